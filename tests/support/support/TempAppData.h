@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace fenrik::test {
+
+// Points the program's per-user folders (XDG data, config and cache homes) at
+// a fresh temporary folder for the lifetime of the object and restores the
+// previous environment afterwards. AppDataPaths::appDataDir() then lies inside.
+class TempAppData
+{
+public:
+    TempAppData();
+    ~TempAppData();
+    TempAppData(const TempAppData &) = delete;
+    TempAppData &operator=(const TempAppData &) = delete;
+
+    // The temporary root that stands in for the user's home.
+    QString root() const { return m_dir.path(); }
+    // "<root>/data/FenrikStudio": the program's application data folder.
+    QString appDataDir() const;
+    // Creates a file below appDataDir() (folders included) with the given content.
+    QString writeFile(const QString &relative, const QByteArray &content) const;
+
+private:
+    QTemporaryDir m_dir;
+    std::map<QByteArray, QByteArray> m_saved;
+    std::map<QByteArray, bool> m_wasSet;
+};
+
+} // namespace fenrik::test

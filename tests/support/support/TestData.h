@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace fenrik::test {
+
+// Path of a fixture below tests/data/ of the source tree.
+QString testDataPath(const QString &relative);
+// The shared reference folder beside the checkout, or an empty string when it
+// is absent (tests that need it skip then).
+QString sharedDir();
+
+} // namespace fenrik::test
