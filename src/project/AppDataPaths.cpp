@@ -1,0 +1,31 @@
+#include "AppDataPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace AppDataPaths {
+
+QString appDataDir()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty() || QCoreApplication::instance() == nullptr) {
+        // Before the application object exists Qt does not know the program's
+        // name; append it ourselves so both forms name the same folder.
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+              + QStringLiteral("/FenrikStudio");
+    }
+    return dir;
+}
+
+QString path(const QString &relative)
+{
+    return appDataDir() + QLatin1Char('/') + relative;
+}
+
+QString configIni()
+{
+    return path(QStringLiteral("config.ini"));
+}
+
+} // namespace AppDataPaths

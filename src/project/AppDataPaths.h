@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The per-user application data folder and the fixed places inside it.
+// Every path the project model touches is formed here, so tests can move the
+// whole tree by pointing XDG_DATA_HOME at a temporary folder.
+namespace AppDataPaths {
+
+// QStandardPaths::AppDataLocation; "<data home>/FenrikStudio" on Linux.
+QString appDataDir();
+// appDataDir() + "/" + relative.
+QString path(const QString &relative);
+// "<AppData>/config.ini", the program's settings file.
+QString configIni();
+
+} // namespace AppDataPaths

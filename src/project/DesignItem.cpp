@@ -1,0 +1,246 @@
+#include "DesignItem.h"
+
+#include "Graphics.h"
+#include "Paths.h"
+#include "internal/Log.h"
+
+#include <QJsonValue>
+#include <QUuid>
+
+namespace {
+
+const QString kKeyName = QStringLiteral("name");
+const QString kKeyOriginPoint = QStringLiteral("originPoint");
+const QString kKeyFileName = QStringLiteral("fileName");
+const QString kKeyImages = QStringLiteral("images");
+const QString kKeyPath = QStringLiteral("path");
+const QString kKeyId = QStringLiteral("id");
+const QString kKeyGraphicsShow = QStringLiteral("graphicsshow");
+const QString kKeyPathsShow = QStringLiteral("pathsshow");
+const QString kKeyActive = QStringLiteral("active");
+const QString kKeyUuid = QStringLiteral("uuid");
+
+std::string newBracedUuid()
+{
+    return QUuid::createUuid().toString().toUtf8().toStdString();
+}
+
+} // namespace
+
+DesignItem::DesignItem() = default;
+
+DesignItem::~DesignItem()
+{
+    deleteOwned();
+}
+
+void DesignItem::deleteOwned()
+{
+    qDeleteAll(images);
+    images.clear();
+    qDeleteAll(path);
+    path.clear();
+}
+
+std::unique_ptr<DesignItem> DesignItem::clone() const
+{
+    auto copy = std::make_unique<DesignItem>();
+    copy->id = id;
+    copy->name = name;
+    copy->originPoint = originPoint;
+    copy->fileName = fileName;
+    copy->graphicsshow = graphicsshow;
+    copy->pathsshow = pathsshow;
+    copy->active = active;
+    copy->uuid = uuid;
+    copy->arrUnknownPaths = arrUnknownPaths;
+    // Each copy is released only once the list holds it, so a failure part-way
+    // leaves nothing the copy does not own. Null entries stay null.
+    for (const Graphics *graphics : images) {
+        auto graphicsCopy = graphics ? std::make_unique<Graphics>(*graphics) : nullptr;
+        copy->images.append(graphicsCopy.get());
+        graphicsCopy.release();
+    }
+    for (const Paths *record : path) {
+        std::unique_ptr<Paths> recordCopy = record ? record->clone() : nullptr;
+        copy->path.append(recordCopy.get());
+        recordCopy.release();
+    }
+    return copy;
+}
+
+QJsonObject DesignItem::toJson() const
+{
+    QJsonArray imageArray;
+    for (const Graphics *graphics : images) {
+        if (graphics)
+            imageArray.append(graphics->toJson());
+    }
+
+    QJsonArray pathArray;
+    for (const Paths *record : path) {
+        if (!record)
+            continue;
+        if (!Paths::isKnownType(record->getType())) {
+            // A reader would not know what to build from it.
+            qCWarning(lcProject) << "Design item" << id << "skips operation record"
+                                 << QString::fromStdString(record->getId()) << "of type"
+                                 << record->getType();
+            continue;
+        }
+        pathArray.append(record->toJson());
+    }
+    for (const QJsonValue &unknown : arrUnknownPaths)
+        pathArray.append(unknown);
+
+    QJsonObject obj;
+    obj.insert(kKeyName, name);
+    obj.insert(kKeyOriginPoint, originPoint);
+    obj.insert(kKeyFileName, fileName);
+    obj.insert(kKeyImages, imageArray);
+    obj.insert(kKeyPath, pathArray);
+    obj.insert(kKeyId, id);
+    obj.insert(kKeyGraphicsShow, graphicsshow);
+    obj.insert(kKeyPathsShow, pathsshow);
+    obj.insert(kKeyActive, active);
+    obj.insert(kKeyUuid, QString::fromStdString(uuid));
+    return obj;
+}
+
+void DesignItem::fromJson(const QJsonObject &obj)
+{
+    name = obj.value(kKeyName).toString();
+    originPoint = obj.value(kKeyOriginPoint).toInt();
+    fileName = obj.value(kKeyFileName).toString();
+
+    deleteOwned();
+    arrUnknownPaths = QJsonArray();
+
+    const QJsonArray imageArray = obj.value(kKeyImages).toArray();
+    for (const QJsonValue &element : imageArray) {
+        auto graphics = std::make_unique<Graphics>();
+        graphics->fromJson(element.toObject());
+        images.append(graphics.release());
+    }
+
+    const QJsonArray pathArray = obj.value(kKeyPath).toArray();
+    for (int index = 0; index < pathArray.size(); ++index) {
+        const QJsonValue element = pathArray.at(index);
+        std::unique_ptr<Paths> record = Paths::createFromJson(element.toObject());
+        if (!record) {
+            qCInfo(lcProject) << "Design item keeps operation record" << index
+                              << "of unknown type unchanged";
+            arrUnknownPaths.append(element);
+            continue;
+        }
+        if (record->getId().empty())
+            record->setId(newBracedUuid());
+        path.append(record.release());
+    }
+
+    id = obj.value(kKeyId).toInt();
+    graphicsshow = obj.value(kKeyGraphicsShow).toBool();
+    pathsshow = obj.value(kKeyPathsShow).toBool();
+    active = obj.value(kKeyActive).toBool();
+    uuid = obj.value(kKeyUuid).toString().toUtf8().toStdString();
+}
+
+int DesignItem::getId() const
+{
+    return id;
+}
+
+void DesignItem::setId(int value)
+{
+    id = value;
+}
+
+QString DesignItem::getName() const
+{
+    return name;
+}
+
+void DesignItem::setName(const QString &value)
+{
+    name = value;
+}
+
+int DesignItem::getOriginPoint() const
+{
+    return originPoint;
+}
+
+void DesignItem::setOriginPoint(const int &value)
+{
+    originPoint = value;
+}
+
+QList<Graphics *> DesignItem::getGraphicsList() const
+{
+    return images;
+}
+
+void DesignItem::setGraphicsList(const QList<Graphics *> &value)
+{
+    images = value;
+}
+
+QString DesignItem::getFileName() const
+{
+    return fileName;
+}
+
+void DesignItem::setFileName(const QString &value)
+{
+    fileName = value;
+}
+
+QList<Paths *> DesignItem::getPathList() const
+{
+    return path;
+}
+
+void DesignItem::setPathList(const QList<Paths *> &value)
+{
+    path = value;
+}
+
+bool DesignItem::getGraphicsShow() const
+{
+    return graphicsshow;
+}
+
+void DesignItem::setGraphicsShow(bool value)
+{
+    graphicsshow = value;
+}
+
+bool DesignItem::getPathsShow() const
+{
+    return pathsshow;
+}
+
+void DesignItem::setPathsShow(bool value)
+{
+    pathsshow = value;
+}
+
+bool DesignItem::getActive() const
+{
+    return active;
+}
+
+void DesignItem::setActive(bool value)
+{
+    active = value;
+}
+
+std::string DesignItem::getUuid() const
+{
+    return uuid;
+}
+
+void DesignItem::setUuid(std::string value)
+{
+    uuid = std::move(value);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+// A machine type: the project's "machine" record and an entry of the
+// library's machine-type list. The picture travels with copies but is never
+// written to JSON.
+struct MachineInfo
+{
+    QString id;
+    QString model;
+    QString company;
+    QString description;
+    double range_x = 0.0;
+    double range_y = 0.0;
+    double range_z = 0.0;
+    double range_A_Diameter = 0.0;
+    double range_A_Length = 0.0;
+    bool isATC = false;
+    int ATC_Number = 0;
+    double maxFeedRate = 0.0;
+    double maxRPM = 0.0;
+    QByteArray picture;
+    QString g_ID;
+    QString lastUpdateDate;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+// A material category (library list entry and the stock's "material").
+struct MaterialInfo
+{
+    QString id;
+    QString name;
+    QByteArray materialPic; // not written to JSON
+    int metalDuty = 0;
+    QString lastUpdateDate;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// A stock specification of a material (library list entry and the stock's
+// "materialspec").
+struct MaterialSpec
+{
+    QString materialSpecId;
+    QString materialObjId; // id of its MaterialObject
+    QString materialName;
+    QString shape; // "materialShape": "R" cuboid, "C" cylinder
+    double length = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    double diameter = 0.0;
+    QString gId;
+    bool bfenrikoffical = false; // key spelt without the second "i"
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QJsonObject>
+
+// What is done automatically to an imported model; "stModelAutoProcess".
+struct ModelAutoProcess
+{
+    bool bAutoScale = false;
+    bool bAutoRotate = true;
+    bool bAutoAlign = true;
+    bool bAutoAlign2D = true;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QJsonObject>
+
+// Size of the imported model and the depth the machining must reach, in mm;
+// "stModelInfo". Single precision, widened to double in JSON.
+struct ModelInfo
+{
+    float modelLength = 0.0f;
+    float modelWidth = 0.0f;
+    float modelHeight = 0.0f;
+    float requiredCutDepth = 0.0f;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};

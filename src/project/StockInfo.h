@@ -1,0 +1,24 @@
+#pragma once
+
+#include "MaterialInfo.h"
+#include "MaterialObject.h"
+#include "MaterialSpec.h"
+
+#include <QJsonObject>
+
+// The stock (workpiece blank) of a project and its material; "stStockInfo".
+struct StockInfo
+{
+    int StockShape = 1; // 1 cuboid block, 0 round bar
+    double length = 100.0;
+    double width = 100.0;
+    double height = 20.0;
+    double diameter = 50.0;
+    bool bUsingMaterialSize = false;
+    MaterialInfo material;
+    MaterialObject materialobj;
+    MaterialSpec materialspec;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "BaseScheme.h"
+
+// Scheme record of a 2D contour (operation type 1).
+struct Contour2DScheme : BaseScheme
+{
+    double startDepth = 0.0;
+    double endDepth = 0.0;
+    bool enableTab = false;  // leave holding tabs
+    bool cutThrough = true;  // also true when a stored record lacks the key
+    int contourPosition = 0; // 0 outside, 1 inside, 2 on the vector
+    float minCornerRadius = kSchemeNoValue;
+    float minLineSpacing = kSchemeNoValue;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};

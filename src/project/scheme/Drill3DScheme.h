@@ -1,0 +1,21 @@
+#pragma once
+
+#include "BaseScheme.h"
+
+#include <QString>
+
+// Scheme record of 3D drilling (operation type 10).
+struct Drill3DScheme : BaseScheme
+{
+    // Faces chosen for this operation; hides the inherited map, see Pocket3DScheme.
+    FaceSelectionMap stepmesh_face_selection_map;
+    bool sameDiameter = false; // object chooser's same-diameter option
+    bool sameDepth = false;    // object chooser's same-depth option
+    QString cutterID;          // Tool id of the drilling tool
+    // Text of the item's processing-method choice when the record was made
+    // ("Drilling" or "Milling", possibly translated).
+    QString drillMethod;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "LaserImageScheme.h"
+#include "LaserVectorScheme.h"
+
+#include <QJsonObject>
+
+#include <vector>
+
+// Machining scheme of a laser project: one list of records per operation type.
+struct LaserSchemeInfo
+{
+    std::vector<LaserVectorScheme> lstLaserVectorScheme;
+    std::vector<LaserImageScheme> lstLaserImageScheme;
+
+    QJsonObject toJson() const;
+    // Every list is replaced; a missing key leaves it empty.
+    void fromJson(const QJsonObject &obj);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "BaseScheme.h"
+
+// Scheme record of a 2D pocket (operation type 0).
+struct Pocket2DScheme : BaseScheme
+{
+    double startDepth = 0.0;
+    double endDepth = 3.0;
+    bool sameSize = false; // object chooser's same-size option at choice time
+    // Smallest corner radius / line spacing of the chosen objects as handed to
+    // the tool recommendation; kSchemeNoValue until known.
+    float minCornerRadius = kSchemeNoValue;
+    float minLineSpacing = kSchemeNoValue;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "BaseScheme.h"
+
+#include <QString>
+
+// Scheme record of a 3D pocket, roughing or finishing (operation type 7).
+struct Pocket3DScheme : BaseScheme
+{
+    // Faces chosen for this operation. Hides the inherited map (reach that
+    // one as BaseScheme::stepmesh_face_selection_map); both share one JSON
+    // key, so only this map is stored and reading fills both.
+    FaceSelectionMap stepmesh_face_selection_map;
+    QString cutterID;          // Tool id of the main tool
+    QString smallHoleCutterID; // Tool id for small holes; roughing only
+    float minCornerRadius = kSchemeNoValue;
+
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+};
