@@ -1,0 +1,153 @@
+// libFuzzer target for archives from outside: listing and extracting any
+// bytes must neither crash nor write a single file outside the destination.
+//
+// Run with a corpus folder to get seeds: when the first folder named on the
+// command line is missing or empty, a few small archives are written into it
+// before fuzzing starts.
+
+#include <project/ZipFunctions.h>
+#include <project/ZipUtil.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Watched
+{
+    QString path;
+    bool existed = false;
+    qint64 size = -1;
+    QDateTime modified;
+};
+
+Watched watch(const QString &path)
+{
+    const QFileInfo info(path);
+    return {path, info.exists(), info.exists() ? info.size() : -1,
+            info.exists() ? info.lastModified() : QDateTime()};
+}
+
+[[noreturn]] void fail(const QString &what)
+{
+    std::fprintf(stderr, "zip_extract_fuzz: %s\n", qPrintable(what));
+    std::abort();
+}
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                               QDir::NoDotAndDotDot);
+}
+
+// Where an entry would go if nothing guarded the destination; only targets
+// outside `dest` are returned, for watching.
+QStringList outsideTargets(const QStringList &names, const QString &dest)
+{
+    QStringList outside;
+    for (QString name : names) {
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString target = name.startsWith(QLatin1Char('/'))
+                                   ? QDir::cleanPath(name)
+                                   : QDir::cleanPath(dest + QLatin1Char('/') + name);
+        if (target != dest && !target.startsWith(dest + QLatin1Char('/')))
+            outside.append(target);
+    }
+    return outside;
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(data);
+}
+
+void writeSeeds(const QString &corpus)
+{
+    QTemporaryDir work;
+    const QString tree = work.path() + "/tree";
+    writeFile(tree + "/a/b/x.txt", "deep");
+    writeFile(tree + "/fenrik.prj", "{\"project\":{}}");
+    writeFile(tree + "/fenrik", QByteArray());
+    QDir().mkpath(corpus);
+    ZipUtil::compressDirectory(tree, corpus + "/tree.zip");
+    QDir().mkpath(work.path() + "/empty");
+    ZipUtil::compressDirectory(work.path() + "/empty", corpus + "/empty.zip");
+    zipData(corpus + "/hostile.zip", "seed.txt", "seed");
+    zipFilePairs(corpus + "/hostile.zip", {{tree + "/fenrik.prj", "../up.txt"},
+                                           {tree + "/a/b/x.txt", "/abs/x.txt"},
+                                           {tree + "/a/b/x.txt", "a\\..\\..\\win.txt"}});
+}
+
+void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qInstallMessageHandler(silence);
+    for (int i = 1; i < *argc; ++i) {
+        const QString arg = QString::fromLocal8Bit((*argv)[i]);
+        if (arg.startsWith(QLatin1Char('-')))
+            continue;
+        const QFileInfo info(arg);
+        if (!info.exists() || (info.isDir() && entriesOf(arg).isEmpty()))
+            writeSeeds(arg);
+        break;
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir root;
+    const QString zipPath = root.path() + "/input.zip";
+    const QString sandbox = root.path() + "/sandbox";
+    const QString dest = sandbox + "/dest";
+    const QString dest2 = sandbox + "/dest2";
+
+    QDir(sandbox).removeRecursively();
+    QDir().mkpath(dest);
+    QFile in(zipPath);
+    if (!in.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail("cannot write the input archive");
+    in.write(reinterpret_cast<const char *>(data), qint64(size));
+    in.close();
+
+    ZipUtil::getFileList(zipPath);
+    const QStringList names = listZipEntries(zipPath);
+    std::vector<Watched> watched;
+    for (const QString &target : outsideTargets(names, dest))
+        watched.push_back(watch(target));
+    for (const QString &target : outsideTargets(names, dest2))
+        watched.push_back(watch(target));
+
+    ZipUtil::extractAll(zipPath, dest);
+    decompress(zipPath, dest2);
+
+    if (entriesOf(root.path()) != QStringList({"input.zip", "sandbox"}))
+        fail("written beside the sandbox: " + entriesOf(root.path()).join(", "));
+    const QStringList inSandbox = entriesOf(sandbox);
+    for (const QString &name : inSandbox) {
+        if (name != "dest" && name != "dest2")
+            fail("written beside the destination: " + name);
+    }
+    for (const Watched &before : watched) {
+        const Watched after = watch(before.path);
+        if (after.existed != before.existed || after.size != before.size ||
+            after.modified != before.modified)
+            fail("written outside the destination: " + before.path);
+    }
+    return 0;
+}

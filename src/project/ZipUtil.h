@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// Outcome codes of ZipUtil::compressDirectory and ZipUtil::errorCodeFor.
+enum ZipErrorCode : int
+{
+    ZipNoError = 0,
+    ZipSourceMissing = 1,
+    ZipCannotCreateFolder = 2,
+    ZipNoPermission = 3,
+    ZipFileInUse = 4,
+    ZipDiskFull = 5,
+    ZipLibraryError = 6,
+    ZipWriteInterrupted = 8,
+    ZipUnknownError = 9,
+};
+
+// Result of ZipUtil::compressDirectory. `message` is meant for the user
+// (translated, or Qt's file error text); `path` names the file or folder the
+// failure concerns, the archive itself when nothing more specific applies.
+struct ZipResult
+{
+    bool success = false;
+    int errorCode = ZipUnknownError;
+    QString message;
+    QString path;
+};
+
+// Packs folders and files into zip archives and takes them out again. Archives
+// are written with deflate at zlib's default level, zip64 extensions and UTF-8
+// entry names; entries take their time stamps from the files they come from.
+//
+// Writers never leave a half-written archive behind: a new archive is built
+// beside the target and replaces it only once complete, so a failure keeps the
+// previous file byte for byte. Readers never write outside the destination
+// folder. Every failure is logged. Stateless; any thread may call, each on its
+// own archive.
+class ZipUtil : public QObject
+{
+    Q_OBJECT
+
+public:
+    ZipUtil() = delete;
+
+    // Zips the whole tree below `sourceDir` (hidden files included, folders as
+    // "name/" entries) into `zipPath`. A file that cannot be read fails the
+    // whole archive; the message then names the files concerned.
+    static ZipResult compressDirectory(const QString &sourceDir, const QString &zipPath);
+    // compressDirectory(...).success.
+    static bool tryCompressDirectory(const QString &sourceDir, const QString &zipPath);
+
+    // Extracts every entry below `destDir`, creating it when missing. Entries
+    // that would land outside it (absolute names, ".." segments, links placed
+    // in the destination) are refused. False when the archive cannot be read,
+    // an entry is damaged (CRC, truncation) or any entry was refused or could
+    // not be written; the other entries are still extracted.
+    static bool extractAll(const QString &zipPath, const QString &destDir);
+
+    // Reads one entry whole into `data`. False when the archive or the entry
+    // is missing or damaged.
+    static bool extractFile(const QString &zipPath, const QString &entryName, QByteArray &data);
+    // Writes one entry to `targetPath`, creating its folder; an existing file
+    // is replaced only once the entry has been read completely.
+    static bool extractFile(const QString &zipPath, const QString &entryName,
+                            const QString &targetPath);
+
+    static bool fileExistsInZip(const QString &zipPath, const QString &entryName);
+    // Names of the file entries in archive order (folder entries left out);
+    // empty when the archive cannot be opened.
+    static QStringList getFileList(const QString &zipPath);
+
+    // Zips the files under their bare file names. False when the list is
+    // empty or any file cannot be added; the previous archive is then kept.
+    static bool compressFiles(const QStringList &filePaths, const QString &zipPath);
+    static bool compressFile(const QString &filePath, const QString &zipPath);
+    // Appends `filePath` under `entryName` (its file name when empty). A
+    // missing archive is created with compressFile, which always uses the
+    // file name.
+    static bool addFileToZip(const QString &zipPath, const QString &filePath,
+                             const QString &entryName = QString());
+
+    // Creates the folder of `filePath` with all missing parents.
+    static bool ensureParentDirectory(const QString &filePath);
+    // Sum of the sizes of all non-hidden files below `dirPath`.
+    static qint64 directorySize(const QString &dirPath);
+    // WriteError 5, ResourceError 8, PermissionsError 3, anything else 9.
+    static int errorCodeFor(QFileDevice::FileError error);
+
+    // Where `entryName` is extracted to below `destDir`, or an empty string
+    // when the entry must be refused because it would land outside: absolute
+    // or drive-letter names, ".." segments leading out, or a symbolic link on
+    // the way inside the destination. "\" counts as a separator. Names such as
+    // "./" give the destination itself.
+    static QString entryTargetPath(const QString &destDir, const QString &entryName);
+
+    // True for a zip archive without any entry: the end record alone. The zip
+    // library refuses to open those, so the readers check this first.
+    static bool isEmptyArchive(const QString &zipPath);
+
+private:
+    static ZipResult makeFailure(int code, const QString &message, const QString &path,
+                                 const QString &zipPath);
+    static QString relativeEntryName(const QString &sourceDir, const QString &filePath);
+};
