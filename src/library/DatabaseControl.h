@@ -1,0 +1,63 @@
+#pragma once
+
+#include <project/MachineInfo.h>
+#include <project/MaterialInfo.h>
+#include <project/MaterialObject.h>
+#include <project/MaterialSpec.h>
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Works on the library database through one named connection: sets the
+// connection up, creates missing tables and reads the catalogue and the
+// library stamps. Every operation opens the connection itself and closes it
+// when done. Use it only on the thread that owns the connection name (the
+// GUI thread for the catalogue reloads). Never has a Qt parent: its creator
+// destroys it; the named connection stays registered afterwards.
+class DatabaseControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `apiClient` is accepted for the sync client's sake and not used; it is
+    // not a Qt parent. Runs openDatabase().
+    explicit DatabaseControl(const QString &name, QObject *apiClient = nullptr);
+    ~DatabaseControl() override;
+
+    // Takes the connection registered under the object's name, or adds a
+    // QSQLITE connection of that name on the library database file. Does not
+    // open the file. Always true.
+    bool openDatabase();
+
+    // Creates every missing table of the library schema, in a fixed order, and
+    // seeds the one row of t_SystemParameters when it creates that table.
+    // Existing tables are left untouched.
+    void createOfficialTables();
+
+    // Catalogue reads. Each replaces the list with the table's rows (official
+    // rows before the user's). The list is left as it was when the database
+    // cannot be opened or a statement fails (both return false) and when the
+    // table is missing (returns true).
+    bool loadMachineTypes(QList<MachineInfo> &machineTypes);
+    bool loadMaterialCategories(QList<MaterialInfo> &materialCategories);
+    bool loadMaterials(QList<MaterialObject> &materials);
+    // When t_MaterialSpecs is missing the official entries already in the list
+    // are kept and only the user's entries are read again.
+    bool loadMaterialSpecs(QList<MaterialSpec> &materialSpecs);
+
+    // Library stamps from the first row of t_SystemParameters; empty when the
+    // database cannot be opened, the query fails or there is no row.
+    QString customerLastUpdate();
+    QString officialLastUpdate();
+
+private:
+    bool openForRead(bool logConnected);
+    QString readStamp(const char *column);
+
+    QString connectionName;
+    QSqlDatabase database;
+    QStringList customerTableNames;
+};

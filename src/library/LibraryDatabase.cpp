@@ -1,0 +1,45 @@
+#include "LibraryDatabase.h"
+
+#include "internal/Log.h"
+
+#include <project/AppDataPaths.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace LibraryDatabase {
+
+QString databasePath()
+{
+    return AppDataPaths::path(QLatin1String(kFileName));
+}
+
+QSqlDatabase connection(const QString &name)
+{
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kDriver), name);
+    db.setDatabaseName(databasePath());
+    return db;
+}
+
+bool open(QSqlDatabase &db)
+{
+    // SQLite creates the file but not its folder; a fresh profile has neither.
+    const QFileInfo file(db.databaseName());
+    if (!file.dir().exists())
+        QDir().mkpath(file.absolutePath());
+    if (db.open())
+        return true;
+    logDatabaseError(LibraryLogText::kFailedToConnect, db.lastError());
+    return false;
+}
+
+bool openDefaultConnection()
+{
+    QSqlDatabase db = connection(QLatin1String(QSqlDatabase::defaultConnection));
+    return open(db);
+}
+
+} // namespace LibraryDatabase

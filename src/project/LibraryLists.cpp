@@ -1,0 +1,7 @@
+#include "LibraryLists.h"
+
+LibraryLists &LibraryLists::instance()
+{
+    static LibraryLists lists;
+    return lists;
+}
