@@ -1,0 +1,127 @@
+// Saving and opening a large project (200 design items, 1000 operation
+// records) against plain zipping and unzipping of the same archive content.
+
+#include "ProjectTestSupport.h"
+#include "SampleProject.h"
+
+#include <project/ZipUtil.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kDesignItems = 200;
+constexpr int kOperationsPerItem = 5;
+
+struct Workspace
+{
+    Workspace()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + "/data"));
+        manager.setSceneStore(&scene);
+        fenrik::test::loadSampleProject(manager.projectData(), kDesignItems, kOperationsPerItem);
+        archive = dir.path() + "/Large.fks";
+        QString error;
+        if (!manager.saveProjectFile(archive, error))
+            qFatal("cannot save the benchmark project: %s", qPrintable(error));
+        // The archive's members, as plain files, for the zip anchors.
+        members = dir.path() + "/members";
+        ZipUtil::extractAll(archive, members);
+    }
+
+    QTemporaryDir dir;
+    fenrik::test::FakeSceneStore scene;
+    fenrik::test::FreshProjectManager manager;
+    QString archive;
+    QString members;
+};
+
+Workspace &workspace()
+{
+    static Workspace w;
+    return w;
+}
+
+void SaveProject(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    const QString path = w.dir.path() + "/Save.fks";
+    for (auto _ : state) {
+        QString error;
+        if (!w.manager.saveProjectFile(path, error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
+void OpenProject(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    for (auto _ : state) {
+        QString error;
+        if (!w.manager.openProjectFile(w.archive, error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
+void ZipMembers(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    const QString path = w.dir.path() + "/Plain.zip";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZipUtil::compressDirectory(w.members, path).success);
+}
+
+void UnzipArchive(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    const QString target = w.dir.path() + "/unzipped";
+    for (auto _ : state) {
+        QDir(target).removeRecursively();
+        benchmark::DoNotOptimize(ZipUtil::extractAll(w.archive, target));
+    }
+}
+
+// The system's zip tools on the same content, as an outside reference.
+void ZipCommand(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    const QString path = w.dir.path() + "/Command.zip";
+    const QByteArray command = "cd '" + QFile::encodeName(w.members) + "' && rm -f '"
+                               + QFile::encodeName(path) + "' && zip -qr '"
+                               + QFile::encodeName(path) + "' .";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::system(command.constData()));
+}
+
+void UnzipCommand(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    const QByteArray command = "unzip -qo '" + QFile::encodeName(w.archive) + "' -d '"
+                               + QFile::encodeName(w.dir.path() + "/unzip-command") + "'";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::system(command.constData()));
+}
+
+} // namespace
+
+BENCHMARK(SaveProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZipMembers)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZipCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnzipArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnzipCommand)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("FenrikStudio"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

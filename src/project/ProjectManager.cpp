@@ -1,0 +1,85 @@
+#include "ProjectManager.h"
+
+#include "DesignItem.h"
+#include "Paths.h"
+
+#include <QTimer>
+
+ProjectManager *ProjectManager::instance()
+{
+    static ProjectManager manager;
+    return &manager;
+}
+
+ProjectManager::ProjectManager()
+    : m_autoSaveTimer(new QTimer(this))
+{
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &ProjectManager::sltAutoSaveProject);
+    m_autoSaveTimer->setInterval(kAutoSaveIntervalMs);
+    m_autoSaveTimer->start();
+}
+
+ProjectManager::~ProjectManager() = default;
+
+void ProjectManager::setProjectData(const ProjectData &data)
+{
+    m_projectData = data;
+}
+
+void ProjectManager::setProjectModified(const bool &modified)
+{
+    m_modified = modified;
+    m_autoSavePending = modified;
+}
+
+void ProjectManager::suspendAutoSave()
+{
+    ++m_autoSaveSuspendCount;
+}
+
+void ProjectManager::resumeAutoSave()
+{
+    if (m_autoSaveSuspendCount > 0)
+        --m_autoSaveSuspendCount;
+}
+
+void ProjectManager::restartAutoSaveTimer()
+{
+    m_autoSaveTimer->start();
+}
+
+DesignItem *ProjectManager::currentDesignItem()
+{
+    const auto it = m_projectData.designItems.find(m_projectData.emCurMachiningAngle);
+    return it == m_projectData.designItems.end() ? nullptr : it->second.get();
+}
+
+Paths *ProjectManager::findPathById(const std::string &id)
+{
+    for (const auto &entry : m_projectData.designItems) {
+        if (!entry.second)
+            continue;
+        const QList<Paths *> paths = entry.second->getPathList();
+        for (Paths *path : paths) {
+            if (path && path->getId() == id)
+                return path;
+        }
+    }
+    return nullptr;
+}
+
+bool ProjectManager::newProject()
+{
+    m_modified = false;
+    m_autoSaveEnabled = true;
+    m_projectOpen = true;
+    resetPathConfigs();
+    m_untitled = true;
+    return true;
+}
+
+bool ProjectManager::clearProject()
+{
+    m_projectData = ProjectData();
+    return true;
+}

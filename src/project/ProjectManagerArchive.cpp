@@ -1,0 +1,318 @@
+// The project archive (*.fks): a zip of the project settings ("fenrik.prj"),
+// the scene ("fenrik.bin"), an empty marker ("fenrik"), a thumbnail
+// ("prjImg.png") and the project's operation templates ("configure/").
+// Members are staged in <AppData>/temp/prj and zipped from there.
+
+#include "AppDataPaths.h"
+#include "JsonFile.h"
+#include "LibraryLists.h"
+#include "ProjectDefaultConfig.h"
+#include "ProjectManager.h"
+#include "SceneStore.h"
+#include "ZipUtil.h"
+#include "internal/Log.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTimer>
+
+namespace {
+
+const QLatin1String kProjectMember("fenrik.prj");
+const QLatin1String kSceneMember("fenrik.bin");
+const QLatin1String kMarkerMember("fenrik");
+const QLatin1String kThumbnailMember("prjImg.png");
+const QLatin1String kTemplatesMember("configure");
+const QLatin1String kProjectKey("project");
+const QLatin1String kPreviousSaveKey("Project/previousSave");
+// A scene file of this size or less holds no scene worth keeping.
+constexpr qint64 kMinSceneFileSize = 32;
+
+QString stagingDir()
+{
+    return AppDataPaths::path(QStringLiteral("temp/prj"));
+}
+
+QString templatesDir()
+{
+    return AppDataPaths::path(QStringLiteral("PrjPathConfig"));
+}
+
+QString installedTemplatesDir()
+{
+    return AppDataPaths::path(QStringLiteral("configure"));
+}
+
+void removeFilesIn(const QString &dirPath)
+{
+    QDir dir(dirPath);
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : files)
+        dir.remove(name);
+}
+
+} // namespace
+
+QString ProjectManager::saveErrorText(const ZipResult &result)
+{
+    QString text;
+    switch (result.errorCode) {
+    case 2:
+        text = tr("Unable to create the destination folder.");
+        break;
+    case 3:
+        text = tr("Unable to save to the selected location. You do not have write permission.");
+        break;
+    case 4:
+        text = tr("The file is being used by another program. Please close it and try again.");
+        break;
+    case 5:
+        text = tr("Not enough disk space to save the project.");
+        break;
+    case 8:
+        text = tr("Save was interrupted.");
+        break;
+    case 1:
+    case 6:
+    case 7:
+        text = tr("Failed to create the project file.");
+        break;
+    default:
+        text = tr("Failed to save the project.");
+        break;
+    }
+    if (!result.message.isEmpty())
+        text += QLatin1Char('\n') + result.message;
+    return text;
+}
+
+bool ProjectManager::saveProjectFile(const QString &path, QString &error)
+{
+    error.clear();
+    if (path.isEmpty()) {
+        error = tr("Project save path is empty");
+        return false;
+    }
+    const QFileInfo target(path);
+    const QString targetDir = target.absolutePath();
+    if (!QDir(targetDir).exists() && !QDir().mkpath(targetDir)) {
+        error = tr("Unable to create the destination folder.");
+        return false;
+    }
+
+    const QString staging = stagingDir();
+    QDir stagingFolder(staging);
+    if (stagingFolder.exists())
+        stagingFolder.removeRecursively();
+    if (!QDir().mkpath(staging)) {
+        qCDebug(lcProject) << "ProjectManager::saveProjectFile" << "mkpath failed" << staging;
+        error = tr("Failed to create temporary directory for saving.");
+        return false;
+    }
+
+    // No timer tick may auto-save while the thumbnail's event loop runs.
+    m_autoSaveTimer->stop();
+    auto fail = [&](const QString &text, bool warn) {
+        error = text;
+        if (warn)
+            emit sigShowWarning(tr("error"), text);
+        QDir(staging).removeRecursively();
+        restartAutoSaveTimer();
+        return false;
+    };
+
+    QFile projectFile(stagingFolder.filePath(kProjectMember));
+    if (!projectFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return fail(tr("Failed to create temporary project file."), false);
+
+    const QString scenePath = stagingFolder.filePath(kSceneMember);
+    if (m_sceneStore)
+        m_sceneStore->saveScene(scenePath);
+    const QFileInfo sceneInfo(scenePath);
+    qCDebug(lcProject) << "fenrik.bin size" << (sceneInfo.exists() ? sceneInfo.size() : 0);
+    if (!sceneInfo.exists() || sceneInfo.size() <= kMinSceneFileSize) {
+        if (sceneInfo.exists() && sceneInfo.size() < kMinSceneFileSize)
+            QFile::remove(scenePath);
+        projectFile.close();
+        return fail(tr("Save Bin File Error!"), true);
+    }
+
+    m_projectData.strProjectName = target.completeBaseName();
+    QJsonObject document;
+    document.insert(kProjectKey, m_projectData.toJson());
+    const QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    const bool written = projectFile.write(json) == json.size() && projectFile.flush();
+    projectFile.close();
+    if (!written || projectFile.error() != QFileDevice::NoError)
+        return fail(tr("Failed to create temporary project file."), false);
+
+    QFile marker(stagingFolder.filePath(kMarkerMember));
+    if (!marker.open(QIODevice::WriteOnly))
+        return fail(tr("Failed to create temporary project file."), false);
+    marker.close();
+
+    stagingFolder.mkdir(kTemplatesMember);
+    const QDir templates(templatesDir());
+    const QStringList templateFiles = templates.entryList(QDir::Files);
+    for (const QString &name : templateFiles) {
+        QFile::copy(templates.filePath(name),
+                    stagingFolder.filePath(kTemplatesMember + QLatin1Char('/') + name));
+    }
+
+    if (m_sceneStore)
+        m_sceneStore->renderThumbnail(stagingFolder.filePath(kThumbnailMember));
+
+    // The archive is written beside the target and renamed over it only when
+    // complete, so a failed save leaves the previous file as it was.
+    const ZipResult result = ZipUtil::compressDirectory(staging, path);
+    if (!result.success)
+        return fail(saveErrorText(result), true);
+
+    {
+        QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        settings.setValue(kPreviousSaveKey, targetDir);
+    }
+    addRecentFile(path);
+    ProjectDefaultConfig::instance().saveFrom(m_projectData);
+    m_modified = false;
+    m_autoSavePending = false;
+    m_untitled = false;
+    restartAutoSaveTimer();
+    m_projectFilePath = path;
+    QDir(staging).removeRecursively();
+    return true;
+}
+
+bool ProjectManager::openProjectFile(const QString &path, QString &error)
+{
+    error.clear();
+    if (path.isEmpty()) {
+        error = tr("Project file path is empty");
+        return false;
+    }
+    const QString staging = stagingDir();
+    QDir stagingFolder(staging);
+    if (stagingFolder.exists())
+        stagingFolder.removeRecursively();
+
+    if (!ZipUtil::extractAll(path, staging)) {
+        error = tr("Failed to extract project file, the file may be corrupted");
+        QDir(staging).removeRecursively();
+        return false;
+    }
+    if (!QFileInfo::exists(stagingFolder.filePath(kMarkerMember))) {
+        error = tr("Project file content is incomplete or corrupted");
+        QDir(staging).removeRecursively();
+        return false;
+    }
+
+    // Every check runs before the open project is replaced: a broken archive
+    // must leave the current project as it was.
+    QJsonObject document;
+    QFile projectFile(stagingFolder.filePath(kProjectMember));
+    QString parseError;
+    if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text)
+        || !parseJsonObject(projectFile.readAll(), document, &parseError)) {
+        qCWarning(lcProject) << "Cannot read project settings of" << path << ":"
+                             << (parseError.isEmpty() ? projectFile.errorString() : parseError);
+        error = tr("Failed to read project configuration, the project file may be corrupted");
+        QDir(staging).removeRecursively();
+        return false;
+    }
+    projectFile.close();
+
+    m_projectData.fromJson(document.value(kProjectKey).toObject());
+    m_projectData.strProjectName = QFileInfo(path).completeBaseName();
+    if (m_sceneStore)
+        m_sceneStore->loadScene(stagingFolder.filePath(kSceneMember));
+    checkStockMaterial();
+
+    const QString templatesPath = templatesDir();
+    removeFilesIn(templatesPath);
+    QDir().mkpath(templatesPath);
+    const QDir archivedTemplates(stagingFolder.filePath(kTemplatesMember));
+    const QStringList archivedFiles = archivedTemplates.entryList(QDir::Files);
+    for (const QString &name : archivedFiles) {
+        if (QFileInfo(name).suffix() == QLatin1String("json"))
+            QFile::rename(archivedTemplates.filePath(name),
+                          templatesPath + QLatin1Char('/') + name);
+    }
+    QDir(archivedTemplates.absolutePath()).removeRecursively();
+
+    m_untitled = false;
+    m_modified = false;
+    m_projectOpen = true;
+    m_projectFilePath = path;
+    return true;
+}
+
+bool ProjectManager::readProjectThumbnail(const QString &path, QImage &image, QString &error)
+{
+    error.clear();
+    if (path.isEmpty()) {
+        error = tr("Project file path is empty");
+        return false;
+    }
+    QByteArray data;
+    if (!ZipUtil::extractFile(path, kThumbnailMember, data)) {
+        error = tr("Failed to extract project thumbnail, the project file may be corrupted");
+        return false;
+    }
+    if (data.isEmpty()) {
+        error = tr("Project thumbnail data is empty");
+        return false;
+    }
+    if (!image.loadFromData(data)) {
+        error = tr("Failed to decode project thumbnail image");
+        return false;
+    }
+    return true;
+}
+
+void ProjectManager::checkStockMaterial()
+{
+    MaterialInfo &material = m_projectData.stStockInfo.material;
+    const QList<MaterialInfo> &categories = LibraryLists::instance().materialCategories;
+    const bool known = std::any_of(categories.cbegin(), categories.cend(),
+                                   [&](const MaterialInfo &c) { return c.id == material.id; });
+    if (!known)
+        material = MaterialInfo();
+}
+
+void ProjectManager::resetPathConfigs()
+{
+    const QString templatesPath = templatesDir();
+    if (QDir(templatesPath).exists())
+        removeFilesIn(templatesPath);
+    else
+        QDir().mkpath(templatesPath);
+    copyDirectory(installedTemplatesDir(), templatesPath);
+}
+
+bool ProjectManager::copyDirectory(const QString &source, const QString &destination)
+{
+    const QDir sourceDir(source);
+    if (!sourceDir.exists()) {
+        qCDebug(lcProject) << "Source directory does not exist.";
+        return false;
+    }
+    QDir destinationDir(destination);
+    if (!destinationDir.exists())
+        QDir().mkdir(destination);
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = destinationDir.filePath(sourceDir.relativeFilePath(file));
+        const QFileInfo targetInfo(target);
+        if (targetInfo.exists() || !targetInfo.absoluteDir().exists())
+            continue;
+        QFile::copy(file, target);
+    }
+    return true;
+}

@@ -1,0 +1,162 @@
+// Auto-save: while there are edits that were neither saved nor auto-saved, the
+// settings and the scene are written to <AppData>/temp/autosave so that a
+// crashed session can be restored at the next start.
+
+#include "AppDataPaths.h"
+#include "JsonFile.h"
+#include "ProjectManager.h"
+#include "SceneStore.h"
+#include "internal/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace {
+
+const QLatin1String kProjectFile("temp_fenrik.prj");
+const QLatin1String kMarkerFile("temp_fenrik");
+const QLatin1String kSceneFile("temp_fenrik.bin");
+const QLatin1String kProjectKey("project");
+
+QString autoSaveDir()
+{
+    return AppDataPaths::path(QStringLiteral("temp/autosave"));
+}
+
+// A new set is written here first and only then swapped in, so a crash or a
+// failure while writing never leaves less than the previous complete set.
+QString pendingDir()
+{
+    return AppDataPaths::path(QStringLiteral("temp/autosave.new"));
+}
+
+// Holds the previous set during the swap; used for recovery when the program
+// died between the two renames.
+QString previousDir()
+{
+    return AppDataPaths::path(QStringLiteral("temp/autosave.old"));
+}
+
+bool isCompleteSet(const QString &dirPath)
+{
+    const QDir dir(dirPath);
+    return QFileInfo::exists(dir.filePath(kMarkerFile)) && QFileInfo::exists(dir.filePath(kSceneFile))
+           && QFileInfo::exists(dir.filePath(kProjectFile));
+}
+
+// The folder that holds the auto-saved project, preferring the current one.
+QString recoveryDir()
+{
+    const QString current = autoSaveDir();
+    if (QFileInfo::exists(QDir(current).filePath(kMarkerFile)))
+        return current;
+    if (isCompleteSet(previousDir()))
+        return previousDir();
+    return current;
+}
+
+} // namespace
+
+void ProjectManager::sltAutoSaveProject()
+{
+    if (!m_autoSaveEnabled || !m_modified || !m_autoSavePending || m_autoSaveSuspendCount > 0)
+        return;
+    m_autoSaveTimer->stop();
+
+    const QString pending = pendingDir();
+    QDir(pending).removeRecursively();
+    QDir().mkpath(pending);
+    const QDir pendingFolder(pending);
+
+    QFile projectFile(pendingFolder.filePath(kProjectFile));
+    if (!projectFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        qCWarning(lcProject) << "Auto-save cannot write" << projectFile.fileName() << ":"
+                             << projectFile.errorString();
+        restartAutoSaveTimer();
+        return;
+    }
+    QJsonObject document;
+    document.insert(kProjectKey, m_projectData.toJson());
+    const QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    const bool written = projectFile.write(json) == json.size() && projectFile.flush();
+    projectFile.close();
+
+    QFile marker(pendingFolder.filePath(kMarkerFile));
+    const bool markerWritten = marker.open(QIODevice::WriteOnly);
+    marker.close();
+
+    if (m_sceneStore)
+        m_sceneStore->saveScene(pendingFolder.filePath(kSceneFile));
+
+    if (!written || !markerWritten || !isCompleteSet(pending)) {
+        // Keep the previous set and try again at the next tick.
+        qCWarning(lcProject) << "Auto-save incomplete, previous auto-save kept";
+        QDir(pending).removeRecursively();
+        restartAutoSaveTimer();
+        return;
+    }
+
+    const QString current = autoSaveDir();
+    const QString previous = previousDir();
+    QDir(previous).removeRecursively();
+    if (QFileInfo::exists(current) && !QDir().rename(current, previous)) {
+        qCWarning(lcProject) << "Auto-save cannot replace" << current;
+        QDir(pending).removeRecursively();
+        restartAutoSaveTimer();
+        return;
+    }
+    if (!QDir().rename(pending, current)) {
+        qCWarning(lcProject) << "Auto-save cannot move the new set to" << current;
+        QDir().rename(previous, current);
+        restartAutoSaveTimer();
+        return;
+    }
+    QDir(previous).removeRecursively();
+
+    m_autoSavePending = false;
+    restartAutoSaveTimer();
+}
+
+bool ProjectManager::hasAutoSaveProject() const
+{
+    return isCompleteSet(recoveryDir());
+}
+
+bool ProjectManager::openAutoSaveProject(QString &error)
+{
+    error.clear();
+    const QDir folder(recoveryDir());
+    if (!QFileInfo::exists(folder.filePath(kMarkerFile))) {
+        error = tr("No auto-saved project file found");
+        return false;
+    }
+    // A damaged settings file is refused and kept: restoring it as an empty
+    // project would silently replace the user's work by defaults.
+    QFile projectFile(folder.filePath(kProjectFile));
+    QJsonObject document;
+    if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text)
+        || !parseJsonObject(projectFile.readAll(), document)) {
+        error = tr("Failed to read auto-saved project, the file may be corrupted");
+        return false;
+    }
+    projectFile.close();
+
+    m_projectData.fromJson(document.value(kProjectKey).toObject());
+    if (m_sceneStore)
+        m_sceneStore->loadScene(folder.filePath(kSceneFile));
+    checkStockMaterial();
+    removeAutoSaveProject();
+    m_untitled = true;
+    m_projectOpen = true;
+    return true;
+}
+
+void ProjectManager::removeAutoSaveProject()
+{
+    QDir(autoSaveDir()).removeRecursively();
+    QDir(previousDir()).removeRecursively();
+    QDir(pendingDir()).removeRecursively();
+}

@@ -1,0 +1,99 @@
+// The recent-projects list in the settings file: stored oldest first,
+// presented newest first, at most kMaxRecentFiles entries.
+
+#include "AppDataPaths.h"
+#include "ProjectManager.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+const QLatin1String kRecentKey("Project/STR_RECENT_JSON");
+
+QStringList readRecent()
+{
+    QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    return settings.value(kRecentKey).toStringList();
+}
+
+void writeRecent(const QStringList &entries)
+{
+    QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    settings.setValue(kRecentKey, entries);
+}
+
+void dropOldest(QStringList &entries)
+{
+    while (entries.size() > ProjectManager::kMaxRecentFiles)
+        entries.removeFirst();
+}
+
+} // namespace
+
+bool ProjectManager::loadRecentFiles(QVector<QString> &files)
+{
+    const QStringList stored = readRecent();
+    QStringList entries = stored;
+    entries.removeAll(QString());
+    dropOldest(entries);
+    if (entries != stored)
+        writeRecent(entries);
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        files.append(*it);
+    return true;
+}
+
+bool ProjectManager::addRecentFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QStringList entries = readRecent();
+    entries.removeAll(QString());
+    entries.removeAll(path);
+    entries.append(path);
+    dropOldest(entries);
+    writeRecent(entries);
+    return true;
+}
+
+bool ProjectManager::removeRecentFile(const QString &path, QString &error)
+{
+    error.clear();
+    if (path.isEmpty()) {
+        error = tr("Project file path is empty");
+        return false;
+    }
+    QVector<QString> newestFirst;
+    loadRecentFiles(newestFirst);
+    QStringList entries;
+    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it) {
+        if (*it != path)
+            entries.append(*it);
+    }
+    writeRecent(entries);
+    return true;
+}
+
+bool ProjectManager::clearRecentFiles()
+{
+    writeRecent(QStringList());
+    return true;
+}
+
+bool ProjectManager::deleteProjectFile(const QString &path, QString &error)
+{
+    error.clear();
+    if (path.isEmpty()) {
+        error = tr("Project file path is empty");
+        return false;
+    }
+    QFile file(path);
+    if (file.exists() && !file.remove()) {
+        error = tr("Unable to delete the project file: %1").arg(file.errorString());
+        return false;
+    }
+    return removeRecentFile(path, error);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// What the project archive and auto-save need of the 3D work area: writing and
+// reading the scene file and rendering the thumbnail. The work area's
+// controller implements it and registers itself with the ProjectManager, so
+// the project model does not depend on the render code.
+class SceneStore
+{
+public:
+    virtual ~SceneStore() = default;
+
+    // Writes the whole scene to `path` (binary scene file). A failure leaves the
+    // file missing or short; callers check the file.
+    virtual void saveScene(const QString &path) = 0;
+    // Replaces the current scene by the one in `path` and clears the undo history.
+    virtual void loadScene(const QString &path) = 0;
+    // Renders the scene off-screen at 800 x 600 and saves it as PNG to `path`;
+    // returns once the file is written, or at once when there is no 3D view.
+    virtual void renderThumbnail(const QString &path) = 0;
+};

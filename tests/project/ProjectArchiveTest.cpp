@@ -1,0 +1,356 @@
+#include "ProjectTestSupport.h"
+#include "SampleProject.h"
+
+#include <project/AppDataPaths.h>
+#include <project/DesignItem.h>
+#include <project/LibraryLists.h>
+#include <project/ZipUtil.h>
+
+#include <support/JsonCompare.h>
+#include <support/QtPrinters.h>
+#include <support/TempAppData.h>
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace fenrik::test;
+
+class ProjectArchive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MaterialInfo wood;
+        wood.id = sampleMaterialCategoryId();
+        LibraryLists::instance().materialCategories = {wood};
+        manager.setSceneStore(&scene);
+        QObject::connect(&manager, &ProjectManager::sigShowWarning,
+                         [this](const QString &, const QString &text) { warnings << text; });
+    }
+
+    QString projectPath(const QString &name) const { return appData.root() + "/projects/" + name; }
+
+    // Saves the sample project and returns its archive path.
+    QString saveSample(const QString &name = "Plate B.fks")
+    {
+        loadSampleProject(manager.projectData());
+        manager.setProjectModified(true);
+        const QString path = projectPath(name);
+        QString error;
+        EXPECT_TRUE(manager.saveProjectFile(path, error)) << error.toStdString();
+        return path;
+    }
+
+    // Builds an archive from the given members (name -> content; a name ending
+    // in "/" is a folder).
+    QString makeArchive(const QString &name, const QMap<QString, QByteArray> &members)
+    {
+        QTemporaryDir source;
+        for (auto it = members.cbegin(); it != members.cend(); ++it) {
+            const QString target = source.path() + "/" + it.key();
+            if (it.key().endsWith('/')) {
+                QDir().mkpath(target);
+                continue;
+            }
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile file(target);
+            file.open(QIODevice::WriteOnly);
+            file.write(it.value());
+        }
+        const QString path = projectPath(name);
+        EXPECT_TRUE(ZipUtil::compressDirectory(source.path(), path).success);
+        return path;
+    }
+
+    TempAppData appData;
+    FakeSceneStore scene;
+    FreshProjectManager manager;
+    LibraryListsGuard listsGuard;
+    QStringList warnings;
+};
+
+TEST_F(ProjectArchive, SavedProjectOpensWithTheSameSettings)
+{
+    const QString path = saveSample();
+    const QJsonObject saved = manager.projectData().toJson();
+    EXPECT_EQ(saved.value("strProjectName").toString(), "Plate B");
+    EXPECT_FALSE(manager.isProjectModified());
+    EXPECT_FALSE(manager.isUntitled());
+    EXPECT_EQ(manager.projectFilePath(), path);
+
+    FakeSceneStore otherScene;
+    FreshProjectManager other;
+    other.setSceneStore(&otherScene);
+    QString error;
+    ASSERT_TRUE(other.openProjectFile(path, error)) << error.toStdString();
+    EXPECT_TRUE(jsonEqual(saved, other.projectData().toJson(), {"nSaveDate"}));
+    EXPECT_EQ(otherScene.loadedBytes, FakeSceneStore::defaultScene());
+    EXPECT_TRUE(other.isProjectOpen());
+    EXPECT_FALSE(other.isUntitled());
+    EXPECT_EQ(other.projectFilePath(), path);
+}
+
+TEST_F(ProjectArchive, ArchiveHoldsTheProjectMembers)
+{
+    const QString path = saveSample();
+    bool ok = false;
+    const QString listing = runCommand("unzip", {"-Z1", path}, &ok);
+    ASSERT_TRUE(ok) << listing.toStdString();
+    QStringList members = listing.split('\n', Qt::SkipEmptyParts);
+    members.sort();
+    EXPECT_EQ(members, (QStringList{"configure/", "fenrik", "fenrik.bin", "fenrik.prj", "prjImg.png"}));
+    runCommand("unzip", {"-tq", path}, &ok);
+    EXPECT_TRUE(ok);
+
+    QByteArray prj;
+    ASSERT_TRUE(ZipUtil::extractFile(path, "fenrik.prj", prj));
+    const QJsonObject document = QJsonDocument::fromJson(prj).object();
+    EXPECT_EQ(document.keys(), QStringList{"project"});
+    QByteArray marker;
+    ASSERT_TRUE(ZipUtil::extractFile(path, "fenrik", marker));
+    EXPECT_TRUE(marker.isEmpty());
+
+    QImage thumbnail;
+    QString error;
+    ASSERT_TRUE(manager.readProjectThumbnail(path, thumbnail, error)) << error.toStdString();
+    EXPECT_EQ(thumbnail.size(), QSize(800, 600));
+}
+
+TEST_F(ProjectArchive, SaveUpdatesSettingsRecentListAndDefaults)
+{
+    const QString path = saveSample("nested/deeper/Part.fks");
+    QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+    EXPECT_EQ(settings.value("Project/previousSave").toString(), QFileInfo(path).absolutePath());
+    QVector<QString> recent;
+    manager.loadRecentFiles(recent);
+    EXPECT_EQ(recent, QVector<QString>{path});
+    EXPECT_TRUE(QFile::exists(appData.appDataDir() + "/config/ProjectDefault/default_2d_cnc.json"));
+    EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
+}
+
+TEST_F(ProjectArchive, CopiedArchiveTakesItsNewName)
+{
+    const QString path = saveSample();
+    const QString copy = projectPath("Copy.fks");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    QString error;
+    ASSERT_TRUE(manager.openProjectFile(copy, error));
+    EXPECT_EQ(manager.projectData().strProjectName, "Copy");
+}
+
+TEST_F(ProjectArchive, SmallOrMissingSceneRefusesTheSave)
+{
+    // -1: the scene store writes nothing.
+    for (int size : {-1, 0, 29, 32}) {
+        SCOPED_TRACE(size);
+        warnings.clear();
+        scene.writeScene = size >= 0;
+        scene.sceneBytes = QByteArray(std::max(size, 0), 's');
+        QString error;
+        EXPECT_FALSE(manager.saveProjectFile(projectPath("small.fks"), error));
+        EXPECT_EQ(error, "Save Bin File Error!");
+        EXPECT_EQ(warnings, QStringList{"Save Bin File Error!"});
+        EXPECT_FALSE(QFile::exists(projectPath("small.fks")));
+        EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
+        EXPECT_TRUE(manager.autoSaveTimer()->isActive());
+    }
+    scene.sceneBytes = QByteArray(33, 's');
+    QString error;
+    EXPECT_TRUE(manager.saveProjectFile(projectPath("small.fks"), error));
+}
+
+TEST_F(ProjectArchive, EmptyPathsAreRefused)
+{
+    QString error;
+    EXPECT_FALSE(manager.saveProjectFile(QString(), error));
+    EXPECT_EQ(error, "Project save path is empty");
+    EXPECT_FALSE(manager.openProjectFile(QString(), error));
+    EXPECT_EQ(error, "Project file path is empty");
+    QImage image;
+    EXPECT_FALSE(manager.readProjectThumbnail(QString(), image, error));
+    EXPECT_EQ(error, "Project file path is empty");
+}
+
+// A broken archive is refused with a clear message and the open project stays.
+TEST_F(ProjectArchive, BrokenArchivesLeaveTheOpenProjectUntouched)
+{
+    const QString good = saveSample();
+    const QByteArray goodBytes = readAll(good);
+    const QByteArray sceneBytes = FakeSceneStore::defaultScene();
+    const QByteArray prj("{\"project\": {}}");
+
+    struct Case {
+        QString name;
+        QString path;
+        QString error;
+    };
+    QFile notZip(projectPath("not-a-zip.fks"));
+    notZip.open(QIODevice::WriteOnly);
+    notZip.write("this is not a zip archive");
+    notZip.close();
+    QFile truncated(projectPath("truncated.fks"));
+    truncated.open(QIODevice::WriteOnly);
+    truncated.write(goodBytes.left(goodBytes.size() / 2));
+    truncated.close();
+
+    const QString extractError = "Failed to extract project file, the file may be corrupted";
+    const QString incomplete = "Project file content is incomplete or corrupted";
+    const QString unreadable = "Failed to read project configuration, the project file may be corrupted";
+    const Case cases[] = {
+        {"not a zip", notZip.fileName(), extractError},
+        {"truncated", truncated.fileName(), extractError},
+        {"no marker", makeArchive("no-marker.fks", {{"fenrik.prj", prj}, {"fenrik.bin", sceneBytes}}), incomplete},
+        {"no project json", makeArchive("no-prj.fks", {{"fenrik", {}}, {"fenrik.bin", sceneBytes}}), unreadable},
+        {"invalid json", makeArchive("bad-json.fks", {{"fenrik", {}}, {"fenrik.prj", "{\"project\": "}}), unreadable},
+        {"json array", makeArchive("array.fks", {{"fenrik", {}}, {"fenrik.prj", "[1, 2]"}}), unreadable},
+        {"missing file", projectPath("nothing-here.fks"), extractError},
+    };
+
+    const QJsonObject before = manager.projectData().toJson();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QString error;
+        EXPECT_FALSE(manager.openProjectFile(c.path, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(jsonEqual(before, manager.projectData().toJson(), {"nSaveDate"}));
+        EXPECT_EQ(manager.projectFilePath(), good);
+        EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
+    }
+}
+
+TEST_F(ProjectArchive, EntriesEscapingTheStagingFolderAreRefused)
+{
+    // Build the archive by hand so that it names a file outside its folder.
+    const QString path = saveSample();
+    const QString evil = projectPath("evil.fks");
+    ASSERT_TRUE(QFile::copy(path, evil));
+    const QString outside = appData.root() + "/escaped.txt";
+    QFile payload(appData.root() + "/payload.txt");
+    payload.open(QIODevice::WriteOnly);
+    payload.write("gotcha");
+    payload.close();
+    ASSERT_TRUE(ZipUtil::addFileToZip(evil, payload.fileName(), "../../../escaped.txt"));
+
+    QString error;
+    EXPECT_FALSE(manager.openProjectFile(evil, error));
+    EXPECT_FALSE(QFile::exists(outside));
+}
+
+TEST_F(ProjectArchive, OperationTemplatesTravelWithTheProject)
+{
+    appData.writeFile("PrjPathConfig/Pocket2DPath.json", "{\"a\": 1}");
+    appData.writeFile("PrjPathConfig/notes.txt", "text");
+    appData.writeFile("PrjPathConfig/UPPER.JSON", "{}");
+    const QString path = saveSample();
+
+    // Another project's templates are replaced on open; only lower-case json comes back.
+    QDir templates(appData.appDataDir() + "/PrjPathConfig");
+    for (const QString &f : templates.entryList(QDir::Files))
+        templates.remove(f);
+    appData.writeFile("PrjPathConfig/Other.json", "{}");
+    QString error;
+    ASSERT_TRUE(manager.openProjectFile(path, error));
+    EXPECT_EQ(templates.entryList(QDir::Files), QStringList{"Pocket2DPath.json"});
+    EXPECT_EQ(readAll(templates.filePath("Pocket2DPath.json")), QByteArray("{\"a\": 1}"));
+    EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj/configure").exists());
+}
+
+TEST_F(ProjectArchive, UnknownStockMaterialIsClearedOnOpen)
+{
+    const QString path = saveSample();
+    QString error;
+    ASSERT_TRUE(manager.openProjectFile(path, error));
+    EXPECT_EQ(manager.projectData().stStockInfo.material.id, sampleMaterialCategoryId());
+
+    LibraryLists::instance().materialCategories.clear();
+    ASSERT_TRUE(manager.openProjectFile(path, error));
+    EXPECT_TRUE(manager.projectData().stStockInfo.material.id.isEmpty());
+    EXPECT_TRUE(manager.projectData().stStockInfo.material.name.isEmpty());
+}
+
+TEST_F(ProjectArchive, MissingThumbnailIsReported)
+{
+    scene.withThumbnail = false;
+    const QString path = saveSample();
+    QImage image;
+    QString error;
+    EXPECT_FALSE(manager.readProjectThumbnail(path, image, error));
+    EXPECT_EQ(error, "Failed to extract project thumbnail, the project file may be corrupted");
+}
+
+TEST_F(ProjectArchive, FullDiskKeepsThePreviousArchive)
+{
+    SmallTmpfs disk("16m");
+    if (!disk.valid())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const QString path = disk.path() + "/Plate.fks";
+    loadSampleProject(manager.projectData());
+    QString error;
+    ASSERT_TRUE(manager.saveProjectFile(path, error)) << error.toStdString();
+    const QByteArray before = readAll(path);
+
+    // Grow the project beyond what the disk can hold.
+    scene.sceneBytes = QByteArray(8 << 20, 'x');
+    manager.projectData().strSchemeName = "changed";
+    warnings.clear();
+    EXPECT_FALSE(manager.saveProjectFile(path, error));
+    EXPECT_TRUE(error.startsWith("Not enough disk space to save the project.\n")) << error.toStdString();
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Plate.fks"});
+}
+
+TEST_F(ProjectArchive, SaveErrorTextsByCode)
+{
+    const std::pair<int, QString> cases[] = {
+        {2, "Unable to create the destination folder."},
+        {3, "Unable to save to the selected location. You do not have write permission."},
+        {4, "The file is being used by another program. Please close it and try again."},
+        {5, "Not enough disk space to save the project."},
+        {8, "Save was interrupted."},
+        {1, "Failed to create the project file."},
+        {6, "Failed to create the project file."},
+        {7, "Failed to create the project file."},
+        {0, "Failed to save the project."},
+        {9, "Failed to save the project."},
+        {-1, "Failed to save the project."},
+    };
+    for (const auto &c : cases) {
+        ZipResult result;
+        result.errorCode = c.first;
+        EXPECT_EQ(ProjectManager::saveErrorText(result), c.second) << c.first;
+    }
+    ZipResult withMessage;
+    withMessage.errorCode = 5;
+    withMessage.message = "Available: 1 bytes";
+    EXPECT_EQ(ProjectManager::saveErrorText(withMessage),
+              "Not enough disk space to save the project.\nAvailable: 1 bytes");
+}
+
+TEST_F(ProjectArchive, CopyDirectorySkipsExistingTargets)
+{
+    const QString source = appData.root() + "/src";
+    const QString target = appData.root() + "/dst";
+    EXPECT_FALSE(ProjectManager::copyDirectory(source, target));
+    QDir().mkpath(source + "/sub");
+    QFile(source + "/a.json").open(QIODevice::WriteOnly);
+    QFile b(source + "/b.json");
+    b.open(QIODevice::WriteOnly);
+    b.write("new");
+    b.close();
+    QFile(source + "/sub/c.json").open(QIODevice::WriteOnly);
+    QDir().mkpath(target);
+    QFile old(target + "/b.json");
+    old.open(QIODevice::WriteOnly);
+    old.write("old");
+    old.close();
+
+    EXPECT_TRUE(ProjectManager::copyDirectory(source, target));
+    EXPECT_TRUE(QFile::exists(target + "/a.json"));
+    EXPECT_EQ(readAll(target + "/b.json"), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(target + "/sub/c.json")); // its folder does not exist there
+}
