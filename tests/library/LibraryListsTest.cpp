@@ -129,6 +129,11 @@ struct BrokenTableCase
     QStringList Snapshot::*keptList;
 };
 
+void PrintTo(const BrokenTableCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class LibraryListsBrokenTable : public LibraryListsReload,
                                 public ::testing::WithParamInterface<BrokenTableCase>
 {

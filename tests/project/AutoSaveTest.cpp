@@ -21,9 +21,7 @@ class AutoSave : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MaterialInfo wood;
-        wood.id = sampleMaterialCategoryId();
-        LibraryLists::instance().materialCategories = {wood};
+        useSampleMaterialLibrary();
         manager.setSceneStore(&scene);
         loadSampleProject(manager.projectData());
     }

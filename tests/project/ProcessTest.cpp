@@ -50,10 +50,8 @@ TEST(ProjectInAnotherProcess, KilledSessionIsRecoveredFromItsAutoSave)
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
 
     // The next start finds the auto-save and restores the same project.
-    MaterialInfo category;
-    category.id = sampleMaterialCategoryId();
     LibraryListsGuard listsGuard;
-    LibraryLists::instance().materialCategories = {category};
+    useSampleMaterialLibrary();
     ProjectData expected;
     loadSampleProject(expected, 3, 6);
 

@@ -24,9 +24,7 @@ class ProjectArchive : public ::testing::Test
 protected:
     void SetUp() override
     {
-        MaterialInfo wood;
-        wood.id = sampleMaterialCategoryId();
-        LibraryLists::instance().materialCategories = {wood};
+        useSampleMaterialLibrary();
         manager.setSceneStore(&scene);
         QObject::connect(&manager, &ProjectManager::sigShowWarning,
                          [this](const QString &, const QString &text) { warnings << text; });

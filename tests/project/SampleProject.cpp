@@ -1,5 +1,6 @@
 #include "SampleProject.h"
 
+#include <project/LibraryLists.h>
 #include <project/ProjectData.h>
 
 #include <QJsonArray>
@@ -158,6 +159,13 @@ QJsonObject sampleProjectJson(int designItems, int operationsPerItem)
 void loadSampleProject(ProjectData &data, int designItems, int operationsPerItem)
 {
     data.fromJson(sampleProjectJson(designItems, operationsPerItem));
+}
+
+void useSampleMaterialLibrary()
+{
+    MaterialInfo category;
+    category.id = QLatin1String(sampleMaterialCategoryId());
+    LibraryLists::instance().materialCategories = {category};
 }
 
 } // namespace fenrik::test

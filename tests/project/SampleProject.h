@@ -17,4 +17,8 @@ void loadSampleProject(ProjectData &data, int designItems = 3, int operationsPer
 // Id of the stock material category the sample uses.
 inline const char *sampleMaterialCategoryId() { return "mat-cat-wood"; }
 
+// Makes the library's material categories hold just the sample's, so opening
+// a sample project keeps its stock material.
+void useSampleMaterialLibrary();
+
 } // namespace fenrik::test

@@ -363,6 +363,11 @@ struct FailureCase
         setup;
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CompressFailure : public ZipUtilTest, public ::testing::WithParamInterface<FailureCase>
 {
 public:
