@@ -47,7 +47,9 @@ bool writeJsonFileAtomic(const QString &path, const QJsonObject &obj, QString *e
         return false;
     }
     const QByteArray data = QJsonDocument(obj).toJson(QJsonDocument::Indented);
-    if (file.write(data) != data.size() || !file.commit()) {
+    // Flush before commit: Qt 5's commit() ignores an error of the final
+    // flush (a full disk) and would rename the truncated file into place.
+    if (file.write(data) != data.size() || !file.flush() || !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
