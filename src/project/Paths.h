@@ -1,18 +1,29 @@
 #pragma once
 
+#include "FaceSelection.h"
+#include "operation/PathDepth.h"
+#include "operation/PathSafePosition.h"
+
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-// Base of the operation records of a design item (pocket, contour, drill, ...).
+class Tool;
+
+// Base of the operation parameter records (pocket, contour, drilling, ...):
+// identity, name, type code, depths, safe position, tools, the chosen objects
+// and faces, and the generation state and results. One class per operation
+// kind derives from it and adds its own parameters and JSON keys.
 //
-// Until the per-kind record classes exist, a record keeps the whole JSON object
-// it was read from and writes it back with only "id" and "type" refreshed, so
-// parameters this class does not model survive a load/save cycle. Records are
-// heap objects owned by their DesignItem; copy them only through clone().
-// GUI thread only, like the rest of the project model.
+// Records live on the heap, owned by their DesignItem. A record owns its
+// Tool objects (see setTools/addTool). Records are copied only by copy
+// construction (duplicate()), which keeps the parameters and drops the
+// generation results. GUI thread only, like the rest of the project model.
 class Paths
 {
 public:
@@ -20,39 +31,123 @@ public:
     static constexpr int kFirstType = 0;
     static constexpr int kLastType = 17;
 
-    Paths() = default;
     virtual ~Paths();
     Paths &operator=(const Paths &) = delete;
 
     virtual QJsonObject toJson() const;
-    // Replaces the record's content with `obj`: "id" as UTF-8 text (missing gives
-    // the empty id), "type" as integer (missing or fractional gives 0).
+    // Base keys first; missing keys read as 0, 0.0, false or empty.
     virtual void fromJson(const QJsonObject &obj);
-    // Independent deep copy of the same kind, id included.
-    virtual std::unique_ptr<Paths> clone() const;
+    virtual void hook();
+    // A new record of the same class made by its copy constructor: same
+    // parameters and id, no generation results. The caller owns it.
+    virtual std::unique_ptr<Paths> duplicate() const = 0;
 
-    int getType() const;
-    std::string getId() const;
-    void setId(std::string id);
+    // A faithful copy of everything the record stores, generation results
+    // included (used when a whole project is copied). The caller owns it.
+    std::unique_ptr<Paths> clone() const;
+
+    std::string getId() const { return id; }
+    void setId(std::string value) { id = std::move(value); }
+    QString getPathName() const { return pathName; }
+    void setPathName(const QString &value) { pathName = value; }
+    int getType() const { return type; }
+    void setType(int value) { type = value; }
+    bool getShowState() const { return showstate; }
+    void setShowState(bool value) { showstate = value; }
+    PathDepth &depth() { return m_depth; }
+    const PathDepth &depth() const { return m_depth; }
+    void setDepth(const PathDepth &value) { m_depth = value; }
+    PathSafePosition getSafePosition() const { return safe; }
+    void setSafePosition(const PathSafePosition &value) { safe = value; }
+
+    // The record keeps ownership of the returned tools.
+    QList<Tool *> getTools() const { return tools; }
+    // Takes ownership of the given tools; the previous ones are not deleted
+    // (call clearTools() first when replacing them).
+    void setTools(const QList<Tool *> &value) { tools = value; }
+    // Takes ownership; a null pointer is ignored.
+    void addTool(Tool *tool);
+    // Deletes every tool and empties the list.
+    void clearTools();
+
+    std::vector<std::string> getSelectedMeshes() const { return selectedmeshes; }
+    void setSelectedMeshes(const std::vector<std::string> &value) { selectedmeshes = value; }
+    int getSelectObjCount() const { return nSelectObjCount; }
+    void setSelectObjCount(int value) { nSelectObjCount = value; }
+    // 0 not generated or out of date, 1 generated, 2 generation failed.
+    int getPathState() const { return emPathState; }
+    void setPathState(int value) { emPathState = value; }
+    // Rotary machining angle in degrees; -1 for none.
+    double getPathAngle() const { return dPathAngle; }
+    void setPathAngle(double value) { dPathAngle = value; }
+    // Estimated machining time in seconds.
+    double getProcessingTime() const { return processingTime; }
+    void setProcessingTime(double value) { processingTime = value; }
+    std::map<int, std::vector<std::string>> getGcodeMeshUuidMap() const { return gcodemeshuuidmap; }
+    void setGcodeMeshUuidMap(const std::map<int, std::vector<std::string>> &value);
+    FaceSelectionMap getStepMeshFaceSelectionMap() const { return stepmesh_face_selection_map; }
+    void setStepMeshFaceSelectionMap(const FaceSelectionMap &value);
+    void clearStepMeshFaceSelection() { stepmesh_face_selection_map.clear(); }
+    bool isLoadedFromConfigure() const { return bLoadedFromConfigure; }
+    bool isRestMachining() const { return bRestMachining; }
+    void setRestMachining(bool value) { bRestMachining = value; }
+    // Records of the same design item; not owned.
+    QList<Paths *> getRestMachiningPaths() const { return lstRestMachiningPaths; }
+    void setRestMachiningPaths(const QList<Paths *> &value) { lstRestMachiningPaths = value; }
+
+    // "[T3,12]" from the tools' numbers in list order; empty without tools.
+    QString formatToolNumbers() const;
+
+    // Default parameter files of the operation types, in <AppData>/PrjPathConfig/
+    // with a fallback to <AppData>/configure/. An empty name means the file of
+    // the record's type. Loading keeps the record's type code: the code picks
+    // the class that rebuilds the record, so a file of another type must not
+    // change it. Reading opens files read-only and never creates one.
+    bool loadDefaultParams(const QString &fileName = QString());
+    QJsonObject readDefaultParamFile(const QString &fileName);
+    // Replaces the file only once the new text is complete; false (old file
+    // kept) when it cannot be written.
+    bool writeDefaultParamFile(const QJsonObject &params, const QString &fileName = QString());
+    // "Pocket2DPath.json" ... for codes 0..17, empty otherwise.
+    static QString defaultParamFileName(int type);
 
     static bool isKnownType(int type);
-
-    // The record kind a stored object describes: its "type" compared with the
-    // codes 0..17 (a JSON number equal to the code; missing or non-numeric
-    // matches none). Code 15 is shared: "rotationV4D" true gives
-    // "RotationV4DPath", else a "pocket_strategy" key gives
-    // "RotationVReliefPath", else "RotationV4DPath". Empty when no kind fits.
+    // The record class a stored object describes, by its "type" (a JSON number
+    // equal to the code): "Pocket2DPath" ... "TangentialCutPath"; code 15 is
+    // "RotationV4DPath" when "rotationV4D" is true, else "RotationVReliefPath"
+    // when "pocket_strategy" is present, else "RotationV4DPath". Empty when no
+    // class fits.
     static QString kindNameForJson(const QJsonObject &obj);
-    // The record for a stored object, already filled by fromJson(); null when
-    // kindNameForJson() names no kind. The caller owns the result.
+    // A new record of that class, filled by fromJson(); null when no class
+    // fits. The caller owns it.
     static std::unique_ptr<Paths> createFromJson(const QJsonObject &obj);
+    // A default-constructed record of the class for a type code (code 15:
+    // RotationV4DPath); null for unknown codes.
+    static std::unique_ptr<Paths> createForType(int type);
 
 protected:
-    Paths(const Paths &) = default;
+    // Sets the defaults; the record class sets its own type code.
+    explicit Paths(int typeCode);
+    // Copies the parameters and deep-copies the tools; generation results
+    // (state, angle, time, mesh map) and the rest-machining links start afresh.
+    Paths(const Paths &other);
 
 private:
-    std::string id;
+    std::string id; // braced UUID text
+    QString pathName;
     int type = 0;
-    // Everything the record was read from, written back by toJson().
-    QJsonObject objStored;
+    bool showstate = true;
+    PathDepth m_depth;
+    PathSafePosition safe;
+    QList<Tool *> tools; // owned
+    std::vector<std::string> selectedmeshes;
+    int nSelectObjCount = 0;
+    int emPathState = 0;
+    double dPathAngle = -1.0;
+    double processingTime = 3120.0;
+    std::map<int, std::vector<std::string>> gcodemeshuuidmap;
+    FaceSelectionMap stepmesh_face_selection_map;
+    bool bLoadedFromConfigure = false;
+    bool bRestMachining = true;
+    QList<Paths *> lstRestMachiningPaths;
 };

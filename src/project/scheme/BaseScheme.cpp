@@ -1,12 +1,14 @@
 #include "BaseScheme.h"
 
+#include "../internal/JsonLists.h"
+
 QJsonObject BaseScheme::toJson() const
 {
     QJsonObject obj;
     obj.insert(SchemeKeys::kNSelectObjCount, nSelectObjCount);
     obj.insert(SchemeKeys::kLstSelectMashID, SchemeJson::writeStringList(lstSelectMashID));
     obj.insert(SchemeKeys::kStepmeshFaceSelectionMap,
-               SchemeJson::writeFaceSelectionMap(stepmesh_face_selection_map));
+               faceSelectionMapToJson(stepmesh_face_selection_map));
     obj.insert(SchemeKeys::kLstTools, SchemeJson::writeToolList(lstTools));
     return obj;
 }
@@ -16,7 +18,7 @@ void BaseScheme::fromJson(const QJsonObject &obj)
     nSelectObjCount = obj.value(SchemeKeys::kNSelectObjCount).toInt();
     lstSelectMashID = SchemeJson::readStringList(obj.value(SchemeKeys::kLstSelectMashID));
     stepmesh_face_selection_map =
-        SchemeJson::readFaceSelectionMap(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
+        faceSelectionMapFromJson(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
     lstTools = SchemeJson::readToolList(obj.value(SchemeKeys::kLstTools));
 }
 
@@ -34,53 +36,12 @@ QString fromUtf8(const std::string &text)
 
 std::vector<std::string> readStringList(const QJsonValue &value)
 {
-    const QJsonArray array = value.toArray();
-    std::vector<std::string> list;
-    list.reserve(static_cast<std::size_t>(array.size()));
-    for (const QJsonValue &element : array)
-        list.push_back(toUtf8(element.toString()));
-    return list;
+    return JsonLists::utf8FromJson(value);
 }
 
 QJsonArray writeStringList(const std::vector<std::string> &list)
 {
-    QJsonArray array;
-    for (const std::string &text : list)
-        array.append(fromUtf8(text));
-    return array;
-}
-
-FaceSelectionMap readFaceSelectionMap(const QJsonValue &value)
-{
-    FaceSelectionMap map;
-    const QJsonObject obj = value.toObject();
-    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it) {
-        if (!it.value().isArray())
-            continue;
-        std::vector<int> faces;
-        for (const QJsonValue &element : it.value().toArray()) {
-            const int face = element.toInt();
-            if (face > 0)
-                faces.push_back(face);
-        }
-        if (!faces.empty())
-            map[toUtf8(it.key())] = std::move(faces);
-    }
-    return map;
-}
-
-QJsonObject writeFaceSelectionMap(const FaceSelectionMap &map)
-{
-    QJsonObject obj;
-    for (const auto &[mesh, faces] : map) {
-        QJsonArray array;
-        for (const int face : faces) {
-            if (face > 0)
-                array.append(face);
-        }
-        obj.insert(fromUtf8(mesh), array);
-    }
-    return obj;
+    return JsonLists::utf8ToJson(list);
 }
 
 Tool readTool(const QJsonValue &value)

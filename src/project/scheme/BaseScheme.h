@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../FaceSelection.h"
 #include "../Tool.h"
 
 #include <QJsonArray>
@@ -10,14 +11,9 @@
 #include <QString>
 
 #include <cstddef>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
-
-// Faces picked on each mesh: mesh identifier (UTF-8) to face indices. Face
-// indices are 1-based; 0 means "no face" and is never stored.
-using FaceSelectionMap = std::map<std::string, std::vector<int>>;
 
 // minCornerRadius / minLineSpacing before the tool recommendation has a value.
 inline constexpr float kSchemeNoValue = -1.0f;
@@ -65,12 +61,6 @@ QString fromUtf8(const std::string &text);
 // Array of strings; a non-string element reads as empty text.
 std::vector<std::string> readStringList(const QJsonValue &value);
 QJsonArray writeStringList(const std::vector<std::string> &list);
-
-// Keeps only indices > 0, in array order; a mesh left without an index, or
-// whose value is not an array, gets no entry.
-FaceSelectionMap readFaceSelectionMap(const QJsonValue &value);
-// Writes every entry, each with its indices > 0 (possibly an empty array).
-QJsonObject writeFaceSelectionMap(const FaceSelectionMap &map);
 
 // A fresh tool filled by Tool::fromJson; a non-object reads as {}.
 Tool readTool(const QJsonValue &value);

@@ -26,7 +26,7 @@ QJsonObject Contour3DScheme::toJson() const
     obj.insert(kLstModelMeshID, SchemeJson::writeStringList(lstModelMeshID));
     obj.insert(kLstContourMeshID, SchemeJson::writeStringList(lstContourMeshID));
     obj.insert(SchemeKeys::kStepmeshFaceSelectionMap,
-               SchemeJson::writeFaceSelectionMap(stepmesh_face_selection_map));
+               faceSelectionMapToJson(stepmesh_face_selection_map));
     obj.insert(kCutterID, cutterID);
     return obj;
 }
@@ -44,6 +44,6 @@ void Contour3DScheme::fromJson(const QJsonObject &obj)
     lstModelMeshID = SchemeJson::readStringList(obj.value(kLstModelMeshID));
     lstContourMeshID = SchemeJson::readStringList(obj.value(kLstContourMeshID));
     stepmesh_face_selection_map =
-        SchemeJson::readFaceSelectionMap(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
+        faceSelectionMapFromJson(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
     cutterID = obj.value(kCutterID).toString();
 }

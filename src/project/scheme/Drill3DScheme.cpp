@@ -15,7 +15,7 @@ QJsonObject Drill3DScheme::toJson() const
     obj.insert(kSameDiameter, sameDiameter);
     obj.insert(kSameDepth, sameDepth);
     obj.insert(SchemeKeys::kStepmeshFaceSelectionMap,
-               SchemeJson::writeFaceSelectionMap(stepmesh_face_selection_map));
+               faceSelectionMapToJson(stepmesh_face_selection_map));
     return obj;
 }
 
@@ -27,5 +27,5 @@ void Drill3DScheme::fromJson(const QJsonObject &obj)
     sameDiameter = obj.value(kSameDiameter).toBool();
     sameDepth = obj.value(kSameDepth).toBool();
     stepmesh_face_selection_map =
-        SchemeJson::readFaceSelectionMap(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
+        faceSelectionMapFromJson(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
 }

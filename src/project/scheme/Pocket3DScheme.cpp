@@ -13,7 +13,7 @@ QJsonObject Pocket3DScheme::toJson() const
     obj.insert(kSmallHoleCutterID, smallHoleCutterID);
     obj.insert(kMinCornerRadius, static_cast<double>(minCornerRadius));
     obj.insert(SchemeKeys::kStepmeshFaceSelectionMap,
-               SchemeJson::writeFaceSelectionMap(stepmesh_face_selection_map));
+               faceSelectionMapToJson(stepmesh_face_selection_map));
     return obj;
 }
 
@@ -24,5 +24,5 @@ void Pocket3DScheme::fromJson(const QJsonObject &obj)
     smallHoleCutterID = obj.value(kSmallHoleCutterID).toString();
     minCornerRadius = SchemeJson::readMeasure(obj, kMinCornerRadius);
     stepmesh_face_selection_map =
-        SchemeJson::readFaceSelectionMap(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
+        faceSelectionMapFromJson(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
 }

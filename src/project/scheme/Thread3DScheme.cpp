@@ -19,7 +19,7 @@ QJsonObject Thread3DScheme::toJson() const
     obj.insert(kCutterID, cutterID);
     obj.insert(kDrillID, drillID.trimmed());
     obj.insert(SchemeKeys::kStepmeshFaceSelectionMap,
-               SchemeJson::writeFaceSelectionMap(stepmesh_face_selection_map));
+               faceSelectionMapToJson(stepmesh_face_selection_map));
     return obj;
 }
 
@@ -34,5 +34,5 @@ void Thread3DScheme::fromJson(const QJsonObject &obj)
     cutterID = obj.value(kCutterID).toString();
     drillID = obj.value(kDrillID).toString().trimmed();
     stepmesh_face_selection_map =
-        SchemeJson::readFaceSelectionMap(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
+        faceSelectionMapFromJson(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
 }

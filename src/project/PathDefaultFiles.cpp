@@ -1,0 +1,107 @@
+// The per-type default parameter files of the operation records.
+
+#include "Paths.h"
+
+#include "AppDataPaths.h"
+#include "JsonFile.h"
+#include "internal/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QTextCodec>
+
+#include <array>
+
+namespace {
+
+const QLatin1String kProjectDefaultsDir("PrjPathConfig");
+const QLatin1String kInstalledDefaultsDir("configure");
+
+// File per type code; code 15 is shared by both four-axis record classes.
+const std::array<const char *, Paths::kLastType + 1> kFileNames = {
+    "Pocket2DPath.json",   "Contour2DPath.json",   "Drill2DPath.json",
+    "LaserImagePath.json", "LaserVectorPath.json", "VCarvePath.json",
+    "Relief3DPath.json",   "Pocket3DPath.json",    "Contour3DPath.json",
+    "Thread2DPath.json",   "Drill3DPath.json",     "RotationReliefPath.json",
+    "Thread3DPath.json",   "Chamfer2DPath.json",   "Chamfer3DPath.json",
+    "Rotation4DPath.json", "VToolPath.json",       "TangentialCutPath.json",
+};
+
+QString folderPath(QLatin1String folder)
+{
+    return AppDataPaths::path(folder) + QLatin1Char('/');
+}
+
+} // namespace
+
+QString Paths::defaultParamFileName(int type)
+{
+    if (type < kFirstType || type > kLastType)
+        return {};
+    return QString::fromLatin1(kFileNames[static_cast<std::size_t>(type)]);
+}
+
+bool Paths::loadDefaultParams(const QString &fileName)
+{
+    const QString name = fileName.isEmpty() ? defaultParamFileName(type) : fileName;
+    const QJsonObject params = readDefaultParamFile(name);
+    if (params.isEmpty())
+        return false;
+    // The type code decides which class rebuilds the record from the project
+    // file, so a default file of another type (the four-axis job falls back to
+    // the rotary relief file) must not change it.
+    const int ownType = type;
+    fromJson(params);
+    type = ownType;
+    return true;
+}
+
+QJsonObject Paths::readDefaultParamFile(const QString &fileName)
+{
+    QString path = folderPath(kProjectDefaultsDir) + fileName;
+    // Only a missing entry falls back; a broken project file is not replaced
+    // by the installed one.
+    bLoadedFromConfigure = !QFileInfo::exists(path);
+    if (bLoadedFromConfigure)
+        path = folderPath(kInstalledDefaultsDir) + fileName;
+
+    // Read-only: reading must never leave an empty file behind.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcProject) << "File open error" << path;
+        return {};
+    }
+    qCDebug(lcProject) << "File open!" << path;
+    // Decoding drops a byte-order mark, which the JSON parser would reject.
+    const QByteArray data = QTextCodec::codecForName("UTF-8")->toUnicode(file.readAll()).toUtf8();
+    file.close();
+
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError)
+        qCDebug(lcProject) << "Json格式错误" << static_cast<int>(error.error);
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+bool Paths::writeDefaultParamFile(const QJsonObject &params, const QString &fileName)
+{
+    const QString name = fileName.isEmpty() ? defaultParamFileName(type) : fileName;
+    const QString folder = folderPath(kProjectDefaultsDir);
+    const QString path = folder + name;
+    if (name.isEmpty() || !QDir().mkpath(folder)) {
+        qCDebug(lcProject) << "Path File save error" << path;
+        return false;
+    }
+    // Written through a temporary file, so a failed write keeps the previous
+    // defaults instead of leaving a truncated file.
+    QString error;
+    if (!writeJsonFileAtomic(path, params, &error)) {
+        qCDebug(lcProject) << "Path File save error" << path << error;
+        return false;
+    }
+    qCDebug(lcProject) << "Path File save!" << path;
+    return true;
+}

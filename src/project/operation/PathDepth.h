@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+
+// Depth range of an operation, in mm ("depth").
+class PathDepth
+{
+public:
+    QJsonObject toJson() const;
+    // Missing or mistyped keys read as 0, 0.0 or false.
+    void fromJson(const QJsonObject &obj);
+
+    double getStartDepth() const { return startDepth; }
+    void setStartDepth(double value) { startDepth = value; }
+    double getEndDepth() const { return endDepth; }
+    void setEndDepth(double value) { endDepth = value; }
+    bool getEnablelastlayer() const { return enablelastlayer; }
+    void setEnablelastlayer(bool value) { enablelastlayer = value; }
+    double getFinishStepDown() const { return finishStepDown; }
+    void setFinishStepDown(double value) { finishStepDown = value; }
+
+private:
+    double startDepth = 0.0;
+    double endDepth = 0.0;
+    bool enablelastlayer = false;
+    double finishStepDown = 0.0;
+};

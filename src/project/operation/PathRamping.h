@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+
+// Ramp entry settings ("Ramping_clear" or "ramping"): angle in degrees, lengths in mm.
+class PathRamping
+{
+public:
+    QJsonObject toJson() const;
+    // Missing or mistyped keys read as 0, 0.0 or false.
+    void fromJson(const QJsonObject &obj);
+
+    bool getUseRamping() const { return useRamping; }
+    void setUseRamping(bool value) { useRamping = value; }
+    int getRampingType() const { return rampingType; }
+    void setRampingType(int value) { rampingType = value; }
+    double getAngle() const { return angle; }
+    void setAngle(double value) { angle = value; }
+    double getRampingZ() const { return rampingZ; }
+    void setRampingZ(double value) { rampingZ = value; }
+    double getRampingdistance() const { return rampingdistance; }
+    void setRampingdistance(double value) { rampingdistance = value; }
+
+private:
+    bool useRamping = false;
+    int rampingType = 0;
+    double angle = 0.0;
+    double rampingZ = 0.0;
+    double rampingdistance = 0.0;
+};

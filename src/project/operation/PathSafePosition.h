@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+
+// Safe (retract) height and start position of an operation, in mm ("safe").
+class PathSafePosition
+{
+public:
+    QJsonObject toJson() const;
+    // Missing or mistyped keys read as 0, 0.0 or false.
+    void fromJson(const QJsonObject &obj);
+
+    double getSafeZ() const { return safeZ; }
+    void setSafeZ(double value) { safeZ = value; }
+    double getStartX() const { return startX; }
+    void setStartX(double value) { startX = value; }
+    double getStartY() const { return startY; }
+    void setStartY(double value) { startY = value; }
+    double getStartZ() const { return startZ; }
+    void setStartZ(double value) { startZ = value; }
+
+private:
+    double safeZ = 0.0;
+    double startX = 0.0;
+    double startY = 0.0;
+    double startZ = 0.0;
+};

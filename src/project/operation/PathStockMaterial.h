@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+// The library material of an operation's stock and its picture.
+class PathStockMaterial
+{
+public:
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &obj);
+
+    QString getId() const { return id; }
+    void setId(const QString &value) { id = value; }
+    QString getName() const { return name; }
+    void setName(const QString &value) { name = value; }
+    QByteArray getImage() const { return image; }
+    void setImage(const QByteArray &value) { image = value; }
+
+private:
+    QString id;
+    QString name;
+    QByteArray image; // image file bytes, Base64 in JSON
+};

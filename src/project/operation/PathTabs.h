@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonObject>
+
+// Automatic holding-tab settings of contour and tangential cuts ("tab"), lengths in mm.
+class PathTabs
+{
+public:
+    QJsonObject toJson() const;
+    // Missing or mistyped keys read as 0, 0.0 or false.
+    void fromJson(const QJsonObject &obj);
+
+    int getSupportTabs() const { return supportTabs; }
+    void setSupportTabs(int value) { supportTabs = value; }
+    int getTabsShape() const { return tabsShape; }
+    void setTabsShape(int value) { tabsShape = value; }
+    int getTabsLayout() const { return tabsLayout; }
+    void setTabsLayout(int value) { tabsLayout = value; }
+    double getTabsDistance() const { return tabsDistance; }
+    void setTabsDistance(double value) { tabsDistance = value; }
+    double getTabsWidth() const { return tabsWidth; }
+    void setTabsWidth(double value) { tabsWidth = value; }
+    double getTabsHeight() const { return tabsHeight; }
+    void setTabsHeight(double value) { tabsHeight = value; }
+
+    // Read as a number and truncated toward zero.
+    int tabsAutoNums = 0;
+
+private:
+    int supportTabs = 0;
+    int tabsShape = 0;
+    int tabsLayout = 0;
+    double tabsDistance = 0.0;
+    double tabsWidth = 0.0;
+    double tabsHeight = 0.0;
+};

@@ -1,0 +1,297 @@
+#include <project/Paths.h>
+
+#include <support/JsonCompare.h>
+#include <support/QtPrinters.h>
+#include <support/TempAppData.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#ifdef __linux__
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using fenrik::test::jsonEqual;
+using fenrik::test::TempAppData;
+
+namespace {
+
+struct DefaultsPath : Paths
+{
+    explicit DefaultsPath(int typeCode) : Paths(typeCode) {}
+    std::unique_ptr<Paths> duplicate() const override
+    {
+        return std::unique_ptr<Paths>(new DefaultsPath(*this));
+    }
+};
+
+QByteArray jsonText(const QJsonObject &obj)
+{
+    return QJsonDocument(obj).toJson();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Collects the project library's log lines for the lifetime of the object.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.project.debug=true"));
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    bool contains(const QString &text) const
+    {
+        for (const QString &line : s_lines) {
+            if (line.contains(text))
+                return true;
+        }
+        return false;
+    }
+    QString all() const { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        s_lines.append(message);
+    }
+
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+const QString kParseError = QString::fromUtf8("Json格式错误");
+
+class PathDefaultFiles : public ::testing::Test
+{
+protected:
+    QString projectFile(const QString &name) const
+    {
+        return appData.appDataDir() + QStringLiteral("/PrjPathConfig/") + name;
+    }
+    QString installedFile(const QString &name) const
+    {
+        return appData.appDataDir() + QStringLiteral("/configure/") + name;
+    }
+    QString install(const QString &name, const QJsonObject &obj) const
+    {
+        return appData.writeFile(QStringLiteral("configure/") + name, jsonText(obj));
+    }
+
+    TempAppData appData;
+};
+
+} // namespace
+
+TEST(PathDefaultFileNames, OneFilePerTypeCode)
+{
+    struct Case
+    {
+        int type;
+        const char *name;
+    };
+    const Case cases[] = {
+        {0, "Pocket2DPath.json"},
+        {4, "LaserVectorPath.json"},
+        {11, "RotationReliefPath.json"},
+        {14, "Chamfer3DPath.json"},
+        {15, "Rotation4DPath.json"},
+        {17, "TangentialCutPath.json"},
+        {-1, ""},
+        {18, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Paths::defaultParamFileName(c.type), QString::fromLatin1(c.name)) << c.type;
+}
+
+TEST_F(PathDefaultFiles, FallsBackToInstalledFileUntilTheProjectHasOne)
+{
+    install("Pocket2DPath.json", {{"type", 0}, {"pathName", "installed"}, {"processingTime", 9}});
+
+    DefaultsPath record(0);
+    ASSERT_TRUE(record.loadDefaultParams());
+    EXPECT_TRUE(record.isLoadedFromConfigure());
+    EXPECT_EQ(record.getPathName(), QStringLiteral("installed"));
+    EXPECT_EQ(record.getProcessingTime(), 9.0);
+
+    record.setPathName("applied");
+    ASSERT_TRUE(record.writeDefaultParamFile(record.toJson()));
+    EXPECT_TRUE(readAll(projectFile("Pocket2DPath.json")).contains("\n    \"pathName\""));
+
+    DefaultsPath next(0);
+    ASSERT_TRUE(next.loadDefaultParams(QStringLiteral("Pocket2DPath.json")));
+    EXPECT_FALSE(next.isLoadedFromConfigure());
+    EXPECT_EQ(next.getPathName(), QStringLiteral("applied"));
+    // The installed defaults stay as they were.
+    EXPECT_TRUE(readAll(installedFile("Pocket2DPath.json")).contains("installed"));
+}
+
+TEST_F(PathDefaultFiles, ReadingAMissingFileCreatesNothing)
+{
+    install("Other.json", {{"type", 1}});
+    QDir().mkpath(projectFile(QString()));
+
+    DefaultsPath record(9);
+    record.setPathName("mine");
+    const std::string id = record.getId();
+    {
+        LogCapture log;
+        EXPECT_FALSE(record.loadDefaultParams());
+        EXPECT_TRUE(log.contains("File open error")) << log.all().toStdString();
+    }
+    EXPECT_TRUE(record.isLoadedFromConfigure());
+    EXPECT_EQ(record.getPathName(), QStringLiteral("mine"));
+    EXPECT_EQ(record.getId(), id);
+    EXPECT_FALSE(QFileInfo::exists(installedFile("Thread2DPath.json")));
+    EXPECT_FALSE(QFileInfo::exists(projectFile("Thread2DPath.json")));
+}
+
+// Only a missing project file falls back: whatever stands in the project
+// folder is what the project's defaults are.
+TEST_F(PathDefaultFiles, UnusableProjectFileDoesNotFallBack)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        bool parseError;
+    };
+    const Case cases[] = {
+        {"empty array", "[]", false},
+        {"empty object", "{}", false},
+        {"broken text", "{\"type\": ", true},
+        {"empty file", "", true},
+    };
+    install("Drill2DPath.json", {{"type", 2}, {"pathName", "installed"}});
+    for (const Case &c : cases) {
+        appData.writeFile("PrjPathConfig/Drill2DPath.json", c.content);
+        DefaultsPath record(2);
+        LogCapture log;
+        EXPECT_FALSE(record.loadDefaultParams()) << c.name;
+        EXPECT_FALSE(record.isLoadedFromConfigure()) << c.name;
+        EXPECT_EQ(record.getPathName(), QString()) << c.name;
+        EXPECT_TRUE(log.contains("File open!")) << c.name;
+        EXPECT_EQ(log.contains(kParseError), c.parseError) << c.name << log.all().toStdString();
+    }
+}
+
+TEST_F(PathDefaultFiles, ReadsFileWithByteOrderMark)
+{
+    appData.writeFile("PrjPathConfig/VToolPath.json",
+                      QByteArray("\xef\xbb\xbf") + jsonText({{"type", 16}, {"pathName", "v"}}));
+    DefaultsPath record(16);
+    EXPECT_TRUE(record.loadDefaultParams());
+    EXPECT_EQ(record.getPathName(), QStringLiteral("v"));
+}
+
+// The type code chooses the class that rebuilds the record from the project
+// file; a default file must not turn a 2D pocket into a record read as a 3D one.
+TEST_F(PathDefaultFiles, LoadingKeepsTheRecordsTypeCode)
+{
+    appData.writeFile("PrjPathConfig/Pocket2DPath.json",
+                      jsonText({{"type", 7}, {"id", "{from-file}"}, {"pathName", "p"}}));
+    const std::unique_ptr<Paths> pocket = Paths::createForType(0);
+    ASSERT_TRUE(pocket->loadDefaultParams());
+    EXPECT_EQ(pocket->getType(), 0);
+    EXPECT_EQ(pocket->getPathName(), QStringLiteral("p"));
+    EXPECT_EQ(pocket->getId(), "{from-file}");
+    EXPECT_EQ(Paths::kindNameForJson(pocket->toJson()), QStringLiteral("Pocket2DPath"));
+
+    // The four-axis job starts from the rotary relief file when it has none.
+    install("RotationReliefPath.json", {{"type", 11}, {"pathName", "relief"}});
+    DefaultsPath job(15);
+    EXPECT_FALSE(job.loadDefaultParams());
+    ASSERT_TRUE(job.loadDefaultParams(QStringLiteral("RotationReliefPath.json")));
+    EXPECT_EQ(job.getType(), 15);
+    EXPECT_EQ(job.getPathName(), QStringLiteral("relief"));
+
+    ASSERT_TRUE(job.writeDefaultParamFile(job.toJson()));
+    EXPECT_TRUE(QFileInfo::exists(projectFile("Rotation4DPath.json")));
+    DefaultsPath again(15);
+    EXPECT_TRUE(again.loadDefaultParams());
+    EXPECT_EQ(again.getPathName(), QStringLiteral("relief"));
+}
+
+TEST_F(PathDefaultFiles, WritesUnderTheTypesNameAndCreatesTheFolder)
+{
+    DefaultsPath tangential(17);
+    tangential.setPathName("cut");
+    const QJsonObject params = tangential.toJson();
+    ASSERT_TRUE(tangential.writeDefaultParamFile(params));
+
+    DefaultsPath reader(0);
+    EXPECT_TRUE(jsonEqual(params, reader.readDefaultParamFile("TangentialCutPath.json")));
+    EXPECT_FALSE(reader.isLoadedFromConfigure());
+}
+
+TEST_F(PathDefaultFiles, WriteWithoutAUsableTargetFails)
+{
+    DefaultsPath unknown(40);
+    {
+        LogCapture log;
+        EXPECT_FALSE(unknown.writeDefaultParamFile(unknown.toJson()));
+        EXPECT_TRUE(log.contains("Path File save error"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(projectFile(QString())))
+        << "nothing to write, so no folder either";
+
+    QDir().mkpath(projectFile("Drill3DPath.json"));
+    DefaultsPath drill(10);
+    EXPECT_FALSE(drill.writeDefaultParamFile(drill.toJson()));
+    EXPECT_TRUE(QFileInfo(projectFile("Drill3DPath.json")).isDir());
+}
+
+// A write that fails part-way (disk full) must leave the previous defaults,
+// not a truncated file. The file size limit stands in for a full disk.
+TEST_F(PathDefaultFiles, FailedWriteKeepsThePreviousFile)
+{
+#ifdef __linux__
+    const QByteArray previous = jsonText({{"type", 1}, {"pathName", "kept"}});
+    const QString path = appData.writeFile("PrjPathConfig/Contour2DPath.json", previous);
+
+    DefaultsPath contour(1);
+    contour.setPathName(QString(4096, QLatin1Char('x')));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 512;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+        GTEST_SKIP() << "cannot lower the file size limit";
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const bool written = contour.writeDefaultParamFile(contour.toJson());
+    std::signal(SIGXFSZ, oldHandler);
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readAll(path), previous);
+    EXPECT_EQ(QDir(projectFile(QString())).entryList(QDir::Files),
+              QStringList{"Contour2DPath.json"})
+        << "no temporary file left behind";
+#else
+    GTEST_SKIP() << "needs a file size limit";
+#endif
+}
