@@ -38,8 +38,8 @@ bool isBracedUuid(const std::string &id)
 }
 
 // A side with two layers (one half transparent) and operation records of known
-// kinds carrying keys the generic record does not model, plus records no kind
-// reads: type 18, no type, a textual type, a fractional type and a non-object.
+// kinds, plus records no kind reads: type 18, no type, a textual type, a
+// fractional type and a non-object.
 const char *const kStoredItem = R"({
     "name": "Top",
     "originPoint": 4,
@@ -83,15 +83,27 @@ TEST(DesignItem, RoundTripKeepsLayersAndEveryOperationRecord)
     ASSERT_EQ(item.getGraphicsList().size(), 2);
     EXPECT_EQ(item.getUuid(), std::string("节点-7"));
 
-    // Known records first, in order; the unreadable ones follow in file order.
-    QJsonObject expected = stored;
+    // Known records are written by their classes; the unreadable ones follow
+    // unchanged, in file order.
     const QJsonArray storedPath = stored.value(QStringLiteral("path")).toArray();
-    expected.insert(QStringLiteral("path"),
-                    QJsonArray{storedPath[0], storedPath[2], storedPath[7], storedPath[1],
-                               storedPath[3], storedPath[4], storedPath[5], storedPath[6]});
-
     const QJsonObject written = item.toJson();
-    EXPECT_TRUE(jsonEqual(expected, written));
+    const QJsonArray writtenPath = written.value(QStringLiteral("path")).toArray();
+    ASSERT_EQ(writtenPath.size(), 8);
+    EXPECT_EQ(writtenPath[0].toObject().value(QStringLiteral("pathName")).toString(), "Pocket");
+    EXPECT_TRUE(jsonEqual(records[1]->toJson(), writtenPath[1]));
+    const int storedIndex[] = {0, 2, 7};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonValue storedId = storedPath[storedIndex[i]].toObject().value(QStringLiteral("id"));
+        EXPECT_EQ(writtenPath[i].toObject().value(QStringLiteral("id")), storedId);
+    }
+    const QJsonArray kept{storedPath[1], storedPath[3], storedPath[4], storedPath[5], storedPath[6]};
+    for (int i = 0; i < kept.size(); ++i)
+        EXPECT_TRUE(jsonEqual(kept[i], writtenPath[3 + i])) << i;
+    QJsonObject rest = written;
+    rest.remove(QStringLiteral("path"));
+    QJsonObject storedRest = stored;
+    storedRest.remove(QStringLiteral("path"));
+    EXPECT_TRUE(jsonEqual(storedRest, rest));
 
     DesignItem reread;
     reread.fromJson(written);
@@ -247,8 +259,9 @@ TEST(Graphics, UnreadableColourIsInvalid)
 
 TEST(DesignItem, WriteSkipsNullAndUnknownTypeRecords)
 {
-    auto unknownKind = std::make_unique<Paths>();
-    unknownKind->fromJson(parseObject(R"({"id": "odd", "type": 42})"));
+    std::unique_ptr<Paths> unknownKind = Paths::createForType(0);
+    unknownKind->setId("odd");
+    unknownKind->setType(42);
 
     DesignItem item;
     item.fromJson(parseObject(R"({"path": [{"id": "a", "type": 0}, {"id": "b", "type": 1}]})"));
@@ -272,8 +285,7 @@ TEST(DesignItem, TakesOverRecordsGivenThroughSetters)
 
     QList<Paths *> records = item.getPathList();
     std::unique_ptr<Paths> removed(records.takeFirst());
-    auto added = std::make_unique<Paths>();
-    added->fromJson(parseObject(R"({"id": "b", "type": 4})"));
+    std::unique_ptr<Paths> added = Paths::createFromJson(parseObject(R"({"id": "b", "type": 4})"));
     records.append(added.release());
     item.setPathList(records);
 

@@ -1,0 +1,125 @@
+// Which record class a stored operation object describes, and making it.
+
+#include "Paths.h"
+#include "operation/Chamfer2DPath.h"
+#include "operation/Chamfer3DPath.h"
+#include "operation/Contour2DPath.h"
+#include "operation/Contour3DPath.h"
+#include "operation/Drill2DPath.h"
+#include "operation/Drill3DPath.h"
+#include "operation/LaserImagePath.h"
+#include "operation/LaserVectorPath.h"
+#include "operation/Pocket2DPath.h"
+#include "operation/Pocket3DPath.h"
+#include "operation/Relief3DPath.h"
+#include "operation/RotationReliefPath.h"
+#include "operation/RotationV4DPath.h"
+#include "operation/RotationVReliefPath.h"
+#include "operation/TangentialCutPath.h"
+#include "operation/Thread2DPath.h"
+#include "operation/Thread3DPath.h"
+#include "operation/VCarvePath.h"
+#include "operation/VToolPath.h"
+
+#include <QJsonValue>
+
+#include <array>
+
+namespace {
+
+const QLatin1String kKeyType("type");
+const QLatin1String kKeyRotationV4D("rotationV4D");
+const QLatin1String kKeyPocketStrategy("pocket_strategy");
+constexpr int kSharedRotationType = 15;
+
+using Maker = std::unique_ptr<Paths> (*)();
+
+template <typename Record> std::unique_ptr<Paths> make()
+{
+    return std::make_unique<Record>();
+}
+
+struct Kind
+{
+    const char *name;
+    Maker maker;
+};
+
+// Record class per type code; the shared code 15 is resolved by the stored keys.
+const std::array<Kind, Paths::kLastType + 1> kKinds = {{
+    {"Pocket2DPath", &make<Pocket2DPath>},
+    {"Contour2DPath", &make<Contour2DPath>},
+    {"Drill2DPath", &make<Drill2DPath>},
+    {"LaserImagePath", &make<LaserImagePath>},
+    {"LaserVectorPath", &make<LaserVectorPath>},
+    {"VCarvePath", &make<VCarvePath>},
+    {"Relief3DPath", &make<Relief3DPath>},
+    {"Pocket3DPath", &make<Pocket3DPath>},
+    {"Contour3DPath", &make<Contour3DPath>},
+    {"Thread2DPath", &make<Thread2DPath>},
+    {"Drill3DPath", &make<Drill3DPath>},
+    {"RotationReliefPath", &make<RotationReliefPath>},
+    {"Thread3DPath", &make<Thread3DPath>},
+    {"Chamfer2DPath", &make<Chamfer2DPath>},
+    {"Chamfer3DPath", &make<Chamfer3DPath>},
+    {"RotationV4DPath", &make<RotationV4DPath>},
+    {"VToolPath", &make<VToolPath>},
+    {"TangentialCutPath", &make<TangentialCutPath>},
+}};
+const Kind kRotationVRelief = {"RotationVReliefPath", &make<RotationVReliefPath>};
+
+// The code whose value equals the stored "type", or -1. Only JSON numbers
+// count, so "3" (a string) or 2.5 name no kind.
+int storedTypeCode(const QJsonObject &obj)
+{
+    const QJsonValue value = obj.value(kKeyType);
+    if (!value.isDouble())
+        return -1;
+    const double number = value.toDouble();
+    for (int code = Paths::kFirstType; code <= Paths::kLastType; ++code) {
+        if (number == code)
+            return code;
+    }
+    return -1;
+}
+
+const Kind *kindForJson(const QJsonObject &obj)
+{
+    const int code = storedTypeCode(obj);
+    if (code < 0)
+        return nullptr;
+    if (code == kSharedRotationType && !obj.value(kKeyRotationV4D).toBool()
+        && obj.contains(kKeyPocketStrategy))
+        return &kRotationVRelief;
+    return &kKinds[std::size_t(code)];
+}
+
+} // namespace
+
+bool Paths::isKnownType(int type)
+{
+    return type >= kFirstType && type <= kLastType;
+}
+
+QString Paths::kindNameForJson(const QJsonObject &obj)
+{
+    const Kind *kind = kindForJson(obj);
+    return kind ? QString::fromLatin1(kind->name) : QString();
+}
+
+std::unique_ptr<Paths> Paths::createFromJson(const QJsonObject &obj)
+{
+    const Kind *kind = kindForJson(obj);
+    if (!kind)
+        return nullptr;
+    std::unique_ptr<Paths> record = kind->maker();
+    record->fromJson(obj);
+    return record;
+}
+
+std::unique_ptr<Paths> Paths::createForType(int type)
+{
+    if (!isKnownType(type))
+        return nullptr;
+    return kKinds[std::size_t(type)].maker();
+}

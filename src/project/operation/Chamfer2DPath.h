@@ -1,0 +1,48 @@
+#pragma once
+
+#include "../Paths.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+// 2D chamfer (type code 13): bevels along 2D vectors with a V-bit or engraving
+// tool. Lengths in mm.
+class Chamfer2DPath : public Paths
+{
+public:
+    Chamfer2DPath();
+    // Base copy rules (no generation results); every chamfer value is kept.
+    Chamfer2DPath(const Chamfer2DPath &other) = default;
+
+    QJsonObject toJson() const override;
+    // Missing or mistyped keys read as 0, 0.0 or false (so "groupid" absent gives 0).
+    void fromJson(const QJsonObject &obj) override;
+    std::unique_ptr<Paths> duplicate() const override
+    {
+        return std::make_unique<Chamfer2DPath>(*this);
+    }
+
+    // 0 outside the edge, 1 inside.
+    int getContourPosition() const { return contourPosition; }
+    void setContourPosition(const int &value) { contourPosition = value; }
+    // 0 conventional, 1 climb.
+    int getWorkDirection() const { return workDirection; }
+    void setWorkDirection(const int &value) { workDirection = value; }
+    // 0 automatic, 1 order of selection, 2 inside out, 3 outside in.
+    int getPathOrder() const { return pathOrder; }
+    void setPathOrder(const int &value) { pathOrder = value; }
+    bool getEnableStartPosition() const { return bEnableStartPosition; }
+    void setEnableStartPosition(const bool &value) { bEnableStartPosition = value; }
+
+    // How far the tool tip goes below the chamfer; the job builder adds it to
+    // the depths.
+    double chamferTipOffset = 0.0;
+    int groupid = -1;
+
+private:
+    int contourPosition = 0;
+    int workDirection = 0;
+    int pathOrder = 0;
+    bool bEnableStartPosition = false;
+};

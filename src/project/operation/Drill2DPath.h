@@ -1,0 +1,41 @@
+#pragma once
+
+#include "../Paths.h"
+
+#include <QJsonObject>
+
+#include <memory>
+
+// 2D drilling (type code 2): drills at the chosen 2D circles. Distances in mm.
+class Drill2DPath : public Paths
+{
+public:
+    Drill2DPath();
+    // Base copy rules (no generation results); every drilling value is kept.
+    Drill2DPath(const Drill2DPath &other) = default;
+
+    QJsonObject toJson() const override;
+    // Missing or mistyped keys read as 0, 0.0 or false.
+    void fromJson(const QJsonObject &obj) override;
+    std::unique_ptr<Paths> duplicate() const override
+    {
+        return std::make_unique<Drill2DPath>(*this);
+    }
+
+    // Retract strategy: 0 none, 1 fixed Z height (retract_z), 2 relative
+    // retract distance (retract_distance).
+    int getRetractPosition() const { return retract_position; }
+    void setRetractPosition(const int &value) { retract_position = value; }
+    double getRetractDistance() const { return retract_distance; }
+    void setRetractDistance(double value) { retract_distance = value; }
+    double getRetractZ() const { return retract_z; }
+    void setRetractZ(double value) { retract_z = value; }
+    bool getEnableStartPosition() const { return enablestartposition; }
+    void setEnableStartPosition(bool value) { enablestartposition = value; }
+
+private:
+    int retract_position = 0;
+    double retract_distance = 0.0;
+    double retract_z = 0.0;
+    bool enablestartposition = false;
+};

@@ -1,0 +1,130 @@
+#include "RotationV4DPath.h"
+
+#include "../Tool.h"
+
+#include <QJsonValue>
+#include <QUuid>
+
+namespace {
+
+constexpr int kTypeCode = 15;
+constexpr int kStageCount = 3;
+
+const QLatin1String kRotationV4D("rotationV4D");
+const QLatin1String kProgram("rotationV4DProgram");
+const QLatin1String kTools("rotationV4DTools");
+
+// The stage tools a new four-axis job starts with.
+struct StageTool
+{
+    const char *name;
+    int number;
+    int type;
+    double tipDiameter;
+    double angle;
+    double halfAngle;
+};
+
+const StageTool kStageTools[kStageCount] = {
+    {"Rough", 1, 1, 3.175, 0.0, 0.0},
+    {"Middle", 2, 1, 3.175, 0.0, 0.0},
+    {"Finish", 3, 7, 0.2, 30.0, 15.0}, // tapered ball nose
+};
+
+constexpr double kStageDiameter = 3.175;
+constexpr double kStageLength = 200.0; // stickout, shoulder and flute
+constexpr int kStageFeedrate = 800;
+constexpr int kStagePlungeFeedrate = 200;
+constexpr int kStageSpindleSpeed = 12000;
+constexpr double kStageStepDown = 0.5;
+constexpr double kStageStepOver = 10.0;
+constexpr double kStageStepOverMM = 0.2;
+
+Tool makeStageTool(const Tool &stencil, const StageTool &stage)
+{
+    Tool tool(stencil);
+    tool.setId(QUuid::createUuid().toString());
+    tool.setToolName(QString::fromLatin1(stage.name));
+    tool.setToolNumber(stage.number);
+    tool.setToolType(stage.type);
+    tool.setDiameter(kStageDiameter);
+    tool.setHandleDiameter(kStageDiameter);
+    tool.setTipDiameter(stage.tipDiameter);
+    tool.setAngle(stage.angle);
+    tool.setHalfAngle(stage.halfAngle);
+    tool.setCornerRadius(0.0);
+    tool.setStickoutLength(kStageLength);
+    tool.setShoulderLength(kStageLength);
+    tool.setFluteLength(kStageLength);
+    tool.setFeedrate(kStageFeedrate);
+    tool.setPlungeFeedrate(kStagePlungeFeedrate);
+    tool.setSpindleSpeed(kStageSpindleSpeed);
+    tool.setCoolant(0);
+    tool.setStepDown(kStageStepDown);
+    tool.setStepOver(kStageStepOver);
+    tool.setStepOverMM(kStageStepOverMM);
+    return tool;
+}
+
+QJsonArray toolsToJson(const QList<Tool *> &tools)
+{
+    QJsonArray array;
+    for (const Tool *tool : tools)
+        array.append(tool ? tool->toJson() : QJsonObject());
+    return array;
+}
+
+} // namespace
+
+// Depth and safe position keep the base record's zeros, which is also what
+// their readers give for an empty object.
+RotationV4DPath::RotationV4DPath() : Paths(kTypeCode) {}
+
+RotationV4DPath::RotationV4DPath(const RotationV4DPath &other) : Paths(other)
+{
+    setPathState(0);
+}
+
+RotationV4DPath::~RotationV4DPath() = default;
+
+QJsonObject RotationV4DPath::toJson() const
+{
+    QJsonObject obj = Paths::toJson();
+    obj.insert(kRotationV4D, true);
+    obj.insert(kProgram, QString::fromStdString(rotationV4DProgram));
+    obj.insert(kTools, rotationV4DTools);
+    return obj;
+}
+
+void RotationV4DPath::fromJson(const QJsonObject &obj)
+{
+    Paths::fromJson(obj);
+    setType(kTypeCode);
+    rotationV4DProgram = obj.value(kProgram).toString().toStdString();
+    rotationV4DTools = obj.value(kTools).toArray();
+}
+
+std::unique_ptr<Paths> RotationV4DPath::duplicate() const
+{
+    return std::unique_ptr<Paths>(new RotationV4DPath(*this));
+}
+
+void RotationV4DPath::ensureFourAxisTools()
+{
+    const QList<Tool *> current = getTools();
+    if (current.size() == kStageCount)
+        return;
+
+    const Tool stencil = (!current.isEmpty() && current.first()) ? *current.first() : Tool();
+    clearTools();
+    for (const StageTool &stage : kStageTools)
+        addTool(new Tool(makeStageTool(stencil, stage)));
+    rotationV4DProgram.clear();
+}
+
+std::string RotationV4DPath::programForCurrentTools() const
+{
+    if (toolsToJson(getTools()) == rotationV4DTools)
+        return rotationV4DProgram;
+    return std::string();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "../Paths.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+// The four-axis job (type 15): one operation that machines the chosen model on
+// the rotary axis in a rough, a middle and a finish stage with exactly three
+// tools. It keeps the generated G-code program together with a JSON snapshot
+// of the tools it was generated with, so a program made with other tools is
+// never exported.
+class RotationV4DPath : public Paths
+{
+public:
+    RotationV4DPath();
+    // Copies the parameters only: the copy has no program, no snapshot, no
+    // error and must be generated again.
+    RotationV4DPath(const RotationV4DPath &other);
+    RotationV4DPath &operator=(const RotationV4DPath &) = delete;
+    ~RotationV4DPath() override;
+
+    // Adds "rotationV4D": true, the program and the tools snapshot.
+    QJsonObject toJson() const override;
+    // The type code stays 15 whatever the object holds.
+    void fromJson(const QJsonObject &obj) override;
+    std::unique_ptr<Paths> duplicate() const override;
+
+    // Unless the record holds exactly three tools, replaces them with Rough,
+    // Middle and Finish tools made from the first tool (or a default one), with
+    // fresh ids and numbers 1, 2, 3, and drops the program.
+    void ensureFourAxisTools();
+    // The stored program while the tools still equal the snapshot it was made
+    // with; empty otherwise.
+    std::string programForCurrentTools() const;
+
+    // G-code of the three stages (UTF-8).
+    std::string getProgram() const { return rotationV4DProgram; }
+    // Tool objects the program was generated with.
+    QJsonArray getToolsSnapshot() const { return rotationV4DTools; }
+    // Message of the last failed generation.
+    QString getLastError() const { return strLastError; }
+
+private:
+    std::string rotationV4DProgram;
+    QJsonArray rotationV4DTools;
+    QString strLastError;
+};

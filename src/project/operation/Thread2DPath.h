@@ -1,0 +1,56 @@
+#pragma once
+
+#include "../Paths.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+
+// 2D thread milling (type code 9). Lengths in mm, angles in degrees. The thread
+// jobs take the specification diameter, pitch and pilot hole from the thread
+// tool; the matching fields here are stored and edited only.
+class Thread2DPath : public Paths
+{
+public:
+    Thread2DPath();
+    // Base copy rules (no generation results); every thread value is kept.
+    Thread2DPath(const Thread2DPath &other) = default;
+
+    QJsonObject toJson() const override;
+    // Every key is read; missing or mistyped keys give 0, 0.0, false or empty
+    // text, so a missing "fencengshu" gives 0 layers and a missing "inSide" an
+    // external thread.
+    void fromJson(const QJsonObject &obj) override;
+    void hook() override {}
+    std::unique_ptr<Paths> duplicate() const override
+    {
+        return std::make_unique<Thread2DPath>(*this);
+    }
+
+    // Cutting-direction code.
+    int getDirection() const { return direction; }
+    void setDirection(const int &value) { direction = value; }
+    // Index of the "Cutting Order" choice; 0 is automatic.
+    int getPathOrder() const { return pathOrder; }
+    void setPathOrder(const int &value) { pathOrder = value; }
+
+    double luoJu = 0.0;     // pitch
+    double hangJu = 0.0;    // spacing between passes
+    double jiaJiao = 0.0;   // included thread angle
+    double holeScrew = 0.0; // pilot-hole diameter
+    QString guiGe;          // specification label
+    bool zuoXuan = false;   // left-hand thread
+    bool setStartXYZ = false;
+    bool fenCengJiaGong = false; // machine in several layers
+    bool ChongfuJiaGong = false; // repeat the machining
+    int fencengshu = 1;          // number of layers
+    bool inSide = true;          // internal thread
+    double threadDiameter = 0.0;
+    double offsetXY = 0.0;
+    bool enableclear = false;
+
+private:
+    int direction = 0;
+    int pathOrder = 0;
+};
