@@ -41,11 +41,20 @@ function(fenrik_add_area area)
     target_precompile_headers(${target} PRIVATE ${FENRIK_PCH_QT})
 endfunction()
 
-# fenrik_add_test(<name> SOURCES ... LIBS ...): one GoogleTest executable per area.
+# fenrik_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest executable per area.
+# GUI: the program runs a QApplication (widgets, offscreen platform).
 function(fenrik_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    if(ARG_GUI)
+        set(main fenrik_testmain_gui)
+    else()
+        set(main fenrik_testmain)
+    endif()
+    add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:${main}>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Fenrik::testsupport GTest::gtest GTest::gmock)
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE Qt5::Widgets)
+    endif()
     fenrik_target_defaults(${name})
     target_precompile_headers(${name} PRIVATE ${FENRIK_PCH_QT} <gtest/gtest.h>)
     gtest_discover_tests(${name}

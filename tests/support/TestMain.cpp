@@ -14,6 +14,12 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char **argv)
 {
+#ifdef FENRIK_TEST_GUI
+    // Widget tests never need a display; the build also runs them to list
+    // their tests, where no platform may be set.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("FenrikStudio"));
