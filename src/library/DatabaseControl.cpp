@@ -245,19 +245,19 @@ MaterialObject materialFromRow(const QSqlRecord &row)
 // user's, so only official rows take it.
 MaterialSpec specFromRow(const QSqlRecord &row, bool official)
 {
-    MaterialSpec spec;
-    spec.materialSpecId = at(row, 0).toString();
-    spec.materialObjId = at(row, 1).toString();
-    spec.materialName = at(row, 2).toString();
-    spec.shape = at(row, 3).toString();
-    spec.length = at(row, 4).toDouble();
-    spec.width = at(row, 5).toDouble();
-    spec.height = at(row, 6).toDouble();
-    spec.diameter = at(row, 7).toDouble();
+    MaterialSpec specRecord;
+    specRecord.materialSpecId = at(row, 0).toString();
+    specRecord.materialObjId = at(row, 1).toString();
+    specRecord.materialName = at(row, 2).toString();
+    specRecord.shape = at(row, 3).toString();
+    specRecord.length = at(row, 4).toDouble();
+    specRecord.width = at(row, 5).toDouble();
+    specRecord.height = at(row, 6).toDouble();
+    specRecord.diameter = at(row, 7).toDouble();
     if (official)
-        spec.gId = at(row, 8).toString();
-    spec.bfenrikoffical = official;
-    return spec;
+        specRecord.gId = at(row, 8).toString();
+    specRecord.bfenrikoffical = official;
+    return specRecord;
 }
 
 // Runs the common catalogue read on one table: the list is replaced only when
@@ -380,7 +380,7 @@ bool DatabaseControl::loadMaterialSpecs(QList<MaterialSpec> &materialSpecs)
         if (officialResult == Select::TableMissing) {
             materialSpecs.erase(
                 std::remove_if(materialSpecs.begin(), materialSpecs.end(),
-                               [](const MaterialSpec &spec) { return !spec.bfenrikoffical; }),
+                               [](const MaterialSpec &specRecord) { return !specRecord.bfenrikoffical; }),
                 materialSpecs.end());
         }
         while (query.next())

@@ -8,7 +8,7 @@
 #include <QList>
 
 // The process-wide in-memory copy of the library's machine types, material
-// categories, materials and material specifications. Empty until the library
+// categories, materials and their stock sizes. Empty until the library
 // reloads it (reloadLibraryLists in <library/LibraryListsReload.h>); readers must
 // cope with empty lists. GUI thread only: the lists carry no lock.
 class LibraryLists

@@ -3,8 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
-// A stock specification of a material (library list entry and the stock's
-// "materialspec").
+// A stock size offered for a material: shape and dimensions (library list
+// entry and the stock's "materialspec").
 struct MaterialSpec
 {
     QString materialSpecId;

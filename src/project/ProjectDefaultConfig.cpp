@@ -198,14 +198,14 @@ void ProjectDefaultConfig::applyMaterial(const QJsonObject &material, StockInfo 
     const QString infoId = material.value(Key::materialInfoId).toString();
 
     if (!specId.isEmpty() && specId != kOtherSpecId) {
-        const MaterialSpec *spec = findById(lists.materialSpecs, specId, &MaterialSpec::materialSpecId);
+        const MaterialSpec *specRecord = findById(lists.materialSpecs, specId, &MaterialSpec::materialSpecId);
         const MaterialObject *object =
-            spec ? findById(lists.materials, spec->materialObjId, &MaterialObject::materialId) : nullptr;
+            specRecord ? findById(lists.materials, specRecord->materialObjId, &MaterialObject::materialId) : nullptr;
         const MaterialInfo *info =
             object ? findById(lists.materialCategories, object->materialInfoId, &MaterialInfo::id)
                    : nullptr;
-        if (spec && object && info) {
-            stock.materialspec = *spec;
+        if (specRecord && object && info) {
+            stock.materialspec = *specRecord;
             stock.materialobj = *object;
             stock.material = *info;
             return;

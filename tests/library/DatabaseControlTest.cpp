@@ -93,10 +93,10 @@ MaterialObject materialNamed(const QString &id)
 
 MaterialSpec specNamed(const QString &id, bool official)
 {
-    MaterialSpec spec;
-    spec.materialSpecId = id;
-    spec.bfenrikoffical = official;
-    return spec;
+    MaterialSpec specRecord;
+    specRecord.materialSpecId = id;
+    specRecord.bfenrikoffical = official;
+    return specRecord;
 }
 
 QStringList ids(const QList<MachineInfo> &list)

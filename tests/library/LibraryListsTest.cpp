@@ -43,13 +43,13 @@ void fillWithStaleEntries()
     category.id = QStringLiteral("stale");
     MaterialObject material;
     material.materialId = QStringLiteral("stale");
-    MaterialSpec spec;
-    spec.materialSpecId = QStringLiteral("stale");
-    spec.bfenrikoffical = true;
+    MaterialSpec specRecord;
+    specRecord.materialSpecId = QStringLiteral("stale");
+    specRecord.bfenrikoffical = true;
     lists.machineTypes = {machine};
     lists.materialCategories = {category};
     lists.materials = {material};
-    lists.materialSpecs = {spec};
+    lists.materialSpecs = {specRecord};
 }
 
 void clearLists()
@@ -76,7 +76,7 @@ protected:
         LibraryDbTest::TearDown();
     }
 
-    // One row in each catalogue table, plus a user's material and specification.
+    // One row in each catalogue table, plus a user's material and stock size.
     void seedCatalogue()
     {
         createSchema();

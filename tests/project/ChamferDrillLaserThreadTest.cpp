@@ -736,7 +736,7 @@ const std::vector<ReadCase> kReadCases = {
      {{"fencengshu", 2.5}, {"inSide", true}},
      {{"fencengshu", 0}, {"inSide", true}},
      {}},
-    {"thread 3D: a numeric specification reads as empty text",
+    {"thread 3D: a numeric thread size label reads as empty text",
      filledMaker(thread3D()),
      {{"guiGe", 8}},
      {{"guiGe", ""}},

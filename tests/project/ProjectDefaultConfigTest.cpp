@@ -50,7 +50,7 @@ protected:
         board.materialObjId = "oak";
         board.materialName = "Oak board";
         MaterialSpec lost;
-        lost.materialSpecId = "lost-spec";
+        lost.materialSpecId = "lost-board";
         lost.materialObjId = "not-there";
         lists.materialSpecs = {board, lost};
     }
@@ -163,24 +163,24 @@ TEST_F(ProjectDefaults, FourAxisShapes)
 TEST_F(ProjectDefaults, MaterialResolutionFallsBackStepByStep)
 {
     struct Case {
-        const char *spec, *object, *info;
+        const char *specId, *object, *info;
         const char *expectSpec, *expectObject, *expectInfo;
     };
     const Case cases[] = {
         {"oak-board", "x", "x", "oak-board", "oak", "cat-wood"},
         {"other_id", "oak", "x", "other_id", "oak", "cat-wood"},
-        {"lost-spec", "oak", "x", "other_id", "oak", "cat-wood"},
+        {"lost-board", "oak", "x", "other_id", "oak", "cat-wood"},
         {"", "orphan", "cat-metal", "", "", "cat-metal"},
-        {"nope", "nope", "nope", "was-spec", "was-object", "was-info"},
+        {"nope", "nope", "nope", "was-board", "was-object", "was-info"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.specId);
         StockInfo stock;
-        stock.materialspec.materialSpecId = "was-spec";
+        stock.materialspec.materialSpecId = "was-board";
         stock.materialobj.materialId = "was-object";
         stock.material.id = "was-info";
         ProjectDefaultConfig::applyMaterial(
-            {{"materialSpecId", c.spec}, {"materialObjId", c.object}, {"materialInfoId", c.info}}, stock);
+            {{"materialSpecId", c.specId}, {"materialObjId", c.object}, {"materialInfoId", c.info}}, stock);
         EXPECT_EQ(stock.materialspec.materialSpecId, c.expectSpec);
         EXPECT_EQ(stock.materialobj.materialId, c.expectObject);
         EXPECT_EQ(stock.material.id, c.expectInfo);

@@ -23,13 +23,13 @@ TEST(StockInfo, DefaultWritesBlockOfHundredByHundredByTwenty)
     EXPECT_EQ(obj.value("materialspec").toObject().value("bfenrikoffical"), QJsonValue(false));
 }
 
-TEST(StockInfo, RoundTripsMaterialSpecificationAndSizeFlag)
+TEST(StockInfo, RoundTripsStockSizeEntryAndSizeFlag)
 {
     StockInfo stock;
     stock.bUsingMaterialSize = true;
     stock.StockShape = 0;
     stock.materialspec.shape = "C";
-    stock.materialspec.materialSpecId = "spec-1";
+    stock.materialspec.materialSpecId = "board-1";
     stock.materialspec.diameter = 25.4;
     stock.materialobj.materialSubcategoryName = "Walnut";
     stock.material.metalDuty = 1;

@@ -25,13 +25,13 @@ struct ToolSpec
     int number;
 };
 
-Tool *makeTool(const ToolSpec &spec)
+Tool *makeTool(const ToolSpec &toolDef)
 {
     Tool *tool = new Tool();
-    tool->setId(QString::fromUtf8(spec.id));
-    tool->setToolName(QString::fromUtf8(spec.name));
-    tool->setToolType(spec.type);
-    tool->setToolNumber(spec.number);
+    tool->setId(QString::fromUtf8(toolDef.id));
+    tool->setToolName(QString::fromUtf8(toolDef.name));
+    tool->setToolType(toolDef.type);
+    tool->setToolNumber(toolDef.number);
     return tool;
 }
 
@@ -43,8 +43,8 @@ public:
     {
         auto record = std::make_unique<VCarvePath>();
         record->setPathName(QString::fromUtf8(name));
-        for (const ToolSpec &spec : tools)
-            record->addTool(makeTool(spec));
+        for (const ToolSpec &toolDef : tools)
+            record->addTool(makeTool(toolDef));
         records.push_back(std::move(record));
         paths.append(records.back().get());
         return records.back().get();
@@ -62,7 +62,7 @@ TEST(ToolIdentity, KeyIsIdOrNameAndType)
 {
     struct Case
     {
-        ToolSpec spec;
+        ToolSpec toolDef;
         const char *key;
         bool takesPart;
     };
@@ -75,7 +75,7 @@ TEST(ToolIdentity, KeyIsIdOrNameAndType)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
-        const std::unique_ptr<Tool> tool(makeTool(c.spec));
+        const std::unique_ptr<Tool> tool(makeTool(c.toolDef));
         EXPECT_EQ(toolIdentityKey(*tool), QString::fromUtf8(c.key));
         EXPECT_EQ(toolIdentityKeyOrEmpty(tool.get()), QString::fromUtf8(c.key));
         EXPECT_EQ(hasToolIdentity(tool.get()), c.takesPart);

@@ -8,7 +8,7 @@
 #include <memory>
 
 // 2D thread milling (type code 9). Lengths in mm, angles in degrees. The thread
-// jobs take the specification diameter, pitch and pilot hole from the thread
+// jobs take the nominal diameter, pitch and pilot hole from the thread
 // tool; the matching fields here are stored and edited only.
 class Thread2DPath : public Paths
 {
@@ -39,7 +39,7 @@ public:
     double hangJu = 0.0;    // spacing between passes
     double jiaJiao = 0.0;   // included thread angle
     double holeScrew = 0.0; // pilot-hole diameter
-    QString guiGe;          // specification label
+    QString guiGe;          // thread size label, e.g. "M3"
     bool zuoXuan = false;   // left-hand thread
     bool setStartXYZ = false;
     bool fenCengJiaGong = false; // machine in several layers
