@@ -24,7 +24,7 @@ using namespace NoticeSupport;
 MessageDrawerBox::MessageDrawerBox(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    initNoticeResources();
+    initWidgetResources();
     setAttribute(Qt::WA_TranslucentBackground);
     initUi();
     applySizeRule();

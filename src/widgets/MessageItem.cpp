@@ -34,7 +34,7 @@ MessageItem::MessageItem(int type, const QString &title, const QString &message,
     , m_strLink(link)
     , m_strLinkText(linkText)
 {
-    initNoticeResources();
+    initWidgetResources();
     initUi();
 }
 

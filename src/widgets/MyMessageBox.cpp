@@ -1,6 +1,7 @@
 #include "MyMessageBox.h"
 
 #include "internal/Log.h"
+#include "internal/Resources.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -12,18 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-
-// Outside any namespace: Q_INIT_RESOURCE declares the resource's init function where it expands.
-static void initWidgetResources()
-{
-    // The resources live in a static library; nothing else references their object file, so
-    // register them explicitly once.
-    static const bool done = [] {
-        Q_INIT_RESOURCE(widgets);
-        return true;
-    }();
-    Q_UNUSED(done)
-}
 
 namespace {
 

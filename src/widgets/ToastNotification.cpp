@@ -29,7 +29,7 @@ ToastNotification::ToastNotification(int type, const QString &message, const QSt
     , m_strLink(link)
     , m_strLinkText(linkText)
 {
-    initNoticeResources();
+    initWidgetResources();
     setAttribute(Qt::WA_TranslucentBackground);
     initUi();
     setAttribute(Qt::WA_DeleteOnClose);

@@ -10,16 +10,7 @@
 #include <QUrl>
 #include <QWidget>
 
-// Outside any namespace: Q_INIT_RESOURCE declares the resource's init function where it expands.
-inline void initNoticeResources()
-{
-    // The images sit in a static library that nothing else references; register them once.
-    static const bool done = [] {
-        Q_INIT_RESOURCE(widgets);
-        return true;
-    }();
-    Q_UNUSED(done)
-}
+#include "internal/Resources.h"
 
 namespace NoticeSupport {
 
