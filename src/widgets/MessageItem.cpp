@@ -43,6 +43,8 @@ MessageItem::~MessageItem() = default;
 void MessageItem::initUi()
 {
     setObjectName(QStringLiteral("MessageItem"));
+    // Lets the style sheet's background rule paint a plain QWidget subclass.
+    setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(m_nCollapsedHeight);
     auto *mainLayout = new QVBoxLayout(this);
     mainLayout->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,8 @@ void initWidgetResources()
         Q_INIT_RESOURCE(widgets_lists);
         Q_INIT_RESOURCE(widgets_frames);
         Q_INIT_RESOURCE(widgets_style);
+        // Generated in the build folder from the compiled translation tables.
+        Q_INIT_RESOURCE(widgets_translations);
         return true;
     }();
     Q_UNUSED(done)

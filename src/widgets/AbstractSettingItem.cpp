@@ -1,0 +1,62 @@
+#include "AbstractSettingItem.h"
+
+#include <machine/CNCStateManager.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kDescriptionName[] = "label_gray_";
+constexpr int kTitleMinHeight = 16;
+constexpr int kTitleMaxHeight = 20;
+constexpr int kDescriptionMinHeight = 16;
+
+} // namespace
+
+AbstractSettingItem::AbstractSettingItem(const SettingDescription &source, QWidget *parent)
+    : QWidget(parent), description(source)
+{
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+AbstractSettingItem::~AbstractSettingItem() = default;
+
+void AbstractSettingItem::buildRowLayout(QWidget *editor)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(24);
+
+    auto *texts = new QVBoxLayout();
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(4);
+    titleLabel = new QLabel(this);
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setText(description.title);
+    titleLabel->setMinimumHeight(kTitleMinHeight);
+    titleLabel->setMaximumHeight(kTitleMaxHeight);
+    texts->addWidget(titleLabel);
+    if (!description.description.isEmpty()) {
+        descriptionLabel = new QLabel(this);
+        descriptionLabel->setTextFormat(Qt::PlainText);
+        descriptionLabel->setText(description.description);
+        descriptionLabel->setObjectName(QLatin1String(kDescriptionName));
+        descriptionLabel->setMinimumHeight(kDescriptionMinHeight);
+        descriptionLabel->setWordWrap(true);
+        texts->addWidget(descriptionLabel);
+    }
+    row->addLayout(texts, 1);
+
+    if (editor) {
+        row->addStretch(1);
+        row->addWidget(editor, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+QString AbstractSettingItem::configuredValue() const
+{
+    return CNCStateManager::instance().configValue(description.key,
+                                                   description.defaultValue.toString());
+}

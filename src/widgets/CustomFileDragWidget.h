@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QDragEnterEvent;
+class QDropEvent;
+class QMouseEvent;
+
+// An area that takes files dropped from the desktop or, when clicked, chosen in a file dialog.
+// It keeps only the files whose extension belongs to its file type, reports them with
+// sigFilterStrings and remembers the last one under "Project/previousOpenModel" in the per-user
+// config.ini, where the dialog opens next time. Dropped names are only ever used as paths.
+// GUI thread only.
+//
+// File types: 0 every importable kind, 1 images and vectors, 2 CAD meshes, 3 PCB data,
+// 4 STEP; any other type accepts nothing.
+class CustomFileDragWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CustomFileDragWidget(QWidget *parent = nullptr);
+    ~CustomFileDragWidget() override;
+
+    void setFileType(int type);
+    // Overwritten by the remembered path each time the dialog opens.
+    void setStartFolder(const QString &folder);
+
+    // Lower-case extensions without the dot; empty for an unknown type.
+    static QStringList acceptedSuffixes(int type);
+    // The translated file dialog filter of the type.
+    static QString dialogFilter(int type);
+    // Whether the path's extension, in lower case, belongs to the current file type.
+    bool isAcceptedFile(const QString &path) const;
+
+signals:
+    void sigFilterStrings(const QStringList &fileList);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private slots:
+    void selectFiles();
+
+private:
+    void filterFiles(const QStringList &paths);
+
+    QStringList m_lstAcceptedFiles;
+    int m_nFileType = 0;
+    QString m_strStartFolder;
+};

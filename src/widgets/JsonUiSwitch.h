@@ -1,0 +1,29 @@
+#pragma once
+
+#include "widgets/AbstractJsonWidget.h"
+
+class QCheckBox;
+
+// Diagnosis card with an on/off switch: a click sends the element's on or off command, reports
+// move the switch except during the pending window after a click. The card "sw_anti-static"
+// follows the machine status model instead of the report. GUI thread only.
+class JsonUiSwitch : public AbstractJsonWidget
+{
+    Q_OBJECT
+
+public:
+    explicit JsonUiSwitch(const InterfaceElement &source, QWidget *parent = nullptr);
+    ~JsonUiSwitch() override;
+
+    void updateFromStatus(const JsonStatusMap &status) override;
+    // The switch state as a bool.
+    QVariant currentValue() const override;
+
+private:
+    void onCheckBoxClicked(bool checked);
+    void showState(bool checked);
+
+    QCheckBox *checkBox = nullptr;
+    bool bPending = false;
+    quint64 nPendingSerial = 0;
+};

@@ -1,0 +1,8 @@
+#include "NoWheelSlider.h"
+
+#include <QWheelEvent>
+
+void NoWheelSlider::wheelEvent(QWheelEvent *event)
+{
+    event->ignore();
+}

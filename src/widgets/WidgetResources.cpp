@@ -1,0 +1,8 @@
+#include "WidgetResources.h"
+
+#include "internal/Resources.h"
+
+void registerWidgetResources()
+{
+    initWidgetResources();
+}

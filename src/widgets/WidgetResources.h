@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers every compiled-in resource of the widget kit: the application style sheet
+// ":/whiteStyle.qss", the translation tables under ":/translations/" and the kit's images.
+// The library is static, so nothing is reachable before this runs. Safe to call repeatedly.
+void registerWidgetResources();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QObject;
+
+// Pieces shared by the diagnosis cards. GUI thread only.
+namespace CardSupport {
+
+// After sending a command a control ignores the machine's reports for this long, so that a
+// report older than the command cannot flip it back.
+constexpr int kPendingMs = 1500;
+
+// Indicator lights of the state boxes.
+constexpr int kLightSize = 12;
+extern const char kBlueLightStyle[];
+extern const char kGrayLightStyle[];
+
+// Marks a control pending (`pending` = true) and clears it kPendingMs later. Each call opens a
+// full window again: `serial` identifies the latest call, so an earlier window's expiry does
+// not end a later one. Both variables must live as long as `context`, which bounds the timer.
+void armPending(QObject *context, bool &pending, quint64 &serial);
+
+// The icon label's style sheet for a machine-supplied image name, or an empty text when the
+// name is not a plain file name of a compiled-in diagnosis image.
+QString iconStyleSheet(const QString &iconName);
+
+// Fills a slider command template: "{value/100}" (when present) with value / 100 to two
+// decimals, otherwise "{value}" with the value.
+QString fillCommand(const QString &commandTemplate, int value);
+
+// A status value as text. Floats get float precision: 30.4 stays "30.4" instead of showing the
+// digits of its binary widening.
+QString valueText(const QVariant &value);
+
+// A limit as the slider labels show it.
+QString limitText(double value);
+
+} // namespace CardSupport

@@ -1,3 +1,0 @@
-# Sources of the widget library added by this group (relative to src/widgets).
-set(FENRIK_WIDGETS_SOURCES_LISTS
-    resources/widgets_lists.qrc)

@@ -1,0 +1,701 @@
+// Setting rows built from a small settings description: reading settings, the row layout,
+// showing configuration values without reporting them, and what each editor reports when the
+// user edits it (including one write per committed number, not one per keystroke).
+
+#include <widgets/AbstractSettingItem.h>
+#include <widgets/CusComboBox.h>
+#include <widgets/SettingBoolItem.h>
+#include <widgets/SettingDescription.h>
+#include <widgets/SettingNumericItem.h>
+#include <widgets/SettingOptionsItem.h>
+#include <widgets/SettingStringItem.h>
+#include <widgets/SettingTitleItem.h>
+#include <widgets/UnitDoubleSpinBox.h>
+
+#include <machine/CNCStateManager.h>
+
+#include <support/QtPrinters.h>
+#include <support/TestData.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsDropShadowEffect>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString fixturePath(const QString &name)
+{
+    return QDir::cleanPath(
+        fenrik::test::testDataPath(QStringLiteral("../widgets/data/cards/") + name));
+}
+
+// Settings of the fixture description, Basic group first.
+QList<SettingDescription> fixtureSettings()
+{
+    QList<SettingDescription> list;
+    QFile file(fixturePath(QStringLiteral("settings.json")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "fixture missing: " << file.fileName().toStdString();
+        return list;
+    }
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    for (const char *group : {"Basic", "Advanced"}) {
+        for (const QJsonValue &value : root.value(QLatin1String(group)).toArray())
+            list << SettingDescription::fromJson(value.toObject());
+    }
+    return list;
+}
+
+SettingDescription setting(const char *key)
+{
+    for (const SettingDescription &d : fixtureSettings()) {
+        if (d.key == QLatin1String(key))
+            return d;
+    }
+    ADD_FAILURE() << "fixture setting missing: " << key;
+    return SettingDescription();
+}
+
+// A setting whose key the controller configuration never has, so the default is shown.
+SettingDescription unconfigured(int type, const QVariant &defaultValue,
+                                const QStringList &options = {})
+{
+    SettingDescription d;
+    d.type = type;
+    d.title = QStringLiteral("Unconfigured value");
+    d.key = QStringLiteral("test.unconfigured");
+    d.defaultValue = defaultValue;
+    d.options = options;
+    return d;
+}
+
+bool loadFixtureConfiguration()
+{
+    return CNCStateManager::instance().loadConfigFile(
+        fixturePath(QStringLiteral("controller_config.txt")));
+}
+
+void sendKey(QWidget *target, int key, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar ch : text) {
+        int key = Qt::Key_unknown;
+        if (ch.isDigit())
+            key = Qt::Key_0 + ch.digitValue();
+        else if (ch == QLatin1Char('.'))
+            key = Qt::Key_Period;
+        else if (ch.isLetter())
+            key = Qt::Key_A + (ch.toUpper().unicode() - 'A');
+        sendKey(target, key, QString(ch));
+    }
+}
+
+void click(QWidget *target)
+{
+    const QPoint pos = target->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, target->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, target->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+void clickCheckBox(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QPoint pos =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, box->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, box->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+}
+
+// Runs `respond` on the input dialog as soon as it is open. The watcher gives up after a few
+// seconds so that a missing dialog fails the test instead of hanging it.
+void whenDialogOpens(QObject *context, const std::function<void(QInputDialog *)> &respond)
+{
+    auto *timer = new QTimer(context);
+    auto *clock = new QElapsedTimer();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, context, [timer, clock, respond] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < 5000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (dialog)
+            respond(dialog);
+    });
+    timer->start(10);
+}
+
+void accept(QInputDialog *dialog, const QString &text)
+{
+    dialog->setTextValue(text);
+    dialog->accept();
+}
+
+// A window styled like the parameter page (when the style sheet is compiled in) holding the
+// row and a second field that can take the focus.
+struct RowHost
+{
+    QWidget window;
+    QLineEdit *other = nullptr;
+
+    explicit RowHost(QWidget *row)
+    {
+        window.setObjectName(QStringLiteral("widget_ControlParameterSettings"));
+        QFile style(QStringLiteral(":/whiteStyle.qss"));
+        if (style.open(QIODevice::ReadOnly))
+            window.setStyleSheet(QString::fromUtf8(style.readAll()));
+        auto *layout = new QVBoxLayout(&window);
+        row->setParent(&window);
+        layout->addWidget(row);
+        other = new QLineEdit(&window);
+        layout->addWidget(other);
+        window.resize(520, 160);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+};
+
+void savePng(QWidget *widget, const QString &name)
+{
+    const QString path = QDir::current().absoluteFilePath(name);
+    EXPECT_TRUE(widget->grab().toImage().save(path)) << path.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading settings
+
+TEST(SettingDescription, ReadsTheFixtureSettings)
+{
+    const QList<SettingDescription> all = fixtureSettings();
+    ASSERT_EQ(all.size(), 8);
+    const QList<int> types{0, 1, 2, 4, 3, 3, 5, 5};
+    for (int i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all.at(i).type, types.at(i)) << "setting " << i;
+
+    const SettingDescription &numeric = all.at(1);
+    EXPECT_EQ(numeric.title, QStringLiteral("Backlash compensation"));
+    EXPECT_EQ(numeric.description, QStringLiteral("Distance added when an axis reverses"));
+    EXPECT_EQ(numeric.section, QStringLiteral("Motion"));
+    EXPECT_EQ(numeric.key, QStringLiteral("motion.backlash"));
+    EXPECT_DOUBLE_EQ(numeric.defaultValue.toDouble(), 0.5);
+    EXPECT_TRUE(numeric.options.isEmpty());
+
+    EXPECT_EQ(all.at(2).defaultValue.toString(), QStringLiteral("false"));
+    EXPECT_EQ(all.at(3).options, (QStringList{QStringLiteral("Slow"), QStringLiteral("Fast"),
+                                              QStringLiteral("Double")}));
+    EXPECT_EQ(all.at(3).defaultValue.toString(), QStringLiteral("Slow"));
+    EXPECT_FALSE(all.at(5).defaultValue.isValid());
+    EXPECT_TRUE(all.at(6).options.isEmpty()) << "options are read for options rows only";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row layout
+
+TEST(AbstractSettingItem, RowShowsTitleDescriptionAndEditorAtTheRight)
+{
+    SettingDescription d = setting("motion.backlash");
+    d.title = QStringLiteral("<b>Backlash</b>");
+    auto *row = new SettingNumericItem(d);
+    RowHost host(row);
+    EXPECT_TRUE(row->testAttribute(Qt::WA_StyledBackground));
+
+    auto *description = row->findChild<QLabel *>(QStringLiteral("label_gray_"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->text(), d.description);
+    EXPECT_TRUE(description->wordWrap());
+    EXPECT_EQ(description->textFormat(), Qt::PlainText);
+
+    QLabel *title = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (label->text() == d.title)
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->minimumHeight(), 16);
+    EXPECT_EQ(title->maximumHeight(), 20);
+
+    auto *editor = row->findChild<UnitDoubleSpinBox *>(QStringLiteral("doubleSpin_"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->unitText().isEmpty());
+    EXPECT_GT(editor->geometry().left(), title->geometry().right());
+    EXPECT_LE(editor->geometry().right(), row->width());
+    EXPECT_GE(editor->geometry().right(), row->width() - 2) << "the editor sits at the right end";
+    EXPECT_EQ(row->layout()->spacing(), 24);
+}
+
+TEST(AbstractSettingItem, RowWithoutDescriptionHasNoGreyLine)
+{
+    SettingDescription with = setting("motion.backlash");
+    SettingDescription without = with;
+    without.description.clear();
+    SettingNumericItem a(with);
+    SettingNumericItem b(without);
+    EXPECT_NE(a.findChild<QLabel *>(QStringLiteral("label_gray_")), nullptr);
+    EXPECT_EQ(b.findChild<QLabel *>(QStringLiteral("label_gray_")), nullptr);
+    EXPECT_EQ(b.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_LE(b.sizeHint().height(), a.sizeHint().height());
+}
+
+TEST(SettingTitleItem, ShowsOnlyTheTitle)
+{
+    const SettingDescription d = fixtureSettings().value(0);
+    auto *row = new SettingTitleItem(d);
+    RowHost host(row);
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+    const auto labels = row->findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first()->text(), QStringLiteral("Spindle"));
+    EXPECT_EQ(labels.first()->maximumHeight(), 20);
+    row->loadValue();
+    EXPECT_TRUE(row->currentValueText().isEmpty());
+    EXPECT_TRUE(changed.isEmpty());
+    savePng(row, QStringLiteral("SettingTitleItem.png"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boolean rows
+
+struct BoolCase
+{
+    const char *name;
+    const char *value;
+    bool ticked;
+};
+
+class SettingBoolItemLoad : public ::testing::TestWithParam<BoolCase>
+{
+};
+
+TEST_P(SettingBoolItemLoad, TickedOnlyForTrueOrOneAndSilent)
+{
+    const BoolCase &c = GetParam();
+    SettingBoolItem row(unconfigured(SettingDescription::Bool, QString::fromLatin1(c.value)));
+    auto *box = row.findChild<QCheckBox *>(QStringLiteral("chkSwitch_"));
+    ASSERT_NE(box, nullptr);
+    box->setChecked(!c.ticked);
+    QSignalSpy changed(&row, &AbstractSettingItem::valueChanged);
+    row.loadValue();
+    EXPECT_EQ(box->isChecked(), c.ticked);
+    EXPECT_EQ(row.currentValueText(), QLatin1String(c.ticked ? "true" : "false"));
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_FALSE(row.signalsBlocked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingBoolItem, SettingBoolItemLoad,
+    ::testing::Values(BoolCase{"upperTrue", "TRUE", true}, BoolCase{"lowerTrue", "true", true},
+                      BoolCase{"one", "1", true}, BoolCase{"yes", "yes", false},
+                      BoolCase{"empty", "", false}, BoolCase{"zero", "0", false},
+                      BoolCase{"two", "2", false}, BoolCase{"false", "false", false}),
+    [](const ::testing::TestParamInfo<BoolCase> &tp) { return std::string(tp.param.name); });
+
+TEST(SettingBoolItem, TickingReportsTrueAndFalse)
+{
+    auto *row = new SettingBoolItem(setting("safety.door_check"));
+    RowHost host(row);
+    auto *box = row->findChild<QCheckBox *>(QStringLiteral("chkSwitch_"));
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+
+    clickCheckBox(box);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("safety.door_check"));
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("true"));
+    clickCheckBox(box);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(1).at(1).toString(), QStringLiteral("false"));
+    savePng(row, QStringLiteral("SettingBoolItem.png"));
+}
+
+TEST(SettingBoolItem, ConfiguredValueWinsOverTheDefault)
+{
+    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
+    SettingBoolItem row(setting("safety.door_check")); // default false, configured TRUE
+    row.loadValue();
+    EXPECT_TRUE(row.findChild<QCheckBox *>()->isChecked());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numeric rows
+
+QDoubleSpinBox *innerOf(SettingNumericItem *row)
+{
+    return row->findChild<QDoubleSpinBox *>();
+}
+
+TEST(SettingNumericItem, LoadShowsValueOrPlaceholderWithoutReporting)
+{
+    auto *row = new SettingNumericItem(unconfigured(SettingDescription::Numeric, 12.5));
+    RowHost host(row);
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+    row->loadValue();
+    EXPECT_EQ(row->currentValueText(), QStringLiteral("12.50"));
+
+    auto *dashRow = new SettingNumericItem(
+        unconfigured(SettingDescription::Numeric, QStringLiteral("-")), &host.window);
+    QSignalSpy dashChanged(dashRow, &AbstractSettingItem::valueChanged);
+    dashRow->loadValue();
+    EXPECT_TRUE(innerOf(dashRow)->text().isEmpty());
+    bool dashShown = false;
+    for (QLabel *label : dashRow->findChildren<QLabel *>())
+        dashShown = dashShown || label->text() == QStringLiteral("-");
+    EXPECT_TRUE(dashShown);
+
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_TRUE(dashChanged.isEmpty());
+}
+
+TEST(SettingNumericItem, TypingReportsOnceWhenEnterCommits)
+{
+    auto *row = new SettingNumericItem(setting("motion.backlash"));
+    RowHost host(row);
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+    QDoubleSpinBox *inner = innerOf(row);
+    inner->setFocus(Qt::OtherFocusReason);
+    inner->selectAll();
+
+    typeText(inner, QStringLiteral("250"));
+    EXPECT_TRUE(changed.isEmpty()) << "no write per keystroke (2, 25, 250)";
+    sendKey(inner, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("motion.backlash"));
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("250.00"));
+    EXPECT_EQ(row->currentValueText(), QStringLiteral("250.00"));
+}
+
+TEST(SettingNumericItem, LeavingTheFieldCommitsWithTheBoxDecimals)
+{
+    auto *row = new SettingNumericItem(setting("motion.backlash"));
+    RowHost host(row);
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+    QDoubleSpinBox *inner = innerOf(row);
+    inner->setFocus(Qt::OtherFocusReason);
+    inner->selectAll();
+
+    typeText(inner, QStringLiteral("2.5"));
+    EXPECT_TRUE(changed.isEmpty());
+    host.other->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("2.50"));
+}
+
+TEST(SettingNumericItem, ArrowStepReportsAtOnce)
+{
+    auto *row = new SettingNumericItem(unconfigured(SettingDescription::Numeric, 3));
+    RowHost host(row);
+    row->loadValue();
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+    QDoubleSpinBox *inner = innerOf(row);
+    inner->setFocus(Qt::OtherFocusReason);
+
+    sendKey(inner, Qt::Key_Up);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("4.00"));
+    sendKey(inner, Qt::Key_Down);
+    sendKey(inner, Qt::Key_Down);
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.at(2).at(1).toString(), QStringLiteral("2.00"));
+    savePng(row, QStringLiteral("SettingNumericItem.png"));
+}
+
+TEST(SettingNumericItem, ConfiguredValueWinsOverTheDefault)
+{
+    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
+    SettingNumericItem row(setting("motion.backlash")); // default 0.5, configured 12.5
+    QSignalSpy changed(&row, &AbstractSettingItem::valueChanged);
+    row.loadValue();
+    EXPECT_EQ(row.currentValueText(), QStringLiteral("12.50"));
+    EXPECT_TRUE(changed.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options rows
+
+const QStringList kModes{QStringLiteral("Slow"), QStringLiteral("Fast"), QStringLiteral("Double")};
+
+TEST(SettingOptionsItem, LoadSelectsAKnownChoiceOnly)
+{
+    SettingOptionsItem row(
+        unconfigured(SettingDescription::Options, QStringLiteral("Double"), kModes));
+    auto *combo = row.findChild<CusComboBox *>(QStringLiteral("comboBox_"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    QSignalSpy changed(&row, &AbstractSettingItem::valueChanged);
+    row.loadValue();
+    EXPECT_EQ(row.currentValueText(), QStringLiteral("Double"));
+
+    SettingOptionsItem unknown(
+        unconfigured(SettingDescription::Options, QStringLiteral("Turbo"), kModes));
+    auto *unknownCombo = unknown.findChild<CusComboBox *>();
+    unknownCombo->setCurrentIndex(1);
+    QSignalSpy unknownChanged(&unknown, &AbstractSettingItem::valueChanged);
+    unknown.loadValue();
+    EXPECT_EQ(unknown.currentValueText(), QStringLiteral("Fast"));
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_TRUE(unknownChanged.isEmpty());
+}
+
+TEST(SettingOptionsItem, ChoosingReportsTheItemText)
+{
+    auto *row = new SettingOptionsItem(setting("probe.mode"));
+    RowHost host(row);
+    auto *combo = row->findChild<CusComboBox *>();
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+    combo->setFocus(Qt::OtherFocusReason);
+    sendKey(combo, Qt::Key_Down);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("probe.mode"));
+    EXPECT_EQ(changed.at(0).at(1).toString(), combo->currentText());
+    EXPECT_EQ(row->currentValueText(), combo->currentText());
+    savePng(row, QStringLiteral("SettingOptionsItem.png"));
+}
+
+TEST(SettingOptionsItem, ConfiguredValueWinsOverTheDefault)
+{
+    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
+    SettingOptionsItem row(setting("probe.mode")); // default Slow, configured Fast
+    row.loadValue();
+    EXPECT_EQ(row.currentValueText(), QStringLiteral("Fast"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// String rows
+
+QPushButton *buttonOf(SettingStringItem *row)
+{
+    return row->findChild<QPushButton *>(QStringLiteral("btnBrdr_"));
+}
+
+TEST(SettingStringItem, ButtonShowsFirstTitleWordWithShadow)
+{
+    SettingStringItem row(setting("restore"));
+    QPushButton *button = buttonOf(&row);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Restore"));
+    EXPECT_EQ(button->minimumHeight(), 32);
+    EXPECT_EQ(button->minimumWidth(), 112);
+    auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(button->graphicsEffect());
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_DOUBLE_EQ(shadow->blurRadius(), 10.0);
+    EXPECT_EQ(shadow->color(), QColor(0, 0, 0, 26));
+    EXPECT_EQ(shadow->offset(), QPointF(0, 2));
+
+    SettingDescription longWord = setting("restore");
+    longWord.title = QStringLiteral("Recalibration now");
+    SettingStringItem wide(longWord);
+    EXPECT_EQ(buttonOf(&wide)->minimumWidth(), 16 * 13);
+}
+
+TEST(SettingStringItem, EmptyValueAsksForInputAndSameTextReportsNothing)
+{
+    auto *row = new SettingStringItem(unconfigured(SettingDescription::String, QString()));
+    RowHost host(row);
+    row->loadValue();
+    EXPECT_EQ(buttonOf(row)->text(), QStringLiteral("Click to input..."));
+    EXPECT_TRUE(row->currentValueText().isEmpty());
+
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+    QString title;
+    QString label;
+    whenDialogOpens(row, [&](QInputDialog *dialog) {
+        title = dialog->windowTitle();
+        label = dialog->labelText();
+        accept(dialog, QString());
+    });
+    click(buttonOf(row));
+    EXPECT_EQ(title, QStringLiteral("Input"));
+    EXPECT_EQ(label, QStringLiteral("Please input value:"));
+    EXPECT_TRUE(changed.isEmpty()) << "an empty entry reports nothing";
+    savePng(row, QStringLiteral("SettingStringItem.png"));
+}
+
+TEST(SettingStringItem, AcceptedNewTextIsShownAndReported)
+{
+    SettingDescription d = unconfigured(SettingDescription::String, QStringLiteral("Alpha"));
+    d.description = QStringLiteral("<b>Name</b> of the tool rack");
+    auto *row = new SettingStringItem(d);
+    RowHost host(row);
+    row->loadValue();
+    ASSERT_EQ(buttonOf(row)->text(), QStringLiteral("Alpha"));
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+
+    QString initial;
+    whenDialogOpens(row, [&](QInputDialog *dialog) {
+        initial = dialog->textValue();
+        EXPECT_EQ(dialog->labelText(), d.description);
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        accept(dialog, QStringLiteral("Alpha"));
+    });
+    row->editValue();
+    EXPECT_EQ(initial, QStringLiteral("Alpha"));
+    EXPECT_TRUE(changed.isEmpty()) << "unchanged text reports nothing";
+
+    whenDialogOpens(row, [](QInputDialog *dialog) { accept(dialog, QStringLiteral("Beta")); });
+    row->editValue();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("test.unconfigured"));
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("Beta"));
+    EXPECT_EQ(buttonOf(row)->text(), QStringLiteral("Beta"));
+    EXPECT_EQ(row->currentValueText(), QStringLiteral("Beta"));
+
+    whenDialogOpens(row, [](QInputDialog *dialog) {
+        dialog->setTextValue(QStringLiteral("Gamma"));
+        dialog->reject();
+    });
+    row->editValue();
+    EXPECT_EQ(changed.count(), 1) << "a cancelled dialog reports nothing";
+    EXPECT_EQ(row->currentValueText(), QStringLiteral("Beta"));
+}
+
+TEST(SettingStringItem, MachineNameDialogRefusesA24thCharacter)
+{
+    auto *row = new SettingStringItem(setting("wifi.machine_name"));
+    RowHost host(row);
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+    whenDialogOpens(row, [](QInputDialog *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        typeText(edit, QStringLiteral("abcdefghijklmnopqrstuvwx")); // 24 letters
+        EXPECT_EQ(edit->text().size(), 23);
+        dialog->accept();
+    });
+    row->editValue();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("abcdefghijklmnopqrstuvw"));
+}
+
+TEST(SettingStringItem, OtherKeysTakeLongNames)
+{
+    SettingDescription d = unconfigured(SettingDescription::String, QString());
+    auto *row = new SettingStringItem(d);
+    RowHost host(row);
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+    const QString longName = QStringLiteral("a name of more than twenty-three characters");
+    whenDialogOpens(row, [&](QInputDialog *dialog) { accept(dialog, longName); });
+    row->editValue();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toString(), longName);
+}
+
+TEST(SettingStringItem, RestoreRowKeepsItsLabelAndReportsEveryEntry)
+{
+    auto *row = new SettingStringItem(setting("restore"));
+    RowHost host(row);
+    row->loadValue();
+    EXPECT_EQ(buttonOf(row)->text(), QStringLiteral("Restore"));
+    QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
+
+    for (int i = 0; i < 2; ++i) {
+        whenDialogOpens(row, [](QInputDialog *dialog) { accept(dialog, QStringLiteral("yes")); });
+        click(buttonOf(row));
+    }
+    ASSERT_EQ(changed.count(), 2);
+    for (const QList<QVariant> &args : changed) {
+        EXPECT_EQ(args.at(0).toString(), QStringLiteral("restore"));
+        EXPECT_EQ(args.at(1).toString(), QStringLiteral("yes"));
+    }
+    EXPECT_EQ(buttonOf(row)->text(), QStringLiteral("Restore"));
+    EXPECT_TRUE(row->currentValueText().isEmpty());
+}
+
+TEST(SettingStringItem, ConfiguredValueWinsOverTheDefault)
+{
+    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
+    SettingDescription d = setting("wifi.machine_name");
+    d.defaultValue = QStringLiteral("Unnamed");
+    SettingStringItem row(d);
+    row.loadValue();
+    EXPECT_EQ(buttonOf(&row)->text(), QStringLiteral("Bench Q7"));
+}
+
+TEST(AbstractSettingItem, ParameterPageRendersForReview)
+{
+    EXPECT_TRUE(loadFixtureConfiguration());
+    QWidget page;
+    page.setObjectName(QStringLiteral("widget_ControlParameterSettings"));
+    QFile style(QStringLiteral(":/whiteStyle.qss"));
+    if (style.open(QIODevice::ReadOnly))
+        page.setStyleSheet(QString::fromUtf8(style.readAll()));
+    auto *layout = new QVBoxLayout(&page);
+    for (const SettingDescription &d : fixtureSettings()) {
+        std::unique_ptr<AbstractSettingItem> row;
+        switch (d.type) {
+        case SettingDescription::Title:
+            row = std::make_unique<SettingTitleItem>(d);
+            break;
+        case SettingDescription::Numeric:
+            row = std::make_unique<SettingNumericItem>(d);
+            break;
+        case SettingDescription::Bool:
+            row = std::make_unique<SettingBoolItem>(d);
+            break;
+        case SettingDescription::String:
+            row = std::make_unique<SettingStringItem>(d);
+            break;
+        case SettingDescription::Options:
+            row = std::make_unique<SettingOptionsItem>(d);
+            break;
+        default:
+            continue;
+        }
+        row->loadValue();
+        row->setParent(&page);
+        layout->addWidget(row.release());
+        auto *line = new QLabel(&page);
+        line->setObjectName(QStringLiteral("label_line"));
+        line->setFixedHeight(1);
+        layout->addWidget(line);
+    }
+    page.resize(560, 420);
+    page.show();
+    QApplication::processEvents();
+    savePng(&page, QStringLiteral("AbstractSettingItem.png"));
+}
+
+} // namespace
