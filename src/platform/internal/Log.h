@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Protected storage layer.
+Q_DECLARE_LOGGING_CATEGORY(lcPlatformAuth)
