@@ -1,0 +1,208 @@
+#include "machine/StateMachineManager.h"
+
+#include "machine/CNCStateManager.h"
+#include "machine/MachineFrame.h"
+
+#include "internal/Log.h"
+
+#include <cstring>
+
+namespace {
+
+const char kMsgReset[] = "State machine reset";
+const char kMsgInitialized[] = "StateMachineManager initialized";
+const char kMsgCleanedUp[] = "StateMachineManager cleaned up";
+const char kMsgInvalidFooter[] = "Invalid footer, dropping packet";
+const char kMsgFrameError[] = "Packet checksum or format error, dropping header byte.";
+const char kMsgFrameTooLong[] = "Frame length %1 exceeds %2, dropping header";
+const char kMsgLoadFinished[] = "Load finished packet received : ";
+const char kMsgLoadError[] = "Load error packet received : ";
+const char kMsgNormalInfo[] = "Normal info: ";
+const char kMsgAlarmInfo[] = "Alarm info received: ";
+const char kMsgMaxClients[] = "Max client connections reached, suppressing auto reconnect";
+const char kMsgFileQuery[] = "File query response received";
+const char kMsgUnknownPacket[] = "Unknown packet type: ";
+
+// The machine's reply when it refuses another client.
+const char kMaxClientsAlarm[] =
+    "The maximum number of client connections has been reached. Please close other client first.";
+
+// Compact once this many consumed bytes sit in front of the unread ones.
+constexpr int kCompactThreshold = 64 * 1024;
+
+quint8 byteAt(const QByteArray &bytes, int index)
+{
+    return static_cast<quint8>(bytes.at(index));
+}
+
+} // namespace
+
+StateMachineManager::StateMachineManager(QObject *parent)
+    : QObject(parent)
+{
+    minFrameSize = MachineFrame::OVERHEAD;
+    initialize();
+}
+
+StateMachineManager::~StateMachineManager()
+{
+    qCInfo(lcMachine).noquote() << kMsgCleanedUp;
+}
+
+void StateMachineManager::initialize()
+{
+    qCInfo(lcMachine).noquote() << kMsgReset;
+    qCInfo(lcMachine).noquote() << kMsgInitialized;
+}
+
+void StateMachineManager::reset()
+{
+    qCInfo(lcMachine).noquote() << kMsgReset;
+}
+
+void StateMachineManager::cleanup()
+{
+    qCInfo(lcMachine).noquote() << kMsgCleanedUp;
+}
+
+void StateMachineManager::clearReceiveBuffer()
+{
+    receiveBuffer.clear();
+    readOffset = 0;
+}
+
+int StateMachineManager::bufferedSize() const
+{
+    return receiveBuffer.size() - readOffset;
+}
+
+void StateMachineManager::feedData(const QByteArray &bytes)
+{
+    receiveBuffer.append(bytes);
+    while (processNextFrame()) {
+    }
+    compactBuffer();
+}
+
+void StateMachineManager::compactBuffer()
+{
+    if (readOffset == 0)
+        return;
+    if (readOffset >= receiveBuffer.size()) {
+        clearReceiveBuffer();
+        return;
+    }
+    // Moving the unread tail costs no more than the bytes consumed meanwhile.
+    if (readOffset >= kCompactThreshold || readOffset >= receiveBuffer.size() / 2) {
+        receiveBuffer.remove(0, readOffset);
+        readOffset = 0;
+    }
+}
+
+bool StateMachineManager::processNextFrame()
+{
+    if (bufferedSize() < minFrameSize)
+        return false;
+
+    // Skip to the next header; without one, keep the last byte, which may be
+    // the first half of a header still on its way.
+    const char *data = receiveBuffer.constData();
+    const int size = receiveBuffer.size();
+    int pos = readOffset;
+    while (pos + 1 < size) {
+        const void *hit = std::memchr(data + pos, MachineFrame::HEADER_1,
+                                      static_cast<std::size_t>(size - 1 - pos));
+        if (!hit) {
+            pos = size - 1;
+            break;
+        }
+        pos = static_cast<int>(static_cast<const char *>(hit) - data);
+        if (static_cast<quint8>(data[pos + 1]) == MachineFrame::HEADER_2)
+            break;
+        ++pos;
+    }
+    readOffset = pos;
+
+    if (bufferedSize() < minFrameSize)
+        return false;
+
+    const int len = (byteAt(receiveBuffer, readOffset + 2) << 8)
+                    | byteAt(receiveBuffer, readOffset + 3);
+    if (len > MAX_FRAME_LENGTH) {
+        qCWarning(lcMachine).noquote()
+            << QString::fromLatin1(kMsgFrameTooLong).arg(len).arg(MAX_FRAME_LENGTH);
+        readOffset += 2;
+        return true;
+    }
+    const int total = len + 6;
+    if (bufferedSize() < total)
+        return false;
+
+    if (byteAt(receiveBuffer, readOffset + total - 2) != MachineFrame::FOOTER_1
+        || byteAt(receiveBuffer, readOffset + total - 1) != MachineFrame::FOOTER_2) {
+        qCCritical(lcMachine).noquote() << kMsgInvalidFooter;
+        readOffset += 2;
+        return true;
+    }
+
+    quint8 command = 0;
+    QByteArray payload;
+    const QByteArray frame = QByteArray::fromRawData(data + readOffset, total);
+    if (!MachineFrame::parse(frame, command, payload)) {
+        qCWarning(lcMachine).noquote() << kMsgFrameError;
+        readOffset += 1;
+        return true;
+    }
+    // Consume before routing: a slot may feed more data or clear the buffer.
+    readOffset += total;
+    handlePacket(command, payload);
+    return true;
+}
+
+void StateMachineManager::handlePacket(quint8 command, const QByteArray &payload)
+{
+    switch (static_cast<MachinePacketType>(command)) {
+    case MachinePacketType::STATUS:
+        CNCStateManager::instance().onStatusPacket(payload);
+        emit statusPacketReceived(payload);
+        return;
+    case MachinePacketType::DIAGNOSE:
+        // The status model does not take diagnose reports yet.
+        emit diagnosePacketReceived(payload);
+        return;
+    case MachinePacketType::LOAD_INFO:
+        emit loadInfoReceived(payload);
+        return;
+    case MachinePacketType::LOAD_FINISHED:
+        qCInfo(lcMachine).noquote() << kMsgLoadFinished + QString::fromUtf8(payload);
+        emit loadFinished(payload);
+        return;
+    case MachinePacketType::LOAD_ERROR:
+        qCCritical(lcMachine).noquote() << kMsgLoadError + QString::fromUtf8(payload);
+        emit loadError(payload);
+        return;
+    case MachinePacketType::NORMAL_INFO:
+        // The status model does not take console replies yet.
+        qCInfo(lcMachine).noquote() << kMsgNormalInfo + QString::fromUtf8(payload);
+        emit normalInfoReceived(payload);
+        return;
+    case MachinePacketType::ALARM_INFO: {
+        const QString text = QString::fromUtf8(payload);
+        qCWarning(lcMachine).noquote() << kMsgAlarmInfo + text;
+        if (text == QLatin1String(kMaxClientsAlarm)) {
+            qCWarning(lcMachine).noquote() << kMsgMaxClients;
+            emit sigSuppressAutoReconnect();
+        }
+        emit sigAlarmInfo(text);
+        return;
+    }
+    case MachinePacketType::FILE_QUERY:
+        qCInfo(lcMachine).noquote() << kMsgFileQuery;
+        emit sigQueryInfo(QString::fromUtf8(payload));
+        return;
+    default:
+        break;
+    }
+    qCDebug(lcMachine).noquote() << kMsgUnknownPacket + QString::number(command);
+    emit fileDataReceived(payload);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+// Receiving end of the machine link: buffers the bytes read from the link,
+// cuts frames out of them, skips noise, and routes each packet by its command
+// byte. Status reports go to the process-wide CNCStateManager; every packet
+// kind is announced by a signal. Lives on the machine controller's I/O thread:
+// the buffer is unguarded and all signals come from that thread.
+class StateMachineManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The largest LEN the machine sends (a file data packet). A header that
+    // announces more is noise; waiting for it would stall every later packet.
+    static constexpr int MAX_FRAME_LENGTH = 8200;
+
+    explicit StateMachineManager(QObject *parent = nullptr);
+    ~StateMachineManager() override;
+
+    void initialize();
+    // Logs only; the buffer is kept. See clearReceiveBuffer().
+    void reset();
+    void cleanup();
+
+    // Drops every buffered byte. Call when a link is (re)opened, so that a
+    // frame cut short by the old link is not completed with the new link's bytes.
+    void clearReceiveBuffer();
+    // Bytes received and not yet consumed.
+    int bufferedSize() const;
+
+    // Appends a chunk read from the link and handles every complete frame in it.
+    void feedData(const QByteArray &bytes);
+    // Consumes at most one frame or one piece of noise; false when the buffer
+    // must wait for more bytes.
+    bool processNextFrame();
+    void handlePacket(quint8 command, const QByteArray &payload);
+
+signals:
+    void statusPacketReceived(QByteArray data);
+    void diagnosePacketReceived(QByteArray data);
+    void normalInfoReceived(QByteArray data);
+    void fileDataReceived(QByteArray data);
+    void loadInfoReceived(QByteArray data);
+    void loadFinished(QByteArray data);
+    void loadError(QByteArray data);
+    void sigAlarmInfo(QString alarmMessage);
+    void sigSuppressAutoReconnect();
+    void sigQueryInfo(QString queryDataMessage);
+
+private:
+    void compactBuffer();
+
+    // Consumed bytes stay in front of readOffset until compaction, so skipping
+    // noise never moves the rest of the buffer byte by byte.
+    QByteArray receiveBuffer;
+    int readOffset = 0;
+    int minFrameSize = 9;
+};
