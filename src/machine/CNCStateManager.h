@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -64,6 +65,12 @@ public:
 
     // Status report payload of a STATUS packet.
     void onStatusPacket(const QByteArray &text);
+    // Diagnose report payload of a DIAGNOSE packet: "{K:n,n,...|K:n|...}".
+    // Updates the switch and sensor fields it names and commits the record.
+    void onDiagnosePacket(const QByteArray &text);
+    // Console reply payload of a NORMAL_INFO packet: picks out calibration and
+    // special tool results, identity texts and the probe pairing message.
+    void onNormalInfo(const QByteArray &text);
     // Reads a configuration file (UTF-8); false when it cannot be opened, in
     // which case the previous configuration stays.
     bool loadConfigFile(const QString &path);
@@ -81,6 +88,11 @@ public:
     static QMap<QByteArray, QVector<double>> splitStatusFields(const QByteArray &body);
     static CNCState stateFromName(const QByteArray &word);
     static qint32 modelFromReport(qint32 word, qint32 bits);
+    // Diagnose body by key; items that are no 32-bit integer are left out.
+    static QMap<QByteArray, QVector<qint32>> splitDiagnoseFields(const QByteArray &text);
+    // Model name and further items of a "model = name, type, options" reply;
+    // an empty name when the reply holds none.
+    static std::pair<QString, QStringList> parseModelReply(const QString &text);
 
     // English halt reason texts by code; pages translate them in the context
     // "CNCStateManager". Codes without an entry have no text.

@@ -38,7 +38,7 @@ quint8 byteAt(const QByteArray &bytes, int index)
 } // namespace
 
 StateMachineManager::StateMachineManager(QObject *parent)
-    : QObject(parent)
+    : ModuleBase(parent)
 {
     minFrameSize = MachineFrame::OVERHEAD;
     initialize();
@@ -167,7 +167,7 @@ void StateMachineManager::handlePacket(quint8 command, const QByteArray &payload
         emit statusPacketReceived(payload);
         return;
     case MachinePacketType::DIAGNOSE:
-        // The status model does not take diagnose reports yet.
+        CNCStateManager::instance().onDiagnosePacket(payload);
         emit diagnosePacketReceived(payload);
         return;
     case MachinePacketType::LOAD_INFO:
@@ -182,7 +182,7 @@ void StateMachineManager::handlePacket(quint8 command, const QByteArray &payload
         emit loadError(payload);
         return;
     case MachinePacketType::NORMAL_INFO:
-        // The status model does not take console replies yet.
+        CNCStateManager::instance().onNormalInfo(payload);
         qCInfo(lcMachine).noquote() << kMsgNormalInfo + QString::fromUtf8(payload);
         emit normalInfoReceived(payload);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "machine/ModuleBase.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -10,7 +12,7 @@
 // byte. Status reports go to the process-wide CNCStateManager; every packet
 // kind is announced by a signal. Lives on the machine controller's I/O thread:
 // the buffer is unguarded and all signals come from that thread.
-class StateMachineManager : public QObject
+class StateMachineManager : public ModuleBase
 {
     Q_OBJECT
 
@@ -22,10 +24,10 @@ public:
     explicit StateMachineManager(QObject *parent = nullptr);
     ~StateMachineManager() override;
 
-    void initialize();
+    void initialize() override;
     // Logs only; the buffer is kept. See clearReceiveBuffer().
     void reset();
-    void cleanup();
+    void cleanup() override;
 
     // Drops every buffered byte. Call when a link is (re)opened, so that a
     // frame cut short by the old link is not completed with the new link's bytes.

@@ -3,3 +3,7 @@
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMachine)
+// Diagnose reports, console replies, module base and machine settings.
+Q_DECLARE_LOGGING_CATEGORY(lcMachineModule)
+// Packet file transfer.
+Q_DECLARE_LOGGING_CATEGORY(lcMachineTransfer)

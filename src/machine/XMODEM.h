@@ -1,0 +1,110 @@
+#pragma once
+
+#include "machine/MachineFrame.h"
+#include "machine/TransState.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+
+// Packet file transfer over any byte stream: the machine-driven request/answer
+// protocol of the FILE_* frames. An upload (send) serves the machine's view and
+// packet requests; a download (recv) asks the machine for them.
+//
+// A transfer runs on the caller's thread and blocks it; the read and write
+// functions are only called there. requestCancel() may be called from any thread.
+class XMODEM
+{
+public:
+    // Returns at most count bytes, or nothing when no byte came within the time-out.
+    using ReadFunction = std::function<QByteArray(int count, double timeoutSeconds)>;
+    // Writes one whole frame.
+    using WriteFunction = std::function<void(const QByteArray &frame)>;
+    // Called after each data packet; the last argument is always 0.
+    using ProgressCallback =
+        std::function<void(int packetSize, int sequence, int totalPackets, int reserved)>;
+
+    // Receiver state of the frame being read.
+    enum RecvState { WAIT_HEADER = 0, READ_LENGTH = 1, READ_DATA = 2, CHECK_FOOTER = 3 };
+    // Progress of a download.
+    enum TransferState { WAIT_MD5 = 0, WAIT_FILE_VIEW = 1, READ_FILE_DATA = 2 };
+
+    // Pauses and the silence limit of an upload. The defaults are what the
+    // machines need; tests shorten them.
+    struct Timing
+    {
+        // After every packet written, outside "wifiMode".
+        std::chrono::milliseconds packetPause{50};
+        // Before the first data request of a download, outside "wifiMode".
+        std::chrono::milliseconds firstRequestPause{20};
+        // An upload gives up after this long without any frame from the machine.
+        double silenceLimitSeconds = 9.0;
+    };
+
+    static constexpr int MAX_FRAME_LENGTH = 8200;
+
+    // mode is "wifiMode", "USBMode" or "SerialPortMode"; it fixes the upload
+    // packet size and the pacing. Any other text makes send() refuse.
+    XMODEM(ReadFunction read, WriteFunction write, QString mode);
+
+    // Uploads file (read from its start, binary) which the machine will check
+    // against md5. timeoutSeconds scales the wait for each machine request.
+    TransState send(std::istream &file, const QString &md5, double timeoutSeconds,
+                    const ProgressCallback &progress = {});
+    // Downloads into out (opened binary by the caller). md5 is that of a copy the
+    // caller already holds (empty for none): the same MD5 on the machine skips
+    // the download. retryCount bounds silent or unexpected answers in a row;
+    // retryDelaySeconds is slept after every receive pass.
+    TransState recv(std::ostream &out, const QString &md5, int retryCount, double timeoutSeconds,
+                    double retryDelaySeconds, const ProgressCallback &progress = {});
+
+    // Safe from any thread; the running transfer ends with its cancelled outcome.
+    void requestCancel();
+    // Text of the machine's FILE_CANCEL in the last download; read after recv().
+    QString machineResponse() const;
+
+    void setTiming(const Timing &timing);
+    Timing timing() const;
+
+    // Upload packet size of a mode, 0 for an unknown one.
+    static int packetSizeForMode(const QString &mode);
+
+private:
+    void sendPacket(MachinePacketType command, const QByteArray &payload);
+    bool recvPacket(double timeoutSeconds);
+    QByteArray calcViewData(std::istream &file, int &totalPackets, int packetSize);
+
+    static QByteArray int32Bytes(qint32 value);
+    static qint32 int32At(const QByteArray &bytes, int offset);
+    static double secondsSince(std::chrono::steady_clock::time_point start);
+
+    bool isWifi() const;
+    bool cancelRequested() const;
+    void pause(std::chrono::milliseconds duration) const;
+    TransState cancelTransfer(TransState outcome);
+    void waitForCancelAcknowledgement(double timeoutSeconds);
+    void logReceivedFrame() const;
+
+    ReadFunction m_read;
+    WriteFunction m_write;
+    QString m_mode;
+    Timing m_timing;
+    std::atomic<bool> m_cancel{false};
+    QString m_machineResponse;
+
+    RecvState m_recvState = WAIT_HEADER;
+    QByteArray m_frameBody;
+    QByteArray m_headerWindow;
+    QByteArray m_footerWindow;
+    int m_remaining = 0;
+    quint16 m_expectedLength = 0;
+
+    TransferState m_transferState = WAIT_MD5;
+    quint8 m_lastCommand = 0;
+    QByteArray m_lastPayload;
+};

@@ -1,0 +1,404 @@
+#include "fake/FakeTransferPeer.h"
+#include "fake/TransferHarness.h"
+
+#include <machine/XMODEM.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fault = FakeTransferPeer::Fault;
+using Packet = FakeTransferPeer::Packet;
+using PT = MachinePacketType;
+
+const QString kPath = QStringLiteral("/sd/config.txt");
+constexpr double kTimeout = 0.02;
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char &byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+QList<Packet> framesOf(const QByteArray &bytes)
+{
+    QList<Packet> packets;
+    int at = 0;
+    while (at + 4 <= bytes.size()) {
+        const int length = (static_cast<quint8>(bytes.at(at + 2)) << 8)
+                           | static_cast<quint8>(bytes.at(at + 3));
+        Packet packet;
+        EXPECT_TRUE(MachineFrame::parse(bytes.mid(at, length + 6), packet.command, packet.payload));
+        packets.append(packet);
+        at += length + 6;
+    }
+    return packets;
+}
+
+QByteArray seq(qint32 number)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((static_cast<quint32>(number) >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray frame(PT command, const QByteArray &payload = {})
+{
+    return MachineFrame::build(command, payload);
+}
+
+// Accepts limit bytes, then fails like a full disk.
+class FullDiskBuffer : public std::streambuf
+{
+public:
+    explicit FullDiskBuffer(std::streamsize limit) : m_left(limit) {}
+
+protected:
+    std::streamsize xsputn(const char *, std::streamsize count) override
+    {
+        const std::streamsize taken = std::min(count, m_left);
+        m_left -= taken;
+        return taken;
+    }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+
+private:
+    std::streamsize m_left;
+};
+
+class TransferDownload : public ::testing::Test
+{
+protected:
+    TransState download(const QString &md5 = QString(), int retries = 3,
+                        const QString &mode = QStringLiteral("wifiMode"), bool announce = true)
+    {
+        engine = std::make_unique<XMODEM>(link.reader(), link.writer(), mode);
+        XMODEM::Timing timing;
+        timing.packetPause = std::chrono::milliseconds(0);
+        timing.firstRequestPause = std::chrono::milliseconds(0);
+        engine->setTiming(timing);
+        if (announce)
+            link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("download"), kPath));
+        return engine->recv(*out, md5, retries, kTimeout, 0,
+                            [this](int p, int s, int n, int r) {
+                                progress.append({p, s, n, r});
+                                if (onProgress)
+                                    onProgress(s);
+                            });
+    }
+
+    QByteArray received() const { return QByteArray::fromStdString(buffer.str()); }
+    QList<Packet> programFrames() const { return framesOf(link.written()); }
+    QList<quint8> commandsSent() const
+    {
+        QList<quint8> commands;
+        for (const Packet &p : programFrames())
+            commands.append(p.command);
+        return commands;
+    }
+
+    struct ProgressCall
+    {
+        int packetSize, sequence, total, reserved;
+    };
+
+    MemoryTransferLink link;
+    TransferLogCapture log;
+    std::unique_ptr<XMODEM> engine;
+    std::ostringstream buffer{std::ios::binary};
+    std::ostream *out = &buffer;
+    QList<ProgressCall> progress;
+    std::function<void(int)> onProgress;
+};
+
+struct SizeCase
+{
+    int size;
+    int packetSize;
+    int packets;
+};
+
+class TransferDownloadSizes : public TransferDownload, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+TEST_P(TransferDownloadSizes, ReceivesTheFileByteForByte)
+{
+    const SizeCase c = GetParam();
+    const QByteArray content = randomBytes(c.size, quint32(c.size) + 1);
+    link.peer().addFile(kPath, content);
+    link.peer().setPacketSize(c.packetSize);
+    ASSERT_EQ(download(QStringLiteral("0123456789abcdef0123456789abcdef")), DOWNLOAD_SUCCESS);
+    EXPECT_EQ(received(), content);
+    ASSERT_EQ(progress.size(), c.packets);
+    for (int i = 0; i < c.packets; ++i) {
+        EXPECT_EQ(progress[i].packetSize, c.packetSize);
+        EXPECT_EQ(progress[i].sequence, i + 1);
+        EXPECT_EQ(progress[i].total, c.packets);
+        EXPECT_EQ(progress[i].reserved, 0);
+    }
+    EXPECT_EQ(link.peer().completedDownloads(), 1);
+    EXPECT_EQ(commandsSent().constLast(), quint8(PT::FILE_END));
+    EXPECT_EQ(commandsSent().count(quint8(PT::FILE_RETRY)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TransferDownloadSizes,
+                         ::testing::Values(SizeCase{1, 8192, 1}, SizeCase{4096, 4096, 1},
+                                           SizeCase{8192 * 3, 8192, 3}, SizeCase{20000, 8192, 3},
+                                           SizeCase{1000, 128, 8},
+                                           SizeCase{300 * 1024 + 3, 8192, 38}));
+
+TEST_F(TransferDownload, RequestsFollowTheMachinesAnswers)
+{
+    link.peer().addFile(kPath, randomBytes(3 * 8192, 2));
+    ASSERT_EQ(download(), DOWNLOAD_SUCCESS);
+    const QList<Packet> frames = programFrames();
+    // File command, view request, requests 1..3, FILE_END.
+    ASSERT_EQ(frames.size(), 6);
+    EXPECT_EQ(frames[1].command, quint8(PT::FILE_VIEW));
+    EXPECT_TRUE(frames[1].payload.isEmpty());
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(frames[1 + i].command, quint8(PT::FILE_DATA));
+        EXPECT_EQ(frames[1 + i].payload, seq(i));
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("XMODEM::recv start, mode: wifiMode, md5: empty")));
+}
+
+TEST_F(TransferDownload, SameMd5SkipsTheDownload)
+{
+    const QByteArray content = randomBytes(5000, 3);
+    link.peer().addFile(kPath, content);
+    EXPECT_EQ(download(QString::fromLatin1(FakeTransferPeer::md5Hex(content))), DOWNLOAD_SAME_MD5);
+    EXPECT_TRUE(received().isEmpty());
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_EQ(commandsSent().mid(1), QList<quint8>{quint8(PT::FILE_CANCEL)});
+    EXPECT_TRUE(log.contains(QStringLiteral("Cached download cancellation acknowledged by machine.")));
+}
+
+TEST_F(TransferDownload, SameMd5WithoutAcknowledgementStillSkips)
+{
+    const QByteArray content = randomBytes(5000, 3);
+    link.peer().addFile(kPath, content);
+    link.peer().setAcknowledgeCancel(false);
+    EXPECT_EQ(download(QString::fromLatin1(FakeTransferPeer::md5Hex(content))), DOWNLOAD_SAME_MD5);
+    EXPECT_TRUE(log.contains(QStringLiteral("No cancellation acknowledgement received for cached download.")));
+}
+
+TEST_F(TransferDownload, MismatchingMachineMd5FailsTheDownload)
+{
+    link.peer().addFile(kPath, randomBytes(20000, 4));
+    link.peer().addFault({Fault::BadMd5, PT::FILE_MD5});
+    EXPECT_EQ(download(), DOWNLOAD_FAILED);
+    EXPECT_EQ(commandsSent().constLast(), quint8(PT::FILE_CANCEL));
+    EXPECT_EQ(link.peer().completedDownloads(), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("recv: MD5 mismatch")));
+}
+
+TEST_F(TransferDownload, MissingFileIsOpenFailed)
+{
+    EXPECT_EQ(download(), DOWNLOAD_OPEN_FAILED);
+    EXPECT_EQ(engine->machineResponse(), QStringLiteral("Error: failed to open file [/sd/config.txt]"));
+    EXPECT_TRUE(log.containsLine(QtWarningMsg,
+        QStringLiteral("recv: machine response: Error: failed to open file [/sd/config.txt]")));
+    // Nothing is sent back after the machine's cancel.
+    EXPECT_EQ(programFrames().size(), 1);
+}
+
+TEST_F(TransferDownload, OpenFailureTextLaterIsAMachineCancel)
+{
+    link.peer().addFile(kPath, randomBytes(20000, 5));
+    link.peer().addFault({Fault::MachineCancel, PT::FILE_DATA, 2, 1, "Error: failed to open file [x]"});
+    EXPECT_EQ(download(), DOWNLOAD_CANCELED_BY_MACHINE);
+    EXPECT_EQ(engine->machineResponse(), QStringLiteral("Error: failed to open file [x]"));
+}
+
+TEST_F(TransferDownload, EmptyFileIsReportedByTheMachine)
+{
+    link.peer().addFile(kPath, QByteArray());
+    EXPECT_EQ(download(), DOWNLOAD_CANCELED_BY_MACHINE);
+    EXPECT_TRUE(log.contains(QStringLiteral("Device reported total_packet=0")));
+    EXPECT_EQ(programFrames().constLast().payload, seq(1));
+    EXPECT_EQ(engine->machineResponse(), QStringLiteral("Error: invalid packet request"));
+}
+
+struct RecoverCase
+{
+    const char *name;
+    FakeTransferPeer::FaultRule rule;
+    int readChunk;
+};
+
+class TransferDownloadRecovers : public TransferDownload,
+                                 public ::testing::WithParamInterface<RecoverCase>
+{
+};
+
+TEST_P(TransferDownloadRecovers, StillReceivesTheFile)
+{
+    const RecoverCase c = GetParam();
+    const QByteArray content = randomBytes(5 * 1000 + 1, 6);
+    link.peer().addFile(kPath, content);
+    link.peer().setPacketSize(1000);
+    link.peer().addFault(c.rule);
+    link.setReadChunk(c.readChunk);
+    ASSERT_EQ(download(), DOWNLOAD_SUCCESS) << c.name;
+    EXPECT_EQ(received(), content) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TransferDownloadRecovers,
+    ::testing::Values(
+        RecoverCase{"dropped packet", {Fault::DropFrame, PT::FILE_DATA, 2}, 0},
+        RecoverCase{"corrupt packet", {Fault::CorruptCrc, PT::FILE_DATA, 3}, 0},
+        RecoverCase{"dropped view", {Fault::DropFrame, PT::FILE_VIEW}, 0},
+        RecoverCase{"machine asks for request again", {Fault::AskResend, PT::FILE_DATA, 2}, 0},
+        RecoverCase{"noise before packet", {Fault::NoiseBefore, PT::FILE_DATA, 4}, 0},
+        RecoverCase{"status report before packet", {Fault::StatusBefore, PT::FILE_DATA, 1}, 0},
+        RecoverCase{"one byte per read", {Fault::NoiseBefore, PT::FILE_DATA, 2}, 1},
+        RecoverCase{"seven bytes per read", {Fault::CorruptCrc, PT::FILE_DATA, 2}, 7}),
+    [](const ::testing::TestParamInfo<RecoverCase> &param) { return std::to_string(param.index); });
+
+TEST_F(TransferDownload, SilentMachineFailsAfterTheRetries)
+{
+    link.peer().addFile(kPath, randomBytes(20000, 7));
+    link.peer().addFault({Fault::GoSilent, PT::FILE_DATA, 2});
+    EXPECT_EQ(download(QString(), 4), DOWNLOAD_FAILED);
+    const QList<quint8> commands = commandsSent();
+    EXPECT_EQ(commands.count(quint8(PT::FILE_RETRY)), 4);
+    EXPECT_EQ(commands.constLast(), quint8(PT::FILE_CANCEL));
+    EXPECT_TRUE(log.containsLine(QtCriticalMsg, QStringLiteral("recv: retry_count reached 4, aborting.")));
+    EXPECT_EQ(received(), link.peer().file(kPath).left(8192));
+}
+
+TEST_F(TransferDownload, DisconnectMidTransferFails)
+{
+    link.peer().addFile(kPath, randomBytes(20000, 8));
+    link.peer().addFault({Fault::Disconnect, PT::FILE_DATA, 2});
+    EXPECT_EQ(download(), DOWNLOAD_FAILED);
+    EXPECT_TRUE(link.peer().isDisconnected());
+    EXPECT_EQ(received().size(), 8192);
+}
+
+TEST_F(TransferDownload, AlarmEndsTheDownload)
+{
+    link.peer().addFile(kPath, randomBytes(20000, 9));
+    link.peer().addFault({Fault::Alarm, PT::FILE_DATA, 3});
+    EXPECT_EQ(download(), DOWNLOAD_ALARM);
+    EXPECT_EQ(commandsSent().constLast(), quint8(PT::FILE_CANCEL));
+}
+
+TEST_F(TransferDownload, WriteFailureCancels)
+{
+    link.peer().addFile(kPath, randomBytes(20000, 10));
+    FullDiskBuffer disk(10000);
+    std::ostream full(&disk);
+    out = &full;
+    EXPECT_EQ(download(), DOWNLOAD_FAILED);
+    EXPECT_EQ(commandsSent().constLast(), quint8(PT::FILE_CANCEL));
+    EXPECT_TRUE(log.contains(QStringLiteral("recv: stream write failed at seq=2")));
+    EXPECT_EQ(progress.size(), 1);
+}
+
+TEST_F(TransferDownload, CancelFromProgressEndsTheDownload)
+{
+    link.peer().addFile(kPath, randomBytes(5 * 8192, 11));
+    onProgress = [this](int sequence) {
+        if (sequence == 2)
+            engine->requestCancel();
+    };
+    EXPECT_EQ(download(), DOWNLOAD_CANCELED_BY_USER);
+    EXPECT_EQ(commandsSent().constLast(), quint8(PT::FILE_CANCEL));
+    EXPECT_TRUE(log.contains(QStringLiteral("Transmission canceled by user.")));
+}
+
+TEST_F(TransferDownload, CancelFromAnotherThreadAfterTheRetry)
+{
+    link.peer().addFile(kPath, randomBytes(20000, 12));
+    link.peer().addFault({Fault::GoSilent, PT::FILE_DATA, 2});
+    std::atomic<bool> waiting{false};
+    link.setOnIdleRead([&waiting] { waiting = true; });
+    std::thread canceller([&] {
+        while (!waiting)
+            std::this_thread::yield();
+        engine->requestCancel();
+    });
+    // Enough retries that only the cancel ends it.
+    const TransState outcome = download(QString(), 1000);
+    canceller.join();
+    EXPECT_EQ(outcome, DOWNLOAD_CANCELED_BY_USER);
+    const QList<quint8> commands = commandsSent();
+    ASSERT_GE(commands.size(), 2);
+    EXPECT_EQ(commands.constLast(), quint8(PT::FILE_CANCEL));
+    EXPECT_EQ(commands.at(commands.size() - 2), quint8(PT::FILE_RETRY));
+}
+
+// Scripted machine answers, beyond what a well-behaved machine sends.
+class TransferDownloadScript : public TransferDownload
+{
+protected:
+    TransState run(const QList<QByteArray> &machineFrames, int retries)
+    {
+        for (const QByteArray &f : machineFrames)
+            link.queueForProgram(f);
+        return download(QString(), retries, QStringLiteral("wifiMode"), false);
+    }
+};
+
+TEST_F(TransferDownloadScript, StalePacketsAreNotWrittenAndTheRequestIsRepeated)
+{
+    const QByteArray one = seq(1) + "aaaa";
+    ASSERT_EQ(run({frame(PT::FILE_MD5, "x"), frame(PT::FILE_VIEW, seq(2) + QByteArray("\x00\x04", 2)),
+                   frame(PT::FILE_DATA, one), frame(PT::FILE_DATA, one), frame(PT::FILE_DATA, one),
+                   frame(PT::FILE_DATA, seq(2) + "bb")},
+                  2),
+              DOWNLOAD_SUCCESS);
+    EXPECT_EQ(received(), QByteArray("aaaabb"));
+    QList<QByteArray> requests;
+    for (const Packet &p : programFrames())
+        if (p.command == quint8(PT::FILE_DATA))
+            requests.append(p.payload);
+    // Request 2 once after packet 1, again after two stale packets.
+    EXPECT_EQ(requests, (QList<QByteArray>{seq(1), seq(2), seq(2)}));
+}
+
+TEST_F(TransferDownloadScript, ExpectedPacketWithoutDataIsIgnored)
+{
+    ASSERT_EQ(run({frame(PT::FILE_MD5, "x"), frame(PT::FILE_VIEW, seq(1) + QByteArray("\x00\x04", 2)),
+                   frame(PT::FILE_DATA, seq(1)), frame(PT::FILE_DATA, seq(1) + "abc")},
+                  3),
+              DOWNLOAD_SUCCESS);
+    EXPECT_EQ(received(), QByteArray("abc"));
+    EXPECT_EQ(progress.size(), 1);
+}
+
+TEST_F(TransferDownloadScript, StatusAndUnknownFramesAreTolerated)
+{
+    ASSERT_EQ(run({frame(PT::STATUS, "<Idle>"), frame(PT::FILE_MD5, "x"), frame(PT::STATUS, "<Run>"),
+                   frame(PT::FILE_VIEW, seq(1) + QByteArray("\x00\x08", 2)), frame(PT::FILE_RETRY),
+                   frame(PT::FILE_DATA, seq(1) + "12345678")},
+                  1),
+              DOWNLOAD_SUCCESS);
+    EXPECT_EQ(received(), QByteArray("12345678"));
+    // The machine's retry repeated request 1.
+    QList<QByteArray> requests;
+    for (const Packet &p : programFrames())
+        if (p.command == quint8(PT::FILE_DATA))
+            requests.append(p.payload);
+    EXPECT_EQ(requests, (QList<QByteArray>{seq(1), seq(1)}));
+}
+
+} // namespace

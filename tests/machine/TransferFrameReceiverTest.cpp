@@ -1,0 +1,124 @@
+#include "fake/TransferHarness.h"
+
+#include <machine/XMODEM.h>
+
+#include <QByteArray>
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using PT = MachinePacketType;
+
+QByteArray frame(PT command, const QByteArray &payload = {})
+{
+    return MachineFrame::build(command, payload);
+}
+
+QByteArray seq1()
+{
+    return QByteArray("\x00\x00\x00\x01", 4);
+}
+
+// A one-packet download whose frames arrive behind the given bytes.
+struct ReceiverCase
+{
+    const char *name;
+    QByteArray before; // bytes ahead of the MD5 frame
+    const char *warning; // expected warning, or nullptr
+};
+
+class TransferFrameReceiver : public ::testing::TestWithParam<ReceiverCase>
+{
+};
+
+TEST_P(TransferFrameReceiver, FindsTheFramesBehindDamagedBytes)
+{
+    const ReceiverCase c = GetParam();
+    MemoryTransferLink link;
+    TransferLogCapture log;
+    link.queueForProgram(c.before);
+    link.queueForProgram(frame(PT::FILE_MD5, "abc"));
+    link.queueForProgram(frame(PT::FILE_VIEW, seq1() + QByteArray("\x00\x03", 2)));
+    link.queueForProgram(frame(PT::FILE_DATA, seq1() + "xyz"));
+    XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    std::ostringstream out;
+    ASSERT_EQ(engine.recv(out, QString(), 5, 0.01, 0), DOWNLOAD_SUCCESS) << c.name;
+    EXPECT_EQ(out.str(), "xyz") << c.name;
+    if (c.warning) {
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.warning))) << c.name;
+    }
+}
+
+QByteArray header(const char *lengthField)
+{
+    return QByteArray("\x86\x68", 2) + QByteArray::fromHex(lengthField);
+}
+
+QByteArray badFooter()
+{
+    QByteArray f = frame(PT::FILE_MD5, "zz");
+    f[f.size() - 1] = 'Q';
+    return f;
+}
+
+QByteArray badCrc()
+{
+    QByteArray f = frame(PT::FILE_MD5, "zz");
+    f[f.size() - 4] = static_cast<char>(f.at(f.size() - 4) ^ 0x40);
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Noise, TransferFrameReceiver,
+    ::testing::Values(
+        ReceiverCase{"garbage", QByteArray("garbage\x55\xaa\x68", 10), nullptr},
+        ReceiverCase{"lone header byte", QByteArray("\x86\x86", 2), nullptr},
+        ReceiverCase{"length zero", header("0000"), "READ_LENGTH: invalid expectedLength, resetting"},
+        ReceiverCase{"length above limit", header("2009"),
+                     "READ_LENGTH: invalid expectedLength, resetting"},
+        ReceiverCase{"bad footer", badFooter(),
+                     "CHECK_FOOTER: invalid frame end, expected 0x55AA, got 0x55"},
+        ReceiverCase{"bad crc", badCrc(), nullptr}),
+    [](const ::testing::TestParamInfo<ReceiverCase> &param) { return std::to_string(param.index); });
+
+TEST(TransferFrameReceiverLimits, AcceptsTheLargestFrame)
+{
+    MemoryTransferLink link;
+    TransferLogCapture log;
+    const QByteArray data(8193, 'd');
+    link.queueForProgram(frame(PT::FILE_MD5, "abc"));
+    link.queueForProgram(frame(PT::FILE_VIEW, seq1() + QByteArray("\x20\x01", 2)));
+    link.queueForProgram(frame(PT::FILE_DATA, seq1() + data));
+    XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    std::ostringstream out;
+    ASSERT_EQ(engine.recv(out, QString(), 1, 0.01, 0), DOWNLOAD_SUCCESS);
+    EXPECT_EQ(out.str().size(), 8193u);
+}
+
+TEST(TransferFrameReceiverLimits, RefusesAFrameOneByteTooLong)
+{
+    MemoryTransferLink link;
+    TransferLogCapture log;
+    link.queueForProgram(frame(PT::FILE_MD5, "abc"));
+    link.queueForProgram(frame(PT::FILE_VIEW, seq1() + QByteArray("\x20\x02", 2)));
+    link.queueForProgram(frame(PT::FILE_DATA, seq1() + QByteArray(8194, 'd')));
+    XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    std::ostringstream out;
+    EXPECT_EQ(engine.recv(out, QString(), 1, 0.01, 0), DOWNLOAD_FAILED);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_TRUE(log.contains(QStringLiteral("READ_LENGTH: invalid expectedLength, resetting")));
+}
+
+TEST(TransferModes, PacketSizes)
+{
+    EXPECT_EQ(XMODEM::packetSizeForMode(QStringLiteral("wifiMode")), 8192);
+    EXPECT_EQ(XMODEM::packetSizeForMode(QStringLiteral("USBMode")), 8192);
+    EXPECT_EQ(XMODEM::packetSizeForMode(QStringLiteral("SerialPortMode")), 128);
+    EXPECT_EQ(XMODEM::packetSizeForMode(QStringLiteral("wifimode")), 0);
+    EXPECT_EQ(XMODEM::packetSizeForMode(QString()), 0);
+}
+
+} // namespace

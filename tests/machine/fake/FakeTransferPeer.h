@@ -1,0 +1,143 @@
+#pragma once
+
+#include <machine/MachineFrame.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// The machine's side of the packet file transfer, for tests. Bytes in through
+// feed(), bytes out through the output function: it knows no transport, so the
+// same peer serves in-memory links, loopback TCP and a pty.
+//
+// It answers the file command (0xB0, "upload <path>" / "download <path>") and
+// then drives the FILE_* exchange the way the program expects a machine to.
+// Where the machine's behaviour is open it does the simplest thing that fits:
+// - upload: asks for the view right after the MD5, then packets 1..N in order;
+//   after the last one compares the MD5 of what arrived with the program's MD5
+//   and answers FILE_END, or FILE_CANCEL "Error: MD5 mismatch".
+// - download: sends the file's MD5 (lowercase hex) at once, the view when asked,
+//   any packet 1..N when asked; a request outside 1..N, or packet 1 of an empty
+//   file, is answered with FILE_CANCEL "Error: invalid packet request".
+// - a missing file is refused with FILE_CANCEL "Error: failed to open file [<path>]".
+// - FILE_RETRY resends its last frame; FILE_CANCEL from the program ends the
+//   transfer and, in a download, is acknowledged with an empty FILE_CANCEL.
+// - it never repeats a request on its own unless machineTimeout() is called.
+// Not thread-safe: feed it from one thread.
+class FakeTransferPeer
+{
+public:
+    using Output = std::function<void(const QByteArray &bytes)>;
+
+    enum class Fault {
+        DropFrame,      // the matching frame is not sent
+        CorruptCrc,     // the matching frame goes out with one CRC bit flipped
+        GoSilent,       // from the matching frame on nothing is sent or answered
+        Disconnect,     // half of the matching frame goes out, then the link drops
+        AskResend,      // the matching frame from the program is answered with FILE_RETRY
+        BadMd5,         // the matching FILE_MD5 carries a digest of other data
+        Alarm,          // alarm information goes out instead of the matching frame
+        MachineCancel,  // FILE_CANCEL with a text goes out instead of the matching frame
+        NoiseBefore,    // garbage bytes precede the matching frame
+        StatusBefore,   // a status report frame precedes the matching frame
+    };
+
+    static constexpr qint32 ANY_SEQUENCE = -1;
+
+    // Fires on the first frames matching command (and, for FILE_DATA, the
+    // sequence number at the start of the payload). AskResend looks at frames
+    // from the program; every other fault at frames the peer sends.
+    struct FaultRule
+    {
+        Fault fault;
+        MachinePacketType command;
+        qint32 sequence = ANY_SEQUENCE;
+        int times = 1;
+        QByteArray text = {}; // MachineCancel's payload
+    };
+
+    struct Packet
+    {
+        quint8 command = 0;
+        QByteArray payload;
+    };
+
+    explicit FakeTransferPeer(Output output);
+
+    void addFile(const QString &path, const QByteArray &content);
+    bool hasFile(const QString &path) const;
+    QByteArray file(const QString &path) const;
+
+    // Packet size of the views the peer gives in downloads.
+    void setPacketSize(int size);
+    // Upload: echo the program's MD5 once before asking for the view.
+    void setEchoMd5(bool echo);
+    // Download: acknowledge the program's FILE_CANCEL (on by default).
+    void setAcknowledgeCancel(bool acknowledge);
+    void addFault(const FaultRule &rule);
+
+    // Bytes from the program, in any chunking.
+    void feed(const QByteArray &bytes);
+    // The machine's own time-out: repeats its last frame unless silent or gone.
+    void machineTimeout();
+    // Sends one frame at once (a status report, an alarm, noise frames).
+    void inject(MachinePacketType command, const QByteArray &payload);
+
+    void setOnDisconnect(std::function<void()> onDisconnect);
+    bool isDisconnected() const;
+    bool isSilent() const;
+
+    const QList<Packet> &receivedPackets() const;
+    const QList<Packet> &sentPackets() const;
+    int receivedCount(MachinePacketType command) const;
+    // Data requests the peer sent in an upload, by sequence number, in order.
+    QList<qint32> requestedSequences() const;
+    int completedDownloads() const;
+    int programCancels() const;
+
+    static QByteArray md5Hex(const QByteArray &data);
+    static QByteArray fileCommand(const QString &verb, const QString &path);
+
+private:
+    enum class State { Idle, UploadWaitMd5, UploadWaitView, UploadReceiving, DownloadWaitView,
+                       DownloadSending };
+
+    void handlePacket(const Packet &packet);
+    void handleUpload(const Packet &packet);
+    void handleDownload(const Packet &packet);
+    void startTransfer(const QByteArray &commandText);
+    void send(MachinePacketType command, const QByteArray &payload);
+    void write(const QByteArray &bytes);
+    bool takeFault(Fault fault, quint8 command, const QByteArray &payload, FaultRule *matched);
+    bool takeAnyOutgoingFault(quint8 command, const QByteArray &payload, FaultRule &matched);
+
+    Output m_output;
+    std::function<void()> m_onDisconnect;
+    QMap<QString, QByteArray> m_files;
+    QList<FaultRule> m_faults;
+    QList<Packet> m_received;
+    QList<Packet> m_sent;
+    QByteArray m_inbox;
+    QByteArray m_lastFrame;
+
+    State m_state = State::Idle;
+    QString m_path;
+    int m_packetSize = 8192;
+    bool m_echoMd5 = false;
+    bool m_echoed = false;
+    bool m_acknowledgeCancel = true;
+    bool m_silent = false;
+    bool m_disconnected = false;
+
+    QByteArray m_expectedMd5;
+    QByteArray m_upload;
+    qint64 m_totalPackets = 0;
+    qint32 m_expectedSequence = 0;
+    QByteArray m_download;
+    int m_completedDownloads = 0;
+    int m_programCancels = 0;
+};

@@ -1,0 +1,140 @@
+#include "TransferHarness.h"
+
+#include <QList>
+#include <QPair>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::mutex g_logMutex;
+QList<QPair<QtMsgType, QString>> g_logLines;
+
+} // namespace
+
+MemoryTransferLink::MemoryTransferLink()
+    : m_peer([this](const QByteArray &bytes) { m_toProgram.append(bytes); })
+{
+    m_peer.setOnDisconnect([this] { m_closed = true; });
+}
+
+FakeTransferPeer &MemoryTransferLink::peer()
+{
+    return m_peer;
+}
+
+XMODEM::ReadFunction MemoryTransferLink::reader()
+{
+    return [this](int count, double timeoutSeconds) { return read(count, timeoutSeconds); };
+}
+
+XMODEM::WriteFunction MemoryTransferLink::writer()
+{
+    return [this](const QByteArray &frame) {
+        if (m_closed)
+            return;
+        m_written.append(frame);
+        m_peer.feed(frame);
+    };
+}
+
+const QByteArray &MemoryTransferLink::written() const
+{
+    return m_written;
+}
+
+void MemoryTransferLink::setReadChunk(int bytes)
+{
+    m_readChunk = bytes;
+}
+
+void MemoryTransferLink::setOnIdleRead(std::function<void()> onIdle)
+{
+    m_onIdle = std::move(onIdle);
+}
+
+void MemoryTransferLink::setPeerRepeatsWhenIdle(bool repeat)
+{
+    m_repeatWhenIdle = repeat;
+}
+
+void MemoryTransferLink::queueForProgram(const QByteArray &bytes)
+{
+    m_toProgram.append(bytes);
+}
+
+int MemoryTransferLink::idleReads() const
+{
+    return m_idleReads;
+}
+
+QByteArray MemoryTransferLink::read(int count, double timeoutSeconds)
+{
+    if (m_toProgram.isEmpty() && !m_closed) {
+        ++m_idleReads;
+        if (m_onIdle)
+            m_onIdle();
+        if (m_repeatWhenIdle)
+            m_peer.machineTimeout();
+    }
+    if (m_toProgram.isEmpty()) {
+        // A dropped link answers at once; a quiet one makes the reader wait.
+        if (!m_closed && timeoutSeconds > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(timeoutSeconds));
+        return {};
+    }
+    int take = std::min(count, m_toProgram.size());
+    if (m_readChunk > 0)
+        take = std::min(take, m_readChunk);
+    const QByteArray bytes = m_toProgram.left(take);
+    m_toProgram.remove(0, take);
+    return bytes;
+}
+
+TransferLogCapture::TransferLogCapture()
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logLines.clear();
+    m_previous = qInstallMessageHandler(&TransferLogCapture::handle);
+}
+
+TransferLogCapture::~TransferLogCapture()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+QStringList TransferLogCapture::lines() const
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    QStringList result;
+    for (const auto &line : g_logLines)
+        result.append(line.second);
+    return result;
+}
+
+bool TransferLogCapture::contains(const QString &text) const
+{
+    const QStringList all = lines();
+    for (const QString &line : all) {
+        if (line.contains(text))
+            return true;
+    }
+    return false;
+}
+
+bool TransferLogCapture::containsLine(QtMsgType type, const QString &text) const
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    for (const auto &line : g_logLines) {
+        if (line.first == type && line.second == text)
+            return true;
+    }
+    return false;
+}
+
+void TransferLogCapture::handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logLines.append({type, message});
+}

@@ -1,0 +1,7 @@
+set(MACHINE_TESTS_DIAG
+    ModuleBaseTest.cpp
+    DiagnoseReportTest.cpp
+    ConsoleReplyTest.cpp
+    CommandEscapeTest.cpp
+    MachineSettingsTest.cpp
+)
