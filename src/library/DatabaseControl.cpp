@@ -3,6 +3,9 @@
 #include "LibraryDatabase.h"
 #include "internal/Log.h"
 
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -150,6 +153,13 @@ const char kSelectCustomerMaterialSpecs[] = "SELECT * FROM t_CustomerMaterialSpe
 const char kSelectSystemParameters[] = "SELECT * FROM t_SystemParameters";
 const char kSourceTableColumn[] = "source_table";
 
+const char kWorkTablePrefix[] = "temp_";
+const char kSelectAllFrom[] = "SELECT * FROM %1";
+const char kQueryFailedForTable[] = "Query failed for table";
+const char kUploadDatabase[] = "database";
+const char kUploadTables[] = "tables";
+const char kUploadTablesCount[] = "tablesCount";
+
 const char *const kCustomerTables[] = {"t_DeletionQueue",         "t_CustomerMaterialList",
                                        "t_CustomerMaterialSpecs", "t_CustomerCutterGroup",
                                        "t_CustomCutterList",      "t_CustomerCutterProperties"};
@@ -274,6 +284,36 @@ Select replaceFrom(const QSqlDatabase &db, const char *table, const char *sql, Q
             list.append(fromRow(query.record()));
     }
     return result;
+}
+
+// Every row of `table`; empty when the query fails (a missing work table too).
+QJsonArray tableRowsToJson(const QSqlDatabase &db, const QString &table)
+{
+    QJsonArray rows;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const QString quoted = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+    if (!query.exec(QLatin1String(kSelectAllFrom).arg(quoted))) {
+        qCWarning(lcLibrary) << kQueryFailedForTable << table << ":" << query.lastError().text();
+        return rows;
+    }
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        QJsonObject row;
+        for (int i = 0; i < record.count(); ++i) {
+            const QVariant value = record.value(i);
+            QJsonValue json;
+            if (value.isNull())
+                json = QJsonValue(QJsonValue::Null);
+            else if (value.type() == QVariant::ByteArray)
+                json = QString::fromLatin1(value.toByteArray().toBase64());
+            else
+                json = QJsonValue::fromVariant(value);
+            row.insert(record.fieldName(i), json);
+        }
+        rows.append(row);
+    }
+    return rows;
 }
 
 } // namespace
@@ -416,4 +456,23 @@ QString DatabaseControl::readStamp(const char *column)
     }
     database.close();
     return stamp;
+}
+
+QJsonObject DatabaseControl::onCustomerDatabaseReply(const QStringList &tableNames)
+{
+    if (!LibraryDatabase::open(database))
+        return QJsonObject();
+    QJsonObject tables;
+    for (const QString &name : tableNames) {
+        const QJsonArray rows =
+            tableRowsToJson(database, QLatin1String(kWorkTablePrefix) + name);
+        if (!rows.isEmpty())
+            tables.insert(name, rows);
+    }
+    QJsonObject upload;
+    upload.insert(QLatin1String(kUploadDatabase), database.databaseName());
+    upload.insert(QLatin1String(kUploadTables), tables);
+    upload.insert(QLatin1String(kUploadTablesCount), tableNames.size());
+    database.close();
+    return upload;
 }

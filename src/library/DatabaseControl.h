@@ -5,6 +5,7 @@
 #include <project/MaterialObject.h>
 #include <project/MaterialSpec.h>
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -52,6 +53,13 @@ public:
     // database cannot be opened, the query fails or there is no row.
     QString customerLastUpdate();
     QString officialLastUpdate();
+
+    // The sync upload: for each name, in order, the rows of its work table
+    // "temp_" + name as an array of column-to-value objects (NULL as null, BLOB
+    // as Base64 text), under "tables" when there are any; "database" is the
+    // file name and "tablesCount" the number of names given. An empty object
+    // when the database cannot be opened.
+    QJsonObject onCustomerDatabaseReply(const QStringList &tableNames);
 
 private:
     bool openForRead(bool logConnected);
