@@ -1,0 +1,77 @@
+#include <control/ControlWidget.h>
+
+#include <widgets/MyMessageBox.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(ControlWidget, KeepsOnlyPageIndicesThatExist)
+{
+    struct Step
+    {
+        int requested;
+        int expected;
+    };
+    const Step steps[] = {{3, 3}, {4, 4}, {5, 4}, {-1, 4}, {0, 0}, {2, 2}, {100, 2}};
+    ControlWidget page;
+    EXPECT_EQ(page.currentPage(), 0);
+    for (const Step &step : steps) {
+        page.setCurrentPage(step.requested);
+        EXPECT_EQ(page.currentPage(), step.expected) << "after " << step.requested;
+    }
+}
+
+class SendToMachine : public ::testing::TestWithParam<int>
+{
+};
+
+// With no machine link every send asks to connect; neither answer may touch
+// the G-code file.
+TEST_P(SendToMachine, AsksToConnectAndKeepsTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("part.nc");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("G0 X0 Y0\n");
+    }
+    ControlWidget page;
+    QString shownText;
+    int buttonsShown = 0;
+    const int answer = GetParam();
+    QTimer::singleShot(0, qApp, [&] {
+        auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            ADD_FAILURE() << "no modal MyMessageBox is running";
+            return;
+        }
+        shownText = box->text();
+        buttonsShown = box->standardButtons();
+        QPointer<MyMessageBox> guard(box);
+        if (QAbstractButton *button = box->button(answer))
+            button->click();
+        QTimer::singleShot(2000, qApp, [guard] {
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "the box was still open";
+                guard->reject();
+            }
+        });
+    });
+
+    page.sendToMachine(path);
+
+    EXPECT_EQ(shownText.toStdString(),
+              "No machine is currently connected. Do you want to connect to a machine?");
+    EXPECT_EQ(buttonsShown, int(QMessageBox::Ok | QMessageBox::Cancel));
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SendToMachine,
+                         ::testing::Values(int(QMessageBox::Ok), int(QMessageBox::Cancel)));
