@@ -1,0 +1,423 @@
+#include "MainWindow.h"
+
+#include "AboutWidget.h"
+#include "HomeWidget.h"
+#include "MainWindowTexts.h"
+#include "MainWindowUi.h"
+#include "Translator.h"
+#include "internal/Log.h"
+
+#include <control/ControlWidget.h>
+#include <library/CutterLibWgt.h>
+#include <library/LibraryListsReload.h>
+#include <library/MaterialLibDialog.h>
+#include <project/AppDataPaths.h>
+#include <project/ProjectManager.h>
+#include <widgets/MessageDrawerBox.h>
+#include <widgets/MyMessageBox.h>
+#include <workarea/CutterPathDesignArea.h>
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QSettings>
+#include <QShowEvent>
+#include <QThread>
+#include <QUrl>
+
+// Outside any namespace: Q_INIT_RESOURCE declares the init function where it expands. The
+// library is static, so nothing else would pull the resource object in.
+static void initWindowResources()
+{
+    Q_INIT_RESOURCE(window);
+}
+
+using namespace MainWindowTexts;
+
+namespace {
+
+constexpr int kMoveResumeMs = 150;
+constexpr int kPausedNone = 0;
+constexpr int kPausedDesign = 1;
+constexpr int kPausedControl = 2;
+
+QScreen *restoredScreen(const QString &name, int index)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    // The stored index only gates the search; the name picks the screen.
+    if (index < screens.size()) {
+        for (QScreen *screen : screens) {
+            if (screen->name() == name)
+                return screen;
+        }
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+void flagTranslucentMenu(QMenu *menu)
+{
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint
+                         | Qt::NoDropShadowWindowHint);
+}
+
+} // namespace
+
+MainWindow::MainWindow(Translator *translator, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui_MainWindow>()), m_pTranslator(translator)
+{
+    initWindowResources();
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    config.setIniCodec("UTF-8");
+    const QByteArray geometry = config.value(QLatin1String(kKeyWindowGeometry)).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    m_pScreen = restoredScreen(config.value(QLatin1String(kKeyLastScreenName)).toString(),
+                               config.value(QLatin1String(kKeyLastScreenIndex), 0).toInt());
+    const qreal ratio = m_pScreen ? m_pScreen->devicePixelRatio() : 1.0;
+    qCDebug(lcAppWindow) << "m_pScreen->devicePixelRatio():" << ratio;
+
+    m_pDesignArea = new CutterPathDesignArea(ratio);
+    m_pDesignArea->setObjectName(QStringLiteral("widgetDesign"));
+
+    m_moveTimer.setSingleShot(true);
+    m_moveTimer.setInterval(kMoveResumeMs);
+    connect(&m_moveTimer, &QTimer::timeout, this, &MainWindow::resumePausedView);
+
+    ui->stackedWidget->insertWidget(1, m_pDesignArea);
+
+    initMenus();
+    initConnections();
+    reloadLibraryLists();
+    ui->btnPriview->hide();
+
+    const QList<QAction *> languageActions = {ui->actionEnglish, ui->actionChinese,
+                                              ui->actionChineseT, ui->actionJapanese};
+    for (QAction *action : languageActions) {
+        action->setCheckable(true);
+        action->setChecked(false);
+    }
+    if (m_pTranslator) {
+        m_pTranslator->loadLanguage();
+        const int language = m_pTranslator->readLanguageSetting();
+        if (language >= 0 && language < languageActions.size())
+            languageActions.at(language)->setChecked(true);
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_pSyncThread && m_pSyncThread->isRunning())
+        stopSyncThread();
+}
+
+CutterLibWgt *MainWindow::cutterLibWidget()
+{
+    // A parentless top-level dialog: QApplication deletes it with the other windows at exit.
+    static CutterLibWgt *const widget = new CutterLibWgt();
+    return widget;
+}
+
+void MainWindow::initMenus()
+{
+    ui->menuProject = new QMenu(this);
+    ui->menuProject->setObjectName(QStringLiteral("menuProject"));
+    ui->menuProject->addAction(ui->actionNew);
+    ui->menuProject->addAction(ui->actionOpen);
+    ui->menuProject->addSeparator();
+    ui->menuProject->addAction(ui->actionSave);
+    ui->menuProject->addAction(ui->actionSaveAs);
+    ui->menuProject->addSeparator();
+    ui->menuProject->addAction(ui->actionMaterialLib);
+    ui->menuProject->addAction(ui->actionCutterLib);
+    ui->btnProjectMenu->setMenu(ui->menuProject);
+    // The menus are not shown while the window is in use, so the shortcuts live on the window.
+    addActions({ui->actionNew, ui->actionOpen, ui->actionSave, ui->actionSaveAs});
+
+    connect(ui->btnMessage, &QPushButton::clicked, this, &MainWindow::__sltbtnMsgDrawerClicked);
+
+    ui->menuSetting = new QMenu(this);
+    ui->menuSetting->setObjectName(QStringLiteral("menuSetting"));
+    ui->menuLanguage = new QMenu(ui->menuSetting);
+    ui->menuLanguage->setObjectName(QStringLiteral("menuLanguage"));
+    ui->menuLanguage->setIcon(QIcon(QStringLiteral(":/images/menu/iconLanguage.svg")));
+    auto *languageGroup = new QActionGroup(ui->menuLanguage);
+    languageGroup->setExclusive(true);
+    for (QAction *action :
+         {ui->actionEnglish, ui->actionChinese, ui->actionChineseT, ui->actionJapanese})
+        languageGroup->addAction(action);
+    ui->menuLanguage->addActions(languageGroup->actions());
+    connect(ui->menuLanguage, &QMenu::triggered, this, &MainWindow::__sltLanguageChanged);
+    ui->menuSetting->addMenu(ui->menuLanguage);
+
+    ui->menuDisplayScale = new QMenu(ui->menuSetting);
+    ui->menuDisplayScale->setObjectName(QStringLiteral("menuDisplayScale"));
+    ui->menuDisplayScale->setIcon(QIcon(QStringLiteral(":/images/menu/iconDisplayScale.svg")));
+    auto *scaleGroup = new QActionGroup(ui->menuDisplayScale);
+    scaleGroup->setExclusive(true);
+    for (QAction *action : {ui->actionScale100, ui->actionScale125, ui->actionScale150,
+                            ui->actionScale175, ui->actionScale200}) {
+        action->setCheckable(true);
+        scaleGroup->addAction(action);
+    }
+    ui->menuDisplayScale->addActions(scaleGroup->actions());
+    connect(ui->menuDisplayScale, &QMenu::triggered, this,
+            &MainWindow::__sltDisplayScaleChanged);
+    ui->menuSetting->addMenu(ui->menuDisplayScale);
+    syncDisplayScaleAction();
+    ui->btnSetting->setMenu(ui->menuSetting);
+
+    ui->menuHelp = new QMenu(this);
+    ui->menuHelp->setObjectName(QStringLiteral("menuHelp"));
+    ui->menuHelp->addActions(
+        {ui->actionGuide, ui->actionWiki, ui->actionDiscord, ui->actionFB, ui->actionAbout});
+    ui->btnHelp->setMenu(ui->menuHelp);
+
+    for (QMenu *menu : {ui->menuProject, ui->menuSetting, ui->menuLanguage, ui->menuHelp})
+        flagTranslucentMenu(menu);
+    ui->retranslateUi(this);
+
+    ui->stackedWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    for (int i = 0; i < ui->stackedWidget->count(); ++i)
+        ui->stackedWidget->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+
+    ui->btnHome->click();
+
+    if (!m_pMsgDrawerBox) {
+        m_pMsgDrawerBox = new MessageDrawerBox(this);
+        m_pMsgDrawerBox->setObjectName(QStringLiteral("msgDrawerBox"));
+        connect(m_pMsgDrawerBox, &MessageDrawerBox::sigOneItemlinkClicked, this,
+                [this](MessageItem &, const QString &link) { onNoticeLinkClicked(link); });
+    }
+}
+
+void MainWindow::initConnections()
+{
+    connect(ui->btnSave, &QPushButton::clicked, this, &MainWindow::on_actionSave_triggered);
+    if (m_pTranslator)
+        connect(m_pTranslator, &Translator::sigUpdataUI, this, &MainWindow::sltUpdataUI);
+    connect(ui->widgetHome, &HomeWidget::sigNewProject, this,
+            &MainWindow::on_actionNew_triggered);
+    connect(ui->widgetHome, &HomeWidget::sigOpenProject, this,
+            &MainWindow::on_actionOpen_triggered);
+    connect(ui->widgetHome, &HomeWidget::sigOpenPrjFilePath, this, &MainWindow::sltOpenProject);
+    connect(m_pDesignArea, &CutterPathDesignArea::sigNewProject, this,
+            &MainWindow::on_actionNew_triggered);
+    connect(m_pDesignArea, &CutterPathDesignArea::sigSendToMachine, this,
+            &MainWindow::sltSendToMachine);
+    connect(ui->widgetControl, &ControlWidget::sigControlFirmwareUpdate, this,
+            &MainWindow::__sltControlFirmwareUpdate);
+    // A project picked on the control page replaces the current one without the save prompt.
+    connect(ui->widgetControl, &ControlWidget::sigOpenProject, this, &MainWindow::openProject);
+    // The project manager reports its own save and open failures through this signal.
+    connect(ProjectManager::instance(), &ProjectManager::sigShowWarning, this,
+            [this](const QString &title, const QString &text) {
+                ++m_nManagerWarnings;
+                MyMessageBox::warning(this, title, text);
+            });
+}
+
+void MainWindow::switchToPage(QWidget *page)
+{
+    m_pDesignArea->setEventFilterActive(false);
+    ui->stackedWidget->setCurrentWidget(page);
+}
+
+void MainWindow::on_btnHome_clicked()
+{
+    switchToPage(ui->widgetHome);
+}
+
+void MainWindow::on_btnPriview_clicked()
+{
+    switchToPage(ui->widgetPriview);
+}
+
+void MainWindow::on_btnControl_clicked()
+{
+    switchToPage(ui->widgetControl);
+}
+
+void MainWindow::on_btnDesign_clicked()
+{
+    showDesignPage();
+}
+
+void MainWindow::showDesignPage()
+{
+    ui->btnDesign->setChecked(true);
+    m_pDesignArea->setEventFilterActive(true);
+    ui->stackedWidget->setCurrentWidget(m_pDesignArea);
+}
+
+void MainWindow::syncPageButtons()
+{
+    QWidget *current = ui->stackedWidget->currentWidget();
+    if (current == ui->widgetPriview)
+        ui->btnPriview->setChecked(true);
+    else if (current == ui->widgetControl)
+        ui->btnControl->setChecked(true);
+    else if (current == m_pDesignArea)
+        ui->btnDesign->setChecked(true);
+    else if (current == ui->widgetHome)
+        ui->btnHome->setChecked(true);
+}
+
+void MainWindow::sltSendToMachine(const QString &strNCPath)
+{
+    ui->btnControl->click();
+    ui->widgetControl->sendToMachine(strNCPath);
+}
+
+void MainWindow::sltUpdataUI() {}
+
+void MainWindow::updateTipsUpdateSoftWare() {}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!runClosePrompts()) {
+        event->ignore();
+        return;
+    }
+    writeCloseSettings();
+    QDir temp(AppDataPaths::path(QStringLiteral("temp")));
+    if (temp.exists())
+        temp.removeRecursively();
+    if (m_pDesignArea->isPreviewActive())
+        m_pDesignArea->sltExitPreview();
+    event->accept();
+}
+
+void MainWindow::writeCloseSettings()
+{
+    // A screen unplugged while the program ran leaves the pointer empty.
+    QScreen *screen = m_pScreen ? m_pScreen.data() : QGuiApplication::primaryScreen();
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    config.setIniCodec("UTF-8");
+    config.setValue(QLatin1String(kKeyWindowGeometry), saveGeometry());
+    if (!screen)
+        return;
+    config.setValue(QLatin1String(kKeyLastScreenName), screen->name());
+    config.setValue(QLatin1String(kKeyLastScreenIndex),
+                    QGuiApplication::screens().indexOf(screen));
+    config.setValue(QLatin1String(kKeyScreenWidth), screen->geometry().width());
+    config.setValue(QLatin1String(kKeyScreenHeight), screen->geometry().height());
+    config.setValue(QLatin1String(kKeyScaleLevel), static_cast<float>(screen->devicePixelRatio()));
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    if (m_nPausedView == kPausedNone) {
+        if (m_pDesignArea && m_pDesignArea->isVisible()) {
+            m_pDesignArea->setViewPaused(true);
+            m_nPausedView = kPausedDesign;
+        } else if (ui->widgetControl && ui->widgetControl->isVisible()) {
+            ui->widgetControl->setViewPaused(true);
+            m_nPausedView = kPausedControl;
+        }
+    }
+    if (m_nPausedView != kPausedNone)
+        m_moveTimer.start();
+
+    QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (screen && screen != m_pScreen) {
+        qCDebug(lcAppWindow) << "窗口已移动到屏幕:" << screen->name();
+        m_pScreen = screen;
+        const QRect available = screen->availableGeometry();
+        resize(qMin(width(), available.width()), qMin(height(), available.height()));
+        if (!available.contains(geometry()))
+            move(available.center() - rect().center());
+        m_pDesignArea->setDevicePixelRatio(screen->devicePixelRatio());
+    }
+    QMainWindow::moveEvent(event);
+}
+
+void MainWindow::resumePausedView()
+{
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+        m_moveTimer.start();
+        return;
+    }
+    if (m_nPausedView == kPausedDesign)
+        m_pDesignArea->setViewPaused(false);
+    else if (m_nPausedView == kPausedControl)
+        ui->widgetControl->setViewPaused(false);
+    m_nPausedView = kPausedNone;
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    if (m_bFirstShow) {
+        m_bFirstShow = false;
+        runRecoveryCheck();
+    }
+    QMainWindow::showEvent(event);
+    emit windowShown();
+}
+
+void MainWindow::on_actionMaterialLib_triggered()
+{
+    auto *dialog = new MaterialLibDialog(this);
+    connect(dialog, &MaterialLibDialog::sigDataBaseChanged, this,
+            &MainWindow::sltMaterialLibDataChanged);
+    connect(dialog, &MaterialLibDialog::sigDataBaseChanged, this,
+            &MainWindow::sltSyncCustomerDataBase);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void MainWindow::on_actionCutterLib_triggered()
+{
+    CutterLibWgt *dialog = cutterLibWidget();
+    dialog->setEditPanelVisible(false);
+    // Opened again and again: one sync per database change, not one per opening.
+    connect(dialog, &CutterLibWgt::sigDataBaseChanged, this,
+            &MainWindow::sltSyncCustomerDataBase, Qt::UniqueConnection);
+    dialog->exec();
+}
+
+void MainWindow::sltMaterialLibDataChanged()
+{
+    cutterLibWidget()->refreshMaterials();
+    if (ProjectManager::instance()->isProjectOpen() && m_pDesignArea)
+        m_pDesignArea->refreshMaterialChoice();
+}
+
+void MainWindow::reloadLibraryLists()
+{
+    ::reloadLibraryLists(QStringLiteral("MainWidgetUI"));
+}
+
+void MainWindow::on_actionGuide_triggered()
+{
+    ui->btnHome->click();
+}
+
+void MainWindow::on_actionWiki_triggered()
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    QDesktopServices::openUrl(
+        QUrl(config.value(QLatin1String(kKeyWikiUrl), QLatin1String(kDefaultWikiUrl)).toString()));
+}
+
+void MainWindow::on_actionDiscord_triggered()
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    QDesktopServices::openUrl(QUrl(
+        config.value(QLatin1String(kKeyDiscordUrl), QLatin1String(kDefaultDiscordUrl)).toString()));
+}
+
+void MainWindow::on_actionFB_triggered() {}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    AboutWidget about;
+    about.exec();
+}

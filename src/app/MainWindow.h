@@ -1,0 +1,152 @@
+#pragma once
+
+#include <operations/ModeSelectorWidget.h>
+
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class CutterLibWgt;
+class CutterPathDesignArea;
+class MessageDrawerBox;
+class QAction;
+class QCloseEvent;
+class QMoveEvent;
+class QScreen;
+class QShowEvent;
+class QThread;
+class Translator;
+class Ui_MainWindow;
+class UpdateManager;
+
+// The program's one top-level window: the page stack (start page, CAM work area, preview
+// placeholder, machine control page) under a row of title-bar buttons with the Project,
+// Settings and Help menus. It routes every request to open a project or model file, saves its
+// geometry and screen at close and shows the update and firmware notices. Deletes itself when
+// closed. GUI thread only.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // `translator` is not owned and must outlive the window.
+    explicit MainWindow(Translator *translator, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The process's one tool-library dialog, created on first use and destroyed at exit.
+    static CutterLibWgt *cutterLibWidget();
+
+    void showDesignPage();
+    void syncPageButtons();
+    void reloadLibraryLists();
+    // Creates the update check once; called by start-up.
+    void createUpdateManager();
+
+    // Project commands.
+    void openProject(const QString &path);
+    // Offers to save a modified project, then closes it. False when the user cancels or the
+    // save does not happen; the project is then left as it was.
+    bool confirmCloseProject();
+    // `axisConfig`: -1 any, 0 three-axis only (four-axis modes hidden), 1 four-axis only.
+    void chooseMachiningMode(const QString &filePath, int axisConfig);
+    void onMachiningModeChosen(ModeSelectorType mode);
+    // The modes a file of `filePath` (empty: a new project) can start under `axisConfig`:
+    // `offered` are enabled, `hidden` are not shown at all.
+    static void machiningModesFor(const QString &filePath, int axisConfig,
+                                  QSet<ModeSelectorType> &offered,
+                                  QSet<ModeSelectorType> &hidden);
+
+    // Settings.
+    void syncDisplayScaleAction();
+
+    // Notices.
+    void onUpdateReply(const QJsonObject &reply);
+    // "Version/version" of setting.ini in the program's folder.
+    static QString readSoftwareVersion();
+    void showPendingUpdateNotice();
+    void showNotice(int type, const QString &text, const QString &link, const QString &linkText);
+    void onNoticeLinkClicked(const QString &link);
+    void stopSyncThread();
+
+signals:
+    void windowShown();
+
+public slots:
+    void sltOpenProject(const QString &strPrjPath);
+    void sltOpenUploadedModel(const QString &strFilePath, int nAxisCount);
+    void sltUpdataUI();
+    void updateTipsUpdateSoftWare();
+    void updateTipsNewVersionSoftWare(const QString &strupdateurl);
+    void sltSendToMachine(const QString &strNCPath);
+    void on_actionNew_triggered();
+    void on_actionOpen_triggered();
+    void on_actionSave_triggered();
+    void on_actionSaveAs_triggered();
+    void __sltLanguageChanged(QAction *action);
+    void __sltDisplayScaleChanged(QAction *action);
+    void __sltbtnMsgDrawerClicked();
+    void sltSyncCustomerDataBase();
+    void sltMaterialLibDataChanged();
+    void sltSyncCustomerDataBaseFinished(bool success, const QString &message);
+    void on_btnDesign_clicked();
+    void on_btnHome_clicked();
+    void on_btnPriview_clicked();
+    void on_btnControl_clicked();
+    void on_actionAbout_triggered();
+    void on_actionGuide_triggered();
+    void on_actionWiki_triggered();
+    void on_actionDiscord_triggered();
+    void on_actionFB_triggered();
+    void on_actionMaterialLib_triggered();
+    void on_actionCutterLib_triggered();
+    void __sltControlFirmwareUpdate();
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void initMenus();
+    void initConnections();
+    void resumePausedView();
+    void switchToPage(QWidget *page);
+    void setProjectTitle(const QString &name);
+    // Saves to the project's path or, when untitled or `alwaysAsk`, to a path the user picks.
+    // True only when the archive was written.
+    bool saveProject(bool alwaysAsk, bool commitEditors, const char *logPrefix);
+    QString askSavePath();
+    // Asks "Save" / "Do not save" and saves on "Save". False when the box was closed without a
+    // choice or the save did not happen.
+    bool offerSaveBeforeExit();
+    bool runClosePrompts();
+    void showSaveFailure(const QString &error, int warningsBefore);
+    void writeCloseSettings();
+    void runRecoveryCheck();
+
+    QTimer m_moveTimer;
+    int m_nPausedView = 0;
+    std::unique_ptr<Ui_MainWindow> ui;
+    CutterPathDesignArea *m_pDesignArea = nullptr;
+    MessageDrawerBox *m_pMsgDrawerBox = nullptr;
+    Translator *m_pTranslator = nullptr;
+    QString m_strUpdateUrl;
+    ModeSelectorWidget *m_pModeSelector = nullptr;
+    QString m_strPendingModelPath;
+    bool m_bBusy = false;
+    QPointer<QScreen> m_pScreen;
+    bool m_bFirstShow = true;
+    QThread *m_pSyncThread = nullptr;
+    QPointer<QObject> m_pSyncWorker;
+    bool m_bRestarting = false;
+    UpdateManager *m_pUpdateManager = nullptr;
+    // Boxes shown for the project manager's own warnings, so a failed save is reported once.
+    int m_nManagerWarnings = 0;
+    // The pending update notice already waits for the next show.
+    bool m_bPendingNoticeHooked = false;
+};

@@ -1,0 +1,215 @@
+#include "MainWindow.h"
+
+#include "AboutWidget.h"
+#include "Auth0Manager.h"
+#include "MainWindowTexts.h"
+#include "MainWindowUi.h"
+#include "UpdateManager.h"
+#include "internal/Log.h"
+
+#include <control/ControlWidget.h>
+#include <project/AppDataPaths.h>
+#include <widgets/MessageDrawerBox.h>
+#include <widgets/MyMessageBox.h>
+#include <widgets/ToastNotification.h>
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QNetworkConfigurationManager>
+#include <QScreen>
+#include <QSettings>
+#include <QThread>
+#include <QUrl>
+
+using namespace MainWindowTexts;
+
+namespace {
+
+constexpr int kNoticeType = 4; // information icon
+constexpr int kFirmwarePage = 3;
+constexpr int kSyncQuitWaitMs = 5000;
+constexpr char kFirmwareScheme[] = "firmware://";
+constexpr char kFirmwareLink[] = "firmware://update";
+constexpr char kReplyVersion[] = "Version";
+constexpr char kReplyUrl[] = "URL";
+// Every notice carries this title, untranslated.
+constexpr char kNoticeTitle[] = "new version :";
+
+constexpr char kNewVersionText[] =
+    QT_TRANSLATE_NOOP("MainWindow", "A new version of Fenrik Studio is available.");
+constexpr char kGoToUpdate[] = QT_TRANSLATE_NOOP("MainWindow", "Go to Update");
+constexpr char kPendingUpdateText[] = QT_TRANSLATE_NOOP(
+    "MainWindow", "The software has an updated version, you can download the new version for use.");
+constexpr char kFirmwareText[] = QT_TRANSLATE_NOOP("MainWindow", "Firmware update is available.");
+constexpr char kNetworkError[] = QT_TRANSLATE_NOOP("MainWindow", "Network Error");
+constexpr char kOffline[] = QT_TRANSLATE_NOOP(
+    "MainWindow", "Currently not connected to the Internet, please check your network settings.");
+constexpr char kNotActivated[] =
+    QT_TRANSLATE_NOOP("MainWindow", "Network configuration is not activated.");
+constexpr char kSyncDone[] =
+    QT_TRANSLATE_NOOP("MainWindow", "Synchronizing customer database successfully!");
+constexpr char kSyncFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Synchronizing customer database failed!");
+
+QString trText(const char *text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
+} // namespace
+
+void MainWindow::createUpdateManager()
+{
+    if (m_pUpdateManager)
+        return;
+    m_pUpdateManager = new UpdateManager(this);
+    connect(m_pUpdateManager, &UpdateManager::sigReplyFinished, this, &MainWindow::onUpdateReply);
+}
+
+QString MainWindow::readSoftwareVersion()
+{
+    QSettings setting(AboutWidget::settingFilePath(), QSettings::IniFormat);
+    const QString version = setting.value(QLatin1String(kKeyVersion)).toString();
+    qCDebug(lcAppWindow) << "# strVersion" << version;
+    return version;
+}
+
+void MainWindow::onUpdateReply(const QJsonObject &reply)
+{
+    const QString running = readSoftwareVersion();
+    ui->widgetControl->setSoftwareVersion(running);
+    const QString version = reply.value(QLatin1String(kReplyVersion)).toVariant().toString();
+    const QString url = reply.value(QLatin1String(kReplyUrl)).toVariant().toString();
+    if (url.isEmpty()) {
+        qCDebug(lcAppWindow) << "# reply url is Empty!";
+        return;
+    }
+    // Only a strictly newer version is offered, and only a link the browser may safely get.
+    if (!UpdateManager::isNewerVersion(running, version) || !UpdateManager::isAllowedUpdateUrl(url))
+        return;
+    showNotice(kNoticeType, trText(kNewVersionText), url, trText(kGoToUpdate));
+}
+
+void MainWindow::updateTipsNewVersionSoftWare(const QString &strupdateurl)
+{
+    m_strUpdateUrl = strupdateurl;
+    if (isVisible()) {
+        showPendingUpdateNotice();
+        return;
+    }
+    if (!m_bPendingNoticeHooked) {
+        connect(this, &MainWindow::windowShown, this, &MainWindow::showPendingUpdateNotice);
+        m_bPendingNoticeHooked = true;
+    }
+}
+
+void MainWindow::showPendingUpdateNotice()
+{
+    if (m_strUpdateUrl.isEmpty())
+        return;
+    const QString url = m_strUpdateUrl;
+    m_strUpdateUrl.clear();
+    if (UpdateManager::isAllowedUpdateUrl(url))
+        showNotice(kNoticeType, trText(kPendingUpdateText), url, QString());
+}
+
+void MainWindow::__sltControlFirmwareUpdate()
+{
+    showNotice(kNoticeType, trText(kFirmwareText), QLatin1String(kFirmwareLink),
+               trText(kGoToUpdate));
+}
+
+void MainWindow::showNotice(int type, const QString &text, const QString &link,
+                            const QString &linkText)
+{
+    auto *toast = new ToastNotification(type, text, link, linkText, this);
+    connect(toast, &ToastNotification::linkClicked, this, &MainWindow::onNoticeLinkClicked);
+    toast->showToast();
+    if (m_pMsgDrawerBox)
+        m_pMsgDrawerBox->addMessage(type, QLatin1String(kNoticeTitle), text, link, linkText);
+}
+
+void MainWindow::onNoticeLinkClicked(const QString &link)
+{
+    if (link.startsWith(QLatin1String(kFirmwareScheme))) {
+        ui->btnControl->click();
+        QMetaObject::invokeMethod(ui->widgetControl, "setCurrentPage", Qt::QueuedConnection,
+                                  Q_ARG(int, kFirmwarePage));
+        return;
+    }
+    // Notice links come from the network: only https ever reaches the browser.
+    if (UpdateManager::isAllowedUpdateUrl(link))
+        QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+}
+
+void MainWindow::__sltbtnMsgDrawerClicked()
+{
+    if (!m_pMsgDrawerBox)
+        m_pMsgDrawerBox = new MessageDrawerBox(this);
+    QPushButton *button = ui->btnMessage;
+    const QPoint bottomLeft = button->mapToGlobal(QPoint(0, button->height()));
+    QScreen *screen = QGuiApplication::screenAt(bottomLeft);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    const int w = m_pMsgDrawerBox->width();
+    const int h = m_pMsgDrawerBox->height();
+    const int x = qMin(available.right() - w, qMax(available.left(), bottomLeft.x() + button->width() - w));
+    const int y = qMin(available.bottom() - h, qMax(available.top(), bottomLeft.y()));
+    m_pMsgDrawerBox->move(x, y);
+    m_pMsgDrawerBox->show();
+    m_pMsgDrawerBox->raise();
+    m_pMsgDrawerBox->activateWindow();
+}
+
+void MainWindow::sltSyncCustomerDataBase()
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    if (config.value(QLatin1String(kKeyUserName)).toString().isEmpty())
+        return;
+    QNetworkConfigurationManager network;
+    if (!network.isOnline()) {
+        MyMessageBox::warning(this, trText(kNetworkError), trText(kOffline));
+        return;
+    }
+    const QNetworkConfiguration defaultConfig = network.defaultConfiguration();
+    if (!defaultConfig.isValid() || (defaultConfig.state() & QNetworkConfiguration::Active) == 0) {
+        MyMessageBox::warning(this, trText(kNetworkError), trText(kNotActivated));
+        return;
+    }
+    Auth0Manager *account = Auth0Manager::instance();
+    if (account->isLoggedIn() && !account->isAccessTokenValid()) {
+        connect(account, &Auth0Manager::tokenRefreshed, this, [this, account] {
+            disconnect(account, &Auth0Manager::tokenRefreshed, this, nullptr);
+        });
+        account->refreshToken();
+    }
+}
+
+void MainWindow::sltSyncCustomerDataBaseFinished(bool success, const QString &message)
+{
+    Q_UNUSED(message)
+    qCDebug(lcAppWindow).noquote() << (success ? trText(kSyncDone) : trText(kSyncFailed));
+    stopSyncThread();
+}
+
+void MainWindow::stopSyncThread()
+{
+    if (m_pSyncWorker) {
+        m_pSyncWorker->deleteLater();
+        m_pSyncWorker.clear();
+    }
+    if (m_pSyncThread) {
+        m_pSyncThread->quit();
+        if (!m_pSyncThread->wait(kSyncQuitWaitMs)) {
+            qCWarning(lcAppWindow) << "Sync thread did not quit gracefully, terminating...";
+            m_pSyncThread->terminate();
+            m_pSyncThread->wait();
+        }
+        m_pSyncThread->deleteLater();
+        m_pSyncThread = nullptr;
+    }
+    qCDebug(lcAppWindow) << "MainWindow Sync thread cleaned up.";
+    reloadLibraryLists();
+}

@@ -1,0 +1,428 @@
+#include "MainWindow.h"
+
+#include "HomeWidget.h"
+#include "MainWindowTexts.h"
+#include "MainWindowUi.h"
+#include "internal/Log.h"
+
+#include <control/ControlWidget.h>
+#include <project/AppDataPaths.h>
+#include <project/ProjectManager.h>
+#include <widgets/CustomFileDragWidget.h>
+#include <widgets/MyMessageBox.h>
+#include <workarea/CutterPathDesignArea.h>
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSettings>
+
+using namespace MainWindowTexts;
+
+namespace {
+
+constexpr char kTitleOpen[] = "FenrikStudio-[";
+constexpr char kTitleClose[] = "]";
+constexpr char kProjectSuffix[] = "fks";
+constexpr char kProjectEnding[] = ".fks";
+constexpr char kOpenFilter[] = "fks File (*.fks)";
+constexpr char kSaveFilter[] = "fks File(*.fks);;All files (*.*)";
+
+constexpr char kOpenFile[] = QT_TRANSLATE_NOOP("MainWindow", "Open File");
+constexpr char kSaveFile[] = QT_TRANSLATE_NOOP("MainWindow", "Save File");
+constexpr char kOpenProjectFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Open Project Failed");
+constexpr char kSaveProjectFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Save Project Failed");
+constexpr char kOpenModelFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Open Model Failed");
+constexpr char kCannotReadModel[] = QT_TRANSLATE_NOOP("MainWindow", "Cannot read the model file: %1");
+constexpr char kNoModeFits[] = QT_TRANSLATE_NOOP(
+    "MainWindow", "No machining mode supports this file for the requested axis configuration: %1");
+constexpr char kNothingImported[] =
+    QT_TRANSLATE_NOOP("MainWindow", "No model could be imported from: %1");
+constexpr char kChooseMode[] = QT_TRANSLATE_NOOP("MainWindow", "Choose a Machining Mode");
+constexpr char kChooseModeFor[] = QT_TRANSLATE_NOOP("MainWindow", "Choose a Machining Mode - %1");
+constexpr char kRecoveryTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Recovery Notification");
+constexpr char kRecoveryText[] = QT_TRANSLATE_NOOP(
+    "MainWindow", "The program didn't exit normally last time. Restore the auto-saved file?");
+constexpr char kRecoveryFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Recovery Failed");
+constexpr char kQuitTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Quit");
+constexpr char kQuitText[] =
+    QT_TRANSLATE_NOOP("MainWindow", "Are you sure to quit this application?");
+
+QString trText(const char *text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
+constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
+
+// File kinds as the drop areas know them: 1 images and vectors, 2 meshes, 3 PCB data, 4 STEP.
+struct MachiningModeRule
+{
+    ModeSelectorType mode;
+    SchemeType schemeType;
+    bool fourAxis;
+    std::initializer_list<int> fileKinds;
+};
+
+const MachiningModeRule kModeRules[] = {
+    {Mode2DVector, Scheme2DCNC, false, {1}},
+    {Mode3DModel, Scheme3DCNC, false, {4}},
+    {ModeLaser, Scheme2DLaser, false, {1}},
+    {ModePCB, SchemePCB, false, {3}},
+    {Mode3AxisRelief, Scheme3DRelief, false, {2}},
+    {Mode4AxisRotary, Scheme4DRelief, true, {2}},
+    {ModeCustom3Axis, SchemeCustom3D, false, {1, 2}},
+    {ModeCustom4Axis, SchemeCustom4D, true, {2}},
+};
+
+bool ruleAccepts(const MachiningModeRule &rule, const QString &suffix)
+{
+    for (int kind : rule.fileKinds) {
+        if (CustomFileDragWidget::acceptedSuffixes(kind).contains(suffix))
+            return true;
+    }
+    return false;
+}
+
+const MachiningModeRule *ruleOfMode(ModeSelectorType mode)
+{
+    for (const MachiningModeRule &rule : kModeRules) {
+        if (rule.mode == mode)
+            return &rule;
+    }
+    return nullptr;
+}
+
+QString previousSavePath()
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    config.setIniCodec("UTF-8");
+    return config.value(QLatin1String(kKeyPreviousSave)).toString();
+}
+
+} // namespace
+
+void MainWindow::setProjectTitle(const QString &name)
+{
+    setWindowTitle(QLatin1String(kTitleOpen) + name + QLatin1String(kTitleClose));
+}
+
+void MainWindow::sltOpenProject(const QString &strPrjPath)
+{
+    if (m_bBusy || strPrjPath.isEmpty())
+        return;
+    const QString suffix = QFileInfo(strPrjPath).suffix().toLower();
+    if (suffix != QLatin1String(kProjectSuffix)) {
+        for (const MachiningModeRule &rule : kModeRules) {
+            if (ruleAccepts(rule, suffix)) {
+                if (confirmCloseProject())
+                    chooseMachiningMode(strPrjPath, -1);
+                return;
+            }
+        }
+        ui->btnControl->click();
+        ui->widgetControl->openGCodeFile(strPrjPath);
+        return;
+    }
+    if (confirmCloseProject())
+        openProject(strPrjPath);
+}
+
+void MainWindow::sltOpenUploadedModel(const QString &strFilePath, int nAxisCount)
+{
+    if (strFilePath.isEmpty() || !QFileInfo::exists(strFilePath) || !confirmCloseProject())
+        return;
+    ProjectManager::instance()->newProject();
+    setProjectTitle(trText(kUndefined));
+    chooseMachiningMode(strFilePath, nAxisCount);
+}
+
+void MainWindow::openProject(const QString &path)
+{
+    ProjectManager *manager = ProjectManager::instance();
+    m_pDesignArea->setProjectLoading(true);
+    showDesignPage();
+    QCoreApplication::processEvents();
+    QString error;
+    const int warningsBefore = m_nManagerWarnings;
+    if (manager->openProjectFile(path, error)) {
+        m_pDesignArea->rebuildFromProject();
+        setProjectTitle(manager->projectData().strProjectName);
+        QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+        config.setIniCodec("UTF-8");
+        config.setValue(QLatin1String(kKeyPreviousOpen), path);
+        manager->addRecentFile(path);
+        manager->setProjectModified(false);
+        ui->widgetHome->refreshRecentFiles();
+        m_pDesignArea->setProjectLoading(false);
+        return;
+    }
+    m_pDesignArea->setProjectLoading(false);
+    if (m_nManagerWarnings == warningsBefore)
+        MyMessageBox::warning(this, trText(kOpenProjectFailed), error);
+    m_pDesignArea->setEventFilterActive(false);
+    ui->stackedWidget->setCurrentWidget(ui->widgetHome);
+    syncPageButtons();
+}
+
+void MainWindow::on_actionNew_triggered()
+{
+    chooseMachiningMode(QString(), -1);
+}
+
+void MainWindow::on_actionOpen_triggered()
+{
+    qCDebug(lcAppWindow) << "MainWindow::on_actionOpen_triggered";
+    m_pDesignArea->endObjectChoice();
+    if (!confirmCloseProject())
+        return;
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    config.setIniCodec("UTF-8");
+    QString folder = config.value(QLatin1String(kKeyPreviousOpen)).toString();
+    const int slash = folder.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        folder = folder.left(slash);
+    const QString path = QFileDialog::getOpenFileName(this, trText(kOpenFile), folder,
+                                                      QLatin1String(kOpenFilter));
+    if (!path.isEmpty())
+        openProject(path);
+}
+
+QString MainWindow::askSavePath()
+{
+    return QFileDialog::getSaveFileName(this, trText(kSaveFile), previousSavePath(),
+                                        QLatin1String(kSaveFilter));
+}
+
+void MainWindow::showSaveFailure(const QString &error, int warningsBefore)
+{
+    // The project manager shows a box for some failures itself; the others would go unseen.
+    if (m_nManagerWarnings == warningsBefore && !error.isEmpty())
+        MyMessageBox::warning(this, trText(kSaveProjectFailed), error);
+}
+
+bool MainWindow::saveProject(bool alwaysAsk, bool commitEditors, const char *logPrefix)
+{
+    ProjectManager *manager = ProjectManager::instance();
+    m_pDesignArea->endObjectChoice();
+    QString path = manager->projectFilePath();
+    if (alwaysAsk || manager->isUntitled())
+        path = askSavePath();
+    if (logPrefix)
+        qCDebug(lcAppWindow) << logPrefix << path;
+    if (path.isEmpty())
+        return false;
+    // Case-sensitive on purpose: "a.FKS" becomes "a.FKS.fks", as it always has.
+    if (!path.endsWith(QLatin1String(kProjectEnding)))
+        path += QLatin1String(kProjectEnding);
+    if (commitEditors)
+        m_pDesignArea->commitSchemeEditors();
+    showDesignPage();
+    QString error;
+    const int warningsBefore = m_nManagerWarnings;
+    if (!manager->saveProjectFile(path, error)) {
+        showSaveFailure(error, warningsBefore);
+        return false;
+    }
+    ui->widgetHome->refreshRecentFiles();
+    setProjectTitle(manager->projectData().strProjectName);
+    manager->setProjectModified(false);
+    return true;
+}
+
+void MainWindow::on_actionSave_triggered()
+{
+    saveProject(false, true, "save_fileName:");
+}
+
+void MainWindow::on_actionSaveAs_triggered()
+{
+    saveProject(true, true, "save_as_fileName:");
+}
+
+bool MainWindow::confirmCloseProject()
+{
+    ProjectManager *manager = ProjectManager::instance();
+    if (manager->isProjectModified()) {
+        MyMessageBox box(MyMessageBox::Information, trText(kTips), trText(kAskSave),
+                         QMessageBox::Save | QMessageBox::Cancel | QMessageBox::Discard, nullptr,
+                         kBoxFlags);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setButtonText(QMessageBox::Save, trText(kSave));
+        box.setButtonText(QMessageBox::Cancel, trText(kCancel));
+        box.setButtonText(QMessageBox::Discard, trText(kDoNotSave));
+        const int answer = box.exec();
+        if (answer == QMessageBox::Save) {
+            // The open scheme editors are not written back here, unlike the Save command.
+            if (!saveProject(false, false, nullptr))
+                return false;
+        } else if (answer != QMessageBox::Discard) {
+            return false;
+        }
+    }
+
+    if (manager->isProjectOpen()) {
+        manager->setProjectOpen(false);
+        m_pDesignArea->closeProject();
+        setWindowTitle(trText(kAppTitle));
+    }
+    if (m_pModeSelector) {
+        m_pModeSelector->close();
+        m_pModeSelector->deleteLater();
+        m_pModeSelector = nullptr;
+    }
+    m_strPendingModelPath.clear();
+    manager->clearProject();
+    manager->setProjectModified(false);
+    return true;
+}
+
+void MainWindow::machiningModesFor(const QString &filePath, int axisConfig,
+                                   QSet<ModeSelectorType> &offered, QSet<ModeSelectorType> &hidden)
+{
+    offered.clear();
+    hidden.clear();
+    const QString suffix = QFileInfo(filePath).suffix().toLower();
+    for (const MachiningModeRule &rule : kModeRules) {
+        if (axisConfig == 0 && rule.fourAxis) {
+            hidden.insert(rule.mode);
+            continue;
+        }
+        if (axisConfig == 1 && !rule.fourAxis)
+            continue;
+        if (filePath.isEmpty() || ruleAccepts(rule, suffix))
+            offered.insert(rule.mode);
+    }
+}
+
+void MainWindow::chooseMachiningMode(const QString &filePath, int axisConfig)
+{
+    if (m_bBusy)
+        return;
+    const QFileInfo info(filePath);
+    if (!filePath.isEmpty() && !(info.isFile() && info.isReadable())) {
+        MyMessageBox::warning(this, trText(kOpenModelFailed), trText(kCannotReadModel).arg(filePath));
+        return;
+    }
+    QSet<ModeSelectorType> offered;
+    QSet<ModeSelectorType> hidden;
+    machiningModesFor(filePath, axisConfig, offered, hidden);
+    if (offered.isEmpty()) {
+        MyMessageBox::warning(this, trText(kOpenModelFailed), trText(kNoModeFits).arg(info.fileName()));
+        return;
+    }
+    if (filePath.isEmpty()) {
+        const bool wasBusy = m_bBusy;
+        m_bBusy = true;
+        showDesignPage();
+        m_pDesignArea->endObjectChoice();
+        const bool closed = confirmCloseProject();
+        m_bBusy = wasBusy;
+        if (!closed)
+            return;
+    }
+    if (!m_pModeSelector) {
+        m_pModeSelector = new ModeSelectorWidget(this);
+        m_pModeSelector->setObjectName(QStringLiteral("modeSelector"));
+        connect(m_pModeSelector, &ModeSelectorWidget::sigModeSelector, this,
+                &MainWindow::onMachiningModeChosen);
+        connect(m_pModeSelector, &ModeSelectorWidget::sigCanceled, this,
+                [this] { m_strPendingModelPath.clear(); });
+    }
+    m_strPendingModelPath = filePath.isEmpty() ? QString() : info.absoluteFilePath();
+    m_pModeSelector->setWindowTitle(filePath.isEmpty() ? trText(kChooseMode)
+                                                       : trText(kChooseModeFor).arg(info.fileName()));
+    m_pModeSelector->showModes(offered, hidden);
+}
+
+void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
+{
+    const bool wasBusy = m_bBusy;
+    m_bBusy = true;
+    const auto restoreBusy = qScopeGuard([this, wasBusy] { m_bBusy = wasBusy; });
+
+    const QString path = m_strPendingModelPath;
+    m_strPendingModelPath.clear();
+    const MachiningModeRule *rule = ruleOfMode(mode);
+    if (!rule)
+        return;
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (!(info.isFile() && info.isReadable())) {
+            MyMessageBox::warning(this, trText(kOpenModelFailed), trText(kCannotReadModel).arg(path));
+            return;
+        }
+        showDesignPage();
+        m_pDesignArea->endObjectChoice();
+        if (!confirmCloseProject())
+            return;
+    }
+    ProjectManager *manager = ProjectManager::instance();
+    manager->newProject();
+    setProjectTitle(trText(kUndefined));
+
+    QList<QString> files;
+    if (!path.isEmpty())
+        files.append(path);
+    m_pDesignArea->sltModeSelectorType(mode);
+    m_pDesignArea->sltSelectScheme(rule->schemeType, files);
+    if (!files.isEmpty() && rule->schemeType != SchemePCB) {
+        if (manager->projectData().nGraphihcessMaxNum <= 0)
+            MyMessageBox::warning(this, trText(kOpenModelFailed),
+                                  trText(kNothingImported).arg(QFileInfo(path).fileName()));
+        else
+            manager->setProjectModified(true);
+    }
+}
+
+void MainWindow::runRecoveryCheck()
+{
+    ProjectManager *manager = ProjectManager::instance();
+    if (!manager->hasAutoSaveProject())
+        return;
+    const int answer = MyMessageBox::information(this, trText(kRecoveryTitle), trText(kRecoveryText),
+                                                 QMessageBox::Yes | QMessageBox::No, 0);
+    if (answer != QMessageBox::Yes) {
+        manager->removeAutoSaveProject();
+        return;
+    }
+    QString error;
+    if (!manager->openAutoSaveProject(error)) {
+        MyMessageBox::warning(this, trText(kRecoveryFailed), error);
+        return;
+    }
+    showDesignPage();
+    m_pDesignArea->rebuildFromProject();
+    manager->setProjectModified(true);
+    manager->projectData().strProjectName.clear();
+    setProjectTitle(trText(kUndefined));
+}
+
+bool MainWindow::offerSaveBeforeExit()
+{
+    MyMessageBox box(MyMessageBox::Information, trText(kTips), trText(kAskSave), 0, nullptr,
+                     kBoxFlags);
+    QPushButton *save = box.addTextButton(trText(kSave), MyMessageBox::AcceptRole);
+    QPushButton *doNotSave = box.addTextButton(trText(kDoNotSave), MyMessageBox::YesRole);
+    box.exec();
+    if (box.clickedButton() == save)
+        return saveProject(false, true, "save_fileName:");
+    // Closing the box without a choice keeps the program and the project as they are.
+    return box.clickedButton() == doNotSave;
+}
+
+bool MainWindow::runClosePrompts()
+{
+    const bool restarting = m_bRestarting;
+    m_bRestarting = false;
+    if (restarting)
+        return true;
+    const int answer = MyMessageBox::questionButtons(this, trText(kQuitTitle), trText(kQuitText),
+                                                     QMessageBox::Yes, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (ProjectManager::instance()->isProjectModified())
+        return offerSaveBeforeExit();
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+class MainWindow;
+class QCoreApplication;
+class QSplashScreen;
+class SingleApplication;
+
+// The steps of the program's start that main() runs in order, kept here so
+// they can be tested on their own.
+
+// "<roaming data folder>/FenrikStudio": the application data folder, formed
+// without the application object (which names the same folder once it exists).
+QString startupAppDataFolder();
+
+// The display-scale factor for QT_SCALE_FACTOR from config.ini.
+float readDisplayScale();
+
+// With `enable` the stored logical size times `scaleLevel` is the physical
+// screen size, else the primary display is measured. Screens larger than
+// 1920 x 1080 scale by the smaller of the two ratios; the result is
+// `scalePercent` / 100 times that, kept within [0.8, 2].
+float computeScaleFactor(bool enable, float width, float height, float scalePercent,
+                         float scaleLevel);
+// The rule above for a physical size already known.
+float scaleFactorForSize(float width, float height, float scalePercent);
+// The primary display in physical pixels; invalid when there is no display.
+QSize measurePrimaryDisplay();
+
+// Processor, memory, system, screen and OpenGL facts, one debug line each.
+void logSystemInfo();
+
+// The event loop. Crashes inside it are caught by the crash handler's fatal
+// signal handler, which writes the report and ends the process.
+int runEventLoop();
+
+// When config.ini asks for it ("App/restart"), removes the request and starts
+// the program once more. true when a new process was started.
+bool restartIfRequested(SingleApplication &app);
+
+// SIGTERM and SIGINT end the event loop normally, so what follows it (the
+// restart check, releasing the instance lock) still runs.
+void quitOnTerminationSignals(QCoreApplication &app);
+
+// What main() keeps for the continuation that shows the main window.
+struct StartupState
+{
+    SingleApplication *app = nullptr;
+    QSplashScreen *splash = nullptr;
+    QPointer<MainWindow> window;
+    int argc = 0;
+    char **argv = nullptr;
+    // The start argument was a bridge start already handed on before the splash.
+    bool bridgeStartDispatched = false;
+};
+
+// Shows the main window, closes the splash and acts on the start argument;
+// runs once, shortly after the event loop has started.
+void startMainWindow(StartupState &state);
+
+// Test seam: when FENRIK_STARTUP_REPORT names a file, start-up appends one
+// line per milestone to it ("shown pid=<pid> window=<class> home=<visible|hidden|missing>").
+// Read only here; nothing else of the program depends on it.
+void writeStartupReport(const QString &line);

@@ -1,0 +1,184 @@
+#include "Auth0Manager.h"
+#include "LocalModelController.h"
+#include "LogSink.h"
+#include "MainWindow.h"
+#include "MenuIconFixStyle.h"
+#include "ScopedTimer.h"
+#include "SingleApplication.h"
+#include "Startup.h"
+#include "StartupHandOver.h"
+#include "StartupOpenLink.h"
+#include "Translator.h"
+#include "internal/Log.h"
+
+#include <library/DatabaseControl.h>
+#include <platform/CrashHandler.h>
+#include <project/AppDataPaths.h>
+#include <widgets/WidgetResources.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMovie>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QSurfaceFormat>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString kInstanceKey = QStringLiteral("com.fenrik.fenrikstudio");
+const QString kBridgeStartPrefix = QStringLiteral("fenrik-studio://bridge/start");
+constexpr int kHandOverTimeoutMs = 1000;
+constexpr int kSplashWidth = 600;
+constexpr int kSplashHeight = 513;
+
+// The kit's sheet first, then the pages' own sheets where they exist.
+QString readStyleSheets()
+{
+    QString sheet;
+    for (const char *name : {":/whiteStyle.qss", ":/window.qss", ":/home.qss", ":/operations.qss"}) {
+        QFile file(QString::fromLatin1(name));
+        if (file.open(QIODevice::ReadOnly))
+            sheet += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    return sheet;
+}
+
+void setApplicationFont()
+{
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("://HarmonyOS_Sans_Medium.ttf"));
+    if (id == -1)
+        return;
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty())
+        return;
+    qCDebug(lcAppStartup) << "11111 Loaded font family:" << families.first();
+    QFont font(families.first());
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    installCrashFilter(true);
+    // Before the application object: AppDataPaths appends the program's name itself.
+    setCrashDumpFolder(QFile::encodeName(AppDataPaths::path(QStringLiteral("dmp/"))));
+    setCrashDumpLimit(30);
+
+    const float scale = readDisplayScale();
+    qCDebug(lcAppStartup) << scale;
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(static_cast<double>(scale), 'g', 6));
+
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    SingleApplication app(argc, argv, kInstanceKey);
+
+    QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    qCDebug(lcAppStartup) << "first start";
+    logSystemInfo();
+
+    if (app.isSecondInstance()) {
+        qCDebug(lcAppStartup) << "second start";
+        const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+        qCDebug(lcAppStartup) << redactedForLog(argument);
+        const QString text = handOverTextForArgument(argument);
+        if (!text.isEmpty())
+            app.sendMessage(text, kHandOverTimeoutMs);
+        return 0;
+    }
+
+    Auth0Manager *account = Auth0Manager::instance();
+    QObject::connect(&app, &SingleApplication::messageAvailable, account,
+                     &Auth0Manager::handleAuthorizationCode);
+    // Open links go through the user's consent before the download (see OpenLinkHandler).
+    QObject::connect(&app, &SingleApplication::sigLogoutUserInfo, account,
+                     &Auth0Manager::sltLogoutUaserInfo);
+    QObject::connect(&app, &SingleApplication::sigOpenProject, account,
+                     &Auth0Manager::sigOpenProject);
+    QObject::connect(&app, &SingleApplication::sigLocalModelUpload,
+                     LocalModelController::instance(), &LocalModelController::startUpload);
+
+    StartupState state;
+    state.app = &app;
+    state.argc = argc;
+    state.argv = argv;
+    if (argc > 1 && QString::fromUtf8(argv[1]).startsWith(kBridgeStartPrefix)) {
+        qCDebug(lcAppStartup) << "cold start: early dispatch bridge/start";
+        app.dispatchUrl(QString::fromUtf8(argv[1]));
+        state.bridgeStartDispatched = true;
+    }
+
+    installLogSink();
+    quitOnTerminationSignals(app);
+    registerWidgetResources();
+    Q_INIT_RESOURCE(startup);
+
+    QSplashScreen splash(QPixmap(QStringLiteral(":/images/splash.png")));
+    splash.setFixedSize(kSplashWidth, kSplashHeight);
+    QLabel splashLabel(&splash);
+    splashLabel.setFixedSize(kSplashWidth, kSplashHeight);
+    QMovie splashMovie(QStringLiteral(":/images/splash.gif"));
+    splashMovie.setScaledSize(QSize(kSplashWidth, kSplashHeight));
+    splashLabel.setMovie(&splashMovie);
+    splashLabel.setAlignment(Qt::AlignCenter);
+    splashLabel.move((splash.width() - splashLabel.width()) / 2,
+                     (splash.height() - splashLabel.height()) / 2);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        splash.move((available.width() - kSplashWidth) / 2,
+                    (available.height() - kSplashHeight) / 2);
+    }
+    splash.show();
+    state.splash = &splash;
+    writeStartupReport(QStringLiteral("splash pid=%1").arg(QCoreApplication::applicationPid()));
+
+    Translator translator;
+    translator.loadLanguage();
+
+    {
+        // A new library database gets its tables before any page reads it.
+        DatabaseControl database(QStringLiteral("MainWidgetUI"));
+        database.createOfficialTables();
+    }
+
+    auto *window = new MainWindow(&translator);
+    window->setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
+    state.window = window;
+    account->setMainWindow(window);
+    LocalModelController::instance()->setMainWindow(window);
+
+    auto *openLinks = new OpenLinkHandler(window, &app);
+    QObject::connect(&app, &SingleApplication::sigReceivedUrlAndName, openLinks,
+                     &OpenLinkHandler::handleOpenLink);
+    QObject::connect(openLinks, &OpenLinkHandler::openFile, window, &MainWindow::sltOpenProject);
+    QObject::connect(&app, &SingleApplication::sigActivateRequested, window,
+                     [window]() { Auth0Manager::forceActivateWindow(window); });
+
+    splashMovie.start();
+    {
+        ScopedTimer timer(QStringLiteral("加载QSS文件"));
+        app.setStyleSheet(readStyleSheets());
+        QApplication::setStyle(new MenuIconFixStyle);
+    }
+    setApplicationFont();
+
+    QTimer::singleShot(100, [&state]() { startMainWindow(state); });
+
+    const int exitCode = runEventLoop();
+    // Ended by a signal rather than closed: the window still exists.
+    delete state.window.data();
+    restartIfRequested(app);
+    return exitCode;
+}

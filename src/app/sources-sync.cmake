@@ -1,0 +1,3 @@
+set(APP_SOURCES_SYNC
+    ApiClient.h ApiClient.cpp
+)

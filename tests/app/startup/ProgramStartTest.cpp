@@ -1,0 +1,328 @@
+// Runs the real FenrikStudio program: start, hand-over to a running copy,
+// restart on request and crash reports. Every test gets its own home, XDG
+// folders and runtime folder, so the copies never meet another test's.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(FENRIK_STUDIO_PROGRAM);
+constexpr int kStartLimitMs = 60000;
+
+bool waitUntil(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+bool processAlive(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+// An X server for the programs: the one in DISPLAY (scripts/test runs these
+// tests under xvfb-run), else a private Xvfb, else the offscreen platform.
+class Display
+{
+public:
+    static Display &instance()
+    {
+        static Display display;
+        return display;
+    }
+    void apply(QProcessEnvironment &env) const
+    {
+        if (!m_display.isEmpty()) {
+            env.insert(QStringLiteral("DISPLAY"), m_display);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
+    }
+
+private:
+    Display()
+    {
+        m_display = qEnvironmentVariable("DISPLAY");
+        if (!m_display.isEmpty())
+            return;
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return;
+        m_server = std::make_unique<QProcess>();
+        m_server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                               QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x1024x24")});
+        if (m_server->waitForReadyRead(10000)) {
+            const QByteArray number = m_server->readLine().trimmed();
+            if (!number.isEmpty())
+                m_display = QStringLiteral(":") + QString::fromLatin1(number);
+        }
+    }
+    ~Display()
+    {
+        if (m_server) {
+            m_server->terminate();
+            m_server->waitForFinished(3000);
+        }
+    }
+
+    QString m_display;
+    std::unique_ptr<QProcess> m_server;
+};
+
+class ProgramStartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo::exists(kProgram)) << kProgram.toStdString();
+        ASSERT_TRUE(m_root.isValid());
+        m_env = QProcessEnvironment::systemEnvironment();
+        const QString root = m_root.path();
+        for (const char *sub : {"home", "data", "config", "cache", "run"})
+            QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
+        ::chmod(QFile::encodeName(root + QStringLiteral("/run")).constData(), 0700);
+        m_env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
+        m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("fenrik.*.debug=true"));
+        m_env.insert(QStringLiteral("FENRIK_STARTUP_REPORT"), reportPath());
+        m_env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        Display::instance().apply(m_env);
+    }
+
+    void TearDown() override
+    {
+        for (auto &process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(10000))
+                    process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+        // Copies started by the program itself (restart) are not our children.
+        for (qint64 pid : shownPids()) {
+            if (processAlive(pid))
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+    }
+
+    QString appData() const { return m_root.path() + QStringLiteral("/data/FenrikStudio"); }
+    QString reportPath() const { return m_root.path() + QStringLiteral("/report.txt"); }
+
+    QProcess *start(const QStringList &arguments)
+    {
+        m_processes.push_back(std::make_unique<QProcess>());
+        QProcess *process = m_processes.back().get();
+        process->setProcessEnvironment(m_env);
+        process->setWorkingDirectory(m_root.path());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(kProgram, arguments);
+        process->waitForStarted(10000);
+        return process;
+    }
+
+    QStringList report() const
+    {
+        QFile file(reportPath());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QList<qint64> shownPids() const
+    {
+        QList<qint64> pids;
+        static const QRegularExpression shown(QStringLiteral("^shown pid=(\\d+) "));
+        for (const QString &line : report()) {
+            const auto match = shown.match(line);
+            if (match.hasMatch())
+                pids << match.captured(1).toLongLong();
+        }
+        return pids;
+    }
+
+    // Starts the first copy and waits for its main window.
+    QProcess *startFirst()
+    {
+        QProcess *first = start({});
+        EXPECT_TRUE(waitUntil([this]() { return !shownPids().isEmpty(); }, kStartLimitMs))
+            << "the main window never appeared";
+        return first;
+    }
+
+    QString logText() const
+    {
+        QString text;
+        QDirIterator it(appData() + QStringLiteral("/logs"), {QStringLiteral("*.txt")},
+                        QDir::Files);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+
+    QTemporaryDir m_root;
+    QProcessEnvironment m_env;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+TEST_F(ProgramStartTest, ShowsSplashThenMainWindowWithStartPageAndLogsToAFileNamedByStartTime)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QProcess *first = startFirst();
+    const QStringList lines = report();
+    ASSERT_GE(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("splash pid="))) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("shown pid="))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral(" window=MainWindow ")));
+    EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral(" home=visible"))) << lines.at(1).toStdString();
+
+    const QStringList logs =
+        QDir(appData() + QStringLiteral("/logs")).entryList({QStringLiteral("log_*.txt")});
+    ASSERT_EQ(logs.size(), 1);
+    const QDateTime started = QDateTime::fromString(logs.first().mid(4, 19),
+                                                    QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+    ASSERT_TRUE(started.isValid()) << logs.first().toStdString();
+    EXPECT_GE(started, before);
+    EXPECT_LE(started, QDateTime::currentDateTime());
+
+    ASSERT_TRUE(waitUntil([this]() { return logText().contains(QStringLiteral("创建主窗口")); },
+                          10000));
+    static const QRegularExpression form(QStringLiteral(
+        "^(Debug   |Info    |Warning |Critical|Fatal   ) \\| \\d{4}-\\d\\d-\\d\\d "
+        "\\d\\d:\\d\\d:\\d\\d \\S+ \\| .*:-?\\d+, .* \\| .*$"));
+    const QStringList logLines = logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    int timed = 0;
+    for (const QString &line : logLines) {
+        // Messages may span lines; every line that starts a message has the form.
+        if (line.startsWith(QStringLiteral("Debug")) || line.startsWith(QStringLiteral("Warning")))
+            EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();
+        if (line.contains(QStringLiteral("创建主窗口")) && line.contains(QStringLiteral("耗时:")))
+            ++timed;
+    }
+    EXPECT_EQ(timed, 1);
+
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+}
+
+TEST_F(ProgramStartTest, LaterStartsHandTheirArgumentToTheRunningCopyAndEndWithoutAWindow)
+{
+    const QString project = m_root.path() + QStringLiteral("/home/job one.fks");
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QProcess *first = startFirst();
+    ASSERT_EQ(shownPids().size(), 1);
+
+    struct Case
+    {
+        QString argument;
+        QString seenByFirst; // a log line part that proves the first copy received it
+        QString secret;      // must appear in no log line
+    };
+    const Case cases[] = {
+        {project, QStringLiteral("handle message:  \"") + project, QString()},
+        {QStringLiteral("fenrik-studio://bridge/start?protocolVersion=2&requestId=req-42"
+                        "&token=T0kenValue99&origin=https%3A%2F%2Fmodels.example.com"),
+         QStringLiteral("local model start: version = 2 requestId = \"req-42\""),
+         QStringLiteral("T0kenValue99")},
+        {QStringLiteral("fenrik-studio://callback?code=C0deValue77&state=not-the-pending-one"),
+         QStringLiteral("fenrik-studio://callback (code withheld)"),
+         QStringLiteral("C0deValue77")},
+        {QString(), QStringLiteral("message from other instance."), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        QProcess *later = start(c.argument.isEmpty() ? QStringList() : QStringList{c.argument});
+        ASSERT_TRUE(later->waitForFinished(30000));
+        EXPECT_EQ(later->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(later->exitCode(), 0);
+        EXPECT_TRUE(waitUntil([&]() { return logText().contains(c.seenByFirst); }, 10000))
+            << logText().toStdString();
+        if (!c.secret.isEmpty())
+            EXPECT_FALSE(logText().contains(c.secret));
+    }
+    // No later copy showed a splash or a window.
+    for (const QString &line : report())
+        EXPECT_TRUE(line.contains(QStringLiteral("pid=%1 ").arg(first->processId()))
+                    || line == QStringLiteral("splash pid=%1").arg(first->processId()))
+            << line.toStdString();
+}
+
+TEST_F(ProgramStartTest, RestartRequestStartsTheProgramOnceMoreAndIsRemoved)
+{
+    const QString config = appData() + QStringLiteral("/config.ini");
+    {
+        QDir().mkpath(appData());
+        QSettings settings(config, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("App/restart"), true);
+    }
+    QProcess *first = startFirst();
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitCode(), 0);
+
+    // The new copy must become a first instance and show its own window.
+    ASSERT_TRUE(waitUntil([this]() { return shownPids().size() >= 2; }, kStartLimitMs))
+        << report().join(QLatin1Char('\n')).toStdString();
+    const qint64 second = shownPids().at(1);
+    EXPECT_NE(second, first->processId());
+    QSettings settings(config, QSettings::IniFormat);
+    EXPECT_FALSE(settings.contains(QStringLiteral("App/restart")));
+
+    ::kill(static_cast<pid_t>(second), SIGTERM);
+    EXPECT_TRUE(waitUntil([second]() { return !processAlive(second); }, 20000));
+    // Acted on once: nobody starts a third copy.
+    QThread::msleep(1000);
+    EXPECT_EQ(shownPids().size(), 2);
+}
+
+TEST_F(ProgramStartTest, CrashWritesAReportIntoTheDumpFolder)
+{
+    QProcess *first = startFirst();
+    ::kill(static_cast<pid_t>(first->processId()), SIGSEGV);
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitStatus(), QProcess::CrashExit);
+    const QStringList dumps =
+        QDir(appData() + QStringLiteral("/dmp")).entryList({QStringLiteral("*.dmp")}, QDir::Files);
+    EXPECT_EQ(dumps.size(), 1);
+}
+
+} // namespace

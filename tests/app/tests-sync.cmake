@@ -1,0 +1,4 @@
+set(APP_TESTS_SYNC
+    sync/FakeSyncService.h
+    sync/ApiClientTest.cpp
+)

@@ -1,0 +1,384 @@
+#include "WindowTestSupport.h"
+
+#include <operations/ModeSelectorWidget.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace fenrik::test {
+namespace {
+
+constexpr char kAskSave[] = "Tips|Do you want to save the current project?";
+
+class MainWindowProjectTest : public WindowTest
+{
+protected:
+    QString currentPage() const
+    {
+        return child<QStackedWidget>("stackedWidget")->currentWidget()->objectName();
+    }
+    ModeSelectorWidget *chooser() const { return window->findChild<ModeSelectorWidget *>(); }
+
+    QString touch(const QString &name) const
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("solid x\nendsolid x\n");
+        return path;
+    }
+
+    // Writes a real archive of a new project through the window's Save As.
+    QString saveNewProject(const QString &baseName)
+    {
+        ProjectManager::instance()->newProject();
+        ProjectManager::instance()->setProjectModified(true);
+        ModalDriver driver({files.filePath(baseName)});
+        window->on_actionSaveAs_triggered();
+        return files.filePath(baseName + ".fks");
+    }
+
+    static QSet<ModeSelectorType> modes(std::initializer_list<ModeSelectorType> list)
+    {
+        return QSet<ModeSelectorType>(list);
+    }
+};
+
+TEST_F(MainWindowProjectTest, NewProjectStartsAfterTheModeChoice)
+{
+    ModalDriver driver;
+    window->on_actionNew_triggered();
+    EXPECT_TRUE(driver.seen.isEmpty());
+    EXPECT_EQ(currentPage(), "widgetDesign");
+    ModeSelectorWidget *selector = chooser();
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->windowTitle(), "Choose a Machining Mode");
+
+    emit selector->sigModeSelector(Mode2DVector);
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
+    EXPECT_TRUE(ProjectManager::instance()->isProjectOpen());
+    EXPECT_TRUE(ProjectManager::instance()->isUntitled());
+    // Nothing was imported, so there is nothing to lose yet.
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    EXPECT_TRUE(driver.seen.isEmpty());
+}
+
+TEST_F(MainWindowProjectTest, CancelledSavePromptKeepsTheProjectAndShowsNoChooser)
+{
+    makeModifiedProject();
+    ProjectManager::instance()->projectData().strProjectName = "kept";
+    ModalDriver driver({"Cancel"});
+    window->on_actionNew_triggered();
+    EXPECT_EQ(driver.seen, QStringList({kAskSave}));
+    EXPECT_EQ(currentPage(), "widgetDesign");
+    EXPECT_EQ(chooser(), nullptr);
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    EXPECT_EQ(ProjectManager::instance()->projectData().strProjectName, "kept");
+}
+
+TEST_F(MainWindowProjectTest, OffersTheModesThatFitTheFileAndAxes)
+{
+    struct Case
+    {
+        const char *file;
+        int axes;
+        QSet<ModeSelectorType> offered;
+        QSet<ModeSelectorType> hidden;
+    };
+    const QSet<ModeSelectorType> fourAxis = modes({Mode4AxisRotary, ModeCustom4Axis});
+    const Case cases[] = {
+        {"", -1,
+         modes({Mode2DVector, Mode3DModel, ModePCB, ModeLaser, Mode3AxisRelief, Mode4AxisRotary,
+                ModeCustom3Axis, ModeCustom4Axis}),
+         {}},
+        {"part.STL", -1, modes({Mode3AxisRelief, Mode4AxisRotary, ModeCustom3Axis, ModeCustom4Axis}),
+         {}},
+        {"part.step", 0, modes({Mode3DModel, Mode3AxisRelief, ModeCustom3Axis}), fourAxis},
+        {"part.step", 1, fourAxis, {}},
+        {"logo.svg", -1, modes({Mode2DVector, ModeLaser, ModeCustom3Axis}), {}},
+        {"logo.svg", 1, {}, {}},
+        {"board.zip", -1, modes({ModePCB}), {}},
+        {"job.nc", -1, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " axes " + std::to_string(c.axes));
+        QSet<ModeSelectorType> offered;
+        QSet<ModeSelectorType> hidden;
+        MainWindow::machiningModesFor(QLatin1String(c.file), c.axes, offered, hidden);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(hidden, c.hidden);
+    }
+}
+
+TEST_F(MainWindowProjectTest, ModelFileWaitsForTheModeAndReportsAnEmptyImport)
+{
+    const QString model = touch("part.STL");
+    window->sltOpenProject(model);
+    ModeSelectorWidget *selector = chooser();
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->windowTitle(), "Choose a Machining Mode - part.STL");
+
+    // The work area imported nothing from the file.
+    ModalDriver driver;
+    emit selector->sigModeSelector(Mode3AxisRelief);
+    EXPECT_EQ(driver.seen,
+              QStringList({"Open Model Failed|No model could be imported from: part.STL"}));
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+}
+
+TEST_F(MainWindowProjectTest, EmptyPcbImportIsNotReported)
+{
+    window->sltOpenProject(touch("board.zip"));
+    ASSERT_TRUE(chooser());
+    ModalDriver driver;
+    emit chooser()->sigModeSelector(ModePCB);
+    EXPECT_TRUE(driver.seen.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
+}
+
+TEST_F(MainWindowProjectTest, CancelledChooserDropsThePendingModel)
+{
+    window->sltOpenProject(touch("part.stl"));
+    ASSERT_TRUE(chooser());
+    emit chooser()->sigCanceled();
+    // A later mode choice has no file left to import.
+    ModalDriver driver;
+    emit chooser()->sigModeSelector(Mode3AxisRelief);
+    EXPECT_TRUE(driver.seen.isEmpty());
+}
+
+TEST_F(MainWindowProjectTest, OtherFilesGoToTheControlPageUntouched)
+{
+    makeModifiedProject();
+    ModalDriver driver;
+    window->sltOpenProject(files.filePath("job.nc"));
+    EXPECT_TRUE(driver.seen.isEmpty());
+    EXPECT_EQ(currentPage(), "widgetControl");
+    EXPECT_TRUE(child<QPushButton>("btnControl")->isChecked());
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+}
+
+TEST_F(MainWindowProjectTest, UnreadableModelIsReported)
+{
+    const QString missing = files.filePath("missing.stl");
+    ModalDriver driver;
+    window->sltOpenProject(missing);
+    EXPECT_EQ(driver.seen, QStringList({"Open Model Failed|Cannot read the model file: " + missing}));
+    EXPECT_EQ(chooser(), nullptr);
+}
+
+TEST_F(MainWindowProjectTest, CapitalFksIsOpenedAsAProjectAfterTheSavePrompt)
+{
+    makeModifiedProject();
+    ModalDriver driver({"Do not save", "Ok"});
+    window->sltOpenProject(files.filePath("absent.FKS"));
+    ASSERT_EQ(driver.seen.size(), 2);
+    EXPECT_EQ(driver.seen.at(0), kAskSave);
+    EXPECT_TRUE(driver.seen.at(1).startsWith("Open Project Failed|"));
+    EXPECT_EQ(currentPage(), "widgetHome");
+    EXPECT_TRUE(child<QPushButton>("btnHome")->isChecked());
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+}
+
+TEST_F(MainWindowProjectTest, UploadedModelWithNoFittingModeLeavesAnEmptyProject)
+{
+    const QString svg = touch("logo.svg");
+    ModalDriver driver;
+    window->sltOpenUploadedModel(svg, 1);
+    EXPECT_EQ(driver.seen,
+              QStringList({"Open Model Failed|No machining mode supports this file for the "
+                           "requested axis configuration: logo.svg"}));
+    EXPECT_TRUE(ProjectManager::instance()->isProjectOpen());
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
+}
+
+TEST_F(MainWindowProjectTest, SavesAndOpensARealProject)
+{
+    const QString path = saveNewProject("bracket");
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[bracket]");
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+
+    ModalDriver driver;
+    ASSERT_TRUE(window->confirmCloseProject());
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio");
+    window->sltOpenProject(path);
+    EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(", ").toStdString();
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[bracket]");
+    EXPECT_EQ(configValue("Project/previousOpen").toString(), path);
+    QVector<QString> recent;
+    ProjectManager::instance()->loadRecentFiles(recent);
+    EXPECT_TRUE(recent.contains(path));
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    EXPECT_EQ(scene.loadedBytes, FakeSceneStore::defaultScene());
+}
+
+TEST_F(MainWindowProjectTest, SaveGetsTheEndingOnlyWhenItLacksIt)
+{
+    struct Case
+    {
+        const char *chosen;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"plain", "plain.fks"}, {"done.fks", "done.fks"}, {"caps.FKS", "caps.FKS.fks"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        saveNewProject(QLatin1String(c.chosen));
+        EXPECT_TRUE(QFile::exists(files.filePath(QLatin1String(c.written))));
+    }
+}
+
+TEST_F(MainWindowProjectTest, CancelledSaveDialogChangesNothing)
+{
+    makeModifiedProject();
+    ModalDriver driver({ModalDriver::kCancel});
+    window->on_actionSave_triggered();
+    EXPECT_EQ(driver.seen, QStringList({"file dialog"}));
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    EXPECT_TRUE(QDir(files.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(MainWindowProjectTest, FailedSaveIsReportedAndKeepsTheProjectModified)
+{
+    // A folder where the archive should be: it cannot be written.
+    ASSERT_TRUE(QDir(files.path()).mkdir("p.fks"));
+    makeModifiedProject();
+    ModalDriver driver({files.filePath("p"), "Ok"});
+    window->on_actionSave_triggered();
+    ASSERT_EQ(driver.seen.size(), 2);
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio");
+}
+
+TEST_F(MainWindowProjectTest, ProjectFromTheControlPageReplacesWithoutPrompt)
+{
+    const QString path = saveNewProject("fromControl");
+    makeModifiedProject();
+    ModalDriver driver;
+    window->openProject(path);
+    EXPECT_TRUE(driver.seen.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[fromControl]");
+}
+
+class RecoveryTest : public MainWindowProjectTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowProjectTest::SetUp();
+        makeModifiedProject();
+        ProjectManager::instance()->sltAutoSaveProject();
+        resetManager();
+        ASSERT_TRUE(ProjectManager::instance()->hasAutoSaveProject());
+    }
+};
+
+TEST_F(RecoveryTest, DecliningRemovesTheAutoSave)
+{
+    ModalDriver driver({"No"});
+    window->show();
+    EXPECT_EQ(driver.seen,
+              QStringList({"Recovery Notification|The program didn't exit normally last time. "
+                           "Restore the auto-saved file?"}));
+    EXPECT_FALSE(ProjectManager::instance()->hasAutoSaveProject());
+    EXPECT_FALSE(QDir(AppDataPaths::path("temp/autosave")).exists());
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio");
+}
+
+TEST_F(RecoveryTest, AcceptingLoadsTheProjectAsModifiedAndUntitled)
+{
+    ModalDriver driver({"Yes"});
+    window->show();
+    ASSERT_EQ(driver.seen.size(), 1);
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    EXPECT_TRUE(ProjectManager::instance()->projectData().strProjectName.isEmpty());
+    EXPECT_EQ(currentPage(), "widgetDesign");
+    // Only the first show asks.
+    window->hide();
+    window->show();
+    EXPECT_EQ(driver.seen.size(), 1);
+}
+
+class QuitTest : public MainWindowProjectTest
+{
+protected:
+    // An auto-save on disk stands for the work the close must not throw away.
+    void makeUnsavedWork()
+    {
+        makeModifiedProject();
+        ProjectManager::instance()->sltAutoSaveProject();
+        ASSERT_TRUE(ProjectManager::instance()->hasAutoSaveProject());
+    }
+    bool closeWith(const QStringList &answers, QStringList *seen = nullptr)
+    {
+        ModalDriver driver(answers);
+        const bool closed = window->close();
+        if (seen)
+            *seen = driver.seen;
+        flushDeletes();
+        return closed;
+    }
+};
+
+TEST_F(QuitTest, AnswerOtherThanYesKeepsTheWindow)
+{
+    for (const QString &answer : {QStringLiteral("No"), QString(ModalDriver::kClose)}) {
+        SCOPED_TRACE(answer.toStdString());
+        EXPECT_FALSE(closeWith({answer}));
+        EXPECT_FALSE(window.isNull());
+    }
+}
+
+TEST_F(QuitTest, CancelledSaveKeepsTheWindowAndTheAutoSave)
+{
+    makeUnsavedWork();
+    const QStringList cancels[] = {
+        {"Yes", ModalDriver::kClose},                 // Save box closed with its close button
+        {"Yes", "Save", ModalDriver::kCancel},        // file dialog cancelled
+    };
+    for (const QStringList &answers : cancels) {
+        SCOPED_TRACE(answers.join(", ").toStdString());
+        QStringList seen;
+        EXPECT_FALSE(closeWith(answers, &seen));
+        ASSERT_FALSE(window.isNull());
+        ASSERT_GE(seen.size(), 2);
+        EXPECT_EQ(seen.at(0), "Quit|Are you sure to quit this application?");
+        EXPECT_EQ(seen.at(1), kAskSave);
+        EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+        EXPECT_TRUE(ProjectManager::instance()->hasAutoSaveProject());
+    }
+}
+
+TEST_F(QuitTest, FailedSaveKeepsTheWindowAndTheAutoSave)
+{
+    makeUnsavedWork();
+    ASSERT_TRUE(QDir(files.path()).mkdir("p.fks"));
+    EXPECT_FALSE(closeWith({"Yes", "Save", files.filePath("p"), "Ok"}));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(ProjectManager::instance()->hasAutoSaveProject());
+}
+
+TEST_F(QuitTest, SavedOrDiscardedWorkCloses)
+{
+    makeUnsavedWork();
+    QStringList seen;
+    EXPECT_TRUE(closeWith({"Yes", "Do not save"}, &seen));
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(QDir(AppDataPaths::path("temp/autosave")).exists());
+}
+
+TEST_F(QuitTest, SaveThenClose)
+{
+    makeModifiedProject();
+    EXPECT_TRUE(closeWith({"Yes", "Save", files.filePath("onquit")}));
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(QFile::exists(files.filePath("onquit.fks")));
+}
+
+} // namespace
+} // namespace fenrik::test

@@ -1,0 +1,105 @@
+#include "WindowTestSupport.h"
+
+#include <QAction>
+
+namespace fenrik::test {
+namespace {
+
+constexpr char kScaleQuestion[] =
+    "Tips|Modify display scale will restart the program, are you sure to modify?";
+
+class MainWindowSettingsTest : public WindowTest
+{
+protected:
+    QAction *action(const char *name) const { return child<QAction>(name); }
+};
+
+TEST_F(MainWindowSettingsTest, ConfirmedScaleIsStoredAndTheWindowClosesWithoutPrompts)
+{
+    struct Case
+    {
+        const char *action;
+        bool enable;
+        int scale;
+    };
+    const Case cases[] = {{"actionScale150", true, 150}, {"actionScale100", false, 100}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        {
+            QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+            config.clear();
+        }
+        if (!window)
+            window = new MainWindow(nullptr);
+        ModalDriver driver({"Yes"});
+        action(c.action)->trigger();
+        flushDeletes();
+        // Only the scale question: no quit or save question before the restart.
+        EXPECT_EQ(driver.seen, QStringList({kScaleQuestion}));
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(configValue("DisplayScale/enable").toBool(), c.enable);
+        EXPECT_EQ(configValue("DisplayScale/scale").toInt(), c.scale);
+        EXPECT_TRUE(configValue("App/restart").toBool());
+        EXPECT_FALSE(configValue("windowGeometry").toByteArray().isEmpty());
+    }
+}
+
+TEST_F(MainWindowSettingsTest, CancelledScaleLeavesSettingsAndRestoresTheCheckMark)
+{
+    setConfigValue("DisplayScale/enable", true);
+    setConfigValue("DisplayScale/scale", 125);
+    delete window.data();
+    window = new MainWindow(nullptr);
+    ASSERT_TRUE(action("actionScale125")->isChecked());
+    for (const char *answer : {"Cancel", ModalDriver::kClose}) {
+        SCOPED_TRACE(answer);
+        ModalDriver driver({answer});
+        action("actionScale200")->trigger();
+        flushDeletes();
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(action("actionScale125")->isChecked());
+        EXPECT_EQ(configValue("DisplayScale/scale").toInt(), 125);
+        EXPECT_FALSE(configValue("App/restart").isValid());
+    }
+}
+
+TEST_F(MainWindowSettingsTest, UnsavedWorkIsNotDroppedByACancelledSaveBeforeRestart)
+{
+    makeModifiedProject();
+    ProjectManager::instance()->sltAutoSaveProject();
+    ModalDriver driver({"Yes", ModalDriver::kClose});
+    action("actionScale175")->trigger();
+    flushDeletes();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(driver.seen.size(), 2);
+    EXPECT_FALSE(configValue("App/restart").isValid());
+    EXPECT_TRUE(action("actionScale100")->isChecked());
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    EXPECT_TRUE(ProjectManager::instance()->hasAutoSaveProject());
+}
+
+TEST_F(MainWindowSettingsTest, DiscardedWorkRestarts)
+{
+    makeModifiedProject();
+    ModalDriver driver({"Yes", "Do not save"});
+    action("actionScale200")->trigger();
+    flushDeletes();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(configValue("DisplayScale/scale").toInt(), 200);
+    EXPECT_TRUE(configValue("App/restart").toBool());
+}
+
+TEST_F(MainWindowSettingsTest, LanguageChoiceIsStoredForTheNextStart)
+{
+    ModalDriver driver({"Yes"});
+    action("actionJapanese")->trigger();
+    EXPECT_EQ(driver.seen,
+              QStringList({"Tips|The language setting will take effect the next time the "
+                           "application starts."}));
+    EXPECT_EQ(configValue("Language").toInt(), 3);
+    EXPECT_TRUE(action("actionJapanese")->isChecked());
+    EXPECT_FALSE(action("actionEnglish")->isChecked());
+}
+
+} // namespace
+} // namespace fenrik::test

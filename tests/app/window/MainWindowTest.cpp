@@ -1,0 +1,247 @@
+#include "WindowTestSupport.h"
+
+#include <app/HomeWidget.h>
+#include <app/Translator.h>
+#include <control/ControlWidget.h>
+#include <workarea/CutterPathDesignArea.h>
+
+#include <QActionGroup>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+
+namespace fenrik::test {
+namespace {
+
+class MainWindowTest : public WindowTest
+{
+protected:
+    void recreateWindow()
+    {
+        delete window.data();
+        window = new MainWindow(nullptr);
+    }
+
+    QStackedWidget *stack() const { return child<QStackedWidget>("stackedWidget"); }
+    QPushButton *button(const char *name) const { return child<QPushButton>(name); }
+    QWidget *currentPage() const { return stack()->currentWidget(); }
+
+    static QStringList actionNames(const QMenu *menu)
+    {
+        QStringList names;
+        for (QAction *action : menu->actions())
+            names << (action->isSeparator()
+                          ? QStringLiteral("|")
+                          : (action->menu() ? action->menu()->title() : action->objectName()));
+        return names;
+    }
+};
+
+TEST_F(MainWindowTest, StartsOnTheStartPageWithTheFourPagesInOrder)
+{
+    ASSERT_TRUE(stack());
+    EXPECT_EQ(currentPage()->objectName(), "widgetHome");
+    EXPECT_TRUE(button("btnHome")->isChecked());
+    EXPECT_TRUE(button("btnPriview")->isHidden());
+    ASSERT_EQ(stack()->count(), 4);
+    EXPECT_TRUE(qobject_cast<HomeWidget *>(stack()->widget(0)));
+    EXPECT_TRUE(qobject_cast<CutterPathDesignArea *>(stack()->widget(1)));
+    EXPECT_EQ(stack()->widget(1)->objectName(), "widgetDesign");
+    EXPECT_EQ(stack()->widget(2)->objectName(), "widgetPriview");
+    EXPECT_TRUE(qobject_cast<ControlWidget *>(stack()->widget(3)));
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio");
+    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(window->size(), QSize(1000, 900));
+    EXPECT_FALSE(window->windowIcon().isNull());
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirActionsInOrder)
+{
+    const QMenu *project = button("btnProjectMenu")->menu();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(actionNames(project),
+              QStringList({"actionNew", "actionOpen", "|", "actionSave", "actionSaveAs", "|",
+                           "actionMaterialLib", "actionCutterLib"}));
+    EXPECT_EQ(project->title(), "Project");
+
+    const QMenu *settings = button("btnSetting")->menu();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(actionNames(settings), QStringList({"Language", "Display Scale"}));
+    const QMenu *language = settings->actions().at(0)->menu();
+    const QMenu *scale = settings->actions().at(1)->menu();
+    EXPECT_EQ(actionNames(language), QStringList({"actionEnglish", "actionChinese",
+                                                  "actionChineseT", "actionJapanese"}));
+    EXPECT_EQ(scale->objectName(), "menuDisplayScale");
+    EXPECT_EQ(actionNames(scale), QStringList({"actionScale100", "actionScale125",
+                                               "actionScale150", "actionScale175",
+                                               "actionScale200"}));
+    for (const QMenu *group : {language, scale}) {
+        for (QAction *action : group->actions()) {
+            EXPECT_TRUE(action->isCheckable()) << action->objectName().toStdString();
+            ASSERT_TRUE(action->actionGroup());
+            EXPECT_TRUE(action->actionGroup()->isExclusive());
+        }
+    }
+    EXPECT_TRUE(settings->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(settings->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(scale->windowFlags() & Qt::FramelessWindowHint);
+
+    const QMenu *help = button("btnHelp")->menu();
+    ASSERT_TRUE(help);
+    EXPECT_EQ(actionNames(help), QStringList({"actionGuide", "actionWiki", "actionDiscord",
+                                              "actionFB", "actionAbout"}));
+}
+
+TEST_F(MainWindowTest, ActionsCarryTheirTextsAndShortcuts)
+{
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        const char *shortcut;
+    };
+    const Case cases[] = {
+        {"actionNew", "New", "Ctrl+N"},
+        {"actionOpen", "Open", "Ctrl+O"},
+        {"actionSave", "Save", "Ctrl+S"},
+        {"actionSaveAs", "SaveAs", "Ctrl+Shift+S"},
+        {"actionMaterialLib", "Material Lib", ""},
+        {"actionCutterLib", "Tool Lib", ""},
+        {"actionChineseT", "Traditional Chinese", ""},
+        {"actionScale175", "175%", ""},
+        {"actionAbout", "About", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QAction *action = child<QAction>(c.name);
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->text(), QLatin1String(c.text));
+        EXPECT_EQ(action->shortcut(), QKeySequence(QLatin1String(c.shortcut)));
+    }
+    EXPECT_EQ(button("btnDesign")->text(), "CAM");
+    EXPECT_EQ(button("btnControl")->text(), "Device");
+}
+
+TEST_F(MainWindowTest, PageButtonsSwitchPages)
+{
+    button("btnControl")->click();
+    EXPECT_EQ(currentPage()->objectName(), "widgetControl");
+    EXPECT_FALSE(button("btnHome")->isChecked());
+    button("btnDesign")->click();
+    EXPECT_EQ(currentPage()->objectName(), "widgetDesign");
+    EXPECT_TRUE(button("btnDesign")->isChecked());
+    child<QAction>("actionGuide")->trigger();
+    EXPECT_EQ(currentPage()->objectName(), "widgetHome");
+    EXPECT_TRUE(button("btnHome")->isChecked());
+
+    stack()->setCurrentIndex(3);
+    window->syncPageButtons();
+    EXPECT_TRUE(button("btnControl")->isChecked());
+    window->showDesignPage();
+    EXPECT_TRUE(button("btnDesign")->isChecked());
+    EXPECT_EQ(currentPage()->objectName(), "widgetDesign");
+}
+
+TEST_F(MainWindowTest, SendToMachineShowsTheControlPage)
+{
+    window->sltSendToMachine(files.filePath("job.nc"));
+    EXPECT_EQ(currentPage()->objectName(), "widgetControl");
+    EXPECT_TRUE(button("btnControl")->isChecked());
+}
+
+TEST_F(MainWindowTest, ChecksTheStoredLanguage)
+{
+    setConfigValue("Language", 2);
+    Translator translator(appData.root());
+    delete window.data();
+    window = new MainWindow(&translator);
+    EXPECT_TRUE(child<QAction>("actionChineseT")->isChecked());
+    for (const char *name : {"actionEnglish", "actionChinese", "actionJapanese"})
+        EXPECT_FALSE(child<QAction>(name)->isChecked()) << name;
+    delete window.data();
+}
+
+TEST_F(MainWindowTest, ChecksTheStoredDisplayScale)
+{
+    struct Case
+    {
+        QVariant enable;
+        QVariant scale;
+        const char *checked;
+    };
+    const Case cases[] = {
+        {QVariant(), QVariant(), "actionScale100"},
+        {true, 175, "actionScale175"},
+        {true, 200, "actionScale200"},
+        {false, 150, "actionScale100"},
+        {true, 130, "actionScale100"},
+        {true, 100, "actionScale100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.checked) + " from " + c.scale.toString().toStdString());
+        {
+            QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+            config.clear();
+            if (c.enable.isValid())
+                config.setValue("DisplayScale/enable", c.enable);
+            if (c.scale.isValid())
+                config.setValue("DisplayScale/scale", c.scale);
+        }
+        recreateWindow();
+        EXPECT_TRUE(child<QAction>(c.checked)->isChecked());
+    }
+}
+
+TEST_F(MainWindowTest, CloseStoresGeometryAndScreenAndRestoresThem)
+{
+    const QDir temp(AppDataPaths::path("temp/prj"));
+    ASSERT_TRUE(QDir().mkpath(temp.path()));
+    window->setGeometry(120, 90, 640, 480);
+    const QRect geometry = window->geometry();
+    {
+        ModalDriver driver({"Yes"});
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(driver.seen, QStringList({"Quit|Are you sure to quit this application?"}));
+    }
+    flushDeletes();
+    EXPECT_TRUE(window.isNull());
+
+    QScreen *primary = QGuiApplication::primaryScreen();
+    EXPECT_FALSE(configValue("windowGeometry").toByteArray().isEmpty());
+    EXPECT_EQ(configValue("lastScreenName").toString(), primary->name());
+    EXPECT_EQ(configValue("lastScreenIndex").toInt(), 0);
+    EXPECT_EQ(configValue("screenwidth").toInt(), primary->geometry().width());
+    EXPECT_EQ(configValue("screenheight").toInt(), primary->geometry().height());
+    EXPECT_FLOAT_EQ(configValue("scalelevel").toFloat(),
+                    static_cast<float>(primary->devicePixelRatio()));
+    EXPECT_FALSE(QDir(AppDataPaths::path("temp")).exists());
+
+    window = new MainWindow(nullptr);
+    EXPECT_EQ(window->geometry(), geometry);
+}
+
+TEST_F(MainWindowTest, UnknownStoredScreenFallsBackToThePrimary)
+{
+    setConfigValue("lastScreenName", "no such screen");
+    setConfigValue("lastScreenIndex", -1);
+    recreateWindow();
+    {
+        ModalDriver driver({"Yes"});
+        window->close();
+    }
+    flushDeletes();
+    EXPECT_EQ(configValue("lastScreenName").toString(), QGuiApplication::primaryScreen()->name());
+}
+
+TEST_F(MainWindowTest, ProjectManagerWarningsAreShown)
+{
+    ModalDriver driver;
+    emit ProjectManager::instance()->sigShowWarning("error", "Disk full");
+    EXPECT_EQ(driver.seen, QStringList({"error|Disk full"}));
+}
+
+} // namespace
+} // namespace fenrik::test
