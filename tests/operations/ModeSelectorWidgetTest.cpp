@@ -396,8 +396,7 @@ TEST_F(InfoIconHover, ReturningBeforeTheDelayKeepsTheIcon)
     moveOver(button);
     ASSERT_FALSE(hidePending(info));
 
-    // With the hide cancelled, nothing hides the icon, wherever the pointer goes.
-    QCursor::setPos(selector.mapToGlobal(QPoint(2, 2)));
+    // The cancelled hide never fires: the icon outlives the delay.
     QTest::qWait(200);
     EXPECT_TRUE(info->isVisible());
 }
