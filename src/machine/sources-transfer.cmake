@@ -1,9 +1,7 @@
-# Packet file transfer and USB identity records.
+# Packet file transfer.
 set(MACHINE_SOURCES_TRANSFER
     TransState.h
     XMODEM.h XMODEM.cpp
     XMODEMSend.cpp
     XMODEMRecv.cpp
-    QUsb.h QUsb.cpp
-    QUsbDeviceInfo.h QUsbDeviceInfo.cpp
 )

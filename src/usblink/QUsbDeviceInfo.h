@@ -1,5 +1,7 @@
 #pragma once
 
+#include <usblink/UsbLinkExport.h>
+
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
@@ -7,7 +9,7 @@
 
 // One interface of an attached USB device, as a value. A default record is
 // empty and not valid.
-class QUsbDeviceInfo
+class USBLINK_EXPORT QUsbDeviceInfo
 {
 public:
     QString deviceId() const { return m_deviceId; }
@@ -61,6 +63,8 @@ public:
     // "VID:PID[:serial]:iface", hexadecimal in upper case without leading zeros.
     QString toVidPidFormat() const;
 
+    // The record QUsb::getDeviceInfo finds for the text (enumerates the bus).
+    static QUsbDeviceInfo fromDeviceId(const QString &deviceId);
     static bool isValidDeviceId(const QString &deviceId);
     // The built id of whatever form the text is in; unparsable text unchanged.
     static QString normalizeDeviceId(const QString &deviceId);

@@ -1,6 +1,6 @@
-#include "machine/QUsbDeviceInfo.h"
+#include "usblink/QUsbDeviceInfo.h"
 
-#include "machine/QUsb.h"
+#include "usblink/QUsb.h"
 
 namespace {
 
@@ -71,6 +71,11 @@ QString QUsbDeviceInfo::toVidPidFormat() const
     if (!m_serialNumber.isEmpty())
         text += QLatin1Char(':') + m_serialNumber;
     return text + QLatin1Char(':') + QString::number(m_interfaceNumber);
+}
+
+QUsbDeviceInfo QUsbDeviceInfo::fromDeviceId(const QString &deviceId)
+{
+    return QUsb::getDeviceInfo(deviceId);
 }
 
 bool QUsbDeviceInfo::isValidDeviceId(const QString &deviceId)

@@ -1,9 +1,13 @@
-#include "machine/QUsb.h"
+#include "usblink/QUsb.h"
+
+#include "internal/DeviceText.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace {
+
+using usblink::detail::hex4;
 
 const char kIdPrefix[] = "USB_";
 const char kOldPrefix[] = "USBDEV-";
@@ -17,11 +21,6 @@ quint8 lowByteOfDecimal(const QString &digits)
     for (QChar c : digits)
         value = (value * 10 + static_cast<unsigned>(c.unicode() - u'0')) & 0xFFu;
     return static_cast<quint8>(value);
-}
-
-QString hex4(quint16 value)
-{
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0'));
 }
 
 bool parseUsbForm(const QString &text, quint16 &vid, quint16 &pid, quint8 &bus, quint8 &port,
@@ -90,15 +89,6 @@ bool QUsb::Config::operator==(const Config &other) const
 bool QUsb::Config::operator!=(const Config &other) const
 {
     return !(*this == other);
-}
-
-QUsb::QUsb(QObject *parent)
-    : QObject(parent)
-{
-    qRegisterMetaType<QUsb::Id>("QUsb::Id");
-    qRegisterMetaType<QUsb::Config>("QUsb::Config");
-    qRegisterMetaType<QUsb::IdList>("QUsb::IdList");
-    qRegisterMetaType<QUsb::ConfigList>("QUsb::ConfigList");
 }
 
 QString QUsb::buildDeviceId(quint16 vid, quint16 pid, quint8 bus, const QString &portPath,

@@ -1,5 +1,7 @@
-#include <machine/QUsb.h>
-#include <machine/QUsbDeviceInfo.h>
+#include "FakeUsbBackend.h"
+
+#include <usblink/QUsb.h>
+#include <usblink/QUsbDeviceInfo.h>
 
 #include <support/QtPrinters.h>
 
@@ -315,6 +317,7 @@ TEST(UsbConfig, DefaultsEqualityAndText)
 
 TEST(UsbMetaTypes, RegisteredByTheLibraryObject)
 {
+    FakeUsbBackend bus;
     const QUsb usb;
     for (const char *name : {"QUsb::Id", "QUsb::Config", "QUsb::IdList", "QUsb::ConfigList"}) {
         EXPECT_NE(QMetaType::type(name), QMetaType::UnknownType) << name;
