@@ -53,13 +53,22 @@ public:
 
     void connectTick()
     {
+        ticking = true;
         if (!tickConnection)
-            tickConnection = QObject::connect(&timer, &QTimer::timeout, q, &QUsb::checkDevices,
-                                              Qt::QueuedConnection);
+            tickConnection = QObject::connect(
+                &timer, &QTimer::timeout, q,
+                [this] {
+                    // A tick queued before the tick was disconnected still
+                    // arrives; it must not run once monitoring has stopped.
+                    if (ticking)
+                        q->checkDevices();
+                },
+                Qt::QueuedConnection);
     }
 
     void disconnectTick()
     {
+        ticking = false;
         QObject::disconnect(tickConnection);
         tickConnection = {};
     }
@@ -75,6 +84,8 @@ public:
     QThread thread;
     QTimer timer;
     QMetaObject::Connection tickConnection;
+    // Owner's thread only, like the queued tick that reads it.
+    bool ticking = false;
 };
 
 int LIBUSB_CALL QUsbPrivate::hotplugCallback(libusb_context *, libusb_device *device,

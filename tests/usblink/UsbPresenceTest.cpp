@@ -1,0 +1,495 @@
+#include "FakeUsbBackend.h"
+
+#include <usblink/QUsb.h>
+#include <usblink/QUsbDeviceInfo.h>
+
+#include <support/QtPrinters.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// The fake bus, counting the calls that show a tick reached the monitor: a
+// presence poll or a rescan reads the device list once, a hot-plug tick
+// pumps the context once.
+class CountingBus : public FakeUsbBackend
+{
+public:
+    ssize_t getDeviceList(libusb_context *context, libusb_device ***list) override
+    {
+        ++lists;
+        return FakeUsbBackend::getDeviceList(context, list);
+    }
+    int handleEventsTimeoutCompleted(libusb_context *context, timeval *tv, int *completed) override
+    {
+        ++pumps;
+        return FakeUsbBackend::handleEventsTimeoutCompleted(context, tv, completed);
+    }
+
+    std::atomic<int> lists{0};
+    std::atomic<int> pumps{0};
+};
+
+using Bus = CountingBus;
+
+constexpr quint16 kVid = 0x303A;
+constexpr quint16 kPid = 0x4002;
+// Long enough for several 250 ms ticks.
+constexpr int kDeadlineMs = 3000;
+
+// Waits until n more ticks have gone through the counter.
+bool ticksPass(const std::atomic<int> &counter, int n)
+{
+    const int target = counter + n;
+    return QTest::qWaitFor([&] { return counter >= target; }, kDeadlineMs);
+}
+
+QString textOf(const QUsb::Id &id)
+{
+    QString text;
+    QDebug(&text).nospace() << id;
+    return text;
+}
+
+QStringList idTexts(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &arguments : spy)
+        texts << textOf(arguments.at(0).value<QUsb::Id>());
+    return texts;
+}
+
+QStringList idTexts(const QList<QUsb::Id> &ids)
+{
+    QStringList texts;
+    for (const QUsb::Id &id : ids)
+        texts << textOf(id);
+    return texts;
+}
+
+QStringList firstArguments(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &arguments : spy)
+        texts << arguments.at(0).toString();
+    return texts;
+}
+
+QStringList foundIds(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &arguments : spy)
+        texts << arguments.at(0).value<QUsbDeviceInfo>().deviceId();
+    return texts;
+}
+
+Bus::Device classedDevice(uint16_t vid, uint16_t pid, std::vector<uint8_t> ports)
+{
+    Bus::Device device = Bus::bulkDevice(vid, pid, 1, std::move(ports), QString());
+    device.deviceClass = 0xEF;
+    device.deviceSubClass = 2;
+    return device;
+}
+
+// The monitor's signals, with the thread each one was emitted on.
+struct Reports
+{
+    explicit Reports(QUsb *usb)
+        : found(usb, &QUsb::deviceFound), lost(usb, &QUsb::deviceLost),
+          inserted(usb, &QUsb::deviceInserted), removed(usb, &QUsb::deviceRemoved)
+    {
+        const auto note = [this] { threads.append(QThread::currentThread()); };
+        QObject::connect(usb, &QUsb::deviceFound, usb, note, Qt::DirectConnection);
+        QObject::connect(usb, &QUsb::deviceLost, usb, note, Qt::DirectConnection);
+        QObject::connect(usb, &QUsb::deviceInserted, usb, note, Qt::DirectConnection);
+        QObject::connect(usb, &QUsb::deviceRemoved, usb, note, Qt::DirectConnection);
+    }
+
+    bool allOnThread(QThread *thread) const
+    {
+        for (QThread *t : threads) {
+            if (t != thread)
+                return false;
+        }
+        return true;
+    }
+
+    QSignalSpy found;
+    QSignalSpy lost;
+    QSignalSpy inserted;
+    QSignalSpy removed;
+    QList<QThread *> threads;
+};
+
+// --- presence poll (no hot-plug) ---------------------------------------------
+
+TEST(UsbPresencePoll, DevicesAttachedAtStartAreKnownNotReported)
+{
+    Bus bus;
+    bus.plug(classedDevice(kVid, kPid, {3}));
+    QUsb usb;
+    Reports reports(&usb);
+
+    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    EXPECT_EQ(reports.inserted.count(), 0);
+    EXPECT_EQ(reports.removed.count(), 0);
+    EXPECT_TRUE(usb.isPresent(QUsb::Id(kPid, kVid)));
+    EXPECT_TRUE(usb.isPresent(QUsb::Id(kPid, kVid, 1, 3)));
+    EXPECT_FALSE(usb.isPresent(QUsb::Id(kPid, kVid, 1, 4)));
+    EXPECT_FALSE(usb.isPresent(QUsb::Id(kPid + 1, kVid)));
+}
+
+TEST(UsbPresencePoll, ReportsEachArrivalAndDepartureOnce)
+{
+    Bus bus;
+    QUsb usb;
+    Reports reports(&usb);
+
+    // Two of the same model: only the port tells them apart.
+    bus.plug(classedDevice(kVid, kPid, {2, 3}));
+    const int second = bus.plug(classedDevice(kVid, kPid, {2, 4}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 2; }, kDeadlineMs));
+    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    // A poll knows nothing of classes: those fields stay 0.
+    EXPECT_EQ(idTexts(reports.inserted),
+              idTexts({QUsb::Id(kPid, kVid, 1, 3, 0, 0), QUsb::Id(kPid, kVid, 1, 4, 0, 0)}));
+    EXPECT_EQ(reports.removed.count(), 0);
+    EXPECT_TRUE(usb.isPresent(QUsb::Id(kPid, kVid, 1, 4)));
+
+    bus.unplug(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.removed.count() >= 1; }, kDeadlineMs));
+    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    EXPECT_EQ(idTexts(reports.removed), idTexts({QUsb::Id(kPid, kVid, 1, 4, 0, 0)}));
+    EXPECT_EQ(reports.inserted.count(), 2);
+    EXPECT_FALSE(usb.isPresent(QUsb::Id(kPid, kVid, 1, 4)));
+    EXPECT_TRUE(usb.isPresent(QUsb::Id(kPid, kVid, 1, 3)));
+
+    // Presence polling never speaks of enumerated records.
+    EXPECT_EQ(reports.found.count(), 0);
+    EXPECT_EQ(reports.lost.count(), 0);
+    EXPECT_TRUE(reports.allOnThread(QThread::currentThread()));
+}
+
+TEST(UsbPresencePoll, UnreadableBusReportsEveryDeviceGone)
+{
+    Bus bus;
+    bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    QUsb usb;
+    Reports reports(&usb);
+
+    bus.listError = LIBUSB_ERROR_NO_MEM;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.removed.count() >= 1; }, kDeadlineMs));
+    EXPECT_EQ(idTexts(reports.removed), idTexts({QUsb::Id(kPid, kVid, 1, 3)}));
+
+    bus.listError = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 1; }, kDeadlineMs));
+    EXPECT_EQ(idTexts(reports.inserted), idTexts({QUsb::Id(kPid, kVid, 1, 3)}));
+}
+
+// --- hot-plug ------------------------------------------------------------------
+
+TEST(UsbHotplug, ArrivalAndDepartureCarryTheDeviceClass)
+{
+    Bus bus;
+    bus.hotplug = true;
+    QUsb usb;
+    Reports reports(&usb);
+    const int listsAfterStart = bus.lists;
+
+    const int device = bus.plug(classedDevice(kVid, kPid, {3, 2}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 1; }, kDeadlineMs));
+    ASSERT_TRUE(ticksPass(bus.pumps, 2));
+    EXPECT_EQ(idTexts(reports.inserted), idTexts({QUsb::Id(kPid, kVid, 1, 2, 0xEF, 2)}));
+
+    bus.unplug(device);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.removed.count() >= 1; }, kDeadlineMs));
+    ASSERT_TRUE(ticksPass(bus.pumps, 2));
+    EXPECT_EQ(idTexts(reports.removed), idTexts({QUsb::Id(kPid, kVid, 1, 2, 0xEF, 2)}));
+    EXPECT_EQ(reports.inserted.count(), 1);
+
+    // With hot-plug the ticks only pump events; a poll on top would report twice.
+    EXPECT_EQ(bus.lists, listsAfterStart);
+    // libusb calls back inside the pump, which runs on the owner's thread.
+    EXPECT_TRUE(reports.allOnThread(QThread::currentThread()));
+}
+
+struct CapturedMessages
+{
+    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (type == QtWarningMsg)
+            warnings << text;
+    }
+    static QStringList take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(warnings, {});
+    }
+
+    CapturedMessages() { previous = qInstallMessageHandler(&handler); }
+    ~CapturedMessages() { qInstallMessageHandler(previous); }
+
+    QtMessageHandler previous = nullptr;
+    static std::mutex mutex;
+    static QStringList warnings;
+};
+std::mutex CapturedMessages::mutex;
+QStringList CapturedMessages::warnings;
+
+TEST(UsbHotplug, UnknownEventIsDroppedAndEndsHotplugReports)
+{
+    Bus bus;
+    bus.hotplug = true;
+    CapturedMessages messages;
+    auto usb = std::make_unique<QUsb>();
+    Reports reports(usb.get());
+
+    const int first = bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    bus.queueOddHotplugEvent(first, 0x10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 1; }, kDeadlineMs));
+    ASSERT_TRUE(ticksPass(bus.pumps, 2));
+    // Only the real arrival is reported; the odd event is not taken for one.
+    EXPECT_EQ(idTexts(reports.inserted), idTexts({QUsb::Id(kPid, kVid, 1, 3)}));
+    EXPECT_EQ(reports.removed.count(), 0);
+    EXPECT_TRUE(CapturedMessages::take().contains(QStringLiteral("Unhandled hotplug event 16")));
+
+    // The callback asked libusb to drop it: later arrivals go unreported.
+    bus.plug(Bus::bulkDevice(kVid, kPid + 1, 1, {4}, QString()));
+    ASSERT_TRUE(ticksPass(bus.pumps, 3));
+    EXPECT_EQ(reports.inserted.count(), 1);
+
+    // The object itself still works.
+    usb->scanForDevices(kVid, 0);
+    EXPECT_EQ(reports.found.count(), 2);
+    usb.reset();
+}
+
+// --- monitoring one vendor/product ---------------------------------------------
+
+Bus::Device twoSettingDevice()
+{
+    Bus::Device device = Bus::bulkDevice(kVid, kPid, 1, {3}, QStringLiteral("SN1"));
+    device.deviceClass = 0x02;
+    Bus::AltSetting second = device.configs[0].interfaces[0][0];
+    second.alternate = 1;
+    device.configs[0].interfaces[0].push_back(second);
+    return device;
+}
+
+const QString kTwoSettingId = QStringLiteral("USB_303a_4002_1_3_0_SN1");
+
+TEST(UsbMonitoring, AlternateSettingsAreFoundTwiceAndLostOnce)
+{
+    Bus bus;
+    const int device = bus.plug(twoSettingDevice());
+    QUsb usb;
+    Reports reports(&usb);
+
+    usb.startMonitoring(kVid, kPid);
+    EXPECT_EQ(foundIds(reports.found), QStringList({kTwoSettingId, kTwoSettingId}));
+    EXPECT_EQ(idTexts(reports.inserted),
+              idTexts({QUsb::Id(kPid, kVid, 1, 3, 0x02, 0), QUsb::Id(kPid, kVid, 1, 3, 0x02, 0)}));
+
+    // Rescans stay on the pair and do not announce the same records again.
+    bus.plug(Bus::bulkDevice(0x1A86, 0x7523, 1, {5}, QString()));
+    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    EXPECT_EQ(reports.found.count(), 2);
+    EXPECT_EQ(reports.inserted.count(), 2);
+
+    bus.unplug(device);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.lost.count() >= 1; }, kDeadlineMs));
+    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    EXPECT_EQ(firstArguments(reports.lost), QStringList(kTwoSettingId));
+    ASSERT_GE(reports.removed.count(), 1);
+    // The rescan reports the record's id, class fields included.
+    EXPECT_EQ(textOf(reports.removed.at(0).at(0).value<QUsb::Id>()),
+              textOf(QUsb::Id(kPid, kVid, 1, 3, 0x02, 0)));
+    EXPECT_TRUE(reports.allOnThread(QThread::currentThread()));
+}
+
+TEST(UsbMonitoring, RestartAnnouncesAttachedRecordsAgain)
+{
+    Bus bus;
+    bus.plug(twoSettingDevice());
+    bus.plug(Bus::bulkDevice(kVid, kPid, 1, {4}, QStringLiteral("SN2")));
+    QUsb usb;
+    Reports reports(&usb);
+
+    usb.startMonitoring(kVid, kPid);
+    const QStringList first = foundIds(reports.found);
+    EXPECT_EQ(first.size(), 3);
+    usb.startMonitoring(kVid, kPid);
+    EXPECT_EQ(reports.found.count(), 3) << "already known records are not found again";
+
+    usb.stopMonitoring();
+    usb.startMonitoring(kVid, kPid);
+    EXPECT_EQ(foundIds(reports.found), first + first);
+}
+
+TEST(UsbMonitoring, GoesBackToThePresencePollWhenRecordsVanish)
+{
+    Bus bus;
+    const int device = bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    QUsb usb;
+    Reports reports(&usb);
+
+    usb.startMonitoring(kVid, kPid);
+    ASSERT_EQ(reports.found.count(), 1);
+    bus.unplug(device);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.lost.count() >= 1; }, kDeadlineMs));
+
+    // Another vendor's device: only the presence poll can see it.
+    reports.inserted.clear();
+    bus.plug(Bus::bulkDevice(0x1A86, 0x7523, 2, {5}, QString()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 1; }, kDeadlineMs));
+    EXPECT_EQ(idTexts(reports.inserted), idTexts({QUsb::Id(0x7523, 0x1A86, 2, 5)}));
+    EXPECT_EQ(reports.found.count(), 1);
+}
+
+class UsbMonitorStop : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(UsbMonitorStop, NoReportsUntilMonitoringStartsAgain)
+{
+    Bus bus;
+    bus.hotplug = GetParam();
+    QUsb usb;
+    Reports reports(&usb);
+    const std::atomic<int> &ticks = GetParam() ? bus.pumps : bus.lists;
+    ASSERT_TRUE(ticksPass(ticks, 1));
+
+    usb.stopMonitoring();
+    const int ticksAtStop = ticks;
+    const int device = bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    QTest::qWait(700);
+    EXPECT_EQ(ticks, ticksAtStop);
+    EXPECT_EQ(reports.inserted.count(), 0);
+    usb.stopMonitoring(); // stopping twice is harmless
+
+    usb.startMonitoring(kVid, kPid);
+    EXPECT_EQ(reports.found.count(), 1);
+    bus.unplug(device);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.removed.count() >= 1; }, kDeadlineMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(PollAndHotplug, UsbMonitorStop, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &param) {
+                             return param.param ? "Hotplug" : "Poll";
+                         });
+
+TEST(UsbMonitoring, StopDropsATickAlreadyQueued)
+{
+    Bus bus;
+    QUsb usb;
+    Reports reports(&usb);
+    ASSERT_TRUE(ticksPass(bus.lists, 1));
+
+    bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    // Keep the owner's thread busy so a tick is queued, not yet run, when
+    // monitoring stops.
+    QThread::msleep(400);
+    usb.stopMonitoring();
+    const int listsAtStop = bus.lists;
+    QTest::qWait(400);
+    EXPECT_EQ(bus.lists, listsAtStop);
+    EXPECT_EQ(reports.inserted.count(), 0);
+}
+
+// --- no libusb ---------------------------------------------------------------------
+
+enum class Broken
+{
+    Init,
+    HotplugRegistration
+};
+
+class UsbMonitorWithoutContext : public ::testing::TestWithParam<Broken>
+{
+};
+
+TEST_P(UsbMonitorWithoutContext, StaysSilent)
+{
+    Bus bus;
+    if (GetParam() == Broken::Init) {
+        bus.initError = LIBUSB_ERROR_OTHER;
+    } else {
+        bus.hotplug = true;
+        bus.hotplugRegisterError = LIBUSB_ERROR_NOT_SUPPORTED;
+    }
+    auto usb = std::make_unique<QUsb>();
+    Reports reports(usb.get());
+    // The bus works again; only a tick wired up by mistake could see it.
+    bus.initError = 0;
+    const int lists = bus.lists;
+
+    bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    QTest::qWait(700);
+    EXPECT_EQ(reports.inserted.count(), 0);
+    EXPECT_EQ(bus.lists, lists);
+    EXPECT_EQ(bus.pumps, 0);
+    // The static operations still work.
+    EXPECT_EQ(QUsb::devices().size(), 1);
+    usb.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, UsbMonitorWithoutContext,
+                         ::testing::Values(Broken::Init, Broken::HotplugRegistration),
+                         [](const ::testing::TestParamInfo<Broken> &param) {
+                             return param.param == Broken::Init ? "Init" : "HotplugRegistration";
+                         });
+
+// --- registered list ---------------------------------------------------------------
+
+TEST(UsbRegisteredDevices, AddAndRemoveFollowTheMatchRules)
+{
+    Bus bus;
+    QUsb usb;
+    const QUsb::Id any(kPid, kVid);
+    const QUsb::Id atPort3(kPid, kVid, 1, 3);
+    const QUsb::Id atPort4(kPid, kVid, 1, 4);
+
+    EXPECT_TRUE(usb.removeDevice(atPort3)) << "removing what was never added";
+
+    EXPECT_TRUE(usb.addDevice(atPort3));
+    EXPECT_FALSE(usb.addDevice(atPort3));
+    EXPECT_FALSE(usb.addDevice(QUsb::Id(kPid, kVid, 1, 3, 0xEF, 2))) << "class fields ignored";
+    EXPECT_FALSE(usb.addDevice(any)) << "any bus and port matches the entry at port 3";
+    EXPECT_TRUE(usb.addDevice(atPort4));
+    EXPECT_TRUE(usb.addDevice(QUsb::Id(kPid, kVid + 1, 1, 3)));
+
+    EXPECT_TRUE(usb.removeDevice(atPort3));
+    EXPECT_TRUE(usb.addDevice(atPort3));
+}
+
+TEST(UsbRegisteredDevices, AnyPortEntryDoesNotBlockASpecificOne)
+{
+    Bus bus;
+    QUsb usb;
+    const QUsb::Id any(kPid, kVid);
+    const QUsb::Id atPort3(kPid, kVid, 1, 3);
+
+    EXPECT_TRUE(usb.addDevice(any));
+    EXPECT_TRUE(usb.addDevice(atPort3));
+    EXPECT_FALSE(usb.addDevice(any));
+
+    // An any-port removal takes the first entry of the pair each time.
+    EXPECT_TRUE(usb.removeDevice(any));
+    EXPECT_FALSE(usb.addDevice(atPort3));
+    EXPECT_TRUE(usb.removeDevice(any));
+    EXPECT_TRUE(usb.addDevice(atPort3));
+}
+
+} // namespace
