@@ -5,6 +5,7 @@
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
 #include "Translator.h"
+#include "UpdateManager.h"
 #include "internal/Log.h"
 
 #include <control/ControlWidget.h>
@@ -56,6 +57,17 @@ QScreen *restoredScreen(const QString &name, int index)
         }
     }
     return QGuiApplication::primaryScreen();
+}
+
+// A Help page from config.ini; anything but an https page (a local file or program, say)
+// gives way to the built-in address.
+QUrl helpPageUrl(const char *key, const char *fallback)
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    const QString configured = config.value(QLatin1String(key)).toString();
+    if (configured.isEmpty() || !UpdateManager::isAllowedUpdateUrl(configured))
+        return QUrl(QLatin1String(fallback));
+    return QUrl(configured, QUrl::TolerantMode);
 }
 
 void flagTranslucentMenu(QMenu *menu)
@@ -402,16 +414,12 @@ void MainWindow::on_actionGuide_triggered()
 
 void MainWindow::on_actionWiki_triggered()
 {
-    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
-    QDesktopServices::openUrl(
-        QUrl(config.value(QLatin1String(kKeyWikiUrl), QLatin1String(kDefaultWikiUrl)).toString()));
+    QDesktopServices::openUrl(helpPageUrl(kKeyWikiUrl, kDefaultWikiUrl));
 }
 
 void MainWindow::on_actionDiscord_triggered()
 {
-    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
-    QDesktopServices::openUrl(QUrl(
-        config.value(QLatin1String(kKeyDiscordUrl), QLatin1String(kDefaultDiscordUrl)).toString()));
+    QDesktopServices::openUrl(helpPageUrl(kKeyDiscordUrl, kDefaultDiscordUrl));
 }
 
 void MainWindow::on_actionFB_triggered() {}

@@ -86,7 +86,11 @@ void MainWindow::onUpdateReply(const QJsonObject &reply)
         return;
     }
     // Only a strictly newer version is offered, and only a link the browser may safely get.
-    if (!UpdateManager::isNewerVersion(running, version) || !UpdateManager::isAllowedUpdateUrl(url))
+    // Without a known running version any offered one counts as newer.
+    const bool newer = running.trimmed().isEmpty()
+                           ? !version.trimmed().isEmpty()
+                           : UpdateManager::isNewerVersion(running, version);
+    if (!newer || !UpdateManager::isAllowedUpdateUrl(url))
         return;
     showNotice(kNoticeType, trText(kNewVersionText), url, trText(kGoToUpdate));
 }
@@ -168,6 +172,9 @@ void MainWindow::sltSyncCustomerDataBase()
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     if (config.value(QLatin1String(kKeyUserName)).toString().isEmpty())
         return;
+    // Qt 5 has no other online check; the bearer classes are deprecated there but work.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     QNetworkConfigurationManager network;
     if (!network.isOnline()) {
         MyMessageBox::warning(this, trText(kNetworkError), trText(kOffline));
@@ -178,6 +185,7 @@ void MainWindow::sltSyncCustomerDataBase()
         MyMessageBox::warning(this, trText(kNetworkError), trText(kNotActivated));
         return;
     }
+    QT_WARNING_POP
     Auth0Manager *account = Auth0Manager::instance();
     if (account->isLoggedIn() && !account->isAccessTokenValid()) {
         connect(account, &Auth0Manager::tokenRefreshed, this, [this, account] {

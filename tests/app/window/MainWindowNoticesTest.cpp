@@ -62,9 +62,14 @@ TEST_F(MainWindowNoticesTest, UpdateNoticeOnlyForANewerVersionWithAnHttpsLink)
     };
     const Case cases[] = {
         {"1.10.0", "https://downloads.example.com/fenrik", true},
-        {"1.9.3", "https://downloads.example.com/fenrik", false},
+        {"1.9.3", "https://downloads.example.com/fenrik", true},
+        // Newer, though it sorts before the running version as text.
+        {"1.9.10", "https://downloads.example.com/fenrik", true},
+        {"1.9.1", "https://downloads.example.com/fenrik", false},
+        {"1.8.99", "https://downloads.example.com/fenrik", false},
         {"1.9.2", "https://downloads.example.com/fenrik", false},
         {"1.9.02", "https://downloads.example.com/fenrik", false},
+        {"", "https://downloads.example.com/fenrik", false},
         {"2.0", "http://downloads.example.com/fenrik", false},
         {"2.0", "file:///tmp/setup.exe", false},
         {"2.0", "", false},
@@ -75,8 +80,9 @@ TEST_F(MainWindowNoticesTest, UpdateNoticeOnlyForANewerVersionWithAnHttpsLink)
         qDeleteAll(toasts());
         window->onUpdateReply(QJsonObject{{"Version", c.version}, {"URL", c.url}});
         ASSERT_EQ(toasts().size(), c.notice ? 1 : 0);
-        if (c.notice)
+        if (c.notice) {
             EXPECT_TRUE(showsLink(toasts().first(), QLatin1String(c.url)));
+        }
     }
 }
 
@@ -85,6 +91,10 @@ TEST_F(MainWindowNoticesTest, WithoutSettingIniAnyNewVersionIsOffered)
     window->onUpdateReply(
         QJsonObject{{"Version", "0.0.1"}, {"URL", "https://downloads.example.com/f"}});
     EXPECT_EQ(toasts().size(), 1);
+    // An empty reply version offers nothing, even when the running one is unknown.
+    qDeleteAll(toasts());
+    window->onUpdateReply(QJsonObject{{"Version", ""}, {"URL", "https://downloads.example.com/f"}});
+    EXPECT_TRUE(toasts().isEmpty());
 }
 
 TEST_F(MainWindowNoticesTest, PendingUpdateNoticeWaitsForTheFirstShowAndKeepsTheLastLink)

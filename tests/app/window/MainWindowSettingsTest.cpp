@@ -1,6 +1,8 @@
 #include "WindowTestSupport.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 
 namespace fenrik::test {
 namespace {
@@ -32,7 +34,8 @@ TEST_F(MainWindowSettingsTest, ConfirmedScaleIsStoredAndTheWindowClosesWithoutPr
         if (!window)
             window = new MainWindow(nullptr);
         ModalDriver driver({"Yes"});
-        action(c.action)->trigger();
+        // The application quits so that start-up can start it again.
+        EXPECT_EQ(runInApplicationLoop([this, &c] { action(c.action)->trigger(); }), 0);
         flushDeletes();
         // Only the scale question: no quit or save question before the restart.
         EXPECT_EQ(driver.seen, QStringList({kScaleQuestion}));
@@ -65,27 +68,55 @@ TEST_F(MainWindowSettingsTest, CancelledScaleLeavesSettingsAndRestoresTheCheckMa
 
 TEST_F(MainWindowSettingsTest, UnsavedWorkIsNotDroppedByACancelledSaveBeforeRestart)
 {
-    makeModifiedProject();
-    ProjectManager::instance()->sltAutoSaveProject();
-    ModalDriver driver({"Yes", ModalDriver::kClose});
-    action("actionScale175")->trigger();
-    flushDeletes();
-    ASSERT_FALSE(window.isNull());
-    EXPECT_EQ(driver.seen.size(), 2);
-    EXPECT_FALSE(configValue("App/restart").isValid());
-    EXPECT_TRUE(action("actionScale100")->isChecked());
-    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
-    EXPECT_TRUE(ProjectManager::instance()->hasAutoSaveProject());
+    // "p.fks" is a folder, so saving there fails.
+    ASSERT_TRUE(QDir(files.path()).mkdir("p.fks"));
+    const QStringList cancels[] = {
+        {"Yes", ModalDriver::kClose},               // save box closed without a choice
+        {"Yes", "Save", ModalDriver::kCancel},      // file dialog cancelled
+        {"Yes", "Save", files.filePath("p"), "Ok"}, // save failed, failure shown
+    };
+    for (const QStringList &answers : cancels) {
+        SCOPED_TRACE(answers.join(", ").toStdString());
+        makeModifiedProject();
+        ProjectManager::instance()->sltAutoSaveProject();
+        ModalDriver driver(answers);
+        EXPECT_EQ(runInApplicationLoop([this] { action("actionScale175")->trigger(); }),
+                  kStepReturned);
+        flushDeletes();
+        ASSERT_FALSE(window.isNull());
+        ASSERT_GE(driver.seen.size(), 2);
+        EXPECT_EQ(driver.seen.mid(0, 2),
+                  QStringList({kScaleQuestion, "Tips|Do you want to save the current project?"}));
+        EXPECT_EQ(driver.unanswered, 0);
+        EXPECT_FALSE(configValue("App/restart").isValid());
+        EXPECT_TRUE(action("actionScale100")->isChecked());
+        EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+        EXPECT_TRUE(ProjectManager::instance()->hasAutoSaveProject());
+    }
 }
 
 TEST_F(MainWindowSettingsTest, DiscardedWorkRestarts)
 {
     makeModifiedProject();
     ModalDriver driver({"Yes", "Do not save"});
-    action("actionScale200")->trigger();
+    EXPECT_EQ(runInApplicationLoop([this] { action("actionScale200")->trigger(); }), 0);
     flushDeletes();
+    EXPECT_EQ(driver.seen.size(), 2);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(configValue("DisplayScale/scale").toInt(), 200);
+    EXPECT_TRUE(configValue("App/restart").toBool());
+}
+
+TEST_F(MainWindowSettingsTest, SavedWorkIsWrittenBeforeTheRestart)
+{
+    makeModifiedProject();
+    ModalDriver driver({"Yes", "Save", files.filePath("before")});
+    EXPECT_EQ(runInApplicationLoop([this] { action("actionScale125")->trigger(); }), 0);
+    flushDeletes();
+    EXPECT_EQ(driver.seen.size(), 3);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(QFile::exists(files.filePath("before.fks")));
+    EXPECT_EQ(configValue("DisplayScale/scale").toInt(), 125);
     EXPECT_TRUE(configValue("App/restart").toBool());
 }
 

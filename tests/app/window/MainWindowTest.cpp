@@ -1,5 +1,7 @@
 #include "WindowTestSupport.h"
 
+#include "../account/BrowserCatcher.h"
+
 #include <app/HomeWidget.h>
 #include <app/Translator.h>
 #include <control/ControlWidget.h>
@@ -7,6 +9,8 @@
 
 #include <QActionGroup>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMoveEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -147,9 +151,69 @@ TEST_F(MainWindowTest, PageButtonsSwitchPages)
 
 TEST_F(MainWindowTest, SendToMachineShowsTheControlPage)
 {
+    // Without a connected machine the control page asks to connect one first.
+    ModalDriver driver({"Cancel"});
     window->sltSendToMachine(files.filePath("job.nc"));
     EXPECT_EQ(currentPage()->objectName(), "widgetControl");
     EXPECT_TRUE(button("btnControl")->isChecked());
+    EXPECT_EQ(driver.seen, QStringList({"Information|No machine is currently connected. Do you "
+                                        "want to connect to a machine?"}));
+}
+
+TEST_F(MainWindowTest, DraggingPausesTheWorkAreaViewUntilTheMovesStop)
+{
+    auto *designArea = qobject_cast<CutterPathDesignArea *>(stack()->widget(1));
+    ASSERT_TRUE(designArea);
+    window->show();
+    const auto moveBy = [this](int dx) {
+        QMoveEvent event(window->pos() + QPoint(dx, 0), window->pos());
+        QCoreApplication::sendEvent(window.data(), &event);
+    };
+    const auto spin = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+
+    // The start page has no view to pause.
+    moveBy(5);
+    EXPECT_FALSE(designArea->isViewPaused());
+
+    button("btnDesign")->click();
+    moveBy(5);
+    EXPECT_TRUE(designArea->isViewPaused());
+    spin(80);
+    // A further move restarts the wait, so the view stays paused past the first deadline.
+    moveBy(5);
+    spin(100);
+    EXPECT_TRUE(designArea->isViewPaused());
+    QElapsedTimer clock;
+    clock.start();
+    while (designArea->isViewPaused() && clock.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(designArea->isViewPaused());
+}
+
+TEST_F(MainWindowTest, HelpPagesOpenOnlyHttpsAddresses)
+{
+    BrowserCatcher browser({"https", "http", "file"});
+    child<QAction>("actionWiki")->trigger();
+    ASSERT_EQ(browser.urls.size(), 1);
+    const QUrl builtInWiki = browser.urls.takeFirst();
+    EXPECT_EQ(builtInWiki.scheme(), "https");
+
+    setConfigValue("Help/wikiUrl", "https://wiki.example.com/start");
+    child<QAction>("actionWiki")->trigger();
+    setConfigValue("Help/wikiUrl", "file:///usr/bin/sh");
+    child<QAction>("actionWiki")->trigger();
+    setConfigValue("Help/discordUrl", "http://chat.example.com/invite");
+    child<QAction>("actionDiscord")->trigger();
+    ASSERT_EQ(browser.urls.size(), 3);
+    EXPECT_EQ(browser.urls.at(0), QUrl("https://wiki.example.com/start"));
+    EXPECT_EQ(browser.urls.at(1), builtInWiki);
+    EXPECT_EQ(browser.urls.at(2).scheme(), "https");
+    EXPECT_NE(browser.urls.at(2).host(), "chat.example.com");
 }
 
 TEST_F(MainWindowTest, ChecksTheStoredLanguage)

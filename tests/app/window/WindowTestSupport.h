@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace fenrik::test {
 
 // Answers the modal boxes and file dialogs that come up while it lives, in order. Each answer
@@ -36,8 +38,16 @@ public:
 
     explicit ModalDriver(QStringList answers = {}) : m_answers(std::move(answers))
     {
+        ++liveCount();
         connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
         m_timer.start(5);
+    }
+    ~ModalDriver() override { --liveCount(); }
+
+    static int &liveCount()
+    {
+        static int count = 0;
+        return count;
     }
 
     // "title|text" of every box, in order; "file dialog" for file dialogs.
@@ -83,6 +93,34 @@ private:
 
     QStringList m_answers;
     QList<QPointer<QDialog>> m_handled;
+    QTimer m_timer;
+};
+
+// Closes any modal dialog that comes up while no ModalDriver lives and fails the test, so a
+// box nobody expected cannot leave a test waiting for ever.
+class StrayModalGuard : public QObject
+{
+public:
+    StrayModalGuard()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &StrayModalGuard::poll);
+        m_timer.start(50);
+    }
+
+private:
+    void poll()
+    {
+        if (ModalDriver::liveCount() > 0)
+            return;
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        auto *box = qobject_cast<MyMessageBox *>(dialog);
+        ADD_FAILURE() << "unexpected modal dialog: " << dialog->windowTitle().toStdString()
+                      << "|" << (box ? box->text().toStdString() : std::string());
+        dialog->reject();
+    }
+
     QTimer m_timer;
 };
 
@@ -137,6 +175,41 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    static constexpr int kStepReturned = 98;
+    static constexpr int kLoopTimedOut = 99;
+
+    // Runs `step` inside the application's own event loop and returns the loop's exit code:
+    // 0 when the step quit the application, kStepReturned when it returned without quitting.
+    // A quit outside the real loop would stick and end every later modal box at once, so code
+    // that may quit the application runs here.
+    static int runInApplicationLoop(const std::function<void()> &step)
+    {
+        const bool quitOnLastClosed = QApplication::quitOnLastWindowClosed();
+        // Only an explicit quit counts, not the last window going away.
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Local timers, so none is left to end a later test's loop.
+        QTimer returned;
+        returned.setSingleShot(true);
+        QObject::connect(&returned, &QTimer::timeout, qApp,
+                         [] { QCoreApplication::exit(kStepReturned); });
+        QTimer start;
+        start.setSingleShot(true);
+        QObject::connect(&start, &QTimer::timeout, qApp, [&] {
+            step();
+            // Runs only when the step did not end the loop.
+            returned.start(0);
+        });
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, qApp,
+                         [] { QCoreApplication::exit(kLoopTimedOut); });
+        start.start(0);
+        timeout.start(10000);
+        const int code = QCoreApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
+        return code;
+    }
+
     static QVariant configValue(const char *key)
     {
         QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
@@ -149,6 +222,7 @@ protected:
         config.setValue(QLatin1String(key), value);
     }
 
+    StrayModalGuard strayModalGuard;
     TempAppData appData;
     QTemporaryDir files;
     FakeSceneStore scene;
