@@ -1,8 +1,9 @@
 // libFuzzer target for the texts the machine sends to the status model: any
-// bytes, taken as a status report and as a controller configuration, must be
-// parsed or ignored without crashing, and must never leave a number in the
-// record that a page could not use (non-finite values, tool slots outside
-// their range) nor a configuration value the bounds checks cannot trust.
+// bytes, taken as a status report, a diagnose report, a console reply and as
+// a controller configuration, must be parsed or ignored without crashing, and
+// must never leave a number in the record that a page could not use
+// (non-finite values, tool slots outside their range) nor a configuration
+// value the bounds checks cannot trust.
 
 #include <machine/CNCStateManager.h>
 
@@ -94,6 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     manager.onStatusPacket(bytes);
     // Most inputs lack the opening bracket; give the parser the body as well.
     manager.onStatusPacket('<' + bytes);
+    checkRecord(manager.machineStatus());
+
+    // Diagnose reports and console replies update the same record.
+    manager.onDiagnosePacket(bytes);
+    manager.onDiagnosePacket('{' + bytes + '}');
+    manager.onNormalInfo(bytes);
     checkRecord(manager.machineStatus());
 
     manager.parseConfigText(QString::fromUtf8(bytes));
