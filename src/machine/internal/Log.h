@@ -7,3 +7,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcMachine)
 Q_DECLARE_LOGGING_CATEGORY(lcMachineModule)
 // Packet file transfer.
 Q_DECLARE_LOGGING_CATEGORY(lcMachineTransfer)
+// Serial and TCP byte streams.
+Q_DECLARE_LOGGING_CATEGORY(lcMachineStream)

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "machine/ConfigManager.h"
+#include "machine/DiscoveredDevice.h"
+#include "machine/ModuleBase.h"
+#include "machine/TransState.h"
+
+#include <usblink/QUsbDeviceInfo.h>
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class BaseStream;
+class FileTransferManager;
+class QTimer;
+class SerialPortStream;
+class StateMachineManager;
+class USBStream;
+class WIFIStream;
+
+// Link states reported by sigConnectionState; receivers switch on the numbers.
+enum class ConnectionState : int
+{
+    Connecting = 2,
+    Connected = 3,
+    ConnectFailed = 4,
+    Reconnecting = 5,
+    ReconnectAttemptFailed = 7,
+    ReconnectFailed = 8,
+    DeviceRemoved = 10,
+};
+
+// Kind of a console line sent with sigMdiLog.
+enum class MdiLogType : int
+{
+    Information = 1,
+    Error = 2,
+};
+
+// Supervision timings in "cnc_controller.ini", in ms. The defaults are what
+// the machines need; tests shorten them.
+namespace LinkSettings {
+constexpr MachineSetting<int> HeartbeatInterval{"link/heartbeat_interval", 500};
+constexpr MachineSetting<int> HeartbeatTimeout{"link/heartbeat_timeout", 30000};
+constexpr MachineSetting<int> GracePeriod{"link/grace_period", 30000};
+// First reconnect delay; after failed attempt n the wait is this times 2^(n-1).
+constexpr MachineSetting<int> ReconnectDelay{"link/reconnect_delay", 1000};
+constexpr MachineSetting<int> StableTime{"link/stable_time", 10000};
+} // namespace LinkSettings
+
+// Owns the USB, Wi-Fi and serial streams, opens and closes the one active
+// link by connection type (0 USB, 1 Wi-Fi, 2 serial, 3 Bluetooth over the
+// serial stream) and address, passes bytes both ways, supervises the link
+// (heartbeat time-out on received bytes, automatic reconnect with doubling
+// delays) and starts file transfers. Lives on the thread that created it
+// (the GUI thread); readAll, hasData, feedReceiver, isConnected and the
+// transfer flags may also be called from the machine controller's I/O thread.
+class ConnectionManager : public ModuleBase
+{
+    Q_OBJECT
+
+public:
+    explicit ConnectionManager(QObject *parent = nullptr);
+    ~ConnectionManager() override;
+
+    void initialize() override;
+    void cleanup() override;
+
+    bool openConnection(int type, const QByteArray &address);
+    // manual: no automatic reconnect follows and the address is forgotten.
+    void close(bool manual);
+    bool connectToDevice(const DiscoveredDevice &device);
+    // The address a device is reached at; empty when it has none.
+    static QByteArray connectionAddressFor(const DiscoveredDevice &device);
+
+    bool isConnected();
+    int connectionType() const { return m_connectionType.load(); }
+    QByteArray currentAddress() const { return m_address; }
+
+    bool write(const std::vector<uint8_t> &bytes);
+    bool write(const QByteArray &bytes);
+    QByteArray readAll();
+    bool hasData();
+    // Reads what the link received and feeds it to receiver. The first call
+    // after a (re)open drops the receiver's buffered bytes first, so a frame
+    // cut short by the old link never absorbs the new link's bytes. Call from
+    // the thread the receiver lives on.
+    void feedReceiver(StateMachineManager &receiver);
+    // Counts opens; changes before a new link delivers its first byte.
+    quint64 linkGeneration() const { return m_linkGeneration.load(); }
+
+    QUsbDeviceInfo currentUsbDeviceInfo();
+    // The stream that carries a connection type (3 and above: the serial one).
+    BaseStream *stream(int type) const { return streamFor(type); }
+
+    bool downloadFile(const QString &remotePath, const QString &localPath,
+                      const QString &encodedRemotePath = QString());
+    bool uploadFile(const QString &localPath, const QString &remotePath);
+    bool uploadData(const QByteArray &data, const QString &remotePath);
+    void cancelTransfer();
+    bool isTransferring() const;
+    bool isTransferHoldingStream() const;
+    FileTransferManager *fileTransferManager() const { return m_fileTransferManager; }
+
+    // Runs a local event loop until the received bytes contain expected.
+    bool waitForResponse(const QByteArray &expected, int timeoutMs);
+
+    // Records evidence that the peer is alive. Do not call for the host's own
+    // sends: only the peer's activity may keep a link from timing out.
+    void markActivity();
+    bool isHeartbeatExpired() const;
+    bool isHeartbeatRunning() const;
+    void setAutoReconnect(bool enabled, int maxAttempts);
+    bool shouldAttemptReconnect();
+    void startAutoReconnect();
+    void suppressAutoReconnect();
+    bool isMaxClientsReached() const { return m_maxClientsReached; }
+    bool isReconnecting() const { return m_isReconnecting; }
+    int reconnectAttempts() const { return m_reconnectAttempts; }
+    void attemptReconnect();
+    void resetReconnectState();
+
+signals:
+    void connected();
+    void disconnected();
+    void errorOccurred(QString error);
+    void dataReceived(QByteArray data);
+    void reconnectSucceeded();
+    void reconnectFailed();
+    void reconnecting(int attempt, int maxAttempts);
+    void sigDataReceived(QByteArray chunk);
+    void sigTransferFinished(TransState transState, QString message, bool isUpload);
+    void sigTransferProgress(int current, int total, int percent);
+    void sigUploadCompressionProgress(int percent);
+    void sigUploadChecksumStarting();
+    void sigUploadTransferStarting();
+    void sigMdiLog(QString message, MdiLogType type);
+    void sigConnectionState(ConnectionState state);
+    void sigCompressFileFinished(int totalFileBlocks);
+
+private slots:
+    void onStreamConnected();
+    void onStreamDisconnected();
+    void onStreamError(QString error);
+    void onStreamDeviceRemoved(QString reason);
+    void onHeartbeatCheckTimer();
+    void onTransferProgress(int current, int total, int percent);
+    void onTransferFinished(TransState transState, QString message, bool isUpload);
+
+private:
+    void createStreams();
+    void connectStreams();
+    void readTimings();
+    // 0 USB, 1 Wi-Fi, any other type the serial stream.
+    BaseStream *streamFor(int type) const;
+    BaseStream *activeStream() const { return streamFor(m_connectionType); }
+    bool activeStreamOpen() const;
+    void handleStreamConnected(BaseStream *stream);
+    void handleStreamDisconnected(BaseStream *stream);
+    void handleStreamError(BaseStream *stream, const QString &error);
+    bool isStaleReport(BaseStream *stream) const;
+    // One pending attempt at a time, so two triggers never run two sequences.
+    void scheduleReconnect(int delayMs);
+    void onReconnectTimer();
+    void restartHeartbeatIfOpen();
+    bool beginTransfer(std::atomic<bool> &flag, const char *busyMessage,
+                       const char *notConnectedMessage);
+    void endFailedTransferStart(std::atomic<bool> &flag);
+    bool threadFinished() const;
+    static qint64 now();
+
+    USBStream *m_usbStream = nullptr;
+    WIFIStream *m_wifiStream = nullptr;
+    SerialPortStream *m_serialStream = nullptr;
+    BaseStream *m_currentStream = nullptr;
+    // Read by the I/O thread through isConnected and readAll.
+    std::atomic<int> m_connectionType{0};
+    bool m_manualDisconnect = false;
+    bool m_maxClientsReached = false;
+    bool m_closed = false;
+    QTimer *m_heartbeatTimer = nullptr;
+    std::atomic<qint64> m_lastDataTime{0};
+    int m_heartbeatTimeout = 30000;
+    bool m_autoReconnect = true;
+    int m_reconnectAttempts = 0;
+    int m_maxReconnectAttempts = 5;
+    bool m_isReconnecting = false;
+    qint64 m_connectStartTime = 0;
+    QByteArray m_address;
+    int m_lastConnectionType = 0;
+    std::atomic<bool> m_uploading{false};
+    std::atomic<bool> m_downloading{false};
+    FileTransferManager *m_fileTransferManager = nullptr;
+
+    int m_gracePeriod = 30000;
+    int m_reconnectDelay = 1000;
+    int m_stableTime = 10000;
+    QTimer *m_reconnectTimer = nullptr;
+    std::atomic<quint64> m_linkGeneration{0};
+    // Used only by feedReceiver's caller thread.
+    quint64 m_fedGeneration = 0;
+
+    static std::atomic<bool> s_openInProgress;
+};
+
+Q_DECLARE_METATYPE(ConnectionState)
+Q_DECLARE_METATYPE(MdiLogType)

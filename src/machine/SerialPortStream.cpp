@@ -1,0 +1,315 @@
+#include "machine/SerialPortStream.h"
+
+#include "machine/ModuleBase.h"
+#include "machine/XMODEM.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+const char kThreadName[] = "SerialPortIO";
+const char kEngineMode[] = "SerialPortMode";
+const char kMsgOpened[] = "Serial port opened";
+const char kMsgClosed[] = "Serial port closed";
+const char kMsgRemoved[] = "Serial device removed: ";
+const char kMsgNotOpen[] = "Serial Port is not open";
+const char kMsgPaused[] = "SerialPort other operations paused";
+const char kMsgResumed[] = "SerialPort other operations resumed";
+const char kMsgUploadNotOpen[] = "Cannot upload: port is not open";
+const char kMsgUploadNoFile[] = "Cannot open file for upload: ";
+const char kMsgUploadStart[] = "Starting upload: ";
+const char kMsgUploadDone[] = "Upload completed successfully: ";
+const char kMsgUploadFailed[] = "Upload failed: ";
+const char kMsgDownloadNotOpen[] = "Cannot download: port is not open";
+const char kMsgDownloadNoFile[] = "Cannot create file for download: ";
+const char kMsgDownloadStart[] = "Starting download: ";
+const char kMsgDownloadDone[] = "Download completed successfully: ";
+const char kMsgDownloadSame[] = "This File has been downloaded before!";
+const char kMsgDownloadFailed[] = "Download failed: ";
+const char kMsgThreadTimeout[] = "Serial I/O thread quit timeout, terminating";
+const char kStatusPrefix[] = "Serial Stream - ";
+// A download is written beside the target and moved over it once whole.
+const char kPartialSuffix[] = ".download";
+
+constexpr unsigned long kCloseDrainMs = 500;
+constexpr double kReadAllTimeout = 0.1;
+constexpr double kTransferTimeout = 5.0;
+constexpr int kDownloadRetries = 50;
+constexpr double kDownloadRetryDelay = 0.1;
+constexpr unsigned long kThreadQuitMs = 3000;
+constexpr unsigned long kThreadTerminateMs = 1000;
+
+std::string doubledBackslashes(const std::string &address)
+{
+    std::string out;
+    out.reserve(address.size());
+    for (char c : address) {
+        out += c;
+        if (c == '\\')
+            out += '\\';
+    }
+    return out;
+}
+
+} // namespace
+
+SerialPortStream::SerialPortStream(QObject *parent)
+    : BaseStream(parent)
+    , m_thread(new QThread(this))
+    , m_port(std::make_unique<SerialPort>())
+{
+    m_thread->setObjectName(QString::fromLatin1(kThreadName));
+    m_port->moveToThread(m_thread);
+    m_thread->start(QThread::InheritPriority);
+
+    connect(m_port.get(), &SerialPort::portOpened, this, &SerialPortStream::onPortOpened);
+    connect(m_port.get(), &SerialPort::portClosed, this, &SerialPortStream::onPortClosed);
+    connect(m_port.get(), &SerialPort::errorOccurred, this, &SerialPortStream::onSerialError);
+    connect(m_port.get(), &SerialPort::deviceRemoved, this,
+            &SerialPortStream::onSerialDeviceRemoved);
+    connect(m_port.get(), &SerialPort::dataReceived, this, &BaseStream::dataReceived);
+
+    m_engine = std::make_unique<XMODEM>(
+        [this](int count, double timeoutSeconds) {
+            const std::vector<uint8_t> bytes = read(count, timeoutSeconds);
+            return QByteArray(reinterpret_cast<const char *>(bytes.data()),
+                              static_cast<int>(bytes.size()));
+        },
+        [this](const QByteArray &frame) {
+            send(std::vector<uint8_t>(frame.begin(), frame.end()), 1.0);
+        },
+        QString::fromLatin1(kEngineMode));
+}
+
+SerialPortStream::~SerialPortStream()
+{
+    m_port->close();
+    m_thread->quit();
+    if (!m_thread->wait(kThreadQuitMs)) {
+        logWarning(kMsgThreadTimeout);
+        m_thread->terminate();
+        m_thread->wait(kThreadTerminateMs);
+    }
+    m_port.reset();
+    m_engine.reset();
+}
+
+bool SerialPortStream::open(const std::string &address)
+{
+    if (isOpen())
+        close();
+    if (!m_port->open(doubledBackslashes(address), BAUD_RATE))
+        return false;
+    if (isOpen())
+        m_port->resetDevice();
+    return true;
+}
+
+void SerialPortStream::close()
+{
+    if (!isOpen())
+        return;
+    QThread::msleep(kCloseDrainMs);
+    m_port->close();
+}
+
+bool SerialPortStream::isOpen()
+{
+    return m_port && m_port->isOpen();
+}
+
+bool SerialPortStream::write(const std::vector<uint8_t> &data)
+{
+    if (m_paused.load())
+        return false;
+    if (!isOpen()) {
+        logError(kMsgNotOpen);
+        return false;
+    }
+    const int written = m_port->write(reinterpret_cast<const char *>(data.data()),
+                                      static_cast<int>(data.size()));
+    return written == static_cast<int>(data.size());
+}
+
+std::vector<uint8_t> SerialPortStream::readAll()
+{
+    if (m_paused.load() || !isOpen())
+        return {};
+    return m_port->read(m_port->bytesAvailable(), kReadAllTimeout);
+}
+
+bool SerialPortStream::isReady()
+{
+    return isOpen() && m_port->bytesToWrite() == 0;
+}
+
+bool SerialPortStream::hasData()
+{
+    return !m_paused.load() && isOpen() && m_port->bytesAvailable() > 0;
+}
+
+std::vector<uint8_t> SerialPortStream::read(int maxBytes, double timeoutSeconds)
+{
+    if (!isOpen())
+        return {};
+    return m_port->read(maxBytes, timeoutSeconds);
+}
+
+void SerialPortStream::send(const std::vector<uint8_t> &data, double timeoutSeconds)
+{
+    Q_UNUSED(timeoutSeconds)
+    if (isOpen())
+        m_port->write(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()));
+}
+
+bool SerialPortStream::sendFile(const std::string &localPath, const std::string &md5,
+                                TransferProgressCallback progress)
+{
+    if (!isOpen()) {
+        logError(kMsgUploadNotOpen);
+        return false;
+    }
+    std::ifstream file(std::filesystem::u8path(localPath), std::ios::in | std::ios::binary);
+    if (!file.is_open()) {
+        logError(kMsgUploadNoFile + localPath);
+        return false;
+    }
+    logInfo(kMsgUploadStart + localPath + " MD5: " + md5);
+    const TransState outcome = m_engine->send(file, QString::fromStdString(md5), kTransferTimeout,
+                                              XMODEM::ProgressCallback(progress));
+    file.close();
+    switch (outcome) {
+    case UPLOAD_SUCCESS:
+        logInfo(kMsgUploadDone + localPath);
+        return true;
+    case UPLOAD_CANCELED_BY_USER:
+    case UPLOAD_FAILED:
+    case UPLOAD_CANCELED_BY_MACHINE:
+        logError(kMsgUploadFailed + localPath);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool SerialPortStream::receiveFile(const std::string &localPath, const std::string &md5,
+                                   TransferProgressCallback progress)
+{
+    if (!isOpen()) {
+        logError(kMsgDownloadNotOpen);
+        return false;
+    }
+    const std::filesystem::path target = std::filesystem::u8path(localPath);
+    const std::filesystem::path partial = std::filesystem::u8path(localPath + kPartialSuffix);
+    std::ofstream file(partial, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!file.is_open()) {
+        logError(kMsgDownloadNoFile + localPath);
+        return false;
+    }
+    logInfo(kMsgDownloadStart + localPath + " Expected MD5: " + md5);
+    const TransState outcome =
+        m_engine->recv(file, QString::fromStdString(md5), kDownloadRetries, kTransferTimeout,
+                       kDownloadRetryDelay, XMODEM::ProgressCallback(progress));
+    file.close();
+
+    std::error_code ignored;
+    if (outcome == DOWNLOAD_SUCCESS) {
+        std::error_code error;
+        std::filesystem::rename(partial, target, error);
+        if (error) {
+            std::filesystem::remove(partial, ignored);
+            logError(kMsgDownloadNoFile + localPath);
+            return false;
+        }
+        logInfo(kMsgDownloadDone + localPath);
+        return true;
+    }
+    // Whatever arrived is incomplete or unneeded; the local copy stays intact.
+    std::filesystem::remove(partial, ignored);
+    switch (outcome) {
+    case DOWNLOAD_SAME_MD5:
+        logInfo(kMsgDownloadSame);
+        return true;
+    case DOWNLOAD_CANCELED_BY_USER:
+    case DOWNLOAD_CANCELED_BY_MACHINE:
+    case DOWNLOAD_FAILED:
+    case DOWNLOAD_OPEN_FAILED:
+        logError(kMsgDownloadFailed + localPath);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void SerialPortStream::cancelTransfer()
+{
+    m_engine->requestCancel();
+}
+
+int SerialPortStream::type()
+{
+    return TYPE_SERIAL;
+}
+
+std::string SerialPortStream::statusText()
+{
+    if (!isOpen())
+        return std::string(kStatusPrefix) + "Not connected";
+    const std::string name = m_port ? m_port->portName() : std::string("Unknown");
+    return std::string(kStatusPrefix) + "Port: " + name + ", Baud: " + std::to_string(BAUD_RATE)
+           + ", Open: " + (isOpen() ? "Yes" : "No")
+           + ", Bytes available: " + std::to_string(m_port->bytesAvailable())
+           + ", Bytes to write: " + std::to_string(m_port->bytesToWrite());
+}
+
+void SerialPortStream::pauseOtherOperations()
+{
+    QMutexLocker lock(&m_streamMutex);
+    m_paused.store(true);
+    logDebug(kMsgPaused);
+}
+
+void SerialPortStream::resumeOtherOperations()
+{
+    QMutexLocker lock(&m_streamMutex);
+    m_paused.store(false);
+    logDebug(kMsgResumed);
+}
+
+void SerialPortStream::setDataTerminalReadyFunction(SerialPort::ControlLineFunction function)
+{
+    m_port->setDataTerminalReadyFunction(std::move(function));
+}
+
+XMODEM &SerialPortStream::engine()
+{
+    return *m_engine;
+}
+
+void SerialPortStream::onPortOpened()
+{
+    logInfo(kMsgOpened);
+    emit portOpened();
+}
+
+void SerialPortStream::onPortClosed()
+{
+    logInfo(kMsgClosed);
+    emit portClosed();
+}
+
+void SerialPortStream::onSerialError(QString error)
+{
+    emit errorOccurred(error);
+}
+
+void SerialPortStream::onSerialDeviceRemoved(QString reason)
+{
+    logError(kMsgRemoved + reason.toStdString());
+    emit deviceRemoved(reason);
+}

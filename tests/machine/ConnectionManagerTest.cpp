@@ -1,0 +1,340 @@
+#include "LinkTestSupport.h"
+
+#include <machine/AdvancedProcessingManager.h>
+#include <machine/BaseStream.h>
+#include <machine/CommandDispatcher.h>
+#include <machine/FileTransferManager.h>
+#include <machine/MachineFrame.h>
+#include <machine/StateMachineManager.h>
+#include <machine/USBStream.h>
+
+#include <support/QtPrinters.h>
+
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <thread>
+
+namespace {
+
+using fenrik::test::LinkTest;
+using Frame = FakeMachine::Frame;
+
+QByteArray frame(MachinePacketType command, const QByteArray &payload)
+{
+    return MachineFrame::build(command, payload);
+}
+
+// A local port with nothing listening on it.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+TEST_F(LinkTest, ConnectsByTypeAndAddressAndPassesBytesBothWays)
+{
+    ASSERT_TRUE(connectWifi());
+    EXPECT_TRUE(manager->isConnected());
+    EXPECT_EQ(manager->connectionType(), 1);
+    EXPECT_EQ(manager->currentAddress(), address());
+    EXPECT_EQ(states, (std::vector<int>{2, 3}));
+    EXPECT_TRUE(logged("Opening connection: type=WiFi, address=" + address().toStdString()));
+    EXPECT_TRUE(manager->isHeartbeatRunning());
+
+    QSignalSpy announced(manager.get(), &ConnectionManager::sigDataReceived);
+    ASSERT_TRUE(manager->write(frame(MachinePacketType::REALTIME, "?")));
+    ASSERT_TRUE(machine->waitForFrames(1));
+    EXPECT_EQ(machine->receivedBytes(), QByteArray::fromHex("86680004a13f353355aa"));
+
+    const QByteArray reply = readSome();
+    quint8 command = 0;
+    QByteArray payload;
+    ASSERT_TRUE(MachineFrame::parse(reply, command, payload)) << reply.toHex().constData();
+    EXPECT_EQ(command, static_cast<quint8>(MachinePacketType::STATUS));
+    EXPECT_EQ(payload, FakeMachine::DEFAULT_STATUS);
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced.at(0).at(0).toByteArray(), reply);
+}
+
+TEST_F(LinkTest, FailedOpenReportsFailureAndKeepsThePreviousAddress)
+{
+    ASSERT_TRUE(connectWifi());
+    states.clear();
+    const QByteArray refused = "127.0.0.1:" + QByteArray::number(closedPort());
+    EXPECT_FALSE(manager->openConnection(1, refused));
+    EXPECT_FALSE(manager->isConnected());
+    EXPECT_EQ(manager->currentAddress(), address());
+    EXPECT_EQ(states, (std::vector<int>{2, 4}));
+    EXPECT_TRUE(logged("Connection failed to: " + refused.toStdString()));
+}
+
+TEST_F(LinkTest, UsbIsReportedUnavailableWithoutStartingAReconnect)
+{
+    ASSERT_TRUE(connectWifi());
+    QSignalSpy errors(manager.get(), &ConnectionManager::errorOccurred);
+    EXPECT_FALSE(manager->openConnection(0, "VID:1234:PID:5678"));
+    spin(200);
+    ASSERT_GE(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QString::fromLatin1(USBStream::NOT_AVAILABLE));
+    // A failed open is not a dropped link: nothing may be reconnected.
+    EXPECT_FALSE(manager->isReconnecting());
+    EXPECT_EQ(machine->connectionCount(), 1);
+    EXPECT_TRUE(manager->currentUsbDeviceInfo().deviceId().isEmpty());
+}
+
+TEST_F(LinkTest, DiscoveredDevicesNeedAnIdentifierAndAnAddress)
+{
+    struct Case
+    {
+        DiscoveredDevice device;
+        QByteArray address;
+    };
+    const std::vector<Case> cases = {
+        {{"id", "net", 1, "", "10.0.0.5", 2222}, "10.0.0.5:2222"},
+        {{"id", "net", 1, "", "10.0.0.5", 0}, ""},
+        {{"id", "net", 1, "", "", 2222}, ""},
+        {{"id", "serial", 2, "/dev/ttyUSB0", "", 0}, "/dev/ttyUSB0"},
+        {{"id", "ble", 3, "/dev/rfcomm0", "", 0}, "/dev/rfcomm0"},
+        {{"id", "other", 7, "/dev/x", "1.2.3.4", 1}, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ConnectionManager::connectionAddressFor(c.device), c.address)
+            << c.device.name.toStdString();
+
+    EXPECT_FALSE(manager->connectToDevice({"", "nameless", 1, "", "127.0.0.1", port}));
+    EXPECT_TRUE(logged("Invalid device: empty ID"));
+    EXPECT_FALSE(manager->connectToDevice({"id", "no port", 1, "", "127.0.0.1", 0}));
+    EXPECT_TRUE(logged("Cannot determine connection address for device"));
+    EXPECT_TRUE(manager->connectToDevice({"id", "fake", 1, "", "127.0.0.1", port}));
+    EXPECT_TRUE(manager->isConnected());
+}
+
+TEST_F(LinkTest, WriteWithoutLinkFails)
+{
+    EXPECT_FALSE(manager->write(QByteArray("x")));
+    EXPECT_TRUE(logged("Cannot send data: not connected"));
+}
+
+TEST_F(LinkTest, ReopenDropsPartialFrameOfTheOldLink)
+{
+    StateMachineManager receiver;
+    QSignalSpy replies(&receiver, &StateMachineManager::normalInfoReceived);
+    ASSERT_TRUE(connectWifi());
+    ASSERT_TRUE(machine->waitForConnections(1));
+    // The old link dies in the middle of a long frame: only its first bytes
+    // arrive. Kept, its header would hold back the new link's replies until
+    // 2000 more bytes came.
+    machine->sendRaw(frame(MachinePacketType::NORMAL_INFO, QByteArray(2000, 'x')).left(6));
+    ASSERT_TRUE(waitUntil([&] {
+        manager->feedReceiver(receiver);
+        return receiver.bufferedSize() == 6;
+    }));
+
+    ASSERT_TRUE(connectWifi());
+    ASSERT_TRUE(machine->waitForConnections(2));
+    machine->sendFrame(MachinePacketType::NORMAL_INFO, "fresh");
+    ASSERT_TRUE(waitUntil([&] {
+        manager->feedReceiver(receiver);
+        return replies.count() > 0;
+    }));
+    EXPECT_EQ(replies.at(0).at(0).toByteArray(), QByteArray("fresh"));
+}
+
+TEST_F(LinkTest, LateDisconnectReportOfReplacedLinkKeepsTheNewAddress)
+{
+    FakeMachine second;
+    const quint16 secondPort = second.listenTcp();
+    ASSERT_TRUE(connectWifi());
+    const QByteArray secondAddress = "127.0.0.1:" + QByteArray::number(secondPort);
+    ASSERT_TRUE(manager->openConnection(1, secondAddress));
+    // The first link's close is reported through the event loop, after the new open.
+    spin(200);
+    EXPECT_EQ(manager->currentAddress(), secondAddress);
+    EXPECT_TRUE(manager->isConnected());
+
+    // And the new link is still supervised as an ordinary one: its drop reconnects.
+    QSignalSpy reconnected(manager.get(), &ConnectionManager::reconnectSucceeded);
+    second.dropLink();
+    ASSERT_TRUE(waitUntil([&] { return reconnected.count() > 0; }));
+    EXPECT_EQ(second.connectionCount(), 2);
+}
+
+TEST_F(LinkTest, TransfersRunThroughTheOpenLinkAndRestoreTheHeartbeat)
+{
+    ASSERT_TRUE(connectWifi());
+    QSignalSpy finished(manager.get(), &ConnectionManager::sigTransferFinished);
+    const QByteArray content(3000, 'g');
+    ASSERT_TRUE(manager->uploadData(content, QStringLiteral("/sd/job.nc")));
+    EXPECT_FALSE(manager->isHeartbeatRunning());
+    // A second upload is refused by the manager; a download by the engine,
+    // which must not leave the download flag set behind it.
+    EXPECT_FALSE(manager->uploadData(content, QStringLiteral("/sd/other.nc")));
+    EXPECT_TRUE(logged("Another file transfer is in progress"));
+    EXPECT_FALSE(manager->downloadFile(QStringLiteral("/sd/job.nc"),
+                                       QDir(settingsDir.path()).filePath("copy.nc")));
+    EXPECT_FALSE(manager->isHeartbeatRunning());
+
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 10000));
+    EXPECT_EQ(finished.at(0).at(0).value<TransState>(), UPLOAD_SUCCESS);
+    EXPECT_TRUE(finished.at(0).at(2).toBool());
+    EXPECT_EQ(machine->file(QStringLiteral("/sd/job.nc")), content);
+    EXPECT_TRUE(manager->isHeartbeatRunning());
+    manager->fileTransferManager()->waitForFinished();
+
+    const QString local = QDir(settingsDir.path()).filePath("copy.nc");
+    finished.clear();
+    ASSERT_TRUE(manager->downloadFile(QStringLiteral("/sd/job.nc"), local));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 10000));
+    EXPECT_EQ(finished.at(0).at(0).value<TransState>(), DOWNLOAD_SUCCESS);
+    QFile copy(local);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), content);
+}
+
+TEST_F(LinkTest, TransferRefusedWhenNotConnected)
+{
+    EXPECT_FALSE(manager->uploadData("x", QStringLiteral("/sd/x")));
+    EXPECT_TRUE(logged("Cannot upload: not connected"));
+    EXPECT_FALSE(manager->downloadFile(QStringLiteral("/sd/x"), QStringLiteral("/tmp/x")));
+    EXPECT_TRUE(logged("Cannot download: not connected"));
+}
+
+// The dispatcher writing through a connected manager to the fake machine.
+class DispatcherTest : public LinkTest
+{
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        dispatcher = std::make_unique<CommandDispatcher>(manager.get());
+        dispatcher->setLogCallback([this](LogLevel level, const std::string &message) {
+            logs.emplace_back(level, message);
+        });
+        QObject::connect(dispatcher.get(), &CommandDispatcher::commandExecuted, &context,
+                         [this](const QString &c) { executed.append(c); });
+        QObject::connect(
+            dispatcher.get(), &CommandDispatcher::commandFailed, &context,
+            [this](const QString &c, const QString &e) { failed.append(c + "|" + e); });
+    }
+
+    void TearDown() override
+    {
+        dispatcher.reset();
+        LinkTest::TearDown();
+    }
+
+    QList<Frame> framesAfter(int count)
+    {
+        EXPECT_TRUE(machine->waitForFrames(count));
+        return machine->receivedFrames();
+    }
+
+    QStringList executed;
+    QStringList failed;
+    std::unique_ptr<CommandDispatcher> dispatcher;
+};
+
+TEST_F(DispatcherTest, FramesEachKindOfSendByteExact)
+{
+    ASSERT_TRUE(connectWifi());
+    dispatcher->sendRealtimeCommand('?', true);
+    ASSERT_TRUE(machine->waitForFrames(1));
+    EXPECT_EQ(machine->receivedBytes(), QByteArray::fromHex("86680004a13f353355aa"));
+    EXPECT_TRUE(executed.isEmpty());
+
+    dispatcher->home();
+    dispatcher->emergencyStop();
+    dispatcher->executeCommandBytes("diagnose\n", false);
+    dispatcher->sendFileCommand(QStringLiteral("download /sd/a.nc"));
+    dispatcher->sendFileCommand(QStringLiteral("upload /sd/b.nc\n"));
+    const QList<Frame> frames = framesAfter(6);
+    ASSERT_GE(frames.size(), 6);
+    const std::vector<std::pair<int, QByteArray>> expected = {
+        {0xA1, "?"},
+        {0xA2, "$H"},
+        {0xA1, "\x18"},
+        {0xA2, "diagnose\n"},
+        // Spaces become 0x01 and the line feed its hexadecimal escape.
+        {0xB0, "download\x01/sd/a.nc\\x0a"},
+        {0xB0, "upload\x01/sd/b.nc\\x0a"},
+    };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(frames[i].command, expected[i].first) << i;
+        EXPECT_EQ(frames[i].payload, expected[i].second) << i;
+    }
+    EXPECT_EQ(executed, (QStringList{"$H", "\x18", "diagnose\n", "download\x01/sd/a.nc\\x0a",
+                                     "upload\x01/sd/b.nc\\x0a"}));
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_TRUE(logged("Emergency stop command executed"));
+}
+
+TEST_F(DispatcherTest, ClosedLinkFailsAndEmptyCommandsSendNothing)
+{
+    dispatcher->executeCommand(QStringLiteral("$H"));
+    EXPECT_EQ(failed, QStringList{"$H|Not connected to machine"});
+
+    ASSERT_TRUE(connectWifi());
+    failed.clear();
+    dispatcher->executeCommand(QString());
+    dispatcher->executeCommandBytes(QByteArray());
+    dispatcher->sendFileCommand(QString());
+    spin(100);
+    EXPECT_TRUE(machine->receivedFrames().isEmpty());
+    EXPECT_TRUE(executed.isEmpty());
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_TRUE(logged("Attempted to execute empty command"));
+    EXPECT_TRUE(logged("Attempted to execute empty multi-char command"));
+    EXPECT_TRUE(logged("Attempted to execute empty transfile command"));
+}
+
+TEST_F(DispatcherTest, QueuedLinesAreSentInOrderOncePerLine)
+{
+    ASSERT_TRUE(connectWifi());
+    dispatcher->queueCommand(QStringLiteral("G0 X1"));
+    dispatcher->queueCommand(QStringLiteral("G0 X2"));
+    EXPECT_TRUE(logged("Command queued: G0 X1 (queue size: 1)"));
+    EXPECT_TRUE(logged("Command queued: G0 X2 (queue size: 2)"));
+    ASSERT_TRUE(waitUntil([&] { return dispatcher->queueSize() == 0; }));
+    const QList<Frame> frames = framesAfter(2);
+    spin(100);
+    ASSERT_EQ(machine->receivedFrames().size(), 2);
+    EXPECT_EQ(frames[0].payload, QByteArray("G0 X1"));
+    EXPECT_EQ(frames[1].payload, QByteArray("G0 X2"));
+    EXPECT_EQ(executed, (QStringList{"G0 X1", "G0 X2"}));
+}
+
+TEST_F(DispatcherTest, ConfigQueryReplyRuleSkipsChatter)
+{
+    ASSERT_TRUE(connectWifi());
+    std::thread feeder([this] {
+        QThread::msleep(50);
+        dispatcher->onRawDataReceived("ok");
+        dispatcher->onRawDataReceived("spindle.max is set to 24000");
+        dispatcher->onRawDataReceived("later");
+    });
+    const QString reply = dispatcher->sendCommandSync(QStringLiteral("config-get spindle.max"));
+    feeder.join();
+    EXPECT_EQ(reply, QStringLiteral("spindle.max is set to 24000"));
+    EXPECT_FALSE(dispatcher->isWaitingForResponse());
+}
+
+TEST_F(DispatcherTest, LevelingCancelGoesOutAsRealtimeCharacter)
+{
+    ASSERT_TRUE(connectWifi());
+    AdvancedProcessingManager module;
+    module.setCommandExecutor([this](const std::string &line) {
+        dispatcher->executeCommand(QString::fromStdString(line));
+    });
+    module.setRealtimeSender([this](quint8 c) { dispatcher->sendRealtimeCommand(c); });
+    module.startAutoLeveling(2, 2, false);
+    ASSERT_TRUE(module.cancelLeveling());
+    const QList<Frame> frames = framesAfter(2);
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_EQ(frames[0].command, 0xA2);
+    EXPECT_EQ(frames[1].command, 0xA1);
+    EXPECT_EQ(frames[1].payload, QByteArray("\x18"));
+}
+
+} // namespace

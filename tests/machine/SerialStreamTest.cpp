@@ -1,0 +1,376 @@
+#include "fake/FakeMachine.h"
+#include "fake/MessageCapture.h"
+#include "fake/PtyPair.h"
+
+#include <machine/MachineFrame.h>
+#include <machine/SerialPortStream.h>
+#include <machine/StateMachineManager.h>
+#include <machine/XMODEM.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const QByteArray &bytes)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+QByteArray qbytes(const std::vector<uint8_t> &data)
+{
+    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()));
+}
+
+QByteArray sampleContent(int size)
+{
+    QByteArray content;
+    for (int i = 0; i < size; ++i)
+        content.append(static_cast<char>((i * 31 + 7) & 0xFF));
+    return content;
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Records the data-terminal-ready levels of the reset pulse instead of
+// sending them to the pty, which rejects modem-line requests.
+struct DtrRecorder
+{
+    std::mutex mutex;
+    std::vector<bool> levels;
+
+    SerialPort::ControlLineFunction function()
+    {
+        return [this](QSerialPort &, bool level) {
+            std::lock_guard<std::mutex> lock(mutex);
+            levels.push_back(level);
+            return true;
+        };
+    }
+};
+
+class SerialStreamTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!PtyPair::socatAvailable())
+            GTEST_SKIP() << "socat is not installed";
+        ASSERT_TRUE(pty.start());
+        ASSERT_TRUE(machine.openSerial(pty.machineEnd()));
+        stream = std::make_unique<SerialPortStream>();
+        stream->setDataTerminalReadyFunction(dtr.function());
+        XMODEM::Timing fast;
+        fast.packetPause = std::chrono::milliseconds(1);
+        fast.firstRequestPause = std::chrono::milliseconds(1);
+        stream->engine().setTiming(fast);
+    }
+
+    void TearDown() override { stream.reset(); }
+
+    std::string portName() const { return pty.programEnd().toStdString(); }
+
+    QByteArray pollUntil(int bytes, int timeoutMs = 3000)
+    {
+        QByteArray got;
+        QElapsedTimer timer;
+        timer.start();
+        while (got.size() < bytes && timer.elapsed() < timeoutMs) {
+            if (stream->hasData())
+                got += qbytes(stream->readAll());
+            else
+                QThread::msleep(5);
+        }
+        return got;
+    }
+
+    PtyPair pty;
+    FakeMachine machine;
+    DtrRecorder dtr;
+    std::unique_ptr<SerialPortStream> stream;
+};
+
+TEST_F(SerialStreamTest, OpensWithResetPulseAndExchangesFrames)
+{
+    int opened = 0;
+    int closed = 0;
+    QObject::connect(stream.get(), &SerialPortStream::portOpened, [&] { ++opened; });
+    QObject::connect(stream.get(), &SerialPortStream::portClosed, [&] { ++closed; });
+    machine.setStatusReport("<Idle|MPos:5.000,0.000,0.000|FS:0,0>");
+
+    ASSERT_TRUE(stream->open(portName()));
+    EXPECT_TRUE(stream->isOpen());
+    EXPECT_EQ(stream->type(), 2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(dtr.levels, (std::vector<bool>{false, true}));
+    EXPECT_EQ(stream->statusText(), "Serial Stream - Port: " + portName()
+                                        + ", Baud: 115200, Open: Yes, Bytes available: 0"
+                                          ", Bytes to write: 0");
+
+    ASSERT_TRUE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::REALTIME, "?"))));
+    const QByteArray expected =
+        MachineFrame::build(MachinePacketType::STATUS, "<Idle|MPos:5.000,0.000,0.000|FS:0,0>");
+    StateMachineManager receiver;
+    QList<QByteArray> statuses;
+    QObject::connect(&receiver, &StateMachineManager::statusPacketReceived,
+                     [&](const QByteArray &data) { statuses << data; });
+    receiver.feedData(pollUntil(expected.size()));
+    ASSERT_EQ(statuses.size(), 1);
+    EXPECT_EQ(statuses.first(), QByteArray("<Idle|MPos:5.000,0.000,0.000|FS:0,0>"));
+    EXPECT_TRUE(stream->write({}));
+
+    stream->close();
+    EXPECT_FALSE(stream->isOpen());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(stream->statusText(), "Serial Stream - Not connected");
+}
+
+TEST_F(SerialStreamTest, WriteOnAClosedStreamFailsWithItsLogLine)
+{
+    MessageCapture log;
+    EXPECT_FALSE(stream->write(bytesOf("?")));
+    EXPECT_TRUE(log.contains("Serial Port is not open"));
+    EXPECT_TRUE(stream->readAll().empty());
+    EXPECT_TRUE(stream->read(4, 0.1).empty());
+}
+
+TEST_F(SerialStreamTest, ReopenClosesFirstAndPulsesAgain)
+{
+    int closed = 0;
+    QObject::connect(stream.get(), &SerialPortStream::portClosed, [&] { ++closed; });
+    ASSERT_TRUE(stream->open(portName()));
+    ASSERT_TRUE(stream->open(portName()));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(dtr.levels, (std::vector<bool>{false, true, false, true}));
+    ASSERT_TRUE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::COMMAND, "$I"))));
+    EXPECT_TRUE(machine.waitForFrames(1));
+}
+
+TEST_F(SerialStreamTest, PausedStreamLeavesReceivedBytesToTheTransferChannel)
+{
+    ASSERT_TRUE(stream->open(portName()));
+    stream->pauseOtherOperations();
+    EXPECT_FALSE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::COMMAND, "G0"))));
+    stream->sendForTransfer(bytesOf(MachineFrame::build(MachinePacketType::REALTIME, "?")));
+    ASSERT_TRUE(machine.waitForFrames(1));
+    EXPECT_EQ(machine.receivedFrames().first().command,
+              static_cast<quint8>(MachinePacketType::REALTIME));
+
+    const QByteArray reply = MachineFrame::build(MachinePacketType::STATUS, FakeMachine::DEFAULT_STATUS);
+    QThread::msleep(200);
+    EXPECT_FALSE(stream->hasData());
+    EXPECT_TRUE(stream->readAll().empty());
+    EXPECT_EQ(qbytes(stream->readForTransfer(reply.size(), 2.0)), reply);
+
+    stream->resumeOtherOperations();
+    EXPECT_TRUE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::COMMAND, "G0"))));
+    EXPECT_TRUE(machine.waitForFrames(2));
+}
+
+TEST_F(SerialStreamTest, TimedReadReturnsAsSoonAsTheCountIsBuffered)
+{
+    ASSERT_TRUE(stream->open(portName()));
+    QThread *writer = QThread::create([this] {
+        machine.sendRaw("ab");
+        QThread::msleep(150);
+        machine.sendRaw("cd");
+    });
+    QElapsedTimer timer;
+    timer.start();
+    writer->start();
+    EXPECT_EQ(qbytes(stream->read(4, 5.0)), QByteArray("abcd"));
+    EXPECT_LT(timer.elapsed(), 2000);
+    writer->wait();
+    delete writer;
+
+    // Unlike the TCP stream, a short read hands out what came.
+    machine.sendRaw("xyz");
+    QThread::msleep(150);
+    EXPECT_EQ(qbytes(stream->read(10, 0.3)), QByteArray("xyz"));
+    EXPECT_TRUE(stream->read(0, 1.0).empty());
+}
+
+TEST_F(SerialStreamTest, SendFileUploadsWithTheMd5Check)
+{
+    ASSERT_TRUE(stream->open(portName()));
+    QTemporaryDir dir;
+    const QString local = dir.filePath("part.nc");
+    const QByteArray content = sampleContent(1500);
+    ASSERT_TRUE(writeFile(local, content));
+    const std::string md5 = FakeTransferPeer::md5Hex(content).toStdString();
+
+    stream->pauseOtherOperations();
+    stream->sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("upload", "/sd/part.nc")));
+    std::vector<int> sequences;
+    EXPECT_TRUE(stream->sendFile(local.toStdString(), md5,
+                                 [&](int32_t, int32_t sequence, int32_t, int32_t) {
+                                     sequences.push_back(sequence);
+                                 }));
+    stream->resumeOtherOperations();
+    EXPECT_EQ(machine.file("/sd/part.nc"), content);
+    // 128-byte packets on a serial link.
+    EXPECT_EQ(sequences.size(), 12u);
+}
+
+TEST_F(SerialStreamTest, SendFileFailsWhenTheMachineSeesAnotherMd5)
+{
+    MessageCapture log;
+    ASSERT_TRUE(stream->open(portName()));
+    QTemporaryDir dir;
+    const QString local = dir.filePath("part.nc");
+    ASSERT_TRUE(writeFile(local, sampleContent(600)));
+    stream->sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("upload", "/sd/part.nc")));
+    EXPECT_FALSE(stream->sendFile(local.toStdString(),
+                                  FakeTransferPeer::md5Hex("other").toStdString(), {}));
+    EXPECT_TRUE(log.contains("Upload failed: " + local));
+}
+
+TEST_F(SerialStreamTest, SendFileWithoutTheLocalFileTouchesNothing)
+{
+    MessageCapture log;
+    ASSERT_TRUE(stream->open(portName()));
+    const std::string missing = QDir::temp().filePath("no-such-dir/none.nc").toStdString();
+    bool called = false;
+    EXPECT_FALSE(stream->sendFile(missing, "0", [&](int32_t, int32_t, int32_t, int32_t) {
+        called = true;
+    }));
+    EXPECT_TRUE(log.contains(QString::fromStdString("Cannot open file for upload: " + missing)));
+    EXPECT_FALSE(called);
+    QThread::msleep(100);
+    EXPECT_TRUE(machine.receivedBytes().isEmpty());
+}
+
+TEST_F(SerialStreamTest, ReceiveFileDownloadsAndVerifies)
+{
+    ASSERT_TRUE(stream->open(portName()));
+    const QByteArray content = sampleContent(5000);
+    machine.addFile("/sd/log.txt", content);
+    machine.setTransferPacketSize(1024);
+    QTemporaryDir dir;
+    const QString local = dir.filePath("log.txt");
+
+    stream->sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("download", "/sd/log.txt")));
+    int progressCalls = 0;
+    EXPECT_TRUE(stream->receiveFile(local.toStdString(), "",
+                                    [&](int32_t, int32_t, int32_t, int32_t) { ++progressCalls; }));
+    EXPECT_EQ(readFile(local), content);
+    EXPECT_EQ(progressCalls, 5);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.txt"});
+}
+
+// The machine answers "same MD5" before any data: the copy already on disk
+// must survive, not be left truncated to nothing.
+TEST_F(SerialStreamTest, ReceiveFileKeepsTheLocalCopyWhenTheMachineHasTheSameFile)
+{
+    ASSERT_TRUE(stream->open(portName()));
+    const QByteArray content = sampleContent(3000);
+    machine.addFile("/sd/log.txt", content);
+    QTemporaryDir dir;
+    const QString local = dir.filePath("log.txt");
+    ASSERT_TRUE(writeFile(local, content));
+
+    MessageCapture log;
+    stream->sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("download", "/sd/log.txt")));
+    EXPECT_TRUE(stream->receiveFile(local.toStdString(),
+                                    FakeTransferPeer::md5Hex(content).toStdString(), {}));
+    EXPECT_TRUE(log.contains("This File has been downloaded before!"));
+    EXPECT_EQ(readFile(local), content);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"log.txt"});
+}
+
+TEST_F(SerialStreamTest, FailedReceiveLeavesAnEarlierCopyIntact)
+{
+    ASSERT_TRUE(stream->open(portName()));
+    QTemporaryDir dir;
+    const QString local = dir.filePath("log.txt");
+    ASSERT_TRUE(writeFile(local, "earlier copy"));
+
+    MessageCapture log;
+    stream->sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("download", "/sd/missing.txt")));
+    EXPECT_FALSE(stream->receiveFile(local.toStdString(), "", {}));
+    EXPECT_TRUE(log.contains("Download failed: " + local));
+    EXPECT_EQ(readFile(local), QByteArray("earlier copy"));
+}
+
+TEST_F(SerialStreamTest, FileOperationsOnAClosedStreamReleaseTheCallback)
+{
+    MessageCapture log;
+    auto token = std::make_shared<int>(0);
+    EXPECT_FALSE(stream->sendFile("/tmp/x", "", [token](int32_t, int32_t, int32_t, int32_t) {}));
+    EXPECT_FALSE(stream->receiveFile("/tmp/x", "", [token](int32_t, int32_t, int32_t, int32_t) {}));
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_TRUE(log.contains("Cannot upload: port is not open"));
+    EXPECT_TRUE(log.contains("Cannot download: port is not open"));
+}
+
+TEST_F(SerialStreamTest, PulledCableIsReportedAsRemovalOnce)
+{
+    std::atomic<int> removed{0};
+    QObject context;
+    QObject::connect(stream.get(), &SerialPortStream::deviceRemoved, &context,
+                     [&](const QString &) { ++removed; });
+    ASSERT_TRUE(stream->open(portName()));
+    pty.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!stream->isOpen(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(removed.load(), 1, 3000);
+    QTest::qWait(300);
+    EXPECT_EQ(removed.load(), 1);
+}
+
+TEST(SerialStreamOpen, MissingPortFailsWithTheDeviceError)
+{
+    MessageCapture log;
+    SerialPortStream stream;
+    int opened = 0;
+    QObject::connect(&stream, &SerialPortStream::portOpened, [&] { ++opened; });
+    EXPECT_FALSE(stream.open("/dev/fenrik-no-such-port"));
+    EXPECT_FALSE(stream.isOpen());
+    EXPECT_EQ(opened, 0);
+    const QString line = log.lineWith("Failed to open serial port: /dev/fenrik-no-such-port - ");
+    EXPECT_FALSE(line.isEmpty());
+    EXPECT_GT(line.size(),
+              QStringLiteral("Failed to open serial port: /dev/fenrik-no-such-port - ").size());
+}
+
+TEST(SerialStreamOpen, BackslashesInThePortNameAreDoubled)
+{
+    MessageCapture log;
+    SerialPortStream stream;
+    EXPECT_FALSE(stream.open("/dev/fenrik\\port"));
+    // The module log quotes its text, so each backslash shows escaped.
+    const QString line = log.lineWith("Failed to open serial port: /dev/fenrik");
+    EXPECT_TRUE(line.contains(QStringLiteral("/dev/fenrik\\\\\\\\port - "))) << line.toStdString();
+}
+
+TEST(SerialStreamBasics, TypesAndClosedStateAnswers)
+{
+    SerialPortStream stream;
+    EXPECT_EQ(stream.type(), 2);
+    EXPECT_FALSE(stream.isOpen());
+    EXPECT_FALSE(stream.isReady());
+    EXPECT_FALSE(stream.hasData());
+    EXPECT_EQ(stream.statusText(), "Serial Stream - Not connected");
+    stream.close();
+}
+
+} // namespace

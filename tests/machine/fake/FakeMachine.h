@@ -1,0 +1,88 @@
+#pragma once
+
+#include "FakeTransferPeer.h"
+
+#include <machine/MachineFrame.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QThread;
+class FakeMachineLink;
+
+// A machine for stream tests: speaks the framed wire protocol over loopback
+// TCP (as the Wi-Fi link) or over one end of a pty pair (as the serial link).
+// It runs on a thread of its own, so a test thread blocked in a stream call
+// still gets answers. All public functions are safe from the test thread.
+//
+// Where a machine's behaviour is open it does the simplest fitting thing:
+// - a REALTIME "?" is answered with one STATUS frame carrying the status text;
+//   other real-time characters are taken silently;
+// - a COMMAND line is answered with its scripted NORMAL_INFO replies, "ok"
+//   when none is scripted;
+// - frames 0xB0..0xB7 go to a FakeTransferPeer, which runs file transfers;
+// - bytes that do not form a valid frame are skipped one at a time until a
+//   frame header lines up again, as the program's own receiver does;
+// - one TCP client at a time: a new one replaces the old.
+class FakeMachine
+{
+public:
+    struct Frame
+    {
+        quint8 command = 0;
+        QByteArray payload;
+    };
+
+    FakeMachine();
+    ~FakeMachine();
+    FakeMachine(const FakeMachine &) = delete;
+    FakeMachine &operator=(const FakeMachine &) = delete;
+
+    // Listens on 127.0.0.1; returns the port, 0 on failure. port 0 picks one.
+    quint16 listenTcp(quint16 port = 0);
+    // Opens the machine's end of a pty pair.
+    bool openSerial(const QString &devicePath);
+
+    void setStatusReport(const QByteArray &text);
+    void setConsoleReplies(const QByteArray &line, const QList<QByteArray> &replies);
+    // Noise written before every reply frame.
+    void setNoiseBeforeReplies(const QByteArray &noise);
+    // Takes frames but answers nothing.
+    void setSilent(bool silent);
+    // Drops the link after that many more frames have been received.
+    void dropAfterFrames(int frames);
+    // Drops the link now (closes the client socket or the pty end).
+    void dropLink();
+    void sendRaw(const QByteArray &bytes);
+    void sendFrame(MachinePacketType command, const QByteArray &payload);
+
+    void addFile(const QString &path, const QByteArray &content);
+    QByteArray file(const QString &path) const;
+    bool hasFile(const QString &path) const;
+    void setTransferPacketSize(int size);
+    void addTransferFault(const FakeTransferPeer::FaultRule &rule);
+
+    QList<Frame> receivedFrames() const;
+    QByteArray receivedBytes() const;
+    int connectionCount() const;
+    bool hasClient() const;
+    // Spins the caller's event loop until the condition holds or timeoutMs passes.
+    bool waitForFrames(int count, int timeoutMs = 3000) const;
+    bool waitForReceivedBytes(int count, int timeoutMs = 3000) const;
+    bool waitForConnections(int count, int timeoutMs = 3000) const;
+
+    static const QByteArray DEFAULT_STATUS;
+
+private:
+    template <typename Body>
+    auto call(Body body) const -> decltype(body());
+
+    std::unique_ptr<QThread> m_thread;
+    FakeMachineLink *m_link = nullptr;
+};
