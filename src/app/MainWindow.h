@@ -93,6 +93,8 @@ public slots:
     void sltSyncCustomerDataBase();
     void sltMaterialLibDataChanged();
     void sltSyncCustomerDataBaseFinished(bool success, const QString &message);
+    // Logs a sync worker's error, then stops its thread.
+    void sltSyncThreadError(const QString &error);
     void on_btnDesign_clicked();
     void on_btnHome_clicked();
     void on_btnPriview_clicked();

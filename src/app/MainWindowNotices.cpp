@@ -202,6 +202,12 @@ void MainWindow::sltSyncCustomerDataBaseFinished(bool success, const QString &me
     stopSyncThread();
 }
 
+void MainWindow::sltSyncThreadError(const QString &error)
+{
+    qCWarning(lcAppWindow).noquote() << "Sync Thread Error:" << error;
+    stopSyncThread();
+}
+
 void MainWindow::stopSyncThread()
 {
     if (m_pSyncWorker) {
