@@ -79,10 +79,10 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
 {
     ProjectManager *manager = ProjectManager::instance();
     manager->setUntitled(true);
-    ProjectData &data = manager->projectData();
-    data.emSchemeType = emSchemeType;
-    data.nGraphihcessMaxNum = 0;
-    ProjectDefaultConfig::instance().applyTo(data);
+    ProjectData &project = manager->projectData();
+    project.emSchemeType = emSchemeType;
+    project.nGraphihcessMaxNum = 0;
+    ProjectDefaultConfig::instance().applyTo(project);
     for (const QString &file : lstModelFile)
         qCWarning(lcWorkarea).noquote() << "No model importer yet; not imported:" << file;
 }

@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "Import 2D or 3D models and freely", -1, -1, "wgt3AxisCustom"},
         CatalogueEntry{ModeCustom4Axis, "Custom 4-Axis Machining", ":/images/PathImage/4_mode.svg",
                        "Import 3D models and freely configure 4-axis", -1, -1, "wgt4AxisCustom"}),
-    [](const ::testing::TestParamInfo<CatalogueEntry> &info) {
-        return "Mode" + std::to_string(int(info.param.mode));
+    [](const ::testing::TestParamInfo<CatalogueEntry> &entry) {
+        return "Mode" + std::to_string(int(entry.param.mode));
     });
 
 TEST(ModeSelectorWidget, IsAnApplicationModalWindowWithItsForm)
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {ModeVector2D, Mode3DModel, ModeRelief3Axis, ModeLaser, ModePCB, ModeCustom3Axis},
                  {ModeRotary4Axis, ModeCustom4Axis}},
         ShowCase{"StepFile", {Mode3DModel, ModeCustom3Axis}, {}}),
-    [](const ::testing::TestParamInfo<ShowCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ShowCase> &show) { return show.param.name; });
 
 TEST(ModeSelectorWidget, HiddenRotaryCardLeavesItsCellEmpty)
 {

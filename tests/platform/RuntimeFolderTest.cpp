@@ -103,8 +103,9 @@ TEST_F(RuntimeFolderTest, OwnerOnlyFolderIsCreatedOrTightenedAndLinksAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(RuntimeFolder::ensureOwnerOnly(c.path), c.accepted);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(modeOf(c.path), mode_t(0700));
+        }
     }
     // The link's target was not touched through the link.
     EXPECT_EQ(modeOf(target), mode_t(0755));

@@ -228,8 +228,9 @@ TEST_F(ProgramStartTest, ShowsSplashThenMainWindowWithStartPageAndLogsToAFileNam
     int timed = 0;
     for (const QString &line : logLines) {
         // Messages may span lines; every line that starts a message has the form.
-        if (line.startsWith(QStringLiteral("Debug")) || line.startsWith(QStringLiteral("Warning")))
+        if (line.startsWith(QStringLiteral("Debug")) || line.startsWith(QStringLiteral("Warning"))) {
             EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();
+        }
         if (line.contains(QStringLiteral("创建主窗口")) && line.contains(QStringLiteral("耗时:")))
             ++timed;
     }
@@ -276,8 +277,9 @@ TEST_F(ProgramStartTest, LaterStartsHandTheirArgumentToTheRunningCopyAndEndWitho
         EXPECT_EQ(later->exitCode(), 0);
         EXPECT_TRUE(waitUntil([&]() { return logText().contains(c.seenByFirst); }, 10000))
             << logText().toStdString();
-        if (!c.secret.isEmpty())
+        if (!c.secret.isEmpty()) {
             EXPECT_FALSE(logText().contains(c.secret));
+        }
     }
     // No later copy showed a splash or a window.
     for (const QString &line : report())
