@@ -240,7 +240,15 @@ void Auth0Manager::onTokenExchangeFinished(QNetworkReply *reply)
         emit authorizationFailed(QLatin1String(kMsgExchangeFailed) + reply->errorString());
         return;
     }
-    const QJsonObject obj = replyObject(reply->readAll());
+    if (!storeTokenReply(reply->readAll()))
+        return;
+    qCDebug(lcAppAccount) << kLogExchangeDone;
+    emit authorizationSuccess();
+}
+
+bool Auth0Manager::storeTokenReply(const QByteArray &body)
+{
+    const QJsonObject obj = replyObject(body);
     const QString access = obj.value(QStringLiteral("access_token")).toString();
     const QString id = obj.value(QStringLiteral("id_token")).toString();
     const QString refresh = obj.value(QStringLiteral("refresh_token")).toString();
@@ -249,11 +257,10 @@ void Auth0Manager::onTokenExchangeFinished(QNetworkReply *reply)
         emitSignedOut();
         emit authorizationFailed(QString::fromUtf8(kMsgMissingTokens)
                                      .arg(obj.value(QStringLiteral("error")).toString()));
-        return;
+        return false;
     }
-    qCDebug(lcAppAccount) << kLogExchangeDone;
     m_pTokenStore->saveTokens(access, id, refresh, expiresIn);
-    emit authorizationSuccess();
+    return true;
 }
 
 bool Auth0Manager::isLoggedIn() const
@@ -341,19 +348,9 @@ void Auth0Manager::onTokenRefreshFinished(QNetworkReply *reply)
         emit authorizationFailed(QLatin1String(kMsgRefreshFailed) + reply->errorString());
         return;
     }
-    const QJsonObject obj = replyObject(body);
-    const QString access = obj.value(QStringLiteral("access_token")).toString();
-    const QString id = obj.value(QStringLiteral("id_token")).toString();
-    const QString refresh = obj.value(QStringLiteral("refresh_token")).toString();
-    const int expiresIn = obj.value(QStringLiteral("expires_in")).toInt(0);
-    if (access.isEmpty() || refresh.isEmpty()) {
-        emitSignedOut();
-        emit authorizationFailed(QString::fromUtf8(kMsgMissingTokens)
-                                     .arg(obj.value(QStringLiteral("error")).toString()));
+    if (!storeTokenReply(body))
         return;
-    }
     qCDebug(lcAppAccount) << kLogRefreshDone;
-    m_pTokenStore->saveTokens(access, id, refresh, expiresIn);
     emit tokenRefreshed();
 }
 

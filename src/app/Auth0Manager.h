@@ -78,6 +78,9 @@ private:
     void onTokenExchangeFinished(QNetworkReply *reply);
     void onTokenRefreshFinished(QNetworkReply *reply);
     void emitSignedOut();
+    // Stores the tokens of a token endpoint answer; false (signed out, failure
+    // announced) when the answer lacks the access or refresh token.
+    bool storeTokenReply(const QByteArray &body);
 
     QNetworkAccessManager *m_pNetwork = nullptr;
     LocalServer *m_pLocalServer = nullptr;

@@ -12,16 +12,6 @@ namespace {
 
 using PT = MachinePacketType;
 
-QByteArray frame(PT command, const QByteArray &payload = {})
-{
-    return MachineFrame::build(command, payload);
-}
-
-QByteArray seq1()
-{
-    return QByteArray("\x00\x00\x00\x01", 4);
-}
-
 // A one-packet download whose frames arrive behind the given bytes.
 struct ReceiverCase
 {
@@ -41,8 +31,8 @@ TEST_P(TransferFrameReceiver, FindsTheFramesBehindDamagedBytes)
     TransferLogCapture log;
     link.queueForProgram(c.before);
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
-    link.queueForProgram(frame(PT::FILE_VIEW, seq1() + QByteArray("\x00\x03", 2)));
-    link.queueForProgram(frame(PT::FILE_DATA, seq1() + "xyz"));
+    link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x00\x03", 2)));
+    link.queueForProgram(frame(PT::FILE_DATA, seq(1) + "xyz"));
     XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
     std::ostringstream out;
     ASSERT_EQ(engine.recv(out, QString(), 5, 0.01, 0), DOWNLOAD_SUCCESS) << c.name;
@@ -90,8 +80,8 @@ TEST(TransferFrameReceiverLimits, AcceptsTheLargestFrame)
     TransferLogCapture log;
     const QByteArray data(8193, 'd');
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
-    link.queueForProgram(frame(PT::FILE_VIEW, seq1() + QByteArray("\x20\x01", 2)));
-    link.queueForProgram(frame(PT::FILE_DATA, seq1() + data));
+    link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x20\x01", 2)));
+    link.queueForProgram(frame(PT::FILE_DATA, seq(1) + data));
     XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
     std::ostringstream out;
     ASSERT_EQ(engine.recv(out, QString(), 1, 0.01, 0), DOWNLOAD_SUCCESS);
@@ -103,8 +93,8 @@ TEST(TransferFrameReceiverLimits, RefusesAFrameOneByteTooLong)
     MemoryTransferLink link;
     TransferLogCapture log;
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
-    link.queueForProgram(frame(PT::FILE_VIEW, seq1() + QByteArray("\x20\x02", 2)));
-    link.queueForProgram(frame(PT::FILE_DATA, seq1() + QByteArray(8194, 'd')));
+    link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x20\x02", 2)));
+    link.queueForProgram(frame(PT::FILE_DATA, seq(1) + QByteArray(8194, 'd')));
     XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
     std::ostringstream out;
     EXPECT_EQ(engine.recv(out, QString(), 1, 0.01, 0), DOWNLOAD_FAILED);

@@ -24,44 +24,6 @@ const QString kPath = QStringLiteral("/sd/part.nc");
 // Each wait for a machine request lasts 8 times this.
 constexpr double kTimeout = 0.01;
 
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, '\0');
-    for (char &byte : bytes)
-        byte = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
-// Splits what the program wrote into its frames.
-QList<Packet> framesOf(const QByteArray &bytes)
-{
-    QList<Packet> packets;
-    int at = 0;
-    while (at + 4 <= bytes.size()) {
-        const int length = (static_cast<quint8>(bytes.at(at + 2)) << 8)
-                           | static_cast<quint8>(bytes.at(at + 3));
-        Packet packet;
-        EXPECT_TRUE(MachineFrame::parse(bytes.mid(at, length + 6), packet.command, packet.payload));
-        packets.append(packet);
-        at += length + 6;
-    }
-    return packets;
-}
-
-QByteArray seq(qint32 number)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>((static_cast<quint32>(number) >> (24 - 8 * i)) & 0xFF);
-    return bytes;
-}
-
-QByteArray frame(PT command, const QByteArray &payload = {})
-{
-    return MachineFrame::build(command, payload);
-}
-
 struct ProgressCall
 {
     int packetSize, sequence, total, reserved;

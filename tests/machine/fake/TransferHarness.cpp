@@ -1,10 +1,13 @@
 #include "TransferHarness.h"
 
 #include <QList>
+#include <QRandomGenerator>
 #include <QPair>
 
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -137,4 +140,41 @@ void TransferLogCapture::handle(QtMsgType type, const QMessageLogContext &, cons
 {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_logLines.append({type, message});
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, '\0');
+    for (char &byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+QList<FakeTransferPeer::Packet> framesOf(const QByteArray &bytes)
+{
+    QList<FakeTransferPeer::Packet> packets;
+    int at = 0;
+    while (at + 4 <= bytes.size()) {
+        const int length = (static_cast<quint8>(bytes.at(at + 2)) << 8)
+                           | static_cast<quint8>(bytes.at(at + 3));
+        FakeTransferPeer::Packet packet;
+        EXPECT_TRUE(MachineFrame::parse(bytes.mid(at, length + 6), packet.command, packet.payload));
+        packets.append(packet);
+        at += length + 6;
+    }
+    return packets;
+}
+
+QByteArray seq(qint32 number)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((static_cast<quint32>(number) >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+}
+
+QByteArray frame(MachinePacketType command, const QByteArray &payload)
+{
+    return MachineFrame::build(command, payload);
 }

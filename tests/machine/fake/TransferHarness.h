@@ -2,9 +2,11 @@
 
 #include "FakeTransferPeer.h"
 
+#include <machine/MachineFrame.h>
 #include <machine/XMODEM.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtMessageHandler>
@@ -69,3 +71,12 @@ private:
 
     QtMessageHandler m_previous = nullptr;
 };
+
+// Bytes from a seeded generator, the same on every run.
+QByteArray randomBytes(int size, quint32 seed);
+// Splits what the program wrote into its frames; a frame that does not parse
+// fails the test.
+QList<FakeTransferPeer::Packet> framesOf(const QByteArray &bytes);
+// A packet sequence number as the four big-endian bytes on the wire.
+QByteArray seq(qint32 number);
+QByteArray frame(MachinePacketType command, const QByteArray &payload = {});
