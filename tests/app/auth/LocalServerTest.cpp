@@ -1,5 +1,7 @@
 #include <app/LocalServer.h>
 
+#include <support/Wait.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -23,17 +25,7 @@ const QByteArray kBadRequestPage =
     QByteArrayLiteral("<html><body><h1>400 Bad Request</h1></body></html>");
 
 // Runs the event loop until done() holds; the limit only guards a hang.
-bool waitUntil(const std::function<bool()> &done, int limitMsecs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMsecs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using fenrik::test::waitUntil;
 
 quint16 freePort()
 {

@@ -3,6 +3,8 @@
 // Clients for the local model bridge tests: a real HTTP client (QNetworkAccessManager) and a
 // raw socket for malformed, partial and slow requests, plus a stand-in for the main window.
 
+#include <support/Wait.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -35,17 +37,7 @@ const QByteArray kAllowListIni = QByteArrayLiteral(
     "[LocalModelBridge]\nallowedOrigins=https://models.example.com, http://localhost:5173\n");
 
 // Runs the event loop until done() holds; the limit only guards against a hang.
-inline bool waitUntil(const std::function<bool()> &done, int limitMsecs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMsecs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using fenrik::test::waitUntil;
 
 inline QByteArray randomBytes(int size)
 {

@@ -7,6 +7,7 @@
 #include <platform/ProtectedData.h>
 #include <project/AppDataPaths.h>
 #include <support/TempAppData.h>
+#include <support/Wait.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/WidgetResources.h>
 
@@ -28,17 +29,6 @@ namespace fenrik::test {
 
 inline const QString kHomeSignedOut = QStringLiteral("Login/Register");
 
-inline bool waitUntil(const std::function<bool()> &done, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Answers the next MyMessageBox that comes up modally by clicking the
 // standard button `code`, and keeps its text. Polls, since the box may open

@@ -4,6 +4,8 @@
 // or TLS (QTcpServer + QSslSocket, as Qt 5 has no QSslServer). Each request is
 // answered by a callback; requests are recorded for inspection.
 
+#include <support/Wait.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -109,16 +111,6 @@ private:
 };
 
 // Runs the event loop until done() holds or a generous safety limit passes.
-inline bool waitUntil(const std::function<bool()> &done, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using fenrik::test::waitUntil;
 
 } // namespace
