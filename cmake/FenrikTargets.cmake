@@ -1,6 +1,9 @@
-# Shared helpers for FenrikStudio targets: warnings, precompiled headers and
-# the layout rule that src/<area>/ is one library whose public headers are
-# included as <area/Header.h>.
+# Shared helpers for FenrikStudio targets: warnings, build speed (unity
+# batches, shared precompiled headers, the linker), the layout rule that
+# src/<area>/ is one library whose public headers are included as
+# <area/Header.h>, and test programs run as a few shards each.
+
+include(CheckLinkerFlag)
 
 set(FENRIK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Woverloaded-virtual
@@ -8,6 +11,23 @@ set(FENRIK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # Qt's logging macros pass empty variadic arguments.
     list(APPEND FENRIK_WARNINGS -Wno-gnu-zero-variadic-macro-arguments)
+endif()
+option(FENRIK_WERROR "Treat warnings in our own code as errors" ON)
+if(FENRIK_WERROR)
+    list(APPEND FENRIK_WARNINGS -Werror)
+endif()
+
+# Debug information doubles the compile time and the size of what the linker
+# reads; CI turns it off, developers keep it.
+option(FENRIK_DEBUG_INFO "Compile with debug information" ON)
+if(NOT FENRIK_DEBUG_INFO)
+    add_compile_options(-g0)
+endif()
+
+# lld links the test programs several times faster than ld.bfd.
+check_linker_flag(CXX "-fuse-ld=lld" FENRIK_HAVE_LLD)
+if(FENRIK_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
 endif()
 
 # Qt and standard headers that nearly every translation unit pulls in.
@@ -42,6 +62,32 @@ function(fenrik_target_defaults target)
     fenrik_unity(${target})
 endfunction()
 
+# One precompiled header for all libraries and one for all test programs,
+# built once and reused: the same header rebuilt per target cost more than it
+# saved. Reuse needs the same compile flags, so the owners are built like the
+# targets that reuse them. The fuzz build adds sanitizer flags per library,
+# which a shared header cannot match: there each target builds its own.
+if(NOT FENRIK_FUZZ)
+    set(FENRIK_PCH_DUMMY ${PROJECT_BINARY_DIR}/fenrik_pch.cpp)
+    file(GENERATE OUTPUT ${FENRIK_PCH_DUMMY} CONTENT "// Owner of a shared precompiled header.\n")
+    add_library(fenrik_pch_lib OBJECT ${FENRIK_PCH_DUMMY})
+    target_link_libraries(fenrik_pch_lib PRIVATE Qt5::Core)
+    set_target_properties(fenrik_pch_lib PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(fenrik_pch_lib PRIVATE ${FENRIK_WARNINGS})
+    target_compile_definitions(fenrik_pch_lib PRIVATE QT_NO_FOREACH)
+    target_precompile_headers(fenrik_pch_lib PRIVATE ${FENRIK_PCH_QT})
+endif()
+
+function(fenrik_use_shared_pch target kind)
+    if(FENRIK_FUZZ)
+        if(kind STREQUAL "lib")
+            target_precompile_headers(${target} PRIVATE ${FENRIK_PCH_QT})
+        endif()
+    else()
+        target_precompile_headers(${target} REUSE_FROM fenrik_pch_${kind})
+    endif()
+endfunction()
+
 # fenrik_add_area(<area> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Creates the static library fenrik_<area> from src/<area>/.
 function(fenrik_add_area area)
@@ -55,13 +101,75 @@ function(fenrik_add_area area)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     fenrik_target_defaults(${target})
-    target_precompile_headers(${target} PRIVATE ${FENRIK_PCH_QT})
+    fenrik_use_shared_pch(${target} lib)
 endfunction()
 
-# fenrik_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest executable per area.
-# GUI: the program runs a QApplication (widgets, offscreen platform).
+# Test programs group many cases per process: each program is registered as a
+# few CTest shards (GoogleTest's own sharding) instead of one process per
+# case, and nothing runs at build time to list the cases.
+set(FENRIK_TEST_CASES_PER_SHARD 40 CACHE STRING "Test cases per CTest shard of a test program")
+set(FENRIK_TEST_MAX_SHARDS 8 CACHE STRING "Most CTest shards of one test program")
+set(FENRIK_TEST_RESULTS ${PROJECT_BINARY_DIR}/test-results)
+
+# fenrik_register_gtest(<program> [SOURCES ...] [SHARDS n] [SLOW filter]
+#                       [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s])
+# SOURCES are counted for TEST macros to choose the number of shards unless
+# SHARDS is given. SLOW is a GoogleTest filter (A.b:C.*) of cases that run as
+# one more entry labelled "slow", left out of the shards.
+function(fenrik_register_gtest name)
+    cmake_parse_arguments(ARG "" "SHARDS;SLOW;TIMEOUT" "SOURCES;LABELS;ENVIRONMENT" ${ARGN})
+    set(shards ${ARG_SHARDS})
+    if(NOT shards)
+        set(cases 0)
+        foreach(src IN LISTS ARG_SOURCES)
+            if(src MATCHES "\\.cpp$")
+                get_filename_component(path ${src} ABSOLUTE)
+                file(STRINGS ${path} found REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
+                list(LENGTH found n)
+                math(EXPR cases "${cases} + ${n}")
+            endif()
+        endforeach()
+        math(EXPR shards "(${cases} + ${FENRIK_TEST_CASES_PER_SHARD} - 1) / ${FENRIK_TEST_CASES_PER_SHARD}")
+        if(shards LESS 1)
+            set(shards 1)
+        elseif(shards GREATER FENRIK_TEST_MAX_SHARDS)
+            set(shards ${FENRIK_TEST_MAX_SHARDS})
+        endif()
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set(env QT_QPA_PLATFORM=offscreen FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${ARG_ENVIRONMENT})
+    set(filter)
+    if(ARG_SLOW)
+        set(filter --gtest_filter=-${ARG_SLOW})
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(k RANGE ${last})
+        set(test ${name}.${k})
+        add_test(NAME ${test} COMMAND ${name} ${filter})
+        set_tests_properties(${test} PROPERTIES
+            ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${k};GTEST_OUTPUT=xml:${FENRIK_TEST_RESULTS}/${test}.xml"
+            TIMEOUT ${ARG_TIMEOUT})
+        if(ARG_LABELS)
+            set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
+        endif()
+    endforeach()
+    if(ARG_SLOW)
+        set(test ${name}.slow)
+        add_test(NAME ${test} COMMAND ${name} --gtest_filter=${ARG_SLOW})
+        set_tests_properties(${test} PROPERTIES
+            ENVIRONMENT "${env};GTEST_OUTPUT=xml:${FENRIK_TEST_RESULTS}/${test}.xml"
+            TIMEOUT ${ARG_TIMEOUT} LABELS "slow;${ARG_LABELS}")
+    endif()
+endfunction()
+
+# fenrik_add_test(<name> [GUI] SOURCES ... LIBS ... [SHARDS n] [SLOW filter]
+#                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s])
+# One GoogleTest program per area. GUI: the program runs a QApplication
+# (widgets, offscreen platform) and links the widget test helpers.
 function(fenrik_add_test name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "SHARDS;SLOW;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
     if(ARG_GUI)
         set(main fenrik_testmain_gui)
     else()
@@ -73,24 +181,39 @@ function(fenrik_add_test name)
         target_link_libraries(${name} PRIVATE Fenrik::testsupport_gui Qt5::Widgets)
     endif()
     fenrik_target_defaults(${name})
-    target_precompile_headers(${name} PRIVATE ${FENRIK_PCH_QT} <gtest/gtest.h>)
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}")
+    fenrik_use_shared_pch(${name} test)
+    set(pass)
+    foreach(opt SHARDS SLOW TIMEOUT)
+        if(ARG_${opt})
+            list(APPEND pass ${opt} ${ARG_${opt}})
+        endif()
+    endforeach()
+    fenrik_register_gtest(${name} SOURCES ${ARG_SOURCES} ${pass}
+        LABELS ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT})
 endfunction()
 
-# fenrik_add_header_check(<area>): compiles every public header of src/<area>/
-# on its own, so each stays self-contained.
+# fenrik_add_header_check(<area> [TARGET <library>]): compiles every public
+# header of src/<area>/ on its own, so each stays self-contained. Not part of
+# the default build: scripts/test builds the checks of the headers a change
+# touched, listed with their objects in <build>/header_checks.txt.
 function(fenrik_add_header_check area)
+    cmake_parse_arguments(ARG "" "TARGET" "" ${ARGN})
     set(target fenrik_${area})
+    if(ARG_TARGET)
+        set(target ${ARG_TARGET})
+    endif()
     get_target_property(sources ${target} SOURCES)
     set(checks)
+    set(entries)
+    file(RELATIVE_PATH bindir ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
     foreach(src IN LISTS sources)
         if(src MATCHES "\\.h$" AND NOT src MATCHES "^internal/")
             string(MAKE_C_IDENTIFIER "${src}" id)
             set(out ${CMAKE_CURRENT_BINARY_DIR}/header_check/${id}.cpp)
             file(GENERATE OUTPUT ${out} CONTENT "#include <${area}/${src}>\n")
             list(APPEND checks ${out})
+            list(APPEND entries
+                "src/${area}/${src} ${bindir}/CMakeFiles/${target}_header_check.dir/header_check/${id}.cpp.o")
         endif()
     endforeach()
     if(NOT checks)
@@ -100,4 +223,18 @@ function(fenrik_add_header_check area)
     set_target_properties(${target}_header_check PROPERTIES UNITY_BUILD OFF)
     target_link_libraries(${target}_header_check PRIVATE ${target})
     target_compile_options(${target}_header_check PRIVATE ${FENRIK_WARNINGS})
+    set_property(GLOBAL APPEND PROPERTY FENRIK_HEADER_CHECKS ${entries})
+    set_property(GLOBAL APPEND PROPERTY FENRIK_HEADER_CHECK_TARGETS ${target}_header_check)
+endfunction()
+
+# Writes <build>/header_checks.txt ("header object" per line) and the target
+# header_check that builds every check; called once after all areas.
+function(fenrik_write_header_checks)
+    get_property(entries GLOBAL PROPERTY FENRIK_HEADER_CHECKS)
+    get_property(targets GLOBAL PROPERTY FENRIK_HEADER_CHECK_TARGETS)
+    list(JOIN entries "\n" text)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/header_checks.txt CONTENT "${text}\n")
+    if(targets)
+        add_custom_target(header_check DEPENDS ${targets})
+    endif()
 endfunction()

@@ -12,6 +12,21 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+// CTest runs each program as shards through the environment. Once the shard's
+// cases are chosen, the variables go, so a test that starts this program (or
+// another test program) as a child runs the cases it names, not a shard of them.
+class ForgetShardEnvironment : public ::testing::EmptyTestEventListener
+{
+    void OnTestProgramStart(const ::testing::UnitTest &) override
+    {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+        qunsetenv("GTEST_OUTPUT");
+    }
+};
+} // namespace
+
 int main(int argc, char **argv)
 {
 #ifdef FENRIK_TEST_GUI
@@ -21,6 +36,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetShardEnvironment);
     TestApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("FenrikStudio"));
     return RUN_ALL_TESTS();
