@@ -3,22 +3,12 @@
 #include "Graphics.h"
 #include "Paths.h"
 #include "internal/Log.h"
+#include "internal/ProjectKeys.h"
 
 #include <QJsonValue>
 #include <QUuid>
 
 namespace {
-
-const QString kKeyName = QStringLiteral("name");
-const QString kKeyOriginPoint = QStringLiteral("originPoint");
-const QString kKeyFileName = QStringLiteral("fileName");
-const QString kKeyImages = QStringLiteral("images");
-const QString kKeyPath = QStringLiteral("path");
-const QString kKeyId = QStringLiteral("id");
-const QString kKeyGraphicsShow = QStringLiteral("graphicsshow");
-const QString kKeyPathsShow = QStringLiteral("pathsshow");
-const QString kKeyActive = QStringLiteral("active");
-const QString kKeyUuid = QStringLiteral("uuid");
 
 std::string newBracedUuid()
 {
@@ -94,36 +84,36 @@ QJsonObject DesignItem::toJson() const
         pathArray.append(unknown);
 
     QJsonObject obj;
-    obj.insert(kKeyName, name);
-    obj.insert(kKeyOriginPoint, originPoint);
-    obj.insert(kKeyFileName, fileName);
-    obj.insert(kKeyImages, imageArray);
-    obj.insert(kKeyPath, pathArray);
-    obj.insert(kKeyId, id);
-    obj.insert(kKeyGraphicsShow, graphicsshow);
-    obj.insert(kKeyPathsShow, pathsshow);
-    obj.insert(kKeyActive, active);
-    obj.insert(kKeyUuid, QString::fromStdString(uuid));
+    obj.insert(ProjectKeys::name, name);
+    obj.insert(ProjectKeys::originPoint, originPoint);
+    obj.insert(ProjectKeys::fileName, fileName);
+    obj.insert(ProjectKeys::images, imageArray);
+    obj.insert(ProjectKeys::path, pathArray);
+    obj.insert(ProjectKeys::id, id);
+    obj.insert(ProjectKeys::graphicsshow, graphicsshow);
+    obj.insert(ProjectKeys::pathsshow, pathsshow);
+    obj.insert(ProjectKeys::active, active);
+    obj.insert(ProjectKeys::uuid, QString::fromStdString(uuid));
     return obj;
 }
 
 void DesignItem::fromJson(const QJsonObject &obj)
 {
-    name = obj.value(kKeyName).toString();
-    originPoint = obj.value(kKeyOriginPoint).toInt();
-    fileName = obj.value(kKeyFileName).toString();
+    name = obj.value(ProjectKeys::name).toString();
+    originPoint = obj.value(ProjectKeys::originPoint).toInt();
+    fileName = obj.value(ProjectKeys::fileName).toString();
 
     deleteOwned();
     arrUnknownPaths = QJsonArray();
 
-    const QJsonArray imageArray = obj.value(kKeyImages).toArray();
+    const QJsonArray imageArray = obj.value(ProjectKeys::images).toArray();
     for (const QJsonValue &element : imageArray) {
         auto graphics = std::make_unique<Graphics>();
         graphics->fromJson(element.toObject());
         images.append(graphics.release());
     }
 
-    const QJsonArray pathArray = obj.value(kKeyPath).toArray();
+    const QJsonArray pathArray = obj.value(ProjectKeys::path).toArray();
     for (int index = 0; index < pathArray.size(); ++index) {
         const QJsonValue element = pathArray.at(index);
         std::unique_ptr<Paths> record = Paths::createFromJson(element.toObject());
@@ -138,11 +128,11 @@ void DesignItem::fromJson(const QJsonObject &obj)
         path.append(record.release());
     }
 
-    id = obj.value(kKeyId).toInt();
-    graphicsshow = obj.value(kKeyGraphicsShow).toBool();
-    pathsshow = obj.value(kKeyPathsShow).toBool();
-    active = obj.value(kKeyActive).toBool();
-    uuid = obj.value(kKeyUuid).toString().toUtf8().toStdString();
+    id = obj.value(ProjectKeys::id).toInt();
+    graphicsshow = obj.value(ProjectKeys::graphicsshow).toBool();
+    pathsshow = obj.value(ProjectKeys::pathsshow).toBool();
+    active = obj.value(ProjectKeys::active).toBool();
+    uuid = obj.value(ProjectKeys::uuid).toString().toUtf8().toStdString();
 }
 
 int DesignItem::getId() const

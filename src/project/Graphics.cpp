@@ -1,17 +1,11 @@
 #include "Graphics.h"
 
+#include "internal/ProjectKeys.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 
 namespace {
-
-const QString kKeyId = QStringLiteral("id");
-const QString kKeyName = QStringLiteral("name");
-const QString kKeyType = QStringLiteral("type");
-const QString kKeyColor = QStringLiteral("color");
-const QString kKeyActiveState = QStringLiteral("activeState");
-const QString kKeyShowState = QStringLiteral("showState");
-const QString kKeyListMeshesUuids = QStringLiteral("list_meshes_uuids");
 
 QColor colorFromJson(const QJsonValue &value)
 {
@@ -38,26 +32,26 @@ QJsonObject Graphics::toJson() const
         meshes.append(QString::fromStdString(uuid));
 
     QJsonObject obj;
-    obj.insert(kKeyName, name);
-    obj.insert(kKeyId, id);
-    obj.insert(kKeyType, type);
-    obj.insert(kKeyColor, colorToJson(color));
-    obj.insert(kKeyActiveState, activeState);
-    obj.insert(kKeyShowState, showState);
-    obj.insert(kKeyListMeshesUuids, meshes);
+    obj.insert(ProjectKeys::name, name);
+    obj.insert(ProjectKeys::id, id);
+    obj.insert(ProjectKeys::type, type);
+    obj.insert(ProjectKeys::color, colorToJson(color));
+    obj.insert(ProjectKeys::activeState, activeState);
+    obj.insert(ProjectKeys::showState, showState);
+    obj.insert(ProjectKeys::list_meshes_uuids, meshes);
     return obj;
 }
 
 void Graphics::fromJson(const QJsonObject &obj)
 {
-    name = obj.value(kKeyName).toString();
-    id = obj.value(kKeyId).toInt();
-    type = obj.value(kKeyType).toInt();
-    color = colorFromJson(obj.value(kKeyColor));
-    activeState = obj.value(kKeyActiveState).toBool();
-    showState = obj.value(kKeyShowState).toBool();
+    name = obj.value(ProjectKeys::name).toString();
+    id = obj.value(ProjectKeys::id).toInt();
+    type = obj.value(ProjectKeys::type).toInt();
+    color = colorFromJson(obj.value(ProjectKeys::color));
+    activeState = obj.value(ProjectKeys::activeState).toBool();
+    showState = obj.value(ProjectKeys::showState).toBool();
     list_meshes_uuids.clear();
-    const QJsonArray meshes = obj.value(kKeyListMeshesUuids).toArray();
+    const QJsonArray meshes = obj.value(ProjectKeys::list_meshes_uuids).toArray();
     for (const QJsonValue &mesh : meshes)
         list_meshes_uuids.push_back(mesh.toString().toUtf8().toStdString());
 }

@@ -3,6 +3,7 @@
 #include "FileUtil.h"
 #include "ZipUtil.h"
 #include "internal/Log.h"
+#include "internal/ZipEntries.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const char *const kNameCodec = "UTF-8";
 const char *const kLogAddInZip = "=====[FILE ADD IN ZIP]=====";
 const char *const kLogPolicy = "policy:";
 
@@ -45,7 +45,7 @@ public:
         m_zip.setAutoClose(false);
         m_zip.setZip64Enabled(true);
         m_zip.setUtf8Enabled(true);
-        m_zip.setFileNameCodec(kNameCodec);
+        ZipEntries::useUtf8Names(m_zip);
     }
 
     ~Writer()
@@ -110,7 +110,7 @@ private:
 
 bool openReader(QuaZip &zip)
 {
-    zip.setFileNameCodec(kNameCodec);
+    ZipEntries::useUtf8Names(zip);
     return zip.open(QuaZip::mdUnzip);
 }
 
@@ -140,11 +140,6 @@ QString lastPathPart(const QString &path)
     return path.split(QLatin1Char('/')).last();
 }
 
-bool isFolderEntry(const QString &name)
-{
-    return name.endsWith(QLatin1Char('/'));
-}
-
 bool decompressImpl(const QString &zipPath, const QString &destDir, bool createParents)
 {
     qCDebug(lcZip).noquote() << "decompress" << zipPath << destDir;
@@ -172,7 +167,7 @@ bool decompressImpl(const QString &zipPath, const QString &destDir, bool createP
             allGood = false;
             continue;
         }
-        if (isFolderEntry(name)) {
+        if (ZipEntries::isFolder(name)) {
             qCDebug(lcZip).noquote()
                 << (createParents ? "======[CREATE DIR]" : "CREATE THE PATH") << target;
             if (!QDir().mkpath(target))
@@ -386,7 +381,7 @@ QStringList listZipFileEntries(const QString &zipPath)
     QStringList files;
     const QStringList names = zip.getFileNameList();
     for (const QString &name : names) {
-        if (!isFolderEntry(name))
+        if (!ZipEntries::isFolder(name))
             files.append(name);
     }
     return files;

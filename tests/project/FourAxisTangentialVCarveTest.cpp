@@ -9,6 +9,8 @@
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
 
+#include "RecordTestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,31 +36,12 @@ QJsonObject parseObject(const char *text)
     return doc.object();
 }
 
-const char *const kBaseKeys[] = {
-    "id",
-    "type",
-    "pathName",
-    "showstate",
-    "depth",
-    "safe",
-    "tools",
-    "selectedmeshes",
-    "nSelectObjCount",
-    "emPathState",
-    "dPathAngle",
-    "processingTime",
-    "gcodemeshuuidmap",
-    "stepmesh_face_selection_map",
-};
-
 // The base keys `record` writes, plus `own`; anything else the record writes
 // shows up as a difference.
 QJsonObject baseKeysWith(const Paths &record, const QJsonObject &own = {})
 {
     const QJsonObject written = record.toJson();
-    QJsonObject obj;
-    for (const char *key : kBaseKeys)
-        obj.insert(QLatin1String(key), written.value(QLatin1String(key)));
+    QJsonObject obj = fenrik::test::baseMembers(written);
     for (auto it = own.begin(); it != own.end(); ++it)
         obj.insert(it.key(), it.value());
     return obj;
