@@ -3,7 +3,7 @@
 #include "Graphics.h"
 #include "Paths.h"
 #include "internal/Log.h"
-#include "internal/ProjectKeys.h"
+#include "internal/RecordFields.h"
 
 #include <QJsonValue>
 #include <QUuid>
@@ -16,6 +16,25 @@ std::string newBracedUuid()
 }
 
 } // namespace
+
+// The images and operation records are written and read by hand: they own
+// what they hold, and records of unknown kinds are kept as stored.
+template <> FieldTable::Fields<DesignItem> RecordFields::fields<DesignItem>()
+{
+    using R = DesignItem;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::name>(Key::name),
+        field<&R::originPoint>(Key::originPoint),
+        field<&R::fileName>(Key::fileName),
+        field<&R::id>(Key::id),
+        field<&R::graphicsshow>(Key::graphicsshow),
+        field<&R::pathsshow>(Key::pathsshow),
+        field<&R::active>(Key::active),
+        field<&R::uuid>(Key::uuid),
+    };
+}
 
 DesignItem::DesignItem() = default;
 
@@ -84,24 +103,15 @@ QJsonObject DesignItem::toJson() const
         pathArray.append(unknown);
 
     QJsonObject obj;
-    obj.insert(ProjectKeys::name, name);
-    obj.insert(ProjectKeys::originPoint, originPoint);
-    obj.insert(ProjectKeys::fileName, fileName);
+    RecordFields::write(*this, obj);
     obj.insert(ProjectKeys::images, imageArray);
     obj.insert(ProjectKeys::path, pathArray);
-    obj.insert(ProjectKeys::id, id);
-    obj.insert(ProjectKeys::graphicsshow, graphicsshow);
-    obj.insert(ProjectKeys::pathsshow, pathsshow);
-    obj.insert(ProjectKeys::active, active);
-    obj.insert(ProjectKeys::uuid, QString::fromStdString(uuid));
     return obj;
 }
 
 void DesignItem::fromJson(const QJsonObject &obj)
 {
-    name = obj.value(ProjectKeys::name).toString();
-    originPoint = obj.value(ProjectKeys::originPoint).toInt();
-    fileName = obj.value(ProjectKeys::fileName).toString();
+    RecordFields::read(*this, obj);
 
     deleteOwned();
     arrUnknownPaths = QJsonArray();
@@ -127,12 +137,6 @@ void DesignItem::fromJson(const QJsonObject &obj)
             record->setId(newBracedUuid());
         path.append(record.release());
     }
-
-    id = obj.value(ProjectKeys::id).toInt();
-    graphicsshow = obj.value(ProjectKeys::graphicsshow).toBool();
-    pathsshow = obj.value(ProjectKeys::pathsshow).toBool();
-    active = obj.value(ProjectKeys::active).toBool();
-    uuid = obj.value(ProjectKeys::uuid).toString().toUtf8().toStdString();
 }
 
 int DesignItem::getId() const

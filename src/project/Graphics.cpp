@@ -1,59 +1,57 @@
 #include "Graphics.h"
 
-#include "internal/ProjectKeys.h"
-
-#include <QJsonArray>
-#include <QJsonValue>
+#include "internal/RecordFields.h"
 
 namespace {
 
-QColor colorFromJson(const QJsonValue &value)
+// A colour by name: "#rrggbb", or "#aarrggbb" when not opaque.
+struct ColorName : FieldTable::Plain
 {
-    // Checked first so an unknown name gives an invalid colour without QColor's warning.
-    const QString text = value.toString();
-    return QColor::isValidColor(text) ? QColor(text) : QColor();
-}
-
-QJsonValue colorToJson(const QColor &color)
-{
-    // An invalid colour would otherwise be written as "#000000" and come back
-    // as black; the empty text reads back as invalid.
-    if (!color.isValid())
-        return QString();
-    return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
+    static QJsonValue write(const QColor &color)
+    {
+        // An invalid colour would otherwise be written as "#000000" and come
+        // back as black; the empty text reads back as invalid.
+        if (!color.isValid())
+            return QString();
+        return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+    }
+    static void read(const QJsonValue &value, QColor &color)
+    {
+        // Checked first so an unknown name gives an invalid colour without
+        // QColor's warning.
+        const QString text = value.toString();
+        color = QColor::isValidColor(text) ? QColor(text) : QColor();
+    }
+};
 
 } // namespace
 
+template <> FieldTable::Fields<Graphics> RecordFields::fields<Graphics>()
+{
+    using R = Graphics;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::name>(Key::name),
+        field<&R::id>(Key::id),
+        field<&R::type>(Key::type),
+        field<&R::color, ColorName>(Key::color),
+        field<&R::activeState>(Key::activeState),
+        field<&R::showState>(Key::showState),
+        field<&R::list_meshes_uuids>(Key::list_meshes_uuids),
+    };
+}
+
 QJsonObject Graphics::toJson() const
 {
-    QJsonArray meshes;
-    for (const std::string &uuid : list_meshes_uuids)
-        meshes.append(QString::fromStdString(uuid));
-
     QJsonObject obj;
-    obj.insert(ProjectKeys::name, name);
-    obj.insert(ProjectKeys::id, id);
-    obj.insert(ProjectKeys::type, type);
-    obj.insert(ProjectKeys::color, colorToJson(color));
-    obj.insert(ProjectKeys::activeState, activeState);
-    obj.insert(ProjectKeys::showState, showState);
-    obj.insert(ProjectKeys::list_meshes_uuids, meshes);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Graphics::fromJson(const QJsonObject &obj)
 {
-    name = obj.value(ProjectKeys::name).toString();
-    id = obj.value(ProjectKeys::id).toInt();
-    type = obj.value(ProjectKeys::type).toInt();
-    color = colorFromJson(obj.value(ProjectKeys::color));
-    activeState = obj.value(ProjectKeys::activeState).toBool();
-    showState = obj.value(ProjectKeys::showState).toBool();
-    list_meshes_uuids.clear();
-    const QJsonArray meshes = obj.value(ProjectKeys::list_meshes_uuids).toArray();
-    for (const QJsonValue &mesh : meshes)
-        list_meshes_uuids.push_back(mesh.toString().toUtf8().toStdString());
+    RecordFields::read(*this, obj);
 }
 
 int Graphics::getId() const

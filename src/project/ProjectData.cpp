@@ -2,7 +2,7 @@
 
 #include "DesignItem.h"
 #include "Graphics.h"
-#include "internal/ProjectKeys.h"
+#include "internal/RecordFields.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -13,6 +13,43 @@ namespace {
 constexpr double kClampDiameters[] = {3.0, 3.175, 4.0, 6.0, 6.35};
 
 } // namespace
+
+template <> FieldTable::Fields<ProjectData> RecordFields::fields<ProjectData>()
+{
+    using R = ProjectData;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    // The scheme groups, design items and models follow by hand.
+    return {
+        field<&R::strProjectName>(Key::strProjectName),
+        field<&R::nSaveDate>(Key::nSaveDate),
+        field<&R::emUnit>(Key::emUnit),
+        field<&R::machine>(Key::machine),
+        field<&R::emMachineType>(Key::emMachineType),
+        field<&R::b4DType>(Key::b4DType),
+        field<&R::bCurSchemeWidget>(Key::bCurSchemeWidget),
+        field<&R::nSchemePageIndex>(Key::nSchemePageIndex),
+        field<&R::strCNC3DSchemePageId>(Key::strCNC3DSchemePageId),
+        field<&R::emSchemeType>(Key::emSchemeType),
+        field<&R::strSchemeName>(Key::strSchemeName),
+        field<&R::vecClamDiameter>(Key::vecClamDiameter),
+        field<&R::lstClamDiameter>(Key::lstClamDiameter),
+        field<&R::emCurMachiningAngle>(Key::emCurMachiningAngle),
+        field<&R::emOriginPoint>(Key::emOriginPoint),
+        field<&R::arrPrjImage, FieldTable::Base64>(Key::arrPrjImage),
+        field<&R::stStockInfo>(Key::stStockInfo),
+        field<&R::stModelAutoProcess>(Key::stModelAutoProcess),
+        field<&R::stModelInfo>(Key::stModelInfo),
+        field<&R::em3DBasePosition>(Key::em3DBasePosition),
+        field<&R::em4DBasePosition>(Key::em4DBasePosition),
+        field<&R::dClampLength>(Key::dClampLength),
+        field<&R::bEnableTailTop>(Key::bEnableTailTop),
+        field<&R::bShow3DModels>(Key::bShow3DModels),
+        field<&R::nGraphihcessMaxNum>(Key::nGraphihcessMaxNum),
+        field<&R::nToolPathesMaxNum>(Key::nToolPathesMaxNum),
+        field<&R::bEnableArcFit>(Key::bEnableArcFit),
+    };
+}
 
 ProjectData::ProjectData() = default;
 ProjectData::~ProjectData() = default;
@@ -72,42 +109,10 @@ void ProjectData::updateClampDiameters()
 
 QJsonObject ProjectData::toJson()
 {
-    QJsonObject obj;
-    obj.insert(ProjectKeys::strProjectName, strProjectName);
     const QDate today = QDate::currentDate();
     nSaveDate = today.year() * 10000 + today.month() * 100 + today.day();
-    obj.insert(ProjectKeys::nSaveDate, nSaveDate);
-    obj.insert(ProjectKeys::emUnit, emUnit);
-    obj.insert(ProjectKeys::machine, machine.toJson());
-    obj.insert(ProjectKeys::emMachineType, emMachineType);
-    obj.insert(ProjectKeys::b4DType, b4DType);
-    obj.insert(ProjectKeys::bCurSchemeWidget, bCurSchemeWidget);
-    obj.insert(ProjectKeys::nSchemePageIndex, nSchemePageIndex);
-    obj.insert(ProjectKeys::strCNC3DSchemePageId, strCNC3DSchemePageId);
-    obj.insert(ProjectKeys::emSchemeType, emSchemeType);
-    obj.insert(ProjectKeys::strSchemeName, strSchemeName);
-
-    QJsonArray codes;
-    for (int code : qAsConst(vecClamDiameter))
-        codes.append(code);
-    obj.insert(ProjectKeys::vecClamDiameter, codes);
-    QJsonArray diameters;
-    for (double diameter : qAsConst(lstClamDiameter))
-        diameters.append(diameter);
-    obj.insert(ProjectKeys::lstClamDiameter, diameters);
-
-    obj.insert(ProjectKeys::emCurMachiningAngle, emCurMachiningAngle);
-    obj.insert(ProjectKeys::emOriginPoint, emOriginPoint);
-    obj.insert(ProjectKeys::arrPrjImage,
-               arrPrjImage.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                     : QJsonValue(QString::fromLatin1(arrPrjImage.toBase64())));
-    obj.insert(ProjectKeys::stStockInfo, stStockInfo.toJson());
-    obj.insert(ProjectKeys::stModelAutoProcess, stModelAutoProcess.toJson());
-    obj.insert(ProjectKeys::stModelInfo, stModelInfo.toJson());
-    obj.insert(ProjectKeys::em3DBasePosition, em3DBasePosition);
-    obj.insert(ProjectKeys::em4DBasePosition, em4DBasePosition);
-    obj.insert(ProjectKeys::dClampLength, dClampLength);
-    obj.insert(ProjectKeys::bEnableTailTop, bEnableTailTop);
+    QJsonObject obj;
+    RecordFields::write(*this, obj);
 
     // Only the group of the project's own kind is stored; the others stay empty.
     QJsonObject schemes;
@@ -139,10 +144,6 @@ QJsonObject ProjectData::toJson()
     }
     obj.insert(ProjectKeys::lst3DModels, models);
 
-    obj.insert(ProjectKeys::bShow3DModels, bShow3DModels);
-    obj.insert(ProjectKeys::nGraphihcessMaxNum, nGraphihcessMaxNum);
-    obj.insert(ProjectKeys::nToolPathesMaxNum, nToolPathesMaxNum);
-    obj.insert(ProjectKeys::bEnableArcFit, bEnableArcFit);
     return obj;
 }
 
@@ -150,38 +151,7 @@ void ProjectData::fromJson(const QJsonObject &obj)
 {
     // Every field is assigned: a missing key gives the empty value, not the
     // constructor default, so files of older versions read predictably.
-    strProjectName = obj.value(ProjectKeys::strProjectName).toString();
-    nSaveDate = obj.value(ProjectKeys::nSaveDate).toInt();
-    emUnit = obj.value(ProjectKeys::emUnit).toInt();
-    machine.fromJson(obj.value(ProjectKeys::machine).toObject());
-    emMachineType = obj.value(ProjectKeys::emMachineType).toInt();
-    b4DType = obj.value(ProjectKeys::b4DType).toBool();
-    bCurSchemeWidget = obj.value(ProjectKeys::bCurSchemeWidget).toBool();
-    nSchemePageIndex = obj.value(ProjectKeys::nSchemePageIndex).toInt();
-    strCNC3DSchemePageId = obj.value(ProjectKeys::strCNC3DSchemePageId).toString();
-    emSchemeType = obj.value(ProjectKeys::emSchemeType).toInt();
-    strSchemeName = obj.value(ProjectKeys::strSchemeName).toString();
-
-    vecClamDiameter.clear();
-    const QJsonArray codes = obj.value(ProjectKeys::vecClamDiameter).toArray();
-    for (const QJsonValue &code : codes)
-        vecClamDiameter.append(code.toInt());
-    lstClamDiameter.clear();
-    const QJsonArray diameters = obj.value(ProjectKeys::lstClamDiameter).toArray();
-    for (const QJsonValue &diameter : diameters)
-        lstClamDiameter.append(diameter.toDouble());
-
-    emCurMachiningAngle = obj.value(ProjectKeys::emCurMachiningAngle).toInt();
-    emOriginPoint = obj.value(ProjectKeys::emOriginPoint).toInt();
-    arrPrjImage = QByteArray::fromBase64(obj.value(ProjectKeys::arrPrjImage).toString().toUtf8());
-
-    stStockInfo.fromJson(obj.value(ProjectKeys::stStockInfo).toObject());
-    stModelAutoProcess.fromJson(obj.value(ProjectKeys::stModelAutoProcess).toObject());
-    stModelInfo.fromJson(obj.value(ProjectKeys::stModelInfo).toObject());
-    em3DBasePosition = obj.value(ProjectKeys::em3DBasePosition).toInt();
-    em4DBasePosition = obj.value(ProjectKeys::em4DBasePosition).toInt();
-    dClampLength = obj.value(ProjectKeys::dClampLength).toDouble();
-    bEnableTailTop = obj.value(ProjectKeys::bEnableTailTop).toBool();
+    RecordFields::read(*this, obj);
 
     const QJsonObject schemes = obj.value(ProjectKeys::SchemeInfo).toObject();
     pcbProject = PcbProjectState();
@@ -245,8 +215,4 @@ void ProjectData::fromJson(const QJsonObject &obj)
         lst3DModels.push_back(std::move(graphics));
     }
 
-    bShow3DModels = obj.value(ProjectKeys::bShow3DModels).toBool();
-    nGraphihcessMaxNum = obj.value(ProjectKeys::nGraphihcessMaxNum).toInt();
-    nToolPathesMaxNum = obj.value(ProjectKeys::nToolPathesMaxNum).toInt();
-    bEnableArcFit = obj.value(ProjectKeys::bEnableArcFit).toBool();
 }

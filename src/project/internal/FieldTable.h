@@ -16,6 +16,7 @@
 #include <QLatin1String>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 #include <initializer_list>
 #include <string>
@@ -62,6 +63,13 @@ inline QJsonValue toValue(const QList<float> &list)
 inline QJsonValue toValue(const QList<bool> &list)
 {
     return JsonLists::valuesToJson(list);
+}
+inline QJsonValue toValue(const QVector<int> &list)
+{
+    QJsonArray array;
+    for (int value : list)
+        array.append(value);
+    return array;
 }
 inline QJsonValue toValue(const std::vector<std::string> &list)
 {
@@ -111,6 +119,12 @@ inline void fromValue(const QJsonValue &value, QList<float> &list)
 inline void fromValue(const QJsonValue &value, QList<bool> &list)
 {
     list = JsonLists::boolsFromJson(value);
+}
+inline void fromValue(const QJsonValue &value, QVector<int> &list)
+{
+    list.clear();
+    for (const QJsonValue &element : value.toArray())
+        list.append(element.toInt());
 }
 inline void fromValue(const QJsonValue &value, std::vector<std::string> &list)
 {
