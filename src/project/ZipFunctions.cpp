@@ -108,12 +108,6 @@ private:
     bool m_done = false;
 };
 
-bool openReader(QuaZip &zip)
-{
-    ZipEntries::useUtf8Names(zip);
-    return zip.open(QuaZip::mdUnzip);
-}
-
 // Reads the current entry whole; false when it is damaged.
 bool readCurrent(QuaZip &zip, QByteArray &data)
 {
@@ -151,7 +145,7 @@ bool decompressImpl(const QString &zipPath, const QString &destDir, bool createP
         return true;
 
     QuaZip zip(zipPath);
-    if (!openReader(zip)) {
+    if (!ZipEntries::openForReading(zip)) {
         qCDebug(lcZip).noquote() << "cannot open" << zipPath;
         return false;
     }
@@ -351,7 +345,7 @@ bool zipData(const QString &zipPath, const QString &entryName, const QByteArray 
 QByteArray readZipEntry(const QString &zipPath, const QString &entryName)
 {
     QuaZip zip(zipPath);
-    if (!QFileInfo::exists(zipPath) || !openReader(zip) ||
+    if (!QFileInfo::exists(zipPath) || !ZipEntries::openForReading(zip) ||
         !zip.setCurrentFile(entryName, QuaZip::csSensitive))
         return QByteArray();
     QByteArray data;
@@ -365,7 +359,7 @@ QStringList listZipEntries(const QString &zipPath)
     qCDebug(lcZip).noquote() << "[SHOW ZIP FILE]=============================================";
     QStringList names;
     QuaZip zip(zipPath);
-    if (QFileInfo::exists(zipPath) && openReader(zip))
+    if (QFileInfo::exists(zipPath) && ZipEntries::openForReading(zip))
         names = zip.getFileNameList();
     for (const QString &name : qAsConst(names))
         qCDebug(lcZip).noquote() << "======[SHOW]" << name;
@@ -376,7 +370,7 @@ QStringList listZipEntries(const QString &zipPath)
 QStringList listZipFileEntries(const QString &zipPath)
 {
     QuaZip zip(zipPath);
-    if (!QFileInfo::exists(zipPath) || !openReader(zip))
+    if (!QFileInfo::exists(zipPath) || !ZipEntries::openForReading(zip))
         return {};
     QStringList files;
     const QStringList names = zip.getFileNameList();

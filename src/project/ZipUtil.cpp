@@ -214,6 +214,20 @@ bool replaceFile(const QString &from, const QString &to)
     return true;
 }
 
+// Opens the archive with entryName as its current entry; logs why not.
+bool openAtEntry(QuaZip &zip, const QString &zipPath, const QString &entryName)
+{
+    if (!ZipEntries::openForReading(zip)) {
+        qCWarning(lcZip) << "ZipUtil::extractFile" << kLogOpenZipFailed << zipPath;
+        return false;
+    }
+    if (!zip.setCurrentFile(entryName, QuaZip::csDefault)) {
+        qCWarning(lcZip) << zipPath << kLogEntryNotFound << entryName;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ZipResult ZipUtil::makeFailure(int code, const QString &message, const QString &path,
@@ -421,8 +435,7 @@ bool ZipUtil::extractAll(const QString &zipPath, const QString &destDir)
     if (isEmptyArchive(zipPath))
         return true;
     QuaZip zip(zipPath);
-    ZipEntries::useUtf8Names(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (!ZipEntries::openForReading(zip)) {
         qCWarning(lcZip) << "ZipUtil::extractAll" << kLogOpenZipFailed << zipPath;
         return false;
     }
@@ -470,15 +483,8 @@ bool ZipUtil::extractAll(const QString &zipPath, const QString &destDir)
 bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName, QByteArray &data)
 {
     QuaZip zip(zipPath);
-    ZipEntries::useUtf8Names(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        qCWarning(lcZip) << "ZipUtil::extractFile" << kLogOpenZipFailed << zipPath;
+    if (!openAtEntry(zip, zipPath, entryName))
         return false;
-    }
-    if (!zip.setCurrentFile(entryName, QuaZip::csDefault)) {
-        qCWarning(lcZip) << zipPath << kLogEntryNotFound << entryName;
-        return false;
-    }
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly)) {
         qCWarning(lcZip) << kLogEntryStreamFailed << entryName;
@@ -498,15 +504,8 @@ bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName,
                           const QString &targetPath)
 {
     QuaZip zip(zipPath);
-    ZipEntries::useUtf8Names(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        qCWarning(lcZip) << "ZipUtil::extractFile" << kLogOpenZipFailed << zipPath;
+    if (!openAtEntry(zip, zipPath, entryName))
         return false;
-    }
-    if (!zip.setCurrentFile(entryName, QuaZip::csDefault)) {
-        qCWarning(lcZip) << zipPath << kLogEntryNotFound << entryName;
-        return false;
-    }
     if (!ensureParentDirectory(targetPath))
         return false;
     QuaZipFile entry(&zip);
@@ -539,8 +538,7 @@ bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName,
 bool ZipUtil::fileExistsInZip(const QString &zipPath, const QString &entryName)
 {
     QuaZip zip(zipPath);
-    ZipEntries::useUtf8Names(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (!ZipEntries::openForReading(zip)) {
         qCWarning(lcZip) << "ZipUtil::fileExistsInZip" << kLogOpenZipFailed << zipPath;
         return false;
     }
@@ -552,8 +550,7 @@ QStringList ZipUtil::getFileList(const QString &zipPath)
     if (isEmptyArchive(zipPath))
         return {};
     QuaZip zip(zipPath);
-    ZipEntries::useUtf8Names(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (!ZipEntries::openForReading(zip)) {
         qCWarning(lcZip) << "ZipUtil::getFileList" << kLogOpenZipFailed << zipPath;
         return {};
     }

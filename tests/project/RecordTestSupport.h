@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace fenrik::test {
 
@@ -32,6 +37,15 @@ inline QJsonObject baseMembers(const QJsonObject &obj)
             base.insert(key, obj.value(key));
     }
     return base;
+}
+
+// The object a JSON text holds; a text that does not parse fails the test.
+inline QJsonObject parseObject(const char *text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return doc.object();
 }
 
 } // namespace fenrik::test

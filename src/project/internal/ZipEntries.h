@@ -15,6 +15,13 @@ inline void useUtf8Names(QuaZip &zip)
     zip.setFileNameCodec("UTF-8");
 }
 
+// Opens an archive for reading with UTF-8 entry names.
+inline bool openForReading(QuaZip &zip)
+{
+    useUtf8Names(zip);
+    return zip.open(QuaZip::mdUnzip);
+}
+
 // Folder entries are those whose names end in '/'.
 inline bool isFolder(const QString &name)
 {
