@@ -3,22 +3,12 @@
 #include "Graphics.h"
 #include "Paths.h"
 #include "internal/Log.h"
+#include "internal/RecordFields.h"
 
 #include <QJsonValue>
 #include <QUuid>
 
 namespace {
-
-const QString kKeyName = QStringLiteral("name");
-const QString kKeyOriginPoint = QStringLiteral("originPoint");
-const QString kKeyFileName = QStringLiteral("fileName");
-const QString kKeyImages = QStringLiteral("images");
-const QString kKeyPath = QStringLiteral("path");
-const QString kKeyId = QStringLiteral("id");
-const QString kKeyGraphicsShow = QStringLiteral("graphicsshow");
-const QString kKeyPathsShow = QStringLiteral("pathsshow");
-const QString kKeyActive = QStringLiteral("active");
-const QString kKeyUuid = QStringLiteral("uuid");
 
 std::string newBracedUuid()
 {
@@ -26,6 +16,25 @@ std::string newBracedUuid()
 }
 
 } // namespace
+
+// The images and operation records are written and read by hand: they own
+// what they hold, and records of unknown kinds are kept as stored.
+template <> FieldTable::Fields<DesignItem> RecordFields::fields<DesignItem>()
+{
+    using R = DesignItem;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::name>(Key::name),
+        field<&R::originPoint>(Key::originPoint),
+        field<&R::fileName>(Key::fileName),
+        field<&R::id>(Key::id),
+        field<&R::graphicsshow>(Key::graphicsshow),
+        field<&R::pathsshow>(Key::pathsshow),
+        field<&R::active>(Key::active),
+        field<&R::uuid>(Key::uuid),
+    };
+}
 
 DesignItem::DesignItem() = default;
 
@@ -94,36 +103,27 @@ QJsonObject DesignItem::toJson() const
         pathArray.append(unknown);
 
     QJsonObject obj;
-    obj.insert(kKeyName, name);
-    obj.insert(kKeyOriginPoint, originPoint);
-    obj.insert(kKeyFileName, fileName);
-    obj.insert(kKeyImages, imageArray);
-    obj.insert(kKeyPath, pathArray);
-    obj.insert(kKeyId, id);
-    obj.insert(kKeyGraphicsShow, graphicsshow);
-    obj.insert(kKeyPathsShow, pathsshow);
-    obj.insert(kKeyActive, active);
-    obj.insert(kKeyUuid, QString::fromStdString(uuid));
+    RecordFields::write(*this, obj);
+    obj.insert(ProjectKeys::images, imageArray);
+    obj.insert(ProjectKeys::path, pathArray);
     return obj;
 }
 
 void DesignItem::fromJson(const QJsonObject &obj)
 {
-    name = obj.value(kKeyName).toString();
-    originPoint = obj.value(kKeyOriginPoint).toInt();
-    fileName = obj.value(kKeyFileName).toString();
+    RecordFields::read(*this, obj);
 
     deleteOwned();
     arrUnknownPaths = QJsonArray();
 
-    const QJsonArray imageArray = obj.value(kKeyImages).toArray();
+    const QJsonArray imageArray = obj.value(ProjectKeys::images).toArray();
     for (const QJsonValue &element : imageArray) {
         auto graphics = std::make_unique<Graphics>();
         graphics->fromJson(element.toObject());
         images.append(graphics.release());
     }
 
-    const QJsonArray pathArray = obj.value(kKeyPath).toArray();
+    const QJsonArray pathArray = obj.value(ProjectKeys::path).toArray();
     for (int index = 0; index < pathArray.size(); ++index) {
         const QJsonValue element = pathArray.at(index);
         std::unique_ptr<Paths> record = Paths::createFromJson(element.toObject());
@@ -137,12 +137,6 @@ void DesignItem::fromJson(const QJsonObject &obj)
             record->setId(newBracedUuid());
         path.append(record.release());
     }
-
-    id = obj.value(kKeyId).toInt();
-    graphicsshow = obj.value(kKeyGraphicsShow).toBool();
-    pathsshow = obj.value(kKeyPathsShow).toBool();
-    active = obj.value(kKeyActive).toBool();
-    uuid = obj.value(kKeyUuid).toString().toUtf8().toStdString();
 }
 
 int DesignItem::getId() const

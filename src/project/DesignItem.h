@@ -68,6 +68,8 @@ public:
     void setUuid(std::string value);
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     void deleteOwned();
 
     int id = 0;

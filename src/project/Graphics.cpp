@@ -1,65 +1,57 @@
 #include "Graphics.h"
 
-#include <QJsonArray>
-#include <QJsonValue>
+#include "internal/RecordFields.h"
 
 namespace {
 
-const QString kKeyId = QStringLiteral("id");
-const QString kKeyName = QStringLiteral("name");
-const QString kKeyType = QStringLiteral("type");
-const QString kKeyColor = QStringLiteral("color");
-const QString kKeyActiveState = QStringLiteral("activeState");
-const QString kKeyShowState = QStringLiteral("showState");
-const QString kKeyListMeshesUuids = QStringLiteral("list_meshes_uuids");
-
-QColor colorFromJson(const QJsonValue &value)
+// A colour by name: "#rrggbb", or "#aarrggbb" when not opaque.
+struct ColorName : FieldTable::Plain
 {
-    // Checked first so an unknown name gives an invalid colour without QColor's warning.
-    const QString text = value.toString();
-    return QColor::isValidColor(text) ? QColor(text) : QColor();
-}
-
-QJsonValue colorToJson(const QColor &color)
-{
-    // An invalid colour would otherwise be written as "#000000" and come back
-    // as black; the empty text reads back as invalid.
-    if (!color.isValid())
-        return QString();
-    return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
+    static QJsonValue write(const QColor &color)
+    {
+        // An invalid colour would otherwise be written as "#000000" and come
+        // back as black; the empty text reads back as invalid.
+        if (!color.isValid())
+            return QString();
+        return color.name(color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+    }
+    static void read(const QJsonValue &value, QColor &color)
+    {
+        // Checked first so an unknown name gives an invalid colour without
+        // QColor's warning.
+        const QString text = value.toString();
+        color = QColor::isValidColor(text) ? QColor(text) : QColor();
+    }
+};
 
 } // namespace
 
+template <> FieldTable::Fields<Graphics> RecordFields::fields<Graphics>()
+{
+    using R = Graphics;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::name>(Key::name),
+        field<&R::id>(Key::id),
+        field<&R::type>(Key::type),
+        field<&R::color, ColorName>(Key::color),
+        field<&R::activeState>(Key::activeState),
+        field<&R::showState>(Key::showState),
+        field<&R::list_meshes_uuids>(Key::list_meshes_uuids),
+    };
+}
+
 QJsonObject Graphics::toJson() const
 {
-    QJsonArray meshes;
-    for (const std::string &uuid : list_meshes_uuids)
-        meshes.append(QString::fromStdString(uuid));
-
     QJsonObject obj;
-    obj.insert(kKeyName, name);
-    obj.insert(kKeyId, id);
-    obj.insert(kKeyType, type);
-    obj.insert(kKeyColor, colorToJson(color));
-    obj.insert(kKeyActiveState, activeState);
-    obj.insert(kKeyShowState, showState);
-    obj.insert(kKeyListMeshesUuids, meshes);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Graphics::fromJson(const QJsonObject &obj)
 {
-    name = obj.value(kKeyName).toString();
-    id = obj.value(kKeyId).toInt();
-    type = obj.value(kKeyType).toInt();
-    color = colorFromJson(obj.value(kKeyColor));
-    activeState = obj.value(kKeyActiveState).toBool();
-    showState = obj.value(kKeyShowState).toBool();
-    list_meshes_uuids.clear();
-    const QJsonArray meshes = obj.value(kKeyListMeshesUuids).toArray();
-    for (const QJsonValue &mesh : meshes)
-        list_meshes_uuids.push_back(mesh.toString().toUtf8().toStdString());
+    RecordFields::read(*this, obj);
 }
 
 int Graphics::getId() const

@@ -35,6 +35,8 @@ public:
     void setListMeshesUuids(std::vector<std::string> value);
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int id = 0;
     QString name;
     int type = 0;

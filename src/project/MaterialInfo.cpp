@@ -1,19 +1,28 @@
 #include "MaterialInfo.h"
 
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<MaterialInfo> RecordFields::fields<MaterialInfo>()
+{
+    using R = MaterialInfo;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::id>(Key::id),
+        field<&R::name>(Key::name),
+        field<&R::metalDuty>(Key::metalDuty),
+        field<&R::lastUpdateDate>(Key::lastUpdateDate),
+    };
+}
+
 QJsonObject MaterialInfo::toJson() const
 {
     QJsonObject obj;
-    obj.insert(QStringLiteral("id"), id);
-    obj.insert(QStringLiteral("name"), name);
-    obj.insert(QStringLiteral("metalDuty"), metalDuty);
-    obj.insert(QStringLiteral("lastUpdateDate"), lastUpdateDate);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void MaterialInfo::fromJson(const QJsonObject &obj)
 {
-    id = obj.value(QStringLiteral("id")).toString();
-    name = obj.value(QStringLiteral("name")).toString();
-    metalDuty = obj.value(QStringLiteral("metalDuty")).toInt();
-    lastUpdateDate = obj.value(QStringLiteral("lastUpdateDate")).toString();
+    RecordFields::read(*this, obj);
 }

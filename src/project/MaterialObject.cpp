@@ -1,21 +1,29 @@
 #include "MaterialObject.h"
 
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<MaterialObject> RecordFields::fields<MaterialObject>()
+{
+    using R = MaterialObject;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::materialId>(Key::materialId),
+        field<&R::materialInfoId>(Key::materialInfoId),
+        field<&R::materialSubcategoryName>(Key::materialSubcategoryName),
+        field<&R::lastUpdateDate>(Key::lastUpdateDate),
+        field<&R::bfenrikofficial>(Key::bfenrikofficial),
+    };
+}
+
 QJsonObject MaterialObject::toJson() const
 {
     QJsonObject obj;
-    obj.insert(QStringLiteral("materialId"), materialId);
-    obj.insert(QStringLiteral("materialInfoId"), materialInfoId);
-    obj.insert(QStringLiteral("materialSubcategoryName"), materialSubcategoryName);
-    obj.insert(QStringLiteral("bfenrikofficial"), bfenrikofficial);
-    obj.insert(QStringLiteral("lastUpdateDate"), lastUpdateDate);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void MaterialObject::fromJson(const QJsonObject &obj)
 {
-    materialId = obj.value(QStringLiteral("materialId")).toString();
-    materialInfoId = obj.value(QStringLiteral("materialInfoId")).toString();
-    materialSubcategoryName = obj.value(QStringLiteral("materialSubcategoryName")).toString();
-    lastUpdateDate = obj.value(QStringLiteral("lastUpdateDate")).toString();
-    bfenrikofficial = obj.value(QStringLiteral("bfenrikofficial")).toBool();
+    RecordFields::read(*this, obj);
 }

@@ -1,31 +1,34 @@
 #include "MaterialSpec.h"
 
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<MaterialSpec> RecordFields::fields<MaterialSpec>()
+{
+    using R = MaterialSpec;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::materialSpecId>(Key::materialSpecId),
+        field<&R::materialObjId>(Key::materialObjId),
+        field<&R::materialName>(Key::materialName),
+        field<&R::shape>(Key::materialShape),
+        field<&R::length>(Key::length),
+        field<&R::width>(Key::width),
+        field<&R::height>(Key::height),
+        field<&R::diameter>(Key::diameter),
+        field<&R::gId>(Key::gId),
+        field<&R::bfenrikoffical>(Key::bfenrikoffical),
+    };
+}
+
 QJsonObject MaterialSpec::toJson() const
 {
     QJsonObject obj;
-    obj.insert(QStringLiteral("materialSpecId"), materialSpecId);
-    obj.insert(QStringLiteral("materialObjId"), materialObjId);
-    obj.insert(QStringLiteral("materialName"), materialName);
-    obj.insert(QStringLiteral("materialShape"), shape);
-    obj.insert(QStringLiteral("length"), length);
-    obj.insert(QStringLiteral("width"), width);
-    obj.insert(QStringLiteral("height"), height);
-    obj.insert(QStringLiteral("diameter"), diameter);
-    obj.insert(QStringLiteral("gId"), gId);
-    obj.insert(QStringLiteral("bfenrikoffical"), bfenrikoffical);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void MaterialSpec::fromJson(const QJsonObject &obj)
 {
-    materialSpecId = obj.value(QStringLiteral("materialSpecId")).toString();
-    materialObjId = obj.value(QStringLiteral("materialObjId")).toString();
-    materialName = obj.value(QStringLiteral("materialName")).toString();
-    shape = obj.value(QStringLiteral("materialShape")).toString();
-    length = obj.value(QStringLiteral("length")).toDouble();
-    width = obj.value(QStringLiteral("width")).toDouble();
-    height = obj.value(QStringLiteral("height")).toDouble();
-    diameter = obj.value(QStringLiteral("diameter")).toDouble();
-    gId = obj.value(QStringLiteral("gId")).toString();
-    bfenrikoffical = obj.value(QStringLiteral("bfenrikoffical")).toBool();
+    RecordFields::read(*this, obj);
 }

@@ -1,19 +1,28 @@
 #include "ModelAutoProcess.h"
 
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<ModelAutoProcess> RecordFields::fields<ModelAutoProcess>()
+{
+    using R = ModelAutoProcess;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::bAutoScale>(Key::bAutoScale),
+        field<&R::bAutoRotate>(Key::bAutoRotate),
+        field<&R::bAutoAlign>(Key::bAutoAlign),
+        field<&R::bAutoAlign2D>(Key::bAutoAlign2D),
+    };
+}
+
 QJsonObject ModelAutoProcess::toJson() const
 {
     QJsonObject obj;
-    obj.insert(QStringLiteral("bAutoScale"), bAutoScale);
-    obj.insert(QStringLiteral("bAutoRotate"), bAutoRotate);
-    obj.insert(QStringLiteral("bAutoAlign"), bAutoAlign);
-    obj.insert(QStringLiteral("bAutoAlign2D"), bAutoAlign2D);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void ModelAutoProcess::fromJson(const QJsonObject &obj)
 {
-    bAutoScale = obj.value(QStringLiteral("bAutoScale")).toBool();
-    bAutoRotate = obj.value(QStringLiteral("bAutoRotate")).toBool();
-    bAutoAlign = obj.value(QStringLiteral("bAutoAlign")).toBool();
-    bAutoAlign2D = obj.value(QStringLiteral("bAutoAlign2D")).toBool();
+    RecordFields::read(*this, obj);
 }

@@ -1,19 +1,28 @@
 #include "ModelInfo.h"
 
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<ModelInfo> RecordFields::fields<ModelInfo>()
+{
+    using R = ModelInfo;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::modelLength>(Key::modelLength),
+        field<&R::modelWidth>(Key::modelWidth),
+        field<&R::modelHeight>(Key::modelHeight),
+        field<&R::requiredCutDepth>(Key::requiredCutDepth),
+    };
+}
+
 QJsonObject ModelInfo::toJson() const
 {
     QJsonObject obj;
-    obj.insert(QStringLiteral("modelLength"), double(modelLength));
-    obj.insert(QStringLiteral("modelWidth"), double(modelWidth));
-    obj.insert(QStringLiteral("modelHeight"), double(modelHeight));
-    obj.insert(QStringLiteral("requiredCutDepth"), double(requiredCutDepth));
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void ModelInfo::fromJson(const QJsonObject &obj)
 {
-    modelLength = float(obj.value(QStringLiteral("modelLength")).toDouble());
-    modelWidth = float(obj.value(QStringLiteral("modelWidth")).toDouble());
-    modelHeight = float(obj.value(QStringLiteral("modelHeight")).toDouble());
-    requiredCutDepth = float(obj.value(QStringLiteral("requiredCutDepth")).toDouble());
+    RecordFields::read(*this, obj);
 }

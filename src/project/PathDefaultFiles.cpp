@@ -5,6 +5,7 @@
 #include "AppDataPaths.h"
 #include "JsonFile.h"
 #include "internal/Log.h"
+#include "internal/ProjectKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,6 @@
 #include <array>
 
 namespace {
-
-const QLatin1String kProjectDefaultsDir("PrjPathConfig");
-const QLatin1String kInstalledDefaultsDir("configure");
 
 // File per type code; code 15 is shared by both four-axis record classes.
 const std::array<const char *, Paths::kLastType + 1> kFileNames = {
@@ -61,12 +59,12 @@ bool Paths::loadDefaultParams(const QString &fileName)
 
 QJsonObject Paths::readDefaultParamFile(const QString &fileName)
 {
-    QString path = folderPath(kProjectDefaultsDir) + fileName;
+    QString path = folderPath(ProjectFiles::kTemplatesDir) + fileName;
     // Only a missing entry falls back; a broken project file is not replaced
     // by the installed one.
     bLoadedFromConfigure = !QFileInfo::exists(path);
     if (bLoadedFromConfigure)
-        path = folderPath(kInstalledDefaultsDir) + fileName;
+        path = folderPath(ProjectFiles::kInstalledTemplatesDir) + fileName;
 
     // Read-only: reading must never leave an empty file behind.
     QFile file(path);
@@ -89,7 +87,7 @@ QJsonObject Paths::readDefaultParamFile(const QString &fileName)
 bool Paths::writeDefaultParamFile(const QJsonObject &params, const QString &fileName)
 {
     const QString name = fileName.isEmpty() ? defaultParamFileName(type) : fileName;
-    const QString folder = folderPath(kProjectDefaultsDir);
+    const QString folder = folderPath(ProjectFiles::kTemplatesDir);
     const QString path = folder + name;
     if (name.isEmpty() || !QDir().mkpath(folder)) {
         qCDebug(lcProject) << "Path File save error" << path;

@@ -20,17 +20,13 @@
 #include "operation/Thread3DPath.h"
 #include "operation/VCarvePath.h"
 #include "operation/VToolPath.h"
+#include "internal/ProjectKeys.h"
 
 #include <QJsonValue>
 
 #include <array>
 
 namespace {
-
-const QLatin1String kKeyType("type");
-const QLatin1String kKeyRotationV4D("rotationV4D");
-const QLatin1String kKeyPocketStrategy("pocket_strategy");
-constexpr int kSharedRotationType = 15;
 
 using Maker = std::unique_ptr<Paths> (*)();
 
@@ -72,7 +68,7 @@ const Kind kRotationVRelief = {"RotationVReliefPath", &make<RotationVReliefPath>
 // count, so "3" (a string) or 2.5 name no kind.
 int storedTypeCode(const QJsonObject &obj)
 {
-    const QJsonValue value = obj.value(kKeyType);
+    const QJsonValue value = obj.value(ProjectKeys::type);
     if (!value.isDouble())
         return -1;
     const double number = value.toDouble();
@@ -88,8 +84,8 @@ const Kind *kindForJson(const QJsonObject &obj)
     const int code = storedTypeCode(obj);
     if (code < 0)
         return nullptr;
-    if (code == kSharedRotationType && !obj.value(kKeyRotationV4D).toBool()
-        && obj.contains(kKeyPocketStrategy))
+    if (code == PathType::kRotation4D && !obj.value(ProjectKeys::rotationV4D).toBool() &&
+        obj.contains(ProjectKeys::pocket_strategy))
         return &kRotationVRelief;
     return &kKinds[std::size_t(code)];
 }

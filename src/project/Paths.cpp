@@ -1,6 +1,7 @@
 #include "Paths.h"
 
 #include "internal/JsonLists.h"
+#include "internal/ProjectKeys.h"
 
 #include "Tool.h"
 
@@ -15,21 +16,6 @@
 #include <utility>
 
 namespace {
-
-const QLatin1String kKeyId("id");
-const QLatin1String kKeyType("type");
-const QLatin1String kKeyPathName("pathName");
-const QLatin1String kKeyShowState("showstate");
-const QLatin1String kKeyDepth("depth");
-const QLatin1String kKeySafe("safe");
-const QLatin1String kKeyTools("tools");
-const QLatin1String kKeySelectedMeshes("selectedmeshes");
-const QLatin1String kKeySelectObjCount("nSelectObjCount");
-const QLatin1String kKeyPathState("emPathState");
-const QLatin1String kKeyPathAngle("dPathAngle");
-const QLatin1String kKeyProcessingTime("processingTime");
-const QLatin1String kKeyGcodeMeshUuidMap("gcodemeshuuidmap");
-const QLatin1String kKeyFaceSelectionMap("stepmesh_face_selection_map");
 
 std::string toUtf8(const QString &text)
 {
@@ -100,48 +86,50 @@ QJsonObject Paths::toJson() const
     }
 
     QJsonObject obj;
-    obj.insert(kKeyId, fromUtf8(id));
-    obj.insert(kKeyType, type);
-    obj.insert(kKeyPathName, pathName);
-    obj.insert(kKeyShowState, showstate);
-    obj.insert(kKeyDepth, m_depth.toJson());
-    obj.insert(kKeySafe, safe.toJson());
-    obj.insert(kKeyTools, toolArray);
-    obj.insert(kKeySelectedMeshes, JsonLists::utf8ToJson(selectedmeshes));
-    obj.insert(kKeySelectObjCount, nSelectObjCount);
-    obj.insert(kKeyPathState, emPathState);
-    obj.insert(kKeyPathAngle, dPathAngle);
-    obj.insert(kKeyProcessingTime, processingTime);
-    obj.insert(kKeyGcodeMeshUuidMap, meshUuidMapToJson(gcodemeshuuidmap));
-    obj.insert(kKeyFaceSelectionMap, faceSelectionMapToJson(stepmesh_face_selection_map));
+    obj.insert(ProjectKeys::id, fromUtf8(id));
+    obj.insert(ProjectKeys::type, type);
+    obj.insert(ProjectKeys::pathName, pathName);
+    obj.insert(ProjectKeys::showstate, showstate);
+    obj.insert(ProjectKeys::depth, m_depth.toJson());
+    obj.insert(ProjectKeys::safe, safe.toJson());
+    obj.insert(ProjectKeys::tools, toolArray);
+    obj.insert(ProjectKeys::selectedmeshes, JsonLists::utf8ToJson(selectedmeshes));
+    obj.insert(ProjectKeys::nSelectObjCount, nSelectObjCount);
+    obj.insert(ProjectKeys::emPathState, emPathState);
+    obj.insert(ProjectKeys::dPathAngle, dPathAngle);
+    obj.insert(ProjectKeys::processingTime, processingTime);
+    obj.insert(ProjectKeys::gcodemeshuuidmap, meshUuidMapToJson(gcodemeshuuidmap));
+    obj.insert(ProjectKeys::stepmesh_face_selection_map,
+               faceSelectionMapToJson(stepmesh_face_selection_map));
     return obj;
 }
 
 void Paths::fromJson(const QJsonObject &obj)
 {
-    id = toUtf8(obj.value(kKeyId).toString());
-    type = obj.value(kKeyType).toInt();
-    pathName = obj.value(kKeyPathName).toString();
-    showstate = obj.value(kKeyShowState).toBool();
-    m_depth.fromJson(obj.value(kKeyDepth).toObject());
-    safe.fromJson(obj.value(kKeySafe).toObject());
+    id = toUtf8(obj.value(ProjectKeys::id).toString());
+    type = obj.value(ProjectKeys::type).toInt();
+    pathName = obj.value(ProjectKeys::pathName).toString();
+    showstate = obj.value(ProjectKeys::showstate).toBool();
+    m_depth.fromJson(obj.value(ProjectKeys::depth).toObject());
+    safe.fromJson(obj.value(ProjectKeys::safe).toObject());
 
     clearTools();
-    for (const QJsonValue &element : obj.value(kKeyTools).toArray()) {
+    for (const QJsonValue &element : obj.value(ProjectKeys::tools).toArray()) {
         auto tool = std::make_unique<Tool>();
         tool->fromJson(element.toObject());
         tools.append(tool.get());
         tool.release();
     }
 
-    selectedmeshes = JsonLists::utf8FromJson(obj.value(kKeySelectedMeshes));
-    nSelectObjCount = obj.value(kKeySelectObjCount).toInt();
-    emPathState = obj.value(kKeyPathState).toInt();
+    selectedmeshes = JsonLists::utf8FromJson(obj.value(ProjectKeys::selectedmeshes));
+    nSelectObjCount = obj.value(ProjectKeys::nSelectObjCount).toInt();
+    emPathState = obj.value(ProjectKeys::emPathState).toInt();
     // Missing values read as 0.0, not as the constructor's -1 and 3120.
-    dPathAngle = obj.value(kKeyPathAngle).toDouble();
-    processingTime = obj.value(kKeyProcessingTime).toDouble();
-    gcodemeshuuidmap = meshUuidMapFromJson(obj.value(kKeyGcodeMeshUuidMap));
-    stepmesh_face_selection_map = faceSelectionMapFromJson(obj.value(kKeyFaceSelectionMap));
+    dPathAngle = obj.value(ProjectKeys::dPathAngle).toDouble();
+    processingTime = obj.value(ProjectKeys::processingTime).toDouble();
+    gcodemeshuuidmap = meshUuidMapFromJson(obj.value(ProjectKeys::gcodemeshuuidmap));
+    stepmesh_face_selection_map =
+        faceSelectionMapFromJson(obj.value(ProjectKeys::stepmesh_face_selection_map));
 }
 
 void Paths::hook() {}

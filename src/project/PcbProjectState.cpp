@@ -1,26 +1,27 @@
 #include "PcbProjectState.h"
 
+#include "internal/ProjectKeys.h"
+
 #include <limits>
 
 namespace {
 
-const QString kKeySchemaVersion = QStringLiteral("schemaVersion");
 constexpr int kCurrentSchemaVersion = 1;
 
 } // namespace
 
 const PcbProjectState::Field PcbProjectState::kFields[] = {
-    {"boardMode", &PcbProjectState::boardMode},
-    {"outlineSourceSide", &PcbProjectState::outlineSourceSide},
-    {"outlineSupportEnabled", &PcbProjectState::outlineSupportEnabled},
-    {"sources", &PcbProjectState::sources},
-    {"topFace", &PcbProjectState::topFace},
-    {"bottomFace", &PcbProjectState::bottomFace},
-    {"registrationPins", &PcbProjectState::registrationPins},
-    {"outlineFallbacks", &PcbProjectState::outlineFallbacks},
-    {"layerStrategies", &PcbProjectState::layerStrategies},
-    {"drillGroups", &PcbProjectState::drillGroups},
-    {"currentWizardPageId", &PcbProjectState::currentWizardPageId},
+    {ProjectKeys::boardMode, &PcbProjectState::boardMode},
+    {ProjectKeys::outlineSourceSide, &PcbProjectState::outlineSourceSide},
+    {ProjectKeys::outlineSupportEnabled, &PcbProjectState::outlineSupportEnabled},
+    {ProjectKeys::sources, &PcbProjectState::sources},
+    {ProjectKeys::topFace, &PcbProjectState::topFace},
+    {ProjectKeys::bottomFace, &PcbProjectState::bottomFace},
+    {ProjectKeys::registrationPins, &PcbProjectState::registrationPins},
+    {ProjectKeys::outlineFallbacks, &PcbProjectState::outlineFallbacks},
+    {ProjectKeys::layerStrategies, &PcbProjectState::layerStrategies},
+    {ProjectKeys::drillGroups, &PcbProjectState::drillGroups},
+    {ProjectKeys::currentWizardPageId, &PcbProjectState::currentWizardPageId},
 };
 
 void PcbProjectState::fromJson(const QJsonObject &obj)
@@ -29,7 +30,7 @@ void PcbProjectState::fromJson(const QJsonObject &obj)
 
     // Compared as a number, so a fractional or huge version also counts as
     // newer and is kept rather than misread.
-    const double version = obj.value(kKeySchemaVersion).toDouble(kCurrentSchemaVersion);
+    const double version = obj.value(ProjectKeys::schemaVersion).toDouble(kCurrentSchemaVersion);
     if (version > kCurrentSchemaVersion) {
         schemaVersion = version < std::numeric_limits<int>::max() ? static_cast<int>(version)
                                                                   : std::numeric_limits<int>::max();
@@ -39,7 +40,7 @@ void PcbProjectState::fromJson(const QJsonObject &obj)
     }
 
     for (const Field &field : kFields)
-        this->*field.value = obj.value(QLatin1String(field.key));
+        this->*field.value = obj.value(field.key);
 }
 
 QJsonObject PcbProjectState::toJson() const
@@ -48,11 +49,11 @@ QJsonObject PcbProjectState::toJson() const
         return objNewerVersion;
 
     QJsonObject obj;
-    obj.insert(kKeySchemaVersion, schemaVersion);
+    obj.insert(ProjectKeys::schemaVersion, schemaVersion);
     for (const Field &field : kFields) {
         const QJsonValue &value = this->*field.value;
         if (!value.isUndefined())
-            obj.insert(QLatin1String(field.key), value);
+            obj.insert(field.key, value);
     }
     return obj;
 }

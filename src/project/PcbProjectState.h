@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLatin1String>
 
 // The PCB document of a project (its "SchemeInfoPCB" object). A value type.
 //
@@ -44,7 +45,7 @@ private:
 
     struct Field
     {
-        const char *key;
+        QLatin1String key;
         QJsonValue PcbProjectState::*value;
     };
     static const Field kFields[];

@@ -2,55 +2,54 @@
 
 #include "DesignItem.h"
 #include "Graphics.h"
+#include "internal/RecordFields.h"
 
 #include <QDate>
 #include <QJsonArray>
 
 namespace {
 
-namespace Key {
-const QLatin1String strProjectName("strProjectName");
-const QLatin1String nSaveDate("nSaveDate");
-const QLatin1String emUnit("emUnit");
-const QLatin1String machine("machine");
-const QLatin1String emMachineType("emMachineType");
-const QLatin1String b4DType("b4DType");
-const QLatin1String bCurSchemeWidget("bCurSchemeWidget");
-const QLatin1String nSchemePageIndex("nSchemePageIndex");
-const QLatin1String strCNC3DSchemePageId("strCNC3DSchemePageId");
-const QLatin1String emSchemeType("emSchemeType");
-const QLatin1String strSchemeName("strSchemeName");
-const QLatin1String vecClamDiameter("vecClamDiameter");
-const QLatin1String lstClamDiameter("lstClamDiameter");
-const QLatin1String emCurMachiningAngle("emCurMachiningAngle");
-const QLatin1String emOriginPoint("emOriginPoint");
-const QLatin1String arrPrjImage("arrPrjImage");
-const QLatin1String stStockInfo("stStockInfo");
-const QLatin1String stModelAutoProcess("stModelAutoProcess");
-const QLatin1String stModelInfo("stModelInfo");
-const QLatin1String em3DBasePosition("em3DBasePosition");
-const QLatin1String em4DBasePosition("em4DBasePosition");
-const QLatin1String dClampLength("dClampLength");
-const QLatin1String bEnableTailTop("bEnableTailTop");
-const QLatin1String SchemeInfo("SchemeInfo");
-const QLatin1String SchemeInfo3DRelief("SchemeInfo3DRelief");
-const QLatin1String SchemeInfo4DRelief("SchemeInfo4DRelief");
-const QLatin1String SchemeInfo2DCNC("SchemeInfo2DCNC");
-const QLatin1String SchemeInfo2DLaser("SchemeInfo2DLaser");
-const QLatin1String SchemeInfo3DCNC("SchemeInfo3DCNC");
-const QLatin1String SchemeInfoPCB("SchemeInfoPCB");
-const QLatin1String lstCoordinate("lstCoordinate");
-const QLatin1String lst3DModels("lst3DModels");
-const QLatin1String bShow3DModels("bShow3DModels");
-const QLatin1String nGraphihcessMaxNum("nGraphihcessMaxNum");
-const QLatin1String nToolPathesMaxNum("nToolPathesMaxNum");
-const QLatin1String bEnableArcFit("bEnableArcFit");
-} // namespace Key
-
 // Collet codes 0..4 and their diameters in mm.
 constexpr double kClampDiameters[] = {3.0, 3.175, 4.0, 6.0, 6.35};
 
 } // namespace
+
+template <> FieldTable::Fields<ProjectData> RecordFields::fields<ProjectData>()
+{
+    using R = ProjectData;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    // The scheme groups, design items and models follow by hand.
+    return {
+        field<&R::strProjectName>(Key::strProjectName),
+        field<&R::nSaveDate>(Key::nSaveDate),
+        field<&R::emUnit>(Key::emUnit),
+        field<&R::machine>(Key::machine),
+        field<&R::emMachineType>(Key::emMachineType),
+        field<&R::b4DType>(Key::b4DType),
+        field<&R::bCurSchemeWidget>(Key::bCurSchemeWidget),
+        field<&R::nSchemePageIndex>(Key::nSchemePageIndex),
+        field<&R::strCNC3DSchemePageId>(Key::strCNC3DSchemePageId),
+        field<&R::emSchemeType>(Key::emSchemeType),
+        field<&R::strSchemeName>(Key::strSchemeName),
+        field<&R::vecClamDiameter>(Key::vecClamDiameter),
+        field<&R::lstClamDiameter>(Key::lstClamDiameter),
+        field<&R::emCurMachiningAngle>(Key::emCurMachiningAngle),
+        field<&R::emOriginPoint>(Key::emOriginPoint),
+        field<&R::arrPrjImage, FieldTable::Base64>(Key::arrPrjImage),
+        field<&R::stStockInfo>(Key::stStockInfo),
+        field<&R::stModelAutoProcess>(Key::stModelAutoProcess),
+        field<&R::stModelInfo>(Key::stModelInfo),
+        field<&R::em3DBasePosition>(Key::em3DBasePosition),
+        field<&R::em4DBasePosition>(Key::em4DBasePosition),
+        field<&R::dClampLength>(Key::dClampLength),
+        field<&R::bEnableTailTop>(Key::bEnableTailTop),
+        field<&R::bShow3DModels>(Key::bShow3DModels),
+        field<&R::nGraphihcessMaxNum>(Key::nGraphihcessMaxNum),
+        field<&R::nToolPathesMaxNum>(Key::nToolPathesMaxNum),
+        field<&R::bEnableArcFit>(Key::bEnableArcFit),
+    };
+}
 
 ProjectData::ProjectData() = default;
 ProjectData::~ProjectData() = default;
@@ -110,77 +109,41 @@ void ProjectData::updateClampDiameters()
 
 QJsonObject ProjectData::toJson()
 {
-    QJsonObject obj;
-    obj.insert(Key::strProjectName, strProjectName);
     const QDate today = QDate::currentDate();
     nSaveDate = today.year() * 10000 + today.month() * 100 + today.day();
-    obj.insert(Key::nSaveDate, nSaveDate);
-    obj.insert(Key::emUnit, emUnit);
-    obj.insert(Key::machine, machine.toJson());
-    obj.insert(Key::emMachineType, emMachineType);
-    obj.insert(Key::b4DType, b4DType);
-    obj.insert(Key::bCurSchemeWidget, bCurSchemeWidget);
-    obj.insert(Key::nSchemePageIndex, nSchemePageIndex);
-    obj.insert(Key::strCNC3DSchemePageId, strCNC3DSchemePageId);
-    obj.insert(Key::emSchemeType, emSchemeType);
-    obj.insert(Key::strSchemeName, strSchemeName);
-
-    QJsonArray codes;
-    for (int code : qAsConst(vecClamDiameter))
-        codes.append(code);
-    obj.insert(Key::vecClamDiameter, codes);
-    QJsonArray diameters;
-    for (double diameter : qAsConst(lstClamDiameter))
-        diameters.append(diameter);
-    obj.insert(Key::lstClamDiameter, diameters);
-
-    obj.insert(Key::emCurMachiningAngle, emCurMachiningAngle);
-    obj.insert(Key::emOriginPoint, emOriginPoint);
-    obj.insert(Key::arrPrjImage, arrPrjImage.isEmpty()
-                                     ? QJsonValue(QJsonValue::Null)
-                                     : QJsonValue(QString::fromLatin1(arrPrjImage.toBase64())));
-    obj.insert(Key::stStockInfo, stStockInfo.toJson());
-    obj.insert(Key::stModelAutoProcess, stModelAutoProcess.toJson());
-    obj.insert(Key::stModelInfo, stModelInfo.toJson());
-    obj.insert(Key::em3DBasePosition, em3DBasePosition);
-    obj.insert(Key::em4DBasePosition, em4DBasePosition);
-    obj.insert(Key::dClampLength, dClampLength);
-    obj.insert(Key::bEnableTailTop, bEnableTailTop);
+    QJsonObject obj;
+    RecordFields::write(*this, obj);
 
     // Only the group of the project's own kind is stored; the others stay empty.
     QJsonObject schemes;
-    schemes.insert(Key::SchemeInfo3DRelief,
+    schemes.insert(ProjectKeys::SchemeInfo3DRelief,
                    emSchemeType == Scheme3DRelief ? relief3DScheme.toJson() : QJsonObject());
-    schemes.insert(Key::SchemeInfo4DRelief,
+    schemes.insert(ProjectKeys::SchemeInfo4DRelief,
                    emSchemeType == Scheme4DRelief ? relief4DScheme.toJson() : QJsonObject());
-    schemes.insert(Key::SchemeInfo2DCNC,
+    schemes.insert(ProjectKeys::SchemeInfo2DCNC,
                    emSchemeType == Scheme2DCNC ? cnc2DScheme.toJson() : QJsonObject());
-    schemes.insert(Key::SchemeInfo2DLaser,
+    schemes.insert(ProjectKeys::SchemeInfo2DLaser,
                    emSchemeType == Scheme2DLaser ? laserScheme.toJson() : QJsonObject());
-    schemes.insert(Key::SchemeInfo3DCNC,
+    schemes.insert(ProjectKeys::SchemeInfo3DCNC,
                    emSchemeType == Scheme3DCNC ? cnc3DScheme.toJson() : QJsonObject());
     if (emSchemeType == SchemePCB)
-        schemes.insert(Key::SchemeInfoPCB, pcbProject.toJson());
-    obj.insert(Key::SchemeInfo, schemes);
+        schemes.insert(ProjectKeys::SchemeInfoPCB, pcbProject.toJson());
+    obj.insert(ProjectKeys::SchemeInfo, schemes);
 
     QJsonObject coordinates;
     for (const auto &entry : designItems) {
         if (entry.second)
             coordinates.insert(QString::number(entry.first), entry.second->toJson());
     }
-    obj.insert(Key::lstCoordinate, coordinates);
+    obj.insert(ProjectKeys::lstCoordinate, coordinates);
 
     QJsonArray models;
     for (const auto &graphics : lst3DModels) {
         if (graphics)
             models.append(graphics->toJson());
     }
-    obj.insert(Key::lst3DModels, models);
+    obj.insert(ProjectKeys::lst3DModels, models);
 
-    obj.insert(Key::bShow3DModels, bShow3DModels);
-    obj.insert(Key::nGraphihcessMaxNum, nGraphihcessMaxNum);
-    obj.insert(Key::nToolPathesMaxNum, nToolPathesMaxNum);
-    obj.insert(Key::bEnableArcFit, bEnableArcFit);
     return obj;
 }
 
@@ -188,40 +151,9 @@ void ProjectData::fromJson(const QJsonObject &obj)
 {
     // Every field is assigned: a missing key gives the empty value, not the
     // constructor default, so files of older versions read predictably.
-    strProjectName = obj.value(Key::strProjectName).toString();
-    nSaveDate = obj.value(Key::nSaveDate).toInt();
-    emUnit = obj.value(Key::emUnit).toInt();
-    machine.fromJson(obj.value(Key::machine).toObject());
-    emMachineType = obj.value(Key::emMachineType).toInt();
-    b4DType = obj.value(Key::b4DType).toBool();
-    bCurSchemeWidget = obj.value(Key::bCurSchemeWidget).toBool();
-    nSchemePageIndex = obj.value(Key::nSchemePageIndex).toInt();
-    strCNC3DSchemePageId = obj.value(Key::strCNC3DSchemePageId).toString();
-    emSchemeType = obj.value(Key::emSchemeType).toInt();
-    strSchemeName = obj.value(Key::strSchemeName).toString();
+    RecordFields::read(*this, obj);
 
-    vecClamDiameter.clear();
-    const QJsonArray codes = obj.value(Key::vecClamDiameter).toArray();
-    for (const QJsonValue &code : codes)
-        vecClamDiameter.append(code.toInt());
-    lstClamDiameter.clear();
-    const QJsonArray diameters = obj.value(Key::lstClamDiameter).toArray();
-    for (const QJsonValue &diameter : diameters)
-        lstClamDiameter.append(diameter.toDouble());
-
-    emCurMachiningAngle = obj.value(Key::emCurMachiningAngle).toInt();
-    emOriginPoint = obj.value(Key::emOriginPoint).toInt();
-    arrPrjImage = QByteArray::fromBase64(obj.value(Key::arrPrjImage).toString().toUtf8());
-
-    stStockInfo.fromJson(obj.value(Key::stStockInfo).toObject());
-    stModelAutoProcess.fromJson(obj.value(Key::stModelAutoProcess).toObject());
-    stModelInfo.fromJson(obj.value(Key::stModelInfo).toObject());
-    em3DBasePosition = obj.value(Key::em3DBasePosition).toInt();
-    em4DBasePosition = obj.value(Key::em4DBasePosition).toInt();
-    dClampLength = obj.value(Key::dClampLength).toDouble();
-    bEnableTailTop = obj.value(Key::bEnableTailTop).toBool();
-
-    const QJsonObject schemes = obj.value(Key::SchemeInfo).toObject();
+    const QJsonObject schemes = obj.value(ProjectKeys::SchemeInfo).toObject();
     pcbProject = PcbProjectState();
     switch (emSchemeType) {
     case Scheme2DCNC:
@@ -242,29 +174,29 @@ void ProjectData::fromJson(const QJsonObject &obj)
     }
     switch (emSchemeType) {
     case Scheme2DCNC:
-        cnc2DScheme.fromJson(schemes.value(Key::SchemeInfo2DCNC).toObject());
+        cnc2DScheme.fromJson(schemes.value(ProjectKeys::SchemeInfo2DCNC).toObject());
         break;
     case Scheme2DLaser:
-        laserScheme.fromJson(schemes.value(Key::SchemeInfo2DLaser).toObject());
+        laserScheme.fromJson(schemes.value(ProjectKeys::SchemeInfo2DLaser).toObject());
         break;
     case Scheme3DRelief:
-        relief3DScheme.fromJson(schemes.value(Key::SchemeInfo3DRelief).toObject());
+        relief3DScheme.fromJson(schemes.value(ProjectKeys::SchemeInfo3DRelief).toObject());
         break;
     case Scheme4DRelief:
-        relief4DScheme.fromJson(schemes.value(Key::SchemeInfo4DRelief).toObject());
+        relief4DScheme.fromJson(schemes.value(ProjectKeys::SchemeInfo4DRelief).toObject());
         break;
     case Scheme3DCNC:
-        cnc3DScheme.fromJson(schemes.value(Key::SchemeInfo3DCNC).toObject());
+        cnc3DScheme.fromJson(schemes.value(ProjectKeys::SchemeInfo3DCNC).toObject());
         break;
     case SchemePCB:
-        pcbProject.fromJson(schemes.value(Key::SchemeInfoPCB).toObject());
+        pcbProject.fromJson(schemes.value(ProjectKeys::SchemeInfoPCB).toObject());
         break;
     default:
         break;
     }
 
     designItems.clear();
-    const QJsonObject coordinates = obj.value(Key::lstCoordinate).toObject();
+    const QJsonObject coordinates = obj.value(ProjectKeys::lstCoordinate).toObject();
     for (auto it = coordinates.constBegin(); it != coordinates.constEnd(); ++it) {
         bool ok = false;
         int key = it.key().toInt(&ok, 10);
@@ -276,15 +208,11 @@ void ProjectData::fromJson(const QJsonObject &obj)
     }
 
     lst3DModels.clear();
-    const QJsonArray models = obj.value(Key::lst3DModels).toArray();
+    const QJsonArray models = obj.value(ProjectKeys::lst3DModels).toArray();
     for (const QJsonValue &model : models) {
         auto graphics = std::make_unique<Graphics>();
         graphics->fromJson(model.toObject());
         lst3DModels.push_back(std::move(graphics));
     }
 
-    bShow3DModels = obj.value(Key::bShow3DModels).toBool();
-    nGraphihcessMaxNum = obj.value(Key::nGraphihcessMaxNum).toInt();
-    nToolPathesMaxNum = obj.value(Key::nToolPathesMaxNum).toInt();
-    bEnableArcFit = obj.value(Key::bEnableArcFit).toBool();
 }

@@ -5,32 +5,13 @@
 #include "LibraryLists.h"
 #include "ProjectData.h"
 #include "internal/Log.h"
+#include "internal/ProjectKeys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-namespace Key {
-const QLatin1String version("version");
-const QLatin1String emSchemeType("emSchemeType");
-const QLatin1String emMachineType("emMachineType");
-const QLatin1String vecClamDiameter("vecClamDiameter");
-const QLatin1String workblank("workblank");
-const QLatin1String material("material");
-const QLatin1String materialInfoId("materialInfoId");
-const QLatin1String materialObjId("materialObjId");
-const QLatin1String materialSpecId("materialSpecId");
-const QLatin1String stockShape("stockShape");
-const QLatin1String size("size");
-const QLatin1String length("length");
-const QLatin1String width("width");
-const QLatin1String height("height");
-const QLatin1String diameter("diameter");
-const QLatin1String square("square");
-const QLatin1String roundBar("roundBar");
-} // namespace Key
 
 const QLatin1String kOtherSpecId("other_id");
 const QLatin1String kOtherSpecName("other");
@@ -115,7 +96,7 @@ bool ProjectDefaultConfig::isPositiveNumber(const QJsonObject &obj, const QStrin
 
 QString ProjectDefaultConfig::stockShapeKey(int shape)
 {
-    return shape != 0 ? QString(Key::square) : QString(Key::roundBar);
+    return shape != 0 ? QString(ProjectKeys::square) : QString(ProjectKeys::roundBar);
 }
 
 bool ProjectDefaultConfig::readFile(const QString &path, QJsonObject &obj)
@@ -175,15 +156,15 @@ QVector<int> ProjectDefaultConfig::readClampCodes(const QJsonArray &codes)
 
 void ProjectDefaultConfig::readStockSize(const QJsonObject &size, StockInfo &stock)
 {
-    if (isPositiveNumber(size, Key::length))
-        stock.length = size.value(Key::length).toDouble();
+    if (isPositiveNumber(size, ProjectKeys::length))
+        stock.length = size.value(ProjectKeys::length).toDouble();
     if (stock.StockShape != 0) {
-        if (isPositiveNumber(size, Key::width))
-            stock.width = size.value(Key::width).toDouble();
-        if (isPositiveNumber(size, Key::height))
-            stock.height = size.value(Key::height).toDouble();
-    } else if (isPositiveNumber(size, Key::diameter)) {
-        const double diameter = size.value(Key::diameter).toDouble();
+        if (isPositiveNumber(size, ProjectKeys::width))
+            stock.width = size.value(ProjectKeys::width).toDouble();
+        if (isPositiveNumber(size, ProjectKeys::height))
+            stock.height = size.value(ProjectKeys::height).toDouble();
+    } else if (isPositiveNumber(size, ProjectKeys::diameter)) {
+        const double diameter = size.value(ProjectKeys::diameter).toDouble();
         stock.diameter = diameter;
         stock.width = diameter;
         stock.height = diameter;
@@ -193,9 +174,9 @@ void ProjectDefaultConfig::readStockSize(const QJsonObject &size, StockInfo &sto
 void ProjectDefaultConfig::applyMaterial(const QJsonObject &material, StockInfo &stock)
 {
     const LibraryLists &lists = LibraryLists::instance();
-    const QString specId = material.value(Key::materialSpecId).toString();
-    const QString objectId = material.value(Key::materialObjId).toString();
-    const QString infoId = material.value(Key::materialInfoId).toString();
+    const QString specId = material.value(ProjectKeys::materialSpecId).toString();
+    const QString objectId = material.value(ProjectKeys::materialObjId).toString();
+    const QString infoId = material.value(ProjectKeys::materialInfoId).toString();
 
     if (!specId.isEmpty() && specId != kOtherSpecId) {
         const MaterialSpec *specRecord = findById(lists.materialSpecs, specId, &MaterialSpec::materialSpecId);
@@ -242,10 +223,11 @@ bool ProjectDefaultConfig::applyTo(ProjectData &data) const
     const bool fourAxis = isFourAxisKind(data.emSchemeType);
     bool applied = false;
 
-    if (obj.contains(Key::emMachineType) && setMachineType(obj.value(Key::emMachineType).toInt(-1), data))
+    if (obj.contains(ProjectKeys::emMachineType) &&
+        setMachineType(obj.value(ProjectKeys::emMachineType).toInt(-1), data))
         applied = true;
 
-    const QJsonValue codes = obj.value(Key::vecClamDiameter);
+    const QJsonValue codes = obj.value(ProjectKeys::vecClamDiameter);
     if (codes.isArray()) {
         const QVector<int> valid = readClampCodes(codes.toArray());
         if (!valid.isEmpty()) {
@@ -255,20 +237,23 @@ bool ProjectDefaultConfig::applyTo(ProjectData &data) const
         }
     }
 
-    const QJsonObject workblank = obj.value(Key::workblank).toObject();
+    const QJsonObject workblank = obj.value(ProjectKeys::workblank).toObject();
     if (!workblank.isEmpty()) {
         StockInfo &stock = data.stStockInfo;
-        applyMaterial(workblank.value(Key::material).toObject(), stock);
+        applyMaterial(workblank.value(ProjectKeys::material).toObject(), stock);
         if (fourAxis) {
-            int shape = workblank.value(Key::stockShape).toInt(1);
+            int shape = workblank.value(ProjectKeys::stockShape).toInt(1);
             if (!isValidStockShape(shape))
                 shape = 1;
             stock.StockShape = shape;
-            readStockSize(workblank.value(Key::size).toObject().value(stockShapeKey(shape)).toObject(),
+            readStockSize(workblank.value(ProjectKeys::size)
+                              .toObject()
+                              .value(stockShapeKey(shape))
+                              .toObject(),
                           stock);
         } else {
             stock.StockShape = 1;
-            readStockSize(workblank.value(Key::size).toObject(), stock);
+            readStockSize(workblank.value(ProjectKeys::size).toObject(), stock);
         }
         applied = true;
     }
@@ -278,12 +263,12 @@ bool ProjectDefaultConfig::applyTo(ProjectData &data) const
 QJsonObject ProjectDefaultConfig::stockSizeToJson(const StockInfo &stock, bool square)
 {
     QJsonObject size;
-    size.insert(Key::length, stock.length);
+    size.insert(ProjectKeys::length, stock.length);
     if (square) {
-        size.insert(Key::width, stock.width);
-        size.insert(Key::height, stock.height);
+        size.insert(ProjectKeys::width, stock.width);
+        size.insert(ProjectKeys::height, stock.height);
     } else {
-        size.insert(Key::diameter, stock.diameter);
+        size.insert(ProjectKeys::diameter, stock.diameter);
     }
     return size;
 }
@@ -291,9 +276,9 @@ QJsonObject ProjectDefaultConfig::stockSizeToJson(const StockInfo &stock, bool s
 QJsonObject ProjectDefaultConfig::materialToJson(const StockInfo &stock)
 {
     QJsonObject material;
-    material.insert(Key::materialInfoId, stock.material.id);
-    material.insert(Key::materialObjId, stock.materialobj.materialId);
-    material.insert(Key::materialSpecId, stock.materialspec.materialSpecId);
+    material.insert(ProjectKeys::materialInfoId, stock.material.id);
+    material.insert(ProjectKeys::materialObjId, stock.materialobj.materialId);
+    material.insert(ProjectKeys::materialSpecId, stock.materialspec.materialSpecId);
     return material;
 }
 
@@ -301,16 +286,16 @@ QJsonObject ProjectDefaultConfig::workblankToJson(const StockInfo &stock, const 
                                                   bool fourAxis)
 {
     QJsonObject workblank;
-    workblank.insert(Key::material, materialToJson(stock));
+    workblank.insert(ProjectKeys::material, materialToJson(stock));
     if (fourAxis) {
         const bool square = stock.StockShape != 0;
-        workblank.insert(Key::stockShape, square ? 1 : 0);
+        workblank.insert(ProjectKeys::stockShape, square ? 1 : 0);
         // Keep the size remembered for the other shape.
-        QJsonObject size = existing.value(Key::size).toObject();
+        QJsonObject size = existing.value(ProjectKeys::size).toObject();
         size.insert(stockShapeKey(stock.StockShape), stockSizeToJson(stock, square));
-        workblank.insert(Key::size, size);
+        workblank.insert(ProjectKeys::size, size);
     } else {
-        workblank.insert(Key::size, stockSizeToJson(stock, true));
+        workblank.insert(ProjectKeys::size, stockSizeToJson(stock, true));
     }
     return workblank;
 }
@@ -327,14 +312,15 @@ bool ProjectDefaultConfig::saveFrom(const ProjectData &data) const
         readFile(path, existing);
 
     QJsonObject obj;
-    obj.insert(Key::version, 1);
-    obj.insert(Key::emSchemeType, data.emSchemeType);
-    obj.insert(Key::emMachineType, data.emMachineType);
+    obj.insert(ProjectKeys::version, 1);
+    obj.insert(ProjectKeys::emSchemeType, data.emSchemeType);
+    obj.insert(ProjectKeys::emMachineType, data.emMachineType);
     QJsonArray codes;
     for (int code : data.vecClamDiameter)
         codes.append(code);
-    obj.insert(Key::vecClamDiameter, codes);
-    obj.insert(Key::workblank,
-               workblankToJson(data.stStockInfo, existing.value(Key::workblank).toObject(), fourAxis));
+    obj.insert(ProjectKeys::vecClamDiameter, codes);
+    obj.insert(ProjectKeys::workblank,
+               workblankToJson(data.stStockInfo, existing.value(ProjectKeys::workblank).toObject(),
+                               fourAxis));
     return writeFile(path, obj);
 }

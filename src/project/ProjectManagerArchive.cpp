@@ -11,6 +11,7 @@
 #include "SceneStore.h"
 #include "ZipUtil.h"
 #include "internal/Log.h"
+#include "internal/ProjectKeys.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,13 +24,6 @@
 
 namespace {
 
-const QLatin1String kProjectMember("fenrik.prj");
-const QLatin1String kSceneMember("fenrik.bin");
-const QLatin1String kMarkerMember("fenrik");
-const QLatin1String kThumbnailMember("prjImg.png");
-const QLatin1String kTemplatesMember("configure");
-const QLatin1String kProjectKey("project");
-const QLatin1String kPreviousSaveKey("Project/previousSave");
 // A scene file of this size or less holds no scene worth keeping.
 constexpr qint64 kMinSceneFileSize = 32;
 
@@ -40,12 +34,12 @@ QString stagingDir()
 
 QString templatesDir()
 {
-    return AppDataPaths::path(QStringLiteral("PrjPathConfig"));
+    return AppDataPaths::path(ProjectFiles::kTemplatesDir);
 }
 
 QString installedTemplatesDir()
 {
-    return AppDataPaths::path(QStringLiteral("configure"));
+    return AppDataPaths::path(ProjectFiles::kInstalledTemplatesDir);
 }
 
 void removeFilesIn(const QString &dirPath)
@@ -61,27 +55,30 @@ void removeFilesIn(const QString &dirPath)
 QString ProjectManager::saveErrorText(const ZipResult &result)
 {
     QString text;
-    switch (result.errorCode) {
-    case 2:
+    // Any int may arrive here; the enum's underlying type holds it.
+    switch (static_cast<ZipErrorCode>(result.errorCode)) {
+    case ZipCannotCreateFolder:
         text = tr("Unable to create the destination folder.");
         break;
-    case 3:
+    case ZipNoPermission:
         text = tr("Unable to save to the selected location. You do not have write permission.");
         break;
-    case 4:
+    case ZipFileInUse:
         text = tr("The file is being used by another program. Please close it and try again.");
         break;
-    case 5:
+    case ZipDiskFull:
         text = tr("Not enough disk space to save the project.");
         break;
-    case 8:
+    case ZipWriteInterrupted:
         text = tr("Save was interrupted.");
         break;
-    case 1:
-    case 6:
-    case 7:
+    case ZipSourceMissing:
+    case ZipLibraryError:
+    case ZipCannotCreateArchive:
         text = tr("Failed to create the project file.");
         break;
+    case ZipNoError:
+    case ZipUnknownError:
     default:
         text = tr("Failed to save the project.");
         break;
@@ -126,11 +123,11 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
         return false;
     };
 
-    QFile projectFile(stagingFolder.filePath(kProjectMember));
+    QFile projectFile(stagingFolder.filePath(ProjectFiles::kProjectMember));
     if (!projectFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return fail(tr("Failed to create temporary project file."), false);
 
-    const QString scenePath = stagingFolder.filePath(kSceneMember);
+    const QString scenePath = stagingFolder.filePath(ProjectFiles::kSceneMember);
     if (m_sceneStore)
         m_sceneStore->saveScene(scenePath);
     const QFileInfo sceneInfo(scenePath);
@@ -144,28 +141,29 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
 
     m_projectData.strProjectName = target.completeBaseName();
     QJsonObject document;
-    document.insert(kProjectKey, m_projectData.toJson());
+    document.insert(ProjectKeys::project, m_projectData.toJson());
     const QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Indented);
     const bool written = projectFile.write(json) == json.size() && projectFile.flush();
     projectFile.close();
     if (!written || projectFile.error() != QFileDevice::NoError)
         return fail(tr("Failed to create temporary project file."), false);
 
-    QFile marker(stagingFolder.filePath(kMarkerMember));
+    QFile marker(stagingFolder.filePath(ProjectFiles::kMarkerMember));
     if (!marker.open(QIODevice::WriteOnly))
         return fail(tr("Failed to create temporary project file."), false);
     marker.close();
 
-    stagingFolder.mkdir(kTemplatesMember);
+    stagingFolder.mkdir(ProjectFiles::kTemplatesMember);
     const QDir templates(templatesDir());
     const QStringList templateFiles = templates.entryList(QDir::Files);
     for (const QString &name : templateFiles) {
-        QFile::copy(templates.filePath(name),
-                    stagingFolder.filePath(kTemplatesMember + QLatin1Char('/') + name));
+        QFile::copy(
+            templates.filePath(name),
+            stagingFolder.filePath(ProjectFiles::kTemplatesMember + QLatin1Char('/') + name));
     }
 
     if (m_sceneStore)
-        m_sceneStore->renderThumbnail(stagingFolder.filePath(kThumbnailMember));
+        m_sceneStore->renderThumbnail(stagingFolder.filePath(ProjectFiles::kThumbnailMember));
 
     // The archive is written beside the target and renamed over it only when
     // complete, so a failed save leaves the previous file as it was.
@@ -176,7 +174,7 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
     {
         QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
         settings.setIniCodec("UTF-8");
-        settings.setValue(kPreviousSaveKey, targetDir);
+        settings.setValue(ProjectSettingsKeys::kPreviousSave, targetDir);
     }
     addRecentFile(path);
     ProjectDefaultConfig::instance().saveFrom(m_projectData);
@@ -206,7 +204,7 @@ bool ProjectManager::openProjectFile(const QString &path, QString &error)
         QDir(staging).removeRecursively();
         return false;
     }
-    if (!QFileInfo::exists(stagingFolder.filePath(kMarkerMember))) {
+    if (!QFileInfo::exists(stagingFolder.filePath(ProjectFiles::kMarkerMember))) {
         error = tr("Project file content is incomplete or corrupted");
         QDir(staging).removeRecursively();
         return false;
@@ -215,7 +213,7 @@ bool ProjectManager::openProjectFile(const QString &path, QString &error)
     // Every check runs before the open project is replaced: a broken archive
     // must leave the current project as it was.
     QJsonObject document;
-    QFile projectFile(stagingFolder.filePath(kProjectMember));
+    QFile projectFile(stagingFolder.filePath(ProjectFiles::kProjectMember));
     QString parseError;
     if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text)
         || !parseJsonObject(projectFile.readAll(), document, &parseError)) {
@@ -227,16 +225,16 @@ bool ProjectManager::openProjectFile(const QString &path, QString &error)
     }
     projectFile.close();
 
-    m_projectData.fromJson(document.value(kProjectKey).toObject());
+    m_projectData.fromJson(document.value(ProjectKeys::project).toObject());
     m_projectData.strProjectName = QFileInfo(path).completeBaseName();
     if (m_sceneStore)
-        m_sceneStore->loadScene(stagingFolder.filePath(kSceneMember));
+        m_sceneStore->loadScene(stagingFolder.filePath(ProjectFiles::kSceneMember));
     checkStockMaterial();
 
     const QString templatesPath = templatesDir();
     removeFilesIn(templatesPath);
     QDir().mkpath(templatesPath);
-    const QDir archivedTemplates(stagingFolder.filePath(kTemplatesMember));
+    const QDir archivedTemplates(stagingFolder.filePath(ProjectFiles::kTemplatesMember));
     const QStringList archivedFiles = archivedTemplates.entryList(QDir::Files);
     for (const QString &name : archivedFiles) {
         if (QFileInfo(name).suffix() == QLatin1String("json"))
@@ -260,7 +258,7 @@ bool ProjectManager::readProjectThumbnail(const QString &path, QImage &image, QS
         return false;
     }
     QByteArray data;
-    if (!ZipUtil::extractFile(path, kThumbnailMember, data)) {
+    if (!ZipUtil::extractFile(path, ProjectFiles::kThumbnailMember, data)) {
         error = tr("Failed to extract project thumbnail, the project file may be corrupted");
         return false;
     }

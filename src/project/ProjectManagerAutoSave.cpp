@@ -7,6 +7,7 @@
 #include "ProjectManager.h"
 #include "SceneStore.h"
 #include "internal/Log.h"
+#include "internal/ProjectKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,6 @@
 #include <QTimer>
 
 namespace {
-
-const QLatin1String kProjectFile("temp_fenrik.prj");
-const QLatin1String kMarkerFile("temp_fenrik");
-const QLatin1String kSceneFile("temp_fenrik.bin");
-const QLatin1String kProjectKey("project");
 
 QString autoSaveDir()
 {
@@ -43,15 +39,16 @@ QString previousDir()
 bool isCompleteSet(const QString &dirPath)
 {
     const QDir dir(dirPath);
-    return QFileInfo::exists(dir.filePath(kMarkerFile)) && QFileInfo::exists(dir.filePath(kSceneFile))
-           && QFileInfo::exists(dir.filePath(kProjectFile));
+    return QFileInfo::exists(dir.filePath(ProjectFiles::kAutoSaveMarker)) &&
+           QFileInfo::exists(dir.filePath(ProjectFiles::kAutoSaveScene)) &&
+           QFileInfo::exists(dir.filePath(ProjectFiles::kAutoSaveProject));
 }
 
 // The folder that holds the auto-saved project, preferring the current one.
 QString recoveryDir()
 {
     const QString current = autoSaveDir();
-    if (QFileInfo::exists(QDir(current).filePath(kMarkerFile)))
+    if (QFileInfo::exists(QDir(current).filePath(ProjectFiles::kAutoSaveMarker)))
         return current;
     if (isCompleteSet(previousDir()))
         return previousDir();
@@ -71,7 +68,7 @@ void ProjectManager::sltAutoSaveProject()
     QDir().mkpath(pending);
     const QDir pendingFolder(pending);
 
-    QFile projectFile(pendingFolder.filePath(kProjectFile));
+    QFile projectFile(pendingFolder.filePath(ProjectFiles::kAutoSaveProject));
     if (!projectFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         qCWarning(lcProject) << "Auto-save cannot write" << projectFile.fileName() << ":"
                              << projectFile.errorString();
@@ -79,17 +76,17 @@ void ProjectManager::sltAutoSaveProject()
         return;
     }
     QJsonObject document;
-    document.insert(kProjectKey, m_projectData.toJson());
+    document.insert(ProjectKeys::project, m_projectData.toJson());
     const QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Indented);
     const bool written = projectFile.write(json) == json.size() && projectFile.flush();
     projectFile.close();
 
-    QFile marker(pendingFolder.filePath(kMarkerFile));
+    QFile marker(pendingFolder.filePath(ProjectFiles::kAutoSaveMarker));
     const bool markerWritten = marker.open(QIODevice::WriteOnly);
     marker.close();
 
     if (m_sceneStore)
-        m_sceneStore->saveScene(pendingFolder.filePath(kSceneFile));
+        m_sceneStore->saveScene(pendingFolder.filePath(ProjectFiles::kAutoSaveScene));
 
     if (!written || !markerWritten || !isCompleteSet(pending)) {
         // Keep the previous set and try again at the next tick.
@@ -129,13 +126,13 @@ bool ProjectManager::openAutoSaveProject(QString &error)
 {
     error.clear();
     const QDir folder(recoveryDir());
-    if (!QFileInfo::exists(folder.filePath(kMarkerFile))) {
+    if (!QFileInfo::exists(folder.filePath(ProjectFiles::kAutoSaveMarker))) {
         error = tr("No auto-saved project file found");
         return false;
     }
     // A damaged settings file is refused and kept: restoring it as an empty
     // project would silently replace the user's work by defaults.
-    QFile projectFile(folder.filePath(kProjectFile));
+    QFile projectFile(folder.filePath(ProjectFiles::kAutoSaveProject));
     QJsonObject document;
     if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text)
         || !parseJsonObject(projectFile.readAll(), document)) {
@@ -144,9 +141,9 @@ bool ProjectManager::openAutoSaveProject(QString &error)
     }
     projectFile.close();
 
-    m_projectData.fromJson(document.value(kProjectKey).toObject());
+    m_projectData.fromJson(document.value(ProjectKeys::project).toObject());
     if (m_sceneStore)
-        m_sceneStore->loadScene(folder.filePath(kSceneFile));
+        m_sceneStore->loadScene(folder.filePath(ProjectFiles::kAutoSaveScene));
     checkStockMaterial();
     removeAutoSaveProject();
     m_untitled = true;

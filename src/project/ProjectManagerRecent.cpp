@@ -3,26 +3,25 @@
 
 #include "AppDataPaths.h"
 #include "ProjectManager.h"
+#include "internal/ProjectKeys.h"
 
 #include <QFile>
 #include <QSettings>
 
 namespace {
 
-const QLatin1String kRecentKey("Project/STR_RECENT_JSON");
-
 QStringList readRecent()
 {
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    return settings.value(kRecentKey).toStringList();
+    return settings.value(ProjectSettingsKeys::kRecentFiles).toStringList();
 }
 
 void writeRecent(const QStringList &entries)
 {
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    settings.setValue(kRecentKey, entries);
+    settings.setValue(ProjectSettingsKeys::kRecentFiles, entries);
 }
 
 void dropOldest(QStringList &entries)

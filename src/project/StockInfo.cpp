@@ -1,30 +1,33 @@
 #include "StockInfo.h"
 
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<StockInfo> RecordFields::fields<StockInfo>()
+{
+    using R = StockInfo;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::StockShape>(Key::StockShape),
+        field<&R::length>(Key::length),
+        field<&R::width>(Key::width),
+        field<&R::height>(Key::height),
+        field<&R::diameter>(Key::diameter),
+        field<&R::bUsingMaterialSize>(Key::bUsingMaterialSize),
+        field<&R::material>(Key::material),
+        field<&R::materialobj>(Key::materialobj),
+        field<&R::materialspec>(Key::materialspec),
+    };
+}
+
 QJsonObject StockInfo::toJson() const
 {
     QJsonObject obj;
-    obj.insert(QStringLiteral("length"), length);
-    obj.insert(QStringLiteral("width"), width);
-    obj.insert(QStringLiteral("height"), height);
-    obj.insert(QStringLiteral("diameter"), diameter);
-    obj.insert(QStringLiteral("bUsingMaterialSize"), bUsingMaterialSize);
-    obj.insert(QStringLiteral("StockShape"), StockShape);
-    obj.insert(QStringLiteral("material"), material.toJson());
-    obj.insert(QStringLiteral("materialobj"), materialobj.toJson());
-    obj.insert(QStringLiteral("materialspec"), materialspec.toJson());
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void StockInfo::fromJson(const QJsonObject &obj)
 {
-    StockShape = obj.value(QStringLiteral("StockShape")).toInt();
-    length = obj.value(QStringLiteral("length")).toDouble();
-    width = obj.value(QStringLiteral("width")).toDouble();
-    height = obj.value(QStringLiteral("height")).toDouble();
-    diameter = obj.value(QStringLiteral("diameter")).toDouble();
-    bUsingMaterialSize = obj.value(QStringLiteral("bUsingMaterialSize")).toBool();
-    // A missing member reads as an empty object, so its record becomes empty.
-    material.fromJson(obj.value(QStringLiteral("material")).toObject());
-    materialobj.fromJson(obj.value(QStringLiteral("materialobj")).toObject());
-    materialspec.fromJson(obj.value(QStringLiteral("materialspec")).toObject());
+    RecordFields::read(*this, obj);
 }

@@ -102,6 +102,8 @@ public:
     void setDrillDiameter(double value) { drillDiameter = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     QString id;
     QString gID;
     QString toolName;

@@ -29,6 +29,8 @@ public:
     void setParentId(const QString &value) { parentId = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     QList<Tool> tools;
     QString name;
     QString groupId;

@@ -3,6 +3,7 @@
 #include "FileUtil.h"
 #include "ZipUtil.h"
 #include "internal/Log.h"
+#include "internal/ZipEntries.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-const char *const kNameCodec = "UTF-8";
 const char *const kLogAddInZip = "=====[FILE ADD IN ZIP]=====";
 const char *const kLogPolicy = "policy:";
 
@@ -45,7 +45,7 @@ public:
         m_zip.setAutoClose(false);
         m_zip.setZip64Enabled(true);
         m_zip.setUtf8Enabled(true);
-        m_zip.setFileNameCodec(kNameCodec);
+        ZipEntries::useUtf8Names(m_zip);
     }
 
     ~Writer()
@@ -108,12 +108,6 @@ private:
     bool m_done = false;
 };
 
-bool openReader(QuaZip &zip)
-{
-    zip.setFileNameCodec(kNameCodec);
-    return zip.open(QuaZip::mdUnzip);
-}
-
 // Reads the current entry whole; false when it is damaged.
 bool readCurrent(QuaZip &zip, QByteArray &data)
 {
@@ -140,11 +134,6 @@ QString lastPathPart(const QString &path)
     return path.split(QLatin1Char('/')).last();
 }
 
-bool isFolderEntry(const QString &name)
-{
-    return name.endsWith(QLatin1Char('/'));
-}
-
 bool decompressImpl(const QString &zipPath, const QString &destDir, bool createParents)
 {
     qCDebug(lcZip).noquote() << "decompress" << zipPath << destDir;
@@ -156,7 +145,7 @@ bool decompressImpl(const QString &zipPath, const QString &destDir, bool createP
         return true;
 
     QuaZip zip(zipPath);
-    if (!openReader(zip)) {
+    if (!ZipEntries::openForReading(zip)) {
         qCDebug(lcZip).noquote() << "cannot open" << zipPath;
         return false;
     }
@@ -172,7 +161,7 @@ bool decompressImpl(const QString &zipPath, const QString &destDir, bool createP
             allGood = false;
             continue;
         }
-        if (isFolderEntry(name)) {
+        if (ZipEntries::isFolder(name)) {
             qCDebug(lcZip).noquote()
                 << (createParents ? "======[CREATE DIR]" : "CREATE THE PATH") << target;
             if (!QDir().mkpath(target))
@@ -356,7 +345,7 @@ bool zipData(const QString &zipPath, const QString &entryName, const QByteArray 
 QByteArray readZipEntry(const QString &zipPath, const QString &entryName)
 {
     QuaZip zip(zipPath);
-    if (!QFileInfo::exists(zipPath) || !openReader(zip) ||
+    if (!QFileInfo::exists(zipPath) || !ZipEntries::openForReading(zip) ||
         !zip.setCurrentFile(entryName, QuaZip::csSensitive))
         return QByteArray();
     QByteArray data;
@@ -370,7 +359,7 @@ QStringList listZipEntries(const QString &zipPath)
     qCDebug(lcZip).noquote() << "[SHOW ZIP FILE]=============================================";
     QStringList names;
     QuaZip zip(zipPath);
-    if (QFileInfo::exists(zipPath) && openReader(zip))
+    if (QFileInfo::exists(zipPath) && ZipEntries::openForReading(zip))
         names = zip.getFileNameList();
     for (const QString &name : qAsConst(names))
         qCDebug(lcZip).noquote() << "======[SHOW]" << name;
@@ -381,12 +370,12 @@ QStringList listZipEntries(const QString &zipPath)
 QStringList listZipFileEntries(const QString &zipPath)
 {
     QuaZip zip(zipPath);
-    if (!QFileInfo::exists(zipPath) || !openReader(zip))
+    if (!QFileInfo::exists(zipPath) || !ZipEntries::openForReading(zip))
         return {};
     QStringList files;
     const QStringList names = zip.getFileNameList();
     for (const QString &name : names) {
-        if (!isFolderEntry(name))
+        if (!ZipEntries::isFolder(name))
             files.append(name);
     }
     return files;

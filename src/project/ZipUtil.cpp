@@ -1,6 +1,7 @@
 #include "ZipUtil.h"
 
 #include "internal/Log.h"
+#include "internal/ZipEntries.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -29,7 +30,6 @@ constexpr qint64 kSpaceMargin = 10 * 1024 * 1024;
 constexpr qint64 kFullDiskSlack = kBufferSize;
 // Skipped files named in a user message; the log has the complete list.
 constexpr int kMaxNamesInMessage = 5;
-const char *const kNameCodec = "UTF-8";
 
 const char *const kMsgSourceMissing =
     QT_TRANSLATE_NOOP("ZipUtil", "Source directory not found: %1");
@@ -98,11 +98,6 @@ CopyResult copyStream(QIODevice &in, QIODevice &out, CopyBuffer &buffer)
     }
 }
 
-void configureNames(QuaZip &zip)
-{
-    zip.setFileNameCodec(kNameCodec);
-}
-
 // An archive under construction. It is written to a temporary file beside the
 // target, unbuffered so every write error reaches the zip library at once, and
 // renamed over the target only by commit(); destroying it uncommitted removes
@@ -115,7 +110,7 @@ public:
         m_zip.setAutoClose(false);
         m_zip.setZip64Enabled(true);
         m_zip.setUtf8Enabled(true);
-        configureNames(m_zip);
+        ZipEntries::useUtf8Names(m_zip);
     }
 
     ~ArchiveWriter()
@@ -219,9 +214,18 @@ bool replaceFile(const QString &from, const QString &to)
     return true;
 }
 
-bool isFolderEntry(const QString &entryName)
+// Opens the archive with entryName as its current entry; logs why not.
+bool openAtEntry(QuaZip &zip, const QString &zipPath, const QString &entryName)
 {
-    return entryName.endsWith(QLatin1Char('/'));
+    if (!ZipEntries::openForReading(zip)) {
+        qCWarning(lcZip) << "ZipUtil::extractFile" << kLogOpenZipFailed << zipPath;
+        return false;
+    }
+    if (!zip.setCurrentFile(entryName, QuaZip::csDefault)) {
+        qCWarning(lcZip) << zipPath << kLogEntryNotFound << entryName;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -431,8 +435,7 @@ bool ZipUtil::extractAll(const QString &zipPath, const QString &destDir)
     if (isEmptyArchive(zipPath))
         return true;
     QuaZip zip(zipPath);
-    configureNames(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (!ZipEntries::openForReading(zip)) {
         qCWarning(lcZip) << "ZipUtil::extractAll" << kLogOpenZipFailed << zipPath;
         return false;
     }
@@ -453,7 +456,7 @@ bool ZipUtil::extractAll(const QString &zipPath, const QString &destDir)
             allGood = false;
             continue;
         }
-        if (isFolderEntry(info.name)) {
+        if (ZipEntries::isFolder(info.name)) {
             if (!QDir().mkpath(target)) {
                 qCWarning(lcZip) << kLogCreateDirFailed << target;
                 allGood = false;
@@ -480,15 +483,8 @@ bool ZipUtil::extractAll(const QString &zipPath, const QString &destDir)
 bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName, QByteArray &data)
 {
     QuaZip zip(zipPath);
-    configureNames(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        qCWarning(lcZip) << "ZipUtil::extractFile" << kLogOpenZipFailed << zipPath;
+    if (!openAtEntry(zip, zipPath, entryName))
         return false;
-    }
-    if (!zip.setCurrentFile(entryName, QuaZip::csDefault)) {
-        qCWarning(lcZip) << zipPath << kLogEntryNotFound << entryName;
-        return false;
-    }
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly)) {
         qCWarning(lcZip) << kLogEntryStreamFailed << entryName;
@@ -508,15 +504,8 @@ bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName,
                           const QString &targetPath)
 {
     QuaZip zip(zipPath);
-    configureNames(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        qCWarning(lcZip) << "ZipUtil::extractFile" << kLogOpenZipFailed << zipPath;
+    if (!openAtEntry(zip, zipPath, entryName))
         return false;
-    }
-    if (!zip.setCurrentFile(entryName, QuaZip::csDefault)) {
-        qCWarning(lcZip) << zipPath << kLogEntryNotFound << entryName;
-        return false;
-    }
     if (!ensureParentDirectory(targetPath))
         return false;
     QuaZipFile entry(&zip);
@@ -549,8 +538,7 @@ bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName,
 bool ZipUtil::fileExistsInZip(const QString &zipPath, const QString &entryName)
 {
     QuaZip zip(zipPath);
-    configureNames(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (!ZipEntries::openForReading(zip)) {
         qCWarning(lcZip) << "ZipUtil::fileExistsInZip" << kLogOpenZipFailed << zipPath;
         return false;
     }
@@ -562,15 +550,14 @@ QStringList ZipUtil::getFileList(const QString &zipPath)
     if (isEmptyArchive(zipPath))
         return {};
     QuaZip zip(zipPath);
-    configureNames(zip);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (!ZipEntries::openForReading(zip)) {
         qCWarning(lcZip) << "ZipUtil::getFileList" << kLogOpenZipFailed << zipPath;
         return {};
     }
     QStringList names;
     const QStringList all = zip.getFileNameList();
     for (const QString &name : all) {
-        if (!isFolderEntry(name))
+        if (!ZipEntries::isFolder(name))
             names.append(name);
     }
     return names;
@@ -674,7 +661,7 @@ bool ZipUtil::addFileToZip(const QString &zipPath, const QString &filePath,
     }
 
     QuaZip zip(copy.fileName());
-    configureNames(zip);
+    ZipEntries::useUtf8Names(zip);
     zip.setZip64Enabled(true);
     zip.setUtf8Enabled(true);
     if (!zip.open(QuaZip::mdAdd)) {

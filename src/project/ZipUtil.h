@@ -16,6 +16,8 @@ enum ZipErrorCode : int
     ZipFileInUse = 4,
     ZipDiskFull = 5,
     ZipLibraryError = 6,
+    // Not returned by ZipUtil; reported as a failure to create the archive.
+    ZipCannotCreateArchive = 7,
     ZipWriteInterrupted = 8,
     ZipUnknownError = 9,
 };

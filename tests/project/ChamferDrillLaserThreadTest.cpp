@@ -12,6 +12,8 @@
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
 
+#include "RecordTestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -26,23 +28,9 @@
 #include <vector>
 
 using fenrik::test::jsonEqual;
+using fenrik::test::ownMembers;
 
 namespace {
-
-// Keys written by the common part of every record; the rest belong to the record class.
-// clang-format off
-const QStringList kBaseKeys = {
-    "id", "type", "pathName", "showstate", "depth", "safe", "tools", "selectedmeshes",
-    "nSelectObjCount", "emPathState", "dPathAngle", "processingTime", "gcodemeshuuidmap",
-    "stepmesh_face_selection_map"};
-// clang-format on
-
-QJsonObject ownKeys(QJsonObject full)
-{
-    for (const QString &key : kBaseKeys)
-        full.remove(key);
-    return full;
-}
 
 // What a float field is written as.
 double widened(float value)
@@ -543,14 +531,14 @@ TEST_P(RecordKind, NewRecordHasItsTypeCodeAndDefaults)
     EXPECT_EQ(record->getType(), kind.typeCode);
     const QJsonObject json = record->toJson();
     EXPECT_EQ(json.value("type").toInt(-1), kind.typeCode);
-    EXPECT_TRUE(jsonEqual(kind.defaultKeys, ownKeys(json)));
+    EXPECT_TRUE(jsonEqual(kind.defaultKeys, ownMembers(json)));
 }
 
 TEST_P(RecordKind, WritesEachValueUnderItsOwnKey)
 {
     const Kind &kind = GetParam();
     const auto record = filled(kind);
-    EXPECT_TRUE(jsonEqual(kind.filledKeys, ownKeys(record->toJson())));
+    EXPECT_TRUE(jsonEqual(kind.filledKeys, ownMembers(record->toJson())));
     // The getters report the same values the writer stores.
     EXPECT_TRUE(jsonEqual(kind.filledKeys, kind.viaAccessors(*record)));
 }
@@ -572,7 +560,7 @@ TEST_P(RecordKind, AbsentKeysReadAsZeroNotAsDefaults)
     const auto record = filled(kind);
     record->fromJson(QJsonObject{{"type", kind.typeCode}});
     EXPECT_EQ(record->getType(), kind.typeCode);
-    EXPECT_TRUE(jsonEqual(kind.afterEmptyRead, ownKeys(record->toJson())));
+    EXPECT_TRUE(jsonEqual(kind.afterEmptyRead, ownMembers(record->toJson())));
 }
 
 TEST_P(RecordKind, CopyKeepsParametersAndDropsGenerationResults)

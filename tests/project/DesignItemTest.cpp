@@ -6,6 +6,8 @@
 #include "support/JsonCompare.h"
 #include "support/QtPrinters.h"
 
+#include "RecordTestSupport.h"
+
 #include <QColor>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,16 +21,9 @@
 #include <string>
 
 using fenrik::test::jsonEqual;
+using fenrik::test::parseObject;
 
 namespace {
-
-QJsonObject parseObject(const char *text)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    return doc.object();
-}
 
 bool isBracedUuid(const std::string &id)
 {

@@ -9,6 +9,8 @@
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
 
+#include "RecordTestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,42 +25,16 @@
 #include <typeinfo>
 
 using fenrik::test::jsonEqual;
+using fenrik::test::parseObject;
 
 namespace {
-
-QJsonObject parseObject(const char *text)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    return doc.object();
-}
-
-const char *const kBaseKeys[] = {
-    "id",
-    "type",
-    "pathName",
-    "showstate",
-    "depth",
-    "safe",
-    "tools",
-    "selectedmeshes",
-    "nSelectObjCount",
-    "emPathState",
-    "dPathAngle",
-    "processingTime",
-    "gcodemeshuuidmap",
-    "stepmesh_face_selection_map",
-};
 
 // The base keys `record` writes, plus `own`; anything else the record writes
 // shows up as a difference.
 QJsonObject baseKeysWith(const Paths &record, const QJsonObject &own = {})
 {
     const QJsonObject written = record.toJson();
-    QJsonObject obj;
-    for (const char *key : kBaseKeys)
-        obj.insert(QLatin1String(key), written.value(QLatin1String(key)));
+    QJsonObject obj = fenrik::test::baseMembers(written);
     for (auto it = own.begin(); it != own.end(); ++it)
         obj.insert(it.key(), it.value());
     return obj;
@@ -70,7 +46,7 @@ const char *const kZeroRamping =
 // One record class: how to make it, its own keys holding values unlike the
 // defaults, what a new record writes, and what an object without its own keys
 // reads as.
-struct RecordCase
+struct FourAxisKindCase
 {
     const char *name;
     std::function<std::unique_ptr<Paths>()> make;
@@ -86,7 +62,7 @@ QString withZeroRamping(const char *text)
     return QString::fromUtf8(text).replace(QStringLiteral("@RAMP"), QLatin1String(kZeroRamping));
 }
 
-std::vector<RecordCase> recordCases()
+std::vector<FourAxisKindCase> fourAxisKindCases()
 {
     return {
         {"TangentialCut", [] { return std::make_unique<TangentialCutPath>(); }, 17,
@@ -175,12 +151,12 @@ std::vector<RecordCase> recordCases()
     };
 }
 
-void PrintTo(const RecordCase &c, std::ostream *os)
+void PrintTo(const FourAxisKindCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class TangentialFourAxisVCarveKinds : public ::testing::TestWithParam<RecordCase>
+class TangentialFourAxisVCarveKinds : public ::testing::TestWithParam<FourAxisKindCase>
 {
 };
 
@@ -191,7 +167,7 @@ QJsonObject parse(const QString &text)
 
 TEST_P(TangentialFourAxisVCarveKinds, NewRecordWritesItsTypeAndDefaults)
 {
-    const RecordCase &c = GetParam();
+    const FourAxisKindCase &c = GetParam();
     const std::unique_ptr<Paths> record = c.make();
     EXPECT_EQ(record->getType(), c.typeCode);
     EXPECT_TRUE(jsonEqual(baseKeysWith(*record, parse(c.defaults)), record->toJson()));
@@ -199,7 +175,7 @@ TEST_P(TangentialFourAxisVCarveKinds, NewRecordWritesItsTypeAndDefaults)
 
 TEST_P(TangentialFourAxisVCarveKinds, WritesBackEveryOwnKeyItRead)
 {
-    const RecordCase &c = GetParam();
+    const FourAxisKindCase &c = GetParam();
     const std::unique_ptr<Paths> record = c.make();
     const QJsonObject stored = baseKeysWith(*record, parse(c.ownKeys));
     record->fromJson(stored);
@@ -208,7 +184,7 @@ TEST_P(TangentialFourAxisVCarveKinds, WritesBackEveryOwnKeyItRead)
 
 TEST_P(TangentialFourAxisVCarveKinds, ProjectReaderRebuildsTheSameClass)
 {
-    const RecordCase &c = GetParam();
+    const FourAxisKindCase &c = GetParam();
     const std::unique_ptr<Paths> record = c.make();
     record->fromJson(baseKeysWith(*record, parse(c.ownKeys)));
 
@@ -223,7 +199,7 @@ TEST_P(TangentialFourAxisVCarveKinds, ProjectReaderRebuildsTheSameClass)
 // defaults ("groupid" -1, "retractLayerDepth" 2), and lists are emptied.
 TEST_P(TangentialFourAxisVCarveKinds, MissingOwnKeysReadAsZero)
 {
-    const RecordCase &c = GetParam();
+    const FourAxisKindCase &c = GetParam();
     const std::unique_ptr<Paths> record = c.make();
     record->fromJson(baseKeysWith(*record, parse(c.ownKeys)));
 
@@ -233,7 +209,7 @@ TEST_P(TangentialFourAxisVCarveKinds, MissingOwnKeysReadAsZero)
 
 TEST_P(TangentialFourAxisVCarveKinds, DuplicateIsSameClassWithSameParameters)
 {
-    const RecordCase &c = GetParam();
+    const FourAxisKindCase &c = GetParam();
     const std::unique_ptr<Paths> record = c.make();
     QJsonObject stored = baseKeysWith(*record, parse(c.ownKeys));
     stored.insert(QStringLiteral("emPathState"), 1);
@@ -256,8 +232,8 @@ TEST_P(TangentialFourAxisVCarveKinds, DuplicateIsSameClassWithSameParameters)
     EXPECT_TRUE(jsonEqual(record->toJson(), copy->toJson(), results));
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, TangentialFourAxisVCarveKinds, ::testing::ValuesIn(recordCases()),
-                         [](const ::testing::TestParamInfo<RecordCase> &param) {
+INSTANTIATE_TEST_SUITE_P(Records, TangentialFourAxisVCarveKinds, ::testing::ValuesIn(fourAxisKindCases()),
+                         [](const ::testing::TestParamInfo<FourAxisKindCase> &param) {
                              return std::string(param.param.name);
                          });
 

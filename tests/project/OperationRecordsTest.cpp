@@ -16,24 +16,33 @@ using fenrik::test::jsonEqual;
 
 namespace {
 
-struct Kind
+struct TypeClass
 {
     int type;
     const char *className;
     QJsonObject extra; // keys that select the class for the shared code
 };
 
-const Kind kKinds[] = {
-    {0, "Pocket2DPath", {}},         {1, "Contour2DPath", {}},
-    {2, "Drill2DPath", {}},          {3, "LaserImagePath", {}},
-    {4, "LaserVectorPath", {}},      {5, "VCarvePath", {}},
-    {6, "Relief3DPath", {}},         {7, "Pocket3DPath", {}},
-    {8, "Contour3DPath", {}},        {9, "Thread2DPath", {}},
-    {10, "Drill3DPath", {}},         {11, "RotationReliefPath", {}},
-    {12, "Thread3DPath", {}},        {13, "Chamfer2DPath", {}},
-    {14, "Chamfer3DPath", {}},       {15, "RotationV4DPath", {{"rotationV4D", true}}},
+const TypeClass kTypeClasses[] = {
+    {0, "Pocket2DPath", {}},
+    {1, "Contour2DPath", {}},
+    {2, "Drill2DPath", {}},
+    {3, "LaserImagePath", {}},
+    {4, "LaserVectorPath", {}},
+    {5, "VCarvePath", {}},
+    {6, "Relief3DPath", {}},
+    {7, "Pocket3DPath", {}},
+    {8, "Contour3DPath", {}},
+    {9, "Thread2DPath", {}},
+    {10, "Drill3DPath", {}},
+    {11, "RotationReliefPath", {}},
+    {12, "Thread3DPath", {}},
+    {13, "Chamfer2DPath", {}},
+    {14, "Chamfer3DPath", {}},
+    {15, "RotationV4DPath", {{"rotationV4D", true}}},
     {15, "RotationVReliefPath", {{"pocket_strategy", 1}}},
-    {16, "VToolPath", {}},           {17, "TangentialCutPath", {}},
+    {16, "VToolPath", {}},
+    {17, "TangentialCutPath", {}},
 };
 
 // Keys whose values pick the record class; they are kept as they are.
@@ -73,7 +82,7 @@ QJsonValue changed(const QJsonValue &value, int &counter)
     }
 }
 
-QJsonObject filledRecordJson(const Kind &kind)
+QJsonObject filledRecordJson(const TypeClass &kind)
 {
     QJsonObject select = kind.extra;
     select.insert("type", kind.type);
@@ -94,7 +103,7 @@ QJsonObject filledRecordJson(const Kind &kind)
 
 TEST(OperationRecords, DispatchByTypeCode)
 {
-    for (const Kind &kind : kKinds) {
+    for (const TypeClass &kind : kTypeClasses) {
         QJsonObject obj = kind.extra;
         obj.insert("type", kind.type);
         EXPECT_EQ(Paths::kindNameForJson(obj), kind.className) << kind.type;
@@ -114,7 +123,7 @@ TEST(OperationRecords, DispatchByTypeCode)
 
 TEST(OperationRecords, EveryClassKeepsEveryValueThroughTheProjectReader)
 {
-    for (const Kind &kind : kKinds) {
+    for (const TypeClass &kind : kTypeClasses) {
         SCOPED_TRACE(kind.className);
         const QJsonObject stored = filledRecordJson(kind);
 
@@ -139,7 +148,7 @@ TEST(OperationRecords, EveryClassKeepsEveryValueThroughTheProjectReader)
 
 TEST(OperationRecords, NewRecordsCarryTheirTypeCodeAndAFreshId)
 {
-    for (const Kind &kind : kKinds) {
+    for (const TypeClass &kind : kTypeClasses) {
         std::unique_ptr<Paths> a = Paths::createForType(kind.type);
         std::unique_ptr<Paths> b = Paths::createForType(kind.type);
         ASSERT_NE(a, nullptr);

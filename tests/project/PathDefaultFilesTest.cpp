@@ -4,6 +4,8 @@
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 
+#include "ProjectTestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,7 @@
 #endif
 
 using fenrik::test::jsonEqual;
+using fenrik::test::readAll;
 using fenrik::test::TempAppData;
 
 namespace {
@@ -37,12 +40,6 @@ struct DefaultsPath : Paths
 QByteArray jsonText(const QJsonObject &obj)
 {
     return QJsonDocument(obj).toJson();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Collects the project library's log lines for the lifetime of the object.
@@ -103,8 +100,6 @@ protected:
 
     TempAppData appData;
 };
-
-} // namespace
 
 TEST(PathDefaultFileNames, OneFilePerTypeCode)
 {
@@ -295,3 +290,5 @@ TEST_F(PathDefaultFiles, FailedWriteKeepsThePreviousFile)
     GTEST_SKIP() << "needs a file size limit";
 #endif
 }
+
+} // namespace

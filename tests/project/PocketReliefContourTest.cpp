@@ -16,6 +16,8 @@
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
 
+#include "RecordTestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,47 +33,14 @@
 #include <typeinfo>
 #include <vector>
 
+using fenrik::test::baseMembers;
 using fenrik::test::jsonEqual;
+using fenrik::test::ownMembers;
 
 namespace {
 
-// Keys the base record writes; every other key belongs to the record class.
-const QStringList kBaseKeys = {
-    "id",
-    "type",
-    "pathName",
-    "showstate",
-    "depth",
-    "safe",
-    "tools",
-    "selectedmeshes",
-    "nSelectObjCount",
-    "emPathState",
-    "dPathAngle",
-    "processingTime",
-    "gcodemeshuuidmap",
-    "stepmesh_face_selection_map",
-};
-
 // 0.1 stored in single precision and widened again.
 constexpr double kWidenedTenth = 0.10000000149011612;
-
-QJsonObject ownMembers(QJsonObject obj)
-{
-    for (const QString &key : kBaseKeys)
-        obj.remove(key);
-    return obj;
-}
-
-QJsonObject baseMembers(const QJsonObject &obj)
-{
-    QJsonObject base;
-    for (const QString &key : kBaseKeys) {
-        if (obj.contains(key))
-            base.insert(key, obj.value(key));
-    }
-    return base;
-}
 
 PathRamping sampleRamping()
 {

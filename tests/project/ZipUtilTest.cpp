@@ -3,6 +3,8 @@
 
 #include <support/QtPrinters.h>
 
+#include "ProjectTestSupport.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -26,13 +28,9 @@
 #include <unistd.h>
 #endif
 
-namespace {
+using fenrik::test::readAll;
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+namespace {
 
 void writeFile(const QString &path, const QByteArray &data)
 {

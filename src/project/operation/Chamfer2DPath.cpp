@@ -1,38 +1,27 @@
-#include "Chamfer2DPath.h"
+#include "operation/Chamfer2DPath.h"
 
-#include <QJsonValue>
+#include "internal/RecordFields.h"
 
-namespace {
-const QLatin1String kChamferTipOffset("chamferTipOffset");
-const QLatin1String kContourPosition("contourPosition");
-const QLatin1String kWorkDirection("workDirection");
-const QLatin1String kPathOrder("pathOrder");
-const QLatin1String kGroupId("groupid");
-const QLatin1String kEnableStartPosition("bEnableStartPosition");
-constexpr int kTypeCode = 13;
-} // namespace
+template <> FieldTable::Fields<Chamfer2DPath> RecordFields::fields<Chamfer2DPath>()
+{
+    using FieldTable::field;
+    return FieldTable::join<Chamfer2DPath>({
+        chamfer<Chamfer2DPath>(),
+        {field<&Chamfer2DPath::groupid>(ProjectKeys::groupid)},
+    });
+}
 
-Chamfer2DPath::Chamfer2DPath() : Paths(kTypeCode) {}
+Chamfer2DPath::Chamfer2DPath() : Paths(PathType::kChamfer2D) {}
 
 QJsonObject Chamfer2DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();
-    obj.insert(kChamferTipOffset, chamferTipOffset);
-    obj.insert(kContourPosition, contourPosition);
-    obj.insert(kWorkDirection, workDirection);
-    obj.insert(kPathOrder, pathOrder);
-    obj.insert(kGroupId, groupid);
-    obj.insert(kEnableStartPosition, bEnableStartPosition);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Chamfer2DPath::fromJson(const QJsonObject &obj)
 {
     Paths::fromJson(obj);
-    chamferTipOffset = obj.value(kChamferTipOffset).toDouble();
-    contourPosition = obj.value(kContourPosition).toInt();
-    workDirection = obj.value(kWorkDirection).toInt();
-    pathOrder = obj.value(kPathOrder).toInt();
-    groupid = obj.value(kGroupId).toInt();
-    bEnableStartPosition = obj.value(kEnableStartPosition).toBool();
+    RecordFields::read(*this, obj);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Paths.h"
+#include <project/Paths.h>
 
 #include <QJsonObject>
 
@@ -41,6 +41,8 @@ public:
     int groupid = -1;
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int contourPosition = 0;
     int workDirection = 0;
     int pathOrder = 0;

@@ -1,27 +1,22 @@
-#include "Chamfer3DPath.h"
+#include "operation/Chamfer3DPath.h"
 
-#include "../internal/JsonLists.h"
+#include "internal/RecordFields.h"
 
-#include <QJsonArray>
-#include <QJsonValue>
+template <> FieldTable::Fields<Chamfer3DPath> RecordFields::fields<Chamfer3DPath>()
+{
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return FieldTable::join<Chamfer3DPath>({
+        chamfer<Chamfer3DPath>(),
+        {
+            field<&Chamfer3DPath::alreadyChamfer>(Key::alreadyChamfer),
+            field<&Chamfer3DPath::chamferClearance>(Key::chamferClearance),
+        },
+        modelChoice<Chamfer3DPath>(),
+    });
+}
 
-namespace {
-const QLatin1String kChamferTipOffset("chamferTipOffset");
-const QLatin1String kAlreadyChamfer("alreadyChamfer");
-const QLatin1String kChamferClearance("chamferClearance");
-const QLatin1String kContourPosition("contourPosition");
-const QLatin1String kWorkDirection("workDirection");
-const QLatin1String kPathOrder("pathOrder");
-const QLatin1String kEnableStartPosition("bEnableStartPosition");
-const QLatin1String kContourMeshIds("lstContourMeshID");
-const QLatin1String kModelMeshIds("lstModelMeshID");
-const QLatin1String kModelObjCount("nModelObjCount");
-const QLatin1String kSelectModel("selectModel");
-constexpr int kTypeCode = 14;
-
-} // namespace
-
-Chamfer3DPath::Chamfer3DPath() : Paths(kTypeCode) {}
+Chamfer3DPath::Chamfer3DPath() : Paths(PathType::kChamfer3D) {}
 
 Chamfer3DPath::Chamfer3DPath(const Chamfer3DPath &other)
     : Paths(other), chamferTipOffset(other.chamferTipOffset), alreadyChamfer(other.alreadyChamfer),
@@ -49,32 +44,12 @@ void Chamfer3DPath::setModelMeshIds(const std::vector<std::string> &value)
 QJsonObject Chamfer3DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();
-    obj.insert(kChamferTipOffset, chamferTipOffset);
-    obj.insert(kAlreadyChamfer, alreadyChamfer);
-    obj.insert(kChamferClearance, chamferClearance);
-    obj.insert(kContourPosition, contourPosition);
-    obj.insert(kWorkDirection, workDirection);
-    obj.insert(kPathOrder, pathOrder);
-    obj.insert(kEnableStartPosition, bEnableStartPosition);
-    obj.insert(kContourMeshIds, JsonLists::utf8ToJson(lstContourMeshID));
-    obj.insert(kModelMeshIds, JsonLists::utf8ToJson(lstModelMeshID));
-    obj.insert(kModelObjCount, nModelObjCount);
-    obj.insert(kSelectModel, selectModel);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Chamfer3DPath::fromJson(const QJsonObject &obj)
 {
     Paths::fromJson(obj);
-    chamferTipOffset = obj.value(kChamferTipOffset).toDouble();
-    alreadyChamfer = obj.value(kAlreadyChamfer).toBool();
-    chamferClearance = obj.value(kChamferClearance).toDouble();
-    contourPosition = obj.value(kContourPosition).toInt();
-    workDirection = obj.value(kWorkDirection).toInt();
-    pathOrder = obj.value(kPathOrder).toInt();
-    bEnableStartPosition = obj.value(kEnableStartPosition).toBool();
-    lstContourMeshID = JsonLists::utf8FromJson(obj.value(kContourMeshIds));
-    lstModelMeshID = JsonLists::utf8FromJson(obj.value(kModelMeshIds));
-    nModelObjCount = obj.value(kModelObjCount).toInt();
-    selectModel = obj.value(kSelectModel).toBool();
+    RecordFields::read(*this, obj);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Paths.h"
+#include <project/Paths.h>
 
 #include <QJsonObject>
 
@@ -66,6 +66,8 @@ public:
     std::array<std::vector<std::string>, 4> sceneNameLists;
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int contourPosition = 0;
     int workDirection = 0;
     int pathOrder = 0;

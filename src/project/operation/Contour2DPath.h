@@ -1,9 +1,9 @@
 #pragma once
 
-#include "../Paths.h"
-#include "PathRamping.h"
-#include "PathTabs.h"
-#include "SupportTabInfo.h"
+#include <project/Paths.h>
+#include <project/operation/PathRamping.h>
+#include <project/operation/PathTabs.h>
+#include <project/operation/SupportTabInfo.h>
 
 #include <QJsonObject>
 #include <QList>
@@ -70,6 +70,8 @@ public:
     double retractLayerDepth = 2.0; // depth per layer of the helical retract
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int contourPosition = 0;
     double offset = 0.0;
     int workDirection = 0;

@@ -1,32 +1,23 @@
-#include "Drill2DPath.h"
+#include "operation/Drill2DPath.h"
 
-#include <QJsonValue>
+#include "internal/RecordFields.h"
 
-namespace {
-const QLatin1String kRetractPosition("retract_position");
-const QLatin1String kRetractDistance("retract_distance");
-const QLatin1String kRetractZ("retract_z");
-const QLatin1String kEnableStartPosition("enablestartposition");
-constexpr int kTypeCode = 2;
-} // namespace
+template <> FieldTable::Fields<Drill2DPath> RecordFields::fields<Drill2DPath>()
+{
+    return drill<Drill2DPath>();
+}
 
-Drill2DPath::Drill2DPath() : Paths(kTypeCode) {}
+Drill2DPath::Drill2DPath() : Paths(PathType::kDrill2D) {}
 
 QJsonObject Drill2DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();
-    obj.insert(kRetractPosition, retract_position);
-    obj.insert(kRetractDistance, retract_distance);
-    obj.insert(kRetractZ, retract_z);
-    obj.insert(kEnableStartPosition, enablestartposition);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Drill2DPath::fromJson(const QJsonObject &obj)
 {
     Paths::fromJson(obj);
-    retract_position = obj.value(kRetractPosition).toInt();
-    retract_distance = obj.value(kRetractDistance).toDouble();
-    retract_z = obj.value(kRetractZ).toDouble();
-    enablestartposition = obj.value(kEnableStartPosition).toBool();
+    RecordFields::read(*this, obj);
 }

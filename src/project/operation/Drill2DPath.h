@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Paths.h"
+#include <project/Paths.h>
 
 #include <QJsonObject>
 
@@ -34,6 +34,8 @@ public:
     void setEnableStartPosition(bool value) { enablestartposition = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int retract_position = 0;
     double retract_distance = 0.0;
     double retract_z = 0.0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Paths.h"
+#include <project/Paths.h>
 
 #include <QJsonObject>
 
@@ -37,6 +37,8 @@ public:
     bool enablestartposition = false;
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int retract_position = 0;
     double retract_distance = 0.0;
     double retract_z = 0.0;

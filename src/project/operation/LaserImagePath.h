@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Paths.h"
+#include <project/Paths.h>
 
 #include <QJsonObject>
 
@@ -50,6 +50,8 @@ public:
     void setPassesNum(int value) { passesnum = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     float speed = 100.0f;
     float laserpower = 20.0f;
     bool forward = true;

@@ -1,31 +1,27 @@
-#include "PathDepth.h"
+#include "operation/PathDepth.h"
 
-#include <QJsonValue>
-#include <QLatin1String>
+#include "internal/RecordFields.h"
 
-namespace {
-
-const QLatin1String kKeyStartDepth("startDepth");
-const QLatin1String kKeyEndDepth("endDepth");
-const QLatin1String kKeyEnableLastLayer("enablelastlayer");
-const QLatin1String kKeyFinishStepDown("finishStepDown");
-
-} // namespace
+template <> FieldTable::Fields<PathDepth> RecordFields::fields<PathDepth>()
+{
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&PathDepth::startDepth>(Key::startDepth),
+        field<&PathDepth::endDepth>(Key::endDepth),
+        field<&PathDepth::enablelastlayer>(Key::enablelastlayer),
+        field<&PathDepth::finishStepDown>(Key::finishStepDown),
+    };
+}
 
 QJsonObject PathDepth::toJson() const
 {
     QJsonObject obj;
-    obj.insert(kKeyStartDepth, startDepth);
-    obj.insert(kKeyEndDepth, endDepth);
-    obj.insert(kKeyEnableLastLayer, enablelastlayer);
-    obj.insert(kKeyFinishStepDown, finishStepDown);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void PathDepth::fromJson(const QJsonObject &obj)
 {
-    startDepth = obj.value(kKeyStartDepth).toDouble();
-    endDepth = obj.value(kKeyEndDepth).toDouble();
-    enablelastlayer = obj.value(kKeyEnableLastLayer).toBool();
-    finishStepDown = obj.value(kKeyFinishStepDown).toDouble();
+    RecordFields::read(*this, obj);
 }

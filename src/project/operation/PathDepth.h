@@ -20,6 +20,8 @@ public:
     void setFinishStepDown(double value) { finishStepDown = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     double startDepth = 0.0;
     double endDepth = 0.0;
     bool enablelastlayer = false;

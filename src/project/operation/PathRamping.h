@@ -22,6 +22,8 @@ public:
     void setRampingdistance(double value) { rampingdistance = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     bool useRamping = false;
     int rampingType = 0;
     double angle = 0.0;

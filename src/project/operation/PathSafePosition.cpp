@@ -1,31 +1,27 @@
-#include "PathSafePosition.h"
+#include "operation/PathSafePosition.h"
 
-#include <QJsonValue>
-#include <QLatin1String>
+#include "internal/RecordFields.h"
 
-namespace {
-
-const QLatin1String kKeySafeZ("safeZ");
-const QLatin1String kKeyStartX("startX");
-const QLatin1String kKeyStartY("startY");
-const QLatin1String kKeyStartZ("startZ");
-
-} // namespace
+template <> FieldTable::Fields<PathSafePosition> RecordFields::fields<PathSafePosition>()
+{
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&PathSafePosition::safeZ>(Key::safeZ),
+        field<&PathSafePosition::startX>(Key::startX),
+        field<&PathSafePosition::startY>(Key::startY),
+        field<&PathSafePosition::startZ>(Key::startZ),
+    };
+}
 
 QJsonObject PathSafePosition::toJson() const
 {
     QJsonObject obj;
-    obj.insert(kKeySafeZ, safeZ);
-    obj.insert(kKeyStartX, startX);
-    obj.insert(kKeyStartY, startY);
-    obj.insert(kKeyStartZ, startZ);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void PathSafePosition::fromJson(const QJsonObject &obj)
 {
-    safeZ = obj.value(kKeySafeZ).toDouble();
-    startX = obj.value(kKeyStartX).toDouble();
-    startY = obj.value(kKeyStartY).toDouble();
-    startZ = obj.value(kKeyStartZ).toDouble();
+    RecordFields::read(*this, obj);
 }

@@ -20,6 +20,8 @@ public:
     void setStartZ(double value) { startZ = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     double safeZ = 0.0;
     double startX = 0.0;
     double startY = 0.0;

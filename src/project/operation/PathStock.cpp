@@ -1,80 +1,55 @@
-#include "PathStock.h"
+#include "operation/PathStock.h"
 
-#include <QJsonValue>
-#include <QLatin1String>
+#include "internal/RecordFields.h"
 
 namespace {
-
-const QLatin1String kKeyLength("length");
-const QLatin1String kKeyWidth("width");
-const QLatin1String kKeyHeight("height");
-const QLatin1String kKeyUnit("unit");
-const QLatin1String kKeyMaterial("material");
-const QLatin1String kKeyDiameter("diameter");
-const QLatin1String kKeyRoundBarLength("roundBarlength");
-const QLatin1String kKeyProcessing4DType("bProcessing4DType");
-const QLatin1String kKeySquareStockShape("bSquareStockShape");
-const QLatin1String kKeyMaterial4d("material4d");
-const QLatin1String kKeyLength4d("length4d");
-const QLatin1String kKeyWidth4d("width4d");
-const QLatin1String kKeyHeight4d("height4d");
 
 // Rotary sizes below 0.01 mm (compared in single precision, as the stock
 // dialogs store them) mean "no rotary stock".
 const double kMinRotarySize = static_cast<double>(0.01f);
 
-double readOr(const QJsonObject &obj, QLatin1String key, QLatin1String fallbackKey)
-{
-    return obj.value(obj.contains(key) ? key : fallbackKey).toDouble();
-}
-
 } // namespace
+
+template <> FieldTable::Fields<PathStock> RecordFields::fields<PathStock>()
+{
+    using FieldTable::Absent;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&PathStock::length>(Key::length),
+        field<&PathStock::width>(Key::width),
+        field<&PathStock::height>(Key::height),
+        field<&PathStock::unit>(Key::unit),
+        field<&PathStock::material>(Key::material),
+        field<&PathStock::diameter>(Key::diameter),
+        field<&PathStock::roundBarlength>(Key::roundBarlength),
+        field<&PathStock::bProcessing4DType>(Key::bProcessing4DType),
+        field<&PathStock::bSquareStockShape>(Key::bSquareStockShape),
+        // Missing rotary values take the three-axis ones.
+        field<&PathStock::material4d>(Key::material4d, Absent::Empty, Key::material),
+        field<&PathStock::length4d>(Key::length4d, Absent::Empty, Key::length),
+        field<&PathStock::width4d>(Key::width4d, Absent::Empty, Key::width),
+        field<&PathStock::height4d>(Key::height4d, Absent::Empty, Key::height),
+    };
+}
 
 QJsonObject PathStock::toJson() const
 {
     QJsonObject obj;
-    obj.insert(kKeyLength, length);
-    obj.insert(kKeyWidth, width);
-    obj.insert(kKeyHeight, height);
-    obj.insert(kKeyUnit, unit);
-    obj.insert(kKeyMaterial, material.toJson());
-    obj.insert(kKeyDiameter, diameter);
-    obj.insert(kKeyRoundBarLength, roundBarlength);
-    obj.insert(kKeyProcessing4DType, bProcessing4DType);
-    obj.insert(kKeySquareStockShape, bSquareStockShape);
-    obj.insert(kKeyMaterial4d, material4d.toJson());
-    obj.insert(kKeyLength4d, length4d);
-    obj.insert(kKeyWidth4d, width4d);
-    obj.insert(kKeyHeight4d, height4d);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void PathStock::fromJson(const QJsonObject &obj)
 {
-    length = obj.value(kKeyLength).toDouble();
-    width = obj.value(kKeyWidth).toDouble();
-    height = obj.value(kKeyHeight).toDouble();
-    unit = obj.value(kKeyUnit).toInt();
-    material.fromJson(obj.value(kKeyMaterial).toObject());
-    diameter = obj.value(kKeyDiameter).toDouble();
-    roundBarlength = obj.value(kKeyRoundBarLength).toDouble();
+    RecordFields::read(*this, obj);
 
     // Files from before rotary stock had neither flag: three-axis, square bar.
-    if (obj.contains(kKeyProcessing4DType) && obj.contains(kKeySquareStockShape)) {
-        bProcessing4DType = obj.value(kKeyProcessing4DType).toBool();
-        bSquareStockShape = obj.value(kKeySquareStockShape).toBool();
-    } else {
+    if (!obj.contains(ProjectKeys::bProcessing4DType) ||
+        !obj.contains(ProjectKeys::bSquareStockShape)) {
         bProcessing4DType = false;
         bSquareStockShape = true;
     }
-
-    // Missing rotary values take the three-axis ones.
-    material4d.fromJson(
-        obj.value(obj.contains(kKeyMaterial4d) ? kKeyMaterial4d : kKeyMaterial).toObject());
-    length4d = readOr(obj, kKeyLength4d, kKeyLength);
-    width4d = readOr(obj, kKeyWidth4d, kKeyWidth);
-    height4d = readOr(obj, kKeyHeight4d, kKeyHeight);
-
     if (length4d < kMinRotarySize && width4d < kMinRotarySize && height4d < kMinRotarySize)
         bProcessing4DType = false;
 }

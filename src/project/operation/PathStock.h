@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PathStockMaterial.h"
+#include <project/operation/PathStockMaterial.h>
 
 #include <QJsonObject>
 
@@ -43,6 +43,8 @@ public:
     void setMaterial4d(const PathStockMaterial &value) { material4d = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     double length = 0.0;
     double width = 0.0;
     double height = 0.0;

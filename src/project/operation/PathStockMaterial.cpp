@@ -1,33 +1,26 @@
-#include "PathStockMaterial.h"
+#include "operation/PathStockMaterial.h"
 
-#include <QJsonValue>
-#include <QLatin1String>
+#include "internal/RecordFields.h"
 
-namespace {
-
-const QLatin1String kKeyId("id");
-const QLatin1String kKeyName("name");
-const QLatin1String kKeyImage("image");
-
-} // namespace
+template <> FieldTable::Fields<PathStockMaterial> RecordFields::fields<PathStockMaterial>()
+{
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&PathStockMaterial::id>(Key::id),
+        field<&PathStockMaterial::name>(Key::name),
+        field<&PathStockMaterial::image, FieldTable::Base64>(Key::image),
+    };
+}
 
 QJsonObject PathStockMaterial::toJson() const
 {
     QJsonObject obj;
-    obj.insert(kKeyId, id);
-    obj.insert(kKeyName, name);
-    // Readers expect null, not "", for a material without a picture.
-    if (image.isEmpty())
-        obj.insert(kKeyImage, QJsonValue(QJsonValue::Null));
-    else
-        obj.insert(kKeyImage, QString::fromLatin1(image.toBase64()));
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void PathStockMaterial::fromJson(const QJsonObject &obj)
 {
-    id = obj.value(kKeyId).toString();
-    name = obj.value(kKeyName).toString();
-    // The lenient decoder skips characters outside the Base64 alphabet.
-    image = QByteArray::fromBase64(obj.value(kKeyImage).toString().toLatin1());
+    RecordFields::read(*this, obj);
 }

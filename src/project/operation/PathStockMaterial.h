@@ -19,6 +19,8 @@ public:
     void setImage(const QByteArray &value) { image = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     QString id;
     QString name;
     QByteArray image; // image file bytes, Base64 in JSON

@@ -1,54 +1,53 @@
-#include "PathTabs.h"
+#include "operation/PathTabs.h"
 
-#include <QJsonValue>
-#include <QLatin1String>
+#include "internal/RecordFields.h"
 
 #include <cmath>
 #include <limits>
 
 namespace {
 
-const QLatin1String kKeySupportTabs("supportTabs");
-const QLatin1String kKeyTabsShape("tabsShape");
-const QLatin1String kKeyTabsLayout("tabsLayout");
-const QLatin1String kKeyTabsDistance("tabsDistance");
-const QLatin1String kKeyTabsWidth("tabsWidth");
-const QLatin1String kKeyTabsHeight("tabsHeight");
-const QLatin1String kKeyTabsAutoNums("tabsAutoNums");
-
-// Toward zero; a value no int can hold (or NaN) reads as 0 rather than
-// being undefined.
-int truncatedCount(double value)
+// A count stored as a number, read toward zero; a value no int can hold (or
+// NaN) reads as 0 rather than being undefined.
+struct TruncatedCount : FieldTable::Plain
 {
-    if (!std::isfinite(value) || value <= double(std::numeric_limits<int>::min()) - 1.0 ||
-        value >= double(std::numeric_limits<int>::max()) + 1.0)
-        return 0;
-    return static_cast<int>(value);
-}
+    static void read(const QJsonValue &value, int &member)
+    {
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || number <= double(std::numeric_limits<int>::min()) - 1.0 ||
+            number >= double(std::numeric_limits<int>::max()) + 1.0)
+            member = 0;
+        else
+            member = static_cast<int>(number);
+    }
+};
 
 } // namespace
+
+template <> FieldTable::Fields<PathTabs> RecordFields::fields<PathTabs>()
+{
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&PathTabs::supportTabs>(Key::supportTabs),
+        field<&PathTabs::tabsShape>(Key::tabsShape),
+        field<&PathTabs::tabsLayout>(Key::tabsLayout),
+        field<&PathTabs::tabsDistance>(Key::tabsDistance),
+        field<&PathTabs::tabsWidth>(Key::tabsWidth),
+        field<&PathTabs::tabsHeight>(Key::tabsHeight),
+        // Older files hold the count as a fractional number.
+        field<&PathTabs::tabsAutoNums, TruncatedCount>(Key::tabsAutoNums),
+    };
+}
 
 QJsonObject PathTabs::toJson() const
 {
     QJsonObject obj;
-    obj.insert(kKeySupportTabs, supportTabs);
-    obj.insert(kKeyTabsShape, tabsShape);
-    obj.insert(kKeyTabsLayout, tabsLayout);
-    obj.insert(kKeyTabsDistance, tabsDistance);
-    obj.insert(kKeyTabsWidth, tabsWidth);
-    obj.insert(kKeyTabsHeight, tabsHeight);
-    obj.insert(kKeyTabsAutoNums, tabsAutoNums);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void PathTabs::fromJson(const QJsonObject &obj)
 {
-    supportTabs = obj.value(kKeySupportTabs).toInt();
-    tabsShape = obj.value(kKeyTabsShape).toInt();
-    tabsLayout = obj.value(kKeyTabsLayout).toInt();
-    tabsDistance = obj.value(kKeyTabsDistance).toDouble();
-    tabsWidth = obj.value(kKeyTabsWidth).toDouble();
-    tabsHeight = obj.value(kKeyTabsHeight).toDouble();
-    // Older files hold the count as a fractional number.
-    tabsAutoNums = truncatedCount(obj.value(kKeyTabsAutoNums).toDouble());
+    RecordFields::read(*this, obj);
 }

@@ -27,6 +27,8 @@ public:
     int tabsAutoNums = 0;
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int supportTabs = 0;
     int tabsShape = 0;
     int tabsLayout = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../Paths.h"
-#include "PathRamping.h"
+#include <project/Paths.h>
+#include <project/operation/PathRamping.h>
 
 #include <QJsonObject>
 
@@ -52,6 +52,8 @@ public:
     bool spiral = false;
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int path_direction = 0;
     int pocket_strategy = 0;
     int direction = 0;

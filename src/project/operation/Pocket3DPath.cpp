@@ -1,64 +1,36 @@
-#include "Pocket3DPath.h"
+#include "operation/Pocket3DPath.h"
 
-#include "../internal/JsonLists.h"
+#include "internal/RecordFields.h"
 
-#include <QJsonArray>
-#include <QJsonValue>
-#include <QString>
+template <> FieldTable::Fields<Pocket3DPath> RecordFields::fields<Pocket3DPath>()
+{
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return FieldTable::join<Pocket3DPath>({
+        // "enablestartpoition" and "finshing" are spelt so in every stored 3D pocket.
+        {field<&Pocket3DPath::enablestartpoition>(Key::enablestartpoition)},
+        clearing<Pocket3DPath>(),
+        pocketOrder<Pocket3DPath>(),
+        {
+            field<&Pocket3DPath::toolcontainment>(Key::toolcontainment),
+            field<&Pocket3DPath::radial_allowance>(Key::radial_allowance),
+            field<&Pocket3DPath::axial_allowance>(Key::axial_allowance),
+            field<&Pocket3DPath::finshing>(Key::finshing),
+        },
+    });
+}
 
-namespace {
-
-constexpr int kTypeCode = 7;
-
-// "enablestartpoition" and "finshing" are spelt so in every stored 3D pocket.
-const QString kEnableStartPoition = QStringLiteral("enablestartpoition");
-const QString kPathDirection = QStringLiteral("path_direction");
-const QString kPocketStrategy = QStringLiteral("pocket_strategy");
-const QString kDirection = QStringLiteral("direction");
-const QString kPathOrder = QStringLiteral("pathOrder");
-const QString kToolContainment = QStringLiteral("toolcontainment");
-const QString kParallelAngle = QStringLiteral("parallel_angle");
-const QString kPositionOffset = QStringLiteral("position_offset");
-const QString kRampingClear = QStringLiteral("Ramping_clear");
-const QString kRadialAllowance = QStringLiteral("radial_allowance");
-const QString kAxialAllowance = QStringLiteral("axial_allowance");
-const QString kFinshing = QStringLiteral("finshing");
-
-} // namespace
-
-Pocket3DPath::Pocket3DPath() : Paths(kTypeCode) {}
+Pocket3DPath::Pocket3DPath() : Paths(PathType::kPocket3D) {}
 
 QJsonObject Pocket3DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();
-    obj.insert(kEnableStartPoition, enablestartpoition);
-    obj.insert(kPathDirection, path_direction);
-    obj.insert(kPocketStrategy, pocket_strategy);
-    obj.insert(kDirection, direction);
-    obj.insert(kPathOrder, pathOrder);
-    obj.insert(kToolContainment, toolcontainment);
-    obj.insert(kParallelAngle, parallel_angle);
-    obj.insert(kPositionOffset, position_offset);
-    obj.insert(kRampingClear, Ramping_clear.toJson());
-    obj.insert(kRadialAllowance, JsonLists::valuesToJson(radial_allowance));
-    obj.insert(kAxialAllowance, JsonLists::valuesToJson(axial_allowance));
-    obj.insert(kFinshing, JsonLists::valuesToJson(finshing));
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Pocket3DPath::fromJson(const QJsonObject &obj)
 {
     Paths::fromJson(obj);
-    enablestartpoition = obj.value(kEnableStartPoition).toBool();
-    path_direction = obj.value(kPathDirection).toInt();
-    pathOrder = obj.value(kPathOrder).toInt();
-    pocket_strategy = obj.value(kPocketStrategy).toInt();
-    direction = obj.value(kDirection).toInt();
-    toolcontainment = obj.value(kToolContainment).toInt();
-    parallel_angle = obj.value(kParallelAngle).toDouble();
-    position_offset = obj.value(kPositionOffset).toDouble();
-    Ramping_clear.fromJson(obj.value(kRampingClear).toObject());
-    radial_allowance = JsonLists::floatsFromJson(obj.value(kRadialAllowance));
-    axial_allowance = JsonLists::floatsFromJson(obj.value(kAxialAllowance));
-    finshing = JsonLists::boolsFromJson(obj.value(kFinshing));
+    RecordFields::read(*this, obj);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../Paths.h"
-#include "PathRamping.h"
+#include <project/Paths.h>
+#include <project/operation/PathRamping.h>
 
 #include <QJsonObject>
 #include <QList>
@@ -65,6 +65,8 @@ public:
     void setFinishing(QList<bool> value) { finshing = std::move(value); }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     bool enablestartpoition = false;
     int path_direction = 0;
     int pocket_strategy = 0;

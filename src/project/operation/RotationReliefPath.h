@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../Paths.h"
-#include "PathRamping.h"
+#include <project/Paths.h>
+#include <project/operation/PathRamping.h>
 
 #include <QJsonObject>
 #include <QList>
@@ -61,6 +61,8 @@ public:
     void setIsSquareStockShape(bool value) { bIsSquareStockShape = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     QList<double> machining_allowance;
     QList<double> lstSideAllowance;
     QList<bool> finishing;

@@ -1,18 +1,14 @@
-#include "RotationV4DPath.h"
+#include "operation/RotationV4DPath.h"
 
-#include "../Tool.h"
+#include "Tool.h"
+#include "internal/ProjectKeys.h"
 
 #include <QJsonValue>
 #include <QUuid>
 
 namespace {
 
-constexpr int kTypeCode = 15;
 constexpr int kStageCount = 3;
-
-const QLatin1String kRotationV4D("rotationV4D");
-const QLatin1String kProgram("rotationV4DProgram");
-const QLatin1String kTools("rotationV4DTools");
 
 // The stage tools a new four-axis job starts with.
 struct StageTool
@@ -78,7 +74,7 @@ QJsonArray toolsToJson(const QList<Tool *> &tools)
 
 // Depth and safe position keep the base record's zeros, which is also what
 // their readers give for an empty object.
-RotationV4DPath::RotationV4DPath() : Paths(kTypeCode) {}
+RotationV4DPath::RotationV4DPath() : Paths(PathType::kRotation4D) {}
 
 RotationV4DPath::RotationV4DPath(const RotationV4DPath &other) : Paths(other)
 {
@@ -90,18 +86,18 @@ RotationV4DPath::~RotationV4DPath() = default;
 QJsonObject RotationV4DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();
-    obj.insert(kRotationV4D, true);
-    obj.insert(kProgram, QString::fromStdString(rotationV4DProgram));
-    obj.insert(kTools, rotationV4DTools);
+    obj.insert(ProjectKeys::rotationV4D, true);
+    obj.insert(ProjectKeys::rotationV4DProgram, QString::fromStdString(rotationV4DProgram));
+    obj.insert(ProjectKeys::rotationV4DTools, rotationV4DTools);
     return obj;
 }
 
 void RotationV4DPath::fromJson(const QJsonObject &obj)
 {
     Paths::fromJson(obj);
-    setType(kTypeCode);
-    rotationV4DProgram = obj.value(kProgram).toString().toStdString();
-    rotationV4DTools = obj.value(kTools).toArray();
+    setType(PathType::kRotation4D);
+    rotationV4DProgram = obj.value(ProjectKeys::rotationV4DProgram).toString().toStdString();
+    rotationV4DTools = obj.value(ProjectKeys::rotationV4DTools).toArray();
 }
 
 std::unique_ptr<Paths> RotationV4DPath::duplicate() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PathRamping.h"
-#include "../Paths.h"
+#include <project/operation/PathRamping.h>
+#include <project/Paths.h>
 
 #include <QJsonObject>
 #include <QList>
@@ -64,6 +64,8 @@ public:
     void setSpareValue(double value) { dSpareValue = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     QList<double> machining_allowance;
     QList<bool> finishing;
     int bounding = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PathRamping.h"
-#include "PathTabs.h"
-#include "SupportTabInfo.h"
-#include "../Paths.h"
+#include <project/operation/PathRamping.h>
+#include <project/operation/PathTabs.h>
+#include <project/operation/SupportTabInfo.h>
+#include <project/Paths.h>
 
 #include <QJsonObject>
 #include <QList>
@@ -66,6 +66,8 @@ public:
     double retractLayerDepth = 2.0;
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int contourPosition = 0;
     double offset = 0.0;
     int workDirection = 0;

@@ -1,69 +1,23 @@
-#include "Thread2DPath.h"
+#include "operation/Thread2DPath.h"
 
-#include <QJsonValue>
+#include "internal/RecordFields.h"
 
-namespace {
-// Keys of the thread records, spelt as stored in project files.
-const QLatin1String kEnableClear("enableclear");
-const QLatin1String kDirection("direction");
-const QLatin1String kPathOrder("pathOrder");
-const QLatin1String kLuoJu("luoJu");
-const QLatin1String kHangJu("hangJu");
-const QLatin1String kJiaJiao("jiaJiao");
-const QLatin1String kHoleScrew("holeScrew");
-const QLatin1String kGuiGe("guiGe");
-const QLatin1String kZuoXuan("zuoXuan");
-const QLatin1String kSetStartXYZ("setStartXYZ");
-const QLatin1String kFenCengJiaGong("fenCengJiaGong");
-const QLatin1String kChongfuJiaGong("ChongfuJiaGong");
-const QLatin1String kInSide("inSide");
-const QLatin1String kThreadDiameter("threadDiameter");
-const QLatin1String kFencengshu("fencengshu");
-const QLatin1String kOffsetXY("offsetXY");
-constexpr int kTypeCode = 9;
-} // namespace
+template <> FieldTable::Fields<Thread2DPath> RecordFields::fields<Thread2DPath>()
+{
+    return thread<Thread2DPath>();
+}
 
-Thread2DPath::Thread2DPath() : Paths(kTypeCode) {}
+Thread2DPath::Thread2DPath() : Paths(PathType::kThread2D) {}
 
 QJsonObject Thread2DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();
-    obj.insert(kEnableClear, enableclear);
-    obj.insert(kDirection, direction);
-    obj.insert(kPathOrder, pathOrder);
-    obj.insert(kLuoJu, luoJu);
-    obj.insert(kHangJu, hangJu);
-    obj.insert(kJiaJiao, jiaJiao);
-    obj.insert(kHoleScrew, holeScrew);
-    obj.insert(kGuiGe, guiGe);
-    obj.insert(kZuoXuan, zuoXuan);
-    obj.insert(kSetStartXYZ, setStartXYZ);
-    obj.insert(kFenCengJiaGong, fenCengJiaGong);
-    obj.insert(kChongfuJiaGong, ChongfuJiaGong);
-    obj.insert(kInSide, inSide);
-    obj.insert(kThreadDiameter, threadDiameter);
-    obj.insert(kFencengshu, fencengshu);
-    obj.insert(kOffsetXY, offsetXY);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Thread2DPath::fromJson(const QJsonObject &obj)
 {
     Paths::fromJson(obj);
-    enableclear = obj.value(kEnableClear).toBool();
-    pathOrder = obj.value(kPathOrder).toInt();
-    direction = obj.value(kDirection).toInt();
-    luoJu = obj.value(kLuoJu).toDouble();
-    hangJu = obj.value(kHangJu).toDouble();
-    jiaJiao = obj.value(kJiaJiao).toDouble();
-    holeScrew = obj.value(kHoleScrew).toDouble();
-    guiGe = obj.value(kGuiGe).toString();
-    zuoXuan = obj.value(kZuoXuan).toBool();
-    setStartXYZ = obj.value(kSetStartXYZ).toBool();
-    fenCengJiaGong = obj.value(kFenCengJiaGong).toBool();
-    ChongfuJiaGong = obj.value(kChongfuJiaGong).toBool();
-    fencengshu = obj.value(kFencengshu).toInt();
-    inSide = obj.value(kInSide).toBool();
-    threadDiameter = obj.value(kThreadDiameter).toDouble();
-    offsetXY = obj.value(kOffsetXY).toDouble();
+    RecordFields::read(*this, obj);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Paths.h"
+#include <project/Paths.h>
 
 #include <QJsonObject>
 #include <QString>
@@ -51,6 +51,8 @@ public:
     bool enableclear = false;
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     int direction = 0;
     int pathOrder = 0;
 };

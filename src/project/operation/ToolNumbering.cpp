@@ -1,10 +1,10 @@
-#include "ToolNumbering.h"
+#include "operation/ToolNumbering.h"
 
-#include "../DesignItem.h"
-#include "../Paths.h"
-#include "../ProjectData.h"
-#include "../ProjectManager.h"
-#include "../Tool.h"
+#include "DesignItem.h"
+#include "Paths.h"
+#include "ProjectData.h"
+#include "ProjectManager.h"
+#include "Tool.h"
 
 #include <QRegularExpression>
 

@@ -1,52 +1,32 @@
-#include "VCarvePath.h"
+#include "operation/VCarvePath.h"
 
-#include <QJsonValue>
+#include "internal/RecordFields.h"
 
-namespace {
+template <> FieldTable::Fields<VCarvePath> RecordFields::fields<VCarvePath>()
+{
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return FieldTable::join<VCarvePath>({
+        {field<&VCarvePath::enableclear>(Key::enableclear)},
+        clearing<VCarvePath>(),
+        pocketOrder<VCarvePath>(),
+        {field<&VCarvePath::maxDepth>(Key::maxDepth)},
+    });
+}
 
-constexpr int kTypeCode = 5;
-
-const QLatin1String kEnableClear("enableclear");
-const QLatin1String kPathDirection("path_direction");
-const QLatin1String kPocketStrategy("pocket_strategy");
-const QLatin1String kDirection("direction");
-const QLatin1String kPathOrder("pathOrder");
-const QLatin1String kParallelAngle("parallel_angle");
-const QLatin1String kPositionOffset("position_offset");
-const QLatin1String kRampingClear("Ramping_clear");
-const QLatin1String kMaxDepth("maxDepth");
-
-} // namespace
-
-VCarvePath::VCarvePath() : Paths(kTypeCode) {}
+VCarvePath::VCarvePath() : Paths(PathType::kVCarve) {}
 
 QJsonObject VCarvePath::toJson() const
 {
     QJsonObject obj = Paths::toJson();
-    obj.insert(kEnableClear, enableclear);
-    obj.insert(kPathDirection, path_direction);
-    obj.insert(kPocketStrategy, pocket_strategy);
-    obj.insert(kDirection, direction);
-    obj.insert(kPathOrder, pathOrder);
-    obj.insert(kParallelAngle, parallel_angle);
-    obj.insert(kPositionOffset, position_offset);
-    obj.insert(kRampingClear, Ramping_clear.toJson());
-    obj.insert(kMaxDepth, maxDepth);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void VCarvePath::fromJson(const QJsonObject &obj)
 {
     Paths::fromJson(obj);
-    enableclear = obj.value(kEnableClear).toBool();
-    path_direction = obj.value(kPathDirection).toInt();
-    pathOrder = obj.value(kPathOrder).toInt();
-    pocket_strategy = obj.value(kPocketStrategy).toInt();
-    direction = obj.value(kDirection).toInt();
-    parallel_angle = obj.value(kParallelAngle).toDouble();
-    position_offset = obj.value(kPositionOffset).toDouble();
-    Ramping_clear.fromJson(obj.value(kRampingClear).toObject());
-    maxDepth = obj.value(kMaxDepth).toDouble();
+    RecordFields::read(*this, obj);
 }
 
 std::unique_ptr<Paths> VCarvePath::duplicate() const

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PathRamping.h"
-#include "../Paths.h"
-#include "../Tool.h"
+#include <project/operation/PathRamping.h>
+#include <project/Paths.h>
+#include <project/Tool.h>
 
 #include <QJsonObject>
 
@@ -54,6 +54,8 @@ public:
     double maxDepth = 0.0;
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     PathRamping Ramping_clear;
     bool enableclear = false;
     int path_direction = 0;

@@ -1,37 +1,33 @@
-#include "VToolPath.h"
+#include "operation/VToolPath.h"
 
-#include <QJsonValue>
+#include "internal/RecordFields.h"
 
-namespace {
-const QLatin1String kStepDepth("stepDepth");
-const QLatin1String kPathDirection("path_direction");
-const QLatin1String kPositionOffset("position_offset");
-const QLatin1String kPathOrder("pathOrder");
-const QLatin1String kEnableStartPosition("enablestartposition");
-constexpr int kTypeCode = 16;
-} // namespace
+template <> FieldTable::Fields<VToolPath> RecordFields::fields<VToolPath>()
+{
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&VToolPath::stepDepth>(Key::stepDepth),
+        field<&VToolPath::path_direction>(Key::path_direction),
+        field<&VToolPath::position_offset>(Key::position_offset),
+        field<&VToolPath::pathOrder>(Key::pathOrder),
+        field<&VToolPath::enablestartposition>(Key::enablestartposition),
+    };
+}
 
-VToolPath::VToolPath() : Paths(kTypeCode) {}
+VToolPath::VToolPath() : Paths(PathType::kVTool) {}
 
 QJsonObject VToolPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();
-    obj.insert(kStepDepth, stepDepth);
-    obj.insert(kPathDirection, path_direction);
-    obj.insert(kPositionOffset, position_offset);
-    obj.insert(kPathOrder, pathOrder);
-    obj.insert(kEnableStartPosition, enablestartposition);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void VToolPath::fromJson(const QJsonObject &obj)
 {
     Paths::fromJson(obj);
-    stepDepth = obj.value(kStepDepth).toDouble();
-    path_direction = obj.value(kPathDirection).toInt();
-    position_offset = obj.value(kPositionOffset).toDouble();
-    pathOrder = obj.value(kPathOrder).toInt();
-    enablestartposition = obj.value(kEnableStartPosition).toBool();
+    RecordFields::read(*this, obj);
     // Older files may carry another code; this record is always a V-tool job.
-    setType(kTypeCode);
+    setType(PathType::kVTool);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Paths.h"
+#include <project/Paths.h>
 
 #include <QJsonObject>
 
@@ -35,6 +35,8 @@ public:
     void setEnableStartPosition(bool value) { enablestartposition = value; }
 
 private:
+    friend struct RecordFields; // the stored members are listed in its field table
+
     double stepDepth = 0.0;
     int path_direction = 0;
     double position_offset = 0.0;

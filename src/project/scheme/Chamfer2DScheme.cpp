@@ -1,27 +1,30 @@
-#include "Chamfer2DScheme.h"
+#include "scheme/Chamfer2DScheme.h"
 
-namespace {
-constexpr QLatin1String kStartDepth = SchemeJson::key("startDepth");
-constexpr QLatin1String kEndDepth = SchemeJson::key("endDepth");
-constexpr QLatin1String kContourPosition = SchemeJson::key("contourPosition");
-constexpr QLatin1String kToolSelected = SchemeJson::key("toolSelected");
-} // namespace
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<Chamfer2DScheme> RecordFields::fields<Chamfer2DScheme>()
+{
+    using R = Chamfer2DScheme;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return FieldTable::join<R>({
+        schemeDepth<R>(),
+        {
+            field<&R::contourPosition>(Key::contourPosition),
+            field<&R::toolSelected, FieldTable::FreshRecord>(Key::toolSelected),
+        },
+    });
+}
 
 QJsonObject Chamfer2DScheme::toJson() const
 {
     QJsonObject obj = BaseScheme::toJson();
-    obj.insert(kStartDepth, startDepth);
-    obj.insert(kEndDepth, endDepth);
-    obj.insert(kContourPosition, contourPosition);
-    obj.insert(kToolSelected, toolSelected.toJson());
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Chamfer2DScheme::fromJson(const QJsonObject &obj)
 {
     BaseScheme::fromJson(obj);
-    startDepth = obj.value(kStartDepth).toDouble();
-    endDepth = obj.value(kEndDepth).toDouble();
-    contourPosition = obj.value(kContourPosition).toInt();
-    toolSelected = SchemeJson::readTool(obj.value(kToolSelected));
+    RecordFields::read(*this, obj);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseScheme.h"
+#include <project/scheme/BaseScheme.h>
 
 // Scheme record of a 2D chamfer (operation type 13).
 struct Chamfer2DScheme : BaseScheme

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseScheme.h"
+#include <project/scheme/BaseScheme.h>
 
 // Scheme record of a 2D contour (operation type 1).
 struct Contour2DScheme : BaseScheme

@@ -1,30 +1,30 @@
-#include "Drill2DScheme.h"
+#include "scheme/Drill2DScheme.h"
 
-namespace {
-constexpr QLatin1String kMachiningModel = SchemeJson::key("machiningModel");
-constexpr QLatin1String kTipDepth = SchemeJson::key("tipDepth");
-constexpr QLatin1String kSameDiameter = SchemeJson::key("sameDiameter");
-constexpr QLatin1String kMinDiameter = SchemeJson::key("minDiameter");
-constexpr QLatin1String kToolSelected = SchemeJson::key("toolSelected");
-} // namespace
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<Drill2DScheme> RecordFields::fields<Drill2DScheme>()
+{
+    using R = Drill2DScheme;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::machiningModel>(Key::machiningModel),
+        field<&R::tipDepth>(Key::tipDepth),
+        field<&R::sameDiameter>(Key::sameDiameter),
+        field<&R::minDiameter>(Key::minDiameter),
+        field<&R::toolSelected, FieldTable::FreshRecord>(Key::toolSelected),
+    };
+}
 
 QJsonObject Drill2DScheme::toJson() const
 {
     QJsonObject obj = BaseScheme::toJson();
-    obj.insert(kMachiningModel, machiningModel);
-    obj.insert(kTipDepth, tipDepth);
-    obj.insert(kSameDiameter, sameDiameter);
-    obj.insert(kMinDiameter, minDiameter);
-    obj.insert(kToolSelected, toolSelected.toJson());
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Drill2DScheme::fromJson(const QJsonObject &obj)
 {
     BaseScheme::fromJson(obj);
-    machiningModel = obj.value(kMachiningModel).toInt();
-    tipDepth = obj.value(kTipDepth).toDouble();
-    sameDiameter = obj.value(kSameDiameter).toBool();
-    minDiameter = obj.value(kMinDiameter).toDouble();
-    toolSelected = SchemeJson::readTool(obj.value(kToolSelected));
+    RecordFields::read(*this, obj);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseScheme.h"
+#include <project/scheme/BaseScheme.h>
 
 // Scheme record of 2D drilling (operation type 2).
 struct Drill2DScheme : BaseScheme

@@ -1,31 +1,29 @@
-#include "Drill3DScheme.h"
+#include "scheme/Drill3DScheme.h"
 
-namespace {
-constexpr QLatin1String kCutterID = SchemeJson::key("cutterID");
-constexpr QLatin1String kDrillMethod = SchemeJson::key("drillMethod");
-constexpr QLatin1String kSameDiameter = SchemeJson::key("sameDiameter");
-constexpr QLatin1String kSameDepth = SchemeJson::key("sameDepth");
-} // namespace
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<Drill3DScheme> RecordFields::fields<Drill3DScheme>()
+{
+    using R = Drill3DScheme;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return FieldTable::join<R>({
+        {
+            field<&R::drillMethod>(Key::drillMethod),
+        },
+        schemeHoleChoice<R>(),
+    });
+}
 
 QJsonObject Drill3DScheme::toJson() const
 {
     QJsonObject obj = BaseScheme::toJson();
-    obj.insert(kCutterID, cutterID);
-    obj.insert(kDrillMethod, drillMethod);
-    obj.insert(kSameDiameter, sameDiameter);
-    obj.insert(kSameDepth, sameDepth);
-    obj.insert(SchemeKeys::kStepmeshFaceSelectionMap,
-               faceSelectionMapToJson(stepmesh_face_selection_map));
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Drill3DScheme::fromJson(const QJsonObject &obj)
 {
     BaseScheme::fromJson(obj);
-    cutterID = obj.value(kCutterID).toString();
-    drillMethod = obj.value(kDrillMethod).toString();
-    sameDiameter = obj.value(kSameDiameter).toBool();
-    sameDepth = obj.value(kSameDepth).toBool();
-    stepmesh_face_selection_map =
-        faceSelectionMapFromJson(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
+    RecordFields::read(*this, obj);
 }

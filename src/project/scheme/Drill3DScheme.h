@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseScheme.h"
+#include <project/scheme/BaseScheme.h>
 
 #include <QString>
 

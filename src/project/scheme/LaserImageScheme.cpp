@@ -1,21 +1,21 @@
-#include "LaserImageScheme.h"
+#include "scheme/LaserImageScheme.h"
 
-namespace {
-constexpr QLatin1String kSpeed = SchemeJson::key("speed");
-constexpr QLatin1String kPower = SchemeJson::key("power");
-} // namespace
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<LaserImageScheme> RecordFields::fields<LaserImageScheme>()
+{
+    return schemeLaser<LaserImageScheme>();
+}
 
 QJsonObject LaserImageScheme::toJson() const
 {
     QJsonObject obj = BaseScheme::toJson();
-    obj.insert(kSpeed, speed);
-    obj.insert(kPower, power);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void LaserImageScheme::fromJson(const QJsonObject &obj)
 {
     BaseScheme::fromJson(obj);
-    speed = obj.value(kSpeed).toDouble();
-    power = obj.value(kPower).toDouble();
+    RecordFields::read(*this, obj);
 }

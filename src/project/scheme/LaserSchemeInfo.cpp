@@ -1,22 +1,26 @@
-#include "LaserSchemeInfo.h"
+#include "scheme/LaserSchemeInfo.h"
 
-namespace {
-constexpr QLatin1String kLstLaserVectorScheme = SchemeJson::key("lstLaserVectorScheme");
-constexpr QLatin1String kLstLaserImageScheme = SchemeJson::key("lstLaserImageScheme");
-} // namespace
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<LaserSchemeInfo> RecordFields::fields<LaserSchemeInfo>()
+{
+    using R = LaserSchemeInfo;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::lstLaserVectorScheme>(Key::lstLaserVectorScheme),
+        field<&R::lstLaserImageScheme>(Key::lstLaserImageScheme),
+    };
+}
 
 QJsonObject LaserSchemeInfo::toJson() const
 {
     QJsonObject obj;
-    obj.insert(kLstLaserVectorScheme, SchemeJson::writeRecordList(lstLaserVectorScheme));
-    obj.insert(kLstLaserImageScheme, SchemeJson::writeRecordList(lstLaserImageScheme));
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void LaserSchemeInfo::fromJson(const QJsonObject &obj)
 {
-    lstLaserVectorScheme =
-        SchemeJson::readRecordList<LaserVectorScheme>(obj.value(kLstLaserVectorScheme));
-    lstLaserImageScheme =
-        SchemeJson::readRecordList<LaserImageScheme>(obj.value(kLstLaserImageScheme));
+    RecordFields::read(*this, obj);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LaserImageScheme.h"
-#include "LaserVectorScheme.h"
+#include <project/scheme/LaserImageScheme.h>
+#include <project/scheme/LaserVectorScheme.h>
 
 #include <QJsonObject>
 

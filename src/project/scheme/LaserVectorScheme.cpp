@@ -1,27 +1,30 @@
-#include "LaserVectorScheme.h"
+#include "scheme/LaserVectorScheme.h"
 
-namespace {
-constexpr QLatin1String kSpeed = SchemeJson::key("speed");
-constexpr QLatin1String kPower = SchemeJson::key("power");
-constexpr QLatin1String kAutoSelectObj = SchemeJson::key("autoSelectObj");
-constexpr QLatin1String kLaserMode = SchemeJson::key("laserMode");
-} // namespace
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<LaserVectorScheme> RecordFields::fields<LaserVectorScheme>()
+{
+    using R = LaserVectorScheme;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return FieldTable::join<R>({
+        schemeLaser<R>(),
+        {
+            field<&R::autoSelectObj>(Key::autoSelectObj),
+            field<&R::laserMode>(Key::laserMode),
+        },
+    });
+}
 
 QJsonObject LaserVectorScheme::toJson() const
 {
     QJsonObject obj = BaseScheme::toJson();
-    obj.insert(kSpeed, speed);
-    obj.insert(kPower, power);
-    obj.insert(kAutoSelectObj, autoSelectObj);
-    obj.insert(kLaserMode, laserMode);
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void LaserVectorScheme::fromJson(const QJsonObject &obj)
 {
     BaseScheme::fromJson(obj);
-    speed = obj.value(kSpeed).toDouble();
-    power = obj.value(kPower).toDouble();
-    autoSelectObj = obj.value(kAutoSelectObj).toBool();
-    laserMode = obj.value(kLaserMode).toInt();
+    RecordFields::read(*this, obj);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseScheme.h"
+#include <project/scheme/BaseScheme.h>
 
 // Scheme record of a 2D pocket (operation type 0).
 struct Pocket2DScheme : BaseScheme

@@ -1,28 +1,29 @@
-#include "Pocket3DScheme.h"
+#include "scheme/Pocket3DScheme.h"
 
-namespace {
-constexpr QLatin1String kCutterID = SchemeJson::key("cutterID");
-constexpr QLatin1String kSmallHoleCutterID = SchemeJson::key("smallHoleCutterID");
-constexpr QLatin1String kMinCornerRadius = SchemeJson::key("minCornerRadius");
-} // namespace
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<Pocket3DScheme> RecordFields::fields<Pocket3DScheme>()
+{
+    using R = Pocket3DScheme;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::cutterID>(Key::cutterID),
+        field<&R::smallHoleCutterID>(Key::smallHoleCutterID),
+        field<&R::minCornerRadius, Measure>(Key::minCornerRadius),
+        field<&R::stepmesh_face_selection_map>(Key::stepmesh_face_selection_map),
+    };
+}
 
 QJsonObject Pocket3DScheme::toJson() const
 {
     QJsonObject obj = BaseScheme::toJson();
-    obj.insert(kCutterID, cutterID);
-    obj.insert(kSmallHoleCutterID, smallHoleCutterID);
-    obj.insert(kMinCornerRadius, static_cast<double>(minCornerRadius));
-    obj.insert(SchemeKeys::kStepmeshFaceSelectionMap,
-               faceSelectionMapToJson(stepmesh_face_selection_map));
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Pocket3DScheme::fromJson(const QJsonObject &obj)
 {
     BaseScheme::fromJson(obj);
-    cutterID = obj.value(kCutterID).toString();
-    smallHoleCutterID = obj.value(kSmallHoleCutterID).toString();
-    minCornerRadius = SchemeJson::readMeasure(obj, kMinCornerRadius);
-    stepmesh_face_selection_map =
-        faceSelectionMapFromJson(obj.value(SchemeKeys::kStepmeshFaceSelectionMap));
+    RecordFields::read(*this, obj);
 }

@@ -1,23 +1,27 @@
-#include "Relief3DSchemeInfo.h"
+#include "scheme/Relief3DSchemeInfo.h"
 
-namespace {
-constexpr QLatin1String kLstRoughScheme = SchemeJson::key("lstRoughScheme");
-constexpr QLatin1String kLstFineScheme = SchemeJson::key("lstFineScheme");
-constexpr QLatin1String kLstContourScheme = SchemeJson::key("lstContourScheme");
-} // namespace
+#include "internal/RecordFields.h"
+
+template <> FieldTable::Fields<Relief3DSchemeInfo> RecordFields::fields<Relief3DSchemeInfo>()
+{
+    using R = Relief3DSchemeInfo;
+    using FieldTable::field;
+    namespace Key = ProjectKeys;
+    return {
+        field<&R::lstRoughScheme>(Key::lstRoughScheme),
+        field<&R::lstFineScheme>(Key::lstFineScheme),
+        field<&R::lstContourScheme>(Key::lstContourScheme),
+    };
+}
 
 QJsonObject Relief3DSchemeInfo::toJson() const
 {
     QJsonObject obj;
-    obj.insert(kLstRoughScheme, SchemeJson::writeRecordList(lstRoughScheme));
-    obj.insert(kLstFineScheme, SchemeJson::writeRecordList(lstFineScheme));
-    obj.insert(kLstContourScheme, SchemeJson::writeRecordList(lstContourScheme));
+    RecordFields::write(*this, obj);
     return obj;
 }
 
 void Relief3DSchemeInfo::fromJson(const QJsonObject &obj)
 {
-    lstRoughScheme = SchemeJson::readRecordList<BaseScheme>(obj.value(kLstRoughScheme));
-    lstFineScheme = SchemeJson::readRecordList<BaseScheme>(obj.value(kLstFineScheme));
-    lstContourScheme = SchemeJson::readRecordList<BaseScheme>(obj.value(kLstContourScheme));
+    RecordFields::read(*this, obj);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Tool.h"
+#include <project/Tool.h>
 
 #include <QJsonObject>
 #include <QList>

@@ -1,0 +1,137 @@
+// Golden files of the stored records: each file under data/records/ holds a
+// record as this version stores it ("stored", every value away from its
+// default) and what reading an empty object gives ("fromEmptyObject"). They
+// pin every key, its value type and the rule for a missing key.
+
+#include <project/MachineInfo.h>
+#include <project/MaterialInfo.h>
+#include <project/MaterialObject.h>
+#include <project/MaterialSpec.h>
+#include <project/ModelAutoProcess.h>
+#include <project/ModelInfo.h>
+#include <project/StockInfo.h>
+#include <project/Tool.h>
+#include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/Drill2DPath.h>
+#include <project/operation/Drill3DPath.h>
+#include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
+#include <project/operation/PathDepth.h>
+#include <project/operation/PathRamping.h>
+#include <project/operation/PathSafePosition.h>
+#include <project/operation/PathStockMaterial.h>
+#include <project/operation/PathTabs.h>
+#include <project/operation/Pocket2DPath.h>
+#include <project/operation/Pocket3DPath.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <project/operation/RotationV4DPath.h>
+#include <project/operation/RotationVReliefPath.h>
+#include <project/operation/SupportTabInfo.h>
+#include <project/operation/TangentialCutPath.h>
+#include <project/operation/Thread2DPath.h>
+#include <project/operation/Thread3DPath.h>
+#include <project/operation/VCarvePath.h>
+#include <project/operation/VToolPath.h>
+#include <project/scheme/BaseScheme.h>
+#include <project/scheme/CNC2DSchemeInfo.h>
+#include <project/scheme/CNC3DSchemeInfo.h>
+#include <project/scheme/Relief4DSchemeInfo.h>
+
+#include <support/JsonCompare.h>
+#include <support/TestData.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace {
+
+struct GoldenRecord
+{
+    const char *name; // the record class, also the file name
+    std::function<QJsonObject(const QJsonObject &)> readBack;
+};
+
+void PrintTo(const GoldenRecord &record, std::ostream *os)
+{
+    *os << record.name;
+}
+
+// A fresh record of the class reads obj and writes itself.
+template <typename Record> GoldenRecord golden(const char *name)
+{
+    return {name, [](const QJsonObject &obj) {
+                Record record;
+                record.fromJson(obj);
+                return record.toJson();
+            }};
+}
+
+QJsonObject loadGolden(const char *name)
+{
+    const QString path = QDir::cleanPath(fenrik::test::testDataPath(
+        QStringLiteral("../project/data/records/%1.json").arg(QLatin1String(name))));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+class RecordGolden : public ::testing::TestWithParam<GoldenRecord>
+{
+};
+
+TEST_P(RecordGolden, StoredRecordReadsAndWritesBackUnchanged)
+{
+    const QJsonObject stored = loadGolden(GetParam().name).value("stored").toObject();
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(fenrik::test::jsonEqual(stored, GetParam().readBack(stored)));
+}
+
+TEST_P(RecordGolden, EmptyObjectReadsAsTheStoredDefaults)
+{
+    const QJsonObject expected = loadGolden(GetParam().name).value("fromEmptyObject").toObject();
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(fenrik::test::jsonEqual(expected, GetParam().readBack(QJsonObject())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Golden, RecordGolden,
+    ::testing::Values(
+        golden<Pocket2DPath>("Pocket2DPath"), golden<Contour2DPath>("Contour2DPath"),
+        golden<Drill2DPath>("Drill2DPath"), golden<LaserImagePath>("LaserImagePath"),
+        golden<LaserVectorPath>("LaserVectorPath"), golden<VCarvePath>("VCarvePath"),
+        golden<Relief3DPath>("Relief3DPath"), golden<Pocket3DPath>("Pocket3DPath"),
+        golden<Contour3DPath>("Contour3DPath"), golden<Thread2DPath>("Thread2DPath"),
+        golden<Drill3DPath>("Drill3DPath"), golden<RotationReliefPath>("RotationReliefPath"),
+        golden<Thread3DPath>("Thread3DPath"), golden<Chamfer2DPath>("Chamfer2DPath"),
+        golden<Chamfer3DPath>("Chamfer3DPath"), golden<RotationV4DPath>("RotationV4DPath"),
+        golden<RotationVReliefPath>("RotationVReliefPath"), golden<VToolPath>("VToolPath"),
+        golden<TangentialCutPath>("TangentialCutPath"), golden<PathDepth>("PathDepth"),
+        golden<PathRamping>("PathRamping"), golden<PathSafePosition>("PathSafePosition"),
+        golden<PathTabs>("PathTabs"), golden<PathStockMaterial>("PathStockMaterial"),
+        golden<SupportTabInfo>("SupportTabInfo"), golden<BaseScheme>("BaseScheme"),
+        golden<Pocket2DScheme>("Pocket2DScheme"), golden<Thread2DScheme>("Thread2DScheme"),
+        golden<Drill2DScheme>("Drill2DScheme"), golden<Contour2DScheme>("Contour2DScheme"),
+        golden<Chamfer2DScheme>("Chamfer2DScheme"), golden<LaserVectorScheme>("LaserVectorScheme"),
+        golden<LaserImageScheme>("LaserImageScheme"), golden<Pocket3DScheme>("Pocket3DScheme"),
+        golden<Thread3DScheme>("Thread3DScheme"), golden<Drill3DScheme>("Drill3DScheme"),
+        golden<Contour3DScheme>("Contour3DScheme"), golden<Chamfer3DScheme>("Chamfer3DScheme"),
+        golden<Relief4DSchemeInfo>("Relief4DSchemeInfo"), golden<MachineInfo>("MachineInfo"),
+        golden<MaterialInfo>("MaterialInfo"), golden<MaterialObject>("MaterialObject"),
+        golden<MaterialSpec>("MaterialSpec"), golden<ModelInfo>("ModelInfo"),
+        golden<ModelAutoProcess>("ModelAutoProcess"), golden<StockInfo>("StockInfo"),
+        golden<Tool>("Tool")),
+    [](const ::testing::TestParamInfo<GoldenRecord> &paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
+
+} // namespace
