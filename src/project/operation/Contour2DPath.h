@@ -1,9 +1,9 @@
 #pragma once
 
-#include <project/Paths.h>
-#include <project/operation/PathRamping.h>
-#include <project/operation/PathTabs.h>
-#include <project/operation/SupportTabInfo.h>
+#include "../Paths.h"
+#include "PathRamping.h"
+#include "PathTabs.h"
+#include "SupportTabInfo.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/operation/PathStockMaterial.h>
+#include "PathStockMaterial.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <project/Paths.h>
-#include <project/operation/PathRamping.h>
+#include "../Paths.h"
+#include "PathRamping.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <project/operation/PathRamping.h>
-#include <project/Paths.h>
+#include "PathRamping.h"
+#include "../Paths.h"
 
 #include <QJsonObject>
 #include <QList>

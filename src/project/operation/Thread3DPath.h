@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/Paths.h>
+#include "../Paths.h"
 
 #include <QJsonObject>
 #include <QString>

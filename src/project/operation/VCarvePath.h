@@ -1,8 +1,8 @@
 #pragma once
 
-#include <project/operation/PathRamping.h>
-#include <project/Paths.h>
-#include <project/Tool.h>
+#include "PathRamping.h"
+#include "../Paths.h"
+#include "../Tool.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <project/FaceSelection.h>
-#include <project/Tool.h>
+#include "../FaceSelection.h"
+#include "../Tool.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <project/scheme/Chamfer2DScheme.h>
-#include <project/scheme/Contour2DScheme.h>
-#include <project/scheme/Drill2DScheme.h>
-#include <project/scheme/Pocket2DScheme.h>
-#include <project/scheme/Thread2DScheme.h>
+#include "Chamfer2DScheme.h"
+#include "Contour2DScheme.h"
+#include "Drill2DScheme.h"
+#include "Pocket2DScheme.h"
+#include "Thread2DScheme.h"
 
 #include <QJsonObject>
 

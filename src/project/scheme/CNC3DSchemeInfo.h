@@ -1,10 +1,10 @@
 #pragma once
 
-#include <project/scheme/Chamfer3DScheme.h>
-#include <project/scheme/Contour3DScheme.h>
-#include <project/scheme/Drill3DScheme.h>
-#include <project/scheme/Pocket3DScheme.h>
-#include <project/scheme/Thread3DScheme.h>
+#include "Chamfer3DScheme.h"
+#include "Contour3DScheme.h"
+#include "Drill3DScheme.h"
+#include "Pocket3DScheme.h"
+#include "Thread3DScheme.h"
 
 #include <QJsonObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/scheme/BaseScheme.h>
+#include "BaseScheme.h"
 
 // Scheme record of a 2D chamfer (operation type 13).
 struct Chamfer2DScheme : BaseScheme

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/scheme/BaseScheme.h>
+#include "BaseScheme.h"
 
 // Scheme record of a 2D contour (operation type 1).
 struct Contour2DScheme : BaseScheme

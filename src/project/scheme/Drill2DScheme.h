@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/scheme/BaseScheme.h>
+#include "BaseScheme.h"
 
 // Scheme record of 2D drilling (operation type 2).
 struct Drill2DScheme : BaseScheme

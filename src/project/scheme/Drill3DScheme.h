@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/scheme/BaseScheme.h>
+#include "BaseScheme.h"
 
 #include <QString>
 

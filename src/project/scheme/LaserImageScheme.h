@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/scheme/BaseScheme.h>
+#include "BaseScheme.h"
 
 // Scheme record of laser image work (operation type 3); lstTools stays empty.
 struct LaserImageScheme : BaseScheme

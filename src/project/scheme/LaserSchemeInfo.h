@@ -1,7 +1,7 @@
 #pragma once
 
-#include <project/scheme/LaserImageScheme.h>
-#include <project/scheme/LaserVectorScheme.h>
+#include "LaserImageScheme.h"
+#include "LaserVectorScheme.h"
 
 #include <QJsonObject>
 

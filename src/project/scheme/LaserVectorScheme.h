@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/scheme/BaseScheme.h>
+#include "BaseScheme.h"
 
 // Scheme record of laser vector work (operation type 4); lstTools stays empty.
 struct LaserVectorScheme : BaseScheme

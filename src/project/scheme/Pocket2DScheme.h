@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/scheme/BaseScheme.h>
+#include "BaseScheme.h"
 
 // Scheme record of a 2D pocket (operation type 0).
 struct Pocket2DScheme : BaseScheme

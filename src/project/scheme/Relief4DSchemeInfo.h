@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/Tool.h>
+#include "../Tool.h"
 
 #include <QJsonObject>
 #include <QList>

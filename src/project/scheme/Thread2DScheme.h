@@ -1,6 +1,6 @@
 #pragma once
 
-#include <project/scheme/BaseScheme.h>
+#include "BaseScheme.h"
 
 // Scheme record of a 2D thread (operation type 9), optionally with a pilot hole.
 struct Thread2DScheme : BaseScheme
