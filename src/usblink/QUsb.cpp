@@ -1,7 +1,7 @@
-#include "usblink/QUsb.h"
+#include "QUsb.h"
 
+#include "UsbBackend.h"
 #include "internal/Log.h"
-#include "usblink/UsbBackend.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <usblink/QUsbDeviceInfo.h>
-#include <usblink/UsbLinkExport.h>
+#include "QUsbDeviceInfo.h"
+#include "UsbLinkExport.h"
 
 #include <QDebug>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "usblink/QUsbDevice.h"
+#include "QUsbDevice.h"
 
+#include "QUsbEndpoint.h"
+#include "UsbBackend.h"
 #include "internal/DeviceText.h"
 #include "internal/Log.h"
 #include "internal/QUsbDevicePrivate.h"
-#include "usblink/QUsbEndpoint.h"
-#include "usblink/UsbBackend.h"
 
 namespace {
 

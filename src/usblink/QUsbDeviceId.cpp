@@ -1,4 +1,4 @@
-#include "usblink/QUsb.h"
+#include "QUsb.h"
 
 #include "internal/DeviceText.h"
 

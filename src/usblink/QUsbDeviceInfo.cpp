@@ -1,6 +1,6 @@
-#include "usblink/QUsbDeviceInfo.h"
+#include "QUsbDeviceInfo.h"
 
-#include "usblink/QUsb.h"
+#include "QUsb.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "usblink/QUsb.h"
+#include "QUsb.h"
 
+#include "UsbBackend.h"
 #include "internal/DeviceText.h"
 #include "internal/Log.h"
-#include "usblink/UsbBackend.h"
 
 namespace {
 

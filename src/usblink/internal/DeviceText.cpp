@@ -1,6 +1,6 @@
 #include "internal/DeviceText.h"
 
-#include "usblink/UsbBackend.h"
+#include "UsbBackend.h"
 
 #include <QStringList>
 
