@@ -1,8 +1,5 @@
 #include "FakeUsbBackend.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -273,6 +270,7 @@ void FakeUsbBackend::exit(libusb_context *context)
 
 ssize_t FakeUsbBackend::getDeviceList(libusb_context *context, libusb_device ***list)
 {
+    ++listCalls;
     if (listError)
         return listError;
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -508,6 +506,7 @@ void FakeUsbBackend::hotplugDeregisterCallback(libusb_context *context,
 
 int FakeUsbBackend::handleEventsTimeoutCompleted(libusb_context *context, timeval *tv, int *)
 {
+    ++pumpCalls;
     auto *ctx = fromOpaque<Context>(context);
     std::deque<std::function<void()>> events;
     {
@@ -588,16 +587,4 @@ int FakeUsbBackend::cancelTransfer(libusb_transfer *transfer)
 void FakeUsbBackend::freeTransfer(libusb_transfer *transfer)
 {
     std::free(transfer);
-}
-
-bool waitUntil(const std::function<bool()> &done, int msecs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msecs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
 }

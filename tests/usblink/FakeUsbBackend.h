@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -99,6 +100,11 @@ public:
     int nextSubmitError = 0;
     bool ignoreCancel = false;
 
+    // Calls that show a tick reached a monitor: a presence poll or a rescan
+    // reads the device list once, a hot-plug tick pumps its context once.
+    std::atomic<int> listCalls{0};
+    std::atomic<int> pumpCalls{0};
+
     // UsbBackend
     int init(libusb_context **context) override;
     void exit(libusb_context *context) override;
@@ -164,6 +170,3 @@ private:
     int m_submittedReads = 0;
     int m_nextCallback = 1;
 };
-
-// Runs the event loop until done() holds or msecs pass.
-bool waitUntil(const std::function<bool()> &done, int msecs = 3000);

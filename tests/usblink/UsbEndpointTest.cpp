@@ -3,6 +3,8 @@
 #include <usblink/QUsbDevice.h>
 #include <usblink/QUsbEndpoint.h>
 
+#include <support/Wait.h>
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -10,7 +12,7 @@
 
 namespace {
 
-using Bus = FakeUsbBackend;
+using fenrik::test::waitUntil;
 
 // Collects endpoint signals on the test thread (they come from the events thread).
 class Recorder : public QObject
@@ -35,7 +37,7 @@ class UsbEndpoint : public ::testing::Test
 protected:
     void SetUp() override
     {
-        handle = bus.plug(Bus::bulkDevice(0x303A, 0x4002, 1, {3}, QStringLiteral("S1")));
+        handle = bus.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3}, QStringLiteral("S1")));
         device = std::make_unique<QUsbDevice>();
         device->setId(QUsb::Id(0x4002, 0x303A));
         device->setTimeout(1000);
@@ -53,7 +55,7 @@ protected:
         device.reset();
     }
 
-    Bus bus;
+    FakeUsbBackend bus;
     int handle = -1;
     std::unique_ptr<QUsbDevice> device;
     QUsbEndpoint *in = nullptr;
@@ -181,7 +183,7 @@ TEST_F(UsbEndpoint, SubmitFailureReachesTheDeviceStatus)
 {
     ASSERT_TRUE(out->open(QIODevice::WriteOnly));
     QList<QUsbDevice::DeviceStatus> statuses;
-    QObject::connect(device.get(), &QUsbDevice::statusChanged,
+    QObject::connect(device.get(), &QUsbDevice::statusChanged, device.get(),
                      [&](QUsbDevice::DeviceStatus s) { statuses.append(s); });
     bus.nextSubmitError = LIBUSB_ERROR_IO;
     EXPECT_EQ(out->write("abc"), -1);
