@@ -339,6 +339,11 @@ void QUsb::startMonitoring(quint16 vid, quint16 pid)
     });
 }
 
+bool QUsb::isTicking() const
+{
+    return d->ticking && d->timerActive();
+}
+
 void QUsb::stopMonitoring()
 {
     USBLINK_TRACE(m_logLevel);

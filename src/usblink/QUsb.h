@@ -138,6 +138,11 @@ protected slots:
     void monitorDevices(const QUsb::IdList &list);
     void checkDevices();
 
+protected:
+    // Whether ticks reach checkDevices(): the tick timer runs and is connected.
+    // Lets a subclass see that a stop took effect without waiting for a tick.
+    bool isTicking() const;
+
 private:
     friend class QUsbPrivate;
 

@@ -222,6 +222,22 @@ int FakeUsbBackend::submittedReads() const
     return m_submittedReads;
 }
 
+int FakeUsbBackend::cancelCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cancelCalls;
+}
+
+bool FakeUsbBackend::eventsDrained() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &context : m_contexts) {
+        if (!context->events.empty())
+            return false;
+    }
+    return m_runningEvents == 0;
+}
+
 int FakeUsbBackend::openHandles() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -515,9 +531,13 @@ int FakeUsbBackend::handleEventsTimeoutCompleted(libusb_context *context, timeva
                            + std::chrono::microseconds(tv ? tv->tv_usec : 0);
         m_cv.wait_for(lock, limit, [ctx] { return !ctx->events.empty(); });
         events.swap(ctx->events);
+        m_runningEvents += int(events.size());
     }
-    for (auto &event : events)
+    for (auto &event : events) {
         event();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_runningEvents;
+    }
     return 0;
 }
 
@@ -572,11 +592,16 @@ int FakeUsbBackend::submitTransfer(libusb_transfer *transfer)
 int FakeUsbBackend::cancelTransfer(libusb_transfer *transfer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_cancelCalls;
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (*it != transfer)
             continue;
         if (ignoreCancel)
             return 0;
+        if (ignoreNextCancels > 0) {
+            --ignoreNextCancels;
+            return 0;
+        }
         m_pending.erase(it);
         complete(transfer, LIBUSB_TRANSFER_CANCELLED, {});
         return 0;

@@ -86,6 +86,9 @@ public:
     QByteArray written() const;
     int pendingTransfers() const;
     int submittedReads() const;
+    int cancelCalls() const;
+    // True once every queued completion and hot-plug event has run and returned.
+    bool eventsDrained() const;
     int openHandles() const;
     int claimedInterface(int device) const;
     int setConfigurationCalls(int device) const;
@@ -98,7 +101,9 @@ public:
     int listError = 0;
     int hotplugRegisterError = 0;
     int nextSubmitError = 0;
+    // Cancel requests that change nothing: every one, or only the next few.
     bool ignoreCancel = false;
+    int ignoreNextCancels = 0;
 
     // Calls that show a tick reached a monitor: a presence poll or a rescan
     // reads the device list once, a hot-plug tick pumps its context once.
@@ -168,5 +173,7 @@ private:
     std::deque<OutResult> m_outScript;
     QByteArray m_written;
     int m_submittedReads = 0;
+    int m_cancelCalls = 0;
+    int m_runningEvents = 0;
     int m_nextCallback = 1;
 };

@@ -3,9 +3,9 @@
 #include <usblink/QUsbDevice.h>
 
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,8 @@ TEST_F(UsbDeviceOpen, UnplugAloneChangesNothing)
     QObject::connect(&watched, &QUsbDevice::connectionChanged, &watched, [&] { ++emitted; });
     QObject::connect(&watched, &QUsbDevice::statusChanged, &watched, [&] { ++emitted; });
     bus.unplug(machine);
-    QThread::msleep(250);
+    // The departure has reached the device's callback; deliver what it may have queued.
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return bus.eventsDrained(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(emitted, 0);
     EXPECT_TRUE(watched.isConnected());

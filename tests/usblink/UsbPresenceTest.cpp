@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QSignalSpy>
-#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -24,11 +24,24 @@ namespace {
 constexpr quint16 kVid = 0x303A;
 constexpr quint16 kPid = 0x4002;
 
+// The monitor, with its tick state open to the tests.
+class WatchedUsb : public QUsb
+{
+public:
+    using QUsb::isTicking;
+};
+
 // Waits until n more ticks have gone through the counter.
 bool ticksPass(const std::atomic<int> &counter, int n)
 {
     const int target = counter + n;
     return fenrik::test::waitUntil([&] { return counter >= target; });
+}
+
+// Runs the ticks a monitor queued before it stopped; they must find it stopped.
+void runQueuedTicks(QUsb &usb)
+{
+    QCoreApplication::sendPostedEvents(&usb);
 }
 
 QString textOf(const QUsb::Id &id)
@@ -215,7 +228,11 @@ struct CapturedMessages
         return std::exchange(warnings, {});
     }
 
-    CapturedMessages() { previous = qInstallMessageHandler(&handler); }
+    CapturedMessages()
+    {
+        take();
+        previous = qInstallMessageHandler(&handler);
+    }
     ~CapturedMessages() { qInstallMessageHandler(previous); }
 
     QtMessageHandler previous = nullptr;
@@ -344,20 +361,24 @@ TEST_P(UsbMonitorStop, NoReportsUntilMonitoringStartsAgain)
 {
     FakeUsbBackend bus;
     bus.hotplug = GetParam();
-    QUsb usb;
+    WatchedUsb usb;
     Reports reports(&usb);
     const std::atomic<int> &ticks = GetParam() ? bus.pumpCalls : bus.listCalls;
     ASSERT_TRUE(ticksPass(ticks, 1));
+    EXPECT_TRUE(usb.isTicking());
 
     usb.stopMonitoring();
+    EXPECT_FALSE(usb.isTicking());
     const int ticksAtStop = ticks;
     const int device = bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QString()));
-    QTest::qWait(700);
+    runQueuedTicks(usb);
     EXPECT_EQ(ticks, ticksAtStop);
     EXPECT_EQ(reports.inserted.count(), 0);
     usb.stopMonitoring(); // stopping twice is harmless
+    EXPECT_FALSE(usb.isTicking());
 
     usb.startMonitoring(kVid, kPid);
+    EXPECT_TRUE(usb.isTicking());
     EXPECT_EQ(reports.found.count(), 1);
     bus.unplug(device);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.removed.count() >= 1; }));
@@ -368,22 +389,49 @@ INSTANTIATE_TEST_SUITE_P(PollAndHotplug, UsbMonitorStop, ::testing::Bool(),
                              return param.param ? "Hotplug" : "Poll";
                          });
 
+// Stops the monitor from inside the delivery of its next queued tick, before
+// the tick itself runs.
+class StopOnNextTick : public QObject
+{
+public:
+    StopOnNextTick(QUsb *usb, const std::atomic<int> &counter) : m_usb(usb), m_counter(counter)
+    {
+        usb->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_usb && event->type() == QEvent::MetaCall && !stopped) {
+            m_usb->stopMonitoring();
+            stopped = true;
+            countAtStop = m_counter;
+        }
+        return false;
+    }
+
+    bool stopped = false;
+    int countAtStop = -1;
+
+private:
+    QUsb *m_usb;
+    const std::atomic<int> &m_counter;
+};
+
 TEST(UsbMonitoring, StopDropsATickAlreadyQueued)
 {
     FakeUsbBackend bus;
-    QUsb usb;
+    WatchedUsb usb;
     Reports reports(&usb);
     ASSERT_TRUE(ticksPass(bus.listCalls, 1));
 
     bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QString()));
-    // Keep the owner's thread busy so a tick is queued, not yet run, when
-    // monitoring stops.
-    QThread::msleep(400);
-    usb.stopMonitoring();
-    const int listsAtStop = bus.listCalls;
-    QTest::qWait(400);
-    EXPECT_EQ(bus.listCalls, listsAtStop);
+    StopOnNextTick stop(&usb, bus.listCalls);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return stop.stopped; }));
+    EXPECT_EQ(bus.listCalls, stop.countAtStop);
     EXPECT_EQ(reports.inserted.count(), 0);
+    EXPECT_FALSE(usb.isTicking());
+    runQueuedTicks(usb);
+    EXPECT_EQ(bus.listCalls, stop.countAtStop);
 }
 
 // --- no libusb ---------------------------------------------------------------------
@@ -407,14 +455,15 @@ TEST_P(UsbMonitorWithoutContext, StaysSilent)
         bus.hotplug = true;
         bus.hotplugRegisterError = LIBUSB_ERROR_NOT_SUPPORTED;
     }
-    auto usb = std::make_unique<QUsb>();
+    auto usb = std::make_unique<WatchedUsb>();
     Reports reports(usb.get());
     // The bus works again; only a tick wired up by mistake could see it.
     bus.initError = 0;
     const int lists = bus.listCalls;
 
     bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QString()));
-    QTest::qWait(700);
+    EXPECT_FALSE(usb->isTicking());
+    runQueuedTicks(*usb);
     EXPECT_EQ(reports.inserted.count(), 0);
     EXPECT_EQ(bus.listCalls, lists);
     EXPECT_EQ(bus.pumpCalls, 0);
