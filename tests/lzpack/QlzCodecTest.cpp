@@ -12,30 +12,6 @@
 
 using namespace lzpacktest;
 
-namespace {
-
-QByteArray compress(const QByteArray &data)
-{
-    lzpack::QlzCompressor compressor;
-    const auto bytes = bytesOf(data);
-    return toByteArray(compressor.compress(bytes.data(), bytes.size()));
-}
-
-// The decoded bytes, or a null array when the decoder refused the packet.
-QByteArray decompress(const QByteArray &packet, std::size_t capacity = 4096)
-{
-    const auto bytes = bytesOf(packet);
-    std::vector<std::uint8_t> out(capacity);
-    const std::size_t size =
-        lzpack::qlzDecompress(bytes.data(), bytes.size(), out.data(), capacity);
-    if (size == 0)
-        return QByteArray();
-    out.resize(size);
-    return toByteArray(out);
-}
-
-} // namespace
-
 TEST(QlzCompressor, ReproducesEveryReferencePacket)
 {
     const QStringList names = vectorNames();
