@@ -1,9 +1,9 @@
 #include "GpuProbe.h"
 
-#include "gpucheck/Latin1Text.h"
-#include "gpucheck/OpenClDeviceIni.h"
-#include "gpucheck/ProbeCandidate.h"
-#include "gpucheck/ProbeResult.h"
+#include "Latin1Text.h"
+#include "OpenClDeviceIni.h"
+#include "ProbeCandidate.h"
+#include "ProbeResult.h"
 #include "internal/Log.h"
 
 #include <QCoreApplication>
