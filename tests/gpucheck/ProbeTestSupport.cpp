@@ -59,15 +59,8 @@ bool queryCpuOpenCl()
     return false;
 }
 
-// The loader reads its environment on first use; ask before any test points it elsewhere.
-class OpenClAvailability : public ::testing::Environment
-{
-public:
-    void SetUp() override { cpuOpenClAvailable(); }
-};
-
-[[maybe_unused]] const ::testing::Environment *const kOpenClAvailability =
-    ::testing::AddGlobalTestEnvironment(new OpenClAvailability);
+// ScopedEnvironment objects alive now.
+int g_scopedEnvironments = 0;
 
 } // namespace
 
@@ -122,12 +115,17 @@ QMap<QString, QString> fakeDriverEnvironment(const QString &devices, const QStri
 
 bool cpuOpenClAvailable()
 {
+    if (g_scopedEnvironments != 0) {
+        ADD_FAILURE() << "cpuOpenClAvailable() asked while the environment is changed";
+        return false;
+    }
     static const bool available = queryCpuOpenCl();
     return available;
 }
 
 ScopedEnvironment::ScopedEnvironment(const QMap<QString, QString> &values)
 {
+    ++g_scopedEnvironments;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QByteArray name = it.key().toUtf8();
         m_saved.push_back({name, {qEnvironmentVariableIsSet(name.constData()), qgetenv(name)}});
@@ -143,6 +141,7 @@ ScopedEnvironment::~ScopedEnvironment()
         else
             qunsetenv(entry.first.constData());
     }
+    --g_scopedEnvironments;
 }
 
 StandInProbe::StandInProbe() = default;
