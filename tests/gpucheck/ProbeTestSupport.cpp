@@ -153,9 +153,9 @@ void StandInProbe::setBehaviour(const QString &vendor, const QString &shellComma
 
 QString StandInProbe::write() const
 {
-    QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$2\" >> ") +
-                     shellQuoted(m_dir.filePath(QStringLiteral("calls.log"))) +
-                     QStringLiteral("\n[ \"$1\" = --vendor ] || exit 99\ncase \"$2\" in\n");
+    QString script = QStringLiteral("#!/bin/sh\nhere=") + shellQuoted(m_dir.path()) +
+                     QStringLiteral("\nprintf '%s\\n' \"$2\" >> \"$here/calls.log\"\n"
+                                    "[ \"$1\" = --vendor ] || exit 99\ncase \"$2\" in\n");
     for (auto it = m_behaviour.cbegin(); it != m_behaviour.cend(); ++it)
         script += it.key() + QStringLiteral(")\n") + it.value() + QStringLiteral(";;\n");
     QJsonObject none{{QStringLiteral("ok"), false},
@@ -183,6 +183,11 @@ QStringList StandInProbe::calls() const
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool StandInProbe::takeHang()
+{
+    return QFile::remove(m_dir.filePath(QStringLiteral("hung")));
+}
+
 QString StandInProbe::reply(const QJsonObject &result, int exitCode, const QStringList &stderrLines)
 {
     return printStderr(stderrLines) + printResult(result) +
@@ -201,8 +206,9 @@ QString StandInProbe::crash(const QStringList &stderrLines)
 
 QString StandInProbe::hang(const QStringList &stderrLines)
 {
-    // exec, so that killing the child leaves no sleeping grandchild behind.
-    return printStderr(stderrLines) + QStringLiteral("exec sleep 600\n");
+    // The marker comes after the lines; exec, so that killing the child leaves no sleeping
+    // grandchild behind.
+    return printStderr(stderrLines) + QStringLiteral(": > \"$here/hung\"\nexec sleep 600\n");
 }
 
 QString StandInProbe::rawOutput(const QByteArray &text, int exitCode)

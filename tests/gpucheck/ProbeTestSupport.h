@@ -66,6 +66,8 @@ public:
     QString write() const;
     // Vendor arguments of the calls so far, in order.
     QStringList calls() const;
+    // True once after a hang() behaviour has written all its lines and started to wait.
+    bool takeHang();
     QString folder() const { return m_dir.path(); }
 
     // Shell commands: print `stderrLines` on standard error, `result` as one compact JSON line
