@@ -27,19 +27,17 @@ TEST(LzpackContainer, EmptyDataIsTheChecksumAlone)
 
 TEST(LzpackContainer, WrapsEveryReferencePacketUnchanged)
 {
-    const QStringList names = vectorNames();
     if (vectorsDir().isEmpty())
         GTEST_SKIP() << "shared reference packets not available";
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        const QByteArray input = readFile(vectorsDir() + '/' + name + ".in");
-        const QByteArray expected =
-            singleBlockContainer(readFile(vectorsDir() + '/' + name + ".qlz"), input);
-        EXPECT_EQ(containerOf(input).toHex(), expected.toHex());
+    const std::vector<ReferenceVector> vectors = referenceVectors();
+    ASSERT_FALSE(vectors.empty());
+    for (const ReferenceVector &vector : vectors) {
+        SCOPED_TRACE(vector.name.toStdString());
+        const QByteArray expected = singleBlockContainer(vector.packet, vector.input);
+        EXPECT_EQ(containerOf(vector.input).toHex(), expected.toHex());
         const Unpacked unpacked = unpack(expected);
         EXPECT_EQ(unpacked.error, QString());
-        EXPECT_EQ(unpacked.data, input);
+        EXPECT_EQ(unpacked.data, vector.input);
     }
 }
 

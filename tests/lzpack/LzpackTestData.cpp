@@ -34,19 +34,20 @@ QString vectorsDir()
     return !shared.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
 }
 
-QStringList vectorNames()
+std::vector<ReferenceVector> referenceVectors()
 {
-    QStringList names;
+    std::vector<ReferenceVector> vectors;
     const QString dir = vectorsDir();
     if (dir.isEmpty())
-        return names;
+        return vectors;
     const QStringList inputs = QDir(dir).entryList({QStringLiteral("*.in")}, QDir::Files);
     for (const QString &input : inputs) {
         const QString name = input.chopped(3);
-        if (QFileInfo::exists(dir + '/' + name + QStringLiteral(".qlz")))
-            names << name;
+        const QString packet = dir + '/' + name + QStringLiteral(".qlz");
+        if (QFileInfo::exists(packet))
+            vectors.push_back({name, readFile(dir + '/' + input), readFile(packet)});
     }
-    return names;
+    return vectors;
 }
 
 QByteArray readFile(const QString &path)

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +17,15 @@ QByteArray hex(const char *text);
 
 // The reference packet folder of the shared data, or an empty string when it is absent.
 QString vectorsDir();
-// Names (without extension) of every .in/.qlz pair in vectorsDir().
-QStringList vectorNames();
+// One .in/.qlz pair of vectorsDir(): an input and the firmware codec's packet for it.
+struct ReferenceVector
+{
+    QString name; // without extension
+    QByteArray input;
+    QByteArray packet;
+};
+// Every pair in vectorsDir(), by name.
+std::vector<ReferenceVector> referenceVectors();
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &data);
 

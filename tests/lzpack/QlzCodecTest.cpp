@@ -14,29 +14,25 @@ using namespace lzpacktest;
 
 TEST(QlzCompressor, ReproducesEveryReferencePacket)
 {
-    const QStringList names = vectorNames();
     if (vectorsDir().isEmpty())
         GTEST_SKIP() << "shared reference packets not available";
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        const QByteArray input = readFile(vectorsDir() + '/' + name + ".in");
-        const QByteArray packet = readFile(vectorsDir() + '/' + name + ".qlz");
-        EXPECT_EQ(compress(input).toHex(), packet.toHex());
+    const std::vector<ReferenceVector> vectors = referenceVectors();
+    ASSERT_FALSE(vectors.empty());
+    for (const ReferenceVector &vector : vectors) {
+        SCOPED_TRACE(vector.name.toStdString());
+        EXPECT_EQ(compress(vector.input).toHex(), vector.packet.toHex());
     }
 }
 
 TEST(QlzDecoder, ReadsEveryReferencePacket)
 {
-    const QStringList names = vectorNames();
     if (vectorsDir().isEmpty())
         GTEST_SKIP() << "shared reference packets not available";
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        const QByteArray input = readFile(vectorsDir() + '/' + name + ".in");
-        const QByteArray packet = readFile(vectorsDir() + '/' + name + ".qlz");
-        EXPECT_EQ(decompress(packet), input);
+    const std::vector<ReferenceVector> vectors = referenceVectors();
+    ASSERT_FALSE(vectors.empty());
+    for (const ReferenceVector &vector : vectors) {
+        SCOPED_TRACE(vector.name.toStdString());
+        EXPECT_EQ(decompress(vector.packet), vector.input);
     }
 }
 
