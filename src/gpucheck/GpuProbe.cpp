@@ -1,14 +1,15 @@
 #include "GpuProbe.h"
 
-#include "gpucheck/Latin1Text.h"
-#include "gpucheck/OpenClDeviceIni.h"
-#include "gpucheck/ProbeCandidate.h"
-#include "gpucheck/ProbeResult.h"
+#include "Latin1Text.h"
+#include "OpenClDeviceIni.h"
+#include "ProbeCandidate.h"
+#include "ProbeResult.h"
 #include "internal/Log.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,8 @@ namespace Ini = OpenClDeviceIni;
 namespace Keys = ProbeResultKeys;
 
 constexpr QLatin1String kVendorOption = latin1Text("--vendor");
+// How often a running child is checked against its time limit.
+constexpr int kFinishPollMs = 100;
 
 // Result texts copied into a candidate record and into SelectedDevice, in file order.
 constexpr std::array<QLatin1String, 7> kDeviceTextKeys{
@@ -203,8 +206,16 @@ bool runCandidate(QSettings &settings, const GpuProbeSetup &setup, const QString
                             child.errorString(), -1, QJsonObject());
         return false;
     }
+    QElapsedTimer monotonic;
+    monotonic.start();
+    const std::function<qint64()> clock =
+        setup.clock ? setup.clock
+                    : std::function<qint64()>([&monotonic] { return monotonic.elapsed(); });
+    const qint64 started = clock();
     // waitForFinished() also answers false for a child that is already gone.
-    if (!child.waitForFinished(setup.finishTimeoutMs) && child.state() != QProcess::NotRunning) {
+    while (!child.waitForFinished(kFinishPollMs) && child.state() != QProcess::NotRunning) {
+        if (clock() - started < setup.finishTimeoutMs)
+            continue;
         qCWarning(lcGpuCheck) << "probe child for" << candidate.vendorArgument
                               << "did not finish; killing it";
         child.kill();

@@ -1,21 +1,27 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+
+#include <functional>
 
 class QJsonObject;
 class QSettings;
 
 // Where the probe-and-select run finds its child program and how long it waits for it. The
-// defaults are the program's own; tests point probeProgram at stand-in children and may shorten
-// finishTimeoutMs so that a hanging stand-in does not hold them up.
+// defaults are the program's own; tests point probeProgram at stand-in children and give the
+// run a clock of their own, so that a hanging stand-in times out when they say so.
 struct GpuProbeSetup
 {
     // Empty: "gpucheck" in the running program's own folder.
     QString probeProgram;
     int startTimeoutMs = 3000;
+    // Measured with `clock`.
     int finishTimeoutMs = 15000;
     // After a hung child is killed.
     int killWaitMs = 1000;
+    // Milliseconds from any fixed start; empty: a monotonic clock.
+    std::function<qint64()> clock;
 };
 
 // Chooses the OpenCL device and records the choice and the outcome of every vendor tried in

@@ -1,6 +1,6 @@
 #include "ProbeCandidate.h"
 
-#include "gpucheck/OpenClDeviceIni.h"
+#include "OpenClDeviceIni.h"
 
 QString ProbeCandidate::groupName() const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gpucheck/Latin1Text.h"
-#include "gpucheck/OpenClVendor.h"
+#include "Latin1Text.h"
+#include "OpenClVendor.h"
 
 #include <QLatin1String>
 #include <QString>

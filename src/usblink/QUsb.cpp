@@ -1,7 +1,7 @@
-#include "usblink/QUsb.h"
+#include "QUsb.h"
 
+#include "UsbBackend.h"
 #include "internal/Log.h"
-#include "usblink/UsbBackend.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -337,6 +337,11 @@ void QUsb::startMonitoring(quint16 vid, quint16 pid)
         if (!d->timer.isActive())
             d->timer.start(kMonitorTickMs);
     });
+}
+
+bool QUsb::isTicking() const
+{
+    return d->ticking && d->timerActive();
 }
 
 void QUsb::stopMonitoring()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <usblink/QUsbDeviceInfo.h>
-#include <usblink/UsbLinkExport.h>
+#include "QUsbDeviceInfo.h"
+#include "UsbLinkExport.h"
 
 #include <QDebug>
 #include <QList>
@@ -137,6 +137,11 @@ protected slots:
     // Reports the difference between list and the last presence snapshot.
     void monitorDevices(const QUsb::IdList &list);
     void checkDevices();
+
+protected:
+    // Whether ticks reach checkDevices(): the tick timer runs and is connected.
+    // Lets a subclass see that a stop took effect without waiting for a tick.
+    bool isTicking() const;
 
 private:
     friend class QUsbPrivate;

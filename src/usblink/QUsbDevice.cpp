@@ -1,14 +1,12 @@
-#include "usblink/QUsbDevice.h"
+#include "QUsbDevice.h"
 
+#include "QUsbEndpoint.h"
+#include "UsbBackend.h"
 #include "internal/DeviceText.h"
 #include "internal/Log.h"
 #include "internal/QUsbDevicePrivate.h"
-#include "usblink/QUsbEndpoint.h"
-#include "usblink/UsbBackend.h"
 
 namespace {
-
-namespace detail = usblink::detail;
 
 int LIBUSB_CALL deviceLeftCallback(libusb_context *, libusb_device *device, libusb_hotplug_event,
                                    void *userData)
@@ -219,7 +217,7 @@ int QUsbDevice::open()
                               descriptor.bDeviceClass, descriptor.bDeviceSubClass);
         if (filled != actual)
             continue;
-        if (!m_portPath.isEmpty() && detail::portPathOf(backend, device) != m_portPath)
+        if (!m_portPath.isEmpty() && usblink::detail::portPathOf(backend, device) != m_portPath)
             continue;
 
         if (m_logLevel >= 3)
@@ -341,18 +339,18 @@ void QUsbDevice::cacheDeviceInfo(libusb_device *device)
     }
     const quint8 bus = backend.getBusNumber(device);
     const quint8 port = backend.getPortNumber(device);
-    const QString portPath = detail::portPathOf(backend, device);
+    const QString portPath = usblink::detail::portPathOf(backend, device);
     cacheStringDescriptors();
 
     const libusb_device_descriptor &desc = d->descriptor;
-    const QString path = detail::pathText(bus, port);
+    const QString path = usblink::detail::pathText(bus, port);
     QUsbDeviceInfo info;
     info.setDeviceId(QUsb::buildDeviceId(desc.idVendor, desc.idProduct, bus, portPath, 0,
                                          d->serial));
     info.setPath(path);
-    info.setLabel(detail::labelText(d->product, path, desc.idVendor, desc.idProduct));
-    info.setProduct(detail::productOrDefault(d->product));
-    info.setManufacturer(detail::manufacturerOrDefault(d->manufacturer));
+    info.setLabel(usblink::detail::labelText(d->product, path, desc.idVendor, desc.idProduct));
+    info.setProduct(usblink::detail::productOrDefault(d->product));
+    info.setManufacturer(usblink::detail::manufacturerOrDefault(d->manufacturer));
     info.setSerialNumber(d->serial);
     info.setVid(desc.idVendor);
     info.setPid(desc.idProduct);
@@ -391,14 +389,14 @@ void QUsbDevice::cacheConfigurationDescriptors()
                 const libusb_interface_descriptor &setting = interface.altsetting[a];
                 if (setting.bInterfaceNumber != m_config.interface)
                     continue;
-                const detail::BulkPair bulk = detail::bulkEndpoints(setting);
+                const usblink::detail::BulkPair bulk = usblink::detail::bulkEndpoints(setting);
                 if (!bulk.complete())
                     continue;
                 d->info.setConfigValue(config->bConfigurationValue);
                 d->info.setInterfaceNumber(setting.bInterfaceNumber);
                 d->info.setEndpointIn(bulk.in);
                 d->info.setEndpointOut(bulk.out);
-                d->info.setRawDescriptor(detail::rawDescriptor(d->descriptor, setting));
+                d->info.setRawDescriptor(usblink::detail::rawDescriptor(d->descriptor, setting));
             }
         }
         backend.freeConfigDescriptor(config);
@@ -419,7 +417,8 @@ QString QUsbDevice::getStringDescriptor(quint8 index)
     if (!d->handle || index == 0)
         return QString();
     int error = 0;
-    const QString text = detail::readString(usblink::usbBackend(), d->handle, index, &error);
+    const QString text =
+        usblink::detail::readString(usblink::usbBackend(), d->handle, index, &error);
     if (text.isEmpty() && m_logLevel >= 4)
         qCDebug(lcUsb, "Failed to get string descriptor %d: %s", int(index),
                 libusb_strerror(error));

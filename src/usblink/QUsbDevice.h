@@ -1,8 +1,8 @@
 #pragma once
 
-#include <usblink/QUsb.h>
-#include <usblink/QUsbDeviceInfo.h>
-#include <usblink/UsbLinkExport.h>
+#include "QUsb.h"
+#include "QUsbDeviceInfo.h"
+#include "UsbLinkExport.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "usblink/QUsb.h"
+#include "QUsb.h"
 
 #include "internal/DeviceText.h"
 
@@ -6,8 +6,6 @@
 #include <QStringList>
 
 namespace {
-
-using usblink::detail::hex4;
 
 const char kIdPrefix[] = "USB_";
 const char kOldPrefix[] = "USBDEV-";
@@ -94,9 +92,9 @@ bool QUsb::Config::operator!=(const Config &other) const
 QString QUsb::buildDeviceId(quint16 vid, quint16 pid, quint8 bus, const QString &portPath,
                             quint8 interfaceNumber, const QString &serial)
 {
-    QString id = QString::fromLatin1(kIdFormat)
-                     .arg(hex4(vid), hex4(pid), QString::number(bus), portPath,
-                          QString::number(interfaceNumber));
+    QString id = QString::fromLatin1(kIdFormat).arg(
+        usblink::detail::hex4(vid), usblink::detail::hex4(pid), QString::number(bus), portPath,
+        QString::number(interfaceNumber));
     if (serial.isEmpty())
         return id + QLatin1Char('_') + QLatin1String(kNoSerial);
     // The id is split at '_' and kept in settings: keep the serial to safe characters.
@@ -184,7 +182,7 @@ QDebug operator<<(QDebug debug, const QUsb::Id &id)
     QDebugStateSaver saver(debug);
     debug.noquote().nospace()
         << QStringLiteral("Id(Vid: %1, Pid: %2, Bus: %3, Port: %4, Class: %5, Subclass: %6)")
-               .arg(hex4(id.vid), hex4(id.pid))
+               .arg(usblink::detail::hex4(id.vid), usblink::detail::hex4(id.pid))
                .arg(id.bus)
                .arg(id.port)
                .arg(id.dClass)

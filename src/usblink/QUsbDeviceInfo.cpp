@@ -1,6 +1,7 @@
-#include "usblink/QUsbDeviceInfo.h"
+#include "QUsbDeviceInfo.h"
 
-#include "usblink/QUsb.h"
+#include "QUsb.h"
+#include "internal/DeviceText.h"
 
 namespace {
 
@@ -18,38 +19,23 @@ bool QUsbDeviceInfo::hasInterface(quint8 code) const
     return m_rawDescriptor.value(QLatin1String(kInterfaceClassKey)).toUInt() == code;
 }
 
-QString QUsbDeviceInfo::effectivePortPath() const
-{
-    return m_portPath.isEmpty() ? QString::number(m_port) : m_portPath;
-}
-
-bool QUsbDeviceInfo::matchesPortPath(const QString &expected) const
-{
-    return expected.isEmpty() || effectivePortPath() == expected;
-}
-
 bool QUsbDeviceInfo::matchesDeviceId(const QString &deviceId) const
 {
-    quint16 vid = 0;
-    quint16 pid = 0;
-    quint8 bus = 0;
-    quint8 port = 0;
-    quint8 interfaceNumber = 0;
-    QString serial;
-    QString portPath;
-    if (!QUsb::parseDeviceId(deviceId, vid, pid, bus, port, interfaceNumber, serial, portPath))
+    usblink::detail::ParsedId id;
+    if (!id.parse(deviceId))
         return false;
-    if ((vid != 0 && vid != m_vid) || (pid != 0 && pid != m_pid) || (bus != 0 && bus != m_bus))
+    if ((id.vid != 0 && id.vid != m_vid) || (id.pid != 0 && id.pid != m_pid) ||
+        (id.bus != 0 && id.bus != m_bus))
         return false;
-    if (!portPath.isEmpty()) {
-        if (!matchesPortPath(portPath))
+    if (!id.portPath.isEmpty()) {
+        if (!usblink::detail::portPathMatches(*this, id.portPath))
             return false;
-    } else if (port != 0 && port != m_port) {
+    } else if (id.port != 0 && id.port != m_port) {
         return false;
     }
-    if (!serial.isEmpty() && serial.compare(m_serialNumber, Qt::CaseInsensitive) != 0)
+    if (!id.serial.isEmpty() && id.serial.compare(m_serialNumber, Qt::CaseInsensitive) != 0)
         return false;
-    return interfaceNumber == 0 || interfaceNumber == m_interfaceNumber;
+    return id.interfaceNumber == 0 || id.interfaceNumber == m_interfaceNumber;
 }
 
 QString QUsbDeviceInfo::toOldFormat() const
@@ -80,26 +66,15 @@ QUsbDeviceInfo QUsbDeviceInfo::fromDeviceId(const QString &deviceId)
 
 bool QUsbDeviceInfo::isValidDeviceId(const QString &deviceId)
 {
-    quint16 vid = 0;
-    quint16 pid = 0;
-    quint8 bus = 0;
-    quint8 port = 0;
-    quint8 interfaceNumber = 0;
-    QString serial;
-    return QUsb::parseDeviceId(deviceId, vid, pid, bus, port, interfaceNumber, serial);
+    return usblink::detail::ParsedId().parse(deviceId);
 }
 
 QString QUsbDeviceInfo::normalizeDeviceId(const QString &deviceId)
 {
-    quint16 vid = 0;
-    quint16 pid = 0;
-    quint8 bus = 0;
-    quint8 port = 0;
-    quint8 interfaceNumber = 0;
-    QString serial;
-    QString portPath;
-    if (!QUsb::parseDeviceId(deviceId, vid, pid, bus, port, interfaceNumber, serial, portPath))
+    usblink::detail::ParsedId id;
+    if (!id.parse(deviceId))
         return deviceId;
-    return QUsb::buildDeviceId(vid, pid, bus, portPath.isEmpty() ? QString::number(port) : portPath,
-                               interfaceNumber, serial);
+    return QUsb::buildDeviceId(id.vid, id.pid, id.bus,
+                               usblink::detail::effectivePortPath(id.portPath, id.port),
+                               id.interfaceNumber, id.serial);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <usblink/UsbLinkExport.h>
+#include "UsbLinkExport.h"
 
 #include <QMetaType>
 #include <QString>
@@ -70,9 +70,6 @@ public:
     static QString normalizeDeviceId(const QString &deviceId);
 
 private:
-    bool matchesPortPath(const QString &expected) const;
-    QString effectivePortPath() const;
-
     QString m_deviceId;
     QString m_label;
     QString m_product;

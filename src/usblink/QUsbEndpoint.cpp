@@ -1,9 +1,9 @@
-#include "usblink/QUsbEndpoint.h"
+#include "QUsbEndpoint.h"
 
+#include "QUsbDevice.h"
+#include "UsbBackend.h"
 #include "internal/Log.h"
 #include "internal/QUsbDevicePrivate.h"
-#include "usblink/QUsbDevice.h"
-#include "usblink/UsbBackend.h"
 
 #include <QElapsedTimer>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <usblink/UsbLinkExport.h>
+#include "UsbLinkExport.h"
 
 #include <QIODevice>
 #include <QMetaType>

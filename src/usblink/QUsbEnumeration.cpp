@@ -1,13 +1,12 @@
-#include "usblink/QUsb.h"
+#include "QUsb.h"
 
+#include "UsbBackend.h"
 #include "internal/DeviceText.h"
 #include "internal/Log.h"
-#include "usblink/UsbBackend.h"
 
 namespace {
 
 using usblink::UsbBackend;
-namespace detail = usblink::detail;
 
 constexpr quint8 kAnyClass = 255;
 constexpr quint8 kAnyInterface = 255;
@@ -27,11 +26,12 @@ DeviceStrings readStrings(UsbBackend &backend, libusb_device *device,
     if (backend.open(device, &handle) != 0 || !handle)
         return strings;
     if (descriptor.iManufacturer)
-        strings.manufacturer = detail::readString(backend, handle, descriptor.iManufacturer);
+        strings.manufacturer =
+            usblink::detail::readString(backend, handle, descriptor.iManufacturer);
     if (descriptor.iProduct)
-        strings.product = detail::readString(backend, handle, descriptor.iProduct);
+        strings.product = usblink::detail::readString(backend, handle, descriptor.iProduct);
     if (descriptor.iSerialNumber)
-        strings.serial = detail::readString(backend, handle, descriptor.iSerialNumber);
+        strings.serial = usblink::detail::readString(backend, handle, descriptor.iSerialNumber);
     backend.close(handle);
     return strings;
 }
@@ -48,9 +48,9 @@ void enumerateDevice(UsbBackend &backend, libusb_device *device, quint16 vid, qu
 
     const quint8 bus = backend.getBusNumber(device);
     const quint8 port = backend.getPortNumber(device);
-    const QString portPath = detail::portPathOf(backend, device);
+    const QString portPath = usblink::detail::portPathOf(backend, device);
     const DeviceStrings strings = readStrings(backend, device, descriptor);
-    const QString path = detail::pathText(bus, port);
+    const QString path = usblink::detail::pathText(bus, port);
 
     for (uint8_t index = 0; index < descriptor.bNumConfigurations; ++index) {
         libusb_config_descriptor *config = nullptr;
@@ -62,23 +62,23 @@ void enumerateDevice(UsbBackend &backend, libusb_device *device, quint16 vid, qu
                 const libusb_interface_descriptor &setting = interface.altsetting[a];
                 if (interfaceClass != kAnyClass && interfaceClass != setting.bInterfaceClass)
                     continue;
-                const detail::BulkPair bulk = detail::bulkEndpoints(setting);
+                const usblink::detail::BulkPair bulk = usblink::detail::bulkEndpoints(setting);
                 if (!bulk.complete())
                     continue;
 
                 QUsbDeviceInfo info;
                 info.setDeviceId(QStringLiteral("USB_%1_%2_%3_%4_%5_%6")
-                                     .arg(detail::hex4(descriptor.idVendor),
-                                          detail::hex4(descriptor.idProduct),
+                                     .arg(usblink::detail::hex4(descriptor.idVendor),
+                                          usblink::detail::hex4(descriptor.idProduct),
                                           QString::number(bus), portPath,
                                           QString::number(setting.bInterfaceNumber),
                                           strings.serial.isEmpty() ? QStringLiteral("NOSERIAL")
                                                                    : strings.serial));
-                info.setLabel(detail::labelText(strings.product, path, descriptor.idVendor,
-                                                descriptor.idProduct));
+                info.setLabel(usblink::detail::labelText(strings.product, path, descriptor.idVendor,
+                                                         descriptor.idProduct));
                 info.setPath(path);
-                info.setProduct(detail::productOrDefault(strings.product));
-                info.setManufacturer(detail::manufacturerOrDefault(strings.manufacturer));
+                info.setProduct(usblink::detail::productOrDefault(strings.product));
+                info.setManufacturer(usblink::detail::manufacturerOrDefault(strings.manufacturer));
                 info.setSerialNumber(strings.serial);
                 info.setVid(descriptor.idVendor);
                 info.setPid(descriptor.idProduct);
@@ -91,38 +91,12 @@ void enumerateDevice(UsbBackend &backend, libusb_device *device, quint16 vid, qu
                 info.setEndpointOut(bulk.out);
                 info.setDeviceClass(descriptor.bDeviceClass);
                 info.setDeviceSubClass(descriptor.bDeviceSubClass);
-                info.setRawDescriptor(detail::rawDescriptor(descriptor, setting));
+                info.setRawDescriptor(usblink::detail::rawDescriptor(descriptor, setting));
                 callback(info);
             }
         }
         backend.freeConfigDescriptor(config);
     }
-}
-
-struct ParsedId
-{
-    quint16 vid = 0;
-    quint16 pid = 0;
-    quint8 bus = 0;
-    quint8 port = 0;
-    quint8 interfaceNumber = 0;
-    QString serial;
-    QString portPath;
-
-    bool parse(const QString &text)
-    {
-        return QUsb::parseDeviceId(text, vid, pid, bus, port, interfaceNumber, serial, portPath);
-    }
-};
-
-QString effectivePortPath(const QUsbDeviceInfo &info)
-{
-    return info.portPath().isEmpty() ? QString::number(info.port()) : info.portPath();
-}
-
-bool portPathMatches(const QUsbDeviceInfo &info, const QString &expected)
-{
-    return expected.isEmpty() || effectivePortPath(info) == expected;
 }
 
 } // namespace
@@ -178,7 +152,7 @@ QList<QUsbDeviceInfo> QUsb::findEsp32Devices()
 
 QList<QUsbDeviceInfo> QUsb::findDevices(const QString &deviceId)
 {
-    ParsedId id;
+    usblink::detail::ParsedId id;
     if (!id.parse(deviceId))
         return {};
     QList<QUsbDeviceInfo> matches;
@@ -187,7 +161,7 @@ QList<QUsbDeviceInfo> QUsb::findDevices(const QString &deviceId)
         if (id.bus != 0 && id.bus != info.bus())
             continue;
         if (!id.portPath.isEmpty()) {
-            if (!portPathMatches(info, id.portPath))
+            if (!usblink::detail::portPathMatches(info, id.portPath))
                 continue;
         } else if (id.port != 0 && id.port != info.port()) {
             continue;
@@ -205,7 +179,7 @@ QUsbDeviceInfo QUsb::getDeviceInfo(const QString &deviceId, bool *ambiguous)
 {
     if (ambiguous)
         *ambiguous = false;
-    ParsedId id;
+    usblink::detail::ParsedId id;
     if (!id.parse(deviceId)) {
         qCWarning(lcUsb, "Failed to parse device ID: %s", deviceId.toLocal8Bit().constData());
         return {};
@@ -217,7 +191,7 @@ QUsbDeviceInfo QUsb::getDeviceInfo(const QString &deviceId, bool *ambiguous)
             continue;
         if (id.interfaceNumber != kAnyInterface && id.interfaceNumber != info.interfaceNumber())
             continue;
-        if (!portPathMatches(info, id.portPath))
+        if (!usblink::detail::portPathMatches(info, id.portPath))
             continue;
         if (taken.isValid()) {
             if (ambiguous)

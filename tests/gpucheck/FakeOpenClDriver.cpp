@@ -32,9 +32,16 @@ namespace {
 
 cl_icd_dispatch *dispatchTable();
 
-struct FakeDevice;
-
 } // namespace
+
+// Named, not anonymous: the runtime's object types below are global and hold FakeDevice
+// pointers, and a global type with a member of an internal type draws a warning once this file
+// is compiled inside a unity batch. Hidden visibility keeps the name inside the module.
+namespace fakeopencl {
+struct FakeDevice;
+} // namespace fakeopencl
+
+using fakeopencl::FakeDevice;
 
 struct _cl_platform_id
 {
@@ -50,7 +57,7 @@ struct _cl_device_id
     cl_icd_dispatch *dispatch;
 };
 
-namespace {
+namespace fakeopencl {
 
 struct FakeDevice : _cl_device_id
 {
@@ -63,7 +70,7 @@ struct FakeDevice : _cl_device_id
     bool has(const char *fault) const { return faults.count(fault) != 0; }
 };
 
-} // namespace
+} // namespace fakeopencl
 
 struct _cl_context
 {

@@ -6,6 +6,7 @@
 #include <support/TempAppData.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -61,6 +62,35 @@ const QList<QPair<QString, QVariant>> kCompleteSuccess{
     {QStringLiteral("Candidate.AMD/status"), QStringLiteral("success")},
     {QStringLiteral("Runtime/status"), QStringLiteral("ready")}};
 
+// Only a child that fails to start, finish or die reaches these, never a busy machine.
+constexpr int kChildLimitMs = 120000;
+
+// The probe run's clock: real time, except that the reading after the one that sees the
+// stand-in hang lies a whole limit later, so the hung child times out then and no other does.
+class HangClock
+{
+public:
+    HangClock(StandInProbe &standIn, int limitMs) : m_standIn(standIn), m_limitMs(limitMs)
+    {
+        m_real.start();
+    }
+
+    qint64 now()
+    {
+        if (m_hangSeen)
+            m_skipped += m_limitMs;
+        m_hangSeen = m_standIn.takeHang();
+        return m_real.elapsed() + m_skipped;
+    }
+
+private:
+    StandInProbe &m_standIn;
+    int m_limitMs;
+    QElapsedTimer m_real;
+    qint64 m_skipped = 0;
+    bool m_hangSeen = false;
+};
+
 class ProbeRun : public ::testing::Test
 {
 protected:
@@ -69,12 +99,17 @@ protected:
         return m_appData.appDataDir() + QStringLiteral("/opencl_device.ini");
     }
 
-    GpuProbeSetup standInSetup() const
+    static GpuProbeSetup setupFor(const QString &program)
     {
         GpuProbeSetup setup;
-        setup.probeProgram = m_standIn.write();
+        setup.probeProgram = program;
+        setup.startTimeoutMs = kChildLimitMs;
+        setup.finishTimeoutMs = kChildLimitMs;
+        setup.killWaitMs = kChildLimitMs;
         return setup;
     }
+
+    GpuProbeSetup standInSetup() const { return setupFor(m_standIn.write()); }
 
     void runWithStandIn() { runGpuProbe(standInSetup()); }
 
@@ -198,7 +233,8 @@ TEST_F(ProbeRun, HungChildIsTimedOutAndTheNextVendorChosen)
         QStringLiteral("amd"),
         StandInProbe::reply(StandInProbe::passingResult(QStringLiteral("Radeon")), 0));
     GpuProbeSetup setup = standInSetup();
-    setup.finishTimeoutMs = 2000; // the stand-in would sleep for ten minutes
+    HangClock clock(m_standIn, setup.finishTimeoutMs); // the stand-in would sleep ten minutes
+    setup.clock = [&clock] { return clock.now(); };
     runGpuProbe(setup);
 
     EXPECT_EQ(m_standIn.calls(), (QStringList{QStringLiteral("nvidia"), QStringLiteral("amd")}));
@@ -457,9 +493,7 @@ TEST_F(ProbeRun, ChildThatCannotStartFailsEveryCandidate)
 {
     const QString program = m_standIn.write();
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    GpuProbeSetup setup;
-    setup.probeProgram = program;
-    runGpuProbe(setup);
+    runGpuProbe(setupFor(program));
 
     EXPECT_TRUE(m_standIn.calls().isEmpty());
     for (const QString &name : kCandidates) {
@@ -597,9 +631,7 @@ TEST_F(ProbeRun, RealChildrenOnTheStandInDriver)
     ScopedEnvironment environment(fenrik::test::fakeDriverEnvironment(
         QStringLiteral("0|GPU|NVIDIA Corporation|nv|build;0|GPU|AMD|radeon|crash-execute;"
                        "0|CPU|GenuineIntel|host cpu|")));
-    GpuProbeSetup setup;
-    setup.probeProgram = QStringLiteral(GPUCHECK_PROGRAM);
-    runGpuProbe(setup);
+    runGpuProbe(setupFor(QStringLiteral(GPUCHECK_PROGRAM)));
 
     EXPECT_EQ(text(QStringLiteral("Candidate.NVIDIA/status")), QStringLiteral("failed"));
     EXPECT_EQ(value(QStringLiteral("Candidate.NVIDIA/exit_code")).toInt(), 11);
@@ -632,12 +664,9 @@ TEST_F(ProbeRun, RealChildrenOnTheLocalRuntime)
     if (!fenrik::test::cpuOpenClAvailable())
         GTEST_SKIP() << "the OpenCL loader finds no platform with a CPU device here "
                         "(install pocl-opencl-icd)";
-    GpuProbeSetup setup;
-    setup.probeProgram = QStringLiteral(GPUCHECK_PROGRAM);
     // A CPU runtime compiles the kernel on first use, which on a loaded test machine can take
     // longer than the program's own limit; this test is about real children, not the limit.
-    setup.finishTimeoutMs = 120000;
-    runGpuProbe(setup);
+    runGpuProbe(setupFor(QStringLiteral(GPUCHECK_PROGRAM)));
 
     QString outcomes;
     for (const QString &name : kCandidates)

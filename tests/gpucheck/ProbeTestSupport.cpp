@@ -59,15 +59,8 @@ bool queryCpuOpenCl()
     return false;
 }
 
-// The loader reads its environment on first use; ask before any test points it elsewhere.
-class OpenClAvailability : public ::testing::Environment
-{
-public:
-    void SetUp() override { cpuOpenClAvailable(); }
-};
-
-[[maybe_unused]] const ::testing::Environment *const kOpenClAvailability =
-    ::testing::AddGlobalTestEnvironment(new OpenClAvailability);
+// ScopedEnvironment objects alive now.
+int g_scopedEnvironments = 0;
 
 } // namespace
 
@@ -122,12 +115,17 @@ QMap<QString, QString> fakeDriverEnvironment(const QString &devices, const QStri
 
 bool cpuOpenClAvailable()
 {
+    if (g_scopedEnvironments != 0) {
+        ADD_FAILURE() << "cpuOpenClAvailable() asked while the environment is changed";
+        return false;
+    }
     static const bool available = queryCpuOpenCl();
     return available;
 }
 
 ScopedEnvironment::ScopedEnvironment(const QMap<QString, QString> &values)
 {
+    ++g_scopedEnvironments;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QByteArray name = it.key().toUtf8();
         m_saved.push_back({name, {qEnvironmentVariableIsSet(name.constData()), qgetenv(name)}});
@@ -143,6 +141,7 @@ ScopedEnvironment::~ScopedEnvironment()
         else
             qunsetenv(entry.first.constData());
     }
+    --g_scopedEnvironments;
 }
 
 StandInProbe::StandInProbe() = default;
@@ -154,9 +153,9 @@ void StandInProbe::setBehaviour(const QString &vendor, const QString &shellComma
 
 QString StandInProbe::write() const
 {
-    QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$2\" >> ") +
-                     shellQuoted(m_dir.filePath(QStringLiteral("calls.log"))) +
-                     QStringLiteral("\n[ \"$1\" = --vendor ] || exit 99\ncase \"$2\" in\n");
+    QString script = QStringLiteral("#!/bin/sh\nhere=") + shellQuoted(m_dir.path()) +
+                     QStringLiteral("\nprintf '%s\\n' \"$2\" >> \"$here/calls.log\"\n"
+                                    "[ \"$1\" = --vendor ] || exit 99\ncase \"$2\" in\n");
     for (auto it = m_behaviour.cbegin(); it != m_behaviour.cend(); ++it)
         script += it.key() + QStringLiteral(")\n") + it.value() + QStringLiteral(";;\n");
     QJsonObject none{{QStringLiteral("ok"), false},
@@ -184,6 +183,11 @@ QStringList StandInProbe::calls() const
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool StandInProbe::takeHang()
+{
+    return QFile::remove(m_dir.filePath(QStringLiteral("hung")));
+}
+
 QString StandInProbe::reply(const QJsonObject &result, int exitCode, const QStringList &stderrLines)
 {
     return printStderr(stderrLines) + printResult(result) +
@@ -202,8 +206,9 @@ QString StandInProbe::crash(const QStringList &stderrLines)
 
 QString StandInProbe::hang(const QStringList &stderrLines)
 {
-    // exec, so that killing the child leaves no sleeping grandchild behind.
-    return printStderr(stderrLines) + QStringLiteral("exec sleep 600\n");
+    // The marker comes after the lines; exec, so that killing the child leaves no sleeping
+    // grandchild behind.
+    return printStderr(stderrLines) + QStringLiteral(": > \"$here/hung\"\nexec sleep 600\n");
 }
 
 QString StandInProbe::rawOutput(const QByteArray &text, int exitCode)

@@ -36,7 +36,8 @@ QMap<QString, QString> fakeDriverEnvironment(const QString &devices,
                                              const QString &logPath = QString());
 
 // True when the machine's own OpenCL loader finds a platform with a CPU device (pocl on CI).
-// Answered once, before any test changes the environment.
+// Asks the runtime in this process once, on the first call, which must come while no
+// ScopedEnvironment is alive: the loader reads its environment only once per process.
 bool cpuOpenClAvailable();
 
 // Sets environment variables for its lifetime and restores them afterwards.
@@ -65,6 +66,8 @@ public:
     QString write() const;
     // Vendor arguments of the calls so far, in order.
     QStringList calls() const;
+    // True once after a hang() behaviour has written all its lines and started to wait.
+    bool takeHang();
     QString folder() const { return m_dir.path(); }
 
     // Shell commands: print `stderrLines` on standard error, `result` as one compact JSON line

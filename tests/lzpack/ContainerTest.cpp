@@ -2,63 +2,11 @@
 
 #include "LzpackTestData.h"
 
-#include <lzpack/LzpackContainer.h>
-#include <lzpack/QlzCompressor.h>
-
 #include <support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 
 using namespace lzpacktest;
-
-namespace {
-
-struct Block
-{
-    std::uint8_t flag = 0;
-    std::uint32_t storedLength = 0;
-    std::uint32_t uncompressedSize = 0;
-};
-
-std::uint32_t be32(const QByteArray &data, int at)
-{
-    return (std::uint32_t(std::uint8_t(data[at])) << 24) |
-           (std::uint32_t(std::uint8_t(data[at + 1])) << 16) |
-           (std::uint32_t(std::uint8_t(data[at + 2])) << 8) | std::uint8_t(data[at + 3]);
-}
-
-// Walks a well-formed container without the library's reader.
-std::vector<Block> blocksOf(const QByteArray &container)
-{
-    std::vector<Block> blocks;
-    int at = 0;
-    while (at + 2 < container.size()) {
-        Block block;
-        block.storedLength = be32(container, at);
-        const QByteArray packet = container.mid(at + 4, int(block.storedLength));
-        block.flag = std::uint8_t(packet[0]);
-        if (block.flag & 0x02) {
-            block.uncompressedSize = std::uint8_t(packet[5]) | (std::uint8_t(packet[6]) << 8) |
-                                     (std::uint8_t(packet[7]) << 16) |
-                                     (std::uint32_t(std::uint8_t(packet[8])) << 24);
-        } else {
-            block.uncompressedSize = std::uint8_t(packet[2]);
-        }
-        blocks.push_back(block);
-        at += 4 + int(block.storedLength);
-    }
-    return blocks;
-}
-
-QByteArray bigEndian32(std::uint32_t value)
-{
-    QByteArray out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += char((value >> shift) & 0xFF);
-    return out;
-}
-
-} // namespace
 
 TEST(LzpackContainer, WritesAbcExactlyAsTheFirmwareExpects)
 {
@@ -79,19 +27,17 @@ TEST(LzpackContainer, EmptyDataIsTheChecksumAlone)
 
 TEST(LzpackContainer, WrapsEveryReferencePacketUnchanged)
 {
-    const QStringList names = vectorNames();
     if (vectorsDir().isEmpty())
         GTEST_SKIP() << "shared reference packets not available";
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        const QByteArray input = readFile(vectorsDir() + '/' + name + ".in");
-        const QByteArray expected =
-            singleBlockContainer(readFile(vectorsDir() + '/' + name + ".qlz"), input);
-        EXPECT_EQ(containerOf(input).toHex(), expected.toHex());
+    const std::vector<ReferenceVector> vectors = referenceVectors();
+    ASSERT_FALSE(vectors.empty());
+    for (const ReferenceVector &vector : vectors) {
+        SCOPED_TRACE(vector.name.toStdString());
+        const QByteArray expected = singleBlockContainer(vector.packet, vector.input);
+        EXPECT_EQ(containerOf(vector.input).toHex(), expected.toHex());
         const Unpacked unpacked = unpack(expected);
         EXPECT_EQ(unpacked.error, QString());
-        EXPECT_EQ(unpacked.data, input);
+        EXPECT_EQ(unpacked.data, vector.input);
     }
 }
 
@@ -123,13 +69,11 @@ TEST(LzpackContainer, CutsDataIntoIndependentChunks)
             EXPECT_EQ((blocks[i].flag & 0x02) != 0, bool(c.longHeaders[i]));
         }
         // Each block is the packet of its own chunk, compressed from scratch.
-        lzpack::QlzCompressor compressor;
         int at = 0;
         int offset = 0;
         for (const Block &block : blocks) {
-            const auto chunk = bytesOf(input.mid(offset, int(block.uncompressedSize)));
             EXPECT_EQ(container.mid(at + 4, int(block.storedLength)),
-                      toByteArray(compressor.compress(chunk.data(), chunk.size())));
+                      compress(input.mid(offset, int(block.uncompressedSize))));
             at += 4 + int(block.storedLength);
             offset += int(block.uncompressedSize);
         }
@@ -170,9 +114,7 @@ TEST(LzpackContainer, RefusesDamagedAndHostileContainers)
     const int thirdBlock = secondBlock + 4 + int(blocks[1].storedLength);
 
     // A packet for more than one chunk, from a compressor that would accept it.
-    lzpack::QlzCompressor compressor;
-    const auto big = bytesOf(QByteArray(5000, 'z'));
-    const QByteArray bigPacket = toByteArray(compressor.compress(big.data(), big.size()));
+    const QByteArray bigPacket = compress(QByteArray(5000, 'z'));
 
     struct Case
     {

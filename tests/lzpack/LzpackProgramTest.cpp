@@ -94,8 +94,6 @@ protected:
     QTemporaryDir m_dir;
 };
 
-} // namespace
-
 TEST_F(LzpackProgram, UsageErrorsPrintTheReasonAndTheUsage)
 {
     const QString input = write("in.txt", "abc");
@@ -370,7 +368,7 @@ TEST_F(LzpackProgram, DamagedContainersFailWithTheirReason)
 {
     const QByteArray data = gcodeText(10000, 33);
     const QByteArray good = containerOf(data);
-    const int secondBlock = 4 + int((std::uint8_t(good[2]) << 8) | std::uint8_t(good[3]));
+    const int secondBlock = 4 + int(blocksOf(good).at(0).storedLength);
     QByteArray flipped = good;
     flipped[good.size() - 2] = char(flipped[good.size() - 2] ^ 0x10);
     QByteArray disagreeing = good;
@@ -509,3 +507,5 @@ TEST_F(LzpackProgram, ReportsSizesPastTwoGibibytes)
     EXPECT_EQ(result.value("compressed_size").toVariant().toLongLong(), QFileInfo(packed).size());
     EXPECT_EQ(readFile(packed).right(2).toHex(), QByteArray("0000"));
 }
+
+} // namespace

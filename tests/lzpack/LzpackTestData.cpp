@@ -1,6 +1,8 @@
 #include "LzpackTestData.h"
 
 #include <lzpack/LzpackContainer.h>
+#include <lzpack/QlzCompressor.h>
+#include <lzpack/QlzDecoder.h>
 
 #include <support/TestData.h>
 
@@ -32,19 +34,20 @@ QString vectorsDir()
     return !shared.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
 }
 
-QStringList vectorNames()
+std::vector<ReferenceVector> referenceVectors()
 {
-    QStringList names;
+    std::vector<ReferenceVector> vectors;
     const QString dir = vectorsDir();
     if (dir.isEmpty())
-        return names;
+        return vectors;
     const QStringList inputs = QDir(dir).entryList({QStringLiteral("*.in")}, QDir::Files);
     for (const QString &input : inputs) {
         const QString name = input.chopped(3);
-        if (QFileInfo::exists(dir + '/' + name + QStringLiteral(".qlz")))
-            names << name;
+        const QString packet = dir + '/' + name + QStringLiteral(".qlz");
+        if (QFileInfo::exists(packet))
+            vectors.push_back({name, readFile(dir + '/' + input), readFile(packet)});
     }
-    return names;
+    return vectors;
 }
 
 QByteArray readFile(const QString &path)
@@ -98,6 +101,40 @@ QByteArray randomBytes(int size, std::uint32_t seed)
     return data;
 }
 
+QByteArray compress(const QByteArray &data)
+{
+    lzpack::QlzCompressor compressor;
+    const auto bytes = bytesOf(data);
+    return toByteArray(compressor.compress(bytes.data(), bytes.size()));
+}
+
+QByteArray decompress(const QByteArray &packet, std::size_t capacity)
+{
+    const auto bytes = bytesOf(packet);
+    std::vector<std::uint8_t> out(capacity);
+    const std::size_t size =
+        lzpack::qlzDecompress(bytes.data(), bytes.size(), out.data(), capacity);
+    if (size == 0)
+        return QByteArray();
+    out.resize(size);
+    return toByteArray(out);
+}
+
+QByteArray bigEndian32(std::uint32_t value)
+{
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((value >> shift) & 0xFF);
+    return out;
+}
+
+std::uint32_t readBigEndian32(const QByteArray &data, int at)
+{
+    return (std::uint32_t(std::uint8_t(data[at])) << 24) |
+           (std::uint32_t(std::uint8_t(data[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(data[at + 2])) << 8) | std::uint8_t(data[at + 3]);
+}
+
 QByteArray containerOf(const QByteArray &data)
 {
     const auto bytes = bytesOf(data);
@@ -106,19 +143,35 @@ QByteArray containerOf(const QByteArray &data)
 
 QByteArray singleBlockContainer(const QByteArray &packet, const QByteArray &data)
 {
-    QByteArray container;
-    const auto size = std::uint32_t(packet.size());
-    container += char(size >> 24);
-    container += char(size >> 16);
-    container += char(size >> 8);
-    container += char(size);
-    container += packet;
+    QByteArray container = bigEndian32(std::uint32_t(packet.size())) + packet;
     unsigned sum = 0;
     for (const char c : data)
         sum += std::uint8_t(c);
     container += char((sum >> 8) & 0xFF);
     container += char(sum & 0xFF);
     return container;
+}
+
+std::vector<Block> blocksOf(const QByteArray &container)
+{
+    std::vector<Block> blocks;
+    int at = 0;
+    while (at + 2 < container.size()) {
+        Block block;
+        block.storedLength = readBigEndian32(container, at);
+        const QByteArray packet = container.mid(at + 4, int(block.storedLength));
+        block.flag = std::uint8_t(packet[0]);
+        if (block.flag & 0x02) {
+            block.uncompressedSize = std::uint8_t(packet[5]) | (std::uint8_t(packet[6]) << 8) |
+                                     (std::uint8_t(packet[7]) << 16) |
+                                     (std::uint32_t(std::uint8_t(packet[8])) << 24);
+        } else {
+            block.uncompressedSize = std::uint8_t(packet[2]);
+        }
+        blocks.push_back(block);
+        at += 4 + int(block.storedLength);
+    }
+    return blocks;
 }
 
 Unpacked unpack(const QByteArray &container)

@@ -12,55 +12,27 @@
 
 using namespace lzpacktest;
 
-namespace {
-
-QByteArray compress(const QByteArray &data)
-{
-    lzpack::QlzCompressor compressor;
-    const auto bytes = bytesOf(data);
-    return toByteArray(compressor.compress(bytes.data(), bytes.size()));
-}
-
-// The decoded bytes, or a null array when the decoder refused the packet.
-QByteArray decompress(const QByteArray &packet, std::size_t capacity = 4096)
-{
-    const auto bytes = bytesOf(packet);
-    std::vector<std::uint8_t> out(capacity);
-    const std::size_t size =
-        lzpack::qlzDecompress(bytes.data(), bytes.size(), out.data(), capacity);
-    if (size == 0)
-        return QByteArray();
-    out.resize(size);
-    return toByteArray(out);
-}
-
-} // namespace
-
 TEST(QlzCompressor, ReproducesEveryReferencePacket)
 {
-    const QStringList names = vectorNames();
     if (vectorsDir().isEmpty())
         GTEST_SKIP() << "shared reference packets not available";
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        const QByteArray input = readFile(vectorsDir() + '/' + name + ".in");
-        const QByteArray packet = readFile(vectorsDir() + '/' + name + ".qlz");
-        EXPECT_EQ(compress(input).toHex(), packet.toHex());
+    const std::vector<ReferenceVector> vectors = referenceVectors();
+    ASSERT_FALSE(vectors.empty());
+    for (const ReferenceVector &vector : vectors) {
+        SCOPED_TRACE(vector.name.toStdString());
+        EXPECT_EQ(compress(vector.input).toHex(), vector.packet.toHex());
     }
 }
 
 TEST(QlzDecoder, ReadsEveryReferencePacket)
 {
-    const QStringList names = vectorNames();
     if (vectorsDir().isEmpty())
         GTEST_SKIP() << "shared reference packets not available";
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        const QByteArray input = readFile(vectorsDir() + '/' + name + ".in");
-        const QByteArray packet = readFile(vectorsDir() + '/' + name + ".qlz");
-        EXPECT_EQ(decompress(packet), input);
+    const std::vector<ReferenceVector> vectors = referenceVectors();
+    ASSERT_FALSE(vectors.empty());
+    for (const ReferenceVector &vector : vectors) {
+        SCOPED_TRACE(vector.name.toStdString());
+        EXPECT_EQ(decompress(vector.packet), vector.input);
     }
 }
 

@@ -1,3 +1,5 @@
+#include "FileModes.h"
+
 #include <platform/ProtectedData.h>
 
 #include <support/TempAppData.h>
@@ -16,13 +18,6 @@ class ProtectedDataTest : public ::testing::Test
 protected:
     void SetUp() override { ProtectedData::setBackend(ProtectedData::Backend::File); }
     void TearDown() override { ProtectedData::setBackend(ProtectedData::Backend::Automatic); }
-
-    static mode_t modeOf(const QString &path)
-    {
-        struct stat info {};
-        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
-        return info.st_mode & 07777;
-    }
 
     fenrik::test::TempAppData m_appData;
 };
@@ -45,8 +40,8 @@ TEST_F(ProtectedDataTest, RoundTripHidesTheValueAndKeepsTheKeyPrivate)
 
     const QString keyFile = ProtectedData::keyFilePath();
     EXPECT_TRUE(keyFile.startsWith(m_appData.appDataDir()));
-    EXPECT_EQ(modeOf(keyFile), mode_t(0600));
-    EXPECT_EQ(modeOf(QFileInfo(keyFile).absolutePath()), mode_t(0700));
+    EXPECT_EQ(fenrik::test::modeOf(keyFile), mode_t(0600));
+    EXPECT_EQ(fenrik::test::modeOf(QFileInfo(keyFile).absolutePath()), mode_t(0700));
     QFile file(keyFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("secret"));
@@ -65,7 +60,7 @@ TEST_F(ProtectedDataTest, LooseKeyFolderIsTightened)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     ASSERT_FALSE(ProtectedData::protect(kSecret, kPurpose).isEmpty());
-    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    EXPECT_EQ(fenrik::test::modeOf(folder), mode_t(0700));
 }
 
 TEST_F(ProtectedDataTest, AlteredOrMisusedValuesAreRefused)
@@ -123,7 +118,7 @@ TEST_F(ProtectedDataTest, ReplacedKeyOpensNothingAndIsRenewed)
     const QByteArray fresh = ProtectedData::protect(kSecret, kPurpose);
     ASSERT_FALSE(fresh.isEmpty());
     EXPECT_EQ(ProtectedData::unprotect(fresh, kPurpose), kSecret);
-    EXPECT_EQ(modeOf(ProtectedData::keyFilePath()), mode_t(0600));
+    EXPECT_EQ(fenrik::test::modeOf(ProtectedData::keyFilePath()), mode_t(0600));
 }
 
 TEST_F(ProtectedDataTest, MissingKeyFileIsNotCreatedJustToOpen)

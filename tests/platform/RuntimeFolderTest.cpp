@@ -1,3 +1,5 @@
+#include "FileModes.h"
+
 #include <platform/RuntimeFolder.h>
 
 #include <support/TempAppData.h>
@@ -11,14 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-mode_t modeOf(const QString &path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return info.st_mode & 07777;
-}
 
 // Points XDG_RUNTIME_DIR somewhere for one test and restores it afterwards.
 class RuntimeFolderTest : public ::testing::Test
@@ -69,7 +63,7 @@ TEST_F(RuntimeFolderTest, FallsBackToAnOwnerOnlyCacheFolderWhenTheRuntimeFolderI
 
     const QString folder = RuntimeFolder::path();
     EXPECT_EQ(folder, cacheFallback());
-    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    EXPECT_EQ(fenrik::test::modeOf(folder), mode_t(0700));
 }
 
 TEST_F(RuntimeFolderTest, OwnerOnlyFolderIsCreatedOrTightenedAndLinksAreRefused)
@@ -104,11 +98,11 @@ TEST_F(RuntimeFolderTest, OwnerOnlyFolderIsCreatedOrTightenedAndLinksAreRefused)
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(RuntimeFolder::ensureOwnerOnly(c.path), c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(modeOf(c.path), mode_t(0700));
+            EXPECT_EQ(fenrik::test::modeOf(c.path), mode_t(0700));
         }
     }
     // The link's target was not touched through the link.
-    EXPECT_EQ(modeOf(target), mode_t(0755));
+    EXPECT_EQ(fenrik::test::modeOf(target), mode_t(0755));
 }
 
 } // namespace

@@ -1,8 +1,5 @@
 #include "FakeUsbBackend.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +222,22 @@ int FakeUsbBackend::submittedReads() const
     return m_submittedReads;
 }
 
+int FakeUsbBackend::cancelCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cancelCalls;
+}
+
+bool FakeUsbBackend::eventsDrained() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &context : m_contexts) {
+        if (!context->events.empty())
+            return false;
+    }
+    return m_runningEvents == 0;
+}
+
 int FakeUsbBackend::openHandles() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -273,6 +286,7 @@ void FakeUsbBackend::exit(libusb_context *context)
 
 ssize_t FakeUsbBackend::getDeviceList(libusb_context *context, libusb_device ***list)
 {
+    ++listCalls;
     if (listError)
         return listError;
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -508,6 +522,7 @@ void FakeUsbBackend::hotplugDeregisterCallback(libusb_context *context,
 
 int FakeUsbBackend::handleEventsTimeoutCompleted(libusb_context *context, timeval *tv, int *)
 {
+    ++pumpCalls;
     auto *ctx = fromOpaque<Context>(context);
     std::deque<std::function<void()>> events;
     {
@@ -516,9 +531,13 @@ int FakeUsbBackend::handleEventsTimeoutCompleted(libusb_context *context, timeva
                            + std::chrono::microseconds(tv ? tv->tv_usec : 0);
         m_cv.wait_for(lock, limit, [ctx] { return !ctx->events.empty(); });
         events.swap(ctx->events);
+        m_runningEvents += int(events.size());
     }
-    for (auto &event : events)
+    for (auto &event : events) {
         event();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_runningEvents;
+    }
     return 0;
 }
 
@@ -573,11 +592,16 @@ int FakeUsbBackend::submitTransfer(libusb_transfer *transfer)
 int FakeUsbBackend::cancelTransfer(libusb_transfer *transfer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_cancelCalls;
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (*it != transfer)
             continue;
         if (ignoreCancel)
             return 0;
+        if (ignoreNextCancels > 0) {
+            --ignoreNextCancels;
+            return 0;
+        }
         m_pending.erase(it);
         complete(transfer, LIBUSB_TRANSFER_CANCELLED, {});
         return 0;
@@ -588,16 +612,4 @@ int FakeUsbBackend::cancelTransfer(libusb_transfer *transfer)
 void FakeUsbBackend::freeTransfer(libusb_transfer *transfer)
 {
     std::free(transfer);
-}
-
-bool waitUntil(const std::function<bool()> &done, int msecs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msecs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
 }

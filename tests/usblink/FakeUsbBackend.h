@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -85,6 +86,9 @@ public:
     QByteArray written() const;
     int pendingTransfers() const;
     int submittedReads() const;
+    int cancelCalls() const;
+    // True once every queued completion and hot-plug event has run and returned.
+    bool eventsDrained() const;
     int openHandles() const;
     int claimedInterface(int device) const;
     int setConfigurationCalls(int device) const;
@@ -97,7 +101,14 @@ public:
     int listError = 0;
     int hotplugRegisterError = 0;
     int nextSubmitError = 0;
+    // Cancel requests that change nothing: every one, or only the next few.
     bool ignoreCancel = false;
+    int ignoreNextCancels = 0;
+
+    // Calls that show a tick reached a monitor: a presence poll or a rescan
+    // reads the device list once, a hot-plug tick pumps its context once.
+    std::atomic<int> listCalls{0};
+    std::atomic<int> pumpCalls{0};
 
     // UsbBackend
     int init(libusb_context **context) override;
@@ -162,8 +173,7 @@ private:
     std::deque<OutResult> m_outScript;
     QByteArray m_written;
     int m_submittedReads = 0;
+    int m_cancelCalls = 0;
+    int m_runningEvents = 0;
     int m_nextCallback = 1;
 };
-
-// Runs the event loop until done() holds or msecs pass.
-bool waitUntil(const std::function<bool()> &done, int msecs = 3000);

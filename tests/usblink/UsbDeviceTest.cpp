@@ -3,27 +3,26 @@
 #include <usblink/QUsbDevice.h>
 
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using Bus = FakeUsbBackend;
 
 class UsbDeviceOpen : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        other = bus.plug(Bus::bulkDevice(0x303A, 0x4002, 1, {2}, QStringLiteral("OTHER")));
-        machine = bus.plug(Bus::bulkDevice(0x303A, 0x4002, 1, {3}, QString()));
+        other =
+            bus.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {2}, QStringLiteral("OTHER")));
+        machine = bus.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3}, QString()));
         device = std::make_unique<QUsbDevice>();
     }
 
-    Bus bus;
+    FakeUsbBackend bus;
     int other = -1;
     int machine = -1;
     std::unique_ptr<QUsbDevice> device;
@@ -34,7 +33,7 @@ TEST_F(UsbDeviceOpen, SelectsTheDeviceAtThePortPath)
     device->setId(QUsb::Id(0x4002, 0x303A, 1, 3));
     device->setPortPath(QStringLiteral("3"));
     QList<bool> changes;
-    QObject::connect(device.get(), &QUsbDevice::connectionChanged,
+    QObject::connect(device.get(), &QUsbDevice::connectionChanged, device.get(),
                      [&](bool connected) { changes.append(connected); });
     ASSERT_EQ(device->open(), 0);
     EXPECT_TRUE(device->isConnected());
@@ -69,9 +68,10 @@ TEST_F(UsbDeviceOpen, SelectorMustNameAPair)
 
 TEST(UsbDeviceClass, ClassAndSubclassAloneOpenTheFirstOfThatClass)
 {
-    Bus bus;
-    Bus::Device plain = Bus::bulkDevice(0x1111, 0x0001, 1, {1}, QString());
-    Bus::Device composite = Bus::bulkDevice(0x2222, 0x0002, 1, {2}, QString());
+    FakeUsbBackend bus;
+    FakeUsbBackend::Device plain = FakeUsbBackend::bulkDevice(0x1111, 0x0001, 1, {1}, QString());
+    FakeUsbBackend::Device composite =
+        FakeUsbBackend::bulkDevice(0x2222, 0x0002, 1, {2}, QString());
     composite.deviceClass = 0xEF;
     composite.deviceSubClass = 2;
     bus.plug(plain);
@@ -85,7 +85,7 @@ TEST(UsbDeviceClass, ClassAndSubclassAloneOpenTheFirstOfThatClass)
 
 TEST_F(UsbDeviceOpen, OpenErrorIsReturned)
 {
-    Bus::Device locked = Bus::bulkDevice(0x1111, 0x0001, 2, {1}, QString());
+    FakeUsbBackend::Device locked = FakeUsbBackend::bulkDevice(0x1111, 0x0001, 2, {1}, QString());
     locked.openError = LIBUSB_ERROR_ACCESS;
     bus.plug(locked);
     device->setId(QUsb::Id(0x0001, 0x1111));
@@ -109,8 +109,8 @@ class UsbDeviceSetupFailure : public ::testing::TestWithParam<SetupFailure>
 TEST_P(UsbDeviceSetupFailure, ReportsAndReleasesTheHandle)
 {
     const SetupFailure c = GetParam();
-    Bus bus;
-    Bus::Device target = Bus::bulkDevice(0x303A, 0x4002, 1, {3}, QString());
+    FakeUsbBackend bus;
+    FakeUsbBackend::Device target = FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3}, QString());
     target.currentConfig = 2;
     target.setConfigError = c.setConfigError;
     target.claimError = c.claimError;
@@ -118,7 +118,7 @@ TEST_P(UsbDeviceSetupFailure, ReportsAndReleasesTheHandle)
     QUsbDevice device;
     device.setId(QUsb::Id(0x4002, 0x303A));
     QList<QUsbDevice::DeviceStatus> statuses;
-    QObject::connect(&device, &QUsbDevice::statusChanged,
+    QObject::connect(&device, &QUsbDevice::statusChanged, &device,
                      [&](QUsbDevice::DeviceStatus s) { statuses.append(s); });
     EXPECT_EQ(device.open(), c.result);
     EXPECT_FALSE(device.isConnected());
@@ -153,10 +153,11 @@ TEST_F(UsbDeviceOpen, UnplugAloneChangesNothing)
     watched.setId(QUsb::Id(0x4002, 0x303A, 1, 3));
     ASSERT_EQ(watched.open(), 0);
     int emitted = 0;
-    QObject::connect(&watched, &QUsbDevice::connectionChanged, [&] { ++emitted; });
-    QObject::connect(&watched, &QUsbDevice::statusChanged, [&] { ++emitted; });
+    QObject::connect(&watched, &QUsbDevice::connectionChanged, &watched, [&] { ++emitted; });
+    QObject::connect(&watched, &QUsbDevice::statusChanged, &watched, [&] { ++emitted; });
     bus.unplug(machine);
-    QThread::msleep(250);
+    // The departure has reached the device's callback; deliver what it may have queued.
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return bus.eventsDrained(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(emitted, 0);
     EXPECT_TRUE(watched.isConnected());

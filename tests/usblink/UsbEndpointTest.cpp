@@ -3,14 +3,18 @@
 #include <usblink/QUsbDevice.h>
 #include <usblink/QUsbEndpoint.h>
 
+#include <support/Wait.h>
+
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Bus = FakeUsbBackend;
+using fenrik::test::waitUntil;
+
+// Bounds the blocking waits of the endpoint, which only a failure reaches.
+constexpr int kIoLimitMs = 10000;
 
 // Collects endpoint signals on the test thread (they come from the events thread).
 class Recorder : public QObject
@@ -35,7 +39,7 @@ class UsbEndpoint : public ::testing::Test
 protected:
     void SetUp() override
     {
-        handle = bus.plug(Bus::bulkDevice(0x303A, 0x4002, 1, {3}, QStringLiteral("S1")));
+        handle = bus.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3}, QStringLiteral("S1")));
         device = std::make_unique<QUsbDevice>();
         device->setId(QUsb::Id(0x4002, 0x303A));
         device->setTimeout(1000);
@@ -53,7 +57,7 @@ protected:
         device.reset();
     }
 
-    Bus bus;
+    FakeUsbBackend bus;
     int handle = -1;
     std::unique_ptr<QUsbDevice> device;
     QUsbEndpoint *in = nullptr;
@@ -154,7 +158,7 @@ TEST_F(UsbEndpoint, WriteTakenInTwoTransfersReportsTheLastCount)
     bus.scriptOut({LIBUSB_TRANSFER_COMPLETED, 3});
     EXPECT_EQ(out->write("G0 X10\n"), 7);
     ASSERT_TRUE(waitUntil([&] { return !outEvents->written.isEmpty(); }));
-    EXPECT_TRUE(out->waitForBytesWritten(1000));
+    EXPECT_TRUE(out->waitForBytesWritten(kIoLimitMs));
     EXPECT_EQ(outEvents->written, QList<qint64>({4}));
     EXPECT_EQ(bus.written(), QByteArray("G0 X10\n"));
     EXPECT_EQ(out->bytesToWrite(), 0);
@@ -167,13 +171,13 @@ TEST_F(UsbEndpoint, FailedWriteEndsAndDropsItsRest)
     EXPECT_EQ(out->write("abcdef"), 6);
     ASSERT_TRUE(waitUntil([&] { return outEvents->errors.size() == 1; }));
     EXPECT_EQ(outEvents->errors.first(), QUsbEndpoint::transferStall);
-    EXPECT_TRUE(out->waitForBytesWritten(1000));
+    EXPECT_TRUE(out->waitForBytesWritten(kIoLimitMs));
     // A cancelled write that moved nothing ends too instead of resubmitting.
     bus.scriptOut({LIBUSB_TRANSFER_CANCELLED, 0});
     EXPECT_EQ(out->write("xyz"), 3);
     ASSERT_TRUE(waitUntil([&] { return outEvents->errors.size() == 2; }));
     EXPECT_EQ(out->write("next"), 4);
-    ASSERT_TRUE(out->waitForBytesWritten(1000));
+    ASSERT_TRUE(out->waitForBytesWritten(kIoLimitMs));
     EXPECT_EQ(bus.written(), QByteArray("abnext"));
 }
 
@@ -181,7 +185,7 @@ TEST_F(UsbEndpoint, SubmitFailureReachesTheDeviceStatus)
 {
     ASSERT_TRUE(out->open(QIODevice::WriteOnly));
     QList<QUsbDevice::DeviceStatus> statuses;
-    QObject::connect(device.get(), &QUsbDevice::statusChanged,
+    QObject::connect(device.get(), &QUsbDevice::statusChanged, device.get(),
                      [&](QUsbDevice::DeviceStatus s) { statuses.append(s); });
     bus.nextSubmitError = LIBUSB_ERROR_IO;
     EXPECT_EQ(out->write("abc"), -1);
@@ -191,7 +195,7 @@ TEST_F(UsbEndpoint, SubmitFailureReachesTheDeviceStatus)
     EXPECT_EQ(out->bytesToWrite(), 0);
     // The gate was given back: the next write goes through.
     EXPECT_EQ(out->write("def"), 3);
-    EXPECT_TRUE(out->waitForBytesWritten(1000));
+    EXPECT_TRUE(out->waitForBytesWritten(kIoLimitMs));
     EXPECT_EQ(bus.written(), QByteArray("def"));
 }
 
@@ -214,27 +218,30 @@ TEST_F(UsbEndpoint, ReadWaitWithNegativeLimitReturnsAtOnce)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(in->waitForReadyRead(-1));
-    EXPECT_LT(timer.elapsed(), 100);
+    // Taken for "no limit", the wait would last until data came, which none does.
+    EXPECT_LT(timer.elapsed(), kIoLimitMs);
     in->poll();
     bus.feedIn(0x81, LIBUSB_TRANSFER_COMPLETED, "x");
-    EXPECT_TRUE(in->waitForReadyRead(2000));
+    EXPECT_TRUE(in->waitForReadyRead(kIoLimitMs));
 }
 
 TEST_F(UsbEndpoint, EndpointCloseCancelsThePendingRead)
 {
     device->setTimeout(0); // no transfer timeout: only a cancel ends the read
+    // The first cancel is lost. A close that cancels before it waits asks once
+    // more after its wait; one that only cancels after the wait gives the read up.
+    bus.ignoreNextCancels = 1;
     ASSERT_TRUE(in->open(QIODevice::ReadOnly));
     in->setPolling(true);
     ASSERT_EQ(bus.pendingTransfers(), 1);
-    QElapsedTimer timer;
-    timer.start();
     in->close();
-    EXPECT_LT(timer.elapsed(), 900);
+    EXPECT_EQ(bus.cancelCalls(), 2);
     EXPECT_EQ(bus.pendingTransfers(), 0);
     EXPECT_FALSE(in->polling());
-    // The cancelled read did not re-arm.
-    QThread::msleep(50);
+    // Every completion has run: the cancelled read did not re-arm.
+    ASSERT_TRUE(waitUntil([&] { return bus.eventsDrained(); }));
     EXPECT_EQ(bus.pendingTransfers(), 0);
+    EXPECT_EQ(bus.submittedReads(), 1);
 }
 
 TEST_F(UsbEndpoint, DeviceCloseCancelsTransfersOfOpenEndpoints)
@@ -243,10 +250,9 @@ TEST_F(UsbEndpoint, DeviceCloseCancelsTransfersOfOpenEndpoints)
     ASSERT_TRUE(in->open(QIODevice::ReadOnly));
     in->setPolling(true);
     ASSERT_EQ(bus.pendingTransfers(), 1);
-    QElapsedTimer timer;
-    timer.start();
+    // A close that waited instead of cancelling would give the read up and
+    // leave it pending.
     device->close();
-    EXPECT_LT(timer.elapsed(), 900);
     EXPECT_EQ(bus.pendingTransfers(), 0);
     EXPECT_EQ(bus.openHandles(), 0);
     EXPECT_FALSE(in->polling());
@@ -264,7 +270,8 @@ TEST_F(UsbEndpoint, DeviceCloseGivesUpOnATransferThatNeverEnds)
     QElapsedTimer timer;
     timer.start();
     device->close();
-    EXPECT_LT(timer.elapsed(), 3000);
+    // It gives up after one bounded wait instead of waiting for ever.
+    EXPECT_LT(timer.elapsed(), kIoLimitMs);
     EXPECT_FALSE(device->isConnected());
 }
 

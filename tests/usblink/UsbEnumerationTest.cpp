@@ -9,8 +9,6 @@
 
 namespace {
 
-using Bus = FakeUsbBackend;
-
 QStringList idsOf(const QList<QUsbDeviceInfo> &records)
 {
     QStringList ids;
@@ -21,8 +19,9 @@ QStringList idsOf(const QList<QUsbDeviceInfo> &records)
 
 TEST(UsbEnumeration, DescribesEachBulkInterface)
 {
-    Bus bus;
-    Bus::Device device = Bus::bulkDevice(0x303A, 0x4002, 1, {3, 2}, QStringLiteral("A1B2"));
+    FakeUsbBackend bus;
+    FakeUsbBackend::Device device =
+        FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3, 2}, QStringLiteral("A1B2"));
     device.product = QStringLiteral("Q7 Controller");
     device.manufacturer = QStringLiteral("Fenrik");
     device.deviceClass = 0xEF;
@@ -62,10 +61,11 @@ TEST(UsbEnumeration, DescribesEachBulkInterface)
 
 TEST(UsbEnumeration, SkipsSettingsWithoutBothBulkDirections)
 {
-    Bus bus;
-    Bus::Device inOnly = Bus::bulkDevice(0x1111, 0x0001, 1, {1}, QString());
+    FakeUsbBackend bus;
+    FakeUsbBackend::Device inOnly = FakeUsbBackend::bulkDevice(0x1111, 0x0001, 1, {1}, QString());
     inOnly.configs[0].interfaces[0][0].endpoints = {{0x81, LIBUSB_TRANSFER_TYPE_BULK}};
-    Bus::Device interruptOnly = Bus::bulkDevice(0x1111, 0x0002, 1, {2}, QString());
+    FakeUsbBackend::Device interruptOnly =
+        FakeUsbBackend::bulkDevice(0x1111, 0x0002, 1, {2}, QString());
     interruptOnly.configs[0].interfaces[0][0].endpoints = {
         {0x81, LIBUSB_TRANSFER_TYPE_INTERRUPT}, {0x01, LIBUSB_TRANSFER_TYPE_INTERRUPT}};
     bus.plug(inOnly);
@@ -75,8 +75,8 @@ TEST(UsbEnumeration, SkipsSettingsWithoutBothBulkDirections)
 
 TEST(UsbEnumeration, LastEndpointOfEachDirectionWins)
 {
-    Bus bus;
-    Bus::Device device = Bus::bulkDevice(0x1111, 0x0001, 1, {1}, QString());
+    FakeUsbBackend bus;
+    FakeUsbBackend::Device device = FakeUsbBackend::bulkDevice(0x1111, 0x0001, 1, {1}, QString());
     device.configs[0].interfaces[0][0].endpoints = {{0x81, LIBUSB_TRANSFER_TYPE_BULK},
                                                     {0x02, LIBUSB_TRANSFER_TYPE_BULK},
                                                     {0x83, LIBUSB_TRANSFER_TYPE_BULK},
@@ -90,8 +90,9 @@ TEST(UsbEnumeration, LastEndpointOfEachDirectionWins)
 
 TEST(UsbEnumeration, DeviceThatCannotBeOpenedStillListed)
 {
-    Bus bus;
-    Bus::Device device = Bus::bulkDevice(0x303A, 0x4002, 1, {3}, QStringLiteral("A1B2"));
+    FakeUsbBackend bus;
+    FakeUsbBackend::Device device =
+        FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3}, QStringLiteral("A1B2"));
     device.product = QStringLiteral("Hidden");
     device.openError = LIBUSB_ERROR_ACCESS;
     bus.plug(device);
@@ -106,9 +107,9 @@ TEST(UsbEnumeration, DeviceThatCannotBeOpenedStillListed)
 
 TEST(UsbEnumeration, EachAlternateSettingIsARecord)
 {
-    Bus bus;
-    Bus::Device device = Bus::bulkDevice(0x303A, 0x4002, 1, {3}, QString());
-    Bus::AltSetting second = device.configs[0].interfaces[0][0];
+    FakeUsbBackend bus;
+    FakeUsbBackend::Device device = FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3}, QString());
+    FakeUsbBackend::AltSetting second = device.configs[0].interfaces[0][0];
     second.alternate = 1;
     device.configs[0].interfaces[0].push_back(second);
     bus.plug(device);
@@ -119,8 +120,8 @@ TEST(UsbEnumeration, EachAlternateSettingIsARecord)
 
 TEST(UsbEnumeration, NothingWhenLibusbFails)
 {
-    Bus bus;
-    bus.plug(Bus::bulkDevice(0x303A, 0x4002, 1, {3}, QString()));
+    FakeUsbBackend bus;
+    bus.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3}, QString()));
     bus.initError = LIBUSB_ERROR_OTHER;
     EXPECT_TRUE(QUsb::findDevices(0, 0, 255).isEmpty());
     bus.initError = 0;
@@ -131,11 +132,11 @@ TEST(UsbEnumeration, NothingWhenLibusbFails)
 
 TEST(UsbEnumeration, BridgeChipsInFixedOrder)
 {
-    Bus bus;
-    bus.plug(Bus::bulkDevice(0x04D8, 0x00DD, 1, {1}, QString()));
-    bus.plug(Bus::bulkDevice(0x10C4, 0xEA60, 1, {2}, QString()));
-    bus.plug(Bus::bulkDevice(0x1234, 0x5678, 1, {3}, QString()));
-    bus.plug(Bus::bulkDevice(0x1A86, 0x7523, 1, {4}, QString()));
+    FakeUsbBackend bus;
+    bus.plug(FakeUsbBackend::bulkDevice(0x04D8, 0x00DD, 1, {1}, QString()));
+    bus.plug(FakeUsbBackend::bulkDevice(0x10C4, 0xEA60, 1, {2}, QString()));
+    bus.plug(FakeUsbBackend::bulkDevice(0x1234, 0x5678, 1, {3}, QString()));
+    bus.plug(FakeUsbBackend::bulkDevice(0x1A86, 0x7523, 1, {4}, QString()));
     const QList<QUsbDeviceInfo> records = QUsb::findEsp32Devices();
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records.at(0).vid(), 0x10C4);
@@ -148,13 +149,15 @@ class UsbLookup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Bus::Device first = Bus::bulkDevice(0x303A, 0x4002, 1, {3, 1}, QStringLiteral("AAA1"));
-        Bus::Device second = Bus::bulkDevice(0x303A, 0x4002, 1, {3, 2}, QStringLiteral("BBB2"));
+        FakeUsbBackend::Device first =
+            FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3, 1}, QStringLiteral("AAA1"));
+        FakeUsbBackend::Device second =
+            FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3, 2}, QStringLiteral("BBB2"));
         bus.plug(first);
         bus.plug(second);
     }
 
-    Bus bus;
+    FakeUsbBackend bus;
 };
 
 TEST_F(UsbLookup, EnumerationIdFindsItsOwnDevice)

@@ -4,11 +4,12 @@
 #include <usblink/QUsbDeviceInfo.h>
 
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QSignalSpy>
-#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -20,39 +21,27 @@
 
 namespace {
 
-// The fake bus, counting the calls that show a tick reached the monitor: a
-// presence poll or a rescan reads the device list once, a hot-plug tick
-// pumps the context once.
-class CountingBus : public FakeUsbBackend
-{
-public:
-    ssize_t getDeviceList(libusb_context *context, libusb_device ***list) override
-    {
-        ++lists;
-        return FakeUsbBackend::getDeviceList(context, list);
-    }
-    int handleEventsTimeoutCompleted(libusb_context *context, timeval *tv, int *completed) override
-    {
-        ++pumps;
-        return FakeUsbBackend::handleEventsTimeoutCompleted(context, tv, completed);
-    }
-
-    std::atomic<int> lists{0};
-    std::atomic<int> pumps{0};
-};
-
-using Bus = CountingBus;
-
 constexpr quint16 kVid = 0x303A;
 constexpr quint16 kPid = 0x4002;
-// Long enough for several 250 ms ticks.
-constexpr int kDeadlineMs = 3000;
+
+// The monitor, with its tick state open to the tests.
+class WatchedUsb : public QUsb
+{
+public:
+    using QUsb::isTicking;
+};
 
 // Waits until n more ticks have gone through the counter.
 bool ticksPass(const std::atomic<int> &counter, int n)
 {
     const int target = counter + n;
-    return QTest::qWaitFor([&] { return counter >= target; }, kDeadlineMs);
+    return fenrik::test::waitUntil([&] { return counter >= target; });
+}
+
+// Runs the ticks a monitor queued before it stopped; they must find it stopped.
+void runQueuedTicks(QUsb &usb)
+{
+    QCoreApplication::sendPostedEvents(&usb);
 }
 
 QString textOf(const QUsb::Id &id)
@@ -94,9 +83,10 @@ QStringList foundIds(const QSignalSpy &spy)
     return texts;
 }
 
-Bus::Device classedDevice(uint16_t vid, uint16_t pid, std::vector<uint8_t> ports)
+FakeUsbBackend::Device classedDevice(uint16_t vid, uint16_t pid, std::vector<uint8_t> ports)
 {
-    Bus::Device device = Bus::bulkDevice(vid, pid, 1, std::move(ports), QString());
+    FakeUsbBackend::Device device =
+        FakeUsbBackend::bulkDevice(vid, pid, 1, std::move(ports), QString());
     device.deviceClass = 0xEF;
     device.deviceSubClass = 2;
     return device;
@@ -136,12 +126,12 @@ struct Reports
 
 TEST(UsbPresencePoll, DevicesAttachedAtStartAreKnownNotReported)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     bus.plug(classedDevice(kVid, kPid, {3}));
     QUsb usb;
     Reports reports(&usb);
 
-    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    ASSERT_TRUE(ticksPass(bus.listCalls, 2));
     EXPECT_EQ(reports.inserted.count(), 0);
     EXPECT_EQ(reports.removed.count(), 0);
     EXPECT_TRUE(usb.isPresent(QUsb::Id(kPid, kVid)));
@@ -152,15 +142,15 @@ TEST(UsbPresencePoll, DevicesAttachedAtStartAreKnownNotReported)
 
 TEST(UsbPresencePoll, ReportsEachArrivalAndDepartureOnce)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     QUsb usb;
     Reports reports(&usb);
 
     // Two of the same model: only the port tells them apart.
     bus.plug(classedDevice(kVid, kPid, {2, 3}));
     const int second = bus.plug(classedDevice(kVid, kPid, {2, 4}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 2; }, kDeadlineMs));
-    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.inserted.count() >= 2; }));
+    ASSERT_TRUE(ticksPass(bus.listCalls, 2));
     // A poll knows nothing of classes: those fields stay 0.
     EXPECT_EQ(idTexts(reports.inserted),
               idTexts({QUsb::Id(kPid, kVid, 1, 3, 0, 0), QUsb::Id(kPid, kVid, 1, 4, 0, 0)}));
@@ -168,8 +158,8 @@ TEST(UsbPresencePoll, ReportsEachArrivalAndDepartureOnce)
     EXPECT_TRUE(usb.isPresent(QUsb::Id(kPid, kVid, 1, 4)));
 
     bus.unplug(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.removed.count() >= 1; }, kDeadlineMs));
-    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.removed.count() >= 1; }));
+    ASSERT_TRUE(ticksPass(bus.listCalls, 2));
     EXPECT_EQ(idTexts(reports.removed), idTexts({QUsb::Id(kPid, kVid, 1, 4, 0, 0)}));
     EXPECT_EQ(reports.inserted.count(), 2);
     EXPECT_FALSE(usb.isPresent(QUsb::Id(kPid, kVid, 1, 4)));
@@ -183,17 +173,17 @@ TEST(UsbPresencePoll, ReportsEachArrivalAndDepartureOnce)
 
 TEST(UsbPresencePoll, UnreadableBusReportsEveryDeviceGone)
 {
-    Bus bus;
-    bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    FakeUsbBackend bus;
+    bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QString()));
     QUsb usb;
     Reports reports(&usb);
 
     bus.listError = LIBUSB_ERROR_NO_MEM;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.removed.count() >= 1; }, kDeadlineMs));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.removed.count() >= 1; }));
     EXPECT_EQ(idTexts(reports.removed), idTexts({QUsb::Id(kPid, kVid, 1, 3)}));
 
     bus.listError = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 1; }, kDeadlineMs));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.inserted.count() >= 1; }));
     EXPECT_EQ(idTexts(reports.inserted), idTexts({QUsb::Id(kPid, kVid, 1, 3)}));
 }
 
@@ -201,25 +191,25 @@ TEST(UsbPresencePoll, UnreadableBusReportsEveryDeviceGone)
 
 TEST(UsbHotplug, ArrivalAndDepartureCarryTheDeviceClass)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     bus.hotplug = true;
     QUsb usb;
     Reports reports(&usb);
-    const int listsAfterStart = bus.lists;
+    const int listsAfterStart = bus.listCalls;
 
     const int device = bus.plug(classedDevice(kVid, kPid, {3, 2}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 1; }, kDeadlineMs));
-    ASSERT_TRUE(ticksPass(bus.pumps, 2));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.inserted.count() >= 1; }));
+    ASSERT_TRUE(ticksPass(bus.pumpCalls, 2));
     EXPECT_EQ(idTexts(reports.inserted), idTexts({QUsb::Id(kPid, kVid, 1, 2, 0xEF, 2)}));
 
     bus.unplug(device);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.removed.count() >= 1; }, kDeadlineMs));
-    ASSERT_TRUE(ticksPass(bus.pumps, 2));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.removed.count() >= 1; }));
+    ASSERT_TRUE(ticksPass(bus.pumpCalls, 2));
     EXPECT_EQ(idTexts(reports.removed), idTexts({QUsb::Id(kPid, kVid, 1, 2, 0xEF, 2)}));
     EXPECT_EQ(reports.inserted.count(), 1);
 
     // With hot-plug the ticks only pump events; a poll on top would report twice.
-    EXPECT_EQ(bus.lists, listsAfterStart);
+    EXPECT_EQ(bus.listCalls, listsAfterStart);
     // libusb calls back inside the pump, which runs on the owner's thread.
     EXPECT_TRUE(reports.allOnThread(QThread::currentThread()));
 }
@@ -238,7 +228,11 @@ struct CapturedMessages
         return std::exchange(warnings, {});
     }
 
-    CapturedMessages() { previous = qInstallMessageHandler(&handler); }
+    CapturedMessages()
+    {
+        take();
+        previous = qInstallMessageHandler(&handler);
+    }
     ~CapturedMessages() { qInstallMessageHandler(previous); }
 
     QtMessageHandler previous = nullptr;
@@ -250,24 +244,24 @@ QStringList CapturedMessages::warnings;
 
 TEST(UsbHotplug, UnknownEventIsDroppedAndEndsHotplugReports)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     bus.hotplug = true;
     CapturedMessages messages;
     auto usb = std::make_unique<QUsb>();
     Reports reports(usb.get());
 
-    const int first = bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    const int first = bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QString()));
     bus.queueOddHotplugEvent(first, 0x10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 1; }, kDeadlineMs));
-    ASSERT_TRUE(ticksPass(bus.pumps, 2));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.inserted.count() >= 1; }));
+    ASSERT_TRUE(ticksPass(bus.pumpCalls, 2));
     // Only the real arrival is reported; the odd event is not taken for one.
     EXPECT_EQ(idTexts(reports.inserted), idTexts({QUsb::Id(kPid, kVid, 1, 3)}));
     EXPECT_EQ(reports.removed.count(), 0);
     EXPECT_TRUE(CapturedMessages::take().contains(QStringLiteral("Unhandled hotplug event 16")));
 
     // The callback asked libusb to drop it: later arrivals go unreported.
-    bus.plug(Bus::bulkDevice(kVid, kPid + 1, 1, {4}, QString()));
-    ASSERT_TRUE(ticksPass(bus.pumps, 3));
+    bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid + 1, 1, {4}, QString()));
+    ASSERT_TRUE(ticksPass(bus.pumpCalls, 3));
     EXPECT_EQ(reports.inserted.count(), 1);
 
     // The object itself still works.
@@ -278,11 +272,12 @@ TEST(UsbHotplug, UnknownEventIsDroppedAndEndsHotplugReports)
 
 // --- monitoring one vendor/product ---------------------------------------------
 
-Bus::Device twoSettingDevice()
+FakeUsbBackend::Device twoSettingDevice()
 {
-    Bus::Device device = Bus::bulkDevice(kVid, kPid, 1, {3}, QStringLiteral("SN1"));
+    FakeUsbBackend::Device device =
+        FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QStringLiteral("SN1"));
     device.deviceClass = 0x02;
-    Bus::AltSetting second = device.configs[0].interfaces[0][0];
+    FakeUsbBackend::AltSetting second = device.configs[0].interfaces[0][0];
     second.alternate = 1;
     device.configs[0].interfaces[0].push_back(second);
     return device;
@@ -292,7 +287,7 @@ const QString kTwoSettingId = QStringLiteral("USB_303a_4002_1_3_0_SN1");
 
 TEST(UsbMonitoring, AlternateSettingsAreFoundTwiceAndLostOnce)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     const int device = bus.plug(twoSettingDevice());
     QUsb usb;
     Reports reports(&usb);
@@ -303,14 +298,14 @@ TEST(UsbMonitoring, AlternateSettingsAreFoundTwiceAndLostOnce)
               idTexts({QUsb::Id(kPid, kVid, 1, 3, 0x02, 0), QUsb::Id(kPid, kVid, 1, 3, 0x02, 0)}));
 
     // Rescans stay on the pair and do not announce the same records again.
-    bus.plug(Bus::bulkDevice(0x1A86, 0x7523, 1, {5}, QString()));
-    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    bus.plug(FakeUsbBackend::bulkDevice(0x1A86, 0x7523, 1, {5}, QString()));
+    ASSERT_TRUE(ticksPass(bus.listCalls, 2));
     EXPECT_EQ(reports.found.count(), 2);
     EXPECT_EQ(reports.inserted.count(), 2);
 
     bus.unplug(device);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.lost.count() >= 1; }, kDeadlineMs));
-    ASSERT_TRUE(ticksPass(bus.lists, 2));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.lost.count() >= 1; }));
+    ASSERT_TRUE(ticksPass(bus.listCalls, 2));
     EXPECT_EQ(firstArguments(reports.lost), QStringList(kTwoSettingId));
     ASSERT_GE(reports.removed.count(), 1);
     // The rescan reports the record's id, class fields included.
@@ -321,9 +316,9 @@ TEST(UsbMonitoring, AlternateSettingsAreFoundTwiceAndLostOnce)
 
 TEST(UsbMonitoring, RestartAnnouncesAttachedRecordsAgain)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     bus.plug(twoSettingDevice());
-    bus.plug(Bus::bulkDevice(kVid, kPid, 1, {4}, QStringLiteral("SN2")));
+    bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {4}, QStringLiteral("SN2")));
     QUsb usb;
     Reports reports(&usb);
 
@@ -340,20 +335,20 @@ TEST(UsbMonitoring, RestartAnnouncesAttachedRecordsAgain)
 
 TEST(UsbMonitoring, GoesBackToThePresencePollWhenRecordsVanish)
 {
-    Bus bus;
-    const int device = bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    FakeUsbBackend bus;
+    const int device = bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QString()));
     QUsb usb;
     Reports reports(&usb);
 
     usb.startMonitoring(kVid, kPid);
     ASSERT_EQ(reports.found.count(), 1);
     bus.unplug(device);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.lost.count() >= 1; }, kDeadlineMs));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.lost.count() >= 1; }));
 
     // Another vendor's device: only the presence poll can see it.
     reports.inserted.clear();
-    bus.plug(Bus::bulkDevice(0x1A86, 0x7523, 2, {5}, QString()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.inserted.count() >= 1; }, kDeadlineMs));
+    bus.plug(FakeUsbBackend::bulkDevice(0x1A86, 0x7523, 2, {5}, QString()));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.inserted.count() >= 1; }));
     EXPECT_EQ(idTexts(reports.inserted), idTexts({QUsb::Id(0x7523, 0x1A86, 2, 5)}));
     EXPECT_EQ(reports.found.count(), 1);
 }
@@ -364,25 +359,29 @@ class UsbMonitorStop : public ::testing::TestWithParam<bool>
 
 TEST_P(UsbMonitorStop, NoReportsUntilMonitoringStartsAgain)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     bus.hotplug = GetParam();
-    QUsb usb;
+    WatchedUsb usb;
     Reports reports(&usb);
-    const std::atomic<int> &ticks = GetParam() ? bus.pumps : bus.lists;
+    const std::atomic<int> &ticks = GetParam() ? bus.pumpCalls : bus.listCalls;
     ASSERT_TRUE(ticksPass(ticks, 1));
+    EXPECT_TRUE(usb.isTicking());
 
     usb.stopMonitoring();
+    EXPECT_FALSE(usb.isTicking());
     const int ticksAtStop = ticks;
-    const int device = bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
-    QTest::qWait(700);
+    const int device = bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    runQueuedTicks(usb);
     EXPECT_EQ(ticks, ticksAtStop);
     EXPECT_EQ(reports.inserted.count(), 0);
     usb.stopMonitoring(); // stopping twice is harmless
+    EXPECT_FALSE(usb.isTicking());
 
     usb.startMonitoring(kVid, kPid);
+    EXPECT_TRUE(usb.isTicking());
     EXPECT_EQ(reports.found.count(), 1);
     bus.unplug(device);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.removed.count() >= 1; }, kDeadlineMs));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return reports.removed.count() >= 1; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(PollAndHotplug, UsbMonitorStop, ::testing::Bool(),
@@ -390,22 +389,49 @@ INSTANTIATE_TEST_SUITE_P(PollAndHotplug, UsbMonitorStop, ::testing::Bool(),
                              return param.param ? "Hotplug" : "Poll";
                          });
 
+// Stops the monitor from inside the delivery of its next queued tick, before
+// the tick itself runs.
+class StopOnNextTick : public QObject
+{
+public:
+    StopOnNextTick(QUsb *usb, const std::atomic<int> &counter) : m_usb(usb), m_counter(counter)
+    {
+        usb->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_usb && event->type() == QEvent::MetaCall && !stopped) {
+            m_usb->stopMonitoring();
+            stopped = true;
+            countAtStop = m_counter;
+        }
+        return false;
+    }
+
+    bool stopped = false;
+    int countAtStop = -1;
+
+private:
+    QUsb *m_usb;
+    const std::atomic<int> &m_counter;
+};
+
 TEST(UsbMonitoring, StopDropsATickAlreadyQueued)
 {
-    Bus bus;
-    QUsb usb;
+    FakeUsbBackend bus;
+    WatchedUsb usb;
     Reports reports(&usb);
-    ASSERT_TRUE(ticksPass(bus.lists, 1));
+    ASSERT_TRUE(ticksPass(bus.listCalls, 1));
 
-    bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
-    // Keep the owner's thread busy so a tick is queued, not yet run, when
-    // monitoring stops.
-    QThread::msleep(400);
-    usb.stopMonitoring();
-    const int listsAtStop = bus.lists;
-    QTest::qWait(400);
-    EXPECT_EQ(bus.lists, listsAtStop);
+    bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    StopOnNextTick stop(&usb, bus.listCalls);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return stop.stopped; }));
+    EXPECT_EQ(bus.listCalls, stop.countAtStop);
     EXPECT_EQ(reports.inserted.count(), 0);
+    EXPECT_FALSE(usb.isTicking());
+    runQueuedTicks(usb);
+    EXPECT_EQ(bus.listCalls, stop.countAtStop);
 }
 
 // --- no libusb ---------------------------------------------------------------------
@@ -422,24 +448,25 @@ class UsbMonitorWithoutContext : public ::testing::TestWithParam<Broken>
 
 TEST_P(UsbMonitorWithoutContext, StaysSilent)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     if (GetParam() == Broken::Init) {
         bus.initError = LIBUSB_ERROR_OTHER;
     } else {
         bus.hotplug = true;
         bus.hotplugRegisterError = LIBUSB_ERROR_NOT_SUPPORTED;
     }
-    auto usb = std::make_unique<QUsb>();
+    auto usb = std::make_unique<WatchedUsb>();
     Reports reports(usb.get());
     // The bus works again; only a tick wired up by mistake could see it.
     bus.initError = 0;
-    const int lists = bus.lists;
+    const int lists = bus.listCalls;
 
-    bus.plug(Bus::bulkDevice(kVid, kPid, 1, {3}, QString()));
-    QTest::qWait(700);
+    bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid, 1, {3}, QString()));
+    EXPECT_FALSE(usb->isTicking());
+    runQueuedTicks(*usb);
     EXPECT_EQ(reports.inserted.count(), 0);
-    EXPECT_EQ(bus.lists, lists);
-    EXPECT_EQ(bus.pumps, 0);
+    EXPECT_EQ(bus.listCalls, lists);
+    EXPECT_EQ(bus.pumpCalls, 0);
     // The static operations still work.
     EXPECT_EQ(QUsb::devices().size(), 1);
     usb.reset();
@@ -455,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, UsbMonitorWithoutContext,
 
 TEST(UsbRegisteredDevices, AddAndRemoveFollowTheMatchRules)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     QUsb usb;
     const QUsb::Id any(kPid, kVid);
     const QUsb::Id atPort3(kPid, kVid, 1, 3);
@@ -476,7 +503,7 @@ TEST(UsbRegisteredDevices, AddAndRemoveFollowTheMatchRules)
 
 TEST(UsbRegisteredDevices, AnyPortEntryDoesNotBlockASpecificOne)
 {
-    Bus bus;
+    FakeUsbBackend bus;
     QUsb usb;
     const QUsb::Id any(kPid, kVid);
     const QUsb::Id atPort3(kPid, kVid, 1, 3);

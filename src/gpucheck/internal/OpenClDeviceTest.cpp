@@ -1,6 +1,6 @@
 #include "internal/OpenClDeviceTest.h"
 
-#include "gpucheck/Latin1Text.h"
+#include "Latin1Text.h"
 #include "internal/ProbeOutput.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gpucheck/Latin1Text.h"
-#include "gpucheck/ProbeResult.h"
+#include "Latin1Text.h"
+#include "ProbeResult.h"
 
 #include <CL/cl.h>
 

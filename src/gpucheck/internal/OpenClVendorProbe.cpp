@@ -1,8 +1,8 @@
 #include "internal/OpenClVendorProbe.h"
 
-#include "gpucheck/Latin1Text.h"
-#include "gpucheck/OpenClVendor.h"
-#include "gpucheck/ProbeResult.h"
+#include "Latin1Text.h"
+#include "OpenClVendor.h"
+#include "ProbeResult.h"
 #include "internal/OpenClDeviceTest.h"
 #include "internal/ProbeOutput.h"
 

@@ -1,6 +1,6 @@
 #include "internal/ProbeOutput.h"
 
-#include "gpucheck/ProbeResult.h"
+#include "ProbeResult.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -1,6 +1,3 @@
-// 64-bit off_t for fseeko/ftello also on 32-bit POSIX builds.
-#define _FILE_OFFSET_BITS 64
-
 #include "internal/FileIo.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 #include "internal/DeviceText.h"
 
-#include "usblink/UsbBackend.h"
+#include "QUsb.h"
+#include "QUsbDeviceInfo.h"
+#include "UsbBackend.h"
 
 #include <QStringList>
 
@@ -101,6 +103,21 @@ QVariantMap rawDescriptor(const libusb_device_descriptor &device,
         {QStringLiteral("interfaceSubClass"), int(setting.bInterfaceSubClass)},
         {QStringLiteral("interfaceProtocol"), int(setting.bInterfaceProtocol)},
     };
+}
+
+QString effectivePortPath(const QString &portPath, quint8 port)
+{
+    return portPath.isEmpty() ? QString::number(port) : portPath;
+}
+
+bool portPathMatches(const QUsbDeviceInfo &info, const QString &expected)
+{
+    return expected.isEmpty() || effectivePortPath(info.portPath(), info.port()) == expected;
+}
+
+bool ParsedId::parse(const QString &text)
+{
+    return QUsb::parseDeviceId(text, vid, pid, bus, port, interfaceNumber, serial, portPath);
 }
 
 } // namespace usblink::detail

@@ -5,6 +5,8 @@
 
 #include <libusb.h>
 
+class QUsbDeviceInfo;
+
 namespace usblink {
 
 class UsbBackend;
@@ -36,6 +38,26 @@ BulkPair bulkEndpoints(const libusb_interface_descriptor &setting);
 
 QVariantMap rawDescriptor(const libusb_device_descriptor &device,
                           const libusb_interface_descriptor &setting);
+
+// The port path, or the port number alone when there is no path.
+QString effectivePortPath(const QString &portPath, quint8 port);
+// An empty expected path matches any record.
+bool portPathMatches(const QUsbDeviceInfo &info, const QString &expected);
+
+// The fields of a device id text, as QUsb::parseDeviceId reads them.
+struct ParsedId
+{
+    quint16 vid = 0;
+    quint16 pid = 0;
+    quint8 bus = 0;
+    quint8 port = 0;
+    quint8 interfaceNumber = 0;
+    QString serial;
+    QString portPath;
+
+    // False when the text is no device id; the fields are then unspecified.
+    bool parse(const QString &text);
+};
 
 } // namespace detail
 } // namespace usblink

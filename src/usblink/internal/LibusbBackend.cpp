@@ -1,4 +1,4 @@
-#include "usblink/UsbBackend.h"
+#include "UsbBackend.h"
 
 #include <atomic>
 

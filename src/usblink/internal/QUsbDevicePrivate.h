@@ -1,8 +1,8 @@
 #pragma once
 
+#include "QUsbDevice.h"
+#include "QUsbDeviceInfo.h"
 #include "internal/QUsbEventsThread.h"
-#include "usblink/QUsbDevice.h"
-#include "usblink/QUsbDeviceInfo.h"
 
 #include <libusb.h>
 

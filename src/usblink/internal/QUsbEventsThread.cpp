@@ -1,6 +1,6 @@
 #include "internal/QUsbEventsThread.h"
 
-#include "usblink/UsbBackend.h"
+#include "UsbBackend.h"
 
 namespace {
 
