@@ -9,9 +9,9 @@
 #include "internal/Log.h"
 
 #include <control/ControlWidget.h>
-#include <library/CutterLibWgt.h>
 #include <library/LibraryListsReload.h>
-#include <library/MaterialLibDialog.h>
+#include <libraryui/CutterLibWgt.h>
+#include <libraryui/MaterialLibDialog.h>
 #include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/MessageDrawerBox.h>
