@@ -6,6 +6,8 @@
 #include "ScopedTimer.h"
 #include "SingleApplication.h"
 #include "internal/Log.h"
+#include "internal/SettingsKeys.h"
+#include "internal/X11Display.h"
 
 #include <project/AppDataPaths.h>
 
@@ -46,12 +48,6 @@
 
 namespace {
 
-const QString kKeyScaleLevel = QStringLiteral("scalelevel");
-const QString kKeyScale = QStringLiteral("DisplayScale/scale");
-const QString kKeyScreenWidth = QStringLiteral("screenwidth");
-const QString kKeyScreenHeight = QStringLiteral("screenheight");
-const QString kKeyScaleEnable = QStringLiteral("DisplayScale/enable");
-const QString kKeyRestart = QStringLiteral("App/restart");
 const QString kLogoResource = QStringLiteral(":/images/logo.png");
 
 constexpr float kBaseWidth = 1920.0f;
@@ -155,18 +151,19 @@ float readDisplayScale()
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     const float scaleLevel =
-        settings.contains(kKeyScaleLevel) ? settings.value(kKeyScaleLevel).toFloat() : 1.0f;
+        settings.value(QLatin1String(SettingsKeys::kScaleLevel), 1.0f).toFloat();
     const float scalePercent =
-        settings.contains(kKeyScale) ? settings.value(kKeyScale).toFloat() : 100.0f;
+        settings.value(QLatin1String(SettingsKeys::kScale), 100.0f).toFloat();
     qCDebug(lcAppStartup) << "fscale:" << scalePercent;
+    const QString widthKey = QLatin1String(SettingsKeys::kScreenWidth);
+    const QString heightKey = QLatin1String(SettingsKeys::kScreenHeight);
     float width = kBaseWidth;
     float height = kBaseHeight;
-    if (settings.contains(kKeyScreenWidth) && settings.contains(kKeyScreenHeight)) {
-        width = settings.value(kKeyScreenWidth).toFloat();
-        height = settings.value(kKeyScreenHeight).toFloat();
+    if (settings.contains(widthKey) && settings.contains(heightKey)) {
+        width = settings.value(widthKey).toFloat();
+        height = settings.value(heightKey).toFloat();
     }
-    const bool enable =
-        settings.contains(kKeyScaleEnable) ? settings.value(kKeyScaleEnable).toBool() : false;
+    const bool enable = settings.value(QLatin1String(SettingsKeys::kScaleEnable), false).toBool();
     return computeScaleFactor(enable, width, height, scalePercent, scaleLevel);
 }
 
@@ -185,6 +182,15 @@ float computeScaleFactor(bool enable, float width, float height, float scalePerc
         }
     }
     return scaleFactorForSize(width, height, scalePercent);
+}
+
+QSize measurePrimaryDisplay()
+{
+    int width = 0;
+    int height = 0;
+    if (!measureX11Display(width, height))
+        return QSize();
+    return QSize(width, height);
 }
 
 float scaleFactorForSize(float width, float height, float scalePercent)
@@ -251,9 +257,9 @@ bool restartIfRequested(SingleApplication &app)
 {
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    if (!settings.value(kKeyRestart, false).toBool())
+    if (!settings.value(QLatin1String(SettingsKeys::kRestart), false).toBool())
         return false;
-    settings.remove(kKeyRestart);
+    settings.remove(QLatin1String(SettingsKeys::kRestart));
     settings.sync();
     const QString program = QCoreApplication::applicationFilePath();
     if (program.isEmpty() || !QFileInfo::exists(program))

@@ -3,7 +3,7 @@ set(APP_SOURCES_STARTUP
     StartupHandOver.h StartupHandOver.cpp
     StartupHandOverChannel.h StartupHandOverChannel.cpp
     StartupOpenLink.h StartupOpenLink.cpp
-    Startup.h Startup.cpp StartupDisplay.cpp
+    Startup.h Startup.cpp
     ScopedTimer.h ScopedTimer.cpp
     MenuIconFixStyle.h MenuIconFixStyle.cpp
     resources/startup.qrc
