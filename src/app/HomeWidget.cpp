@@ -1,16 +1,16 @@
 #include "HomeWidget.h"
 
-#include "ApiClient.h"
-#include "Auth0Manager.h"
 #include "GridLayoutManager.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"
 #include "internal/SyncThread.h"
 
+#include <account/Auth0Manager.h>
 #include <library/LibraryDatabase.h>
 #include <library/LibraryListsReload.h>
 #include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
+#include <sync/ApiClient.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QDateTime>

@@ -4,17 +4,17 @@
 #include "HomeWidget.h"
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
-#include "Translator.h"
-#include "UpdateManager.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"
 
 #include <control/ControlWidget.h>
+#include <i18n/Translator.h>
 #include <library/LibraryListsReload.h>
 #include <libraryui/CutterLibWgt.h>
 #include <libraryui/MaterialLibDialog.h>
 #include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
+#include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
 #include <workarea/CutterPathDesignArea.h>

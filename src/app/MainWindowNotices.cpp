@@ -1,16 +1,16 @@
 #include "MainWindow.h"
 
 #include "AboutWidget.h"
-#include "Auth0Manager.h"
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
-#include "UpdateManager.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"
 #include "internal/SyncThread.h"
 
+#include <account/Auth0Manager.h>
 #include <control/ControlWidget.h>
 #include <project/AppDataPaths.h>
+#include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/ToastNotification.h>

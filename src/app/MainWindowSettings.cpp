@@ -2,9 +2,9 @@
 
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
-#include "Translator.h"
 #include "internal/SettingsKeys.h"
 
+#include <i18n/Translator.h>
 #include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>

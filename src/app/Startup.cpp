@@ -1,7 +1,6 @@
 #include "Startup.h"
 
 #include "HomeWidget.h"
-#include "LocalModelController.h"
 #include "MainWindow.h"
 #include "ScopedTimer.h"
 #include "SingleApplication.h"
@@ -9,7 +8,9 @@
 #include "internal/SettingsKeys.h"
 #include "internal/X11Display.h"
 
+#include <bridge/LocalModelController.h>
 #include <project/AppDataPaths.h>
+#include <widgets/CustomFileDragWidget.h>
 
 #include <QApplication>
 #include <QFile>
@@ -49,6 +50,12 @@
 namespace {
 
 const QString kLogoResource = QStringLiteral(":/images/logo.png");
+// The drop areas' file kind of the meshes the program imports; the bridge takes those.
+constexpr int kModelFileKind = 2;
+
+const char kLogActivateStart[] = "forceActivateWindow start";
+const char kLogActivateWork[] = "forceActivateWindow processing......";
+const char kLogActivateEnd[] = "forceActivateWindow end";
 
 constexpr float kBaseWidth = 1920.0f;
 constexpr float kBaseHeight = 1080.0f;
@@ -285,6 +292,29 @@ void quitOnTerminationSignals(QCoreApplication &app)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+}
+
+StartupServices::StartupServices()
+{
+    LocalModelController::instance()->setAcceptedSuffixes(
+        CustomFileDragWidget::acceptedSuffixes(kModelFileKind));
+}
+
+StartupServices::~StartupServices() = default;
+
+void forceActivateWindow(QWidget *window)
+{
+    qCDebug(lcAppActivation) << kLogActivateStart;
+    if (!window)
+        return;
+    qCDebug(lcAppActivation) << kLogActivateWork;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+    qCDebug(lcAppActivation) << kLogActivateEnd;
 }
 
 void startMainWindow(StartupState &state)

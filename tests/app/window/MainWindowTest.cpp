@@ -1,10 +1,10 @@
 #include "WindowTestSupport.h"
 
-#include "../account/BrowserCatcher.h"
+#include "fakes/BrowserCatcher.h"
 
 #include <app/HomeWidget.h>
-#include <app/Translator.h>
 #include <control/ControlWidget.h>
+#include <i18n/Translator.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QActionGroup>
