@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "HomeWidget.h"
+#include "MachineStatusValueSource.h"
 #include "MainWindow.h"
 #include "ScopedTimer.h"
 #include "SingleApplication.h"
@@ -294,13 +295,18 @@ void quitOnTerminationSignals(QCoreApplication &app)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-StartupServices::StartupServices()
+StartupServices::StartupServices() : m_machineValues(std::make_unique<MachineStatusValueSource>())
 {
+    MachineValueSource::install(m_machineValues.get());
     LocalModelController::instance()->setAcceptedSuffixes(
         CustomFileDragWidget::acceptedSuffixes(kModelFileKind));
 }
 
-StartupServices::~StartupServices() = default;
+StartupServices::~StartupServices()
+{
+    if (MachineValueSource::installed() == m_machineValues.get())
+        MachineValueSource::install(nullptr);
+}
 
 void forceActivateWindow(QWidget *window)
 {

@@ -4,6 +4,9 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
+class MachineStatusValueSource;
 class MainWindow;
 class QCoreApplication;
 class QSplashScreen;
@@ -59,8 +62,8 @@ struct StartupState
 };
 
 // What the windows rely on while they exist, set up before the first window is built and
-// taken down after the last one is gone: the model file kinds the local model bridge stores.
-// One per run; GUI thread only.
+// taken down after the last one is gone: the machine values the widget kit reads and the
+// model file kinds the local model bridge stores. One per run; GUI thread only.
 class StartupServices
 {
 public:
@@ -68,6 +71,11 @@ public:
     ~StartupServices();
     StartupServices(const StartupServices &) = delete;
     StartupServices &operator=(const StartupServices &) = delete;
+
+    const MachineStatusValueSource *machineValues() const { return m_machineValues.get(); }
+
+private:
+    std::unique_ptr<MachineStatusValueSource> m_machineValues;
 };
 
 // Brings `window` to the front, restoring it when minimised: after a login in the browser or
