@@ -100,6 +100,9 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
     m_pDesignArea = new CutterPathDesignArea(ratio);
     m_pDesignArea->setObjectName(QStringLiteral("widgetDesign"));
 
+    // A child, found by name: tests check the wait without waiting for it.
+    m_moveTimer.setParent(this);
+    m_moveTimer.setObjectName(QStringLiteral("moveResumeTimer"));
     m_moveTimer.setSingleShot(true);
     m_moveTimer.setInterval(kMoveResumeMs);
     connect(&m_moveTimer, &QTimer::timeout, this, &MainWindow::resumePausedView);

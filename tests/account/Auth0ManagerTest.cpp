@@ -6,11 +6,11 @@
 #include <platform/ProtectedData.h>
 #include <project/AppDataPaths.h>
 #include <support/TempAppData.h>
+#include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,18 +31,7 @@ const QString kSignedOut = QStringLiteral("Login/Register");
 const QString kLoggingIn = QStringLiteral("Logging in ...");
 
 using fenrik::test::FakeOAuthProvider;
-
-bool waitFor(const std::function<bool()> &done, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using fenrik::test::waitUntil;
 
 // Keeps every message of the program's categories, debug included.
 class AllLogs
@@ -99,6 +88,14 @@ protected:
     // The program after a restart: a new manager on the same per-user folders.
     void restart() { manager = std::make_unique<Auth0Manager>(); }
 
+    // Requests to the provider sent and not yet answered: a request goes out at once or not at
+    // all, so this tells without waiting whether a call sent one.
+    int requestsInFlight() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return manager->findChildren<QNetworkReply *>().size();
+    }
+
     QUrlQuery lastBrowserQuery() const
     {
         return browser.urls.isEmpty() ? QUrlQuery() : QUrlQuery(browser.urls.last());
@@ -120,7 +117,7 @@ protected:
         QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
         const auto [code, state] = loginAtProvider();
         manager->handleAuthorizationCode(code, state);
-        ASSERT_TRUE(waitFor([&] { return success.count() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
     }
 
     fenrik::test::TempAppData appData;
@@ -187,7 +184,7 @@ TEST_F(Auth0ManagerTest, LoginStoresTokensThatSurviveRestartUntilSignOut)
     QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
     const auto [code, state] = loginAtProvider();
     manager->handleAuthorizationCode(code, state);
-    ASSERT_TRUE(waitFor([&] { return success.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
 
     ASSERT_EQ(provider.requests().size(), 1);
     const auto form = provider.requests().first().formFields();
@@ -206,7 +203,7 @@ TEST_F(Auth0ManagerTest, LoginStoresTokensThatSurviveRestartUntilSignOut)
 
     // The same callback a second time is no new login.
     manager->handleAuthorizationCode(code, state);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsInFlight(), 0);
     EXPECT_EQ(provider.requests().size(), 1);
 
     restart();
@@ -238,8 +235,8 @@ TEST_F(Auth0ManagerTest, LoopbackCallbackCompletesTheLogin)
     callback.setQuery(QStringLiteral("code=%1&state=%2").arg(code, state));
     QNetworkAccessManager browserNet;
     QNetworkReply *page = browserNet.get(QNetworkRequest(callback));
-    ASSERT_TRUE(waitFor([&] { return success.count() == 1; }));
-    waitFor([&] { return page->isFinished(); });
+    ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
+    waitUntil([&] { return page->isFinished(); });
     page->deleteLater();
     EXPECT_EQ(provider.requests().last().formFields().value("redirect_uri"), redirect.toString());
     EXPECT_TRUE(manager->isAccessTokenValid());
@@ -264,7 +261,7 @@ TEST_P(Auth0ManagerForeignCallbackTest, IsRefusedAndTheLoginStaysPending)
     const auto [code, state] = loginAtProvider();
 
     manager->handleAuthorizationCode(code, GetParam().state(state));
-    waitFor([] { return false; }, 200);
+    EXPECT_EQ(requestsInFlight(), 0);
     EXPECT_TRUE(provider.requests().isEmpty());
     EXPECT_EQ(success.count(), 0);
     EXPECT_EQ(failed.count(), 0);
@@ -273,7 +270,7 @@ TEST_P(Auth0ManagerForeignCallbackTest, IsRefusedAndTheLoginStaysPending)
 
     // The real callback still signs in.
     manager->handleAuthorizationCode(code, state);
-    ASSERT_TRUE(waitFor([&] { return success.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
     EXPECT_TRUE(manager->isLoggedIn());
 }
 
@@ -291,7 +288,7 @@ TEST_F(Auth0ManagerTest, CallbackWithoutPendingLoginIsRefused)
     QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
     manager->handleAuthorizationCode(QStringLiteral("code-1"), QString());
     manager->handleAuthorizationCode(QStringLiteral("code-1"), QStringLiteral("any"));
-    waitFor([] { return false; }, 200);
+    EXPECT_EQ(requestsInFlight(), 0);
     EXPECT_TRUE(provider.requests().isEmpty());
     EXPECT_EQ(info.count(), 0);
 }
@@ -305,7 +302,7 @@ TEST_F(Auth0ManagerTest, CodeOfAnEarlierLoginFailsTheExchange)
     QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
 
     manager->handleAuthorizationCode(first.first, state);
-    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
     EXPECT_TRUE(failed.first().at(0).toString().startsWith("Token exchange failed: "));
     EXPECT_EQ(info.last().at(0).toString(), kSignedOut);
     EXPECT_FALSE(manager->isLoggedIn());
@@ -338,7 +335,7 @@ TEST_P(Auth0ManagerRefreshTest, OnlyARejectedRefreshTokenSignsOut)
     QSignalSpy failed(manager.get(), &Auth0Manager::authorizationFailed);
     QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
     manager->refreshToken();
-    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
 
     const QString message = failed.first().at(0).toString();
     if (c.mode == FakeOAuthProvider::RefreshMode::MissingRefresh)
@@ -378,7 +375,7 @@ TEST_F(Auth0ManagerTest, RefreshReplacesTokensAndSendsTheStoredOne)
     const QString oldRefresh = provider.refresh;
     QSignalSpy refreshed(manager.get(), &Auth0Manager::tokenRefreshed);
     manager->refreshToken();
-    ASSERT_TRUE(waitFor([&] { return refreshed.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return refreshed.count() == 1; }));
     const auto form = provider.requests().last().formFields();
     EXPECT_EQ(form.value("grant_type"), "refresh_token");
     // The fake decodes '+' as a space, so this also checks the escaping.
@@ -399,14 +396,15 @@ TEST_F(Auth0ManagerTest, StaleAccessTokenIsRefreshedOnceForTwoCalls)
     QSignalSpy refreshed(manager.get(), &Auth0Manager::tokenRefreshed);
     manager->refreshTokenIfNeeded();
     manager->refreshTokenIfNeeded();
-    ASSERT_TRUE(waitFor([&] { return refreshed.count() == 1; }));
-    waitFor([] { return false; }, 200);
+    EXPECT_EQ(requestsInFlight(), 1);
+    ASSERT_TRUE(waitUntil([&] { return refreshed.count() == 1; }));
+    EXPECT_EQ(requestsInFlight(), 0);
     EXPECT_EQ(provider.requests().size(), 1);
     EXPECT_TRUE(manager->isAccessTokenValid());
 
     // Fresh now: nothing is sent.
     manager->refreshTokenIfNeeded();
-    waitFor([] { return false; }, 100);
+    EXPECT_EQ(requestsInFlight(), 0);
     EXPECT_EQ(provider.requests().size(), 1);
 }
 
@@ -446,7 +444,7 @@ TEST_F(Auth0ManagerTest, TokensNeverReachTheLog)
     QStringList tokens{provider.access, provider.refresh, provider.id};
     QSignalSpy refreshed(manager.get(), &Auth0Manager::tokenRefreshed);
     manager->refreshToken();
-    ASSERT_TRUE(waitFor([&] { return refreshed.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return refreshed.count() == 1; }));
     tokens << provider.access << provider.refresh << provider.id;
     manager->logout();
 

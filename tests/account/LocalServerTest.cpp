@@ -205,7 +205,7 @@ TEST_F(LocalServerTest, SecondCallbackOnAnOpenConnectionIsRefused)
     Client second(m_port);
     ASSERT_TRUE(first.connected());
     ASSERT_TRUE(second.connected());
-    ASSERT_TRUE(waitUntil([] { return true; }));
+    ASSERT_TRUE(waitUntil([this] { return m_server.findChildren<QTcpSocket *>().size() == 2; }));
     first.send(callbackRequest("code=one&state=s"));
     EXPECT_TRUE(first.answer().startsWith("HTTP/1.1 200 OK"));
     second.send(callbackRequest("code=two&state=s"));
@@ -304,8 +304,8 @@ TEST(LocalServerLifecycleTest, StopAbortsClientsAndReportsOnlyARealStop)
     ASSERT_TRUE(server.startServer(freePort()));
     Client client(server.port());
     ASSERT_TRUE(client.connected());
-    ASSERT_TRUE(waitUntil([] { return true; }));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Taken by the server, so the stop has a client to abort.
+    ASSERT_TRUE(waitUntil([&] { return server.findChildren<QTcpSocket *>().size() == 1; }));
     server.stopServer();
     EXPECT_EQ(stopped.count(), 1);
     EXPECT_EQ(server.port(), 0);

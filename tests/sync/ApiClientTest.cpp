@@ -8,13 +8,13 @@
 #include <platform/ProtectedData.h>
 #include <project/AppDataPaths.h>
 #include <support/TempAppData.h>
+#include <support/Wait.h>
 #include <sync/ApiClient.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -50,29 +50,10 @@ const QByteArray kPathOfficial = "/api/sync/official/data";
 using fenrik::test::envelope;
 using fenrik::test::FakeOAuthProvider;
 using fenrik::test::FakeSyncService;
+using fenrik::test::flushDeletes;
 using fenrik::test::HttpRequest;
 using fenrik::test::SyncResponse;
-
-bool waitFor(const std::function<bool()> &done, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Lets queued replies, deferred deletions and any stray follow-up request run.
-void settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using fenrik::test::waitUntil;
 
 // Warnings and debug lines of the sync category.
 class SyncLog
@@ -132,7 +113,8 @@ protected:
     {
         client.reset();
         manager.reset();
-        settle();
+        // The client's database connection goes with its deferred deletion.
+        flushDeletes();
         for (const QString &name : {kSchemaConnection, kSideConnection, clientConnection()}) {
             if (QSqlDatabase::contains(name))
                 QSqlDatabase::removeDatabase(name);
@@ -218,17 +200,25 @@ protected:
     void runAndSettle(const char *operation, int expectedRequests = 1)
     {
         invoke(operation);
-        ASSERT_TRUE(waitFor([&] { return service.requests().size() >= expectedRequests; }));
-        ASSERT_TRUE(waitFor([&] { return liveReplies() == 0; }));
-        settle();
+        ASSERT_TRUE(waitUntil([&] { return service.requests().size() >= expectedRequests; }));
+        ASSERT_TRUE(waitUntil([&] { return quiet(); }));
     }
 
+    // Requests of the client sent and not yet handled. A follow-up request goes out while
+    // the answer before it is handled, so none left means none more will come.
     int liveReplies() const
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto *network = client->findChild<QNetworkAccessManager *>();
         return network ? network->findChildren<QNetworkReply *>().size() : 0;
     }
+    // The same for the account manager's token requests.
+    int liveAccountReplies() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return manager->findChildren<QNetworkReply *>().size();
+    }
+    bool quiet() const { return liveReplies() == 0 && liveAccountReplies() == 0; }
 
     void answer(int status, const QByteArray &body)
     {
@@ -559,9 +549,8 @@ TEST_F(ApiClientTest, StaleTokenRefreshesOnceAndSendsOneRequest)
     invoke("pullCustomerDatabase");
     EXPECT_TRUE(service.requests().isEmpty());
 
-    ASSERT_TRUE(waitFor([&] { return service.requests().size() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return liveReplies() == 0; }));
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
     EXPECT_EQ(refreshed.count(), 1);
     EXPECT_EQ(provider.requests().size(), 1);
     ASSERT_EQ(service.requests().size(), 1);
@@ -571,7 +560,7 @@ TEST_F(ApiClientTest, StaleTokenRefreshesOnceAndSendsOneRequest)
 
     // The repeat has gone: a later refresh sends nothing.
     emit manager->tokenRefreshed();
-    settle();
+    EXPECT_EQ(liveReplies(), 0);
     EXPECT_EQ(service.requests().size(), 1);
 }
 
@@ -581,17 +570,19 @@ TEST_F(ApiClientTest, FailedRefreshDropsCallsUntilATokenArrives)
     makeClient(false);
     QSignalSpy failed(manager.get(), &Auth0Manager::authorizationFailed);
     invoke("syncOfficialDatabase");
-    ASSERT_TRUE(waitFor([&] { return failed.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
     invoke("pullCustomerDatabase");
-    settle();
+    // Dropped: neither the call nor a second refresh went out.
+    EXPECT_TRUE(quiet());
     EXPECT_EQ(provider.requests().size(), 1);
     EXPECT_TRUE(service.requests().isEmpty());
 
     // The dropped call stays dropped; the armed one runs once a token arrives.
     TokenStore().saveTokens(kAccess, QStringLiteral("id"), kRefresh, 3600);
     emit manager->tokenRefreshed();
-    ASSERT_TRUE(waitFor([&] { return service.requests().size() == 1; }));
-    settle();
+    EXPECT_EQ(liveReplies(), 1);
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
     ASSERT_EQ(service.requests().size(), 1);
     EXPECT_EQ(service.requests().at(0).path, kPathOfficial);
 }
@@ -605,9 +596,9 @@ TEST_F(ApiClientTest, RejectedTokenIsRefreshedAndTheRequestRepeated)
     });
     makeClient();
     invoke("fetchUserInfo");
-    ASSERT_TRUE(waitFor([&] { return service.requests().size() == 2; }));
-    ASSERT_TRUE(waitFor([&] { return !events.isEmpty(); }));
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
 
     EXPECT_EQ(provider.requests().size(), 1);
     EXPECT_EQ(service.requests().at(0).headers.value("authorization"),
@@ -626,17 +617,17 @@ TEST_F(ApiClientTest, TwoRejectionsInARowRepeatOnce)
     makeClient();
     invoke("pullCustomerDatabase");
     invoke("pullCustomerDatabase");
-    ASSERT_TRUE(waitFor([&] { return service.requests().size() == 2; }));
-    ASSERT_TRUE(waitFor([&] { return liveReplies() == 0 && provider.requests().size() == 2; }));
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return provider.requests().size() == 2 && quiet(); }));
     EXPECT_TRUE(events.isEmpty()) << events.join('\n').toStdString();
 
     answer(200, envelope(200, {{"has_updates", false}}));
     emit manager->tokenRefreshed();
     emit manager->tokenRefreshed();
-    ASSERT_TRUE(waitFor([&] { return service.requests().size() == 3; }));
-    ASSERT_TRUE(waitFor([&] { return liveReplies() == 0; }));
-    settle();
+    // One repeat for both refreshes.
+    EXPECT_EQ(liveReplies(), 1);
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
     EXPECT_EQ(service.requests().size(), 3);
 }
 
@@ -645,8 +636,8 @@ TEST_F(ApiClientTest, RenewedTokenRejectedAgainEndsWithAnError)
     answer(401, "{}");
     makeClient();
     invoke("syncCustomerDataBaseReply");
-    ASSERT_TRUE(waitFor([&] { return events.size() == 2; }));
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
 
     EXPECT_EQ(provider.requests().size(), 1);
     EXPECT_EQ(service.requests().size(), 2);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QStandardPaths>
@@ -277,7 +278,8 @@ TEST_F(FileDownloaderTest, RefusesBadAddressesWithoutTouchingDiskOrNetwork)
         ASSERT_EQ(errors.count(), 1);
         EXPECT_EQ(errors.at(0).at(0).toString(), QString::fromLatin1(c.error));
     }
-    QCoreApplication::processEvents();
+    // Refused before any request went out.
+    EXPECT_TRUE(downloader->findChildren<QNetworkReply *>().isEmpty());
     EXPECT_EQ(folderEntries(), QStringList());
     EXPECT_TRUE(m_server->requests().isEmpty());
 }

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QSysInfo>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -215,12 +216,11 @@ TEST_F(UpdateManagerTest, ArrayAnswerIsLoggedWithEmptyText)
 
 TEST_F(UpdateManagerTest, RefusedConnectionIsOnlyLogged)
 {
-    quint16 port = 0;
-    {
-        FakeHttpServer closed([](const HttpRequest &) { return HttpResponse{}; });
-        ASSERT_TRUE(closed.start());
-        port = closed.serverPort();
-    }
+    // Held without listening: connections are refused, and no other test can take the port
+    // meanwhile (no address sharing).
+    QTcpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const quint16 port = holder.localPort();
     UpdateManager manager;
     QSignalSpy spy(&manager, &UpdateManager::sigReplyFinished);
     manager.m_strBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
