@@ -83,7 +83,7 @@ protected:
     void TearDown() override
     {
         m_controller.stopService();
-        EXPECT_TRUE(waitUntil([this] { return !m_controller.hasService(); }));
+        EXPECT_TRUE(serviceEnded());
     }
 
     // Starts the bridge and waits until it listens.
@@ -94,9 +94,14 @@ protected:
         waitUntil([this] { return m_controller.servicePort() != 0; });
         return m_controller.servicePort();
     }
+    // Waits until the service, its thread and the thread object are all gone; the object goes
+    // with a deferred deletion once the thread has ended.
     bool serviceEnded()
     {
-        return waitUntil([this] { return !m_controller.hasService(); });
+        return waitUntil([this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !m_controller.hasService() && m_controller.findChildren<QThread *>().isEmpty();
+        });
     }
 
     fenrik::test::TempAppData m_appData;
