@@ -70,9 +70,6 @@ const char kVerifierAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrst
 constexpr int kVerifierLength = 64;
 constexpr int kStateBytes = 32;
 
-// One guarded refresh for the whole process.
-bool refreshInProgress = false;
-
 // Form body. Every reserved character is escaped, '+' included: a form
 // decoder reads a bare '+' as a space, and tokens may contain one.
 QByteArray formBody(const std::vector<std::pair<QString, QString>> &fields)
@@ -295,11 +292,11 @@ void Auth0Manager::refreshTokenIfNeeded()
         emit authorizationFailed(QLatin1String(kMsgSessionExpired));
         return;
     }
-    if (refreshInProgress) {
+    if (m_bRefreshInProgress) {
         qCDebug(lcAppAccount) << kLogRefreshBusy;
         return;
     }
-    refreshInProgress = true;
+    m_bRefreshInProgress = true;
     postRefresh(true);
 }
 
@@ -317,7 +314,7 @@ void Auth0Manager::postRefresh(bool guarded)
     connect(reply, &QNetworkReply::finished, this, [this, reply, guarded]() {
         onTokenRefreshFinished(reply);
         if (guarded)
-            refreshInProgress = false;
+            m_bRefreshInProgress = false;
     });
 }
 

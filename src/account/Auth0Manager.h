@@ -99,4 +99,7 @@ private:
     QString m_strState;
     QString m_strRedirectUri;
     FileDownloader *m_pFileDownloader = nullptr;
+    // One guarded refresh at a time. Per manager, not per process: the program has one
+    // manager, and a test's manager gone mid-refresh must not block the next one's.
+    bool m_bRefreshInProgress = false;
 };

@@ -408,6 +408,19 @@ TEST_F(Auth0ManagerTest, StaleAccessTokenIsRefreshedOnceForTwoCalls)
     EXPECT_EQ(provider.requests().size(), 1);
 }
 
+TEST_F(Auth0ManagerTest, ManagerGoneMidRefreshDoesNotHoldBackTheNextOne)
+{
+    TokenStore().saveTokens(QStringLiteral("old-access"), QString(), QStringLiteral("r1"), 0);
+    provider.refresh = QStringLiteral("r1");
+    manager->refreshTokenIfNeeded();
+    ASSERT_EQ(requestsInFlight(), 1);
+
+    // Gone before the answer, as a test's manager or a page's may be.
+    restart();
+    manager->refreshTokenIfNeeded();
+    EXPECT_EQ(requestsInFlight(), 1);
+}
+
 TEST_F(Auth0ManagerTest, RefreshWithoutRefreshTokenAsksForLogin)
 {
     QSignalSpy failed(manager.get(), &Auth0Manager::authorizationFailed);
