@@ -2,6 +2,8 @@
 // restart on request and crash reports. Every test gets its own home, XDG
 // folders and runtime folder, so the copies never meet another test's.
 
+#include "startup/XServerConnection.h"
+
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>
@@ -55,13 +57,13 @@ QList<qint64> processesWithEnvironment(const QByteArray &entry)
 
 // An X server for the programs: the one in DISPLAY (scripts/test runs these
 // tests under xvfb-run), else a private Xvfb, else the offscreen platform.
-class Display
+class XServer
 {
 public:
-    static Display &instance()
+    static XServer &instance()
     {
-        static Display display;
-        return display;
+        static XServer server;
+        return server;
     }
     void apply(QProcessEnvironment &env) const
     {
@@ -74,26 +76,30 @@ public:
     }
 
 private:
-    Display()
+    XServer()
     {
         m_display = qEnvironmentVariable("DISPLAY");
-        if (!m_display.isEmpty())
+        if (!m_display.isEmpty()) {
+            // The server may still be resetting after an earlier program left it.
+            const QByteArray name = m_display.toLocal8Bit();
+            waitUntil([&name]() { return keepXServerConnected(name.constData()); }, 10000);
             return;
+        }
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
         m_server = std::make_unique<QProcess>();
         m_server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                               QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1280x1024x24")});
+                               QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1280x1024x24")});
         if (m_server->waitForReadyRead(10000)) {
             const QByteArray number = m_server->readLine().trimmed();
             if (!number.isEmpty())
                 m_display = QStringLiteral(":") + QString::fromLatin1(number);
         }
     }
-    ~Display()
+    ~XServer()
     {
         if (m_server) {
             m_server->terminate();
@@ -125,7 +131,7 @@ protected:
         m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("fenrik.*.debug=true"));
         m_env.insert(QStringLiteral("FENRIK_STARTUP_REPORT"), reportPath());
         m_env.remove(QStringLiteral("QT_SCALE_FACTOR"));
-        Display::instance().apply(m_env);
+        XServer::instance().apply(m_env);
     }
 
     void TearDown() override
