@@ -1,5 +1,7 @@
 #include "AboutWidget.h"
 
+#include "internal/SettingsKeys.h"
+
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -9,9 +11,6 @@
 
 namespace {
 
-constexpr char kSettingIni[] = "setting.ini";
-constexpr char kKeyVersion[] = "Version/version";
-constexpr char kKeyRemark[] = "Remark/remark";
 constexpr char kVersionPrefix[] = QT_TRANSLATE_NOOP("AboutWidget", "Version:  ");
 
 QString &settingFolderOverride()
@@ -84,8 +83,8 @@ AboutWidget::AboutWidget(QWidget *parent) : QDialog(parent), ui(std::make_unique
     ui->setupUi(this);
 
     QSettings setting(settingFilePath(), QSettings::IniFormat);
-    m_strVersion = setting.value(QLatin1String(kKeyVersion)).toString();
-    m_strRemark = setting.value(QLatin1String(kKeyRemark)).toString();
+    m_strVersion = setting.value(QLatin1String(SettingsKeys::kVersion)).toString();
+    m_strRemark = setting.value(QLatin1String(SettingsKeys::kRemark)).toString();
     ui->lblVersionInfo->setText(QCoreApplication::translate("AboutWidget", kVersionPrefix)
                                 + m_strVersion + QStringLiteral(" (") + m_strRemark
                                 + QLatin1Char(')'));
@@ -109,5 +108,5 @@ QString AboutWidget::settingFilePath()
     const QString folder = settingFolderOverride().isEmpty()
                                ? QCoreApplication::applicationDirPath()
                                : settingFolderOverride();
-    return folder + QLatin1Char('/') + QLatin1String(kSettingIni);
+    return folder + QLatin1Char('/') + QLatin1String(SettingsKeys::kSettingIni);
 }

@@ -1,14 +1,16 @@
 #include "HomeWidget.h"
 
-#include "ApiClient.h"
-#include "Auth0Manager.h"
 #include "GridLayoutManager.h"
 #include "internal/Log.h"
+#include "internal/SettingsKeys.h"
+#include "internal/SyncThread.h"
 
+#include <account/Auth0Manager.h>
 #include <library/LibraryDatabase.h>
 #include <library/LibraryListsReload.h>
 #include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
+#include <sync/ApiClient.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QDateTime>
@@ -63,7 +65,8 @@ const char *const kTxtLoginPrompt = QT_TRANSLATE_NOOP(
 const char *const kTxtRemoveMissing = QT_TRANSLATE_NOOP(
     "HomeWidget",
     "The current file does not exist. Remove this file from the Recent Files list?");
-const char *const kTxtSyncOk = QT_TRANSLATE_NOOP("HomeWidget", "Synchronizing database successfully!");
+const char *const kTxtSyncOk =
+    QT_TRANSLATE_NOOP("HomeWidget", "Synchronizing database successfully!");
 const char *const kTxtSyncFailed =
     QT_TRANSLATE_NOOP("HomeWidget", "Synchronizing the database failed!");
 
@@ -71,17 +74,10 @@ const char *const kLogInitRecent = "HomeWidget::__initRecenFile";
 const char *const kLogRecentFiles = "Recent files:";
 const char *const kLogNoImage = "Failed to get image for file:";
 const char *const kLogFileName = "fileName:";
-const char *const kLogThreadTerminate = "Sync thread did not quit gracefully, terminating...";
 const char *const kLogThreadCleaned = "[HomeWidget] Sync thread cleaned up.";
 const char *const kLogThreadError = "Sync Thread Error:";
 
-const QLatin1String kKeyUserName("UserInfor/user_name");
-const QLatin1String kKeyUserId("UserInfor/user_id");
-const QLatin1String kKeyUserEmail("UserInfor/user_email");
-const QLatin1String kKeyAuth0Id("UserInfor/auth0_id");
 // Deployment setting; the default is a placeholder.
-const QLatin1String kKeyUsageGuideUrl("Home/UsageGuideUrl");
-const QLatin1String kDefaultUsageGuideUrl("https://docs.fenrik-studio.example/");
 
 const char *const kSelectedProperty = "selected";
 const QLatin1String kTimeFormat("yyyy-MM-dd hh:mm:ss");
@@ -95,7 +91,6 @@ const QLatin1String kThumbStyle("border-radius: 6px; background-color:#F6F6F6;")
 constexpr int kThumbWidth = 254;
 constexpr int kThumbHeight = 191;
 constexpr int kGridSpacing = 16;
-constexpr int kSyncQuitWaitMs = 5000;
 
 enum Page
 {
@@ -144,8 +139,9 @@ std::unique_ptr<QSettings> userSettings()
 void removeUserKeys()
 {
     const auto settings = userSettings();
-    for (const QLatin1String &key : {kKeyUserName, kKeyUserId, kKeyUserEmail, kKeyAuth0Id})
-        settings->remove(key);
+    for (const char *key : {SettingsKeys::kUserName, SettingsKeys::kUserId,
+                            SettingsKeys::kUserEmail, SettingsKeys::kAuth0Id})
+        settings->remove(QLatin1String(key));
     settings->sync();
 }
 
@@ -431,7 +427,8 @@ void HomeWidget::initUserInfo()
     // Offline nothing is read: a stored name can be neither confirmed nor dropped.
     if (networkState() != NetworkState::Usable)
         return;
-    const QString userName = userSettings()->value(kKeyUserName).toString();
+    const QString userName =
+        userSettings()->value(QLatin1String(SettingsKeys::kUserName)).toString();
     if (userName.isEmpty())
         return;
     if (m_pAuth && m_pAuth->isLoggedIn())
@@ -466,7 +463,8 @@ void HomeWidget::selectNavigationEntry(QWidget *widget)
         sltStackedCurrentRowChanged(PageCommunity);
     } else if (widget == ui->widget_Usage_Guide) {
         const QString url =
-            userSettings()->value(kKeyUsageGuideUrl, kDefaultUsageGuideUrl).toString();
+            userSettings()->value(QLatin1String(SettingsKeys::kUsageGuideUrl),
+                                 QLatin1String(SettingsKeys::kDefaultUsageGuideUrl)).toString();
         QDesktopServices::openUrl(QUrl(url));
     }
 }
@@ -666,7 +664,7 @@ void HomeWidget::sltUpdateUserInfo(const QString &userName, const QString &userI
 
 void HomeWidget::sltUpdateAllDataBase()
 {
-    if (userSettings()->value(kKeyUserName).toString().isEmpty())
+    if (userSettings()->value(QLatin1String(SettingsKeys::kUserName)).toString().isEmpty())
         return;
     if (!checkNetworkOrWarn() || !m_pAuth)
         return;
@@ -694,20 +692,7 @@ void HomeWidget::setSyncThread(QThread *thread, QObject *worker)
 
 void HomeWidget::stopSyncThread()
 {
-    if (m_pSyncWorker) {
-        m_pSyncWorker->deleteLater();
-        m_pSyncWorker.clear();
-    }
-    if (m_pSyncThread) {
-        m_pSyncThread->quit();
-        if (!m_pSyncThread->wait(kSyncQuitWaitMs)) {
-            qCWarning(lcAppHome) << kLogThreadTerminate;
-            m_pSyncThread->terminate();
-            m_pSyncThread->wait();
-        }
-        m_pSyncThread->deleteLater();
-        m_pSyncThread = nullptr;
-    }
+    endSyncThread(m_pSyncThread, m_pSyncWorker, lcAppHome());
     qCDebug(lcAppHome) << kLogThreadCleaned;
     reloadLibraryLists(QLatin1String(LibraryDatabase::kHomeWidgetConnection));
 }

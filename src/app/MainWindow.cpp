@@ -4,16 +4,17 @@
 #include "HomeWidget.h"
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
-#include "Translator.h"
-#include "UpdateManager.h"
 #include "internal/Log.h"
+#include "internal/SettingsKeys.h"
 
 #include <control/ControlWidget.h>
-#include <library/CutterLibWgt.h>
+#include <i18n/Translator.h>
 #include <library/LibraryListsReload.h>
-#include <library/MaterialLibDialog.h>
+#include <libraryui/CutterLibWgt.h>
+#include <libraryui/MaterialLibDialog.h>
 #include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
+#include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -36,8 +37,6 @@ static void initWindowResources()
 {
     Q_INIT_RESOURCE(window);
 }
-
-using namespace MainWindowTexts;
 
 namespace {
 
@@ -88,17 +87,22 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
 
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
-    const QByteArray geometry = config.value(QLatin1String(kKeyWindowGeometry)).toByteArray();
+    const QByteArray geometry =
+        config.value(QLatin1String(SettingsKeys::kWindowGeometry)).toByteArray();
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    m_pScreen = restoredScreen(config.value(QLatin1String(kKeyLastScreenName)).toString(),
-                               config.value(QLatin1String(kKeyLastScreenIndex), 0).toInt());
+    m_pScreen =
+        restoredScreen(config.value(QLatin1String(SettingsKeys::kLastScreenName)).toString(),
+                       config.value(QLatin1String(SettingsKeys::kLastScreenIndex), 0).toInt());
     const qreal ratio = m_pScreen ? m_pScreen->devicePixelRatio() : 1.0;
     qCDebug(lcAppWindow) << "m_pScreen->devicePixelRatio():" << ratio;
 
     m_pDesignArea = new CutterPathDesignArea(ratio);
     m_pDesignArea->setObjectName(QStringLiteral("widgetDesign"));
 
+    // A child, found by name: tests check the wait without waiting for it.
+    m_moveTimer.setParent(this);
+    m_moveTimer.setObjectName(QStringLiteral("moveResumeTimer"));
     m_moveTimer.setSingleShot(true);
     m_moveTimer.setInterval(kMoveResumeMs);
     connect(&m_moveTimer, &QTimer::timeout, this, &MainWindow::resumePausedView);
@@ -313,15 +317,16 @@ void MainWindow::writeCloseSettings()
     QScreen *screen = m_pScreen ? m_pScreen.data() : QGuiApplication::primaryScreen();
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
-    config.setValue(QLatin1String(kKeyWindowGeometry), saveGeometry());
+    config.setValue(QLatin1String(SettingsKeys::kWindowGeometry), saveGeometry());
     if (!screen)
         return;
-    config.setValue(QLatin1String(kKeyLastScreenName), screen->name());
-    config.setValue(QLatin1String(kKeyLastScreenIndex),
+    config.setValue(QLatin1String(SettingsKeys::kLastScreenName), screen->name());
+    config.setValue(QLatin1String(SettingsKeys::kLastScreenIndex),
                     QGuiApplication::screens().indexOf(screen));
-    config.setValue(QLatin1String(kKeyScreenWidth), screen->geometry().width());
-    config.setValue(QLatin1String(kKeyScreenHeight), screen->geometry().height());
-    config.setValue(QLatin1String(kKeyScaleLevel), static_cast<float>(screen->devicePixelRatio()));
+    config.setValue(QLatin1String(SettingsKeys::kScreenWidth), screen->geometry().width());
+    config.setValue(QLatin1String(SettingsKeys::kScreenHeight), screen->geometry().height());
+    config.setValue(QLatin1String(SettingsKeys::kScaleLevel),
+                    static_cast<float>(screen->devicePixelRatio()));
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)
@@ -414,12 +419,13 @@ void MainWindow::on_actionGuide_triggered()
 
 void MainWindow::on_actionWiki_triggered()
 {
-    QDesktopServices::openUrl(helpPageUrl(kKeyWikiUrl, kDefaultWikiUrl));
+    QDesktopServices::openUrl(helpPageUrl(SettingsKeys::kWikiUrl, SettingsKeys::kDefaultWikiUrl));
 }
 
 void MainWindow::on_actionDiscord_triggered()
 {
-    QDesktopServices::openUrl(helpPageUrl(kKeyDiscordUrl, kDefaultDiscordUrl));
+    QDesktopServices::openUrl(
+        helpPageUrl(SettingsKeys::kDiscordUrl, SettingsKeys::kDefaultDiscordUrl));
 }
 
 void MainWindow::on_actionFB_triggered() {}

@@ -114,6 +114,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The window's own message boxes: a fixed-size dialog.
+    static constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
+
     void initMenus();
     void initConnections();
     void resumePausedView();

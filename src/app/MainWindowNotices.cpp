@@ -1,14 +1,16 @@
 #include "MainWindow.h"
 
 #include "AboutWidget.h"
-#include "Auth0Manager.h"
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
-#include "UpdateManager.h"
 #include "internal/Log.h"
+#include "internal/SettingsKeys.h"
+#include "internal/SyncThread.h"
 
+#include <account/Auth0Manager.h>
 #include <control/ControlWidget.h>
 #include <project/AppDataPaths.h>
+#include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/ToastNotification.h>
@@ -23,13 +25,10 @@
 #include <QThread>
 #include <QUrl>
 
-using namespace MainWindowTexts;
-
 namespace {
 
 constexpr int kNoticeType = 4; // information icon
 constexpr int kFirmwarePage = 3;
-constexpr int kSyncQuitWaitMs = 5000;
 constexpr char kFirmwareScheme[] = "firmware://";
 constexpr char kFirmwareLink[] = "firmware://update";
 constexpr char kReplyVersion[] = "Version";
@@ -50,12 +49,8 @@ constexpr char kNotActivated[] =
     QT_TRANSLATE_NOOP("MainWindow", "Network configuration is not activated.");
 constexpr char kSyncDone[] =
     QT_TRANSLATE_NOOP("MainWindow", "Synchronizing customer database successfully!");
-constexpr char kSyncFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Synchronizing customer database failed!");
-
-QString trText(const char *text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
+constexpr char kSyncFailed[] =
+    QT_TRANSLATE_NOOP("MainWindow", "Synchronizing customer database failed!");
 
 } // namespace
 
@@ -70,7 +65,7 @@ void MainWindow::createUpdateManager()
 QString MainWindow::readSoftwareVersion()
 {
     QSettings setting(AboutWidget::settingFilePath(), QSettings::IniFormat);
-    const QString version = setting.value(QLatin1String(kKeyVersion)).toString();
+    const QString version = setting.value(QLatin1String(SettingsKeys::kVersion)).toString();
     qCDebug(lcAppWindow) << "# strVersion" << version;
     return version;
 }
@@ -92,7 +87,7 @@ void MainWindow::onUpdateReply(const QJsonObject &reply)
                            : UpdateManager::isNewerVersion(running, version);
     if (!newer || !UpdateManager::isAllowedUpdateUrl(url))
         return;
-    showNotice(kNoticeType, trText(kNewVersionText), url, trText(kGoToUpdate));
+    showNotice(kNoticeType, tr(kNewVersionText), url, tr(kGoToUpdate));
 }
 
 void MainWindow::updateTipsNewVersionSoftWare(const QString &strupdateurl)
@@ -115,13 +110,13 @@ void MainWindow::showPendingUpdateNotice()
     const QString url = m_strUpdateUrl;
     m_strUpdateUrl.clear();
     if (UpdateManager::isAllowedUpdateUrl(url))
-        showNotice(kNoticeType, trText(kPendingUpdateText), url, QString());
+        showNotice(kNoticeType, tr(kPendingUpdateText), url, QString());
 }
 
 void MainWindow::__sltControlFirmwareUpdate()
 {
-    showNotice(kNoticeType, trText(kFirmwareText), QLatin1String(kFirmwareLink),
-               trText(kGoToUpdate));
+    showNotice(kNoticeType, tr(kFirmwareText), QLatin1String(kFirmwareLink),
+               tr(kGoToUpdate));
 }
 
 void MainWindow::showNotice(int type, const QString &text, const QString &link,
@@ -159,7 +154,8 @@ void MainWindow::__sltbtnMsgDrawerClicked()
     const QRect available = screen->availableGeometry();
     const int w = m_pMsgDrawerBox->width();
     const int h = m_pMsgDrawerBox->height();
-    const int x = qMin(available.right() - w, qMax(available.left(), bottomLeft.x() + button->width() - w));
+    const int x =
+        qMin(available.right() - w, qMax(available.left(), bottomLeft.x() + button->width() - w));
     const int y = qMin(available.bottom() - h, qMax(available.top(), bottomLeft.y()));
     m_pMsgDrawerBox->move(x, y);
     m_pMsgDrawerBox->show();
@@ -170,19 +166,19 @@ void MainWindow::__sltbtnMsgDrawerClicked()
 void MainWindow::sltSyncCustomerDataBase()
 {
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
-    if (config.value(QLatin1String(kKeyUserName)).toString().isEmpty())
+    if (config.value(QLatin1String(SettingsKeys::kUserName)).toString().isEmpty())
         return;
     // Qt 5 has no other online check; the bearer classes are deprecated there but work.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     QNetworkConfigurationManager network;
     if (!network.isOnline()) {
-        MyMessageBox::warning(this, trText(kNetworkError), trText(kOffline));
+        MyMessageBox::warning(this, tr(kNetworkError), tr(kOffline));
         return;
     }
     const QNetworkConfiguration defaultConfig = network.defaultConfiguration();
     if (!defaultConfig.isValid() || (defaultConfig.state() & QNetworkConfiguration::Active) == 0) {
-        MyMessageBox::warning(this, trText(kNetworkError), trText(kNotActivated));
+        MyMessageBox::warning(this, tr(kNetworkError), tr(kNotActivated));
         return;
     }
     QT_WARNING_POP
@@ -198,7 +194,7 @@ void MainWindow::sltSyncCustomerDataBase()
 void MainWindow::sltSyncCustomerDataBaseFinished(bool success, const QString &message)
 {
     Q_UNUSED(message)
-    qCDebug(lcAppWindow).noquote() << (success ? trText(kSyncDone) : trText(kSyncFailed));
+    qCDebug(lcAppWindow).noquote() << (success ? tr(kSyncDone) : tr(kSyncFailed));
     stopSyncThread();
 }
 
@@ -210,20 +206,7 @@ void MainWindow::sltSyncThreadError(const QString &error)
 
 void MainWindow::stopSyncThread()
 {
-    if (m_pSyncWorker) {
-        m_pSyncWorker->deleteLater();
-        m_pSyncWorker.clear();
-    }
-    if (m_pSyncThread) {
-        m_pSyncThread->quit();
-        if (!m_pSyncThread->wait(kSyncQuitWaitMs)) {
-            qCWarning(lcAppWindow) << "Sync thread did not quit gracefully, terminating...";
-            m_pSyncThread->terminate();
-            m_pSyncThread->wait();
-        }
-        m_pSyncThread->deleteLater();
-        m_pSyncThread = nullptr;
-    }
+    endSyncThread(m_pSyncThread, m_pSyncWorker, lcAppWindow());
     qCDebug(lcAppWindow) << "MainWindow Sync thread cleaned up.";
     reloadLibraryLists();
 }

@@ -4,6 +4,7 @@
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
 #include "internal/Log.h"
+#include "internal/SettingsKeys.h"
 
 #include <control/ControlWidget.h>
 #include <project/AppDataPaths.h>
@@ -17,8 +18,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
-
-using namespace MainWindowTexts;
 
 namespace {
 
@@ -34,7 +33,8 @@ constexpr char kSaveFile[] = QT_TRANSLATE_NOOP("MainWindow", "Save File");
 constexpr char kOpenProjectFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Open Project Failed");
 constexpr char kSaveProjectFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Save Project Failed");
 constexpr char kOpenModelFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Open Model Failed");
-constexpr char kCannotReadModel[] = QT_TRANSLATE_NOOP("MainWindow", "Cannot read the model file: %1");
+constexpr char kCannotReadModel[] =
+    QT_TRANSLATE_NOOP("MainWindow", "Cannot read the model file: %1");
 constexpr char kNoModeFits[] = QT_TRANSLATE_NOOP(
     "MainWindow", "No machining mode supports this file for the requested axis configuration: %1");
 constexpr char kNothingImported[] =
@@ -48,13 +48,6 @@ constexpr char kRecoveryFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Recovery Fai
 constexpr char kQuitTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Quit");
 constexpr char kQuitText[] =
     QT_TRANSLATE_NOOP("MainWindow", "Are you sure to quit this application?");
-
-QString trText(const char *text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
-
-constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
 
 // File kinds as the drop areas know them: 1 images and vectors, 2 meshes, 3 PCB data, 4 STEP.
 struct MachiningModeRule
@@ -98,7 +91,7 @@ QString previousSavePath()
 {
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
-    return config.value(QLatin1String(kKeyPreviousSave)).toString();
+    return config.value(QLatin1String(SettingsKeys::kPreviousSave)).toString();
 }
 
 } // namespace
@@ -134,7 +127,7 @@ void MainWindow::sltOpenUploadedModel(const QString &strFilePath, int nAxisCount
     if (strFilePath.isEmpty() || !QFileInfo::exists(strFilePath) || !confirmCloseProject())
         return;
     ProjectManager::instance()->newProject();
-    setProjectTitle(trText(kUndefined));
+    setProjectTitle(tr(MainWindowTexts::kUndefined));
     chooseMachiningMode(strFilePath, nAxisCount);
 }
 
@@ -151,7 +144,7 @@ void MainWindow::openProject(const QString &path)
         setProjectTitle(manager->projectData().strProjectName);
         QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
         config.setIniCodec("UTF-8");
-        config.setValue(QLatin1String(kKeyPreviousOpen), path);
+        config.setValue(QLatin1String(SettingsKeys::kPreviousOpen), path);
         manager->addRecentFile(path);
         manager->setProjectModified(false);
         ui->widgetHome->refreshRecentFiles();
@@ -160,7 +153,7 @@ void MainWindow::openProject(const QString &path)
     }
     m_pDesignArea->setProjectLoading(false);
     if (m_nManagerWarnings == warningsBefore)
-        MyMessageBox::warning(this, trText(kOpenProjectFailed), error);
+        MyMessageBox::warning(this, tr(kOpenProjectFailed), error);
     m_pDesignArea->setEventFilterActive(false);
     ui->stackedWidget->setCurrentWidget(ui->widgetHome);
     syncPageButtons();
@@ -179,11 +172,11 @@ void MainWindow::on_actionOpen_triggered()
         return;
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
-    QString folder = config.value(QLatin1String(kKeyPreviousOpen)).toString();
+    QString folder = config.value(QLatin1String(SettingsKeys::kPreviousOpen)).toString();
     const int slash = folder.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0)
         folder = folder.left(slash);
-    const QString path = QFileDialog::getOpenFileName(this, trText(kOpenFile), folder,
+    const QString path = QFileDialog::getOpenFileName(this, tr(kOpenFile), folder,
                                                       QLatin1String(kOpenFilter));
     if (!path.isEmpty())
         openProject(path);
@@ -191,7 +184,7 @@ void MainWindow::on_actionOpen_triggered()
 
 QString MainWindow::askSavePath()
 {
-    return QFileDialog::getSaveFileName(this, trText(kSaveFile), previousSavePath(),
+    return QFileDialog::getSaveFileName(this, tr(kSaveFile), previousSavePath(),
                                         QLatin1String(kSaveFilter));
 }
 
@@ -199,7 +192,7 @@ void MainWindow::showSaveFailure(const QString &error, int warningsBefore)
 {
     // The project manager shows a box for some failures itself; the others would go unseen.
     if (m_nManagerWarnings == warningsBefore && !error.isEmpty())
-        MyMessageBox::warning(this, trText(kSaveProjectFailed), error);
+        MyMessageBox::warning(this, tr(kSaveProjectFailed), error);
 }
 
 bool MainWindow::saveProject(bool alwaysAsk, bool commitEditors, const char *logPrefix)
@@ -245,13 +238,13 @@ bool MainWindow::confirmCloseProject()
 {
     ProjectManager *manager = ProjectManager::instance();
     if (manager->isProjectModified()) {
-        MyMessageBox box(MyMessageBox::Information, trText(kTips), trText(kAskSave),
-                         QMessageBox::Save | QMessageBox::Cancel | QMessageBox::Discard, nullptr,
-                         kBoxFlags);
+        MyMessageBox box(
+            MyMessageBox::Information, tr(MainWindowTexts::kTips), tr(MainWindowTexts::kAskSave),
+            QMessageBox::Save | QMessageBox::Cancel | QMessageBox::Discard, nullptr, kBoxFlags);
         box.setDefaultButton(QMessageBox::Save);
-        box.setButtonText(QMessageBox::Save, trText(kSave));
-        box.setButtonText(QMessageBox::Cancel, trText(kCancel));
-        box.setButtonText(QMessageBox::Discard, trText(kDoNotSave));
+        box.setButtonText(QMessageBox::Save, tr(MainWindowTexts::kSave));
+        box.setButtonText(QMessageBox::Cancel, tr(MainWindowTexts::kCancel));
+        box.setButtonText(QMessageBox::Discard, tr(MainWindowTexts::kDoNotSave));
         const int answer = box.exec();
         if (answer == QMessageBox::Save) {
             // The open scheme editors are not written back here, unlike the Save command.
@@ -265,7 +258,7 @@ bool MainWindow::confirmCloseProject()
     if (manager->isProjectOpen()) {
         manager->setProjectOpen(false);
         m_pDesignArea->closeProject();
-        setWindowTitle(trText(kAppTitle));
+        setWindowTitle(tr(MainWindowTexts::kAppTitle));
     }
     if (m_pModeSelector) {
         m_pModeSelector->close();
@@ -302,14 +295,14 @@ void MainWindow::chooseMachiningMode(const QString &filePath, int axisConfig)
         return;
     const QFileInfo info(filePath);
     if (!filePath.isEmpty() && !(info.isFile() && info.isReadable())) {
-        MyMessageBox::warning(this, trText(kOpenModelFailed), trText(kCannotReadModel).arg(filePath));
+        MyMessageBox::warning(this, tr(kOpenModelFailed), tr(kCannotReadModel).arg(filePath));
         return;
     }
     QSet<ModeSelectorType> offered;
     QSet<ModeSelectorType> hidden;
     machiningModesFor(filePath, axisConfig, offered, hidden);
     if (offered.isEmpty()) {
-        MyMessageBox::warning(this, trText(kOpenModelFailed), trText(kNoModeFits).arg(info.fileName()));
+        MyMessageBox::warning(this, tr(kOpenModelFailed), tr(kNoModeFits).arg(info.fileName()));
         return;
     }
     if (filePath.isEmpty()) {
@@ -331,8 +324,8 @@ void MainWindow::chooseMachiningMode(const QString &filePath, int axisConfig)
                 [this] { m_strPendingModelPath.clear(); });
     }
     m_strPendingModelPath = filePath.isEmpty() ? QString() : info.absoluteFilePath();
-    m_pModeSelector->setWindowTitle(filePath.isEmpty() ? trText(kChooseMode)
-                                                       : trText(kChooseModeFor).arg(info.fileName()));
+    m_pModeSelector->setWindowTitle(filePath.isEmpty() ? tr(kChooseMode)
+                                                       : tr(kChooseModeFor).arg(info.fileName()));
     m_pModeSelector->showModes(offered, hidden);
 }
 
@@ -350,7 +343,7 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     if (!path.isEmpty()) {
         const QFileInfo info(path);
         if (!(info.isFile() && info.isReadable())) {
-            MyMessageBox::warning(this, trText(kOpenModelFailed), trText(kCannotReadModel).arg(path));
+            MyMessageBox::warning(this, tr(kOpenModelFailed), tr(kCannotReadModel).arg(path));
             return;
         }
         showDesignPage();
@@ -360,7 +353,7 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     }
     ProjectManager *manager = ProjectManager::instance();
     manager->newProject();
-    setProjectTitle(trText(kUndefined));
+    setProjectTitle(tr(MainWindowTexts::kUndefined));
 
     QList<QString> files;
     if (!path.isEmpty())
@@ -369,8 +362,8 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     m_pDesignArea->sltSelectScheme(rule->schemeType, files);
     if (!files.isEmpty() && rule->schemeType != SchemePCB) {
         if (manager->projectData().nGraphihcessMaxNum <= 0)
-            MyMessageBox::warning(this, trText(kOpenModelFailed),
-                                  trText(kNothingImported).arg(QFileInfo(path).fileName()));
+            MyMessageBox::warning(this, tr(kOpenModelFailed),
+                                  tr(kNothingImported).arg(QFileInfo(path).fileName()));
         else
             manager->setProjectModified(true);
     }
@@ -381,7 +374,7 @@ void MainWindow::runRecoveryCheck()
     ProjectManager *manager = ProjectManager::instance();
     if (!manager->hasAutoSaveProject())
         return;
-    const int answer = MyMessageBox::information(this, trText(kRecoveryTitle), trText(kRecoveryText),
+    const int answer = MyMessageBox::information(this, tr(kRecoveryTitle), tr(kRecoveryText),
                                                  QMessageBox::Yes | QMessageBox::No, 0);
     if (answer != QMessageBox::Yes) {
         manager->removeAutoSaveProject();
@@ -389,22 +382,23 @@ void MainWindow::runRecoveryCheck()
     }
     QString error;
     if (!manager->openAutoSaveProject(error)) {
-        MyMessageBox::warning(this, trText(kRecoveryFailed), error);
+        MyMessageBox::warning(this, tr(kRecoveryFailed), error);
         return;
     }
     showDesignPage();
     m_pDesignArea->rebuildFromProject();
     manager->setProjectModified(true);
     manager->projectData().strProjectName.clear();
-    setProjectTitle(trText(kUndefined));
+    setProjectTitle(tr(MainWindowTexts::kUndefined));
 }
 
 bool MainWindow::offerSaveBeforeExit()
 {
-    MyMessageBox box(MyMessageBox::Information, trText(kTips), trText(kAskSave), 0, nullptr,
-                     kBoxFlags);
-    QPushButton *save = box.addTextButton(trText(kSave), MyMessageBox::AcceptRole);
-    QPushButton *doNotSave = box.addTextButton(trText(kDoNotSave), MyMessageBox::YesRole);
+    MyMessageBox box(MyMessageBox::Information, tr(MainWindowTexts::kTips),
+                     tr(MainWindowTexts::kAskSave), 0, nullptr, kBoxFlags);
+    QPushButton *save = box.addTextButton(tr(MainWindowTexts::kSave), MyMessageBox::AcceptRole);
+    QPushButton *doNotSave =
+        box.addTextButton(tr(MainWindowTexts::kDoNotSave), MyMessageBox::YesRole);
     box.exec();
     if (box.clickedButton() == save)
         return saveProject(false, true, "save_fileName:");
@@ -418,7 +412,7 @@ bool MainWindow::runClosePrompts()
     m_bRestarting = false;
     if (restarting)
         return true;
-    const int answer = MyMessageBox::questionButtons(this, trText(kQuitTitle), trText(kQuitText),
+    const int answer = MyMessageBox::questionButtons(this, tr(kQuitTitle), tr(kQuitText),
                                                      QMessageBox::Yes, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;

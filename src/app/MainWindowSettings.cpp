@@ -2,16 +2,15 @@
 
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
-#include "Translator.h"
+#include "internal/SettingsKeys.h"
 
+#include <i18n/Translator.h>
 #include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QCoreApplication>
 #include <QSettings>
-
-using namespace MainWindowTexts;
 
 namespace {
 
@@ -21,20 +20,13 @@ constexpr char kLanguageText[] = QT_TRANSLATE_NOOP(
     "MainWindow", "The language setting will take effect the next time the application starts.");
 constexpr int kScaleDefault = 100;
 
-constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
-
-QString trText(const char *text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
-
 } // namespace
 
 void MainWindow::syncDisplayScaleAction()
 {
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
-    const bool enabled = config.value(QLatin1String(kKeyScaleEnable), false).toBool();
-    const int scale = config.value(QLatin1String(kKeyScale), kScaleDefault).toInt();
+    const bool enabled = config.value(QLatin1String(SettingsKeys::kScaleEnable), false).toBool();
+    const int scale = config.value(QLatin1String(SettingsKeys::kScale), kScaleDefault).toInt();
     QAction *action = ui->actionScale100;
     if (enabled) {
         switch (scale) {
@@ -72,10 +64,10 @@ void MainWindow::__sltDisplayScaleChanged(QAction *action)
         return;
     const bool enabled = scale != kScaleDefault;
 
-    MyMessageBox ask(MyMessageBox::Information, trText(kTips), trText(kScaleRestartText), 0,
-                     nullptr, kBoxFlags);
-    QPushButton *yes = ask.addTextButton(trText(kYes), MyMessageBox::AcceptRole);
-    ask.addTextButton(trText(kCancel), MyMessageBox::RejectRole);
+    MyMessageBox ask(MyMessageBox::Information, tr(MainWindowTexts::kTips), tr(kScaleRestartText),
+                     0, nullptr, kBoxFlags);
+    QPushButton *yes = ask.addTextButton(tr(MainWindowTexts::kYes), MyMessageBox::AcceptRole);
+    ask.addTextButton(tr(MainWindowTexts::kCancel), MyMessageBox::RejectRole);
     ask.exec();
     if (ask.clickedButton() != yes) {
         syncDisplayScaleAction();
@@ -90,9 +82,9 @@ void MainWindow::__sltDisplayScaleChanged(QAction *action)
 
     {
         QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
-        config.setValue(QLatin1String(kKeyScaleEnable), enabled);
-        config.setValue(QLatin1String(kKeyScale), scale);
-        config.setValue(QLatin1String(kKeyRestart), true);
+        config.setValue(QLatin1String(SettingsKeys::kScaleEnable), enabled);
+        config.setValue(QLatin1String(SettingsKeys::kScale), scale);
+        config.setValue(QLatin1String(SettingsKeys::kRestart), true);
         config.sync();
     }
     m_bRestarting = true;
@@ -102,9 +94,9 @@ void MainWindow::__sltDisplayScaleChanged(QAction *action)
 
 void MainWindow::__sltLanguageChanged(QAction *action)
 {
-    MyMessageBox tell(MyMessageBox::Information, trText(kTips), trText(kLanguageText),
+    MyMessageBox tell(MyMessageBox::Information, tr(MainWindowTexts::kTips), tr(kLanguageText),
                       QMessageBox::Yes, nullptr, kBoxFlags);
-    tell.setButtonText(QMessageBox::Yes, trText(kYes));
+    tell.setButtonText(QMessageBox::Yes, tr(MainWindowTexts::kYes));
     tell.exec();
 
     const QList<QAction *> actions = {ui->actionEnglish, ui->actionChinese, ui->actionChineseT,

@@ -1,13 +1,17 @@
 #include "Startup.h"
 
 #include "HomeWidget.h"
-#include "LocalModelController.h"
+#include "MachineStatusValueSource.h"
 #include "MainWindow.h"
 #include "ScopedTimer.h"
 #include "SingleApplication.h"
 #include "internal/Log.h"
+#include "internal/SettingsKeys.h"
+#include "internal/X11Display.h"
 
+#include <bridge/LocalModelController.h>
 #include <project/AppDataPaths.h>
+#include <widgets/CustomFileDragWidget.h>
 
 #include <QApplication>
 #include <QFile>
@@ -46,13 +50,13 @@
 
 namespace {
 
-const QString kKeyScaleLevel = QStringLiteral("scalelevel");
-const QString kKeyScale = QStringLiteral("DisplayScale/scale");
-const QString kKeyScreenWidth = QStringLiteral("screenwidth");
-const QString kKeyScreenHeight = QStringLiteral("screenheight");
-const QString kKeyScaleEnable = QStringLiteral("DisplayScale/enable");
-const QString kKeyRestart = QStringLiteral("App/restart");
 const QString kLogoResource = QStringLiteral(":/images/logo.png");
+// The drop areas' file kind of the meshes the program imports; the bridge takes those.
+constexpr int kModelFileKind = 2;
+
+const char kLogActivateStart[] = "forceActivateWindow start";
+const char kLogActivateWork[] = "forceActivateWindow processing......";
+const char kLogActivateEnd[] = "forceActivateWindow end";
 
 constexpr float kBaseWidth = 1920.0f;
 constexpr float kBaseHeight = 1080.0f;
@@ -155,18 +159,19 @@ float readDisplayScale()
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     const float scaleLevel =
-        settings.contains(kKeyScaleLevel) ? settings.value(kKeyScaleLevel).toFloat() : 1.0f;
+        settings.value(QLatin1String(SettingsKeys::kScaleLevel), 1.0f).toFloat();
     const float scalePercent =
-        settings.contains(kKeyScale) ? settings.value(kKeyScale).toFloat() : 100.0f;
+        settings.value(QLatin1String(SettingsKeys::kScale), 100.0f).toFloat();
     qCDebug(lcAppStartup) << "fscale:" << scalePercent;
+    const QString widthKey = QLatin1String(SettingsKeys::kScreenWidth);
+    const QString heightKey = QLatin1String(SettingsKeys::kScreenHeight);
     float width = kBaseWidth;
     float height = kBaseHeight;
-    if (settings.contains(kKeyScreenWidth) && settings.contains(kKeyScreenHeight)) {
-        width = settings.value(kKeyScreenWidth).toFloat();
-        height = settings.value(kKeyScreenHeight).toFloat();
+    if (settings.contains(widthKey) && settings.contains(heightKey)) {
+        width = settings.value(widthKey).toFloat();
+        height = settings.value(heightKey).toFloat();
     }
-    const bool enable =
-        settings.contains(kKeyScaleEnable) ? settings.value(kKeyScaleEnable).toBool() : false;
+    const bool enable = settings.value(QLatin1String(SettingsKeys::kScaleEnable), false).toBool();
     return computeScaleFactor(enable, width, height, scalePercent, scaleLevel);
 }
 
@@ -185,6 +190,15 @@ float computeScaleFactor(bool enable, float width, float height, float scalePerc
         }
     }
     return scaleFactorForSize(width, height, scalePercent);
+}
+
+QSize measurePrimaryDisplay()
+{
+    int width = 0;
+    int height = 0;
+    if (!measureX11Display(width, height))
+        return QSize();
+    return QSize(width, height);
 }
 
 float scaleFactorForSize(float width, float height, float scalePercent)
@@ -251,9 +265,9 @@ bool restartIfRequested(SingleApplication &app)
 {
     QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    if (!settings.value(kKeyRestart, false).toBool())
+    if (!settings.value(QLatin1String(SettingsKeys::kRestart), false).toBool())
         return false;
-    settings.remove(kKeyRestart);
+    settings.remove(QLatin1String(SettingsKeys::kRestart));
     settings.sync();
     const QString program = QCoreApplication::applicationFilePath();
     if (program.isEmpty() || !QFileInfo::exists(program))
@@ -279,6 +293,34 @@ void quitOnTerminationSignals(QCoreApplication &app)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+}
+
+StartupServices::StartupServices() : m_machineValues(std::make_unique<MachineStatusValueSource>())
+{
+    MachineValueSource::install(m_machineValues.get());
+    LocalModelController::instance()->setAcceptedSuffixes(
+        CustomFileDragWidget::acceptedSuffixes(kModelFileKind));
+}
+
+StartupServices::~StartupServices()
+{
+    if (MachineValueSource::installed() == m_machineValues.get())
+        MachineValueSource::install(nullptr);
+}
+
+void forceActivateWindow(QWidget *window)
+{
+    qCDebug(lcAppActivation) << kLogActivateStart;
+    if (!window)
+        return;
+    qCDebug(lcAppActivation) << kLogActivateWork;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+    qCDebug(lcAppActivation) << kLogActivateEnd;
 }
 
 void startMainWindow(StartupState &state)

@@ -4,9 +4,13 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
+class MachineStatusValueSource;
 class MainWindow;
 class QCoreApplication;
 class QSplashScreen;
+class QWidget;
 class SingleApplication;
 
 // The steps of the program's start that main() runs in order, kept here so
@@ -56,6 +60,27 @@ struct StartupState
     // The start argument was a bridge start already handed on before the splash.
     bool bridgeStartDispatched = false;
 };
+
+// What the windows rely on while they exist, set up before the first window is built and
+// taken down after the last one is gone: the machine values the widget kit reads and the
+// model file kinds the local model bridge stores. One per run; GUI thread only.
+class StartupServices
+{
+public:
+    StartupServices();
+    ~StartupServices();
+    StartupServices(const StartupServices &) = delete;
+    StartupServices &operator=(const StartupServices &) = delete;
+
+    const MachineStatusValueSource *machineValues() const { return m_machineValues.get(); }
+
+private:
+    std::unique_ptr<MachineStatusValueSource> m_machineValues;
+};
+
+// Brings `window` to the front, restoring it when minimised: after a login in the browser or
+// a later start without an argument.
+void forceActivateWindow(QWidget *window);
 
 // Shows the main window, closes the splash and acts on the start argument;
 // runs once, shortly after the event loop has started.

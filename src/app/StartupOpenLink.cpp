@@ -1,8 +1,8 @@
 #include "StartupOpenLink.h"
 
-#include "FileDownloader.h"
 #include "internal/Log.h"
 
+#include <updates/FileDownloader.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QFileInfo>

@@ -1,6 +1,3 @@
-#include "Auth0Manager.h"
-#include "LocalModelController.h"
-#include "LogSink.h"
 #include "MainWindow.h"
 #include "MenuIconFixStyle.h"
 #include "ScopedTimer.h"
@@ -8,10 +5,13 @@
 #include "Startup.h"
 #include "StartupHandOver.h"
 #include "StartupOpenLink.h"
-#include "Translator.h"
 #include "internal/Log.h"
 
+#include <account/Auth0Manager.h>
+#include <bridge/LocalModelController.h>
+#include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
+#include <logging/LogSink.h>
 #include <platform/CrashHandler.h>
 #include <project/AppDataPaths.h>
 #include <widgets/WidgetResources.h>
@@ -40,7 +40,8 @@ constexpr int kSplashHeight = 513;
 QString readStyleSheets()
 {
     QString sheet;
-    for (const char *name : {":/whiteStyle.qss", ":/window.qss", ":/home.qss", ":/operations.qss"}) {
+    for (const char *name :
+         {":/whiteStyle.qss", ":/window.qss", ":/home.qss", ":/operations.qss"}) {
         QFile file(QString::fromLatin1(name));
         if (file.open(QIODevice::ReadOnly))
             sheet += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
@@ -50,7 +51,8 @@ QString readStyleSheets()
 
 void setApplicationFont()
 {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral("://HarmonyOS_Sans_Medium.ttf"));
+    const int id =
+        QFontDatabase::addApplicationFont(QStringLiteral("://HarmonyOS_Sans_Medium.ttf"));
     if (id == -1)
         return;
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -99,6 +101,9 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Before the early bridge start below and any window; ends after the last window.
+    StartupServices services;
+
     Auth0Manager *account = Auth0Manager::instance();
     QObject::connect(&app, &SingleApplication::messageAvailable, account,
                      &Auth0Manager::handleAuthorizationCode);
@@ -122,6 +127,7 @@ int main(int argc, char *argv[])
 
     installLogSink();
     quitOnTerminationSignals(app);
+    // Also the program's translations, which the translator below installs.
     registerWidgetResources();
     Q_INIT_RESOURCE(startup);
 
@@ -164,7 +170,9 @@ int main(int argc, char *argv[])
                      &OpenLinkHandler::handleOpenLink);
     QObject::connect(openLinks, &OpenLinkHandler::openFile, window, &MainWindow::sltOpenProject);
     QObject::connect(&app, &SingleApplication::sigActivateRequested, window,
-                     [window]() { Auth0Manager::forceActivateWindow(window); });
+                     [window]() { forceActivateWindow(window); });
+    QObject::connect(account, &Auth0Manager::activateWindowRequested, window,
+                     [window]() { forceActivateWindow(window); });
 
     splashMovie.start();
     {
@@ -174,7 +182,7 @@ int main(int argc, char *argv[])
     }
     setApplicationFont();
 
-    QTimer::singleShot(100, [&state]() { startMainWindow(state); });
+    QTimer::singleShot(100, &app, [&state]() { startMainWindow(state); });
 
     const int exitCode = runEventLoop();
     // Ended by a signal rather than closed: the window still exists.

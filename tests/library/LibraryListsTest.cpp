@@ -63,8 +63,6 @@ void clearLists()
 
 const QStringList kStale{QStringLiteral("stale")};
 
-} // namespace
-
 // The lists are process-wide: every test starts and ends with them empty.
 class LibraryListsReload : public LibraryDbTest
 {
@@ -221,3 +219,5 @@ TEST_F(LibraryListsReload, UnopenableDatabaseLeavesAllListsUntouched)
     EXPECT_EQ(s.materials, kStale);
     EXPECT_EQ(s.specs, kStale);
 }
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <app/GridLayoutManager.h>
+#include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <memory>
 
 namespace {
+
+using fenrik::test::flushDeletes;
 
 constexpr int kItemWidth = 310;
 constexpr int kItemHeight = 270;
@@ -64,11 +67,6 @@ struct GridRig
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
         return {row, column};
-    }
-
-    static void flushDeletes()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     std::unique_ptr<QScrollArea> area;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -62,7 +63,11 @@ protected:
         const QString dir = QStringLiteral(FENRIK_HOME_SCREENS_DIR);
         ASSERT_TRUE(QDir().mkpath(dir));
         const QString path = dir + "/" + fileName;
-        ASSERT_TRUE(shot.save(path, "PNG"));
+        // Replaced whole: test processes running at once render the same pages to these files.
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(shot.save(&file, "PNG"));
+        ASSERT_TRUE(file.commit());
         const QImage saved(path);
         EXPECT_EQ(saved.size(), shot.size());
         EXPECT_GT(QFileInfo(path).size(), 1000);

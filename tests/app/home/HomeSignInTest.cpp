@@ -1,9 +1,9 @@
-#include "account/BrowserCatcher.h"
-#include "account/FakeOAuthProvider.h"
+#include "fakes/BrowserCatcher.h"
+#include "fakes/FakeOAuthProvider.h"
 #include "home/HomeTestSupport.h"
 
-#include <app/ApiClient.h>
 #include <app/HomeWidget.h>
+#include <sync/ApiClient.h>
 
 #include <gtest/gtest.h>
 
@@ -95,8 +95,8 @@ TEST_F(HomeSignInTest, StaleAccessTokenIsRefreshedBeforeAsking)
 
     loginButton(*page)->click();
     EXPECT_TRUE(browser.urls.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !provider.requests.isEmpty(); }));
-    EXPECT_EQ(provider.requests.first().form.value("grant_type"), "refresh_token");
+    ASSERT_TRUE(waitUntil([&] { return !provider.requests().isEmpty(); }));
+    EXPECT_EQ(provider.requests().first().formFields().value("grant_type"), "refresh_token");
     EXPECT_EQ(clients(*page).size(), 1);
 }
 
@@ -247,8 +247,8 @@ TEST_F(HomeSignInTest, FirstShowRefreshesAStaleAccessToken)
     ASSERT_EQ(loginButton(*page)->text(), "Alice");
     ModalAnswerer answer(QMessageBox::Ok);
     page->show();
-    ASSERT_TRUE(waitUntil([&] { return !provider.requests.isEmpty(); }));
-    EXPECT_EQ(provider.requests.first().form.value("grant_type"), "refresh_token");
+    ASSERT_TRUE(waitUntil([&] { return !provider.requests().isEmpty(); }));
+    EXPECT_EQ(provider.requests().first().formFields().value("grant_type"), "refresh_token");
     EXPECT_EQ(answer.boxesSeen, 0);
     EXPECT_TRUE(browser.urls.isEmpty());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <app/Auth0Manager.h>
+#include <account/Auth0Manager.h>
+#include <account/TokenStore.h>
 #include <app/HomeWidget.h>
-#include <app/TokenStore.h>
 
 #include <platform/ProtectedData.h>
 #include <project/AppDataPaths.h>
@@ -16,7 +16,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "account/BrowserCatcher.h"
+#include "fakes/BrowserCatcher.h"
 #include "home/HomeTestSupport.h"
 
 #include <app/HomeWidget.h>

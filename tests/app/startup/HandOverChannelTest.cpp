@@ -1,35 +1,18 @@
 #include <app/StartupHandOverChannel.h>
+#include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <functional>
-
 namespace {
 
-// Runs the event loop until `done` holds or a generous limit passes.
-bool waitFor(const std::function<bool()> &done, int limitMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void pump(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using fenrik::test::waitUntil;
 
 class HandOverChannelTest : public ::testing::Test
 {
@@ -39,6 +22,24 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_name = m_dir.path() + QStringLiteral("/com.fenrik.test");
         ASSERT_TRUE(m_receiver.listen(m_name));
+    }
+
+    // The receiver's end of its connection number `index`, once it has taken it (and connected
+    // its own slots); null when it does not come.
+    QLocalSocket *takenConnection(int index = 0)
+    {
+        waitUntil([&] { return m_receiver.findChildren<QLocalSocket *>().size() > index; });
+        return m_receiver.findChildren<QLocalSocket *>().value(index);
+    }
+
+    // Whether the receiver let go of a connection's end: it deletes the end once it has
+    // dispatched or dropped what came through it.
+    static bool released(const QPointer<QLocalSocket> &end)
+    {
+        return waitUntil([&end] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return end.isNull();
+        });
     }
 
     QTemporaryDir m_dir;
@@ -51,7 +52,7 @@ TEST_F(HandOverChannelTest, SentTextArrivesWholeAsUtf8)
 {
     const QString text = QStringLiteral("/home/ü/Projekte/Träger ✓.fks");
     EXPECT_TRUE(sendHandOverMessage(m_name, text, 1000));
-    ASSERT_TRUE(waitFor([this]() { return m_messages.count() == 1; }));
+    ASSERT_TRUE(waitUntil([this]() { return m_messages.count() == 1; }));
     EXPECT_EQ(m_messages.at(0).at(0).toString(), text);
 }
 
@@ -62,17 +63,19 @@ TEST_F(HandOverChannelTest, MessageSplitOverSeveralReadsIsDispatchedOnceWhenTheS
     QLocalSocket client;
     client.connectToServer(m_name);
     ASSERT_TRUE(client.waitForConnected(1000));
+    const QPointer<QLocalSocket> end = takenConnection();
+    ASSERT_TRUE(end);
+    // Connected after the receiver's own slot, so it has read what this one sees.
+    QSignalSpy reads(end.data(), &QIODevice::readyRead);
     client.write(first);
     ASSERT_TRUE(client.waitForBytesWritten(1000));
-    // Long enough for the receiver to read the first part on its own.
-    pump(200);
+    ASSERT_TRUE(waitUntil([&reads]() { return reads.count() > 0; }));
     EXPECT_EQ(m_messages.count(), 0) << "half a message was dispatched";
     client.write(second);
     ASSERT_TRUE(client.waitForBytesWritten(1000));
     client.disconnectFromServer();
 
-    ASSERT_TRUE(waitFor([this]() { return m_messages.count() >= 1; }));
-    pump(100);
+    ASSERT_TRUE(released(end));
     ASSERT_EQ(m_messages.count(), 1);
     EXPECT_EQ(m_messages.at(0).at(0).toString(), QString::fromUtf8(first + second));
 }
@@ -85,18 +88,22 @@ TEST_F(HandOverChannelTest, InterleavedConnectionsStayApart)
     b.connectToServer(m_name);
     ASSERT_TRUE(a.waitForConnected(1000));
     ASSERT_TRUE(b.waitForConnected(1000));
+    ASSERT_TRUE(takenConnection(1));
+    QSignalSpy readsFirst(takenConnection(0), &QIODevice::readyRead);
+    QSignalSpy readsSecond(takenConnection(1), &QIODevice::readyRead);
     a.write("AAA");
     b.write("BBB");
     a.waitForBytesWritten(1000);
     b.waitForBytesWritten(1000);
-    pump(100);
+    // Both first parts read before the second parts are sent.
+    ASSERT_TRUE(waitUntil([&]() { return readsFirst.count() > 0 && readsSecond.count() > 0; }));
     a.write("aaa");
     b.write("bbb");
     a.waitForBytesWritten(1000);
     b.waitForBytesWritten(1000);
     b.disconnectFromServer();
     a.disconnectFromServer();
-    ASSERT_TRUE(waitFor([this]() { return m_messages.count() == 2; }));
+    ASSERT_TRUE(waitUntil([this]() { return m_messages.count() == 2; }));
     QStringList got{m_messages.at(0).at(0).toString(), m_messages.at(1).at(0).toString()};
     got.sort();
     EXPECT_EQ(got, (QStringList{QStringLiteral("AAAaaa"), QStringLiteral("BBBbbb")}));
@@ -120,22 +127,24 @@ TEST_F(HandOverChannelTest, OversizedOrStalledConnectionsAreCutOffAndDropped)
         QLocalSocket client;
         client.connectToServer(m_name);
         ASSERT_TRUE(client.waitForConnected(1000));
+        const QPointer<QLocalSocket> end = takenConnection();
+        ASSERT_TRUE(end);
         client.write(c.bytes);
         client.waitForBytesWritten(1000);
         if (c.close)
             client.disconnectFromServer();
         // The receiver hangs up on a stalled sender.
-        EXPECT_TRUE(waitFor([&client]() {
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(waitUntil([&client]() {
             client.waitForReadyRead(10);
             return client.state() == QLocalSocket::UnconnectedState;
         }));
-        pump(100);
+        // And lets go of the connection without a message.
+        EXPECT_TRUE(released(end));
         EXPECT_EQ(m_messages.count(), 0);
     }
     // The receiver still works afterwards.
     EXPECT_TRUE(sendHandOverMessage(m_name, QStringLiteral("short"), 1000));
-    ASSERT_TRUE(waitFor([this]() { return m_messages.count() == 1; }));
+    ASSERT_TRUE(waitUntil([this]() { return m_messages.count() == 1; }));
     EXPECT_EQ(m_messages.at(0).at(0).toString(), QStringLiteral("short"));
 }
 
@@ -153,7 +162,7 @@ TEST(HandOverChannel, LeftoverSocketFileIsReplacedAndSendingToNobodyFails)
     ASSERT_TRUE(receiver.listen(name));
     QSignalSpy messages(&receiver, &HandOverReceiver::messageReceived);
     EXPECT_TRUE(sendHandOverMessage(name, QStringLiteral("after restart"), 1000));
-    ASSERT_TRUE(waitFor([&messages]() { return messages.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&messages]() { return messages.count() == 1; }));
 }
 
 } // namespace

@@ -2,21 +2,22 @@
 // restart on request and crash reports. Every test gets its own home, XDG
 // folders and runtime folder, so the copies never meet another test's.
 
+#include "startup/XServerConnection.h"
+
+#include <support/Wait.h>
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <functional>
 #include <memory>
 
 #include <csignal>
@@ -27,32 +28,42 @@ namespace {
 const QString kProgram = QStringLiteral(FENRIK_STUDIO_PROGRAM);
 constexpr int kStartLimitMs = 60000;
 
-bool waitUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
+using fenrik::test::waitUntil;
 
 bool processAlive(qint64 pid)
 {
     return ::kill(static_cast<pid_t>(pid), 0) == 0;
 }
 
+// The running processes whose environment holds `entry` ("NAME=value"); processes of other
+// users, whose environment cannot be read, are left out.
+QList<qint64> processesWithEnvironment(const QByteArray &entry)
+{
+    QList<qint64> pids;
+    const QStringList names =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        bool isPid = false;
+        const qint64 pid = name.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(name));
+        if (environment.open(QIODevice::ReadOnly)
+            && environment.readAll().split('\0').contains(entry))
+            pids << pid;
+    }
+    return pids;
+}
+
 // An X server for the programs: the one in DISPLAY (scripts/test runs these
 // tests under xvfb-run), else a private Xvfb, else the offscreen platform.
-class Display
+class XServer
 {
 public:
-    static Display &instance()
+    static XServer &instance()
     {
-        static Display display;
-        return display;
+        static XServer server;
+        return server;
     }
     void apply(QProcessEnvironment &env) const
     {
@@ -65,26 +76,30 @@ public:
     }
 
 private:
-    Display()
+    XServer()
     {
         m_display = qEnvironmentVariable("DISPLAY");
-        if (!m_display.isEmpty())
+        if (!m_display.isEmpty()) {
+            // The server may still be resetting after an earlier program left it.
+            const QByteArray name = m_display.toLocal8Bit();
+            waitUntil([&name]() { return keepXServerConnected(name.constData()); }, 10000);
             return;
+        }
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
         m_server = std::make_unique<QProcess>();
         m_server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                               QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1280x1024x24")});
+                               QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1280x1024x24")});
         if (m_server->waitForReadyRead(10000)) {
             const QByteArray number = m_server->readLine().trimmed();
             if (!number.isEmpty())
                 m_display = QStringLiteral(":") + QString::fromLatin1(number);
         }
     }
-    ~Display()
+    ~XServer()
     {
         if (m_server) {
             m_server->terminate();
@@ -116,7 +131,7 @@ protected:
         m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("fenrik.*.debug=true"));
         m_env.insert(QStringLiteral("FENRIK_STARTUP_REPORT"), reportPath());
         m_env.remove(QStringLiteral("QT_SCALE_FACTOR"));
-        Display::instance().apply(m_env);
+        XServer::instance().apply(m_env);
     }
 
     void TearDown() override
@@ -219,8 +234,8 @@ TEST_F(ProgramStartTest, ShowsSplashThenMainWindowWithStartPageAndLogsToAFileNam
     EXPECT_GE(started, before);
     EXPECT_LE(started, QDateTime::currentDateTime());
 
-    ASSERT_TRUE(waitUntil([this]() { return logText().contains(QStringLiteral("创建主窗口")); },
-                          10000));
+    ASSERT_TRUE(
+        waitUntil([this]() { return logText().contains(QStringLiteral("创建主窗口")); }, 10000));
     static const QRegularExpression form(QStringLiteral(
         "^(Debug   |Info    |Warning |Critical|Fatal   ) \\| \\d{4}-\\d\\d-\\d\\d "
         "\\d\\d:\\d\\d:\\d\\d \\S+ \\| .*:-?\\d+, .* \\| .*$"));
@@ -228,7 +243,8 @@ TEST_F(ProgramStartTest, ShowsSplashThenMainWindowWithStartPageAndLogsToAFileNam
     int timed = 0;
     for (const QString &line : logLines) {
         // Messages may span lines; every line that starts a message has the form.
-        if (line.startsWith(QStringLiteral("Debug")) || line.startsWith(QStringLiteral("Warning"))) {
+        if (line.startsWith(QStringLiteral("Debug")) ||
+            line.startsWith(QStringLiteral("Warning"))) {
             EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();
         }
         if (line.contains(QStringLiteral("创建主窗口")) && line.contains(QStringLiteral("耗时:")))
@@ -311,8 +327,10 @@ TEST_F(ProgramStartTest, RestartRequestStartsTheProgramOnceMoreAndIsRemoved)
 
     ::kill(static_cast<pid_t>(second), SIGTERM);
     EXPECT_TRUE(waitUntil([second]() { return !processAlive(second); }, 20000));
-    // Acted on once: nobody starts a third copy.
-    QThread::msleep(1000);
+    // Acted on once: a third copy would have been started before the second ended, and would
+    // still run with this test's environment.
+    EXPECT_TRUE(processesWithEnvironment("FENRIK_STARTUP_REPORT=" + QFile::encodeName(reportPath()))
+                    .isEmpty());
     EXPECT_EQ(shownPids().size(), 2);
 }
 

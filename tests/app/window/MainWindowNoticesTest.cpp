@@ -1,6 +1,6 @@
 #include "WindowTestSupport.h"
 
-#include "../account/BrowserCatcher.h"
+#include "fakes/BrowserCatcher.h"
 
 #include <app/AboutWidget.h>
 #include <widgets/MessageDrawerBox.h>

@@ -1,15 +1,15 @@
 #include "WindowTestSupport.h"
 
-#include "../account/BrowserCatcher.h"
+#include "fakes/BrowserCatcher.h"
 
 #include <app/HomeWidget.h>
-#include <app/Translator.h>
 #include <control/ControlWidget.h>
+#include <i18n/Translator.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QActionGroup>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QTimer>
 #include <QMoveEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -169,30 +169,26 @@ TEST_F(MainWindowTest, DraggingPausesTheWorkAreaViewUntilTheMovesStop)
         QMoveEvent event(window->pos() + QPoint(dx, 0), window->pos());
         QCoreApplication::sendEvent(window.data(), &event);
     };
-    const auto spin = [](int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
+    auto *resume = window->findChild<QTimer *>(QStringLiteral("moveResumeTimer"));
+    ASSERT_TRUE(resume);
 
     // The start page has no view to pause.
     moveBy(5);
     EXPECT_FALSE(designArea->isViewPaused());
+    EXPECT_FALSE(resume->isActive());
 
     button("btnDesign")->click();
     moveBy(5);
     EXPECT_TRUE(designArea->isViewPaused());
-    spin(80);
-    // A further move restarts the wait, so the view stays paused past the first deadline.
+    EXPECT_TRUE(resume->isActive());
+    // A further move starts the wait again, so the view stays paused past the first deadline.
+    resume->stop();
     moveBy(5);
-    spin(100);
+    EXPECT_TRUE(resume->isActive());
     EXPECT_TRUE(designArea->isViewPaused());
-    QElapsedTimer clock;
-    clock.start();
-    while (designArea->isViewPaused() && clock.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_FALSE(designArea->isViewPaused());
+    // Once the moves stop for the wait, the view resumes.
+    ASSERT_TRUE(waitUntil([designArea] { return !designArea->isViewPaused(); }));
+    EXPECT_FALSE(resume->isActive());
 }
 
 TEST_F(MainWindowTest, HelpPagesOpenOnlyHttpsAddresses)

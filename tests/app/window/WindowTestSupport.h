@@ -8,6 +8,7 @@
 #include <widgets/MyMessageBox.h>
 
 #include <support/TempAppData.h>
+#include <support/Wait.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,12 +168,6 @@ protected:
     T *child(const char *name) const
     {
         return window->findChild<T *>(QLatin1String(name));
-    }
-
-    static void flushDeletes()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static constexpr int kStepReturned = 98;

@@ -1,0 +1,5 @@
+#include "internal/Log.h"
+
+// The names they had as part of the application shell, which log filters use.
+Q_LOGGING_CATEGORY(lcAppAuth, "fenrik.app.auth")
+Q_LOGGING_CATEGORY(lcAppAccount, "fenrik.app.account")

@@ -1,3 +1,0 @@
-set(APP_SOURCES_SYNC
-    ApiClient.h ApiClient.cpp
-)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Language and translation loading.
+Q_DECLARE_LOGGING_CATEGORY(lcAppLang)

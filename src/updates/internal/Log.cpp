@@ -1,0 +1,4 @@
+#include "internal/Log.h"
+
+// The name it had as part of the application shell, which log filters use.
+Q_LOGGING_CATEGORY(lcAppUpdate, "fenrik.app.update")

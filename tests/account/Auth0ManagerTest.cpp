@@ -1,0 +1,469 @@
+#include "fakes/BrowserCatcher.h"
+#include "fakes/FakeOAuthProvider.h"
+
+#include <account/Auth0Manager.h>
+#include <account/TokenStore.h>
+#include <platform/ProtectedData.h>
+#include <project/AppDataPaths.h>
+#include <support/TempAppData.h>
+#include <support/Wait.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSet>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kAudience = QStringLiteral("https://api.example.test/sync");
+const QString kSignedOut = QStringLiteral("Login/Register");
+const QString kLoggingIn = QStringLiteral("Logging in ...");
+
+using fenrik::test::FakeOAuthProvider;
+using fenrik::test::waitUntil;
+
+// Keeps every message of the program's categories, debug included.
+class AllLogs
+{
+public:
+    AllLogs()
+    {
+        lines().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.*.debug=true"));
+        m_previous = qInstallMessageHandler(&AllLogs::handle);
+    }
+    ~AllLogs()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    AllLogs(const AllLogs &) = delete;
+    AllLogs &operator=(const AllLogs &) = delete;
+
+    static QStringList &lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static QString all() { return lines().join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        lines() << message;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+class Auth0ManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProtectedData::setBackend(ProtectedData::Backend::File);
+        ASSERT_TRUE(provider.start());
+        QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Account/IdentityProvider"), provider.baseUrl() + "/");
+        settings.setValue(QStringLiteral("Account/Audience"), kAudience);
+        settings.sync();
+        manager = std::make_unique<Auth0Manager>();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        ProtectedData::setBackend(ProtectedData::Backend::Automatic);
+    }
+
+    // The program after a restart: a new manager on the same per-user folders.
+    void restart() { manager = std::make_unique<Auth0Manager>(); }
+
+    // Requests to the provider sent and not yet answered: a request goes out at once or not at
+    // all, so this tells without waiting whether a call sent one.
+    int requestsInFlight() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return manager->findChildren<QNetworkReply *>().size();
+    }
+
+    QUrlQuery lastBrowserQuery() const
+    {
+        return browser.urls.isEmpty() ? QUrlQuery() : QUrlQuery(browser.urls.last());
+    }
+
+    // Starts a login and has the provider issue a code for it; returns code and state.
+    std::pair<QString, QString> loginAtProvider(bool loopback = false)
+    {
+        manager->startLogin(loopback);
+        const QUrlQuery query = lastBrowserQuery();
+        const QString code = provider.issueCode(
+            query.queryItemValue(QStringLiteral("code_challenge")),
+            query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        return {code, query.queryItemValue(QStringLiteral("state"))};
+    }
+
+    void signIn()
+    {
+        QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
+        const auto [code, state] = loginAtProvider();
+        manager->handleAuthorizationCode(code, state);
+        ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
+    }
+
+    fenrik::test::TempAppData appData;
+    FakeOAuthProvider provider;
+    BrowserCatcher browser{{QStringLiteral("http"), QStringLiteral("https")}};
+    std::unique_ptr<Auth0Manager> manager;
+};
+
+TEST_F(Auth0ManagerTest, AuthorizeUrlCarriesClientRedirectChallengeAndState)
+{
+    manager->startLogin(false);
+    ASSERT_EQ(browser.urls.size(), 1);
+    const QUrl url = browser.urls.first();
+    EXPECT_EQ(url.toString(QUrl::RemoveQuery), provider.baseUrl() + "/oauth2/authorize");
+
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    QStringList keys;
+    for (const auto &item : items)
+        keys << item.first;
+    EXPECT_EQ(keys, (QStringList{"response_type", "client_id", "redirect_uri", "scope",
+                                 "resource", "code_challenge", "code_challenge_method", "state"}));
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue("response_type"), "code");
+    EXPECT_EQ(query.queryItemValue("client_id"), "fenrik-studio");
+    EXPECT_EQ(query.queryItemValue("redirect_uri", QUrl::FullyDecoded),
+              "fenrik-studio://callback");
+    EXPECT_EQ(query.queryItemValue("scope", QUrl::FullyDecoded),
+              "openid profile email offline_access");
+    EXPECT_EQ(query.queryItemValue("resource", QUrl::FullyDecoded), kAudience);
+    EXPECT_EQ(query.queryItemValue("code_challenge_method"), "S256");
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9_-]{43}$")
+                    .match(query.queryItemValue("code_challenge"))
+                    .hasMatch());
+    const QString state = query.queryItemValue("state");
+    EXPECT_GE(state.size(), 43);
+
+    // A new login draws a new challenge and a new state.
+    manager->startLogin(false);
+    ASSERT_EQ(browser.urls.size(), 2);
+    EXPECT_NE(lastBrowserQuery().queryItemValue("state"), state);
+    EXPECT_NE(lastBrowserQuery().queryItemValue("code_challenge"),
+              query.queryItemValue("code_challenge"));
+}
+
+TEST(Auth0ManagerPkce, VerifierAndChallengeFollowS256)
+{
+    // The worked example of the PKCE standard.
+    EXPECT_EQ(Auth0Manager::generateCodeChallenge(
+                  QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
+              QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
+    const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]{64}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 20; ++i) {
+        const QString verifier = Auth0Manager::generateCodeVerifier();
+        EXPECT_TRUE(form.match(verifier).hasMatch()) << verifier.toStdString();
+        seen.insert(verifier);
+    }
+    EXPECT_EQ(seen.size(), 20);
+}
+
+TEST_F(Auth0ManagerTest, LoginStoresTokensThatSurviveRestartUntilSignOut)
+{
+    QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
+    QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
+    const auto [code, state] = loginAtProvider();
+    manager->handleAuthorizationCode(code, state);
+    ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
+
+    ASSERT_EQ(provider.requests().size(), 1);
+    const auto form = provider.requests().first().formFields();
+    EXPECT_EQ(form.value("grant_type"), "authorization_code");
+    EXPECT_EQ(form.value("redirect_uri"), "fenrik-studio://callback");
+    EXPECT_EQ(form.value("scope"), "openid profile email offline_access");
+    ASSERT_GE(info.count(), 1);
+    EXPECT_EQ(info.first().at(0).toString(), kLoggingIn);
+
+    TokenStore store;
+    EXPECT_EQ(store.validAccessToken(), provider.access);
+    EXPECT_EQ(store.refreshToken(), provider.refresh);
+    EXPECT_EQ(store.idToken(), provider.id);
+    EXPECT_TRUE(manager->isLoggedIn());
+    EXPECT_TRUE(manager->isAccessTokenValid());
+
+    // The same callback a second time is no new login.
+    manager->handleAuthorizationCode(code, state);
+    EXPECT_EQ(requestsInFlight(), 0);
+    EXPECT_EQ(provider.requests().size(), 1);
+
+    restart();
+    EXPECT_TRUE(manager->isLoggedIn());
+    EXPECT_EQ(manager->accessToken(), provider.access);
+
+    QSignalSpy outInfo(manager.get(), &Auth0Manager::sigUpdateUserInfo);
+    manager->sltLogoutUaserInfo();
+    ASSERT_EQ(outInfo.count(), 1);
+    EXPECT_EQ(outInfo.first().at(0).toString(), kSignedOut);
+    EXPECT_EQ(outInfo.first().at(1).toString(), QString());
+    EXPECT_FALSE(manager->isLoggedIn());
+    restart();
+    EXPECT_FALSE(manager->isLoggedIn());
+    EXPECT_TRUE(manager->accessToken().isEmpty());
+}
+
+TEST_F(Auth0ManagerTest, LoopbackCallbackCompletesTheLogin)
+{
+    const auto [code, state] = loginAtProvider(true);
+    const QUrl redirect(lastBrowserQuery().queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    if (!redirect.toString().startsWith(QStringLiteral("http://localhost:300")))
+        GTEST_SKIP() << "no loopback port free";
+    QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
+
+    // The browser follows the redirect.
+    QUrl callback(redirect);
+    callback.setHost(QStringLiteral("127.0.0.1"));
+    callback.setQuery(QStringLiteral("code=%1&state=%2").arg(code, state));
+    QNetworkAccessManager browserNet;
+    QNetworkReply *page = browserNet.get(QNetworkRequest(callback));
+    ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
+    waitUntil([&] { return page->isFinished(); });
+    page->deleteLater();
+    EXPECT_EQ(provider.requests().last().formFields().value("redirect_uri"), redirect.toString());
+    EXPECT_TRUE(manager->isAccessTokenValid());
+}
+
+struct ForeignCallback
+{
+    const char *name;
+    std::function<QString(const QString &state)> state;
+};
+
+class Auth0ManagerForeignCallbackTest : public Auth0ManagerTest,
+                                        public ::testing::WithParamInterface<ForeignCallback>
+{
+};
+
+TEST_P(Auth0ManagerForeignCallbackTest, IsRefusedAndTheLoginStaysPending)
+{
+    QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
+    QSignalSpy failed(manager.get(), &Auth0Manager::authorizationFailed);
+    QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
+    const auto [code, state] = loginAtProvider();
+
+    manager->handleAuthorizationCode(code, GetParam().state(state));
+    EXPECT_EQ(requestsInFlight(), 0);
+    EXPECT_TRUE(provider.requests().isEmpty());
+    EXPECT_EQ(success.count(), 0);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(info.count(), 0);
+    EXPECT_FALSE(manager->isLoggedIn());
+
+    // The real callback still signs in.
+    manager->handleAuthorizationCode(code, state);
+    ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
+    EXPECT_TRUE(manager->isLoggedIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Auth0ManagerForeignCallbackTest,
+    ::testing::Values(
+        ForeignCallback{"Missing", [](const QString &) { return QString(); }},
+        ForeignCallback{"Other", [](const QString &) { return QStringLiteral("guessed"); }},
+        ForeignCallback{"Truncated", [](const QString &s) { return s.left(s.size() - 1); }},
+        ForeignCallback{"Extended", [](const QString &s) { return s + QLatin1Char('x'); }}),
+    [](const ::testing::TestParamInfo<ForeignCallback> &param) { return param.param.name; });
+
+TEST_F(Auth0ManagerTest, CallbackWithoutPendingLoginIsRefused)
+{
+    QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
+    manager->handleAuthorizationCode(QStringLiteral("code-1"), QString());
+    manager->handleAuthorizationCode(QStringLiteral("code-1"), QStringLiteral("any"));
+    EXPECT_EQ(requestsInFlight(), 0);
+    EXPECT_TRUE(provider.requests().isEmpty());
+    EXPECT_EQ(info.count(), 0);
+}
+
+TEST_F(Auth0ManagerTest, CodeOfAnEarlierLoginFailsTheExchange)
+{
+    const auto first = loginAtProvider();
+    manager->startLogin(false); // replaces verifier and state
+    const QString state = lastBrowserQuery().queryItemValue("state");
+    QSignalSpy failed(manager.get(), &Auth0Manager::authorizationFailed);
+    QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
+
+    manager->handleAuthorizationCode(first.first, state);
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_TRUE(failed.first().at(0).toString().startsWith("Token exchange failed: "));
+    EXPECT_EQ(info.last().at(0).toString(), kSignedOut);
+    EXPECT_FALSE(manager->isLoggedIn());
+}
+
+struct RefreshCase
+{
+    const char *name;
+    FakeOAuthProvider::RefreshMode mode;
+    bool providerDown;
+    bool tokensKept;
+    bool signedOutShown;
+};
+
+class Auth0ManagerRefreshTest : public Auth0ManagerTest,
+                                public ::testing::WithParamInterface<RefreshCase>
+{
+};
+
+TEST_P(Auth0ManagerRefreshTest, OnlyARejectedRefreshTokenSignsOut)
+{
+    const RefreshCase &c = GetParam();
+    signIn();
+    const QString access = provider.access;
+    const QString refresh = provider.refresh;
+    provider.refreshMode = c.mode;
+    if (c.providerDown)
+        provider.close();
+
+    QSignalSpy failed(manager.get(), &Auth0Manager::authorizationFailed);
+    QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
+    manager->refreshToken();
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+
+    const QString message = failed.first().at(0).toString();
+    if (c.mode == FakeOAuthProvider::RefreshMode::MissingRefresh)
+        EXPECT_EQ(message, QStringLiteral("令牌响应缺失: no_refresh"));
+    else
+        EXPECT_TRUE(message.startsWith("Token refresh failed: ")) << message.toStdString();
+    EXPECT_EQ(info.count(), c.signedOutShown ? 1 : 0);
+
+    restart();
+    TokenStore store;
+    if (c.tokensKept) {
+        EXPECT_EQ(store.refreshToken(), refresh);
+        EXPECT_EQ(store.validAccessToken(), access);
+        EXPECT_TRUE(manager->isLoggedIn());
+    } else {
+        EXPECT_TRUE(store.refreshToken().isEmpty());
+        EXPECT_FALSE(manager->isLoggedIn());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, Auth0ManagerRefreshTest,
+    ::testing::Values(
+        RefreshCase{"ProviderUnreachable", FakeOAuthProvider::RefreshMode::Issue, true, true,
+                    false},
+        RefreshCase{"ServerError", FakeOAuthProvider::RefreshMode::ServerError, false, true,
+                    false},
+        RefreshCase{"InvalidGrant", FakeOAuthProvider::RefreshMode::InvalidGrant, false, false,
+                    true},
+        RefreshCase{"ReplyWithoutRefreshToken", FakeOAuthProvider::RefreshMode::MissingRefresh,
+                    false, true, true}),
+    [](const ::testing::TestParamInfo<RefreshCase> &param) { return param.param.name; });
+
+TEST_F(Auth0ManagerTest, RefreshReplacesTokensAndSendsTheStoredOne)
+{
+    signIn();
+    const QString oldRefresh = provider.refresh;
+    QSignalSpy refreshed(manager.get(), &Auth0Manager::tokenRefreshed);
+    manager->refreshToken();
+    ASSERT_TRUE(waitUntil([&] { return refreshed.count() == 1; }));
+    const auto form = provider.requests().last().formFields();
+    EXPECT_EQ(form.value("grant_type"), "refresh_token");
+    // The fake decodes '+' as a space, so this also checks the escaping.
+    EXPECT_EQ(form.value("refresh_token"), oldRefresh);
+    EXPECT_EQ(form.value("resource"), kAudience);
+    EXPECT_EQ(manager->accessToken(), provider.access);
+    EXPECT_NE(provider.refresh, oldRefresh);
+}
+
+TEST_F(Auth0ManagerTest, StaleAccessTokenIsRefreshedOnceForTwoCalls)
+{
+    // No lifetime: the stored expiry lies in the past at once.
+    TokenStore().saveTokens(QStringLiteral("old-access"), QString(), QStringLiteral("r1"), 0);
+    provider.refresh = QStringLiteral("r1");
+    EXPECT_TRUE(manager->isLoggedIn());
+    EXPECT_FALSE(manager->isAccessTokenValid());
+
+    QSignalSpy refreshed(manager.get(), &Auth0Manager::tokenRefreshed);
+    manager->refreshTokenIfNeeded();
+    manager->refreshTokenIfNeeded();
+    EXPECT_EQ(requestsInFlight(), 1);
+    ASSERT_TRUE(waitUntil([&] { return refreshed.count() == 1; }));
+    EXPECT_EQ(requestsInFlight(), 0);
+    EXPECT_EQ(provider.requests().size(), 1);
+    EXPECT_TRUE(manager->isAccessTokenValid());
+
+    // Fresh now: nothing is sent.
+    manager->refreshTokenIfNeeded();
+    EXPECT_EQ(requestsInFlight(), 0);
+    EXPECT_EQ(provider.requests().size(), 1);
+}
+
+TEST_F(Auth0ManagerTest, ManagerGoneMidRefreshDoesNotHoldBackTheNextOne)
+{
+    TokenStore().saveTokens(QStringLiteral("old-access"), QString(), QStringLiteral("r1"), 0);
+    provider.refresh = QStringLiteral("r1");
+    manager->refreshTokenIfNeeded();
+    ASSERT_EQ(requestsInFlight(), 1);
+
+    // Gone before the answer, as a test's manager or a page's may be.
+    restart();
+    manager->refreshTokenIfNeeded();
+    EXPECT_EQ(requestsInFlight(), 1);
+}
+
+TEST_F(Auth0ManagerTest, RefreshWithoutRefreshTokenAsksForLogin)
+{
+    QSignalSpy failed(manager.get(), &Auth0Manager::authorizationFailed);
+    manager->refreshTokenIfNeeded();
+    manager->refreshToken();
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Session expired. Please login again.");
+    EXPECT_EQ(failed.at(1).at(0).toString(), "No refresh token available");
+    EXPECT_TRUE(provider.requests().isEmpty());
+}
+
+TEST_F(Auth0ManagerTest, LogoutOpensEndSessionAndKeepsTokens)
+{
+    manager->logout();
+    ASSERT_EQ(browser.urls.size(), 1);
+    EXPECT_FALSE(QUrlQuery(browser.urls.last()).hasQueryItem("id_token_hint"));
+
+    signIn();
+    manager->logout();
+    const QUrl url = browser.urls.last();
+    EXPECT_EQ(url.toString(QUrl::RemoveQuery), provider.baseUrl() + "/oauth2/end-session");
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue("client_id"), "fenrik-studio");
+    EXPECT_EQ(query.queryItemValue("post_logout_redirect_uri", QUrl::FullyDecoded),
+              "fenrik-studio://logout");
+    EXPECT_EQ(query.queryItemValue("id_token_hint", QUrl::FullyDecoded), provider.id);
+    EXPECT_TRUE(manager->isLoggedIn());
+}
+
+TEST_F(Auth0ManagerTest, TokensNeverReachTheLog)
+{
+    AllLogs logs;
+    signIn();
+    QStringList tokens{provider.access, provider.refresh, provider.id};
+    QSignalSpy refreshed(manager.get(), &Auth0Manager::tokenRefreshed);
+    manager->refreshToken();
+    ASSERT_TRUE(waitUntil([&] { return refreshed.count() == 1; }));
+    tokens << provider.access << provider.refresh << provider.id;
+    manager->logout();
+
+    EXPECT_TRUE(AllLogs::all().contains("onTokenExchangeFinished==="));
+    for (const QString &token : tokens)
+        EXPECT_FALSE(AllLogs::all().contains(token)) << token.toStdString();
+}
+
+} // namespace

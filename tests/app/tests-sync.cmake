@@ -1,4 +1,0 @@
-set(APP_TESTS_SYNC
-    sync/FakeSyncService.h
-    sync/ApiClientTest.cpp
-)

@@ -1,0 +1,577 @@
+#include "BridgeTestSupport.h"
+
+#include <bridge/LocalModelService.h>
+#include <support/TempAppData.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace bridgetest;
+
+namespace {
+
+
+QByteArray uploadQuery(const QByteArray &name, int axisCount = 3,
+                       const QByteArray &requestId = kRequestId)
+{
+    return "requestId=" + requestId + "&axisCount=" + QByteArray::number(axisCount)
+           + "&name=" + QUrl::toPercentEncoding(QString::fromUtf8(name));
+}
+
+QByteArray rawUpload(const QByteArray &query, const QByteArray &token, qint64 contentLength)
+{
+    return "POST /bridge/v1/files?" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Authorization: Bearer " + token + "\r\nContent-Length: "
+           + QByteArray::number(contentLength) + "\r\n\r\n";
+}
+
+// The service runs on the test's own thread here; the controller tests run it on its thread.
+class LocalModelServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_appData.writeFile(QStringLiteral("config.ini"), kAllowListIni);
+        ASSERT_TRUE(m_uploads.isValid());
+        m_uploadDir = m_uploads.path() + QStringLiteral("/uploads");
+    }
+
+    // Starts a fresh service for the given start request.
+    bool start(const QByteArray &origin = kAllowedOrigin, int clientTimeoutMsecs = 15000)
+    {
+        m_service = std::make_unique<LocalModelService>();
+        m_service->setListenPort(0);
+        m_service->setUploadDirectory(m_uploadDir);
+        m_service->setAcceptedSuffixes(kModelSuffixes);
+        m_service->setClientTimeout(clientTimeoutMsecs);
+        m_received = std::make_unique<QSignalSpy>(m_service.get(),
+                                                  &LocalModelService::modelFileReceived);
+        m_errors = std::make_unique<QSignalSpy>(m_service.get(), &LocalModelService::errorOccurred);
+        m_stopped =
+            std::make_unique<QSignalSpy>(m_service.get(), &LocalModelService::serviceStopped);
+        QSignalSpy started(m_service.get(), &LocalModelService::serviceStarted);
+        if (!m_service->startForRequest(QString::fromUtf8(kRequestId), QString::fromUtf8(kToken),
+                                        QString::fromUtf8(origin)))
+            return false;
+        m_port = started.isEmpty() ? 0 : started.first().first().value<quint16>();
+        return m_port != 0;
+    }
+    Headers originHeader() const { return {{"Origin", kAllowedOrigin}}; }
+    bool stillServing() { return getStatus(m_port, kRequestId).status == 200; }
+    QStringList lastErrors() const
+    {
+        QStringList errors;
+        for (const auto &args : *m_errors)
+            errors << args.first().toString();
+        return errors;
+    }
+
+    fenrik::test::TempAppData m_appData;
+    QTemporaryDir m_uploads;
+    QString m_uploadDir;
+    std::unique_ptr<LocalModelService> m_service;
+    std::unique_ptr<QSignalSpy> m_received;
+    std::unique_ptr<QSignalSpy> m_errors;
+    std::unique_ptr<QSignalSpy> m_stopped;
+    quint16 m_port = 0;
+};
+
+TEST_F(LocalModelServiceTest, StatusDescribesTheBridgeToTheStartingPage)
+{
+    ASSERT_TRUE(start());
+    const HttpResult result = getStatus(m_port, kRequestId, originHeader());
+
+    ASSERT_EQ(result.status, 200);
+    EXPECT_EQ(result.body, QByteArray(R"({"axisCounts":[3,4],"formats":["stl"],)"
+                                      R"("maxFileBytes":268435456,"protocolVersion":1,)"
+                                      R"("ready":true})"));
+    EXPECT_EQ(result.header("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(result.header("Cache-Control"), "no-store");
+    EXPECT_EQ(result.header("Access-Control-Allow-Origin"), kAllowedOrigin);
+    EXPECT_EQ(result.header("Access-Control-Allow-Methods"), "GET, POST, OPTIONS");
+    EXPECT_EQ(result.header("Access-Control-Allow-Headers"), "Authorization, Content-Type");
+    EXPECT_EQ(result.header("Access-Control-Allow-Private-Network"), "true");
+    EXPECT_TRUE(stillServing());
+    EXPECT_EQ(m_stopped->count(), 0);
+}
+
+TEST_F(LocalModelServiceTest, UploadIsStoredByteIdenticalReportedOnceAndEndsTheService)
+{
+    ASSERT_TRUE(start());
+    const QByteArray content = randomBytes(300 * 1024 + 7);
+    const HttpResult result = postFile(m_port, uploadQuery("bracket.stl", 4) + "&size="
+                                           + QByteArray::number(content.size()),
+                                       kToken, content, originHeader());
+
+    ASSERT_EQ(result.status, 200) << result.body.toStdString();
+    const QJsonObject json = result.json();
+    EXPECT_EQ(json.keys(), (QStringList{QStringLiteral("fileId"), QStringLiteral("size")}));
+    EXPECT_TRUE(
+        json.value(QStringLiteral("fileId"))
+            .toString()
+            .contains(QRegularExpression(QStringLiteral(
+                "^local-file-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))));
+    EXPECT_EQ(json.value(QStringLiteral("size")).toDouble(), content.size());
+    EXPECT_EQ(result.header("Access-Control-Allow-Origin"), kAllowedOrigin);
+
+    const QString stored = QDir(m_uploadDir).absoluteFilePath(QStringLiteral("bracket.stl"));
+    ASSERT_EQ(m_received->count(), 1);
+    EXPECT_EQ(m_received->first().at(0).toString(), QString::fromUtf8(kRequestId));
+    EXPECT_EQ(m_received->first().at(1).toString(), stored);
+    EXPECT_EQ(m_received->first().at(2).toInt(), 4);
+    EXPECT_EQ(readFile(stored), content);
+    EXPECT_EQ(filesIn(m_uploadDir), QStringList{QStringLiteral("bracket.stl")});
+
+    ASSERT_TRUE(waitUntil([this] { return m_stopped->count() == 1; }));
+    EXPECT_FALSE(RawClient(m_port).connected());
+    EXPECT_FALSE(m_service->isUploadInProgress());
+}
+
+TEST_F(LocalModelServiceTest, RefusedUploadsLeaveNoFileAndTheServiceListening)
+{
+    const QByteArray content = randomBytes(4096);
+    const struct
+    {
+        const char *name;
+        QByteArray query;
+        QByteArray token; // null: no Authorization header
+        Headers headers;
+        QByteArray body;
+        int status;
+        QString message;
+    } cases[] = {
+        {"wrong token", uploadQuery("a.stl"), "tok-Secret-9f8e7e", {}, content, 401,
+         "Invalid authorization token"},
+        {"token in other letter case", uploadQuery("a.stl"), "TOK-SECRET-9F8E7D", {}, content,
+         401, "Invalid authorization token"},
+        {"token prefix", uploadQuery("a.stl"), "tok-Secret", {}, content, 401,
+         "Invalid authorization token"},
+        {"token with more", uploadQuery("a.stl"), kToken + "0", {}, content, 401,
+         "Invalid authorization token"},
+        {"no authorization", uploadQuery("a.stl"), QByteArray(), {}, content, 401,
+         "Invalid authorization token"},
+        {"not a bearer token", uploadQuery("a.stl"), QByteArray(),
+         {{"Authorization", "Basic " + kToken}}, content, 401, "Invalid authorization token"},
+        {"wrong request id", uploadQuery("a.stl", 3, "req-43"), kToken, {}, content, 403,
+         "requestId does not match"},
+        {"not a model file", uploadQuery("run.sh"), kToken, {}, content, 415,
+         "Unsupported file format"},
+        {"program disguised by case", uploadQuery("setup.EXE"), kToken, {}, content, 415,
+         "Unsupported file format"},
+        {"axis count 5", uploadQuery("a.stl", 5), kToken, {}, content, 400,
+         "axisCount must be 3 or 4"},
+        {"no axis count", "requestId=" + kRequestId + "&name=a.stl", kToken, {}, content, 400,
+         "axisCount must be 3 or 4"},
+        {"size differs", uploadQuery("a.stl") + "&size=4095", kToken, {}, content, 400,
+         "size does not match Content-Length"},
+        {"empty body", uploadQuery("a.stl"), kToken, {}, QByteArray(), 411,
+         "Content-Length is required"},
+        {"foreign page", uploadQuery("a.stl"), kToken, {{"Origin", "https://evil.example"}},
+         content, 403, "Origin is not allowed"},
+    };
+    ASSERT_TRUE(start());
+    for (const auto &c : cases) {
+        const HttpResult result = postFile(m_port, c.query, c.token, c.body, c.headers);
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.body.toStdString();
+        EXPECT_EQ(result.message(), c.message) << c.name;
+        EXPECT_FALSE(result.json().value(QStringLiteral("ok")).toBool(true)) << c.name;
+        EXPECT_EQ(lastErrors().value(lastErrors().size() - 1), c.message) << c.name;
+        EXPECT_TRUE(filesIn(m_uploadDir).isEmpty()) << c.name;
+        EXPECT_TRUE(stillServing()) << c.name;
+    }
+    EXPECT_EQ(m_received->count(), 0);
+    EXPECT_EQ(m_stopped->count(), 0);
+}
+
+TEST_F(LocalModelServiceTest, EveryKindIsRefusedUntilTheProgramNamesItsModelKinds)
+{
+    ASSERT_TRUE(start());
+    m_service->setAcceptedSuffixes({});
+    const HttpResult result = postFile(m_port, uploadQuery("a.stl"), kToken, "solid a\n");
+    EXPECT_EQ(result.status, 415);
+    EXPECT_EQ(result.message(), QStringLiteral("Unsupported file format"));
+    EXPECT_TRUE(filesIn(m_uploadDir).isEmpty());
+    EXPECT_TRUE(stillServing());
+}
+
+TEST_F(LocalModelServiceTest, ChecksRunInTheirOrderSoLengthComesBeforeIdentity)
+{
+    ASSERT_TRUE(start());
+    RawClient client(m_port);
+    client.send("POST /bridge/v1/files?requestId=other&axisCount=3 HTTP/1.1\r\n"
+                "Authorization: Bearer wrong\r\n\r\n");
+    const HttpResult result = client.answer();
+    EXPECT_EQ(result.status, 411);
+    EXPECT_EQ(result.message(), QStringLiteral("Content-Length is required"));
+
+    RawClient huge(m_port);
+    huge.send(rawUpload(uploadQuery("a.stl", 3, "other"), "wrong", 268435457));
+    const HttpResult tooLarge = huge.answer();
+    EXPECT_EQ(tooLarge.status, 413);
+    EXPECT_EQ(tooLarge.message(), QStringLiteral("Upload file is too large"));
+    EXPECT_TRUE(filesIn(m_uploadDir).isEmpty());
+}
+
+TEST_F(LocalModelServiceTest, OriginRulesHoldOnEveryRequest)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray startOrigin;
+        Headers headers;
+        int status;
+        QByteArray allowOrigin; // null: no Access-Control-Allow-Origin at all
+    } cases[] = {
+        {"the starting page", kAllowedOrigin, {{"Origin", kAllowedOrigin}}, 200, kAllowedOrigin},
+        {"same origin spelt differently", kAllowedOrigin,
+         {{"Origin", "HTTPS://Models.Example.com:443"}}, 200, "HTTPS://Models.Example.com:443"},
+        {"trusted page that did not start", kAllowedOrigin,
+         {{"Origin", kOtherAllowedOrigin}}, 403, QByteArray()},
+        {"foreign page", kAllowedOrigin, {{"Origin", "https://evil.example"}}, 403, QByteArray()},
+        {"look-alike host", kAllowedOrigin, {{"Origin", "https://models.example.com.evil.example"}},
+         403, QByteArray()},
+        {"other port", kAllowedOrigin, {{"Origin", "https://models.example.com:8443"}}, 403,
+         QByteArray()},
+        {"plain http", kAllowedOrigin, {{"Origin", "http://models.example.com"}}, 403,
+         QByteArray()},
+        {"sandboxed page", kAllowedOrigin, {{"Origin", "null"}}, 403, QByteArray()},
+        {"empty origin", kAllowedOrigin, {{"Origin", ""}}, 403, QByteArray()},
+        {"program on this computer", kAllowedOrigin, {}, 200, QByteArray()},
+        {"no start origin, trusted page", "", {{"Origin", kOtherAllowedOrigin}}, 200,
+         kOtherAllowedOrigin},
+        {"no start origin, foreign page", "", {{"Origin", "https://evil.example"}}, 403,
+         QByteArray()},
+        {"no start origin, program", "", {}, 200, QByteArray()},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(start(c.startOrigin)) << c.name;
+        const HttpResult result = getStatus(m_port, kRequestId, c.headers);
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.body.toStdString();
+        if (c.status == 403) {
+            EXPECT_EQ(result.message(), QStringLiteral("Origin is not allowed")) << c.name;
+        }
+        EXPECT_EQ(result.hasHeader("Access-Control-Allow-Origin"), !c.allowOrigin.isNull())
+            << c.name;
+        EXPECT_EQ(result.header("Access-Control-Allow-Origin"), c.allowOrigin) << c.name;
+    }
+}
+
+TEST_F(LocalModelServiceTest, AllowListComesFromTheSettings)
+{
+    m_appData.writeFile(QStringLiteral("config.ini"),
+                        "[LocalModelBridge]\nallowedOrigins=https://only.example\n");
+    ASSERT_TRUE(start(QByteArray()));
+    EXPECT_EQ(getStatus(m_port, kRequestId, {{"Origin", "https://only.example"}}).status, 200);
+    EXPECT_EQ(getStatus(m_port, kRequestId, {{"Origin", kAllowedOrigin}}).status, 403);
+    EXPECT_EQ(LocalModelService::allowedOriginsFromSettings(),
+              QStringList{QStringLiteral("https://only.example")});
+
+    QFile::remove(m_appData.appDataDir() + QStringLiteral("/config.ini"));
+    EXPECT_EQ(LocalModelService::allowedOriginsFromSettings(),
+              QStringList{QString::fromLatin1(LocalModelService::defaultAllowedOrigin)});
+}
+
+TEST_F(LocalModelServiceTest, PreflightIsAnsweredForTrustedPagesOnly)
+{
+    ASSERT_TRUE(start());
+    const Headers preflight = {{"Origin", kAllowedOrigin},
+                               {"Access-Control-Request-Method", "POST"},
+                               {"Access-Control-Request-Headers", "authorization"}};
+    for (const QByteArray &target : {QByteArray("/bridge/v1/files?x=1"), QByteArray("/unknown")}) {
+        const HttpResult result = httpRequest(m_port, "OPTIONS", target, preflight);
+        EXPECT_EQ(result.status, 204) << target.toStdString();
+        EXPECT_EQ(result.header("Content-Length"), "0");
+        EXPECT_TRUE(result.body.isEmpty());
+        EXPECT_EQ(result.header("Access-Control-Allow-Origin"), kAllowedOrigin);
+        EXPECT_EQ(result.header("Access-Control-Allow-Methods"), "GET, POST, OPTIONS");
+        EXPECT_EQ(result.header("Access-Control-Allow-Headers"), "Authorization, Content-Type");
+    }
+    const HttpResult foreign =
+        httpRequest(m_port, "OPTIONS", "/bridge/v1/files", {{"Origin", "https://evil.example"}});
+    EXPECT_EQ(foreign.status, 403);
+    EXPECT_FALSE(foreign.hasHeader("Access-Control-Allow-Origin"));
+    EXPECT_TRUE(stillServing());
+}
+
+TEST_F(LocalModelServiceTest, StoredNamesNeverLeaveTheUploadFolder)
+{
+    const struct
+    {
+        QByteArray name;
+        QString stored;
+    } cases[] = {
+        {"..\\evil/../x:y.STL", QStringLiteral("xy.STL")},
+        {"", QStringLiteral("model.stl")},
+        {".stl", QStringLiteral("model.stl")},
+        {"..", QStringLiteral("model.stl")},
+        {"readme", QStringLiteral("readme.stl")},
+        {"/etc/cron.d/job.stl", QStringLiteral("job.stl")},
+        {"C:\\Users\\x\\part.obj", QStringLiteral("part.obj")},
+        {"a\x01<b>|c?*\".step", QStringLiteral("abc.step")},
+        {"...hidden.stp", QStringLiteral("hidden.stp")},
+    };
+    const QString outside = m_uploads.path();
+    for (const auto &c : cases) {
+        QDir(m_uploadDir).removeRecursively();
+        ASSERT_TRUE(start()) << c.name.toStdString();
+        const HttpResult result = postFile(m_port, uploadQuery(c.name), kToken, "solid x\n");
+        EXPECT_EQ(result.status, 200) << c.name.toStdString() << result.body.toStdString();
+        EXPECT_EQ(filesIn(m_uploadDir), QStringList{c.stored}) << c.name.toStdString();
+        EXPECT_EQ(filesIn(outside), QStringList()) << c.name.toStdString();
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("uploads")})
+            << c.name.toStdString();
+    }
+}
+
+TEST_F(LocalModelServiceTest, ExistingFilesAreKeptAndTheNewOneCounted)
+{
+    QDir().mkpath(m_uploadDir);
+    const QByteArray original = "original";
+    QFile file(m_uploadDir + QStringLiteral("/part.stl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(original);
+    file.close();
+
+    for (const QString &expected : {QStringLiteral("part_1.stl"), QStringLiteral("part_2.stl")}) {
+        ASSERT_TRUE(start());
+        ASSERT_EQ(postFile(m_port, uploadQuery("part.stl"), kToken, expected.toUtf8()).status, 200);
+        EXPECT_EQ(readFile(m_uploadDir + QLatin1Char('/') + expected), expected.toUtf8());
+    }
+    EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/part.stl")), original);
+}
+
+TEST_F(LocalModelServiceTest, MalformedRequestsAreRefusedAndTheServiceGoesOn)
+{
+    const QByteArray longHeader = "X-Pad: " + QByteArray(16384, 'a') + "\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray request;
+        int status;
+        QString message;
+    } cases[] = {
+        {"one word", "GARBAGE\r\n\r\n", 400, "Invalid HTTP request line"},
+        {"binary noise", QByteArray("\x16\x03\x01\x02\x00\x01\r\n\r\n", 10), 400,
+         "Invalid HTTP request line"},
+        {"no path", "GET http://127.0.0.1 HTTP/1.1\r\n\r\n", 400, "Invalid request target"},
+        {"unknown path", "GET /bridge/v1/other HTTP/1.1\r\n\r\n", 404, "Unknown request path"},
+        {"path in other case", "GET /Bridge/v1/status?requestId=req-42 HTTP/1.1\r\n\r\n", 404,
+         "Unknown request path"},
+        {"post to status", "POST /bridge/v1/status HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405,
+         "Only GET is allowed for status endpoint"},
+        {"get files", "GET /bridge/v1/files HTTP/1.1\r\n\r\n", 405,
+         "Only POST is allowed for files endpoint"},
+        {"two lengths", rawUpload(uploadQuery("a.stl"), kToken, 4).replace(
+                            "\r\n\r\n", "\r\nContent-Length: 5\r\n\r\n"),
+         400, "Conflicting Content-Length headers"},
+        {"head too long", "GET /bridge/v1/status HTTP/1.1\r\n" + longHeader + "\r\n", 431,
+         "Request header is too large"},
+        {"lines ended by LF only",
+         "GET /bridge/v1/status HTTP/1.1\n" + QByteArray(17000, 'b') + "\n\n", 431,
+         "Request header is too large"},
+        {"status for another request", "GET /bridge/v1/status?requestId=req-4 HTTP/1.1\r\n\r\n",
+         403, "requestId does not match"},
+    };
+    ASSERT_TRUE(start());
+    for (const auto &c : cases) {
+        RawClient client(m_port);
+        ASSERT_TRUE(client.connected()) << c.name;
+        client.send(c.request);
+        const HttpResult result = client.answer();
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << client.received().toStdString();
+        EXPECT_EQ(result.message(), c.message) << c.name;
+        EXPECT_EQ(result.header("Connection"), "close") << c.name;
+        EXPECT_TRUE(stillServing()) << c.name;
+    }
+    EXPECT_TRUE(filesIn(m_uploadDir).isEmpty());
+}
+
+TEST_F(LocalModelServiceTest, HeadOfTheLargestSizeIsAcceptedEvenWhenItsEndArrivesLater)
+{
+    ASSERT_TRUE(start());
+    QByteArray head = "GET /bridge/v1/status?requestId=" + kRequestId + " HTTP/1.1\r\nX-Pad: ";
+    head += QByteArray(16384 - head.size(), 'p');
+    ASSERT_EQ(head.size(), 16384);
+
+    RawClient whole(m_port);
+    whole.send(head + "\r\n\r\n");
+    EXPECT_EQ(whole.answer().status, 200);
+
+    RawClient split(m_port);
+    split.send(head + "\r\n");
+    split.send("\r\n");
+    EXPECT_EQ(split.answer().status, 200);
+
+    RawClient oneMore(m_port);
+    oneMore.send(head + "q\r\n\r\n");
+    EXPECT_EQ(oneMore.answer().status, 431);
+}
+
+TEST_F(LocalModelServiceTest, BodyInTheHeadReadIsWrittenAndBytesBeyondTheLengthDropped)
+{
+    ASSERT_TRUE(start());
+    const QByteArray content = randomBytes(1000);
+    RawClient client(m_port);
+    client.send(rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content + "TRAILING");
+    EXPECT_EQ(client.answer().status, 200);
+    EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.stl")), content);
+}
+
+TEST_F(LocalModelServiceTest, BodyArrivingInPiecesIsStoredWhole)
+{
+    ASSERT_TRUE(start());
+    const QByteArray content = randomBytes(200 * 1024);
+    RawClient client(m_port);
+    client.send(rawUpload(uploadQuery("m.obj"), kToken, content.size()));
+    for (int offset = 0; offset < content.size(); offset += 50 * 1024)
+        client.send(content.mid(offset, 50 * 1024));
+    EXPECT_EQ(client.answer().status, 200);
+    EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.obj")), content);
+}
+
+TEST_F(LocalModelServiceTest, ClientLeavingMidUploadLeavesNoPartFileAndNextAttemptWorks)
+{
+    ASSERT_TRUE(start());
+    const QByteArray content = randomBytes(100 * 1024);
+    {
+        RawClient quitter(m_port);
+        quitter.send(rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content.left(70000));
+        ASSERT_TRUE(waitUntil([this] { return m_service->isUploadInProgress(); }));
+        EXPECT_EQ(filesIn(m_uploadDir), QStringList{QStringLiteral("m.stl.part")});
+    }
+    ASSERT_TRUE(waitUntil([this] { return !m_service->isUploadInProgress(); }));
+    EXPECT_TRUE(filesIn(m_uploadDir).isEmpty());
+    EXPECT_EQ(m_received->count(), 0);
+
+    EXPECT_EQ(postFile(m_port, uploadQuery("m.stl"), kToken, content).status, 200);
+    EXPECT_EQ(filesIn(m_uploadDir), QStringList{QStringLiteral("m.stl")});
+}
+
+TEST_F(LocalModelServiceTest, SecondClientIsToldBusyWhileAnUploadRuns)
+{
+    ASSERT_TRUE(start());
+    const QByteArray content = randomBytes(64 * 1024);
+    RawClient uploader(m_port);
+    uploader.send(rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content.left(1000));
+    ASSERT_TRUE(waitUntil([this] { return m_service->isUploadInProgress(); }));
+
+    const HttpResult busy = getStatus(m_port, kRequestId, originHeader());
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.message(), QStringLiteral("Service is busy"));
+    EXPECT_FALSE(busy.hasHeader("Access-Control-Allow-Origin"));
+
+    uploader.send(content.mid(1000));
+    EXPECT_EQ(uploader.answer().status, 200);
+    EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.stl")), content);
+    EXPECT_EQ(m_received->count(), 1);
+}
+
+TEST_F(LocalModelServiceTest, IdleClientIsDroppedSoTheNextOneIsServed)
+{
+    // Short enough for a test; a client that is merely slow sends something well within it.
+    ASSERT_TRUE(start(kAllowedOrigin, 300));
+    RawClient idle(m_port);
+    idle.send("GET /bridge/v1/sta");
+    EXPECT_EQ(getStatus(m_port, kRequestId).status, 503);
+
+    ASSERT_TRUE(idle.closedByServer());
+    EXPECT_TRUE(idle.received().startsWith("HTTP/1.1 408 Request Timeout\r\n"));
+    EXPECT_TRUE(lastErrors().contains(QStringLiteral("Request timed out")));
+    EXPECT_EQ(getStatus(m_port, kRequestId).status, 200);
+}
+
+TEST_F(LocalModelServiceTest, StalledUploadIsDroppedWithItsPartFile)
+{
+    ASSERT_TRUE(start(kAllowedOrigin, 300));
+    RawClient stalled(m_port);
+    stalled.send(rawUpload(uploadQuery("m.stl"), kToken, 5000) + QByteArray(100, 'x'));
+    ASSERT_TRUE(stalled.closedByServer());
+    EXPECT_TRUE(stalled.received().startsWith("HTTP/1.1 408 "));
+    EXPECT_TRUE(filesIn(m_uploadDir).isEmpty());
+    EXPECT_FALSE(m_service->isUploadInProgress());
+    EXPECT_EQ(getStatus(m_port, kRequestId).status, 200);
+}
+
+TEST_F(LocalModelServiceTest, StopDuringAnUploadRemovesThePartFileAndReportsOnce)
+{
+    ASSERT_TRUE(start());
+    RawClient uploader(m_port);
+    uploader.send(rawUpload(uploadQuery("m.stl"), kToken, 5000) + QByteArray(100, 'x'));
+    ASSERT_TRUE(waitUntil([this] { return m_service->isUploadInProgress(); }));
+
+    m_service->stop();
+    m_service->stop();
+    EXPECT_TRUE(filesIn(m_uploadDir).isEmpty());
+    EXPECT_EQ(m_stopped->count(), 1);
+    EXPECT_FALSE(m_service->isUploadInProgress());
+    EXPECT_TRUE(uploader.closedByServer());
+    EXPECT_FALSE(RawClient(m_port).connected());
+}
+
+TEST_F(LocalModelServiceTest, StartIsRefusedForBadRequestsAndWhileRunning)
+{
+    const struct
+    {
+        const char *name;
+        QString requestId;
+        QString token;
+        int version;
+        QString message;
+    } cases[] = {
+        {"empty request id", QString(), QStringLiteral("t"), 1,
+         "requestId and token are required"},
+        {"blank token", QStringLiteral("r"), QStringLiteral("  "), 1,
+         "requestId and token are required"},
+        {"version 2", QStringLiteral("r"), QStringLiteral("t"), 2, "Unsupported protocolVersion"},
+        {"version -1", QStringLiteral("r"), QStringLiteral("t"), -1,
+         "Unsupported protocolVersion"},
+    };
+    for (const auto &c : cases) {
+        LocalModelService service;
+        service.setListenPort(0);
+        QSignalSpy errors(&service, &LocalModelService::errorOccurred);
+        QSignalSpy started(&service, &LocalModelService::serviceStarted);
+        EXPECT_FALSE(service.startForRequest(c.requestId, c.token, QString(), c.version))
+            << c.name;
+        ASSERT_EQ(errors.count(), 1) << c.name;
+        EXPECT_EQ(errors.first().first().toString(), c.message) << c.name;
+        EXPECT_EQ(started.count(), 0) << c.name;
+    }
+
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(m_service->startForRequest(QStringLiteral("r2"), QStringLiteral("t2"), QString()));
+    EXPECT_EQ(lastErrors(), QStringList{QStringLiteral("Local model service is already running")});
+    EXPECT_TRUE(stillServing());
+}
+
+TEST_F(LocalModelServiceTest, PortInUseIsReportedAndTheServiceEnds)
+{
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
+    LocalModelService service;
+    service.setListenPort(occupant.serverPort());
+    QSignalSpy errors(&service, &LocalModelService::errorOccurred);
+    QSignalSpy stopped(&service, &LocalModelService::serviceStopped);
+    QSignalSpy finished(&service, &LocalModelService::finished);
+
+    EXPECT_FALSE(service.startForRequest(QStringLiteral("r"), QStringLiteral("t"), QString()));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.first().first().toString().startsWith(
+        QStringLiteral("Failed to start local model service on port %1: ")
+            .arg(occupant.serverPort())));
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(finished.count(), 1);
+    service.stop();
+    EXPECT_EQ(finished.count(), 1);
+}
+
+} // namespace

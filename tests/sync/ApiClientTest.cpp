@@ -1,0 +1,648 @@
+#include "FakeSyncService.h"
+#include "fakes/FakeOAuthProvider.h"
+
+#include <account/Auth0Manager.h>
+#include <account/TokenStore.h>
+#include <library/DatabaseControl.h>
+#include <library/LibraryDatabase.h>
+#include <platform/ProtectedData.h>
+#include <project/AppDataPaths.h>
+#include <support/TempAppData.h>
+#include <support/Wait.h>
+#include <sync/ApiClient.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kApiKey = QStringLiteral("Ts7Qk2mWx9LpR4vNc8JbY3hFd6GzA1uEo5iKt0sVqXw");
+const QString kAccess = QStringLiteral("sync-access-7f3a");
+const QString kRefresh = QStringLiteral("sync-refresh-51be");
+const QString kSignedOut = QStringLiteral("Login/Register");
+const QString kSyncOk = QStringLiteral("Database synchronization successful!");
+const QString kSyncFailed =
+    QStringLiteral("An error occurred during the synchronization process：");
+const QString kRequestFailed = QStringLiteral("API request failed: ");
+
+const QByteArray kPathProfile = "/api/users/me";
+const QByteArray kPathPush = "/api/sync/user/push";
+const QByteArray kPathPull = "/api/sync/user/pull";
+const QByteArray kPathOfficial = "/api/sync/official/data";
+
+using fenrik::test::envelope;
+using fenrik::test::FakeOAuthProvider;
+using fenrik::test::FakeSyncService;
+using fenrik::test::flushDeletes;
+using fenrik::test::HttpRequest;
+using fenrik::test::SyncResponse;
+using fenrik::test::waitUntil;
+
+// Warnings and debug lines of the sync category.
+class SyncLog
+{
+public:
+    SyncLog()
+    {
+        s_lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.app.sync.debug=true"));
+        m_previous = qInstallMessageHandler(&SyncLog::handle);
+    }
+    ~SyncLog()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    SyncLog(const SyncLog &) = delete;
+    SyncLog &operator=(const SyncLog &) = delete;
+
+    static QString all() { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && qstrcmp(context.category, "fenrik.app.sync") == 0)
+            s_lines << message;
+    }
+    inline static QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+class ApiClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProtectedData::setBackend(ProtectedData::Backend::File);
+        ASSERT_TRUE(provider.start());
+        ASSERT_TRUE(service.start());
+        {
+            QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Account/IdentityProvider"), provider.baseUrl());
+            settings.setValue(QStringLiteral("Account/SyncServiceUrl"), service.baseUrl() + "/");
+            settings.setValue(QStringLiteral("Account/SyncApiKey"), kApiKey);
+        }
+        provider.refresh = kRefresh;
+        // A connection left by an earlier test would still point at its folder.
+        if (QSqlDatabase::contains(clientConnection()))
+            QSqlDatabase::removeDatabase(clientConnection());
+        {
+            DatabaseControl schema(kSchemaConnection);
+            schema.createOfficialTables();
+        }
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        manager.reset();
+        // The client's database connection goes with its deferred deletion.
+        flushDeletes();
+        for (const QString &name : {kSchemaConnection, kSideConnection, clientConnection()}) {
+            if (QSqlDatabase::contains(name))
+                QSqlDatabase::removeDatabase(name);
+        }
+        ProtectedData::setBackend(ProtectedData::Backend::Automatic);
+    }
+
+    // Stores tokens whose access token is good for an hour, or already stale.
+    void makeClient(bool validToken = true)
+    {
+        TokenStore store;
+        store.saveTokens(kAccess, QStringLiteral("id"), kRefresh, validToken ? 3600 : 0);
+        manager = std::make_unique<Auth0Manager>();
+        client = std::make_unique<ApiClient>();
+        client->setAccountManager(manager.get());
+        recordSignals();
+    }
+
+    // Every signal of the client, in order of emission.
+    void recordSignals()
+    {
+        ApiClient *c = client.get();
+        QObject::connect(c, &ApiClient::sigGetUserInfo, c,
+                         [this](const QString &name, const QString &id) {
+                             events << QStringLiteral("user:%1:%2").arg(name, id);
+                         });
+        QObject::connect(c, &ApiClient::sigSyncOfficalDatabse, c, [this](const QJsonObject &d) {
+            events << QStringLiteral("official:") + json(d);
+        });
+        QObject::connect(c, &ApiClient::sigSyncOfficalLastUpdate, c,
+                         [this](const QString &time, const QString &version) {
+                             events << QStringLiteral("officialStamp:%1:%2").arg(time, version);
+                         });
+        QObject::connect(c, &ApiClient::sigSyncCustomerDatabase, c, [this](const QJsonObject &d) {
+            events << QStringLiteral("customer:") + json(d);
+        });
+        QObject::connect(c, &ApiClient::sigSyncCustomerDatabaseFinshed, c,
+                         [this](const QString &time) { events << "pushed:" + time; });
+        QObject::connect(c, &ApiClient::sigSyncFinished, c,
+                         [this](bool success, const QString &message) {
+                             events << QStringLiteral("finished:%1:%2")
+                                           .arg(success ? "true" : "false", message);
+                         });
+        QObject::connect(c, &ApiClient::apiError, c,
+                         [this](const QString &error) { events << "error:" + error; });
+    }
+
+    static QString json(const QJsonObject &obj)
+    {
+        return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+    }
+
+    static QString clientConnection()
+    {
+        const auto thread = reinterpret_cast<quintptr>(QThread::currentThread());
+        return QStringLiteral("SyncThreadDB_") + QString::number(thread, 16);
+    }
+
+    ::testing::AssertionResult exec(const QString &sql)
+    {
+        QSqlDatabase db = QSqlDatabase::contains(kSideConnection)
+                              ? QSqlDatabase::database(kSideConnection)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                         kSideConnection);
+        db.setDatabaseName(LibraryDatabase::databasePath());
+        if (!db.isOpen() && !db.open())
+            return ::testing::AssertionFailure() << db.lastError().text().toStdString();
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            return ::testing::AssertionFailure()
+                   << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    void invoke(const char *operation)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(client.get(), operation, Qt::DirectConnection))
+            << operation;
+    }
+
+    // Runs one operation and waits until the service answered it and the
+    // client handled the answer.
+    void runAndSettle(const char *operation, int expectedRequests = 1)
+    {
+        invoke(operation);
+        ASSERT_TRUE(waitUntil([&] { return service.requests().size() >= expectedRequests; }));
+        ASSERT_TRUE(waitUntil([&] { return quiet(); }));
+    }
+
+    // Requests of the client sent and not yet handled. A follow-up request goes out while
+    // the answer before it is handled, so none left means none more will come.
+    int liveReplies() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto *network = client->findChild<QNetworkAccessManager *>();
+        return network ? network->findChildren<QNetworkReply *>().size() : 0;
+    }
+    // The same for the account manager's token requests.
+    int liveAccountReplies() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return manager->findChildren<QNetworkReply *>().size();
+    }
+    bool quiet() const { return liveReplies() == 0 && liveAccountReplies() == 0; }
+
+    void answer(int status, const QByteArray &body)
+    {
+        service.answerWith(
+            [status, body](const HttpRequest &) { return SyncResponse{status, body}; });
+    }
+
+    const QString kSchemaConnection = QStringLiteral("sync-test-schema");
+    const QString kSideConnection = QStringLiteral("sync-test-side");
+
+    fenrik::test::TempAppData appData;
+    FakeOAuthProvider provider;
+    FakeSyncService service;
+    std::unique_ptr<Auth0Manager> manager;
+    std::unique_ptr<ApiClient> client;
+    QStringList events;
+};
+
+TEST_F(ApiClientTest, ProfileFetchIsAGetWithKeyAndBearerAndNoBody)
+{
+    makeClient();
+    runAndSettle("fetchUserInfo");
+
+    ASSERT_EQ(service.requests().size(), 1);
+    const HttpRequest &request = service.requests().first();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, kPathProfile);
+    EXPECT_EQ(request.headers.value("x-api-key"), kApiKey.toUtf8());
+    EXPECT_EQ(request.headers.value("authorization"), "Bearer " + kAccess.toUtf8());
+    EXPECT_FALSE(request.headers.contains("content-type"));
+    EXPECT_TRUE(request.body.isEmpty());
+}
+
+TEST_F(ApiClientTest, ProfileFetchStoresTheUserAndAnnouncesIt)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject data;
+        QString userName, userId, email, auth0Id;
+    };
+    const Case cases[] = {
+        {"strings",
+         {{"nick_name", "Ann"}, {"id", "42"}, {"email", "ann@example.test"}, {"auth0_id", "a|1"}},
+         "Ann", "42", "ann@example.test", "a|1"},
+        // Members that are not strings read as empty.
+        {"non-strings", {{"nick_name", "Ann"}, {"id", 42}, {"email", true}}, "Ann", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearRequests();
+        events.clear();
+        answer(200, envelope(200, c.data));
+        makeClient();
+        runAndSettle("fetchUserInfo");
+
+        EXPECT_EQ(events, QStringList{QStringLiteral("user:%1:%2").arg(c.userName, c.userId)});
+        QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        EXPECT_EQ(settings.value("UserInfor/user_name").toString(), c.userName);
+        EXPECT_EQ(settings.value("UserInfor/user_id").toString(), c.userId);
+        EXPECT_EQ(settings.value("UserInfor/user_email").toString(), c.email);
+        EXPECT_EQ(settings.value("UserInfor/auth0_id").toString(), c.auth0Id);
+    }
+}
+
+TEST_F(ApiClientTest, ProfileOnlyFetchAnnouncesWithoutStoring)
+{
+    answer(200, envelope(200, {{"nick_name", "Bo"}, {"id", "7"}}));
+    makeClient();
+    runAndSettle("fetchUserProfile");
+
+    EXPECT_EQ(service.requests().value(0).path, kPathProfile);
+    EXPECT_EQ(events, QStringList{"user:Bo:7"});
+    const QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+    EXPECT_FALSE(settings.contains("UserInfor/user_name"));
+}
+
+TEST_F(ApiClientTest, ProfileFailureSignsOutBeforeTheError)
+{
+    answer(500, "{}");
+    makeClient();
+    runAndSettle("fetchUserInfo");
+
+    ASSERT_EQ(events.size(), 2) << events.join('\n').toStdString();
+    EXPECT_EQ(events.at(0), "user:" + kSignedOut + ":");
+    EXPECT_TRUE(events.at(1).startsWith("error:" + kRequestFailed)) << events.at(1).toStdString();
+    const QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+    EXPECT_FALSE(settings.contains("UserInfor/user_name"));
+}
+
+// A reply that is not a successful envelope is logged and dropped by every
+// operation; the reply is still deleted.
+TEST_F(ApiClientTest, BadEnvelopesAreLoggedAndEmitNothing)
+{
+    struct Body
+    {
+        QByteArray body;
+        QString logged;
+    };
+    const Body bodies[] = {
+        {"this is not json", "JSON parse error:"},
+        {"[1, 2]", "Invalid JSON format: root is not an object"},
+        {envelope(500, {{"has_updates", true}, {"success", true}}, "boom"),
+         "API returned error: boom"},
+    };
+    const char *const operations[] = {"fetchUserInfo", "fetchUserProfile",
+                                      "syncCustomerDataBaseReply", "pullCustomerDatabase",
+                                      "syncOfficialDatabase"};
+    makeClient();
+    for (const Body &b : bodies) {
+        for (const char *operation : operations) {
+            SCOPED_TRACE(std::string(operation) + " / " + b.body.toStdString());
+            SyncLog log;
+            events.clear();
+            service.clearRequests();
+            answer(200, b.body);
+            runAndSettle(operation);
+            EXPECT_TRUE(events.isEmpty()) << events.join('\n').toStdString();
+            EXPECT_TRUE(SyncLog::all().contains(b.logged)) << SyncLog::all().toStdString();
+            EXPECT_EQ(liveReplies(), 0);
+        }
+    }
+}
+
+TEST_F(ApiClientTest, SinceIsTheMatchingLibraryStamp)
+{
+    ASSERT_TRUE(exec("UPDATE t_SystemParameters SET customerLastUpdate = '2025-02-03 04:05:06', "
+                     "fenrikLastUpdate = '2024-12-31 23:00:00'"));
+    makeClient();
+    struct Case
+    {
+        const char *operation;
+        QByteArray path;
+        QString since;
+    };
+    const Case cases[] = {
+        {"syncCustomerDataBaseReply", kPathPush, "2025-02-03 04:05:06"},
+        {"pullCustomerDatabase", kPathPull, "2025-02-03 04:05:06"},
+        {"syncOfficialDatabase", kPathOfficial, "2024-12-31 23:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.operation);
+        service.clearRequests();
+        runAndSettle(c.operation);
+        ASSERT_EQ(service.requests().size(), 1);
+        const HttpRequest &request = service.requests().first();
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, c.path);
+        EXPECT_EQ(request.headers.value("content-type"), "application/json");
+        EXPECT_EQ(request.headers.value("x-api-key"), kApiKey.toUtf8());
+        EXPECT_EQ(request.headers.value("authorization"), "Bearer " + kAccess.toUtf8());
+        EXPECT_EQ(request.json().value("since").toString(), c.since);
+    }
+}
+
+TEST_F(ApiClientTest, EmptyStampsSendTheCurrentUtcTime)
+{
+    makeClient();
+    const QRegularExpression utc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"));
+    for (const char *operation :
+         {"syncCustomerDataBaseReply", "pullCustomerDatabase", "syncOfficialDatabase"}) {
+        SCOPED_TRACE(operation);
+        service.clearRequests();
+        runAndSettle(operation);
+        const QString since = service.requests().value(0).json().value("since").toString();
+        EXPECT_TRUE(utc.match(since).hasMatch()) << since.toStdString();
+        EXPECT_EQ(QDateTime::fromString(since, Qt::ISODate).timeSpec(), Qt::UTC);
+    }
+}
+
+TEST_F(ApiClientTest, PushSendsTheWorkTablesOfTheCustomerTables)
+{
+    ASSERT_TRUE(exec("CREATE TABLE temp_t_CustomCutterList AS SELECT * FROM t_CustomCutterList "
+                     "WHERE 1=0"));
+    ASSERT_TRUE(exec("INSERT INTO temp_t_CustomCutterList (cutterId, cutterName, cutterDiameter) "
+                     "VALUES ('c1', 'Flat 3', 3.175)"));
+    // Rows of the customer table itself travel only through its work table.
+    ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterGroup (cutterGroupid, name) VALUES ('g1', 'G')"));
+    makeClient();
+    runAndSettle("syncCustomerDataBaseReply");
+
+    const QJsonObject data = service.requests().value(0).json().value("data").toObject();
+    EXPECT_EQ(data.value("tablesCount").toInt(), 6);
+    EXPECT_EQ(data.value("database").toString(), LibraryDatabase::databasePath());
+    const QJsonObject tables = data.value("tables").toObject();
+    EXPECT_EQ(tables.keys(), QStringList{"t_CustomCutterList"});
+    const QJsonObject row = tables.value("t_CustomCutterList").toArray().at(0).toObject();
+    EXPECT_EQ(row.value("cutterId").toString(), "c1");
+    EXPECT_EQ(row.value("cutterName").toString(), "Flat 3");
+    EXPECT_DOUBLE_EQ(row.value("cutterDiameter").toDouble(), 3.175);
+    EXPECT_TRUE(row.value("groupId").isNull());
+}
+
+TEST_F(ApiClientTest, PushReplyReportsTheSyncOutcome)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        QByteArray body;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"confirmed",
+         200,
+         envelope(200, {{"success", true}, {"updated_at", "2025-05-06T07:08:09Z"}}),
+         {"pushed:2025-05-06T07:08:09Z", "finished:true:" + kSyncOk}},
+        {"not confirmed", 200, envelope(200, {{"success", false}}), {}},
+        {"empty data", 200, envelope(200), {}},
+    };
+    makeClient();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        answer(c.status, c.body);
+        runAndSettle("syncCustomerDataBaseReply", 1);
+        service.clearRequests();
+        EXPECT_EQ(events, c.expected);
+    }
+}
+
+TEST_F(ApiClientTest, PushFailureReportsErrorThenFailedSync)
+{
+    answer(503, "{}");
+    makeClient();
+    runAndSettle("syncCustomerDataBaseReply");
+
+    ASSERT_EQ(events.size(), 2) << events.join('\n').toStdString();
+    ASSERT_TRUE(events.at(0).startsWith("error:" + kRequestFailed));
+    const QString errorString = events.at(0).mid(QString("error:" + kRequestFailed).size());
+    EXPECT_FALSE(errorString.isEmpty());
+    EXPECT_EQ(events.at(1), "finished:false:" + kSyncFailed + errorString);
+}
+
+TEST_F(ApiClientTest, PullAndOfficialRepliesEmitTheirData)
+{
+    const QJsonObject payload{{"tables", QJsonObject{{"t_CustomerCutterGroup", QJsonArray{}}}}};
+    const QJsonObject metadata{{"last_updated_at", "2025-06-01T00:00:00Z"}, {"version", "1.4"}};
+    struct Case
+    {
+        const char *operation;
+        QJsonObject data;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"pullCustomerDatabase",
+         {{"has_updates", true}, {"data", payload}},
+         {"customer:" + json(payload)}},
+        {"pullCustomerDatabase", {{"has_updates", false}, {"data", payload}}, {}},
+        {"syncOfficialDatabase",
+         {{"has_updates", true}, {"data", payload}, {"metadata", metadata}},
+         {"official:" + json(payload)}},
+        {"syncOfficialDatabase",
+         {{"has_updates", false}, {"metadata", metadata}},
+         {"officialStamp:2025-06-01T00:00:00Z:1.4"}},
+    };
+    makeClient();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + json(c.data).toStdString());
+        events.clear();
+        service.clearRequests();
+        answer(200, envelope(200, c.data));
+        runAndSettle(c.operation);
+        EXPECT_EQ(events, c.expected);
+        EXPECT_EQ(service.requests().size(), 1);
+    }
+}
+
+TEST_F(ApiClientTest, PullAndOfficialFailuresEmitOnlyTheError)
+{
+    makeClient();
+    for (const char *operation : {"pullCustomerDatabase", "syncOfficialDatabase",
+                                  "fetchUserProfile"}) {
+        SCOPED_TRACE(operation);
+        events.clear();
+        service.clearRequests();
+        answer(404, "{}");
+        runAndSettle(operation);
+        ASSERT_EQ(events.size(), 1) << events.join('\n').toStdString();
+        EXPECT_TRUE(events.at(0).startsWith("error:" + kRequestFailed));
+    }
+}
+
+TEST_F(ApiClientTest, SyncAllPullsAfterAnOfficialReplyWithoutData)
+{
+    makeClient();
+    service.answerWith([](const HttpRequest &request) {
+        if (request.path == kPathOfficial)
+            return SyncResponse{200, envelope(200)};
+        return SyncResponse{200, envelope(200, {{"has_updates", false}})};
+    });
+    runAndSettle("syncAllDatabases", 2);
+    ASSERT_EQ(service.requests().size(), 2);
+    EXPECT_EQ(service.requests().at(0).path, kPathOfficial);
+    EXPECT_EQ(service.requests().at(1).path, kPathPull);
+
+    // The chain is used up: a lone official request pulls nothing.
+    service.clearRequests();
+    runAndSettle("syncOfficialDatabase");
+    EXPECT_EQ(service.requests().size(), 1);
+}
+
+TEST_F(ApiClientTest, OfficialReplyWithDataKeepsThePullChained)
+{
+    makeClient();
+    const QJsonObject withData{{"has_updates", false},
+                               {"metadata", QJsonObject{{"version", "2"}}}};
+    answer(200, envelope(200, withData));
+    runAndSettle("syncAllDatabases");
+    EXPECT_EQ(service.requests().size(), 1);
+
+    // A later official reply without data still starts the pending pull.
+    service.clearRequests();
+    answer(200, envelope(200));
+    runAndSettle("syncOfficialDatabase", 2);
+    ASSERT_EQ(service.requests().size(), 2);
+    EXPECT_EQ(service.requests().at(1).path, kPathPull);
+}
+
+TEST_F(ApiClientTest, StaleTokenRefreshesOnceAndSendsOneRequest)
+{
+    answer(200, envelope(200, {{"has_updates", false}}));
+    makeClient(false);
+    QSignalSpy refreshed(manager.get(), &Auth0Manager::tokenRefreshed);
+    invoke("pullCustomerDatabase");
+    invoke("pullCustomerDatabase");
+    invoke("pullCustomerDatabase");
+    EXPECT_TRUE(service.requests().isEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
+    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_EQ(provider.requests().size(), 1);
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_EQ(service.requests().at(0).path, kPathPull);
+    EXPECT_EQ(service.requests().at(0).headers.value("authorization"),
+              "Bearer " + provider.access.toUtf8());
+
+    // The repeat has gone: a later refresh sends nothing.
+    emit manager->tokenRefreshed();
+    EXPECT_EQ(liveReplies(), 0);
+    EXPECT_EQ(service.requests().size(), 1);
+}
+
+TEST_F(ApiClientTest, FailedRefreshDropsCallsUntilATokenArrives)
+{
+    provider.refreshMode = FakeOAuthProvider::RefreshMode::ServerError;
+    makeClient(false);
+    QSignalSpy failed(manager.get(), &Auth0Manager::authorizationFailed);
+    invoke("syncOfficialDatabase");
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    invoke("pullCustomerDatabase");
+    // Dropped: neither the call nor a second refresh went out.
+    EXPECT_TRUE(quiet());
+    EXPECT_EQ(provider.requests().size(), 1);
+    EXPECT_TRUE(service.requests().isEmpty());
+
+    // The dropped call stays dropped; the armed one runs once a token arrives.
+    TokenStore().saveTokens(kAccess, QStringLiteral("id"), kRefresh, 3600);
+    emit manager->tokenRefreshed();
+    EXPECT_EQ(liveReplies(), 1);
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_EQ(service.requests().at(0).path, kPathOfficial);
+}
+
+TEST_F(ApiClientTest, RejectedTokenIsRefreshedAndTheRequestRepeated)
+{
+    service.answerWith([this](const HttpRequest &) {
+        if (service.requests().size() == 1)
+            return SyncResponse{401, "{}"};
+        return SyncResponse{200, envelope(200, {{"nick_name", "Ann"}, {"id", "42"}})};
+    });
+    makeClient();
+    invoke("fetchUserInfo");
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
+
+    EXPECT_EQ(provider.requests().size(), 1);
+    EXPECT_EQ(service.requests().at(0).headers.value("authorization"),
+              "Bearer " + kAccess.toUtf8());
+    EXPECT_EQ(service.requests().at(1).path, kPathProfile);
+    EXPECT_EQ(service.requests().at(1).headers.value("authorization"),
+              "Bearer " + provider.access.toUtf8());
+    EXPECT_EQ(events, QStringList{"user:Ann:42"});
+}
+
+TEST_F(ApiClientTest, TwoRejectionsInARowRepeatOnce)
+{
+    // The provider stays down, so the refreshes announce nothing by themselves.
+    provider.refreshMode = FakeOAuthProvider::RefreshMode::ServerError;
+    answer(401, "{}");
+    makeClient();
+    invoke("pullCustomerDatabase");
+    invoke("pullCustomerDatabase");
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return provider.requests().size() == 2 && quiet(); }));
+    EXPECT_TRUE(events.isEmpty()) << events.join('\n').toStdString();
+
+    answer(200, envelope(200, {{"has_updates", false}}));
+    emit manager->tokenRefreshed();
+    emit manager->tokenRefreshed();
+    // One repeat for both refreshes.
+    EXPECT_EQ(liveReplies(), 1);
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
+    EXPECT_EQ(service.requests().size(), 3);
+}
+
+TEST_F(ApiClientTest, RenewedTokenRejectedAgainEndsWithAnError)
+{
+    answer(401, "{}");
+    makeClient();
+    invoke("syncCustomerDataBaseReply");
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return quiet(); }));
+
+    EXPECT_EQ(provider.requests().size(), 1);
+    EXPECT_EQ(service.requests().size(), 2);
+    EXPECT_TRUE(events.at(0).startsWith("error:" + kRequestFailed));
+    EXPECT_TRUE(events.at(1).startsWith("finished:false:" + kSyncFailed));
+}
+
+} // namespace
