@@ -2,8 +2,9 @@
 # scripts/update-translations; the build compiles them to .qm files and embeds those under
 # ":/translations/" through a resource file generated in the build folder (no .qm is checked in).
 #
-# Included by the widget library, which registers the resource: sets
-# FENRIK_TRANSLATION_SOURCES to the generated resource source to compile into it.
+# Included by the widget library, which registers the resource, and by the
+# language tests, which embed it themselves: sets FENRIK_TRANSLATION_SOURCES to
+# the generated resource source to compile into the including target.
 
 find_package(Qt5 5.15 REQUIRED COMPONENTS LinguistTools)
 
