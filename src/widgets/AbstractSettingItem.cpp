@@ -1,5 +1,7 @@
 #include "AbstractSettingItem.h"
 
+#include "internal/SettingRows.h"
+
 #include <machine/CNCStateManager.h>
 
 #include <QHBoxLayout>
@@ -9,8 +11,6 @@
 namespace {
 
 const char kDescriptionName[] = "label_gray_";
-constexpr int kTitleMinHeight = 16;
-constexpr int kTitleMaxHeight = 20;
 constexpr int kDescriptionMinHeight = 16;
 
 } // namespace
@@ -35,8 +35,8 @@ void AbstractSettingItem::buildRowLayout(QWidget *editor)
     titleLabel = new QLabel(this);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setText(description.title);
-    titleLabel->setMinimumHeight(kTitleMinHeight);
-    titleLabel->setMaximumHeight(kTitleMaxHeight);
+    titleLabel->setMinimumHeight(SettingRows::kTitleMinHeight);
+    titleLabel->setMaximumHeight(SettingRows::kTitleMaxHeight);
     texts->addWidget(titleLabel);
     if (!description.description.isEmpty()) {
         descriptionLabel = new QLabel(this);

@@ -8,7 +8,6 @@
 
 namespace {
 
-const char kSwitchPrefix[] = "chkSwitch_";
 // This switch mirrors the status model's anti-static flag, not a diagnosis field.
 const char kAntiStaticId[] = "sw_anti-static";
 
@@ -20,7 +19,7 @@ JsonUiSwitch::JsonUiSwitch(const InterfaceElement &source, QWidget *parent)
     setupSingleRowCard();
     checkBox = new QCheckBox(this);
     checkBox->setCursor(Qt::PointingHandCursor);
-    checkBox->setObjectName(QLatin1String(kSwitchPrefix) + element.id);
+    checkBox->setObjectName(QLatin1String(CardSupport::kSwitchPrefix) + element.id);
     addHeaderWidget(checkBox);
     connect(checkBox, &QCheckBox::clicked, this, &JsonUiSwitch::onCheckBoxClicked);
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kWidth = 228;
 constexpr int kHeight = 28;
-constexpr int kIconSize = 16;
+constexpr int kGroupIconSize = 16;
 constexpr int kButtonSize = 20;
 // The line edit reports the end of editing more than once (Enter, then the focus loss it
 // causes); the commit waits for the reports to settle.
@@ -85,7 +85,7 @@ struct MaterialItemWidget::Form
 
         label_icon = new QLabel(widget);
         label_icon->setObjectName(QStringLiteral("label_icon"));
-        label_icon->setFixedSize(kIconSize, kIconSize);
+        label_icon->setFixedSize(kGroupIconSize, kGroupIconSize);
         horizontalLayout->addWidget(label_icon);
 
         lineEdit = new QLineEdit(widget);

@@ -12,6 +12,14 @@ namespace CardSupport {
 // report older than the command cannot flip it back.
 constexpr int kPendingMs = 1500;
 
+// Object name prefixes of card parts, completed with the element id: the style sheet and the
+// pages find the parts by them.
+inline constexpr char kSwitchPrefix[] = "chkSwitch_";
+inline constexpr char kTitlePrefix[] = "label_title_";
+inline constexpr char kMinPrefix[] = "lbl_slider_min";
+inline constexpr char kValuePrefix[] = "lbl_slider_value";
+inline constexpr char kMaxPrefix[] = "lbl_slider_max";
+
 // Indicator lights of the state boxes.
 constexpr int kLightSize = 12;
 extern const char kBlueLightStyle[];
