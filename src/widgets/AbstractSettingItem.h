@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/SettingDescription.h"
+#include "SettingDescription.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include <widgets/CusComboBox.h>
+#include "CusComboBox.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include <widgets/DrawerDialogBase.h>
+#include "DrawerDialogBase.h"
 
 #include <QEasingCurve>
 #include <QKeyEvent>
