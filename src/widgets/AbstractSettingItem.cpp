@@ -1,8 +1,7 @@
 #include "AbstractSettingItem.h"
 
+#include "MachineValueSource.h"
 #include "internal/SettingRows.h"
-
-#include <machine/CNCStateManager.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +56,7 @@ void AbstractSettingItem::buildRowLayout(QWidget *editor)
 
 QString AbstractSettingItem::configuredValue() const
 {
-    return CNCStateManager::instance().configValue(description.key,
-                                                   description.defaultValue.toString());
+    const QString fallback = description.defaultValue.toString();
+    const MachineValueSource *machine = MachineValueSource::installed();
+    return machine ? machine->configValue(description.key, fallback) : fallback;
 }

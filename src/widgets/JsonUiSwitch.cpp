@@ -1,14 +1,13 @@
 #include "JsonUiSwitch.h"
 
+#include "MachineValueSource.h"
 #include "internal/CardSupport.h"
-
-#include <machine/CNCStateManager.h>
 
 #include <QCheckBox>
 
 namespace {
 
-// This switch mirrors the status model's anti-static flag, not a diagnosis field.
+// This switch mirrors the machine's anti-static flag, not a diagnosis field.
 const char kAntiStaticId[] = "sw_anti-static";
 
 } // namespace
@@ -44,7 +43,8 @@ void JsonUiSwitch::updateFromStatus(const JsonStatusMap &status)
     if (bPending)
         return;
     if (element.id == QLatin1String(kAntiStaticId)) {
-        showState(CNCStateManager::instance().machineStatus().antiStaticAuto);
+        const MachineValueSource *machine = MachineValueSource::installed();
+        showState(machine && machine->antiStaticAuto());
         return;
     }
     const QVariant value = readValue(status);

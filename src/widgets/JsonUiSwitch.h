@@ -6,7 +6,8 @@ class QCheckBox;
 
 // Diagnosis card with an on/off switch: a click sends the element's on or off command, reports
 // move the switch except during the pending window after a click. The card "sw_anti-static"
-// follows the machine status model instead of the report. GUI thread only.
+// follows the installed MachineValueSource instead of the report (off without one). GUI thread
+// only.
 class JsonUiSwitch : public AbstractJsonWidget
 {
     Q_OBJECT

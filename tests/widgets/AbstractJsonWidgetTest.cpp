@@ -12,7 +12,7 @@
 #include <widgets/JsonUiSwitch.h>
 #include <widgets/NoWheelSlider.h>
 
-#include <machine/CNCStateManager.h>
+#include "WidgetsTestSupport.h"
 
 #include <support/QtPrinters.h>
 #include <support/TestData.h>
@@ -582,23 +582,36 @@ TEST(JsonUiSwitch, SecondClickOpensAFullPendingWindowAgain)
 
 TEST(JsonUiSwitch, AntiStaticSwitchFollowsTheStatusModel)
 {
+    widgetstest::FakeMachineValues machine;
     JsonUiSwitch card(element("sw_anti-static"));
     QSignalSpy clicked(&card, &AbstractJsonWidget::switchClicked);
     auto *box = card.findChild<QCheckBox *>();
-    CNCStateManager &manager = CNCStateManager::instance();
 
-    manager.onStatusPacket(QByteArrayLiteral("<Idle|S:0,0,100,0,25,0,0,0,0,1>"));
-    ASSERT_TRUE(manager.machineStatus().antiStaticAuto) << "status model did not take the report";
-    // The diagnosis field says off; the status model wins.
+    machine.antiStatic = true;
+    // The diagnosis field says off; the machine's flag wins.
     card.updateFromStatus(report({{"esd", "0"}}));
     EXPECT_TRUE(box->isChecked());
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_TRUE(clicked.at(0).at(0).toBool());
 
-    manager.onStatusPacket(QByteArrayLiteral("<Idle|S:0,0,100,0,25,0,0,0,0,0>"));
+    machine.antiStatic = false;
     card.updateFromStatus(report({{"esd", "1"}}));
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(clicked.count(), 2);
+}
+
+TEST(JsonUiSwitch, AntiStaticSwitchIsOffWithoutAMachineSource)
+{
+    ASSERT_EQ(MachineValueSource::installed(), nullptr);
+    JsonUiSwitch card(element("sw_anti-static"));
+    QSignalSpy clicked(&card, &AbstractJsonWidget::switchClicked);
+    auto *box = card.findChild<QCheckBox *>();
+    box->setChecked(true);
+
+    card.updateFromStatus(report({{"esd", "1"}}));
+    EXPECT_FALSE(box->isChecked());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_FALSE(clicked.at(0).at(0).toBool());
 }
 
 TEST(JsonUiSwitch, RendersForReview)

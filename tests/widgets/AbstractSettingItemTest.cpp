@@ -12,7 +12,7 @@
 #include <widgets/SettingTitleItem.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
-#include <machine/CNCStateManager.h>
+#include "WidgetsTestSupport.h"
 
 #include <support/QtPrinters.h>
 #include <support/TestData.h>
@@ -92,10 +92,21 @@ SettingDescription unconfigured(int type, const QVariant &defaultValue,
     return d;
 }
 
-bool loadFixtureConfiguration()
+// Gives `machine` the fixture controller configuration ("key = value" lines, '#' comments).
+bool loadFixtureConfiguration(widgetstest::FakeMachineValues &machine)
 {
-    return CNCStateManager::instance().loadConfigFile(
-        fixturePath(QStringLiteral("controller_config.txt")));
+    QFile file(fixturePath(QStringLiteral("controller_config.txt")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString entry = line.trimmed();
+        const int equals = entry.indexOf(QLatin1Char('='));
+        if (entry.startsWith(QLatin1Char('#')) || equals < 0)
+            continue;
+        machine.config.insert(entry.left(equals).trimmed(), entry.mid(equals + 1).trimmed());
+    }
+    return !machine.config.isEmpty();
 }
 
 void sendKey(QWidget *target, int key, const QString &text = QString())
@@ -350,7 +361,8 @@ TEST(SettingBoolItem, TickingReportsTrueAndFalse)
 
 TEST(SettingBoolItem, ConfiguredValueWinsOverTheDefault)
 {
-    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
+    widgetstest::FakeMachineValues machine;
+    ASSERT_TRUE(loadFixtureConfiguration(machine)) << "fixture configuration missing";
     SettingBoolItem row(setting("safety.door_check")); // default false, configured TRUE
     row.loadValue();
     EXPECT_TRUE(row.findChild<QCheckBox *>()->isChecked());
@@ -443,7 +455,8 @@ TEST(SettingNumericItem, ArrowStepReportsAtOnce)
 
 TEST(SettingNumericItem, ConfiguredValueWinsOverTheDefault)
 {
-    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
+    widgetstest::FakeMachineValues machine;
+    ASSERT_TRUE(loadFixtureConfiguration(machine)) << "fixture configuration missing";
     SettingNumericItem row(setting("motion.backlash")); // default 0.5, configured 12.5
     QSignalSpy changed(&row, &AbstractSettingItem::valueChanged);
     row.loadValue();
@@ -495,7 +508,8 @@ TEST(SettingOptionsItem, ChoosingReportsTheItemText)
 
 TEST(SettingOptionsItem, ConfiguredValueWinsOverTheDefault)
 {
-    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
+    widgetstest::FakeMachineValues machine;
+    ASSERT_TRUE(loadFixtureConfiguration(machine)) << "fixture configuration missing";
     SettingOptionsItem row(setting("probe.mode")); // default Slow, configured Fast
     row.loadValue();
     EXPECT_EQ(row.currentValueText(), QStringLiteral("Fast"));
@@ -646,7 +660,8 @@ TEST(SettingStringItem, RestoreRowKeepsItsLabelAndReportsEveryEntry)
 
 TEST(SettingStringItem, ConfiguredValueWinsOverTheDefault)
 {
-    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
+    widgetstest::FakeMachineValues machine;
+    ASSERT_TRUE(loadFixtureConfiguration(machine)) << "fixture configuration missing";
     SettingDescription d = setting("wifi.machine_name");
     d.defaultValue = QStringLiteral("Unnamed");
     SettingStringItem row(d);
@@ -654,9 +669,26 @@ TEST(SettingStringItem, ConfiguredValueWinsOverTheDefault)
     EXPECT_EQ(buttonOf(&row)->text(), QStringLiteral("Bench Q7"));
 }
 
+// Until the program installs the machine's values, every row shows its default.
+TEST(AbstractSettingItem, RowsShowTheirDefaultWithoutAMachineSource)
+{
+    ASSERT_EQ(MachineValueSource::installed(), nullptr);
+    SettingNumericItem numeric(setting("motion.backlash"));
+    numeric.loadValue();
+    EXPECT_EQ(numeric.currentValueText(), QStringLiteral("0.50"));
+    SettingOptionsItem options(setting("probe.mode"));
+    options.loadValue();
+    EXPECT_EQ(options.currentValueText(), QStringLiteral("Slow"));
+    SettingBoolItem flag(setting("safety.door_check"));
+    flag.findChild<QCheckBox *>()->setChecked(true);
+    flag.loadValue();
+    EXPECT_EQ(flag.currentValueText(), QStringLiteral("false"));
+}
+
 TEST(AbstractSettingItem, ParameterPageRendersForReview)
 {
-    EXPECT_TRUE(loadFixtureConfiguration());
+    widgetstest::FakeMachineValues machine;
+    EXPECT_TRUE(loadFixtureConfiguration(machine));
     QWidget page;
     page.setObjectName(QStringLiteral("widget_ControlParameterSettings"));
     QFile style(QStringLiteral(":/whiteStyle.qss"));
