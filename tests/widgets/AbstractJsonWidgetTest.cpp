@@ -110,12 +110,6 @@ JsonStatusMap report(std::initializer_list<std::pair<const char *, const char *>
     return map;
 }
 
-void savePng(QWidget *widget, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    EXPECT_TRUE(widget->grab().toImage().save(path)) << path.toStdString();
-}
-
 // Puts a card into a shown window styled like the diagnosis page (when the style sheet is
 // compiled in), so clicks reach it and renders look like the program.
 struct CardHost
@@ -614,14 +608,6 @@ TEST(JsonUiSwitch, AntiStaticSwitchIsOffWithoutAMachineSource)
     EXPECT_FALSE(clicked.at(0).at(0).toBool());
 }
 
-TEST(JsonUiSwitch, RendersForReview)
-{
-    auto *card = new JsonUiSwitch(element("sw_light"));
-    CardHost host(card);
-    card->updateFromStatus(report({{"light", "1"}}));
-    savePng(card, QStringLiteral("JsonUiSwitch.png"));
-}
-
 // ---------------------------------------------------------------------------------------------
 // State boxes
 
@@ -721,22 +707,6 @@ TEST(JsonUiStateBox2, FloatFieldKeepsItsDecimalText)
     for (QLabel *label : card.findChildren<QLabel *>())
         shown = shown || label->text() == QStringLiteral("30.4 rpm");
     EXPECT_TRUE(shown);
-}
-
-TEST(JsonUiStateBox, RendersForReview)
-{
-    auto *card = new JsonUiStateBox(element("st_door"));
-    CardHost host(card);
-    card->updateFromStatus(report({{"door", "0,1"}}));
-    savePng(card, QStringLiteral("JsonUiStateBox.png"));
-}
-
-TEST(JsonUiStateBox2, RendersForReview)
-{
-    auto *card = new JsonUiStateBox2(element("st_spindle"));
-    CardHost host(card);
-    card->updateFromStatus(report({{"spindle", "1200"}}));
-    savePng(card, QStringLiteral("JsonUiStateBox2.png"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -946,14 +916,6 @@ TEST(JsonUiCompositeCard, WheelIsLeftForThePageAndTheValueStays)
     EXPECT_EQ(p.slider->value(), 50);
 }
 
-TEST(JsonUiCompositeCard, RendersForReview)
-{
-    auto *card = new JsonUiCompositeCard(element("sw_spindlefan"), element("sl_spindlefan"));
-    CardHost host(card, 480);
-    card->updateFromStatus(report({{"fan", "1,0,45"}, {"ready", "1"}}));
-    savePng(card, QStringLiteral("JsonUiCompositeCard.png"));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Stand-alone slider
 
@@ -1097,49 +1059,6 @@ TEST(JsonUiSlider, TitleIsShownOnceAsPlainText)
     EXPECT_EQ(shownTitles, 1);
     EXPECT_EQ(card->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(card->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
-}
-
-TEST(JsonUiSlider, RendersForReview)
-{
-    auto *card = new JsonUiSlider(element("sl_feed"));
-    CardHost host(card);
-    card->updateFromStatus(report({{"feed", "80"}, {"ready", "1"}}));
-    savePng(card, QStringLiteral("JsonUiSlider.png"));
-}
-
-TEST(AbstractJsonWidget, DiagnosisGridRendersForReview)
-{
-    QWidget page;
-    QFile style(QStringLiteral(":/whiteStyle.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        page.setStyleSheet(QString::fromUtf8(style.readAll()));
-    auto *grid = new QGridLayout(&page);
-    grid->setSpacing(24);
-    QList<AbstractJsonWidget *> cards{
-        new JsonUiSwitch(element("sw_light"), &page),
-        new JsonUiSwitch(element("sw_anti-static"), &page),
-        new JsonUiStateBox(element("st_door"), &page),
-        new JsonUiStateBox2(element("st_spindle"), &page),
-        new JsonUiCompositeCard(element("sw_spindlefan"), element("sl_spindlefan"), &page)};
-    int row = 0;
-    int column = 0;
-    for (AbstractJsonWidget *card : cards) {
-        if (column + card->columnSpan() > 2) {
-            ++row;
-            column = 0;
-        }
-        grid->addWidget(card, row, column, 1, card->columnSpan());
-        column += card->columnSpan();
-        card->updateFromStatus(report({{"light", "1"},
-                                       {"door", "0,1"},
-                                       {"spindle", "12000"},
-                                       {"fan", "1,0,45"},
-                                       {"ready", "1"}}));
-    }
-    page.resize(760, 340);
-    page.show();
-    QApplication::processEvents();
-    savePng(&page, QStringLiteral("AbstractJsonWidget.png"));
 }
 
 } // namespace

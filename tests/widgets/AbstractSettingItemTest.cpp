@@ -685,49 +685,4 @@ TEST(AbstractSettingItem, RowsShowTheirDefaultWithoutAMachineSource)
     EXPECT_EQ(flag.currentValueText(), QStringLiteral("false"));
 }
 
-TEST(AbstractSettingItem, ParameterPageRendersForReview)
-{
-    widgetstest::FakeMachineValues machine;
-    EXPECT_TRUE(loadFixtureConfiguration(machine));
-    QWidget page;
-    page.setObjectName(QStringLiteral("widget_ControlParameterSettings"));
-    QFile style(QStringLiteral(":/whiteStyle.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        page.setStyleSheet(QString::fromUtf8(style.readAll()));
-    auto *layout = new QVBoxLayout(&page);
-    for (const SettingDescription &d : fixtureSettings()) {
-        std::unique_ptr<AbstractSettingItem> row;
-        switch (d.type) {
-        case SettingDescription::Title:
-            row = std::make_unique<SettingTitleItem>(d);
-            break;
-        case SettingDescription::Numeric:
-            row = std::make_unique<SettingNumericItem>(d);
-            break;
-        case SettingDescription::Bool:
-            row = std::make_unique<SettingBoolItem>(d);
-            break;
-        case SettingDescription::String:
-            row = std::make_unique<SettingStringItem>(d);
-            break;
-        case SettingDescription::Options:
-            row = std::make_unique<SettingOptionsItem>(d);
-            break;
-        default:
-            continue;
-        }
-        row->loadValue();
-        row->setParent(&page);
-        layout->addWidget(row.release());
-        auto *line = new QLabel(&page);
-        line->setObjectName(QStringLiteral("label_line"));
-        line->setFixedHeight(1);
-        layout->addWidget(line);
-    }
-    page.resize(560, 420);
-    page.show();
-    QApplication::processEvents();
-    savePng(&page, QStringLiteral("AbstractSettingItem.png"));
-}
-
 } // namespace

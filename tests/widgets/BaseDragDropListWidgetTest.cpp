@@ -843,26 +843,3 @@ TEST(BaseDragItem, RealDragScenarios)
         }
     });
 }
-
-// Renders a card list and a drag item with its highlighted handle to BaseDragDropListWidget.png
-// and BaseDragItem.png beside the test program.
-TEST(BaseDragDropListWidget, RendersForReview)
-{
-    const QDir dir(QCoreApplication::applicationDirPath());
-    {
-        CardList cards;
-        cards.list.setCurrentRow(1);
-        QCoreApplication::processEvents();
-        const QString path = dir.absoluteFilePath(QStringLiteral("BaseDragDropListWidget.png"));
-        ASSERT_TRUE(cards.list.grab().toImage().save(path)) << path.toStdString();
-        std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-    }
-
-    ItemInList host;
-    host.moveCursorTo(QPoint(-50, -50));
-    host.moveCursorTo(QPoint(30, 8));
-    const QString itemPath = dir.absoluteFilePath(QStringLiteral("BaseDragItem.png"));
-    ASSERT_TRUE(host.item->grab().toImage().save(itemPath)) << itemPath.toStdString();
-    std::cout << "[          ] rendered " << itemPath.toStdString() << std::endl;
-    host.moveCursorTo(QPoint(-50, -50));
-}

@@ -18,14 +18,6 @@
 
 namespace {
 
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 void click(QWidget *target)
 {
     const QPoint pos = target->rect().center();
@@ -88,15 +80,6 @@ TEST(BaseMenuWdg, CloseButtonDoesNothingUntilConnected)
     QObject::connect(close, &QPushButton::clicked, &host, [&clicks] { ++clicks; });
     click(close);
     EXPECT_EQ(clicks, 1);
-}
-
-TEST(BaseMenuWdg, RendersForReview)
-{
-    BaseMenuWdg bar;
-    bar.setTitle(QStringLiteral("Move"));
-    bar.show();
-    QApplication::processEvents();
-    savePng(bar.grab().toImage(), QStringLiteral("BaseMenuWdg.png"));
 }
 
 } // namespace

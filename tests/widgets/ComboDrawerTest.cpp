@@ -503,31 +503,4 @@ TEST(DrawerDialogBase, HeightPropertyKeepsTheAnchor)
     }
 }
 
-// Renders a combo box with its open list and an unfolded drawer to combo_drawer.png in the
-// working directory for review.
-TEST(ComboDrawerRender, WritesReviewImage)
-{
-    ComboHost host({kShortText, kLongText, QStringLiteral("V-bit 60 degrees")}, 180);
-    host.box->setCurrentIndex(1);
-    host.box->showPopup();
-    QCoreApplication::processEvents();
-    const QImage boxImage = host.box->grab().toImage();
-    const QImage popupImage = popupOf(host.box)->grab().toImage();
-
-    DrawerHost drawerHost;
-    ASSERT_TRUE(drawerHost.openAt(QPoint(100, 100)));
-    const QImage drawerImage = drawerHost.drawer.grab().toImage();
-
-    QImage sheet(420, 260, QImage::Format_ARGB32);
-    sheet.fill(QColor(200, 205, 210));
-    QPainter painter(&sheet);
-    painter.drawImage(10, 10, boxImage);
-    painter.drawImage(10, 10 + boxImage.height() + 2, popupImage);
-    painter.drawImage(210, 10, drawerImage);
-    painter.end();
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("combo_drawer.png"));
-    ASSERT_TRUE(sheet.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 } // namespace

@@ -97,14 +97,6 @@ struct ClickRecorder
     ClickRecorder &operator=(const ClickRecorder &) = delete;
 };
 
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 TEST(CustomClickedLabels, BuildsThePictureAboveTheCaption)
 {
     CustomClickedLabels card;
@@ -415,31 +407,6 @@ TEST_F(CustomClickedLabelsAnimation, UnreadableFileLeavesThePictureAndKeepsUpdat
     card->setAnimation(broken, 118, 118);
     EXPECT_FALSE(card->updatesEnabled());
     card->setUpdatesEnabled(true);
-}
-
-TEST(CustomClickedLabels, RendersForReview)
-{
-    QWidget host;
-    host.setStyleSheet(QStringLiteral("QWidget { background: #FFFFFF; } "
-                                      "QLabel#probeCaption { color: #1D1F21; }"));
-    auto *layout = new QHBoxLayout(&host);
-    CustomClickedLabels *cards[2] = {new CustomClickedLabels(&host),
-                                     new CustomClickedLabels(&host)};
-    const char *captions[2] = {"Corner", "Centre"};
-    for (int i = 0; i < 2; ++i) {
-        cards[i]->setPictureBaseSize(118, 118);
-        cards[i]->setCaptionSize(118, 20);
-        cards[i]->setContent(i, QLatin1String(captions[i]), QStringLiteral("probePicture"),
-                             QStringLiteral("probeCaption"));
-        cards[i]->setPictureStyleSheet(
-            QStringLiteral("background: #1777FC; image: url(:/images/Basic/btnImportImg.svg);"));
-        layout->addWidget(cards[i]);
-    }
-    cards[1]->setPictureActive(false);
-    host.resize(280, 170);
-    host.show();
-    QApplication::processEvents();
-    savePng(host.grab().toImage(), QStringLiteral("CustomClickedLabels.png"));
 }
 
 } // namespace

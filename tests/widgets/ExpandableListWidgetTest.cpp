@@ -539,22 +539,3 @@ TEST(ExpandableListWidget, ClearedGroupsTakeNoMoreChildren)
     list.expandGroup(0, false);
     EXPECT_EQ(rows(list), (QStringList{QStringLiteral("Plastics"), QStringLiteral("  POM")}));
 }
-
-// Renders the library with one open group, a selected entry of the user's own and a group with
-// its add button, to ExpandableListWidget.png beside the test program.
-TEST(ExpandableListWidget, RendersForReview)
-{
-    Library lib;
-    ExpandableListWidget &list = *lib.list;
-    list.resize(260, 260);
-    clickRow(list, QStringLiteral("Aluminium"));
-    clickRow(list, QStringLiteral("My plate"));
-    QCoreApplication::processEvents();
-
-    const QImage image = list.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath(QStringLiteral("ExpandableListWidget.png"));
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}

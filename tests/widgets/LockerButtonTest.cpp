@@ -28,14 +28,6 @@ QImage resourceImage(const QString &path)
     return iconImage(QIcon(path));
 }
 
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 TEST(LockerButtonTest, ArrowImagesAreDistinctPictures)
 {
     LockerButton button; // registers the compiled-in images
@@ -109,18 +101,6 @@ TEST(LockerButtonTest, SettersFillTheInnerLabels)
     EXPECT_EQ(button.imageLabelWidget()->pixmap(Qt::ReturnByValue).toImage(), pixmap.toImage());
     EXPECT_EQ(button.textLabelWidget()->text(), QStringLiteral("Depth"));
     EXPECT_EQ(button.text(), QString()) << "the button's own text stays the page's";
-}
-
-TEST(LockerButtonTest, RendersForReview)
-{
-    LockerButton button;
-    button.setText(QStringLiteral("Tabs"));
-    button.setMinimumHeight(32);
-    button.setStyleSheet(QStringLiteral("text-align : left;"));
-    button.resize(200, 32);
-    savePng(button.grab().toImage(), QStringLiteral("LockerButton.png"));
-    button.setFoldIcon(true);
-    savePng(button.grab().toImage(), QStringLiteral("LockerButton_open.png"));
 }
 
 } // namespace

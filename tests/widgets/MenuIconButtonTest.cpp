@@ -44,14 +44,6 @@ public:
     QMap<QObject *, int> counts;
 };
 
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 QLabel *imageLabel(const MenuIconButton &button)
 {
     return button.findChild<QLabel *>(QStringLiteral("lab_image"));
@@ -155,16 +147,6 @@ TEST(MenuIconButtonTest, StyleSheetRulesOnTheStateApplyAgain)
     EXPECT_EQ(textColour(), QColor(23, 119, 252));
     button.setState(QStringLiteral("idle"));
     EXPECT_EQ(textColour(), QColor(29, 31, 33));
-}
-
-TEST(MenuIconButtonTest, RendersForReview)
-{
-    MenuIconButton button;
-    button.setImage(QStringLiteral(":/images/MenuImage/MenuImage_Layers_hover.svg"));
-    button.setLabelText(QStringLiteral("Object"));
-    button.show();
-    QApplication::processEvents();
-    savePng(button.grab().toImage(), QStringLiteral("MenuIconButton.png"));
 }
 
 } // namespace

@@ -86,14 +86,6 @@ void settle(int ms)
     waitUntil([] { return false; }, ms);
 }
 
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 QImage iconImage(const QIcon &icon)
 {
     return icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -512,22 +504,6 @@ TEST_F(MenuListWidgetFixture, LetterShortcutsClickMoveRotateAndScale)
         EXPECT_EQ(spy.at(0).at(0).toInt(), c.id);
         EXPECT_EQ(checkedIds(), std::vector<int>{c.id});
     }
-}
-
-TEST_F(MenuListWidgetFixture, RendersForReview)
-{
-    menu->setStyleSheet(QStringLiteral(
-        "QToolButton[objectName^=\"MenuBtn_\"]{background:#FFFFFF;border:none;border-radius:8px;"
-        "color:#000;font-size:13px;padding-top:6px;}"
-        "QToolButton[objectName^=\"MenuBtn_\"]:checked{background:#E8F1FF;color:#1777FC;}"
-        "#scrollArea{border:none;}"));
-    QTest::mouseClick(tool(5), Qt::LeftButton);
-    menu->adjustToHeight(1000);
-    layOut();
-    savePng(menu->grab().toImage(), QStringLiteral("MenuListWidget.png"));
-    menu->adjustToHeight(360);
-    layOut();
-    savePng(menu->grab().toImage(), QStringLiteral("MenuListWidget_scrolling.png"));
 }
 
 } // namespace

@@ -32,14 +32,6 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 QPushButton *closeButton(const MenuTitleWdg &bar)
 {
     return bar.findChild<QPushButton *>(QStringLiteral("btnImgCloseWindow"));
@@ -169,19 +161,6 @@ TEST(MenuTitleWdgTest, HostsInsertIntoTheTitleRow)
     EXPECT_EQ(bar.titleLayout()->indexOf(extra), 1);
     EXPECT_LT(extra->x(), closeButton(bar)->x());
     EXPECT_EQ(bar.height(), 48);
-}
-
-TEST(MenuTitleWdgTest, RendersForReview)
-{
-    MenuTitleWdg bar;
-    bar.setTitle(QStringLiteral("Move"));
-    bar.setContentsMargins(16, 12, 16, 0);
-    bar.setStyleSheet(QStringLiteral(
-        "#lab_MenuTitle{color:#000;font-size:13px;font-weight:600;}"
-        "#btnImgCloseWindow{border:none;image:url(:/images/Basic/btnClose.svg);}"));
-    bar.show();
-    QApplication::processEvents();
-    savePng(bar.grab().toImage(), QStringLiteral("MenuTitleWdg.png"));
 }
 
 } // namespace

@@ -32,14 +32,6 @@ const QString kLong = QStringLiteral(
     "The machine lost its connection while uploading the program. Check the cable and the "
     "Wi-Fi signal, then start the upload again from the beginning of the file. ");
 
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -470,22 +462,6 @@ TEST(MessageDrawerTest, OpenFloatingEntriesGoWithTheDrawer)
         ASSERT_FALSE(entry.isNull());
     }
     EXPECT_TRUE(entry.isNull());
-}
-
-TEST(MessageDrawerTest, RendersForReview)
-{
-    MessageDrawer drawer;
-    drawer.resize(480, 400);
-    add(drawer, QStringLiteral("Spindle warmed up."));
-    add(drawer, kLong);
-    drawer.show();
-    QApplication::processEvents();
-    savePng(drawer.grab().toImage(), QStringLiteral("MessageDrawer.png"));
-
-    drawer.addMessage(kLong + QStringLiteral("\nSecond line of the report."), QPixmap(), true);
-    QWidget *entry = floatingEntries(drawer).at(0);
-    QApplication::processEvents();
-    savePng(entry->grab().toImage(), QStringLiteral("MessageDrawer_floating.png"));
 }
 
 } // namespace

@@ -89,14 +89,6 @@ std::string rectText(const QRect &r)
         .toStdString();
 }
 
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 // ---- toast ----
 
 struct PlacementCase
@@ -295,14 +287,6 @@ TEST(ToastNotificationTest, MessageIsShownAsPlainTextWithTypeIcon)
     }
 }
 
-TEST(ToastNotificationTest, RendersForReview)
-{
-    ToastGuard toast = makeToast(4, QStringLiteral("A new version 2.4.0 of the studio is ready."),
-                                 kHttps, QStringLiteral("Download now"));
-    toast->showToast();
-    savePng(toast->grab().toImage(), QStringLiteral("ToastNotification.png"));
-}
-
 // ---- notification box ----
 
 std::vector<MessageItem *> itemsTopDown(MessageDrawerBox &box)
@@ -449,21 +433,6 @@ TEST(MessageDrawerBoxTest, LongMessageElidesUntilExpandedByLeftDoubleClick)
     EXPECT_FALSE(item->isExpanded());
     EXPECT_EQ(item->minimumHeight(), 120);
     EXPECT_EQ(item->maximumHeight(), 120);
-}
-
-TEST(MessageDrawerBoxTest, RendersForReview)
-{
-    MessageDrawerBox box;
-    box.addMessage(4, QStringLiteral("new version :"), QStringLiteral("Studio 2.4.0 is ready."),
-                   kHttps, QString());
-    box.addMessage(3, QStringLiteral("new version :"),
-                   QStringLiteral("Firmware 1.8 fixes the spindle warm-up. ").repeated(6),
-                   kFirmware, QStringLiteral("Update firmware"));
-    box.addMessage(0, QStringLiteral("<b>x</b>"), QStringLiteral("<a href=\"http://x\">y</a>"),
-                   QStringLiteral("http://plain.example"), QStringLiteral("not clickable"));
-    box.show();
-    QCoreApplication::processEvents();
-    savePng(box.grab().toImage(), QStringLiteral("MessageDrawerBox.png"));
 }
 
 } // namespace

@@ -259,22 +259,6 @@ TEST(SimpleRenameEdit, LongNameIsElidedButKeptInFull)
     EXPECT_EQ(finished.at(0).at(1).toString(), name);
 }
 
-TEST(SimpleRenameEdit, RendersForReview)
-{
-    QWidget panel;
-    auto *layout = new QVBoxLayout(&panel);
-    auto *shown = new SimpleRenameEdit(QStringLiteral("Top copper isolation"), &panel);
-    auto *editing = new SimpleRenameEdit(QStringLiteral("Drill holes 0.8 mm"), &panel);
-    layout->addWidget(shown);
-    layout->addWidget(editing);
-    panel.resize(220, 80);
-    panel.show();
-    editing->startEditing();
-    QApplication::processEvents();
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("SimpleRenameEdit.png"));
-    EXPECT_TRUE(panel.grab().toImage().save(path));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Starting an edit from a list row
 

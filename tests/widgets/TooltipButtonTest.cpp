@@ -178,24 +178,6 @@ TEST(TooltipButton, BadgeColourIsUsedForTheDisc)
     EXPECT_FALSE(colourBox(image, blue).isNull());
 }
 
-TEST(TooltipButton, RendersForReview)
-{
-    QWidget panel;
-    auto *layout = new QHBoxLayout(&panel);
-    auto *dot = new TooltipButton(QStringLiteral("Firmware log"), &panel);
-    dot->setBadgeVisible(true);
-    auto *count = new TooltipButton(QStringLiteral("Messages"), &panel);
-    count->setBadgeCount(7);
-    auto *many = new TooltipButton(QStringLiteral("Alerts"), &panel);
-    many->setBadgeCount(250);
-    for (auto *b : {dot, count, many}) {
-        b->setMinimumSize(110, 40);
-        layout->addWidget(b);
-    }
-    panel.resize(380, 60);
-    savePng(panel.grab().toImage(), QStringLiteral("TooltipButton.png"));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Eliding label
 
@@ -256,19 +238,6 @@ TEST(TooltipLabel, ShrinksInsideALayoutAndShowsMarkupLiterally)
     EXPECT_TRUE(label->text().endsWith(kEllipsis));
     EXPECT_TRUE(label->text().startsWith(QStringLiteral("<b>")));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
-}
-
-TEST(TooltipLabel, RendersForReview)
-{
-    QWidget panel;
-    auto *layout = new QVBoxLayout(&panel);
-    layout->addWidget(new TooltipLabel(QStringLiteral("Short name"), &panel));
-    layout->addWidget(
-        new TooltipLabel(QStringLiteral("A very long operation name that cannot fit"), &panel));
-    panel.resize(150, 60);
-    panel.show();
-    QApplication::processEvents();
-    savePng(panel.grab().toImage(), QStringLiteral("TooltipLabel.png"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -343,12 +312,6 @@ TEST(InfoTooltipIcon, HoverShowsBubbleRightOfIconAndReusesIt)
     EXPECT_EQ(bubblesOf(&host.window), QList<BubbleTooltipWidget *>{bubble});
     EXPECT_TRUE(bubble->isVisible());
     EXPECT_EQ(host.icon->cursor().shape(), Qt::PointingHandCursor);
-}
-
-TEST(InfoTooltipIcon, RendersForReview)
-{
-    IconHost host{QStringLiteral("Explains the card")};
-    savePng(host.window.grab().toImage(), QStringLiteral("InfoTooltipIcon.png"));
 }
 
 TEST(InfoTooltipIcon, HidingTheIconHidesTheBubble)

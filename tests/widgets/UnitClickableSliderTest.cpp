@@ -277,18 +277,4 @@ TEST(UnitClickableSlider, KeyboardKeepsTheStandardSignals)
     EXPECT_TRUE(spy.user.empty());
 }
 
-TEST(UnitClickableSlider, RendersForReview)
-{
-    Horizontal h(300, 3000);
-    h.slider->setObjectName(QStringLiteral("horizontalSliderGamma"));
-    pressAt(h.slider, QPoint(200, 15));
-    releaseAt(h.slider, QPoint(200, 15));
-    const QImage image = h.slider->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString path =
-        QDir::current().absoluteFilePath(QStringLiteral("UnitClickableSlider.png"));
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 } // namespace

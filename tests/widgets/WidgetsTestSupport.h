@@ -1,13 +1,32 @@
 #pragma once
 
-// Helpers shared by several widget tests.
+// Helpers shared by several widget tests: a stand-in for the machine's values, synthetic input
+// the way a user gives it, the card fixtures and a translator that shows the contexts used.
 
 #include <widgets/MachineValueSource.h>
 
+#include <support/TestData.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
 #include <QMap>
+#include <QMouseEvent>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTranslator>
+#include <QWheelEvent>
+#include <QWidget>
 
 namespace widgetstest {
+
+// Where an elided text ends.
+inline const QChar kEllipsis(0x2026);
 
 // Machine values the test sets, installed as the kit's MachineValueSource while it lives; the
 // source installed before comes back afterwards.
@@ -34,5 +53,92 @@ public:
 private:
     MachineValueSource *m_previous;
 };
+
+// Answers every lookup with "<context>|<source>", so a test sees which context a text used.
+class ContextTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(sourceText);
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// Path of a file of the diagnosis card and setting row fixtures.
+inline QString cardsFixturePath(const QString &name)
+{
+    return QDir::cleanPath(
+        fenrik::test::testDataPath(QStringLiteral("../widgets/data/cards/") + name));
+}
+
+inline void sendKey(QWidget *target, int key, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// Types digits, letters, '-' and '.' key by key.
+inline void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar ch : text) {
+        int key = Qt::Key_unknown;
+        if (ch.isDigit())
+            key = Qt::Key_0 + ch.digitValue();
+        else if (ch == QLatin1Char('-'))
+            key = Qt::Key_Minus;
+        else if (ch == QLatin1Char('.'))
+            key = Qt::Key_Period;
+        else if (ch.isLetter())
+            key = Qt::Key_A + (ch.toUpper().unicode() - 'A');
+        sendKey(target, key, QString(ch));
+    }
+}
+
+// Returns whether the target accepted the event.
+inline bool sendWheel(QWidget *target, int angleDelta)
+{
+    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent wheel(pos, QPointF(target->mapToGlobal(pos.toPoint())), QPoint(),
+                      QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QCoreApplication::sendEvent(target, &wheel);
+    return wheel.isAccepted();
+}
+
+inline void sendEnter(QWidget *target)
+{
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(target, &enter);
+}
+
+inline void sendLeave(QWidget *target)
+{
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(target, &leave);
+}
+
+// Clicks a check box on its indicator, as the user does.
+inline void clickCheckBox(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QPoint pos =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, box->mapToGlobal(pos), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, box->mapToGlobal(pos), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &release);
+}
+
+// An icon drawn at `side` x `side` pixels, for comparing pictures.
+inline QImage iconImage(const QIcon &icon, int side)
+{
+    return icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 } // namespace widgetstest
