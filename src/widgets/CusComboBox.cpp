@@ -109,6 +109,11 @@ bool CusComboBox::isClickPopupEnabled() const
     return bClickPopup;
 }
 
+bool CusComboBox::isToolTipPending() const
+{
+    return toolTipTimer->isActive();
+}
+
 void CusComboBox::showPopup()
 {
     if (QAbstractItemView *itemView = view())

@@ -99,6 +99,11 @@ void DrawerDialogBase::setDrawerHeight(int height)
         move(ptAnchor);
 }
 
+bool DrawerDialogBase::isAnimating() const
+{
+    return animDrawer && animDrawer->state() == QAbstractAnimation::Running;
+}
+
 void DrawerDialogBase::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -83,7 +83,7 @@ void JsonUiCompositeCard::onCheckBoxClicked(bool checked)
 {
     slider->setEnabled(checked);
     valueLabel->setEnabled(checked);
-    CardSupport::armPending(this, bSwitchPending, nSwitchSerial);
+    nSwitchPendingUntilMs = CardSupport::pendingWindowEnd();
     emit sendCommand(checked ? element.cmdOn : element.cmdOff);
 }
 
@@ -91,7 +91,7 @@ void JsonUiCompositeCard::onSliderReleased()
 {
     if (!checkBox->isChecked())
         return;
-    CardSupport::armPending(this, bSliderPending, nSliderSerial);
+    nSliderPendingUntilMs = CardSupport::pendingWindowEnd();
     int value = slider->value();
     if (element.id == QLatin1String(kSpindleFanId) || element.id == QLatin1String(kPowerFanId))
         value = std::max(value, kMinFanValue);
@@ -105,7 +105,7 @@ void JsonUiCompositeCard::updateFromStatus(const JsonStatusMap &status)
     slider->setEnabled(!disabled);
     valueLabel->setEnabled(!disabled);
 
-    if (!bSwitchPending) {
+    if (!CardSupport::isPending(nSwitchPendingUntilMs)) {
         const QVariant on = readValue(status);
         if (on.isValid()) {
             const bool wasBlocked = checkBox->blockSignals(true);
@@ -116,7 +116,7 @@ void JsonUiCompositeCard::updateFromStatus(const JsonStatusMap &status)
         }
     }
 
-    if (!slider->isSliderDown() && !bSliderPending) {
+    if (!slider->isSliderDown() && !CardSupport::isPending(nSliderPendingUntilMs)) {
         const QVariant value = readStatusValue(status, sliderElement.valueKey,
                                                sliderElement.valueIndex, sliderElement.valueType);
         if (value.isValid()) {

@@ -88,7 +88,7 @@ void JsonUiSlider::onSliderReleased()
 {
     if (enableSwitch && !enableSwitch->currentValue().toBool())
         return;
-    CardSupport::armPending(this, bPending, nPendingSerial);
+    nPendingUntilMs = CardSupport::pendingWindowEnd();
     int value = slider->value();
     // Without a default value there is no lower limit (a negative range stays usable).
     if (element.defaultValue.isValid())
@@ -99,7 +99,7 @@ void JsonUiSlider::onSliderReleased()
 void JsonUiSlider::updateFromStatus(const JsonStatusMap &status)
 {
     setEnabled(!isDisabledByStatus(status));
-    if (slider->isSliderDown() || bPending)
+    if (slider->isSliderDown() || CardSupport::isPending(nPendingUntilMs))
         return;
     const QVariant value = readValue(status);
     if (!value.isValid())

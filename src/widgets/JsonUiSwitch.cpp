@@ -33,14 +33,14 @@ QVariant JsonUiSwitch::currentValue() const
 void JsonUiSwitch::onCheckBoxClicked(bool checked)
 {
     emit switchClicked(checked);
-    CardSupport::armPending(this, bPending, nPendingSerial);
+    nPendingUntilMs = CardSupport::pendingWindowEnd();
     emit sendCommand(checked ? element.cmdOn : element.cmdOff);
 }
 
 void JsonUiSwitch::updateFromStatus(const JsonStatusMap &status)
 {
     checkBox->setEnabled(!isDisabledByStatus(status));
-    if (bPending)
+    if (CardSupport::isPending(nPendingUntilMs))
         return;
     if (element.id == QLatin1String(kAntiStaticId)) {
         const MachineValueSource *machine = MachineValueSource::installed();

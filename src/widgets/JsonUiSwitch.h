@@ -25,6 +25,6 @@ private:
     void showState(bool checked);
 
     QCheckBox *checkBox = nullptr;
-    bool bPending = false;
-    quint64 nPendingSerial = 0;
+    // End of the pending window after the latest click, on the WidgetClock.
+    qint64 nPendingUntilMs = 0;
 };

@@ -253,11 +253,14 @@ void MenuListWidget::setupMenu()
     ui->pushButton_Up->hide();
     ui->pushButton_Down->hide();
 
+    // Named so that tests can follow the held scrolling tick by tick.
     m_pUpTimer = new QTimer(this);
+    m_pUpTimer->setObjectName(QStringLiteral("MenuListWidgetUpTimer"));
     m_pUpTimer->setInterval(kScrollIntervalMs);
     m_pUpTimer->setSingleShot(false);
     connect(m_pUpTimer, &QTimer::timeout, this, [this] { scrollBy(-kHeldScrollStep); });
     m_pDownTimer = new QTimer(this);
+    m_pDownTimer->setObjectName(QStringLiteral("MenuListWidgetDownTimer"));
     m_pDownTimer->setInterval(kScrollIntervalMs);
     m_pDownTimer->setSingleShot(false);
     connect(m_pDownTimer, &QTimer::timeout, this, [this] { scrollBy(kHeldScrollStep); });
