@@ -317,6 +317,12 @@ void runWithRealDrags(const char *testName, const std::function<void()> &scenari
     for (const char *scale : {"1", "2"}) {
         SCOPED_TRACE(std::string("QT_SCALE_FACTOR=") + scale);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The child runs just this test: a shard, repeat or shuffle setting of this run would
+        // make it run none or run it again.
+        for (const QString &name : env.keys()) {
+            if (name.startsWith(QLatin1String("GTEST_")))
+                env.remove(name);
+        }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
         env.insert(QLatin1String(kChildMarker), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
@@ -588,6 +594,8 @@ void leavingOrDroppingForgetsTheLine()
             // Entering again must not bring back the old line before the next move.
             sendDrag(viewport, QEvent::DragEnter, cards.rect(1).center(), mime);
             lineAfterReentry = lineRows(cards.list);
+            // The list must not stay the drop target once it is gone.
+            sendDrag(viewport, QEvent::DragLeave, cards.rect(1).center(), mime);
         });
 
         ASSERT_TRUE(seen.started);

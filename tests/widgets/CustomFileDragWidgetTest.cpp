@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -254,6 +255,10 @@ TEST_F(CustomFileDragWidgetTest, DragEnterTakesOnlyUrls)
         EXPECT_EQ(event.isAccepted(), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(event.dropAction(), Qt::CopyAction);
+            // The accepting widget stays the application's drop target until the drag leaves;
+            // left as that, it would receive the next test's drag events after it is gone.
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(&area, &leave);
         }
     }
 }
