@@ -119,7 +119,12 @@ public:
         messages().clear();
         previous = qInstallMessageHandler(&LogCapture::handle);
     }
-    ~LogCapture() { qInstallMessageHandler(previous); }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        // Later tests of this program run with the default rules again.
+        QLoggingCategory::setFilterRules(QString());
+    }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
