@@ -52,16 +52,19 @@
 #include <widgets/UnitLineEdit.h>
 #include <widgets/UnitSpinBox.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCursor>
-#include <QGridLayout>
-#include <QListWidget>
 #include <QDir>
+#include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -864,6 +867,62 @@ std::unique_ptr<QWidget> makeUnitLineEditWithUnit()
     return edit;
 }
 
+// A picture for a direction label, in a folder of this run's own.
+QString radiusIconPath()
+{
+    static const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("unit_box_radius.svg"));
+    QFile icon(path);
+    if (!icon.exists() && icon.open(QIODevice::WriteOnly)) {
+        icon.write(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+            "<circle cx='8' cy='8' r='6' fill='none' stroke='#0078D7' stroke-width='1.5'/>"
+            "<line x1='8' y1='8' x2='14' y2='8' stroke='#0078D7' stroke-width='1.5'/></svg>");
+    }
+    return path;
+}
+
+// The number inputs in each of their looks: plain, with an axis letter or a picture, the "-"
+// placeholder, step buttons, the focused unit colour, integer and disabled.
+std::unique_ptr<QWidget> makeNumberInputs()
+{
+    auto *plain = new UnitDoubleSpinBox;
+    plain->setValue(12.5);
+    auto *axis = new UnitDoubleSpinBox;
+    axis->setDirectionText(QStringLiteral("X"));
+    axis->setValue(-3.25);
+    auto *empty = new UnitDoubleSpinBox;
+    empty->setValueText(QStringLiteral("-"));
+    auto *feed = new UnitDoubleSpinBox;
+    feed->setDecimals(0);
+    feed->setUnitText(QStringLiteral("mm/min"));
+    feed->setButtonsVisible(true);
+    feed->setValue(1200);
+    auto *radius = new UnitDoubleSpinBox;
+    radius->setDirectionIcon(radiusIconPath());
+    radius->setValue(4);
+    auto *focused = new UnitDoubleSpinBox;
+    focused->setObjectName(QStringLiteral("focused"));
+    focused->setUnitType(1);
+    focused->setValue(0.75);
+    auto *integer = new UnitSpinBox;
+    integer->setUnitText(QStringLiteral("%"));
+    integer->setValue(42);
+    auto *disabled = new UnitSpinBox;
+    disabled->setValue(3);
+    disabled->setEnabled(false);
+    return panelOf({plain, axis, empty, feed, radius, focused, integer, disabled}, QSize(240, 360));
+}
+
+QWidget *focusTheFocusedBox(QWidget *panel)
+{
+    QApplication::setActiveWindow(panel);
+    auto *box = panel->findChild<UnitDoubleSpinBox *>(QStringLiteral("focused"));
+    box->findChild<QAbstractSpinBox *>()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    return panel;
+}
+
 // The open list of the drop-down is a pop-up window of its own; it is what gets rendered.
 QWidget *openThePopup(QWidget *widget)
 {
@@ -910,6 +969,7 @@ const std::vector<ReviewState> &reviewStates()
         {"SimpleRenameEdit-editing", makeRenameEditsOneEditing, startEditing},
         {"TooltipButton-badges", makeTooltipButtonBadges, {}},
         {"TooltipLabel-short", makeShortTooltipLabel, {}},
+        {"UnitDoubleSpinBox-looks", makeNumberInputs, focusTheFocusedBox},
         {"UnitLineEdit-unit", makeUnitLineEditWithUnit, {}},
     };
     return states;
