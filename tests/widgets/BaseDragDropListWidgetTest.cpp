@@ -204,7 +204,7 @@ DragSeen watchDrag(QObject *source, const std::function<void()> &act,
     DragSeen seen;
     QTimer probe;
     probe.setSingleShot(true);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
         QDrag *drag = source->findChild<QDrag *>();
         if (!drag)
             return;

@@ -372,7 +372,8 @@ struct DrawerHost
     {
         owner.setGeometry(50, 50, 400, 300);
         owner.show();
-        QObject::connect(&drawer, &DrawerDialogBase::sigDrawerClosed, [this] { ++closedSignals; });
+        QObject::connect(&drawer, &DrawerDialogBase::sigDrawerClosed, &drawer,
+                         [this] { ++closedSignals; });
     }
     bool openAt(const QPoint &pos)
     {
@@ -416,7 +417,7 @@ TEST(DrawerDialogBase, CloseFoldsUpHidesAcceptsAndSignalsOnce)
     DrawerHost host;
     ASSERT_TRUE(host.openAt(QPoint(100, 100)));
     int finished = -1;
-    QObject::connect(&host.drawer, &QDialog::finished, [&](int r) { finished = r; });
+    QObject::connect(&host.drawer, &QDialog::finished, &host.drawer, [&](int r) { finished = r; });
 
     host.drawer.closeDrawer();
     EXPECT_TRUE(host.drawer.isVisible()) << "stays visible while folding";

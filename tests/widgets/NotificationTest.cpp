@@ -243,7 +243,7 @@ TEST(ToastNotificationTest, OnlyHttpsAndFirmwareLinksAreClickableAndTextsAreEsca
     for (const LinkCase &c : linkCases()) {
         ToastGuard toast = makeToast(4, QStringLiteral("msg"), c.link, c.linkText);
         std::vector<QString> emitted;
-        QObject::connect(toast.toast, &ToastNotification::linkClicked,
+        QObject::connect(toast.toast, &ToastNotification::linkClicked, toast.toast,
                          [&emitted](const QString &link) { emitted.push_back(link); });
         auto *label = toast->findChild<QLabel *>(QStringLiteral("ToastNotificationLinkLabel"));
         ASSERT_NE(label, nullptr);
@@ -368,7 +368,7 @@ TEST(MessageDrawerBoxTest, ItemLinksAreForwardedWithTheItemAndEscaped)
         MessageItem *item = itemsTopDown(box).at(0);
         std::vector<QString> emitted;
         MessageItem *from = nullptr;
-        QObject::connect(&box, &MessageDrawerBox::sigOneItemlinkClicked,
+        QObject::connect(&box, &MessageDrawerBox::sigOneItemlinkClicked, &box,
                          [&](MessageItem &itemSelf, const QString &link) {
                              from = &itemSelf;
                              emitted.push_back(link);
