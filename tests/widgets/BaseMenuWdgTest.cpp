@@ -3,31 +3,19 @@
 
 #include <widgets/BaseMenuWdg.h>
 
+#include <support/Gui.h>
+
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+using fenrik::test::click;
 
 namespace {
-
-void click(QWidget *target)
-{
-    const QPoint pos = target->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &release);
-}
 
 TEST(BaseMenuWdg, BuildsTheTitleBarForm)
 {

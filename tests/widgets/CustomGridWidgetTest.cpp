@@ -4,16 +4,13 @@
 #include <widgets/CustomGridWidget.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 

@@ -3,20 +3,22 @@
 
 #include <widgets/HoverButton.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
+
+using widgetstest::sendEnter;
+using widgetstest::sendLeave;
 
 namespace {
 
@@ -26,18 +28,6 @@ const QString kIconSheet = QStringLiteral(
 QWidget *overlayOf(HoverButton &button)
 {
     return button.findChild<QWidget *>(QStringLiteral("hoverWidget"));
-}
-
-void sendEnter(QWidget *target)
-{
-    QEvent event(QEvent::Enter);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-void sendLeave(QWidget *target)
-{
-    QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(target, &event);
 }
 
 struct Shown

@@ -3,33 +3,21 @@
 
 #include <widgets/LoadingSpinner.h>
 
+#include <support/Wait.h>
+
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <iostream>
+
+using fenrik::test::waitUntil;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 double angleDistance(double a, double b)
 {

@@ -2,8 +2,9 @@
 
 #include <widgets/LockerButton.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <QBoxLayout>
-#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -11,21 +12,19 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
 
 const QString kOpenArrow = QStringLiteral(":/images/btnUpFoldArrow.svg");
 const QString kClosedArrow = QStringLiteral(":/images/btnUpFoldRightArrow.svg");
 
-QImage iconImage(const QIcon &icon)
+QImage arrowImage(const QIcon &icon)
 {
-    return icon.pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
+    return widgetstest::iconImage(icon, 20);
 }
 
 QImage resourceImage(const QString &path)
 {
-    return iconImage(QIcon(path));
+    return arrowImage(QIcon(path));
 }
 
 TEST(LockerButtonTest, ArrowImagesAreDistinctPictures)
@@ -42,7 +41,7 @@ TEST(LockerButtonTest, NewButtonShowsClosedArrowAtTwentyPixels)
 {
     LockerButton button;
     EXPECT_EQ(button.iconSize(), QSize(20, 20));
-    EXPECT_EQ(iconImage(button.icon()), resourceImage(kClosedArrow));
+    EXPECT_EQ(arrowImage(button.icon()), resourceImage(kClosedArrow));
     EXPECT_TRUE(button.testAttribute(Qt::WA_TranslucentBackground));
 }
 
@@ -59,7 +58,7 @@ TEST(LockerButtonTest, FoldIconFollowsTheSectionState)
     int step = 0;
     for (const auto &s : steps) {
         button.setFoldIcon(s.unfolded);
-        EXPECT_EQ(iconImage(button.icon()), resourceImage(s.arrow)) << "step " << step;
+        EXPECT_EQ(arrowImage(button.icon()), resourceImage(s.arrow)) << "step " << step;
         EXPECT_EQ(button.iconSize(), QSize(20, 20)) << "step " << step;
         ++step;
     }

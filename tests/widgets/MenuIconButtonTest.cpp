@@ -3,13 +3,13 @@
 
 #include <widgets/MenuIconButton.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <support/QtPrinters.h>
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QDir>
 #include <QEvent>
-#include <QImage>
 #include <QLabel>
 #include <QMap>
 #include <QPixmap>
@@ -17,19 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
-
-class ContextTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(sourceText);
-    }
-    bool isEmpty() const override { return false; }
-};
 
 // Counts style-change events per watched widget.
 class StyleChangeCounter : public QObject
@@ -90,7 +78,7 @@ TEST(MenuIconButtonTest, CaptionStartsTranslatedAndFollowsTheSetter)
         MenuIconButton button;
         EXPECT_EQ(button.labelText(), QStringLiteral("text"));
     }
-    ContextTranslator translator;
+    widgetstest::ContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
     MenuIconButton button;
     QCoreApplication::removeTranslator(&translator);

@@ -4,11 +4,13 @@
 
 #include <widgets/MessageDrawer.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -24,29 +26,13 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+using fenrik::test::flushDeletes;
 
 namespace {
 
 const QString kLong = QStringLiteral(
     "The machine lost its connection while uploading the program. Check the cable and the "
     "Wi-Fi signal, then start the upload again from the beginning of the file. ");
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-class ContextTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(sourceText);
-    }
-    bool isEmpty() const override { return false; }
-};
 
 // Catches what the link line would open, instead of starting a browser.
 class UrlCatcher : public QObject
@@ -424,7 +410,7 @@ TEST(MessageDrawerTest, FloatingSingleLongLinePreviewsTheWholeTextClipped)
 
 TEST(MessageDrawerTest, ToggleTextsAreTranslatedInTheDrawerContext)
 {
-    ContextTranslator translator;
+    widgetstest::ContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
     MessageDrawer drawer;
     drawer.addMessage(kLong.repeated(3), QPixmap(), true);

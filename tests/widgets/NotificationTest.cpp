@@ -3,14 +3,13 @@
 #include <widgets/ToastNotification.h>
 
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -21,8 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <vector>
+
+using fenrik::test::flushDeletes;
 
 namespace {
 
@@ -41,12 +41,6 @@ ToastGuard makeToast(int type, const QString &message, const QString &link = kHt
                      const QString &linkText = QString())
 {
     return ToastGuard{new ToastNotification(type, message, link, linkText)};
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 void doubleClick(QWidget *widget, Qt::MouseButton button)

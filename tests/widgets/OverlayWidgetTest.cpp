@@ -4,7 +4,6 @@
 #include <widgets/OverlayWidget.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
 
 namespace {
 

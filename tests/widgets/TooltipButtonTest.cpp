@@ -6,31 +6,29 @@
 #include <widgets/TooltipButton.h>
 #include <widgets/TooltipLabel.h>
 
+#include "StyleTestSupport.h"
+#include "WidgetsTestSupport.h"
+
+#include <support/Gui.h>
+#include <support/QtPrinters.h>
+
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-
-#include <support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
+using widgetstest::kEllipsis;
+using widgetstest::sendEnter;
+using widgetstest::sendLeave;
+using widgetstest::sendWheel;
+
 namespace {
-
-const QChar kEllipsis(0x2026);
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
-}
 
 // Bounding box of the pixels that are clearly `colour` (antialiased edges left out).
 QRect colourBox(const QImage &image, const QColor &colour)
@@ -63,29 +61,6 @@ int countColour(const QImage &image, const QRect &area, const QColor &colour)
         }
     }
     return n;
-}
-
-void sendEnter(QWidget *target)
-{
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(target, &enter);
-}
-
-void sendLeave(QWidget *target)
-{
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(target, &leave);
-}
-
-// Returns whether the target accepted the event.
-bool sendWheel(QWidget *target, int angleDelta)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(pos, QPointF(target->mapToGlobal(pos.toPoint())), QPoint(),
-                      QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                      false);
-    QCoreApplication::sendEvent(target, &wheel);
-    return wheel.isAccepted();
 }
 
 QList<BubbleTooltipWidget *> bubblesOf(QWidget *window)
@@ -251,9 +226,7 @@ struct IconHost
     explicit IconHost(const QString &text)
     {
         // The icon's image comes from the application style sheet, when it is compiled in.
-        QFile style(QStringLiteral(":/whiteStyle.qss"));
-        if (style.open(QIODevice::ReadOnly))
-            window.setStyleSheet(QString::fromUtf8(style.readAll()));
+        window.setStyleSheet(styletest::loadWhiteStyle());
         auto *layout = new QHBoxLayout(&window);
         layout->addWidget(new QLabel(QStringLiteral("Spindle fan"), &window));
         icon = new InfoTooltipIcon(text, &window);
@@ -375,7 +348,7 @@ TEST(BubbleTooltipWidget, PaintsDarkBodyWithArrowPointingLeft)
     BubbleTooltipWidget *bubble = bubblesOf(&host.window).value(0);
     ASSERT_NE(bubble, nullptr);
     const QImage image = bubble->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    savePng(image, QStringLiteral("BubbleTooltipWidget.png"));
+    fenrik::test::savePng(image, QStringLiteral("BubbleTooltipWidget.png"));
 
     const int h = image.height();
     const QColor dark(0x1D, 0x1F, 0x21);

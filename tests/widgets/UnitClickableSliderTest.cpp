@@ -3,16 +3,15 @@
 
 #include <widgets/UnitClickableSlider.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -52,26 +51,19 @@ private:
     std::vector<QMetaObject::Connection> connections;
 };
 
-void mouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-           Qt::MouseButtons held)
-{
-    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
-
 void pressAt(QWidget *target, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton)
 {
-    mouse(target, QEvent::MouseButtonPress, pos, button, button);
+    widgetstest::sendMouse(target, QEvent::MouseButtonPress, pos, button, button);
 }
 
 void moveTo(QWidget *target, const QPoint &pos, Qt::MouseButtons held)
 {
-    mouse(target, QEvent::MouseMove, pos, Qt::NoButton, held);
+    widgetstest::sendMouse(target, QEvent::MouseMove, pos, Qt::NoButton, held);
 }
 
 void releaseAt(QWidget *target, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton)
 {
-    mouse(target, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+    widgetstest::sendMouse(target, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
 }
 
 int thicknessOf(const QSlider &slider)

@@ -4,15 +4,12 @@
 #include <widgets/UnitLineEdit.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFontMetrics>
-#include <QImage>
 #include <QLabel>
 #include <QStyle>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 

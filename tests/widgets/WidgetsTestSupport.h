@@ -1,14 +1,17 @@
 #pragma once
 
-// Helpers shared by several widget tests: a stand-in for the machine's values, synthetic input
-// the way a user gives it, the card fixtures and a translator that shows the contexts used.
+// Helpers shared by several widget tests: stand-ins for the machine's values and for the clock,
+// synthetic input the way a user gives it, the card fixtures and a translator that shows the
+// contexts used.
 
 #include <widgets/MachineValueSource.h>
+#include <widgets/WidgetClock.h>
 
+#include <support/Gui.h>
 #include <support/TestData.h>
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
@@ -19,9 +22,15 @@
 #include <QString>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QTranslator>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace widgetstest {
 
@@ -52,6 +61,25 @@ public:
 
 private:
     MachineValueSource *m_previous;
+};
+
+// A clock the test steps by hand, installed as the WidgetClock while it lives; the steady
+// clock comes back afterwards. Install it before creating the widgets that read it.
+class FakeWidgetClock
+{
+public:
+    FakeWidgetClock()
+    {
+        WidgetClock::install([this] { return m_nowMs; });
+    }
+    ~FakeWidgetClock() { WidgetClock::install({}); }
+    FakeWidgetClock(const FakeWidgetClock &) = delete;
+    FakeWidgetClock &operator=(const FakeWidgetClock &) = delete;
+
+    void advance(qint64 ms) { m_nowMs += ms; }
+
+private:
+    qint64 m_nowMs = 0;
 };
 
 // Answers every lookup with "<context>|<source>", so a test sees which context a text used.
@@ -120,19 +148,46 @@ inline void sendLeave(QWidget *target)
     QCoreApplication::sendEvent(target, &leave);
 }
 
+// A mouse event of `button` at `pos` of `target`; `held` are the buttons down after it.
+inline void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+                      Qt::MouseButtons held)
+{
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
 // Clicks a check box on its indicator, as the user does.
 inline void clickCheckBox(QCheckBox *box)
 {
     QStyleOptionButton option;
     option.initFrom(box);
-    const QPoint pos =
-        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, box->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(box, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, box->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(box, &release);
+    fenrik::test::click(
+        box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+}
+
+// Runs `respond` on the modal `Dialog` from inside its event loop, once it is shown. The watch
+// gives up after a few seconds and fails the test, so a dialog that never opens does not hang
+// it; it ends early when `context` goes.
+template <typename Dialog>
+void whenDialogOpens(QObject *context, const std::function<void(Dialog *)> &respond)
+{
+    constexpr int kTickMs = 10;
+    constexpr int kGiveUpTicks = 500;
+    auto *timer = new QTimer(context);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, ticks, respond] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            if (++*ticks < kGiveUpTicks)
+                return;
+            ADD_FAILURE() << "no " << Dialog::staticMetaObject.className() << " opened";
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (dialog && dialog->isVisible())
+            respond(dialog);
+    });
+    timer->start(kTickMs);
 }
 
 // An icon drawn at `side` x `side` pixels, for comparing pictures.
