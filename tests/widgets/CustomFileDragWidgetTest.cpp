@@ -320,9 +320,17 @@ TEST_F(CustomFileDragWidgetTest, FilesChosenInTheDialogAreFilteredAndRemembered)
     Recorder recorder(area);
     const QString chosen = file(QStringLiteral("logo.svg"));
     widgetstest::whenDialogOpens<QFileDialog>(&area, [&](QFileDialog *dialog) {
+        // The dialog ignores a selection made while its file name field has the focus, which
+        // it may or may not have by now.
+        if (QWidget *focused = dialog->focusWidget())
+            focused->clearFocus();
         dialog->selectFile(chosen);
         // QFileDialog hides its override; the dialog's public slot reaches it.
         static_cast<QDialog *>(dialog)->accept();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog did not take " << chosen.toStdString();
+            dialog->reject();
+        }
     });
     press(&area, Qt::LeftButton);
     ASSERT_EQ(recorder.lists.size(), 1u);
