@@ -2,6 +2,7 @@
 
 #include "InfoTooltipIcon.h"
 #include "internal/CardSupport.h"
+#include "internal/JsonKeys.h"
 #include "internal/Resources.h"
 
 #include <QHBoxLayout>
@@ -12,9 +13,7 @@ namespace {
 
 const char kCardObjectName[] = "CardWidget";
 const char kIconPrefix[] = "icon_";
-const char kTitlePrefix[] = "label_title_";
-const char kBoolType[] = "bool";
-constexpr int kIconSize = 18;
+constexpr int kCardIconSize = 18;
 constexpr int kSingleRowHeight = 48;
 
 } // namespace
@@ -35,7 +34,7 @@ AbstractJsonWidget::AbstractJsonWidget(const InterfaceElement &source, QWidget *
     headerLayout->setSpacing(8);
 
     iconLabel = new QLabel(this);
-    iconLabel->setFixedSize(kIconSize, kIconSize);
+    iconLabel->setFixedSize(kCardIconSize, kCardIconSize);
     iconLabel->setObjectName(QLatin1String(kIconPrefix) + element.id);
     // An unknown or unsafe name leaves the place empty.
     iconLabel->setStyleSheet(CardSupport::iconStyleSheet(element.icon));
@@ -44,7 +43,7 @@ AbstractJsonWidget::AbstractJsonWidget(const InterfaceElement &source, QWidget *
     auto *titleLabel = new QLabel(this);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setText(element.title);
-    titleLabel->setObjectName(QLatin1String(kTitlePrefix) + element.id);
+    titleLabel->setObjectName(QLatin1String(CardSupport::kTitlePrefix) + element.id);
     titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titleLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     headerLayout->addWidget(titleLabel, 0, Qt::AlignVCenter);
@@ -81,7 +80,7 @@ bool AbstractJsonWidget::isDisabledByStatus(const JsonStatusMap &status) const
     if (element.disabledKey.isEmpty())
         return false;
     const bool field = readStatusValue(status, element.disabledKey, element.disabledIndex,
-                                       QLatin1String(kBoolType))
+                                       QLatin1String(JsonKeys::kValueTypeBool))
                            .toBool();
     return field != element.disabledNegated;
 }

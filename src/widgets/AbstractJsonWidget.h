@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/InterfaceElement.h"
+#include "InterfaceElement.h"
 
 #include <QString>
 #include <QVariant>

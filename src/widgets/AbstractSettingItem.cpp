@@ -1,6 +1,7 @@
 #include "AbstractSettingItem.h"
 
-#include <machine/CNCStateManager.h>
+#include "MachineValueSource.h"
+#include "internal/SettingRows.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,8 +10,6 @@
 namespace {
 
 const char kDescriptionName[] = "label_gray_";
-constexpr int kTitleMinHeight = 16;
-constexpr int kTitleMaxHeight = 20;
 constexpr int kDescriptionMinHeight = 16;
 
 } // namespace
@@ -35,8 +34,8 @@ void AbstractSettingItem::buildRowLayout(QWidget *editor)
     titleLabel = new QLabel(this);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setText(description.title);
-    titleLabel->setMinimumHeight(kTitleMinHeight);
-    titleLabel->setMaximumHeight(kTitleMaxHeight);
+    titleLabel->setMinimumHeight(SettingRows::kTitleMinHeight);
+    titleLabel->setMaximumHeight(SettingRows::kTitleMaxHeight);
     texts->addWidget(titleLabel);
     if (!description.description.isEmpty()) {
         descriptionLabel = new QLabel(this);
@@ -57,6 +56,7 @@ void AbstractSettingItem::buildRowLayout(QWidget *editor)
 
 QString AbstractSettingItem::configuredValue() const
 {
-    return CNCStateManager::instance().configValue(description.key,
-                                                   description.defaultValue.toString());
+    const QString fallback = description.defaultValue.toString();
+    const MachineValueSource *machine = MachineValueSource::installed();
+    return machine ? machine->configValue(description.key, fallback) : fallback;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/SettingDescription.h"
+#include "SettingDescription.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,7 +19,8 @@ public:
     explicit AbstractSettingItem(const SettingDescription &source, QWidget *parent = nullptr);
     ~AbstractSettingItem() override;
 
-    // Shows the status model's configuration value of the key, or the default without one.
+    // Shows the configuration value of the key that the installed MachineValueSource reports,
+    // or the default without one.
     virtual void loadValue() = 0;
     // The editor's value as text.
     virtual QString currentValueText() const = 0;

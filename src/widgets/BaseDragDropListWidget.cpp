@@ -17,7 +17,7 @@ namespace {
 
 const char *const kMimeType = "text/plain";
 // Per-pixel scrolling would otherwise step a single pixel per arrow click.
-constexpr int kScrollStep = 10;
+constexpr int kListScrollStep = 10;
 constexpr qreal kIndicatorWidth = 2.0;
 
 } // namespace
@@ -143,7 +143,7 @@ void BaseDragDropListWidget::updateGeometries()
 {
     QListWidget::updateGeometries();
     if (verticalScrollMode() == QAbstractItemView::ScrollPerPixel)
-        verticalScrollBar()->setSingleStep(kScrollStep);
+        verticalScrollBar()->setSingleStep(kListScrollStep);
 }
 
 void BaseDragDropListWidget::startDrag(Qt::DropActions supportedActions)

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr qreal kCornerRadius = 8.0;
+constexpr qreal kFrameCornerRadius = 8.0;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void BaseRoundedWgt::updateRoundedMask()
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QBrush(Qt::color1, Qt::SolidPattern));
-        painter.drawRoundedRect(rect(), kCornerRadius, kCornerRadius, Qt::AbsoluteSize);
+        painter.drawRoundedRect(rect(), kFrameCornerRadius, kFrameCornerRadius, Qt::AbsoluteSize);
     }
     setMask(bitmap);
 }

@@ -11,7 +11,7 @@ namespace {
 // The arrow occupies this many pixels at the left; the body starts after it.
 constexpr qreal kArrowWidth = 8.0;
 constexpr qreal kArrowHalfHeight = 6.0;
-constexpr qreal kCornerRadius = 6.0;
+constexpr qreal kBubbleCornerRadius = 6.0;
 constexpr int kMaxTextWidth = 300;
 const QColor kBubbleColor(0x1D, 0x1F, 0x21);
 
@@ -45,8 +45,8 @@ void BubbleTooltipWidget::paintEvent(QPaintEvent *event)
 
     const qreal h = height();
     QPainterPath body;
-    body.addRoundedRect(QRectF(kArrowWidth, 0, width() - kArrowWidth, h), kCornerRadius,
-                        kCornerRadius);
+    body.addRoundedRect(QRectF(kArrowWidth, 0, width() - kArrowWidth, h), kBubbleCornerRadius,
+                        kBubbleCornerRadius);
     QPainterPath arrow;
     arrow.addPolygon(QPolygonF({QPointF(kArrowWidth, h / 2 - kArrowHalfHeight), QPointF(0, h / 2),
                                 QPointF(kArrowWidth, h / 2 + kArrowHalfHeight)}));

@@ -1,4 +1,4 @@
-#include <widgets/CusComboBox.h>
+#include "CusComboBox.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -107,6 +107,11 @@ void CusComboBox::setClickPopupEnabled(bool enabled)
 bool CusComboBox::isClickPopupEnabled() const
 {
     return bClickPopup;
+}
+
+bool CusComboBox::isToolTipPending() const
+{
+    return toolTipTimer->isActive();
 }
 
 void CusComboBox::showPopup()

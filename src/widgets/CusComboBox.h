@@ -27,6 +27,9 @@ public:
     // For editable boxes: a left click into the edit field opens or closes the pop-up.
     void setClickPopupEnabled(bool enabled);
     bool isClickPopupEnabled() const;
+    // Whether a hover has armed the width tool tip and its delay is still running; tests check
+    // it instead of waiting to see that no tip appears.
+    bool isToolTipPending() const;
 
     void showPopup() override;
     void hidePopup() override;

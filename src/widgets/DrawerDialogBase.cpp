@@ -1,4 +1,4 @@
-#include <widgets/DrawerDialogBase.h>
+#include "DrawerDialogBase.h"
 
 #include <QEasingCurve>
 #include <QKeyEvent>
@@ -11,7 +11,7 @@ namespace {
 constexpr int kAnimationMs = 200;
 // The card is inset by this much so the rounded corners have room to stay transparent.
 constexpr int kCardInset = 5;
-constexpr int kCornerRadius = 8;
+constexpr int kCardCornerRadius = 8;
 // Below this height the card would be a degenerate sliver; paint nothing.
 constexpr int kMinPaintHeight = 9;
 
@@ -99,6 +99,11 @@ void DrawerDialogBase::setDrawerHeight(int height)
         move(ptAnchor);
 }
 
+bool DrawerDialogBase::isAnimating() const
+{
+    return animDrawer && animDrawer->state() == QAbstractAnimation::Running;
+}
+
 void DrawerDialogBase::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -121,7 +126,7 @@ void DrawerDialogBase::paintEvent(QPaintEvent *event)
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(
         QRect(kCardInset, kCardInset, width() - 2 * kCardInset, height() - 2 * kCardInset),
-        kCornerRadius, kCornerRadius, Qt::AbsoluteSize);
+        kCardCornerRadius, kCardCornerRadius, Qt::AbsoluteSize);
 }
 
 void DrawerDialogBase::changeEvent(QEvent *event)

@@ -29,6 +29,9 @@ public:
     void closeDrawer();
     // Animation step: fixed height, top edge kept at the anchor once one is set.
     void setDrawerHeight(int height);
+    // Whether an open or close animation is running; tests wait for it to end instead of
+    // waiting a fixed time.
+    bool isAnimating() const;
 
 signals:
     void sigDrawerClosed();

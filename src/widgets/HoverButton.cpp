@@ -10,8 +10,8 @@
 
 namespace {
 
-const char *const kIconStyleSheet = "background-color:transparent; padding-top:40px; "
-                                    "image: url(:/images/Basic/btnImportImg.svg);";
+const char *const kImportIconStyle = "background-color:transparent; padding-top:40px; "
+                                     "image: url(:/images/Basic/btnImportImg.svg);";
 
 } // namespace
 
@@ -125,6 +125,6 @@ void HoverButton::paintEvent(QPaintEvent *event)
 
 void HoverButton::applyOverlayTexts()
 {
-    ui->lblIcon->setStyleSheet(QLatin1String(kIconStyleSheet));
+    ui->lblIcon->setStyleSheet(QLatin1String(kImportIconStyle));
     ui->lblText->setText(m_strCaption);
 }

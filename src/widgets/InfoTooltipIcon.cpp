@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kIconSize = 16;
+constexpr int kInfoIconSize = 16;
 // Gap between the icon's right edge and the bubble's arrow tip.
 constexpr int kBubbleGap = 4;
 
@@ -17,7 +17,7 @@ InfoTooltipIcon::InfoTooltipIcon(const QString &text, QWidget *parent)
 {
     setObjectName(QStringLiteral("label_info_tooltip_icon"));
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(kIconSize, kIconSize);
+    setFixedSize(kInfoIconSize, kInfoIconSize);
     setAlignment(Qt::AlignCenter);
     if (strText.isEmpty())
         hide();

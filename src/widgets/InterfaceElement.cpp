@@ -1,34 +1,11 @@
 #include "InterfaceElement.h"
 
+#include "internal/JsonKeys.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 
 namespace {
-
-const char kKeyId[] = "id";
-const char kKeyType[] = "type";
-const char kKeyDescription[] = "description";
-const char kKeyValue[] = "value";
-const char kKeyValueType[] = "valuetype";
-const char kKeyDisabled[] = "disabled";
-const char kKeyIcon[] = "icon";
-const char kKeyDefaultValue[] = "default_value";
-const char kKeyMinValue[] = "min_value";
-const char kKeyMaxValue[] = "max_value";
-const char kKeyStep[] = "step";
-const char kKeyUnit[] = "unit";
-const char kKeyFormat[] = "format";
-const char kKeyPossibleStates[] = "possible_states";
-const char kKeyCmdOn[] = "cmd_on";
-const char kKeyCmdOff[] = "cmd_off";
-const char kKeyCmd[] = "cmd";
-const char kKeyCmdEnable[] = "cmd_enable";
-const char kKeyMachine[] = "machine";
-const char kKeySection[] = "section";
-
-const char kTypeBool[] = "bool";
-const char kTypeInt[] = "int";
-const char kTypeFloat[] = "float";
 
 QString textOf(const QJsonObject &object, const char *key)
 {
@@ -58,43 +35,43 @@ void splitFieldReference(const QString &text, QString &key, int &index)
 InterfaceElement InterfaceElement::fromJson(const QJsonObject &object)
 {
     InterfaceElement e;
-    e.id = textOf(object, kKeyId);
-    e.type = textOf(object, kKeyType);
+    e.id = textOf(object, JsonKeys::kId);
+    e.type = textOf(object, JsonKeys::kType);
     e.title = e.id;
-    e.description = textOf(object, kKeyDescription);
-    splitFieldReference(textOf(object, kKeyValue), e.valueKey, e.valueIndex);
-    e.valueType = textOf(object, kKeyValueType);
+    e.description = textOf(object, JsonKeys::kDescription);
+    splitFieldReference(textOf(object, JsonKeys::kValue), e.valueKey, e.valueIndex);
+    e.valueType = textOf(object, JsonKeys::kValueType);
 
-    QString disabled = textOf(object, kKeyDisabled);
+    QString disabled = textOf(object, JsonKeys::kDisabled);
     if (disabled.endsWith(QLatin1Char('!'))) {
         e.disabledNegated = true;
         disabled.chop(1);
     }
     splitFieldReference(disabled, e.disabledKey, e.disabledIndex);
 
-    e.icon = textOf(object, kKeyIcon);
-    const QJsonValue defaultValue = object.value(QLatin1String(kKeyDefaultValue));
+    e.icon = textOf(object, JsonKeys::kIcon);
+    const QJsonValue defaultValue = object.value(QLatin1String(JsonKeys::kDefaultValue));
     if (!defaultValue.isUndefined())
         e.defaultValue = defaultValue.toVariant();
-    e.minValue = numberOf(object, kKeyMinValue, e.minValue);
-    e.maxValue = numberOf(object, kKeyMaxValue, e.maxValue);
-    e.step = numberOf(object, kKeyStep, e.step);
-    e.unit = textOf(object, kKeyUnit);
-    e.format = textOf(object, kKeyFormat);
-    const QJsonArray states = object.value(QLatin1String(kKeyPossibleStates)).toArray();
+    e.minValue = numberOf(object, JsonKeys::kMinValue, e.minValue);
+    e.maxValue = numberOf(object, JsonKeys::kMaxValue, e.maxValue);
+    e.step = numberOf(object, JsonKeys::kStep, e.step);
+    e.unit = textOf(object, JsonKeys::kUnit);
+    e.format = textOf(object, JsonKeys::kFormat);
+    const QJsonArray states = object.value(QLatin1String(JsonKeys::kPossibleStates)).toArray();
     for (const QJsonValue &state : states) {
         if (state.isString())
             e.possibleStates << state.toString();
     }
-    e.cmdOn = textOf(object, kKeyCmdOn);
-    e.cmdOff = textOf(object, kKeyCmdOff);
-    e.cmd = textOf(object, kKeyCmd);
-    const QString enable = textOf(object, kKeyCmdEnable);
+    e.cmdOn = textOf(object, JsonKeys::kCmdOn);
+    e.cmdOff = textOf(object, JsonKeys::kCmdOff);
+    e.cmd = textOf(object, JsonKeys::kCmd);
+    const QString enable = textOf(object, JsonKeys::kCmdEnable);
     const int dot = enable.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         e.enableGroup = enable.left(dot);
-    e.machine = textOf(object, kKeyMachine);
-    e.section = textOf(object, kKeySection);
+    e.machine = textOf(object, JsonKeys::kMachine);
+    e.section = textOf(object, JsonKeys::kSection);
     return e;
 }
 
@@ -106,16 +83,16 @@ QVariant readStatusValue(const JsonStatusMap &status, const QString &key, int in
         return QVariant();
 
     const QString &field = it->at(index);
-    if (valueType == QLatin1String(kTypeBool)) {
+    if (valueType == QLatin1String(JsonKeys::kValueTypeBool)) {
         bool isNumber = false;
         const int number = field.toInt(&isNumber, 10);
         if (isNumber)
             return QVariant(number != 0);
         return QVariant(field.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     }
-    if (valueType == QLatin1String(kTypeInt))
+    if (valueType == QLatin1String(JsonKeys::kValueTypeInt))
         return QVariant(field.toInt());
-    if (valueType == QLatin1String(kTypeFloat))
+    if (valueType == QLatin1String(JsonKeys::kValueTypeFloat))
         return QVariant(field.toFloat());
     return QVariant(field);
 }

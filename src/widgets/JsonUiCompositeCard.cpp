@@ -12,11 +12,7 @@
 
 namespace {
 
-const char kSwitchPrefix[] = "chkSwitch_";
 const char kSeparatorName[] = "label_line_card";
-const char kMinPrefix[] = "lbl_slider_min";
-const char kValuePrefix[] = "lbl_slider_value";
-const char kMaxPrefix[] = "lbl_slider_max";
 const char kSpindleFanId[] = "sw_spindlefan";
 const char kPowerFanId[] = "sw_powerFan";
 // Lowest speed sent to these fans.
@@ -42,7 +38,7 @@ JsonUiCompositeCard::JsonUiCompositeCard(const InterfaceElement &switchElement,
     setFixedHeight(kCardHeight);
     checkBox = new QCheckBox(this);
     checkBox->setCursor(Qt::PointingHandCursor);
-    checkBox->setObjectName(QLatin1String(kSwitchPrefix) + element.id);
+    checkBox->setObjectName(QLatin1String(CardSupport::kSwitchPrefix) + element.id);
     addHeaderWidget(checkBox);
 
     auto *separator = new QLabel(this);
@@ -60,14 +56,14 @@ JsonUiCompositeCard::JsonUiCompositeCard(const InterfaceElement &switchElement,
 
     auto *row = new QHBoxLayout();
     row->addWidget(plainLabel(CardSupport::limitText(sliderElement.minValue),
-                              QLatin1String(kMinPrefix) + sliderElement.id, this));
+                              QLatin1String(CardSupport::kMinPrefix) + sliderElement.id, this));
     row->addStretch();
-    valueLabel =
-        plainLabel(QStringLiteral("0"), QLatin1String(kValuePrefix) + sliderElement.id, this);
+    valueLabel = plainLabel(QStringLiteral("0"),
+                            QLatin1String(CardSupport::kValuePrefix) + sliderElement.id, this);
     row->addWidget(valueLabel);
     row->addStretch();
     row->addWidget(plainLabel(CardSupport::limitText(sliderElement.maxValue),
-                              QLatin1String(kMaxPrefix) + sliderElement.id, this));
+                              QLatin1String(CardSupport::kMaxPrefix) + sliderElement.id, this));
     contentLayout->addLayout(row);
 
     connect(checkBox, &QCheckBox::clicked, this, &JsonUiCompositeCard::onCheckBoxClicked);
@@ -87,7 +83,7 @@ void JsonUiCompositeCard::onCheckBoxClicked(bool checked)
 {
     slider->setEnabled(checked);
     valueLabel->setEnabled(checked);
-    CardSupport::armPending(this, bSwitchPending, nSwitchSerial);
+    nSwitchPendingUntilMs = CardSupport::pendingWindowEnd();
     emit sendCommand(checked ? element.cmdOn : element.cmdOff);
 }
 
@@ -95,7 +91,7 @@ void JsonUiCompositeCard::onSliderReleased()
 {
     if (!checkBox->isChecked())
         return;
-    CardSupport::armPending(this, bSliderPending, nSliderSerial);
+    nSliderPendingUntilMs = CardSupport::pendingWindowEnd();
     int value = slider->value();
     if (element.id == QLatin1String(kSpindleFanId) || element.id == QLatin1String(kPowerFanId))
         value = std::max(value, kMinFanValue);
@@ -109,7 +105,7 @@ void JsonUiCompositeCard::updateFromStatus(const JsonStatusMap &status)
     slider->setEnabled(!disabled);
     valueLabel->setEnabled(!disabled);
 
-    if (!bSwitchPending) {
+    if (!CardSupport::isPending(nSwitchPendingUntilMs)) {
         const QVariant on = readValue(status);
         if (on.isValid()) {
             const bool wasBlocked = checkBox->blockSignals(true);
@@ -120,7 +116,7 @@ void JsonUiCompositeCard::updateFromStatus(const JsonStatusMap &status)
         }
     }
 
-    if (!slider->isSliderDown() && !bSliderPending) {
+    if (!slider->isSliderDown() && !CardSupport::isPending(nSliderPendingUntilMs)) {
         const QVariant value = readStatusValue(status, sliderElement.valueKey,
                                                sliderElement.valueIndex, sliderElement.valueType);
         if (value.isValid()) {

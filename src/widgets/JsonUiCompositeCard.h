@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/AbstractJsonWidget.h"
+#include "AbstractJsonWidget.h"
 
 class NoWheelSlider;
 class QCheckBox;
@@ -32,8 +32,7 @@ private:
     NoWheelSlider *slider = nullptr;
     QLabel *valueLabel = nullptr;
     InterfaceElement sliderElement;
-    bool bSwitchPending = false;
-    bool bSliderPending = false;
-    quint64 nSwitchSerial = 0;
-    quint64 nSliderSerial = 0;
+    // Ends of the switch's and the slider's pending windows, on the WidgetClock.
+    qint64 nSwitchPendingUntilMs = 0;
+    qint64 nSliderPendingUntilMs = 0;
 };

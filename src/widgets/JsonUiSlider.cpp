@@ -11,11 +11,7 @@
 
 namespace {
 
-const char kTitlePrefix[] = "label_title_";
 const char kSliderTitlePrefix[] = "label_title_slider_";
-const char kMinPrefix[] = "lbl_slider_min";
-const char kValuePrefix[] = "lbl_slider_value";
-const char kMaxPrefix[] = "lbl_slider_max";
 constexpr int kNumberLabelWidth = 50;
 
 QLabel *numberLabel(const QString &name, Qt::Alignment alignment, QWidget *parent)
@@ -43,8 +39,8 @@ JsonUiSlider::JsonUiSlider(const InterfaceElement &source, QWidget *parent)
     titleLabel->setObjectName(QLatin1String(kSliderTitlePrefix) + element.id);
     titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titleLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    if (auto *frameTitle = findChild<QLabel *>(QLatin1String(kTitlePrefix) + element.id,
-                                               Qt::FindDirectChildrenOnly)) {
+    if (auto *frameTitle = findChild<QLabel *>(
+            QLatin1String(CardSupport::kTitlePrefix) + element.id, Qt::FindDirectChildrenOnly)) {
         const int index = headerLayout->indexOf(frameTitle);
         frameTitle->hide();
         headerLayout->insertWidget(index + 1, titleLabel, 0, Qt::AlignVCenter);
@@ -58,10 +54,11 @@ JsonUiSlider::JsonUiSlider(const InterfaceElement &source, QWidget *parent)
     slider->setCursor(Qt::PointingHandCursor);
     contentLayout->addWidget(slider);
 
-    minLabel =
-        numberLabel(QLatin1String(kMinPrefix) + element.id, Qt::AlignLeft | Qt::AlignVCenter, this);
-    valueLabel = numberLabel(QLatin1String(kValuePrefix) + element.id, Qt::AlignCenter, this);
-    maxLabel = numberLabel(QLatin1String(kMaxPrefix) + element.id,
+    minLabel = numberLabel(QLatin1String(CardSupport::kMinPrefix) + element.id,
+                           Qt::AlignLeft | Qt::AlignVCenter, this);
+    valueLabel =
+        numberLabel(QLatin1String(CardSupport::kValuePrefix) + element.id, Qt::AlignCenter, this);
+    maxLabel = numberLabel(QLatin1String(CardSupport::kMaxPrefix) + element.id,
                            Qt::AlignRight | Qt::AlignVCenter, this);
     auto *row = new QHBoxLayout();
     row->addWidget(minLabel);
@@ -91,7 +88,7 @@ void JsonUiSlider::onSliderReleased()
 {
     if (enableSwitch && !enableSwitch->currentValue().toBool())
         return;
-    CardSupport::armPending(this, bPending, nPendingSerial);
+    nPendingUntilMs = CardSupport::pendingWindowEnd();
     int value = slider->value();
     // Without a default value there is no lower limit (a negative range stays usable).
     if (element.defaultValue.isValid())
@@ -102,7 +99,7 @@ void JsonUiSlider::onSliderReleased()
 void JsonUiSlider::updateFromStatus(const JsonStatusMap &status)
 {
     setEnabled(!isDisabledByStatus(status));
-    if (slider->isSliderDown() || bPending)
+    if (slider->isSliderDown() || CardSupport::isPending(nPendingUntilMs))
         return;
     const QVariant value = readValue(status);
     if (!value.isValid())

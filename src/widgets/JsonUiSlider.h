@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/AbstractJsonWidget.h"
+#include "AbstractJsonWidget.h"
 
 #include <QPointer>
 
@@ -34,6 +34,6 @@ private:
     QLabel *maxLabel = nullptr;
     // Not owned: usually a sibling card of the page.
     QPointer<AbstractJsonWidget> enableSwitch;
-    bool bPending = false;
-    quint64 nPendingSerial = 0;
+    // End of the pending window after the latest release, on the WidgetClock.
+    qint64 nPendingUntilMs = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/AbstractJsonWidget.h"
+#include "AbstractJsonWidget.h"
 
 class QLabel;
 

@@ -1,15 +1,13 @@
 #include "JsonUiSwitch.h"
 
+#include "MachineValueSource.h"
 #include "internal/CardSupport.h"
-
-#include <machine/CNCStateManager.h>
 
 #include <QCheckBox>
 
 namespace {
 
-const char kSwitchPrefix[] = "chkSwitch_";
-// This switch mirrors the status model's anti-static flag, not a diagnosis field.
+// This switch mirrors the machine's anti-static flag, not a diagnosis field.
 const char kAntiStaticId[] = "sw_anti-static";
 
 } // namespace
@@ -20,7 +18,7 @@ JsonUiSwitch::JsonUiSwitch(const InterfaceElement &source, QWidget *parent)
     setupSingleRowCard();
     checkBox = new QCheckBox(this);
     checkBox->setCursor(Qt::PointingHandCursor);
-    checkBox->setObjectName(QLatin1String(kSwitchPrefix) + element.id);
+    checkBox->setObjectName(QLatin1String(CardSupport::kSwitchPrefix) + element.id);
     addHeaderWidget(checkBox);
     connect(checkBox, &QCheckBox::clicked, this, &JsonUiSwitch::onCheckBoxClicked);
 }
@@ -35,17 +33,18 @@ QVariant JsonUiSwitch::currentValue() const
 void JsonUiSwitch::onCheckBoxClicked(bool checked)
 {
     emit switchClicked(checked);
-    CardSupport::armPending(this, bPending, nPendingSerial);
+    nPendingUntilMs = CardSupport::pendingWindowEnd();
     emit sendCommand(checked ? element.cmdOn : element.cmdOff);
 }
 
 void JsonUiSwitch::updateFromStatus(const JsonStatusMap &status)
 {
     checkBox->setEnabled(!isDisabledByStatus(status));
-    if (bPending)
+    if (CardSupport::isPending(nPendingUntilMs))
         return;
     if (element.id == QLatin1String(kAntiStaticId)) {
-        showState(CNCStateManager::instance().machineStatus().antiStaticAuto);
+        const MachineValueSource *machine = MachineValueSource::installed();
+        showState(machine && machine->antiStaticAuto());
         return;
     }
     const QVariant value = readValue(status);

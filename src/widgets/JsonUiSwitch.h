@@ -1,12 +1,13 @@
 #pragma once
 
-#include "widgets/AbstractJsonWidget.h"
+#include "AbstractJsonWidget.h"
 
 class QCheckBox;
 
 // Diagnosis card with an on/off switch: a click sends the element's on or off command, reports
 // move the switch except during the pending window after a click. The card "sw_anti-static"
-// follows the machine status model instead of the report. GUI thread only.
+// follows the installed MachineValueSource instead of the report (off without one). GUI thread
+// only.
 class JsonUiSwitch : public AbstractJsonWidget
 {
     Q_OBJECT
@@ -24,6 +25,6 @@ private:
     void showState(bool checked);
 
     QCheckBox *checkBox = nullptr;
-    bool bPending = false;
-    quint64 nPendingSerial = 0;
+    // End of the pending window after the latest click, on the WidgetClock.
+    qint64 nPendingUntilMs = 0;
 };

@@ -13,7 +13,7 @@ const QString kOpenArrow = QStringLiteral(":/images/btnUpFoldArrow.svg");
 const QString kClosedArrow = QStringLiteral(":/images/btnUpFoldRightArrow.svg");
 const QString kTransparentLabel = QStringLiteral("QLabel{background-color:transparent;}");
 constexpr int kImageWidth = 20;
-constexpr int kIconSide = 20;
+constexpr int kArrowIconSide = 20;
 
 } // namespace
 
@@ -39,7 +39,7 @@ LockerButton::LockerButton(QWidget *parent)
     setLayout(layout);
 
     setIcon(QIcon(kClosedArrow));
-    setIconSize(QSize(kIconSide, kIconSide));
+    setIconSize(QSize(kArrowIconSide, kArrowIconSide));
 }
 
 LockerButton::~LockerButton() = default;

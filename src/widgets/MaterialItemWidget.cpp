@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kWidth = 228;
 constexpr int kHeight = 28;
-constexpr int kIconSize = 16;
+constexpr int kGroupIconSize = 16;
 constexpr int kButtonSize = 20;
 // The line edit reports the end of editing more than once (Enter, then the focus loss it
 // causes); the commit waits for the reports to settle.
@@ -85,7 +85,7 @@ struct MaterialItemWidget::Form
 
         label_icon = new QLabel(widget);
         label_icon->setObjectName(QStringLiteral("label_icon"));
-        label_icon->setFixedSize(kIconSize, kIconSize);
+        label_icon->setFixedSize(kGroupIconSize, kGroupIconSize);
         horizontalLayout->addWidget(label_icon);
 
         lineEdit = new QLineEdit(widget);
@@ -135,6 +135,12 @@ MaterialItemWidget::MaterialItemWidget(const QString &strLabel, const QString &s
 
     // Enter ends the edit by taking the focus away; the focus loss reports the end of editing.
     connect(ui->lineEdit, &QLineEdit::returnPressed, this, [this] { ui->lineEdit->clearFocus(); });
+
+    commitTimer = new QTimer(this);
+    commitTimer->setObjectName(QStringLiteral("MaterialItemWidgetCommitTimer"));
+    commitTimer->setSingleShot(true);
+    commitTimer->setInterval(kCommitDelayMs);
+    connect(commitTimer, &QTimer::timeout, this, &MaterialItemWidget::commitRename);
 }
 
 MaterialItemWidget::~MaterialItemWidget() = default;
@@ -195,8 +201,9 @@ void MaterialItemWidget::on_lineEdit_editingFinished()
 {
     if (ui->lineEdit->isReadOnly())
         return;
-    // `this` as context: the timer dies with the widget, so a destroyed row commits nothing.
-    QTimer::singleShot(kCommitDelayMs, this, [this] { commitRename(); });
+    // Counted from the first report; the later ones of the same edit find it running.
+    if (!commitTimer->isActive())
+        commitTimer->start();
 }
 
 void MaterialItemWidget::startRename()

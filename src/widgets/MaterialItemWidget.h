@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QTimer;
+
 /// Row widget of the material library's group list: an optional indent text with an icon telling
 /// maker-supplied (official) entries from the user's own, the name in a line edit that stays
 /// read-only until a rename starts, and add, edit and delete buttons that the owning list shows
@@ -50,6 +52,9 @@ private:
     void commitRename();
 
     std::unique_ptr<Form> ui;
+    // Single shot, named "MaterialItemWidgetCommitTimer"; a child, so a destroyed row commits
+    // nothing.
+    QTimer *commitTimer = nullptr;
     int nLevel = 0;
     bool bAddFlag = false;
     QString strNameBeforeEdit;

@@ -26,10 +26,10 @@ constexpr int kInitialHeight = 711;
 constexpr int kToolButtonHeight = 56;
 constexpr int kScrollButtonMinHeight = 10;
 constexpr int kScrollButtonMaxHeight = 15;
-constexpr int kIconSide = 24;
+constexpr int kToolIconSide = 24;
 // Scroll steps in pixels: one jump on press, then one step per timer tick while held.
 constexpr int kScrollJump = 30;
-constexpr int kScrollStep = 10;
+constexpr int kHeldScrollStep = 10;
 constexpr int kScrollIntervalMs = 50;
 // Room left below the column when it fits.
 constexpr int kBottomRoom = 20;
@@ -253,14 +253,17 @@ void MenuListWidget::setupMenu()
     ui->pushButton_Up->hide();
     ui->pushButton_Down->hide();
 
+    // Named so that tests can follow the held scrolling tick by tick.
     m_pUpTimer = new QTimer(this);
+    m_pUpTimer->setObjectName(QStringLiteral("MenuListWidgetUpTimer"));
     m_pUpTimer->setInterval(kScrollIntervalMs);
     m_pUpTimer->setSingleShot(false);
-    connect(m_pUpTimer, &QTimer::timeout, this, [this] { scrollBy(-kScrollStep); });
+    connect(m_pUpTimer, &QTimer::timeout, this, [this] { scrollBy(-kHeldScrollStep); });
     m_pDownTimer = new QTimer(this);
+    m_pDownTimer->setObjectName(QStringLiteral("MenuListWidgetDownTimer"));
     m_pDownTimer->setInterval(kScrollIntervalMs);
     m_pDownTimer->setSingleShot(false);
-    connect(m_pDownTimer, &QTimer::timeout, this, [this] { scrollBy(kScrollStep); });
+    connect(m_pDownTimer, &QTimer::timeout, this, [this] { scrollBy(kHeldScrollStep); });
 
     ui->scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -286,7 +289,7 @@ void MenuListWidget::setupHoverIcons()
         m_pHoverIconManager->registerButton(ui->toolButtons[static_cast<std::size_t>(id - 1)],
                                             kImageFolder + QLatin1String(tool.strNormalImage),
                                             kImageFolder + QLatin1String(tool.strHoverImage),
-                                            kIconSide, kIconSide);
+                                            kToolIconSide, kToolIconSide);
     }
 }
 

@@ -15,11 +15,8 @@ namespace {
 constexpr int kItemHeight = 120;
 constexpr int kChromeHeight = 90;
 constexpr int kMaxVisibleItems = 4;
-constexpr int kHeaderHeight = 50;
 
 } // namespace
-
-using namespace NoticeSupport;
 
 MessageDrawerBox::MessageDrawerBox(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -35,7 +32,7 @@ MessageDrawerBox::~MessageDrawerBox() = default;
 void MessageDrawerBox::initUi()
 {
     setWindowTitle(tr("Notification"));
-    setMinimumWidth(kNoticeWidth);
+    setMinimumWidth(NoticeSupport::kNoticeWidth);
     setObjectName(QStringLiteral("MessageDrawerBox"));
 
     auto *mainLayout = new QVBoxLayout(this);
@@ -44,12 +41,12 @@ void MessageDrawerBox::initUi()
 
     m_pHeaderWidget = new QWidget(this);
     m_pHeaderWidget->setObjectName(QStringLiteral("MessageDrawerBoxHeaderWidget"));
-    m_pHeaderWidget->setFixedHeight(kHeaderHeight);
+    m_pHeaderWidget->setFixedHeight(NoticeSupport::kHeaderHeight);
     auto *headerLayout = new QHBoxLayout(m_pHeaderWidget);
     headerLayout->setContentsMargins(15, 10, 15, 10);
     m_pTitleLabel = new QLabel(tr("Notification"), m_pHeaderWidget);
     m_pTitleLabel->setObjectName(QStringLiteral("MessageDrawerBoxTitleLabel"));
-    m_pTitleLabel->setFont(boldLargerFont(m_pTitleLabel->font()));
+    m_pTitleLabel->setFont(NoticeSupport::boldLargerFont(m_pTitleLabel->font()));
     headerLayout->addWidget(m_pTitleLabel);
     headerLayout->addStretch();
     m_pCloseButton = new QPushButton(QStringLiteral("×"), m_pHeaderWidget);
@@ -119,11 +116,11 @@ void MessageDrawerBox::updateSeparators()
 void MessageDrawerBox::applySizeRule()
 {
     const int shown = std::clamp(static_cast<int>(m_lstItems.size()), 1, kMaxVisibleItems);
-    setFixedSize(kNoticeWidth, kItemHeight * shown + kChromeHeight);
+    setFixedSize(NoticeSupport::kNoticeWidth, kItemHeight * shown + kChromeHeight);
 }
 
 void MessageDrawerBox::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
-    paintPanel(this);
+    NoticeSupport::paintPanel(this);
 }

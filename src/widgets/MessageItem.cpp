@@ -21,8 +21,6 @@ int normalisedType(int type)
 
 } // namespace
 
-using namespace NoticeSupport;
-
 MessageItem::MessageItem() = default;
 
 MessageItem::MessageItem(int type, const QString &title, const QString &message,
@@ -56,10 +54,10 @@ void MessageItem::initUi()
     rowLayout->setContentsMargins(10, 10, 10, 10);
     rowLayout->setSpacing(15);
 
-    const QString iconPath = iconPathForType(m_nType);
+    const QString iconPath = NoticeSupport::iconPathForType(m_nType);
     m_pIconLabel = new QLabel(rowWidget);
     m_pIconLabel->setObjectName(QStringLiteral("MessageItemIconLabel"));
-    m_pIconLabel->setFixedSize(kIconSize, kIconSize);
+    m_pIconLabel->setFixedSize(NoticeSupport::kIconSize, NoticeSupport::kIconSize);
     m_pIconLabel->setAlignment(Qt::AlignCenter);
     if (!iconPath.isEmpty())
         m_pIconLabel->setStyleSheet(QStringLiteral("image:url(%1); ").arg(iconPath));
@@ -71,7 +69,7 @@ void MessageItem::initUi()
     m_pTitleLabel->setObjectName(QStringLiteral("MessageItemTitleLabel"));
     m_pTitleLabel->setTextFormat(Qt::PlainText);
     m_pTitleLabel->setText(m_strTitle);
-    m_pTitleLabel->setFont(boldLargerFont(m_pTitleLabel->font()));
+    m_pTitleLabel->setFont(NoticeSupport::boldLargerFont(m_pTitleLabel->font()));
     textLayout->addWidget(m_pTitleLabel);
 
     m_pMessageLabel = new QLabel(rowWidget);
@@ -85,14 +83,14 @@ void MessageItem::initUi()
     m_pLinkLabel = new QLabel(rowWidget);
     m_pLinkLabel->setObjectName(QStringLiteral("MessageItemLinkLabel"));
     m_pLinkLabel->setTextFormat(Qt::RichText);
-    m_pLinkLabel->setText(
-        linkMarkup(m_strLink, m_strLinkText.isEmpty() ? tr("Download") : m_strLinkText));
-    m_pLinkLabel->setTextInteractionFlags(kLinkInteraction);
+    m_pLinkLabel->setText(NoticeSupport::linkMarkup(
+        m_strLink, m_strLinkText.isEmpty() ? tr("Download") : m_strLinkText));
+    m_pLinkLabel->setTextInteractionFlags(NoticeSupport::kLinkInteraction);
     m_pLinkLabel->setOpenExternalLinks(false);
     m_pLinkLabel->setWordWrap(true);
     connect(m_pLinkLabel, &QLabel::linkActivated, this, [this](const QString &activated) {
         // The markup only carries openable links; check again so nothing else can slip out.
-        if (isOpenableLink(activated))
+        if (NoticeSupport::isOpenableLink(activated))
             emit linkClicked(*this, activated);
     });
     textLayout->addWidget(m_pLinkLabel);
@@ -129,7 +127,7 @@ void MessageItem::updateMessageText()
         return;
     if (m_bExpanded) {
         m_pMessageLabel->setText(m_strMessage);
-        m_pMessageLabel->setMaximumHeight(kQtMaxSize);
+        m_pMessageLabel->setMaximumHeight(NoticeSupport::kQtMaxSize);
     } else {
         const QFontMetrics metrics(m_pMessageLabel->font());
         m_pMessageLabel->setText(metrics.elidedText(m_strMessage, Qt::ElideRight, kElideWidth));
@@ -148,7 +146,7 @@ void MessageItem::toggleExpanded()
 {
     m_bExpanded = !m_bExpanded;
     if (m_bExpanded) {
-        setMaximumHeight(kQtMaxSize);
+        setMaximumHeight(NoticeSupport::kQtMaxSize);
         setMinimumHeight(m_nCollapsedHeight);
     } else {
         setFixedHeight(m_nCollapsedHeight);

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kMinWidth = 500;
-constexpr int kMinHeight = 288;
+constexpr int kMinBoxWidth = 500;
+constexpr int kMinBoxHeight = 288;
 constexpr int kTextWidth = 440;
 // Fixed chrome around the texts: top and bottom spacing, button row and the gaps between.
 constexpr int kFixedHeight = 121;
@@ -25,7 +25,7 @@ constexpr int kButtonRowMargin = 60;
 constexpr int kMaxScreenPercent = 70;
 
 const char *const kIconLabelName = "mymessageBoxIconLabel";
-const char *const kIconStyleSheet =
+const char *const kIconLabelStyleTemplate =
     "QLabel#mymessageBoxIconLabel { image: url(%1); background: transparent; "
     "min-width: %2px; max-width: %3px; min-height: %4px; max-height: %5px; padding: 0px; }";
 
@@ -86,7 +86,7 @@ QLabel *makeTextLabel(QWidget *parent, const QString &text)
 MyMessageBox::MyMessageBox(QWidget *parent) : QDialog(parent, Qt::WindowFlags())
 {
     initUi();
-    setMinimumSize(kMinWidth, kMinHeight);
+    setMinimumSize(kMinBoxWidth, kMinBoxHeight);
     updateSize();
 }
 
@@ -98,7 +98,7 @@ MyMessageBox::MyMessageBox(Icon icon, const QString &title, const QString &text,
     initUi();
     setStandardButtons(buttons);
     refreshIcon();
-    setMinimumSize(kMinWidth, kMinHeight);
+    setMinimumSize(kMinBoxWidth, kMinBoxHeight);
     updateSize();
 }
 
@@ -186,13 +186,13 @@ void MyMessageBox::updateSize()
         textParts += qMax(label->heightForWidth(kTextWidth), QFontMetrics(label->font()).height());
     }
 
-    int height = qMax(kFixedHeight + textParts + iconPart, kMinHeight);
+    int height = qMax(kFixedHeight + textParts + iconPart, kMinBoxHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         height = qMin(height, screen->availableGeometry().height() * kMaxScreenPercent / 100);
 
     // The row caches its hint until the next layout pass; button texts may have changed since.
     m_buttonRow->invalidate();
-    const int width = qMax(m_buttonRow->sizeHint().width() + kButtonRowMargin, kMinWidth);
+    const int width = qMax(m_buttonRow->sizeHint().width() + kButtonRowMargin, kMinBoxWidth);
     setMinimumWidth(width);
     resize(width, height);
 }
@@ -237,7 +237,7 @@ void MyMessageBox::refreshIcon()
     m_iconLabel->clear();
     const QString size = QString::number(m_nIconSize);
     m_iconLabel->setStyleSheet(
-        QString::fromLatin1(kIconStyleSheet).arg(path, size, size, size, size));
+        QString::fromLatin1(kIconLabelStyleTemplate).arg(path, size, size, size, size));
     // An icon chosen after NoIcon must come back.
     m_iconLabel->show();
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char kEditorName[] = "chkSwitch_";
+const char kBoolEditorName[] = "chkSwitch_";
 const char kTrue[] = "true";
 const char kFalse[] = "false";
 const char kOne[] = "1";
@@ -16,7 +16,7 @@ SettingBoolItem::SettingBoolItem(const SettingDescription &source, QWidget *pare
     : AbstractSettingItem(source, parent)
 {
     checkBox = new QCheckBox(this);
-    checkBox->setObjectName(QLatin1String(kEditorName));
+    checkBox->setObjectName(QLatin1String(kBoolEditorName));
     connect(checkBox, &QCheckBox::stateChanged, this,
             [this] { emit valueChanged(description.key, currentValueText()); });
     buildRowLayout(checkBox);

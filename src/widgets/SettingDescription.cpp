@@ -1,17 +1,11 @@
 #include "SettingDescription.h"
 
+#include "internal/JsonKeys.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 
 namespace {
-
-const char kKeyType[] = "type";
-const char kKeyTitle[] = "title";
-const char kKeyDesc[] = "desc";
-const char kKeySection[] = "section";
-const char kKeyKey[] = "key";
-const char kKeyDefault[] = "default";
-const char kKeyOptions[] = "options";
 
 const char *const kTypeNames[] = {"title", "numeric", "bool", "string", "options"};
 
@@ -29,16 +23,16 @@ int typeFromText(const QString &text)
 SettingDescription SettingDescription::fromJson(const QJsonObject &object)
 {
     SettingDescription d;
-    d.type = typeFromText(object.value(QLatin1String(kKeyType)).toString());
-    d.title = object.value(QLatin1String(kKeyTitle)).toString();
-    d.description = object.value(QLatin1String(kKeyDesc)).toString();
-    d.section = object.value(QLatin1String(kKeySection)).toString();
-    d.key = object.value(QLatin1String(kKeyKey)).toString();
-    const QJsonValue defaultValue = object.value(QLatin1String(kKeyDefault));
+    d.type = typeFromText(object.value(QLatin1String(JsonKeys::kType)).toString());
+    d.title = object.value(QLatin1String(JsonKeys::kTitle)).toString();
+    d.description = object.value(QLatin1String(JsonKeys::kDesc)).toString();
+    d.section = object.value(QLatin1String(JsonKeys::kSection)).toString();
+    d.key = object.value(QLatin1String(JsonKeys::kKey)).toString();
+    const QJsonValue defaultValue = object.value(QLatin1String(JsonKeys::kDefault));
     if (!defaultValue.isUndefined())
         d.defaultValue = defaultValue.toVariant();
     if (d.type == Options) {
-        const QJsonArray options = object.value(QLatin1String(kKeyOptions)).toArray();
+        const QJsonArray options = object.value(QLatin1String(JsonKeys::kOptions)).toArray();
         for (const QJsonValue &option : options) {
             if (option.isString())
                 d.options << option.toString();

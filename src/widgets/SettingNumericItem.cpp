@@ -7,7 +7,7 @@
 
 namespace {
 
-const char kEditorName[] = "doubleSpin_";
+const char kNumericEditorName[] = "doubleSpin_";
 
 } // namespace
 
@@ -15,7 +15,7 @@ SettingNumericItem::SettingNumericItem(const SettingDescription &source, QWidget
     : AbstractSettingItem(source, parent)
 {
     spinBox = new UnitDoubleSpinBox(this);
-    spinBox->setObjectName(QLatin1String(kEditorName));
+    spinBox->setObjectName(QLatin1String(kNumericEditorName));
     spinBox->setUnitText(QString());
     // Without keyboard tracking the box changes its value only when an entry is committed or
     // a step is taken, and each such change is one write to the machine.

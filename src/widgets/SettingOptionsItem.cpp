@@ -6,7 +6,7 @@
 
 namespace {
 
-const char kEditorName[] = "comboBox_";
+const char kOptionsEditorName[] = "comboBox_";
 
 } // namespace
 
@@ -14,7 +14,7 @@ SettingOptionsItem::SettingOptionsItem(const SettingDescription &source, QWidget
     : AbstractSettingItem(source, parent)
 {
     comboBox = new CusComboBox(this);
-    comboBox->setObjectName(QLatin1String(kEditorName));
+    comboBox->setObjectName(QLatin1String(kOptionsEditorName));
     for (const QString &option : qAsConst(description.options))
         comboBox->addItem(option);
     connect(comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kEditorName[] = "btnBrdr_";
+const char kStringEditorName[] = "btnBrdr_";
 const char kRestoreKey[] = "restore";
 const char kDefaultKey[] = "default";
 const char kMachineNameKey[] = "wifi.machine_name";
@@ -29,7 +29,7 @@ SettingStringItem::SettingStringItem(const SettingDescription &source, QWidget *
 {
     const QString firstWord = description.title.split(QLatin1Char(' ')).value(0);
     button = new QPushButton(firstWord, this);
-    button->setObjectName(QLatin1String(kEditorName));
+    button->setObjectName(QLatin1String(kStringEditorName));
     button->setMinimumHeight(kButtonMinHeight);
     button->setMinimumWidth(std::max(kButtonWidthPerChar * firstWord.size(), kButtonMinWidth));
     auto *shadow = new QGraphicsDropShadowEffect(button);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/AbstractSettingItem.h"
+#include "AbstractSettingItem.h"
 
 class QPushButton;
 

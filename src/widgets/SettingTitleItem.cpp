@@ -1,14 +1,9 @@
 #include "SettingTitleItem.h"
 
+#include "internal/SettingRows.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-
-namespace {
-
-constexpr int kTitleMinHeight = 16;
-constexpr int kTitleMaxHeight = 20;
-
-} // namespace
 
 SettingTitleItem::SettingTitleItem(const SettingDescription &source, QWidget *parent)
     : AbstractSettingItem(source, parent)
@@ -18,8 +13,8 @@ SettingTitleItem::SettingTitleItem(const SettingDescription &source, QWidget *pa
     titleLabel = new QLabel(this);
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setText(description.title);
-    titleLabel->setMinimumHeight(kTitleMinHeight);
-    titleLabel->setMaximumHeight(kTitleMaxHeight);
+    titleLabel->setMinimumHeight(SettingRows::kTitleMinHeight);
+    titleLabel->setMaximumHeight(SettingRows::kTitleMaxHeight);
     row->addWidget(titleLabel);
 }
 

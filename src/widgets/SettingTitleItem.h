@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/AbstractSettingItem.h"
+#include "AbstractSettingItem.h"
 
 // Heading row of the parameter page: the title alone, no editor, no value.
 class SettingTitleItem : public AbstractSettingItem

@@ -1,6 +1,7 @@
 #include "SimpleRenameEdit.h"
 
 #include "TooltipLabel.h"
+#include "WidgetClock.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -49,7 +50,7 @@ SimpleRenameEdit::SimpleRenameEdit(const QString &text, QWidget *parent) : QWidg
 
     renameTimer.setSingleShot(true);
     connect(&renameTimer, &QTimer::timeout, this, &SimpleRenameEdit::onRenameTimerTimeout);
-    clickTimer.start();
+    nLastPressMs = WidgetClock::nowMs();
 
     layout->addWidget(lineEdit);
     qApp->installEventFilter(this);
@@ -87,6 +88,11 @@ void SimpleRenameEdit::startEditing()
 void SimpleRenameEdit::onRenameTimerTimeout()
 {
     startEditing();
+}
+
+bool SimpleRenameEdit::isRenamePending() const
+{
+    return renameTimer.isActive();
 }
 
 bool SimpleRenameEdit::isEditing() const
@@ -139,7 +145,9 @@ void SimpleRenameEdit::mousePressEvent(QMouseEvent *event)
         return;
     }
 
-    const qint64 sincePrevious = clickTimer.restart();
+    const qint64 now = WidgetClock::nowMs();
+    const qint64 sincePrevious = now - nLastPressMs;
+    nLastPressMs = now;
     if (sincePrevious < kQuickPressMs) {
         renameTimer.stop();
     } else {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +24,9 @@ public:
     // The current name in full, also while an edit is in progress.
     QString text() const;
     void startEditing();
+    // Whether a press has armed an edit that has not started yet; tests check it instead of
+    // waiting to see that no edit starts.
+    bool isRenamePending() const;
 
 signals:
     // An edit ended with a name different from the one it started with.
@@ -50,5 +52,6 @@ private:
     QLineEdit *lineEdit = nullptr;
     QString strOldName;
     QTimer renameTimer;
-    QElapsedTimer clickTimer;
+    // Time of the latest left press (of the construction before the first), on the WidgetClock.
+    qint64 nLastPressMs = 0;
 };

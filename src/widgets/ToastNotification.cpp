@@ -14,12 +14,9 @@ namespace {
 
 constexpr int kScreenMargin = 50;
 constexpr int kLifetimeMs = 10000;
-constexpr int kMinHeight = 100;
-constexpr int kHeaderHeight = 50;
+constexpr int kMinToastHeight = 100;
 
 } // namespace
-
-using namespace NoticeSupport;
 
 ToastNotification::ToastNotification(int type, const QString &message, const QString &link,
                                      const QString &linkText, QWidget *parent)
@@ -39,10 +36,10 @@ ToastNotification::~ToastNotification() = default;
 
 void ToastNotification::initUi()
 {
-    setMinimumWidth(kNoticeWidth);
-    setMaximumWidth(kNoticeWidth);
-    setMinimumHeight(kMinHeight);
-    setMaximumHeight(kQtMaxSize);
+    setMinimumWidth(NoticeSupport::kNoticeWidth);
+    setMaximumWidth(NoticeSupport::kNoticeWidth);
+    setMinimumHeight(kMinToastHeight);
+    setMaximumHeight(NoticeSupport::kQtMaxSize);
     setObjectName(QStringLiteral("ToastNotification"));
 
     auto *mainLayout = new QVBoxLayout(this);
@@ -51,12 +48,12 @@ void ToastNotification::initUi()
 
     m_pHeaderWidget = new QWidget(this);
     m_pHeaderWidget->setObjectName(QStringLiteral("ToastNotificationHeaderWidget"));
-    m_pHeaderWidget->setFixedHeight(kHeaderHeight);
+    m_pHeaderWidget->setFixedHeight(NoticeSupport::kHeaderHeight);
     auto *headerLayout = new QHBoxLayout(m_pHeaderWidget);
     headerLayout->setContentsMargins(15, 10, 15, 10);
     m_pTitleLabel = new QLabel(tr("Notification"), m_pHeaderWidget);
     m_pTitleLabel->setObjectName(QStringLiteral("ToastNotificationTitleLabel"));
-    m_pTitleLabel->setFont(boldLargerFont(m_pTitleLabel->font()));
+    m_pTitleLabel->setFont(NoticeSupport::boldLargerFont(m_pTitleLabel->font()));
     headerLayout->addWidget(m_pTitleLabel);
     headerLayout->addStretch();
     m_pTitleCloseButton = new QPushButton(QStringLiteral("×"), m_pHeaderWidget);
@@ -73,10 +70,10 @@ void ToastNotification::initUi()
     contentLayout->setContentsMargins(50, 10, 50, 10);
     contentLayout->setSpacing(15);
 
-    const QString iconPath = iconPathForType(m_nType);
+    const QString iconPath = NoticeSupport::iconPathForType(m_nType);
     m_pIconLabel = new QLabel(contentWidget);
     m_pIconLabel->setObjectName(QStringLiteral("ToastNotificationIconLabel"));
-    m_pIconLabel->setFixedSize(kIconSize, kIconSize);
+    m_pIconLabel->setFixedSize(NoticeSupport::kIconSize, NoticeSupport::kIconSize);
     m_pIconLabel->setAlignment(Qt::AlignCenter);
     if (!iconPath.isEmpty())
         m_pIconLabel->setStyleSheet(QStringLiteral("image:url(%1); ").arg(iconPath));
@@ -90,22 +87,22 @@ void ToastNotification::initUi()
     m_pMessageLabel->setWordWrap(true);
     m_pMessageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_pMessageLabel->setMinimumHeight(40);
-    m_pMessageLabel->setFont(largerFont(m_pMessageLabel->font()));
+    m_pMessageLabel->setFont(NoticeSupport::largerFont(m_pMessageLabel->font()));
     m_pMessageLabel->setText(m_strMessage);
     textLayout->addWidget(m_pMessageLabel, 1);
 
     m_pLinkLabel = new QLabel(contentWidget);
     m_pLinkLabel->setObjectName(QStringLiteral("ToastNotificationLinkLabel"));
     m_pLinkLabel->setTextFormat(Qt::RichText);
-    m_pLinkLabel->setText(
-        linkMarkup(m_strLink, m_strLinkText.isEmpty() ? tr("Download") : m_strLinkText));
-    m_pLinkLabel->setTextInteractionFlags(kLinkInteraction);
+    m_pLinkLabel->setText(NoticeSupport::linkMarkup(
+        m_strLink, m_strLinkText.isEmpty() ? tr("Download") : m_strLinkText));
+    m_pLinkLabel->setTextInteractionFlags(NoticeSupport::kLinkInteraction);
     m_pLinkLabel->setOpenExternalLinks(false);
     m_pLinkLabel->setWordWrap(true);
     m_pLinkLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(m_pLinkLabel, &QLabel::linkActivated, this, [this](const QString &activated) {
         // The markup only carries openable links; check again so nothing else can slip out.
-        if (isOpenableLink(activated))
+        if (NoticeSupport::isOpenableLink(activated))
             emit linkClicked(activated);
     });
     textLayout->addWidget(m_pLinkLabel);
@@ -131,7 +128,7 @@ void ToastNotification::refreshMessageText()
 {
     m_pMessageLabel->setText(m_strMessage);
     m_pMessageLabel->setWordWrap(true);
-    m_pMessageLabel->setMaximumHeight(kQtMaxSize);
+    m_pMessageLabel->setMaximumHeight(NoticeSupport::kQtMaxSize);
     m_pMessageLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_pLinkLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
@@ -161,11 +158,11 @@ void ToastNotification::toggleExpanded()
     const int oldY = y();
 
     setMinimumSize(0, 0);
-    setMaximumSize(kQtMaxSize, kQtMaxSize);
+    setMaximumSize(NoticeSupport::kQtMaxSize, NoticeSupport::kQtMaxSize);
     refreshMessageText();
 
     if (m_bExpanded) {
-        setFixedWidth(kNoticeWidth);
+        setFixedWidth(NoticeSupport::kNoticeWidth);
         if (layout())
             layout()->activate();
         adjustSize();
@@ -174,9 +171,9 @@ void ToastNotification::toggleExpanded()
         return;
     }
     const int shownHeight = m_nShownHeight > 0 ? m_nShownHeight : oldHeight;
-    setFixedWidth(kNoticeWidth);
+    setFixedWidth(NoticeSupport::kNoticeWidth);
     setFixedHeight(shownHeight);
-    resize(kNoticeWidth, shownHeight);
+    resize(NoticeSupport::kNoticeWidth, shownHeight);
     if (m_nShownHeight > 0)
         move(m_shownPos);
     // Collapsed after its lifetime ran out while expanded: give it a fresh one rather than
@@ -188,7 +185,7 @@ void ToastNotification::toggleExpanded()
 void ToastNotification::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
-    paintPanel(this);
+    NoticeSupport::paintPanel(this);
 }
 
 void ToastNotification::mouseDoubleClickEvent(QMouseEvent *event)

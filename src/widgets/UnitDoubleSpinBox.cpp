@@ -18,10 +18,7 @@ const char kUnpaddedStyle[] = "QDoubleSpinBox#doubleSpinBox { padding-left: 0px;
 const char kNoValueText[] = "-";
 const char kParseFailedMessage[] = "转换失败,请检查字符串格式";
 
-constexpr int kDirectionLabelX = 8;
-constexpr int kDirectionLabelWidth = 20;
-constexpr int kDirectionIconSize = 16;
-constexpr int kMinimumWidth = 100;
+constexpr int kDoubleDirectionLabelX = 8;
 
 } // namespace
 
@@ -55,7 +52,7 @@ UnitDoubleSpinBox::UnitDoubleSpinBox(QWidget *parent)
     directionLabel->setObjectName(QStringLiteral("directionLabel"));
     directionLabel->setAlignment(Qt::AlignCenter);
     directionLabel->setScaledContents(true);
-    directionLabel->setFixedWidth(kDirectionLabelWidth);
+    directionLabel->setFixedWidth(UnitBoxSupport::kDirectionLabelWidth);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -71,7 +68,7 @@ UnitDoubleSpinBox::UnitDoubleSpinBox(QWidget *parent)
     connect(doubleSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             &UnitDoubleSpinBox::placeUnitLabel);
 
-    setMinimumWidth(kMinimumWidth);
+    setMinimumWidth(UnitBoxSupport::kMinimumWidth);
     placeUnitLabel();
     // Moves the label into the inner box and so out of the layout.
     placeDirectionLabel();
@@ -215,7 +212,8 @@ void UnitDoubleSpinBox::setDirectionIcon(const QString &imagePath)
         return;
     }
     directionLabel->show();
-    directionLabel->setFixedSize(kDirectionIconSize, kDirectionIconSize);
+    directionLabel->setFixedSize(UnitBoxSupport::kDirectionIconSize,
+                                 UnitBoxSupport::kDirectionIconSize);
     doubleSpinBox->setStyleSheet(QLatin1String(kPaddedStyle));
     directionLabel->setStyleSheet(UnitBoxSupport::directionIconStyle(imagePath));
     placeDirectionLabel();
@@ -248,7 +246,7 @@ void UnitDoubleSpinBox::placeUnitLabel()
 
 void UnitDoubleSpinBox::placeDirectionLabel()
 {
-    UnitBoxSupport::placeDirectionLabel(doubleSpinBox, directionLabel, kDirectionLabelX,
+    UnitBoxSupport::placeDirectionLabel(doubleSpinBox, directionLabel, kDoubleDirectionLabelX,
                                         nDirectionOffset);
 }
 

@@ -11,10 +11,7 @@
 
 namespace {
 
-constexpr int kDirectionLabelX = 10;
-constexpr int kDirectionLabelWidth = 20;
-constexpr int kDirectionIconSize = 16;
-constexpr int kMinimumWidth = 100;
+constexpr int kIntDirectionLabelX = 10;
 
 } // namespace
 
@@ -41,7 +38,7 @@ UnitSpinBox::UnitSpinBox(QWidget *parent)
     directionLabel->setObjectName(QStringLiteral("directionLabel"));
     directionLabel->setAlignment(Qt::AlignCenter);
     directionLabel->setScaledContents(true);
-    directionLabel->setFixedWidth(kDirectionLabelWidth);
+    directionLabel->setFixedWidth(UnitBoxSupport::kDirectionLabelWidth);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -53,7 +50,7 @@ UnitSpinBox::UnitSpinBox(QWidget *parent)
     strUnitText = tr("mm");
     unitLabel->setText(strUnitText);
 
-    setMinimumWidth(kMinimumWidth);
+    setMinimumWidth(UnitBoxSupport::kMinimumWidth);
     placeUnitLabel();
     // Moves the label into the inner box and so out of the layout.
     placeDirectionLabel();
@@ -171,7 +168,8 @@ void UnitSpinBox::setDirectionIcon(const QString &imagePath)
         directionLabel->hide();
         return;
     }
-    directionLabel->setFixedSize(kDirectionIconSize, kDirectionIconSize);
+    directionLabel->setFixedSize(UnitBoxSupport::kDirectionIconSize,
+                                 UnitBoxSupport::kDirectionIconSize);
     directionLabel->setStyleSheet(UnitBoxSupport::directionIconStyle(imagePath));
     placeDirectionLabel();
 }
@@ -202,7 +200,7 @@ void UnitSpinBox::placeUnitLabel()
 
 void UnitSpinBox::placeDirectionLabel()
 {
-    UnitBoxSupport::placeDirectionLabel(spinBox, directionLabel, kDirectionLabelX,
+    UnitBoxSupport::placeDirectionLabel(spinBox, directionLabel, kIntDirectionLabelX,
                                         nDirectionOffset);
 }
 

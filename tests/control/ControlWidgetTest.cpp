@@ -46,7 +46,8 @@ TEST_P(SendToMachine, AsksToConnectAndKeepsTheFile)
     QString shownText;
     int buttonsShown = 0;
     const int answer = GetParam();
-    QTimer::singleShot(0, qApp, [&] {
+    // The page as context: if no box ever opens, the answer dies with the test.
+    QTimer::singleShot(0, &page, [&] {
         auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
         if (!box) {
             ADD_FAILURE() << "no modal MyMessageBox is running";
@@ -57,7 +58,7 @@ TEST_P(SendToMachine, AsksToConnectAndKeepsTheFile)
         QPointer<MyMessageBox> guard(box);
         if (QAbstractButton *button = box->button(answer))
             button->click();
-        QTimer::singleShot(2000, qApp, [guard] {
+        QTimer::singleShot(2000, box, [guard] {
             if (guard && guard->isVisible()) {
                 ADD_FAILURE() << "the box was still open";
                 guard->reject();

@@ -12,53 +12,41 @@
 #include <widgets/JsonUiSwitch.h>
 #include <widgets/NoWheelSlider.h>
 
-#include <machine/CNCStateManager.h>
+#include "StyleTestSupport.h"
+#include "WidgetsTestSupport.h"
 
 #include <support/QtPrinters.h>
-#include <support/TestData.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QThread>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
+
+using widgetstest::clickCheckBox;
+using widgetstest::sendWheel;
 
 namespace {
 
 const char kBlueLight[] = " image:url(:/images/diagnose/bluelight.svg);";
 const char kGrayLight[] = " image:url(:/images/diagnose/graylight.svg);";
 
-QString fixturePath(const QString &name)
-{
-    return QDir::cleanPath(
-        fenrik::test::testDataPath(QStringLiteral("../widgets/data/cards/") + name));
-}
-
 // Elements of the fixture description by id.
 const std::map<QString, InterfaceElement> &fixtureElements()
 {
     static const std::map<QString, InterfaceElement> elements = [] {
         std::map<QString, InterfaceElement> byId;
-        QFile file(fixturePath(QStringLiteral("interface_config.json")));
+        QFile file(widgetstest::cardsFixturePath(QStringLiteral("interface_config.json")));
         if (!file.open(QIODevice::ReadOnly))
             return byId;
         const QJsonArray array = QJsonDocument::fromJson(file.readAll())
@@ -74,7 +62,7 @@ const std::map<QString, InterfaceElement> &fixtureElements()
     return elements;
 }
 
-InterfaceElement element(const char *id)
+InterfaceElement fixtureElement(const char *id)
 {
     const auto &all = fixtureElements();
     const auto it = all.find(QString::fromLatin1(id));
@@ -83,22 +71,6 @@ InterfaceElement element(const char *id)
         return InterfaceElement();
     }
     return it->second;
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void settle(int ms)
-{
-    waitUntil([] { return false; }, ms);
 }
 
 JsonStatusMap report(std::initializer_list<std::pair<const char *, const char *>> fields)
@@ -110,12 +82,6 @@ JsonStatusMap report(std::initializer_list<std::pair<const char *, const char *>
     return map;
 }
 
-void savePng(QWidget *widget, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    EXPECT_TRUE(widget->grab().toImage().save(path)) << path.toStdString();
-}
-
 // Puts a card into a shown window styled like the diagnosis page (when the style sheet is
 // compiled in), so clicks reach it and renders look like the program.
 struct CardHost
@@ -124,9 +90,7 @@ struct CardHost
 
     explicit CardHost(QWidget *card, int width = 360)
     {
-        QFile style(QStringLiteral(":/whiteStyle.qss"));
-        if (style.open(QIODevice::ReadOnly))
-            window.setStyleSheet(QString::fromUtf8(style.readAll()));
+        window.setStyleSheet(styletest::loadWhiteStyle());
         auto *layout = new QVBoxLayout(&window);
         card->setParent(&window);
         layout->addWidget(card);
@@ -138,38 +102,12 @@ struct CardHost
     }
 };
 
-// Clicks a check box on its indicator, as the user does.
-void clickCheckBox(QCheckBox *box)
-{
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QPoint pos =
-        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
-    QMouseEvent pressEvent(QEvent::MouseButtonPress, pos, box->mapToGlobal(pos), Qt::LeftButton,
-                           Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &pressEvent);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, box->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &release);
-}
-
 // Drags the slider to `value` and lets go.
 void dragSlider(QSlider *slider, int value)
 {
     slider->setSliderDown(true);
     slider->setSliderPosition(value);
     slider->setSliderDown(false);
-}
-
-// Returns whether the target accepted the event.
-bool sendWheel(QWidget *target, int angleDelta)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(pos, QPointF(target->mapToGlobal(pos.toPoint())), QPoint(),
-                      QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                      false);
-    QApplication::sendEvent(target, &wheel);
-    return wheel.isAccepted();
 }
 
 QStringList commandsOf(const QSignalSpy &spy)
@@ -185,7 +123,7 @@ QStringList commandsOf(const QSignalSpy &spy)
 
 TEST(InterfaceElement, ReadsEveryKeyOfAFullElement)
 {
-    const InterfaceElement e = element("sw_light");
+    const InterfaceElement e = fixtureElement("sw_light");
     EXPECT_EQ(e.id, QStringLiteral("sw_light"));
     EXPECT_EQ(e.type, QStringLiteral("switch"));
     EXPECT_EQ(e.title, QStringLiteral("sw_light"));
@@ -203,14 +141,14 @@ TEST(InterfaceElement, ReadsEveryKeyOfAFullElement)
     EXPECT_EQ(e.section, QStringLiteral("Lights"));
     EXPECT_FALSE(e.defaultValue.isValid());
 
-    const InterfaceElement s = element("sl_spindlefan");
+    const InterfaceElement s = fixtureElement("sl_spindlefan");
     EXPECT_EQ(s.valueKey, QStringLiteral("fan"));
     EXPECT_EQ(s.valueIndex, 2);
     EXPECT_DOUBLE_EQ(s.step, 5.0);
     EXPECT_EQ(s.cmd, QStringLiteral("M106 P0 F{value/100}"));
     EXPECT_EQ(s.enableGroup, QStringLiteral("sw_spindlefan"));
 
-    const InterfaceElement f = element("sl_feed");
+    const InterfaceElement f = fixtureElement("sl_feed");
     EXPECT_EQ(f.defaultValue.toInt(), 10);
     EXPECT_DOUBLE_EQ(f.maxValue, 200.0);
     EXPECT_EQ(f.disabledKey, QStringLiteral("ready"));
@@ -335,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AbstractJsonWidget, FrameCarriesTheNamesTheStyleSheetSelects)
 {
-    JsonUiSwitch card(element("sw_light"));
+    JsonUiSwitch card(fixtureElement("sw_light"));
     EXPECT_EQ(card.objectName(), QStringLiteral("CardWidget"));
     EXPECT_TRUE(card.testAttribute(Qt::WA_StyledBackground));
     EXPECT_EQ(card.columnSpan(), 1);
@@ -371,15 +309,15 @@ TEST(AbstractJsonWidget, FrameCarriesTheNamesTheStyleSheetSelects)
 
 TEST(AbstractJsonWidget, SingleRowCardsAreFortyEightPixelsHigh)
 {
-    JsonUiSwitch sw(element("sw_light"));
-    JsonUiStateBox box(element("st_door"));
-    JsonUiStateBox2 box2(element("st_spindle"));
+    JsonUiSwitch sw(fixtureElement("sw_light"));
+    JsonUiStateBox box(fixtureElement("st_door"));
+    JsonUiStateBox2 box2(fixtureElement("st_spindle"));
     for (QWidget *card : std::initializer_list<QWidget *>{&sw, &box, &box2}) {
         EXPECT_EQ(card->minimumHeight(), 48);
         EXPECT_EQ(card->maximumHeight(), 48);
         EXPECT_EQ(card->layout()->contentsMargins(), QMargins(20, 0, 20, 0));
     }
-    JsonUiCompositeCard composite(element("sw_spindlefan"), element("sl_spindlefan"));
+    JsonUiCompositeCard composite(fixtureElement("sw_spindlefan"), fixtureElement("sl_spindlefan"));
     EXPECT_EQ(composite.maximumHeight(), 120);
     EXPECT_EQ(composite.layout()->contentsMargins(), QMargins(20, 16, 20, 16));
     EXPECT_EQ(composite.columnSpan(), 2);
@@ -387,7 +325,7 @@ TEST(AbstractJsonWidget, SingleRowCardsAreFortyEightPixelsHigh)
 
 TEST(AbstractJsonWidget, CardWithoutDescriptionHidesItsInfoIcon)
 {
-    JsonUiStateBox card(element("st_door"));
+    JsonUiStateBox card(fixtureElement("st_door"));
     auto *info = card.findChild<InfoTooltipIcon *>();
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->isHidden());
@@ -408,7 +346,7 @@ class AbstractJsonWidgetIcon : public ::testing::TestWithParam<IconCase>
 TEST_P(AbstractJsonWidgetIcon, OnlyPlainNamesOfCompiledInImagesAreUsed)
 {
     const IconCase &c = GetParam();
-    InterfaceElement e = element("st_door");
+    InterfaceElement e = fixtureElement("st_door");
     e.icon = c.icon;
     JsonUiStateBox card(e);
     auto *icon = card.findChild<QLabel *>(QStringLiteral("icon_st_door"));
@@ -439,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AbstractJsonWidget, FixtureWithTraversingIconShowsNone)
 {
-    JsonUiStateBox card(element("bad_icon"));
+    JsonUiStateBox card(fixtureElement("bad_icon"));
     auto *icon = card.findChild<QLabel *>(QStringLiteral("icon_bad_icon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_TRUE(icon->styleSheet().isEmpty());
@@ -460,7 +398,7 @@ class AbstractJsonWidgetDisabled : public ::testing::TestWithParam<DisabledCase>
 TEST_P(AbstractJsonWidgetDisabled, FollowsTheDisabledFieldAndItsNegation)
 {
     const DisabledCase &c = GetParam();
-    InterfaceElement e = element("sw_light");
+    InterfaceElement e = fixtureElement("sw_light");
     const InterfaceElement parsed =
         InterfaceElement::fromJson(QJsonObject{{"disabled", QString::fromLatin1(c.disabled)}});
     e.disabledKey = parsed.disabledKey;
@@ -491,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonUiSwitch, ClickSendsOnAndOffCommandsAtOnce)
 {
-    auto *card = new JsonUiSwitch(element("sw_light"));
+    auto *card = new JsonUiSwitch(fixtureElement("sw_light"));
     CardHost host(card);
     QSignalSpy commands(card, &AbstractJsonWidget::sendCommand);
     QSignalSpy clicked(card, &AbstractJsonWidget::switchClicked);
@@ -513,7 +451,7 @@ TEST(JsonUiSwitch, ClickSendsOnAndOffCommandsAtOnce)
 
 TEST(JsonUiSwitch, ReportsSetTheSwitchWithoutSendingCommands)
 {
-    JsonUiSwitch card(element("sw_light"));
+    JsonUiSwitch card(fixtureElement("sw_light"));
     QSignalSpy commands(&card, &AbstractJsonWidget::sendCommand);
     QSignalSpy clicked(&card, &AbstractJsonWidget::switchClicked);
     auto *box = card.findChild<QCheckBox *>();
@@ -536,7 +474,8 @@ TEST(JsonUiSwitch, ReportsSetTheSwitchWithoutSendingCommands)
 
 TEST(JsonUiSwitch, ReportOlderThanTheClickDoesNotFlipItBack)
 {
-    auto *card = new JsonUiSwitch(element("sw_light"));
+    widgetstest::FakeWidgetClock clock;
+    auto *card = new JsonUiSwitch(fixtureElement("sw_light"));
     CardHost host(card);
     auto *box = card->findChild<QCheckBox *>();
     const JsonStatusMap stale = report({{"light", "0"}});
@@ -550,63 +489,70 @@ TEST(JsonUiSwitch, ReportOlderThanTheClickDoesNotFlipItBack)
     EXPECT_FALSE(box->isEnabled());
     EXPECT_TRUE(box->isChecked());
 
+    clock.advance(1499);
+    card->updateFromStatus(stale);
+    EXPECT_TRUE(box->isChecked()) << "the window lasts 1.5 s";
+
     // Once the window has passed, the machine's state wins again.
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            card->updateFromStatus(stale);
-            return !box->isChecked();
-        },
-        6000));
+    clock.advance(1);
+    card->updateFromStatus(stale);
+    EXPECT_FALSE(box->isChecked());
     EXPECT_TRUE(box->isEnabled());
 }
 
 TEST(JsonUiSwitch, SecondClickOpensAFullPendingWindowAgain)
 {
-    auto *card = new JsonUiSwitch(element("sw_light"));
+    widgetstest::FakeWidgetClock clock;
+    auto *card = new JsonUiSwitch(fixtureElement("sw_light"));
     CardHost host(card);
     auto *box = card->findChild<QCheckBox *>();
 
     clickCheckBox(box); // on
-    settle(1000);
+    clock.advance(1000);
     clickCheckBox(box); // off again
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
     ASSERT_FALSE(box->isChecked());
     // Past the first click's window, inside the second's.
-    settle(700);
-    if (sinceSecond.elapsed() >= 1400)
-        GTEST_SKIP() << "the event loop was too slow to land inside the second window";
+    clock.advance(700);
     card->updateFromStatus(report({{"light", "1"}}));
     EXPECT_FALSE(box->isChecked());
+    // The second window ends 1.5 s after the second click.
+    clock.advance(800);
+    card->updateFromStatus(report({{"light", "1"}}));
+    EXPECT_TRUE(box->isChecked());
 }
 
 TEST(JsonUiSwitch, AntiStaticSwitchFollowsTheStatusModel)
 {
-    JsonUiSwitch card(element("sw_anti-static"));
+    widgetstest::FakeMachineValues machine;
+    JsonUiSwitch card(fixtureElement("sw_anti-static"));
     QSignalSpy clicked(&card, &AbstractJsonWidget::switchClicked);
     auto *box = card.findChild<QCheckBox *>();
-    CNCStateManager &manager = CNCStateManager::instance();
 
-    manager.onStatusPacket(QByteArrayLiteral("<Idle|S:0,0,100,0,25,0,0,0,0,1>"));
-    ASSERT_TRUE(manager.machineStatus().antiStaticAuto) << "status model did not take the report";
-    // The diagnosis field says off; the status model wins.
+    machine.antiStatic = true;
+    // The diagnosis field says off; the machine's flag wins.
     card.updateFromStatus(report({{"esd", "0"}}));
     EXPECT_TRUE(box->isChecked());
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_TRUE(clicked.at(0).at(0).toBool());
 
-    manager.onStatusPacket(QByteArrayLiteral("<Idle|S:0,0,100,0,25,0,0,0,0,0>"));
+    machine.antiStatic = false;
     card.updateFromStatus(report({{"esd", "1"}}));
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(clicked.count(), 2);
 }
 
-TEST(JsonUiSwitch, RendersForReview)
+TEST(JsonUiSwitch, AntiStaticSwitchIsOffWithoutAMachineSource)
 {
-    auto *card = new JsonUiSwitch(element("sw_light"));
-    CardHost host(card);
-    card->updateFromStatus(report({{"light", "1"}}));
-    savePng(card, QStringLiteral("JsonUiSwitch.png"));
+    ASSERT_EQ(MachineValueSource::installed(), nullptr);
+    JsonUiSwitch card(fixtureElement("sw_anti-static"));
+    QSignalSpy clicked(&card, &AbstractJsonWidget::switchClicked);
+    auto *box = card.findChild<QCheckBox *>();
+    box->setChecked(true);
+
+    card.updateFromStatus(report({{"esd", "1"}}));
+    EXPECT_FALSE(box->isChecked());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_FALSE(clicked.at(0).at(0).toBool());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -626,7 +572,7 @@ class JsonUiStateBoxLight : public ::testing::TestWithParam<LightCase>
 TEST_P(JsonUiStateBoxLight, BlueOnlyForANonZeroNumber)
 {
     const LightCase &c = GetParam();
-    JsonUiStateBox card(element("st_door"));
+    JsonUiStateBox card(fixtureElement("st_door"));
     card.updateFromStatus(c.status);
     const auto labels = card.findChildren<QLabel *>();
     const auto light = std::find_if(labels.begin(), labels.end(),
@@ -661,7 +607,7 @@ class JsonUiStateBox2Text : public ::testing::TestWithParam<TextBoxCase>
 TEST_P(JsonUiStateBox2Text, ShowsFormattedValueOrNull)
 {
     const TextBoxCase &c = GetParam();
-    InterfaceElement e = element("st_spindle");
+    InterfaceElement e = fixtureElement("st_spindle");
     e.format = QString::fromLatin1(c.format);
     JsonUiStateBox2 card(e);
     card.updateFromStatus(c.status);
@@ -700,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonUiStateBox2, FloatFieldKeepsItsDecimalText)
 {
-    InterfaceElement e = element("st_spindle");
+    InterfaceElement e = fixtureElement("st_spindle");
     e.valueType = QStringLiteral("float");
     JsonUiStateBox2 card(e);
     card.updateFromStatus(report({{"spindle", "30.4"}}));
@@ -708,22 +654,6 @@ TEST(JsonUiStateBox2, FloatFieldKeepsItsDecimalText)
     for (QLabel *label : card.findChildren<QLabel *>())
         shown = shown || label->text() == QStringLiteral("30.4 rpm");
     EXPECT_TRUE(shown);
-}
-
-TEST(JsonUiStateBox, RendersForReview)
-{
-    auto *card = new JsonUiStateBox(element("st_door"));
-    CardHost host(card);
-    card->updateFromStatus(report({{"door", "0,1"}}));
-    savePng(card, QStringLiteral("JsonUiStateBox.png"));
-}
-
-TEST(JsonUiStateBox2, RendersForReview)
-{
-    auto *card = new JsonUiStateBox2(element("st_spindle"));
-    CardHost host(card);
-    card->updateFromStatus(report({{"spindle", "1200"}}));
-    savePng(card, QStringLiteral("JsonUiStateBox2.png"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -746,7 +676,7 @@ CompositeParts partsOf(JsonUiCompositeCard *card, const char *switchId, const ch
 
 TEST(JsonUiCompositeCard, BuildsSwitchSeparatorSliderAndLimits)
 {
-    JsonUiCompositeCard card(element("sw_vacuum"), element("sl_vacuum"));
+    JsonUiCompositeCard card(fixtureElement("sw_vacuum"), fixtureElement("sl_vacuum"));
     const CompositeParts p = partsOf(&card, "sw_vacuum", "sl_vacuum");
     ASSERT_NE(p.box, nullptr);
     ASSERT_NE(p.slider, nullptr);
@@ -771,7 +701,7 @@ TEST(JsonUiCompositeCard, BuildsSwitchSeparatorSliderAndLimits)
 
 TEST(JsonUiCompositeCard, SwitchSendsItsCommandsAndEnablesTheSlider)
 {
-    auto *card = new JsonUiCompositeCard(element("sw_vacuum"), element("sl_vacuum"));
+    auto *card = new JsonUiCompositeCard(fixtureElement("sw_vacuum"), fixtureElement("sl_vacuum"));
     CardHost host(card);
     const CompositeParts p = partsOf(card, "sw_vacuum", "sl_vacuum");
     QSignalSpy commands(card, &AbstractJsonWidget::sendCommand);
@@ -805,10 +735,10 @@ class JsonUiCompositeCardRelease : public ::testing::TestWithParam<ReleaseCase>
 TEST_P(JsonUiCompositeCardRelease, ReleaseWhileOnSendsFilledTemplate)
 {
     const ReleaseCase &c = GetParam();
-    InterfaceElement slider = element(c.sliderId);
+    InterfaceElement slider = fixtureElement(c.sliderId);
     if (c.cmd)
         slider.cmd = QString::fromLatin1(c.cmd);
-    auto *card = new JsonUiCompositeCard(element(c.switchId), slider);
+    auto *card = new JsonUiCompositeCard(fixtureElement(c.switchId), slider);
     CardHost host(card);
     const CompositeParts p = partsOf(card, c.switchId, c.sliderId);
     clickCheckBox(p.box);
@@ -834,9 +764,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonUiCompositeCard, PowerFanIsRaisedToTwentyToo)
 {
-    InterfaceElement fan = element("sw_spindlefan");
+    InterfaceElement fan = fixtureElement("sw_spindlefan");
     fan.id = QStringLiteral("sw_powerFan");
-    auto *card = new JsonUiCompositeCard(fan, element("sl_spindlefan"));
+    auto *card = new JsonUiCompositeCard(fan, fixtureElement("sl_spindlefan"));
     CardHost host(card);
     const CompositeParts p = partsOf(card, "sw_powerFan", "sl_spindlefan");
     clickCheckBox(p.box);
@@ -847,7 +777,7 @@ TEST(JsonUiCompositeCard, PowerFanIsRaisedToTwentyToo)
 
 TEST(JsonUiCompositeCard, ReleaseWhileSwitchIsOffSendsNothing)
 {
-    auto *card = new JsonUiCompositeCard(element("sw_vacuum"), element("sl_vacuum"));
+    auto *card = new JsonUiCompositeCard(fixtureElement("sw_vacuum"), fixtureElement("sl_vacuum"));
     CardHost host(card);
     const CompositeParts p = partsOf(card, "sw_vacuum", "sl_vacuum");
     QSignalSpy commands(card, &AbstractJsonWidget::sendCommand);
@@ -858,7 +788,7 @@ TEST(JsonUiCompositeCard, ReleaseWhileSwitchIsOffSendsNothing)
 
 TEST(JsonUiCompositeCard, ReportsSetSwitchSliderAndEnabledState)
 {
-    JsonUiCompositeCard card(element("sw_spindlefan"), element("sl_spindlefan"));
+    JsonUiCompositeCard card(fixtureElement("sw_spindlefan"), fixtureElement("sl_spindlefan"));
     const CompositeParts p = partsOf(&card, "sw_spindlefan", "sl_spindlefan");
     QSignalSpy commands(&card, &AbstractJsonWidget::sendCommand);
     QSignalSpy clicked(&card, &AbstractJsonWidget::switchClicked);
@@ -892,7 +822,8 @@ TEST(JsonUiCompositeCard, ReportsSetSwitchSliderAndEnabledState)
 
 TEST(JsonUiCompositeCard, HeldSliderAndPendingControlsIgnoreReports)
 {
-    auto *card = new JsonUiCompositeCard(element("sw_vacuum"), element("sl_vacuum"));
+    widgetstest::FakeWidgetClock clock;
+    auto *card = new JsonUiCompositeCard(fixtureElement("sw_vacuum"), fixtureElement("sl_vacuum"));
     CardHost host(card);
     const CompositeParts p = partsOf(card, "sw_vacuum", "sl_vacuum");
     card->updateFromStatus(report({{"vac", "1,30"}}));
@@ -910,18 +841,15 @@ TEST(JsonUiCompositeCard, HeldSliderAndPendingControlsIgnoreReports)
     EXPECT_EQ(p.slider->value(), 70);
     EXPECT_FALSE(p.box->isChecked());
 
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            card->updateFromStatus(report({{"vac", "1,30.4"}}));
-            return p.slider->value() == 30;
-        },
-        6000));
+    clock.advance(1500);
+    card->updateFromStatus(report({{"vac", "1,30.4"}}));
+    EXPECT_EQ(p.slider->value(), 30);
     EXPECT_EQ(p.value->text(), QStringLiteral("30.4"));
 }
 
 TEST(JsonUiCompositeCard, WheelIsLeftForThePageAndTheValueStays)
 {
-    auto *card = new JsonUiCompositeCard(element("sw_vacuum"), element("sl_vacuum"));
+    auto *card = new JsonUiCompositeCard(fixtureElement("sw_vacuum"), fixtureElement("sl_vacuum"));
     CardHost host(card);
     const CompositeParts p = partsOf(card, "sw_vacuum", "sl_vacuum");
     p.slider->setValue(50);
@@ -931,14 +859,6 @@ TEST(JsonUiCompositeCard, WheelIsLeftForThePageAndTheValueStays)
     EXPECT_FALSE(sendWheel(p.slider, -120));
     EXPECT_FALSE(sendWheel(p.slider, 120));
     EXPECT_EQ(p.slider->value(), 50);
-}
-
-TEST(JsonUiCompositeCard, RendersForReview)
-{
-    auto *card = new JsonUiCompositeCard(element("sw_spindlefan"), element("sl_spindlefan"));
-    CardHost host(card, 480);
-    card->updateFromStatus(report({{"fan", "1,0,45"}, {"ready", "1"}}));
-    savePng(card, QStringLiteral("JsonUiCompositeCard.png"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -964,7 +884,7 @@ class JsonUiSliderRelease : public ::testing::TestWithParam<SliderReleaseCase>
 TEST_P(JsonUiSliderRelease, SendsValueRaisedToTheDefault)
 {
     const SliderReleaseCase &c = GetParam();
-    InterfaceElement e = element("sl_feed");
+    InterfaceElement e = fixtureElement("sl_feed");
     e.defaultValue = c.defaultValue;
     JsonUiSlider card(e);
     QSignalSpy commands(&card, &AbstractJsonWidget::sendCommand);
@@ -985,7 +905,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonUiSlider, NegativeRangeWithoutDefaultKeepsNegativeValues)
 {
-    InterfaceElement e = element("sl_feed");
+    InterfaceElement e = fixtureElement("sl_feed");
     e.defaultValue = QVariant();
     e.minValue = -50;
     e.cmd = QStringLiteral("G10 Z{value/100}");
@@ -997,10 +917,11 @@ TEST(JsonUiSlider, NegativeRangeWithoutDefaultKeepsNegativeValues)
 
 TEST(JsonUiSlider, EnablingSwitchGatesTheSlider)
 {
+    widgetstest::FakeWidgetClock clock;
     QWidget page;
     auto *layout = new QVBoxLayout(&page);
-    auto *sw = new JsonUiSwitch(element("sw_light"), &page);
-    auto *card = new JsonUiSlider(element("sl_feed"), &page);
+    auto *sw = new JsonUiSwitch(fixtureElement("sw_light"), &page);
+    auto *card = new JsonUiSlider(fixtureElement("sl_feed"), &page);
     layout->addWidget(sw);
     layout->addWidget(card);
     page.resize(360, 260);
@@ -1020,17 +941,15 @@ TEST(JsonUiSlider, EnablingSwitchGatesTheSlider)
     // A report that turns the switch off disables the slider.
     sw->updateFromStatus(report({{"light", "0"}}));
     EXPECT_TRUE(sliderOf(card)->isEnabled()) << "the switch is still pending";
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            sw->updateFromStatus(report({{"light", "0"}}));
-            return !sliderOf(card)->isEnabled();
-        },
-        6000));
+    clock.advance(1500);
+    sw->updateFromStatus(report({{"light", "0"}}));
+    EXPECT_FALSE(sliderOf(card)->isEnabled());
 }
 
 TEST(JsonUiSlider, ReportsMoveSliderAndLabelsUnlessHeldOrPending)
 {
-    auto *card = new JsonUiSlider(element("sl_feed"));
+    widgetstest::FakeWidgetClock clock;
+    auto *card = new JsonUiSlider(fixtureElement("sl_feed"));
     CardHost host(card);
     QSlider *slider = sliderOf(card);
     auto *value = card->findChild<QLabel *>(QStringLiteral("lbl_slider_valuesl_feed"));
@@ -1059,18 +978,15 @@ TEST(JsonUiSlider, ReportsMoveSliderAndLabelsUnlessHeldOrPending)
     card->updateFromStatus(report({{"feed", "120"}}));
     EXPECT_FALSE(card->isEnabled()) << "ready missing and negated: disabled";
 
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            card->updateFromStatus(report({{"feed", "120"}, {"ready", "1"}}));
-            return slider->value() == 120;
-        },
-        6000));
+    clock.advance(1500);
+    card->updateFromStatus(report({{"feed", "120"}, {"ready", "1"}}));
+    EXPECT_EQ(slider->value(), 120);
     EXPECT_TRUE(card->isEnabled());
 }
 
 TEST(JsonUiSlider, TitleIsShownOnceAsPlainText)
 {
-    InterfaceElement e = element("sl_feed");
+    InterfaceElement e = fixtureElement("sl_feed");
     e.title = QStringLiteral("<b>Feed</b> override");
     auto *card = new JsonUiSlider(e);
     CardHost host(card);
@@ -1084,49 +1000,6 @@ TEST(JsonUiSlider, TitleIsShownOnceAsPlainText)
     EXPECT_EQ(shownTitles, 1);
     EXPECT_EQ(card->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(card->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
-}
-
-TEST(JsonUiSlider, RendersForReview)
-{
-    auto *card = new JsonUiSlider(element("sl_feed"));
-    CardHost host(card);
-    card->updateFromStatus(report({{"feed", "80"}, {"ready", "1"}}));
-    savePng(card, QStringLiteral("JsonUiSlider.png"));
-}
-
-TEST(AbstractJsonWidget, DiagnosisGridRendersForReview)
-{
-    QWidget page;
-    QFile style(QStringLiteral(":/whiteStyle.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        page.setStyleSheet(QString::fromUtf8(style.readAll()));
-    auto *grid = new QGridLayout(&page);
-    grid->setSpacing(24);
-    QList<AbstractJsonWidget *> cards{
-        new JsonUiSwitch(element("sw_light"), &page),
-        new JsonUiSwitch(element("sw_anti-static"), &page),
-        new JsonUiStateBox(element("st_door"), &page),
-        new JsonUiStateBox2(element("st_spindle"), &page),
-        new JsonUiCompositeCard(element("sw_spindlefan"), element("sl_spindlefan"), &page)};
-    int row = 0;
-    int column = 0;
-    for (AbstractJsonWidget *card : cards) {
-        if (column + card->columnSpan() > 2) {
-            ++row;
-            column = 0;
-        }
-        grid->addWidget(card, row, column, 1, card->columnSpan());
-        column += card->columnSpan();
-        card->updateFromStatus(report({{"light", "1"},
-                                       {"door", "0,1"},
-                                       {"spindle", "12000"},
-                                       {"fan", "1,0,45"},
-                                       {"ready", "1"}}));
-    }
-    page.resize(760, 340);
-    page.show();
-    QApplication::processEvents();
-    savePng(&page, QStringLiteral("AbstractJsonWidget.png"));
 }
 
 } // namespace

@@ -12,51 +12,44 @@
 #include <widgets/SettingTitleItem.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
-#include <machine/CNCStateManager.h>
+#include "StyleTestSupport.h"
+#include "WidgetsTestSupport.h"
 
+#include <support/Gui.h>
 #include <support/QtPrinters.h>
-#include <support/TestData.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
-namespace {
+using fenrik::test::click;
+using fenrik::test::savePng;
+using widgetstest::clickCheckBox;
+using widgetstest::sendKey;
+using widgetstest::typeText;
 
-QString fixturePath(const QString &name)
-{
-    return QDir::cleanPath(
-        fenrik::test::testDataPath(QStringLiteral("../widgets/data/cards/") + name));
-}
+namespace {
 
 // Settings of the fixture description, Basic group first.
 QList<SettingDescription> fixtureSettings()
 {
     QList<SettingDescription> list;
-    QFile file(fixturePath(QStringLiteral("settings.json")));
+    QFile file(widgetstest::cardsFixturePath(QStringLiteral("settings.json")));
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "fixture missing: " << file.fileName().toStdString();
         return list;
@@ -69,7 +62,7 @@ QList<SettingDescription> fixtureSettings()
     return list;
 }
 
-SettingDescription setting(const char *key)
+SettingDescription fixtureSetting(const char *key)
 {
     for (const SettingDescription &d : fixtureSettings()) {
         if (d.key == QLatin1String(key))
@@ -92,77 +85,21 @@ SettingDescription unconfigured(int type, const QVariant &defaultValue,
     return d;
 }
 
-bool loadFixtureConfiguration()
+// Gives `machine` the fixture controller configuration ("key = value" lines, '#' comments).
+bool loadFixtureConfiguration(widgetstest::FakeMachineValues &machine)
 {
-    return CNCStateManager::instance().loadConfigFile(
-        fixturePath(QStringLiteral("controller_config.txt")));
-}
-
-void sendKey(QWidget *target, int key, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
-
-void typeText(QWidget *target, const QString &text)
-{
-    for (const QChar ch : text) {
-        int key = Qt::Key_unknown;
-        if (ch.isDigit())
-            key = Qt::Key_0 + ch.digitValue();
-        else if (ch == QLatin1Char('.'))
-            key = Qt::Key_Period;
-        else if (ch.isLetter())
-            key = Qt::Key_A + (ch.toUpper().unicode() - 'A');
-        sendKey(target, key, QString(ch));
+    QFile file(widgetstest::cardsFixturePath(QStringLiteral("controller_config.txt")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString entry = line.trimmed();
+        const int equals = entry.indexOf(QLatin1Char('='));
+        if (entry.startsWith(QLatin1Char('#')) || equals < 0)
+            continue;
+        machine.config.insert(entry.left(equals).trimmed(), entry.mid(equals + 1).trimmed());
     }
-}
-
-void click(QWidget *target)
-{
-    const QPoint pos = target->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
-}
-
-void clickCheckBox(QCheckBox *box)
-{
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QPoint pos =
-        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, box->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, box->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(box, &release);
-}
-
-// Runs `respond` on the input dialog as soon as it is open. The watcher gives up after a few
-// seconds so that a missing dialog fails the test instead of hanging it.
-void whenDialogOpens(QObject *context, const std::function<void(QInputDialog *)> &respond)
-{
-    auto *timer = new QTimer(context);
-    auto *clock = new QElapsedTimer();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, context, [timer, clock, respond] {
-        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < 5000)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (dialog)
-            respond(dialog);
-    });
-    timer->start(10);
+    return !machine.config.isEmpty();
 }
 
 void accept(QInputDialog *dialog, const QString &text)
@@ -173,17 +110,15 @@ void accept(QInputDialog *dialog, const QString &text)
 
 // A window styled like the parameter page (when the style sheet is compiled in) holding the
 // row and a second field that can take the focus.
-struct RowHost
+struct SettingRowHost
 {
     QWidget window;
     QLineEdit *other = nullptr;
 
-    explicit RowHost(QWidget *row)
+    explicit SettingRowHost(QWidget *row)
     {
         window.setObjectName(QStringLiteral("widget_ControlParameterSettings"));
-        QFile style(QStringLiteral(":/whiteStyle.qss"));
-        if (style.open(QIODevice::ReadOnly))
-            window.setStyleSheet(QString::fromUtf8(style.readAll()));
+        window.setStyleSheet(styletest::loadWhiteStyle());
         auto *layout = new QVBoxLayout(&window);
         row->setParent(&window);
         layout->addWidget(row);
@@ -195,12 +130,6 @@ struct RowHost
         QApplication::processEvents();
     }
 };
-
-void savePng(QWidget *widget, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    EXPECT_TRUE(widget->grab().toImage().save(path)) << path.toStdString();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Reading settings
@@ -234,10 +163,10 @@ TEST(SettingDescription, ReadsTheFixtureSettings)
 
 TEST(AbstractSettingItem, RowShowsTitleDescriptionAndEditorAtTheRight)
 {
-    SettingDescription d = setting("motion.backlash");
+    SettingDescription d = fixtureSetting("motion.backlash");
     d.title = QStringLiteral("<b>Backlash</b>");
     auto *row = new SettingNumericItem(d);
-    RowHost host(row);
+    SettingRowHost host(row);
     EXPECT_TRUE(row->testAttribute(Qt::WA_StyledBackground));
 
     auto *description = row->findChild<QLabel *>(QStringLiteral("label_gray_"));
@@ -267,7 +196,7 @@ TEST(AbstractSettingItem, RowShowsTitleDescriptionAndEditorAtTheRight)
 
 TEST(AbstractSettingItem, RowWithoutDescriptionHasNoGreyLine)
 {
-    SettingDescription with = setting("motion.backlash");
+    SettingDescription with = fixtureSetting("motion.backlash");
     SettingDescription without = with;
     without.description.clear();
     SettingNumericItem a(with);
@@ -282,7 +211,7 @@ TEST(SettingTitleItem, ShowsOnlyTheTitle)
 {
     const SettingDescription d = fixtureSettings().value(0);
     auto *row = new SettingTitleItem(d);
-    RowHost host(row);
+    SettingRowHost host(row);
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
     const auto labels = row->findChildren<QLabel *>();
     ASSERT_EQ(labels.size(), 1);
@@ -333,8 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingBoolItem, TickingReportsTrueAndFalse)
 {
-    auto *row = new SettingBoolItem(setting("safety.door_check"));
-    RowHost host(row);
+    auto *row = new SettingBoolItem(fixtureSetting("safety.door_check"));
+    SettingRowHost host(row);
     auto *box = row->findChild<QCheckBox *>(QStringLiteral("chkSwitch_"));
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
 
@@ -350,8 +279,9 @@ TEST(SettingBoolItem, TickingReportsTrueAndFalse)
 
 TEST(SettingBoolItem, ConfiguredValueWinsOverTheDefault)
 {
-    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
-    SettingBoolItem row(setting("safety.door_check")); // default false, configured TRUE
+    widgetstest::FakeMachineValues machine;
+    ASSERT_TRUE(loadFixtureConfiguration(machine)) << "fixture configuration missing";
+    SettingBoolItem row(fixtureSetting("safety.door_check")); // default false, configured TRUE
     row.loadValue();
     EXPECT_TRUE(row.findChild<QCheckBox *>()->isChecked());
 }
@@ -359,7 +289,7 @@ TEST(SettingBoolItem, ConfiguredValueWinsOverTheDefault)
 // ---------------------------------------------------------------------------------------------
 // Numeric rows
 
-QDoubleSpinBox *innerOf(SettingNumericItem *row)
+QDoubleSpinBox *spinBoxOf(SettingNumericItem *row)
 {
     return row->findChild<QDoubleSpinBox *>();
 }
@@ -367,7 +297,7 @@ QDoubleSpinBox *innerOf(SettingNumericItem *row)
 TEST(SettingNumericItem, LoadShowsValueOrPlaceholderWithoutReporting)
 {
     auto *row = new SettingNumericItem(unconfigured(SettingDescription::Numeric, 12.5));
-    RowHost host(row);
+    SettingRowHost host(row);
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
     row->loadValue();
     EXPECT_EQ(row->currentValueText(), QStringLiteral("12.50"));
@@ -376,7 +306,7 @@ TEST(SettingNumericItem, LoadShowsValueOrPlaceholderWithoutReporting)
         unconfigured(SettingDescription::Numeric, QStringLiteral("-")), &host.window);
     QSignalSpy dashChanged(dashRow, &AbstractSettingItem::valueChanged);
     dashRow->loadValue();
-    EXPECT_TRUE(innerOf(dashRow)->text().isEmpty());
+    EXPECT_TRUE(spinBoxOf(dashRow)->text().isEmpty());
     bool dashShown = false;
     for (QLabel *label : dashRow->findChildren<QLabel *>())
         dashShown = dashShown || label->text() == QStringLiteral("-");
@@ -388,10 +318,10 @@ TEST(SettingNumericItem, LoadShowsValueOrPlaceholderWithoutReporting)
 
 TEST(SettingNumericItem, TypingReportsOnceWhenEnterCommits)
 {
-    auto *row = new SettingNumericItem(setting("motion.backlash"));
-    RowHost host(row);
+    auto *row = new SettingNumericItem(fixtureSetting("motion.backlash"));
+    SettingRowHost host(row);
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
-    QDoubleSpinBox *inner = innerOf(row);
+    QDoubleSpinBox *inner = spinBoxOf(row);
     inner->setFocus(Qt::OtherFocusReason);
     inner->selectAll();
 
@@ -407,10 +337,10 @@ TEST(SettingNumericItem, TypingReportsOnceWhenEnterCommits)
 
 TEST(SettingNumericItem, LeavingTheFieldCommitsWithTheBoxDecimals)
 {
-    auto *row = new SettingNumericItem(setting("motion.backlash"));
-    RowHost host(row);
+    auto *row = new SettingNumericItem(fixtureSetting("motion.backlash"));
+    SettingRowHost host(row);
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
-    QDoubleSpinBox *inner = innerOf(row);
+    QDoubleSpinBox *inner = spinBoxOf(row);
     inner->setFocus(Qt::OtherFocusReason);
     inner->selectAll();
 
@@ -425,10 +355,10 @@ TEST(SettingNumericItem, LeavingTheFieldCommitsWithTheBoxDecimals)
 TEST(SettingNumericItem, ArrowStepReportsAtOnce)
 {
     auto *row = new SettingNumericItem(unconfigured(SettingDescription::Numeric, 3));
-    RowHost host(row);
+    SettingRowHost host(row);
     row->loadValue();
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
-    QDoubleSpinBox *inner = innerOf(row);
+    QDoubleSpinBox *inner = spinBoxOf(row);
     inner->setFocus(Qt::OtherFocusReason);
 
     sendKey(inner, Qt::Key_Up);
@@ -443,8 +373,9 @@ TEST(SettingNumericItem, ArrowStepReportsAtOnce)
 
 TEST(SettingNumericItem, ConfiguredValueWinsOverTheDefault)
 {
-    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
-    SettingNumericItem row(setting("motion.backlash")); // default 0.5, configured 12.5
+    widgetstest::FakeMachineValues machine;
+    ASSERT_TRUE(loadFixtureConfiguration(machine)) << "fixture configuration missing";
+    SettingNumericItem row(fixtureSetting("motion.backlash")); // default 0.5, configured 12.5
     QSignalSpy changed(&row, &AbstractSettingItem::valueChanged);
     row.loadValue();
     EXPECT_EQ(row.currentValueText(), QStringLiteral("12.50"));
@@ -480,8 +411,8 @@ TEST(SettingOptionsItem, LoadSelectsAKnownChoiceOnly)
 
 TEST(SettingOptionsItem, ChoosingReportsTheItemText)
 {
-    auto *row = new SettingOptionsItem(setting("probe.mode"));
-    RowHost host(row);
+    auto *row = new SettingOptionsItem(fixtureSetting("probe.mode"));
+    SettingRowHost host(row);
     auto *combo = row->findChild<CusComboBox *>();
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
     combo->setFocus(Qt::OtherFocusReason);
@@ -495,8 +426,9 @@ TEST(SettingOptionsItem, ChoosingReportsTheItemText)
 
 TEST(SettingOptionsItem, ConfiguredValueWinsOverTheDefault)
 {
-    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
-    SettingOptionsItem row(setting("probe.mode")); // default Slow, configured Fast
+    widgetstest::FakeMachineValues machine;
+    ASSERT_TRUE(loadFixtureConfiguration(machine)) << "fixture configuration missing";
+    SettingOptionsItem row(fixtureSetting("probe.mode")); // default Slow, configured Fast
     row.loadValue();
     EXPECT_EQ(row.currentValueText(), QStringLiteral("Fast"));
 }
@@ -504,15 +436,15 @@ TEST(SettingOptionsItem, ConfiguredValueWinsOverTheDefault)
 // ---------------------------------------------------------------------------------------------
 // String rows
 
-QPushButton *buttonOf(SettingStringItem *row)
+QPushButton *stringButtonOf(SettingStringItem *row)
 {
     return row->findChild<QPushButton *>(QStringLiteral("btnBrdr_"));
 }
 
 TEST(SettingStringItem, ButtonShowsFirstTitleWordWithShadow)
 {
-    SettingStringItem row(setting("restore"));
-    QPushButton *button = buttonOf(&row);
+    SettingStringItem row(fixtureSetting("restore"));
+    QPushButton *button = stringButtonOf(&row);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Restore"));
     EXPECT_EQ(button->minimumHeight(), 32);
@@ -523,29 +455,29 @@ TEST(SettingStringItem, ButtonShowsFirstTitleWordWithShadow)
     EXPECT_EQ(shadow->color(), QColor(0, 0, 0, 26));
     EXPECT_EQ(shadow->offset(), QPointF(0, 2));
 
-    SettingDescription longWord = setting("restore");
+    SettingDescription longWord = fixtureSetting("restore");
     longWord.title = QStringLiteral("Recalibration now");
     SettingStringItem wide(longWord);
-    EXPECT_EQ(buttonOf(&wide)->minimumWidth(), 16 * 13);
+    EXPECT_EQ(stringButtonOf(&wide)->minimumWidth(), 16 * 13);
 }
 
 TEST(SettingStringItem, EmptyValueAsksForInputAndSameTextReportsNothing)
 {
     auto *row = new SettingStringItem(unconfigured(SettingDescription::String, QString()));
-    RowHost host(row);
+    SettingRowHost host(row);
     row->loadValue();
-    EXPECT_EQ(buttonOf(row)->text(), QStringLiteral("Click to input..."));
+    EXPECT_EQ(stringButtonOf(row)->text(), QStringLiteral("Click to input..."));
     EXPECT_TRUE(row->currentValueText().isEmpty());
 
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
     QString title;
     QString label;
-    whenDialogOpens(row, [&](QInputDialog *dialog) {
+    widgetstest::whenDialogOpens<QInputDialog>(row, [&](QInputDialog *dialog) {
         title = dialog->windowTitle();
         label = dialog->labelText();
         accept(dialog, QString());
     });
-    click(buttonOf(row));
+    click(stringButtonOf(row));
     EXPECT_EQ(title, QStringLiteral("Input"));
     EXPECT_EQ(label, QStringLiteral("Please input value:"));
     EXPECT_TRUE(changed.isEmpty()) << "an empty entry reports nothing";
@@ -557,13 +489,13 @@ TEST(SettingStringItem, AcceptedNewTextIsShownAndReported)
     SettingDescription d = unconfigured(SettingDescription::String, QStringLiteral("Alpha"));
     d.description = QStringLiteral("<b>Name</b> of the tool rack");
     auto *row = new SettingStringItem(d);
-    RowHost host(row);
+    SettingRowHost host(row);
     row->loadValue();
-    ASSERT_EQ(buttonOf(row)->text(), QStringLiteral("Alpha"));
+    ASSERT_EQ(stringButtonOf(row)->text(), QStringLiteral("Alpha"));
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
 
     QString initial;
-    whenDialogOpens(row, [&](QInputDialog *dialog) {
+    widgetstest::whenDialogOpens<QInputDialog>(row, [&](QInputDialog *dialog) {
         initial = dialog->textValue();
         EXPECT_EQ(dialog->labelText(), d.description);
         for (QLabel *label : dialog->findChildren<QLabel *>())
@@ -574,15 +506,16 @@ TEST(SettingStringItem, AcceptedNewTextIsShownAndReported)
     EXPECT_EQ(initial, QStringLiteral("Alpha"));
     EXPECT_TRUE(changed.isEmpty()) << "unchanged text reports nothing";
 
-    whenDialogOpens(row, [](QInputDialog *dialog) { accept(dialog, QStringLiteral("Beta")); });
+    widgetstest::whenDialogOpens<QInputDialog>(
+        row, [](QInputDialog *dialog) { accept(dialog, QStringLiteral("Beta")); });
     row->editValue();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("test.unconfigured"));
     EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("Beta"));
-    EXPECT_EQ(buttonOf(row)->text(), QStringLiteral("Beta"));
+    EXPECT_EQ(stringButtonOf(row)->text(), QStringLiteral("Beta"));
     EXPECT_EQ(row->currentValueText(), QStringLiteral("Beta"));
 
-    whenDialogOpens(row, [](QInputDialog *dialog) {
+    widgetstest::whenDialogOpens<QInputDialog>(row, [](QInputDialog *dialog) {
         dialog->setTextValue(QStringLiteral("Gamma"));
         dialog->reject();
     });
@@ -593,10 +526,10 @@ TEST(SettingStringItem, AcceptedNewTextIsShownAndReported)
 
 TEST(SettingStringItem, MachineNameDialogRefusesA24thCharacter)
 {
-    auto *row = new SettingStringItem(setting("wifi.machine_name"));
-    RowHost host(row);
+    auto *row = new SettingStringItem(fixtureSetting("wifi.machine_name"));
+    SettingRowHost host(row);
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
-    whenDialogOpens(row, [](QInputDialog *dialog) {
+    widgetstest::whenDialogOpens<QInputDialog>(row, [](QInputDialog *dialog) {
         auto *edit = dialog->findChild<QLineEdit *>();
         ASSERT_NE(edit, nullptr);
         edit->setFocus(Qt::OtherFocusReason);
@@ -614,10 +547,11 @@ TEST(SettingStringItem, OtherKeysTakeLongNames)
 {
     SettingDescription d = unconfigured(SettingDescription::String, QString());
     auto *row = new SettingStringItem(d);
-    RowHost host(row);
+    SettingRowHost host(row);
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
     const QString longName = QStringLiteral("a name of more than twenty-three characters");
-    whenDialogOpens(row, [&](QInputDialog *dialog) { accept(dialog, longName); });
+    widgetstest::whenDialogOpens<QInputDialog>(
+        row, [&](QInputDialog *dialog) { accept(dialog, longName); });
     row->editValue();
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(1).toString(), longName);
@@ -625,77 +559,51 @@ TEST(SettingStringItem, OtherKeysTakeLongNames)
 
 TEST(SettingStringItem, RestoreRowKeepsItsLabelAndReportsEveryEntry)
 {
-    auto *row = new SettingStringItem(setting("restore"));
-    RowHost host(row);
+    auto *row = new SettingStringItem(fixtureSetting("restore"));
+    SettingRowHost host(row);
     row->loadValue();
-    EXPECT_EQ(buttonOf(row)->text(), QStringLiteral("Restore"));
+    EXPECT_EQ(stringButtonOf(row)->text(), QStringLiteral("Restore"));
     QSignalSpy changed(row, &AbstractSettingItem::valueChanged);
 
     for (int i = 0; i < 2; ++i) {
-        whenDialogOpens(row, [](QInputDialog *dialog) { accept(dialog, QStringLiteral("yes")); });
-        click(buttonOf(row));
+        widgetstest::whenDialogOpens<QInputDialog>(
+            row, [](QInputDialog *dialog) { accept(dialog, QStringLiteral("yes")); });
+        click(stringButtonOf(row));
     }
     ASSERT_EQ(changed.count(), 2);
     for (const QList<QVariant> &args : changed) {
         EXPECT_EQ(args.at(0).toString(), QStringLiteral("restore"));
         EXPECT_EQ(args.at(1).toString(), QStringLiteral("yes"));
     }
-    EXPECT_EQ(buttonOf(row)->text(), QStringLiteral("Restore"));
+    EXPECT_EQ(stringButtonOf(row)->text(), QStringLiteral("Restore"));
     EXPECT_TRUE(row->currentValueText().isEmpty());
 }
 
 TEST(SettingStringItem, ConfiguredValueWinsOverTheDefault)
 {
-    ASSERT_TRUE(loadFixtureConfiguration()) << "status model did not load the configuration";
-    SettingDescription d = setting("wifi.machine_name");
+    widgetstest::FakeMachineValues machine;
+    ASSERT_TRUE(loadFixtureConfiguration(machine)) << "fixture configuration missing";
+    SettingDescription d = fixtureSetting("wifi.machine_name");
     d.defaultValue = QStringLiteral("Unnamed");
     SettingStringItem row(d);
     row.loadValue();
-    EXPECT_EQ(buttonOf(&row)->text(), QStringLiteral("Bench Q7"));
+    EXPECT_EQ(stringButtonOf(&row)->text(), QStringLiteral("Bench Q7"));
 }
 
-TEST(AbstractSettingItem, ParameterPageRendersForReview)
+// Until the program installs the machine's values, every row shows its default.
+TEST(AbstractSettingItem, RowsShowTheirDefaultWithoutAMachineSource)
 {
-    EXPECT_TRUE(loadFixtureConfiguration());
-    QWidget page;
-    page.setObjectName(QStringLiteral("widget_ControlParameterSettings"));
-    QFile style(QStringLiteral(":/whiteStyle.qss"));
-    if (style.open(QIODevice::ReadOnly))
-        page.setStyleSheet(QString::fromUtf8(style.readAll()));
-    auto *layout = new QVBoxLayout(&page);
-    for (const SettingDescription &d : fixtureSettings()) {
-        std::unique_ptr<AbstractSettingItem> row;
-        switch (d.type) {
-        case SettingDescription::Title:
-            row = std::make_unique<SettingTitleItem>(d);
-            break;
-        case SettingDescription::Numeric:
-            row = std::make_unique<SettingNumericItem>(d);
-            break;
-        case SettingDescription::Bool:
-            row = std::make_unique<SettingBoolItem>(d);
-            break;
-        case SettingDescription::String:
-            row = std::make_unique<SettingStringItem>(d);
-            break;
-        case SettingDescription::Options:
-            row = std::make_unique<SettingOptionsItem>(d);
-            break;
-        default:
-            continue;
-        }
-        row->loadValue();
-        row->setParent(&page);
-        layout->addWidget(row.release());
-        auto *line = new QLabel(&page);
-        line->setObjectName(QStringLiteral("label_line"));
-        line->setFixedHeight(1);
-        layout->addWidget(line);
-    }
-    page.resize(560, 420);
-    page.show();
-    QApplication::processEvents();
-    savePng(&page, QStringLiteral("AbstractSettingItem.png"));
+    ASSERT_EQ(MachineValueSource::installed(), nullptr);
+    SettingNumericItem numeric(fixtureSetting("motion.backlash"));
+    numeric.loadValue();
+    EXPECT_EQ(numeric.currentValueText(), QStringLiteral("0.50"));
+    SettingOptionsItem options(fixtureSetting("probe.mode"));
+    options.loadValue();
+    EXPECT_EQ(options.currentValueText(), QStringLiteral("Slow"));
+    SettingBoolItem flag(fixtureSetting("safety.door_check"));
+    flag.findChild<QCheckBox *>()->setChecked(true);
+    flag.loadValue();
+    EXPECT_EQ(flag.currentValueText(), QStringLiteral("false"));
 }
 
 } // namespace

@@ -10,18 +10,19 @@
 #include <widgets/BaseDragDropListWidget.h>
 #include <widgets/BaseDragItem.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,12 +30,10 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -42,40 +41,26 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <set>
 #include <utility>
 #include <vector>
+
+using fenrik::test::flushDeletes;
+using fenrik::test::waitUntil;
+using widgetstest::sendMouse;
 
 namespace {
 
 const char *const kChildMarker = "FENRIK_WIDGETS_DRAG_CHILD";
 const QColor kLineColour(255, 0, 255);
-constexpr int kSpacing = 6;
-constexpr int kHalfSpacing = kSpacing / 2;
-constexpr int kCardHeight = 40;
+constexpr int kRowSpacing = 6;
+constexpr int kHalfRowSpacing = kRowSpacing / 2;
+constexpr int kDragCardHeight = 40;
 
 bool inDragChild()
 {
     return qEnvironmentVariableIsSet(kChildMarker) &&
            QGuiApplication::platformName() != QLatin1String("offscreen");
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 2000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 QLabel *makeCard(const QString &name, const QColor &colour, const QSize &size)
@@ -98,7 +83,7 @@ struct CardList
 {
     BaseDragDropListWidget list;
 
-    explicit CardList(int spacing = kSpacing)
+    explicit CardList(int spacing = kRowSpacing)
     {
         list.resize(240, 320);
         list.setSpacing(spacing);
@@ -110,7 +95,7 @@ struct CardList
         int i = 0;
         for (const char *name : {"A", "B", "C", "D"}) {
             list.addItemWidget(
-                makeCard(QLatin1String(name), colours[i++], QSize(200, kCardHeight)));
+                makeCard(QLatin1String(name), colours[i++], QSize(200, kDragCardHeight)));
             list.item(list.count() - 1)->setText(QLatin1String(name));
         }
         list.show();
@@ -179,13 +164,6 @@ bool sendDrag(QWidget *target, QEvent::Type type, const QPoint &pos, const QMime
     return event.isAccepted();
 }
 
-void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-               Qt::MouseButtons held)
-{
-    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
-
 // What a drag carried, seen while it was under way.
 struct DragSeen
 {
@@ -204,7 +182,7 @@ DragSeen watchDrag(QObject *source, const std::function<void()> &act,
     DragSeen seen;
     QTimer probe;
     probe.setSingleShot(true);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
         QDrag *drag = source->findChild<QDrag *>();
         if (!drag)
             return;
@@ -317,6 +295,12 @@ void runWithRealDrags(const char *testName, const std::function<void()> &scenari
     for (const char *scale : {"1", "2"}) {
         SCOPED_TRACE(std::string("QT_SCALE_FACTOR=") + scale);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The child runs just this test: a shard, repeat or shuffle setting of this run would
+        // make it run none or run it again.
+        for (const QString &name : env.keys()) {
+            if (name.startsWith(QLatin1String("GTEST_")))
+                env.remove(name);
+        }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
         env.insert(QLatin1String(kChildMarker), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(scale));
@@ -408,7 +392,7 @@ TEST(BaseDragDropListWidget, ChangeItemHeightOnlyLogs)
         QStringLiteral("BaseDragDropListWidget::sltChangeItemHeight changSize: QSize(200, 120)")))
         << messages.first().toStdString();
     EXPECT_EQ(cards.list.item(1)->sizeHint(), before);
-    EXPECT_EQ(cards.rect(1).height(), kCardHeight);
+    EXPECT_EQ(cards.rect(1).height(), kDragCardHeight);
 }
 
 TEST(BaseDragDropListWidget, PerPixelScrollingStepsTenPixels)
@@ -465,10 +449,11 @@ void dropPutsTheRowWhereTheLineShowedIt()
     const std::vector<Case> cases = {
         {"lower half of the last row", 0,
          [](const CardList &c) { return c.rect(3).center() + QPoint(0, 8); },
-         [](const CardList &c) { return lineAt(c.rect(3).bottom() + 1 + kHalfSpacing); }, "BCDA"},
+         [](const CardList &c) { return lineAt(c.rect(3).bottom() + 1 + kHalfRowSpacing); },
+         "BCDA"},
         {"upper half of the first row", 3,
          [](const CardList &c) { return c.rect(0).center() - QPoint(0, 8); },
-         [](const CardList &c) { return lineAt(c.rect(0).top() - kHalfSpacing); }, "DABC"},
+         [](const CardList &c) { return lineAt(c.rect(0).top() - kHalfRowSpacing); }, "DABC"},
         {"upper half of a middle row", 0,
          [](const CardList &c) { return c.rect(2).center() - QPoint(0, 5); },
          [](const CardList &c) { return lineAt((c.rect(2).top() + c.rect(1).bottom() + 1) / 2); },
@@ -479,10 +464,11 @@ void dropPutsTheRowWhereTheLineShowedIt()
          "BCAD"},
         {"gap above the first row", 2,
          [centreX](const CardList &c) { return QPoint(centreX(c), c.rect(0).top() - 2); },
-         [](const CardList &c) { return lineAt(c.rect(0).top() - kHalfSpacing); }, "CABD"},
+         [](const CardList &c) { return lineAt(c.rect(0).top() - kHalfRowSpacing); }, "CABD"},
         {"empty area below the rows", 1,
          [centreX](const CardList &c) { return QPoint(centreX(c), c.rect(3).bottom() + 40); },
-         [](const CardList &c) { return lineAt(c.rect(3).bottom() + 1 + kHalfSpacing); }, "ACDB"},
+         [](const CardList &c) { return lineAt(c.rect(3).bottom() + 1 + kHalfRowSpacing); },
+         "ACDB"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -588,6 +574,8 @@ void leavingOrDroppingForgetsTheLine()
             // Entering again must not bring back the old line before the next move.
             sendDrag(viewport, QEvent::DragEnter, cards.rect(1).center(), mime);
             lineAfterReentry = lineRows(cards.list);
+            // The list must not stay the drop target once it is gone.
+            sendDrag(viewport, QEvent::DragLeave, cards.rect(1).center(), mime);
         });
 
         ASSERT_TRUE(seen.started);
@@ -604,12 +592,12 @@ void pictureShowsTheWholeCardSharply()
         const char *name;
         QSize cardAfterAdding;
     };
-    for (const Case &c : {Case{"card fits its row", QSize(200, kCardHeight)},
+    for (const Case &c : {Case{"card fits its row", QSize(200, kDragCardHeight)},
                           Case{"card overhangs its row", QSize(230, 70)}}) {
         SCOPED_TRACE(c.name);
         BaseDragDropListWidget list;
         list.resize(220, 200);
-        list.addItemWidget(makeCard(QStringLiteral("Card"), colour, QSize(200, kCardHeight)));
+        list.addItemWidget(makeCard(QStringLiteral("Card"), colour, QSize(200, kDragCardHeight)));
         list.item(0)->setText(QStringLiteral("Contour 2D"));
         // A card that grew after it was added: the list cannot shrink it below its minimum.
         list.itemWidget(list.item(0))->setMinimumSize(c.cardAfterAdding);
@@ -842,27 +830,4 @@ TEST(BaseDragItem, RealDragScenarios)
             noDragWithoutAPressOnTheHandle();
         }
     });
-}
-
-// Renders a card list and a drag item with its highlighted handle to BaseDragDropListWidget.png
-// and BaseDragItem.png beside the test program.
-TEST(BaseDragDropListWidget, RendersForReview)
-{
-    const QDir dir(QCoreApplication::applicationDirPath());
-    {
-        CardList cards;
-        cards.list.setCurrentRow(1);
-        QCoreApplication::processEvents();
-        const QString path = dir.absoluteFilePath(QStringLiteral("BaseDragDropListWidget.png"));
-        ASSERT_TRUE(cards.list.grab().toImage().save(path)) << path.toStdString();
-        std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-    }
-
-    ItemInList host;
-    host.moveCursorTo(QPoint(-50, -50));
-    host.moveCursorTo(QPoint(30, 8));
-    const QString itemPath = dir.absoluteFilePath(QStringLiteral("BaseDragItem.png"));
-    ASSERT_TRUE(host.item->grab().toImage().save(itemPath)) << itemPath.toStdString();
-    std::cout << "[          ] rendered " << itemPath.toStdString() << std::endl;
-    host.moveCursorTo(QPoint(-50, -50));
 }

@@ -3,39 +3,19 @@
 
 #include <widgets/BaseMenuWdg.h>
 
+#include <support/Gui.h>
+
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+using fenrik::test::click;
 
 namespace {
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
-void click(QWidget *target)
-{
-    const QPoint pos = target->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &release);
-}
 
 TEST(BaseMenuWdg, BuildsTheTitleBarForm)
 {
@@ -88,15 +68,6 @@ TEST(BaseMenuWdg, CloseButtonDoesNothingUntilConnected)
     QObject::connect(close, &QPushButton::clicked, &host, [&clicks] { ++clicks; });
     click(close);
     EXPECT_EQ(clicks, 1);
-}
-
-TEST(BaseMenuWdg, RendersForReview)
-{
-    BaseMenuWdg bar;
-    bar.setTitle(QStringLiteral("Move"));
-    bar.show();
-    QApplication::processEvents();
-    savePng(bar.grab().toImage(), QStringLiteral("BaseMenuWdg.png"));
 }
 
 } // namespace

@@ -3,15 +3,14 @@
 
 #include <widgets/BaseRoundedWgt.h>
 
+#include <support/Gui.h>
+
 #include <QApplication>
-#include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QRegion>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -52,14 +51,6 @@ void expectRoundedMask(const QWidget &widget)
         EXPECT_EQ(mask.contains(probe.point), probe.inside);
     }
     EXPECT_EQ(mask.boundingRect(), widget.rect());
-}
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }
 
 TEST(BaseRoundedWgt, IsFramelessOpaqueAndPaintsStyleSheetBackground)
@@ -174,7 +165,7 @@ TEST(BaseRoundedWgt, RendersForReview)
     // The masked corner shows the host's grey, the middle the frame's white.
     EXPECT_NE(image.pixelColor(20, 20), image.pixelColor(110, 70));
     EXPECT_EQ(image.pixelColor(110, 70), QColor(Qt::white));
-    savePng(image, QStringLiteral("BaseRoundedWgt.png"));
+    fenrik::test::savePng(image, QStringLiteral("BaseRoundedWgt.png"));
 }
 
 } // namespace

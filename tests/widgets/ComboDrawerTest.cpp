@@ -5,21 +5,16 @@
 #include <widgets/CusComboBox.h>
 #include <widgets/DrawerDialogBase.h>
 
+#include <support/Gui.h>
+#include <support/Wait.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QHoverEvent>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -27,32 +22,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
+
+using fenrik::test::click;
+using fenrik::test::waitUntil;
 
 namespace {
 
 const QString kLongText =
     QStringLiteral("Flat end mill 6 mm, two flutes, carbide, for aluminium and hard plastics");
 const QString kShortText = QStringLiteral("Ball 2");
-
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns the final `done`.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 2000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void settle(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 QWidget *popupOf(CusComboBox *box)
 {
@@ -66,18 +46,10 @@ void hover(QWidget *target, const QPoint &pos)
     QCoreApplication::sendEvent(target, &event);
 }
 
-// `between` runs after the press, before the release (a button held down).
-void click(QWidget *target, const std::function<void()> &between = {})
+// Near the left end of an edit field, where its text starts.
+QPoint textStart(const QWidget *edit)
 {
-    const QPoint pos(5, target->height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    if (between)
-        between();
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, target->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &release);
+    return QPoint(5, edit->height() / 2);
 }
 
 struct ComboHost
@@ -209,11 +181,12 @@ TEST(CusComboBox, WidthToolTipShowsFullTextOnlyWhenCutOff)
             break;
         }
         hover(target, pos);
+        // Only the delay timer shows a tip: with none armed, none appears.
+        EXPECT_EQ(box->isToolTipPending(), c.shown);
         if (c.shown) {
             ASSERT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
             EXPECT_EQ(QToolTip::text(), c.text);
         } else {
-            settle(700);
             EXPECT_FALSE(QToolTip::isVisible());
         }
     }
@@ -234,9 +207,10 @@ TEST(CusComboBox, ToolTipIsHiddenWhenLeavingOrMovingOffTheEntries)
 
     // A leave before the delay ends cancels the pending tip.
     hover(host.box, QPoint(10, 10));
+    ASSERT_TRUE(host.box->isToolTipPending());
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(host.box, &leave);
-    settle(700);
+    EXPECT_FALSE(host.box->isToolTipPending());
     EXPECT_FALSE(QToolTip::isVisible());
 }
 
@@ -299,27 +273,28 @@ TEST(CusComboBox, ClickIntoEditFieldTogglesThePopup)
     QWidget *popup = popupOf(box);
 
     // Off: the click goes to the line edit and nothing opens.
-    click(box->lineEdit());
+    click(box->lineEdit(), textStart(box->lineEdit()));
     QCoreApplication::processEvents();
     EXPECT_FALSE(popup->isVisible());
 
     box->setClickPopupEnabled(true);
     ASSERT_TRUE(box->isClickPopupEnabled());
-    click(box->lineEdit());
+    click(box->lineEdit(), textStart(box->lineEdit()));
     EXPECT_TRUE(popup->isVisible()) << "first click opens";
-    click(box->lineEdit());
+    click(box->lineEdit(), textStart(box->lineEdit()));
     EXPECT_FALSE(popup->isVisible()) << "second click closes and does not reopen";
     QCoreApplication::processEvents();
-    click(box->lineEdit());
+    click(box->lineEdit(), textStart(box->lineEdit()));
     EXPECT_TRUE(popup->isVisible()) << "a later click opens again";
 
     // The open list itself closes on the press, which then reaches the edit field; the button
     // is held while the event loop turns: the release must not reopen the list.
     box->hidePopup();
-    click(box->lineEdit(), [] { QCoreApplication::processEvents(); });
+    click(box->lineEdit(), textStart(box->lineEdit()), Qt::LeftButton,
+          [] { QCoreApplication::processEvents(); });
     EXPECT_FALSE(popup->isVisible()) << "a click that closed the list does not reopen it";
     QCoreApplication::processEvents();
-    click(box->lineEdit());
+    click(box->lineEdit(), textStart(box->lineEdit()));
     EXPECT_TRUE(popup->isVisible());
     box->hidePopup();
 }
@@ -372,7 +347,8 @@ struct DrawerHost
     {
         owner.setGeometry(50, 50, 400, 300);
         owner.show();
-        QObject::connect(&drawer, &DrawerDialogBase::sigDrawerClosed, [this] { ++closedSignals; });
+        QObject::connect(&drawer, &DrawerDialogBase::sigDrawerClosed, &drawer,
+                         [this] { ++closedSignals; });
     }
     bool openAt(const QPoint &pos)
     {
@@ -392,8 +368,7 @@ TEST(DrawerDialogBase, OpensToItsFullHeightAtTheAnchor)
         host.drawer.showDrawerAt(anchor);
         EXPECT_TRUE(host.drawer.isVisible());
         EXPECT_LT(host.drawer.height(), kDrawerContentHeight) << "starts folded";
-        EXPECT_TRUE(waitUntil([&] { return host.drawer.height() == kDrawerContentHeight; }));
-        settle(50);
+        EXPECT_TRUE(waitUntil([&] { return !host.drawer.isAnimating(); }));
         EXPECT_EQ(host.drawer.height(), kDrawerContentHeight);
         EXPECT_EQ(host.drawer.pos(), anchor);
         EXPECT_EQ(host.closedSignals, 0);
@@ -407,7 +382,7 @@ TEST(DrawerDialogBase, MeasuredHeightIsKeptWhenContentsChangeLater)
     extra->setFixedHeight(50);
     host.drawer.layout()->addWidget(extra);
     host.drawer.showDrawerAt(QPoint(100, 100));
-    settle(400);
+    ASSERT_TRUE(waitUntil([&] { return !host.drawer.isAnimating(); }));
     EXPECT_EQ(host.drawer.height(), kDrawerContentHeight);
 }
 
@@ -416,7 +391,7 @@ TEST(DrawerDialogBase, CloseFoldsUpHidesAcceptsAndSignalsOnce)
     DrawerHost host;
     ASSERT_TRUE(host.openAt(QPoint(100, 100)));
     int finished = -1;
-    QObject::connect(&host.drawer, &QDialog::finished, [&](int r) { finished = r; });
+    QObject::connect(&host.drawer, &QDialog::finished, &host.drawer, [&](int r) { finished = r; });
 
     host.drawer.closeDrawer();
     EXPECT_TRUE(host.drawer.isVisible()) << "stays visible while folding";
@@ -427,7 +402,7 @@ TEST(DrawerDialogBase, CloseFoldsUpHidesAcceptsAndSignalsOnce)
 
     // Already hidden: nothing more happens.
     host.drawer.closeDrawer();
-    settle(300);
+    EXPECT_FALSE(host.drawer.isAnimating());
     EXPECT_EQ(host.closedSignals, 1);
 
     // The same drawer opens again.
@@ -446,7 +421,7 @@ TEST(DrawerDialogBase, TwoQuickEscapesCloseOnce)
     }
     EXPECT_TRUE(host.drawer.isVisible()) << "Escape must animate, not hide at once";
     ASSERT_TRUE(waitUntil([&] { return !host.drawer.isVisible(); }));
-    settle(300);
+    EXPECT_FALSE(host.drawer.isAnimating()) << "a second close would still be folding";
     EXPECT_EQ(host.closedSignals, 1);
 }
 
@@ -469,9 +444,10 @@ TEST(DrawerDialogBase, ReopeningWhileFoldingStaysOpen)
     DrawerHost host;
     ASSERT_TRUE(host.openAt(QPoint(100, 100)));
     host.drawer.closeDrawer();
-    settle(60);
+    ASSERT_TRUE(waitUntil([&] { return host.drawer.height() < kDrawerContentHeight; }));
     EXPECT_TRUE(host.openAt(QPoint(100, 100)));
-    settle(400);
+    // The stopped close must not hide the drawer when its time would have run out.
+    ASSERT_TRUE(waitUntil([&] { return !host.drawer.isAnimating(); }));
     EXPECT_TRUE(host.drawer.isVisible());
     EXPECT_EQ(host.drawer.height(), kDrawerContentHeight);
     EXPECT_EQ(host.closedSignals, 0);
@@ -501,33 +477,6 @@ TEST(DrawerDialogBase, HeightPropertyKeepsTheAnchor)
         EXPECT_EQ(host.drawer.property("drawerHeight").toInt(), 57);
         EXPECT_EQ(host.drawer.pos(), c.expectedPos);
     }
-}
-
-// Renders a combo box with its open list and an unfolded drawer to combo_drawer.png in the
-// working directory for review.
-TEST(ComboDrawerRender, WritesReviewImage)
-{
-    ComboHost host({kShortText, kLongText, QStringLiteral("V-bit 60 degrees")}, 180);
-    host.box->setCurrentIndex(1);
-    host.box->showPopup();
-    QCoreApplication::processEvents();
-    const QImage boxImage = host.box->grab().toImage();
-    const QImage popupImage = popupOf(host.box)->grab().toImage();
-
-    DrawerHost drawerHost;
-    ASSERT_TRUE(drawerHost.openAt(QPoint(100, 100)));
-    const QImage drawerImage = drawerHost.drawer.grab().toImage();
-
-    QImage sheet(420, 260, QImage::Format_ARGB32);
-    sheet.fill(QColor(200, 205, 210));
-    QPainter painter(&sheet);
-    painter.drawImage(10, 10, boxImage);
-    painter.drawImage(10, 10 + boxImage.height() + 2, popupImage);
-    painter.drawImage(210, 10, drawerImage);
-    painter.end();
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("combo_drawer.png"));
-    ASSERT_TRUE(sheet.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }
 
 } // namespace

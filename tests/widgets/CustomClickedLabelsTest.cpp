@@ -4,11 +4,11 @@
 
 #include <widgets/CustomClickedLabels.h>
 
+#include <support/Gui.h>
+
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
-#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
@@ -17,14 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
+using fenrik::test::click;
+
 namespace {
 
-constexpr int kCaption = 20;
-constexpr int kSpacing = 6;
+constexpr int kCaptionHeight = 20;
+constexpr int kCaptionSpacing = 6;
 
 // A 1 x 1 GIF with one frame per colour index (0 red, 1 blue), each shown for `delayCs`
 // hundredths of a second, looping. Each frame's data is one LZW-coded pixel.
@@ -77,12 +78,6 @@ void sendButton(QWidget *target, QEvent::Type type, Qt::MouseButton button)
     QCoreApplication::sendEvent(target, &event);
 }
 
-void click(QWidget *target, Qt::MouseButton button = Qt::LeftButton)
-{
-    sendButton(target, QEvent::MouseButtonPress, button);
-    sendButton(target, QEvent::MouseButtonRelease, button);
-}
-
 struct ClickRecorder
 {
     std::vector<int> ids;
@@ -97,14 +92,6 @@ struct ClickRecorder
     ClickRecorder &operator=(const ClickRecorder &) = delete;
 };
 
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
 TEST(CustomClickedLabels, BuildsThePictureAboveTheCaption)
 {
     CustomClickedLabels card;
@@ -118,7 +105,7 @@ TEST(CustomClickedLabels, BuildsThePictureAboveTheCaption)
     auto *layout = qobject_cast<QVBoxLayout *>(card.layout());
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->objectName(), QStringLiteral("verticalLayout"));
-    EXPECT_EQ(layout->spacing(), kSpacing);
+    EXPECT_EQ(layout->spacing(), kCaptionSpacing);
     EXPECT_EQ(layout->contentsMargins(), QMargins(0, 0, 0, 0));
 
     const Labels labels = labelsOf(card);
@@ -129,8 +116,8 @@ TEST(CustomClickedLabels, BuildsThePictureAboveTheCaption)
     EXPECT_EQ(labels.picture->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
     EXPECT_EQ(labels.picture->minimumWidth(), 0);
     EXPECT_EQ(labels.picture->height(), 100);
-    EXPECT_EQ(labels.caption->minimumHeight(), kCaption);
-    EXPECT_EQ(labels.caption->maximumHeight(), kCaption);
+    EXPECT_EQ(labels.caption->minimumHeight(), kCaptionHeight);
+    EXPECT_EQ(labels.caption->maximumHeight(), kCaptionHeight);
     EXPECT_TRUE(labels.caption->wordWrap());
     EXPECT_TRUE(labels.caption->text().isEmpty());
 }
@@ -168,7 +155,8 @@ TEST(CustomClickedLabels, PictureHeightKeepsTheAspectWithinMinimumAndCap)
         if (c.base.isValid())
             card->setPictureBaseSize(c.base.width(), c.base.height());
         card->setMaxPictureHeight(c.maxHeight);
-        EXPECT_EQ(card->heightForWidth(c.width), kCaption + kSpacing + c.expectedPicture);
+        EXPECT_EQ(card->heightForWidth(c.width),
+                  kCaptionHeight + kCaptionSpacing + c.expectedPicture);
 
         // A shown card resized to the width gives its picture that height.
         if (c.width > 0) {
@@ -184,29 +172,29 @@ TEST(CustomClickedLabels, BaseSizeWithANonPositiveSideKeepsThePreviousOne)
     card.setPictureBaseSize(118, 118);
     for (const QSize &ignored : {QSize(0, 50), QSize(50, 0), QSize(-3, 40)}) {
         card.setPictureBaseSize(ignored.width(), ignored.height());
-        EXPECT_EQ(card.heightForWidth(200), kCaption + kSpacing + 200);
+        EXPECT_EQ(card.heightForWidth(200), kCaptionHeight + kCaptionSpacing + 200);
     }
 }
 
 TEST(CustomClickedLabels, SizeHintsFollowBaseAndCaption)
 {
     CustomClickedLabels card;
-    EXPECT_EQ(card.sizeHint(), QSize(178, kCaption + kSpacing + 100));
-    EXPECT_EQ(card.minimumSizeHint(), QSize(40, kCaption + 46));
+    EXPECT_EQ(card.sizeHint(), QSize(178, kCaptionHeight + kCaptionSpacing + 100));
+    EXPECT_EQ(card.minimumSizeHint(), QSize(40, kCaptionHeight + 46));
 
     // The 3D-probe wizard's cards.
     card.setPictureBaseSize(118, 118);
     card.setCaptionSize(118, 20);
-    EXPECT_EQ(card.sizeHint(), QSize(118, 20 + kSpacing + 118));
+    EXPECT_EQ(card.sizeHint(), QSize(118, 20 + kCaptionSpacing + 118));
 
     card.setCaptionSize(118, 32);
     EXPECT_EQ(labelsOf(card).caption->minimumHeight(), 32);
     EXPECT_EQ(labelsOf(card).caption->maximumHeight(), 32);
-    EXPECT_EQ(card.sizeHint(), QSize(118, 32 + kSpacing + 118));
+    EXPECT_EQ(card.sizeHint(), QSize(118, 32 + kCaptionSpacing + 118));
     EXPECT_EQ(card.minimumSizeHint(), QSize(40, 32 + 46));
 
     card.setCaptionSize(500, 0);
-    EXPECT_EQ(labelsOf(card).caption->maximumHeight(), kCaption);
+    EXPECT_EQ(labelsOf(card).caption->maximumHeight(), kCaptionHeight);
     EXPECT_EQ(labelsOf(card).caption->maximumWidth(), QWIDGETSIZE_MAX);
 }
 
@@ -228,7 +216,7 @@ TEST(CustomClickedLabels, LayoutGivesTheCardItsHeightForWidth)
     QApplication::processEvents();
     EXPECT_EQ(card->width(), 356);
     EXPECT_EQ(picture->height(), 200);
-    EXPECT_EQ(card->height(), kCaption + kSpacing + 200);
+    EXPECT_EQ(card->height(), kCaptionHeight + kCaptionSpacing + 200);
 }
 
 TEST(CustomClickedLabels, MaxPictureHeightReshapesAShownCard)
@@ -288,8 +276,8 @@ TEST(CustomClickedLabels, ReleasesOfAnyButtonAnywhereOnTheCardClick)
     QApplication::processEvents();
     ClickRecorder recorder(card);
 
-    click(&card, Qt::LeftButton);
-    click(&card, Qt::RightButton);
+    click(&card, {}, Qt::LeftButton);
+    click(&card, {}, Qt::RightButton);
     // Releases on the labels travel up to the card.
     click(labels.picture);
     click(labels.caption);
@@ -415,31 +403,6 @@ TEST_F(CustomClickedLabelsAnimation, UnreadableFileLeavesThePictureAndKeepsUpdat
     card->setAnimation(broken, 118, 118);
     EXPECT_FALSE(card->updatesEnabled());
     card->setUpdatesEnabled(true);
-}
-
-TEST(CustomClickedLabels, RendersForReview)
-{
-    QWidget host;
-    host.setStyleSheet(QStringLiteral("QWidget { background: #FFFFFF; } "
-                                      "QLabel#probeCaption { color: #1D1F21; }"));
-    auto *layout = new QHBoxLayout(&host);
-    CustomClickedLabels *cards[2] = {new CustomClickedLabels(&host),
-                                     new CustomClickedLabels(&host)};
-    const char *captions[2] = {"Corner", "Centre"};
-    for (int i = 0; i < 2; ++i) {
-        cards[i]->setPictureBaseSize(118, 118);
-        cards[i]->setCaptionSize(118, 20);
-        cards[i]->setContent(i, QLatin1String(captions[i]), QStringLiteral("probePicture"),
-                             QStringLiteral("probeCaption"));
-        cards[i]->setPictureStyleSheet(
-            QStringLiteral("background: #1777FC; image: url(:/images/Basic/btnImportImg.svg);"));
-        layout->addWidget(cards[i]);
-    }
-    cards[1]->setPictureActive(false);
-    host.resize(280, 170);
-    host.show();
-    QApplication::processEvents();
-    savePng(host.grab().toImage(), QStringLiteral("CustomClickedLabels.png"));
 }
 
 } // namespace

@@ -4,27 +4,26 @@
 
 #include <widgets/CustomFileDragWidget.h>
 
-#include "support/TempAppData.h"
+#include "WidgetsTestSupport.h"
+
+#include <support/Gui.h>
+#include <support/TempAppData.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,28 +105,6 @@ protected:
     QTemporaryDir files;
     CustomFileDragWidget area;
 };
-
-// Runs `act` on the file dialog from inside its modal loop, once it is shown.
-void whenDialogOpens(const std::function<void(QFileDialog *)> &act)
-{
-    auto *timer = new QTimer;
-    auto ticks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, ticks] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) {
-            if (++*ticks > 500) {
-                ADD_FAILURE() << "no file dialog opened";
-                timer->stop();
-                timer->deleteLater();
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start(10);
-}
 
 void press(QWidget *target, Qt::MouseButton button)
 {
@@ -254,6 +231,10 @@ TEST_F(CustomFileDragWidgetTest, DragEnterTakesOnlyUrls)
         EXPECT_EQ(event.isAccepted(), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(event.dropAction(), Qt::CopyAction);
+            // The accepting widget stays the application's drop target until the drag leaves;
+            // left as that, it would receive the next test's drag events after it is gone.
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(&area, &leave);
         }
     }
 }
@@ -308,7 +289,7 @@ TEST_F(CustomFileDragWidgetTest, ClickOpensTheDialogAtTheRememberedFileWithTheTy
     QString title;
     QString directory;
     QStringList filters;
-    whenDialogOpens([&](QFileDialog *dialog) {
+    widgetstest::whenDialogOpens<QFileDialog>(&area, [&](QFileDialog *dialog) {
         title = dialog->windowTitle();
         directory = dialog->directory().absolutePath();
         filters = dialog->nameFilters();
@@ -328,7 +309,7 @@ TEST_F(CustomFileDragWidgetTest, FilesChosenInTheDialogAreFilteredAndRemembered)
 {
     area.setFileType(5);
     QStringList filters;
-    whenDialogOpens([&](QFileDialog *dialog) {
+    widgetstest::whenDialogOpens<QFileDialog>(&area, [&](QFileDialog *dialog) {
         filters = dialog->nameFilters();
         dialog->reject();
     });
@@ -338,10 +319,18 @@ TEST_F(CustomFileDragWidgetTest, FilesChosenInTheDialogAreFilteredAndRemembered)
     area.setFileType(1);
     Recorder recorder(area);
     const QString chosen = file(QStringLiteral("logo.svg"));
-    whenDialogOpens([&](QFileDialog *dialog) {
+    widgetstest::whenDialogOpens<QFileDialog>(&area, [&](QFileDialog *dialog) {
+        // The dialog ignores a selection made while its file name field has the focus, which
+        // it may or may not have by now.
+        if (QWidget *focused = dialog->focusWidget())
+            focused->clearFocus();
         dialog->selectFile(chosen);
         // QFileDialog hides its override; the dialog's public slot reaches it.
         static_cast<QDialog *>(dialog)->accept();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog did not take " << chosen.toStdString();
+            dialog->reject();
+        }
     });
     press(&area, Qt::LeftButton);
     ASSERT_EQ(recorder.lists.size(), 1u);
@@ -361,12 +350,7 @@ TEST(CustomFileDragWidget, RendersForReview)
     EXPECT_EQ(area->contentsMargins(), QMargins(0, 0, 0, 0));
     host.show();
     QApplication::processEvents();
-    const QImage image = host.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString path =
-        QDir::current().absoluteFilePath(QStringLiteral("CustomFileDragWidget.png"));
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
+    fenrik::test::savePng(&host, QStringLiteral("CustomFileDragWidget.png"));
 }
 
 } // namespace

@@ -4,16 +4,13 @@
 #include <widgets/CustomGridWidget.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -86,14 +83,6 @@ std::vector<SizedItem *> addItems(CustomGridWidget &grid, int count,
         items.push_back(item);
     }
     return items;
-}
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }
 
 TEST(CustomGridWidget, StartsWithAnEmptyGridWithoutSpacingOrMargins)
@@ -287,21 +276,6 @@ TEST(CustomGridWidget, ItemsStayVisibleAfterRelayoutOfAShownGrid)
     QApplication::processEvents();
     for (SizedItem *item : items)
         EXPECT_TRUE(item->isVisible());
-}
-
-TEST(CustomGridWidget, RendersForReview)
-{
-    CustomGridWidget grid(nullptr, 4);
-    grid.setStyleSheet(QStringLiteral("QLabel { background: #E5E7EB; border: 1px solid #9BA3AF; "
-                                      "color: #1D1F21; qproperty-alignment: AlignCenter; }"));
-    grid.setHorizontalSpacing(6);
-    grid.setVerticalSpacing(6);
-    grid.setLayoutContentsMargins(8, 8, 8, 8);
-    addItems(grid, 9, QSize(60, 40));
-    grid.resize(grid.sizeHint());
-    grid.show();
-    QApplication::processEvents();
-    savePng(grid.grab().toImage(), QStringLiteral("CustomGridWidget.png"));
 }
 
 } // namespace

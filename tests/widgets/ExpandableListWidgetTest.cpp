@@ -5,45 +5,29 @@
 #include <widgets/MaterialItemWidget.h>
 #include <widgets/MyMessageBox.h>
 
+#include <support/Gui.h>
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidgetItem>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
+#include <algorithm>
+
+using fenrik::test::flushDeletes;
+using fenrik::test::waitUntil;
 
 namespace {
 
 using Roles = ExpandableListWidget;
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 2000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void settle(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 QString nameOf(const QListWidgetItem *item)
 {
@@ -77,15 +61,25 @@ MaterialItemWidget *widgetOf(const QListWidget &list, QListWidgetItem *item)
     return item ? qobject_cast<MaterialItemWidget *>(list.itemWidget(item)) : nullptr;
 }
 
-QPushButton *buttonOf(const QListWidget &list, const QString &row, const char *name)
+QPushButton *rowButton(const QListWidget &list, const QString &row, const char *name)
 {
     MaterialItemWidget *widget = widgetOf(list, rowNamed(list, row));
     return widget ? widget->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
 }
 
+// Row widgets commit a rename only from their commit timer; with none running, no report of
+// an edit is on its way.
+bool anyCommitPending(const QListWidget &list)
+{
+    const QList<QTimer *> timers =
+        list.findChildren<QTimer *>(QStringLiteral("MaterialItemWidgetCommitTimer"));
+    return std::any_of(timers.begin(), timers.end(),
+                       [](const QTimer *timer) { return timer->isActive(); });
+}
+
 bool shows(const QListWidget &list, const QString &row, const char *buttonName)
 {
-    QPushButton *b = buttonOf(list, row, buttonName);
+    QPushButton *b = rowButton(list, row, buttonName);
     return b && !b->isHidden();
 }
 
@@ -99,14 +93,7 @@ QLineEdit *editOf(const QListWidget &list, const QString &row)
 void clickRow(QListWidget &list, QListWidgetItem *item)
 {
     ASSERT_NE(item, nullptr);
-    QWidget *viewport = list.viewport();
-    const QPoint pos = list.visualItemRect(item).center();
-    QMouseEvent press(QEvent::MouseButtonPress, pos, viewport->mapToGlobal(pos), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, pos, viewport->mapToGlobal(pos), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(viewport, &release);
+    fenrik::test::click(list.viewport(), list.visualItemRect(item).center());
 }
 
 void clickRow(QListWidget &list, const QString &name)
@@ -155,12 +142,6 @@ void answerNextBox(int code)
         else
             box->button(code)->click();
     });
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -303,7 +284,7 @@ TEST(ExpandableListWidget, AddButtonOpensANewEntryForNaming)
     QSignalSpy edited(&list, &ExpandableListWidget::sigEditFinshed);
     clickRow(list, QStringLiteral("Aluminium"));
 
-    buttonOf(list, QStringLiteral("Aluminium"), "btnAdd")->click();
+    rowButton(list, QStringLiteral("Aluminium"), "btnAdd")->click();
 
     const QString newName = QStringLiteral("NEW Aluminium");
     EXPECT_EQ(rows(list).mid(0, 5),
@@ -325,7 +306,7 @@ TEST(ExpandableListWidget, AddButtonOpensANewEntryForNaming)
     QTest::keyClicks(edit, QStringLiteral("Cast plate"));
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return edited.count() > 0; }));
-    settle(200);
+    EXPECT_FALSE(anyCommitPending(list));
 
     ASSERT_EQ(edited.count(), 1);
     const QList<QVariant> args = edited.at(0);
@@ -344,7 +325,7 @@ TEST(ExpandableListWidget, SecondAddOpensOnlyTheNewestEntry)
     QSignalSpy edited(&list, &ExpandableListWidget::sigEditFinshed);
     clickRow(list, QStringLiteral("Wood"));
 
-    buttonOf(list, QStringLiteral("Wood"), "btnAdd")->click();
+    rowButton(list, QStringLiteral("Wood"), "btnAdd")->click();
     QLineEdit *first = editOf(list, QStringLiteral("NEW Wood"));
     ASSERT_NE(first, nullptr);
     first->selectAll();
@@ -352,14 +333,14 @@ TEST(ExpandableListWidget, SecondAddOpensOnlyTheNewestEntry)
     QTest::keyClick(first, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return edited.count() == 1; }));
 
-    buttonOf(list, QStringLiteral("Wood"), "btnAdd")->click();
+    rowButton(list, QStringLiteral("Wood"), "btnAdd")->click();
     QLineEdit *second = editOf(list, QStringLiteral("NEW Wood"));
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(editOf(list, QStringLiteral("Beech"))->isReadOnly());
     EXPECT_FALSE(second->isReadOnly());
     QTest::keyClick(second, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return edited.count() >= 2; }));
-    settle(300);
+    EXPECT_FALSE(anyCommitPending(list));
 
     // The earlier entry must not be reported again as a new one.
     ASSERT_EQ(edited.count(), 2);
@@ -380,7 +361,7 @@ TEST(ExpandableListWidget, RenamingAnEntryReportsItsGroupAndId)
     clickRow(list, QStringLiteral("Oak"));
     ASSERT_TRUE(shows(list, QStringLiteral("Oak"), "btnEdit"));
 
-    buttonOf(list, QStringLiteral("Oak"), "btnEdit")->click();
+    rowButton(list, QStringLiteral("Oak"), "btnEdit")->click();
     QLineEdit *edit = editOf(list, QStringLiteral("Oak"));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Red oak"));
@@ -424,7 +405,7 @@ TEST(ExpandableListWidget, DeletingAnEntryRemovesItForGood)
         ASSERT_TRUE(shows(list, plate, "btnDelete"));
 
         answerNextBox(c.answer);
-        buttonOf(list, plate, "btnDelete")->click();
+        rowButton(list, plate, "btnDelete")->click();
         flushDeletes();
 
         ASSERT_EQ(deleted.count(), c.deleted ? 1 : 0);
@@ -538,23 +519,4 @@ TEST(ExpandableListWidget, ClearedGroupsTakeNoMoreChildren)
     list.addChild(QStringLiteral("Plastics"), QStringLiteral("POM"), QStringLiteral("m-6"), false);
     list.expandGroup(0, false);
     EXPECT_EQ(rows(list), (QStringList{QStringLiteral("Plastics"), QStringLiteral("  POM")}));
-}
-
-// Renders the library with one open group, a selected entry of the user's own and a group with
-// its add button, to ExpandableListWidget.png beside the test program.
-TEST(ExpandableListWidget, RendersForReview)
-{
-    Library lib;
-    ExpandableListWidget &list = *lib.list;
-    list.resize(260, 260);
-    clickRow(list, QStringLiteral("Aluminium"));
-    clickRow(list, QStringLiteral("My plate"));
-    QCoreApplication::processEvents();
-
-    const QImage image = list.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath(QStringLiteral("ExpandableListWidget.png"));
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }

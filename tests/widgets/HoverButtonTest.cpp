@@ -3,20 +3,22 @@
 
 #include <widgets/HoverButton.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
+
+using widgetstest::sendEnter;
+using widgetstest::sendLeave;
 
 namespace {
 
@@ -26,26 +28,6 @@ const QString kIconSheet = QStringLiteral(
 QWidget *overlayOf(HoverButton &button)
 {
     return button.findChild<QWidget *>(QStringLiteral("hoverWidget"));
-}
-
-void sendEnter(QWidget *target)
-{
-    QEvent event(QEvent::Enter);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-void sendLeave(QWidget *target)
-{
-    QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }
 
 struct Shown
@@ -179,37 +161,6 @@ TEST(HoverButton, WithoutPictureOnlyThePushButtonIsPainted)
     host.show();
     QApplication::processEvents();
     EXPECT_EQ(hover->grab().toImage(), plain->grab().toImage());
-}
-
-TEST(HoverButton, RendersForReview)
-{
-    QWidget host;
-    host.setStyleSheet(
-        QStringLiteral("HoverButton { background: transparent; border: none; } "
-                       "QWidget#hoverWidget { background-color: rgba(0, 0, 0, 100); } "
-                       "QWidget#hoverWidget QLabel { color: white; font-size: 12px; }"));
-    host.resize(260, 130);
-    auto *plainButton = new HoverButton(&host);
-    auto *hoverButton = new HoverButton(&host);
-    plainButton->move(5, 5);
-    hoverButton->move(135, 5);
-    QImage picture(120, 120, QImage::Format_ARGB32);
-    picture.fill(QColor(0xE5, 0xE7, 0xEB));
-    {
-        QPainter painter(&picture);
-        painter.setBrush(QColor(0x17, 0x77, 0xFC));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint(60, 60), 40, 40);
-    }
-    for (HoverButton *b : {plainButton, hoverButton}) {
-        b->setPicture(QPixmap::fromImage(picture));
-        b->setImportCaption(QStringLiteral("Import image"));
-    }
-    host.show();
-    QApplication::processEvents();
-    sendEnter(hoverButton);
-    QApplication::processEvents();
-    savePng(host.grab().toImage(), QStringLiteral("HoverButton.png"));
 }
 
 } // namespace

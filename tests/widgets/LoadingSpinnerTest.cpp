@@ -3,41 +3,21 @@
 
 #include <widgets/LoadingSpinner.h>
 
+#include <support/Wait.h>
+
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <iostream>
+
+using fenrik::test::waitUntil;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
 
 double angleDistance(double a, double b)
 {
@@ -255,17 +235,6 @@ TEST(LoadingSpinnerTest, NonSquareWidgetUsesTheTopLeftSquare)
     EXPECT_EQ(image.pixelColor(37, 20).alpha(), 255);
     EXPECT_GT(image.pixelColor(20, 37).alpha(), 50);
     EXPECT_EQ(image.pixelColor(20, 20).alpha(), 0);
-}
-
-TEST(LoadingSpinnerTest, RendersForReview)
-{
-    QWidget host;
-    host.resize(60, 60);
-    auto *spinner = new LoadingSpinner(&host);
-    spinner->resize(40, 40);
-    host.show();
-    spinner->start();
-    savePng(spinner->grab().toImage(), QStringLiteral("LoadingSpinner.png"));
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include <widgets/LockerButton.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <QBoxLayout>
-#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -11,29 +12,19 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
 
 const QString kOpenArrow = QStringLiteral(":/images/btnUpFoldArrow.svg");
 const QString kClosedArrow = QStringLiteral(":/images/btnUpFoldRightArrow.svg");
 
-QImage iconImage(const QIcon &icon)
+QImage arrowImage(const QIcon &icon)
 {
-    return icon.pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
+    return widgetstest::iconImage(icon, 20);
 }
 
 QImage resourceImage(const QString &path)
 {
-    return iconImage(QIcon(path));
-}
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
+    return arrowImage(QIcon(path));
 }
 
 TEST(LockerButtonTest, ArrowImagesAreDistinctPictures)
@@ -50,7 +41,7 @@ TEST(LockerButtonTest, NewButtonShowsClosedArrowAtTwentyPixels)
 {
     LockerButton button;
     EXPECT_EQ(button.iconSize(), QSize(20, 20));
-    EXPECT_EQ(iconImage(button.icon()), resourceImage(kClosedArrow));
+    EXPECT_EQ(arrowImage(button.icon()), resourceImage(kClosedArrow));
     EXPECT_TRUE(button.testAttribute(Qt::WA_TranslucentBackground));
 }
 
@@ -67,7 +58,7 @@ TEST(LockerButtonTest, FoldIconFollowsTheSectionState)
     int step = 0;
     for (const auto &s : steps) {
         button.setFoldIcon(s.unfolded);
-        EXPECT_EQ(iconImage(button.icon()), resourceImage(s.arrow)) << "step " << step;
+        EXPECT_EQ(arrowImage(button.icon()), resourceImage(s.arrow)) << "step " << step;
         EXPECT_EQ(button.iconSize(), QSize(20, 20)) << "step " << step;
         ++step;
     }
@@ -109,18 +100,6 @@ TEST(LockerButtonTest, SettersFillTheInnerLabels)
     EXPECT_EQ(button.imageLabelWidget()->pixmap(Qt::ReturnByValue).toImage(), pixmap.toImage());
     EXPECT_EQ(button.textLabelWidget()->text(), QStringLiteral("Depth"));
     EXPECT_EQ(button.text(), QString()) << "the button's own text stays the page's";
-}
-
-TEST(LockerButtonTest, RendersForReview)
-{
-    LockerButton button;
-    button.setText(QStringLiteral("Tabs"));
-    button.setMinimumHeight(32);
-    button.setStyleSheet(QStringLiteral("text-align : left;"));
-    button.resize(200, 32);
-    savePng(button.grab().toImage(), QStringLiteral("LockerButton.png"));
-    button.setFoldIcon(true);
-    savePng(button.grab().toImage(), QStringLiteral("LockerButton_open.png"));
 }
 
 } // namespace

@@ -5,50 +5,34 @@
 #include <widgets/MyMessageBox.h>
 
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
+
+using fenrik::test::flushDeletes;
+using fenrik::test::waitUntil;
 
 namespace {
 
 const QString kDeleteQuestion =
     QStringLiteral("This will permanently delete the group and all its data. This action cannot "
                    "be undone. Delete it?");
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 2000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void settle(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 template <typename T> T *child(const QWidget &parent, const char *name)
 {
@@ -65,15 +49,22 @@ QPushButton *button(const MaterialItemWidget &row, const char *name)
     return child<QPushButton>(row, name);
 }
 
+// The only way a rename gets committed: while it is not running, no report is on its way.
+QTimer *commitTimerOf(const MaterialItemWidget &row)
+{
+    return child<QTimer>(row, "MaterialItemWidgetCommitTimer");
+}
+
 // A row inside an active window, so that focus changes behave as on screen.
-struct RowHost
+struct MaterialRowHost
 {
     QWidget window;
     MaterialItemWidget *row = nullptr;
     QLineEdit *other = nullptr;
 
-    explicit RowHost(const QString &label = QStringLiteral("   "),
-                     const QString &name = QStringLiteral("Aluminium 6061"), bool official = false)
+    explicit MaterialRowHost(const QString &label = QStringLiteral("   "),
+                             const QString &name = QStringLiteral("Aluminium 6061"),
+                             bool official = false)
     {
         window.setGeometry(100, 100, 300, 120);
         auto *layout = new QVBoxLayout(&window);
@@ -264,15 +255,15 @@ TEST(MaterialItemWidget, RenameEndsOnceWhateverEndsTheEditing)
     struct Case
     {
         const char *name;
-        std::function<void(RowHost &)> finish;
+        std::function<void(MaterialRowHost &)> finish;
     };
     const std::vector<Case> cases = {
-        {"Enter", [](RowHost &h) { QTest::keyClick(lineEditOf(*h.row), Qt::Key_Return); }},
-        {"focus moves away", [](RowHost &h) { h.other->setFocus(Qt::MouseFocusReason); }},
+        {"Enter", [](MaterialRowHost &h) { QTest::keyClick(lineEditOf(*h.row), Qt::Key_Return); }},
+        {"focus moves away", [](MaterialRowHost &h) { h.other->setFocus(Qt::MouseFocusReason); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        RowHost host;
+        MaterialRowHost host;
         QLineEdit *edit = lineEditOf(*host.row);
         QSignalSpy finished(host.row, &MaterialItemWidget::siglineEditEditFinshed);
 
@@ -286,8 +277,9 @@ TEST(MaterialItemWidget, RenameEndsOnceWhateverEndsTheEditing)
         c.finish(host);
         // The commit waits for the line edit's repeated end-of-editing reports.
         EXPECT_EQ(finished.count(), 0);
+        EXPECT_TRUE(commitTimerOf(*host.row)->isActive());
         ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
-        settle(300);
+        EXPECT_FALSE(commitTimerOf(*host.row)->isActive()) << "a second commit is on its way";
 
         ASSERT_EQ(finished.count(), 1);
         EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral(" Alu 7075 "));
@@ -302,7 +294,7 @@ TEST(MaterialItemWidget, BlankNameKeepsTheOldName)
 {
     for (const QString &typed : {QString(), QStringLiteral("   "), QStringLiteral("\t")}) {
         SCOPED_TRACE(typed.toStdString());
-        RowHost host(QStringLiteral("   "), QStringLiteral("Walnut"));
+        MaterialRowHost host(QStringLiteral("   "), QStringLiteral("Walnut"));
         QLineEdit *edit = lineEditOf(*host.row);
         QSignalSpy finished(host.row, &MaterialItemWidget::siglineEditEditFinshed);
 
@@ -310,7 +302,7 @@ TEST(MaterialItemWidget, BlankNameKeepsTheOldName)
         edit->setText(typed);
         QTest::keyClick(edit, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
-        settle(200);
+        EXPECT_FALSE(commitTimerOf(*host.row)->isActive()) << "a second commit is on its way";
 
         ASSERT_EQ(finished.count(), 1);
         EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("Walnut"));
@@ -321,7 +313,7 @@ TEST(MaterialItemWidget, BlankNameKeepsTheOldName)
 
 TEST(MaterialItemWidget, RowDestroyedBeforeTheCommitSendsNothing)
 {
-    RowHost host;
+    MaterialRowHost host;
     QPointer<MaterialItemWidget> row = host.row;
     int received = 0;
     QObject receiver;
@@ -331,16 +323,19 @@ TEST(MaterialItemWidget, RowDestroyedBeforeTheCommitSendsNothing)
     row->sltEditLineEdit(true);
     typeName(lineEditOf(*row), QStringLiteral("Gone"));
     QTest::keyClick(lineEditOf(*row), Qt::Key_Return);
+    QPointer<QTimer> commit = commitTimerOf(*row);
+    ASSERT_TRUE(commit && commit->isActive()) << "the commit waits";
     delete row.data();
-    settle(300);
+    flushDeletes();
 
     EXPECT_TRUE(row.isNull());
+    EXPECT_TRUE(commit.isNull()) << "the pending commit goes with the row";
     EXPECT_EQ(received, 0);
 }
 
 TEST(MaterialItemWidget, EditButtonStartsARenameOfAnExistingEntry)
 {
-    RowHost host;
+    MaterialRowHost host;
     QLineEdit *edit = lineEditOf(*host.row);
     QSignalSpy finished(host.row, &MaterialItemWidget::siglineEditEditFinshed);
     host.row->setItemLevel(1, true);
@@ -352,7 +347,7 @@ TEST(MaterialItemWidget, EditButtonStartsARenameOfAnExistingEntry)
     typeName(edit, QStringLiteral("Renamed"));
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
-    settle(200);
+    EXPECT_FALSE(commitTimerOf(*host.row)->isActive()) << "a second commit is on its way";
 
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toString(), QStringLiteral("Renamed"));
@@ -395,42 +390,4 @@ TEST(MaterialItemWidget, DeleteAsksAndOnlyOkDeletes)
         EXPECT_EQ(answer.buttons, (QStringList{QStringLiteral("Ok"), QStringLiteral("Cancel")}));
         EXPECT_EQ(deleted.count(), c.deletions);
     }
-}
-
-// Renders a group row with its add button, official and own entries, one selected with its
-// buttons, and one being renamed, to MaterialItemWidget.png beside the test program.
-TEST(MaterialItemWidget, RendersForReview)
-{
-    QWidget panel;
-    panel.setStyleSheet(QStringLiteral("QWidget#panel { background: #F3F4F6; }"));
-    panel.setObjectName(QStringLiteral("panel"));
-    auto *layout = new QVBoxLayout(&panel);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(4);
-
-    auto *group = new MaterialItemWidget(QString(), QStringLiteral("Aluminium"), false, &panel);
-    group->setItemLevel(0, true);
-    auto *official =
-        new MaterialItemWidget(QStringLiteral("   "), QStringLiteral("6061-T6"), true, &panel);
-    official->setItemLevel(1, false);
-    auto *own = new MaterialItemWidget(QStringLiteral("   "), QStringLiteral("My cast plate"),
-                                       false, &panel);
-    own->setItemLevel(1, true);
-    own->setSelected(true);
-    auto *renaming = new MaterialItemWidget(QStringLiteral("   "), QStringLiteral("NEW Aluminium"),
-                                            false, &panel);
-    for (QWidget *w : {static_cast<QWidget *>(group), static_cast<QWidget *>(official),
-                       static_cast<QWidget *>(own), static_cast<QWidget *>(renaming)})
-        layout->addWidget(w);
-    panel.show();
-    QApplication::setActiveWindow(&panel);
-    renaming->sltEditLineEdit(true);
-    QCoreApplication::processEvents();
-
-    const QImage image = panel.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath(QStringLiteral("MaterialItemWidget.png"));
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }

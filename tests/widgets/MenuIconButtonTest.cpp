@@ -3,13 +3,13 @@
 
 #include <widgets/MenuIconButton.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <support/QtPrinters.h>
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QDir>
 #include <QEvent>
-#include <QImage>
 #include <QLabel>
 #include <QMap>
 #include <QPixmap>
@@ -17,19 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
-
-class ContextTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(sourceText);
-    }
-    bool isEmpty() const override { return false; }
-};
 
 // Counts style-change events per watched widget.
 class StyleChangeCounter : public QObject
@@ -43,14 +31,6 @@ public:
     }
     QMap<QObject *, int> counts;
 };
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
 
 QLabel *imageLabel(const MenuIconButton &button)
 {
@@ -98,7 +78,7 @@ TEST(MenuIconButtonTest, CaptionStartsTranslatedAndFollowsTheSetter)
         MenuIconButton button;
         EXPECT_EQ(button.labelText(), QStringLiteral("text"));
     }
-    ContextTranslator translator;
+    widgetstest::ContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
     MenuIconButton button;
     QCoreApplication::removeTranslator(&translator);
@@ -155,16 +135,6 @@ TEST(MenuIconButtonTest, StyleSheetRulesOnTheStateApplyAgain)
     EXPECT_EQ(textColour(), QColor(23, 119, 252));
     button.setState(QStringLiteral("idle"));
     EXPECT_EQ(textColour(), QColor(29, 31, 33));
-}
-
-TEST(MenuIconButtonTest, RendersForReview)
-{
-    MenuIconButton button;
-    button.setImage(QStringLiteral(":/images/MenuImage/MenuImage_Layers_hover.svg"));
-    button.setLabelText(QStringLiteral("Object"));
-    button.show();
-    QApplication::processEvents();
-    savePng(button.grab().toImage(), QStringLiteral("MenuIconButton.png"));
 }
 
 } // namespace

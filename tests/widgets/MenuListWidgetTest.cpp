@@ -4,14 +4,15 @@
 
 #include <widgets/MenuListWidget.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
@@ -20,16 +21,16 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iostream>
 #include <vector>
+
+using fenrik::test::waitUntil;
 
 namespace {
 
@@ -70,38 +71,14 @@ const ToolCase kTools[] = {
      "MenuImage_Redo_hover.svg", "Redo"},
 };
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 3000)
+QImage toolImage(const QIcon &icon)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void settle(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
-QImage iconImage(const QIcon &icon)
-{
-    return icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+    return widgetstest::iconImage(icon, 24);
 }
 
 QImage menuImage(const char *file)
 {
-    return iconImage(QIcon(QStringLiteral(":/images/MenuImage/") + QLatin1String(file)));
+    return toolImage(QIcon(QStringLiteral(":/images/MenuImage/") + QLatin1String(file)));
 }
 
 // Translates a few texts of one context, as a loaded translation table would.
@@ -194,7 +171,7 @@ TEST_F(MenuListWidgetFixture, FormHoldsTheToolButtonsInGroupOrder)
         EXPECT_EQ(button->shortcut(), QKeySequence(QLatin1String(t.shortcut))) << t.objectName;
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << t.objectName;
         EXPECT_EQ(button->iconSize(), QSize(24, 24)) << t.objectName;
-        EXPECT_EQ(iconImage(button->icon()), menuImage(t.normalImage)) << t.objectName;
+        EXPECT_EQ(toolImage(button->icon()), menuImage(t.normalImage)) << t.objectName;
     }
     EXPECT_EQ(tool(1)->maximumSize(), QSize(62, 56));
 }
@@ -421,6 +398,11 @@ TEST_F(MenuListWidgetFixture, ScrollButtonsJumpThenStepWhileHeld)
     EXPECT_EQ(scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QPushButton *up = pushButton("pushButton_Up");
     QPushButton *down = pushButton("pushButton_Down");
+    // Only these step the column while a button is held.
+    auto *upTimer = menu->findChild<QTimer *>(QStringLiteral("MenuListWidgetUpTimer"));
+    auto *downTimer = menu->findChild<QTimer *>(QStringLiteral("MenuListWidgetDownTimer"));
+    ASSERT_NE(upTimer, nullptr);
+    ASSERT_NE(downTimer, nullptr);
 
     QTest::mousePress(down, Qt::LeftButton);
     EXPECT_EQ(bar->value(), 30);
@@ -428,19 +410,22 @@ TEST_F(MenuListWidgetFixture, ScrollButtonsJumpThenStepWhileHeld)
     EXPECT_EQ((bar->value() - 30) % 10, 0);
     QTest::mouseRelease(down, Qt::LeftButton);
     const int stopped = bar->value();
-    settle(150);
-    EXPECT_EQ(bar->value(), stopped) << "releasing stops the scrolling";
+    EXPECT_FALSE(downTimer->isActive()) << "releasing stops the scrolling";
+    EXPECT_FALSE(upTimer->isActive());
 
     // A release without a running timer changes nothing.
     QTest::mouseRelease(down, Qt::LeftButton);
     QTest::mouseRelease(up, Qt::LeftButton);
-    settle(80);
+    EXPECT_FALSE(downTimer->isActive());
+    EXPECT_FALSE(upTimer->isActive());
     EXPECT_EQ(bar->value(), stopped);
 
     QTest::mousePress(up, Qt::LeftButton);
     EXPECT_EQ(bar->value(), std::max(0, stopped - 30));
     ASSERT_TRUE(waitUntil([&] { return bar->value() == 0; })) << "the bar clamps at the top";
-    settle(80);
+    // A further step while the button is still held stays at the top.
+    QSignalSpy upStep(upTimer, &QTimer::timeout);
+    ASSERT_TRUE(upStep.wait());
     EXPECT_EQ(bar->value(), 0);
     QTest::mouseRelease(up, Qt::LeftButton);
 
@@ -459,21 +444,21 @@ TEST_F(MenuListWidgetFixture, HoverImageFollowsTheMouseUnlessChecked)
     mouseAway();
     mouseOver(button);
     EXPECT_TRUE(button->underMouse());
-    EXPECT_EQ(iconImage(button->icon()), menuImage(move.hoverImage));
+    EXPECT_EQ(toolImage(button->icon()), menuImage(move.hoverImage));
     mouseAway();
-    EXPECT_EQ(iconImage(button->icon()), menuImage(move.normalImage));
+    EXPECT_EQ(toolImage(button->icon()), menuImage(move.normalImage));
 
     // A checked button keeps the hover image after the mouse leaves.
     mouseOver(button);
     QTest::mouseClick(button, Qt::LeftButton);
     mouseAway();
-    EXPECT_EQ(iconImage(button->icon()), menuImage(move.hoverImage));
+    EXPECT_EQ(toolImage(button->icon()), menuImage(move.hoverImage));
 
     // Checking another button switches the first one back.
     const ToolCase &scale = kTools[5];
     QTest::mouseClick(tool(scale.id), Qt::LeftButton);
-    EXPECT_EQ(iconImage(button->icon()), menuImage(move.normalImage));
-    EXPECT_EQ(iconImage(tool(scale.id)->icon()), menuImage(scale.hoverImage));
+    EXPECT_EQ(toolImage(button->icon()), menuImage(move.normalImage));
+    EXPECT_EQ(toolImage(tool(scale.id)->icon()), menuImage(scale.hoverImage));
 }
 
 TEST_F(MenuListWidgetFixture, UncheckingUnderTheMouseKeepsHoverUntilTheMouseLeaves)
@@ -485,14 +470,14 @@ TEST_F(MenuListWidgetFixture, UncheckingUnderTheMouseKeepsHoverUntilTheMouseLeav
     QTest::mouseClick(button, Qt::LeftButton);
     menu->sltCloseMenuCheckable(QLatin1String(rotation.dialogName));
     EXPECT_FALSE(button->isChecked());
-    EXPECT_EQ(iconImage(button->icon()), menuImage(rotation.hoverImage));
+    EXPECT_EQ(toolImage(button->icon()), menuImage(rotation.hoverImage));
     mouseAway();
-    EXPECT_EQ(iconImage(button->icon()), menuImage(rotation.normalImage));
+    EXPECT_EQ(toolImage(button->icon()), menuImage(rotation.normalImage));
 
     // Unchecked away from the mouse: straight back to the normal image.
     QTest::mouseClick(button, Qt::LeftButton);
     menu->sltCloseMenuCheckable(QLatin1String(rotation.dialogName));
-    EXPECT_EQ(iconImage(button->icon()), menuImage(rotation.normalImage));
+    EXPECT_EQ(toolImage(button->icon()), menuImage(rotation.normalImage));
 }
 
 TEST_F(MenuListWidgetFixture, LetterShortcutsClickMoveRotateAndScale)
@@ -512,22 +497,6 @@ TEST_F(MenuListWidgetFixture, LetterShortcutsClickMoveRotateAndScale)
         EXPECT_EQ(spy.at(0).at(0).toInt(), c.id);
         EXPECT_EQ(checkedIds(), std::vector<int>{c.id});
     }
-}
-
-TEST_F(MenuListWidgetFixture, RendersForReview)
-{
-    menu->setStyleSheet(QStringLiteral(
-        "QToolButton[objectName^=\"MenuBtn_\"]{background:#FFFFFF;border:none;border-radius:8px;"
-        "color:#000;font-size:13px;padding-top:6px;}"
-        "QToolButton[objectName^=\"MenuBtn_\"]:checked{background:#E8F1FF;color:#1777FC;}"
-        "#scrollArea{border:none;}"));
-    QTest::mouseClick(tool(5), Qt::LeftButton);
-    menu->adjustToHeight(1000);
-    layOut();
-    savePng(menu->grab().toImage(), QStringLiteral("MenuListWidget.png"));
-    menu->adjustToHeight(360);
-    layOut();
-    savePng(menu->grab().toImage(), QStringLiteral("MenuListWidget_scrolling.png"));
 }
 
 } // namespace

@@ -3,11 +3,12 @@
 
 #include <widgets/MenuTitleWdg.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <support/QtPrinters.h>
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,35 +18,14 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 namespace {
-
-// Answers every lookup with "<context>|<source>", so a test sees which context a text used.
-class ContextTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(sourceText);
-    }
-    bool isEmpty() const override { return false; }
-};
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
 
 QPushButton *closeButton(const MenuTitleWdg &bar)
 {
     return bar.findChild<QPushButton *>(QStringLiteral("btnImgCloseWindow"));
 }
 
-QLabel *child(const MenuTitleWdg &bar, const char *name)
+QLabel *labelNamed(const MenuTitleWdg &bar, const char *name)
 {
     return bar.findChild<QLabel *>(QLatin1String(name));
 }
@@ -55,15 +35,15 @@ TEST(MenuTitleWdgTest, FormCarriesTheNamesTheStyleSheetSelects)
     MenuTitleWdg bar;
     EXPECT_EQ(bar.objectName(), QStringLiteral("MenuTitleWdg"));
     EXPECT_EQ(bar.size(), QSize(333, 48));
-    ASSERT_NE(child(bar, "lab_MenuTitle"), nullptr);
-    ASSERT_NE(child(bar, "label_line"), nullptr);
+    ASSERT_NE(labelNamed(bar, "lab_MenuTitle"), nullptr);
+    ASSERT_NE(labelNamed(bar, "label_line"), nullptr);
     ASSERT_NE(closeButton(bar), nullptr);
     EXPECT_EQ(closeButton(bar)->maximumSize(), QSize(20, 20));
     EXPECT_TRUE(closeButton(bar)->text().isEmpty());
-    EXPECT_EQ(child(bar, "label_line")->maximumHeight(), 1);
-    EXPECT_TRUE(child(bar, "label_line")->text().isEmpty());
+    EXPECT_EQ(labelNamed(bar, "label_line")->maximumHeight(), 1);
+    EXPECT_TRUE(labelNamed(bar, "label_line")->text().isEmpty());
     EXPECT_EQ(bar.titleLayout()->objectName(), QStringLiteral("horizontalLayout"));
-    EXPECT_EQ(bar.titleLayout()->indexOf(child(bar, "lab_MenuTitle")), 0);
+    EXPECT_EQ(bar.titleLayout()->indexOf(labelNamed(bar, "lab_MenuTitle")), 0);
     EXPECT_EQ(bar.titleLayout()->indexOf(closeButton(bar)), 1);
 }
 
@@ -73,7 +53,7 @@ TEST(MenuTitleWdgTest, DefaultTitleIsTranslatedInItsClassContext)
         MenuTitleWdg bar;
         EXPECT_EQ(bar.title(), QStringLiteral("Title"));
     }
-    ContextTranslator translator;
+    widgetstest::ContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
     MenuTitleWdg bar;
     QCoreApplication::removeTranslator(&translator);
@@ -99,7 +79,7 @@ TEST(MenuTitleWdgTest, StaysFortyEightHighWhateverTheTitle)
         EXPECT_EQ(bar->height(), 48) << title.size();
         EXPECT_EQ(bar->minimumHeight(), 48);
         EXPECT_EQ(bar->maximumHeight(), 48);
-        EXPECT_FALSE(child(*bar, "lab_MenuTitle")->wordWrap());
+        EXPECT_FALSE(labelNamed(*bar, "lab_MenuTitle")->wordWrap());
     }
 }
 
@@ -151,10 +131,10 @@ TEST(MenuTitleWdgTest, ContentsMarginsMoveOnlyTheTitleRow)
         EXPECT_EQ(bar.layout()->contentsMargins(), QMargins(0, 0, 0, 0));
         EXPECT_EQ(bar.contentsMargins(), QMargins(0, 0, 0, 0));
 
-        QLabel *line = child(bar, "label_line");
+        QLabel *line = labelNamed(bar, "label_line");
         EXPECT_EQ(line->x(), 0);
         EXPECT_EQ(line->width(), bar.width()) << "the separator spans the whole bar";
-        EXPECT_EQ(child(bar, "lab_MenuTitle")->x(), c.margins.left());
+        EXPECT_EQ(labelNamed(bar, "lab_MenuTitle")->x(), c.margins.left());
         EXPECT_EQ(bar.width() - closeButton(bar)->geometry().right() - 1, c.margins.right());
     }
 }
@@ -169,19 +149,6 @@ TEST(MenuTitleWdgTest, HostsInsertIntoTheTitleRow)
     EXPECT_EQ(bar.titleLayout()->indexOf(extra), 1);
     EXPECT_LT(extra->x(), closeButton(bar)->x());
     EXPECT_EQ(bar.height(), 48);
-}
-
-TEST(MenuTitleWdgTest, RendersForReview)
-{
-    MenuTitleWdg bar;
-    bar.setTitle(QStringLiteral("Move"));
-    bar.setContentsMargins(16, 12, 16, 0);
-    bar.setStyleSheet(QStringLiteral(
-        "#lab_MenuTitle{color:#000;font-size:13px;font-weight:600;}"
-        "#btnImgCloseWindow{border:none;image:url(:/images/Basic/btnClose.svg);}"));
-    bar.show();
-    QApplication::processEvents();
-    savePng(bar.grab().toImage(), QStringLiteral("MenuTitleWdg.png"));
 }
 
 } // namespace

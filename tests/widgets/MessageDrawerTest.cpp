@@ -4,11 +4,13 @@
 
 #include <widgets/MessageDrawer.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
@@ -24,37 +26,13 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+using fenrik::test::flushDeletes;
 
 namespace {
 
 const QString kLong = QStringLiteral(
     "The machine lost its connection while uploading the program. Check the cable and the "
     "Wi-Fi signal, then start the upload again from the beginning of the file. ");
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-class ContextTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
-    {
-        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(sourceText);
-    }
-    bool isEmpty() const override { return false; }
-};
 
 // Catches what the link line would open, instead of starting a browser.
 class UrlCatcher : public QObject
@@ -432,7 +410,7 @@ TEST(MessageDrawerTest, FloatingSingleLongLinePreviewsTheWholeTextClipped)
 
 TEST(MessageDrawerTest, ToggleTextsAreTranslatedInTheDrawerContext)
 {
-    ContextTranslator translator;
+    widgetstest::ContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
     MessageDrawer drawer;
     drawer.addMessage(kLong.repeated(3), QPixmap(), true);
@@ -470,22 +448,6 @@ TEST(MessageDrawerTest, OpenFloatingEntriesGoWithTheDrawer)
         ASSERT_FALSE(entry.isNull());
     }
     EXPECT_TRUE(entry.isNull());
-}
-
-TEST(MessageDrawerTest, RendersForReview)
-{
-    MessageDrawer drawer;
-    drawer.resize(480, 400);
-    add(drawer, QStringLiteral("Spindle warmed up."));
-    add(drawer, kLong);
-    drawer.show();
-    QApplication::processEvents();
-    savePng(drawer.grab().toImage(), QStringLiteral("MessageDrawer.png"));
-
-    drawer.addMessage(kLong + QStringLiteral("\nSecond line of the report."), QPixmap(), true);
-    QWidget *entry = floatingEntries(drawer).at(0);
-    QApplication::processEvents();
-    savePng(entry->grab().toImage(), QStringLiteral("MessageDrawer_floating.png"));
 }
 
 } // namespace

@@ -4,11 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -17,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 
 namespace {
 
@@ -63,7 +59,7 @@ void pressKey(MyMessageBox *box, int key)
     QCoreApplication::sendEvent(target, &press);
 }
 
-void click(MyMessageBox *box, int code)
+void clickButton(MyMessageBox *box, int code)
 {
     QAbstractButton *button = box->button(code);
     ASSERT_NE(button, nullptr) << "no button for code" << code;
@@ -145,7 +141,7 @@ TEST(MyMessageBox, StandardButtonsCarryTheirTextRoleAndCode)
         EXPECT_EQ(box.buttonRole(button), c.role);
         EXPECT_EQ(box.standardButton(button), c.code);
         EXPECT_EQ(box.button(c.code), button);
-        EXPECT_EQ(execWith(box, [c](MyMessageBox *b) { click(b, c.code); }), c.code);
+        EXPECT_EQ(execWith(box, [c](MyMessageBox *b) { clickButton(b, c.code); }), c.code);
         EXPECT_EQ(box.clickedButton(), button);
     }
 }
@@ -196,7 +192,7 @@ TEST(MyMessageBox, SetStandardButtonsReplacesButtonsAndForgetsTheirState)
     EXPECT_EQ(box.button(kOk), nullptr);
     EXPECT_EQ(box.defaultButton(), nullptr);
     EXPECT_EQ(box.escapeButton(), nullptr);
-    EXPECT_EQ(execWith(box, [](MyMessageBox *b) { click(b, kNo); }), kNo);
+    EXPECT_EQ(execWith(box, [](MyMessageBox *b) { clickButton(b, kNo); }), kNo);
 }
 
 TEST(MyMessageBox, TextButtonsAnswerWithTheirRole)
@@ -347,7 +343,7 @@ TEST(MyMessageBox, SetButtonTextAndRemoveButton)
     EXPECT_TRUE(cancel.isNull());
 
     // The renamed button still answers with its code.
-    EXPECT_EQ(execWith(box, [](MyMessageBox *b) { click(b, kOk); }), kOk);
+    EXPECT_EQ(execWith(box, [](MyMessageBox *b) { clickButton(b, kOk); }), kOk);
 }
 
 TEST(MyMessageBox, StaticHelpers)
@@ -370,7 +366,9 @@ TEST(MyMessageBox, StaticHelpers)
     };
     const QString title = QStringLiteral("Title");
     const QString text = QStringLiteral("Text");
-    const auto clickCode = [](int code) { return [code](MyMessageBox *b) { click(b, code); }; };
+    const auto clickCode = [](int code) {
+        return [code](MyMessageBox *b) { clickButton(b, code); };
+    };
     const auto press = [](int key) { return [key](MyMessageBox *b) { pressKey(b, key); }; };
     const Case cases[] = {
         {"information with Ok",
@@ -660,46 +658,4 @@ TEST(MyMessageBox, OpenIsWindowModalAndReportsTheAnswer)
     EXPECT_TRUE(receiver.isActive());
     EXPECT_EQ(receiver.interval(), kNo);
     receiver.stop();
-}
-
-TEST(MyMessageBox, RendersForReview)
-{
-    struct Case
-    {
-        MyMessageBox::Icon icon;
-        const char *name;
-    };
-    const Case cases[] = {
-        {MyMessageBox::Question, "question"}, {MyMessageBox::Information, "information"},
-        {MyMessageBox::Warning, "warning"},   {MyMessageBox::Critical, "critical"},
-        {MyMessageBox::Success, "success"},
-    };
-    QImage sheet;
-    QPainter painter;
-    int column = 0;
-    for (const Case &c : cases) {
-        MyMessageBox box(c.icon, QStringLiteral("Review"),
-                         QStringLiteral("The toolpath machining area overlaps the tool rack "
-                                        "warning area."),
-                         kOk | kCancel);
-        box.setInformativeText(QStringLiteral("Check the stock position and tool length."));
-        box.setDefaultButton(kOk);
-        box.show();
-        QCoreApplication::processEvents();
-        const QImage image = box.grab().toImage();
-        box.hide();
-        ASSERT_FALSE(image.isNull());
-        if (sheet.isNull()) {
-            sheet = QImage(image.width() * 5, image.height(), QImage::Format_ARGB32);
-            sheet.fill(Qt::gray);
-            painter.begin(&sheet);
-        }
-        painter.drawImage(column++ * image.width(), 0, image);
-    }
-    painter.end();
-    // Beside the test program, so it always lands in the build folder.
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .absoluteFilePath(QStringLiteral("MyMessageBox.png"));
-    ASSERT_TRUE(sheet.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }

@@ -3,14 +3,13 @@
 #include <widgets/ToastNotification.h>
 
 #include <support/QtPrinters.h>
+#include <support/Wait.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -21,8 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <vector>
+
+using fenrik::test::flushDeletes;
 
 namespace {
 
@@ -41,12 +41,6 @@ ToastGuard makeToast(int type, const QString &message, const QString &link = kHt
                      const QString &linkText = QString())
 {
     return ToastGuard{new ToastNotification(type, message, link, linkText)};
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 void doubleClick(QWidget *widget, Qt::MouseButton button)
@@ -87,14 +81,6 @@ std::string rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
         .toStdString();
-}
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }
 
 // ---- toast ----
@@ -251,7 +237,7 @@ TEST(ToastNotificationTest, OnlyHttpsAndFirmwareLinksAreClickableAndTextsAreEsca
     for (const LinkCase &c : linkCases()) {
         ToastGuard toast = makeToast(4, QStringLiteral("msg"), c.link, c.linkText);
         std::vector<QString> emitted;
-        QObject::connect(toast.toast, &ToastNotification::linkClicked,
+        QObject::connect(toast.toast, &ToastNotification::linkClicked, toast.toast,
                          [&emitted](const QString &link) { emitted.push_back(link); });
         auto *label = toast->findChild<QLabel *>(QStringLiteral("ToastNotificationLinkLabel"));
         ASSERT_NE(label, nullptr);
@@ -293,14 +279,6 @@ TEST(ToastNotificationTest, MessageIsShownAsPlainTextWithTypeIcon)
             EXPECT_TRUE(QFile::exists(path)) << sheet.toStdString();
         }
     }
-}
-
-TEST(ToastNotificationTest, RendersForReview)
-{
-    ToastGuard toast = makeToast(4, QStringLiteral("A new version 2.4.0 of the studio is ready."),
-                                 kHttps, QStringLiteral("Download now"));
-    toast->showToast();
-    savePng(toast->grab().toImage(), QStringLiteral("ToastNotification.png"));
 }
 
 // ---- notification box ----
@@ -384,7 +362,7 @@ TEST(MessageDrawerBoxTest, ItemLinksAreForwardedWithTheItemAndEscaped)
         MessageItem *item = itemsTopDown(box).at(0);
         std::vector<QString> emitted;
         MessageItem *from = nullptr;
-        QObject::connect(&box, &MessageDrawerBox::sigOneItemlinkClicked,
+        QObject::connect(&box, &MessageDrawerBox::sigOneItemlinkClicked, &box,
                          [&](MessageItem &itemSelf, const QString &link) {
                              from = &itemSelf;
                              emitted.push_back(link);
@@ -449,21 +427,6 @@ TEST(MessageDrawerBoxTest, LongMessageElidesUntilExpandedByLeftDoubleClick)
     EXPECT_FALSE(item->isExpanded());
     EXPECT_EQ(item->minimumHeight(), 120);
     EXPECT_EQ(item->maximumHeight(), 120);
-}
-
-TEST(MessageDrawerBoxTest, RendersForReview)
-{
-    MessageDrawerBox box;
-    box.addMessage(4, QStringLiteral("new version :"), QStringLiteral("Studio 2.4.0 is ready."),
-                   kHttps, QString());
-    box.addMessage(3, QStringLiteral("new version :"),
-                   QStringLiteral("Firmware 1.8 fixes the spindle warm-up. ").repeated(6),
-                   kFirmware, QStringLiteral("Update firmware"));
-    box.addMessage(0, QStringLiteral("<b>x</b>"), QStringLiteral("<a href=\"http://x\">y</a>"),
-                   QStringLiteral("http://plain.example"), QStringLiteral("not clickable"));
-    box.show();
-    QCoreApplication::processEvents();
-    savePng(box.grab().toImage(), QStringLiteral("MessageDrawerBox.png"));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <widgets/OverlayWidget.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -14,17 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
 
 namespace {
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
-}
 
 // What the overlay paints over a transparent background.
 QColor coverColour(OverlayWidget &overlay)
@@ -154,16 +144,6 @@ TEST(OverlayWidgetTest, ChangingInputBlockingKeepsAShownOverlayShown)
         }
     }
     EXPECT_EQ(overlay.geometry(), QGuiApplication::primaryScreen()->geometry());
-}
-
-TEST(OverlayWidgetTest, RendersForReview)
-{
-    OverlayWidget overlay;
-    overlay.resize(160, 100);
-    QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    overlay.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    savePng(image, QStringLiteral("OverlayWidget.png"));
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 #include <widgets/SimpleRenameEdit.h>
 #include <widgets/TooltipLabel.h>
 
+#include "WidgetsTestSupport.h"
+
+#include <support/Gui.h>
+#include <support/QtPrinters.h>
+#include <support/Wait.h>
+
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,85 +18,43 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QThread>
 #include <QVBoxLayout>
-
-#include <support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+using fenrik::test::click;
+using fenrik::test::waitUntil;
+using widgetstest::kEllipsis;
+using widgetstest::sendKey;
+using widgetstest::sendMouse;
+
 namespace {
 
-const QChar kEllipsis(0x2026);
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
-void settle(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
-
-QLineEdit *lineEditOf(SimpleRenameEdit *edit)
+QLineEdit *editorOf(SimpleRenameEdit *edit)
 {
     return edit->findChild<QLineEdit *>();
 }
 
-TooltipLabel *labelOf(SimpleRenameEdit *edit)
+TooltipLabel *nameLabelOf(SimpleRenameEdit *edit)
 {
     return edit->findChild<TooltipLabel *>();
 }
 
 bool isEditing(SimpleRenameEdit *edit)
 {
-    return !lineEditOf(edit)->isHidden();
-}
-
-void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos,
-               Qt::MouseButton button = Qt::LeftButton)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
-void press(QWidget *target, const QPoint &pos)
-{
-    sendMouse(target, QEvent::MouseButtonPress, pos);
-    sendMouse(target, QEvent::MouseButtonRelease, pos);
-}
-
-void pressCentre(QWidget *target)
-{
-    press(target, target->rect().center());
-}
-
-void sendKey(QWidget *target, int key)
-{
-    QKeyEvent pressEvent(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &pressEvent);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
+    return !editorOf(edit)->isHidden();
 }
 
 // A window with the editor and a button beside it to press on.
-struct Host
+struct RenameHost
 {
     QWidget window;
     SimpleRenameEdit *edit = nullptr;
     QPushButton *other = nullptr;
 
-    explicit Host(const QString &name, int width = 240)
+    explicit RenameHost(const QString &name, int width = 240)
     {
         auto *layout = new QVBoxLayout(&window);
         edit = new SimpleRenameEdit(name, &window);
@@ -122,14 +83,14 @@ class SimpleRenameEditCommit : public ::testing::TestWithParam<CommitCase>
 TEST_P(SimpleRenameEditCommit, EnterCommitsTrimmedNameOrKeepsTheOldOne)
 {
     const CommitCase &c = GetParam();
-    Host host(QStringLiteral("Layer 1"));
+    RenameHost host(QStringLiteral("Layer 1"));
     QSignalSpy changed(host.edit, &SimpleRenameEdit::textChanged);
     QSignalSpy finished(host.edit, &SimpleRenameEdit::editingFinished);
 
     host.edit->startEditing();
-    QLineEdit *line = lineEditOf(host.edit);
+    QLineEdit *line = editorOf(host.edit);
     ASSERT_TRUE(line->isVisible());
-    EXPECT_FALSE(labelOf(host.edit)->isVisible());
+    EXPECT_FALSE(nameLabelOf(host.edit)->isVisible());
     EXPECT_EQ(line->selectedText(), QStringLiteral("Layer 1"));
 
     line->setText(QString::fromUtf8(c.entry));
@@ -146,10 +107,10 @@ TEST_P(SimpleRenameEditCommit, EnterCommitsTrimmedNameOrKeepsTheOldOne)
         EXPECT_EQ(changed.count(), 0);
     }
     EXPECT_EQ(host.edit->text(), expected);
-    EXPECT_EQ(labelOf(host.edit)->tooltipText(), expected);
+    EXPECT_EQ(nameLabelOf(host.edit)->tooltipText(), expected);
     EXPECT_EQ(line->text(), expected);
     EXPECT_FALSE(isEditing(host.edit));
-    EXPECT_TRUE(labelOf(host.edit)->isVisible());
+    EXPECT_TRUE(nameLabelOf(host.edit)->isVisible());
     EXPECT_FALSE(line->signalsBlocked());
 
     // Hiding the line edit moved the focus away; that must not end a second edit.
@@ -168,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimpleRenameEdit, PressElsewhereCommitsExactlyOnce)
 {
-    Host host(QStringLiteral("Body"));
+    RenameHost host(QStringLiteral("Body"));
     // A plain child ignores presses, so the press travels up through several widgets and the
     // application filter sees it for each of them.
     auto *inner = new QWidget(host.other);
@@ -177,9 +138,8 @@ TEST(SimpleRenameEdit, PressElsewhereCommitsExactlyOnce)
     QSignalSpy finished(host.edit, &SimpleRenameEdit::editingFinished);
 
     host.edit->startEditing();
-    lineEditOf(host.edit)->setText(QStringLiteral("Lid"));
-    sendMouse(inner, QEvent::MouseButtonPress, QPoint(5, 5));
-    sendMouse(inner, QEvent::MouseButtonRelease, QPoint(5, 5));
+    editorOf(host.edit)->setText(QStringLiteral("Lid"));
+    click(inner, QPoint(5, 5));
     QApplication::processEvents();
 
     ASSERT_EQ(finished.count(), 1);
@@ -190,10 +150,10 @@ TEST(SimpleRenameEdit, PressElsewhereCommitsExactlyOnce)
 
 TEST(SimpleRenameEdit, PressInsideTheLineEditKeepsEditing)
 {
-    Host host(QStringLiteral("Body"));
+    RenameHost host(QStringLiteral("Body"));
     QSignalSpy finished(host.edit, &SimpleRenameEdit::editingFinished);
     host.edit->startEditing();
-    pressCentre(lineEditOf(host.edit));
+    click(editorOf(host.edit));
     QApplication::processEvents();
     EXPECT_TRUE(isEditing(host.edit));
     EXPECT_EQ(finished.count(), 0);
@@ -201,7 +161,7 @@ TEST(SimpleRenameEdit, PressInsideTheLineEditKeepsEditing)
 
 TEST(SimpleRenameEdit, PopupMenuNeitherEndsNorIsEndedByTheEdit)
 {
-    Host host(QStringLiteral("Body"));
+    RenameHost host(QStringLiteral("Body"));
     QSignalSpy finished(host.edit, &SimpleRenameEdit::editingFinished);
     host.edit->startEditing();
 
@@ -212,67 +172,51 @@ TEST(SimpleRenameEdit, PopupMenuNeitherEndsNorIsEndedByTheEdit)
     ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == &menu; }, 2000));
 
     // Opening the menu took the focus from the line edit; pressing inside the menu is fine.
-    sendMouse(&menu, QEvent::MouseButtonPress, QPoint(3, 3));
+    sendMouse(&menu, QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(isEditing(host.edit));
     EXPECT_EQ(finished.count(), 0);
 
     menu.close();
     QApplication::processEvents();
-    press(host.other, QPoint(5, 5));
+    click(host.other, QPoint(5, 5));
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(isEditing(host.edit));
 }
 
 TEST(SimpleRenameEdit, PressesWhileNotEditingChangeNothing)
 {
-    Host host(QStringLiteral("Body"));
+    RenameHost host(QStringLiteral("Body"));
     QSignalSpy finished(host.edit, &SimpleRenameEdit::editingFinished);
-    pressCentre(host.other);
+    click(host.other);
     host.edit->setText(QStringLiteral("Cover"));
-    pressCentre(host.other);
+    click(host.other);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_EQ(host.edit->text(), QStringLiteral("Cover"));
-    EXPECT_EQ(lineEditOf(host.edit)->text(), QStringLiteral("Cover"));
+    EXPECT_EQ(editorOf(host.edit)->text(), QStringLiteral("Cover"));
 }
 
 TEST(SimpleRenameEdit, LongNameIsElidedButKeptInFull)
 {
     const QString name = QStringLiteral("Contour finishing of the outer frame, second side");
-    Host host(name, 110);
-    TooltipLabel *label = labelOf(host.edit);
+    RenameHost host(name, 110);
+    TooltipLabel *label = nameLabelOf(host.edit);
     EXPECT_TRUE(label->text().endsWith(kEllipsis)) << label->text().toStdString();
     EXPECT_EQ(label->toolTip(), name);
     EXPECT_EQ(host.edit->text(), name);
     EXPECT_EQ(label->styleSheet(), QStringLiteral("QLabel { padding: 2px; }"));
-    EXPECT_EQ(lineEditOf(host.edit)->styleSheet(),
+    EXPECT_EQ(editorOf(host.edit)->styleSheet(),
               QStringLiteral("QLineEdit { border: 1px solid #4F94F8; }"));
 
     QSignalSpy changed(host.edit, &SimpleRenameEdit::textChanged);
     QSignalSpy finished(host.edit, &SimpleRenameEdit::editingFinished);
     host.edit->startEditing();
-    EXPECT_EQ(lineEditOf(host.edit)->text(), name);
-    sendKey(lineEditOf(host.edit), Qt::Key_Return);
+    EXPECT_EQ(editorOf(host.edit)->text(), name);
+    sendKey(editorOf(host.edit), Qt::Key_Return);
     EXPECT_EQ(changed.count(), 0);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toString(), name);
     EXPECT_EQ(finished.at(0).at(1).toString(), name);
-}
-
-TEST(SimpleRenameEdit, RendersForReview)
-{
-    QWidget panel;
-    auto *layout = new QVBoxLayout(&panel);
-    auto *shown = new SimpleRenameEdit(QStringLiteral("Top copper isolation"), &panel);
-    auto *editing = new SimpleRenameEdit(QStringLiteral("Drill holes 0.8 mm"), &panel);
-    layout->addWidget(shown);
-    layout->addWidget(editing);
-    panel.resize(220, 80);
-    panel.show();
-    editing->startEditing();
-    QApplication::processEvents();
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("SimpleRenameEdit.png"));
-    EXPECT_TRUE(panel.grab().toImage().save(path));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,6 +224,8 @@ TEST(SimpleRenameEdit, RendersForReview)
 
 struct ListHost
 {
+    // Before the edits: they take the time of their construction from it.
+    widgetstest::FakeWidgetClock clock;
     QListWidget list;
     QList<SimpleRenameEdit *> edits;
 
@@ -299,7 +245,7 @@ struct ListHost
         QApplication::setActiveWindow(&list);
         QApplication::processEvents();
         // Presses closer than 300 ms to construction count as quick.
-        settle(350);
+        clock.advance(350);
     }
 };
 
@@ -309,12 +255,13 @@ TEST(SimpleRenameEdit, SlowPressOnTheOnlySelectedRowStartsEditingLater)
     host.list.setCurrentRow(0);
     SimpleRenameEdit *edit = host.edits.at(0);
 
-    pressCentre(edit);
+    click(edit);
     EXPECT_FALSE(isEditing(edit)) << "editing starts after a delay, not at the press";
+    EXPECT_TRUE(edit->isRenamePending());
     EXPECT_TRUE(host.list.item(0)->isSelected());
     ASSERT_TRUE(waitUntil([&] { return isEditing(edit); }, 3000));
-    EXPECT_TRUE(lineEditOf(edit)->hasFocus());
-    EXPECT_EQ(lineEditOf(edit)->selectedText(), QStringLiteral("Layer 1"));
+    EXPECT_TRUE(editorOf(edit)->hasFocus());
+    EXPECT_EQ(editorOf(edit)->selectedText(), QStringLiteral("Layer 1"));
     EXPECT_EQ(host.list.findChildren<SimpleRenameEdit *>(QStringLiteral("nameLineEdt")).size(), 3);
 }
 
@@ -324,9 +271,10 @@ TEST(SimpleRenameEdit, FirstPressOnlySelectsTheRow)
     SimpleRenameEdit *edit = host.edits.at(1);
     ASSERT_FALSE(host.list.item(1)->isSelected());
 
-    pressCentre(edit);
+    click(edit);
     EXPECT_TRUE(host.list.item(1)->isSelected()) << "the press must reach the list";
-    settle(900);
+    // Only the armed timer starts an edit.
+    EXPECT_FALSE(edit->isRenamePending());
     EXPECT_FALSE(isEditing(edit));
 }
 
@@ -346,15 +294,16 @@ TEST_P(SimpleRenameEditCancel, PendingEditIsCancelled)
     ListHost host;
     host.list.setCurrentRow(0);
     SimpleRenameEdit *edit = host.edits.at(0);
-    pressCentre(edit);
+    click(edit);
+    ASSERT_TRUE(edit->isRenamePending());
     GetParam().after(edit);
-    settle(900);
+    EXPECT_FALSE(edit->isRenamePending());
     EXPECT_FALSE(isEditing(edit));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SimpleRenameEdit, SimpleRenameEditCancel,
-    ::testing::Values(CancelCase{"quickSecondPress", [](QWidget *w) { pressCentre(w); }},
+    ::testing::Values(CancelCase{"quickSecondPress", [](QWidget *w) { click(w); }},
                       // Without mouse tracking only a move with a button held (a drag)
                       // reaches the widget.
                       CancelCase{"drag",
@@ -366,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  }},
                       CancelCase{"doubleClick",
                                  [](QWidget *w) {
-                                     sendMouse(w, QEvent::MouseButtonDblClick, w->rect().center());
+                                     sendMouse(w, QEvent::MouseButtonDblClick, w->rect().center(),
+                                               Qt::LeftButton, Qt::LeftButton);
                                  }}),
     [](const ::testing::TestParamInfo<CancelCase> &tp) { return std::string(tp.param.name); });
 
@@ -379,8 +329,9 @@ TEST(SimpleRenameEdit, RowSelectedWithOthersStartsNoEdit)
 
     // With several rows selected the press is handed on to the list, which may change the
     // selection; what matters is that no edit starts.
-    sendMouse(edit, QEvent::MouseButtonPress, edit->rect().center());
-    settle(900);
+    sendMouse(edit, QEvent::MouseButtonPress, edit->rect().center(), Qt::LeftButton,
+              Qt::LeftButton);
+    EXPECT_FALSE(edit->isRenamePending());
     EXPECT_FALSE(isEditing(edit));
 }
 
@@ -389,18 +340,18 @@ TEST(SimpleRenameEdit, RightPressStartsNoEdit)
     ListHost host;
     host.list.setCurrentRow(0);
     SimpleRenameEdit *edit = host.edits.at(0);
-    sendMouse(edit, QEvent::MouseButtonPress, edit->rect().center(), Qt::RightButton);
-    sendMouse(edit, QEvent::MouseButtonRelease, edit->rect().center(), Qt::RightButton);
-    settle(900);
+    click(edit, {}, Qt::RightButton);
+    EXPECT_FALSE(edit->isRenamePending());
     EXPECT_FALSE(isEditing(edit));
 }
 
 TEST(SimpleRenameEdit, EditOutsideAListStartsOnlyOnRequest)
 {
-    Host host(QStringLiteral("Body"));
-    settle(350);
-    pressCentre(host.edit);
-    settle(900);
+    widgetstest::FakeWidgetClock clock;
+    RenameHost host(QStringLiteral("Body"));
+    clock.advance(350);
+    click(host.edit);
+    EXPECT_FALSE(host.edit->isRenamePending());
     EXPECT_FALSE(isEditing(host.edit));
     host.edit->startEditing();
     EXPECT_TRUE(isEditing(host.edit));

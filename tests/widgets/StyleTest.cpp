@@ -363,7 +363,7 @@ struct ButtonText
     const char *traditional;
 };
 
-const std::vector<ButtonText> &buttonTexts()
+const std::vector<ButtonText> &buttonTextCases()
 {
     static const std::vector<ButtonText> texts = {
         {QMessageBox::Ok, "Ok", "确认", "確認"},
@@ -446,12 +446,12 @@ private:
 QStringList standardButtonTexts()
 {
     int all = 0;
-    for (const ButtonText &text : buttonTexts())
+    for (const ButtonText &text : buttonTextCases())
         all |= text.code;
     MyMessageBox box;
     box.setStandardButtons(all);
     QStringList texts;
-    for (const ButtonText &text : buttonTexts()) {
+    for (const ButtonText &text : buttonTextCases()) {
         QAbstractButton *button = box.button(text.code);
         texts << (button ? button->text() : QStringLiteral("<no button>"));
     }
@@ -461,7 +461,7 @@ QStringList standardButtonTexts()
 QStringList expectedTexts(Language language)
 {
     QStringList texts;
-    for (const ButtonText &text : buttonTexts())
+    for (const ButtonText &text : buttonTextCases())
         texts << QString::fromUtf8(expectedText(text, language));
     return texts;
 }

@@ -6,31 +6,29 @@
 #include <widgets/TooltipButton.h>
 #include <widgets/TooltipLabel.h>
 
+#include "StyleTestSupport.h"
+#include "WidgetsTestSupport.h"
+
+#include <support/Gui.h>
+#include <support/QtPrinters.h>
+
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
-
-#include <support/QtPrinters.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
+using widgetstest::kEllipsis;
+using widgetstest::sendEnter;
+using widgetstest::sendLeave;
+using widgetstest::sendWheel;
+
 namespace {
-
-const QChar kEllipsis(0x2026);
-
-void savePng(const QImage &image, const QString &name)
-{
-    const QString path = QDir::current().absoluteFilePath(name);
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
-}
 
 // Bounding box of the pixels that are clearly `colour` (antialiased edges left out).
 QRect colourBox(const QImage &image, const QColor &colour)
@@ -63,29 +61,6 @@ int countColour(const QImage &image, const QRect &area, const QColor &colour)
         }
     }
     return n;
-}
-
-void sendEnter(QWidget *target)
-{
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(target, &enter);
-}
-
-void sendLeave(QWidget *target)
-{
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(target, &leave);
-}
-
-// Returns whether the target accepted the event.
-bool sendWheel(QWidget *target, int angleDelta)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(pos, QPointF(target->mapToGlobal(pos.toPoint())), QPoint(),
-                      QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                      false);
-    QCoreApplication::sendEvent(target, &wheel);
-    return wheel.isAccepted();
 }
 
 QList<BubbleTooltipWidget *> bubblesOf(QWidget *window)
@@ -178,24 +153,6 @@ TEST(TooltipButton, BadgeColourIsUsedForTheDisc)
     EXPECT_FALSE(colourBox(image, blue).isNull());
 }
 
-TEST(TooltipButton, RendersForReview)
-{
-    QWidget panel;
-    auto *layout = new QHBoxLayout(&panel);
-    auto *dot = new TooltipButton(QStringLiteral("Firmware log"), &panel);
-    dot->setBadgeVisible(true);
-    auto *count = new TooltipButton(QStringLiteral("Messages"), &panel);
-    count->setBadgeCount(7);
-    auto *many = new TooltipButton(QStringLiteral("Alerts"), &panel);
-    many->setBadgeCount(250);
-    for (auto *b : {dot, count, many}) {
-        b->setMinimumSize(110, 40);
-        layout->addWidget(b);
-    }
-    panel.resize(380, 60);
-    savePng(panel.grab().toImage(), QStringLiteral("TooltipButton.png"));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Eliding label
 
@@ -258,19 +215,6 @@ TEST(TooltipLabel, ShrinksInsideALayoutAndShowsMarkupLiterally)
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
-TEST(TooltipLabel, RendersForReview)
-{
-    QWidget panel;
-    auto *layout = new QVBoxLayout(&panel);
-    layout->addWidget(new TooltipLabel(QStringLiteral("Short name"), &panel));
-    layout->addWidget(
-        new TooltipLabel(QStringLiteral("A very long operation name that cannot fit"), &panel));
-    panel.resize(150, 60);
-    panel.show();
-    QApplication::processEvents();
-    savePng(panel.grab().toImage(), QStringLiteral("TooltipLabel.png"));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Info icon and bubble
 
@@ -282,9 +226,7 @@ struct IconHost
     explicit IconHost(const QString &text)
     {
         // The icon's image comes from the application style sheet, when it is compiled in.
-        QFile style(QStringLiteral(":/whiteStyle.qss"));
-        if (style.open(QIODevice::ReadOnly))
-            window.setStyleSheet(QString::fromUtf8(style.readAll()));
+        window.setStyleSheet(styletest::loadWhiteStyle());
         auto *layout = new QHBoxLayout(&window);
         layout->addWidget(new QLabel(QStringLiteral("Spindle fan"), &window));
         icon = new InfoTooltipIcon(text, &window);
@@ -343,12 +285,6 @@ TEST(InfoTooltipIcon, HoverShowsBubbleRightOfIconAndReusesIt)
     EXPECT_EQ(bubblesOf(&host.window), QList<BubbleTooltipWidget *>{bubble});
     EXPECT_TRUE(bubble->isVisible());
     EXPECT_EQ(host.icon->cursor().shape(), Qt::PointingHandCursor);
-}
-
-TEST(InfoTooltipIcon, RendersForReview)
-{
-    IconHost host{QStringLiteral("Explains the card")};
-    savePng(host.window.grab().toImage(), QStringLiteral("InfoTooltipIcon.png"));
 }
 
 TEST(InfoTooltipIcon, HidingTheIconHidesTheBubble)
@@ -412,7 +348,7 @@ TEST(BubbleTooltipWidget, PaintsDarkBodyWithArrowPointingLeft)
     BubbleTooltipWidget *bubble = bubblesOf(&host.window).value(0);
     ASSERT_NE(bubble, nullptr);
     const QImage image = bubble->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    savePng(image, QStringLiteral("BubbleTooltipWidget.png"));
+    fenrik::test::savePng(image, QStringLiteral("BubbleTooltipWidget.png"));
 
     const int h = image.height();
     const QColor dark(0x1D, 0x1F, 0x21);

@@ -3,16 +3,15 @@
 
 #include <widgets/UnitClickableSlider.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -52,26 +51,19 @@ private:
     std::vector<QMetaObject::Connection> connections;
 };
 
-void mouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-           Qt::MouseButtons held)
-{
-    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
-
 void pressAt(QWidget *target, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton)
 {
-    mouse(target, QEvent::MouseButtonPress, pos, button, button);
+    widgetstest::sendMouse(target, QEvent::MouseButtonPress, pos, button, button);
 }
 
 void moveTo(QWidget *target, const QPoint &pos, Qt::MouseButtons held)
 {
-    mouse(target, QEvent::MouseMove, pos, Qt::NoButton, held);
+    widgetstest::sendMouse(target, QEvent::MouseMove, pos, Qt::NoButton, held);
 }
 
 void releaseAt(QWidget *target, const QPoint &pos, Qt::MouseButton button = Qt::LeftButton)
 {
-    mouse(target, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+    widgetstest::sendMouse(target, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
 }
 
 int thicknessOf(const QSlider &slider)
@@ -275,20 +267,6 @@ TEST(UnitClickableSlider, KeyboardKeepsTheStandardSignals)
     EXPECT_EQ(h.slider->value(), 11);
     EXPECT_EQ(spy.valueChanged, std::vector<int>{11});
     EXPECT_TRUE(spy.user.empty());
-}
-
-TEST(UnitClickableSlider, RendersForReview)
-{
-    Horizontal h(300, 3000);
-    h.slider->setObjectName(QStringLiteral("horizontalSliderGamma"));
-    pressAt(h.slider, QPoint(200, 15));
-    releaseAt(h.slider, QPoint(200, 15));
-    const QImage image = h.slider->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString path =
-        QDir::current().absoluteFilePath(QStringLiteral("UnitClickableSlider.png"));
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }
 
 } // namespace

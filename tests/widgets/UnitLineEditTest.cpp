@@ -4,15 +4,12 @@
 #include <widgets/UnitLineEdit.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QFontMetrics>
-#include <QImage>
 #include <QLabel>
 #include <QStyle>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -96,23 +93,6 @@ TEST(UnitLineEdit, LabelFollowsResizes)
         QApplication::processEvents();
         expectUnitInsideRightEnd(*edit);
     }
-}
-
-TEST(UnitLineEdit, RendersForReview)
-{
-    QWidget host;
-    host.resize(220, 50);
-    auto *edit = new UnitLineEdit(&host);
-    edit->setGeometry(10, 10, 200, 30);
-    edit->setUnitText(QStringLiteral("mm/min"));
-    edit->setText(QStringLiteral("1200"));
-    host.show();
-    QApplication::processEvents();
-    const QImage image = host.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("UnitLineEdit.png"));
-    ASSERT_TRUE(image.save(path)) << path.toStdString();
-    std::cout << "[          ] rendered " << path.toStdString() << std::endl;
 }
 
 } // namespace

@@ -5,37 +5,36 @@
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/UnitSpinBox.h>
 
+#include "WidgetsTestSupport.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QDoubleSpinBox>
-#include <QFile>
-#include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QPixmap>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
 
+using widgetstest::sendKey;
+using widgetstest::sendWheel;
+using widgetstest::typeText;
+
 namespace {
 
 // A window holding the box under test and a second field that can take the focus away.
-template <class Box> struct Host
+template <class Box> struct SpinBoxHost
 {
     QWidget window;
     Box *box = nullptr;
     QLineEdit *other = nullptr;
 
-    Host()
+    SpinBoxHost()
     {
         auto *layout = new QVBoxLayout(&window);
         box = new Box(&window);
@@ -71,42 +70,11 @@ void giveFocus(QWidget *target)
     QApplication::processEvents();
 }
 
-void sendKey(QWidget *target, int key, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &release);
-}
-
-void typeText(QWidget *target, const QString &text)
-{
-    for (const QChar ch : text) {
-        int key = Qt::Key_unknown;
-        if (ch.isDigit())
-            key = Qt::Key_0 + ch.digitValue();
-        else if (ch == QLatin1Char('-'))
-            key = Qt::Key_Minus;
-        else if (ch == QLatin1Char('.'))
-            key = Qt::Key_Period;
-        sendKey(target, key, QString(ch));
-    }
-}
-
 // Replaces the field's text by typing, as a user who selected everything first.
 void retype(QAbstractSpinBox *inner, const QString &text)
 {
     inner->selectAll();
     typeText(inner, text);
-}
-
-void sendWheel(QWidget *target, int angleDelta)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(pos, QPointF(target->mapToGlobal(pos.toPoint())), QPoint(),
-                      QPoint(0, angleDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                      false);
-    QCoreApplication::sendEvent(target, &wheel);
 }
 
 // Collects debug messages of the widget kit while alive.
@@ -119,7 +87,12 @@ public:
         messages().clear();
         previous = qInstallMessageHandler(&LogCapture::handle);
     }
-    ~LogCapture() { qInstallMessageHandler(previous); }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        // Later tests of this program run with the default rules again.
+        QLoggingCategory::setFilterRules(QString());
+    }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
@@ -144,7 +117,7 @@ const char kParseFailedMessage[] = "转换失败,请检查字符串格式";
 
 TEST(UnitDoubleSpinBox, StartsAsEmptyMillimetreFieldOverWholeDoubleRange)
 {
-    Host<UnitDoubleSpinBox> host;
+    SpinBoxHost<UnitDoubleSpinBox> host;
     QDoubleSpinBox *inner = innerOf(host.box);
     ASSERT_NE(inner, nullptr);
     QLabel *unit = labelOf(host.box, "unitLabel");
@@ -172,7 +145,7 @@ TEST(UnitDoubleSpinBox, StartsAsEmptyMillimetreFieldOverWholeDoubleRange)
 
 TEST(UnitSpinBox, StartsWithoutNegativesAndWithoutObjectName)
 {
-    Host<UnitSpinBox> host;
+    SpinBoxHost<UnitSpinBox> host;
     QSpinBox *inner = innerOf(host.box);
     ASSERT_NE(inner, nullptr);
 
@@ -277,7 +250,7 @@ template <class Box> void checkTypingSigns(const std::vector<TypingCase> &cases)
 {
     for (const TypingCase &c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.allowNegative ? " allowed" : " forbidden"));
-        Host<Box> host;
+        SpinBoxHost<Box> host;
         host.box->setAllowNegative(c.allowNegative);
         host.box->setValue(1);
         auto *inner = innerOf(host.box);
@@ -340,7 +313,7 @@ TEST(SignAwareDoubleSpinBox, RefusesAnyMinusWhileMinimumIsNotNegative)
 
 TEST(UnitDoubleSpinBox, DashTextShowsPlaceholderAndKeepsValue)
 {
-    Host<UnitDoubleSpinBox> host;
+    SpinBoxHost<UnitDoubleSpinBox> host;
     QDoubleSpinBox *inner = innerOf(host.box);
     QLabel *direction = labelOf(host.box, "directionLabel");
     host.box->setValue(5.0);
@@ -406,7 +379,7 @@ TEST(UnitSpinBox, ValueTextTakesOnlyWholeNumbers)
     } cases[] = {{"42", 42}, {"7.9", 0}, {"abc", 0}, {"-", 0}, {"-3", 0} /* no negatives */};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        Host<UnitSpinBox> host;
+        SpinBoxHost<UnitSpinBox> host;
         host.box->setValue(9);
         host.box->setValueText(QString::fromLatin1(c.text));
         EXPECT_EQ(host.box->value(), c.expected);
@@ -426,7 +399,7 @@ int unitRightGap(QAbstractSpinBox *inner, QLabel *unit)
 
 template <class Box> void checkUnitLabelAtRightEnd()
 {
-    Host<Box> host;
+    SpinBoxHost<Box> host;
     auto *inner = innerOf(host.box);
     QLabel *unit = labelOf(host.box, "unitLabel");
     ASSERT_GT(inner->width(), 100);
@@ -469,7 +442,7 @@ TEST(UnitSpinBox, UnitLabelSitsAtRightEnd)
 
 TEST(UnitDoubleSpinBox, UnitLabelDarkensWhileEditorHasFocus)
 {
-    Host<UnitDoubleSpinBox> host;
+    SpinBoxHost<UnitDoubleSpinBox> host;
     QLabel *unit = labelOf(host.box, "unitLabel");
     giveFocus(innerOf(host.box));
     EXPECT_TRUE(unit->styleSheet().contains(QStringLiteral("#666769")));
@@ -483,7 +456,7 @@ template <class Box> void checkWheelNeedsFocus(double step, double expectedAfter
 {
     for (const bool focused : {false, true}) {
         SCOPED_TRACE(focused ? "focused" : "not focused");
-        Host<Box> host;
+        SpinBoxHost<Box> host;
         host.box->setSingleStep(step);
         host.box->setValue(1);
         auto *inner = innerOf(host.box);
@@ -573,7 +546,7 @@ struct EditCounts
 
 TEST(UnitDoubleSpinBox, ReturnCommitsDropsFocusAndFinishesOnce)
 {
-    Host<UnitDoubleSpinBox> host;
+    SpinBoxHost<UnitDoubleSpinBox> host;
     QDoubleSpinBox *inner = innerOf(host.box);
     EditCounts counts;
     QObject::connect(host.box, &UnitDoubleSpinBox::editingFinished, host.box,
@@ -599,7 +572,7 @@ TEST(UnitDoubleSpinBox, ReturnCommitsDropsFocusAndFinishesOnce)
 
 TEST(UnitDoubleSpinBox, LeavingFieldFinishesEditingWithoutReturnPress)
 {
-    Host<UnitDoubleSpinBox> host;
+    SpinBoxHost<UnitDoubleSpinBox> host;
     QDoubleSpinBox *inner = innerOf(host.box);
     EditCounts counts;
     QObject::connect(host.box, &UnitDoubleSpinBox::editingFinished, host.box,
@@ -618,7 +591,7 @@ TEST(UnitDoubleSpinBox, LeavingFieldFinishesEditingWithoutReturnPress)
 
 TEST(UnitSpinBox, ReturnCommitsButKeepsFocus)
 {
-    Host<UnitSpinBox> host;
+    SpinBoxHost<UnitSpinBox> host;
     QSpinBox *inner = innerOf(host.box);
     int finished = 0;
     QObject::connect(host.box, &UnitSpinBox::editingFinished, host.box, [&] { ++finished; });
@@ -704,7 +677,7 @@ TEST(UnitNumberInputs, UnitTypeCodeSelectsLengthUnit)
 
 TEST(UnitDoubleSpinBox, DirectionTextShowsAtLeftEndAndPadsEditor)
 {
-    Host<UnitDoubleSpinBox> host;
+    SpinBoxHost<UnitDoubleSpinBox> host;
     QDoubleSpinBox *inner = innerOf(host.box);
     QLabel *direction = labelOf(host.box, "directionLabel");
 
@@ -726,7 +699,7 @@ TEST(UnitDoubleSpinBox, DirectionTextShowsAtLeftEndAndPadsEditor)
 
 TEST(UnitDoubleSpinBox, DirectionIconShowsSixteenPixelPicture)
 {
-    Host<UnitDoubleSpinBox> host;
+    SpinBoxHost<UnitDoubleSpinBox> host;
     QLabel *direction = labelOf(host.box, "directionLabel");
     const QString path = QStringLiteral(":/images/ObjectImage/Object_radiusImg.svg");
 
@@ -742,7 +715,7 @@ TEST(UnitDoubleSpinBox, DirectionIconShowsSixteenPixelPicture)
 
 TEST(UnitDoubleSpinBox, DirectionOffsetMovesLabelDown)
 {
-    Host<UnitDoubleSpinBox> host;
+    SpinBoxHost<UnitDoubleSpinBox> host;
     QLabel *direction = labelOf(host.box, "directionLabel");
     host.box->setDirectionText(QStringLiteral("Z"));
     const int y = direction->y();
@@ -753,7 +726,7 @@ TEST(UnitDoubleSpinBox, DirectionOffsetMovesLabelDown)
 
 TEST(UnitSpinBox, DirectionTextIsStoredButStaysHidden)
 {
-    Host<UnitSpinBox> host;
+    SpinBoxHost<UnitSpinBox> host;
     QLabel *direction = labelOf(host.box, "directionLabel");
 
     host.box->setDirectionText(QStringLiteral("X"));
@@ -765,73 +738,4 @@ TEST(UnitSpinBox, DirectionTextIsStoredButStaysHidden)
     host.box->setDirectionIcon(QStringLiteral(":/images/some.svg"));
     EXPECT_EQ(direction->size(), QSize(16, 16));
     EXPECT_FALSE(direction->isVisible());
-}
-
-// Renders a panel of inputs to unit_number_inputs.png in the temporary folder for review.
-TEST(UnitNumberInputs, RendersReviewPicture)
-{
-    QWidget panel;
-    // Close to the application style sheet's rules for these boxes.
-    panel.setStyleSheet(QStringLiteral(
-        "QWidget { background: #F7F8FA; }"
-        "UnitDoubleSpinBox, UnitSpinBox { min-height: 32px; max-height: 32px; background: white;"
-        " border: 1px solid #EAEBEE; border-radius: 6px; padding: 3px; }"
-        "UnitDoubleSpinBox:disabled, UnitSpinBox:disabled { background: #F4F5F6; }"
-        "UnitDoubleSpinBox > QAbstractSpinBox, UnitSpinBox > QAbstractSpinBox { min-height: 32px;"
-        " background: transparent; border: none; padding-left: 3px; color: #1D1F21;"
-        " font-size: 13px; font-weight: 600; }"
-        "QLabel#directionLabel { color: #333333; font-size: 13px; font-weight: 600;"
-        " background: transparent; border: none; padding: 0; margin: 0; }"));
-    auto *layout = new QVBoxLayout(&panel);
-
-    auto *plain = new UnitDoubleSpinBox(&panel);
-    plain->setValue(12.5);
-    auto *axis = new UnitDoubleSpinBox(&panel);
-    axis->setDirectionText(QStringLiteral("X"));
-    axis->setValue(-3.25);
-    auto *empty = new UnitDoubleSpinBox(&panel);
-    empty->setValueText(QStringLiteral("-"));
-    auto *feed = new UnitDoubleSpinBox(&panel);
-    feed->setDecimals(0);
-    feed->setUnitText(QStringLiteral("mm/min"));
-    feed->setButtonsVisible(true);
-    feed->setValue(1200);
-
-    const QString iconPath = QDir::temp().filePath(QStringLiteral("unit_box_radius.svg"));
-    QFile icon(iconPath);
-    ASSERT_TRUE(icon.open(QIODevice::WriteOnly));
-    icon.write("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
-               "<circle cx='8' cy='8' r='6' fill='none' stroke='#0078D7' stroke-width='1.5'/>"
-               "<line x1='8' y1='8' x2='14' y2='8' stroke='#0078D7' stroke-width='1.5'/></svg>");
-    icon.close();
-    auto *radius = new UnitDoubleSpinBox(&panel);
-    radius->setDirectionIcon(iconPath);
-    radius->setValue(4);
-    auto *focused = new UnitDoubleSpinBox(&panel);
-    focused->setUnitType(1);
-    focused->setValue(0.75);
-    auto *integer = new UnitSpinBox(&panel);
-    integer->setUnitText(QStringLiteral("%"));
-    integer->setValue(42);
-    auto *disabled = new UnitSpinBox(&panel);
-    disabled->setValue(3);
-    disabled->setEnabled(false);
-
-    for (QWidget *w : {static_cast<QWidget *>(plain), static_cast<QWidget *>(axis),
-                       static_cast<QWidget *>(empty), static_cast<QWidget *>(feed),
-                       static_cast<QWidget *>(radius), static_cast<QWidget *>(focused),
-                       static_cast<QWidget *>(integer), static_cast<QWidget *>(disabled)})
-        layout->addWidget(w);
-
-    panel.resize(240, 360);
-    panel.show();
-    QApplication::setActiveWindow(&panel);
-    giveFocus(innerOf(focused));
-    QApplication::processEvents();
-
-    const QString out = QDir::temp().filePath(QStringLiteral("unit_number_inputs.png"));
-    const QImage image = panel.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(out));
-    std::cout << "review picture: " << out.toStdString() << std::endl;
 }

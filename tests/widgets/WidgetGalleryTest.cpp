@@ -1,7 +1,9 @@
 // Renders every widget of the kit under the application style sheet into
-// gallery/<ClassName>.png below the test's working folder, for a reviewer to look at.
+// gallery/<ClassName>.png below the test's working folder, for a reviewer to look at, and the
+// states a reviewer checks beyond a widget's first look into gallery/<ClassName>-<state>.png.
 
 #include "StyleTestSupport.h"
+#include "WidgetsTestSupport.h"
 
 #include <widgets/BaseDragDropListWidget.h>
 #include <widgets/BaseDragItem.h>
@@ -50,13 +52,19 @@
 #include <widgets/UnitLineEdit.h>
 #include <widgets/UnitSpinBox.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -568,6 +576,405 @@ std::unique_ptr<QWidget> makeOverlayWidget()
     return overlay;
 }
 
+// ------------------------------------------------------------------ states for review
+
+// A fixed-size panel laying out `widgets` from top to bottom (left to right when `across`).
+std::unique_ptr<QWidget> panelOf(std::initializer_list<QWidget *> widgets, const QSize &size,
+                                 bool across = false)
+{
+    auto panel = std::make_unique<QWidget>();
+    QBoxLayout *layout = across ? static_cast<QBoxLayout *>(new QHBoxLayout(panel.get()))
+                                : static_cast<QBoxLayout *>(new QVBoxLayout(panel.get()));
+    for (QWidget *widget : widgets) {
+        widget->setParent(panel.get());
+        layout->addWidget(widget);
+    }
+    panel->resize(size);
+    return panel;
+}
+
+// Every kind of diagnosis card on one page, two columns, as the diagnosis page lays them out.
+std::unique_ptr<QWidget> makeDiagnosisPage()
+{
+    auto page = std::make_unique<QWidget>();
+    auto *grid = new QGridLayout(page.get());
+    grid->setSpacing(24);
+    InterfaceElement light = element(QStringLiteral("sw_light"), QStringLiteral("switch"),
+                                     QStringLiteral("light:0"), QStringLiteral("light.svg"));
+    light.valueType = QStringLiteral("bool");
+    InterfaceElement antiStatic = light;
+    antiStatic.id = antiStatic.title = QStringLiteral("sw_anti-static");
+    InterfaceElement door = element(QStringLiteral("st_door"), QStringLiteral("StateBox"),
+                                    QStringLiteral("door:0"), QStringLiteral("light.svg"));
+    door.valueType = QStringLiteral("int");
+    InterfaceElement spindle = element(QStringLiteral("st_spindle"), QStringLiteral("StateBox2"),
+                                       QStringLiteral("spindle:0"), QStringLiteral("spindle.svg"));
+    spindle.format = QStringLiteral("{value} {unit}");
+    spindle.unit = QStringLiteral("rpm");
+    InterfaceElement fan = element(QStringLiteral("sw_spindlefan"), QStringLiteral("switch"),
+                                   QStringLiteral("fan:0"), QStringLiteral("fan.svg"));
+    fan.valueType = QStringLiteral("bool");
+    InterfaceElement fanSpeed = element(QStringLiteral("sl_spindlefan"), QStringLiteral("slider"),
+                                        QStringLiteral("fan:1"), QString());
+    fanSpeed.valueType = QStringLiteral("int");
+    const QList<AbstractJsonWidget *> cards{
+        new JsonUiSwitch(light, page.get()), new JsonUiSwitch(antiStatic, page.get()),
+        new JsonUiStateBox(door, page.get()), new JsonUiStateBox2(spindle, page.get()),
+        new JsonUiCompositeCard(fan, fanSpeed, page.get())};
+    int row = 0;
+    int column = 0;
+    for (AbstractJsonWidget *card : cards) {
+        if (column + card->columnSpan() > 2) {
+            ++row;
+            column = 0;
+        }
+        grid->addWidget(card, row, column, 1, card->columnSpan());
+        column += card->columnSpan();
+        card->updateFromStatus(kStatus);
+    }
+    page->resize(760, 340);
+    return page;
+}
+
+// The parameter page: a row of each kind with separators, showing the machine's values.
+std::unique_ptr<QWidget> makeParameterPage()
+{
+    widgetstest::FakeMachineValues machine;
+    machine.config = {{QStringLiteral("gallery.spindle_ramp"), QStringLiteral("12.5")},
+                      {QStringLiteral("gallery.air_assist"), QStringLiteral("TRUE")},
+                      {QStringLiteral("gallery.baud"), QStringLiteral("57600")}};
+    SettingDescription options =
+        setting(SettingDescription::Options, QStringLiteral("gallery.baud"),
+                QStringLiteral("Serial speed"), QStringLiteral("115200"));
+    options.options =
+        QStringList{QStringLiteral("9600"), QStringLiteral("57600"), QStringLiteral("115200")};
+    const std::vector<AbstractSettingItem *> rows = {
+        new SettingTitleItem(
+            setting(SettingDescription::Title, QString(), QStringLiteral("Spindle"), QVariant())),
+        new SettingNumericItem(setting(SettingDescription::Numeric,
+                                       QStringLiteral("gallery.spindle_ramp"),
+                                       QStringLiteral("Spindle ramp time"), QStringLiteral("2.5"))),
+        new SettingBoolItem(setting(SettingDescription::Bool, QStringLiteral("gallery.air_assist"),
+                                    QStringLiteral("Air assist"), QStringLiteral("false"))),
+        new SettingOptionsItem(options),
+        new SettingStringItem(setting(SettingDescription::String,
+                                      QStringLiteral("gallery.machine_label"),
+                                      QStringLiteral("Machine label"), QString()))};
+    auto page = std::make_unique<QWidget>();
+    page->setObjectName(QStringLiteral("widget_ControlParameterSettings"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(page.get());
+    for (AbstractSettingItem *row : rows) {
+        row->loadValue();
+        row->setParent(page.get());
+        layout->addWidget(row);
+        auto *line = new QLabel(page.get());
+        line->setObjectName(QStringLiteral("label_line"));
+        line->setFixedHeight(1);
+        layout->addWidget(line);
+    }
+    page->resize(560, 420);
+    return page;
+}
+
+std::unique_ptr<QWidget> makeMessageBoxWith(MyMessageBox::Icon icon)
+{
+    auto box = std::make_unique<MyMessageBox>(
+        icon, QStringLiteral("Review"),
+        QStringLiteral("The toolpath machining area overlaps the tool rack warning area."),
+        QMessageBox::Ok | QMessageBox::Cancel);
+    box->setInformativeText(QStringLiteral("Check the stock position and tool length."));
+    box->setDefaultButton(QMessageBox::Ok);
+    return box;
+}
+
+std::unique_ptr<QWidget> makeDragListWithCurrentRow()
+{
+    std::unique_ptr<QWidget> list = makeBaseDragDropListWidget();
+    static_cast<BaseDragDropListWidget *>(list.get())->setCurrentRow(1);
+    return list;
+}
+
+// The handle lights up when the cursor enters over it.
+QWidget *hoverTheHandle(QWidget *item)
+{
+    QCursor::setPos(item->mapToGlobal(QPoint(30, 8)));
+    QApplication::processEvents();
+    widgetstest::sendEnter(item);
+    return item;
+}
+
+std::unique_ptr<QWidget> makeClickedLabelsOneInactive()
+{
+    CustomClickedLabels *cards[2] = {new CustomClickedLabels, new CustomClickedLabels};
+    const char *captions[2] = {"Corner", "Centre"};
+    for (int i = 0; i < 2; ++i) {
+        cards[i]->setPictureBaseSize(118, 118);
+        cards[i]->setCaptionSize(118, 20);
+        cards[i]->setContent(i, QLatin1String(captions[i]), QStringLiteral("probePicture"),
+                             QStringLiteral("probeCaption"));
+        cards[i]->setPictureStyleSheet(
+            QStringLiteral("background: #1777FC; image: url(:/images/Basic/btnImportImg.svg);"));
+    }
+    cards[1]->setPictureActive(false);
+    return panelOf({cards[0], cards[1]}, QSize(280, 170), true);
+}
+
+// A group opened and one of its entries selected, as after two clicks.
+std::unique_ptr<QWidget> makeExpandableListWithSelection()
+{
+    std::unique_ptr<QWidget> widget = makeExpandableListWidget();
+    auto *list = static_cast<ExpandableListWidget *>(widget.get());
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text() == QStringLiteral("Brass") ||
+            list->item(row)->data(ExpandableListWidget::NameRole).toString() ==
+                QStringLiteral("Brass"))
+            list->selectChild(list->item(row));
+    }
+    widget->resize(260, 260);
+    return widget;
+}
+
+std::unique_ptr<QWidget> makePlainHoverButton()
+{
+    auto button = std::make_unique<HoverButton>();
+    button->setPicture(samplePicture(QSize(120, 120)));
+    button->setImportCaption(QStringLiteral("Import image"));
+    return button;
+}
+
+std::unique_ptr<QWidget> makeOpenLockerButton()
+{
+    std::unique_ptr<QWidget> button = makeLockerButton();
+    static_cast<LockerButton *>(button.get())->setFoldIcon(true);
+    return button;
+}
+
+// A group row, an official entry, a selected own entry and an entry being named.
+std::unique_ptr<QWidget> makeMaterialRows()
+{
+    auto *group = new MaterialItemWidget(QString(), QStringLiteral("Aluminium"), false);
+    group->setItemLevel(0, true);
+    auto *official = new MaterialItemWidget(QStringLiteral("   "), QStringLiteral("6061-T6"), true);
+    official->setItemLevel(1, false);
+    auto *own =
+        new MaterialItemWidget(QStringLiteral("   "), QStringLiteral("My cast plate"), false);
+    own->setItemLevel(1, true);
+    own->setSelected(true);
+    auto *naming =
+        new MaterialItemWidget(QStringLiteral("   "), QStringLiteral("NEW Aluminium"), false);
+    naming->setObjectName(QStringLiteral("naming"));
+    return panelOf({group, official, own, naming}, QSize(248, 150));
+}
+
+QWidget *startNaming(QWidget *panel)
+{
+    panel->findChild<MaterialItemWidget *>(QStringLiteral("naming"))->sltEditLineEdit(true);
+    QApplication::processEvents();
+    return panel;
+}
+
+std::unique_ptr<QWidget> makeScrollingMenu()
+{
+    std::unique_ptr<QWidget> menu = makeMenuListWidget();
+    static_cast<MenuListWidget *>(menu.get())->adjustToHeight(360);
+    return menu;
+}
+
+// The floating entry is a window of its own; it is what gets rendered.
+QWidget *addFloatingEntry(QWidget *drawer)
+{
+    static_cast<MessageDrawer *>(drawer)->addMessage(
+        kLongMessage + QStringLiteral("\nSecond line of the report."), QPixmap(), true);
+    QApplication::processEvents();
+    for (QWidget *child : drawer->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            return child;
+    }
+    return nullptr;
+}
+
+// Titles and texts with markup show as typed; only openable links are offered.
+std::unique_ptr<QWidget> makeMessageDrawerBoxWithMarkup()
+{
+    auto box = std::make_unique<MessageDrawerBox>();
+    box->addMessage(4, QStringLiteral("new version :"), QStringLiteral("Studio 2.4.0 is ready."),
+                    QStringLiteral("https://example.com/download"), QString());
+    box->addMessage(3, QStringLiteral("new version :"),
+                    QStringLiteral("Firmware 1.8 fixes the spindle warm-up. ").repeated(6),
+                    QStringLiteral("firmware://update"), QStringLiteral("Update firmware"));
+    box->addMessage(0, QStringLiteral("<b>x</b>"), QStringLiteral("<a href=\"http://x\">y</a>"),
+                    QStringLiteral("http://plain.example"), QStringLiteral("not clickable"));
+    return box;
+}
+
+std::unique_ptr<QWidget> makeDefaultOverlay()
+{
+    auto overlay = std::make_unique<OverlayWidget>();
+    overlay->resize(160, 100);
+    return overlay;
+}
+
+std::unique_ptr<QWidget> makeRenameEditsOneEditing()
+{
+    auto *editing = new SimpleRenameEdit(QStringLiteral("Drill holes 0.8 mm"));
+    editing->setObjectName(QStringLiteral("editing"));
+    return panelOf({new SimpleRenameEdit(QStringLiteral("Top copper isolation")), editing},
+                   QSize(220, 80));
+}
+
+QWidget *startEditing(QWidget *panel)
+{
+    panel->findChild<SimpleRenameEdit *>(QStringLiteral("editing"))->startEditing();
+    QApplication::processEvents();
+    return panel;
+}
+
+// A dot, a count and a count past what the badge shows.
+std::unique_ptr<QWidget> makeTooltipButtonBadges()
+{
+    auto *dot = new TooltipButton(QStringLiteral("Firmware log"));
+    dot->setBadgeVisible(true);
+    auto *count = new TooltipButton(QStringLiteral("Messages"));
+    count->setBadgeCount(7);
+    auto *many = new TooltipButton(QStringLiteral("Alerts"));
+    many->setBadgeCount(250);
+    for (TooltipButton *button : {dot, count, many})
+        button->setMinimumSize(110, 40);
+    return panelOf({dot, count, many}, QSize(380, 60), true);
+}
+
+std::unique_ptr<QWidget> makeShortTooltipLabel()
+{
+    auto label = std::make_unique<TooltipLabel>(QStringLiteral("Short name"));
+    label->setFixedWidth(150);
+    return label;
+}
+
+std::unique_ptr<QWidget> makeInfoIconBesideItsCard()
+{
+    return panelOf({new QLabel(QStringLiteral("Spindle fan")),
+                    new InfoTooltipIcon(QStringLiteral("Explains the card"))},
+                   QSize(240, 60), true);
+}
+
+std::unique_ptr<QWidget> makeUnitLineEditWithUnit()
+{
+    auto edit = std::make_unique<UnitLineEdit>();
+    edit->setUnitText(QStringLiteral("mm/min"));
+    edit->setText(QStringLiteral("1200"));
+    edit->setFixedWidth(200);
+    return edit;
+}
+
+// A picture for a direction label, in a folder of this run's own.
+QString radiusIconPath()
+{
+    static const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("unit_box_radius.svg"));
+    QFile icon(path);
+    if (!icon.exists() && icon.open(QIODevice::WriteOnly)) {
+        icon.write(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+            "<circle cx='8' cy='8' r='6' fill='none' stroke='#0078D7' stroke-width='1.5'/>"
+            "<line x1='8' y1='8' x2='14' y2='8' stroke='#0078D7' stroke-width='1.5'/></svg>");
+    }
+    return path;
+}
+
+// The number inputs in each of their looks: plain, with an axis letter or a picture, the "-"
+// placeholder, step buttons, the focused unit colour, integer and disabled.
+std::unique_ptr<QWidget> makeNumberInputs()
+{
+    auto *plain = new UnitDoubleSpinBox;
+    plain->setValue(12.5);
+    auto *axis = new UnitDoubleSpinBox;
+    axis->setDirectionText(QStringLiteral("X"));
+    axis->setValue(-3.25);
+    auto *empty = new UnitDoubleSpinBox;
+    empty->setValueText(QStringLiteral("-"));
+    auto *feed = new UnitDoubleSpinBox;
+    feed->setDecimals(0);
+    feed->setUnitText(QStringLiteral("mm/min"));
+    feed->setButtonsVisible(true);
+    feed->setValue(1200);
+    auto *radius = new UnitDoubleSpinBox;
+    radius->setDirectionIcon(radiusIconPath());
+    radius->setValue(4);
+    auto *focused = new UnitDoubleSpinBox;
+    focused->setObjectName(QStringLiteral("focused"));
+    focused->setUnitType(1);
+    focused->setValue(0.75);
+    auto *integer = new UnitSpinBox;
+    integer->setUnitText(QStringLiteral("%"));
+    integer->setValue(42);
+    auto *disabled = new UnitSpinBox;
+    disabled->setValue(3);
+    disabled->setEnabled(false);
+    return panelOf({plain, axis, empty, feed, radius, focused, integer, disabled}, QSize(240, 360));
+}
+
+QWidget *focusTheFocusedBox(QWidget *panel)
+{
+    QApplication::setActiveWindow(panel);
+    auto *box = panel->findChild<UnitDoubleSpinBox *>(QStringLiteral("focused"));
+    box->findChild<QAbstractSpinBox *>()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    return panel;
+}
+
+// The open list of the drop-down is a pop-up window of its own; it is what gets rendered.
+QWidget *openThePopup(QWidget *widget)
+{
+    auto *box = static_cast<CusComboBox *>(widget);
+    box->setCurrentIndex(1);
+    box->showPopup();
+    QApplication::processEvents();
+    QWidget *view = box->view();
+    return view->parentWidget() ? view->parentWidget() : view->window();
+}
+
+struct ReviewState
+{
+    const char *name;
+    WidgetFactory make;
+    // Runs once the widget is shown and returns the widget to render; none renders the widget.
+    std::function<QWidget *(QWidget *)> shown;
+};
+
+const std::vector<ReviewState> &reviewStates()
+{
+    static const std::vector<ReviewState> states = {
+        {"AbstractJsonWidget-page", makeDiagnosisPage, {}},
+        {"AbstractSettingItem-page", makeParameterPage, {}},
+        {"BaseDragDropListWidget-current", makeDragListWithCurrentRow, {}},
+        {"BaseDragItem-hover", makeBaseDragItem, hoverTheHandle},
+        {"CusComboBox-open", makeCusComboBox, openThePopup},
+        {"CustomClickedLabels-inactive", makeClickedLabelsOneInactive, {}},
+        {"ExpandableListWidget-selected", makeExpandableListWithSelection, {}},
+        {"HoverButton-plain", makePlainHoverButton, {}},
+        {"InfoTooltipIcon-card", makeInfoIconBesideItsCard, {}},
+        {"LockerButton-open", makeOpenLockerButton, {}},
+        {"MaterialItemWidget-rows", makeMaterialRows, startNaming},
+        {"MenuListWidget-scrolling", makeScrollingMenu, {}},
+        {"MessageDrawer-floating", makeMessageDrawer, addFloatingEntry},
+        {"MessageDrawerBox-markup", makeMessageDrawerBoxWithMarkup, {}},
+        {"MyMessageBox-information",
+         [] { return makeMessageBoxWith(MyMessageBox::Information); },
+         {}},
+        {"MyMessageBox-warning", [] { return makeMessageBoxWith(MyMessageBox::Warning); }, {}},
+        {"MyMessageBox-critical", [] { return makeMessageBoxWith(MyMessageBox::Critical); }, {}},
+        {"MyMessageBox-success", [] { return makeMessageBoxWith(MyMessageBox::Success); }, {}},
+        {"OverlayWidget-default", makeDefaultOverlay, {}},
+        {"SimpleRenameEdit-editing", makeRenameEditsOneEditing, startEditing},
+        {"TooltipButton-badges", makeTooltipButtonBadges, {}},
+        {"TooltipLabel-short", makeShortTooltipLabel, {}},
+        {"UnitDoubleSpinBox-looks", makeNumberInputs, focusTheFocusedBox},
+        {"UnitLineEdit-unit", makeUnitLineEditWithUnit, {}},
+    };
+    return states;
+}
+
 // A render is empty when it is null, fully transparent, or no different from a plain widget
 // of the same size that draws nothing.
 bool isEmptyRender(const QImage &render)
@@ -638,6 +1045,23 @@ const std::vector<GalleryEntry> &galleryEntries()
     return entries;
 }
 
+QDir galleryFolder()
+{
+    QDir folder = QDir::current();
+    EXPECT_TRUE(folder.mkpath(QStringLiteral("gallery")));
+    folder.cd(QStringLiteral("gallery"));
+    return folder;
+}
+
+void renderInto(const QDir &folder, const QString &name, QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    const QImage image = widget->grab().toImage();
+    EXPECT_FALSE(isEmptyRender(image)) << "empty render";
+    const QString path = folder.absoluteFilePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
 TEST(WidgetGallery, RendersEveryWidget)
 {
     const QString sheet = styletest::loadWhiteStyle();
@@ -649,21 +1073,35 @@ TEST(WidgetGallery, RendersEveryWidget)
     blank.resize(120, 40);
     ASSERT_TRUE(isEmptyRender(blank.grab().toImage()));
 
-    QDir folder = QDir::current();
-    ASSERT_TRUE(folder.mkpath(QStringLiteral("gallery")));
-    folder.cd(QStringLiteral("gallery"));
-
+    const QDir folder = galleryFolder();
     for (const GalleryEntry &entry : galleryEntries()) {
         SCOPED_TRACE(entry.className);
         std::unique_ptr<QWidget> widget = entry.make();
         ASSERT_NE(widget, nullptr);
         widget->show();
         QApplication::processEvents();
+        renderInto(folder, QLatin1String(entry.className), widget.get());
+    }
+}
 
-        const QImage image = widget->grab().toImage();
-        EXPECT_FALSE(isEmptyRender(image)) << "empty render";
-        const QString path = folder.absoluteFilePath(QLatin1String(entry.className) + ".png");
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
+TEST(WidgetGallery, RendersTheReviewedStates)
+{
+    const QString sheet = styletest::loadWhiteStyle();
+    ASSERT_FALSE(sheet.isEmpty());
+    styletest::AppStyleSheet applied(sheet);
+
+    const QDir folder = galleryFolder();
+    const QPoint cursor = QCursor::pos();
+    for (const ReviewState &state : reviewStates()) {
+        SCOPED_TRACE(state.name);
+        std::unique_ptr<QWidget> widget = state.make();
+        ASSERT_NE(widget, nullptr);
+        widget->show();
+        QApplication::processEvents();
+        QWidget *target = state.shown ? state.shown(widget.get()) : widget.get();
+        renderInto(folder, QLatin1String(state.name), target);
+        // A state may have moved the cursor; the next one starts from the same place.
+        QCursor::setPos(cursor);
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace fenrik::test;
+using fenrik::test::TempAppData;
 
 class DesignAreaScheme : public ::testing::Test
 {

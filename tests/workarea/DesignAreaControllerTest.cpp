@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace fenrik::test;
+using fenrik::test::TempAppData;
 
 namespace {
 
@@ -156,20 +156,16 @@ protected:
     {
         manager->clearProject();
         manager->setSceneStore(nullptr);
-        connection = QObject::connect(manager, &ProjectManager::sigShowWarning,
-                                      [this](const QString &, const QString &textShown) {
-                                          warnings << textShown;
-                                      });
+        // The fixture's own context ends the connection with the test.
+        QObject::connect(
+            manager, &ProjectManager::sigShowWarning, &context,
+            [this](const QString &, const QString &textShown) { warnings << textShown; });
     }
-    void TearDown() override
-    {
-        QObject::disconnect(connection);
-        manager->clearProject();
-    }
+    void TearDown() override { manager->clearProject(); }
 
     TempAppData appData;
     ProjectManager *manager = ProjectManager::instance();
-    QMetaObject::Connection connection;
+    QObject context;
     QStringList warnings;
 };
 

@@ -1,11 +1,10 @@
 #include "internal/CardSupport.h"
 
+#include "WidgetClock.h"
 #include "internal/Log.h"
 #include "internal/Resources.h"
 
 #include <QFileInfo>
-#include <QObject>
-#include <QTimer>
 
 #include <limits>
 
@@ -38,14 +37,14 @@ bool isPlainFileName(const QString &name)
 
 } // namespace
 
-void armPending(QObject *context, bool &pending, quint64 &serial)
+qint64 pendingWindowEnd()
 {
-    pending = true;
-    const quint64 current = ++serial;
-    QTimer::singleShot(kPendingMs, context, [&pending, &serial, current] {
-        if (serial == current)
-            pending = false;
-    });
+    return WidgetClock::nowMs() + kPendingMs;
+}
+
+bool isPending(qint64 windowEndMs)
+{
+    return WidgetClock::nowMs() < windowEndMs;
 }
 
 QString iconStyleSheet(const QString &iconName)

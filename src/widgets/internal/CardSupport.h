@@ -3,8 +3,6 @@
 #include <QString>
 #include <QVariant>
 
-class QObject;
-
 // Pieces shared by the diagnosis cards. GUI thread only.
 namespace CardSupport {
 
@@ -12,15 +10,25 @@ namespace CardSupport {
 // report older than the command cannot flip it back.
 constexpr int kPendingMs = 1500;
 
+// Object name prefixes of card parts, completed with the element id: the style sheet and the
+// pages find the parts by them.
+inline constexpr char kSwitchPrefix[] = "chkSwitch_";
+inline constexpr char kTitlePrefix[] = "label_title_";
+inline constexpr char kMinPrefix[] = "lbl_slider_min";
+inline constexpr char kValuePrefix[] = "lbl_slider_value";
+inline constexpr char kMaxPrefix[] = "lbl_slider_max";
+
 // Indicator lights of the state boxes.
 constexpr int kLightSize = 12;
 extern const char kBlueLightStyle[];
 extern const char kGrayLightStyle[];
 
-// Marks a control pending (`pending` = true) and clears it kPendingMs later. Each call opens a
-// full window again: `serial` identifies the latest call, so an earlier window's expiry does
-// not end a later one. Both variables must live as long as `context`, which bounds the timer.
-void armPending(QObject *context, bool &pending, quint64 &serial);
+// The end, on the WidgetClock, of a pending window opened now. A control keeps the end of its
+// latest window, so each command opens a full window again.
+qint64 pendingWindowEnd();
+// Whether the window ending at `windowEndMs` is still open; a control that never sent a
+// command keeps 0 there.
+bool isPending(qint64 windowEndMs);
 
 // The icon label's style sheet for a machine-supplied image name, or an empty text when the
 // name is not a plain file name of a compiled-in diagnosis image.

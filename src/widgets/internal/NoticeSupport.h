@@ -16,6 +16,8 @@ namespace NoticeSupport {
 
 constexpr int kNoticeWidth = 480;
 constexpr int kIconSize = 60;
+// Title row of both notice windows.
+constexpr int kHeaderHeight = 50;
 constexpr int kTypeCount = 6;
 constexpr int kQtMaxSize = 16777215;
 // Selectable by mouse, links reachable by mouse and by keyboard.

@@ -10,6 +10,11 @@ class QLabel;
 // the labels drawn inside the inner spin box, and the wheel rule. GUI thread only.
 namespace UnitBoxSupport {
 
+// Sizes both boxes share: the direction label's width and picture, the box's least width.
+constexpr int kDirectionLabelWidth = 20;
+constexpr int kDirectionIconSize = 16;
+constexpr int kMinimumWidth = 100;
+
 // Unit text colour while the inner box has keyboard focus, and while it has not.
 extern const char kUnitLabelFocusedStyle[];
 extern const char kUnitLabelIdleStyle[];
