@@ -1,6 +1,6 @@
 // Diagnose reports ("{K:n,n|...}") and console replies of the machine.
 
-#include "machine/CNCStateManager.h"
+#include "CNCStateManager.h"
 
 #include "internal/Log.h"
 

@@ -1,6 +1,6 @@
 // Status report parser: "<State|Key:n,n,...|...>" into a new record.
 
-#include "machine/CNCStateManager.h"
+#include "CNCStateManager.h"
 
 #include "internal/ReportNumber.h"
 

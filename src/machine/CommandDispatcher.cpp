@@ -1,8 +1,8 @@
-#include "machine/CommandDispatcher.h"
+#include "CommandDispatcher.h"
 
-#include "machine/ConnectionManager.h"
-#include "machine/EscapeSystemManager.h"
-#include "machine/MachineFrame.h"
+#include "ConnectionManager.h"
+#include "EscapeSystemManager.h"
+#include "MachineFrame.h"
 #include "internal/Log.h"
 
 #include <QDeadlineTimer>

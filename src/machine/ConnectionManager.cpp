@@ -1,10 +1,10 @@
-#include "machine/ConnectionManager.h"
+#include "ConnectionManager.h"
 
-#include "machine/FileTransferManager.h"
-#include "machine/SerialPortStream.h"
-#include "machine/StateMachineManager.h"
-#include "machine/USBStream.h"
-#include "machine/WIFIStream.h"
+#include "FileTransferManager.h"
+#include "SerialPortStream.h"
+#include "StateMachineManager.h"
+#include "USBStream.h"
+#include "WIFIStream.h"
 #include "internal/Log.h"
 
 #include <QDateTime>

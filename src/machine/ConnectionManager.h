@@ -1,9 +1,9 @@
 #pragma once
 
-#include "machine/ConfigManager.h"
-#include "machine/DiscoveredDevice.h"
-#include "machine/ModuleBase.h"
-#include "machine/TransState.h"
+#include "ConfigManager.h"
+#include "DiscoveredDevice.h"
+#include "ModuleBase.h"
+#include "TransState.h"
 
 #include <usblink/QUsbDeviceInfo.h>
 

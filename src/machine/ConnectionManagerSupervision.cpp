@@ -1,9 +1,9 @@
 // Link supervision of ConnectionManager: heartbeat, stream events and the
 // automatic reconnect sequence.
 
-#include "machine/ConnectionManager.h"
+#include "ConnectionManager.h"
 
-#include "machine/BaseStream.h"
+#include "BaseStream.h"
 #include "internal/Log.h"
 
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "machine/EscapeSystemManager.h"
+#include "EscapeSystemManager.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "machine/FileTransferManager.h"
+#include "FileTransferManager.h"
 
-#include "machine/BaseStream.h"
-#include "machine/MachineFrame.h"
-#include "machine/XMODEM.h"
+#include "BaseStream.h"
+#include "MachineFrame.h"
+#include "XMODEM.h"
 #include "internal/Log.h"
 
 #include <QCryptographicHash>

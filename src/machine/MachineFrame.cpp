@@ -1,4 +1,4 @@
-#include "machine/MachineFrame.h"
+#include "MachineFrame.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "machine/SerialPort.h"
+#include "SerialPort.h"
 
-#include "machine/ModuleBase.h"
+#include "ModuleBase.h"
 
 #include "internal/ThreadCall.h"
 

@@ -1,7 +1,7 @@
-#include "machine/SerialPortStream.h"
+#include "SerialPortStream.h"
 
-#include "machine/ModuleBase.h"
-#include "machine/XMODEM.h"
+#include "ModuleBase.h"
+#include "XMODEM.h"
 
 #include <QMutexLocker>
 #include <QThread>

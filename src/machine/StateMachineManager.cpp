@@ -1,7 +1,7 @@
-#include "machine/StateMachineManager.h"
+#include "StateMachineManager.h"
 
-#include "machine/CNCStateManager.h"
-#include "machine/MachineFrame.h"
+#include "CNCStateManager.h"
+#include "MachineFrame.h"
 
 #include "internal/Log.h"
 

@@ -1,6 +1,6 @@
-#include "machine/WIFIStream.h"
+#include "WIFIStream.h"
 
-#include "machine/ModuleBase.h"
+#include "ModuleBase.h"
 
 #include "internal/Log.h"
 #include "internal/ThreadCall.h"

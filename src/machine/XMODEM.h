@@ -1,7 +1,7 @@
 #pragma once
 
-#include "machine/MachineFrame.h"
-#include "machine/TransState.h"
+#include "MachineFrame.h"
+#include "TransState.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "machine/XMODEM.h"
+#include "XMODEM.h"
 
 #include "internal/Log.h"
 
