@@ -1,10 +1,13 @@
 #include "ConnectionManager.h"
 
+#include "ConfigManager.h"
 #include "FileTransferManager.h"
+#include "MachineSettings.h"
 #include "SerialPortStream.h"
 #include "StateMachineManager.h"
 #include "USBStream.h"
 #include "WIFIStream.h"
+#include "internal/Bytes.h"
 #include "internal/Log.h"
 
 #include <QDateTime>
@@ -12,6 +15,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QTimer>
+
+using Machine::Internal::text;
+using Machine::Internal::toBytes;
+using Machine::Internal::toVector;
 
 std::atomic<bool> ConnectionManager::s_openInProgress{false};
 
@@ -37,16 +44,6 @@ QString typeName(int type)
     default:
         return QString();
     }
-}
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
-
-QByteArray toBytes(const std::vector<uint8_t> &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
 // Clears the flag when the open returns, on every path.
@@ -385,7 +382,7 @@ bool ConnectionManager::write(const std::vector<uint8_t> &bytes)
 
 bool ConnectionManager::write(const QByteArray &bytes)
 {
-    return write(std::vector<uint8_t>(bytes.cbegin(), bytes.cend()));
+    return write(toVector(bytes));
 }
 
 QByteArray ConnectionManager::readAll()

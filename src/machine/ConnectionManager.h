@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConfigManager.h"
 #include "DiscoveredDevice.h"
 #include "ModuleBase.h"
 #include "TransState.h"
@@ -42,17 +41,6 @@ enum class MdiLogType : int
     Information = 1,
     Error = 2,
 };
-
-// Supervision timings in "cnc_controller.ini", in ms. The defaults are what
-// the machines need; tests shorten them.
-namespace LinkSettings {
-constexpr MachineSetting<int> HeartbeatInterval{"link/heartbeat_interval", 500};
-constexpr MachineSetting<int> HeartbeatTimeout{"link/heartbeat_timeout", 30000};
-constexpr MachineSetting<int> GracePeriod{"link/grace_period", 30000};
-// First reconnect delay; after failed attempt n the wait is this times 2^(n-1).
-constexpr MachineSetting<int> ReconnectDelay{"link/reconnect_delay", 1000};
-constexpr MachineSetting<int> StableTime{"link/stable_time", 10000};
-} // namespace LinkSettings
 
 // Owns the USB, Wi-Fi and serial streams, opens and closes the one active
 // link by connection type (0 USB, 1 Wi-Fi, 2 serial, 3 Bluetooth over the

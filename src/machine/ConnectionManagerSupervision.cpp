@@ -4,19 +4,13 @@
 #include "ConnectionManager.h"
 
 #include "BaseStream.h"
+#include "internal/Bytes.h"
 #include "internal/Log.h"
 
 #include <QThread>
 #include <QTimer>
 
-namespace {
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
-
-} // namespace
+using Machine::Internal::text;
 
 bool ConnectionManager::threadFinished() const
 {

@@ -2,6 +2,7 @@
 
 #include "ModuleBase.h"
 
+#include "internal/StreamTexts.h"
 #include "internal/ThreadCall.h"
 
 #include <QMutexLocker>
@@ -12,14 +13,15 @@
 #include <chrono>
 #include <cstring>
 
+using Machine::Internal::kMsgSerialClosed;
+using Machine::Internal::kMsgSerialRemoved;
+
 namespace {
 
-const char kMsgOpened[] = "Serial port opened: ";
+const char kMsgPortOpened[] = "Serial port opened: ";
 const char kMsgOpenFailed[] = "Failed to open serial port: ";
-const char kMsgClosed[] = "Serial port closed";
 const char kMsgWriteError[] = "Serial port write error: ";
 const char kMsgPortError[] = "Serial port error: ";
-const char kMsgRemoved[] = "Serial device removed: ";
 
 // Readers wake at least this often so that a close is noticed promptly.
 constexpr unsigned long kReadSliceMs = 50;
@@ -94,7 +96,7 @@ bool SerialPort::openBody(const QString &name, int baudRate)
             m_lastError.clear();
         }
         m_open.store(true);
-        logInfo(kMsgOpened + name.toStdString() + " at " + std::to_string(baudRate) + " baud");
+        logInfo(kMsgPortOpened + name.toStdString() + " at " + std::to_string(baudRate) + " baud");
         return true;
     }
     const QString error = m_port->errorString();
@@ -122,7 +124,7 @@ bool SerialPort::closeBody()
         m_receiveBuffer.clear();
         m_dataReady.wakeAll();
     }
-    logInfo(kMsgClosed);
+    logInfo(kMsgSerialClosed);
     return true;
 }
 
@@ -373,7 +375,7 @@ void SerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
         return;
     if (removal) {
         closeBody();
-        logInfo(kMsgRemoved + portName());
+        logInfo(kMsgSerialRemoved + portName());
         emit deviceRemoved(text);
     } else {
         emit errorOccurred(text);

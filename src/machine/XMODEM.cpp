@@ -1,5 +1,6 @@
 #include "XMODEM.h"
 
+#include "internal/Bytes.h"
 #include "internal/Log.h"
 
 #include <QDebug>
@@ -11,11 +12,9 @@
 #include <thread>
 #include <utility>
 
-namespace {
+using Machine::Internal::byteAt;
 
-const char kModeWifi[] = "wifiMode";
-const char kModeUsb[] = "USBMode";
-const char kModeSerial[] = "SerialPortMode";
+namespace {
 
 constexpr int kWifiPacketSize = 8192;
 constexpr int kUsbPacketSize = 8192;
@@ -38,11 +37,6 @@ const char kMsgSeekBegFailed[] = "calcViewData: seekg to beg failed";
 const char kMsgFileEmpty[] = "calcViewData: file is empty";
 const char kMsgBadPacketCount[] = "calcViewData: invalid packet count ";
 const char kMsgCanceledByUser[] = "Transmission canceled by user.";
-
-quint8 byteAt(const QByteArray &bytes, int index)
-{
-    return static_cast<quint8>(bytes.at(index));
-}
 
 // Shifts byte into a two-byte window.
 void shiftIn(QByteArray &window, char byte)
@@ -84,18 +78,18 @@ XMODEM::Timing XMODEM::timing() const
 
 int XMODEM::packetSizeForMode(const QString &mode)
 {
-    if (mode == QLatin1String(kModeWifi))
+    if (mode == QLatin1String(MODE_WIFI))
         return kWifiPacketSize;
-    if (mode == QLatin1String(kModeUsb))
+    if (mode == QLatin1String(MODE_USB))
         return kUsbPacketSize;
-    if (mode == QLatin1String(kModeSerial))
+    if (mode == QLatin1String(MODE_SERIAL))
         return kSerialPacketSize;
     return 0;
 }
 
 bool XMODEM::isWifi() const
 {
-    return m_mode == QLatin1String(kModeWifi);
+    return m_mode == QLatin1String(MODE_WIFI);
 }
 
 bool XMODEM::cancelRequested() const
@@ -126,6 +120,11 @@ qint32 XMODEM::int32At(const QByteArray &bytes, int offset)
                       | (quint32{byteAt(bytes, offset + 1)} << 16)
                       | (quint32{byteAt(bytes, offset + 2)} << 8) | quint32{byteAt(bytes, offset + 3)};
     return static_cast<qint32>(v);
+}
+
+QString XMODEM::seqText(qint64 sequence)
+{
+    return QString::number(static_cast<quint32>(sequence));
 }
 
 double XMODEM::secondsSince(std::chrono::steady_clock::time_point start)

@@ -38,9 +38,9 @@ public:
     // machines need; tests shorten them.
     struct Timing
     {
-        // After every packet written, outside "wifiMode".
+        // After every packet written, outside MODE_WIFI.
         std::chrono::milliseconds packetPause{50};
-        // Before the first data request of a download, outside "wifiMode".
+        // Before the first data request of a download, outside MODE_WIFI.
         std::chrono::milliseconds firstRequestPause{20};
         // An upload gives up after this long without any frame from the machine.
         double silenceLimitSeconds = 9.0;
@@ -48,8 +48,13 @@ public:
 
     static constexpr int MAX_FRAME_LENGTH = 8200;
 
-    // mode is "wifiMode", "USBMode" or "SerialPortMode"; it fixes the upload
-    // packet size and the pacing. Any other text makes send() refuse.
+    // The modes: the link a transfer runs over.
+    static constexpr char MODE_WIFI[] = "wifiMode";
+    static constexpr char MODE_USB[] = "USBMode";
+    static constexpr char MODE_SERIAL[] = "SerialPortMode";
+
+    // mode is MODE_WIFI, MODE_USB or MODE_SERIAL; it fixes the upload packet
+    // size and the pacing. Any other text makes send() refuse.
     XMODEM(ReadFunction read, WriteFunction write, QString mode);
 
     // Uploads file (read from its start, binary) which the machine will check
@@ -82,6 +87,8 @@ private:
     static QByteArray int32Bytes(qint32 value);
     static qint32 int32At(const QByteArray &bytes, int offset);
     static double secondsSince(std::chrono::steady_clock::time_point start);
+    // A sequence number as the machine's unsigned 32-bit number, for the log.
+    static QString seqText(qint64 sequence);
 
     bool isWifi() const;
     bool cancelRequested() const;
