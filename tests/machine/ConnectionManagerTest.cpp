@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "MachineTestSupport.h"
 
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/BaseStream.h>
@@ -11,27 +12,16 @@
 #include <support/QtPrinters.h>
 
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <thread>
 
 namespace {
 
+using fenrik::test::closedPort;
+using fenrik::test::frame;
 using fenrik::test::LinkTest;
+using fenrik::test::waitUntil;
 using Frame = FakeMachine::Frame;
-
-QByteArray frame(MachinePacketType command, const QByteArray &payload)
-{
-    return MachineFrame::build(command, payload);
-}
-
-// A local port with nothing listening on it.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 TEST_F(LinkTest, ConnectsByTypeAndAddressAndPassesBytesBothWays)
 {
@@ -176,7 +166,7 @@ TEST_F(LinkTest, TransfersRunThroughTheOpenLinkAndRestoreTheHeartbeat)
                                        QDir(settingsDir.path()).filePath("copy.nc")));
     EXPECT_FALSE(manager->isHeartbeatRunning());
 
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
     EXPECT_EQ(finished.at(0).at(0).value<TransState>(), UPLOAD_SUCCESS);
     EXPECT_TRUE(finished.at(0).at(2).toBool());
     EXPECT_EQ(machine->file(QStringLiteral("/sd/job.nc")), content);
@@ -186,7 +176,7 @@ TEST_F(LinkTest, TransfersRunThroughTheOpenLinkAndRestoreTheHeartbeat)
     const QString local = QDir(settingsDir.path()).filePath("copy.nc");
     finished.clear();
     ASSERT_TRUE(manager->downloadFile(QStringLiteral("/sd/job.nc"), local));
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
     EXPECT_EQ(finished.at(0).at(0).value<TransState>(), DOWNLOAD_SUCCESS);
     QFile copy(local);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));

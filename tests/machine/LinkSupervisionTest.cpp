@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "MachineTestSupport.h"
 
 #include <machine/BaseStream.h>
 #include <machine/MachineFrame.h>
@@ -12,15 +13,14 @@
 
 namespace {
 
+using fenrik::test::kClientLimitText;
 using fenrik::test::LinkTest;
+using fenrik::test::waitUntil;
 
 // Supervision timings of kFastLinkSettings, in ms.
-constexpr int kTimeout = 400;
-constexpr int kDelay = 60;
-constexpr int kStable = 300;
-
-const QByteArray kClientLimitText = "The maximum number of client connections has been reached. "
-                                    "Please close other client first.";
+constexpr int kHeartbeatTimeout = 400;
+constexpr int kReconnectDelay = 60;
+constexpr int kStableTime = 300;
 
 class LinkSupervisionTest : public LinkTest
 {
@@ -65,14 +65,14 @@ TEST_F(LinkSupervisionTest, DroppedPeerIsReconnectedAndCountResetsWhenStable)
 
     ASSERT_TRUE(waitUntil([&] { return succeeded.count() > 0; }));
     ASSERT_EQ(attempts, std::vector<int>{1});
-    EXPECT_GE(attemptTimes[0] - dropped, kDelay - 10);
+    EXPECT_GE(attemptTimes[0] - dropped, kReconnectDelay - 10);
     EXPECT_TRUE(manager->isConnected());
     EXPECT_EQ(machine->connectionCount(), 2);
     EXPECT_EQ(states, (std::vector<int>{5, 2, 3}));
     EXPECT_TRUE(console.contains(QStringLiteral("Reconnect to machines success!")));
 
     EXPECT_EQ(manager->reconnectAttempts(), 1);
-    ASSERT_TRUE(waitUntil([&] { return manager->reconnectAttempts() == 0; }, kStable * 4));
+    ASSERT_TRUE(waitUntil([&] { return manager->reconnectAttempts() == 0; }, kStableTime * 4));
 }
 
 TEST_F(LinkSupervisionTest, FailingAttemptsDoubleTheirDelayThenGiveUp)
@@ -85,10 +85,10 @@ TEST_F(LinkSupervisionTest, FailingAttemptsDoubleTheirDelayThenGiveUp)
 
     ASSERT_TRUE(waitUntil([&] { return failed.count() > 0; }, 5000));
     ASSERT_EQ(attempts, (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_GE(attemptTimes[0] - dropped, kDelay - 10);
+    EXPECT_GE(attemptTimes[0] - dropped, kReconnectDelay - 10);
     for (int i = 1; i < 5; ++i) {
         const qint64 gap = attemptTimes[i] - attemptTimes[i - 1];
-        EXPECT_GE(gap, (kDelay << (i - 1)) - 10) << "before attempt " << i + 1;
+        EXPECT_GE(gap, (kReconnectDelay << (i - 1)) - 10) << "before attempt " << i + 1;
     }
     EXPECT_EQ(states.back(), 8);
     EXPECT_EQ(std::count(states.begin(), states.end(), 7), 5);
@@ -97,7 +97,7 @@ TEST_F(LinkSupervisionTest, FailingAttemptsDoubleTheirDelayThenGiveUp)
     EXPECT_FALSE(manager->isReconnecting());
 
     // Nothing is left to reconnect to.
-    spin(kDelay * 4);
+    spin(kReconnectDelay * 4);
     EXPECT_EQ(attempts.size(), 5u);
     manager->startAutoReconnect();
     EXPECT_TRUE(logged("No connection info in memory"));
@@ -117,7 +117,7 @@ TEST_F(LinkSupervisionTest, ClientLimitAlarmStopsReconnecting)
     }));
 
     machine->dropLink();
-    spin(kDelay * 8);
+    spin(kReconnectDelay * 8);
     EXPECT_TRUE(attempts.empty());
     EXPECT_EQ(machine->connectionCount(), 1);
     EXPECT_FALSE(manager->isConnected());
@@ -133,8 +133,8 @@ TEST_F(LinkSupervisionTest, SilentPeerIsTimedOutDespiteTheHostsOwnPolls)
     const qint64 opened = clock.elapsed();
     startPolling();
 
-    ASSERT_TRUE(waitUntil([&] { return lost.count() > 0; }, kTimeout * 5));
-    EXPECT_GE(clock.elapsed() - opened, kTimeout);
+    ASSERT_TRUE(waitUntil([&] { return lost.count() > 0; }, kHeartbeatTimeout * 5));
+    EXPECT_GE(clock.elapsed() - opened, kHeartbeatTimeout);
     EXPECT_TRUE(logged("Heartbeat timeout! Last data: "));
     // Not a manual close: the link is tried again.
     ASSERT_TRUE(waitUntil([&] { return machine->connectionCount() == 2; }));
@@ -145,7 +145,7 @@ TEST_F(LinkSupervisionTest, AnsweringPeerStaysConnected)
     ASSERT_TRUE(connectWifi());
     QSignalSpy lost(manager.get(), &ConnectionManager::disconnected);
     startPolling();
-    spin(kTimeout * 3);
+    spin(kHeartbeatTimeout * 3);
     EXPECT_EQ(lost.count(), 0);
     EXPECT_TRUE(manager->isConnected());
     EXPECT_FALSE(logged("Heartbeat timeout!"));
@@ -158,7 +158,7 @@ TEST_F(LinkSupervisionTest, ErrorOnALinkThatStaysOpenIsNotADisconnect)
     ASSERT_TRUE(QMetaObject::invokeMethod(manager->stream(1), "errorOccurred",
                                           Q_ARG(QString, QStringLiteral("transient"))));
     ASSERT_TRUE(waitUntil([&] { return errors.count() > 0; }));
-    spin(kDelay * 3);
+    spin(kReconnectDelay * 3);
     EXPECT_TRUE(manager->isConnected());
     EXPECT_FALSE(manager->isReconnecting());
     EXPECT_TRUE(attempts.empty());
@@ -174,7 +174,7 @@ TEST_F(LinkSupervisionTest, ManualCloseForgetsTheAddress)
     ASSERT_TRUE(connectWifi());
     QSignalSpy failed(manager.get(), &ConnectionManager::reconnectFailed);
     manager->close(true);
-    spin(kDelay * 4);
+    spin(kReconnectDelay * 4);
     EXPECT_TRUE(attempts.empty());
     EXPECT_TRUE(manager->currentAddress().isEmpty());
     EXPECT_EQ(machine->connectionCount(), 1);
@@ -196,7 +196,7 @@ TEST_F(LinkSupervisionTest, DeviceRemovalNeverReconnects)
                                           Q_ARG(QString, QStringLiteral("unplugged"))));
     ASSERT_TRUE(waitUntil([&] { return !states.empty(); }));
     EXPECT_EQ(states, std::vector<int>{10});
-    spin(kDelay * 4);
+    spin(kReconnectDelay * 4);
     EXPECT_TRUE(attempts.empty());
     EXPECT_FALSE(manager->isConnected());
     EXPECT_TRUE(console.contains(

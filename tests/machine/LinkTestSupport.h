@@ -5,17 +5,14 @@
 #include <machine/ConfigManager.h>
 #include <machine/ConnectionManager.h>
 
-#include <QCoreApplication>
+#include <support/Wait.h>
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,35 +75,16 @@ protected:
         return false;
     }
 
-    // Runs the event loop until done() holds or timeoutMs passes.
-    static bool waitUntil(const std::function<bool()> &done, int timeoutMs = 3000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(2);
-        }
-        return true;
-    }
-
-    static void spin(int ms)
-    {
-        waitUntil([] { return false; }, ms);
-    }
+    static void spin(int ms) { settle(ms); }
 
     // Reads from the link (as the controller's I/O loop does) until bytes arrive.
-    QByteArray readSome(int timeoutMs = 2000)
+    QByteArray readSome()
     {
         QByteArray bytes;
-        waitUntil(
-            [&] {
-                bytes += manager->readAll();
-                return !bytes.isEmpty();
-            },
-            timeoutMs);
+        waitUntil([&] {
+            bytes += manager->readAll();
+            return !bytes.isEmpty();
+        });
         return bytes;
     }
 

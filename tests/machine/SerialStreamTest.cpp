@@ -1,3 +1,4 @@
+#include "MachineTestSupport.h"
 #include "fake/FakeMachine.h"
 #include "fake/MessageCapture.h"
 #include "fake/PtyPair.h"
@@ -22,15 +23,9 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const QByteArray &bytes)
-{
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-QByteArray qbytes(const std::vector<uint8_t> &data)
-{
-    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()));
-}
+using fenrik::test::bytesOf;
+using fenrik::test::frameBytes;
+using fenrik::test::qbytes;
 
 QByteArray sampleContent(int size)
 {
@@ -127,7 +122,7 @@ TEST_F(SerialStreamTest, OpensWithResetPulseAndExchangesFrames)
                                         + ", Baud: 115200, Open: Yes, Bytes available: 0"
                                           ", Bytes to write: 0");
 
-    ASSERT_TRUE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::REALTIME, "?"))));
+    ASSERT_TRUE(stream->write(frameBytes(MachinePacketType::REALTIME, "?")));
     const QByteArray expected =
         MachineFrame::build(MachinePacketType::STATUS, "<Idle|MPos:5.000,0.000,0.000|FS:0,0>");
     StateMachineManager receiver;
@@ -162,7 +157,7 @@ TEST_F(SerialStreamTest, ReopenClosesFirstAndPulsesAgain)
     ASSERT_TRUE(stream->open(portName()));
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(dtr.levels, (std::vector<bool>{false, true, false, true}));
-    ASSERT_TRUE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::COMMAND, "$I"))));
+    ASSERT_TRUE(stream->write(frameBytes(MachinePacketType::COMMAND, "$I")));
     EXPECT_TRUE(machine.waitForFrames(1));
 }
 
@@ -170,8 +165,8 @@ TEST_F(SerialStreamTest, PausedStreamLeavesReceivedBytesToTheTransferChannel)
 {
     ASSERT_TRUE(stream->open(portName()));
     stream->pauseOtherOperations();
-    EXPECT_FALSE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::COMMAND, "G0"))));
-    stream->sendForTransfer(bytesOf(MachineFrame::build(MachinePacketType::REALTIME, "?")));
+    EXPECT_FALSE(stream->write(frameBytes(MachinePacketType::COMMAND, "G0")));
+    stream->sendForTransfer(frameBytes(MachinePacketType::REALTIME, "?"));
     ASSERT_TRUE(machine.waitForFrames(1));
     EXPECT_EQ(machine.receivedFrames().first().command,
               static_cast<quint8>(MachinePacketType::REALTIME));
@@ -183,7 +178,7 @@ TEST_F(SerialStreamTest, PausedStreamLeavesReceivedBytesToTheTransferChannel)
     EXPECT_EQ(qbytes(stream->readForTransfer(reply.size(), 2.0)), reply);
 
     stream->resumeOtherOperations();
-    EXPECT_TRUE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::COMMAND, "G0"))));
+    EXPECT_TRUE(stream->write(frameBytes(MachinePacketType::COMMAND, "G0")));
     EXPECT_TRUE(machine.waitForFrames(2));
 }
 

@@ -1,3 +1,4 @@
+#include "MachineTestSupport.h"
 #include "fake/FakeMachine.h"
 #include "fake/MessageCapture.h"
 
@@ -7,9 +8,7 @@
 #include <machine/XMODEM.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QThread>
 #include <QtTest/QTest>
 
@@ -20,20 +19,10 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const QByteArray &bytes)
-{
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-QByteArray qbytes(const std::vector<uint8_t> &data)
-{
-    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()));
-}
-
-std::vector<uint8_t> frame(MachinePacketType command, const QByteArray &payload)
-{
-    return bytesOf(MachineFrame::build(command, payload));
-}
+using fenrik::test::bytesOf;
+using fenrik::test::closedPort;
+using fenrik::test::frameBytes;
+using fenrik::test::qbytes;
 
 // Counts emissions on the test thread, whatever thread emits.
 struct SignalCount
@@ -52,16 +41,6 @@ struct SignalCount
         });
     }
 };
-
-// A port on which nothing listens (bound once, then released).
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 class WifiStreamTest : public ::testing::Test
 {
@@ -104,8 +83,8 @@ TEST_F(WifiStreamTest, StatusQueryAndConsoleCommandGetTheirReplies)
     ASSERT_TRUE(stream.open(address));
     EXPECT_TRUE(stream.isOpen());
     EXPECT_EQ(stream.statusText(), "WiFi Stream - Connected");
-    ASSERT_TRUE(stream.write(frame(MachinePacketType::REALTIME, "?")));
-    ASSERT_TRUE(stream.write(frame(MachinePacketType::COMMAND, "M114")));
+    ASSERT_TRUE(stream.write(frameBytes(MachinePacketType::REALTIME, "?")));
+    ASSERT_TRUE(stream.write(frameBytes(MachinePacketType::COMMAND, "M114")));
 
     StateMachineManager receiver;
     QList<QByteArray> statuses;
@@ -129,7 +108,7 @@ TEST_F(WifiStreamTest, StatusQueryAndConsoleCommandGetTheirReplies)
     stream.close();
     EXPECT_FALSE(stream.isOpen());
     EXPECT_EQ(stream.statusText(), "WiFi Stream - Not connected");
-    EXPECT_FALSE(stream.write(frame(MachinePacketType::REALTIME, "?")));
+    EXPECT_FALSE(stream.write(frameBytes(MachinePacketType::REALTIME, "?")));
 }
 
 TEST_F(WifiStreamTest, PeerDropSignalsDisconnectedAndEndsPendingRead)
@@ -220,10 +199,10 @@ TEST_F(WifiStreamTest, PausedStreamKeepsOrdinaryTrafficOffTheTransferChannel)
     ASSERT_TRUE(machine.waitForConnections(1));
     stream.pauseOtherOperations();
 
-    EXPECT_FALSE(stream.write(frame(MachinePacketType::COMMAND, "G0 X1")));
-    EXPECT_FALSE(stream.sendBytes(frame(MachinePacketType::COMMAND, "G0 X2")));
-    stream.send(frame(MachinePacketType::COMMAND, "G0 X3"), 1.0);
-    stream.sendForTransfer(frame(MachinePacketType::REALTIME, "?"));
+    EXPECT_FALSE(stream.write(frameBytes(MachinePacketType::COMMAND, "G0 X1")));
+    EXPECT_FALSE(stream.sendBytes(frameBytes(MachinePacketType::COMMAND, "G0 X2")));
+    stream.send(frameBytes(MachinePacketType::COMMAND, "G0 X3"), 1.0);
+    stream.sendForTransfer(frameBytes(MachinePacketType::REALTIME, "?"));
     ASSERT_TRUE(machine.waitForFrames(1));
     QThread::msleep(100);
     const auto frames = machine.receivedFrames();
@@ -237,7 +216,7 @@ TEST_F(WifiStreamTest, PausedStreamKeepsOrdinaryTrafficOffTheTransferChannel)
     EXPECT_EQ(reply, MachineFrame::build(MachinePacketType::STATUS, FakeMachine::DEFAULT_STATUS));
 
     stream.resumeOtherOperations();
-    EXPECT_TRUE(stream.write(frame(MachinePacketType::COMMAND, "G0 X4")));
+    EXPECT_TRUE(stream.write(frameBytes(MachinePacketType::COMMAND, "G0 X4")));
     EXPECT_TRUE(machine.waitForFrames(2));
 }
 
@@ -254,7 +233,7 @@ TEST_F(WifiStreamTest, UploadAndDownloadRunOverThePausedTransferChannel)
     XMODEM engine(
         [this](int count, double timeout) { return qbytes(stream.readForTransfer(count, timeout)); },
         [this](const QByteArray &bytes) { stream.sendForTransfer(bytesOf(bytes)); },
-        QStringLiteral("wifiMode"));
+        QString::fromLatin1(XMODEM::MODE_WIFI));
     stream.sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("upload", "/sd/part.nc")));
     std::istringstream in(content.toStdString());
     int progressCalls = 0;
@@ -283,7 +262,7 @@ TEST_F(WifiStreamTest, OpenOnAnOpenStreamReconnects)
     EXPECT_TRUE(stream.isOpen());
     EXPECT_TRUE(machine.waitForConnections(2));
     QTRY_COMPARE(disconnected.count.load(), 1);
-    EXPECT_TRUE(stream.write(frame(MachinePacketType::REALTIME, "?")));
+    EXPECT_TRUE(stream.write(frameBytes(MachinePacketType::REALTIME, "?")));
     EXPECT_TRUE(machine.waitForFrames(1));
 }
 

@@ -1,20 +1,11 @@
 #include "TransferHarness.h"
 
-#include <QList>
 #include <QRandomGenerator>
-#include <QPair>
 
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-std::mutex g_logMutex;
-QList<QPair<QtMsgType, QString>> g_logLines;
-
-} // namespace
 
 MemoryTransferLink::MemoryTransferLink()
     : m_peer([this](const QByteArray &bytes) { m_toProgram.append(bytes); })
@@ -95,53 +86,6 @@ QByteArray MemoryTransferLink::read(int count, double timeoutSeconds)
     return bytes;
 }
 
-TransferLogCapture::TransferLogCapture()
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_logLines.clear();
-    m_previous = qInstallMessageHandler(&TransferLogCapture::handle);
-}
-
-TransferLogCapture::~TransferLogCapture()
-{
-    qInstallMessageHandler(m_previous);
-}
-
-QStringList TransferLogCapture::lines() const
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    QStringList result;
-    for (const auto &line : g_logLines)
-        result.append(line.second);
-    return result;
-}
-
-bool TransferLogCapture::contains(const QString &text) const
-{
-    const QStringList all = lines();
-    for (const QString &line : all) {
-        if (line.contains(text))
-            return true;
-    }
-    return false;
-}
-
-bool TransferLogCapture::containsLine(QtMsgType type, const QString &text) const
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    for (const auto &line : g_logLines) {
-        if (line.first == type && line.second == text)
-            return true;
-    }
-    return false;
-}
-
-void TransferLogCapture::handle(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_logLines.append({type, message});
-}
-
 QByteArray randomBytes(int size, quint32 seed)
 {
     QRandomGenerator generator(seed);
@@ -151,30 +95,17 @@ QByteArray randomBytes(int size, quint32 seed)
     return bytes;
 }
 
-QList<FakeTransferPeer::Packet> framesOf(const QByteArray &bytes)
+QList<Packet> framesOf(const QByteArray &bytes)
 {
-    QList<FakeTransferPeer::Packet> packets;
+    QList<Packet> packets;
     int at = 0;
     while (at + 4 <= bytes.size()) {
         const int length = (static_cast<quint8>(bytes.at(at + 2)) << 8)
                            | static_cast<quint8>(bytes.at(at + 3));
-        FakeTransferPeer::Packet packet;
+        Packet packet;
         EXPECT_TRUE(MachineFrame::parse(bytes.mid(at, length + 6), packet.command, packet.payload));
         packets.append(packet);
         at += length + 6;
     }
     return packets;
-}
-
-QByteArray seq(qint32 number)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>((static_cast<quint32>(number) >> (24 - 8 * i)) & 0xFF);
-    return bytes;
-}
-
-QByteArray frame(MachinePacketType command, const QByteArray &payload)
-{
-    return MachineFrame::build(command, payload);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FakeTransferPeer.h"
+#include "MachineTestSupport.h"
+#include "MessageCapture.h"
 
 #include <machine/MachineFrame.h>
 #include <machine/XMODEM.h>
@@ -8,11 +10,19 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
-#include <QtMessageHandler>
 
 #include <functional>
-#include <mutex>
+
+// Short names the transfer tests use.
+using PT = MachinePacketType;
+using Fault = FakeTransferPeer::Fault;
+using Packet = FakeTransferPeer::Packet;
+
+// One call of the engine's progress callback.
+struct ProgressCall
+{
+    int packetSize, sequence, total, reserved;
+};
 
 // An in-memory byte link between the transfer engine and a FakeTransferPeer.
 // Writes reach the peer at once, on the engine's thread; reads take what the
@@ -53,30 +63,8 @@ private:
     std::function<void()> m_onIdle;
 };
 
-// Collects the messages of the transfer log category while it lives.
-class TransferLogCapture
-{
-public:
-    TransferLogCapture();
-    ~TransferLogCapture();
-    TransferLogCapture(const TransferLogCapture &) = delete;
-    TransferLogCapture &operator=(const TransferLogCapture &) = delete;
-
-    QStringList lines() const;
-    bool contains(const QString &text) const;
-    bool containsLine(QtMsgType type, const QString &text) const;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
-
-    QtMessageHandler m_previous = nullptr;
-};
-
 // Bytes from a seeded generator, the same on every run.
 QByteArray randomBytes(int size, quint32 seed);
 // Splits what the program wrote into its frames; a frame that does not parse
 // fails the test.
-QList<FakeTransferPeer::Packet> framesOf(const QByteArray &bytes);
-// A packet sequence number as the four big-endian bytes on the wire.
-QByteArray seq(qint32 number);
-QByteArray frame(MachinePacketType command, const QByteArray &payload = {});
+QList<Packet> framesOf(const QByteArray &bytes);
