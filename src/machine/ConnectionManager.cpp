@@ -30,20 +30,19 @@ constexpr double kDownloadTimeout = 5.0;
 constexpr int kUploadRetries = 10;
 constexpr double kUploadTimeout = 3.0;
 
-QString typeName(int type)
+QString typeName(ConnectionType type)
 {
     switch (type) {
-    case 0:
+    case ConnectionType::Usb:
         return QStringLiteral("USB");
-    case 1:
+    case ConnectionType::Wifi:
         return QStringLiteral("WiFi");
-    case 2:
+    case ConnectionType::Serial:
         return QStringLiteral("SerialPort");
-    case 3:
+    case ConnectionType::Bluetooth:
         return QStringLiteral("BlueTooth");
-    default:
-        return QString();
     }
+    return QString();
 }
 
 // Clears the flag when the open returns, on every path.
@@ -227,12 +226,12 @@ qint64 ConnectionManager::now()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-BaseStream *ConnectionManager::streamFor(int type) const
+BaseStream *ConnectionManager::streamFor(ConnectionType type) const
 {
     switch (type) {
-    case 0:
+    case ConnectionType::Usb:
         return m_usbStream;
-    case 1:
+    case ConnectionType::Wifi:
         return m_wifiStream;
     default:
         return m_serialStream;
@@ -245,7 +244,7 @@ bool ConnectionManager::activeStreamOpen() const
     return stream && stream->isOpen();
 }
 
-bool ConnectionManager::openConnection(int type, const QByteArray &address)
+bool ConnectionManager::openConnection(ConnectionType type, const QByteArray &address)
 {
     if (s_openInProgress.exchange(true)) {
         logWarning("open() is already in progress, ignoring duplicate call");
@@ -334,18 +333,17 @@ void ConnectionManager::close(bool manual)
 
 QByteArray ConnectionManager::connectionAddressFor(const DiscoveredDevice &device)
 {
-    switch (device.kind) {
-    case 0:
-    case 2:
-    case 3:
+    switch (static_cast<ConnectionType>(device.kind)) {
+    case ConnectionType::Usb:
+    case ConnectionType::Serial:
+    case ConnectionType::Bluetooth:
         return device.portOrPath.toUtf8();
-    case 1:
+    case ConnectionType::Wifi:
         if (!device.ipAddress.isEmpty() && device.port > 0)
             return (device.ipAddress + QLatin1Char(':') + QString::number(device.port)).toUtf8();
         return QByteArray();
-    default:
-        return QByteArray();
     }
+    return QByteArray();
 }
 
 bool ConnectionManager::connectToDevice(const DiscoveredDevice &device)
@@ -360,7 +358,8 @@ bool ConnectionManager::connectToDevice(const DiscoveredDevice &device)
         logError("Cannot determine connection address for device");
         return false;
     }
-    return openConnection(device.kind, address);
+    // Only the four known kinds have an address.
+    return openConnection(static_cast<ConnectionType>(device.kind), address);
 }
 
 bool ConnectionManager::isConnected()
@@ -387,12 +386,12 @@ bool ConnectionManager::write(const QByteArray &bytes)
 
 QByteArray ConnectionManager::readAll()
 {
-    const int type = m_connectionType.load();
+    const ConnectionType type = m_connectionType.load();
     BaseStream *stream = streamFor(type);
     if (!stream || !stream->isOpen())
         return QByteArray();
     QByteArray bytes;
-    if (type == 1)
+    if (type == ConnectionType::Wifi)
         bytes = toBytes(m_wifiStream->readUnlessPaused());
     else
         bytes = toBytes(stream->readAll());
@@ -423,7 +422,7 @@ void ConnectionManager::feedReceiver(StateMachineManager &receiver)
 
 QUsbDeviceInfo ConnectionManager::currentUsbDeviceInfo()
 {
-    if (m_connectionType.load() == 0 && m_usbStream && m_usbStream->isOpen())
+    if (m_connectionType.load() == ConnectionType::Usb && m_usbStream && m_usbStream->isOpen())
         return m_usbStream->deviceInfo();
     return QUsbDeviceInfo();
 }

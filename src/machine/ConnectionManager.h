@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionType.h"
 #include "DiscoveredDevice.h"
 #include "ModuleBase.h"
 #include "TransState.h"
@@ -43,8 +44,7 @@ enum class MdiLogType : int
 };
 
 // Owns the USB, Wi-Fi and serial streams, opens and closes the one active
-// link by connection type (0 USB, 1 Wi-Fi, 2 serial, 3 Bluetooth over the
-// serial stream) and address, passes bytes both ways, supervises the link
+// link by connection type (Bluetooth over the serial stream) and address, passes bytes both ways, supervises the link
 // (heartbeat time-out on received bytes, automatic reconnect with doubling
 // delays) and starts file transfers. Lives on the thread that created it
 // (the GUI thread); readAll, hasData, feedReceiver, isConnected and the
@@ -60,7 +60,7 @@ public:
     void initialize() override;
     void cleanup() override;
 
-    bool openConnection(int type, const QByteArray &address);
+    bool openConnection(ConnectionType type, const QByteArray &address);
     // manual: no automatic reconnect follows and the address is forgotten.
     void close(bool manual);
     bool connectToDevice(const DiscoveredDevice &device);
@@ -68,7 +68,7 @@ public:
     static QByteArray connectionAddressFor(const DiscoveredDevice &device);
 
     bool isConnected();
-    int connectionType() const { return m_connectionType.load(); }
+    ConnectionType connectionType() const { return m_connectionType.load(); }
     QByteArray currentAddress() const { return m_address; }
 
     bool write(const std::vector<uint8_t> &bytes);
@@ -84,8 +84,8 @@ public:
     quint64 linkGeneration() const { return m_linkGeneration.load(); }
 
     QUsbDeviceInfo currentUsbDeviceInfo();
-    // The stream that carries a connection type (3 and above: the serial one).
-    BaseStream *stream(int type) const { return streamFor(type); }
+    // The stream that carries a connection type.
+    BaseStream *stream(ConnectionType type) const { return streamFor(type); }
 
     bool downloadFile(const QString &remotePath, const QString &localPath,
                       const QString &encodedRemotePath = QString());
@@ -145,8 +145,8 @@ private:
     void createStreams();
     void connectStreams();
     void readTimings();
-    // 0 USB, 1 Wi-Fi, any other type the serial stream.
-    BaseStream *streamFor(int type) const;
+    // Bluetooth and any unknown type: the serial stream.
+    BaseStream *streamFor(ConnectionType type) const;
     BaseStream *activeStream() const { return streamFor(m_connectionType); }
     bool activeStreamOpen() const;
     void handleStreamConnected(BaseStream *stream);
@@ -168,7 +168,7 @@ private:
     SerialPortStream *m_serialStream = nullptr;
     BaseStream *m_currentStream = nullptr;
     // Read by the I/O thread through isConnected and readAll.
-    std::atomic<int> m_connectionType{0};
+    std::atomic<ConnectionType> m_connectionType{ConnectionType::Usb};
     bool m_manualDisconnect = false;
     bool m_maxClientsReached = false;
     bool m_closed = false;
@@ -181,7 +181,7 @@ private:
     bool m_isReconnecting = false;
     qint64 m_connectStartTime = 0;
     QByteArray m_address;
-    int m_lastConnectionType = 0;
+    ConnectionType m_lastConnectionType = ConnectionType::Usb;
     std::atomic<bool> m_uploading{false};
     std::atomic<bool> m_downloading{false};
     FileTransferManager *m_fileTransferManager = nullptr;

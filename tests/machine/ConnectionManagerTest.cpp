@@ -27,7 +27,7 @@ TEST_F(LinkTest, ConnectsByTypeAndAddressAndPassesBytesBothWays)
 {
     ASSERT_TRUE(connectWifi());
     EXPECT_TRUE(manager->isConnected());
-    EXPECT_EQ(manager->connectionType(), 1);
+    EXPECT_EQ(manager->connectionType(), ConnectionType::Wifi);
     EXPECT_EQ(manager->currentAddress(), address());
     EXPECT_EQ(states, (std::vector<int>{2, 3}));
     EXPECT_TRUE(logged("Opening connection: type=WiFi, address=" + address().toStdString()));
@@ -53,7 +53,7 @@ TEST_F(LinkTest, FailedOpenReportsFailureAndKeepsThePreviousAddress)
     ASSERT_TRUE(connectWifi());
     states.clear();
     const QByteArray refused = "127.0.0.1:" + QByteArray::number(closedPort());
-    EXPECT_FALSE(manager->openConnection(1, refused));
+    EXPECT_FALSE(manager->openConnection(ConnectionType::Wifi, refused));
     EXPECT_FALSE(manager->isConnected());
     EXPECT_EQ(manager->currentAddress(), address());
     EXPECT_EQ(states, (std::vector<int>{2, 4}));
@@ -64,7 +64,7 @@ TEST_F(LinkTest, UsbIsReportedUnavailableWithoutStartingAReconnect)
 {
     ASSERT_TRUE(connectWifi());
     QSignalSpy errors(manager.get(), &ConnectionManager::errorOccurred);
-    EXPECT_FALSE(manager->openConnection(0, "VID:1234:PID:5678"));
+    EXPECT_FALSE(manager->openConnection(ConnectionType::Usb, "VID:1234:PID:5678"));
     spin(200);
     ASSERT_GE(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QString::fromLatin1(USBStream::NOT_AVAILABLE));
@@ -138,7 +138,7 @@ TEST_F(LinkTest, LateDisconnectReportOfReplacedLinkKeepsTheNewAddress)
     const quint16 secondPort = second.listenTcp();
     ASSERT_TRUE(connectWifi());
     const QByteArray secondAddress = "127.0.0.1:" + QByteArray::number(secondPort);
-    ASSERT_TRUE(manager->openConnection(1, secondAddress));
+    ASSERT_TRUE(manager->openConnection(ConnectionType::Wifi, secondAddress));
     // The first link's close is reported through the event loop, after the new open.
     spin(200);
     EXPECT_EQ(manager->currentAddress(), secondAddress);

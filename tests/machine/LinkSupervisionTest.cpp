@@ -155,7 +155,7 @@ TEST_F(LinkSupervisionTest, ErrorOnALinkThatStaysOpenIsNotADisconnect)
 {
     ASSERT_TRUE(connectWifi());
     QSignalSpy errors(manager.get(), &ConnectionManager::errorOccurred);
-    ASSERT_TRUE(QMetaObject::invokeMethod(manager->stream(1), "errorOccurred",
+    ASSERT_TRUE(QMetaObject::invokeMethod(manager->stream(ConnectionType::Wifi), "errorOccurred",
                                           Q_ARG(QString, QStringLiteral("transient"))));
     ASSERT_TRUE(waitUntil([&] { return errors.count() > 0; }));
     spin(kReconnectDelay * 3);
@@ -192,7 +192,7 @@ TEST_F(LinkSupervisionTest, DeviceRemovalNeverReconnects)
 {
     ASSERT_TRUE(connectWifi());
     states.clear();
-    ASSERT_TRUE(QMetaObject::invokeMethod(manager->stream(0), "deviceRemoved",
+    ASSERT_TRUE(QMetaObject::invokeMethod(manager->stream(ConnectionType::Usb), "deviceRemoved",
                                           Q_ARG(QString, QStringLiteral("unplugged"))));
     ASSERT_TRUE(waitUntil([&] { return !states.empty(); }));
     EXPECT_EQ(states, std::vector<int>{10});

@@ -65,7 +65,7 @@ protected:
 
     QByteArray address() const { return "127.0.0.1:" + QByteArray::number(port); }
 
-    bool connectWifi() { return manager->openConnection(1, address()); }
+    bool connectWifi() { return manager->openConnection(ConnectionType::Wifi, address()); }
 
     bool logged(const std::string &part) const
     {
