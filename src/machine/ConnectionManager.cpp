@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -75,23 +76,24 @@ ConnectionManager::ConnectionManager(QObject *parent) : ModuleBase(parent)
             Qt::UniqueConnection);
     m_heartbeatTimer->setSingleShot(false);
 
-    m_fileTransferManager = new FileTransferManager();
-    connect(m_fileTransferManager, &FileTransferManager::transferProgress, this,
+    m_fileTransferManager = std::make_unique<FileTransferManager>();
+    const FileTransferManager *transfers = m_fileTransferManager.get();
+    connect(transfers, &FileTransferManager::transferProgress, this,
             [this](qlonglong current, qlonglong total, double percent) {
                 emit sigTransferProgress(static_cast<int>(current), static_cast<int>(total),
                                          static_cast<int>(percent));
             });
-    connect(m_fileTransferManager, &FileTransferManager::uploadCompressionProgress, this,
+    connect(transfers, &FileTransferManager::uploadCompressionProgress, this,
             &ConnectionManager::sigUploadCompressionProgress);
-    connect(m_fileTransferManager, &FileTransferManager::uploadChecksumStarting, this,
+    connect(transfers, &FileTransferManager::uploadChecksumStarting, this,
             &ConnectionManager::sigUploadChecksumStarting);
-    connect(m_fileTransferManager, &FileTransferManager::uploadTransferStarting, this,
+    connect(transfers, &FileTransferManager::uploadTransferStarting, this,
             &ConnectionManager::sigUploadTransferStarting);
-    connect(m_fileTransferManager, &FileTransferManager::transferFinished, this,
+    connect(transfers, &FileTransferManager::transferFinished, this,
             &ConnectionManager::onTransferFinished);
-    connect(m_fileTransferManager, &FileTransferManager::sigCompressFileFinished, this,
+    connect(transfers, &FileTransferManager::sigCompressFileFinished, this,
             &ConnectionManager::sigCompressFileFinished);
-    connect(m_fileTransferManager, &FileTransferManager::transferLog, this,
+    connect(transfers, &FileTransferManager::transferLog, this,
             [this](const QString &log) { emit sigMdiLog(log, MdiLogType::Information); });
 
     connect(this, &ConnectionManager::reconnectFailed, this,
@@ -115,17 +117,13 @@ ConnectionManager::~ConnectionManager()
     qCDebug(lcMachine) << "ConnectionManager destructor: calling cleanup";
     cleanup();
     // The transfer worker reads and writes a stream: it must be gone first.
-    delete m_fileTransferManager;
-    m_fileTransferManager = nullptr;
+    m_fileTransferManager.reset();
     qCDebug(lcMachine) << "ConnectionManager destructor: resetting usb stream";
-    delete m_usbStream;
-    m_usbStream = nullptr;
+    m_usbStream.reset();
     qCDebug(lcMachine) << "ConnectionManager destructor: resetting wifi stream";
-    delete m_wifiStream;
-    m_wifiStream = nullptr;
+    m_wifiStream.reset();
     qCDebug(lcMachine) << "ConnectionManager destructor: resetting serial stream";
-    delete m_serialStream;
-    m_serialStream = nullptr;
+    m_serialStream.reset();
     m_currentStream = nullptr;
     qCDebug(lcMachine) << "ConnectionManager destructor: streams reset";
     qCDebug(lcMachine) << "ConnectionManager destructor completed, object address:" << this;
@@ -160,9 +158,9 @@ void ConnectionManager::cleanup()
 
 void ConnectionManager::createStreams()
 {
-    for (BaseStream *stream :
-         {static_cast<BaseStream *>(m_usbStream), static_cast<BaseStream *>(m_wifiStream),
-          static_cast<BaseStream *>(m_serialStream)}) {
+    for (BaseStream *stream : {static_cast<BaseStream *>(m_usbStream.get()),
+                               static_cast<BaseStream *>(m_wifiStream.get()),
+                               static_cast<BaseStream *>(m_serialStream.get())}) {
         if (stream) {
             stream->disconnect();
             stream->close();
@@ -173,14 +171,14 @@ void ConnectionManager::createStreams()
         m_fileTransferManager->cancelTransfer();
         m_fileTransferManager->waitForFinished();
     }
-    delete m_usbStream;
-    delete m_wifiStream;
-    delete m_serialStream;
     m_currentStream = nullptr;
+    m_usbStream.reset();
+    m_wifiStream.reset();
+    m_serialStream.reset();
 
-    m_usbStream = new USBStream();
-    m_wifiStream = new WIFIStream();
-    m_serialStream = new SerialPortStream();
+    m_usbStream = std::make_unique<USBStream>();
+    m_wifiStream = std::make_unique<WIFIStream>();
+    m_serialStream = std::make_unique<SerialPortStream>();
     connectStreams();
 }
 
@@ -188,7 +186,9 @@ void ConnectionManager::connectStreams()
 {
     // Lambdas carry the reporting stream, so a late report of a link that has
     // since been replaced can be told apart from one about the current link.
-    USBStream *usb = m_usbStream;
+    // The Wi-Fi stream reports from its own thread: a report still queued
+    // when createStreams() replaces it finds its pointer cleared.
+    USBStream *usb = m_usbStream.get();
     connect(usb, &USBStream::portOpened, this, [this, usb] { handleStreamConnected(usb); });
     connect(usb, &USBStream::portClosed, this, [this, usb] { handleStreamDisconnected(usb); });
     connect(usb, &USBStream::errorOccurred, this,
@@ -199,14 +199,21 @@ void ConnectionManager::connectStreams()
         emit sigDataReceived(data);
     });
 
-    WIFIStream *wifi = m_wifiStream;
-    connect(wifi, &WIFIStream::connected, this, [this, wifi] { handleStreamConnected(wifi); });
-    connect(wifi, &WIFIStream::disconnected, this,
-            [this, wifi] { handleStreamDisconnected(wifi); });
-    connect(wifi, &WIFIStream::errorOccurred, this,
-            [this, wifi](const QString &error) { handleStreamError(wifi, error); });
+    const QPointer<WIFIStream> wifi = m_wifiStream.get();
+    connect(wifi, &WIFIStream::connected, this, [this, wifi] {
+        if (wifi)
+            handleStreamConnected(wifi);
+    });
+    connect(wifi, &WIFIStream::disconnected, this, [this, wifi] {
+        if (wifi)
+            handleStreamDisconnected(wifi);
+    });
+    connect(wifi, &WIFIStream::errorOccurred, this, [this, wifi](const QString &error) {
+        if (wifi)
+            handleStreamError(wifi, error);
+    });
 
-    SerialPortStream *serial = m_serialStream;
+    SerialPortStream *serial = m_serialStream.get();
     connect(serial, &SerialPortStream::portOpened, this,
             [this, serial] { handleStreamConnected(serial); });
     connect(serial, &SerialPortStream::portClosed, this,
@@ -230,11 +237,11 @@ BaseStream *ConnectionManager::streamFor(ConnectionType type) const
 {
     switch (type) {
     case ConnectionType::Usb:
-        return m_usbStream;
+        return m_usbStream.get();
     case ConnectionType::Wifi:
-        return m_wifiStream;
+        return m_wifiStream.get();
     default:
-        return m_serialStream;
+        return m_serialStream.get();
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class BaseStream;
@@ -94,7 +95,7 @@ public:
     void cancelTransfer();
     bool isTransferring() const;
     bool isTransferHoldingStream() const;
-    FileTransferManager *fileTransferManager() const { return m_fileTransferManager; }
+    FileTransferManager *fileTransferManager() const { return m_fileTransferManager.get(); }
 
     // Runs a local event loop until the received bytes contain expected.
     bool waitForResponse(const QByteArray &expected, int timeoutMs);
@@ -163,10 +164,12 @@ private:
     bool threadFinished() const;
     static qint64 now();
 
-    USBStream *m_usbStream = nullptr;
-    WIFIStream *m_wifiStream = nullptr;
-    SerialPortStream *m_serialStream = nullptr;
+    std::unique_ptr<USBStream> m_usbStream;
+    std::unique_ptr<WIFIStream> m_wifiStream;
+    std::unique_ptr<SerialPortStream> m_serialStream;
     BaseStream *m_currentStream = nullptr;
+    // Reads and writes a stream: declared after them, so that it goes first.
+    std::unique_ptr<FileTransferManager> m_fileTransferManager;
     // Read by the I/O thread through isConnected and readAll.
     std::atomic<ConnectionType> m_connectionType{ConnectionType::Usb};
     bool m_manualDisconnect = false;
@@ -184,7 +187,6 @@ private:
     ConnectionType m_lastConnectionType = ConnectionType::Usb;
     std::atomic<bool> m_uploading{false};
     std::atomic<bool> m_downloading{false};
-    FileTransferManager *m_fileTransferManager = nullptr;
 
     int m_gracePeriod = 30000;
     int m_reconnectDelay = 1000;
