@@ -2,6 +2,7 @@
 
 #include "ConfigManager.h"
 #include "FileTransferManager.h"
+#include "LinkClock.h"
 #include "MachineSettings.h"
 #include "SerialPortStream.h"
 #include "StateMachineManager.h"
@@ -10,7 +11,6 @@
 #include "internal/Bytes.h"
 #include "internal/Log.h"
 
-#include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
@@ -55,26 +55,26 @@ struct OpenGuard
 
 } // namespace
 
-ConnectionManager::ConnectionManager(QObject *parent) : ModuleBase(parent)
+ConnectionManager::ConnectionManager(QObject *parent)
+    : ConnectionManager(LinkClock::system(), parent)
+{
+}
+
+ConnectionManager::ConnectionManager(std::unique_ptr<LinkClock> clock, QObject *parent)
+    : ModuleBase(parent)
+    , m_clock(std::move(clock))
 {
     qRegisterMetaType<TransState>("TransState");
     qRegisterMetaType<ConnectionState>("ConnectionState");
     qRegisterMetaType<MdiLogType>("MdiLogType");
 
-    m_heartbeatTimer = new QTimer(this);
-    m_reconnectTimer = new QTimer(this);
-    m_reconnectTimer->setSingleShot(true);
-    connect(m_reconnectTimer, &QTimer::timeout, this, &ConnectionManager::onReconnectTimer);
+    m_heartbeatTimer = m_clock->createTimer(false, [this] { onHeartbeatCheckTimer(); });
+    m_reconnectTimer = m_clock->createTimer(true, [this] { onReconnectTimer(); });
     readTimings();
 
     qCDebug(lcMachine) << "ConnectionManager constructor called, object address:" << this;
     createStreams();
     logInfo("ConnectionManager initialized");
-
-    disconnect(m_heartbeatTimer, nullptr, this, nullptr);
-    connect(m_heartbeatTimer, &QTimer::timeout, this, &ConnectionManager::onHeartbeatCheckTimer,
-            Qt::UniqueConnection);
-    m_heartbeatTimer->setSingleShot(false);
 
     m_fileTransferManager = std::make_unique<FileTransferManager>();
     const FileTransferManager *transfers = m_fileTransferManager.get();
@@ -107,13 +107,8 @@ ConnectionManager::~ConnectionManager()
     disconnect(this, nullptr, nullptr, nullptr);
     qCDebug(lcMachine) << "ConnectionManager destructor: stopping timer";
     m_reconnectTimer->stop();
-    if (m_heartbeatTimer) {
-        m_heartbeatTimer->stop();
-        m_heartbeatTimer->disconnect();
-        delete m_heartbeatTimer;
-        m_heartbeatTimer = nullptr;
-        qCDebug(lcMachine) << "ConnectionManager destructor: timer deleted";
-    }
+    m_heartbeatTimer.reset();
+    qCDebug(lcMachine) << "ConnectionManager destructor: timer deleted";
     qCDebug(lcMachine) << "ConnectionManager destructor: calling cleanup";
     cleanup();
     // The transfer worker reads and writes a stream: it must be gone first.
@@ -136,7 +131,7 @@ void ConnectionManager::readTimings()
         const int value = config.valueAs(setting);
         return value > 0 ? value : setting.defaultValue;
     };
-    m_heartbeatTimer->setInterval(positive(LinkSettings::HeartbeatInterval));
+    m_heartbeatInterval = positive(LinkSettings::HeartbeatInterval);
     m_heartbeatTimeout = positive(LinkSettings::HeartbeatTimeout);
     m_gracePeriod = positive(LinkSettings::GracePeriod);
     m_reconnectDelay = positive(LinkSettings::ReconnectDelay);
@@ -228,9 +223,9 @@ void ConnectionManager::connectStreams()
     });
 }
 
-qint64 ConnectionManager::now()
+qint64 ConnectionManager::now() const
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return m_clock->nowMs();
 }
 
 BaseStream *ConnectionManager::streamFor(ConnectionType type) const
@@ -301,7 +296,7 @@ bool ConnectionManager::openConnection(ConnectionType type, const QByteArray &ad
     m_manualDisconnect = false;
     m_lastDataTime = now();
     if (!m_heartbeatTimer->isActive()) {
-        m_heartbeatTimer->start();
+        startHeartbeat();
         logDebug("Heartbeat timer started");
     }
     m_closed = false;
@@ -457,10 +452,15 @@ void ConnectionManager::endFailedTransferStart(std::atomic<bool> &flag)
         restartHeartbeatIfOpen();
 }
 
+void ConnectionManager::startHeartbeat()
+{
+    m_heartbeatTimer->start(m_heartbeatInterval);
+}
+
 void ConnectionManager::restartHeartbeatIfOpen()
 {
     if (activeStreamOpen() && !m_heartbeatTimer->isActive())
-        m_heartbeatTimer->start();
+        startHeartbeat();
 }
 
 bool ConnectionManager::downloadFile(const QString &remotePath, const QString &localPath,
@@ -564,7 +564,7 @@ void ConnectionManager::onTransferFinished(TransState transState, QString messag
     m_uploading = false;
     m_downloading = false;
     if (activeStreamOpen() && !m_heartbeatTimer->isActive()) {
-        m_heartbeatTimer->start();
+        startHeartbeat();
         logInfo("Heartbeat timer restored after transfer finished");
     }
     emit sigTransferFinished(transState, message, isUpload);

@@ -19,7 +19,8 @@
 
 class BaseStream;
 class FileTransferManager;
-class QTimer;
+class LinkClock;
+class LinkTimer;
 class SerialPortStream;
 class StateMachineManager;
 class USBStream;
@@ -45,9 +46,10 @@ enum class MdiLogType : int
 };
 
 // Owns the USB, Wi-Fi and serial streams, opens and closes the one active
-// link by connection type (Bluetooth over the serial stream) and address, passes bytes both ways, supervises the link
-// (heartbeat time-out on received bytes, automatic reconnect with doubling
-// delays) and starts file transfers. Lives on the thread that created it
+// link by connection type (Bluetooth over the serial stream) and address,
+// passes bytes both ways, supervises the link (heartbeat time-out on received
+// bytes, automatic reconnect with doubling delays; the timings come from
+// LinkSettings) and starts file transfers. Lives on the thread that created it
 // (the GUI thread); readAll, hasData, feedReceiver, isConnected and the
 // transfer flags may also be called from the machine controller's I/O thread.
 class ConnectionManager : public ModuleBase
@@ -55,7 +57,10 @@ class ConnectionManager : public ModuleBase
     Q_OBJECT
 
 public:
+    // Supervises by the system clock.
     explicit ConnectionManager(QObject *parent = nullptr);
+    // Supervises by clock, whose timers run on this thread.
+    explicit ConnectionManager(std::unique_ptr<LinkClock> clock, QObject *parent = nullptr);
     ~ConnectionManager() override;
 
     void initialize() override;
@@ -157,13 +162,16 @@ private:
     // One pending attempt at a time, so two triggers never run two sequences.
     void scheduleReconnect(int delayMs);
     void onReconnectTimer();
+    void startHeartbeat();
     void restartHeartbeatIfOpen();
     bool beginTransfer(std::atomic<bool> &flag, const char *busyMessage,
                        const char *notConnectedMessage);
     void endFailedTransferStart(std::atomic<bool> &flag);
     bool threadFinished() const;
-    static qint64 now();
+    // Any thread.
+    qint64 now() const;
 
+    const std::unique_ptr<LinkClock> m_clock;
     std::unique_ptr<USBStream> m_usbStream;
     std::unique_ptr<WIFIStream> m_wifiStream;
     std::unique_ptr<SerialPortStream> m_serialStream;
@@ -175,7 +183,8 @@ private:
     bool m_manualDisconnect = false;
     bool m_maxClientsReached = false;
     bool m_closed = false;
-    QTimer *m_heartbeatTimer = nullptr;
+    std::unique_ptr<LinkTimer> m_heartbeatTimer;
+    int m_heartbeatInterval = 500;
     std::atomic<qint64> m_lastDataTime{0};
     int m_heartbeatTimeout = 30000;
     bool m_autoReconnect = true;
@@ -191,7 +200,7 @@ private:
     int m_gracePeriod = 30000;
     int m_reconnectDelay = 1000;
     int m_stableTime = 10000;
-    QTimer *m_reconnectTimer = nullptr;
+    std::unique_ptr<LinkTimer> m_reconnectTimer;
     std::atomic<quint64> m_linkGeneration{0};
     // Used only by feedReceiver's caller thread.
     quint64 m_fedGeneration = 0;

@@ -4,11 +4,11 @@
 #include "ConnectionManager.h"
 
 #include "BaseStream.h"
+#include "LinkClock.h"
 #include "internal/Bytes.h"
 #include "internal/Log.h"
 
 #include <QThread>
-#include <QTimer>
 
 using Machine::Internal::text;
 
@@ -92,7 +92,7 @@ void ConnectionManager::handleStreamConnected(BaseStream *stream)
         m_isReconnecting = false;
         m_reconnectTimer->stop();
         emit reconnectSucceeded();
-        QTimer::singleShot(m_stableTime, this, [this] {
+        m_clock->singleShot(m_stableTime, this, [this] {
             if (activeStreamOpen() && !m_isReconnecting) {
                 logInfo("Connection stable for 10s, resetting reconnect count");
                 m_reconnectAttempts = 0;
@@ -101,7 +101,7 @@ void ConnectionManager::handleStreamConnected(BaseStream *stream)
     }
     m_connectStartTime = now();
     if (!m_heartbeatTimer->isActive())
-        m_heartbeatTimer->start();
+        startHeartbeat();
     emit connected();
     m_lastDataTime = now();
 }

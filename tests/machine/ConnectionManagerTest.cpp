@@ -20,6 +20,7 @@ namespace {
 using fenrik::test::closedPort;
 using fenrik::test::frame;
 using fenrik::test::LinkTest;
+using fenrik::test::kReconnectDelay;
 using fenrik::test::waitUntil;
 using Frame = FakeMachine::Frame;
 
@@ -65,11 +66,13 @@ TEST_F(LinkTest, UsbIsReportedUnavailableWithoutStartingAReconnect)
     ASSERT_TRUE(connectWifi());
     QSignalSpy errors(manager.get(), &ConnectionManager::errorOccurred);
     EXPECT_FALSE(manager->openConnection(ConnectionType::Usb, "VID:1234:PID:5678"));
-    spin(200);
     ASSERT_GE(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QString::fromLatin1(USBStream::NOT_AVAILABLE));
-    // A failed open is not a dropped link: nothing may be reconnected.
+    // A failed open is not a dropped link: nothing may be reconnected, not
+    // even once the Wi-Fi link's close has been reported.
+    ASSERT_TRUE(waitForWifiDrops(1));
     EXPECT_FALSE(manager->isReconnecting());
+    EXPECT_FALSE(clock->hasPending());
     EXPECT_EQ(machine->connectionCount(), 1);
     EXPECT_TRUE(manager->currentUsbDeviceInfo().deviceId().isEmpty());
 }
@@ -112,7 +115,6 @@ TEST_F(LinkTest, ReopenDropsPartialFrameOfTheOldLink)
     StateMachineManager receiver;
     QSignalSpy replies(&receiver, &StateMachineManager::normalInfoReceived);
     ASSERT_TRUE(connectWifi());
-    ASSERT_TRUE(machine->waitForConnections(1));
     // The old link dies in the middle of a long frame: only its first bytes
     // arrive. Kept, its header would hold back the new link's replies until
     // 2000 more bytes came.
@@ -123,7 +125,6 @@ TEST_F(LinkTest, ReopenDropsPartialFrameOfTheOldLink)
     }));
 
     ASSERT_TRUE(connectWifi());
-    ASSERT_TRUE(machine->waitForConnections(2));
     machine->sendFrame(MachinePacketType::NORMAL_INFO, "fresh");
     ASSERT_TRUE(waitUntil([&] {
         manager->feedReceiver(receiver);
@@ -139,16 +140,20 @@ TEST_F(LinkTest, LateDisconnectReportOfReplacedLinkKeepsTheNewAddress)
     ASSERT_TRUE(connectWifi());
     const QByteArray secondAddress = "127.0.0.1:" + QByteArray::number(secondPort);
     ASSERT_TRUE(manager->openConnection(ConnectionType::Wifi, secondAddress));
+    ASSERT_TRUE(second.waitForConnections(1));
     // The first link's close is reported through the event loop, after the new open.
-    spin(200);
+    ASSERT_TRUE(waitForWifiDrops(1));
     EXPECT_EQ(manager->currentAddress(), secondAddress);
     EXPECT_TRUE(manager->isConnected());
+    EXPECT_FALSE(manager->isReconnecting());
 
     // And the new link is still supervised as an ordinary one: its drop reconnects.
     QSignalSpy reconnected(manager.get(), &ConnectionManager::reconnectSucceeded);
     second.dropLink();
+    ASSERT_TRUE(waitForWifiDrops(2));
+    clock->advance(kReconnectDelay);
     ASSERT_TRUE(waitUntil([&] { return reconnected.count() > 0; }));
-    EXPECT_EQ(second.connectionCount(), 2);
+    EXPECT_TRUE(second.waitForConnections(2));
 }
 
 TEST_F(LinkTest, TransfersRunThroughTheOpenLinkAndRestoreTheHeartbeat)
@@ -270,8 +275,11 @@ TEST_F(DispatcherTest, ClosedLinkFailsAndEmptyCommandsSendNothing)
     dispatcher->executeCommand(QString());
     dispatcher->executeCommandBytes(QByteArray());
     dispatcher->sendFileCommand(QString());
-    spin(100);
-    EXPECT_TRUE(machine->receivedFrames().isEmpty());
+    // Whatever went out before it reaches the machine before this poll.
+    dispatcher->sendRealtimeCommand('?', true);
+    const QList<Frame> frames = framesAfter(1);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0].command, 0xA1);
     EXPECT_TRUE(executed.isEmpty());
     EXPECT_TRUE(failed.isEmpty());
     EXPECT_TRUE(logged("Attempted to execute empty command"));
@@ -287,11 +295,13 @@ TEST_F(DispatcherTest, QueuedLinesAreSentInOrderOncePerLine)
     EXPECT_TRUE(logged("Command queued: G0 X1 (queue size: 1)"));
     EXPECT_TRUE(logged("Command queued: G0 X2 (queue size: 2)"));
     ASSERT_TRUE(waitUntil([&] { return dispatcher->queueSize() == 0; }));
-    const QList<Frame> frames = framesAfter(2);
-    spin(100);
-    ASSERT_EQ(machine->receivedFrames().size(), 2);
+    // Whatever went out before it reaches the machine before this poll.
+    dispatcher->sendRealtimeCommand('?', true);
+    const QList<Frame> frames = framesAfter(3);
+    ASSERT_EQ(frames.size(), 3);
     EXPECT_EQ(frames[0].payload, QByteArray("G0 X1"));
     EXPECT_EQ(frames[1].payload, QByteArray("G0 X2"));
+    EXPECT_EQ(frames[2].command, 0xA1);
     EXPECT_EQ(executed, (QStringList{"G0 X1", "G0 X2"}));
 }
 
@@ -299,7 +309,9 @@ TEST_F(DispatcherTest, ConfigQueryReplyRuleSkipsChatter)
 {
     ASSERT_TRUE(connectWifi());
     std::thread feeder([this] {
-        QThread::msleep(50);
+        // The replies count only once the command is waiting for them.
+        while (!dispatcher->isWaitingForResponse())
+            std::this_thread::yield();
         dispatcher->onRawDataReceived("ok");
         dispatcher->onRawDataReceived("spindle.max is set to 24000");
         dispatcher->onRawDataReceived("later");
