@@ -52,6 +52,8 @@ XMODEM::XMODEM(ReadFunction read, WriteFunction write, QString mode)
     : m_read(std::move(read))
     , m_write(std::move(write))
     , m_mode(std::move(mode))
+    , m_clock{[] { return std::chrono::steady_clock::now(); },
+              [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }}
 {
     qRegisterMetaType<TransState>("TransState");
 }
@@ -74,6 +76,11 @@ void XMODEM::setTiming(const Timing &timing)
 XMODEM::Timing XMODEM::timing() const
 {
     return m_timing;
+}
+
+void XMODEM::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
 }
 
 int XMODEM::packetSizeForMode(const QString &mode)
@@ -100,7 +107,7 @@ bool XMODEM::cancelRequested() const
 void XMODEM::pause(std::chrono::milliseconds duration) const
 {
     if (duration.count() > 0)
-        std::this_thread::sleep_for(duration);
+        m_clock.sleep(duration);
 }
 
 QByteArray XMODEM::int32Bytes(qint32 value)
@@ -127,9 +134,14 @@ QString XMODEM::seqText(qint64 sequence)
     return QString::number(static_cast<quint32>(sequence));
 }
 
-double XMODEM::secondsSince(std::chrono::steady_clock::time_point start)
+std::chrono::steady_clock::time_point XMODEM::now() const
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return m_clock.now();
+}
+
+double XMODEM::secondsSince(std::chrono::steady_clock::time_point start) const
+{
+    return std::chrono::duration<double>(now() - start).count();
 }
 
 void XMODEM::sendPacket(MachinePacketType command, const QByteArray &payload)
@@ -151,7 +163,7 @@ bool XMODEM::recvPacket(double timeoutSeconds)
     m_lastPayload.clear();
     m_headerWindow.clear();
     m_footerWindow.clear();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = now();
 
     if (cancelRequested()) {
         qCDebug(lcMachineTransfer).noquote() << kMsgRecvCanceled;

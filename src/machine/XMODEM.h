@@ -46,6 +46,15 @@ public:
         double silenceLimitSeconds = 9.0;
     };
 
+    // Where the engine reads the time and how it pauses. Unless set: the
+    // steady clock and a sleep of the transfer's thread. Tests put in a clock
+    // that their link moves forward instead of waiting.
+    struct Clock
+    {
+        std::function<std::chrono::steady_clock::time_point()> now;
+        std::function<void(std::chrono::milliseconds)> sleep;
+    };
+
     static constexpr int MAX_FRAME_LENGTH = 8200;
 
     // The modes: the link a transfer runs over.
@@ -75,6 +84,8 @@ public:
 
     void setTiming(const Timing &timing);
     Timing timing() const;
+    // Set before a transfer, not during one.
+    void setClock(Clock clock);
 
     // Upload packet size of a mode, 0 for an unknown one.
     static int packetSizeForMode(const QString &mode);
@@ -86,7 +97,8 @@ private:
 
     static QByteArray int32Bytes(qint32 value);
     static qint32 int32At(const QByteArray &bytes, int offset);
-    static double secondsSince(std::chrono::steady_clock::time_point start);
+    std::chrono::steady_clock::time_point now() const;
+    double secondsSince(std::chrono::steady_clock::time_point start) const;
     // A sequence number as the machine's unsigned 32-bit number, for the log.
     static QString seqText(qint64 sequence);
 
@@ -101,6 +113,7 @@ private:
     WriteFunction m_write;
     QString m_mode;
     Timing m_timing;
+    Clock m_clock;
     std::atomic<bool> m_cancel{false};
     QString m_machineResponse;
 

@@ -57,7 +57,7 @@ void XMODEM::logReceivedFrame() const
 
 void XMODEM::waitForCancelAcknowledgement(double timeoutSeconds)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = now();
     while (!cancelRequested()) {
         const double left = timeoutSeconds - secondsSince(start);
         if (left <= 0 || !recvPacket(left))

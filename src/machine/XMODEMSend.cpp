@@ -83,7 +83,7 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
     qint32 lastSeq = 0;
     int fileEndCount = 0;
     bool completed = false;
-    auto lastFrameTime = std::chrono::steady_clock::now();
+    auto lastFrameTime = now();
 
     auto fail = [this]() {
         sendPacket(MachinePacketType::FILE_CANCEL, {});
@@ -133,7 +133,7 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
                 return UPLOAD_FAILED;
             }
         } else {
-            lastFrameTime = std::chrono::steady_clock::now();
+            lastFrameTime = now();
             const quint8 command = m_lastCommand;
             const QByteArray payload = m_lastPayload;
             switch (command) {

@@ -7,11 +7,9 @@
 #include <QList>
 #include <QRandomGenerator>
 
-#include <atomic>
 #include <sstream>
 #include <streambuf>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +46,7 @@ protected:
     TransState download(const QString &md5 = QString(), int retries = 3,
                         const QString &mode = QStringLiteral("wifiMode"), bool announce = true)
     {
-        engine = std::make_unique<XMODEM>(link.reader(), link.writer(), mode);
+        engine = link.engine(mode);
         XMODEM::Timing timing;
         timing.packetPause = std::chrono::milliseconds(0);
         timing.firstRequestPause = std::chrono::milliseconds(0);
@@ -286,16 +284,10 @@ TEST_F(TransferDownload, CancelFromAnotherThreadAfterTheRetry)
 {
     link.peer().addFile(kDownloadPath, randomBytes(20000, 12));
     link.peer().addFault({Fault::GoSilent, PT::FILE_DATA, 2});
-    std::atomic<bool> waiting{false};
-    link.setOnIdleRead([&waiting] { waiting = true; });
-    std::thread canceller([&] {
-        while (!waiting)
-            std::this_thread::yield();
-        engine->requestCancel();
-    });
+    auto canceller = std::make_unique<IdleCanceller>(link, [this] { engine->requestCancel(); });
     // Enough retries that only the cancel ends it.
     const TransState outcome = download(QString(), 1000);
-    canceller.join();
+    canceller.reset();
     EXPECT_EQ(outcome, DOWNLOAD_CANCELED_BY_USER);
     const QList<quint8> commands = commandsSent();
     ASSERT_GE(commands.size(), 2);

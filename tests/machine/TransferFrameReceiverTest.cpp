@@ -34,9 +34,9 @@ TEST_P(TransferFrameReceiver, FindsTheFramesBehindDamagedBytes)
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
     link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x00\x03", 2)));
     link.queueForProgram(frame(PT::FILE_DATA, seq(1) + "xyz"));
-    XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    const auto engine = link.engine(QStringLiteral("wifiMode"));
     std::ostringstream out;
-    ASSERT_EQ(engine.recv(out, QString(), 5, 0.01, 0), DOWNLOAD_SUCCESS) << c.name;
+    ASSERT_EQ(engine->recv(out, QString(), 5, 0.01, 0), DOWNLOAD_SUCCESS) << c.name;
     EXPECT_EQ(out.str(), "xyz") << c.name;
     if (c.warning) {
         EXPECT_TRUE(log.contains(QString::fromLatin1(c.warning))) << c.name;
@@ -83,9 +83,9 @@ TEST(TransferFrameReceiverLimits, AcceptsTheLargestFrame)
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
     link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x20\x01", 2)));
     link.queueForProgram(frame(PT::FILE_DATA, seq(1) + data));
-    XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    const auto engine = link.engine(QStringLiteral("wifiMode"));
     std::ostringstream out;
-    ASSERT_EQ(engine.recv(out, QString(), 1, 0.01, 0), DOWNLOAD_SUCCESS);
+    ASSERT_EQ(engine->recv(out, QString(), 1, 0.01, 0), DOWNLOAD_SUCCESS);
     EXPECT_EQ(out.str().size(), 8193u);
 }
 
@@ -96,9 +96,9 @@ TEST(TransferFrameReceiverLimits, RefusesAFrameOneByteTooLong)
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
     link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x20\x02", 2)));
     link.queueForProgram(frame(PT::FILE_DATA, seq(1) + QByteArray(8194, 'd')));
-    XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    const auto engine = link.engine(QStringLiteral("wifiMode"));
     std::ostringstream out;
-    EXPECT_EQ(engine.recv(out, QString(), 1, 0.01, 0), DOWNLOAD_FAILED);
+    EXPECT_EQ(engine->recv(out, QString(), 1, 0.01, 0), DOWNLOAD_FAILED);
     EXPECT_TRUE(out.str().empty());
     EXPECT_TRUE(log.contains(QStringLiteral("READ_LENGTH: invalid expectedLength, resetting")));
 }

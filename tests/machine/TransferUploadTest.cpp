@@ -7,10 +7,8 @@
 #include <QList>
 #include <QRandomGenerator>
 
-#include <atomic>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +28,7 @@ protected:
     TransState upload(const QByteArray &content, const QString &mode = QStringLiteral("wifiMode"),
                       QByteArray md5 = QByteArray(), bool announce = true)
     {
-        engine = std::make_unique<XMODEM>(link.reader(), link.writer(), mode);
+        engine = link.engine(mode);
         XMODEM::Timing timing;
         timing.packetPause = std::chrono::milliseconds(0);
         timing.firstRequestPause = std::chrono::milliseconds(0);
@@ -252,15 +250,9 @@ TEST_F(TransferUpload, CancelFromProgressEndsTheUpload)
 TEST_F(TransferUpload, CancelFromAnotherThreadWhileWaiting)
 {
     link.peer().addFault({Fault::GoSilent, PT::FILE_DATA, 2});
-    std::atomic<bool> waiting{false};
-    link.setOnIdleRead([&waiting] { waiting = true; });
-    std::thread canceller([&] {
-        while (!waiting)
-            std::this_thread::yield();
-        engine->requestCancel();
-    });
+    auto canceller = std::make_unique<IdleCanceller>(link, [this] { engine->requestCancel(); });
     // A long silence limit: only the cancel can end this upload.
-    engine = std::make_unique<XMODEM>(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    engine = link.engine(QStringLiteral("wifiMode"));
     XMODEM::Timing timing;
     timing.silenceLimitSeconds = 3600;
     engine->setTiming(timing);
@@ -269,7 +261,7 @@ TEST_F(TransferUpload, CancelFromAnotherThreadWhileWaiting)
     std::istringstream file(std::string(content.constData(), 20000), std::ios::binary);
     const TransState outcome =
         engine->send(file, QString::fromLatin1(FakeTransferPeer::md5Hex(content)), kUploadTimeout);
-    canceller.join();
+    canceller.reset();
     EXPECT_EQ(outcome, UPLOAD_CANCELED_BY_USER);
     EXPECT_EQ(lastProgramFrame().command, quint8(PT::FILE_CANCEL));
 }

@@ -2,10 +2,14 @@
 
 #include <QRandomGenerator>
 
-#include <chrono>
-#include <thread>
-
 #include <gtest/gtest.h>
+
+namespace {
+
+// What a read on a dropped link costs.
+constexpr std::chrono::milliseconds kDroppedReadTime{1};
+
+} // namespace
 
 MemoryTransferLink::MemoryTransferLink()
     : m_peer([this](const QByteArray &bytes) { m_toProgram.append(bytes); })
@@ -31,6 +35,22 @@ XMODEM::WriteFunction MemoryTransferLink::writer()
         m_written.append(frame);
         m_peer.feed(frame);
     };
+}
+
+XMODEM::Clock MemoryTransferLink::clock()
+{
+    using Clock = std::chrono::steady_clock;
+    return {[this] { return Clock::time_point(Clock::duration(m_elapsed.load())); },
+            [this](std::chrono::milliseconds duration) {
+                m_elapsed += std::chrono::duration_cast<Clock::duration>(duration).count();
+            }};
+}
+
+std::unique_ptr<XMODEM> MemoryTransferLink::engine(const QString &mode)
+{
+    auto engine = std::make_unique<XMODEM>(reader(), writer(), mode);
+    engine->setClock(clock());
+    return engine;
 }
 
 const QByteArray &MemoryTransferLink::written() const
@@ -73,9 +93,14 @@ QByteArray MemoryTransferLink::read(int count, double timeoutSeconds)
             m_peer.machineTimeout();
     }
     if (m_toProgram.isEmpty()) {
-        // A dropped link answers at once; a quiet one makes the reader wait.
-        if (!m_closed && timeoutSeconds > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(timeoutSeconds));
+        // A quiet link makes the reader wait out its time-out; a dropped one
+        // answers at once, which still takes a moment. Rounded up: a read that
+        // moved the clock by nothing could be asked again for ever.
+        using Clock = std::chrono::steady_clock;
+        const std::chrono::duration<double> wait =
+            m_closed ? kDroppedReadTime : std::chrono::duration<double>(timeoutSeconds);
+        if (wait.count() > 0)
+            m_elapsed += std::chrono::ceil<Clock::duration>(wait).count();
         return {};
     }
     int take = std::min(count, m_toProgram.size());
@@ -84,6 +109,30 @@ QByteArray MemoryTransferLink::read(int count, double timeoutSeconds)
     const QByteArray bytes = m_toProgram.left(take);
     m_toProgram.remove(0, take);
     return bytes;
+}
+
+IdleCanceller::IdleCanceller(MemoryTransferLink &link, std::function<void()> cancel)
+    : m_link(link)
+{
+    m_link.setOnIdleRead([this] {
+        m_waiting = true;
+        while (!m_cancelled)
+            std::this_thread::yield();
+    });
+    m_thread = std::thread([this, cancel = std::move(cancel)] {
+        while (!m_waiting && !m_abandoned)
+            std::this_thread::yield();
+        if (m_waiting)
+            cancel();
+        m_cancelled = true;
+    });
+}
+
+IdleCanceller::~IdleCanceller()
+{
+    m_abandoned = true;
+    m_thread.join();
+    m_link.setOnIdleRead({});
 }
 
 QByteArray randomBytes(int size, quint32 seed)
