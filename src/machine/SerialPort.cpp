@@ -5,6 +5,7 @@
 #include "internal/StreamTexts.h"
 #include "internal/ThreadCall.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSerialPortInfo>
 #include <QThread>
@@ -38,6 +39,20 @@ bool isRemovalClass(QSerialPort::SerialPortError error)
     default:
         return false;
     }
+}
+
+// A device that vanished reads end-of-file, which Qt reports as a read error
+// with whatever errno was left over: the device file tells the removal.
+bool deviceFileGone(const QSerialPort &port)
+{
+#ifdef Q_OS_UNIX
+    const QString name = port.portName();
+    return !QFileInfo::exists(name.startsWith(QLatin1Char('/')) ? name
+                                                               : QStringLiteral("/dev/") + name);
+#else
+    Q_UNUSED(port)
+    return false;
+#endif
 }
 
 } // namespace
@@ -364,7 +379,8 @@ void SerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
-    const bool removal = isRemovalClass(error);
+    const bool removal = isRemovalClass(error)
+                         || (error == QSerialPort::ReadError && deviceFileGone(*m_port));
     // One removal report per opening: a vanished device keeps raising errors.
     if (removal && m_removalHandled.exchange(true))
         return;
