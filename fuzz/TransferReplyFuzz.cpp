@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t control = data[0];
     const QByteArray replies(reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 1));
     const bool upload = (control & 0x01) != 0;
-    const QString mode = (control & 0x02) != 0 ? QStringLiteral("SerialPortMode")
-                                                : QStringLiteral("wifiMode");
+    const QString mode = QString::fromLatin1((control & 0x02) != 0 ? XMODEM::MODE_SERIAL
+                                                                    : XMODEM::MODE_WIFI);
     const int chunk = 1 + ((control >> 2) & 0x0F);
 
     int offset = 0;

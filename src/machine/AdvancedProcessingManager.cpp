@@ -1,7 +1,7 @@
-#include "machine/AdvancedProcessingManager.h"
+#include "AdvancedProcessingManager.h"
 
-#include "machine/CNCStateManager.h"
-#include "machine/ConfigManager.h"
+#include "CNCStateManager.h"
+#include "ConfigManager.h"
 #include "internal/Log.h"
 
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "machine/BaseStream.h"
+#include "BaseStream.h"
 
 BaseStream::BaseStream(QObject *parent)
     : QObject(parent)

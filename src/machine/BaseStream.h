@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionType.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -31,11 +33,11 @@ class BaseStream : public QObject
     Q_OBJECT
 
 public:
-    // Values of type(); the machine link also uses 3 for Bluetooth, which no
-    // stream returns.
-    static constexpr int TYPE_USB = 0;
-    static constexpr int TYPE_WIFI = 1;
-    static constexpr int TYPE_SERIAL = 2;
+    // Values of type(): the ConnectionType numbers. No stream returns
+    // Bluetooth's, which runs over the serial stream.
+    static constexpr int TYPE_USB = static_cast<int>(ConnectionType::Usb);
+    static constexpr int TYPE_WIFI = static_cast<int>(ConnectionType::Wifi);
+    static constexpr int TYPE_SERIAL = static_cast<int>(ConnectionType::Serial);
 
     explicit BaseStream(QObject *parent = nullptr);
     ~BaseStream() override;

@@ -1,4 +1,4 @@
-#include "machine/CNCStateManager.h"
+#include "CNCStateManager.h"
 
 #include <QTimer>
 

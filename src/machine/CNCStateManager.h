@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine/CNCStatus.h"
+#include "CNCStatus.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,6 +1,6 @@
 // Controller configuration text, halt reason texts and model names.
 
-#include "machine/CNCStateManager.h"
+#include "CNCStateManager.h"
 
 #include "internal/Log.h"
 

@@ -1,8 +1,9 @@
 // Diagnose reports ("{K:n,n|...}") and console replies of the machine.
 
-#include "machine/CNCStateManager.h"
+#include "CNCStateManager.h"
 
 #include "internal/Log.h"
+#include "internal/ReportNumber.h"
 
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
@@ -11,6 +12,8 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+
+using Machine::Internal::isCSpace;
 
 namespace {
 
@@ -70,12 +73,6 @@ const QRegularExpression &ftypePattern()
 {
     static const QRegularExpression re(QStringLiteral("ftype = ([a-zA-Z0-9]+)"));
     return re;
-}
-
-bool isCSpace(QChar c)
-{
-    const ushort u = c.unicode();
-    return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r';
 }
 
 // A decimal integer the way strtol reads one (leading blanks, a sign,

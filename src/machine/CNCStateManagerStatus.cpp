@@ -1,6 +1,6 @@
 // Status report parser: "<State|Key:n,n,...|...>" into a new record.
 
-#include "machine/CNCStateManager.h"
+#include "CNCStateManager.h"
 
 #include "internal/ReportNumber.h"
 
@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 
+using Machine::Internal::isCSpace;
 using Machine::Internal::low32OfTrunc64;
 using Machine::Internal::lowByteOfTrunc;
 using Machine::Internal::scanLeadingDouble;
@@ -51,11 +52,6 @@ constexpr StateWord kStateWords[] = {
 };
 
 using Fields = QMap<QByteArray, QVector<double>>;
-
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Non-finite values never reach the record; the field keeps what it had.
 void setFinite(double &target, double value)

@@ -1,8 +1,9 @@
-#include "machine/CommandDispatcher.h"
+#include "CommandDispatcher.h"
 
-#include "machine/ConnectionManager.h"
-#include "machine/EscapeSystemManager.h"
-#include "machine/MachineFrame.h"
+#include "ConnectionManager.h"
+#include "EscapeSystemManager.h"
+#include "MachineFrame.h"
+#include "internal/Bytes.h"
 #include "internal/Log.h"
 
 #include <QDeadlineTimer>
@@ -10,15 +11,12 @@
 
 #include <exception>
 
+using Machine::Internal::text;
+
 namespace {
 
 constexpr char kNotConnected[] = "Not connected to machine";
 constexpr char kSendFailed[] = "Send operation failed";
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "machine/ConfigManager.h"
+#include "ConfigManager.h"
 
 #include <QDir>
 #include <QFileInfo>

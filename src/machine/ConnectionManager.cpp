@@ -1,17 +1,25 @@
-#include "machine/ConnectionManager.h"
+#include "ConnectionManager.h"
 
-#include "machine/FileTransferManager.h"
-#include "machine/SerialPortStream.h"
-#include "machine/StateMachineManager.h"
-#include "machine/USBStream.h"
-#include "machine/WIFIStream.h"
+#include "ConfigManager.h"
+#include "FileTransferManager.h"
+#include "LinkClock.h"
+#include "MachineSettings.h"
+#include "SerialPortStream.h"
+#include "StateMachineManager.h"
+#include "USBStream.h"
+#include "WIFIStream.h"
+#include "internal/Bytes.h"
 #include "internal/Log.h"
 
-#include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+
+using Machine::Internal::text;
+using Machine::Internal::toBytes;
+using Machine::Internal::toVector;
 
 std::atomic<bool> ConnectionManager::s_openInProgress{false};
 
@@ -23,30 +31,19 @@ constexpr double kDownloadTimeout = 5.0;
 constexpr int kUploadRetries = 10;
 constexpr double kUploadTimeout = 3.0;
 
-QString typeName(int type)
+QString typeName(ConnectionType type)
 {
     switch (type) {
-    case 0:
+    case ConnectionType::Usb:
         return QStringLiteral("USB");
-    case 1:
+    case ConnectionType::Wifi:
         return QStringLiteral("WiFi");
-    case 2:
+    case ConnectionType::Serial:
         return QStringLiteral("SerialPort");
-    case 3:
+    case ConnectionType::Bluetooth:
         return QStringLiteral("BlueTooth");
-    default:
-        return QString();
     }
-}
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
-
-QByteArray toBytes(const std::vector<uint8_t> &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()));
+    return QString();
 }
 
 // Clears the flag when the open returns, on every path.
@@ -58,44 +55,45 @@ struct OpenGuard
 
 } // namespace
 
-ConnectionManager::ConnectionManager(QObject *parent) : ModuleBase(parent)
+ConnectionManager::ConnectionManager(QObject *parent)
+    : ConnectionManager(LinkClock::system(), parent)
+{
+}
+
+ConnectionManager::ConnectionManager(std::unique_ptr<LinkClock> clock, QObject *parent)
+    : ModuleBase(parent)
+    , m_clock(std::move(clock))
 {
     qRegisterMetaType<TransState>("TransState");
     qRegisterMetaType<ConnectionState>("ConnectionState");
     qRegisterMetaType<MdiLogType>("MdiLogType");
 
-    m_heartbeatTimer = new QTimer(this);
-    m_reconnectTimer = new QTimer(this);
-    m_reconnectTimer->setSingleShot(true);
-    connect(m_reconnectTimer, &QTimer::timeout, this, &ConnectionManager::onReconnectTimer);
+    m_heartbeatTimer = m_clock->createTimer(false, [this] { onHeartbeatCheckTimer(); });
+    m_reconnectTimer = m_clock->createTimer(true, [this] { onReconnectTimer(); });
     readTimings();
 
     qCDebug(lcMachine) << "ConnectionManager constructor called, object address:" << this;
     createStreams();
     logInfo("ConnectionManager initialized");
 
-    disconnect(m_heartbeatTimer, nullptr, this, nullptr);
-    connect(m_heartbeatTimer, &QTimer::timeout, this, &ConnectionManager::onHeartbeatCheckTimer,
-            Qt::UniqueConnection);
-    m_heartbeatTimer->setSingleShot(false);
-
-    m_fileTransferManager = new FileTransferManager();
-    connect(m_fileTransferManager, &FileTransferManager::transferProgress, this,
+    m_fileTransferManager = std::make_unique<FileTransferManager>();
+    const FileTransferManager *transfers = m_fileTransferManager.get();
+    connect(transfers, &FileTransferManager::transferProgress, this,
             [this](qlonglong current, qlonglong total, double percent) {
                 emit sigTransferProgress(static_cast<int>(current), static_cast<int>(total),
                                          static_cast<int>(percent));
             });
-    connect(m_fileTransferManager, &FileTransferManager::uploadCompressionProgress, this,
+    connect(transfers, &FileTransferManager::uploadCompressionProgress, this,
             &ConnectionManager::sigUploadCompressionProgress);
-    connect(m_fileTransferManager, &FileTransferManager::uploadChecksumStarting, this,
+    connect(transfers, &FileTransferManager::uploadChecksumStarting, this,
             &ConnectionManager::sigUploadChecksumStarting);
-    connect(m_fileTransferManager, &FileTransferManager::uploadTransferStarting, this,
+    connect(transfers, &FileTransferManager::uploadTransferStarting, this,
             &ConnectionManager::sigUploadTransferStarting);
-    connect(m_fileTransferManager, &FileTransferManager::transferFinished, this,
+    connect(transfers, &FileTransferManager::transferFinished, this,
             &ConnectionManager::onTransferFinished);
-    connect(m_fileTransferManager, &FileTransferManager::sigCompressFileFinished, this,
+    connect(transfers, &FileTransferManager::sigCompressFileFinished, this,
             &ConnectionManager::sigCompressFileFinished);
-    connect(m_fileTransferManager, &FileTransferManager::transferLog, this,
+    connect(transfers, &FileTransferManager::transferLog, this,
             [this](const QString &log) { emit sigMdiLog(log, MdiLogType::Information); });
 
     connect(this, &ConnectionManager::reconnectFailed, this,
@@ -109,27 +107,18 @@ ConnectionManager::~ConnectionManager()
     disconnect(this, nullptr, nullptr, nullptr);
     qCDebug(lcMachine) << "ConnectionManager destructor: stopping timer";
     m_reconnectTimer->stop();
-    if (m_heartbeatTimer) {
-        m_heartbeatTimer->stop();
-        m_heartbeatTimer->disconnect();
-        delete m_heartbeatTimer;
-        m_heartbeatTimer = nullptr;
-        qCDebug(lcMachine) << "ConnectionManager destructor: timer deleted";
-    }
+    m_heartbeatTimer.reset();
+    qCDebug(lcMachine) << "ConnectionManager destructor: timer deleted";
     qCDebug(lcMachine) << "ConnectionManager destructor: calling cleanup";
     cleanup();
     // The transfer worker reads and writes a stream: it must be gone first.
-    delete m_fileTransferManager;
-    m_fileTransferManager = nullptr;
+    m_fileTransferManager.reset();
     qCDebug(lcMachine) << "ConnectionManager destructor: resetting usb stream";
-    delete m_usbStream;
-    m_usbStream = nullptr;
+    m_usbStream.reset();
     qCDebug(lcMachine) << "ConnectionManager destructor: resetting wifi stream";
-    delete m_wifiStream;
-    m_wifiStream = nullptr;
+    m_wifiStream.reset();
     qCDebug(lcMachine) << "ConnectionManager destructor: resetting serial stream";
-    delete m_serialStream;
-    m_serialStream = nullptr;
+    m_serialStream.reset();
     m_currentStream = nullptr;
     qCDebug(lcMachine) << "ConnectionManager destructor: streams reset";
     qCDebug(lcMachine) << "ConnectionManager destructor completed, object address:" << this;
@@ -142,7 +131,7 @@ void ConnectionManager::readTimings()
         const int value = config.valueAs(setting);
         return value > 0 ? value : setting.defaultValue;
     };
-    m_heartbeatTimer->setInterval(positive(LinkSettings::HeartbeatInterval));
+    m_heartbeatInterval = positive(LinkSettings::HeartbeatInterval);
     m_heartbeatTimeout = positive(LinkSettings::HeartbeatTimeout);
     m_gracePeriod = positive(LinkSettings::GracePeriod);
     m_reconnectDelay = positive(LinkSettings::ReconnectDelay);
@@ -164,9 +153,9 @@ void ConnectionManager::cleanup()
 
 void ConnectionManager::createStreams()
 {
-    for (BaseStream *stream :
-         {static_cast<BaseStream *>(m_usbStream), static_cast<BaseStream *>(m_wifiStream),
-          static_cast<BaseStream *>(m_serialStream)}) {
+    for (BaseStream *stream : {static_cast<BaseStream *>(m_usbStream.get()),
+                               static_cast<BaseStream *>(m_wifiStream.get()),
+                               static_cast<BaseStream *>(m_serialStream.get())}) {
         if (stream) {
             stream->disconnect();
             stream->close();
@@ -177,14 +166,14 @@ void ConnectionManager::createStreams()
         m_fileTransferManager->cancelTransfer();
         m_fileTransferManager->waitForFinished();
     }
-    delete m_usbStream;
-    delete m_wifiStream;
-    delete m_serialStream;
     m_currentStream = nullptr;
+    m_usbStream.reset();
+    m_wifiStream.reset();
+    m_serialStream.reset();
 
-    m_usbStream = new USBStream();
-    m_wifiStream = new WIFIStream();
-    m_serialStream = new SerialPortStream();
+    m_usbStream = std::make_unique<USBStream>();
+    m_wifiStream = std::make_unique<WIFIStream>();
+    m_serialStream = std::make_unique<SerialPortStream>();
     connectStreams();
 }
 
@@ -192,7 +181,9 @@ void ConnectionManager::connectStreams()
 {
     // Lambdas carry the reporting stream, so a late report of a link that has
     // since been replaced can be told apart from one about the current link.
-    USBStream *usb = m_usbStream;
+    // The Wi-Fi stream reports from its own thread: a report still queued
+    // when createStreams() replaces it finds its pointer cleared.
+    USBStream *usb = m_usbStream.get();
     connect(usb, &USBStream::portOpened, this, [this, usb] { handleStreamConnected(usb); });
     connect(usb, &USBStream::portClosed, this, [this, usb] { handleStreamDisconnected(usb); });
     connect(usb, &USBStream::errorOccurred, this,
@@ -203,14 +194,21 @@ void ConnectionManager::connectStreams()
         emit sigDataReceived(data);
     });
 
-    WIFIStream *wifi = m_wifiStream;
-    connect(wifi, &WIFIStream::connected, this, [this, wifi] { handleStreamConnected(wifi); });
-    connect(wifi, &WIFIStream::disconnected, this,
-            [this, wifi] { handleStreamDisconnected(wifi); });
-    connect(wifi, &WIFIStream::errorOccurred, this,
-            [this, wifi](const QString &error) { handleStreamError(wifi, error); });
+    const QPointer<WIFIStream> wifi = m_wifiStream.get();
+    connect(wifi, &WIFIStream::connected, this, [this, wifi] {
+        if (wifi)
+            handleStreamConnected(wifi);
+    });
+    connect(wifi, &WIFIStream::disconnected, this, [this, wifi] {
+        if (wifi)
+            handleStreamDisconnected(wifi);
+    });
+    connect(wifi, &WIFIStream::errorOccurred, this, [this, wifi](const QString &error) {
+        if (wifi)
+            handleStreamError(wifi, error);
+    });
 
-    SerialPortStream *serial = m_serialStream;
+    SerialPortStream *serial = m_serialStream.get();
     connect(serial, &SerialPortStream::portOpened, this,
             [this, serial] { handleStreamConnected(serial); });
     connect(serial, &SerialPortStream::portClosed, this,
@@ -225,20 +223,20 @@ void ConnectionManager::connectStreams()
     });
 }
 
-qint64 ConnectionManager::now()
+qint64 ConnectionManager::now() const
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    return m_clock->nowMs();
 }
 
-BaseStream *ConnectionManager::streamFor(int type) const
+BaseStream *ConnectionManager::streamFor(ConnectionType type) const
 {
     switch (type) {
-    case 0:
-        return m_usbStream;
-    case 1:
-        return m_wifiStream;
+    case ConnectionType::Usb:
+        return m_usbStream.get();
+    case ConnectionType::Wifi:
+        return m_wifiStream.get();
     default:
-        return m_serialStream;
+        return m_serialStream.get();
     }
 }
 
@@ -248,7 +246,7 @@ bool ConnectionManager::activeStreamOpen() const
     return stream && stream->isOpen();
 }
 
-bool ConnectionManager::openConnection(int type, const QByteArray &address)
+bool ConnectionManager::openConnection(ConnectionType type, const QByteArray &address)
 {
     if (s_openInProgress.exchange(true)) {
         logWarning("open() is already in progress, ignoring duplicate call");
@@ -298,7 +296,7 @@ bool ConnectionManager::openConnection(int type, const QByteArray &address)
     m_manualDisconnect = false;
     m_lastDataTime = now();
     if (!m_heartbeatTimer->isActive()) {
-        m_heartbeatTimer->start();
+        startHeartbeat();
         logDebug("Heartbeat timer started");
     }
     m_closed = false;
@@ -337,18 +335,17 @@ void ConnectionManager::close(bool manual)
 
 QByteArray ConnectionManager::connectionAddressFor(const DiscoveredDevice &device)
 {
-    switch (device.kind) {
-    case 0:
-    case 2:
-    case 3:
+    switch (static_cast<ConnectionType>(device.kind)) {
+    case ConnectionType::Usb:
+    case ConnectionType::Serial:
+    case ConnectionType::Bluetooth:
         return device.portOrPath.toUtf8();
-    case 1:
+    case ConnectionType::Wifi:
         if (!device.ipAddress.isEmpty() && device.port > 0)
             return (device.ipAddress + QLatin1Char(':') + QString::number(device.port)).toUtf8();
         return QByteArray();
-    default:
-        return QByteArray();
     }
+    return QByteArray();
 }
 
 bool ConnectionManager::connectToDevice(const DiscoveredDevice &device)
@@ -363,7 +360,8 @@ bool ConnectionManager::connectToDevice(const DiscoveredDevice &device)
         logError("Cannot determine connection address for device");
         return false;
     }
-    return openConnection(device.kind, address);
+    // Only the four known kinds have an address.
+    return openConnection(static_cast<ConnectionType>(device.kind), address);
 }
 
 bool ConnectionManager::isConnected()
@@ -385,17 +383,17 @@ bool ConnectionManager::write(const std::vector<uint8_t> &bytes)
 
 bool ConnectionManager::write(const QByteArray &bytes)
 {
-    return write(std::vector<uint8_t>(bytes.cbegin(), bytes.cend()));
+    return write(toVector(bytes));
 }
 
 QByteArray ConnectionManager::readAll()
 {
-    const int type = m_connectionType.load();
+    const ConnectionType type = m_connectionType.load();
     BaseStream *stream = streamFor(type);
     if (!stream || !stream->isOpen())
         return QByteArray();
     QByteArray bytes;
-    if (type == 1)
+    if (type == ConnectionType::Wifi)
         bytes = toBytes(m_wifiStream->readUnlessPaused());
     else
         bytes = toBytes(stream->readAll());
@@ -426,7 +424,7 @@ void ConnectionManager::feedReceiver(StateMachineManager &receiver)
 
 QUsbDeviceInfo ConnectionManager::currentUsbDeviceInfo()
 {
-    if (m_connectionType.load() == 0 && m_usbStream && m_usbStream->isOpen())
+    if (m_connectionType.load() == ConnectionType::Usb && m_usbStream && m_usbStream->isOpen())
         return m_usbStream->deviceInfo();
     return QUsbDeviceInfo();
 }
@@ -454,10 +452,15 @@ void ConnectionManager::endFailedTransferStart(std::atomic<bool> &flag)
         restartHeartbeatIfOpen();
 }
 
+void ConnectionManager::startHeartbeat()
+{
+    m_heartbeatTimer->start(m_heartbeatInterval);
+}
+
 void ConnectionManager::restartHeartbeatIfOpen()
 {
     if (activeStreamOpen() && !m_heartbeatTimer->isActive())
-        m_heartbeatTimer->start();
+        startHeartbeat();
 }
 
 bool ConnectionManager::downloadFile(const QString &remotePath, const QString &localPath,
@@ -561,7 +564,7 @@ void ConnectionManager::onTransferFinished(TransState transState, QString messag
     m_uploading = false;
     m_downloading = false;
     if (activeStreamOpen() && !m_heartbeatTimer->isActive()) {
-        m_heartbeatTimer->start();
+        startHeartbeat();
         logInfo("Heartbeat timer restored after transfer finished");
     }
     emit sigTransferFinished(transState, message, isUpload);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "machine/ConfigManager.h"
-#include "machine/DiscoveredDevice.h"
-#include "machine/ModuleBase.h"
-#include "machine/TransState.h"
+#include "ConnectionType.h"
+#include "DiscoveredDevice.h"
+#include "ModuleBase.h"
+#include "TransState.h"
 
 #include <usblink/QUsbDeviceInfo.h>
 
@@ -14,11 +14,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class BaseStream;
 class FileTransferManager;
-class QTimer;
+class LinkClock;
+class LinkTimer;
 class SerialPortStream;
 class StateMachineManager;
 class USBStream;
@@ -43,22 +45,11 @@ enum class MdiLogType : int
     Error = 2,
 };
 
-// Supervision timings in "cnc_controller.ini", in ms. The defaults are what
-// the machines need; tests shorten them.
-namespace LinkSettings {
-constexpr MachineSetting<int> HeartbeatInterval{"link/heartbeat_interval", 500};
-constexpr MachineSetting<int> HeartbeatTimeout{"link/heartbeat_timeout", 30000};
-constexpr MachineSetting<int> GracePeriod{"link/grace_period", 30000};
-// First reconnect delay; after failed attempt n the wait is this times 2^(n-1).
-constexpr MachineSetting<int> ReconnectDelay{"link/reconnect_delay", 1000};
-constexpr MachineSetting<int> StableTime{"link/stable_time", 10000};
-} // namespace LinkSettings
-
 // Owns the USB, Wi-Fi and serial streams, opens and closes the one active
-// link by connection type (0 USB, 1 Wi-Fi, 2 serial, 3 Bluetooth over the
-// serial stream) and address, passes bytes both ways, supervises the link
-// (heartbeat time-out on received bytes, automatic reconnect with doubling
-// delays) and starts file transfers. Lives on the thread that created it
+// link by connection type (Bluetooth over the serial stream) and address,
+// passes bytes both ways, supervises the link (heartbeat time-out on received
+// bytes, automatic reconnect with doubling delays; the timings come from
+// LinkSettings) and starts file transfers. Lives on the thread that created it
 // (the GUI thread); readAll, hasData, feedReceiver, isConnected and the
 // transfer flags may also be called from the machine controller's I/O thread.
 class ConnectionManager : public ModuleBase
@@ -66,13 +57,16 @@ class ConnectionManager : public ModuleBase
     Q_OBJECT
 
 public:
+    // Supervises by the system clock.
     explicit ConnectionManager(QObject *parent = nullptr);
+    // Supervises by clock, whose timers run on this thread.
+    explicit ConnectionManager(std::unique_ptr<LinkClock> clock, QObject *parent = nullptr);
     ~ConnectionManager() override;
 
     void initialize() override;
     void cleanup() override;
 
-    bool openConnection(int type, const QByteArray &address);
+    bool openConnection(ConnectionType type, const QByteArray &address);
     // manual: no automatic reconnect follows and the address is forgotten.
     void close(bool manual);
     bool connectToDevice(const DiscoveredDevice &device);
@@ -80,7 +74,7 @@ public:
     static QByteArray connectionAddressFor(const DiscoveredDevice &device);
 
     bool isConnected();
-    int connectionType() const { return m_connectionType.load(); }
+    ConnectionType connectionType() const { return m_connectionType.load(); }
     QByteArray currentAddress() const { return m_address; }
 
     bool write(const std::vector<uint8_t> &bytes);
@@ -96,8 +90,8 @@ public:
     quint64 linkGeneration() const { return m_linkGeneration.load(); }
 
     QUsbDeviceInfo currentUsbDeviceInfo();
-    // The stream that carries a connection type (3 and above: the serial one).
-    BaseStream *stream(int type) const { return streamFor(type); }
+    // The stream that carries a connection type.
+    BaseStream *stream(ConnectionType type) const { return streamFor(type); }
 
     bool downloadFile(const QString &remotePath, const QString &localPath,
                       const QString &encodedRemotePath = QString());
@@ -106,7 +100,7 @@ public:
     void cancelTransfer();
     bool isTransferring() const;
     bool isTransferHoldingStream() const;
-    FileTransferManager *fileTransferManager() const { return m_fileTransferManager; }
+    FileTransferManager *fileTransferManager() const { return m_fileTransferManager.get(); }
 
     // Runs a local event loop until the received bytes contain expected.
     bool waitForResponse(const QByteArray &expected, int timeoutMs);
@@ -157,8 +151,8 @@ private:
     void createStreams();
     void connectStreams();
     void readTimings();
-    // 0 USB, 1 Wi-Fi, any other type the serial stream.
-    BaseStream *streamFor(int type) const;
+    // Bluetooth and any unknown type: the serial stream.
+    BaseStream *streamFor(ConnectionType type) const;
     BaseStream *activeStream() const { return streamFor(m_connectionType); }
     bool activeStreamOpen() const;
     void handleStreamConnected(BaseStream *stream);
@@ -168,23 +162,29 @@ private:
     // One pending attempt at a time, so two triggers never run two sequences.
     void scheduleReconnect(int delayMs);
     void onReconnectTimer();
+    void startHeartbeat();
     void restartHeartbeatIfOpen();
     bool beginTransfer(std::atomic<bool> &flag, const char *busyMessage,
                        const char *notConnectedMessage);
     void endFailedTransferStart(std::atomic<bool> &flag);
     bool threadFinished() const;
-    static qint64 now();
+    // Any thread.
+    qint64 now() const;
 
-    USBStream *m_usbStream = nullptr;
-    WIFIStream *m_wifiStream = nullptr;
-    SerialPortStream *m_serialStream = nullptr;
+    const std::unique_ptr<LinkClock> m_clock;
+    std::unique_ptr<USBStream> m_usbStream;
+    std::unique_ptr<WIFIStream> m_wifiStream;
+    std::unique_ptr<SerialPortStream> m_serialStream;
     BaseStream *m_currentStream = nullptr;
+    // Reads and writes a stream: declared after them, so that it goes first.
+    std::unique_ptr<FileTransferManager> m_fileTransferManager;
     // Read by the I/O thread through isConnected and readAll.
-    std::atomic<int> m_connectionType{0};
+    std::atomic<ConnectionType> m_connectionType{ConnectionType::Usb};
     bool m_manualDisconnect = false;
     bool m_maxClientsReached = false;
     bool m_closed = false;
-    QTimer *m_heartbeatTimer = nullptr;
+    std::unique_ptr<LinkTimer> m_heartbeatTimer;
+    int m_heartbeatInterval = 500;
     std::atomic<qint64> m_lastDataTime{0};
     int m_heartbeatTimeout = 30000;
     bool m_autoReconnect = true;
@@ -193,15 +193,14 @@ private:
     bool m_isReconnecting = false;
     qint64 m_connectStartTime = 0;
     QByteArray m_address;
-    int m_lastConnectionType = 0;
+    ConnectionType m_lastConnectionType = ConnectionType::Usb;
     std::atomic<bool> m_uploading{false};
     std::atomic<bool> m_downloading{false};
-    FileTransferManager *m_fileTransferManager = nullptr;
 
     int m_gracePeriod = 30000;
     int m_reconnectDelay = 1000;
     int m_stableTime = 10000;
-    QTimer *m_reconnectTimer = nullptr;
+    std::unique_ptr<LinkTimer> m_reconnectTimer;
     std::atomic<quint64> m_linkGeneration{0};
     // Used only by feedReceiver's caller thread.
     quint64 m_fedGeneration = 0;

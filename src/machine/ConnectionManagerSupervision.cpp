@@ -1,22 +1,16 @@
 // Link supervision of ConnectionManager: heartbeat, stream events and the
 // automatic reconnect sequence.
 
-#include "machine/ConnectionManager.h"
+#include "ConnectionManager.h"
 
-#include "machine/BaseStream.h"
+#include "BaseStream.h"
+#include "LinkClock.h"
+#include "internal/Bytes.h"
 #include "internal/Log.h"
 
 #include <QThread>
-#include <QTimer>
 
-namespace {
-
-std::string text(const QString &value)
-{
-    return value.toStdString();
-}
-
-} // namespace
+using Machine::Internal::text;
 
 bool ConnectionManager::threadFinished() const
 {
@@ -98,7 +92,7 @@ void ConnectionManager::handleStreamConnected(BaseStream *stream)
         m_isReconnecting = false;
         m_reconnectTimer->stop();
         emit reconnectSucceeded();
-        QTimer::singleShot(m_stableTime, this, [this] {
+        m_clock->singleShot(m_stableTime, this, [this] {
             if (activeStreamOpen() && !m_isReconnecting) {
                 logInfo("Connection stable for 10s, resetting reconnect count");
                 m_reconnectAttempts = 0;
@@ -107,7 +101,7 @@ void ConnectionManager::handleStreamConnected(BaseStream *stream)
     }
     m_connectStartTime = now();
     if (!m_heartbeatTimer->isActive())
-        m_heartbeatTimer->start();
+        startHeartbeat();
     emit connected();
     m_lastDataTime = now();
 }

@@ -8,9 +8,9 @@ struct DiscoveredDevice
     // Never empty for a usable record.
     QString identifier;
     QString name;
-    // Connection type: 0 USB, 1 network, 2 serial, 3 Bluetooth.
+    // A ConnectionType number, as discovery reports it; others are unusable.
     int kind = 0;
-    // Port name or device path; the address for kinds 0, 2 and 3.
+    // Port name or device path; the address of USB, serial and Bluetooth devices.
     QString portOrPath;
     // Network machines are reached at "ipAddress:port".
     QString ipAddress;

@@ -1,6 +1,10 @@
-#include "machine/EscapeSystemManager.h"
+#include "EscapeSystemManager.h"
+
+#include "internal/ReportNumber.h"
 
 #include <optional>
+
+using Machine::Internal::isCSpace;
 
 namespace {
 
@@ -23,11 +27,6 @@ bool isControl(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F;
-}
-
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 int digitValue(char c, int base)

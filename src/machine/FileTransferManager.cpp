@@ -1,8 +1,9 @@
-#include "machine/FileTransferManager.h"
+#include "FileTransferManager.h"
 
-#include "machine/BaseStream.h"
-#include "machine/MachineFrame.h"
-#include "machine/XMODEM.h"
+#include "BaseStream.h"
+#include "MachineFrame.h"
+#include "XMODEM.h"
+#include "internal/Bytes.h"
 #include "internal/Log.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+
+using Machine::Internal::toBytes;
+using Machine::Internal::toVector;
 
 struct FileTransferManager::Job
 {
@@ -32,17 +36,12 @@ QString modeForStream(BaseStream &stream)
 {
     switch (stream.type()) {
     case BaseStream::TYPE_USB:
-        return QStringLiteral("USBMode");
+        return QString::fromLatin1(XMODEM::MODE_USB);
     case BaseStream::TYPE_WIFI:
-        return QStringLiteral("wifiMode");
+        return QString::fromLatin1(XMODEM::MODE_WIFI);
     default:
-        return QStringLiteral("SerialPortMode");
+        return QString::fromLatin1(XMODEM::MODE_SERIAL);
     }
-}
-
-std::vector<uint8_t> toVector(const QByteArray &bytes)
-{
-    return std::vector<uint8_t>(bytes.cbegin(), bytes.cend());
 }
 
 } // namespace
@@ -167,9 +166,7 @@ void FileTransferManager::run(const std::shared_ptr<Job> &job)
     BaseStream &stream = *job->stream;
     XMODEM engine(
         [&stream](int count, double timeout) {
-            const std::vector<uint8_t> bytes = stream.readForTransfer(count, timeout);
-            return QByteArray(reinterpret_cast<const char *>(bytes.data()),
-                              static_cast<int>(bytes.size()));
+            return toBytes(stream.readForTransfer(count, timeout));
         },
         [&stream](const QByteArray &frame) { stream.sendForTransfer(toVector(frame)); },
         modeForStream(stream));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine/TransState.h"
+#include "TransState.h"
 
 #include <QByteArray>
 #include <QObject>

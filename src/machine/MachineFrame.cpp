@@ -1,6 +1,10 @@
-#include "machine/MachineFrame.h"
+#include "MachineFrame.h"
+
+#include "internal/Bytes.h"
 
 #include <array>
+
+using Machine::Internal::byteAt;
 
 namespace {
 
@@ -17,11 +21,6 @@ constexpr std::array<quint16, 256> makeCrcTable()
 }
 
 constexpr std::array<quint16, 256> kCrcTable = makeCrcTable();
-
-quint8 byteAt(const QByteArray &bytes, int index)
-{
-    return static_cast<quint8>(bytes.at(index));
-}
 
 } // namespace
 

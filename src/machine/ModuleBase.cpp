@@ -1,4 +1,4 @@
-#include "machine/ModuleBase.h"
+#include "ModuleBase.h"
 
 #include "internal/Log.h"
 

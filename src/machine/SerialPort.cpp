@@ -1,9 +1,11 @@
-#include "machine/SerialPort.h"
+#include "SerialPort.h"
 
-#include "machine/ModuleBase.h"
+#include "ModuleBase.h"
 
+#include "internal/StreamTexts.h"
 #include "internal/ThreadCall.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSerialPortInfo>
 #include <QThread>
@@ -12,14 +14,15 @@
 #include <chrono>
 #include <cstring>
 
+using Machine::Internal::kMsgSerialClosed;
+using Machine::Internal::kMsgSerialRemoved;
+
 namespace {
 
-const char kMsgOpened[] = "Serial port opened: ";
+const char kMsgPortOpened[] = "Serial port opened: ";
 const char kMsgOpenFailed[] = "Failed to open serial port: ";
-const char kMsgClosed[] = "Serial port closed";
 const char kMsgWriteError[] = "Serial port write error: ";
 const char kMsgPortError[] = "Serial port error: ";
-const char kMsgRemoved[] = "Serial device removed: ";
 
 // Readers wake at least this often so that a close is noticed promptly.
 constexpr unsigned long kReadSliceMs = 50;
@@ -36,6 +39,20 @@ bool isRemovalClass(QSerialPort::SerialPortError error)
     default:
         return false;
     }
+}
+
+// A device that vanished reads end-of-file, which Qt reports as a read error
+// with whatever errno was left over: the device file tells the removal.
+bool deviceFileGone(const QSerialPort &port)
+{
+#ifdef Q_OS_UNIX
+    const QString name = port.portName();
+    return !QFileInfo::exists(name.startsWith(QLatin1Char('/')) ? name
+                                                               : QStringLiteral("/dev/") + name);
+#else
+    Q_UNUSED(port)
+    return false;
+#endif
 }
 
 } // namespace
@@ -94,7 +111,7 @@ bool SerialPort::openBody(const QString &name, int baudRate)
             m_lastError.clear();
         }
         m_open.store(true);
-        logInfo(kMsgOpened + name.toStdString() + " at " + std::to_string(baudRate) + " baud");
+        logInfo(kMsgPortOpened + name.toStdString() + " at " + std::to_string(baudRate) + " baud");
         return true;
     }
     const QString error = m_port->errorString();
@@ -122,7 +139,7 @@ bool SerialPort::closeBody()
         m_receiveBuffer.clear();
         m_dataReady.wakeAll();
     }
-    logInfo(kMsgClosed);
+    logInfo(kMsgSerialClosed);
     return true;
 }
 
@@ -362,7 +379,8 @@ void SerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
-    const bool removal = isRemovalClass(error);
+    const bool removal = isRemovalClass(error)
+                         || (error == QSerialPort::ReadError && deviceFileGone(*m_port));
     // One removal report per opening: a vanished device keeps raising errors.
     if (removal && m_removalHandled.exchange(true))
         return;
@@ -373,7 +391,7 @@ void SerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
         return;
     if (removal) {
         closeBody();
-        logInfo(kMsgRemoved + portName());
+        logInfo(kMsgSerialRemoved + portName());
         emit deviceRemoved(text);
     } else {
         emit errorOccurred(text);

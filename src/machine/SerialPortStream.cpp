@@ -1,7 +1,10 @@
-#include "machine/SerialPortStream.h"
+#include "SerialPortStream.h"
 
-#include "machine/ModuleBase.h"
-#include "machine/XMODEM.h"
+#include "ModuleBase.h"
+#include "XMODEM.h"
+
+#include "internal/Bytes.h"
+#include "internal/StreamTexts.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -10,16 +13,19 @@
 #include <fstream>
 #include <system_error>
 
+using Machine::Internal::toBytes;
+using Machine::Internal::toVector;
+using Machine::Internal::kMsgSerialClosed;
+using Machine::Internal::kMsgSerialRemoved;
+using Machine::Internal::kStreamThreadQuitMs;
+
 namespace {
 
-const char kThreadName[] = "SerialPortIO";
-const char kEngineMode[] = "SerialPortMode";
-const char kMsgOpened[] = "Serial port opened";
-const char kMsgClosed[] = "Serial port closed";
-const char kMsgRemoved[] = "Serial device removed: ";
+const char kSerialThreadName[] = "SerialPortIO";
+const char kMsgStreamOpened[] = "Serial port opened";
 const char kMsgNotOpen[] = "Serial Port is not open";
-const char kMsgPaused[] = "SerialPort other operations paused";
-const char kMsgResumed[] = "SerialPort other operations resumed";
+const char kMsgSerialPaused[] = "SerialPort other operations paused";
+const char kMsgSerialResumed[] = "SerialPort other operations resumed";
 const char kMsgUploadNotOpen[] = "Cannot upload: port is not open";
 const char kMsgUploadNoFile[] = "Cannot open file for upload: ";
 const char kMsgUploadStart[] = "Starting upload: ";
@@ -39,10 +45,9 @@ const char kPartialSuffix[] = ".download";
 constexpr unsigned long kCloseDrainMs = 500;
 constexpr double kReadAllTimeout = 0.1;
 constexpr double kTransferTimeout = 5.0;
-constexpr int kDownloadRetries = 50;
-constexpr double kDownloadRetryDelay = 0.1;
-constexpr unsigned long kThreadQuitMs = 3000;
-constexpr unsigned long kThreadTerminateMs = 1000;
+constexpr int kReceiveFileRetries = 50;
+constexpr double kReceiveFileRetryDelay = 0.1;
+constexpr unsigned long kSerialThreadTerminateMs = 1000;
 
 std::string doubledBackslashes(const std::string &address)
 {
@@ -63,7 +68,7 @@ SerialPortStream::SerialPortStream(QObject *parent)
     , m_thread(new QThread(this))
     , m_port(std::make_unique<SerialPort>())
 {
-    m_thread->setObjectName(QString::fromLatin1(kThreadName));
+    m_thread->setObjectName(QString::fromLatin1(kSerialThreadName));
     m_port->moveToThread(m_thread);
     m_thread->start(QThread::InheritPriority);
 
@@ -75,25 +80,19 @@ SerialPortStream::SerialPortStream(QObject *parent)
     connect(m_port.get(), &SerialPort::dataReceived, this, &BaseStream::dataReceived);
 
     m_engine = std::make_unique<XMODEM>(
-        [this](int count, double timeoutSeconds) {
-            const std::vector<uint8_t> bytes = read(count, timeoutSeconds);
-            return QByteArray(reinterpret_cast<const char *>(bytes.data()),
-                              static_cast<int>(bytes.size()));
-        },
-        [this](const QByteArray &frame) {
-            send(std::vector<uint8_t>(frame.begin(), frame.end()), 1.0);
-        },
-        QString::fromLatin1(kEngineMode));
+        [this](int count, double timeoutSeconds) { return toBytes(read(count, timeoutSeconds)); },
+        [this](const QByteArray &frame) { send(toVector(frame), 1.0); },
+        QString::fromLatin1(XMODEM::MODE_SERIAL));
 }
 
 SerialPortStream::~SerialPortStream()
 {
     m_port->close();
     m_thread->quit();
-    if (!m_thread->wait(kThreadQuitMs)) {
+    if (!m_thread->wait(kStreamThreadQuitMs)) {
         logWarning(kMsgThreadTimeout);
         m_thread->terminate();
-        m_thread->wait(kThreadTerminateMs);
+        m_thread->wait(kSerialThreadTerminateMs);
     }
     m_port.reset();
     m_engine.reset();
@@ -213,8 +212,8 @@ bool SerialPortStream::receiveFile(const std::string &localPath, const std::stri
     }
     logInfo(kMsgDownloadStart + localPath + " Expected MD5: " + md5);
     const TransState outcome =
-        m_engine->recv(file, QString::fromStdString(md5), kDownloadRetries, kTransferTimeout,
-                       kDownloadRetryDelay, XMODEM::ProgressCallback(progress));
+        m_engine->recv(file, QString::fromStdString(md5), kReceiveFileRetries, kTransferTimeout,
+                       kReceiveFileRetryDelay, XMODEM::ProgressCallback(progress));
     file.close();
 
     std::error_code ignored;
@@ -271,14 +270,14 @@ void SerialPortStream::pauseOtherOperations()
 {
     QMutexLocker lock(&m_streamMutex);
     m_paused.store(true);
-    logDebug(kMsgPaused);
+    logDebug(kMsgSerialPaused);
 }
 
 void SerialPortStream::resumeOtherOperations()
 {
     QMutexLocker lock(&m_streamMutex);
     m_paused.store(false);
-    logDebug(kMsgResumed);
+    logDebug(kMsgSerialResumed);
 }
 
 void SerialPortStream::setDataTerminalReadyFunction(SerialPort::ControlLineFunction function)
@@ -293,13 +292,13 @@ XMODEM &SerialPortStream::engine()
 
 void SerialPortStream::onPortOpened()
 {
-    logInfo(kMsgOpened);
+    logInfo(kMsgStreamOpened);
     emit portOpened();
 }
 
 void SerialPortStream::onPortClosed()
 {
-    logInfo(kMsgClosed);
+    logInfo(kMsgSerialClosed);
     emit portClosed();
 }
 
@@ -310,6 +309,6 @@ void SerialPortStream::onSerialError(QString error)
 
 void SerialPortStream::onSerialDeviceRemoved(QString reason)
 {
-    logError(kMsgRemoved + reason.toStdString());
+    logError(kMsgSerialRemoved + reason.toStdString());
     emit deviceRemoved(reason);
 }

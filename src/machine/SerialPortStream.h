@@ -1,7 +1,7 @@
 #pragma once
 
-#include "machine/BaseStream.h"
-#include "machine/SerialPort.h"
+#include "BaseStream.h"
+#include "SerialPort.h"
 
 #include <QMutex>
 

@@ -1,11 +1,14 @@
-#include "machine/StateMachineManager.h"
+#include "StateMachineManager.h"
 
-#include "machine/CNCStateManager.h"
-#include "machine/MachineFrame.h"
+#include "CNCStateManager.h"
+#include "MachineFrame.h"
 
+#include "internal/Bytes.h"
 #include "internal/Log.h"
 
 #include <cstring>
+
+using Machine::Internal::byteAt;
 
 namespace {
 
@@ -29,11 +32,6 @@ const char kMaxClientsAlarm[] =
 
 // Compact once this many consumed bytes sit in front of the unread ones.
 constexpr int kCompactThreshold = 64 * 1024;
-
-quint8 byteAt(const QByteArray &bytes, int index)
-{
-    return static_cast<quint8>(bytes.at(index));
-}
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "machine/USBStream.h"
+#include "USBStream.h"
 
 #include "internal/Log.h"
 

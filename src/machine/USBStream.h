@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine/BaseStream.h"
+#include "BaseStream.h"
 
 #include <usblink/QUsbDeviceInfo.h>
 

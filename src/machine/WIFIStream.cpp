@@ -1,8 +1,10 @@
-#include "machine/WIFIStream.h"
+#include "WIFIStream.h"
 
-#include "machine/ModuleBase.h"
+#include "ModuleBase.h"
 
+#include "internal/Bytes.h"
 #include "internal/Log.h"
+#include "internal/StreamTexts.h"
 #include "internal/ThreadCall.h"
 
 #include <QEventLoop>
@@ -15,9 +17,14 @@
 
 #include <chrono>
 
+using Machine::Internal::toBytes;
+using Machine::Internal::toVector;
+
+using Machine::Internal::kStreamThreadQuitMs;
+
 namespace {
 
-const char kThreadName[] = "WifiSocketThread";
+const char kWifiThreadName[] = "WifiSocketThread";
 const char kMsgInvalidAddress[] = "Invalid address format: ";
 const char kMsgConnecting[] = "Connecting to ";
 const char kMsgConnectFailed[] = "WiFi connect failed: state=";
@@ -27,22 +34,10 @@ const char kMsgDisconnected[] = "WiFi socket disconnected";
 const char kMsgNetworkError[] = "Network error: ";
 const char kMsgRemoteClosed[] = "Remote host closed connection, will be detected by heartbeat";
 const char kMsgFatal[] = "Fatal socket error: ";
-const char kMsgPaused[] = "WIFIStream: other operations paused";
-const char kMsgResumed[] = "WIFIStream: other operations resumed";
+const char kMsgWifiPaused[] = "WIFIStream: other operations paused";
+const char kMsgWifiResumed[] = "WIFIStream: other operations resumed";
 const char kStatusConnected[] = "WiFi Stream - Connected";
 const char kStatusNotConnected[] = "WiFi Stream - Not connected";
-
-constexpr unsigned long kThreadQuitMs = 3000;
-
-std::vector<uint8_t> toVector(const QByteArray &bytes)
-{
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-QByteArray toBytes(const std::vector<uint8_t> &data)
-{
-    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()));
-}
 
 } // namespace
 
@@ -57,7 +52,7 @@ WIFIStream::WIFIStream(QObject *parent)
     connect(m_socket, &QTcpSocket::errorOccurred, this, &WIFIStream::onError);
     connect(m_socket, &QTcpSocket::readyRead, this, &WIFIStream::onReadyRead);
 
-    m_thread->setObjectName(QString::fromLatin1(kThreadName));
+    m_thread->setObjectName(QString::fromLatin1(kWifiThreadName));
     // A QObject with a parent cannot change threads; such a stream stays on
     // the creating thread and runs its socket there.
     if (!parent)
@@ -83,7 +78,7 @@ WIFIStream::~WIFIStream()
             },
             false);
         m_thread->quit();
-        m_thread->wait(kThreadQuitMs);
+        m_thread->wait(kStreamThreadQuitMs);
     }
     delete m_thread;
 }
@@ -286,13 +281,13 @@ std::string WIFIStream::statusText()
 void WIFIStream::pauseOtherOperations()
 {
     m_paused.store(true);
-    qCDebug(lcMachineStream) << kMsgPaused;
+    qCDebug(lcMachineStream) << kMsgWifiPaused;
 }
 
 void WIFIStream::resumeOtherOperations()
 {
     m_paused.store(false);
-    qCDebug(lcMachineStream) << kMsgResumed;
+    qCDebug(lcMachineStream) << kMsgWifiResumed;
 }
 
 std::vector<uint8_t> WIFIStream::readUnlessPaused()

@@ -1,5 +1,6 @@
-#include "machine/XMODEM.h"
+#include "XMODEM.h"
 
+#include "internal/Bytes.h"
 #include "internal/Log.h"
 
 #include <QDebug>
@@ -11,11 +12,9 @@
 #include <thread>
 #include <utility>
 
-namespace {
+using Machine::Internal::byteAt;
 
-const char kModeWifi[] = "wifiMode";
-const char kModeUsb[] = "USBMode";
-const char kModeSerial[] = "SerialPortMode";
+namespace {
 
 constexpr int kWifiPacketSize = 8192;
 constexpr int kUsbPacketSize = 8192;
@@ -39,11 +38,6 @@ const char kMsgFileEmpty[] = "calcViewData: file is empty";
 const char kMsgBadPacketCount[] = "calcViewData: invalid packet count ";
 const char kMsgCanceledByUser[] = "Transmission canceled by user.";
 
-quint8 byteAt(const QByteArray &bytes, int index)
-{
-    return static_cast<quint8>(bytes.at(index));
-}
-
 // Shifts byte into a two-byte window.
 void shiftIn(QByteArray &window, char byte)
 {
@@ -58,6 +52,8 @@ XMODEM::XMODEM(ReadFunction read, WriteFunction write, QString mode)
     : m_read(std::move(read))
     , m_write(std::move(write))
     , m_mode(std::move(mode))
+    , m_clock{[] { return std::chrono::steady_clock::now(); },
+              [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }}
 {
     qRegisterMetaType<TransState>("TransState");
 }
@@ -82,20 +78,25 @@ XMODEM::Timing XMODEM::timing() const
     return m_timing;
 }
 
+void XMODEM::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
 int XMODEM::packetSizeForMode(const QString &mode)
 {
-    if (mode == QLatin1String(kModeWifi))
+    if (mode == QLatin1String(MODE_WIFI))
         return kWifiPacketSize;
-    if (mode == QLatin1String(kModeUsb))
+    if (mode == QLatin1String(MODE_USB))
         return kUsbPacketSize;
-    if (mode == QLatin1String(kModeSerial))
+    if (mode == QLatin1String(MODE_SERIAL))
         return kSerialPacketSize;
     return 0;
 }
 
 bool XMODEM::isWifi() const
 {
-    return m_mode == QLatin1String(kModeWifi);
+    return m_mode == QLatin1String(MODE_WIFI);
 }
 
 bool XMODEM::cancelRequested() const
@@ -106,7 +107,7 @@ bool XMODEM::cancelRequested() const
 void XMODEM::pause(std::chrono::milliseconds duration) const
 {
     if (duration.count() > 0)
-        std::this_thread::sleep_for(duration);
+        m_clock.sleep(duration);
 }
 
 QByteArray XMODEM::int32Bytes(qint32 value)
@@ -128,9 +129,19 @@ qint32 XMODEM::int32At(const QByteArray &bytes, int offset)
     return static_cast<qint32>(v);
 }
 
-double XMODEM::secondsSince(std::chrono::steady_clock::time_point start)
+QString XMODEM::seqText(qint64 sequence)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return QString::number(static_cast<quint32>(sequence));
+}
+
+std::chrono::steady_clock::time_point XMODEM::now() const
+{
+    return m_clock.now();
+}
+
+double XMODEM::secondsSince(std::chrono::steady_clock::time_point start) const
+{
+    return std::chrono::duration<double>(now() - start).count();
 }
 
 void XMODEM::sendPacket(MachinePacketType command, const QByteArray &payload)
@@ -152,7 +163,7 @@ bool XMODEM::recvPacket(double timeoutSeconds)
     m_lastPayload.clear();
     m_headerWindow.clear();
     m_footerWindow.clear();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = now();
 
     if (cancelRequested()) {
         qCDebug(lcMachineTransfer).noquote() << kMsgRecvCanceled;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "machine/MachineFrame.h"
-#include "machine/TransState.h"
+#include "MachineFrame.h"
+#include "TransState.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,18 +38,32 @@ public:
     // machines need; tests shorten them.
     struct Timing
     {
-        // After every packet written, outside "wifiMode".
+        // After every packet written, outside MODE_WIFI.
         std::chrono::milliseconds packetPause{50};
-        // Before the first data request of a download, outside "wifiMode".
+        // Before the first data request of a download, outside MODE_WIFI.
         std::chrono::milliseconds firstRequestPause{20};
         // An upload gives up after this long without any frame from the machine.
         double silenceLimitSeconds = 9.0;
     };
 
+    // Where the engine reads the time and how it pauses. Unless set: the
+    // steady clock and a sleep of the transfer's thread. Tests put in a clock
+    // that their link moves forward instead of waiting.
+    struct Clock
+    {
+        std::function<std::chrono::steady_clock::time_point()> now;
+        std::function<void(std::chrono::milliseconds)> sleep;
+    };
+
     static constexpr int MAX_FRAME_LENGTH = 8200;
 
-    // mode is "wifiMode", "USBMode" or "SerialPortMode"; it fixes the upload
-    // packet size and the pacing. Any other text makes send() refuse.
+    // The modes: the link a transfer runs over.
+    static constexpr char MODE_WIFI[] = "wifiMode";
+    static constexpr char MODE_USB[] = "USBMode";
+    static constexpr char MODE_SERIAL[] = "SerialPortMode";
+
+    // mode is MODE_WIFI, MODE_USB or MODE_SERIAL; it fixes the upload packet
+    // size and the pacing. Any other text makes send() refuse.
     XMODEM(ReadFunction read, WriteFunction write, QString mode);
 
     // Uploads file (read from its start, binary) which the machine will check
@@ -70,6 +84,8 @@ public:
 
     void setTiming(const Timing &timing);
     Timing timing() const;
+    // Set before a transfer, not during one.
+    void setClock(Clock clock);
 
     // Upload packet size of a mode, 0 for an unknown one.
     static int packetSizeForMode(const QString &mode);
@@ -81,7 +97,10 @@ private:
 
     static QByteArray int32Bytes(qint32 value);
     static qint32 int32At(const QByteArray &bytes, int offset);
-    static double secondsSince(std::chrono::steady_clock::time_point start);
+    std::chrono::steady_clock::time_point now() const;
+    double secondsSince(std::chrono::steady_clock::time_point start) const;
+    // A sequence number as the machine's unsigned 32-bit number, for the log.
+    static QString seqText(qint64 sequence);
 
     bool isWifi() const;
     bool cancelRequested() const;
@@ -94,6 +113,7 @@ private:
     WriteFunction m_write;
     QString m_mode;
     Timing m_timing;
+    Clock m_clock;
     std::atomic<bool> m_cancel{false};
     QString m_machineResponse;
 

@@ -1,4 +1,4 @@
-#include "machine/XMODEM.h"
+#include "XMODEM.h"
 
 #include "internal/Log.h"
 
@@ -13,8 +13,8 @@ namespace {
 
 const char kMsgRecvStart[] = "XMODEM::recv start, mode: %1, md5: %2";
 const char kMsgRx[] = "[XMODEM::recv RX]";
-const char kMsgAlarm[] = "recv: alarm info received during transfer";
-const char kMsgCanceledByMachine[] = "recv: transmission canceled by machine.";
+const char kMsgRecvAlarm[] = "recv: alarm info received during transfer";
+const char kMsgRecvCanceledByMachine[] = "recv: transmission canceled by machine.";
 const char kMsgMachineResponse[] = "recv: machine response: ";
 const char kMsgDeviceRetry[] = "recv: device sent RETRY, resending last request";
 const char kMsgToView[] = "XMODEM: WAIT_MD5 -> WAIT_FILE_VIEW";
@@ -23,7 +23,7 @@ const char kMsgZeroTotal[] =
 const char kMsgToData[] = "XMODEM: WAIT_FILE_VIEW -> READ_FILE_DATA, total_packet=%1, packet_size=%2";
 const char kMsgWriteFailed[] = "recv: stream write failed at seq=%1";
 const char kMsgComplete[] = "Transmission complete, %1 bytes\n";
-const char kMsgSuccess[] = "XMODEM::recv success, total bytes: %1";
+const char kMsgRecvSuccess[] = "XMODEM::recv success, total bytes: %1";
 const char kMsgRetriesUsed[] = "recv: retry_count reached %1, aborting.";
 const char kMsgMd5Mismatch[] = "recv: MD5 mismatch, machine %1, received data %2";
 const char kMsgAckReceived[] = "Cached download cancellation acknowledged by machine.";
@@ -32,11 +32,6 @@ const char kMsgNoAck[] = "No cancellation acknowledgement received for cached do
 // The machine's cancel text when it could not open the requested file.
 const char kOpenFailedPrefix[] = "Error: failed to open file [";
 constexpr int kRxHexBytes = 64;
-
-QString seqText(qint32 sequence)
-{
-    return QString::number(static_cast<quint32>(sequence));
-}
 
 // The machine's MD5 text, when it is one a digest can be checked against.
 bool isMd5Text(const QByteArray &text)
@@ -62,7 +57,7 @@ void XMODEM::logReceivedFrame() const
 
 void XMODEM::waitForCancelAcknowledgement(double timeoutSeconds)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = now();
     while (!cancelRequested()) {
         const double left = timeoutSeconds - secondsSince(start);
         if (left <= 0 || !recvPacket(left))
@@ -131,7 +126,7 @@ TransState XMODEM::recv(std::ostream &out, const QString &md5, int retryCount,
             const quint8 command = m_lastCommand;
             const QByteArray payload = m_lastPayload;
             if (command == quint8(MachinePacketType::ALARM_INFO)) {
-                qCInfo(lcMachineTransfer).noquote() << kMsgAlarm;
+                qCInfo(lcMachineTransfer).noquote() << kMsgRecvAlarm;
                 sendPacket(MachinePacketType::FILE_CANCEL, {});
                 return DOWNLOAD_ALARM;
             }
@@ -142,7 +137,7 @@ TransState XMODEM::recv(std::ostream &out, const QString &md5, int retryCount,
                             && m_machineResponse.startsWith(QLatin1String(kOpenFailedPrefix))
                         ? DOWNLOAD_OPEN_FAILED
                         : DOWNLOAD_CANCELED_BY_MACHINE;
-                qCInfo(lcMachineTransfer).noquote() << kMsgCanceledByMachine;
+                qCInfo(lcMachineTransfer).noquote() << kMsgRecvCanceledByMachine;
                 if (!m_machineResponse.isEmpty())
                     qCWarning(lcMachineTransfer).noquote() << kMsgMachineResponse + m_machineResponse;
                 m_transferState = WAIT_MD5;
@@ -234,7 +229,7 @@ TransState XMODEM::recv(std::ostream &out, const QString &md5, int retryCount,
                                              .toStdString()
                                       << std::flush;
                             qCInfo(lcMachineTransfer).noquote()
-                                << QString::fromLatin1(kMsgSuccess).arg(bytesWritten);
+                                << QString::fromLatin1(kMsgRecvSuccess).arg(bytesWritten);
                             return DOWNLOAD_SUCCESS;
                         }
                         ++expected;

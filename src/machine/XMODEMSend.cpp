@@ -1,4 +1,4 @@
-#include "machine/XMODEM.h"
+#include "XMODEM.h"
 
 #include "internal/Log.h"
 
@@ -10,10 +10,10 @@ namespace {
 const char kMsgInvalidMode[] = "Invalid mode: ";
 const char kMsgSendStart[] = "XMODEM::send start, mode: %1, MD5: %2";
 const char kMsgNoResponse[] = "send: no response for 9s, aborting.";
-const char kMsgAlarm[] = "send: alarm info received during transfer";
+const char kMsgSendAlarm[] = "send: alarm info received during transfer";
 const char kMsgMd5Echo[] = "Received MD5 echo from device (acknowledgment), ignoring";
-const char kMsgSuccess[] = "Transmission successful (FILE end flag received).";
-const char kMsgCanceledByMachine[] = "send: transmission canceled by machine.";
+const char kMsgSendSuccess[] = "Transmission successful (FILE end flag received).";
+const char kMsgSendCanceledByMachine[] = "send: transmission canceled by machine.";
 const char kMsgRetry[] = "Received RETRY, resending last command";
 const char kMsgIgnoringLow[] = "Ignoring command < FILE_MD5";
 const char kMsgViewAfterDone[] =
@@ -39,12 +39,6 @@ const char kMsgResent[] = "Re-sent packet seq=%1 (jump/resume), bytes=%2";
 
 // The machine may ask beyond the last packet this often in a row.
 constexpr int kMaxFileEndAnswers = 3;
-
-// Sequence numbers go to the log as the machine's unsigned 32-bit numbers.
-QString seqText(qint64 sequence)
-{
-    return QString::number(static_cast<quint32>(sequence));
-}
 
 enum class ReadResult { Ok, Failed, Empty };
 
@@ -89,7 +83,7 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
     qint32 lastSeq = 0;
     int fileEndCount = 0;
     bool completed = false;
-    auto lastFrameTime = std::chrono::steady_clock::now();
+    auto lastFrameTime = now();
 
     auto fail = [this]() {
         sendPacket(MachinePacketType::FILE_CANCEL, {});
@@ -139,12 +133,12 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
                 return UPLOAD_FAILED;
             }
         } else {
-            lastFrameTime = std::chrono::steady_clock::now();
+            lastFrameTime = now();
             const quint8 command = m_lastCommand;
             const QByteArray payload = m_lastPayload;
             switch (command) {
             case quint8(MachinePacketType::ALARM_INFO):
-                qCInfo(lcMachineTransfer).noquote() << kMsgAlarm;
+                qCInfo(lcMachineTransfer).noquote() << kMsgSendAlarm;
                 sendPacket(MachinePacketType::FILE_CANCEL, {});
                 return UPLOAD_ALARM;
             case quint8(MachinePacketType::FILE_MD5):
@@ -247,10 +241,10 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
                 break;
             }
             case quint8(MachinePacketType::FILE_END):
-                qCInfo(lcMachineTransfer).noquote() << kMsgSuccess;
+                qCInfo(lcMachineTransfer).noquote() << kMsgSendSuccess;
                 return UPLOAD_SUCCESS;
             case quint8(MachinePacketType::FILE_CANCEL):
-                qCInfo(lcMachineTransfer).noquote() << kMsgCanceledByMachine;
+                qCInfo(lcMachineTransfer).noquote() << kMsgSendCanceledByMachine;
                 sendPacket(MachinePacketType::FILE_CANCEL, {});
                 return UPLOAD_CANCELED_BY_MACHINE;
             case quint8(MachinePacketType::FILE_RETRY):

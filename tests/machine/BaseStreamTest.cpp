@@ -83,6 +83,11 @@ TEST(BaseStream, ConnectionTypeValues)
     EXPECT_EQ(BaseStream::TYPE_USB, 0);
     EXPECT_EQ(BaseStream::TYPE_WIFI, 1);
     EXPECT_EQ(BaseStream::TYPE_SERIAL, 2);
+    // Discovery records and the program's connection choices carry these numbers.
+    EXPECT_EQ(static_cast<int>(ConnectionType::Usb), 0);
+    EXPECT_EQ(static_cast<int>(ConnectionType::Wifi), 1);
+    EXPECT_EQ(static_cast<int>(ConnectionType::Serial), 2);
+    EXPECT_EQ(static_cast<int>(ConnectionType::Bluetooth), 3);
     EXPECT_EQ(wifi.statusText(), "WiFi Stream - Not connected");
 }
 

@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "MachineTestSupport.h"
 
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/BaseStream.h>
@@ -11,33 +12,23 @@
 #include <support/QtPrinters.h>
 
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <thread>
 
 namespace {
 
+using fenrik::test::closedPort;
+using fenrik::test::frame;
 using fenrik::test::LinkTest;
+using fenrik::test::kReconnectDelay;
+using fenrik::test::waitUntil;
 using Frame = FakeMachine::Frame;
-
-QByteArray frame(MachinePacketType command, const QByteArray &payload)
-{
-    return MachineFrame::build(command, payload);
-}
-
-// A local port with nothing listening on it.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 TEST_F(LinkTest, ConnectsByTypeAndAddressAndPassesBytesBothWays)
 {
     ASSERT_TRUE(connectWifi());
     EXPECT_TRUE(manager->isConnected());
-    EXPECT_EQ(manager->connectionType(), 1);
+    EXPECT_EQ(manager->connectionType(), ConnectionType::Wifi);
     EXPECT_EQ(manager->currentAddress(), address());
     EXPECT_EQ(states, (std::vector<int>{2, 3}));
     EXPECT_TRUE(logged("Opening connection: type=WiFi, address=" + address().toStdString()));
@@ -63,7 +54,7 @@ TEST_F(LinkTest, FailedOpenReportsFailureAndKeepsThePreviousAddress)
     ASSERT_TRUE(connectWifi());
     states.clear();
     const QByteArray refused = "127.0.0.1:" + QByteArray::number(closedPort());
-    EXPECT_FALSE(manager->openConnection(1, refused));
+    EXPECT_FALSE(manager->openConnection(ConnectionType::Wifi, refused));
     EXPECT_FALSE(manager->isConnected());
     EXPECT_EQ(manager->currentAddress(), address());
     EXPECT_EQ(states, (std::vector<int>{2, 4}));
@@ -74,12 +65,14 @@ TEST_F(LinkTest, UsbIsReportedUnavailableWithoutStartingAReconnect)
 {
     ASSERT_TRUE(connectWifi());
     QSignalSpy errors(manager.get(), &ConnectionManager::errorOccurred);
-    EXPECT_FALSE(manager->openConnection(0, "VID:1234:PID:5678"));
-    spin(200);
+    EXPECT_FALSE(manager->openConnection(ConnectionType::Usb, "VID:1234:PID:5678"));
     ASSERT_GE(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QString::fromLatin1(USBStream::NOT_AVAILABLE));
-    // A failed open is not a dropped link: nothing may be reconnected.
+    // A failed open is not a dropped link: nothing may be reconnected, not
+    // even once the Wi-Fi link's close has been reported.
+    ASSERT_TRUE(waitForWifiDrops(1));
     EXPECT_FALSE(manager->isReconnecting());
+    EXPECT_FALSE(clock->hasPending());
     EXPECT_EQ(machine->connectionCount(), 1);
     EXPECT_TRUE(manager->currentUsbDeviceInfo().deviceId().isEmpty());
 }
@@ -122,7 +115,6 @@ TEST_F(LinkTest, ReopenDropsPartialFrameOfTheOldLink)
     StateMachineManager receiver;
     QSignalSpy replies(&receiver, &StateMachineManager::normalInfoReceived);
     ASSERT_TRUE(connectWifi());
-    ASSERT_TRUE(machine->waitForConnections(1));
     // The old link dies in the middle of a long frame: only its first bytes
     // arrive. Kept, its header would hold back the new link's replies until
     // 2000 more bytes came.
@@ -133,7 +125,6 @@ TEST_F(LinkTest, ReopenDropsPartialFrameOfTheOldLink)
     }));
 
     ASSERT_TRUE(connectWifi());
-    ASSERT_TRUE(machine->waitForConnections(2));
     machine->sendFrame(MachinePacketType::NORMAL_INFO, "fresh");
     ASSERT_TRUE(waitUntil([&] {
         manager->feedReceiver(receiver);
@@ -148,17 +139,21 @@ TEST_F(LinkTest, LateDisconnectReportOfReplacedLinkKeepsTheNewAddress)
     const quint16 secondPort = second.listenTcp();
     ASSERT_TRUE(connectWifi());
     const QByteArray secondAddress = "127.0.0.1:" + QByteArray::number(secondPort);
-    ASSERT_TRUE(manager->openConnection(1, secondAddress));
+    ASSERT_TRUE(manager->openConnection(ConnectionType::Wifi, secondAddress));
+    ASSERT_TRUE(second.waitForConnections(1));
     // The first link's close is reported through the event loop, after the new open.
-    spin(200);
+    ASSERT_TRUE(waitForWifiDrops(1));
     EXPECT_EQ(manager->currentAddress(), secondAddress);
     EXPECT_TRUE(manager->isConnected());
+    EXPECT_FALSE(manager->isReconnecting());
 
     // And the new link is still supervised as an ordinary one: its drop reconnects.
     QSignalSpy reconnected(manager.get(), &ConnectionManager::reconnectSucceeded);
     second.dropLink();
+    ASSERT_TRUE(waitForWifiDrops(2));
+    clock->advance(kReconnectDelay);
     ASSERT_TRUE(waitUntil([&] { return reconnected.count() > 0; }));
-    EXPECT_EQ(second.connectionCount(), 2);
+    EXPECT_TRUE(second.waitForConnections(2));
 }
 
 TEST_F(LinkTest, TransfersRunThroughTheOpenLinkAndRestoreTheHeartbeat)
@@ -176,7 +171,7 @@ TEST_F(LinkTest, TransfersRunThroughTheOpenLinkAndRestoreTheHeartbeat)
                                        QDir(settingsDir.path()).filePath("copy.nc")));
     EXPECT_FALSE(manager->isHeartbeatRunning());
 
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
     EXPECT_EQ(finished.at(0).at(0).value<TransState>(), UPLOAD_SUCCESS);
     EXPECT_TRUE(finished.at(0).at(2).toBool());
     EXPECT_EQ(machine->file(QStringLiteral("/sd/job.nc")), content);
@@ -186,7 +181,7 @@ TEST_F(LinkTest, TransfersRunThroughTheOpenLinkAndRestoreTheHeartbeat)
     const QString local = QDir(settingsDir.path()).filePath("copy.nc");
     finished.clear();
     ASSERT_TRUE(manager->downloadFile(QStringLiteral("/sd/job.nc"), local));
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }));
     EXPECT_EQ(finished.at(0).at(0).value<TransState>(), DOWNLOAD_SUCCESS);
     QFile copy(local);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -280,8 +275,11 @@ TEST_F(DispatcherTest, ClosedLinkFailsAndEmptyCommandsSendNothing)
     dispatcher->executeCommand(QString());
     dispatcher->executeCommandBytes(QByteArray());
     dispatcher->sendFileCommand(QString());
-    spin(100);
-    EXPECT_TRUE(machine->receivedFrames().isEmpty());
+    // Whatever went out before it reaches the machine before this poll.
+    dispatcher->sendRealtimeCommand('?', true);
+    const QList<Frame> frames = framesAfter(1);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0].command, 0xA1);
     EXPECT_TRUE(executed.isEmpty());
     EXPECT_TRUE(failed.isEmpty());
     EXPECT_TRUE(logged("Attempted to execute empty command"));
@@ -297,11 +295,13 @@ TEST_F(DispatcherTest, QueuedLinesAreSentInOrderOncePerLine)
     EXPECT_TRUE(logged("Command queued: G0 X1 (queue size: 1)"));
     EXPECT_TRUE(logged("Command queued: G0 X2 (queue size: 2)"));
     ASSERT_TRUE(waitUntil([&] { return dispatcher->queueSize() == 0; }));
-    const QList<Frame> frames = framesAfter(2);
-    spin(100);
-    ASSERT_EQ(machine->receivedFrames().size(), 2);
+    // Whatever went out before it reaches the machine before this poll.
+    dispatcher->sendRealtimeCommand('?', true);
+    const QList<Frame> frames = framesAfter(3);
+    ASSERT_EQ(frames.size(), 3);
     EXPECT_EQ(frames[0].payload, QByteArray("G0 X1"));
     EXPECT_EQ(frames[1].payload, QByteArray("G0 X2"));
+    EXPECT_EQ(frames[2].command, 0xA1);
     EXPECT_EQ(executed, (QStringList{"G0 X1", "G0 X2"}));
 }
 
@@ -309,7 +309,9 @@ TEST_F(DispatcherTest, ConfigQueryReplyRuleSkipsChatter)
 {
     ASSERT_TRUE(connectWifi());
     std::thread feeder([this] {
-        QThread::msleep(50);
+        // The replies count only once the command is waiting for them.
+        while (!dispatcher->isWaitingForResponse())
+            std::this_thread::yield();
         dispatcher->onRawDataReceived("ok");
         dispatcher->onRawDataReceived("spindle.max is set to 24000");
         dispatcher->onRawDataReceived("later");

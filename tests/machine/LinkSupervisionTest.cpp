@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "MachineTestSupport.h"
 
 #include <machine/BaseStream.h>
 #include <machine/MachineFrame.h>
@@ -6,73 +7,47 @@
 
 #include <support/QtPrinters.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
+using fenrik::test::frame;
+using fenrik::test::kClientLimitText;
+using fenrik::test::kHeartbeatInterval;
+using fenrik::test::kHeartbeatTimeout;
+using fenrik::test::kReconnectDelay;
+using fenrik::test::kStableTime;
 using fenrik::test::LinkTest;
+using fenrik::test::waitUntil;
 
-// Supervision timings of kFastLinkSettings, in ms.
-constexpr int kTimeout = 400;
-constexpr int kDelay = 60;
-constexpr int kStable = 300;
-
-const QByteArray kClientLimitText = "The maximum number of client connections has been reached. "
-                                    "Please close other client first.";
-
-class LinkSupervisionTest : public LinkTest
-{
-protected:
-    void SetUp() override
-    {
-        LinkTest::SetUp();
-        clock.start();
-        QObject::connect(manager.get(), &ConnectionManager::reconnecting, &context,
-                         [this](int attempt, int) {
-                             attempts.push_back(attempt);
-                             attemptTimes.push_back(clock.elapsed());
-                         });
-    }
-
-    // Status polls as the controller's I/O loop sends them, with its reads.
-    void startPolling()
-    {
-        poller.setInterval(20);
-        QObject::connect(&poller, &QTimer::timeout, &context, [this] {
-            if (manager->isConnected()) {
-                manager->write(MachineFrame::build(MachinePacketType::REALTIME, "?"));
-                manager->readAll();
-            }
-        });
-        poller.start();
-    }
-
-    QElapsedTimer clock;
-    QTimer poller;
-    std::vector<int> attempts;
-    std::vector<qint64> attemptTimes;
-};
+using LinkSupervisionTest = LinkTest;
 
 TEST_F(LinkSupervisionTest, DroppedPeerIsReconnectedAndCountResetsWhenStable)
 {
     ASSERT_TRUE(connectWifi());
     QSignalSpy succeeded(manager.get(), &ConnectionManager::reconnectSucceeded);
     states.clear();
-    const qint64 dropped = clock.elapsed();
     machine->dropLink();
+    ASSERT_TRUE(waitForWifiDrops(1));
+    ASSERT_TRUE(manager->isReconnecting());
 
-    ASSERT_TRUE(waitUntil([&] { return succeeded.count() > 0; }));
+    clock->advance(kReconnectDelay - 1);
+    EXPECT_TRUE(attempts.empty());
+    clock->advance(1);
     ASSERT_EQ(attempts, std::vector<int>{1});
-    EXPECT_GE(attemptTimes[0] - dropped, kDelay - 10);
+    ASSERT_TRUE(waitUntil([&] { return succeeded.count() > 0; }));
     EXPECT_TRUE(manager->isConnected());
-    EXPECT_EQ(machine->connectionCount(), 2);
+    EXPECT_TRUE(machine->waitForConnections(2));
     EXPECT_EQ(states, (std::vector<int>{5, 2, 3}));
     EXPECT_TRUE(console.contains(QStringLiteral("Reconnect to machines success!")));
 
     EXPECT_EQ(manager->reconnectAttempts(), 1);
-    ASSERT_TRUE(waitUntil([&] { return manager->reconnectAttempts() == 0; }, kStable * 4));
+    clock->advance(kStableTime - 1);
+    EXPECT_EQ(manager->reconnectAttempts(), 1);
+    clock->advance(1);
+    EXPECT_EQ(manager->reconnectAttempts(), 0);
 }
 
 TEST_F(LinkSupervisionTest, FailingAttemptsDoubleTheirDelayThenGiveUp)
@@ -80,16 +55,21 @@ TEST_F(LinkSupervisionTest, FailingAttemptsDoubleTheirDelayThenGiveUp)
     ASSERT_TRUE(connectWifi());
     QSignalSpy failed(manager.get(), &ConnectionManager::reconnectFailed);
     states.clear();
-    const qint64 dropped = clock.elapsed();
     machine.reset(); // the machine goes away: every attempt is refused
+    ASSERT_TRUE(waitForWifiDrops(1));
+    const qint64 dropped = clock->nowMs();
 
-    ASSERT_TRUE(waitUntil([&] { return failed.count() > 0; }, 5000));
+    // Waits of 60, 60, 120, 240 and 480 ms before the five attempts.
+    clock->advance(kReconnectDelay * 16 - 1);
+    ASSERT_EQ(attempts, (std::vector<int>{1, 2, 3, 4}));
+    clock->advance(1);
     ASSERT_EQ(attempts, (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_GE(attemptTimes[0] - dropped, kDelay - 10);
+    EXPECT_EQ(attemptTimes[0] - dropped, kReconnectDelay);
     for (int i = 1; i < 5; ++i) {
         const qint64 gap = attemptTimes[i] - attemptTimes[i - 1];
-        EXPECT_GE(gap, (kDelay << (i - 1)) - 10) << "before attempt " << i + 1;
+        EXPECT_EQ(gap, kReconnectDelay << (i - 1)) << "before attempt " << i + 1;
     }
+    ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(states.back(), 8);
     EXPECT_EQ(std::count(states.begin(), states.end(), 7), 5);
     EXPECT_TRUE(console.contains(QStringLiteral("Reconnected failed!")));
@@ -97,8 +77,7 @@ TEST_F(LinkSupervisionTest, FailingAttemptsDoubleTheirDelayThenGiveUp)
     EXPECT_FALSE(manager->isReconnecting());
 
     // Nothing is left to reconnect to.
-    spin(kDelay * 4);
-    EXPECT_EQ(attempts.size(), 5u);
+    EXPECT_FALSE(clock->hasPending());
     manager->startAutoReconnect();
     EXPECT_TRUE(logged("No connection info in memory"));
     EXPECT_EQ(failed.count(), 2);
@@ -117,8 +96,10 @@ TEST_F(LinkSupervisionTest, ClientLimitAlarmStopsReconnecting)
     }));
 
     machine->dropLink();
-    spin(kDelay * 8);
+    ASSERT_TRUE(waitForWifiDrops(1));
+    clock->advance(kReconnectDelay * 8);
     EXPECT_TRUE(attempts.empty());
+    EXPECT_FALSE(manager->isReconnecting());
     EXPECT_EQ(machine->connectionCount(), 1);
     EXPECT_FALSE(manager->isConnected());
     EXPECT_TRUE(manager->isMaxClientsReached());
@@ -130,24 +111,44 @@ TEST_F(LinkSupervisionTest, SilentPeerIsTimedOutDespiteTheHostsOwnPolls)
     machine->setSilent(true);
     ASSERT_TRUE(connectWifi());
     QSignalSpy lost(manager.get(), &ConnectionManager::disconnected);
-    const qint64 opened = clock.elapsed();
-    startPolling();
+    const qint64 opened = clock->nowMs();
 
-    ASSERT_TRUE(waitUntil([&] { return lost.count() > 0; }, kTimeout * 5));
-    EXPECT_GE(clock.elapsed() - opened, kTimeout);
+    // Status polls as the controller's I/O loop sends them, with its reads;
+    // each reaches the machine before the time moves on.
+    int polls = 0;
+    while (lost.isEmpty() && clock->nowMs() - opened <= 2 * kHeartbeatTimeout) {
+        ASSERT_TRUE(manager->write(frame(MachinePacketType::REALTIME, "?")));
+        ASSERT_TRUE(machine->waitForFrames(++polls));
+        manager->readAll();
+        clock->advance(kHeartbeatInterval);
+    }
+    ASSERT_EQ(lost.count(), 1);
+    const qint64 silence = clock->nowMs() - opened;
+    EXPECT_GT(silence, kHeartbeatTimeout);
+    EXPECT_LE(silence, kHeartbeatTimeout + kHeartbeatInterval);
     EXPECT_TRUE(logged("Heartbeat timeout! Last data: "));
+
     // Not a manual close: the link is tried again.
-    ASSERT_TRUE(waitUntil([&] { return machine->connectionCount() == 2; }));
+    ASSERT_TRUE(waitForWifiDrops(1));
+    ASSERT_TRUE(manager->isReconnecting());
+    clock->advance(kReconnectDelay);
+    ASSERT_EQ(attempts, std::vector<int>{1});
+    EXPECT_TRUE(machine->waitForConnections(2));
 }
 
 TEST_F(LinkSupervisionTest, AnsweringPeerStaysConnected)
 {
     ASSERT_TRUE(connectWifi());
     QSignalSpy lost(manager.get(), &ConnectionManager::disconnected);
-    startPolling();
-    spin(kTimeout * 3);
+    const qint64 opened = clock->nowMs();
+    while (clock->nowMs() - opened < 3 * kHeartbeatTimeout) {
+        ASSERT_TRUE(manager->write(frame(MachinePacketType::REALTIME, "?")));
+        ASSERT_FALSE(readSome().isEmpty());
+        clock->advance(kHeartbeatInterval);
+    }
     EXPECT_EQ(lost.count(), 0);
     EXPECT_TRUE(manager->isConnected());
+    EXPECT_TRUE(manager->isHeartbeatRunning());
     EXPECT_FALSE(logged("Heartbeat timeout!"));
 }
 
@@ -155,10 +156,10 @@ TEST_F(LinkSupervisionTest, ErrorOnALinkThatStaysOpenIsNotADisconnect)
 {
     ASSERT_TRUE(connectWifi());
     QSignalSpy errors(manager.get(), &ConnectionManager::errorOccurred);
-    ASSERT_TRUE(QMetaObject::invokeMethod(manager->stream(1), "errorOccurred",
+    ASSERT_TRUE(QMetaObject::invokeMethod(manager->stream(ConnectionType::Wifi), "errorOccurred",
                                           Q_ARG(QString, QStringLiteral("transient"))));
     ASSERT_TRUE(waitUntil([&] { return errors.count() > 0; }));
-    spin(kDelay * 3);
+    clock->advance(kReconnectDelay * 3);
     EXPECT_TRUE(manager->isConnected());
     EXPECT_FALSE(manager->isReconnecting());
     EXPECT_TRUE(attempts.empty());
@@ -166,6 +167,8 @@ TEST_F(LinkSupervisionTest, ErrorOnALinkThatStaysOpenIsNotADisconnect)
     // Supervision still works: a real drop is reconnected.
     QSignalSpy succeeded(manager.get(), &ConnectionManager::reconnectSucceeded);
     machine->dropLink();
+    ASSERT_TRUE(waitForWifiDrops(1));
+    clock->advance(kReconnectDelay);
     ASSERT_TRUE(waitUntil([&] { return succeeded.count() > 0; }));
 }
 
@@ -174,7 +177,8 @@ TEST_F(LinkSupervisionTest, ManualCloseForgetsTheAddress)
     ASSERT_TRUE(connectWifi());
     QSignalSpy failed(manager.get(), &ConnectionManager::reconnectFailed);
     manager->close(true);
-    spin(kDelay * 4);
+    ASSERT_TRUE(waitForWifiDrops(1));
+    clock->advance(kReconnectDelay * 8);
     EXPECT_TRUE(attempts.empty());
     EXPECT_TRUE(manager->currentAddress().isEmpty());
     EXPECT_EQ(machine->connectionCount(), 1);
@@ -192,11 +196,12 @@ TEST_F(LinkSupervisionTest, DeviceRemovalNeverReconnects)
 {
     ASSERT_TRUE(connectWifi());
     states.clear();
-    ASSERT_TRUE(QMetaObject::invokeMethod(manager->stream(0), "deviceRemoved",
+    ASSERT_TRUE(QMetaObject::invokeMethod(manager->stream(ConnectionType::Usb), "deviceRemoved",
                                           Q_ARG(QString, QStringLiteral("unplugged"))));
     ASSERT_TRUE(waitUntil([&] { return !states.empty(); }));
     EXPECT_EQ(states, std::vector<int>{10});
-    spin(kDelay * 4);
+    ASSERT_TRUE(waitForWifiDrops(1));
+    clock->advance(kReconnectDelay * 8);
     EXPECT_TRUE(attempts.empty());
     EXPECT_FALSE(manager->isConnected());
     EXPECT_TRUE(console.contains(

@@ -1,3 +1,5 @@
+#include "MachineTestSupport.h"
+
 #include <machine/MachineFrame.h>
 
 #include <support/QtPrinters.h>
@@ -10,10 +12,7 @@
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
+using fenrik::test::hex;
 
 struct BuildCase
 {

@@ -1,8 +1,9 @@
+#include "fake/MessageCapture.h"
+
 #include <machine/ModuleBase.h>
 
 #include <support/QtPrinters.h>
 
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -35,52 +36,14 @@ public:
     using ModuleBase::notifyResponse;
 };
 
-struct CapturedLine
-{
-    QtMsgType type;
-    QString category;
-    bool hasFile;
-    int line;
-    QString text;
-};
-
-std::vector<CapturedLine> *g_captured = nullptr;
-
-void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (g_captured)
-        g_captured->push_back({type, QString::fromLatin1(context.category), context.file != nullptr,
-                               context.line, text});
-}
-
 // Everything written to Qt's message channel while the fixture lives.
 class ModuleBaseTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.machine.module.debug=true"));
-        g_captured = &captured;
-        previous = qInstallMessageHandler(captureHandler);
-    }
-    void TearDown() override
-    {
-        qInstallMessageHandler(previous);
-        g_captured = nullptr;
-        QLoggingCategory::setFilterRules(QString());
-    }
+    std::vector<MessageCapture::Line> captured() const { return capture.records(); }
 
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const CapturedLine &line : captured)
-            out << line.text;
-        return out;
-    }
-
+    MessageCapture capture;
     HardwareManager module;
-    std::vector<CapturedLine> captured;
-    QtMessageHandler previous = nullptr;
 };
 
 // QDebug quotes the line; the time stamp follows the level name directly.
@@ -125,7 +88,7 @@ TEST_F(ModuleBaseTest, ResponseCallbackGetsCodeAndTextOrNothingHappens)
     module.notifyResponse(1, "failed");
     const std::vector<std::pair<int, std::string>> expected{{0, "done"}, {1, "failed"}};
     EXPECT_EQ(responses, expected);
-    EXPECT_TRUE(captured.empty());
+    EXPECT_TRUE(captured().empty());
 }
 
 TEST_F(ModuleBaseTest, LogCallbackGetsBareMessageAndNothingReachesQt)
@@ -145,13 +108,14 @@ TEST_F(ModuleBaseTest, LogCallbackGetsBareMessageAndNothingReachesQt)
         {static_cast<LogLevel>(4), "e"},
     };
     EXPECT_EQ(lines, expected);
-    EXPECT_TRUE(captured.empty());
+    EXPECT_TRUE(captured().empty());
 
     // Uninstalled: back to the process-wide log.
     module.setLogCallback({});
     module.logInfo("f");
-    ASSERT_EQ(captured.size(), 1u);
-    EXPECT_TRUE(captured[0].text.endsWith(QStringLiteral(" - f\"")));
+    const std::vector<MessageCapture::Line> written = captured();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(written[0].text.endsWith(QStringLiteral(" - f\"")));
 }
 
 TEST_F(ModuleBaseTest, ModuleWithoutCallbackWritesOneQuotedDebugLinePerLevel)
@@ -165,9 +129,10 @@ TEST_F(ModuleBaseTest, ModuleWithoutCallbackWritesOneQuotedDebugLinePerLevel)
 
     const QStringList names = {"DEBUG", "INFO", "WARN", "ERROR", "UNKNOWN", "UNKNOWN"};
     const QStringList messages = {"one", "two", "three", "four", "five", "six"};
-    ASSERT_EQ(captured.size(), std::size_t(names.size()));
+    const std::vector<MessageCapture::Line> lines = captured();
+    ASSERT_EQ(lines.size(), std::size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
-        const CapturedLine &line = captured[std::size_t(i)];
+        const MessageCapture::Line &line = lines[std::size_t(i)];
         const QRegularExpression form(QStringLiteral("^\"\\[%1\\]%2 - %3\"$")
                                           .arg(names[i], kStamp, messages[i]));
         EXPECT_TRUE(form.match(line.text).hasMatch()) << line.text.toStdString();
@@ -187,21 +152,23 @@ TEST_F(ModuleBaseTest, FreeFunctionsWriteTheSameForm)
     writeLogLine(LogLevel::Info, "");
     const QStringList expected = {"DEBUG", "INFO", "WARN", "ERROR", "INFO"};
     const QStringList messages = {"d", "i", "w", "e", ""};
-    ASSERT_EQ(captured.size(), std::size_t(expected.size()));
+    const std::vector<MessageCapture::Line> lines = captured();
+    ASSERT_EQ(lines.size(), std::size_t(expected.size()));
     for (int i = 0; i < expected.size(); ++i) {
         const QRegularExpression form(QStringLiteral("^\"\\[%1\\]%2 - %3\"$")
                                           .arg(expected[i], kStamp, messages[i]));
-        EXPECT_TRUE(form.match(captured[std::size_t(i)].text).hasMatch())
-            << captured[std::size_t(i)].text.toStdString();
+        EXPECT_TRUE(form.match(lines[std::size_t(i)].text).hasMatch())
+            << lines[std::size_t(i)].text.toStdString();
     }
 }
 
 TEST_F(ModuleBaseTest, QuotesAndControlCharactersAreEscapedAsQDebugDoes)
 {
     writeLogLine(LogLevel::Info, "say \"hi\"\\\n");
-    ASSERT_EQ(captured.size(), 1u);
-    EXPECT_TRUE(captured[0].text.endsWith(QStringLiteral(" - say \\\"hi\\\"\\\\\\n\"")))
-        << captured[0].text.toStdString();
+    const std::vector<MessageCapture::Line> lines = captured();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].text.endsWith(QStringLiteral(" - say \\\"hi\\\"\\\\\\n\"")))
+        << lines[0].text.toStdString();
 }
 
 // A clock reading of today 09:05:03 local time plus 7 ms (and a sub-millisecond rest).
@@ -235,8 +202,9 @@ TEST_F(ModuleBaseTest, GlobalLevelIsStoredButNeverFilters)
     EXPECT_EQ(globalLogLevel(), LogLevel::Error);
     logDebug("still written");
     setGlobalLogLevel(LogLevel::Info);
-    ASSERT_EQ(captured.size(), 1u);
-    EXPECT_TRUE(captured[0].text.startsWith(QStringLiteral("\"[DEBUG]")));
+    const std::vector<MessageCapture::Line> lines = captured();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].text.startsWith(QStringLiteral("\"[DEBUG]")));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "MachineTestSupport.h"
 #include "fake/FakeMachine.h"
 #include "fake/MessageCapture.h"
 #include "fake/PtyPair.h"
@@ -7,12 +8,15 @@
 #include <machine/StateMachineManager.h>
 #include <machine/XMODEM.h>
 
+#include <support/Wait.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,15 +26,10 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const QByteArray &bytes)
-{
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-QByteArray qbytes(const std::vector<uint8_t> &data)
-{
-    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()));
-}
+using fenrik::test::bytesOf;
+using fenrik::test::frameBytes;
+using fenrik::test::qbytes;
+using fenrik::test::waitUntil;
 
 QByteArray sampleContent(int size)
 {
@@ -90,18 +89,35 @@ protected:
 
     std::string portName() const { return pty.programEnd().toStdString(); }
 
-    QByteArray pollUntil(int bytes, int timeoutMs = 3000)
+    // Polls the stream as the machine link's I/O loop does.
+    QByteArray pollUntil(int bytes)
     {
         QByteArray got;
-        QElapsedTimer timer;
-        timer.start();
-        while (got.size() < bytes && timer.elapsed() < timeoutMs) {
+        waitUntil([&] {
             if (stream->hasData())
                 got += qbytes(stream->readAll());
-            else
-                QThread::msleep(5);
-        }
+            return got.size() >= bytes;
+        });
         return got;
+    }
+
+    // Waits until the port has buffered count received bytes.
+    bool waitForBuffered(int count)
+    {
+        const std::string buffered = "Bytes available: " + std::to_string(count) + ",";
+        return waitUntil(
+            [&] { return stream->statusText().find(buffered) != std::string::npos; });
+    }
+
+    // Lets the port's thread finish what it has begun, then delivers the
+    // reports it has posted to this thread.
+    void drainPortThread()
+    {
+        QThread *io = stream->findChild<QThread *>(QStringLiteral("SerialPortIO"));
+        ASSERT_NE(io, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(
+            QAbstractEventDispatcher::instance(io), [] {}, Qt::BlockingQueuedConnection));
+        QCoreApplication::sendPostedEvents();
     }
 
     PtyPair pty;
@@ -114,8 +130,9 @@ TEST_F(SerialStreamTest, OpensWithResetPulseAndExchangesFrames)
 {
     int opened = 0;
     int closed = 0;
-    QObject::connect(stream.get(), &SerialPortStream::portOpened, [&] { ++opened; });
-    QObject::connect(stream.get(), &SerialPortStream::portClosed, [&] { ++closed; });
+    QObject context;
+    QObject::connect(stream.get(), &SerialPortStream::portOpened, &context, [&] { ++opened; });
+    QObject::connect(stream.get(), &SerialPortStream::portClosed, &context, [&] { ++closed; });
     machine.setStatusReport("<Idle|MPos:5.000,0.000,0.000|FS:0,0>");
 
     ASSERT_TRUE(stream->open(portName()));
@@ -127,12 +144,12 @@ TEST_F(SerialStreamTest, OpensWithResetPulseAndExchangesFrames)
                                         + ", Baud: 115200, Open: Yes, Bytes available: 0"
                                           ", Bytes to write: 0");
 
-    ASSERT_TRUE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::REALTIME, "?"))));
+    ASSERT_TRUE(stream->write(frameBytes(MachinePacketType::REALTIME, "?")));
     const QByteArray expected =
         MachineFrame::build(MachinePacketType::STATUS, "<Idle|MPos:5.000,0.000,0.000|FS:0,0>");
     StateMachineManager receiver;
     QList<QByteArray> statuses;
-    QObject::connect(&receiver, &StateMachineManager::statusPacketReceived,
+    QObject::connect(&receiver, &StateMachineManager::statusPacketReceived, &context,
                      [&](const QByteArray &data) { statuses << data; });
     receiver.feedData(pollUntil(expected.size()));
     ASSERT_EQ(statuses.size(), 1);
@@ -157,12 +174,13 @@ TEST_F(SerialStreamTest, WriteOnAClosedStreamFailsWithItsLogLine)
 TEST_F(SerialStreamTest, ReopenClosesFirstAndPulsesAgain)
 {
     int closed = 0;
-    QObject::connect(stream.get(), &SerialPortStream::portClosed, [&] { ++closed; });
+    QObject context;
+    QObject::connect(stream.get(), &SerialPortStream::portClosed, &context, [&] { ++closed; });
     ASSERT_TRUE(stream->open(portName()));
     ASSERT_TRUE(stream->open(portName()));
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(dtr.levels, (std::vector<bool>{false, true, false, true}));
-    ASSERT_TRUE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::COMMAND, "$I"))));
+    ASSERT_TRUE(stream->write(frameBytes(MachinePacketType::COMMAND, "$I")));
     EXPECT_TRUE(machine.waitForFrames(1));
 }
 
@@ -170,42 +188,43 @@ TEST_F(SerialStreamTest, PausedStreamLeavesReceivedBytesToTheTransferChannel)
 {
     ASSERT_TRUE(stream->open(portName()));
     stream->pauseOtherOperations();
-    EXPECT_FALSE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::COMMAND, "G0"))));
-    stream->sendForTransfer(bytesOf(MachineFrame::build(MachinePacketType::REALTIME, "?")));
+    EXPECT_FALSE(stream->write(frameBytes(MachinePacketType::COMMAND, "G0")));
+    stream->sendForTransfer(frameBytes(MachinePacketType::REALTIME, "?"));
     ASSERT_TRUE(machine.waitForFrames(1));
     EXPECT_EQ(machine.receivedFrames().first().command,
               static_cast<quint8>(MachinePacketType::REALTIME));
 
     const QByteArray reply = MachineFrame::build(MachinePacketType::STATUS, FakeMachine::DEFAULT_STATUS);
-    QThread::msleep(200);
+    ASSERT_TRUE(waitForBuffered(reply.size()));
     EXPECT_FALSE(stream->hasData());
     EXPECT_TRUE(stream->readAll().empty());
     EXPECT_EQ(qbytes(stream->readForTransfer(reply.size(), 2.0)), reply);
 
     stream->resumeOtherOperations();
-    EXPECT_TRUE(stream->write(bytesOf(MachineFrame::build(MachinePacketType::COMMAND, "G0"))));
+    EXPECT_TRUE(stream->write(frameBytes(MachinePacketType::COMMAND, "G0")));
     EXPECT_TRUE(machine.waitForFrames(2));
 }
 
 TEST_F(SerialStreamTest, TimedReadReturnsAsSoonAsTheCountIsBuffered)
 {
     ASSERT_TRUE(stream->open(portName()));
-    QThread *writer = QThread::create([this] {
+    std::unique_ptr<QThread> writer(QThread::create([this] {
         machine.sendRaw("ab");
         QThread::msleep(150);
         machine.sendRaw("cd");
-    });
+    }));
+    // Far from this time-out: the read returns because the count is there.
+    constexpr double kReadSeconds = 60.0;
     QElapsedTimer timer;
     timer.start();
     writer->start();
-    EXPECT_EQ(qbytes(stream->read(4, 5.0)), QByteArray("abcd"));
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(qbytes(stream->read(4, kReadSeconds)), QByteArray("abcd"));
+    EXPECT_LT(timer.elapsed(), kReadSeconds * 1000 / 2);
     writer->wait();
-    delete writer;
 
     // Unlike the TCP stream, a short read hands out what came.
     machine.sendRaw("xyz");
-    QThread::msleep(150);
+    ASSERT_TRUE(waitForBuffered(3));
     EXPECT_EQ(qbytes(stream->read(10, 0.3)), QByteArray("xyz"));
     EXPECT_TRUE(stream->read(0, 1.0).empty());
 }
@@ -256,8 +275,11 @@ TEST_F(SerialStreamTest, SendFileWithoutTheLocalFileTouchesNothing)
     }));
     EXPECT_TRUE(log.contains(QString::fromStdString("Cannot open file for upload: " + missing)));
     EXPECT_FALSE(called);
-    QThread::msleep(100);
-    EXPECT_TRUE(machine.receivedBytes().isEmpty());
+    // Whatever went out before it reaches the machine ahead of this poll.
+    const std::vector<uint8_t> poll = frameBytes(MachinePacketType::REALTIME, "?");
+    ASSERT_TRUE(stream->write(poll));
+    ASSERT_TRUE(machine.waitForFrames(1));
+    EXPECT_EQ(machine.receivedBytes(), qbytes(poll));
 }
 
 TEST_F(SerialStreamTest, ReceiveFileDownloadsAndVerifies)
@@ -331,9 +353,10 @@ TEST_F(SerialStreamTest, PulledCableIsReportedAsRemovalOnce)
                      [&](const QString &) { ++removed; });
     ASSERT_TRUE(stream->open(portName()));
     pty.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!stream->isOpen(), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(removed.load(), 1, 3000);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return !stream->isOpen() && removed.load() > 0; }));
+    // The closed port raises no further errors; those it raised before are
+    // all delivered now.
+    drainPortThread();
     EXPECT_EQ(removed.load(), 1);
 }
 
@@ -342,7 +365,8 @@ TEST(SerialStreamOpen, MissingPortFailsWithTheDeviceError)
     MessageCapture log;
     SerialPortStream stream;
     int opened = 0;
-    QObject::connect(&stream, &SerialPortStream::portOpened, [&] { ++opened; });
+    QObject context;
+    QObject::connect(&stream, &SerialPortStream::portOpened, &context, [&] { ++opened; });
     EXPECT_FALSE(stream.open("/dev/fenrik-no-such-port"));
     EXPECT_FALSE(stream.isOpen());
     EXPECT_EQ(opened, 0);

@@ -1,3 +1,4 @@
+#include "MachineTestSupport.h"
 #include "StatusModelFixture.h"
 
 #include <machine/MachineFrame.h>
@@ -13,18 +14,9 @@
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text));
-}
-
-QByteArray frame(MachinePacketType type, const QByteArray &payload)
-{
-    return MachineFrame::build(type, payload);
-}
-
-const char kClientLimit[] =
-    "The maximum number of client connections has been reached. Please close other client first.";
+using fenrik::test::frame;
+using fenrik::test::hex;
+using fenrik::test::kClientLimitText;
 
 // Every signal of a receiver, in order, as "signal payload".
 class PacketLog : public QObject
@@ -135,14 +127,14 @@ TEST_P(ReceiverDamage, NextFrameIsStillHandled)
     EXPECT_EQ(receiver.bufferedSize(), 0);
 }
 
-QByteArray badCrc()
+QByteArray statusFrameWithBadCrc()
 {
     QByteArray f = frame(MachinePacketType::STATUS, "<Idle>");
     f[6] = 'J';
     return f;
 }
 
-QByteArray badFooter()
+QByteArray statusFrameWithBadFooter()
 {
     QByteArray f = frame(MachinePacketType::STATUS, "<Idle>");
     f[f.size() - 1] = static_cast<char>(0xAB);
@@ -153,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, ReceiverDamage,
     ::testing::Values(Damage{"Noise", hex("01 02 03")},
                       Damage{"HalfHeaders", hex("86 86 68 86 55 AA 68")},
-                      Damage{"BadCrc", badCrc()},
-                      Damage{"BadFooter", badFooter()},
+                      Damage{"BadCrc", statusFrameWithBadCrc()},
+                      Damage{"BadFooter", statusFrameWithBadFooter()},
                       Damage{"LengthZero", hex("86 68 00 00 55 AA")},
                       // One stray header must not hold back the packets behind it.
                       Damage{"FalseHeaderAnnouncingMax", hex("86 68 FF FF")},
@@ -229,12 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
         Route{"Alarm", 0x91, "door", {QStringLiteral("alarm door")}},
         Route{"ClientLimit",
               0x91,
-              kClientLimit,
-              {QStringLiteral("suppress"), QStringLiteral("alarm ") + kClientLimit}},
+              kClientLimitText,
+              {QStringLiteral("suppress"), QStringLiteral("alarm ") + kClientLimitText}},
         Route{"ClientLimitWithNewline",
               0x91,
-              QByteArray(kClientLimit) + '\n',
-              {QStringLiteral("alarm ") + kClientLimit + '\n'}},
+              QByteArray(kClientLimitText) + '\n',
+              {QStringLiteral("alarm ") + kClientLimitText + '\n'}},
         Route{"Query", 0xB7, "q\xc3\xa9", {QStringLiteral("query q") + QChar(0xE9)}},
         Route{"FileData", 0xB3, "x", {QStringLiteral("file x")}},
         Route{"Realtime", 0xA1, "?", {QStringLiteral("file ?")}}),

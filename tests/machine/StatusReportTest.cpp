@@ -401,8 +401,6 @@ std::string reportCaseName(const ::testing::TestParamInfo<ReportCase> &param)
     return param.param.name;
 }
 
-} // namespace
-
 class StatusReportFields : public StatusModelTest, public ::testing::WithParamInterface<ReportCase>
 {
 };
@@ -418,8 +416,6 @@ TEST_P(StatusReportFields, UpdateTheRecord)
 
 INSTANTIATE_TEST_SUITE_P(Reports, StatusReportFields, ::testing::ValuesIn(reportCases()),
                          reportCaseName);
-
-namespace {
 
 // Numbers from the machine that no integer or finite field can hold leave the
 // field as it was, instead of being converted with undefined results.
@@ -547,8 +543,6 @@ const std::vector<ReportCase> &outOfRangeCases()
     return cases;
 }
 
-} // namespace
-
 class StatusReportOutOfRange : public StatusModelTest,
                                public ::testing::WithParamInterface<ReportCase>
 {
@@ -671,3 +665,5 @@ TEST(StatusFields, ModelWordsMapToModelCodes)
         EXPECT_EQ(CNCStateManager::modelFromReport(c.word, c.bits), c.code)
             << c.word << "," << c.bits;
 }
+
+} // namespace

@@ -7,22 +7,19 @@
 #include <QList>
 #include <QRandomGenerator>
 
-#include <atomic>
 #include <sstream>
 #include <streambuf>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Fault = FakeTransferPeer::Fault;
-using Packet = FakeTransferPeer::Packet;
-using PT = MachinePacketType;
+using fenrik::test::frame;
+using fenrik::test::seq;
 
-const QString kPath = QStringLiteral("/sd/config.txt");
-constexpr double kTimeout = 0.02;
+const QString kDownloadPath = QStringLiteral("/sd/config.txt");
+constexpr double kDownloadTimeout = 0.02;
 
 // Accepts limit bytes, then fails like a full disk.
 class FullDiskBuffer : public std::streambuf
@@ -49,14 +46,14 @@ protected:
     TransState download(const QString &md5 = QString(), int retries = 3,
                         const QString &mode = QStringLiteral("wifiMode"), bool announce = true)
     {
-        engine = std::make_unique<XMODEM>(link.reader(), link.writer(), mode);
+        engine = link.engine(mode);
         XMODEM::Timing timing;
         timing.packetPause = std::chrono::milliseconds(0);
         timing.firstRequestPause = std::chrono::milliseconds(0);
         engine->setTiming(timing);
         if (announce)
-            link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("download"), kPath));
-        return engine->recv(*out, md5, retries, kTimeout, 0,
+            link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("download"), kDownloadPath));
+        return engine->recv(*out, md5, retries, kDownloadTimeout, 0,
                             [this](int p, int s, int n, int r) {
                                 progress.append({p, s, n, r});
                                 if (onProgress)
@@ -74,13 +71,8 @@ protected:
         return commands;
     }
 
-    struct ProgressCall
-    {
-        int packetSize, sequence, total, reserved;
-    };
-
     MemoryTransferLink link;
-    TransferLogCapture log;
+    MessageCapture log;
     std::unique_ptr<XMODEM> engine;
     std::ostringstream buffer{std::ios::binary};
     std::ostream *out = &buffer;
@@ -88,22 +80,22 @@ protected:
     std::function<void(int)> onProgress;
 };
 
-struct SizeCase
+struct DownloadSizeCase
 {
     int size;
     int packetSize;
     int packets;
 };
 
-class TransferDownloadSizes : public TransferDownload, public ::testing::WithParamInterface<SizeCase>
+class TransferDownloadSizes : public TransferDownload, public ::testing::WithParamInterface<DownloadSizeCase>
 {
 };
 
 TEST_P(TransferDownloadSizes, ReceivesTheFileByteForByte)
 {
-    const SizeCase c = GetParam();
+    const DownloadSizeCase c = GetParam();
     const QByteArray content = randomBytes(c.size, quint32(c.size) + 1);
-    link.peer().addFile(kPath, content);
+    link.peer().addFile(kDownloadPath, content);
     link.peer().setPacketSize(c.packetSize);
     ASSERT_EQ(download(QStringLiteral("0123456789abcdef0123456789abcdef")), DOWNLOAD_SUCCESS);
     EXPECT_EQ(received(), content);
@@ -120,14 +112,14 @@ TEST_P(TransferDownloadSizes, ReceivesTheFileByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TransferDownloadSizes,
-                         ::testing::Values(SizeCase{1, 8192, 1}, SizeCase{4096, 4096, 1},
-                                           SizeCase{8192 * 3, 8192, 3}, SizeCase{20000, 8192, 3},
-                                           SizeCase{1000, 128, 8},
-                                           SizeCase{300 * 1024 + 3, 8192, 38}));
+                         ::testing::Values(DownloadSizeCase{1, 8192, 1}, DownloadSizeCase{4096, 4096, 1},
+                                           DownloadSizeCase{8192 * 3, 8192, 3}, DownloadSizeCase{20000, 8192, 3},
+                                           DownloadSizeCase{1000, 128, 8},
+                                           DownloadSizeCase{300 * 1024 + 3, 8192, 38}));
 
 TEST_F(TransferDownload, RequestsFollowTheMachinesAnswers)
 {
-    link.peer().addFile(kPath, randomBytes(3 * 8192, 2));
+    link.peer().addFile(kDownloadPath, randomBytes(3 * 8192, 2));
     ASSERT_EQ(download(), DOWNLOAD_SUCCESS);
     const QList<Packet> frames = programFrames();
     // File command, view request, requests 1..3, FILE_END.
@@ -144,7 +136,7 @@ TEST_F(TransferDownload, RequestsFollowTheMachinesAnswers)
 TEST_F(TransferDownload, SameMd5SkipsTheDownload)
 {
     const QByteArray content = randomBytes(5000, 3);
-    link.peer().addFile(kPath, content);
+    link.peer().addFile(kDownloadPath, content);
     EXPECT_EQ(download(QString::fromLatin1(FakeTransferPeer::md5Hex(content))), DOWNLOAD_SAME_MD5);
     EXPECT_TRUE(received().isEmpty());
     EXPECT_TRUE(progress.isEmpty());
@@ -155,7 +147,7 @@ TEST_F(TransferDownload, SameMd5SkipsTheDownload)
 TEST_F(TransferDownload, SameMd5WithoutAcknowledgementStillSkips)
 {
     const QByteArray content = randomBytes(5000, 3);
-    link.peer().addFile(kPath, content);
+    link.peer().addFile(kDownloadPath, content);
     link.peer().setAcknowledgeCancel(false);
     EXPECT_EQ(download(QString::fromLatin1(FakeTransferPeer::md5Hex(content))), DOWNLOAD_SAME_MD5);
     EXPECT_TRUE(log.contains(QStringLiteral("No cancellation acknowledgement received for cached download.")));
@@ -163,7 +155,7 @@ TEST_F(TransferDownload, SameMd5WithoutAcknowledgementStillSkips)
 
 TEST_F(TransferDownload, MismatchingMachineMd5FailsTheDownload)
 {
-    link.peer().addFile(kPath, randomBytes(20000, 4));
+    link.peer().addFile(kDownloadPath, randomBytes(20000, 4));
     link.peer().addFault({Fault::BadMd5, PT::FILE_MD5});
     EXPECT_EQ(download(), DOWNLOAD_FAILED);
     EXPECT_EQ(commandsSent().constLast(), quint8(PT::FILE_CANCEL));
@@ -183,7 +175,7 @@ TEST_F(TransferDownload, MissingFileIsOpenFailed)
 
 TEST_F(TransferDownload, OpenFailureTextLaterIsAMachineCancel)
 {
-    link.peer().addFile(kPath, randomBytes(20000, 5));
+    link.peer().addFile(kDownloadPath, randomBytes(20000, 5));
     link.peer().addFault({Fault::MachineCancel, PT::FILE_DATA, 2, 1, "Error: failed to open file [x]"});
     EXPECT_EQ(download(), DOWNLOAD_CANCELED_BY_MACHINE);
     EXPECT_EQ(engine->machineResponse(), QStringLiteral("Error: failed to open file [x]"));
@@ -191,14 +183,14 @@ TEST_F(TransferDownload, OpenFailureTextLaterIsAMachineCancel)
 
 TEST_F(TransferDownload, EmptyFileIsReportedByTheMachine)
 {
-    link.peer().addFile(kPath, QByteArray());
+    link.peer().addFile(kDownloadPath, QByteArray());
     EXPECT_EQ(download(), DOWNLOAD_CANCELED_BY_MACHINE);
     EXPECT_TRUE(log.contains(QStringLiteral("Device reported total_packet=0")));
     EXPECT_EQ(programFrames().constLast().payload, seq(1));
     EXPECT_EQ(engine->machineResponse(), QStringLiteral("Error: invalid packet request"));
 }
 
-struct RecoverCase
+struct DownloadRecoverCase
 {
     const char *name;
     FakeTransferPeer::FaultRule rule;
@@ -206,15 +198,15 @@ struct RecoverCase
 };
 
 class TransferDownloadRecovers : public TransferDownload,
-                                 public ::testing::WithParamInterface<RecoverCase>
+                                 public ::testing::WithParamInterface<DownloadRecoverCase>
 {
 };
 
 TEST_P(TransferDownloadRecovers, StillReceivesTheFile)
 {
-    const RecoverCase c = GetParam();
+    const DownloadRecoverCase c = GetParam();
     const QByteArray content = randomBytes(5 * 1000 + 1, 6);
-    link.peer().addFile(kPath, content);
+    link.peer().addFile(kDownloadPath, content);
     link.peer().setPacketSize(1000);
     link.peer().addFault(c.rule);
     link.setReadChunk(c.readChunk);
@@ -225,31 +217,31 @@ TEST_P(TransferDownloadRecovers, StillReceivesTheFile)
 INSTANTIATE_TEST_SUITE_P(
     Faults, TransferDownloadRecovers,
     ::testing::Values(
-        RecoverCase{"dropped packet", {Fault::DropFrame, PT::FILE_DATA, 2}, 0},
-        RecoverCase{"corrupt packet", {Fault::CorruptCrc, PT::FILE_DATA, 3}, 0},
-        RecoverCase{"dropped view", {Fault::DropFrame, PT::FILE_VIEW}, 0},
-        RecoverCase{"machine asks for request again", {Fault::AskResend, PT::FILE_DATA, 2}, 0},
-        RecoverCase{"noise before packet", {Fault::NoiseBefore, PT::FILE_DATA, 4}, 0},
-        RecoverCase{"status report before packet", {Fault::StatusBefore, PT::FILE_DATA, 1}, 0},
-        RecoverCase{"one byte per read", {Fault::NoiseBefore, PT::FILE_DATA, 2}, 1},
-        RecoverCase{"seven bytes per read", {Fault::CorruptCrc, PT::FILE_DATA, 2}, 7}),
-    [](const ::testing::TestParamInfo<RecoverCase> &param) { return std::to_string(param.index); });
+        DownloadRecoverCase{"dropped packet", {Fault::DropFrame, PT::FILE_DATA, 2}, 0},
+        DownloadRecoverCase{"corrupt packet", {Fault::CorruptCrc, PT::FILE_DATA, 3}, 0},
+        DownloadRecoverCase{"dropped view", {Fault::DropFrame, PT::FILE_VIEW}, 0},
+        DownloadRecoverCase{"machine asks for request again", {Fault::AskResend, PT::FILE_DATA, 2}, 0},
+        DownloadRecoverCase{"noise before packet", {Fault::NoiseBefore, PT::FILE_DATA, 4}, 0},
+        DownloadRecoverCase{"status report before packet", {Fault::StatusBefore, PT::FILE_DATA, 1}, 0},
+        DownloadRecoverCase{"one byte per read", {Fault::NoiseBefore, PT::FILE_DATA, 2}, 1},
+        DownloadRecoverCase{"seven bytes per read", {Fault::CorruptCrc, PT::FILE_DATA, 2}, 7}),
+    [](const ::testing::TestParamInfo<DownloadRecoverCase> &param) { return std::to_string(param.index); });
 
 TEST_F(TransferDownload, SilentMachineFailsAfterTheRetries)
 {
-    link.peer().addFile(kPath, randomBytes(20000, 7));
+    link.peer().addFile(kDownloadPath, randomBytes(20000, 7));
     link.peer().addFault({Fault::GoSilent, PT::FILE_DATA, 2});
     EXPECT_EQ(download(QString(), 4), DOWNLOAD_FAILED);
     const QList<quint8> commands = commandsSent();
     EXPECT_EQ(commands.count(quint8(PT::FILE_RETRY)), 4);
     EXPECT_EQ(commands.constLast(), quint8(PT::FILE_CANCEL));
     EXPECT_TRUE(log.containsLine(QtCriticalMsg, QStringLiteral("recv: retry_count reached 4, aborting.")));
-    EXPECT_EQ(received(), link.peer().file(kPath).left(8192));
+    EXPECT_EQ(received(), link.peer().file(kDownloadPath).left(8192));
 }
 
 TEST_F(TransferDownload, DisconnectMidTransferFails)
 {
-    link.peer().addFile(kPath, randomBytes(20000, 8));
+    link.peer().addFile(kDownloadPath, randomBytes(20000, 8));
     link.peer().addFault({Fault::Disconnect, PT::FILE_DATA, 2});
     EXPECT_EQ(download(), DOWNLOAD_FAILED);
     EXPECT_TRUE(link.peer().isDisconnected());
@@ -258,7 +250,7 @@ TEST_F(TransferDownload, DisconnectMidTransferFails)
 
 TEST_F(TransferDownload, AlarmEndsTheDownload)
 {
-    link.peer().addFile(kPath, randomBytes(20000, 9));
+    link.peer().addFile(kDownloadPath, randomBytes(20000, 9));
     link.peer().addFault({Fault::Alarm, PT::FILE_DATA, 3});
     EXPECT_EQ(download(), DOWNLOAD_ALARM);
     EXPECT_EQ(commandsSent().constLast(), quint8(PT::FILE_CANCEL));
@@ -266,7 +258,7 @@ TEST_F(TransferDownload, AlarmEndsTheDownload)
 
 TEST_F(TransferDownload, WriteFailureCancels)
 {
-    link.peer().addFile(kPath, randomBytes(20000, 10));
+    link.peer().addFile(kDownloadPath, randomBytes(20000, 10));
     FullDiskBuffer disk(10000);
     std::ostream full(&disk);
     out = &full;
@@ -278,7 +270,7 @@ TEST_F(TransferDownload, WriteFailureCancels)
 
 TEST_F(TransferDownload, CancelFromProgressEndsTheDownload)
 {
-    link.peer().addFile(kPath, randomBytes(5 * 8192, 11));
+    link.peer().addFile(kDownloadPath, randomBytes(5 * 8192, 11));
     onProgress = [this](int sequence) {
         if (sequence == 2)
             engine->requestCancel();
@@ -290,18 +282,12 @@ TEST_F(TransferDownload, CancelFromProgressEndsTheDownload)
 
 TEST_F(TransferDownload, CancelFromAnotherThreadAfterTheRetry)
 {
-    link.peer().addFile(kPath, randomBytes(20000, 12));
+    link.peer().addFile(kDownloadPath, randomBytes(20000, 12));
     link.peer().addFault({Fault::GoSilent, PT::FILE_DATA, 2});
-    std::atomic<bool> waiting{false};
-    link.setOnIdleRead([&waiting] { waiting = true; });
-    std::thread canceller([&] {
-        while (!waiting)
-            std::this_thread::yield();
-        engine->requestCancel();
-    });
+    auto canceller = std::make_unique<IdleCanceller>(link, [this] { engine->requestCancel(); });
     // Enough retries that only the cancel ends it.
     const TransState outcome = download(QString(), 1000);
-    canceller.join();
+    canceller.reset();
     EXPECT_EQ(outcome, DOWNLOAD_CANCELED_BY_USER);
     const QList<quint8> commands = commandsSent();
     ASSERT_GE(commands.size(), 2);

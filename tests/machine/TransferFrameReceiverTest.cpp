@@ -10,7 +10,8 @@
 
 namespace {
 
-using PT = MachinePacketType;
+using fenrik::test::frame;
+using fenrik::test::seq;
 
 // A one-packet download whose frames arrive behind the given bytes.
 struct ReceiverCase
@@ -28,14 +29,14 @@ TEST_P(TransferFrameReceiver, FindsTheFramesBehindDamagedBytes)
 {
     const ReceiverCase c = GetParam();
     MemoryTransferLink link;
-    TransferLogCapture log;
+    MessageCapture log;
     link.queueForProgram(c.before);
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
     link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x00\x03", 2)));
     link.queueForProgram(frame(PT::FILE_DATA, seq(1) + "xyz"));
-    XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    const auto engine = link.engine(QStringLiteral("wifiMode"));
     std::ostringstream out;
-    ASSERT_EQ(engine.recv(out, QString(), 5, 0.01, 0), DOWNLOAD_SUCCESS) << c.name;
+    ASSERT_EQ(engine->recv(out, QString(), 5, 0.01, 0), DOWNLOAD_SUCCESS) << c.name;
     EXPECT_EQ(out.str(), "xyz") << c.name;
     if (c.warning) {
         EXPECT_TRUE(log.contains(QString::fromLatin1(c.warning))) << c.name;
@@ -47,14 +48,14 @@ QByteArray header(const char *lengthField)
     return QByteArray("\x86\x68", 2) + QByteArray::fromHex(lengthField);
 }
 
-QByteArray badFooter()
+QByteArray md5FrameWithBadFooter()
 {
     QByteArray f = frame(PT::FILE_MD5, "zz");
     f[f.size() - 1] = 'Q';
     return f;
 }
 
-QByteArray badCrc()
+QByteArray md5FrameWithBadCrc()
 {
     QByteArray f = frame(PT::FILE_MD5, "zz");
     f[f.size() - 4] = static_cast<char>(f.at(f.size() - 4) ^ 0x40);
@@ -69,35 +70,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiverCase{"length zero", header("0000"), "READ_LENGTH: invalid expectedLength, resetting"},
         ReceiverCase{"length above limit", header("2009"),
                      "READ_LENGTH: invalid expectedLength, resetting"},
-        ReceiverCase{"bad footer", badFooter(),
+        ReceiverCase{"bad footer", md5FrameWithBadFooter(),
                      "CHECK_FOOTER: invalid frame end, expected 0x55AA, got 0x55"},
-        ReceiverCase{"bad crc", badCrc(), nullptr}),
+        ReceiverCase{"bad crc", md5FrameWithBadCrc(), nullptr}),
     [](const ::testing::TestParamInfo<ReceiverCase> &param) { return std::to_string(param.index); });
 
 TEST(TransferFrameReceiverLimits, AcceptsTheLargestFrame)
 {
     MemoryTransferLink link;
-    TransferLogCapture log;
+    MessageCapture log;
     const QByteArray data(8193, 'd');
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
     link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x20\x01", 2)));
     link.queueForProgram(frame(PT::FILE_DATA, seq(1) + data));
-    XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    const auto engine = link.engine(QStringLiteral("wifiMode"));
     std::ostringstream out;
-    ASSERT_EQ(engine.recv(out, QString(), 1, 0.01, 0), DOWNLOAD_SUCCESS);
+    ASSERT_EQ(engine->recv(out, QString(), 1, 0.01, 0), DOWNLOAD_SUCCESS);
     EXPECT_EQ(out.str().size(), 8193u);
 }
 
 TEST(TransferFrameReceiverLimits, RefusesAFrameOneByteTooLong)
 {
     MemoryTransferLink link;
-    TransferLogCapture log;
+    MessageCapture log;
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
     link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x20\x02", 2)));
     link.queueForProgram(frame(PT::FILE_DATA, seq(1) + QByteArray(8194, 'd')));
-    XMODEM engine(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    const auto engine = link.engine(QStringLiteral("wifiMode"));
     std::ostringstream out;
-    EXPECT_EQ(engine.recv(out, QString(), 1, 0.01, 0), DOWNLOAD_FAILED);
+    EXPECT_EQ(engine->recv(out, QString(), 1, 0.01, 0), DOWNLOAD_FAILED);
     EXPECT_TRUE(out.str().empty());
     EXPECT_TRUE(log.contains(QStringLiteral("READ_LENGTH: invalid expectedLength, resetting")));
 }

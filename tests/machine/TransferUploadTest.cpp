@@ -7,27 +7,20 @@
 #include <QList>
 #include <QRandomGenerator>
 
-#include <atomic>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Fault = FakeTransferPeer::Fault;
-using Packet = FakeTransferPeer::Packet;
-using PT = MachinePacketType;
+using fenrik::test::frame;
+using fenrik::test::seq;
+using fenrik::test::seqAt;
 
-const QString kPath = QStringLiteral("/sd/part.nc");
+const QString kUploadPath = QStringLiteral("/sd/part.nc");
 // Each wait for a machine request lasts 8 times this.
-constexpr double kTimeout = 0.01;
-
-struct ProgressCall
-{
-    int packetSize, sequence, total, reserved;
-};
+constexpr double kUploadTimeout = 0.01;
 
 class TransferUpload : public ::testing::Test
 {
@@ -35,7 +28,7 @@ protected:
     TransState upload(const QByteArray &content, const QString &mode = QStringLiteral("wifiMode"),
                       QByteArray md5 = QByteArray(), bool announce = true)
     {
-        engine = std::make_unique<XMODEM>(link.reader(), link.writer(), mode);
+        engine = link.engine(mode);
         XMODEM::Timing timing;
         timing.packetPause = std::chrono::milliseconds(0);
         timing.firstRequestPause = std::chrono::milliseconds(0);
@@ -44,10 +37,10 @@ protected:
         if (md5.isNull())
             md5 = FakeTransferPeer::md5Hex(content);
         if (announce)
-            link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("upload"), kPath));
+            link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("upload"), kUploadPath));
         std::istringstream file(std::string(content.constData(), std::size_t(content.size())),
                                 std::ios::binary);
-        return engine->send(file, QString::fromLatin1(md5), kTimeout,
+        return engine->send(file, QString::fromLatin1(md5), kUploadTimeout,
                             [this](int p, int s, int n, int r) {
                                 progress.append({p, s, n, r});
                                 if (onProgress)
@@ -59,13 +52,13 @@ protected:
     Packet lastProgramFrame() const { return programFrames().constLast(); }
 
     MemoryTransferLink link;
-    TransferLogCapture log;
+    MessageCapture log;
     std::unique_ptr<XMODEM> engine;
     QList<ProgressCall> progress;
     std::function<void(int)> onProgress;
 };
 
-struct SizeCase
+struct UploadSizeCase
 {
     const char *mode;
     int size;
@@ -73,16 +66,16 @@ struct SizeCase
     int packetSize;
 };
 
-class TransferUploadSizes : public TransferUpload, public ::testing::WithParamInterface<SizeCase>
+class TransferUploadSizes : public TransferUpload, public ::testing::WithParamInterface<UploadSizeCase>
 {
 };
 
 TEST_P(TransferUploadSizes, DeliversTheFileByteForByte)
 {
-    const SizeCase c = GetParam();
+    const UploadSizeCase c = GetParam();
     const QByteArray content = randomBytes(c.size, quint32(c.size));
     ASSERT_EQ(upload(content, QString::fromLatin1(c.mode)), UPLOAD_SUCCESS);
-    EXPECT_EQ(link.peer().file(kPath), content);
+    EXPECT_EQ(link.peer().file(kUploadPath), content);
     ASSERT_EQ(progress.size(), c.packets);
     for (int i = 0; i < progress.size(); ++i) {
         EXPECT_EQ(progress[i].packetSize, c.packetSize);
@@ -95,12 +88,12 @@ TEST_P(TransferUploadSizes, DeliversTheFileByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TransferUploadSizes,
-    ::testing::Values(SizeCase{"wifiMode", 1, 1, 8192}, SizeCase{"wifiMode", 8192, 1, 8192},
-                      SizeCase{"wifiMode", 16384, 2, 8192}, SizeCase{"wifiMode", 20000, 3, 8192},
-                      SizeCase{"USBMode", 8193, 2, 8192},
-                      SizeCase{"wifiMode", 300 * 1024 + 17, 38, 8192},
-                      SizeCase{"SerialPortMode", 128, 1, 128},
-                      SizeCase{"SerialPortMode", 20000, 157, 128}));
+    ::testing::Values(UploadSizeCase{"wifiMode", 1, 1, 8192}, UploadSizeCase{"wifiMode", 8192, 1, 8192},
+                      UploadSizeCase{"wifiMode", 16384, 2, 8192}, UploadSizeCase{"wifiMode", 20000, 3, 8192},
+                      UploadSizeCase{"USBMode", 8193, 2, 8192},
+                      UploadSizeCase{"wifiMode", 300 * 1024 + 17, 38, 8192},
+                      UploadSizeCase{"SerialPortMode", 128, 1, 128},
+                      UploadSizeCase{"SerialPortMode", 20000, 157, 128}));
 
 TEST_F(TransferUpload, SendsTheViewAndPacketsOfA20000ByteFile)
 {
@@ -131,7 +124,7 @@ TEST_F(TransferUpload, EmptyFileIsRefusedWithCancel)
     EXPECT_EQ(upload(QByteArray()), UPLOAD_FAILED);
     EXPECT_TRUE(log.contains(QStringLiteral("calcViewData: file is empty")));
     EXPECT_EQ(lastProgramFrame().command, quint8(PT::FILE_CANCEL));
-    EXPECT_FALSE(link.peer().hasFile(kPath));
+    EXPECT_FALSE(link.peer().hasFile(kUploadPath));
 }
 
 TEST_F(TransferUpload, UnknownModeWritesNothing)
@@ -146,11 +139,11 @@ TEST_F(TransferUpload, WrongMd5IsRejectedByTheMachine)
     const QByteArray content = randomBytes(20000, 3);
     EXPECT_EQ(upload(content, QStringLiteral("wifiMode"), FakeTransferPeer::md5Hex("other")),
               UPLOAD_CANCELED_BY_MACHINE);
-    EXPECT_FALSE(link.peer().hasFile(kPath));
+    EXPECT_FALSE(link.peer().hasFile(kUploadPath));
     EXPECT_EQ(lastProgramFrame().command, quint8(PT::FILE_CANCEL));
 }
 
-struct RecoverCase
+struct UploadRecoverCase
 {
     const char *name;
     FakeTransferPeer::FaultRule rule;
@@ -158,31 +151,31 @@ struct RecoverCase
 };
 
 class TransferUploadRecovers : public TransferUpload,
-                               public ::testing::WithParamInterface<RecoverCase>
+                               public ::testing::WithParamInterface<UploadRecoverCase>
 {
 };
 
 TEST_P(TransferUploadRecovers, StillDeliversTheFile)
 {
-    const RecoverCase c = GetParam();
+    const UploadRecoverCase c = GetParam();
     link.peer().addFault(c.rule);
     link.setPeerRepeatsWhenIdle(c.peerRepeats);
     const QByteArray content = randomBytes(3 * 128 + 5, 11);
     ASSERT_EQ(upload(content, QStringLiteral("SerialPortMode")), UPLOAD_SUCCESS) << c.name;
-    EXPECT_EQ(link.peer().file(kPath), content) << c.name;
+    EXPECT_EQ(link.peer().file(kUploadPath), content) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, TransferUploadRecovers,
     ::testing::Values(
-        RecoverCase{"dropped request", {Fault::DropFrame, PT::FILE_DATA, 3}, true},
-        RecoverCase{"corrupt request", {Fault::CorruptCrc, PT::FILE_DATA, 2}, true},
-        RecoverCase{"dropped view request", {Fault::DropFrame, PT::FILE_VIEW}, true},
-        RecoverCase{"machine asks for packet again", {Fault::AskResend, PT::FILE_DATA, 2}, false},
-        RecoverCase{"machine asks for view again", {Fault::AskResend, PT::FILE_VIEW}, false},
-        RecoverCase{"noise before a request", {Fault::NoiseBefore, PT::FILE_DATA, 2}, false},
-        RecoverCase{"status report in between", {Fault::StatusBefore, PT::FILE_DATA, 1}, false}),
-    [](const ::testing::TestParamInfo<RecoverCase> &param) { return std::to_string(param.index); });
+        UploadRecoverCase{"dropped request", {Fault::DropFrame, PT::FILE_DATA, 3}, true},
+        UploadRecoverCase{"corrupt request", {Fault::CorruptCrc, PT::FILE_DATA, 2}, true},
+        UploadRecoverCase{"dropped view request", {Fault::DropFrame, PT::FILE_VIEW}, true},
+        UploadRecoverCase{"machine asks for packet again", {Fault::AskResend, PT::FILE_DATA, 2}, false},
+        UploadRecoverCase{"machine asks for view again", {Fault::AskResend, PT::FILE_VIEW}, false},
+        UploadRecoverCase{"noise before a request", {Fault::NoiseBefore, PT::FILE_DATA, 2}, false},
+        UploadRecoverCase{"status report in between", {Fault::StatusBefore, PT::FILE_DATA, 1}, false}),
+    [](const ::testing::TestParamInfo<UploadRecoverCase> &param) { return std::to_string(param.index); });
 
 TEST_F(TransferUpload, EchoedMd5IsAnsweredWithTheMd5Again)
 {
@@ -190,7 +183,7 @@ TEST_F(TransferUpload, EchoedMd5IsAnsweredWithTheMd5Again)
     const QByteArray content = randomBytes(1000, 5);
     ASSERT_EQ(upload(content), UPLOAD_SUCCESS);
     EXPECT_EQ(link.peer().receivedCount(PT::FILE_MD5), 2);
-    EXPECT_EQ(link.peer().file(kPath), content);
+    EXPECT_EQ(link.peer().file(kUploadPath), content);
 }
 
 struct EndCase
@@ -212,7 +205,7 @@ TEST_P(TransferUploadEnds, EndsWithCancelToTheMachine)
     EXPECT_EQ(upload(randomBytes(3 * 128, 2), QStringLiteral("SerialPortMode")), c.outcome)
         << c.name;
     EXPECT_TRUE(log.contains(QString::fromLatin1(c.logLine))) << c.name;
-    EXPECT_FALSE(link.peer().hasFile(kPath));
+    EXPECT_FALSE(link.peer().hasFile(kUploadPath));
     if (!link.peer().isDisconnected()) {
         EXPECT_EQ(lastProgramFrame().command, quint8(PT::FILE_CANCEL)) << c.name;
     }
@@ -241,40 +234,34 @@ TEST_F(TransferUpload, CancelFromProgressEndsTheUpload)
               UPLOAD_CANCELED_BY_USER);
     EXPECT_EQ(lastProgramFrame().command, quint8(PT::FILE_CANCEL));
     EXPECT_TRUE(log.contains(QStringLiteral("Transmission canceled by user.")));
-    EXPECT_FALSE(link.peer().hasFile(kPath));
+    EXPECT_FALSE(link.peer().hasFile(kUploadPath));
     EXPECT_EQ(progress.size(), 2);
 
     // The flag was cleared: the same engine uploads again.
     progress.clear();
     onProgress = nullptr;
-    link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("upload"), kPath));
+    link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("upload"), kUploadPath));
     const QByteArray content = randomBytes(300, 9);
     std::istringstream file(std::string(content.constData(), 300), std::ios::binary);
-    EXPECT_EQ(engine->send(file, QString::fromLatin1(FakeTransferPeer::md5Hex(content)), kTimeout),
+    EXPECT_EQ(engine->send(file, QString::fromLatin1(FakeTransferPeer::md5Hex(content)), kUploadTimeout),
               UPLOAD_SUCCESS);
 }
 
 TEST_F(TransferUpload, CancelFromAnotherThreadWhileWaiting)
 {
     link.peer().addFault({Fault::GoSilent, PT::FILE_DATA, 2});
-    std::atomic<bool> waiting{false};
-    link.setOnIdleRead([&waiting] { waiting = true; });
-    std::thread canceller([&] {
-        while (!waiting)
-            std::this_thread::yield();
-        engine->requestCancel();
-    });
+    auto canceller = std::make_unique<IdleCanceller>(link, [this] { engine->requestCancel(); });
     // A long silence limit: only the cancel can end this upload.
-    engine = std::make_unique<XMODEM>(link.reader(), link.writer(), QStringLiteral("wifiMode"));
+    engine = link.engine(QStringLiteral("wifiMode"));
     XMODEM::Timing timing;
     timing.silenceLimitSeconds = 3600;
     engine->setTiming(timing);
-    link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("upload"), kPath));
+    link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("upload"), kUploadPath));
     const QByteArray content = randomBytes(20000, 1);
     std::istringstream file(std::string(content.constData(), 20000), std::ios::binary);
     const TransState outcome =
-        engine->send(file, QString::fromLatin1(FakeTransferPeer::md5Hex(content)), kTimeout);
-    canceller.join();
+        engine->send(file, QString::fromLatin1(FakeTransferPeer::md5Hex(content)), kUploadTimeout);
+    canceller.reset();
     EXPECT_EQ(outcome, UPLOAD_CANCELED_BY_USER);
     EXPECT_EQ(lastProgramFrame().command, quint8(PT::FILE_CANCEL));
 }
@@ -297,9 +284,7 @@ protected:
         QList<QPair<qint32, QByteArray>> sent;
         for (const Packet &p : programFrames()) {
             if (p.command == quint8(PT::FILE_DATA)) {
-                const qint32 s = qint32((quint8(p.payload[0]) << 24) | (quint8(p.payload[1]) << 16)
-                                        | (quint8(p.payload[2]) << 8) | quint8(p.payload[3]));
-                sent.append({s, p.payload.mid(4)});
+                sent.append({seqAt(p.payload), p.payload.mid(4)});
             }
         }
         return sent;

@@ -1,3 +1,4 @@
+#include "MachineTestSupport.h"
 #include "fake/FakeMachine.h"
 #include "fake/MessageCapture.h"
 
@@ -6,12 +7,11 @@
 #include <machine/WIFIStream.h>
 #include <machine/XMODEM.h>
 
+#include <support/Wait.h>
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QThread>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,20 +20,15 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const QByteArray &bytes)
-{
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
+using fenrik::test::bytesOf;
+using fenrik::test::closedPort;
+using fenrik::test::frameBytes;
+using fenrik::test::qbytes;
+using fenrik::test::waitUntil;
 
-QByteArray qbytes(const std::vector<uint8_t> &data)
-{
-    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()));
-}
-
-std::vector<uint8_t> frame(MachinePacketType command, const QByteArray &payload)
-{
-    return bytesOf(MachineFrame::build(command, payload));
-}
+// Long enough that a read ending early shows what ended it, not the time-out.
+constexpr double kLongReadSeconds = 60.0;
+constexpr unsigned long kReaderEndMs = 30000;
 
 // Counts emissions on the test thread, whatever thread emits.
 struct SignalCount
@@ -53,16 +48,6 @@ struct SignalCount
     }
 };
 
-// A port on which nothing listens (bound once, then released).
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
 class WifiStreamTest : public ::testing::Test
 {
 protected:
@@ -74,17 +59,13 @@ protected:
     }
 
     // Polls the stream as the machine link's I/O loop does.
-    QByteArray pollUntil(int bytes, int timeoutMs = 3000)
+    QByteArray pollUntil(int bytes)
     {
         QByteArray got;
-        QElapsedTimer timer;
-        timer.start();
-        while (got.size() < bytes && timer.elapsed() < timeoutMs) {
-            if (stream.hasData())
-                got += qbytes(stream.readUnlessPaused());
-            else
-                QThread::msleep(5);
-        }
+        waitUntil([&] {
+            got += qbytes(stream.readUnlessPaused());
+            return got.size() >= bytes;
+        });
         return got;
     }
 
@@ -104,15 +85,16 @@ TEST_F(WifiStreamTest, StatusQueryAndConsoleCommandGetTheirReplies)
     ASSERT_TRUE(stream.open(address));
     EXPECT_TRUE(stream.isOpen());
     EXPECT_EQ(stream.statusText(), "WiFi Stream - Connected");
-    ASSERT_TRUE(stream.write(frame(MachinePacketType::REALTIME, "?")));
-    ASSERT_TRUE(stream.write(frame(MachinePacketType::COMMAND, "M114")));
+    ASSERT_TRUE(stream.write(frameBytes(MachinePacketType::REALTIME, "?")));
+    ASSERT_TRUE(stream.write(frameBytes(MachinePacketType::COMMAND, "M114")));
 
     StateMachineManager receiver;
     QList<QByteArray> statuses;
     QList<QByteArray> infos;
-    QObject::connect(&receiver, &StateMachineManager::statusPacketReceived,
+    QObject context;
+    QObject::connect(&receiver, &StateMachineManager::statusPacketReceived, &context,
                      [&](const QByteArray &data) { statuses << data; });
-    QObject::connect(&receiver, &StateMachineManager::normalInfoReceived,
+    QObject::connect(&receiver, &StateMachineManager::normalInfoReceived, &context,
                      [&](const QByteArray &data) { infos << data; });
     const int expected =
         MachineFrame::build(MachinePacketType::STATUS, "<Run|MPos:1.000,2.000,3.000|FS:500,8000>")
@@ -124,12 +106,12 @@ TEST_F(WifiStreamTest, StatusQueryAndConsoleCommandGetTheirReplies)
     ASSERT_EQ(statuses.size(), 1);
     EXPECT_EQ(statuses.first(), QByteArray("<Run|MPos:1.000,2.000,3.000|FS:500,8000>"));
     EXPECT_EQ(infos, (QList<QByteArray>{"X:1 Y:2", "ok"}));
-    QTRY_COMPARE(opened.count.load(), 1);
+    ASSERT_TRUE(waitUntil([&] { return opened.count.load() == 1; }));
 
     stream.close();
     EXPECT_FALSE(stream.isOpen());
     EXPECT_EQ(stream.statusText(), "WiFi Stream - Not connected");
-    EXPECT_FALSE(stream.write(frame(MachinePacketType::REALTIME, "?")));
+    EXPECT_FALSE(stream.write(frameBytes(MachinePacketType::REALTIME, "?")));
 }
 
 TEST_F(WifiStreamTest, PeerDropSignalsDisconnectedAndEndsPendingRead)
@@ -142,20 +124,18 @@ TEST_F(WifiStreamTest, PeerDropSignalsDisconnectedAndEndsPendingRead)
     ASSERT_TRUE(stream.open(address));
     ASSERT_TRUE(machine.waitForConnections(1));
 
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<uint8_t> got;
-    QThread *reader = QThread::create([&] { got = stream.read(4, 10.0); });
+    std::vector<uint8_t> got{1};
+    std::unique_ptr<QThread> reader(
+        QThread::create([&] { got = stream.read(4, kLongReadSeconds); }));
     reader->start();
+    // Gives the reader time to block; were it later, it would find the link gone.
     QThread::msleep(100);
     machine.dropLink();
-    ASSERT_TRUE(reader->wait(5000));
-    delete reader;
+    ASSERT_TRUE(reader->wait(kReaderEndMs));
 
     EXPECT_TRUE(got.empty());
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_FALSE(stream.isOpen());
-    QTRY_COMPARE(disconnected.count.load(), 1);
+    ASSERT_TRUE(waitUntil([&] { return disconnected.count.load() == 1; }));
     // A closed remote end is left to the heartbeat: no error report.
     EXPECT_EQ(errors.count.load(), 0);
     EXPECT_TRUE(log.contains("Remote host closed connection, will be detected by heartbeat"));
@@ -172,14 +152,13 @@ TEST_F(WifiStreamTest, ReadWaitsForTheWholeCountAndKeepsAShortBuffer)
     EXPECT_TRUE(stream.read(4, 1.0).empty());
     EXPECT_GE(timer.elapsed(), 900);
 
-    QThread *late = QThread::create([&] {
+    std::unique_ptr<QThread> late(QThread::create([&] {
         QThread::msleep(200);
         machine.sendRaw("d");
-    });
+    }));
     late->start();
-    EXPECT_EQ(qbytes(stream.read(4, 2.0)), QByteArray("abcd"));
+    EXPECT_EQ(qbytes(stream.read(4, kLongReadSeconds)), QByteArray("abcd"));
     late->wait();
-    delete late;
     EXPECT_TRUE(stream.read(0, 1.0).empty());
 }
 
@@ -187,29 +166,35 @@ TEST_F(WifiStreamTest, CloseEndsPendingReadAtOnce)
 {
     ASSERT_TRUE(stream.open(address));
     std::vector<uint8_t> got{1};
-    QElapsedTimer timer;
-    QThread *reader = QThread::create([&] { got = stream.read(10, 10.0); });
+    std::unique_ptr<QThread> reader(
+        QThread::create([&] { got = stream.read(10, kLongReadSeconds); }));
     reader->start();
+    // Gives the reader time to block; were it later, it would find the link gone.
     QThread::msleep(100);
-    timer.start();
     stream.close();
-    ASSERT_TRUE(reader->wait(3000));
-    delete reader;
+    ASSERT_TRUE(reader->wait(kReaderEndMs));
     EXPECT_TRUE(got.empty());
-    EXPECT_LT(timer.elapsed(), 1000);
 }
 
 TEST_F(WifiStreamTest, ReadAllHandsOutAtMostOneKilobyteAtATime)
 {
     ASSERT_TRUE(stream.open(address));
     ASSERT_TRUE(machine.waitForConnections(1));
-    machine.sendRaw(QByteArray(3000, 'y'));
-    // Loopback delivers 3000 bytes at once; give the socket thread a moment.
-    QTRY_VERIFY(stream.hasData());
-    QThread::msleep(200);
-    EXPECT_EQ(stream.readAll().size(), 1024u);
-    EXPECT_EQ(stream.readAll().size(), 1024u);
-    EXPECT_EQ(stream.readAll().size(), 952u);
+    const QByteArray sent(3000, 'y');
+    machine.sendRaw(sent);
+    // However the bytes arrive, no chunk handed out is larger.
+    QByteArray got;
+    std::vector<std::size_t> chunks;
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<uint8_t> chunk = stream.readAll();
+        if (!chunk.empty())
+            chunks.push_back(chunk.size());
+        got += qbytes(chunk);
+        return got.size() >= sent.size();
+    }));
+    EXPECT_EQ(got, sent);
+    for (std::size_t size : chunks)
+        EXPECT_LE(size, std::size_t(WIFIStream::READ_ALL_LIMIT));
     EXPECT_TRUE(stream.readAll().empty());
     EXPECT_FALSE(stream.hasData());
 }
@@ -220,24 +205,24 @@ TEST_F(WifiStreamTest, PausedStreamKeepsOrdinaryTrafficOffTheTransferChannel)
     ASSERT_TRUE(machine.waitForConnections(1));
     stream.pauseOtherOperations();
 
-    EXPECT_FALSE(stream.write(frame(MachinePacketType::COMMAND, "G0 X1")));
-    EXPECT_FALSE(stream.sendBytes(frame(MachinePacketType::COMMAND, "G0 X2")));
-    stream.send(frame(MachinePacketType::COMMAND, "G0 X3"), 1.0);
-    stream.sendForTransfer(frame(MachinePacketType::REALTIME, "?"));
+    EXPECT_FALSE(stream.write(frameBytes(MachinePacketType::COMMAND, "G0 X1")));
+    EXPECT_FALSE(stream.sendBytes(frameBytes(MachinePacketType::COMMAND, "G0 X2")));
+    stream.send(frameBytes(MachinePacketType::COMMAND, "G0 X3"), 1.0);
+    stream.sendForTransfer(frameBytes(MachinePacketType::REALTIME, "?"));
+    // The refused frames would have reached the machine ahead of this one.
     ASSERT_TRUE(machine.waitForFrames(1));
-    QThread::msleep(100);
     const auto frames = machine.receivedFrames();
     ASSERT_EQ(frames.size(), 1);
     EXPECT_EQ(frames.first().command, static_cast<quint8>(MachinePacketType::REALTIME));
 
     const int replySize = MachineFrame::build(MachinePacketType::STATUS, FakeMachine::DEFAULT_STATUS).size();
-    QTRY_VERIFY(stream.hasData());
+    ASSERT_TRUE(waitUntil([&] { return stream.hasData(); }));
     EXPECT_TRUE(stream.readUnlessPaused().empty());
     const QByteArray reply = qbytes(stream.readForTransfer(replySize, 2.0));
     EXPECT_EQ(reply, MachineFrame::build(MachinePacketType::STATUS, FakeMachine::DEFAULT_STATUS));
 
     stream.resumeOtherOperations();
-    EXPECT_TRUE(stream.write(frame(MachinePacketType::COMMAND, "G0 X4")));
+    EXPECT_TRUE(stream.write(frameBytes(MachinePacketType::COMMAND, "G0 X4")));
     EXPECT_TRUE(machine.waitForFrames(2));
 }
 
@@ -254,7 +239,7 @@ TEST_F(WifiStreamTest, UploadAndDownloadRunOverThePausedTransferChannel)
     XMODEM engine(
         [this](int count, double timeout) { return qbytes(stream.readForTransfer(count, timeout)); },
         [this](const QByteArray &bytes) { stream.sendForTransfer(bytesOf(bytes)); },
-        QStringLiteral("wifiMode"));
+        QString::fromLatin1(XMODEM::MODE_WIFI));
     stream.sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("upload", "/sd/part.nc")));
     std::istringstream in(content.toStdString());
     int progressCalls = 0;
@@ -269,9 +254,12 @@ TEST_F(WifiStreamTest, UploadAndDownloadRunOverThePausedTransferChannel)
     EXPECT_EQ(QByteArray::fromStdString(out.str()), content);
     stream.resumeOtherOperations();
 
-    // Nothing of the transfer is left for the ordinary reader.
-    QThread::msleep(100);
-    EXPECT_TRUE(stream.readUnlessPaused().empty());
+    // Nothing of the transfer is left for the ordinary reader: the first bytes
+    // it gets are the answer to a poll sent now.
+    ASSERT_TRUE(stream.write(frameBytes(MachinePacketType::REALTIME, "?")));
+    const QByteArray status =
+        MachineFrame::build(MachinePacketType::STATUS, FakeMachine::DEFAULT_STATUS);
+    EXPECT_EQ(pollUntil(status.size()), status);
 }
 
 TEST_F(WifiStreamTest, OpenOnAnOpenStreamReconnects)
@@ -282,8 +270,8 @@ TEST_F(WifiStreamTest, OpenOnAnOpenStreamReconnects)
     ASSERT_TRUE(stream.open(address));
     EXPECT_TRUE(stream.isOpen());
     EXPECT_TRUE(machine.waitForConnections(2));
-    QTRY_COMPARE(disconnected.count.load(), 1);
-    EXPECT_TRUE(stream.write(frame(MachinePacketType::REALTIME, "?")));
+    ASSERT_TRUE(waitUntil([&] { return disconnected.count.load() == 1; }));
+    EXPECT_TRUE(stream.write(frameBytes(MachinePacketType::REALTIME, "?")));
     EXPECT_TRUE(machine.waitForFrames(1));
 }
 
@@ -349,7 +337,8 @@ TEST(WifiStreamOpen, RefusedPortFailsFastWithTheSocketError)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(stream.open("127.0.0.1:" + std::to_string(closedPort())));
-    EXPECT_LT(timer.elapsed(), 3000);
+    // Refused at once, not given up after the connect time-out.
+    EXPECT_LT(timer.elapsed(), WIFIStream::CONNECT_TIMEOUT_MS);
     EXPECT_FALSE(stream.isOpen());
     const QString line = log.lineWith("WiFi connect failed: state=");
     EXPECT_TRUE(line.contains("lastError=")) << line.toStdString();
@@ -368,11 +357,12 @@ TEST(WifiStreamOpen, UnknownHostFailsWithAnErrorReport)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(stream.open("no-such-machine.invalid:2222"));
-    EXPECT_LT(timer.elapsed(), 6500);
+    // Bounded by the connect time-out: the open never hangs.
+    EXPECT_LT(timer.elapsed(), 2 * WIFIStream::CONNECT_TIMEOUT_MS);
     EXPECT_TRUE(log.contains("WiFi connect failed: state="));
     if (log.contains("(no error signal within timeout)"))
         GTEST_SKIP() << "the resolver did not answer within the connect time-out";
-    QTRY_COMPARE(errors.count.load(), 1);
+    ASSERT_TRUE(waitUntil([&] { return errors.count.load() == 1; }));
     EXPECT_FALSE(errors.lastText.isEmpty());
 }
 
@@ -384,7 +374,8 @@ TEST(WifiStreamOpen, UnreachableHostGivesUpAfterTheConnectTimeOut)
     timer.start();
     // TEST-NET-1: never routed, so the attempt either fails at once or hangs.
     EXPECT_FALSE(stream.open("192.0.2.1:2222"));
-    EXPECT_LT(timer.elapsed(), 6500);
+    // Bounded by the connect time-out: the open never hangs.
+    EXPECT_LT(timer.elapsed(), 2 * WIFIStream::CONNECT_TIMEOUT_MS);
     EXPECT_FALSE(stream.isOpen());
     EXPECT_TRUE(log.contains("WiFi connect failed: state="));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QtGlobal>
 
 #include <optional>
@@ -8,6 +9,18 @@
 // library reads a double but always in the C locale, and checked conversions
 // to integers, since every value comes from outside.
 namespace Machine::Internal {
+
+// White space as the C locale's isspace() sees it.
+inline bool isCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline bool isCSpace(QChar c)
+{
+    const ushort u = c.unicode();
+    return u < 0x80 && isCSpace(static_cast<char>(u));
+}
 
 struct ScannedNumber
 {

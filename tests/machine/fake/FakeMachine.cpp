@@ -1,7 +1,9 @@
 #include "FakeMachine.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "MachineTestSupport.h"
+
+#include <support/Wait.h>
+
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -11,8 +13,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
-const QByteArray FakeMachine::DEFAULT_STATUS =
-    QByteArrayLiteral("<Idle|MPos:0.000,0.000,0.000|FS:0,0>");
+const QByteArray FakeMachine::DEFAULT_STATUS = fenrik::test::kIdleStatus;
 
 namespace {
 
@@ -333,34 +334,20 @@ bool FakeMachine::hasClient() const
     return call([this] { return !m_link->m_device.isNull(); });
 }
 
-namespace {
-
-template <typename Condition>
-bool spinUntil(Condition condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-} // namespace
-
 bool FakeMachine::waitForFrames(int count, int timeoutMs) const
 {
-    return spinUntil([this, count] { return receivedFrames().size() >= count; }, timeoutMs);
+    return fenrik::test::waitUntil([this, count] { return receivedFrames().size() >= count; },
+                                   timeoutMs);
 }
 
 bool FakeMachine::waitForReceivedBytes(int count, int timeoutMs) const
 {
-    return spinUntil([this, count] { return receivedBytes().size() >= count; }, timeoutMs);
+    return fenrik::test::waitUntil([this, count] { return receivedBytes().size() >= count; },
+                                   timeoutMs);
 }
 
 bool FakeMachine::waitForConnections(int count, int timeoutMs) const
 {
-    return spinUntil([this, count] { return connectionCount() >= count; }, timeoutMs);
+    return fenrik::test::waitUntil([this, count] { return connectionCount() >= count; },
+                                   timeoutMs);
 }

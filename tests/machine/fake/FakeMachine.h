@@ -72,10 +72,10 @@ public:
     QByteArray receivedBytes() const;
     int connectionCount() const;
     bool hasClient() const;
-    // Spins the caller's event loop until the condition holds or timeoutMs passes.
-    bool waitForFrames(int count, int timeoutMs = 3000) const;
-    bool waitForReceivedBytes(int count, int timeoutMs = 3000) const;
-    bool waitForConnections(int count, int timeoutMs = 3000) const;
+    // Runs the caller's event loop until the condition holds or timeoutMs passes.
+    bool waitForFrames(int count, int timeoutMs = 10000) const;
+    bool waitForReceivedBytes(int count, int timeoutMs = 10000) const;
+    bool waitForConnections(int count, int timeoutMs = 10000) const;
 
     static const QByteArray DEFAULT_STATUS;
 

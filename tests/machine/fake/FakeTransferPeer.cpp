@@ -1,8 +1,14 @@
 #include "FakeTransferPeer.h"
 
+#include "MachineTestSupport.h"
+
 #include <QCryptographicHash>
 
 #include <utility>
+
+using fenrik::test::kIdleStatus;
+using fenrik::test::seq;
+using fenrik::test::seqAt;
 
 namespace {
 
@@ -10,32 +16,6 @@ const char kOpenFailed[] = "Error: failed to open file [%1]";
 const char kInvalidRequest[] = "Error: invalid packet request";
 const char kMd5Mismatch[] = "Error: MD5 mismatch";
 const char kNoise[] = "\x13\x37\x86noise\x68\x55";
-const char kStatusReport[] = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
-
-quint8 byteAt(const QByteArray &bytes, int index)
-{
-    return static_cast<quint8>(bytes.at(index));
-}
-
-QByteArray int32Bytes(qint64 value)
-{
-    const auto v = static_cast<quint32>(value);
-    QByteArray bytes(4, '\0');
-    bytes[0] = static_cast<char>((v >> 24) & 0xFF);
-    bytes[1] = static_cast<char>((v >> 16) & 0xFF);
-    bytes[2] = static_cast<char>((v >> 8) & 0xFF);
-    bytes[3] = static_cast<char>(v & 0xFF);
-    return bytes;
-}
-
-qint32 int32At(const QByteArray &bytes, int offset)
-{
-    const quint32 v = (quint32{byteAt(bytes, offset)} << 24)
-                      | (quint32{byteAt(bytes, offset + 1)} << 16)
-                      | (quint32{byteAt(bytes, offset + 2)} << 8) | quint32{byteAt(bytes, offset + 3)};
-    return static_cast<qint32>(v);
-}
-
 bool is(quint8 command, MachinePacketType type)
 {
     return command == static_cast<quint8>(type);
@@ -121,7 +101,7 @@ QList<qint32> FakeTransferPeer::requestedSequences() const
     QList<qint32> sequences;
     for (const Packet &packet : m_sent) {
         if (is(packet.command, MachinePacketType::FILE_DATA) && packet.payload.size() == 4)
-            sequences.append(int32At(packet.payload, 0));
+            sequences.append(seqAt(packet.payload));
     }
     return sequences;
 }
@@ -161,7 +141,7 @@ void FakeTransferPeer::feed(const QByteArray &bytes)
         m_inbox.remove(0, start);
         if (m_inbox.size() < 4)
             return;
-        const int length = (byteAt(m_inbox, 2) << 8) | byteAt(m_inbox, 3);
+        const int length = (static_cast<quint8>(m_inbox.at(2)) << 8) | static_cast<quint8>(m_inbox.at(3));
         const int frameSize = length + 6;
         if (m_inbox.size() < frameSize)
             return;
@@ -270,25 +250,25 @@ void FakeTransferPeer::handleUpload(const Packet &packet)
         return;
     }
     if (is(packet.command, MachinePacketType::FILE_VIEW) && packet.payload.size() == 6) {
-        m_totalPackets = int32At(packet.payload, 0);
+        m_totalPackets = seqAt(packet.payload);
         m_expectedSequence = 1;
         m_upload.clear();
         m_state = State::UploadReceiving;
-        send(MachinePacketType::FILE_DATA, int32Bytes(m_expectedSequence));
+        send(MachinePacketType::FILE_DATA, seq(m_expectedSequence));
         return;
     }
     if (!is(packet.command, MachinePacketType::FILE_DATA) || m_state != State::UploadReceiving
         || packet.payload.size() < 4)
         return;
-    const qint32 sequence = int32At(packet.payload, 0);
+    const qint32 sequence = seqAt(packet.payload);
     if (sequence != m_expectedSequence) {
-        send(MachinePacketType::FILE_DATA, int32Bytes(m_expectedSequence));
+        send(MachinePacketType::FILE_DATA, seq(m_expectedSequence));
         return;
     }
     m_upload.append(packet.payload.mid(4));
     if (sequence < m_totalPackets) {
         ++m_expectedSequence;
-        send(MachinePacketType::FILE_DATA, int32Bytes(m_expectedSequence));
+        send(MachinePacketType::FILE_DATA, seq(m_expectedSequence));
         return;
     }
     m_state = State::Idle;
@@ -307,7 +287,7 @@ void FakeTransferPeer::handleDownload(const Packet &packet)
         return;
     }
     if (is(packet.command, MachinePacketType::FILE_VIEW)) {
-        QByteArray view = int32Bytes(m_totalPackets);
+        QByteArray view = seq(m_totalPackets);
         view.append(static_cast<char>((m_packetSize >> 8) & 0xFF));
         view.append(static_cast<char>(m_packetSize & 0xFF));
         m_state = State::DownloadSending;
@@ -321,13 +301,13 @@ void FakeTransferPeer::handleDownload(const Packet &packet)
     }
     if (!is(packet.command, MachinePacketType::FILE_DATA) || packet.payload.size() < 4)
         return;
-    const qint32 sequence = int32At(packet.payload, 0);
+    const qint32 sequence = seqAt(packet.payload);
     if (sequence < 1 || sequence > m_totalPackets) {
         m_state = State::Idle;
         send(MachinePacketType::FILE_CANCEL, kInvalidRequest);
         return;
     }
-    QByteArray data = int32Bytes(sequence);
+    QByteArray data = seq(sequence);
     data.append(m_download.mid((sequence - 1) * m_packetSize, m_packetSize));
     send(MachinePacketType::FILE_DATA, data);
 }
@@ -373,7 +353,7 @@ void FakeTransferPeer::send(MachinePacketType command, const QByteArray &payload
         write(QByteArray(kNoise, sizeof kNoise - 1) + frame);
         return;
     case Fault::StatusBefore:
-        write(MachineFrame::build(MachinePacketType::STATUS, kStatusReport) + frame);
+        write(MachineFrame::build(MachinePacketType::STATUS, kIdleStatus) + frame);
         return;
     case Fault::AskResend:
     case Fault::BadMd5:
@@ -396,7 +376,7 @@ bool FakeTransferPeer::takeFault(Fault fault, quint8 command, const QByteArray &
         if (rule.fault != fault || rule.times <= 0 || !is(command, rule.command))
             continue;
         if (rule.sequence != ANY_SEQUENCE
-            && (payload.size() < 4 || int32At(payload, 0) != rule.sequence))
+            && (payload.size() < 4 || seqAt(payload) != rule.sequence))
             continue;
         --rule.times;
         if (matched)

@@ -1,12 +1,13 @@
 #include "MessageCapture.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QMutexLocker>
 
 namespace {
 
 QMutex g_mutex;
-QStringList g_lines;
+std::vector<MessageCapture::Line> g_lines;
 
 } // namespace
 
@@ -27,10 +28,18 @@ MessageCapture::~MessageCapture()
     QLoggingCategory::setFilterRules(QString());
 }
 
-QStringList MessageCapture::lines() const
+std::vector<MessageCapture::Line> MessageCapture::records() const
 {
     QMutexLocker lock(&g_mutex);
     return g_lines;
+}
+
+QStringList MessageCapture::lines() const
+{
+    QStringList texts;
+    for (const Line &line : records())
+        texts.append(line.text);
+    return texts;
 }
 
 bool MessageCapture::contains(const QString &text) const
@@ -38,18 +47,28 @@ bool MessageCapture::contains(const QString &text) const
     return !lineWith(text).isEmpty();
 }
 
+bool MessageCapture::containsLine(QtMsgType type, const QString &text) const
+{
+    for (const Line &line : records()) {
+        if (line.type == type && line.text == text)
+            return true;
+    }
+    return false;
+}
+
 QString MessageCapture::lineWith(const QString &text) const
 {
-    QMutexLocker lock(&g_mutex);
-    for (const QString &line : qAsConst(g_lines)) {
-        if (line.contains(text))
-            return line;
+    for (const Line &line : records()) {
+        if (line.text.contains(text))
+            return line.text;
     }
     return {};
 }
 
-void MessageCapture::handle(QtMsgType, const QMessageLogContext &, const QString &message)
+void MessageCapture::handle(QtMsgType type, const QMessageLogContext &context,
+                            const QString &message)
 {
     QMutexLocker lock(&g_mutex);
-    g_lines.append(message);
+    g_lines.push_back({type, QString::fromLatin1(context.category), context.file != nullptr,
+                       context.line, message});
 }

@@ -1,18 +1,13 @@
 #include "TransferHarness.h"
 
-#include <QList>
 #include <QRandomGenerator>
-#include <QPair>
-
-#include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::mutex g_logMutex;
-QList<QPair<QtMsgType, QString>> g_logLines;
+// What a read on a dropped link costs.
+constexpr std::chrono::milliseconds kDroppedReadTime{1};
 
 } // namespace
 
@@ -40,6 +35,22 @@ XMODEM::WriteFunction MemoryTransferLink::writer()
         m_written.append(frame);
         m_peer.feed(frame);
     };
+}
+
+XMODEM::Clock MemoryTransferLink::clock()
+{
+    using Clock = std::chrono::steady_clock;
+    return {[this] { return Clock::time_point(Clock::duration(m_elapsed.load())); },
+            [this](std::chrono::milliseconds duration) {
+                m_elapsed += std::chrono::duration_cast<Clock::duration>(duration).count();
+            }};
+}
+
+std::unique_ptr<XMODEM> MemoryTransferLink::engine(const QString &mode)
+{
+    auto engine = std::make_unique<XMODEM>(reader(), writer(), mode);
+    engine->setClock(clock());
+    return engine;
 }
 
 const QByteArray &MemoryTransferLink::written() const
@@ -82,9 +93,14 @@ QByteArray MemoryTransferLink::read(int count, double timeoutSeconds)
             m_peer.machineTimeout();
     }
     if (m_toProgram.isEmpty()) {
-        // A dropped link answers at once; a quiet one makes the reader wait.
-        if (!m_closed && timeoutSeconds > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(timeoutSeconds));
+        // A quiet link makes the reader wait out its time-out; a dropped one
+        // answers at once, which still takes a moment. Rounded up: a read that
+        // moved the clock by nothing could be asked again for ever.
+        using Clock = std::chrono::steady_clock;
+        const std::chrono::duration<double> wait =
+            m_closed ? kDroppedReadTime : std::chrono::duration<double>(timeoutSeconds);
+        if (wait.count() > 0)
+            m_elapsed += std::chrono::ceil<Clock::duration>(wait).count();
         return {};
     }
     int take = std::min(count, m_toProgram.size());
@@ -95,51 +111,28 @@ QByteArray MemoryTransferLink::read(int count, double timeoutSeconds)
     return bytes;
 }
 
-TransferLogCapture::TransferLogCapture()
+IdleCanceller::IdleCanceller(MemoryTransferLink &link, std::function<void()> cancel)
+    : m_link(link)
 {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_logLines.clear();
-    m_previous = qInstallMessageHandler(&TransferLogCapture::handle);
+    m_link.setOnIdleRead([this] {
+        m_waiting = true;
+        while (!m_cancelled)
+            std::this_thread::yield();
+    });
+    m_thread = std::thread([this, cancel = std::move(cancel)] {
+        while (!m_waiting && !m_abandoned)
+            std::this_thread::yield();
+        if (m_waiting)
+            cancel();
+        m_cancelled = true;
+    });
 }
 
-TransferLogCapture::~TransferLogCapture()
+IdleCanceller::~IdleCanceller()
 {
-    qInstallMessageHandler(m_previous);
-}
-
-QStringList TransferLogCapture::lines() const
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    QStringList result;
-    for (const auto &line : g_logLines)
-        result.append(line.second);
-    return result;
-}
-
-bool TransferLogCapture::contains(const QString &text) const
-{
-    const QStringList all = lines();
-    for (const QString &line : all) {
-        if (line.contains(text))
-            return true;
-    }
-    return false;
-}
-
-bool TransferLogCapture::containsLine(QtMsgType type, const QString &text) const
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    for (const auto &line : g_logLines) {
-        if (line.first == type && line.second == text)
-            return true;
-    }
-    return false;
-}
-
-void TransferLogCapture::handle(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_logLines.append({type, message});
+    m_abandoned = true;
+    m_thread.join();
+    m_link.setOnIdleRead({});
 }
 
 QByteArray randomBytes(int size, quint32 seed)
@@ -151,30 +144,17 @@ QByteArray randomBytes(int size, quint32 seed)
     return bytes;
 }
 
-QList<FakeTransferPeer::Packet> framesOf(const QByteArray &bytes)
+QList<Packet> framesOf(const QByteArray &bytes)
 {
-    QList<FakeTransferPeer::Packet> packets;
+    QList<Packet> packets;
     int at = 0;
     while (at + 4 <= bytes.size()) {
         const int length = (static_cast<quint8>(bytes.at(at + 2)) << 8)
                            | static_cast<quint8>(bytes.at(at + 3));
-        FakeTransferPeer::Packet packet;
+        Packet packet;
         EXPECT_TRUE(MachineFrame::parse(bytes.mid(at, length + 6), packet.command, packet.payload));
         packets.append(packet);
         at += length + 6;
     }
     return packets;
-}
-
-QByteArray seq(qint32 number)
-{
-    QByteArray bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>((static_cast<quint32>(number) >> (24 - 8 * i)) & 0xFF);
-    return bytes;
-}
-
-QByteArray frame(MachinePacketType command, const QByteArray &payload)
-{
-    return MachineFrame::build(command, payload);
 }

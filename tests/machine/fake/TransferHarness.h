@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FakeTransferPeer.h"
+#include "MachineTestSupport.h"
+#include "MessageCapture.h"
 
 #include <machine/MachineFrame.h>
 #include <machine/XMODEM.h>
@@ -8,16 +10,30 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
-#include <QtMessageHandler>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <thread>
 
-// An in-memory byte link between the transfer engine and a FakeTransferPeer.
-// Writes reach the peer at once, on the engine's thread; reads take what the
-// peer answered. A read that finds nothing waits out its time-out, as the real
-// streams do, so silence costs the (short) time-outs the test chose.
+// Short names the transfer tests use.
+using PT = MachinePacketType;
+using Fault = FakeTransferPeer::Fault;
+using Packet = FakeTransferPeer::Packet;
+
+// One call of the engine's progress callback.
+struct ProgressCall
+{
+    int packetSize, sequence, total, reserved;
+};
+
+// An in-memory byte link between the transfer engine and a FakeTransferPeer,
+// with the engine's clock. Writes reach the peer at once, on the engine's
+// thread; reads take what the peer answered. A read that finds nothing
+// waits out its time-out, as the real streams do, but on the link's own
+// clock: it moves the clock on by the time-out instead of sleeping, so
+// silences cost no time and time-outs fall the same way on every run. A read
+// on a dropped link costs a millisecond.
 class MemoryTransferLink
 {
 public:
@@ -26,6 +42,10 @@ public:
     FakeTransferPeer &peer();
     XMODEM::ReadFunction reader();
     XMODEM::WriteFunction writer();
+    // Time that only the link's idle reads and the engine's pauses move.
+    XMODEM::Clock clock();
+    // An engine on this link and its clock.
+    std::unique_ptr<XMODEM> engine(const QString &mode);
 
     // Bytes the program wrote, as frames, in order.
     const QByteArray &written() const;
@@ -51,32 +71,32 @@ private:
     bool m_repeatWhenIdle = false;
     bool m_closed = false;
     std::function<void()> m_onIdle;
+    // Read by the engine's thread; moved by it alone.
+    std::atomic<std::chrono::steady_clock::duration::rep> m_elapsed{0};
 };
 
-// Collects the messages of the transfer log category while it lives.
-class TransferLogCapture
+// Runs cancel on a thread of its own once the engine waits in a read of the
+// link, and holds the engine in that read until cancel has run: a cancel
+// from another thread that always comes while the engine waits.
+class IdleCanceller
 {
 public:
-    TransferLogCapture();
-    ~TransferLogCapture();
-    TransferLogCapture(const TransferLogCapture &) = delete;
-    TransferLogCapture &operator=(const TransferLogCapture &) = delete;
-
-    QStringList lines() const;
-    bool contains(const QString &text) const;
-    bool containsLine(QtMsgType type, const QString &text) const;
+    IdleCanceller(MemoryTransferLink &link, std::function<void()> cancel);
+    // Joins the thread; without an idle read by then, cancel never runs.
+    ~IdleCanceller();
+    IdleCanceller(const IdleCanceller &) = delete;
+    IdleCanceller &operator=(const IdleCanceller &) = delete;
 
 private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
-
-    QtMessageHandler m_previous = nullptr;
+    MemoryTransferLink &m_link;
+    std::atomic<bool> m_waiting{false};
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_abandoned{false};
+    std::thread m_thread;
 };
 
 // Bytes from a seeded generator, the same on every run.
 QByteArray randomBytes(int size, quint32 seed);
 // Splits what the program wrote into its frames; a frame that does not parse
 // fails the test.
-QList<FakeTransferPeer::Packet> framesOf(const QByteArray &bytes);
-// A packet sequence number as the four big-endian bytes on the wire.
-QByteArray seq(qint32 number);
-QByteArray frame(MachinePacketType command, const QByteArray &payload = {});
+QList<Packet> framesOf(const QByteArray &bytes);

@@ -1,6 +1,0 @@
-set(MACHINE_SOURCES_DIAG
-    ModuleBase.h ModuleBase.cpp
-    CNCStateManagerDiagnose.cpp
-    EscapeSystemManager.h EscapeSystemManager.cpp
-    ConfigManager.h ConfigManager.cpp
-)

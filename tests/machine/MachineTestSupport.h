@@ -1,0 +1,70 @@
+#pragma once
+
+#include <machine/MachineFrame.h>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <vector>
+
+// Byte and frame helpers the machine tests share.
+namespace fenrik::test {
+
+// The status report a machine answers with when no test set another.
+inline constexpr char kIdleStatus[] = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
+
+// The alarm text with which a machine refuses another client.
+inline constexpr char kClientLimitText[] =
+    "The maximum number of client connections has been reached. Please close other client first.";
+
+inline std::vector<uint8_t> bytesOf(const QByteArray &bytes)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+inline QByteArray qbytes(const std::vector<uint8_t> &data)
+{
+    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()));
+}
+
+// Bytes written as hexadecimal pairs, blanks allowed: "86 68 00 03".
+inline QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text));
+}
+
+inline QByteArray frame(MachinePacketType command, const QByteArray &payload = {})
+{
+    return MachineFrame::build(command, payload);
+}
+
+// The same frame as a stream writes it.
+inline std::vector<uint8_t> frameBytes(MachinePacketType command, const QByteArray &payload)
+{
+    return bytesOf(frame(command, payload));
+}
+
+// A packet sequence number (or count) as the four big-endian bytes on the
+// wire: its low 32 bits.
+inline QByteArray seq(qint64 number)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>((static_cast<quint32>(number) >> (24 - 8 * i)) & 0xFF);
+    return bytes;
+}
+
+// The sequence number at the start of a FILE_DATA payload.
+inline qint32 seqAt(const QByteArray &payload)
+{
+    quint32 number = 0;
+    for (int i = 0; i < 4; ++i)
+        number = (number << 8) | static_cast<quint8>(payload.at(i));
+    return static_cast<qint32>(number);
+}
+
+// A loopback port on which nothing listens (bound once, then released).
+quint16 closedPort();
+
+} // namespace fenrik::test

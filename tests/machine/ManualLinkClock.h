@@ -1,0 +1,57 @@
+#pragma once
+
+#include <machine/LinkClock.h>
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace fenrik::test {
+
+// A LinkClock that stands still until the test moves it: advance() runs the
+// timers that fall due on the way, in the order they fall due, on the
+// calling thread. Timers and single shots belong to the test thread.
+class ManualLinkClock : public LinkClock
+{
+public:
+    ManualLinkClock();
+    ~ManualLinkClock() override;
+
+    qint64 nowMs() const override;
+    std::unique_ptr<LinkTimer> createTimer(bool singleShot,
+                                           std::function<void()> onTimeout) override;
+    void singleShot(int ms, QObject *context, std::function<void()> callback) override;
+
+    // Moves the time on by ms.
+    void advance(qint64 ms);
+    // Whether a timer or single shot is waiting to run.
+    bool hasPending() const;
+    // Milliseconds until the next one falls due; -1 when none waits.
+    qint64 msUntilNext() const;
+
+private:
+    class Timer;
+    struct Shot
+    {
+        qint64 due;
+        quint64 order;
+        QPointer<QObject> context;
+        std::function<void()> callback;
+    };
+
+    // The earliest due time among timers and shots, or -1.
+    qint64 nextDue() const;
+    void runOneDue(qint64 due);
+
+    // Starts far from 0: the link treats a zero time as "never".
+    std::atomic<qint64> m_now{1000000};
+    quint64 m_order = 0;
+    std::vector<Timer *> m_timers;
+    std::vector<Shot> m_shots;
+};
+
+} // namespace fenrik::test

@@ -1,7 +1,0 @@
-set(MACHINE_TESTS_DIAG
-    ModuleBaseTest.cpp
-    DiagnoseReportTest.cpp
-    ConsoleReplyTest.cpp
-    CommandEscapeTest.cpp
-    MachineSettingsTest.cpp
-)
