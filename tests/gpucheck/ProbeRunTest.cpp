@@ -3,6 +3,7 @@
 #include <gpucheck/GpuProbe.h>
 
 #include <support/QtPrinters.h>
+#include <support/ScopedEnvironment.h>
 #include <support/TempAppData.h>
 
 #include <QDateTime>

@@ -1,5 +1,7 @@
 #include "ProbeTestSupport.h"
 
+#include <support/ScopedEnvironment.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -59,9 +61,6 @@ bool queryCpuOpenCl()
     return false;
 }
 
-// ScopedEnvironment objects alive now.
-int g_scopedEnvironments = 0;
-
 } // namespace
 
 QJsonObject ProgramRun::result() const
@@ -115,33 +114,16 @@ QMap<QString, QString> fakeDriverEnvironment(const QString &devices, const QStri
 
 bool cpuOpenClAvailable()
 {
-    if (g_scopedEnvironments != 0) {
-        ADD_FAILURE() << "cpuOpenClAvailable() asked while the environment is changed";
-        return false;
+    const QMap<QString, QString> driverEnvironment =
+        fakeDriverEnvironment(QString(), QStringLiteral("log"));
+    for (auto it = driverEnvironment.cbegin(); it != driverEnvironment.cend(); ++it) {
+        if (ScopedEnvironment::isChanged(it.key().toUtf8())) {
+            ADD_FAILURE() << "cpuOpenClAvailable() asked while the environment is changed";
+            return false;
+        }
     }
     static const bool available = queryCpuOpenCl();
     return available;
-}
-
-ScopedEnvironment::ScopedEnvironment(const QMap<QString, QString> &values)
-{
-    ++g_scopedEnvironments;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const QByteArray name = it.key().toUtf8();
-        m_saved.push_back({name, {qEnvironmentVariableIsSet(name.constData()), qgetenv(name)}});
-        qputenv(name.constData(), it.value().toUtf8());
-    }
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    for (const auto &entry : m_saved) {
-        if (entry.second.first)
-            qputenv(entry.first.constData(), entry.second.second);
-        else
-            qunsetenv(entry.first.constData());
-    }
-    --g_scopedEnvironments;
 }
 
 StandInProbe::StandInProbe() = default;

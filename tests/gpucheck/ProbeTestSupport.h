@@ -7,9 +7,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <utility>
-#include <vector>
-
 namespace fenrik::test {
 
 // What one run of the gpucheck program left behind.
@@ -37,21 +34,9 @@ QMap<QString, QString> fakeDriverEnvironment(const QString &devices,
 
 // True when the machine's own OpenCL loader finds a platform with a CPU device (pocl on CI).
 // Asks the runtime in this process once, on the first call, which must come while no
-// ScopedEnvironment is alive: the loader reads its environment only once per process.
+// ScopedEnvironment has changed a variable of fakeDriverEnvironment(): the loader reads its
+// environment only once per process.
 bool cpuOpenClAvailable();
-
-// Sets environment variables for its lifetime and restores them afterwards.
-class ScopedEnvironment
-{
-public:
-    explicit ScopedEnvironment(const QMap<QString, QString> &values);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment &) = delete;
-    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
-
-private:
-    std::vector<std::pair<QByteArray, std::pair<bool, QByteArray>>> m_saved;
-};
 
 // A shell script that stands in for gpucheck as the child of the probe-and-select run: each
 // vendor argument gets its own behaviour, and every call is logged so tests see which vendors

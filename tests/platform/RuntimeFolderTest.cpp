@@ -2,6 +2,7 @@
 
 #include <platform/RuntimeFolder.h>
 
+#include <support/ScopedEnvironment.h>
 #include <support/TempAppData.h>
 
 #include <gtest/gtest.h>
@@ -18,27 +19,17 @@ namespace {
 class RuntimeFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void setRuntime(const QString &path)
     {
-        m_hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-        m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        m_environment.set("XDG_RUNTIME_DIR", QFile::encodeName(path));
     }
-    void TearDown() override
-    {
-        if (m_hadRuntime)
-            qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
-    void setRuntime(const QString &path) { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path)); }
     QString cacheFallback() const
     {
         return m_appData.root() + QStringLiteral("/cache/FenrikStudio/runtime");
     }
 
     fenrik::test::TempAppData m_appData;
-    bool m_hadRuntime = false;
-    QByteArray m_savedRuntime;
+    fenrik::test::ScopedEnvironment m_environment;
 };
 
 TEST_F(RuntimeFolderTest, UsesThePrivateRuntimeFolder)

@@ -14,22 +14,9 @@ const char *const kSubdirs[] = {"data", "config", "cache"};
 TempAppData::TempAppData()
 {
     for (int i = 0; i < 3; ++i) {
-        const QByteArray name(kVariables[i]);
-        m_wasSet[name] = qEnvironmentVariableIsSet(kVariables[i]);
-        m_saved[name] = qgetenv(kVariables[i]);
         const QString dir = m_dir.path() + QLatin1Char('/') + QLatin1String(kSubdirs[i]);
         QDir().mkpath(dir);
-        qputenv(kVariables[i], QFile::encodeName(dir));
-    }
-}
-
-TempAppData::~TempAppData()
-{
-    for (const auto &entry : m_saved) {
-        if (m_wasSet[entry.first])
-            qputenv(entry.first.constData(), entry.second);
-        else
-            qunsetenv(entry.first.constData());
+        m_environment.set(kVariables[i], QFile::encodeName(dir));
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "support/ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <map>
 
 namespace fenrik::test {
 
@@ -15,7 +15,6 @@ class TempAppData
 {
 public:
     TempAppData();
-    ~TempAppData();
     TempAppData(const TempAppData &) = delete;
     TempAppData &operator=(const TempAppData &) = delete;
 
@@ -28,8 +27,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::map<QByteArray, QByteArray> m_saved;
-    std::map<QByteArray, bool> m_wasSet;
+    // Restored before the folder goes.
+    ScopedEnvironment m_environment;
 };
 
 } // namespace fenrik::test
