@@ -5,13 +5,13 @@
 #include <account/TokenStore.h>
 #include <platform/ProtectedData.h>
 #include <project/AppDataPaths.h>
+#include <support/LogCapture.h>
 #include <support/TempAppData.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -32,39 +32,6 @@ const QString kLoggingIn = QStringLiteral("Logging in ...");
 
 using fenrik::test::FakeOAuthProvider;
 using fenrik::test::waitUntil;
-
-// Keeps every message of the program's categories, debug included.
-class AllLogs
-{
-public:
-    AllLogs()
-    {
-        lines().clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.*.debug=true"));
-        m_previous = qInstallMessageHandler(&AllLogs::handle);
-    }
-    ~AllLogs()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    AllLogs(const AllLogs &) = delete;
-    AllLogs &operator=(const AllLogs &) = delete;
-
-    static QStringList &lines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-    static QString all() { return lines().join(QLatin1Char('\n')); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        lines() << message;
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 class Auth0ManagerTest : public ::testing::Test
 {
@@ -452,7 +419,8 @@ TEST_F(Auth0ManagerTest, LogoutOpensEndSessionAndKeepsTokens)
 
 TEST_F(Auth0ManagerTest, TokensNeverReachTheLog)
 {
-    AllLogs logs;
+    // Every message, with the debug lines of the program's categories.
+    fenrik::test::LogCapture logs({QStringLiteral("fenrik.*")});
     signIn();
     QStringList tokens{provider.access, provider.refresh, provider.id};
     QSignalSpy refreshed(manager.get(), &Auth0Manager::tokenRefreshed);
@@ -461,9 +429,10 @@ TEST_F(Auth0ManagerTest, TokensNeverReachTheLog)
     tokens << provider.access << provider.refresh << provider.id;
     manager->logout();
 
-    EXPECT_TRUE(AllLogs::all().contains("onTokenExchangeFinished==="));
+    const QString all = logs.text();
+    EXPECT_TRUE(all.contains("onTokenExchangeFinished==="));
     for (const QString &token : tokens)
-        EXPECT_FALSE(AllLogs::all().contains(token)) << token.toStdString();
+        EXPECT_FALSE(all.contains(token)) << token.toStdString();
 }
 
 } // namespace

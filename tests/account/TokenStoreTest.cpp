@@ -2,48 +2,26 @@
 
 #include <platform/ProtectedData.h>
 #include <project/AppDataPaths.h>
+#include <support/LogCapture.h>
 #include <support/TempAppData.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QSettings>
 #include <QSignalSpy>
 
-#include <algorithm>
 
 namespace {
+
+using fenrik::test::LogCapture;
 
 const QString kAccess = QStringLiteral("access-7f3a9c1e-token-text");
 const QString kId = QStringLiteral("id-5b2d8e4f-token-text");
 const QString kRefresh = QStringLiteral("refresh-9c6a1d3b-token-text");
 
-// Collects the text of every message logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    static bool contains(const QString &text)
-    {
-        return std::any_of(s_lines.begin(), s_lines.end(),
-                           [&](const QString &line) { return line.contains(text); });
-    }
-    static QString all() { return s_lines.join(QLatin1Char('\n')); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        s_lines.append(message);
-    }
-
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
+// The token store's category, debug lines included: they must not leak a token either.
+const QStringList kAuthLog = {QStringLiteral("fenrik.app.auth")};
 
 class TokenStoreTest : public ::testing::Test
 {
@@ -51,11 +29,9 @@ protected:
     void SetUp() override
     {
         ProtectedData::setBackend(ProtectedData::Backend::File);
-        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.app.auth.debug=true"));
     }
     void TearDown() override
     {
-        QLoggingCategory::setFilterRules(QString());
         ProtectedData::setBackend(ProtectedData::Backend::Automatic);
     }
 
@@ -87,7 +63,7 @@ protected:
 
 TEST_F(TokenStoreTest, SavedTokensReadBackButNeverAppearInTheFile)
 {
-    LogCapture log;
+    LogCapture log(kAuthLog);
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     {
         TokenStore store;
@@ -114,9 +90,9 @@ TEST_F(TokenStoreTest, SavedTokensReadBackButNeverAppearInTheFile)
     EXPECT_TRUE(text.contains("expires_at="));
     for (const char *secret : {"7f3a9c1e", "5b2d8e4f", "9c6a1d3b"}) {
         EXPECT_FALSE(text.contains(secret)) << secret;
-        EXPECT_FALSE(LogCapture::contains(QLatin1String(secret))) << secret;
+        EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret;
     }
-    EXPECT_TRUE(LogCapture::contains(QStringLiteral("保存令牌，有效期至:")));
+    EXPECT_TRUE(log.contains(QStringLiteral("保存令牌，有效期至:")));
 }
 
 TEST_F(TokenStoreTest, ZeroLifetimeIsAlreadyExpired)
@@ -125,11 +101,11 @@ TEST_F(TokenStoreTest, ZeroLifetimeIsAlreadyExpired)
     store.saveTokens(kAccess, kId, kRefresh, 0);
     EXPECT_LT(store.expiresAt(), QDateTime::currentDateTime());
 
-    LogCapture log;
+    LogCapture log(kAuthLog);
     QSignalSpy expired(&store, &TokenStore::tokenExpired);
     EXPECT_EQ(store.validAccessToken(), QString());
     EXPECT_EQ(expired.count(), 1);
-    EXPECT_TRUE(LogCapture::contains(QStringLiteral("令牌已过期:"))) << LogCapture::all().toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("令牌已过期:"))) << log.text().toStdString();
     // The refresh token stays usable for a refresh.
     EXPECT_EQ(store.refreshToken(), kRefresh);
 }
@@ -152,11 +128,11 @@ TEST_F(TokenStoreTest, IncompleteDataGivesNoToken)
         TokenStore store;
         store.clearTokens();
         writeRaw(c.values);
-        LogCapture log;
+        LogCapture log(kAuthLog);
         QSignalSpy expired(&store, &TokenStore::tokenExpired);
         EXPECT_EQ(store.validAccessToken(), QString()) << c.name;
         EXPECT_EQ(expired.count(), 0) << c.name;
-        EXPECT_TRUE(LogCapture::contains(QStringLiteral("令牌数据不完整"))) << c.name;
+        EXPECT_TRUE(log.contains(QStringLiteral("令牌数据不完整"))) << c.name;
     }
 }
 
@@ -175,11 +151,11 @@ TEST_F(TokenStoreTest, TokenCloseToExpiryIsStillReturnedWithANotice)
               {"refresh_token", kRefresh},
               {"expires_at", msecsFromNow(200)}});
     TokenStore store;
-    LogCapture log;
+    LogCapture log(kAuthLog);
     QSignalSpy expired(&store, &TokenStore::tokenExpired);
     EXPECT_EQ(store.validAccessToken(), kAccess);
     EXPECT_EQ(expired.count(), 0);
-    EXPECT_TRUE(LogCapture::contains(QStringLiteral("令牌即将过期，建议提前刷新")));
+    EXPECT_TRUE(log.contains(QStringLiteral("令牌即将过期，建议提前刷新")));
 }
 
 TEST_F(TokenStoreTest, WithoutExpiryNothingExpiresWithin)

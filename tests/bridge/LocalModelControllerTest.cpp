@@ -1,14 +1,12 @@
 #include "BridgeTestSupport.h"
 
 #include <bridge/LocalModelController.h>
+#include <support/LogCapture.h>
 #include <support/TempAppData.h>
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QLoggingCategory>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -24,49 +22,6 @@ QByteArray query(const QString &requestId, int axisCount, const QByteArray &name
     return "requestId=" + requestId.toUtf8() + "&axisCount=" + QByteArray::number(axisCount)
            + "&name=" + name;
 }
-
-// Every message of the process, from any thread, while it lives.
-class MessageCapture
-{
-public:
-    MessageCapture()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.app.bridge.debug=true"));
-        m_previous = qInstallMessageHandler(&MessageCapture::handle);
-    }
-    ~MessageCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    MessageCapture(const MessageCapture &) = delete;
-    MessageCapture &operator=(const MessageCapture &) = delete;
-
-    static QStringList lines()
-    {
-        QMutexLocker locker(&mutex());
-        return store();
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex lock;
-        return lock;
-    }
-    static QStringList &store()
-    {
-        static QStringList captured;
-        return captured;
-    }
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        QMutexLocker locker(&mutex());
-        store() << message;
-    }
-
-    QtMessageHandler m_previous = nullptr;
-};
 
 class LocalModelControllerTest : public ::testing::Test
 {
@@ -298,14 +253,15 @@ TEST_F(LocalModelControllerTest, ServiceThreadStopsCleanly)
 
 TEST_F(LocalModelControllerTest, TokenNeverReachesTheLog)
 {
-    MessageCapture capture;
+    // Every message of the process, from any thread, with the bridge's debug lines.
+    fenrik::test::LogCapture capture({QStringLiteral("fenrik.app.bridge")});
     m_controller.setMainWindowReady();
     const quint16 port = startBridge();
     EXPECT_EQ(postFile(port, query(kRequestId, 3, "a.stl"), "tok-wrong", "x").status, 401);
     EXPECT_EQ(postFile(port, query(kRequestId, 3, "a.stl"), kToken, "x").status, 200);
     ASSERT_TRUE(serviceEnded());
 
-    const QStringList lines = MessageCapture::lines();
+    const QStringList lines = capture.messages();
     EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("model file received")));
     for (const QString &line : lines) {
         EXPECT_FALSE(line.contains(QString::fromLatin1(kToken))) << line.toStdString();

@@ -1,6 +1,6 @@
 // Reading the key-to-text tables of the language data files.
 
-#include "LogLinesCapture.h"
+#include "LangLog.h"
 
 #include <i18n/TranslationTable.h>
 
@@ -11,7 +11,8 @@
 
 namespace {
 
-using langtest::LogLinesCapture;
+using fenrik::test::LogCapture;
+using langtest::kLangCategory;
 
 class TranslationTableFile : public ::testing::Test
 {
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(TranslationTableFile, ObjectMembersBecomeEntriesAsText)
 {
-    LogLinesCapture log;
+    LogCapture log({kLangCategory});
     TranslationTable table = stale();
     loadTranslationTable(table, write(R"({"Spindle": "主轴", "Feed rate": "进给速度",
                                           "count": 3, "flag": true, "empty": ""})"));
@@ -46,7 +47,7 @@ TEST_F(TranslationTableFile, ObjectMembersBecomeEntriesAsText)
         {QStringLiteral("empty"), QString()},
     };
     EXPECT_EQ(table, expected);
-    EXPECT_EQ(LogLinesCapture::lines(),
+    EXPECT_EQ(log.messagesIn(kLangCategory),
               QStringList{QStringLiteral("Loaded 5 translation entries.")});
 }
 
@@ -60,24 +61,24 @@ TEST_F(TranslationTableFile, DocumentThatIsNoObjectLeavesTheTableEmptyWithoutMes
     };
     for (const QByteArray &document : documents) {
         SCOPED_TRACE(document.toStdString());
-        LogLinesCapture log;
+        LogCapture log({kLangCategory});
         TranslationTable table = stale();
         loadTranslationTable(table, write(document));
         EXPECT_TRUE(table.isEmpty());
-        EXPECT_TRUE(LogLinesCapture::lines().isEmpty())
-            << LogLinesCapture::lines().join('\n').toStdString();
+        EXPECT_TRUE(log.messagesIn(kLangCategory).isEmpty())
+            << log.messagesIn(kLangCategory).join('\n').toStdString();
     }
 }
 
 TEST_F(TranslationTableFile, MissingFileLeavesTheTableEmptyAndSaysWhere)
 {
-    LogLinesCapture log;
+    LogCapture log({kLangCategory});
     TranslationTable table = stale();
     const QString path = m_dir.filePath(QStringLiteral("data/lang/lang_JA.json"));
     loadTranslationTable(table, path);
 
     EXPECT_TRUE(table.isEmpty());
-    EXPECT_EQ(LogLinesCapture::lines(),
+    EXPECT_EQ(log.messagesIn(kLangCategory),
               QStringList{QStringLiteral("Language file not found or not needed: ") + path});
 }
 

@@ -1,6 +1,6 @@
 // Choosing the interface language at start and installing its translations.
 
-#include "LogLinesCapture.h"
+#include "LangLog.h"
 
 #include <i18n/LanguageFiles.h>
 #include <i18n/Translator.h>
@@ -17,8 +17,10 @@
 
 namespace {
 
+using fenrik::test::LogCapture;
 using fenrik::test::TempAppData;
-using langtest::LogLinesCapture;
+using langtest::kLangCategory;
+using langtest::langLogged;
 
 enum Shown
 {
@@ -128,12 +130,12 @@ TEST_F(TranslatorStart, MissingTranslationFallsBackToEnglishWithALogLine)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
-        LogLinesCapture log;
+        LogCapture log({kLangCategory});
         Translator translator(programDir());
         translator.setLanguage(c.code);
         EXPECT_EQ(shownButtonTexts(), expectedButtonTexts(English));
-        EXPECT_TRUE(log.contains(QString::fromLatin1(c.logged)))
-            << LogLinesCapture::lines().join('\n').toStdString();
+        EXPECT_TRUE(langLogged(log, QString::fromLatin1(c.logged)))
+            << log.messagesIn(kLangCategory).join('\n').toStdString();
     }
 }
 
@@ -187,11 +189,11 @@ TEST_F(TranslatorStart, LanguageTableComesFromTheProgramFolder)
     translator.setLanguage(9);
     EXPECT_EQ(translationTable(), chinese);
 
-    LogLinesCapture log;
+    LogCapture log({kLangCategory});
     translator.setLanguage(2);
     EXPECT_TRUE(translationTable().isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("Language file not found or not needed: ") +
-                             programDir() + QStringLiteral("/data/lang/lang_zh_TW.json")));
+    EXPECT_TRUE(langLogged(log, QStringLiteral("Language file not found or not needed: ") +
+                                    programDir() + QStringLiteral("/data/lang/lang_zh_TW.json")));
     translationTable().clear();
 }
 

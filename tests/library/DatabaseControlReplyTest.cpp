@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 using fenrik::test::LibraryDbTest;
-using fenrik::test::LibraryLogCapture;
+using fenrik::test::kLibraryCategory;
+using fenrik::test::LogCapture;
 
 namespace {
 
@@ -91,14 +92,15 @@ TEST_F(CustomerUploadTest, BlobColumnsTravelAsBase64)
 
 TEST_F(CustomerUploadTest, MissingWorkTablesGiveNoMembersButStillCount)
 {
-    LibraryLogCapture log;
+    LogCapture log({kLibraryCategory});
     const QJsonObject result = upload();
 
     EXPECT_TRUE(result.value("tables").isObject());
     EXPECT_TRUE(result.value("tables").toObject().isEmpty());
     EXPECT_EQ(result.value("tablesCount").toInt(), 6);
-    EXPECT_TRUE(log.lines.join('\n').contains("Query failed for table"))
-        << log.lines.join('\n').toStdString();
+    const QStringList lines = log.messagesIn(kLibraryCategory);
+    EXPECT_TRUE(lines.join('\n').contains("Query failed for table"))
+        << lines.join('\n').toStdString();
 }
 
 using UnopenableUploadTest = LibraryDbTest;
@@ -106,10 +108,11 @@ using UnopenableUploadTest = LibraryDbTest;
 TEST_F(UnopenableUploadTest, GivesAnEmptyObject)
 {
     blockDatabaseFolder();
-    LibraryLogCapture log;
+    LogCapture log({kLibraryCategory});
     DatabaseControl control(connectionName());
     EXPECT_TRUE(control.onCustomerDatabaseReply(kCustomerTables).isEmpty());
-    EXPECT_TRUE(log.lines.join('\n').contains("Error: Failed to connect database."));
+    const QStringList lines = log.messagesIn(kLibraryCategory);
+    EXPECT_TRUE(lines.join('\n').contains("Error: Failed to connect database."));
 }
 
 } // namespace

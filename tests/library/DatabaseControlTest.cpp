@@ -14,7 +14,8 @@
 #include <iterator>
 
 using fenrik::test::LibraryDbTest;
-using fenrik::test::LibraryLogCapture;
+using fenrik::test::kLibraryCategory;
+using fenrik::test::LogCapture;
 
 namespace {
 
@@ -170,17 +171,19 @@ TEST_F(DatabaseSchema, CreatesTwentyTablesInOrderThenNothingOnSecondRun)
     ASSERT_FALSE(QDir(m_appData.appDataDir()).exists());
     const QString name = connectionName();
     {
-        LibraryLogCapture log;
+        LogCapture log({kLibraryCategory});
         DatabaseControl control(name);
         control.createOfficialTables();
-        EXPECT_EQ(log.lines, kCreatedLog);
+        const QStringList lines = log.messagesIn(kLibraryCategory);
+        EXPECT_EQ(lines, kCreatedLog);
     }
     EXPECT_EQ(tablesInCreationOrder(), kTableOrder);
     {
-        LibraryLogCapture log;
+        LogCapture log({kLibraryCategory});
         DatabaseControl control(name);
         control.createOfficialTables();
-        EXPECT_EQ(log.lines, QStringList{QStringLiteral("connect database.")});
+        const QStringList lines = log.messagesIn(kLibraryCategory);
+        EXPECT_EQ(lines, QStringList{QStringLiteral("connect database.")});
     }
     EXPECT_EQ(tablesInCreationOrder(), kTableOrder);
     EXPECT_FALSE(QSqlDatabase::database(name, false).isOpen());
@@ -247,7 +250,7 @@ TEST_F(DatabaseSchema, ExistingTablesAreLeftAsTheyAre)
         "CREATE TABLE t_SystemParameters (id TEXT PRIMARY KEY NOT NULL, fenrikLastUpdate TEXT, "
         "customerSyncUpdate TEXT, customerLastUpdate TEXT, dbVersion TEXT)")));
 
-    LibraryLogCapture log;
+    LogCapture log({kLibraryCategory});
     createSchema();
 
     EXPECT_EQ(columnsOf(QStringLiteral("t_MaterialList")), QStringList{QStringLiteral("foo")});
@@ -261,9 +264,10 @@ TEST_F(DatabaseSchema, ExistingTablesAreLeftAsTheyAre)
     QStringList expected = kTableOrder;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(created, expected);
-    EXPECT_FALSE(log.lines.contains(QStringLiteral("MaterialList Table created!")));
-    EXPECT_FALSE(log.lines.contains(QStringLiteral("SystemParameters Table created!")));
-    EXPECT_EQ(log.lines.size(), 1 + 18);
+    const QStringList lines = log.messagesIn(kLibraryCategory);
+    EXPECT_FALSE(lines.contains(QStringLiteral("MaterialList Table created!")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("SystemParameters Table created!")));
+    EXPECT_EQ(lines.size(), 1 + 18);
 }
 
 TEST_F(DatabaseSchema, FailedCreateIsLoggedAndTheRestIsStillCreated)
@@ -271,11 +275,12 @@ TEST_F(DatabaseSchema, FailedCreateIsLoggedAndTheRestIsStillCreated)
     // The table test is case-sensitive but SQLite names are not, so this
     // table blocks the creation of t_CustomerMaterialList.
     ASSERT_TRUE(exec(QStringLiteral("CREATE TABLE T_CUSTOMERMATERIALLIST (x TEXT)")));
-    LibraryLogCapture log;
+    LogCapture log({kLibraryCategory});
     createSchema();
+    const QStringList lines = log.messagesIn(kLibraryCategory);
     EXPECT_TRUE(anyStartsWith(
-        log.lines, QStringLiteral("Error: Fail to create CustomerMaterialList table. ")));
-    EXPECT_TRUE(log.lines.contains(QStringLiteral("CustomerCutterProperties Table created!")));
+        lines, QStringLiteral("Error: Fail to create CustomerMaterialList table. ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("CustomerCutterProperties Table created!")));
     EXPECT_EQ(tablesInCreationOrder().size(), 20);
 }
 
@@ -300,15 +305,16 @@ TEST_F(DatabaseSchema, DefaultConnectionOpensLibraryFileAndCreatesItsFolder)
 TEST_F(DatabaseSchema, UnopenableDatabaseIsLoggedAndNothingIsCreated)
 {
     blockDatabaseFolder();
-    LibraryLogCapture log;
+    LogCapture log({kLibraryCategory});
     EXPECT_FALSE(LibraryDatabase::openDefaultConnection());
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     {
         DatabaseControl control(connectionName());
         control.createOfficialTables();
     }
-    ASSERT_EQ(log.lines.size(), 2);
-    for (const QString &line : log.lines) {
+    const QStringList lines = log.messagesIn(kLibraryCategory);
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString &line : lines) {
         EXPECT_TRUE(line.startsWith(QStringLiteral("Error: Failed to connect database.")))
             << line.toStdString();
         // The database's own reason follows the fixed text.
@@ -600,11 +606,12 @@ TEST_F(CatalogueReads, MissingTableKeepsTheListAndReportsSuccess)
         SCOPED_TRACE(c.drop);
         for (const QString &statement : QString::fromLatin1(c.drop).split(QLatin1Char(';')))
             ASSERT_TRUE(exec(statement.trimmed()));
-        LibraryLogCapture log;
+        LogCapture log({kLibraryCategory});
         QStringList out;
         EXPECT_TRUE(c.load(control(), out));
         EXPECT_EQ(out, QStringList{QStringLiteral("kept")});
-        EXPECT_FALSE(log.lines.contains(QStringLiteral("contains tables.")));
+        const QStringList lines = log.messagesIn(kLibraryCategory);
+        EXPECT_FALSE(lines.contains(QStringLiteral("contains tables.")));
     }
 }
 
@@ -623,11 +630,12 @@ TEST_F(CatalogueReads, FailingMaterialStatementKeepsTheListAndReportsFailure)
         if (userTable) {
             ASSERT_TRUE(exec(QLatin1String(userTable)));
         }
-        LibraryLogCapture log;
+        LogCapture log({kLibraryCategory});
         QList<MaterialObject> materials{materialNamed(QStringLiteral("kept"))};
         EXPECT_FALSE(control().loadMaterials(materials));
         EXPECT_EQ(ids(materials), QStringList{QStringLiteral("kept")});
-        EXPECT_TRUE(anyStartsWith(log.lines, QStringLiteral("Error: Fail to select  table. ")));
+        const QStringList lines = log.messagesIn(kLibraryCategory);
+        EXPECT_TRUE(anyStartsWith(lines, QStringLiteral("Error: Fail to select  table. ")));
     }
 }
 
@@ -640,7 +648,7 @@ TEST_F(DatabaseSchema, UnopenableDatabaseKeepsListsAndReportsFailure)
     QList<MaterialInfo> categories{categoryNamed(QStringLiteral("kept"))};
     QList<MaterialObject> materials{materialNamed(QStringLiteral("kept"))};
     QList<MaterialSpec> specs{specNamed(QStringLiteral("kept"), false)};
-    LibraryLogCapture log;
+    LogCapture log({kLibraryCategory});
     EXPECT_FALSE(control.loadMachineTypes(machines));
     EXPECT_FALSE(control.loadMaterialCategories(categories));
     EXPECT_FALSE(control.loadMaterials(materials));
@@ -651,8 +659,9 @@ TEST_F(DatabaseSchema, UnopenableDatabaseKeepsListsAndReportsFailure)
     EXPECT_EQ(ids(categories), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(ids(materials), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(ids(specs), QStringList{QStringLiteral("kept")});
-    EXPECT_EQ(log.lines.size(), 6);
-    EXPECT_TRUE(anyStartsWith(log.lines, QStringLiteral("Error: Failed to connect database.")));
+    const QStringList lines = log.messagesIn(kLibraryCategory);
+    EXPECT_EQ(lines.size(), 6);
+    EXPECT_TRUE(anyStartsWith(lines, QStringLiteral("Error: Failed to connect database.")));
 }
 
 // --- library stamps --------------------------------------------------------
@@ -673,7 +682,8 @@ TEST_F(CatalogueReads, StampsAreEmptyWithoutRowOrTable)
     EXPECT_EQ(control().officialLastUpdate(), QString());
 
     ASSERT_TRUE(exec(QStringLiteral("DROP TABLE t_SystemParameters")));
-    LibraryLogCapture log;
+    LogCapture log({kLibraryCategory});
     EXPECT_EQ(control().customerLastUpdate(), QString());
-    EXPECT_TRUE(anyStartsWith(log.lines, QStringLiteral("Error: Fail to select  table. ")));
+    const QStringList lines = log.messagesIn(kLibraryCategory);
+    EXPECT_TRUE(anyStartsWith(lines, QStringLiteral("Error: Fail to select  table. ")));
 }

@@ -2,18 +2,18 @@
 
 // Fixture pieces shared by the library tests: a library database file in a
 // temporary application data folder, a side connection to write and inspect
-// it, and a capture of the library's log lines.
+// it, and the library's log category.
 
 #include <library/DatabaseControl.h>
 #include <library/LibraryDatabase.h>
 
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,36 +26,8 @@
 
 namespace fenrik::test {
 
-// Collects the messages of the "fenrik.library" category while it lives.
-class LibraryLogCapture
-{
-public:
-    LibraryLogCapture()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.library.debug=true"));
-        s_current = this;
-        m_previous = qInstallMessageHandler(&LibraryLogCapture::handle);
-    }
-    ~LibraryLogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    LibraryLogCapture(const LibraryLogCapture &) = delete;
-    LibraryLogCapture &operator=(const LibraryLogCapture &) = delete;
-
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (s_current && context.category && qstrcmp(context.category, "fenrik.library") == 0)
-            s_current->lines.append(message);
-    }
-
-    inline static LibraryLogCapture *s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
+// The library's log category; its lines, debug ones included, are part of what the tests pin.
+inline const QString kLibraryCategory = QStringLiteral("fenrik.library");
 
 // Base fixture: every test gets its own application data folder, and every
 // connection name it hands out is removed again afterwards.

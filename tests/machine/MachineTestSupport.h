@@ -3,12 +3,13 @@
 #include <machine/MachineFrame.h>
 
 #include <QByteArray>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdint>
 #include <vector>
 
-// Byte and frame helpers the machine tests share.
+// Byte, frame and log helpers the machine tests share.
 namespace fenrik::test {
 
 // The status report a machine answers with when no test set another.
@@ -66,5 +67,8 @@ inline qint32 seqAt(const QByteArray &payload)
 
 // A loopback port on which nothing listens (bound once, then released).
 quint16 closedPort();
+
+// The machine library's log categories, for a LogCapture: the module log writes at debug level.
+inline const QStringList kMachineCategories = {QStringLiteral("fenrik.machine*")};
 
 } // namespace fenrik::test

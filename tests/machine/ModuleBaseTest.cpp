@@ -1,7 +1,8 @@
-#include "fake/MessageCapture.h"
+#include "MachineTestSupport.h"
 
 #include <machine/ModuleBase.h>
 
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 
 #include <QRegularExpression>
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using fenrik::test::LogEntry;
 
 // A module as the controller's own are: derived, with its own class name.
 class HardwareManager : public ModuleBase
@@ -40,9 +43,9 @@ public:
 class ModuleBaseTest : public ::testing::Test
 {
 protected:
-    std::vector<MessageCapture::Line> captured() const { return capture.records(); }
+    std::vector<LogEntry> captured() const { return capture.entries(); }
 
-    MessageCapture capture;
+    fenrik::test::LogCapture capture{fenrik::test::kMachineCategories};
     HardwareManager module;
 };
 
@@ -113,9 +116,9 @@ TEST_F(ModuleBaseTest, LogCallbackGetsBareMessageAndNothingReachesQt)
     // Uninstalled: back to the process-wide log.
     module.setLogCallback({});
     module.logInfo("f");
-    const std::vector<MessageCapture::Line> written = captured();
+    const std::vector<LogEntry> written = captured();
     ASSERT_EQ(written.size(), 1u);
-    EXPECT_TRUE(written[0].text.endsWith(QStringLiteral(" - f\"")));
+    EXPECT_TRUE(written[0].message.endsWith(QStringLiteral(" - f\"")));
 }
 
 TEST_F(ModuleBaseTest, ModuleWithoutCallbackWritesOneQuotedDebugLinePerLevel)
@@ -129,16 +132,16 @@ TEST_F(ModuleBaseTest, ModuleWithoutCallbackWritesOneQuotedDebugLinePerLevel)
 
     const QStringList names = {"DEBUG", "INFO", "WARN", "ERROR", "UNKNOWN", "UNKNOWN"};
     const QStringList messages = {"one", "two", "three", "four", "five", "six"};
-    const std::vector<MessageCapture::Line> lines = captured();
+    const std::vector<LogEntry> lines = captured();
     ASSERT_EQ(lines.size(), std::size_t(names.size()));
     for (int i = 0; i < names.size(); ++i) {
-        const MessageCapture::Line &line = lines[std::size_t(i)];
+        const LogEntry &line = lines[std::size_t(i)];
         const QRegularExpression form(QStringLiteral("^\"\\[%1\\]%2 - %3\"$")
                                           .arg(names[i], kStamp, messages[i]));
-        EXPECT_TRUE(form.match(line.text).hasMatch()) << line.text.toStdString();
+        EXPECT_TRUE(form.match(line.message).hasMatch()) << line.message.toStdString();
         EXPECT_EQ(line.type, QtDebugMsg);
         EXPECT_EQ(line.category, QStringLiteral("fenrik.machine.module"));
-        EXPECT_FALSE(line.hasFile);
+        EXPECT_TRUE(line.file.isNull());
         EXPECT_EQ(line.line, 0);
     }
 }
@@ -152,23 +155,23 @@ TEST_F(ModuleBaseTest, FreeFunctionsWriteTheSameForm)
     writeLogLine(LogLevel::Info, "");
     const QStringList expected = {"DEBUG", "INFO", "WARN", "ERROR", "INFO"};
     const QStringList messages = {"d", "i", "w", "e", ""};
-    const std::vector<MessageCapture::Line> lines = captured();
+    const std::vector<LogEntry> lines = captured();
     ASSERT_EQ(lines.size(), std::size_t(expected.size()));
     for (int i = 0; i < expected.size(); ++i) {
         const QRegularExpression form(QStringLiteral("^\"\\[%1\\]%2 - %3\"$")
                                           .arg(expected[i], kStamp, messages[i]));
-        EXPECT_TRUE(form.match(lines[std::size_t(i)].text).hasMatch())
-            << lines[std::size_t(i)].text.toStdString();
+        EXPECT_TRUE(form.match(lines[std::size_t(i)].message).hasMatch())
+            << lines[std::size_t(i)].message.toStdString();
     }
 }
 
 TEST_F(ModuleBaseTest, QuotesAndControlCharactersAreEscapedAsQDebugDoes)
 {
     writeLogLine(LogLevel::Info, "say \"hi\"\\\n");
-    const std::vector<MessageCapture::Line> lines = captured();
+    const std::vector<LogEntry> lines = captured();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].text.endsWith(QStringLiteral(" - say \\\"hi\\\"\\\\\\n\"")))
-        << lines[0].text.toStdString();
+    EXPECT_TRUE(lines[0].message.endsWith(QStringLiteral(" - say \\\"hi\\\"\\\\\\n\"")))
+        << lines[0].message.toStdString();
 }
 
 // A clock reading of today 09:05:03 local time plus 7 ms (and a sub-millisecond rest).
@@ -202,9 +205,9 @@ TEST_F(ModuleBaseTest, GlobalLevelIsStoredButNeverFilters)
     EXPECT_EQ(globalLogLevel(), LogLevel::Error);
     logDebug("still written");
     setGlobalLogLevel(LogLevel::Info);
-    const std::vector<MessageCapture::Line> lines = captured();
+    const std::vector<LogEntry> lines = captured();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].text.startsWith(QStringLiteral("\"[DEBUG]")));
+    EXPECT_TRUE(lines[0].message.startsWith(QStringLiteral("\"[DEBUG]")));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "MachineTestSupport.h"
 #include "fake/FakeMachine.h"
-#include "fake/MessageCapture.h"
 #include "fake/PtyPair.h"
 
 #include <machine/MachineFrame.h>
@@ -8,6 +7,7 @@
 #include <machine/StateMachineManager.h>
 #include <machine/XMODEM.h>
 
+#include <support/LogCapture.h>
 #include <support/Wait.h>
 
 #include <QAbstractEventDispatcher>
@@ -28,6 +28,8 @@ namespace {
 
 using fenrik::test::bytesOf;
 using fenrik::test::frameBytes;
+using fenrik::test::kMachineCategories;
+using fenrik::test::LogCapture;
 using fenrik::test::qbytes;
 using fenrik::test::waitUntil;
 
@@ -164,7 +166,7 @@ TEST_F(SerialStreamTest, OpensWithResetPulseAndExchangesFrames)
 
 TEST_F(SerialStreamTest, WriteOnAClosedStreamFailsWithItsLogLine)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     EXPECT_FALSE(stream->write(bytesOf("?")));
     EXPECT_TRUE(log.contains("Serial Port is not open"));
     EXPECT_TRUE(stream->readAll().empty());
@@ -253,7 +255,7 @@ TEST_F(SerialStreamTest, SendFileUploadsWithTheMd5Check)
 
 TEST_F(SerialStreamTest, SendFileFailsWhenTheMachineSeesAnotherMd5)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     ASSERT_TRUE(stream->open(portName()));
     QTemporaryDir dir;
     const QString local = dir.filePath("part.nc");
@@ -266,7 +268,7 @@ TEST_F(SerialStreamTest, SendFileFailsWhenTheMachineSeesAnotherMd5)
 
 TEST_F(SerialStreamTest, SendFileWithoutTheLocalFileTouchesNothing)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     ASSERT_TRUE(stream->open(portName()));
     const std::string missing = QDir::temp().filePath("no-such-dir/none.nc").toStdString();
     bool called = false;
@@ -311,7 +313,7 @@ TEST_F(SerialStreamTest, ReceiveFileKeepsTheLocalCopyWhenTheMachineHasTheSameFil
     const QString local = dir.filePath("log.txt");
     ASSERT_TRUE(writeFile(local, content));
 
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     stream->sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("download", "/sd/log.txt")));
     EXPECT_TRUE(stream->receiveFile(local.toStdString(),
                                     FakeTransferPeer::md5Hex(content).toStdString(), {}));
@@ -327,7 +329,7 @@ TEST_F(SerialStreamTest, FailedReceiveLeavesAnEarlierCopyIntact)
     const QString local = dir.filePath("log.txt");
     ASSERT_TRUE(writeFile(local, "earlier copy"));
 
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     stream->sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("download", "/sd/missing.txt")));
     EXPECT_FALSE(stream->receiveFile(local.toStdString(), "", {}));
     EXPECT_TRUE(log.contains("Download failed: " + local));
@@ -336,7 +338,7 @@ TEST_F(SerialStreamTest, FailedReceiveLeavesAnEarlierCopyIntact)
 
 TEST_F(SerialStreamTest, FileOperationsOnAClosedStreamReleaseTheCallback)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     auto token = std::make_shared<int>(0);
     EXPECT_FALSE(stream->sendFile("/tmp/x", "", [token](int32_t, int32_t, int32_t, int32_t) {}));
     EXPECT_FALSE(stream->receiveFile("/tmp/x", "", [token](int32_t, int32_t, int32_t, int32_t) {}));
@@ -362,7 +364,7 @@ TEST_F(SerialStreamTest, PulledCableIsReportedAsRemovalOnce)
 
 TEST(SerialStreamOpen, MissingPortFailsWithTheDeviceError)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     SerialPortStream stream;
     int opened = 0;
     QObject context;
@@ -378,7 +380,7 @@ TEST(SerialStreamOpen, MissingPortFailsWithTheDeviceError)
 
 TEST(SerialStreamOpen, BackslashesInThePortNameAreDoubled)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     SerialPortStream stream;
     EXPECT_FALSE(stream.open("/dev/fenrik\\port"));
     // The module log quotes its text, so each backslash shows escaped.

@@ -72,7 +72,7 @@ protected:
     }
 
     MemoryTransferLink link;
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     std::unique_ptr<XMODEM> engine;
     std::ostringstream buffer{std::ios::binary};
     std::ostream *out = &buffer;

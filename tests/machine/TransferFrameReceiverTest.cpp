@@ -29,7 +29,7 @@ TEST_P(TransferFrameReceiver, FindsTheFramesBehindDamagedBytes)
 {
     const ReceiverCase c = GetParam();
     MemoryTransferLink link;
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     link.queueForProgram(c.before);
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
     link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x00\x03", 2)));
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TransferFrameReceiverLimits, AcceptsTheLargestFrame)
 {
     MemoryTransferLink link;
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     const QByteArray data(8193, 'd');
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
     link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x20\x01", 2)));
@@ -92,7 +92,7 @@ TEST(TransferFrameReceiverLimits, AcceptsTheLargestFrame)
 TEST(TransferFrameReceiverLimits, RefusesAFrameOneByteTooLong)
 {
     MemoryTransferLink link;
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     link.queueForProgram(frame(PT::FILE_MD5, "abc"));
     link.queueForProgram(frame(PT::FILE_VIEW, seq(1) + QByteArray("\x20\x02", 2)));
     link.queueForProgram(frame(PT::FILE_DATA, seq(1) + QByteArray(8194, 'd')));

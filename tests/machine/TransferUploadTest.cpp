@@ -52,7 +52,7 @@ protected:
     Packet lastProgramFrame() const { return programFrames().constLast(); }
 
     MemoryTransferLink link;
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     std::unique_ptr<XMODEM> engine;
     QList<ProgressCall> progress;
     std::function<void(int)> onProgress;

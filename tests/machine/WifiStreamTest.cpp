@@ -1,12 +1,12 @@
 #include "MachineTestSupport.h"
 #include "fake/FakeMachine.h"
-#include "fake/MessageCapture.h"
 
 #include <machine/MachineFrame.h>
 #include <machine/StateMachineManager.h>
 #include <machine/WIFIStream.h>
 #include <machine/XMODEM.h>
 
+#include <support/LogCapture.h>
 #include <support/Wait.h>
 
 #include <QCoreApplication>
@@ -23,6 +23,8 @@ namespace {
 using fenrik::test::bytesOf;
 using fenrik::test::closedPort;
 using fenrik::test::frameBytes;
+using fenrik::test::kMachineCategories;
+using fenrik::test::LogCapture;
 using fenrik::test::qbytes;
 using fenrik::test::waitUntil;
 
@@ -120,7 +122,7 @@ TEST_F(WifiStreamTest, PeerDropSignalsDisconnectedAndEndsPendingRead)
     SignalCount errors;
     disconnected.watch(&stream, &WIFIStream::disconnected);
     errors.watch(&stream, &WIFIStream::errorOccurred);
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     ASSERT_TRUE(stream.open(address));
     ASSERT_TRUE(machine.waitForConnections(1));
 
@@ -311,7 +313,7 @@ TEST(WifiStreamAddress, ParsesHostAndOptionalPort)
 
 TEST(WifiStreamOpen, InvalidAddressIsRefusedWithItsText)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     WIFIStream stream;
     EXPECT_FALSE(stream.open("192.168.4.1:abc"));
     EXPECT_TRUE(log.contains("Invalid address format: 192.168.4.1:abc"));
@@ -330,7 +332,7 @@ TEST(WifiStreamOpen, DefaultPortIs2222)
 
 TEST(WifiStreamOpen, RefusedPortFailsFastWithTheSocketError)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     WIFIStream stream;
     SignalCount errors;
     errors.watch(&stream, &WIFIStream::errorOccurred);
@@ -350,7 +352,7 @@ TEST(WifiStreamOpen, RefusedPortFailsFastWithTheSocketError)
 
 TEST(WifiStreamOpen, UnknownHostFailsWithAnErrorReport)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     WIFIStream stream;
     SignalCount errors;
     errors.watch(&stream, &WIFIStream::errorOccurred);
@@ -368,7 +370,7 @@ TEST(WifiStreamOpen, UnknownHostFailsWithAnErrorReport)
 
 TEST(WifiStreamOpen, UnreachableHostGivesUpAfterTheConnectTimeOut)
 {
-    MessageCapture log;
+    LogCapture log{kMachineCategories};
     WIFIStream stream;
     QElapsedTimer timer;
     timer.start();

@@ -1,6 +1,7 @@
 #include <project/Paths.h>
 
 #include <support/JsonCompare.h>
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #endif
 
 using fenrik::test::jsonEqual;
+using fenrik::test::LogCapture;
 using fenrik::test::readAll;
 using fenrik::test::TempAppData;
 
@@ -42,43 +43,8 @@ QByteArray jsonText(const QJsonObject &obj)
     return QJsonDocument(obj).toJson();
 }
 
-// Collects the project library's log lines for the lifetime of the object.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines.clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.project.debug=true"));
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    bool contains(const QString &text) const
-    {
-        for (const QString &line : s_lines) {
-            if (line.contains(text))
-                return true;
-        }
-        return false;
-    }
-    QString all() const { return s_lines.join(QLatin1Char('\n')); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        s_lines.append(message);
-    }
-
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
+// The project library's category, debug lines included.
+const QStringList kProjectLog = {QStringLiteral("fenrik.project")};
 
 const QString kParseError = QString::fromUtf8("Json格式错误");
 
@@ -153,9 +119,9 @@ TEST_F(PathDefaultFiles, ReadingAMissingFileCreatesNothing)
     record.setPathName("mine");
     const std::string id = record.getId();
     {
-        LogCapture log;
+        LogCapture log(kProjectLog);
         EXPECT_FALSE(record.loadDefaultParams());
-        EXPECT_TRUE(log.contains("File open error")) << log.all().toStdString();
+        EXPECT_TRUE(log.contains("File open error")) << log.text().toStdString();
     }
     EXPECT_TRUE(record.isLoadedFromConfigure());
     EXPECT_EQ(record.getPathName(), QStringLiteral("mine"));
@@ -184,12 +150,12 @@ TEST_F(PathDefaultFiles, UnusableProjectFileDoesNotFallBack)
     for (const Case &c : cases) {
         appData.writeFile("PrjPathConfig/Drill2DPath.json", c.content);
         DefaultsPath record(2);
-        LogCapture log;
+        LogCapture log(kProjectLog);
         EXPECT_FALSE(record.loadDefaultParams()) << c.name;
         EXPECT_FALSE(record.isLoadedFromConfigure()) << c.name;
         EXPECT_EQ(record.getPathName(), QString()) << c.name;
         EXPECT_TRUE(log.contains("File open!")) << c.name;
-        EXPECT_EQ(log.contains(kParseError), c.parseError) << c.name << log.all().toStdString();
+        EXPECT_EQ(log.contains(kParseError), c.parseError) << c.name << log.text().toStdString();
     }
 }
 
@@ -246,7 +212,7 @@ TEST_F(PathDefaultFiles, WriteWithoutAUsableTargetFails)
 {
     DefaultsPath unknown(40);
     {
-        LogCapture log;
+        LogCapture log(kProjectLog);
         EXPECT_FALSE(unknown.writeDefaultParamFile(unknown.toJson()));
         EXPECT_TRUE(log.contains("Path File save error"));
     }

@@ -7,6 +7,7 @@
 #include <library/LibraryDatabase.h>
 #include <platform/ProtectedData.h>
 #include <project/AppDataPaths.h>
+#include <support/LogCapture.h>
 #include <support/TempAppData.h>
 #include <support/Wait.h>
 #include <sync/ApiClient.h>
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -56,34 +56,7 @@ using fenrik::test::SyncResponse;
 using fenrik::test::waitUntil;
 
 // Warnings and debug lines of the sync category.
-class SyncLog
-{
-public:
-    SyncLog()
-    {
-        s_lines.clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.app.sync.debug=true"));
-        m_previous = qInstallMessageHandler(&SyncLog::handle);
-    }
-    ~SyncLog()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    SyncLog(const SyncLog &) = delete;
-    SyncLog &operator=(const SyncLog &) = delete;
-
-    static QString all() { return s_lines.join(QLatin1Char('\n')); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (context.category && qstrcmp(context.category, "fenrik.app.sync") == 0)
-            s_lines << message;
-    }
-    inline static QStringList s_lines;
-    QtMessageHandler m_previous = nullptr;
-};
+const QString kSyncCategory = QStringLiteral("fenrik.app.sync");
 
 class ApiClientTest : public ::testing::Test
 {
@@ -332,13 +305,14 @@ TEST_F(ApiClientTest, BadEnvelopesAreLoggedAndEmitNothing)
     for (const Body &b : bodies) {
         for (const char *operation : operations) {
             SCOPED_TRACE(std::string(operation) + " / " + b.body.toStdString());
-            SyncLog log;
+            fenrik::test::LogCapture log({kSyncCategory});
             events.clear();
             service.clearRequests();
             answer(200, b.body);
             runAndSettle(operation);
             EXPECT_TRUE(events.isEmpty()) << events.join('\n').toStdString();
-            EXPECT_TRUE(SyncLog::all().contains(b.logged)) << SyncLog::all().toStdString();
+            const QString logged = log.messagesIn(kSyncCategory).join(QLatin1Char('\n'));
+            EXPECT_TRUE(logged.contains(b.logged)) << logged.toStdString();
             EXPECT_EQ(liveReplies(), 0);
         }
     }

@@ -1,5 +1,6 @@
 #include <project/AppDataPaths.h>
 #include <support/FakeHttpServer.h>
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 #include <support/Wait.h>
@@ -23,22 +24,6 @@ using fenrik::test::HttpRequest;
 using fenrik::test::HttpResponse;
 using fenrik::test::waitUntil;
 
-QStringList g_messages;
-
-void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages.append(message);
-}
-
-bool logged(const QString &text)
-{
-    for (const QString &message : qAsConst(g_messages)) {
-        if (message.contains(text))
-            return true;
-    }
-    return false;
-}
-
 QByteArray encodedJson(const QJsonDocument &doc)
 {
     return UpdateManager::encodeText(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)))
@@ -48,13 +33,6 @@ QByteArray encodedJson(const QJsonDocument &doc)
 class UpdateManagerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_messages.clear();
-        m_previousHandler = qInstallMessageHandler(captureMessage);
-    }
-    void TearDown() override { qInstallMessageHandler(m_previousHandler); }
-
     // Runs one check against a fake service answering with the given response.
     void runCheck(UpdateManager &manager, FakeHttpServer &server)
     {
@@ -63,7 +41,7 @@ protected:
     }
 
     fenrik::test::TempAppData m_appData;
-    QtMessageHandler m_previousHandler = nullptr;
+    fenrik::test::LogCapture m_log;
 };
 
 const QJsonObject kOffer{{QStringLiteral("Result"), QStringLiteral("ok")},
@@ -177,7 +155,7 @@ TEST_F(UpdateManagerTest, AnswersFromTheService)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_messages.clear();
+        m_log.clear();
         FakeHttpServer server([&c](const HttpRequest &) { return c.response; });
         ASSERT_TRUE(server.start());
         UpdateManager manager;
@@ -185,14 +163,14 @@ TEST_F(UpdateManagerTest, AnswersFromTheService)
         runCheck(manager, server);
         // Each path ends with the signal or with its final log line.
         ASSERT_TRUE(waitUntil([&]() {
-            return c.signalled ? spy.count() > 0 : logged(QString::fromLatin1(c.log));
+            return c.signalled ? spy.count() > 0 : m_log.contains(QString::fromLatin1(c.log));
         }));
         if (c.signalled) {
             EXPECT_EQ(spy.at(0).at(0).toJsonObject(), kOffer);
         } else {
             EXPECT_EQ(spy.count(), 0);
         }
-        EXPECT_TRUE(logged(QString::fromLatin1(c.log)));
+        EXPECT_TRUE(m_log.contains(QString::fromLatin1(c.log)));
 
         ASSERT_EQ(server.requests().size(), 1);
         const QByteArray head = server.requests().first().head;
@@ -210,8 +188,9 @@ TEST_F(UpdateManagerTest, ArrayAnswerIsLoggedWithEmptyText)
     ASSERT_TRUE(server.start());
     UpdateManager manager;
     runCheck(manager, server);
-    ASSERT_TRUE(waitUntil([]() { return logged(QStringLiteral("Decoded response text:")); }));
-    EXPECT_TRUE(g_messages.contains(QStringLiteral("Decoded response text: ")));
+    ASSERT_TRUE(
+        waitUntil([this]() { return m_log.contains(QStringLiteral("Decoded response text:")); }));
+    EXPECT_TRUE(m_log.messages().contains(QStringLiteral("Decoded response text: ")));
 }
 
 TEST_F(UpdateManagerTest, RefusedConnectionIsOnlyLogged)
@@ -225,7 +204,7 @@ TEST_F(UpdateManagerTest, RefusedConnectionIsOnlyLogged)
     QSignalSpy spy(&manager, &UpdateManager::sigReplyFinished);
     manager.m_strBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
     QMetaObject::invokeMethod(&manager, "startUpdateCheck");
-    ASSERT_TRUE(waitUntil([]() { return logged(QStringLiteral("Network error: ")); }));
+    ASSERT_TRUE(waitUntil([this]() { return m_log.contains(QStringLiteral("Network error: ")); }));
     EXPECT_EQ(spy.count(), 0);
 }
 
@@ -241,7 +220,7 @@ TEST_F(UpdateManagerTest, SilentServiceIsAbortedAfterTheTimeout)
     manager.m_nTimeoutSeconds = 1;
     QSignalSpy spy(&manager, &UpdateManager::sigReplyFinished);
     runCheck(manager, server);
-    ASSERT_TRUE(waitUntil([]() { return logged(QStringLiteral("Network error: ")); }));
+    ASSERT_TRUE(waitUntil([this]() { return m_log.contains(QStringLiteral("Network error: ")); }));
     EXPECT_EQ(spy.count(), 0);
 }
 
@@ -270,17 +249,17 @@ TEST_F(UpdateManagerTest, FailedChecksAreLoggedButTheAnswerStillGoesOut)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_messages.clear();
+        m_log.clear();
         UpdateManager manager;
         manager.m_strExpectedResult = c.expectedResult;
         manager.m_strExpectedVersion = c.expectedVersion;
         manager.m_bRequireUrl = c.requireUrl;
         manager.checkReply(c.reply);
         if (c.log.isEmpty()) {
-            EXPECT_TRUE(g_messages.isEmpty()) << g_messages.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(m_log.messages().isEmpty()) << m_log.text().toStdString();
         } else {
             // The first failing check stops the others.
-            EXPECT_EQ(g_messages, QStringList{c.log});
+            EXPECT_EQ(m_log.messages(), QStringList{c.log});
         }
     }
 
@@ -293,7 +272,7 @@ TEST_F(UpdateManagerTest, FailedChecksAreLoggedButTheAnswerStillGoesOut)
     QSignalSpy spy(&manager, &UpdateManager::sigReplyFinished);
     runCheck(manager, server);
     ASSERT_TRUE(waitUntil([&]() { return spy.count() > 0; }));
-    EXPECT_TRUE(logged(QStringLiteral("Version mismatch.")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("Version mismatch.")));
 }
 
 TEST_F(UpdateManagerTest, OnlyANewerVersionIsOffered)
@@ -339,9 +318,9 @@ TEST_F(UpdateManagerTest, OnlyHttpsUpdateAddressesAreAllowed)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);
-        g_messages.clear();
+        m_log.clear();
         EXPECT_EQ(UpdateManager::isAllowedUpdateUrl(QString::fromLatin1(c.url)), c.allowed);
-        EXPECT_EQ(g_messages.isEmpty(), c.allowed);
+        EXPECT_EQ(m_log.messages().isEmpty(), c.allowed);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <usblink/QUsb.h>
 #include <usblink/QUsbDeviceInfo.h>
 
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/Wait.h>
 
@@ -16,7 +17,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -214,39 +214,11 @@ TEST(UsbHotplug, ArrivalAndDepartureCarryTheDeviceClass)
     EXPECT_TRUE(reports.allOnThread(QThread::currentThread()));
 }
 
-struct CapturedMessages
-{
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (type == QtWarningMsg)
-            warnings << text;
-    }
-    static QStringList take()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::exchange(warnings, {});
-    }
-
-    CapturedMessages()
-    {
-        take();
-        previous = qInstallMessageHandler(&handler);
-    }
-    ~CapturedMessages() { qInstallMessageHandler(previous); }
-
-    QtMessageHandler previous = nullptr;
-    static std::mutex mutex;
-    static QStringList warnings;
-};
-std::mutex CapturedMessages::mutex;
-QStringList CapturedMessages::warnings;
-
 TEST(UsbHotplug, UnknownEventIsDroppedAndEndsHotplugReports)
 {
     FakeUsbBackend bus;
     bus.hotplug = true;
-    CapturedMessages messages;
+    fenrik::test::LogCapture log;
     auto usb = std::make_unique<QUsb>();
     Reports reports(usb.get());
 
@@ -257,7 +229,7 @@ TEST(UsbHotplug, UnknownEventIsDroppedAndEndsHotplugReports)
     // Only the real arrival is reported; the odd event is not taken for one.
     EXPECT_EQ(idTexts(reports.inserted), idTexts({QUsb::Id(kPid, kVid, 1, 3)}));
     EXPECT_EQ(reports.removed.count(), 0);
-    EXPECT_TRUE(CapturedMessages::take().contains(QStringLiteral("Unhandled hotplug event 16")));
+    EXPECT_TRUE(log.containsLine(QtWarningMsg, QStringLiteral("Unhandled hotplug event 16")));
 
     // The callback asked libusb to drop it: later arrivals go unreported.
     bus.plug(FakeUsbBackend::bulkDevice(kVid, kPid + 1, 1, {4}, QString()));

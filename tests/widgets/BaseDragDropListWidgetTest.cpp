@@ -12,6 +12,7 @@
 
 #include "WidgetsTestSupport.h"
 
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/Wait.h>
 
@@ -27,7 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QLoggingCategory>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -373,20 +373,13 @@ TEST(BaseDragDropListWidget, AddItemWidgetAppendsARowSizedToTheWidget)
 
 TEST(BaseDragDropListWidget, ChangeItemHeightOnlyLogs)
 {
-    static QStringList messages;
-    messages.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("fenrik.widgets.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
-
+    fenrik::test::LogCapture log({QStringLiteral("fenrik.widgets")});
     CardList cards;
     const QSize before = cards.list.item(1)->sizeHint();
     cards.list.sltChangeItemHeight(QSize(200, 120));
 
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
     // Other messages (the platform's) may arrive meanwhile; this slot writes exactly one line.
-    messages = messages.filter(QStringLiteral("sltChangeItemHeight"));
+    const QStringList messages = log.messages().filter(QStringLiteral("sltChangeItemHeight"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(
         QStringLiteral("BaseDragDropListWidget::sltChangeItemHeight changSize: QSize(200, 120)")))

@@ -19,6 +19,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/UnitSpinBox.h>
 
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/TestData.h>
 
@@ -110,7 +111,8 @@ TEST(WhiteStyleSheet, ParsesWithoutWarnings)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        styletest::WarningCollector collector;
+        // Style sheet parse errors arrive as warnings; they still reach the console.
+        fenrik::test::LogCapture collector({}, fenrik::test::LogCapture::Forward::On);
         {
             styletest::AppStyleSheet applied(c.sheet);
             auto box = std::make_unique<MyMessageBox>(MyMessageBox::Warning, QStringLiteral("T"),

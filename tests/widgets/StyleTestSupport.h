@@ -26,44 +26,6 @@ inline QString loadWhiteStyle()
     return QString::fromUtf8(file.readAll());
 }
 
-// Collects the Qt warnings raised while it lives; style sheet parse errors arrive this way.
-class WarningCollector
-{
-public:
-    WarningCollector()
-    {
-        s_lstWarnings().clear();
-        m_previous = qInstallMessageHandler(&WarningCollector::handle);
-        s_previous() = m_previous;
-    }
-    ~WarningCollector() { qInstallMessageHandler(m_previous); }
-    WarningCollector(const WarningCollector &) = delete;
-    WarningCollector &operator=(const WarningCollector &) = delete;
-
-    QStringList warnings() const { return s_lstWarnings(); }
-
-private:
-    static QStringList &s_lstWarnings()
-    {
-        static QStringList list;
-        return list;
-    }
-    static QtMessageHandler &s_previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (type == QtWarningMsg || type == QtCriticalMsg)
-            s_lstWarnings().append(text);
-        if (s_previous())
-            s_previous()(type, context, text);
-    }
-
-    QtMessageHandler m_previous = nullptr;
-};
-
 // Applies a style sheet to the whole application and takes it off again, so the other
 // widget tests in this program keep running unstyled.
 class AppStyleSheet

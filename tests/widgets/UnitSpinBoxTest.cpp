@@ -7,11 +7,12 @@
 
 #include "WidgetsTestSupport.h"
 
+#include <support/LogCapture.h>
+
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -76,40 +77,6 @@ void retype(QAbstractSpinBox *inner, const QString &text)
     inner->selectAll();
     typeText(inner, text);
 }
-
-// Collects debug messages of the widget kit while alive.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("fenrik.widgets.debug=true"));
-        messages().clear();
-        previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous);
-        // Later tests of this program run with the default rules again.
-        QLoggingCategory::setFilterRules(QString());
-    }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    static QStringList &messages()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
-    {
-        messages() << message;
-    }
-
-    QtMessageHandler previous = nullptr;
-};
 
 const char kParseFailedMessage[] = "转换失败,请检查字符串格式";
 
@@ -358,15 +325,15 @@ TEST(UnitDoubleSpinBox, ValueTextParsesOrFallsBackToZeroWithLog)
         UnitDoubleSpinBox box;
         box.setRange(c.min, c.max);
         box.setValue(7.0);
-        LogCapture log;
+        fenrik::test::LogCapture log({QStringLiteral("fenrik.widgets")});
         box.setValueText(QString::fromLatin1(c.text));
         EXPECT_EQ(box.value(), c.expected);
+        const QStringList messages = log.messages();
         const bool logged =
-            !LogCapture::messages().isEmpty() &&
-            LogCapture::messages().constFirst().startsWith(
-                QString::fromUtf8(kParseFailedMessage)) &&
-            LogCapture::messages().constFirst().contains(QString::fromLatin1(c.text));
-        EXPECT_EQ(logged, c.logged) << LogCapture::messages().join(QLatin1Char('|')).toStdString();
+            !messages.isEmpty() &&
+            messages.constFirst().startsWith(QString::fromUtf8(kParseFailedMessage)) &&
+            messages.constFirst().contains(QString::fromLatin1(c.text));
+        EXPECT_EQ(logged, c.logged) << messages.join(QLatin1Char('|')).toStdString();
     }
 }
 

@@ -1,6 +1,6 @@
 #include <app/StartupHandOver.h>
 
-#include "startup/StartupLogCapture.h"
+#include <support/LogCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -215,11 +215,12 @@ TEST_F(RouterFixture, CallbackHandsOverCodeAndStateAndOpenLinkItsDecodedItems)
 
 TEST_F(RouterFixture, RoutingLogsNeitherTheCodeNorTheTokenNorAnUnknownText)
 {
-    startuptest::StartupLogCapture capture;
+    const QString category = QStringLiteral("fenrik.app.startup");
+    fenrik::test::LogCapture capture({category});
     router.dispatchUrl(kBridgeStart);
     router.dispatchUrl(QStringLiteral("fenrik-studio://callback?code=C0DE-9&state=s"));
     router.dispatchUrl(QStringLiteral("pasted-secret-value"));
-    const QString log = capture.joined();
+    const QString log = capture.messagesIn(category).join(QLatin1Char('\n'));
     EXPECT_TRUE(log.contains(QStringLiteral("req-7"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("S3cr3tT0ken"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("C0DE-9"))) << log.toStdString();

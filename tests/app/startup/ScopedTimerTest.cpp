@@ -1,7 +1,7 @@
 #include <app/MenuIconFixStyle.h>
 #include <app/ScopedTimer.h>
 
-#include "startup/StartupLogCapture.h"
+#include <support/LogCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -10,17 +10,20 @@
 
 namespace {
 
+const QString kStartupCategory = QStringLiteral("fenrik.app.startup");
+
 TEST(ScopedTimer, WritesOneLineWithLabelAndWholeMillisecondsWhenTheScopeEnds)
 {
-    startuptest::StartupLogCapture capture;
+    fenrik::test::LogCapture capture({kStartupCategory});
     {
         ScopedTimer timer(QStringLiteral("加载QSS文件"));
-        EXPECT_TRUE(capture.lines().isEmpty()) << "written before the scope ended";
+        EXPECT_TRUE(capture.messagesIn(kStartupCategory).isEmpty())
+            << "written before the scope ended";
     }
-    ASSERT_EQ(capture.lines().size(), 1);
+    const QStringList lines = capture.messagesIn(kStartupCategory);
+    ASSERT_EQ(lines.size(), 1);
     const QRegularExpression form(QStringLiteral("^\"加载QSS文件\" 耗时: \\d+ ms$"));
-    EXPECT_TRUE(form.match(capture.lines().first()).hasMatch())
-        << capture.lines().first().toStdString();
+    EXPECT_TRUE(form.match(lines.first()).hasMatch()) << lines.first().toStdString();
 }
 
 TEST(MenuIconFixStyle, SmallIconsAreSixteenPixelsAndOtherMetricsComeFromTheBaseStyle)

@@ -2,10 +2,11 @@
 
 #include "FakeTransferPeer.h"
 #include "MachineTestSupport.h"
-#include "MessageCapture.h"
 
 #include <machine/MachineFrame.h>
 #include <machine/XMODEM.h>
+
+#include <support/LogCapture.h>
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +21,8 @@
 using PT = MachinePacketType;
 using Fault = FakeTransferPeer::Fault;
 using Packet = FakeTransferPeer::Packet;
+using fenrik::test::kMachineCategories;
+using fenrik::test::LogCapture;
 
 // One call of the engine's progress callback.
 struct ProgressCall
