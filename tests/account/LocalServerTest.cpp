@@ -1,9 +1,10 @@
 #include <account/LocalServer.h>
+#include <support/FreePort.h>
+#include <support/RawHttpClient.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -22,54 +23,10 @@ const QByteArray kSuccessPage = QByteArrayLiteral(
 const QByteArray kBadRequestPage =
     QByteArrayLiteral("<html><body><h1>400 Bad Request</h1></body></html>");
 
+using fenrik::test::freePort;
+using fenrik::test::RawHttpClient;
 // Runs the event loop until done() holds; the limit only guards a hang.
 using fenrik::test::waitUntil;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// A raw client: connects, sends the given pieces in turn, collects the answer.
-class Client
-{
-public:
-    explicit Client(quint16 port)
-    {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        waitUntil([this] {
-            return m_socket.state() == QAbstractSocket::ConnectedState
-                || m_socket.state() == QAbstractSocket::UnconnectedState;
-        });
-    }
-    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    void send(const QByteArray &bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.flush();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    // Everything the server sent until it closed the connection.
-    QByteArray answer()
-    {
-        waitUntil([this] {
-            m_received += m_socket.readAll();
-            return m_socket.state() == QAbstractSocket::UnconnectedState;
-        });
-        m_received += m_socket.readAll();
-        return m_received;
-    }
-    bool closedByServer()
-    {
-        return waitUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; });
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_received;
-};
 
 QByteArray callbackRequest(const QByteArray &query)
 {
@@ -95,10 +52,10 @@ protected:
 
 TEST_F(LocalServerTest, CallbackDeliversCodeAndStateOnceThenStopsListening)
 {
-    Client client(m_port);
+    RawHttpClient client(m_port);
     ASSERT_TRUE(client.connected());
     client.send(callbackRequest("code=Xy7_-.~abc&state=s7a8t9e"));
-    const QByteArray answer = client.answer();
+    const QByteArray answer = client.answerUntilClose();
 
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n")) << answer.toStdString();
     EXPECT_TRUE(answer.contains("Content-Length: 96\r\n"));
@@ -113,16 +70,16 @@ TEST_F(LocalServerTest, CallbackDeliversCodeAndStateOnceThenStopsListening)
     EXPECT_EQ(m_server.port(), 0);
     EXPECT_EQ(m_stopped.count(), 1);
 
-    Client late(m_port);
+    RawHttpClient late(m_port);
     EXPECT_FALSE(late.connected());
     EXPECT_EQ(m_codes.count(), 1);
 }
 
 TEST_F(LocalServerTest, CodeIsCutAtTheNextItemOrTheEndOfTheTarget)
 {
-    Client client(m_port);
+    RawHttpClient client(m_port);
     client.send("GET /callback?state=abc&code=AbC123&scope=openid HTTP/1.1\r\n\r\n");
-    EXPECT_TRUE(client.answer().startsWith("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(client.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
     ASSERT_EQ(m_codes.count(), 1);
     EXPECT_EQ(m_codes.at(0).at(0).toString(), QStringLiteral("AbC123"));
     EXPECT_EQ(m_codes.at(0).at(1).toString(), QStringLiteral("abc"));
@@ -130,9 +87,9 @@ TEST_F(LocalServerTest, CodeIsCutAtTheNextItemOrTheEndOfTheTarget)
 
 TEST_F(LocalServerTest, PercentEncodedValuesAreDecoded)
 {
-    Client client(m_port);
+    RawHttpClient client(m_port);
     client.send(callbackRequest("code=a%2Fb%2Bc&state=x%3Dy"));
-    EXPECT_TRUE(client.answer().startsWith("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(client.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
     ASSERT_EQ(m_codes.count(), 1);
     EXPECT_EQ(m_codes.at(0).at(0).toString(), QStringLiteral("a/b+c"));
     EXPECT_EQ(m_codes.at(0).at(1).toString(), QStringLiteral("x=y"));
@@ -141,12 +98,12 @@ TEST_F(LocalServerTest, PercentEncodedValuesAreDecoded)
 TEST_F(LocalServerTest, RequestArrivingInPiecesIsJudgedWhole)
 {
     const QByteArray request = callbackRequest("code=split123&state=st");
-    Client client(m_port);
+    RawHttpClient client(m_port);
     client.send(request.left(9)); // "GET /call"
     client.send(request.mid(9, 20));
     EXPECT_EQ(m_codes.count(), 0);
     client.send(request.mid(29));
-    EXPECT_TRUE(client.answer().startsWith("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(client.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
     ASSERT_EQ(m_codes.count(), 1);
     EXPECT_EQ(m_codes.at(0).at(0).toString(), QStringLiteral("split123"));
 }
@@ -178,10 +135,10 @@ TEST_F(LocalServerTest, AnythingButTheCallbackIsRefusedAndChangesNothing)
                               + QByteArray(9000, 'a') + "\r\n\r\n"},
     };
     for (const auto &c : cases) {
-        Client client(m_port);
+        RawHttpClient client(m_port);
         ASSERT_TRUE(client.connected()) << c.name;
         client.send(c.request);
-        const QByteArray answer = client.answer();
+        const QByteArray answer = client.answerUntilClose();
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 400 OK\r\n")) << c.name << ": "
                                                                << answer.toStdString();
         EXPECT_TRUE(answer.contains("Content-Length: 50\r\n")) << c.name;
@@ -193,23 +150,23 @@ TEST_F(LocalServerTest, AnythingButTheCallbackIsRefusedAndChangesNothing)
     EXPECT_EQ(m_stopped.count(), 0);
 
     // The pending login still completes afterwards.
-    Client client(m_port);
+    RawHttpClient client(m_port);
     client.send(callbackRequest("code=good&state=s"));
-    EXPECT_TRUE(client.answer().startsWith("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(client.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
     EXPECT_EQ(m_codes.count(), 1);
 }
 
 TEST_F(LocalServerTest, SecondCallbackOnAnOpenConnectionIsRefused)
 {
-    Client first(m_port);
-    Client second(m_port);
+    RawHttpClient first(m_port);
+    RawHttpClient second(m_port);
     ASSERT_TRUE(first.connected());
     ASSERT_TRUE(second.connected());
     ASSERT_TRUE(waitUntil([this] { return m_server.findChildren<QTcpSocket *>().size() == 2; }));
     first.send(callbackRequest("code=one&state=s"));
-    EXPECT_TRUE(first.answer().startsWith("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(first.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
     second.send(callbackRequest("code=two&state=s"));
-    EXPECT_FALSE(second.answer().contains("200 OK"));
+    EXPECT_FALSE(second.answerUntilClose().contains("200 OK"));
     ASSERT_EQ(m_codes.count(), 1);
     EXPECT_EQ(m_codes.at(0).at(0).toString(), QStringLiteral("one"));
 }
@@ -220,14 +177,14 @@ TEST_F(LocalServerTest, IdleClientIsCutOffAndBlocksNoOne)
     m_server.setClientTimeout(300);
     ASSERT_TRUE(m_server.startServer(m_port));
 
-    Client idle(m_port);
-    Client halfRequest(m_port);
+    RawHttpClient idle(m_port);
+    RawHttpClient halfRequest(m_port);
     ASSERT_TRUE(idle.connected());
     halfRequest.send("GET /callback?code=abc&state=s HTTP/1.1\r\n");
 
-    Client browser(m_port);
+    RawHttpClient browser(m_port);
     browser.send(callbackRequest("code=abc&state=s"));
-    EXPECT_TRUE(browser.answer().startsWith("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(browser.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
     EXPECT_EQ(m_codes.count(), 1);
     EXPECT_TRUE(idle.closedByServer());
     EXPECT_TRUE(halfRequest.closedByServer());
@@ -238,7 +195,7 @@ TEST_F(LocalServerTest, UnansweredClientsAreDroppedAfterTheTimeOut)
     m_server.stopServer();
     m_server.setClientTimeout(300);
     ASSERT_TRUE(m_server.startServer(m_port));
-    Client halfRequest(m_port);
+    RawHttpClient halfRequest(m_port);
     halfRequest.send("GET /callback?code=abc&state=s HTTP/1.1\r\nHost: x\r\n");
     EXPECT_TRUE(halfRequest.closedByServer());
     EXPECT_EQ(m_codes.count(), 0);
@@ -302,7 +259,7 @@ TEST(LocalServerLifecycleTest, StopAbortsClientsAndReportsOnlyARealStop)
     EXPECT_EQ(stopped.count(), 0);
 
     ASSERT_TRUE(server.startServer(freePort()));
-    Client client(server.port());
+    RawHttpClient client(server.port());
     ASSERT_TRUE(client.connected());
     // Taken by the server, so the stop has a client to abort.
     ASSERT_TRUE(waitUntil([&] { return server.findChildren<QTcpSocket *>().size() == 1; }));

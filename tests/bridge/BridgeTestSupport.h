@@ -1,19 +1,17 @@
 #pragma once
 
-// Clients for the local model bridge tests: a real HTTP client (QNetworkAccessManager) and a
-// raw socket for malformed, partial and slow requests, plus a stand-in for the main window.
+// Clients for the local model bridge tests: a real HTTP client (QNetworkAccessManager); the
+// raw one for malformed, partial and slow requests is fenrik::test::RawHttpClient. Plus a
+// stand-in for the main window.
 
+#include <support/RawHttpClient.h>
 #include <support/Wait.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -22,10 +20,10 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
-#include <QTcpSocket>
 #include <QUrl>
 
 #include <functional>
+#include <utility>
 
 namespace bridgetest {
 
@@ -42,6 +40,7 @@ const QStringList kModelSuffixes = {QStringLiteral("stl"), QStringLiteral("step"
 const QByteArray kAllowListIni = QByteArrayLiteral(
     "[LocalModelBridge]\nallowedOrigins=https://models.example.com, http://localhost:5173\n");
 
+using fenrik::test::RawHttpClient;
 // Runs the event loop until done() holds; the limit only guards against a hang.
 using fenrik::test::waitUntil;
 
@@ -64,14 +63,13 @@ inline QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-struct HttpResult
+// An answer of Qt's HTTP client or of a raw client (fenrik::test::RawHttpClient).
+struct HttpResult : fenrik::test::HttpAnswer
 {
-    int status = 0; // 0: no answer at all
-    QByteArray body;
-    QMap<QByteArray, QByteArray> headers; // names in lower case
-    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
-    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    HttpResult() = default;
+    HttpResult(fenrik::test::HttpAnswer answer) : HttpAnswer(std::move(answer)) {}
+
+    // The bridge's error text.
     QString message() const { return json().value(QStringLiteral("message")).toString(); }
 };
 
@@ -114,80 +112,6 @@ inline HttpResult postFile(quint16 port, const QByteArray &query, const QByteArr
         headers.append({"Authorization", "Bearer " + token});
     return httpRequest(port, "POST", "/bridge/v1/files?" + query, headers, content);
 }
-
-// A raw connection: sends bytes as given and parses whatever answer comes back.
-class RawClient
-{
-public:
-    explicit RawClient(quint16 port)
-    {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        waitUntil([this] {
-            return m_socket.state() == QAbstractSocket::ConnectedState
-                   || m_socket.state() == QAbstractSocket::UnconnectedState;
-        });
-    }
-    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    void send(const QByteArray &bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.flush();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    // Waits for one complete answer (head and Content-Length body), then hangs up.
-    HttpResult answer()
-    {
-        waitUntil([this] {
-            m_received += m_socket.readAll();
-            return complete() || m_socket.state() == QAbstractSocket::UnconnectedState;
-        });
-        m_received += m_socket.readAll();
-        m_socket.abort();
-        return parse();
-    }
-    // Waits until the server has closed the connection.
-    bool closedByServer()
-    {
-        return waitUntil([this] {
-            m_received += m_socket.readAll();
-            return m_socket.state() == QAbstractSocket::UnconnectedState;
-        });
-    }
-    QByteArray received() const { return m_received; }
-
-private:
-    int headEnd() const { return m_received.indexOf("\r\n\r\n"); }
-    bool complete() const
-    {
-        const int end = headEnd();
-        if (end < 0)
-            return false;
-        const HttpResult head = parse();
-        return m_received.size() - (end + 4) >= head.header("content-length").toInt();
-    }
-    HttpResult parse() const
-    {
-        HttpResult result;
-        const int end = headEnd();
-        if (end < 0)
-            return result;
-        const QList<QByteArray> lines = m_received.left(end).split('\n');
-        const QList<QByteArray> statusLine = lines.first().trimmed().split(' ');
-        if (statusLine.size() >= 2)
-            result.status = statusLine.at(1).toInt();
-        for (int i = 1; i < lines.size(); ++i) {
-            const int colon = lines.at(i).indexOf(':');
-            if (colon > 0)
-                result.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                                      lines.at(i).mid(colon + 1).trimmed());
-        }
-        result.body = m_received.mid(end + 4);
-        return result;
-    }
-
-    QTcpSocket m_socket;
-    QByteArray m_received;
-};
 
 // Stands in for the main window: records what it was asked to open.
 class FakeMainWindow : public QObject

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -191,7 +193,7 @@ TEST_F(LocalModelControllerTest, StartRequestDuringAnUploadIsDroppedAndTheUpload
     m_controller.setMainWindowReady();
     const quint16 port = startBridge();
     const QByteArray content = randomBytes(200 * 1024);
-    RawClient uploader(port);
+    RawHttpClient uploader(port);
     uploader.send("POST /bridge/v1/files?" + query(kRequestId, 3, "busy.stl")
                   + " HTTP/1.1\r\nAuthorization: Bearer " + kToken
                   + "\r\nContent-Length: " + QByteArray::number(content.size()) + "\r\n\r\n"
@@ -235,7 +237,7 @@ TEST_F(LocalModelControllerTest, ServiceThreadStopsCleanly)
     m_controller.stopService();
     ASSERT_TRUE(serviceEnded());
     EXPECT_TRUE(waitUntil([&thread] { return thread.isNull(); }));
-    EXPECT_FALSE(RawClient(port).connected());
+    EXPECT_FALSE(RawHttpClient(port).connected());
 
     // A controller going away with a listening service joins its thread.
     quint16 ownPort = 0;
@@ -248,7 +250,7 @@ TEST_F(LocalModelControllerTest, ServiceThreadStopsCleanly)
         ASSERT_TRUE(waitUntil([&own] { return own.servicePort() != 0; }));
         ownPort = own.servicePort();
     }
-    EXPECT_FALSE(RawClient(ownPort).connected());
+    EXPECT_FALSE(RawHttpClient(ownPort).connected());
 }
 
 TEST_F(LocalModelControllerTest, TokenNeverReachesTheLog)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -131,7 +132,7 @@ TEST_F(LocalModelServiceTest, UploadIsStoredByteIdenticalReportedOnceAndEndsTheS
     EXPECT_EQ(filesIn(m_uploadDir), QStringList{QStringLiteral("bracket.stl")});
 
     ASSERT_TRUE(waitUntil([this] { return m_stopped->count() == 1; }));
-    EXPECT_FALSE(RawClient(m_port).connected());
+    EXPECT_FALSE(RawHttpClient(m_port).connected());
     EXPECT_FALSE(m_service->isUploadInProgress());
 }
 
@@ -205,14 +206,14 @@ TEST_F(LocalModelServiceTest, EveryKindIsRefusedUntilTheProgramNamesItsModelKind
 TEST_F(LocalModelServiceTest, ChecksRunInTheirOrderSoLengthComesBeforeIdentity)
 {
     ASSERT_TRUE(start());
-    RawClient client(m_port);
+    RawHttpClient client(m_port);
     client.send("POST /bridge/v1/files?requestId=other&axisCount=3 HTTP/1.1\r\n"
                 "Authorization: Bearer wrong\r\n\r\n");
     const HttpResult result = client.answer();
     EXPECT_EQ(result.status, 411);
     EXPECT_EQ(result.message(), QStringLiteral("Content-Length is required"));
 
-    RawClient huge(m_port);
+    RawHttpClient huge(m_port);
     huge.send(rawUpload(uploadQuery("a.stl", 3, "other"), "wrong", 268435457));
     const HttpResult tooLarge = huge.answer();
     EXPECT_EQ(tooLarge.status, 413);
@@ -383,7 +384,7 @@ TEST_F(LocalModelServiceTest, MalformedRequestsAreRefusedAndTheServiceGoesOn)
     };
     ASSERT_TRUE(start());
     for (const auto &c : cases) {
-        RawClient client(m_port);
+        RawHttpClient client(m_port);
         ASSERT_TRUE(client.connected()) << c.name;
         client.send(c.request);
         const HttpResult result = client.answer();
@@ -402,16 +403,16 @@ TEST_F(LocalModelServiceTest, HeadOfTheLargestSizeIsAcceptedEvenWhenItsEndArrive
     head += QByteArray(16384 - head.size(), 'p');
     ASSERT_EQ(head.size(), 16384);
 
-    RawClient whole(m_port);
+    RawHttpClient whole(m_port);
     whole.send(head + "\r\n\r\n");
     EXPECT_EQ(whole.answer().status, 200);
 
-    RawClient split(m_port);
+    RawHttpClient split(m_port);
     split.send(head + "\r\n");
     split.send("\r\n");
     EXPECT_EQ(split.answer().status, 200);
 
-    RawClient oneMore(m_port);
+    RawHttpClient oneMore(m_port);
     oneMore.send(head + "q\r\n\r\n");
     EXPECT_EQ(oneMore.answer().status, 431);
 }
@@ -420,7 +421,7 @@ TEST_F(LocalModelServiceTest, BodyInTheHeadReadIsWrittenAndBytesBeyondTheLengthD
 {
     ASSERT_TRUE(start());
     const QByteArray content = randomBytes(1000);
-    RawClient client(m_port);
+    RawHttpClient client(m_port);
     client.send(rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content + "TRAILING");
     EXPECT_EQ(client.answer().status, 200);
     EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.stl")), content);
@@ -430,7 +431,7 @@ TEST_F(LocalModelServiceTest, BodyArrivingInPiecesIsStoredWhole)
 {
     ASSERT_TRUE(start());
     const QByteArray content = randomBytes(200 * 1024);
-    RawClient client(m_port);
+    RawHttpClient client(m_port);
     client.send(rawUpload(uploadQuery("m.obj"), kToken, content.size()));
     for (int offset = 0; offset < content.size(); offset += 50 * 1024)
         client.send(content.mid(offset, 50 * 1024));
@@ -443,7 +444,7 @@ TEST_F(LocalModelServiceTest, ClientLeavingMidUploadLeavesNoPartFileAndNextAttem
     ASSERT_TRUE(start());
     const QByteArray content = randomBytes(100 * 1024);
     {
-        RawClient quitter(m_port);
+        RawHttpClient quitter(m_port);
         quitter.send(rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content.left(70000));
         ASSERT_TRUE(waitUntil([this] { return m_service->isUploadInProgress(); }));
         EXPECT_EQ(filesIn(m_uploadDir), QStringList{QStringLiteral("m.stl.part")});
@@ -460,7 +461,7 @@ TEST_F(LocalModelServiceTest, SecondClientIsToldBusyWhileAnUploadRuns)
 {
     ASSERT_TRUE(start());
     const QByteArray content = randomBytes(64 * 1024);
-    RawClient uploader(m_port);
+    RawHttpClient uploader(m_port);
     uploader.send(rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content.left(1000));
     ASSERT_TRUE(waitUntil([this] { return m_service->isUploadInProgress(); }));
 
@@ -479,7 +480,7 @@ TEST_F(LocalModelServiceTest, IdleClientIsDroppedSoTheNextOneIsServed)
 {
     // Short enough for a test; a client that is merely slow sends something well within it.
     ASSERT_TRUE(start(kAllowedOrigin, 300));
-    RawClient idle(m_port);
+    RawHttpClient idle(m_port);
     idle.send("GET /bridge/v1/sta");
     EXPECT_EQ(getStatus(m_port, kRequestId).status, 503);
 
@@ -492,7 +493,7 @@ TEST_F(LocalModelServiceTest, IdleClientIsDroppedSoTheNextOneIsServed)
 TEST_F(LocalModelServiceTest, StalledUploadIsDroppedWithItsPartFile)
 {
     ASSERT_TRUE(start(kAllowedOrigin, 300));
-    RawClient stalled(m_port);
+    RawHttpClient stalled(m_port);
     stalled.send(rawUpload(uploadQuery("m.stl"), kToken, 5000) + QByteArray(100, 'x'));
     ASSERT_TRUE(stalled.closedByServer());
     EXPECT_TRUE(stalled.received().startsWith("HTTP/1.1 408 "));
@@ -504,7 +505,7 @@ TEST_F(LocalModelServiceTest, StalledUploadIsDroppedWithItsPartFile)
 TEST_F(LocalModelServiceTest, StopDuringAnUploadRemovesThePartFileAndReportsOnce)
 {
     ASSERT_TRUE(start());
-    RawClient uploader(m_port);
+    RawHttpClient uploader(m_port);
     uploader.send(rawUpload(uploadQuery("m.stl"), kToken, 5000) + QByteArray(100, 'x'));
     ASSERT_TRUE(waitUntil([this] { return m_service->isUploadInProgress(); }));
 
@@ -514,7 +515,7 @@ TEST_F(LocalModelServiceTest, StopDuringAnUploadRemovesThePartFileAndReportsOnce
     EXPECT_EQ(m_stopped->count(), 1);
     EXPECT_FALSE(m_service->isUploadInProgress());
     EXPECT_TRUE(uploader.closedByServer());
-    EXPECT_FALSE(RawClient(m_port).connected());
+    EXPECT_FALSE(RawHttpClient(m_port).connected());
 }
 
 TEST_F(LocalModelServiceTest, StartIsRefusedForBadRequestsAndWhileRunning)

@@ -9,6 +9,7 @@
 #include <machine/StateMachineManager.h>
 #include <machine/USBStream.h>
 
+#include <support/FreePort.h>
 #include <support/QtPrinters.h>
 
 #include <QSignalSpy>
@@ -17,7 +18,7 @@
 
 namespace {
 
-using fenrik::test::closedPort;
+using fenrik::test::freePort;
 using fenrik::test::frame;
 using fenrik::test::LinkTest;
 using fenrik::test::kReconnectDelay;
@@ -53,7 +54,7 @@ TEST_F(LinkTest, FailedOpenReportsFailureAndKeepsThePreviousAddress)
 {
     ASSERT_TRUE(connectWifi());
     states.clear();
-    const QByteArray refused = "127.0.0.1:" + QByteArray::number(closedPort());
+    const QByteArray refused = "127.0.0.1:" + QByteArray::number(freePort());
     EXPECT_FALSE(manager->openConnection(ConnectionType::Wifi, refused));
     EXPECT_FALSE(manager->isConnected());
     EXPECT_EQ(manager->currentAddress(), address());

@@ -65,9 +65,6 @@ inline qint32 seqAt(const QByteArray &payload)
     return static_cast<qint32>(number);
 }
 
-// A loopback port on which nothing listens (bound once, then released).
-quint16 closedPort();
-
 // The machine library's log categories, for a LogCapture: the module log writes at debug level.
 inline const QStringList kMachineCategories = {QStringLiteral("fenrik.machine*")};
 

@@ -6,6 +6,7 @@
 #include <machine/WIFIStream.h>
 #include <machine/XMODEM.h>
 
+#include <support/FreePort.h>
 #include <support/LogCapture.h>
 #include <support/Wait.h>
 
@@ -21,8 +22,8 @@
 namespace {
 
 using fenrik::test::bytesOf;
-using fenrik::test::closedPort;
 using fenrik::test::frameBytes;
+using fenrik::test::freePort;
 using fenrik::test::kMachineCategories;
 using fenrik::test::LogCapture;
 using fenrik::test::qbytes;
@@ -338,7 +339,7 @@ TEST(WifiStreamOpen, RefusedPortFailsFastWithTheSocketError)
     errors.watch(&stream, &WIFIStream::errorOccurred);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(stream.open("127.0.0.1:" + std::to_string(closedPort())));
+    EXPECT_FALSE(stream.open("127.0.0.1:" + std::to_string(freePort())));
     // Refused at once, not given up after the connect time-out.
     EXPECT_LT(timer.elapsed(), WIFIStream::CONNECT_TIMEOUT_MS);
     EXPECT_FALSE(stream.isOpen());

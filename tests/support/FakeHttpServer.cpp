@@ -1,5 +1,7 @@
 #include "support/FakeHttpServer.h"
 
+#include "HttpHead.h"
+
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QSslSocket>
@@ -11,7 +13,6 @@ namespace fenrik::test {
 
 namespace {
 
-const QByteArray kHeadEnd = QByteArrayLiteral("\r\n\r\n");
 // The time a truncated answer gets to leave before the connection is dropped.
 constexpr int kTruncateFlushMs = 1000;
 
@@ -99,7 +100,7 @@ void FakeHttpServer::incomingConnection(qintptr descriptor)
 
 bool FakeHttpServer::readRequest(QSslSocket *socket, QByteArray &buffer)
 {
-    const int end = buffer.indexOf(kHeadEnd);
+    const int end = buffer.indexOf(kHttpHeadEnd);
     if (end > kMaxHeadBytes || (end < 0 && buffer.size() > kMaxHeadBytes)) {
         send(socket, HttpResponse{431, "head too large", {}, false, -1});
         return true;
@@ -115,12 +116,7 @@ bool FakeHttpServer::readRequest(QSslSocket *socket, QByteArray &buffer)
     request.target = requestLine.value(1);
     const int query = request.target.indexOf('?');
     request.path = query < 0 ? request.target : request.target.left(query);
-    for (int i = 1; i < lines.size(); ++i) {
-        const int colon = lines.at(i).indexOf(':');
-        if (colon > 0)
-            request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
-                                   lines.at(i).mid(colon + 1).trimmed());
-    }
+    request.headers = httpHeaderFields(lines);
 
     bool lengthOk = true;
     const QByteArray lengthText = request.header("content-length");
@@ -133,10 +129,10 @@ bool FakeHttpServer::readRequest(QSslSocket *socket, QByteArray &buffer)
         send(socket, HttpResponse{413, "body too large", {}, false, -1});
         return true;
     }
-    if (buffer.size() - (end + kHeadEnd.size()) < length)
+    if (buffer.size() - (end + kHttpHeadEnd.size()) < length)
         return false;
 
-    request.body = buffer.mid(end + kHeadEnd.size(), static_cast<int>(length));
+    request.body = buffer.mid(end + kHttpHeadEnd.size(), static_cast<int>(length));
     buffer.clear();
     m_requests.append(request);
     send(socket, answerFor(request));
