@@ -24,6 +24,11 @@ if(NOT FENRIK_DEBUG_INFO)
     add_compile_options(-g0)
 endif()
 
+# __FILE__ (GoogleTest's failure locations, Qt's message context) names
+# sources relative to the checkout: the same everywhere, so a fresh clone in
+# another folder still finds its compiles in the compiler cache.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # lld links the test programs several times faster than ld.bfd.
 check_linker_flag(CXX "-fuse-ld=lld" FENRIK_HAVE_LLD)
 if(FENRIK_HAVE_LLD)
