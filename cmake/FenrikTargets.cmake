@@ -198,6 +198,16 @@ function(fenrik_add_test name)
         LABELS ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT})
 endfunction()
 
+# fenrik_test_locate(<test> <MACRO> <target>): defines MACRO in <test> as the
+# path of <target>'s file relative to the test program's folder (resolve it
+# with fenrik::test::builtFile), and builds <target> first. An absolute path
+# would differ in every clone and keep the test from the compiler cache.
+function(fenrik_test_locate test macro target)
+    target_compile_definitions(${test} PRIVATE
+        "${macro}=\"$<PATH:RELATIVE_PATH,$<TARGET_FILE:${target}>,$<TARGET_FILE_DIR:${test}>>\"")
+    add_dependencies(${test} ${target})
+endfunction()
+
 # fenrik_add_header_check(<area> [TARGET <library>]): compiles every public
 # header of src/<area>/ on its own, so each stays self-contained. Not part of
 # the default build: scripts/test builds the checks of the headers a change

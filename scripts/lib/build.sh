@@ -15,6 +15,9 @@ fenrik_build_environment() {
     # the checkout so earlier builds' results are reused.
     export CCACHE_BASEDIR="$root"
     export CCACHE_NOHASHDIR=1
+    # rcc stamps each resource with its file's time, which a fresh clone
+    # changes; a fixed stamp keeps the generated sources in the cache.
+    export QT_RCC_SOURCE_DATE_OVERRIDE="${QT_RCC_SOURCE_DATE_OVERRIDE:-1}"
 }
 
 # Milliseconds since the epoch, for stage times.

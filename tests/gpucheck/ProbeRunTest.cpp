@@ -5,6 +5,7 @@
 #include <support/QtPrinters.h>
 #include <support/ScopedEnvironment.h>
 #include <support/TempAppData.h>
+#include <support/TestData.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -632,7 +633,7 @@ TEST_F(ProbeRun, RealChildrenOnTheStandInDriver)
     ScopedEnvironment environment(fenrik::test::fakeDriverEnvironment(
         QStringLiteral("0|GPU|NVIDIA Corporation|nv|build;0|GPU|AMD|radeon|crash-execute;"
                        "0|CPU|GenuineIntel|host cpu|")));
-    runGpuProbe(setupFor(QStringLiteral(GPUCHECK_PROGRAM)));
+    runGpuProbe(setupFor(fenrik::test::builtFile(GPUCHECK_PROGRAM)));
 
     EXPECT_EQ(text(QStringLiteral("Candidate.NVIDIA/status")), QStringLiteral("failed"));
     EXPECT_EQ(value(QStringLiteral("Candidate.NVIDIA/exit_code")).toInt(), 11);
@@ -667,7 +668,7 @@ TEST_F(ProbeRun, RealChildrenOnTheLocalRuntime)
                         "(install pocl-opencl-icd)";
     // A CPU runtime compiles the kernel on first use, which on a loaded test machine can take
     // longer than the program's own limit; this test is about real children, not the limit.
-    runGpuProbe(setupFor(QStringLiteral(GPUCHECK_PROGRAM)));
+    runGpuProbe(setupFor(fenrik::test::builtFile(GPUCHECK_PROGRAM)));
 
     QString outcomes;
     for (const QString &name : kCandidates)

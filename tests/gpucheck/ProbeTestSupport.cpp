@@ -1,6 +1,7 @@
 #include "ProbeTestSupport.h"
 
 #include <support/ScopedEnvironment.h>
+#include <support/TestData.h>
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +86,7 @@ ProgramRun runGpucheck(const QStringList &arguments, const QMap<QString, QString
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         env.insert(it.key(), it.value());
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(GPUCHECK_PROGRAM), arguments);
+    process.start(fenrik::test::builtFile(GPUCHECK_PROGRAM), arguments);
     ProgramRun run;
     if (!process.waitForStarted() || !process.waitForFinished(120000)) {
         process.kill();
@@ -104,7 +105,7 @@ QMap<QString, QString> fakeDriverEnvironment(const QString &devices, const QStri
     // The loader would otherwise put platforms with more GPUs first; keep the driver's order so
     // that platform indexes are the ones the device list gives.
     QMap<QString, QString> env{
-        {QStringLiteral("OCL_ICD_VENDORS"), QStringLiteral(FAKE_OPENCL_DRIVER)},
+        {QStringLiteral("OCL_ICD_VENDORS"), fenrik::test::builtFile(FAKE_OPENCL_DRIVER)},
         {QStringLiteral("OCL_ICD_PLATFORM_SORT"), QStringLiteral("none")},
         {QStringLiteral("FAKE_OPENCL_DEVICES"), devices}};
     if (!logPath.isEmpty())

@@ -3,6 +3,7 @@
 
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
+#include <support/TestData.h>
 
 #include <QDir>
 #include <QFile>
@@ -221,7 +222,7 @@ TEST(LogSinkInstalled, ChildWritesWholeLinesFromThreads)
     constexpr int threads = 6;
     constexpr int lines = 150;
     QProcess child;
-    child.start(QStringLiteral(FENRIK_LOG_CHILD),
+    child.start(fenrik::test::builtFile(FENRIK_LOG_CHILD),
                 {QString::number(threads), QString::number(lines)});
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);

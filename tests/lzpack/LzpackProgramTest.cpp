@@ -3,6 +3,7 @@
 #include "LzpackTestData.h"
 
 #include <support/QtPrinters.h>
+#include <support/TestData.h>
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ struct ProgramRun
 ProgramRun runLzpack(const QStringList &arguments)
 {
     QProcess process;
-    process.start(QStringLiteral(LZPACK_PROGRAM), arguments);
+    process.start(fenrik::test::builtFile(LZPACK_PROGRAM), arguments);
     ProgramRun run;
     if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
@@ -69,7 +70,7 @@ QByteArray usageText()
                       "Examples:\n"
                       "  @ -c -i input.bin -o output.lz --level 3 -v\n"
                       "  @ -d -i input.lz -o output.bin\n")
-        .replace('@', LZPACK_PROGRAM);
+        .replace('@', QFile::encodeName(fenrik::test::builtFile(LZPACK_PROGRAM)));
 }
 
 QString ratioText(double ratio)

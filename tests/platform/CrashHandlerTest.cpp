@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <support/QtPrinters.h>
+#include <support/TestData.h>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct ChildResult
 ChildResult runChild(const QString &folder, int limit, const char *how, const QString &outFile)
 {
     ChildResult result;
-    const QByteArray program = FENRIK_CRASH_CHILD;
+    const QByteArray program = QFile::encodeName(fenrik::test::builtFile(FENRIK_CRASH_CHILD));
     const QByteArray folderArg = QFile::encodeName(folder);
     const QByteArray limitArg = QByteArray::number(limit);
     const QByteArray outPath = QFile::encodeName(outFile);

@@ -8,6 +8,7 @@
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
+#include <support/TestData.h>
 
 #include <QJsonDocument>
 
@@ -29,7 +30,7 @@ TEST(ProjectInAnotherProcess, OpensWithTheSameSettings)
 
     bool ok = false;
     const QString output =
-        runCommand(PROJECT_TOOL, {"open", path, QString(sampleMaterialCategoryId())}, &ok);
+        runCommand(fenrik::test::builtFile(PROJECT_TOOL), {"open", path, QString(sampleMaterialCategoryId())}, &ok);
     ASSERT_TRUE(ok) << output.toStdString();
     const QJsonObject opened = QJsonDocument::fromJson(output.toUtf8()).object();
     EXPECT_TRUE(jsonEqual(saved, opened, {"nSaveDate"}));
@@ -39,7 +40,7 @@ TEST(ProjectInAnotherProcess, KilledSessionIsRecoveredFromItsAutoSave)
 {
     TempAppData appData;
     QProcess child;
-    child.start(PROJECT_TOOL, {"autosave-and-wait", "3", "6"});
+    child.start(fenrik::test::builtFile(PROJECT_TOOL), {"autosave-and-wait", "3", "6"});
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray out;
     while (!out.contains("autosaved") && child.waitForReadyRead(20000))

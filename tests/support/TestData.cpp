@@ -1,5 +1,8 @@
 #include "support/TestData.h"
 
+#include "SourceDir.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,7 +11,13 @@ namespace fenrik::test {
 static QString sourceDir()
 {
     const QByteArray env = qgetenv("FENRIK_SOURCE_DIR");
-    return env.isEmpty() ? QStringLiteral(FENRIK_SOURCE_DIR_DEFAULT) : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? defaultSourceDir() : QString::fromLocal8Bit(env);
+}
+
+QString builtFile(const char *relativeToProgram)
+{
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                               .absoluteFilePath(QString::fromUtf8(relativeToProgram)));
 }
 
 QString testDataPath(const QString &relative)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/TestData.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -60,7 +62,8 @@ protected:
         const QPoint probe = login->mapTo(&page, QPoint(6, login->height() / 2));
         EXPECT_EQ(shot.pixelColor(probe), QColor("#1677FF"));
 
-        const QString dir = QStringLiteral(FENRIK_HOME_SCREENS_DIR);
+        // Beside the test program in the build tree.
+        const QString dir = fenrik::test::builtFile("screens");
         ASSERT_TRUE(QDir().mkpath(dir));
         const QString path = dir + "/" + fileName;
         // Replaced whole: test processes running at once render the same pages to these files.

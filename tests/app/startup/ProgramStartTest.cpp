@@ -5,6 +5,7 @@
 #include "startup/XServerConnection.h"
 
 #include <support/Wait.h>
+#include <support/TestData.h>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,11 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(FENRIK_STUDIO_PROGRAM);
+// Resolved once the application object knows where this program lies.
+QString studioProgram()
+{
+    return fenrik::test::builtFile(FENRIK_STUDIO_PROGRAM);
+}
 constexpr int kStartLimitMs = 60000;
 
 using fenrik::test::waitUntil;
@@ -116,7 +121,7 @@ class ProgramStartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFileInfo::exists(kProgram)) << kProgram.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(studioProgram())) << studioProgram().toStdString();
         ASSERT_TRUE(m_root.isValid());
         m_env = QProcessEnvironment::systemEnvironment();
         const QString root = m_root.path();
@@ -162,7 +167,7 @@ protected:
         process->setWorkingDirectory(m_root.path());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(kProgram, arguments);
+        process->start(studioProgram(), arguments);
         process->waitForStarted(10000);
         return process;
     }
