@@ -70,8 +70,10 @@ endfunction()
 # One precompiled header for all libraries and one for all test programs,
 # built once and reused: the same header rebuilt per target cost more than it
 # saved. Reuse needs the same compile flags, so the owners are built like the
-# targets that reuse them. The fuzz build adds sanitizer flags per library,
-# which a shared header cannot match: there each target builds its own.
+# targets that reuse them. The fuzz build (clang) uses none: its sanitizer
+# flags differ per library, and clang's precompiled headers carry the
+# checkout's paths, so every compile that used one missed the compiler cache
+# of another clone; its few unity batches parse the headers about as fast.
 if(NOT FENRIK_FUZZ)
     set(FENRIK_PCH_DUMMY ${PROJECT_BINARY_DIR}/fenrik_pch.cpp)
     file(GENERATE OUTPUT ${FENRIK_PCH_DUMMY} CONTENT "// Owner of a shared precompiled header.\n")
@@ -84,11 +86,7 @@ if(NOT FENRIK_FUZZ)
 endif()
 
 function(fenrik_use_shared_pch target kind)
-    if(FENRIK_FUZZ)
-        if(kind STREQUAL "lib")
-            target_precompile_headers(${target} PRIVATE ${FENRIK_PCH_QT})
-        endif()
-    else()
+    if(NOT FENRIK_FUZZ)
         target_precompile_headers(${target} REUSE_FROM fenrik_pch_${kind})
     endif()
 endfunction()
