@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -348,6 +349,18 @@ TEST_F(ProgramStartTest, CrashWritesAReportIntoTheDumpFolder)
     const QStringList dumps =
         QDir(appData() + QStringLiteral("/dmp")).entryList({QStringLiteral("*.dmp")}, QDir::Files);
     EXPECT_EQ(dumps.size(), 1);
+}
+
+// About and the update check read the running version from setting.ini
+// beside the program; without it both saw an empty version.
+TEST(ProgramFiles, SettingIniBesideTheProgramNamesTheBuiltVersion)
+{
+    const QString ini = QFileInfo(studioProgram()).absolutePath() + QStringLiteral("/setting.ini");
+    ASSERT_TRUE(QFileInfo::exists(ini)) << ini.toStdString();
+    QSettings setting(ini, QSettings::IniFormat);
+    EXPECT_EQ(setting.value(QStringLiteral("Version/version")).toString(),
+              QStringLiteral(FENRIK_PROJECT_VERSION));
+    EXPECT_FALSE(setting.value(QStringLiteral("Remark/remark")).toString().isEmpty());
 }
 
 } // namespace
