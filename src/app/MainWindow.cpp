@@ -8,6 +8,7 @@
 #include "internal/SettingsKeys.h"
 
 #include <control/ControlWidget.h>
+#include <i18n/LanguageFiles.h>
 #include <i18n/Translator.h>
 #include <library/LibraryListsReload.h>
 #include <libraryui/CutterLibWgt.h>
@@ -116,15 +117,21 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
 
     const QList<QAction *> languageActions = {ui->actionEnglish, ui->actionChinese,
                                               ui->actionChineseT, ui->actionJapanese};
-    for (QAction *action : languageActions) {
+    for (int code = 0; code < languageActions.size(); ++code) {
+        QAction *action = languageActions.at(code);
         action->setCheckable(true);
         action->setChecked(false);
+        // A language without a translation would show English under its own name.
+        action->setVisible(LanguageFiles::hasProgramTranslation(code));
     }
     if (m_pTranslator) {
         m_pTranslator->loadLanguage();
         const int language = m_pTranslator->readLanguageSetting();
-        if (language >= 0 && language < languageActions.size())
+        if (language >= 0 && language < languageActions.size()
+            && languageActions.at(language)->isVisible())
             languageActions.at(language)->setChecked(true);
+        else
+            ui->actionEnglish->setChecked(true);
     }
 }
 
@@ -167,8 +174,15 @@ void MainWindow::initMenus()
     auto *languageGroup = new QActionGroup(ui->menuLanguage);
     languageGroup->setExclusive(true);
     for (QAction *action :
-         {ui->actionEnglish, ui->actionChinese, ui->actionChineseT, ui->actionJapanese})
+         {ui->actionEnglish, ui->actionChinese, ui->actionChineseT, ui->actionJapanese}) {
+        // Menus draw a checked item's icon in place of the tick, so the checked state of
+        // these flag icons is a tick.
+        QIcon icon = action->icon();
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected})
+            icon.addFile(QStringLiteral(":/images/menu/iconChecked.svg"), QSize(), mode, QIcon::On);
+        action->setIcon(icon);
         languageGroup->addAction(action);
+    }
     ui->menuLanguage->addActions(languageGroup->actions());
     connect(ui->menuLanguage, &QMenu::triggered, this, &MainWindow::__sltLanguageChanged);
     ui->menuSetting->addMenu(ui->menuLanguage);

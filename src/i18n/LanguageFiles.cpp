@@ -1,5 +1,6 @@
 #include "LanguageFiles.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <iterator>
@@ -22,6 +23,14 @@ const Entry *entryFor(int code)
     if (code < 0 || code >= static_cast<int>(std::size(kEntries)))
         return nullptr;
     return &kEntries[code];
+}
+
+bool hasProgramTranslation(int code)
+{
+    if (code == English)
+        return true;
+    const Entry *entry = entryFor(code);
+    return entry && QFile::exists(QString::fromLatin1(entry->programTranslation));
 }
 
 int codeForLocale(const QLocale &locale)

@@ -27,6 +27,10 @@ struct Entry
 // The sources of `code`, or nullptr for a code outside English..Japanese.
 const Entry *entryFor(int code);
 
+// True when the program has a translation of `code` (English, the source language, always
+// has): only such languages are offered.
+bool hasProgramTranslation(int code);
+
 // The language code matching a locale: Chinese of Hong Kong or Taiwan is Traditional Chinese,
 // any other Chinese is Simplified; languages without a translation give English.
 int codeForLocale(const QLocale &locale);

@@ -66,7 +66,10 @@ int Translator::readLanguageSetting()
 
 int Translator::systemDefaultLanguage()
 {
-    return LanguageFiles::codeForLocale(QLocale::system());
+    // A system language the program has no translation for would show English while the menu
+    // claimed otherwise.
+    const int code = LanguageFiles::codeForLocale(QLocale::system());
+    return LanguageFiles::hasProgramTranslation(code) ? code : int(LanguageFiles::English);
 }
 
 void Translator::setLanguage(int nLanguage)

@@ -213,4 +213,16 @@ TEST(TranslatorSystemLanguage, LocalePicksTheLanguageCode)
     }
 }
 
+// Only languages with a translation are offered; Japanese has none yet and
+// showed English while the menu claimed Japanese.
+TEST(TranslatorSystemLanguage, OnlyTranslatedLanguagesAreOffered)
+{
+    EXPECT_TRUE(LanguageFiles::hasProgramTranslation(LanguageFiles::English));
+    EXPECT_TRUE(LanguageFiles::hasProgramTranslation(LanguageFiles::SimplifiedChinese));
+    EXPECT_TRUE(LanguageFiles::hasProgramTranslation(LanguageFiles::TraditionalChinese));
+    EXPECT_FALSE(LanguageFiles::hasProgramTranslation(LanguageFiles::Japanese));
+    EXPECT_FALSE(LanguageFiles::hasProgramTranslation(7));
+    EXPECT_FALSE(LanguageFiles::hasProgramTranslation(-1));
+}
+
 } // namespace

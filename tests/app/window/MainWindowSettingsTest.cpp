@@ -1,8 +1,13 @@
 #include "WindowTestSupport.h"
 
+#include <i18n/Translator.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 namespace fenrik::test {
 namespace {
@@ -123,13 +128,47 @@ TEST_F(MainWindowSettingsTest, SavedWorkIsWrittenBeforeTheRestart)
 TEST_F(MainWindowSettingsTest, LanguageChoiceIsStoredForTheNextStart)
 {
     ModalDriver driver({"Yes"});
-    action("actionJapanese")->trigger();
+    action("actionChineseT")->trigger();
     EXPECT_EQ(driver.seen,
               QStringList({"Tips|The language setting will take effect the next time the "
                            "application starts."}));
-    EXPECT_EQ(configValue("Language").toInt(), 3);
-    EXPECT_TRUE(action("actionJapanese")->isChecked());
+    EXPECT_EQ(configValue("Language").toInt(), 2);
+    EXPECT_TRUE(action("actionChineseT")->isChecked());
     EXPECT_FALSE(action("actionEnglish")->isChecked());
+}
+
+// Japanese has no translation: offering it showed English under its name.
+TEST_F(MainWindowSettingsTest, OnlyTranslatedLanguagesAreOffered)
+{
+    EXPECT_TRUE(action("actionEnglish")->isVisible());
+    EXPECT_TRUE(action("actionChinese")->isVisible());
+    EXPECT_TRUE(action("actionChineseT")->isVisible());
+    EXPECT_FALSE(action("actionJapanese")->isVisible());
+
+    // A stored language that is not offered shows English, and the menu says so.
+    setConfigValue("Language", 3);
+    delete window.data();
+    Translator translator;
+    window = new MainWindow(&translator);
+    EXPECT_TRUE(action("actionEnglish")->isChecked());
+    EXPECT_FALSE(action("actionJapanese")->isChecked());
+    delete window.data();
+}
+
+// Menus draw a checked item's icon instead of the tick, so the icons' checked
+// state must look different, in every mode a menu item is drawn in.
+TEST_F(MainWindowSettingsTest, CheckedLanguageShowsATick)
+{
+    for (const char *name : {"actionEnglish", "actionChinese", "actionChineseT"}) {
+        SCOPED_TRACE(name);
+        const QIcon icon = action(name)->icon();
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected}) {
+            const QImage on = icon.pixmap(16, mode, QIcon::On).toImage();
+            const QImage off = icon.pixmap(16, mode, QIcon::Off).toImage();
+            ASSERT_FALSE(on.isNull());
+            EXPECT_NE(on, off) << "mode " << mode;
+        }
+    }
 }
 
 } // namespace
