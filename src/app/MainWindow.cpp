@@ -95,6 +95,10 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
     m_pScreen =
         restoredScreen(config.value(QLatin1String(SettingsKeys::kLastScreenName)).toString(),
                        config.value(QLatin1String(SettingsKeys::kLastScreenIndex), 0).toInt());
+    // A geometry stored at another display scale, or the default size on a small screen, can
+    // be larger than the screen.
+    QScreen *placed = QGuiApplication::screenAt(QMainWindow::geometry().center());
+    fitIntoScreen(placed ? placed : m_pScreen.data());
     const qreal ratio = m_pScreen ? m_pScreen->devicePixelRatio() : 1.0;
     qCDebug(lcAppWindow) << "m_pScreen->devicePixelRatio():" << ratio;
 
@@ -361,13 +365,20 @@ void MainWindow::moveEvent(QMoveEvent *event)
     if (screen && screen != m_pScreen) {
         qCDebug(lcAppWindow) << "窗口已移动到屏幕:" << screen->name();
         m_pScreen = screen;
-        const QRect available = screen->availableGeometry();
-        resize(qMin(width(), available.width()), qMin(height(), available.height()));
-        if (!available.contains(geometry()))
-            move(available.center() - rect().center());
+        fitIntoScreen(screen);
         m_pDesignArea->setDevicePixelRatio(screen->devicePixelRatio());
     }
     QMainWindow::moveEvent(event);
+}
+
+void MainWindow::fitIntoScreen(QScreen *screen)
+{
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    const QRect available = screen->availableGeometry();
+    resize(qMin(width(), available.width()), qMin(height(), available.height()));
+    if (!available.contains(geometry()))
+        move(available.center() - rect().center());
 }
 
 void MainWindow::resumePausedView()

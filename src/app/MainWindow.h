@@ -119,6 +119,8 @@ private:
 
     void initMenus();
     void initConnections();
+    // Shrinks the window to `screen`'s available area and moves it inside when it sticks out.
+    void fitIntoScreen(QScreen *screen);
     void resumePausedView();
     void switchToPage(QWidget *page);
     void setProjectTitle(const QString &name);

@@ -58,7 +58,9 @@ TEST_F(MainWindowTest, StartsOnTheStartPageWithTheFourPagesInOrder)
     EXPECT_TRUE(qobject_cast<ControlWidget *>(stack()->widget(3)));
     EXPECT_EQ(window->windowTitle(), "FenrikStudio");
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
-    EXPECT_EQ(window->size(), QSize(1000, 900));
+    // The form's size, within the screen (the offscreen screen is smaller).
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(window->size(), QSize(1000, 900).boundedTo(available));
     EXPECT_FALSE(window->windowIcon().isNull());
 }
 
@@ -281,6 +283,26 @@ TEST_F(MainWindowTest, CloseStoresGeometryAndScreenAndRestoresThem)
 
     window = new MainWindow(nullptr);
     EXPECT_EQ(window->geometry(), geometry);
+}
+
+// A geometry stored at a smaller display scale (or the default size on a small
+// screen) is larger than the screen: the window must still fit.
+TEST_F(MainWindowTest, RestoredWindowFitsTheAvailableScreenArea)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    window->setGeometry(available.x() + 50, available.y() + 40, available.width() + 300,
+                        available.height() + 400);
+    {
+        ModalDriver driver({"Yes"});
+        EXPECT_TRUE(window->close());
+    }
+    flushDeletes();
+    ASSERT_TRUE(window.isNull());
+
+    window = new MainWindow(nullptr);
+    EXPECT_TRUE(available.contains(window->geometry()))
+        << window->geometry().width() << "x" << window->geometry().height() << " in "
+        << available.width() << "x" << available.height();
 }
 
 TEST_F(MainWindowTest, UnknownStoredScreenFallsBackToThePrimary)
