@@ -6,6 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QMovie>
+#include <QSet>
+
+// Q_INIT_RESOURCE declares a function, which must not land in an anonymous namespace.
+static void initStartupResources()
+{
+    Q_INIT_RESOURCE(startup);
+}
+
 namespace {
 
 TEST(StartupServices, BridgeStoresTheMeshKindsTheProgramImports)
@@ -15,6 +26,26 @@ TEST(StartupServices, BridgeStoresTheMeshKindsTheProgramImports)
               CustomFileDragWidget::acceptedSuffixes(2));
     EXPECT_TRUE(LocalModelController::instance()->acceptedSuffixes().contains(
         QStringLiteral("stl")));
+}
+
+// The splash shows both pictures at 600 x 513. A smaller movie scaled up
+// showed hard colour bands.
+TEST(StartupSplash, PicturesAreDrawnAtTheSizeTheyAreShown)
+{
+    initStartupResources();
+    const QImage still(QStringLiteral(":/images/splash.png"));
+    EXPECT_EQ(still.size(), QSize(600, 513));
+    QMovie movie(QStringLiteral(":/images/splash.gif"));
+    ASSERT_TRUE(movie.isValid());
+    ASSERT_TRUE(movie.jumpToFrame(0));
+    EXPECT_EQ(movie.currentImage().size(), QSize(600, 513));
+    EXPECT_GT(movie.frameCount(), 1);
+    // Not a blank placeholder: the picture has a background, a mark and a name.
+    QSet<QRgb> colours;
+    for (int y = 0; y < still.height(); y += 3)
+        for (int x = 0; x < still.width(); x += 3)
+            colours.insert(still.pixel(x, y));
+    EXPECT_GE(colours.size(), 3);
 }
 
 } // namespace
