@@ -4,10 +4,12 @@
 #include "internal/ContainerReader.h"
 #include "internal/ContainerWriter.h"
 #include "internal/FileIo.h"
+#include "internal/OutputFile.h"
 #include "internal/Texts.h"
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace lzpack {
@@ -16,14 +18,14 @@ namespace {
 
 constexpr std::size_t kFileBufferSize = 256 * 1024;
 
-// A container file read block by block into an output file.
+// A container file read block by block into an output file; `finish` completes the output.
 class FileContainerIo : public ContainerIo
 {
 public:
     FileContainerIo(File &input, const std::string &inputPath, std::uint64_t size, File &output,
-                    const std::string &progressPath)
+                    std::function<bool()> finish, const std::string &progressPath)
         : m_input(input), m_inputPath(inputPath), m_size(size), m_output(output),
-          m_progressPath(progressPath)
+          m_finish(std::move(finish)), m_progressPath(progressPath)
     {
     }
 
@@ -37,7 +39,7 @@ public:
     {
         return m_output.write(data, count);
     }
-    bool finishOutput() override { return m_output.close(); }
+    bool finishOutput() override { return m_finish(); }
     void progress(double percent) override { writeProgress(m_progressPath, percent); }
 
     // Read apart from the block stream, like the firmware, which finds the end from the size.
@@ -58,14 +60,17 @@ private:
     const std::string &m_inputPath;
     std::uint64_t m_size;
     File &m_output;
+    std::function<bool()> m_finish;
     const std::string &m_progressPath;
 };
 
-// Decompresses the fresh container into "<output>.verify" and compares its checksum and size
-// with the input. The scratch file is removed whatever the outcome, once it exists.
-std::string verifyContainer(const RunOptions &options, std::int64_t inputSize)
+// Decompresses the fresh container at `containerPath` into "<output>.verify" and compares its
+// checksum and size with the input. The scratch file is removed whatever the outcome, once it
+// exists.
+std::string verifyContainer(const RunOptions &options, const std::string &containerPath,
+                            std::int64_t inputSize)
 {
-    File container(options.output, "rb");
+    File container(containerPath, "rb");
     container.setBufferSize(kFileBufferSize);
     std::int64_t size = -1;
     if (container.isOpen() && container.seek(0, SEEK_END))
@@ -82,8 +87,9 @@ std::string verifyContainer(const RunOptions &options, std::int64_t inputSize)
     scratch.setBufferSize(kFileBufferSize);
 
     const std::string noProgress;
-    FileContainerIo io(container, options.output, static_cast<std::uint64_t>(size), scratch,
-                       noProgress);
+    FileContainerIo io(
+        container, containerPath, static_cast<std::uint64_t>(size), scratch,
+        [&scratch] { return scratch.close(); }, noProgress);
     const ContainerStatus status = readContainerBlocks(io).status;
     scratch.close();
     std::string error;
@@ -129,13 +135,13 @@ OperationResult compressFile(const RunOptions &options)
             result.error = text::kSameInputAndOutput + options.output;
             return result;
         }
-        File output(options.output, "wb");
+        OutputFile output(options.output);
         if (!output.isOpen()) {
             result.error = text::kCannotOpenOutput + options.output;
             return result;
         }
         input.setBufferSize(kFileBufferSize);
-        output.setBufferSize(kFileBufferSize);
+        output.file().setBufferSize(kFileBufferSize);
         result.inputSize = fileSize(options.input);
         writeProgress(options.progressFile, 0.0);
 
@@ -156,24 +162,29 @@ OperationResult compressFile(const RunOptions &options)
                 writeProgress(options.progressFile,
                               double(bytesRead) / double(result.inputSize) * 100.0);
             const std::vector<std::uint8_t> &block = writer.block(chunk.data(), got);
-            if (!output.write(block.data(), block.size())) {
+            if (!output.file().write(block.data(), block.size())) {
                 result.error = writeError;
                 return result;
             }
         }
         writeProgress(options.progressFile, 100.0);
         const auto trailer = writer.trailer();
-        if (!output.write(trailer.data(), trailer.size()) || !output.close()) {
+        if (!output.file().write(trailer.data(), trailer.size()) || !output.finish()) {
             result.error = writeError;
             return result;
         }
-        result.outputSize = fileSize(options.output);
-        result.success = true;
-
+        result.outputSize = fileSize(output.writtenPath());
+        // Verified before it replaces anything: a container that fails stays unused.
         if (options.verify) {
-            result.error = verifyContainer(options, result.inputSize);
-            result.success = result.error.empty();
+            result.error = verifyContainer(options, output.writtenPath(), result.inputSize);
+            if (!result.error.empty())
+                return result;
         }
+        if (!output.commit()) {
+            result.error = writeError;
+            return result;
+        }
+        result.success = true;
     } catch (const std::exception &e) {
         result.success = false;
         result.error = text::kCompressionErrorPrefix + std::string(e.what());
@@ -199,21 +210,25 @@ OperationResult decompressFile(const RunOptions &options)
             result.error = text::kSameInputAndOutput + options.output;
             return result;
         }
-        File output(options.output, "wb");
+        OutputFile output(options.output);
         if (!output.isOpen()) {
             result.error = text::kCannotOpenOutput + options.output;
             return result;
         }
-        output.setBufferSize(kFileBufferSize);
+        output.file().setBufferSize(kFileBufferSize);
         result.inputSize = size;
 
-        FileContainerIo io(input, options.input, static_cast<std::uint64_t>(size), output,
-                           options.progressFile);
+        FileContainerIo io(
+            input, options.input, static_cast<std::uint64_t>(size), output.file(),
+            [&output] { return output.finish(); }, options.progressFile);
         const ContainerOutcome outcome = readContainerBlocks(io);
         result.outputSize = static_cast<std::int64_t>(outcome.outputSize);
         switch (outcome.status) {
         case ContainerStatus::Ok:
-            result.success = true;
+            // Only a container that passed every check replaces the target.
+            result.success = output.commit();
+            if (!result.success)
+                result.error = text::kCannotWriteOutput + options.output;
             break;
         case ContainerStatus::InputReadFailed:
             result.error = text::kCannotReadInput + options.input;
