@@ -7,10 +7,12 @@
 #include <support/Wait.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -115,6 +117,25 @@ protected:
         const QString file = path(name);
         EXPECT_TRUE(writeFile(file, data));
         return file;
+    }
+
+    // Every entry below the folder with what it holds (links not followed), to show that a run
+    // wrote nothing.
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> tree;
+        QDirIterator it(m_dir.path(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            const QString name = QDir(m_dir.path()).relativeFilePath(entry.filePath());
+            if (entry.isSymLink())
+                tree[name] = "-> " + QFile::encodeName(entry.symLinkTarget());
+            else
+                tree[name] = entry.isDir() ? QByteArray("/") : readFile(entry.filePath());
+        }
+        return tree;
     }
 
     // Every name in the folder, hidden ones too, so leftovers show.
@@ -353,6 +374,71 @@ TEST_F(LzpackProgram, ProgressFileEndsAtOneHundred)
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(readFile(progress), QByteArray("100.00"));
     EXPECT_EQ(readFile(path("job.out")), data);
+}
+
+TEST_F(LzpackProgram, RefusesAProgressFileThatIsTheInputOrTheOutput)
+{
+    const QByteArray data = gcodeText(9000, 4);
+    const QString input = write("job.nc", data);
+    const QString packed = write("job.lz", containerOf(data));
+    const QString earlier = write("earlier.out", "an earlier upload");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
+    ASSERT_TRUE(QFile::link(path("real"), path("linked")));
+    ASSERT_TRUE(QFile::link(input, path("input.link")));
+    ASSERT_TRUE(QFile::link(path("new.lz"), path("pending.link")));
+    for (const char *name : {"job.lz", "earlier.out"}) {
+        const QString link = path(QString(name) + ".hard");
+        ASSERT_EQ(
+            ::link(QFile::encodeName(path(name)).constData(), QFile::encodeName(link).constData()),
+            0);
+    }
+    const QMap<QString, QByteArray> before = snapshot();
+
+    struct Case
+    {
+        const char *what;
+        QStringList arguments;
+        QString progress;
+        QString error;
+    };
+    const QString isInput = "Progress file and input are the same file: ";
+    const QString isOutput = "Progress file and output are the same file: ";
+    const Case cases[] = {
+        {"input by name", {"-c", "-i", input, "-o", path("new.lz")}, input, isInput},
+        {"input by link", {"-c", "-i", input, "-o", path("new.lz")}, path("input.link"), isInput},
+        {"input by hard link",
+         {"-d", "-i", packed, "-o", path("new.out")},
+         path("job.lz.hard"),
+         isInput},
+        {"output spelt apart",
+         {"-d", "-i", packed, "-o", earlier},
+         path("./earlier.out"),
+         isOutput},
+        {"output by hard link",
+         {"-d", "-i", packed, "-o", earlier},
+         path("earlier.out.hard"),
+         isOutput},
+        {"new output behind a linked folder",
+         {"-c", "-i", input, "-o", path("real/new.lz")},
+         path("linked/new.lz"),
+         isOutput},
+        {"new output through a linked folder",
+         {"-c", "-i", input, "-o", path("linked/new.lz")},
+         path("real/../real/new.lz"),
+         isOutput},
+        {"new output by a dangling link",
+         {"-c", "-i", input, "-o", path("new.lz")},
+         path("pending.link"),
+         isOutput},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runLzpack(c.arguments + QStringList{"--progress-file", c.progress});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(QString::fromUtf8(run.err), "Error: " + c.error + c.progress + "\n");
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST_F(LzpackProgram, UnwritableProgressFileIsSkippedSilently)

@@ -135,6 +135,15 @@ std::string resolvedPath(const std::string &path)
     return std::string();
 }
 
+bool wouldBeSameFile(const std::string &a, const std::string &b)
+{
+    std::error_code error;
+    if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error))
+        return sameFile(a, b);
+    const std::string resolved = resolvedPath(a);
+    return !resolved.empty() && resolved == resolvedPath(b);
+}
+
 File createFileBeside(const std::string &beside, const std::string &tag, std::string &path)
 {
     const std::filesystem::path target(beside);

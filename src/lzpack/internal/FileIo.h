@@ -54,6 +54,9 @@ bool removeFile(const std::string &path);
 // dangling link creates its target. Parts that do not exist yet stay as written. Empty when the
 // path cannot be resolved (a loop of links).
 std::string resolvedPath(const std::string &path);
+// True when writing `a` would write `b`: both existing, when they are one file (device and
+// inode); else when they resolve to one path, so a file not made yet is found behind links.
+bool wouldBeSameFile(const std::string &a, const std::string &b);
 
 // Creates a new file in the folder of `beside`, readable and writable by the user only, named
 // ".<name of beside><tag>." and a unique end. On success `path` holds its name; the caller

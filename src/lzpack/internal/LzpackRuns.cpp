@@ -118,6 +118,19 @@ std::string verifyContainer(const RunOptions &options, const std::string &contai
     return error;
 }
 
+// The error when the progress file is the input or the output, else empty. Each progress write
+// rewrites its file from the start, so either would be destroyed while the run succeeds.
+std::string progressFileClash(const RunOptions &options)
+{
+    if (options.progressFile.empty())
+        return std::string();
+    if (wouldBeSameFile(options.progressFile, options.input))
+        return text::kProgressIsInput + options.progressFile;
+    if (wouldBeSameFile(options.progressFile, options.output))
+        return text::kProgressIsOutput + options.progressFile;
+    return std::string();
+}
+
 } // namespace
 
 OperationResult compressFile(const RunOptions &options)
@@ -135,6 +148,9 @@ OperationResult compressFile(const RunOptions &options)
             result.error = text::kSameInputAndOutput + options.output;
             return result;
         }
+        result.error = progressFileClash(options);
+        if (!result.error.empty())
+            return result;
         OutputFile output(options.output);
         if (!output.isOpen()) {
             result.error = text::kCannotOpenOutput + options.output;
@@ -210,6 +226,9 @@ OperationResult decompressFile(const RunOptions &options)
             result.error = text::kSameInputAndOutput + options.output;
             return result;
         }
+        result.error = progressFileClash(options);
+        if (!result.error.empty())
+            return result;
         OutputFile output(options.output);
         if (!output.isOpen()) {
             result.error = text::kCannotOpenOutput + options.output;
