@@ -458,30 +458,45 @@ TEST_F(LzpackProgram, VerifyPassesAndLeavesNoScratchFile)
     const ProgramRun run = runLzpack({"-c", "-i", input, "-o", packed, "--verify", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
     EXPECT_TRUE(QJsonDocument::fromJson(run.out).object().value("verified").toBool());
-    EXPECT_FALSE(QFileInfo::exists(packed + ".verify"));
+    EXPECT_EQ(entries(), (QStringList{"job.lz", "job.nc"}));
 }
 
-TEST_F(LzpackProgram, VerifyFailsWhenItCannotCreateItsScratchFile)
-{
-    const QString input = write("job.nc", gcodeText(5000, 6));
-    const QString packed = path("job.lz");
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("job.lz.verify"));
-    const ProgramRun run = runLzpack({"-c", "-i", input, "-o", packed, "--verify"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Error: Cannot create verification file\n");
-    EXPECT_TRUE(run.out.isEmpty());
-    // Not ours to delete.
-    EXPECT_TRUE(QFileInfo(packed + ".verify").isDir());
-}
-
-TEST_F(LzpackProgram, VerifyNeverOverwritesItsOwnInput)
+TEST_F(LzpackProgram, VerifyLeavesFilesNamedLikeItsScratchFileAlone)
 {
     const QByteArray data = gcodeText(5000, 6);
-    const QString input = write("job.lz.verify", data);
-    const ProgramRun run = runLzpack({"-c", "-i", input, "-o", path("job.lz"), "--verify"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Error: Cannot create verification file\n");
-    EXPECT_EQ(readFile(input), data);
+    const QString taken = path("job.lz.verify");
+    enum class Taken
+    {
+        File,
+        Folder,
+        Input
+    };
+    const struct
+    {
+        const char *what;
+        Taken by;
+    } cases[] = {{"a file of the user's", Taken::File},
+                 {"a folder", Taken::Folder},
+                 {"the input", Taken::Input}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(taken).removeRecursively();
+        QFile::remove(taken);
+        if (c.by == Taken::Folder)
+            ASSERT_TRUE(QDir(m_dir.path()).mkdir("job.lz.verify"));
+        else
+            write("job.lz.verify", c.by == Taken::Input ? data : QByteArray("the user's"));
+        const QString input = c.by == Taken::Input ? taken : write("job.nc", data);
+        const QMap<QString, QByteArray> before = snapshot();
+
+        const ProgramRun run = runLzpack({"-c", "-i", input, "-o", path("job.lz"), "--verify"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(readFile(path("job.lz")), containerOf(data));
+        QMap<QString, QByteArray> after = snapshot();
+        after.remove("job.lz");
+        EXPECT_EQ(after, before);
+        QFile::remove(path("job.lz"));
+    }
 }
 
 TEST_F(LzpackProgram, DamagedContainersFailWithTheirReason)

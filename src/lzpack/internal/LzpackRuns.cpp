@@ -64,12 +64,25 @@ private:
     const std::string &m_progressPath;
 };
 
-// Decompresses the fresh container at `containerPath` into "<output>.verify" and compares its
-// checksum and size with the input. The scratch file is removed whatever the outcome, once it
-// exists.
-std::string verifyContainer(const RunOptions &options, const std::string &containerPath,
-                            std::int64_t inputSize)
+// Removes a file this run created when leaving its scope, however it is left.
+class CreatedFileRemover
 {
+public:
+    explicit CreatedFileRemover(const std::string &path) : m_path(path) {}
+    ~CreatedFileRemover() { removeFile(m_path); }
+    CreatedFileRemover(const CreatedFileRemover &) = delete;
+    CreatedFileRemover &operator=(const CreatedFileRemover &) = delete;
+
+private:
+    const std::string &m_path;
+};
+
+// Decompresses the finished, not yet committed container into a scratch file of its own and
+// compares its checksum and size with the input. The scratch file is new, with a unique name,
+// so no file of the user's is written over or removed.
+std::string verifyContainer(const OutputFile &output, std::int64_t inputSize)
+{
+    const std::string &containerPath = output.writtenPath();
     File container(containerPath, "rb");
     container.setBufferSize(kFileBufferSize);
     std::int64_t size = -1;
@@ -77,13 +90,11 @@ std::string verifyContainer(const RunOptions &options, const std::string &contai
         size = container.tell();
     if (size < 0 || !container.seek(0, SEEK_SET))
         return text::kCannotOpenForVerification;
-    const std::string scratchPath = options.output + text::kVerifySuffix;
-    // Never write over, and later delete, the file that was just compressed.
-    if (sameFile(scratchPath, options.input))
-        return text::kCannotCreateVerificationFile;
-    File scratch(scratchPath, "wb");
+    std::string scratchPath;
+    File scratch = createFileBeside(output.target(), text::kVerifySuffix, scratchPath);
     if (!scratch.isOpen())
         return text::kCannotCreateVerificationFile;
+    const CreatedFileRemover remover(scratchPath);
     scratch.setBufferSize(kFileBufferSize);
 
     const std::string noProgress;
@@ -114,7 +125,6 @@ std::string verifyContainer(const RunOptions &options, const std::string &contai
         error = std::string(text::kVerifyFailedPrefix) + containerStatusText(status);
         break;
     }
-    removeFile(scratchPath);
     return error;
 }
 
@@ -192,7 +202,7 @@ OperationResult compressFile(const RunOptions &options)
         result.outputSize = fileSize(output.writtenPath());
         // Verified before it replaces anything: a container that fails stays unused.
         if (options.verify) {
-            result.error = verifyContainer(options, output.writtenPath(), result.inputSize);
+            result.error = verifyContainer(output, result.inputSize);
             if (!result.error.empty())
                 return result;
         }

@@ -60,7 +60,7 @@ constexpr const char kOptVerify[] = "--verify";
 constexpr const char kOptHelpShort[] = "-h";
 constexpr const char kOptHelp[] = "--help";
 
-// Suffix of the scratch file that --verify decompresses into.
+// Tag in the name of the scratch file that --verify decompresses into.
 constexpr const char kVerifySuffix[] = ".verify";
 
 // Result texts.
