@@ -1,16 +1,13 @@
 #include "internal/FileIo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include <cstdlib>
-
-#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
-#endif
 
 namespace lzpack {
 
