@@ -4,16 +4,24 @@
 
 #include <support/QtPrinters.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lzpacktest;
 
@@ -78,6 +86,25 @@ QString ratioText(double ratio)
     return QString::number(ratio, 'g', 6);
 }
 
+// Permission bits of the file `path` names, links followed; -1 when it does not exist.
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+bool setMode(const QString &path, int mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+int currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return int(mask);
+}
+
 class LzpackProgram : public ::testing::Test
 {
 protected:
@@ -90,6 +117,33 @@ protected:
         const QString file = path(name);
         EXPECT_TRUE(writeFile(file, data));
         return file;
+    }
+
+    // Every entry below the folder with what it holds (links not followed), to show that a run
+    // wrote nothing.
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> tree;
+        QDirIterator it(m_dir.path(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            const QString name = QDir(m_dir.path()).relativeFilePath(entry.filePath());
+            if (entry.isSymLink())
+                tree[name] = "-> " + QFile::encodeName(entry.symLinkTarget());
+            else
+                tree[name] = entry.isDir() ? QByteArray("/") : readFile(entry.filePath());
+        }
+        return tree;
+    }
+
+    // Every name in the folder, hidden ones too, so leftovers show.
+    QStringList entries(const QString &folder = QString()) const
+    {
+        return QDir(folder.isEmpty() ? m_dir.path() : folder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
     }
 
     QTemporaryDir m_dir;
@@ -322,6 +376,71 @@ TEST_F(LzpackProgram, ProgressFileEndsAtOneHundred)
     EXPECT_EQ(readFile(path("job.out")), data);
 }
 
+TEST_F(LzpackProgram, RefusesAProgressFileThatIsTheInputOrTheOutput)
+{
+    const QByteArray data = gcodeText(9000, 4);
+    const QString input = write("job.nc", data);
+    const QString packed = write("job.lz", containerOf(data));
+    const QString earlier = write("earlier.out", "an earlier upload");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
+    ASSERT_TRUE(QFile::link(path("real"), path("linked")));
+    ASSERT_TRUE(QFile::link(input, path("input.link")));
+    ASSERT_TRUE(QFile::link(path("new.lz"), path("pending.link")));
+    for (const char *name : {"job.lz", "earlier.out"}) {
+        const QString link = path(QString(name) + ".hard");
+        ASSERT_EQ(
+            ::link(QFile::encodeName(path(name)).constData(), QFile::encodeName(link).constData()),
+            0);
+    }
+    const QMap<QString, QByteArray> before = snapshot();
+
+    struct Case
+    {
+        const char *what;
+        QStringList arguments;
+        QString progress;
+        QString error;
+    };
+    const QString isInput = "Progress file and input are the same file: ";
+    const QString isOutput = "Progress file and output are the same file: ";
+    const Case cases[] = {
+        {"input by name", {"-c", "-i", input, "-o", path("new.lz")}, input, isInput},
+        {"input by link", {"-c", "-i", input, "-o", path("new.lz")}, path("input.link"), isInput},
+        {"input by hard link",
+         {"-d", "-i", packed, "-o", path("new.out")},
+         path("job.lz.hard"),
+         isInput},
+        {"output spelt apart",
+         {"-d", "-i", packed, "-o", earlier},
+         path("./earlier.out"),
+         isOutput},
+        {"output by hard link",
+         {"-d", "-i", packed, "-o", earlier},
+         path("earlier.out.hard"),
+         isOutput},
+        {"new output behind a linked folder",
+         {"-c", "-i", input, "-o", path("real/new.lz")},
+         path("linked/new.lz"),
+         isOutput},
+        {"new output through a linked folder",
+         {"-c", "-i", input, "-o", path("linked/new.lz")},
+         path("real/../real/new.lz"),
+         isOutput},
+        {"new output by a dangling link",
+         {"-c", "-i", input, "-o", path("new.lz")},
+         path("pending.link"),
+         isOutput},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runLzpack(c.arguments + QStringList{"--progress-file", c.progress});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(QString::fromUtf8(run.err), "Error: " + c.error + c.progress + "\n");
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
 TEST_F(LzpackProgram, UnwritableProgressFileIsSkippedSilently)
 {
     const QString input = write("job.nc", gcodeText(9000, 2));
@@ -339,30 +458,45 @@ TEST_F(LzpackProgram, VerifyPassesAndLeavesNoScratchFile)
     const ProgramRun run = runLzpack({"-c", "-i", input, "-o", packed, "--verify", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString();
     EXPECT_TRUE(QJsonDocument::fromJson(run.out).object().value("verified").toBool());
-    EXPECT_FALSE(QFileInfo::exists(packed + ".verify"));
+    EXPECT_EQ(entries(), (QStringList{"job.lz", "job.nc"}));
 }
 
-TEST_F(LzpackProgram, VerifyFailsWhenItCannotCreateItsScratchFile)
-{
-    const QString input = write("job.nc", gcodeText(5000, 6));
-    const QString packed = path("job.lz");
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("job.lz.verify"));
-    const ProgramRun run = runLzpack({"-c", "-i", input, "-o", packed, "--verify"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Error: Cannot create verification file\n");
-    EXPECT_TRUE(run.out.isEmpty());
-    // Not ours to delete.
-    EXPECT_TRUE(QFileInfo(packed + ".verify").isDir());
-}
-
-TEST_F(LzpackProgram, VerifyNeverOverwritesItsOwnInput)
+TEST_F(LzpackProgram, VerifyLeavesFilesNamedLikeItsScratchFileAlone)
 {
     const QByteArray data = gcodeText(5000, 6);
-    const QString input = write("job.lz.verify", data);
-    const ProgramRun run = runLzpack({"-c", "-i", input, "-o", path("job.lz"), "--verify"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Error: Cannot create verification file\n");
-    EXPECT_EQ(readFile(input), data);
+    const QString taken = path("job.lz.verify");
+    enum class Taken
+    {
+        File,
+        Folder,
+        Input
+    };
+    const struct
+    {
+        const char *what;
+        Taken by;
+    } cases[] = {{"a file of the user's", Taken::File},
+                 {"a folder", Taken::Folder},
+                 {"the input", Taken::Input}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(taken).removeRecursively();
+        QFile::remove(taken);
+        if (c.by == Taken::Folder)
+            ASSERT_TRUE(QDir(m_dir.path()).mkdir("job.lz.verify"));
+        else
+            write("job.lz.verify", c.by == Taken::Input ? data : QByteArray("the user's"));
+        const QString input = c.by == Taken::Input ? taken : write("job.nc", data);
+        const QMap<QString, QByteArray> before = snapshot();
+
+        const ProgramRun run = runLzpack({"-c", "-i", input, "-o", path("job.lz"), "--verify"});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(readFile(path("job.lz")), containerOf(data));
+        QMap<QString, QByteArray> after = snapshot();
+        after.remove("job.lz");
+        EXPECT_EQ(after, before);
+        QFile::remove(path("job.lz"));
+    }
 }
 
 TEST_F(LzpackProgram, DamagedContainersFailWithTheirReason)
@@ -380,32 +514,134 @@ TEST_F(LzpackProgram, DamagedContainersFailWithTheirReason)
         const char *what;
         QByteArray container;
         QByteArray error;
-        int keptBytes;
     };
     const Case cases[] = {
-        {"checksum flipped", flipped, "Decompression failed - checksum mismatch", 10000},
-        {"cut mid-block", good.left(secondBlock + 200), "Failed to read compressed block", 4096},
-        {"header sizes disagree", disagreeing, "Invalid compressed block header", 4096},
+        {"checksum flipped", flipped, "Decompression failed - checksum mismatch"},
+        {"cut mid-block", good.left(secondBlock + 200), "Failed to read compressed block"},
+        {"header sizes disagree", disagreeing, "Invalid compressed block header"},
         {"match offset before the start",
          singleBlockContainer(hex("4d100e 08000080 616161 1201 61616161"), QByteArray(14, 'a')),
-         "Failed to decompress block - decompressed size is 0", 0},
+         "Failed to decompress block - decompressed size is 0"},
         {"match length past the end",
          singleBlockContainer(hex("4d110e 08000080 616161 03fe0100 616161"), QByteArray(14, 'a')),
-         "Failed to decompress block - decompressed size is 0", 0},
-        {"empty file", QByteArray(), "Failed to read checksum", 0},
-        {"one byte", QByteArray(1, '\x7f'), "Failed to read checksum", 0},
+         "Failed to decompress block - decompressed size is 0"},
+        {"empty file", QByteArray(), "Failed to read checksum"},
+        {"one byte", QByteArray(1, '\x7f'), "Failed to read checksum"},
     };
+    const QByteArray earlier = "an earlier upload";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString packed = write("damaged.lz", c.container);
         const QString unpacked = path("damaged.out");
-        const ProgramRun run = runLzpack({"-d", "-i", packed, "-o", unpacked});
+        ProgramRun run = runLzpack({"-d", "-i", packed, "-o", unpacked});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "Error: " + c.error + "\n");
         EXPECT_TRUE(run.out.isEmpty());
-        // What was decoded before the fault stays in the output.
-        EXPECT_EQ(readFile(unpacked), data.left(c.keptBytes));
+        // Nothing is left of a failed run, not even the blocks decoded before the fault.
+        EXPECT_EQ(entries(), QStringList{"damaged.lz"});
+
+        // A file already there is not truncated before the container proves good.
+        write("damaged.out", earlier);
+        ASSERT_TRUE(setMode(unpacked, 0640));
+        run = runLzpack({"-d", "-i", packed, "-o", unpacked});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "Error: " + c.error + "\n");
+        EXPECT_EQ(readFile(unpacked), earlier);
+        EXPECT_EQ(modeOf(unpacked), 0640);
+        EXPECT_EQ(entries(), (QStringList{"damaged.lz", "damaged.out"}));
+        QFile::remove(unpacked);
     }
+}
+
+TEST_F(LzpackProgram, FailedCompressionLeavesTheExistingOutput)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder"));
+    const QByteArray earlier = containerOf("an earlier upload");
+    const QString packed = write("job.lz", earlier);
+    // Opening a folder works, reading it does not: the run fails after the output was opened.
+    const ProgramRun run = runLzpack({"-c", "-i", path("folder"), "-o", packed});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              "Error: Cannot read input file: " + path("folder") + "\n");
+    EXPECT_EQ(readFile(packed), earlier);
+    EXPECT_EQ(entries(), (QStringList{"folder", "job.lz"}));
+}
+
+TEST_F(LzpackProgram, OutputsGetTheModeOfTheFileTheyReplace)
+{
+    const QByteArray data = gcodeText(9000, 3);
+    const QString input = write("job.nc", data);
+    const QString packed = path("job.lz");
+    ProgramRun run = runLzpack({"-c", "-i", input, "-o", packed});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // A new file gets the mode any program would create it with.
+    EXPECT_EQ(modeOf(packed), 0666 & ~currentUmask());
+
+    struct Case
+    {
+        const char *what;
+        QStringList arguments;
+        QString target;
+        QByteArray content;
+    };
+    const QString unpacked = write("job.out", "old");
+    ASSERT_TRUE(QFile::link(unpacked, path("link.out")));
+    const Case cases[] = {
+        {"compressed", {"-c", "-i", input, "-o", packed, "--verify"}, packed, containerOf(data)},
+        {"decompressed", {"-d", "-i", packed, "-o", unpacked}, unpacked, data},
+        // The link stays a link; the file it names gets the output.
+        {"through a link", {"-d", "-i", packed, "-o", path("link.out")}, unpacked, data},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(QFileInfo(c.target).fileName(), "old");
+        for (const int mode : {0604, 0640}) {
+            ASSERT_TRUE(setMode(c.target, mode));
+            run = runLzpack(c.arguments);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_EQ(readFile(c.target), c.content);
+            EXPECT_EQ(modeOf(c.target), mode);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(path("link.out")).isSymLink());
+    EXPECT_EQ(entries(), (QStringList{"job.lz", "job.nc", "job.out", "link.out"}));
+}
+
+TEST_F(LzpackProgram, WritesBesideTheTargetUntilTheRunSucceeds)
+{
+    const QString fifo = path("input.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Held open for reading and writing, so neither side waits for the other to open; not
+    // inherited, so closing it ends lzpack's input.
+    const int feed = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    const QByteArray earlier = containerOf("an earlier upload");
+    const QString packed = write("job.lz", earlier);
+    ASSERT_TRUE(setMode(packed, 0644));
+
+    QProcess process;
+    process.start(fenrik::test::builtFile(LZPACK_PROGRAM), {"-c", "-i", fifo, "-o", packed});
+    // lzpack now waits for input with its output open.
+    QString temporary;
+    const bool opened = fenrik::test::waitUntil([&] {
+        const QStringList names = entries().filter(QRegularExpression("^\\.job\\.lz\\..+$"));
+        temporary = names.value(0);
+        return names.size() == 1;
+    });
+    EXPECT_TRUE(opened) << entries().join(' ').toStdString();
+    if (opened) {
+        EXPECT_EQ(modeOf(path(temporary)), 0600);
+        EXPECT_EQ(readFile(packed), earlier);
+    }
+
+    const QByteArray data = gcodeText(20000, 9);
+    EXPECT_EQ(::write(feed, data.constData(), size_t(data.size())), data.size());
+    ::close(feed);
+    ASSERT_TRUE(process.waitForFinished(300000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(readFile(packed), containerOf(data));
+    EXPECT_EQ(modeOf(packed), 0644);
+    EXPECT_EQ(entries(), (QStringList{"input.fifo", "job.lz"}));
 }
 
 TEST_F(LzpackProgram, RepetitiveDataDecompresses)

@@ -4,10 +4,12 @@
 #include "internal/ContainerReader.h"
 #include "internal/ContainerWriter.h"
 #include "internal/FileIo.h"
+#include "internal/OutputFile.h"
 #include "internal/Texts.h"
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace lzpack {
@@ -16,14 +18,14 @@ namespace {
 
 constexpr std::size_t kFileBufferSize = 256 * 1024;
 
-// A container file read block by block into an output file.
+// A container file read block by block into an output file; `finish` completes the output.
 class FileContainerIo : public ContainerIo
 {
 public:
     FileContainerIo(File &input, const std::string &inputPath, std::uint64_t size, File &output,
-                    const std::string &progressPath)
+                    std::function<bool()> finish, const std::string &progressPath)
         : m_input(input), m_inputPath(inputPath), m_size(size), m_output(output),
-          m_progressPath(progressPath)
+          m_finish(std::move(finish)), m_progressPath(progressPath)
     {
     }
 
@@ -37,7 +39,7 @@ public:
     {
         return m_output.write(data, count);
     }
-    bool finishOutput() override { return m_output.close(); }
+    bool finishOutput() override { return m_finish(); }
     void progress(double percent) override { writeProgress(m_progressPath, percent); }
 
     // Read apart from the block stream, like the firmware, which finds the end from the size.
@@ -58,32 +60,47 @@ private:
     const std::string &m_inputPath;
     std::uint64_t m_size;
     File &m_output;
+    std::function<bool()> m_finish;
     const std::string &m_progressPath;
 };
 
-// Decompresses the fresh container into "<output>.verify" and compares its checksum and size
-// with the input. The scratch file is removed whatever the outcome, once it exists.
-std::string verifyContainer(const RunOptions &options, std::int64_t inputSize)
+// Removes a file this run created when leaving its scope, however it is left.
+class CreatedFileRemover
 {
-    File container(options.output, "rb");
+public:
+    explicit CreatedFileRemover(const std::string &path) : m_path(path) {}
+    ~CreatedFileRemover() { removeFile(m_path); }
+    CreatedFileRemover(const CreatedFileRemover &) = delete;
+    CreatedFileRemover &operator=(const CreatedFileRemover &) = delete;
+
+private:
+    const std::string &m_path;
+};
+
+// Decompresses the finished, not yet committed container into a scratch file of its own and
+// compares its checksum and size with the input. The scratch file is new, with a unique name,
+// so no file of the user's is written over or removed.
+std::string verifyContainer(const OutputFile &output, std::int64_t inputSize)
+{
+    const std::string &containerPath = output.writtenPath();
+    File container(containerPath, "rb");
     container.setBufferSize(kFileBufferSize);
     std::int64_t size = -1;
     if (container.isOpen() && container.seek(0, SEEK_END))
         size = container.tell();
     if (size < 0 || !container.seek(0, SEEK_SET))
         return text::kCannotOpenForVerification;
-    const std::string scratchPath = options.output + text::kVerifySuffix;
-    // Never write over, and later delete, the file that was just compressed.
-    if (sameFile(scratchPath, options.input))
-        return text::kCannotCreateVerificationFile;
-    File scratch(scratchPath, "wb");
+    std::string scratchPath;
+    File scratch = createFileBeside(output.target(), text::kVerifySuffix, scratchPath);
     if (!scratch.isOpen())
         return text::kCannotCreateVerificationFile;
+    const CreatedFileRemover remover(scratchPath);
     scratch.setBufferSize(kFileBufferSize);
 
     const std::string noProgress;
-    FileContainerIo io(container, options.output, static_cast<std::uint64_t>(size), scratch,
-                       noProgress);
+    FileContainerIo io(
+        container, containerPath, static_cast<std::uint64_t>(size), scratch,
+        [&scratch] { return scratch.close(); }, noProgress);
     const ContainerStatus status = readContainerBlocks(io).status;
     scratch.close();
     std::string error;
@@ -108,8 +125,20 @@ std::string verifyContainer(const RunOptions &options, std::int64_t inputSize)
         error = std::string(text::kVerifyFailedPrefix) + containerStatusText(status);
         break;
     }
-    removeFile(scratchPath);
     return error;
+}
+
+// The error when the progress file is the input or the output, else empty. Each progress write
+// rewrites its file from the start, so either would be destroyed while the run succeeds.
+std::string progressFileClash(const RunOptions &options)
+{
+    if (options.progressFile.empty())
+        return std::string();
+    if (wouldBeSameFile(options.progressFile, options.input))
+        return text::kProgressIsInput + options.progressFile;
+    if (wouldBeSameFile(options.progressFile, options.output))
+        return text::kProgressIsOutput + options.progressFile;
+    return std::string();
 }
 
 } // namespace
@@ -129,13 +158,16 @@ OperationResult compressFile(const RunOptions &options)
             result.error = text::kSameInputAndOutput + options.output;
             return result;
         }
-        File output(options.output, "wb");
+        result.error = progressFileClash(options);
+        if (!result.error.empty())
+            return result;
+        OutputFile output(options.output);
         if (!output.isOpen()) {
             result.error = text::kCannotOpenOutput + options.output;
             return result;
         }
         input.setBufferSize(kFileBufferSize);
-        output.setBufferSize(kFileBufferSize);
+        output.file().setBufferSize(kFileBufferSize);
         result.inputSize = fileSize(options.input);
         writeProgress(options.progressFile, 0.0);
 
@@ -156,24 +188,29 @@ OperationResult compressFile(const RunOptions &options)
                 writeProgress(options.progressFile,
                               double(bytesRead) / double(result.inputSize) * 100.0);
             const std::vector<std::uint8_t> &block = writer.block(chunk.data(), got);
-            if (!output.write(block.data(), block.size())) {
+            if (!output.file().write(block.data(), block.size())) {
                 result.error = writeError;
                 return result;
             }
         }
         writeProgress(options.progressFile, 100.0);
         const auto trailer = writer.trailer();
-        if (!output.write(trailer.data(), trailer.size()) || !output.close()) {
+        if (!output.file().write(trailer.data(), trailer.size()) || !output.finish()) {
             result.error = writeError;
             return result;
         }
-        result.outputSize = fileSize(options.output);
-        result.success = true;
-
+        result.outputSize = fileSize(output.writtenPath());
+        // Verified before it replaces anything: a container that fails stays unused.
         if (options.verify) {
-            result.error = verifyContainer(options, result.inputSize);
-            result.success = result.error.empty();
+            result.error = verifyContainer(output, result.inputSize);
+            if (!result.error.empty())
+                return result;
         }
+        if (!output.commit()) {
+            result.error = writeError;
+            return result;
+        }
+        result.success = true;
     } catch (const std::exception &e) {
         result.success = false;
         result.error = text::kCompressionErrorPrefix + std::string(e.what());
@@ -199,21 +236,28 @@ OperationResult decompressFile(const RunOptions &options)
             result.error = text::kSameInputAndOutput + options.output;
             return result;
         }
-        File output(options.output, "wb");
+        result.error = progressFileClash(options);
+        if (!result.error.empty())
+            return result;
+        OutputFile output(options.output);
         if (!output.isOpen()) {
             result.error = text::kCannotOpenOutput + options.output;
             return result;
         }
-        output.setBufferSize(kFileBufferSize);
+        output.file().setBufferSize(kFileBufferSize);
         result.inputSize = size;
 
-        FileContainerIo io(input, options.input, static_cast<std::uint64_t>(size), output,
-                           options.progressFile);
+        FileContainerIo io(
+            input, options.input, static_cast<std::uint64_t>(size), output.file(),
+            [&output] { return output.finish(); }, options.progressFile);
         const ContainerOutcome outcome = readContainerBlocks(io);
         result.outputSize = static_cast<std::int64_t>(outcome.outputSize);
         switch (outcome.status) {
         case ContainerStatus::Ok:
-            result.success = true;
+            // Only a container that passed every check replaces the target.
+            result.success = output.commit();
+            if (!result.success)
+                result.error = text::kCannotWriteOutput + options.output;
             break;
         case ContainerStatus::InputReadFailed:
             result.error = text::kCannotReadInput + options.input;

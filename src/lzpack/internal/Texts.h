@@ -10,6 +10,8 @@ constexpr const char kCannotOpenOutput[] = "Cannot open output file: ";
 constexpr const char kCannotReadInput[] = "Cannot read input file: ";
 constexpr const char kCannotWriteOutput[] = "Cannot write output file: ";
 constexpr const char kSameInputAndOutput[] = "Input and output are the same file: ";
+constexpr const char kProgressIsInput[] = "Progress file and input are the same file: ";
+constexpr const char kProgressIsOutput[] = "Progress file and output are the same file: ";
 constexpr const char kCannotOpenForVerification[] = "Cannot open compressed file for verification";
 constexpr const char kCannotReadForVerification[] = "Cannot read compressed file for verification";
 constexpr const char kCannotCreateVerificationFile[] = "Cannot create verification file";
@@ -58,7 +60,7 @@ constexpr const char kOptVerify[] = "--verify";
 constexpr const char kOptHelpShort[] = "-h";
 constexpr const char kOptHelp[] = "--help";
 
-// Suffix of the scratch file that --verify decompresses into.
+// Tag in the name of the scratch file that --verify decompresses into.
 constexpr const char kVerifySuffix[] = ".verify";
 
 // Result texts.
