@@ -2,6 +2,7 @@
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <project/Paths.h>
 #include <project/ProjectData.h>
 
 #include <support/JsonCompare.h>
@@ -72,6 +73,20 @@ TEST(ProjectData, SampleProjectRoundTripsWithoutLoss)
 {
     ProjectData data;
     fenrik::test::loadSampleProject(data, 4, 18);
+    // Every operation record holds the depths the sample gives it.
+    const QJsonObject items =
+        fenrik::test::sampleProjectJson(4, 18).value("lstCoordinate").toObject();
+    for (const auto &entry : data.designItems) {
+        const QJsonArray stored =
+            items.value(QString::number(entry.first)).toObject().value("path").toArray();
+        const QList<Paths *> records = entry.second->getPathList();
+        ASSERT_EQ(records.size(), stored.size());
+        for (int i = 0; i < records.size(); ++i) {
+            EXPECT_TRUE(
+                jsonEqual(stored.at(i).toObject().value("depth"), records.at(i)->depth().toJson()))
+                << records.at(i)->getId();
+        }
+    }
     const QJsonObject first = data.toJson();
 
     ProjectData read;
