@@ -5,6 +5,7 @@
 #include "internal/Log.h"
 #include "internal/RecordFields.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QUuid>
 
@@ -70,10 +71,21 @@ std::unique_ptr<DesignItem> DesignItem::clone() const
         copy->images.append(graphicsCopy.get());
         graphicsCopy.release();
     }
+    QHash<const Paths *, Paths *> copies;
     for (const Paths *record : path) {
         std::unique_ptr<Paths> recordCopy = record ? record->clone() : nullptr;
         copy->path.append(recordCopy.get());
-        recordCopy.release();
+        copies.insert(record, recordCopy.release());
+    }
+    // Rest-machining links to records of this item go to their copies, so the
+    // copy never points into the item it was made from.
+    for (Paths *record : qAsConst(copy->path)) {
+        if (!record)
+            continue;
+        QList<Paths *> links = record->getRestMachiningPaths();
+        for (Paths *&link : links)
+            link = copies.value(link, link);
+        record->setRestMachiningPaths(links);
     }
     return copy;
 }

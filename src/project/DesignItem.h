@@ -36,7 +36,8 @@ public:
     DesignItem(const DesignItem &) = delete;
     DesignItem &operator=(const DesignItem &) = delete;
 
-    // Deep copy: every Graphics copied, every Paths cloned.
+    // Deep copy: every Graphics copied, every Paths cloned; rest-machining
+    // links between the item's records name the copies.
     std::unique_ptr<DesignItem> clone() const;
 
     // Null entries in either list are left out.

@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QUuid>
 
-#include <typeinfo>
 #include <utility>
 
 namespace {
@@ -136,17 +135,22 @@ void Paths::hook() {}
 
 std::unique_ptr<Paths> Paths::clone() const
 {
-    const QJsonObject stored = toJson();
-    std::unique_ptr<Paths> copy = createFromJson(stored);
-    // A record whose type code names no class, or another class than its own
-    // (setType() can do that), would be lost or change kind; copy it through
-    // its own class instead.
-    const Paths *made = copy.get();
-    if (!made || typeid(*made) != typeid(*this)) {
-        copy = duplicate();
-        copy->fromJson(stored);
-    }
+    // Member copies, not a JSON round trip: the file leaves out tool pictures
+    // and material rows and the records' working values.
+    std::unique_ptr<Paths> copy = duplicate();
+    copy->completeClone(*this);
     return copy;
+}
+
+void Paths::completeClone(const Paths &source)
+{
+    emPathState = source.emPathState;
+    dPathAngle = source.dPathAngle;
+    processingTime = source.processingTime;
+    gcodemeshuuidmap = source.gcodemeshuuidmap;
+    bLoadedFromConfigure = source.bLoadedFromConfigure;
+    bRestMachining = source.bRestMachining;
+    lstRestMachiningPaths = source.lstRestMachiningPaths;
 }
 
 void Paths::addTool(Tool *tool)

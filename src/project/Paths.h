@@ -65,8 +65,11 @@ public:
     // parameters and id, no generation results. The caller owns it.
     virtual std::unique_ptr<Paths> duplicate() const = 0;
 
-    // A faithful copy of everything the record stores, generation results
-    // included (used when a whole project is copied). The caller owns it.
+    // A faithful copy of everything the record holds (used when a whole
+    // project is copied): what duplicate() keeps, the generation results and
+    // the values never stored (tool pictures, working values). Rest-machining
+    // links still name the records they named; DesignItem::clone() points
+    // them at the copies. The caller owns it.
     std::unique_ptr<Paths> clone() const;
 
     std::string getId() const { return id; }
@@ -154,6 +157,11 @@ protected:
     // Copies the parameters and deep-copies the tools; generation results
     // (state, angle, time, mesh map) and the rest-machining links start afresh.
     Paths(const Paths &other);
+    // Copies from `source`, a record of the same class, what the copy
+    // constructor leaves out; clone() calls it on the duplicate. A class whose
+    // copy constructor leaves out values of its own overrides it and calls the
+    // base.
+    virtual void completeClone(const Paths &source);
 
 private:
     std::string id; // braced UUID text

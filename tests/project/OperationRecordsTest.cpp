@@ -8,102 +8,20 @@
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
 
+#include "RecordTestSupport.h"
+
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
 
+using fenrik::test::filledRecordJson;
 using fenrik::test::jsonEqual;
-
-namespace {
-
-struct TypeClass
-{
-    int type;
-    const char *className;
-    QJsonObject extra; // keys that select the class for the shared code
-};
-
-const TypeClass kTypeClasses[] = {
-    {0, "Pocket2DPath", {}},
-    {1, "Contour2DPath", {}},
-    {2, "Drill2DPath", {}},
-    {3, "LaserImagePath", {}},
-    {4, "LaserVectorPath", {}},
-    {5, "VCarvePath", {}},
-    {6, "Relief3DPath", {}},
-    {7, "Pocket3DPath", {}},
-    {8, "Contour3DPath", {}},
-    {9, "Thread2DPath", {}},
-    {10, "Drill3DPath", {}},
-    {11, "RotationReliefPath", {}},
-    {12, "Thread3DPath", {}},
-    {13, "Chamfer2DPath", {}},
-    {14, "Chamfer3DPath", {}},
-    {15, "RotationV4DPath", {{"rotationV4D", true}}},
-    {15, "RotationVReliefPath", {{"pocket_strategy", 1}}},
-    {16, "VToolPath", {}},
-    {17, "TangentialCutPath", {}},
-};
-
-// Keys whose values pick the record class; they are kept as they are.
-bool selectsClass(const QString &key)
-{
-    return key == QLatin1String("type") || key == QLatin1String("rotationV4D")
-           || key == QLatin1String("pocket_strategy") || key == QLatin1String("id");
-}
-
-// Gives every value a different one of the same kind: whole numbers (exact in
-// single precision too), flipped flags and longer texts.
-QJsonValue changed(const QJsonValue &value, int &counter)
-{
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return !value.toBool();
-    case QJsonValue::Double:
-        return double(2 + (counter++ % 5));
-    case QJsonValue::String:
-        return value.toString() + QStringLiteral("x%1").arg(counter++);
-    case QJsonValue::Array: {
-        QJsonArray array;
-        for (const QJsonValue &element : value.toArray())
-            array.append(changed(element, counter));
-        return array;
-    }
-    case QJsonValue::Object: {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (!selectsClass(it.key()))
-                it.value() = changed(it.value(), counter);
-        }
-        return object;
-    }
-    default:
-        return value;
-    }
-}
-
-QJsonObject filledRecordJson(const TypeClass &kind)
-{
-    QJsonObject select = kind.extra;
-    select.insert("type", kind.type);
-    std::unique_ptr<Paths> fresh = Paths::createFromJson(select);
-    QJsonObject obj = fresh->toJson();
-    obj.insert("id", QStringLiteral("{record-%1}").arg(kind.className));
-    Tool tool;
-    tool.setToolNumber(4);
-    obj.insert("tools", QJsonArray{tool.toJson()});
-    obj.insert("selectedmeshes", QJsonArray{"{mesh-1}", "{mesh-2}"});
-    obj.insert("gcodemeshuuidmap", QJsonObject{{"0", QJsonArray{"{preview}"}}});
-    obj.insert("stepmesh_face_selection_map", QJsonObject{{"{mesh-1}", QJsonArray{2, 7}}});
-    int counter = 0;
-    return changed(obj, counter).toObject();
-}
-
-} // namespace
+using fenrik::test::kOperationClasses;
+using fenrik::test::OperationClass;
 
 TEST(OperationRecords, DispatchByTypeCode)
 {
-    for (const TypeClass &kind : kTypeClasses) {
+    for (const OperationClass &kind : kOperationClasses) {
         QJsonObject obj = kind.extra;
         obj.insert("type", kind.type);
         EXPECT_EQ(Paths::kindNameForJson(obj), kind.className) << kind.type;
@@ -123,7 +41,7 @@ TEST(OperationRecords, DispatchByTypeCode)
 
 TEST(OperationRecords, EveryClassKeepsEveryValueThroughTheProjectReader)
 {
-    for (const TypeClass &kind : kTypeClasses) {
+    for (const OperationClass &kind : kOperationClasses) {
         SCOPED_TRACE(kind.className);
         const QJsonObject stored = filledRecordJson(kind);
 
@@ -148,7 +66,7 @@ TEST(OperationRecords, EveryClassKeepsEveryValueThroughTheProjectReader)
 
 TEST(OperationRecords, NewRecordsCarryTheirTypeCodeAndAFreshId)
 {
-    for (const TypeClass &kind : kTypeClasses) {
+    for (const OperationClass &kind : kOperationClasses) {
         std::unique_ptr<Paths> a = Paths::createForType(kind.type);
         std::unique_ptr<Paths> b = Paths::createForType(kind.type);
         ASSERT_NE(a, nullptr);

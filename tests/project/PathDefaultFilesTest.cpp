@@ -17,11 +17,6 @@
 
 #include <memory>
 
-#ifdef __linux__
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 using fenrik::test::jsonEqual;
 using fenrik::test::LogCapture;
 using fenrik::test::readAll;
@@ -229,32 +224,25 @@ TEST_F(PathDefaultFiles, WriteWithoutAUsableTargetFails)
 // not a truncated file. The file size limit stands in for a full disk.
 TEST_F(PathDefaultFiles, FailedWriteKeepsThePreviousFile)
 {
-#ifdef __linux__
     const QByteArray previous = jsonText({{"type", 1}, {"pathName", "kept"}});
     const QString path = appData.writeFile("PrjPathConfig/Contour2DPath.json", previous);
 
     DefaultsPath contour(1);
     contour.setPathName(QString(4096, QLatin1Char('x')));
 
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 512;
-    if (setrlimit(RLIMIT_FSIZE, &small) != 0)
-        GTEST_SKIP() << "cannot lower the file size limit";
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    const bool written = contour.writeDefaultParamFile(contour.toJson());
-    std::signal(SIGXFSZ, oldHandler);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    bool written = true;
+    {
+        const fenrik::test::FileSizeLimit limit(512);
+        if (!limit.valid())
+            GTEST_SKIP() << "cannot lower the file size limit";
+        written = contour.writeDefaultParamFile(contour.toJson());
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(readAll(path), previous);
     EXPECT_EQ(QDir(projectFile(QString())).entryList(QDir::Files),
               QStringList{"Contour2DPath.json"})
         << "no temporary file left behind";
-#else
-    GTEST_SKIP() << "needs a file size limit";
-#endif
 }
 
 } // namespace

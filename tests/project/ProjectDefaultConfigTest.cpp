@@ -8,6 +8,8 @@
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -242,15 +244,31 @@ TEST_F(ProjectDefaults, LegacyFileIsRemovedAndBrokenFilesAreRefused)
     EXPECT_FALSE(ProjectDefaultConfig::readFile(path + ".missing", obj));
 }
 
+// The write of the defaults file itself fails part-way (the file size limit
+// stands in for a full disk): the previous defaults must survive whole.
 TEST_F(ProjectDefaults, FailedWriteKeepsPreviousFile)
 {
     const QString path = writeDefaults(0, {{"emMachineType", 1}});
-    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    // A folder cannot be replaced by the new file: the write must fail cleanly.
+    const QByteArray before = fenrik::test::readAll(path);
+    ASSERT_FALSE(before.isEmpty());
+    const QJsonObject larger{{"emMachineType", 0}, {"note", QString(4096, QLatin1Char('x'))}};
+
+    bool written = true;
+    {
+        const fenrik::test::FileSizeLimit limit(512);
+        if (!limit.valid())
+            GTEST_SKIP() << "cannot lower the file size limit";
+        written = ProjectDefaultConfig::writeFile(path, larger);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(fenrik::test::readAll(path), before);
+    EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden),
+              QStringList{ProjectDefaultConfig::fileName(0)})
+        << "no temporary file left behind";
+
+    // A folder cannot be replaced by the new file: the write fails cleanly.
     const QString blocked = appData.appDataDir() + "/config/ProjectDefault/blocked";
     QDir().mkpath(blocked + "/inner");
     EXPECT_FALSE(ProjectDefaultConfig::writeFile(blocked, {{"x", 1}}));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(QFileInfo(blocked + "/inner").isDir());
 }

@@ -67,7 +67,9 @@ public:
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace fenrik::test {
 
@@ -95,6 +97,41 @@ public:
 private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
+};
+
+// Lowers this process's file size limit while it lives, so that a write fails
+// part-way as on a full disk, for root too: writing past the limit fails
+// (EFBIG, with SIGXFSZ ignored meanwhile). valid() is false where the limit
+// cannot be lowered.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (::getrlimit(RLIMIT_FSIZE, &m_saved) != 0)
+            return;
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+            return;
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        m_valid = true;
+    }
+    ~FileSizeLimit()
+    {
+        if (!m_valid)
+            return;
+        std::signal(SIGXFSZ, m_oldHandler);
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool valid() const { return m_valid; }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_valid = false;
 };
 
 inline QByteArray readAll(const QString &path)

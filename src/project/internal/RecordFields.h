@@ -90,8 +90,7 @@ struct RecordFields
             field<&R::supportmeshesuuid>(Key::supportmeshesuuid),
             field<&R::groupid>(Key::groupid),
             // Replaced rather than appended to: a second read (reloading the
-            // type's defaults into an open record, Paths::clone()) must not
-            // double every tab.
+            // type's defaults into an open record) must not double every tab.
             field<&R::support_tab_list>(Key::support_tab_list),
             field<&R::useHelix>(Key::useHelix),
             field<&R::helixStartOffset>(Key::helixStartOffset),

@@ -29,6 +29,12 @@ Chamfer3DPath::Chamfer3DPath(const Chamfer3DPath &other)
 {
 }
 
+void Chamfer3DPath::completeClone(const Paths &source)
+{
+    Paths::completeClone(source);
+    appliedFromDialog = static_cast<const Chamfer3DPath &>(source).appliedFromDialog;
+}
+
 void Chamfer3DPath::setContourMeshIds(const std::vector<std::string> &value)
 {
     if (&value != &lstContourMeshID)

@@ -65,6 +65,10 @@ public:
     // Working lists of scene mesh names used by the 3D chamfer dialog; not stored.
     std::array<std::vector<std::string>, 4> sceneNameLists;
 
+protected:
+    // A clone keeps the applied flag too.
+    void completeClone(const Paths &source) override;
+
 private:
     friend struct RecordFields; // the stored members are listed in its field table
 

@@ -53,6 +53,15 @@ Contour3DPath::Contour3DPath(const Contour3DPath &other)
 {
 }
 
+void Contour3DPath::completeClone(const Paths &source)
+{
+    Paths::completeClone(source);
+    const auto &other = static_cast<const Contour3DPath &>(source);
+    appliedFromDialog = other.appliedFromDialog;
+    sceneNamesA = other.sceneNamesA;
+    sceneNamesB = other.sceneNamesB;
+}
+
 QJsonObject Contour3DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

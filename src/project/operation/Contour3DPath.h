@@ -106,6 +106,10 @@ public:
     bool useHelixRetract = false;
     double retractLayerDepth = 2.0; // depth per layer of the helical retract
 
+protected:
+    // A clone keeps the applied flag and the working name lists too.
+    void completeClone(const Paths &source) override;
+
 private:
     friend struct RecordFields; // the stored members are listed in its field table
 

@@ -100,6 +100,15 @@ void RotationV4DPath::fromJson(const QJsonObject &obj)
     rotationV4DTools = obj.value(ProjectKeys::rotationV4DTools).toArray();
 }
 
+void RotationV4DPath::completeClone(const Paths &source)
+{
+    Paths::completeClone(source);
+    const auto &other = static_cast<const RotationV4DPath &>(source);
+    rotationV4DProgram = other.rotationV4DProgram;
+    rotationV4DTools = other.rotationV4DTools;
+    strLastError = other.strLastError;
+}
+
 std::unique_ptr<Paths> RotationV4DPath::duplicate() const
 {
     return std::unique_ptr<Paths>(new RotationV4DPath(*this));

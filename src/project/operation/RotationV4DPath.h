@@ -45,6 +45,10 @@ public:
     // Message of the last failed generation.
     QString getLastError() const { return strLastError; }
 
+protected:
+    // A clone keeps the program, its tools snapshot and the last error.
+    void completeClone(const Paths &source) override;
+
 private:
     std::string rotationV4DProgram;
     QJsonArray rotationV4DTools;
