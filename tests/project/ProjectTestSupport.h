@@ -67,6 +67,8 @@ public:
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <sys/mount.h>
 
 namespace fenrik::test {
@@ -96,6 +98,16 @@ private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
 };
+
+// /dev/full open for writing: every write fails with ENOSPC, a full disk
+// without filling one. Null where the device does not exist.
+inline std::unique_ptr<QFileDevice> openFullDevice()
+{
+    auto device = std::make_unique<QFile>(QStringLiteral("/dev/full"));
+    if (!device->exists() || !device->open(QIODevice::WriteOnly))
+        return nullptr;
+    return device;
+}
 
 inline QByteArray readAll(const QString &path)
 {
