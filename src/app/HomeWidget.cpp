@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVector>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <cmath>
 #include <utility>
 
 static void initHomeResources()
@@ -508,16 +511,11 @@ void HomeWidget::__initRecenFile()
     for (const QString &path : qAsConst(files)) {
         if (path.isEmpty())
             continue;
-        QImage image;
-        QString error;
-        if (!manager->readProjectThumbnail(path, image, error)) {
-            qCWarning(lcAppHome) << kLogNoImage << path << error;
-            image = QImage();
-        }
         const QFileInfo info(path);
         const QString timeText =
             info.exists() ? info.lastModified().toString(kTimeFormat) : QString();
-        creatorRecentFile(image, path, timeText);
+        // The placeholder first; the thumbnail follows from a worker.
+        creatorRecentFile(QImage(), path, timeText);
     }
     m_pGridManager->relayout();
     setListStyle(!files.isEmpty());
@@ -572,6 +570,35 @@ void HomeWidget::creatorRecentFile(const QImage &image, const QString &filePath,
     connect(thumb, &QPushButton::clicked, this,
             [this, filePath, card]() { openRecentCard(filePath, card); });
     m_pGridManager->addWidget(card);
+    if (image.isNull() && QFileInfo::exists(filePath))
+        loadThumbnail(thumb, filePath);
+}
+
+void HomeWidget::loadThumbnail(QPushButton *thumb, const QString &filePath)
+{
+    // Decoded straight to the pixels shown, so a card holds no more than that.
+    const qreal ratio = devicePixelRatioF();
+    const QSize shown(int(std::ceil(kThumbWidth * ratio)), int(std::ceil(kThumbHeight * ratio)));
+    const ZipLimits limits = ProjectManager::instance()->archiveLimits();
+    // The worker gets copies only and touches no widget. The watcher lives
+    // on the GUI thread as a child of the button: once the card is gone, so
+    // is the watcher, and a late result is dropped.
+    auto *watcher = new QFutureWatcher<QImage>(thumb);
+    connect(watcher, &QFutureWatcher<QImage>::finished, thumb, [thumb, watcher]() {
+        const QImage image = watcher->result();
+        watcher->deleteLater();
+        if (!image.isNull())
+            thumb->setIcon(QIcon(QPixmap::fromImage(image)));
+    });
+    watcher->setFuture(QtConcurrent::run([filePath, limits, shown]() {
+        QImage image;
+        QString error;
+        if (!ProjectManager::readThumbnail(filePath, limits, image, error, shown)) {
+            qCWarning(lcAppHome) << kLogNoImage << filePath << error;
+            return QImage();
+        }
+        return image;
+    }));
 }
 
 void HomeWidget::openRecentCard(const QString &filePath, QWidget *card)

@@ -11,6 +11,7 @@
 class Auth0Manager;
 class GridLayoutManager;
 class QEvent;
+class QPushButton;
 class QResizeEvent;
 class QShowEvent;
 class QThread;
@@ -87,7 +88,11 @@ private:
     void selectNavigationEntry(QWidget *widget);
     void markSelectedEntry(QWidget *widget);
     void __initRecenFile();
+    // A null `image` shows the placeholder and loads the archive's thumbnail.
     void creatorRecentFile(const QImage &image, const QString &filePath, const QString &timeText);
+    // Reads the thumbnail in the thread pool and shows it on `thumb` when it
+    // arrives; the placeholder stays when there is none.
+    void loadThumbnail(QPushButton *thumb, const QString &filePath);
     void openRecentCard(const QString &filePath, QWidget *card);
     void requestLogin();
     // Shows the warning box and returns false unless the network is usable.

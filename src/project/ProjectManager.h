@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ProjectData.h"
+#include "ZipUtil.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -13,7 +15,6 @@ class Paths;
 class QImage;
 class QTimer;
 class SceneStore;
-struct ZipResult;
 
 // The process-wide model of the open project: its settings record, file path,
 // state flags, the operation record being edited, auto-save and the project
@@ -70,9 +71,39 @@ public:
 
     // Project archive (*.fks). Errors are user texts, translated.
     bool saveProjectFile(const QString &path, QString &error);
+    // Refuses an archive whose members pass archiveLimits() before writing
+    // any; the staging folder is removed on every failure.
     bool openProjectFile(const QString &path, QString &error);
+    // readThumbnail(path, archiveLimits(), image, error), at full size.
     bool readProjectThumbnail(const QString &path, QImage &image, QString &error);
     static QString saveErrorText(const ZipResult &result);
+    // The user text for a ZipErrorCode of a failed extraction on open.
+    static QString openErrorText(int errorCode);
+
+    // Caps on what opening a project archive may inflate, in bytes, and on
+    // the thumbnail's sides in pixels. Real projects stay far below them.
+    static constexpr qint64 kMaxProjectJsonBytes = qint64(256) << 20;
+    static constexpr qint64 kMaxThumbnailBytes = qint64(16) << 20;
+    // The scene and any other member.
+    static constexpr qint64 kMaxMemberBytes = ZipLimits::kDefaultEntryBytes;
+    static constexpr qint64 kMaxArchiveBytes = ZipLimits::kDefaultTotalBytes;
+    static constexpr int kMaxThumbnailSide = 4096;
+    // The byte caps above, by member.
+    static ZipLimits defaultArchiveLimits();
+    // Tests lower the caps.
+    void setArchiveLimits(const ZipLimits &limits) { m_archiveLimits = limits; }
+    const ZipLimits &archiveLimits() const { return m_archiveLimits; }
+    // Opens the staging file of each member in openProjectFile; empty: the
+    // file itself. Tests hand in devices whose writes fail.
+    void setMemberOpener(const ZipOutputOpener &opener) { m_memberOpener = opener; }
+
+    // Reads and decodes the thumbnail of the archive at `path`, bounded by
+    // `limits`; an image with a side beyond kMaxThumbnailSide is refused
+    // before it is decoded. A valid `fitInto` decodes it scaled down to fit.
+    // Any thread may call.
+    static bool readThumbnail(const QString &path, const ZipLimits &limits, QImage &image,
+                              QString &error, const QSize &fitInto = QSize());
+
     void resetPathConfigs();
     static bool copyDirectory(const QString &source, const QString &destination);
 
@@ -117,4 +148,6 @@ private:
     QTimer *m_autoSaveTimer = nullptr; // child of this manager
     int m_autoSaveSuspendCount = 0;
     SceneStore *m_sceneStore = nullptr;
+    ZipLimits m_archiveLimits = defaultArchiveLimits();
+    ZipOutputOpener m_memberOpener;
 };

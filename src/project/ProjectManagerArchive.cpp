@@ -13,11 +13,13 @@
 #include "internal/Log.h"
 #include "internal/ProjectKeys.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTimer>
@@ -26,6 +28,15 @@ namespace {
 
 // A scene file of this size or less holds no scene worth keeping.
 constexpr qint64 kMinSceneFileSize = 32;
+
+const char *const kMsgExtractFailed = QT_TRANSLATE_NOOP(
+    "ProjectManager", "Failed to extract project file, the file may be corrupted");
+const char *const kMsgThumbnailExtractFailed = QT_TRANSLATE_NOOP(
+    "ProjectManager", "Failed to extract project thumbnail, the project file may be corrupted");
+const char *const kMsgThumbnailDecodeFailed =
+    QT_TRANSLATE_NOOP("ProjectManager", "Failed to decode project thumbnail image");
+const char *const kMsgThumbnailTooLarge =
+    QT_TRANSLATE_NOOP("ProjectManager", "The project thumbnail is too large.");
 
 QString stagingDir()
 {
@@ -86,6 +97,31 @@ QString ProjectManager::saveErrorText(const ZipResult &result)
     if (!result.message.isEmpty())
         text += QLatin1Char('\n') + result.message;
     return text;
+}
+
+QString ProjectManager::openErrorText(int errorCode)
+{
+    switch (errorCode) {
+    case ZipEntryTooLarge:
+        return tr("The project file holds a part too large to open. The file may be damaged.");
+    case ZipArchiveTooLarge:
+        return tr("The project file unpacks to more data than a project can hold. The file may "
+                  "be damaged.");
+    case ZipExtractDiskFull:
+        return tr("The disk is full. Free some space and open the project again.");
+    default:
+        return tr(kMsgExtractFailed);
+    }
+}
+
+ZipLimits ProjectManager::defaultArchiveLimits()
+{
+    ZipLimits limits;
+    limits.entryBytes = kMaxMemberBytes;
+    limits.totalBytes = kMaxArchiveBytes;
+    limits.namedEntryBytes.insert(ProjectFiles::kProjectMember, kMaxProjectJsonBytes);
+    limits.namedEntryBytes.insert(ProjectFiles::kThumbnailMember, kMaxThumbnailBytes);
+    return limits;
 }
 
 bool ProjectManager::saveProjectFile(const QString &path, QString &error)
@@ -199,8 +235,10 @@ bool ProjectManager::openProjectFile(const QString &path, QString &error)
     if (stagingFolder.exists())
         stagingFolder.removeRecursively();
 
-    if (!ZipUtil::extractAll(path, staging)) {
-        error = tr("Failed to extract project file, the file may be corrupted");
+    const ZipResult extracted =
+        ZipUtil::extractArchive(path, staging, m_archiveLimits, m_memberOpener);
+    if (!extracted.success) {
+        error = openErrorText(extracted.errorCode);
         QDir(staging).removeRecursively();
         return false;
     }
@@ -252,22 +290,48 @@ bool ProjectManager::openProjectFile(const QString &path, QString &error)
 
 bool ProjectManager::readProjectThumbnail(const QString &path, QImage &image, QString &error)
 {
+    return readThumbnail(path, m_archiveLimits, image, error);
+}
+
+bool ProjectManager::readThumbnail(const QString &path, const ZipLimits &limits, QImage &image,
+                                   QString &error, const QSize &fitInto)
+{
     error.clear();
+    image = QImage();
     if (path.isEmpty()) {
         error = tr("Project file path is empty");
         return false;
     }
     QByteArray data;
-    if (!ZipUtil::extractFile(path, ProjectFiles::kThumbnailMember, data)) {
-        error = tr("Failed to extract project thumbnail, the project file may be corrupted");
+    const ZipResult read = ZipUtil::readEntry(path, ProjectFiles::kThumbnailMember, data, limits);
+    if (!read.success) {
+        error = tr(read.errorCode == ZipEntryTooLarge ? kMsgThumbnailTooLarge
+                                                      : kMsgThumbnailExtractFailed);
         return false;
     }
     if (data.isEmpty()) {
         error = tr("Project thumbnail data is empty");
         return false;
     }
-    if (!image.loadFromData(data)) {
-        error = tr("Failed to decode project thumbnail image");
+    // The header gives the size; nothing is decoded before it passes.
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        error = tr(kMsgThumbnailDecodeFailed);
+        return false;
+    }
+    if (size.width() > kMaxThumbnailSide || size.height() > kMaxThumbnailSide) {
+        qCWarning(lcProject) << "Thumbnail of" << path << "refused, size" << size;
+        error = tr(kMsgThumbnailTooLarge);
+        return false;
+    }
+    if (fitInto.isValid() && (size.width() > fitInto.width() || size.height() > fitInto.height()))
+        reader.setScaledSize(size.scaled(fitInto, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    if (!reader.read(&image)) {
+        error = tr(kMsgThumbnailDecodeFailed);
+        image = QImage();
         return false;
     }
     return true;

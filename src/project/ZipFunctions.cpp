@@ -108,15 +108,13 @@ private:
     bool m_done = false;
 };
 
-// Reads the current entry whole; false when it is damaged.
+// Reads the current entry whole; false when it is damaged or declares more
+// than the default cap for its name.
 bool readCurrent(QuaZip &zip, QByteArray &data)
 {
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly))
-        return false;
-    data = entry.readAll();
-    entry.close();
-    return entry.getZipError() == UNZ_OK;
+    const QString name = zip.getCurrentFileName();
+    return ZipEntries::readCurrent(zip, ZipLimits().capFor(name), data) ==
+           ZipEntries::EntryRead::Ok;
 }
 
 bool writeWhole(const QString &path, const QByteArray &data)
@@ -147,6 +145,12 @@ bool decompressImpl(const QString &zipPath, const QString &destDir, bool createP
     QuaZip zip(zipPath);
     if (!ZipEntries::openForReading(zip)) {
         qCDebug(lcZip).noquote() << "cannot open" << zipPath;
+        return false;
+    }
+    QString offender;
+    const ZipErrorCode sizes = ZipEntries::checkDeclaredSizes(zip, ZipLimits(), &offender);
+    if (sizes != ZipNoError) {
+        qCDebug(lcZip).noquote() << "refused archive" << zipPath << sizes << offender;
         return false;
     }
     bool allGood = true;

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// Small whole-entry zip helpers that keep each entry in memory. Every step is
+// Small whole-entry zip helpers that keep each entry in memory; readers refuse
+// entries and archives larger than the default ZipLimits. Every step is
 // logged at debug level. Writers replace an archive only once the new one is
 // complete; readers never write outside the destination folder (see
 // ZipUtil::entryTargetPath). Stateless; any thread may call.

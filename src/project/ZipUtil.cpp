@@ -169,35 +169,85 @@ private:
     bool m_committed = false;
 };
 
-// Copies the entry just opened in `zip` to `target`, replacing it.
-bool extractCurrentEntry(QuaZip &zip, const QString &entryName, const QString &target,
-                         CopyBuffer &buffer)
+std::unique_ptr<QFileDevice> openPlainFile(const QString &path)
 {
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly)) {
-        qCWarning(lcZip) << kLogOpenEntryFailed << entryName;
-        return false;
-    }
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCWarning(lcZip) << kLogCreateTargetFailed << target;
-        return false;
-    }
-    const CopyResult copied = copyStream(entry, out, buffer);
-    // Closing the entry is what checks the CRC of everything read.
-    entry.close();
-    const bool flushed = out.flush();
-    out.close();
-    if (copied == CopyResult::Ok && entry.getZipError() == UNZ_OK && flushed &&
-        out.error() == QFileDevice::NoError)
-        return true;
+    auto file = std::make_unique<QFile>(path);
+    file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return file;
+}
 
-    if (copied == CopyResult::WriteFailed || !flushed || out.error() != QFileDevice::NoError)
-        qCWarning(lcZip) << "Cannot write extracted file" << target << ":" << out.errorString();
+// Why writing an extracted member to `out` failed. Qt reports ENOSPC as a
+// resource error; a short write without any error, or a write or create
+// error with almost no room left, is taken for a full disk too.
+ZipErrorCode extractWriteFailure(const QFileDevice &out, const QString &target)
+{
+    switch (out.error()) {
+    case QFileDevice::NoError:
+    case QFileDevice::ResourceError:
+        return ZipExtractDiskFull;
+    case QFileDevice::PermissionsError:
+        return ZipNoPermission;
+    case QFileDevice::WriteError:
+    case QFileDevice::OpenError: {
+        const QStorageInfo storage(QFileInfo(target).absolutePath());
+        if (storage.isValid() && storage.bytesAvailable() >= 0 &&
+            storage.bytesAvailable() < kFullDiskSlack)
+            return ZipExtractDiskFull;
+        return ZipUnknownError;
+    }
+    default:
+        return ZipUnknownError;
+    }
+}
+
+// Writes the entry just made current in `zip` to `target`, replacing it. A
+// failed member is removed again, never left half written.
+ZipErrorCode extractCurrentEntry(QuaZip &zip, const QString &entryName, const QString &target,
+                                 qint64 cap, const ZipOutputOpener &openOutput,
+                                 CopyBuffer &buffer)
+{
+    std::unique_ptr<QFileDevice> out = openOutput ? openOutput(target) : openPlainFile(target);
+    if (!out || !out->isOpen()) {
+        qCWarning(lcZip) << kLogCreateTargetFailed << target
+                         << (out ? out->errorString() : QString());
+        // A device that did not open without saying why tells nothing about the disk.
+        if (!out || out->error() == QFileDevice::NoError)
+            return ZipUnknownError;
+        return extractWriteFailure(*out, target);
+    }
+    const ZipEntries::EntryRead read = ZipEntries::readCurrent(
+        zip, cap, buffer.data(), buffer.size(),
+        [&out](const char *data, qint64 size) { return out->write(data, size) == size; });
+    const bool flushed = read != ZipEntries::EntryRead::Ok || out->flush();
+    out->close();
+
+    ZipErrorCode code = ZipNoError;
+    switch (read) {
+    case ZipEntries::EntryRead::Ok:
+        if (!flushed || out->error() != QFileDevice::NoError)
+            code = extractWriteFailure(*out, target);
+        break;
+    case ZipEntries::EntryRead::SinkFailed:
+        code = extractWriteFailure(*out, target);
+        break;
+    case ZipEntries::EntryRead::TooLarge:
+        code = ZipEntryTooLarge;
+        break;
+    case ZipEntries::EntryRead::Damaged:
+        code = ZipDamagedArchive;
+        break;
+    }
+    if (code == ZipNoError)
+        return code;
+    if (read == ZipEntries::EntryRead::Ok || read == ZipEntries::EntryRead::SinkFailed)
+        qCWarning(lcZip) << "Cannot write extracted file" << target << "code" << code << ":"
+                         << out->errorString();
     else
-        qCWarning(lcZip) << "Damaged zip entry" << entryName << "error" << entry.getZipError();
-    out.remove();
-    return false;
+        qCWarning(lcZip) << "Zip entry refused" << entryName << "code" << code;
+    out.reset();
+    // The target path, not the device: a substituted device is not ours to remove.
+    QFile::remove(target);
+    return code;
 }
 
 // Renames `from` over `to` in one step; the target is never missing between.
@@ -426,78 +476,127 @@ bool ZipUtil::isEmptyArchive(const QString &zipPath)
     return file.size() == kEndRecordSize + field16(20);
 }
 
-bool ZipUtil::extractAll(const QString &zipPath, const QString &destDir)
+ZipResult ZipUtil::extractArchive(const QString &zipPath, const QString &destDir,
+                                  const ZipLimits &limits, const ZipOutputOpener &openOutput)
 {
+    auto failure = [&zipPath](int code, const QString &path) {
+        ZipResult result;
+        result.errorCode = code;
+        result.path = path.isEmpty() ? zipPath : path;
+        return result;
+    };
+    ZipResult done;
+    done.success = true;
+    done.errorCode = ZipNoError;
+
     if (!QDir(destDir).exists() && !QDir().mkpath(destDir)) {
         qCWarning(lcZip) << kLogCreateDestFailed << destDir;
-        return false;
+        return failure(ZipCannotCreateFolder, destDir);
     }
     if (isEmptyArchive(zipPath))
-        return true;
+        return done;
     QuaZip zip(zipPath);
     if (!ZipEntries::openForReading(zip)) {
         qCWarning(lcZip) << "ZipUtil::extractAll" << kLogOpenZipFailed << zipPath;
-        return false;
+        return failure(ZipDamagedArchive, zipPath);
+    }
+    // Sizes are checked before anything is written: an archive that would
+    // fill the disk is refused whole.
+    QString offender;
+    const ZipErrorCode sizes = ZipEntries::checkDeclaredSizes(zip, limits, &offender);
+    if (sizes != ZipNoError) {
+        qCWarning(lcZip) << "Zip archive refused:" << zipPath << "code" << sizes << offender;
+        return failure(sizes, offender.isEmpty() ? zipPath : offender);
     }
 
-    bool allGood = true;
+    ZipResult result = done;
+    auto noteFailure = [&](int code, const QString &path) {
+        if (result.success)
+            result = failure(code, path);
+    };
     CopyBuffer buffer;
     const bool any = zip.getEntriesCount() > 0;
     for (bool more = any && zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
             qCWarning(lcZip) << "Unreadable entry header in" << zipPath;
-            allGood = false;
+            noteFailure(ZipDamagedArchive, zipPath);
             continue;
         }
         const QString target = entryTargetPath(destDir, info.name);
         if (target.isEmpty()) {
             qCWarning(lcZip) << "Refused zip entry outside the destination:" << info.name;
-            allGood = false;
+            noteFailure(ZipDamagedArchive, info.name);
             continue;
         }
         if (ZipEntries::isFolder(info.name)) {
             if (!QDir().mkpath(target)) {
                 qCWarning(lcZip) << kLogCreateDirFailed << target;
-                allGood = false;
+                noteFailure(ZipCannotCreateFolder, target);
             }
             continue;
         }
         if (QFileInfo(target).isDir()) {
             qCWarning(lcZip) << kLogCreateTargetFailed << target;
-            allGood = false;
+            noteFailure(ZipDamagedArchive, target);
             continue;
         }
-        if (!ensureParentDirectory(target) || !extractCurrentEntry(zip, info.name, target, buffer))
-            allGood = false;
+        if (!ensureParentDirectory(target)) {
+            noteFailure(ZipCannotCreateFolder, QFileInfo(target).absolutePath());
+            continue;
+        }
+        const ZipErrorCode code = extractCurrentEntry(zip, info.name, target,
+                                                      limits.capFor(info.name), openOutput, buffer);
+        // Nothing after a full disk or an oversized member can succeed.
+        if (code == ZipExtractDiskFull || code == ZipEntryTooLarge)
+            return failure(code, target);
+        if (code != ZipNoError)
+            noteFailure(code, target);
     }
     if (any && zip.getZipError() != UNZ_OK) {
         qCWarning(lcZip) << "Zip directory of" << zipPath << "is damaged, error"
                          << zip.getZipError();
-        allGood = false;
+        noteFailure(ZipDamagedArchive, zipPath);
     }
     zip.close();
-    return allGood;
+    return result;
+}
+
+bool ZipUtil::extractAll(const QString &zipPath, const QString &destDir)
+{
+    return extractArchive(zipPath, destDir).success;
+}
+
+ZipResult ZipUtil::readEntry(const QString &zipPath, const QString &entryName, QByteArray &data,
+                             const ZipLimits &limits)
+{
+    data.clear();
+    ZipResult result;
+    result.path = zipPath;
+    result.errorCode = ZipDamagedArchive;
+    QuaZip zip(zipPath);
+    if (!openAtEntry(zip, zipPath, entryName))
+        return result;
+    switch (ZipEntries::readCurrent(zip, limits.capFor(entryName), data)) {
+    case ZipEntries::EntryRead::Ok:
+        result.success = true;
+        result.errorCode = ZipNoError;
+        return result;
+    case ZipEntries::EntryRead::TooLarge:
+        qCWarning(lcZip) << "Zip entry too large:" << entryName << "in" << zipPath;
+        result.errorCode = ZipEntryTooLarge;
+        return result;
+    case ZipEntries::EntryRead::Damaged:
+    case ZipEntries::EntryRead::SinkFailed:
+        break;
+    }
+    qCWarning(lcZip) << kLogEntryStreamFailed << entryName << "in" << zipPath;
+    return result;
 }
 
 bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName, QByteArray &data)
 {
-    QuaZip zip(zipPath);
-    if (!openAtEntry(zip, zipPath, entryName))
-        return false;
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly)) {
-        qCWarning(lcZip) << kLogEntryStreamFailed << entryName;
-        return false;
-    }
-    data = entry.readAll();
-    entry.close();
-    if (entry.getZipError() != UNZ_OK) {
-        qCWarning(lcZip) << "Damaged zip entry" << entryName << "error" << entry.getZipError();
-        data.clear();
-        return false;
-    }
-    return true;
+    return readEntry(zipPath, entryName, data).success;
 }
 
 bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName,
@@ -508,23 +607,23 @@ bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName,
         return false;
     if (!ensureParentDirectory(targetPath))
         return false;
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly)) {
-        qCWarning(lcZip) << kLogEntryStreamFailed << entryName;
-        return false;
-    }
     QSaveFile out(targetPath);
     if (!out.open(QIODevice::WriteOnly)) {
         qCWarning(lcZip) << kLogCreateExtractFailed << targetPath;
         return false;
     }
     CopyBuffer buffer;
-    const CopyResult copied = copyStream(entry, out, buffer);
-    entry.close();
-    if (copied != CopyResult::Ok || entry.getZipError() != UNZ_OK) {
+    const ZipEntries::EntryRead read = ZipEntries::readCurrent(
+        zip, ZipLimits().capFor(entryName), buffer.data(), buffer.size(),
+        [&out](const char *data, qint64 size) { return out.write(data, size) == size; });
+    if (read == ZipEntries::EntryRead::SinkFailed) {
         qCWarning(lcZip) << "Cannot extract" << entryName << "to" << targetPath << ":"
-                         << (copied == CopyResult::WriteFailed ? out.errorString()
-                                                               : entry.errorString());
+                         << out.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    if (read != ZipEntries::EntryRead::Ok) {
+        qCWarning(lcZip) << kLogOpenEntryFailed << entryName << "damaged or too large";
         out.cancelWriting();
         return false;
     }

@@ -2,11 +2,16 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-// Outcome codes of ZipUtil::compressDirectory and ZipUtil::errorCodeFor.
+#include <functional>
+#include <memory>
+
+// Outcome codes of ZipUtil::compressDirectory, ZipUtil::errorCodeFor and the
+// readers (extractArchive, readEntry).
 enum ZipErrorCode : int
 {
     ZipNoError = 0,
@@ -20,9 +25,43 @@ enum ZipErrorCode : int
     ZipCannotCreateArchive = 7,
     ZipWriteInterrupted = 8,
     ZipUnknownError = 9,
+    // A member declares more data than its cap in ZipLimits allows.
+    ZipEntryTooLarge = 10,
+    // The members together declare more data than ZipLimits::totalBytes.
+    ZipArchiveTooLarge = 11,
+    // Missing or unreadable archive or entry, refused entry name, CRC error,
+    // or data that ends before or runs past the size the member declares.
+    ZipDamagedArchive = 12,
+    // The disk filled up while a member was written out.
+    ZipExtractDiskFull = 13,
 };
 
-// Result of ZipUtil::compressDirectory. `message` is meant for the user
+// Caps on what reading an archive may inflate, in bytes. The defaults lie far
+// beyond any project and keep a whole member within what a QByteArray holds.
+struct ZipLimits
+{
+    static constexpr qint64 kDefaultEntryBytes = qint64(1) << 30;
+    static constexpr qint64 kDefaultTotalBytes = qint64(4) << 30;
+
+    // Any member not named in namedEntryBytes.
+    qint64 entryBytes = kDefaultEntryBytes;
+    // All members of one archive together.
+    qint64 totalBytes = kDefaultTotalBytes;
+    // Caps of particular members, by exact entry name.
+    QHash<QString, qint64> namedEntryBytes;
+
+    qint64 capFor(const QString &entryName) const
+    {
+        return namedEntryBytes.value(entryName, entryBytes);
+    }
+};
+
+// Opens the file a member is extracted to for writing. A null or unopened
+// device (whose error() says why) fails that member. Lets tests hand in
+// devices whose writes fail.
+using ZipOutputOpener = std::function<std::unique_ptr<QFileDevice>(const QString &path)>;
+
+// Result of ZipUtil::compressDirectory and the readers. `message` is meant for the user
 // (translated, or Qt's file error text); `path` names the file or folder the
 // failure concerns, the archive itself when nothing more specific applies.
 struct ZipResult
@@ -58,16 +97,28 @@ public:
 
     // Extracts every entry below `destDir`, creating it when missing. Entries
     // that would land outside it (absolute names, ".." segments, links placed
-    // in the destination) are refused. False when the archive cannot be read,
+    // in the destination) are refused. Fails when the archive cannot be read,
     // an entry is damaged (CRC, truncation) or any entry was refused or could
-    // not be written; the other entries are still extracted.
+    // not be written; the other entries are still extracted. An archive whose
+    // members declare more than `limits` allow is refused before anything is
+    // written; a full disk stops at once. A member that fails is removed.
+    // `openOutput` opens each target; empty: a plain file at the target path.
+    // The result's message stays empty: the code tells the caller what to say.
+    static ZipResult extractArchive(const QString &zipPath, const QString &destDir,
+                                    const ZipLimits &limits = ZipLimits(),
+                                    const ZipOutputOpener &openOutput = ZipOutputOpener());
+    // extractArchive(zipPath, destDir).success.
     static bool extractAll(const QString &zipPath, const QString &destDir);
 
-    // Reads one entry whole into `data`. False when the archive or the entry
-    // is missing or damaged.
+    // Reads one entry whole into `data`, refusing it (ZipEntryTooLarge) when
+    // it declares more than its cap in `limits`. `data` is empty on failure.
+    static ZipResult readEntry(const QString &zipPath, const QString &entryName, QByteArray &data,
+                               const ZipLimits &limits = ZipLimits());
+    // readEntry(zipPath, entryName, data).success.
     static bool extractFile(const QString &zipPath, const QString &entryName, QByteArray &data);
     // Writes one entry to `targetPath`, creating its folder; an existing file
-    // is replaced only once the entry has been read completely.
+    // is replaced only once the entry has been read completely. Bounded by
+    // the default ZipLimits.
     static bool extractFile(const QString &zipPath, const QString &entryName,
                             const QString &targetPath);
 

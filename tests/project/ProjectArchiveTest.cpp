@@ -10,12 +10,16 @@
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace fenrik::test;
 
@@ -278,6 +282,143 @@ TEST_F(ProjectArchive, MissingThumbnailIsReported)
     QString error;
     EXPECT_FALSE(manager.readProjectThumbnail(path, image, error));
     EXPECT_EQ(error, "Failed to extract project thumbnail, the project file may be corrupted");
+}
+
+// Each case lowers one cap below what the sample project holds; the open must
+// fail with its own text and leave the open project and no staging behind.
+TEST_F(ProjectArchive, MembersPastTheirCapsAreRefusedOnOpen)
+{
+    const QString good = saveSample();
+    const qint64 sceneSize = FakeSceneStore::defaultScene().size();
+    const QString partTooLarge =
+        "The project file holds a part too large to open. The file may be damaged.";
+    struct Case
+    {
+        const char *name;
+        std::function<void(ZipLimits &)> lower;
+        QString error;
+    };
+    const Case cases[] = {
+        {"project json", [](ZipLimits &l) { l.namedEntryBytes.insert("fenrik.prj", 64); },
+         partTooLarge},
+        {"thumbnail", [](ZipLimits &l) { l.namedEntryBytes.insert("prjImg.png", 64); },
+         partTooLarge},
+        {"scene", [&](ZipLimits &l) { l.entryBytes = sceneSize - 1; }, partTooLarge},
+        {"all members", [](ZipLimits &l) { l.totalBytes = 1024; },
+         "The project file unpacks to more data than a project can hold. The file may be "
+         "damaged."},
+    };
+    const QJsonObject before = manager.projectData().toJson();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipLimits limits = ProjectManager::defaultArchiveLimits();
+        c.lower(limits);
+        FakeSceneStore otherScene;
+        FreshProjectManager other;
+        other.setSceneStore(&otherScene);
+        other.setArchiveLimits(limits);
+        QString error;
+        EXPECT_FALSE(other.openProjectFile(good, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(other.projectFilePath().isEmpty());
+        EXPECT_TRUE(otherScene.loaded.isEmpty());
+        EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
+    }
+    // The defaults take the sample as it is.
+    QString error;
+    EXPECT_TRUE(manager.openProjectFile(good, error)) << error.toStdString();
+    EXPECT_TRUE(jsonEqual(before, manager.projectData().toJson(), {"nSaveDate"}));
+}
+
+TEST_F(ProjectArchive, FullDiskDuringOpenIsNamed)
+{
+    if (!openFullDevice())
+        GTEST_SKIP() << "needs /dev/full";
+    const QString good = saveSample();
+    FakeSceneStore otherScene;
+    FreshProjectManager other;
+    other.setSceneStore(&otherScene);
+    other.setMemberOpener([](const QString &) { return openFullDevice(); });
+    QString error;
+    EXPECT_FALSE(other.openProjectFile(good, error));
+    EXPECT_EQ(error, "The disk is full. Free some space and open the project again.");
+    EXPECT_FALSE(other.isProjectOpen());
+    EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
+}
+
+TEST_F(ProjectArchive, OpenErrorTextsByCode)
+{
+    const QString extract = "Failed to extract project file, the file may be corrupted";
+    const std::pair<int, QString> cases[] = {
+        {ZipEntryTooLarge,
+         "The project file holds a part too large to open. The file may be damaged."},
+        {ZipArchiveTooLarge, "The project file unpacks to more data than a project can hold. "
+                             "The file may be damaged."},
+        {ZipExtractDiskFull, "The disk is full. Free some space and open the project again."},
+        {ZipDamagedArchive, extract},
+        {ZipUnknownError, extract},
+        {ZipCannotCreateFolder, extract},
+        {-1, extract},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ProjectManager::openErrorText(c.first), c.second) << c.first;
+    }
+}
+
+// A thumbnail is bounded in bytes and in pixels before it is decoded.
+TEST_F(ProjectArchive, OversizedThumbnailsAreRefused)
+{
+    const QString tooLarge = "The project thumbnail is too large.";
+    auto withThumbnail = [&](const QString &name, const QImage &image) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "PNG"));
+        return makeArchive(name, {{"fenrik", {}}, {"prjImg.png", png}});
+    };
+    QImage wide(ProjectManager::kMaxThumbnailSide + 1, 1, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QImage tall(1, ProjectManager::kMaxThumbnailSide + 1, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    QImage largest(ProjectManager::kMaxThumbnailSide, 2, QImage::Format_RGB32);
+    largest.fill(Qt::red);
+
+    for (const QString &path : {withThumbnail("wide.fks", wide), withThumbnail("tall.fks", tall)}) {
+        QImage image;
+        QString error;
+        EXPECT_FALSE(manager.readProjectThumbnail(path, image, error)) << path.toStdString();
+        EXPECT_EQ(error, tooLarge);
+        EXPECT_TRUE(image.isNull());
+    }
+    QImage image;
+    QString error;
+    EXPECT_TRUE(manager.readProjectThumbnail(withThumbnail("largest.fks", largest), image, error))
+        << error.toStdString();
+    EXPECT_EQ(image.size(), largest.size());
+
+    const QString sample = saveSample();
+    ZipLimits limits = ProjectManager::defaultArchiveLimits();
+    limits.namedEntryBytes.insert("prjImg.png", 64);
+    manager.setArchiveLimits(limits);
+    EXPECT_FALSE(manager.readProjectThumbnail(sample, image, error));
+    EXPECT_EQ(error, tooLarge);
+}
+
+TEST_F(ProjectArchive, ThumbnailIsDecodedToTheSizeAsked)
+{
+    const QString path = saveSample();
+    const ZipLimits limits = ProjectManager::defaultArchiveLimits();
+    QImage image;
+    QString error;
+    ASSERT_TRUE(ProjectManager::readThumbnail(path, limits, image, error, QSize(254, 191)))
+        << error.toStdString();
+    // 800 x 600 kept in proportion within 254 x 191.
+    EXPECT_EQ(image.width(), 254);
+    EXPECT_NEAR(image.height(), 190, 1);
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::darkCyan));
+    // A smaller image is never blown up.
+    ASSERT_TRUE(ProjectManager::readThumbnail(path, limits, image, error, QSize(1000, 1000)));
+    EXPECT_EQ(image.size(), QSize(800, 600));
 }
 
 TEST_F(ProjectArchive, FullDiskKeepsThePreviousArchive)

@@ -68,6 +68,8 @@ public:
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <memory>
+
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -133,6 +135,16 @@ private:
     void (*m_oldHandler)(int) = SIG_DFL;
     bool m_valid = false;
 };
+
+// /dev/full open for writing: every write fails with ENOSPC, a full disk
+// without filling one. Null where the device does not exist.
+inline std::unique_ptr<QFileDevice> openFullDevice()
+{
+    auto device = std::make_unique<QFile>(QStringLiteral("/dev/full"));
+    if (!device->exists() || !device->open(QIODevice::WriteOnly))
+        return nullptr;
+    return device;
+}
 
 inline QByteArray readAll(const QString &path)
 {

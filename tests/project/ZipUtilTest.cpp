@@ -96,7 +96,12 @@ ToolRun unzip(const QStringList &args)
 class RawZip
 {
 public:
-    void add(const QByteArray &name, const QByteArray &data) { m_entries.push_back({name, data}); }
+    // `declaredSize` is what the headers claim the data inflates to; -1: its real size.
+    void add(const QByteArray &name, const QByteArray &data, qint64 declaredSize = -1)
+    {
+        m_entries.push_back({name, data, declaredSize < 0 ? quint32(data.size())
+                                                          : quint32(declaredSize)});
+    }
 
     QByteArray build() const
     {
@@ -113,7 +118,7 @@ public:
             put16(out, 0x21);
             put32(out, crc);
             put32(out, quint32(e.data.size()));
-            put32(out, quint32(e.data.size()));
+            put32(out, e.declared);
             put16(out, quint16(e.name.size()));
             put16(out, 0);
             out += e.name;
@@ -128,7 +133,7 @@ public:
             put16(central, 0x21);
             put32(central, crc);
             put32(central, quint32(e.data.size()));
-            put32(central, quint32(e.data.size()));
+            put32(central, e.declared);
             put16(central, quint16(e.name.size()));
             put16(central, 0);
             put16(central, 0);
@@ -156,6 +161,7 @@ private:
     {
         QByteArray name;
         QByteArray data;
+        quint32 declared;
     };
 
     static void put16(QByteArray &out, quint16 v)
@@ -634,6 +640,135 @@ TEST_F(ZipExtract, SingleEntryIntoBytesAndIntoAFile)
     EXPECT_EQ(readAll(path("new/dir/t.json")), "utf-8 name");
     EXPECT_FALSE(ZipUtil::extractFile(path("p.fks"), "absent", path("never.txt")));
     EXPECT_FALSE(QFileInfo::exists(path("never.txt")));
+}
+
+// Each case lowers one cap below what a small archive declares (or sets the
+// caps exactly at it); a refused archive must leave nothing behind.
+struct LimitCase
+{
+    const char *name;
+    std::function<void(ZipLimits &)> lower;
+    int code;
+    // The entry the result names; empty when it names the archive.
+    QString offender;
+};
+
+void PrintTo(const LimitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ZipLimitsTest : public ZipExtract, public ::testing::WithParamInterface<LimitCase>
+{
+};
+
+constexpr qint64 kBigSize = 2 * 1024 * 1024;
+constexpr qint64 kSmallSize = 100;
+
+TEST_P(ZipLimitsTest, OversizedArchiveIsRefusedBeforeAnythingIsWritten)
+{
+    // 2 MiB of zeros deflate to a few KB: a small archive that inflates past a cap.
+    writeFile(path("src/big.bin"), QByteArray(int(kBigSize), '\0'));
+    writeFile(path("src/small.txt"), QByteArray(int(kSmallSize), 's'));
+    ASSERT_TRUE(ZipUtil::compressDirectory(path("src"), path("bomb.zip")).success);
+    ASSERT_LT(QFileInfo(path("bomb.zip")).size(), 64 * 1024);
+    ZipLimits limits;
+    GetParam().lower(limits);
+
+    const ZipResult result = ZipUtil::extractArchive(path("bomb.zip"), path("dest"), limits);
+
+    EXPECT_EQ(result.errorCode, GetParam().code);
+    if (GetParam().code == ZipNoError) {
+        EXPECT_TRUE(result.success);
+        EXPECT_EQ(readAll(path("dest/big.bin")), readAll(path("src/big.bin")));
+        EXPECT_EQ(readAll(path("dest/small.txt")), readAll(path("src/small.txt")));
+        return;
+    }
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.path, GetParam().offender.isEmpty() ? path("bomb.zip") : GetParam().offender);
+    EXPECT_TRUE(treeOf(path("dest")).isEmpty());
+
+    // The whole-entry reader keeps to the same caps.
+    if (GetParam().code == ZipEntryTooLarge) {
+        QByteArray data("stale");
+        const ZipResult read =
+            ZipUtil::readEntry(path("bomb.zip"), GetParam().offender, data, limits);
+        EXPECT_FALSE(read.success);
+        EXPECT_EQ(read.errorCode, ZipEntryTooLarge);
+        EXPECT_TRUE(data.isEmpty());
+    }
+}
+
+const LimitCase kLimitCases[] = {
+    {"MemberPastTheCap", [](ZipLimits &l) { l.entryBytes = kBigSize - 1; }, ZipEntryTooLarge,
+     "big.bin"},
+    {"MemberPastItsNamedCap",
+     [](ZipLimits &l) { l.namedEntryBytes.insert("small.txt", kSmallSize - 1); },
+     ZipEntryTooLarge, "small.txt"},
+    {"MembersTogetherPastTheTotal",
+     [](ZipLimits &l) { l.totalBytes = kBigSize + kSmallSize - 1; }, ZipArchiveTooLarge, ""},
+    {"ExactlyAtTheCaps",
+     [](ZipLimits &l) {
+         l.entryBytes = kBigSize;
+         l.namedEntryBytes.insert("small.txt", kSmallSize);
+         l.totalBytes = kBigSize + kSmallSize;
+     },
+     ZipNoError, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(ZipUtil, ZipLimitsTest, ::testing::ValuesIn(kLimitCases),
+                         [](const ::testing::TestParamInfo<LimitCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(ZipExtract, DataDisagreeingWithItsDeclaredSizeIsDamaged)
+{
+    const QByteArray data(100, 'd');
+    // Shorter: the CRC fits the data, so only the size shows the damage.
+    for (const qint64 declared : {qint64(200), qint64(50)}) {
+        SCOPED_TRACE(declared);
+        RawZip zip;
+        zip.add("ok.txt", "fine");
+        zip.add("liar.bin", data, declared);
+        const QString archive = rawZip("liar.zip", zip);
+        QDir(path("dest")).removeRecursively();
+        QDir(path("dest2")).removeRecursively();
+
+        const ZipResult result = ZipUtil::extractArchive(archive, path("dest"));
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.errorCode, ZipDamagedArchive);
+        EXPECT_EQ(treeOf(path("dest")), QStringList{"ok.txt"});
+
+        QByteArray read;
+        EXPECT_FALSE(ZipUtil::extractFile(archive, "liar.bin", read));
+        EXPECT_TRUE(read.isEmpty());
+        EXPECT_FALSE(decompress(archive, path("dest2")));
+        EXPECT_EQ(treeOf(path("dest2")), QStringList{"ok.txt"});
+    }
+}
+
+TEST_F(ZipExtract, FullDiskIsNamedAndLeavesNoMemberBehind)
+{
+    if (!fenrik::test::openFullDevice())
+        GTEST_SKIP() << "needs /dev/full";
+    writeFile(path("src/a.txt"), "first member");
+    writeFile(path("src/b.txt"), "second member");
+    ASSERT_TRUE(ZipUtil::compressDirectory(path("src"), path("p.zip")).success);
+
+    int opened = 0;
+    const ZipResult result =
+        ZipUtil::extractArchive(path("p.zip"), path("dest"), ZipLimits(), [&](const QString &) {
+            ++opened;
+            return fenrik::test::openFullDevice();
+        });
+
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorCode, ZipExtractDiskFull);
+    EXPECT_TRUE(result.path.startsWith(path("dest/"))) << result.path.toStdString();
+    // Nothing after a full disk can succeed: the first member ends it.
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(treeOf(path("dest")).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists("/dev/full"));
 }
 
 class ZipWrite : public ZipUtilTest

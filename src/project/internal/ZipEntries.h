@@ -2,10 +2,15 @@
 
 // Entry conventions shared by the zip writers and readers of this area.
 
+#include "ZipUtil.h"
+
 #include <quazip/quazip.h>
 
+#include <QByteArray>
 #include <QLatin1Char>
 #include <QString>
+
+#include <functional>
 
 namespace ZipEntries {
 
@@ -27,5 +32,37 @@ inline bool isFolder(const QString &name)
 {
     return name.endsWith(QLatin1Char('/'));
 }
+
+// How reading the current entry of an archive ended.
+enum class EntryRead
+{
+    Ok,
+    // Declares more than its cap; nothing was inflated.
+    TooLarge,
+    // CRC error, unreadable header or data, or data ending before or running
+    // past the declared size.
+    Damaged,
+    // The sink refused a piece.
+    SinkFailed
+};
+
+// Takes one piece of entry data; false stops the read.
+using EntrySink = std::function<bool(const char *data, qint64 size)>;
+
+// Reads the current entry of `zip` through `buffer` into `sink`. An entry
+// declaring more than `cap` bytes is refused before any of it is inflated,
+// and no more than it declares is ever taken, so `cap` bounds what the sink
+// receives.
+EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
+                      const EntrySink &sink);
+// Reads the current entry whole into `data`, which grows only as data
+// arrives; empty unless Ok.
+EntryRead readCurrent(QuaZip &zip, qint64 cap, QByteArray &data);
+
+// Checks the sizes the entries of `zip` declare against `limits` without
+// inflating anything: ZipNoError, ZipEntryTooLarge (naming the entry in
+// `offender`), ZipArchiveTooLarge or ZipDamagedArchive. Moves the current
+// entry.
+ZipErrorCode checkDeclaredSizes(QuaZip &zip, const ZipLimits &limits, QString *offender);
 
 } // namespace ZipEntries

@@ -97,6 +97,16 @@ protected:
     {
         return card->findChild<QPushButton *>()->icon().pixmap(kThumbSize).toImage();
     }
+    static QColor centreOf(const QImage &image)
+    {
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    }
+    static QImage placeholderThumb()
+    {
+        const QImage fallback(QStringLiteral(":/images/DefaultPrjImg.svg"));
+        EXPECT_FALSE(fallback.isNull());
+        return QIcon(QPixmap::fromImage(fallback)).pixmap(kThumbSize).toImage();
+    }
 };
 
 TEST_F(HomePageTest, FormHasTheNamedWidgetsSizesAndTexts)
@@ -257,12 +267,9 @@ TEST_F(HomePageTest, CardsFollowTheRecentListNewestFirst)
         EXPECT_EQ(card->parentWidget(), child<QWidget>(*page, "scrollAreaWidgetContents"));
     }
 
-    // The archive's own thumbnail, else the default picture.
-    const QImage redThumb = thumbOf(shown[0]);
-    EXPECT_EQ(redThumb.pixelColor(redThumb.width() / 2, redThumb.height() / 2), QColor(Qt::red));
-    const QImage fallback(QStringLiteral(":/images/DefaultPrjImg.svg"));
-    ASSERT_FALSE(fallback.isNull());
-    const QImage expected = QIcon(QPixmap::fromImage(fallback)).pixmap(kThumbSize).toImage();
+    // The archive's own thumbnail once it has been read, else the default picture.
+    EXPECT_TRUE(waitUntil([&]() { return centreOf(thumbOf(shown[0])) == QColor(Qt::red); }));
+    const QImage expected = placeholderThumb();
     EXPECT_EQ(thumbOf(shown[1]), expected);
     EXPECT_EQ(thumbOf(shown[2]), expected);
     EXPECT_EQ(child<QScrollArea>(*page, "scrollArea")->styleSheet(), kListStyle);
@@ -271,6 +278,50 @@ TEST_F(HomePageTest, CardsFollowTheRecentListNewestFirst)
     const auto *grid = child<QGridLayout>(*page, "gridLayout");
     EXPECT_EQ(grid->itemAtPosition(0, 1)->widget(), shown[1]);
     EXPECT_EQ(grid->itemAtPosition(1, 0)->widget(), shown[2]);
+}
+
+// Thumbnails are read off the GUI thread: the cards come up with the
+// placeholder, and each thumbnail follows, decoded at the size shown.
+TEST_F(HomePageTest, ThumbnailsFollowThePlaceholderAtTheSizeShown)
+{
+    const QString red = makeProject("Red plate.fks", Qt::red);
+    const QString blue = makeProject("Blue plate.fks", Qt::blue);
+    ProjectManager::instance()->addRecentFile(red);
+    ProjectManager::instance()->addRecentFile(blue);
+    const auto page = makePage();
+
+    // No event runs before this check, so no finished read can have arrived.
+    page->refreshRecentFiles();
+    const QList<QWidget *> shown = cards(*page);
+    ASSERT_EQ(shown.size(), 2);
+    const QImage placeholder = placeholderThumb();
+    EXPECT_EQ(thumbOf(shown[0]), placeholder);
+    EXPECT_EQ(thumbOf(shown[1]), placeholder);
+
+    EXPECT_TRUE(waitUntil([&]() {
+        return centreOf(thumbOf(shown[0])) == QColor(Qt::blue)
+               && centreOf(thumbOf(shown[1])) == QColor(Qt::red);
+    }));
+    // The 400 x 300 source is kept only at the size of the button.
+    for (QWidget *card : shown) {
+        const QList<QSize> sizes = card->findChild<QPushButton *>()->icon().availableSizes();
+        ASSERT_EQ(sizes.size(), 1);
+        EXPECT_EQ(sizes.first(), QSize(400, 300).scaled(kThumbSize, Qt::KeepAspectRatio));
+    }
+}
+
+// A refresh while reads are under way drops the old cards; their late
+// results must not reach anything.
+TEST_F(HomePageTest, RefreshDuringThumbnailReadsIsSafe)
+{
+    ProjectManager::instance()->addRecentFile(makeProject("Red plate.fks", Qt::red));
+    const auto page = makePage();
+    page->refreshRecentFiles();
+    page->refreshRecentFiles();
+    flushDeletes();
+    const QList<QWidget *> shown = cards(*page);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(waitUntil([&]() { return centreOf(thumbOf(shown[0])) == QColor(Qt::red); }));
 }
 
 TEST_F(HomePageTest, FileNamesAreShownAsPlainText)

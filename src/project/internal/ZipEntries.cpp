@@ -1,0 +1,101 @@
+#include "internal/ZipEntries.h"
+
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace ZipEntries {
+
+namespace {
+
+// Piece size of readCurrent into a QByteArray; the array grows by what
+// arrives, never by what the entry claims.
+constexpr qint64 kByteArrayPiece = 256 * 1024;
+
+} // namespace
+
+EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
+                      const EntrySink &sink)
+{
+    QuaZipFileInfo64 info;
+    if (!zip.getCurrentFileInfo(&info))
+        return EntryRead::Damaged;
+    if (cap < 0 || info.uncompressedSize > quint64(cap))
+        return EntryRead::TooLarge;
+    const qint64 declared = qint64(info.uncompressedSize);
+
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::ReadOnly))
+        return EntryRead::Damaged;
+    qint64 total = 0;
+    EntryRead outcome = EntryRead::Ok;
+    for (;;) {
+        // One byte past the declared size is asked for, to catch data that
+        // runs on; the zip library may cut it off itself.
+        const qint64 want = std::min(bufferSize, declared - total + 1);
+        const qint64 got = entry.read(buffer, want);
+        if (got < 0) {
+            outcome = EntryRead::Damaged;
+            break;
+        }
+        if (got == 0)
+            break;
+        total += got;
+        if (total > declared) {
+            outcome = EntryRead::Damaged;
+            break;
+        }
+        if (!sink(buffer, got)) {
+            outcome = EntryRead::SinkFailed;
+            break;
+        }
+    }
+    // Closing checks the CRC of everything read, but only of a complete read.
+    entry.close();
+    if (outcome == EntryRead::Ok && (total != declared || entry.getZipError() != UNZ_OK))
+        outcome = EntryRead::Damaged;
+    return outcome;
+}
+
+EntryRead readCurrent(QuaZip &zip, qint64 cap, QByteArray &data)
+{
+    data.clear();
+    std::vector<char> buffer(kByteArrayPiece);
+    const EntryRead outcome = readCurrent(zip, cap, buffer.data(), qint64(buffer.size()),
+                                          [&data](const char *piece, qint64 size) {
+                                              data.append(piece, int(size));
+                                              return true;
+                                          });
+    if (outcome != EntryRead::Ok)
+        data.clear();
+    return outcome;
+}
+
+ZipErrorCode checkDeclaredSizes(QuaZip &zip, const ZipLimits &limits, QString *offender)
+{
+    quint64 total = 0;
+    const bool any = zip.getEntriesCount() > 0;
+    for (bool more = any && zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return ZipDamagedArchive;
+        const qint64 cap = limits.capFor(info.name);
+        if (cap < 0 || info.uncompressedSize > quint64(cap)) {
+            if (offender)
+                *offender = info.name;
+            return ZipEntryTooLarge;
+        }
+        // Each term is at most a qint64 cap, so the sum stays far from wrapping
+        // as long as it is checked after every step.
+        total += info.uncompressedSize;
+        if (limits.totalBytes < 0 || total > quint64(limits.totalBytes))
+            return ZipArchiveTooLarge;
+    }
+    if (any && zip.getZipError() != UNZ_OK)
+        return ZipDamagedArchive;
+    return ZipNoError;
+}
+
+} // namespace ZipEntries
