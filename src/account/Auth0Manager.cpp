@@ -4,6 +4,7 @@
 #include "TokenStore.h"
 #include "internal/Log.h"
 
+#include <logging/LogRedaction.h>
 #include <project/AppDataPaths.h>
 #include <updates/FileDownloader.h>
 
@@ -185,7 +186,8 @@ void Auth0Manager::startLogin(bool useLoopback)
     QUrl url(m_strAuthorizeEndpoint);
     url.setQuery(query);
 
-    qCDebug(lcAppAccount).noquote() << kLogOpenAuthorize << url.toString(QUrl::FullyEncoded);
+    qCDebug(lcAppAccount).noquote()
+        << kLogOpenAuthorize << LogRedaction::redacted(url.toString(QUrl::FullyEncoded));
     QDesktopServices::openUrl(url);
 }
 
@@ -355,7 +357,8 @@ void Auth0Manager::logout()
         query.addQueryItem(QStringLiteral("id_token_hint"), idToken);
     QUrl url(m_strEndSessionEndpoint);
     url.setQuery(query);
-    qCDebug(lcAppAccount).noquote() << kLogLogoutUrl << logged.toString(QUrl::FullyEncoded);
+    qCDebug(lcAppAccount).noquote()
+        << kLogLogoutUrl << LogRedaction::redacted(logged.toString(QUrl::FullyEncoded));
     QDesktopServices::openUrl(url);
 }
 

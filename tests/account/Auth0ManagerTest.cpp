@@ -417,6 +417,28 @@ TEST_F(Auth0ManagerTest, LogoutOpensEndSessionAndKeepsTokens)
     EXPECT_TRUE(manager->isLoggedIn());
 }
 
+TEST_F(Auth0ManagerTest, UserInfoOfTheProviderAddressNeverReachesTheLog)
+{
+    QUrl base(provider.baseUrl());
+    base.setUserName(QStringLiteral("operator"));
+    base.setPassword(QStringLiteral("Pr0vPass"));
+    {
+        QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Account/IdentityProvider"), base.toString());
+    }
+    restart();
+    fenrik::test::LogCapture logs({QStringLiteral("fenrik.*")});
+    manager->startLogin(false);
+    manager->logout();
+    ASSERT_EQ(browser.urls.size(), 2);
+
+    const QString all = logs.text();
+    EXPECT_TRUE(all.contains(QStringLiteral("/oauth2/authorize"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("/oauth2/end-session"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Pr0vPass"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("operator"))) << all.toStdString();
+}
+
 TEST_F(Auth0ManagerTest, TokensNeverReachTheLog)
 {
     // Every message, with the debug lines of the program's categories.
