@@ -40,7 +40,9 @@ const QString kEndSessionPath = QStringLiteral("/oauth2/end-session");
 const QString kClientId = QStringLiteral("fenrik-studio");
 const QString kScope = QStringLiteral("openid profile email offline_access");
 const QString kSchemeRedirect = QStringLiteral("fenrik-studio://callback");
-const QString kLoopbackRedirect = QStringLiteral("http://localhost:%1/callback");
+// The literal address the receiver listens on: "localhost" may be looked up as ::1, where
+// another user could listen on the same port and be sent the code.
+const QString kLoopbackRedirect = QStringLiteral("http://127.0.0.1:%1/callback");
 const QString kLogoutRedirect = QStringLiteral("fenrik-studio://logout");
 constexpr quint16 kLoopbackPort = 3000;
 constexpr quint16 kLoopbackPortAlt = 3001;

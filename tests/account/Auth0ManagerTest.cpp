@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -188,23 +190,43 @@ TEST_F(Auth0ManagerTest, LoginStoresTokensThatSurviveRestartUntilSignOut)
     EXPECT_TRUE(manager->accessToken().isEmpty());
 }
 
-TEST_F(Auth0ManagerTest, LoopbackCallbackCompletesTheLogin)
+// The HTTP status of the browser's request to `redirect` with `code` and `state`; 0 when
+// nobody answered.
+int followRedirect(const QUrl &redirect, const QString &code, const QString &state)
+{
+    QUrl callback(redirect);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("code"), code);
+    query.addQueryItem(QStringLiteral("state"), state);
+    callback.setQuery(query);
+    QNetworkAccessManager browserNet;
+    std::unique_ptr<QNetworkReply> page(browserNet.get(QNetworkRequest(callback)));
+    waitUntil([&] { return page->isFinished(); });
+    return page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// True when some server listens on 127.0.0.1:`port`.
+bool listenedOn(quint16 port)
+{
+    QTcpServer probe;
+    return !probe.listen(QHostAddress::LocalHost, port);
+}
+
+TEST_F(Auth0ManagerTest, LoopbackRedirectNamesTheAddressAndPortListenedOn)
 {
     const auto [code, state] = loginAtProvider(true);
     const QUrl redirect(lastBrowserQuery().queryItemValue("redirect_uri", QUrl::FullyDecoded));
-    if (!redirect.toString().startsWith(QStringLiteral("http://localhost:300")))
+    // The literal address: "localhost" may be looked up as ::1, which another user may hold.
+    EXPECT_EQ(redirect.scheme(), QStringLiteral("http"));
+    EXPECT_EQ(redirect.host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(redirect.path(), QStringLiteral("/callback"));
+    if (!listenedOn(quint16(redirect.port())))
         GTEST_SKIP() << "no loopback port free";
     QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
 
-    // The browser follows the redirect.
-    QUrl callback(redirect);
-    callback.setHost(QStringLiteral("127.0.0.1"));
-    callback.setQuery(QStringLiteral("code=%1&state=%2").arg(code, state));
-    QNetworkAccessManager browserNet;
-    QNetworkReply *page = browserNet.get(QNetworkRequest(callback));
+    // The browser follows the redirect as it is.
+    EXPECT_EQ(followRedirect(redirect, code, state), 200);
     ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
-    waitUntil([&] { return page->isFinished(); });
-    page->deleteLater();
     EXPECT_EQ(provider.requests().last().formFields().value("redirect_uri"), redirect.toString());
     EXPECT_TRUE(manager->isAccessTokenValid());
 }
