@@ -3,6 +3,7 @@
 #include "LocalServer.h"
 #include "TokenStore.h"
 #include "internal/Log.h"
+#include "internal/SameSecret.h"
 
 #include <logging/LogRedaction.h>
 #include <project/AppDataPaths.h>
@@ -101,19 +102,6 @@ QString randomState()
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-// Compares in time independent of where the texts first differ.
-bool sameSecret(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    if (x.size() != y.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < x.size(); ++i)
-        diff |= static_cast<unsigned char>(x.at(i) ^ y.at(i));
-    return diff == 0;
-}
-
 } // namespace
 
 Auth0Manager::Auth0Manager(QObject *parent)
@@ -161,6 +149,12 @@ void Auth0Manager::setMainWindow(QObject *window)
 
 void Auth0Manager::startLogin(bool useLoopback)
 {
+    codeVerifier = generateCodeVerifier();
+    codeChallenge = generateCodeChallenge(codeVerifier);
+    m_strState = randomState();
+    // Before it listens: a callback that does not return this state must not end the login.
+    m_pLocalServer->setExpectedState(m_strState);
+
     loopbackRedirect = useLoopback;
     m_strRedirectUri = kSchemeRedirect;
     if (loopbackRedirect) {
@@ -172,9 +166,6 @@ void Auth0Manager::startLogin(bool useLoopback)
             m_strRedirectUri = kLoopbackRedirect.arg(kLoopbackPort);
         }
     }
-    codeVerifier = generateCodeVerifier();
-    codeChallenge = generateCodeChallenge(codeVerifier);
-    m_strState = randomState();
 
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));

@@ -231,6 +231,26 @@ TEST_F(Auth0ManagerTest, LoopbackRedirectNamesTheAddressAndPortListenedOn)
     EXPECT_TRUE(manager->isAccessTokenValid());
 }
 
+TEST_F(Auth0ManagerTest, ForgedLoopbackCallbackLeavesTheLoginPending)
+{
+    const auto [code, state] = loginAtProvider(true);
+    const QUrl redirect(lastBrowserQuery().queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    if (!listenedOn(quint16(redirect.port())))
+        GTEST_SKIP() << "no loopback port free";
+    QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
+    QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
+
+    // Another local process knows the port but not the state.
+    EXPECT_EQ(followRedirect(redirect, QStringLiteral("forged"), QStringLiteral("guessed")), 400);
+    EXPECT_EQ(info.count(), 0);
+    EXPECT_TRUE(provider.requests().isEmpty());
+
+    // The real redirect still reaches the receiver and signs in.
+    EXPECT_EQ(followRedirect(redirect, code, state), 200);
+    ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
+    EXPECT_TRUE(manager->isLoggedIn());
+}
+
 struct ForeignCallback
 {
     const char *name;
