@@ -339,6 +339,29 @@ TEST_F(ProgramStartTest, RestartRequestStartsTheProgramOnceMoreAndIsRemoved)
     EXPECT_EQ(shownPids().size(), 2);
 }
 
+TEST_F(ProgramStartTest, SharedRuntimeFolderKeepsItsModeAndStillHoldsOneInstance)
+{
+    // As /tmp is: everyone may write, the sticky bit keeps others' entries apart.
+    const QByteArray run = QFile::encodeName(m_root.path() + QStringLiteral("/run"));
+    ASSERT_EQ(::chmod(run.constData(), 01777), 0);
+    QProcess *first = startFirst();
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(run.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(01777));
+    // The later start still finds the running copy.
+    QProcess *later = start({});
+    ASSERT_TRUE(later->waitForFinished(30000));
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_TRUE(waitUntil(
+        [this]() { return logText().contains(QStringLiteral("message from other instance.")); },
+        10000));
+    EXPECT_EQ(shownPids().size(), 1);
+
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(20000));
+}
+
 TEST_F(ProgramStartTest, CrashWritesAReportIntoTheDumpFolder)
 {
     QProcess *first = startFirst();
