@@ -3,7 +3,9 @@
 #include "LocalServer.h"
 #include "TokenStore.h"
 #include "internal/Log.h"
+#include "internal/SameSecret.h"
 
+#include <logging/LogRedaction.h>
 #include <project/AppDataPaths.h>
 #include <updates/FileDownloader.h>
 
@@ -39,7 +41,9 @@ const QString kEndSessionPath = QStringLiteral("/oauth2/end-session");
 const QString kClientId = QStringLiteral("fenrik-studio");
 const QString kScope = QStringLiteral("openid profile email offline_access");
 const QString kSchemeRedirect = QStringLiteral("fenrik-studio://callback");
-const QString kLoopbackRedirect = QStringLiteral("http://localhost:%1/callback");
+// The literal address the receiver listens on: "localhost" may be looked up as ::1, where
+// another user could listen on the same port and be sent the code.
+const QString kLoopbackRedirect = QStringLiteral("http://127.0.0.1:%1/callback");
 const QString kLogoutRedirect = QStringLiteral("fenrik-studio://logout");
 constexpr quint16 kLoopbackPort = 3000;
 constexpr quint16 kLoopbackPortAlt = 3001;
@@ -98,19 +102,6 @@ QString randomState()
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-// Compares in time independent of where the texts first differ.
-bool sameSecret(const QString &a, const QString &b)
-{
-    const QByteArray x = a.toUtf8();
-    const QByteArray y = b.toUtf8();
-    if (x.size() != y.size())
-        return false;
-    unsigned char diff = 0;
-    for (int i = 0; i < x.size(); ++i)
-        diff |= static_cast<unsigned char>(x.at(i) ^ y.at(i));
-    return diff == 0;
-}
-
 } // namespace
 
 Auth0Manager::Auth0Manager(QObject *parent)
@@ -158,6 +149,12 @@ void Auth0Manager::setMainWindow(QObject *window)
 
 void Auth0Manager::startLogin(bool useLoopback)
 {
+    codeVerifier = generateCodeVerifier();
+    codeChallenge = generateCodeChallenge(codeVerifier);
+    m_strState = randomState();
+    // Before it listens: a callback that does not return this state must not end the login.
+    m_pLocalServer->setExpectedState(m_strState);
+
     loopbackRedirect = useLoopback;
     m_strRedirectUri = kSchemeRedirect;
     if (loopbackRedirect) {
@@ -169,9 +166,6 @@ void Auth0Manager::startLogin(bool useLoopback)
             m_strRedirectUri = kLoopbackRedirect.arg(kLoopbackPort);
         }
     }
-    codeVerifier = generateCodeVerifier();
-    codeChallenge = generateCodeChallenge(codeVerifier);
-    m_strState = randomState();
 
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
@@ -185,7 +179,8 @@ void Auth0Manager::startLogin(bool useLoopback)
     QUrl url(m_strAuthorizeEndpoint);
     url.setQuery(query);
 
-    qCDebug(lcAppAccount).noquote() << kLogOpenAuthorize << url.toString(QUrl::FullyEncoded);
+    qCDebug(lcAppAccount).noquote()
+        << kLogOpenAuthorize << LogRedaction::redacted(url.toString(QUrl::FullyEncoded));
     QDesktopServices::openUrl(url);
 }
 
@@ -355,7 +350,8 @@ void Auth0Manager::logout()
         query.addQueryItem(QStringLiteral("id_token_hint"), idToken);
     QUrl url(m_strEndSessionEndpoint);
     url.setQuery(query);
-    qCDebug(lcAppAccount).noquote() << kLogLogoutUrl << logged.toString(QUrl::FullyEncoded);
+    qCDebug(lcAppAccount).noquote()
+        << kLogLogoutUrl << LogRedaction::redacted(logged.toString(QUrl::FullyEncoded));
     QDesktopServices::openUrl(url);
 }
 

@@ -34,7 +34,8 @@ public:
     void setMainWindow(QObject *window);
 
     // Opens the provider's login page in the browser. With useLoopback the
-    // redirect goes to the local receiver, else to "fenrik-studio://callback".
+    // redirect goes to the local receiver, "http://127.0.0.1:<port it listens on>/callback",
+    // else to "fenrik-studio://callback".
     void startLogin(bool useLoopback = false);
     // The redirect's code and state. Refused (with a warning) unless a login
     // is pending and state is the one it sent; a refused callback leaves the

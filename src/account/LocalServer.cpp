@@ -1,6 +1,9 @@
 #include "LocalServer.h"
 
 #include "internal/Log.h"
+#include "internal/SameSecret.h"
+
+#include <platform/LoopbackPeer.h>
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -122,11 +125,23 @@ void LocalServer::setClientTimeout(int msecs)
     m_clientTimeoutMsecs = msecs;
 }
 
+void LocalServer::setExpectedState(const QString &state)
+{
+    m_strExpectedState = state;
+}
+
 void LocalServer::onNewConnection()
 {
     if (!m_listener)
         return;
     while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+        // 127.0.0.1 is open to every local user; only the user's own browser may answer.
+        if (!LoopbackPeer::isOwnUser(*socket)) {
+            qCWarning(lcAppAuth) << "Closed a connection to the login receiver from another user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         m_clients.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, &LocalServer::onReadyRead);
         connect(socket, &QTcpSocket::disconnected, this, &LocalServer::onSocketDisconnected);
@@ -159,6 +174,12 @@ void LocalServer::handleRequest(QTcpSocket *socket, const QByteArray &head)
     const auto callback = isListening() ? parseCallback(head) : std::nullopt;
     if (!callback) {
         qCDebug(lcAppAuth) << "Refused a request to the login receiver";
+        sendResponse(socket, kPageBadRequest, 400);
+        return;
+    }
+    if (m_strExpectedState.isEmpty() || !sameSecret(callback->state, m_strExpectedState)) {
+        // Keeps listening: the real redirect may still come.
+        qCWarning(lcAppAuth) << "Refused a login callback whose state does not match";
         sendResponse(socket, kPageBadRequest, 400);
         return;
     }

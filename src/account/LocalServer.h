@@ -10,9 +10,11 @@ class QTcpSocket;
 
 // Receives the browser's redirect at the end of a loopback OAuth2 login: a
 // minimal HTTP/1.1 server on 127.0.0.1. Listening means a login is pending.
-// It accepts exactly one "GET /callback?code=...&state=..." and then stops
-// listening; everything else is answered 400 and changes nothing. The state is
-// handed on with the code for the caller to compare with the one it sent.
+// It accepts exactly one "GET /callback?code=...&state=..." whose state is the
+// expected one, and then stops listening; everything else, a callback with
+// another state included, is answered 400 and changes nothing, so a forged
+// callback cannot end the login. Connections from another user's sockets are
+// closed unanswered. The state is handed on with the code.
 class LocalServer : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,10 @@ public:
 
     // How long a client may take to send its whole request head (ms).
     void setClientTimeout(int msecs);
+
+    // The state the pending login sent; only a callback returning it is accepted. While it
+    // is empty every callback is refused.
+    void setExpectedState(const QString &state);
 
 signals:
     void authorizationCodeReceived(const QString &code, const QString &state);
@@ -52,4 +58,5 @@ private:
     QList<QTcpSocket *> m_clients;
     quint16 m_port = 0;
     int m_clientTimeoutMsecs = 10000;
+    QString m_strExpectedState;
 };

@@ -7,6 +7,7 @@
 #include "internal/SettingsKeys.h"
 
 #include <control/ControlWidget.h>
+#include <logging/DisplayText.h>
 #include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
@@ -98,7 +99,9 @@ QString previousSavePath()
 
 void MainWindow::setProjectTitle(const QString &name)
 {
-    setWindowTitle(QLatin1String(kTitleOpen) + name + QLatin1String(kTitleClose));
+    // The name comes from the project file, which may come from anywhere.
+    setWindowTitle(QLatin1String(kTitleOpen) + DisplayText::safeName(name)
+                   + QLatin1String(kTitleClose));
 }
 
 void MainWindow::sltOpenProject(const QString &strPrjPath)
@@ -295,14 +298,16 @@ void MainWindow::chooseMachiningMode(const QString &filePath, int axisConfig)
         return;
     const QFileInfo info(filePath);
     if (!filePath.isEmpty() && !(info.isFile() && info.isReadable())) {
-        MyMessageBox::warning(this, tr(kOpenModelFailed), tr(kCannotReadModel).arg(filePath));
+        MyMessageBox::warning(this, tr(kOpenModelFailed),
+                              tr(kCannotReadModel).arg(DisplayText::safeName(filePath)));
         return;
     }
     QSet<ModeSelectorType> offered;
     QSet<ModeSelectorType> hidden;
     machiningModesFor(filePath, axisConfig, offered, hidden);
     if (offered.isEmpty()) {
-        MyMessageBox::warning(this, tr(kOpenModelFailed), tr(kNoModeFits).arg(info.fileName()));
+        MyMessageBox::warning(this, tr(kOpenModelFailed),
+                              tr(kNoModeFits).arg(DisplayText::safeName(info.fileName())));
         return;
     }
     if (filePath.isEmpty()) {
@@ -324,8 +329,9 @@ void MainWindow::chooseMachiningMode(const QString &filePath, int axisConfig)
                 [this] { m_strPendingModelPath.clear(); });
     }
     m_strPendingModelPath = filePath.isEmpty() ? QString() : info.absoluteFilePath();
-    m_pModeSelector->setWindowTitle(filePath.isEmpty() ? tr(kChooseMode)
-                                                       : tr(kChooseModeFor).arg(info.fileName()));
+    m_pModeSelector->setWindowTitle(
+        filePath.isEmpty() ? tr(kChooseMode)
+                           : tr(kChooseModeFor).arg(DisplayText::safeName(info.fileName())));
     m_pModeSelector->showModes(offered, hidden);
 }
 
@@ -343,7 +349,8 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     if (!path.isEmpty()) {
         const QFileInfo info(path);
         if (!(info.isFile() && info.isReadable())) {
-            MyMessageBox::warning(this, tr(kOpenModelFailed), tr(kCannotReadModel).arg(path));
+            MyMessageBox::warning(this, tr(kOpenModelFailed),
+                                  tr(kCannotReadModel).arg(DisplayText::safeName(path)));
             return;
         }
         showDesignPage();
@@ -363,7 +370,8 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     if (!files.isEmpty() && rule->schemeType != SchemePCB) {
         if (manager->projectData().nGraphihcessMaxNum <= 0)
             MyMessageBox::warning(this, tr(kOpenModelFailed),
-                                  tr(kNothingImported).arg(QFileInfo(path).fileName()));
+                                  tr(kNothingImported)
+                                      .arg(DisplayText::safeName(QFileInfo(path).fileName())));
         else
             manager->setProjectModified(true);
     }

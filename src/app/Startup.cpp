@@ -50,6 +50,7 @@
 
 namespace {
 
+const char kApplicationName[] = "FenrikStudio";
 const QString kLogoResource = QStringLiteral(":/images/logo.png");
 // The drop areas' file kind of the meshes the program imports; the bridge takes those.
 constexpr int kModelFileKind = 2;
@@ -153,6 +154,12 @@ QString callbackCode(const QString &argument)
 }
 
 } // namespace
+
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
+}
 
 float readDisplayScale()
 {

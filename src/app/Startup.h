@@ -20,6 +20,13 @@ class SingleApplication;
 // without the application object (which names the same folder once it exists).
 QString startupAppDataFolder();
 
+// Gives Qt the program's name before anything asks for a standard path, so the data and
+// settings folders do not follow the name the program was started by (a link named
+// "fenrik-studio", or the binary a display-scale restart starts). No organisation name:
+// the folders stay "<data home>/FenrikStudio" and "<config home>/FenrikStudio", where they
+// have always been. Callable before the application object exists.
+void nameApplication();
+
 // The display-scale factor for QT_SCALE_FACTOR from config.ini.
 float readDisplayScale();
 

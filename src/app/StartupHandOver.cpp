@@ -2,8 +2,9 @@
 
 #include "internal/Log.h"
 
+#include <logging/LogRedaction.h>
+
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -46,17 +47,7 @@ QString redactedForLog(const QString &text)
 {
     if (text.startsWith(kCallbackPrefix))
         return kCallbackPrefix + QStringLiteral(" (code withheld)");
-    static const QRegularExpression secret(
-        QStringLiteral("((?:^|[?&])(?:token|code|access_token|id_token|refresh_token)=)[^&#]*"),
-        QRegularExpression::CaseInsensitiveOption);
-    // The same items percent-encoded inside a nested address.
-    static const QRegularExpression nestedSecret(
-        QStringLiteral("((?:%3F|%26)(?:token|code)%3D)(?:(?!%26)[^&#])*"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString redacted = text;
-    redacted.replace(secret, QStringLiteral("\\1***"));
-    redacted.replace(nestedSecret, QStringLiteral("\\1***"));
-    return redacted;
+    return LogRedaction::redacted(text);
 }
 
 HandOverRouter::HandOverRouter(QObject *parent) : QObject(parent) {}

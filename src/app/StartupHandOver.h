@@ -12,8 +12,9 @@
 // running program has another working folder.
 QString handOverTextForArgument(const QString &argument);
 
-// `text` as it may appear in the log: "token" and "code" query values become
-// "***" and a login callback is reduced to its scheme and path.
+// `text` as it may appear in the log: a login callback is reduced to its scheme and path,
+// anything else loses its secrets as LogRedaction::redacted says (user-info of addresses,
+// token and code items).
 QString redactedForLog(const QString &text);
 
 // Routes one hand-over text, or the program's own start argument, to the

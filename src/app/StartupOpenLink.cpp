@@ -2,6 +2,7 @@
 
 #include "internal/Log.h"
 
+#include <logging/DisplayText.h>
 #include <updates/FileDownloader.h>
 #include <widgets/MyMessageBox.h>
 
@@ -26,11 +27,21 @@ void OpenLinkHandler::handleOpenLink(const QString &url, const QString &name)
         qCWarning(lcAppStartup) << "open link refused: only https addresses are downloaded";
         return;
     }
+    // A name and password in a link are someone's credentials, sent to whoever the link
+    // names; the program fetches nothing on their strength.
+    if (!address.userName().isEmpty() || !address.password().isEmpty()) {
+        qCWarning(lcAppStartup) << "open link refused: the address carries a user name or password";
+        MyMessageBox::warning(
+            m_pWindow, tr("Download file"),
+            tr("The link was not opened: its address contains a user name or password."));
+        return;
+    }
     const QString fileName =
         FileDownloader::plainFileName(name.isEmpty() ? address.fileName() : name);
     const int answer = MyMessageBox::question(
         m_pWindow, tr("Download file"),
-        tr("Download \"%1\" from %2?").arg(fileName, address.host()),
+        tr("Download \"%1\" from %2?")
+            .arg(DisplayText::safeName(fileName), DisplayText::safeName(address.host())),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         qCDebug(lcAppStartup) << "open link declined";
@@ -43,7 +54,8 @@ void OpenLinkHandler::onDownloaded(const QString &filePath)
 {
     const int answer = MyMessageBox::question(
         m_pWindow, tr("Open file"),
-        tr("Open the downloaded file \"%1\"?").arg(QFileInfo(filePath).fileName()),
+        tr("Open the downloaded file \"%1\"?")
+            .arg(DisplayText::safeName(QFileInfo(filePath).fileName())),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
         emit openFile(filePath);

@@ -8,8 +8,8 @@ class FileDownloader;
 class QWidget;
 
 // Carries out a "fenrik-studio://open" link: asks the user before downloading
-// (showing host and file name) and again before opening the downloaded file.
-// Only https addresses are considered.
+// (showing host and file name, hidden controls replaced) and again before opening the
+// downloaded file. Only https addresses without a user name or password are considered.
 class OpenLinkHandler : public QObject
 {
     Q_OBJECT

@@ -68,6 +68,8 @@ void setApplicationFont()
 
 int main(int argc, char *argv[])
 {
+    // First: everything below forms paths from the program's name.
+    nameApplication();
     installCrashFilter(true);
     // Before the application object: AppDataPaths appends the program's name itself.
     setCrashDumpFolder(QFile::encodeName(AppDataPaths::path(QStringLiteral("dmp/"))));

@@ -8,6 +8,10 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace LogFiles {
 
 const char kFileTimeFormat[] = "yyyy-MM-dd-hh-mm-ss";
@@ -25,6 +29,31 @@ QString lineTimeStamp(const QDateTime &now)
 {
     // Day names in the user's language, as the rest of the desktop shows them.
     return QLocale::system().toString(now, QLatin1String(kLineTimeFormat));
+}
+
+// Opens `path` for appending, created owner-only (0600). The log holds request ids, paths and
+// the login state: a file an older run left wider is narrowed, and one that is no plain file
+// of this user is not written to.
+std::unique_ptr<QFile> openOwnerOnly(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    const bool ours = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                      && info.st_uid == ::geteuid()
+                      && ((info.st_mode & 07777) == (S_IRUSR | S_IWUSR)
+                          || ::fchmod(fd, S_IRUSR | S_IWUSR) == 0);
+    auto file = std::make_unique<QFile>();
+    if (!ours
+        || !file->open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                       QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
 }
 
 } // namespace
@@ -80,10 +109,12 @@ LogFileWriter::LogFileWriter(QString prefix)
 bool LogFileWriter::open(const QDateTime &now)
 {
     QMutexLocker lock(&m_mutex);
-    auto file = std::make_unique<QFile>(fileName(m_prefix, now));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    const QString name = fileName(m_prefix, now);
+    auto file = openOwnerOnly(name);
+    if (!file)
         return false;
     m_file = std::move(file);
+    m_fileName = name;
     return true;
 }
 
@@ -95,8 +126,9 @@ void LogFileWriter::write(QtMsgType type, const QMessageLogContext &context,
     if (m_lastDay != -1 && m_lastDay != day) {
         if (m_file)
             m_file->close();
-        m_file = std::make_unique<QFile>(fileName(m_prefix, now));
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        m_fileName = fileName(m_prefix, now);
+        m_file = openOwnerOnly(m_fileName);
+        if (!m_file)
             std::fputs(kOpenFailed, stderr);
     }
     m_lastDay = day;
@@ -120,7 +152,7 @@ void LogFileWriter::write(QtMsgType type, const QMessageLogContext &context,
 QString LogFileWriter::currentFileName() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_file ? m_file->fileName() : QString();
+    return m_file ? m_fileName : QString();
 }
 
 } // namespace LogFiles

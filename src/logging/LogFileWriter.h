@@ -40,7 +40,7 @@ class LogFileWriter
 public:
     explicit LogFileWriter(QString prefix);
 
-    // Opens the file named after now for appending. False if it cannot be
+    // Opens the file named after now for appending, owner-only (0600). False if it cannot be
     // opened; the writer then has no file.
     bool open(const QDateTime &now);
 
@@ -55,6 +55,8 @@ private:
     mutable QMutex m_mutex;
     QString m_prefix;
     std::unique_ptr<QFile> m_file;
+    // A file opened from a descriptor does not know its name.
+    QString m_fileName;
     int m_lastDay = -1;
 };
 

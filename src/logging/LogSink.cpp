@@ -3,10 +3,10 @@
 #include "LogStreamBuf.h"
 #include "LogFileWriter.h"
 
+#include <platform/RuntimeFolder.h>
 #include <project/AppDataPaths.h>
 
 #include <QDateTime>
-#include <QDir>
 
 #include <iostream>
 
@@ -47,7 +47,9 @@ void installLogSink()
     if (writer())
         return;
     const QString folder = AppDataPaths::path(QLatin1String(kLogFolder));
-    QDir().mkpath(folder);
+    // The logs hold request ids, paths and the login state: the user's alone, like the files.
+    if (!RuntimeFolder::ensureOwnerOnly(folder))
+        return;
     const QDateTime now = QDateTime::currentDateTime();
     LogFiles::removeOldLogs(folder, now);
 

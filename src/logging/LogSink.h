@@ -9,8 +9,9 @@ class QMessageLogContext;
 // goes to "<AppData>/logs/log_<start time>.txt". Installed once by main, after
 // the single-instance decision; earlier messages keep Qt's default output.
 //
-// Installing also deletes ".txt" files in the folder older than seven days.
-// When the folder or the file cannot be made, nothing is installed.
+// The folder is owner-only (0700) and the files too (0600); wider modes an older run left are
+// narrowed. Installing also deletes ".txt" files in the folder older than seven days.
+// When the folder or the file cannot be made, or is not the user's own, nothing is installed.
 void installLogSink();
 
 // The Qt message handler behind installLogSink; safe to call from any thread.

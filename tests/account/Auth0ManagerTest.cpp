@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -188,25 +190,65 @@ TEST_F(Auth0ManagerTest, LoginStoresTokensThatSurviveRestartUntilSignOut)
     EXPECT_TRUE(manager->accessToken().isEmpty());
 }
 
-TEST_F(Auth0ManagerTest, LoopbackCallbackCompletesTheLogin)
+// The HTTP status of the browser's request to `redirect` with `code` and `state`; 0 when
+// nobody answered.
+int followRedirect(const QUrl &redirect, const QString &code, const QString &state)
+{
+    QUrl callback(redirect);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("code"), code);
+    query.addQueryItem(QStringLiteral("state"), state);
+    callback.setQuery(query);
+    QNetworkAccessManager browserNet;
+    std::unique_ptr<QNetworkReply> page(browserNet.get(QNetworkRequest(callback)));
+    waitUntil([&] { return page->isFinished(); });
+    return page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// True when some server listens on 127.0.0.1:`port`.
+bool listenedOn(quint16 port)
+{
+    QTcpServer probe;
+    return !probe.listen(QHostAddress::LocalHost, port);
+}
+
+TEST_F(Auth0ManagerTest, LoopbackRedirectNamesTheAddressAndPortListenedOn)
 {
     const auto [code, state] = loginAtProvider(true);
     const QUrl redirect(lastBrowserQuery().queryItemValue("redirect_uri", QUrl::FullyDecoded));
-    if (!redirect.toString().startsWith(QStringLiteral("http://localhost:300")))
+    // The literal address: "localhost" may be looked up as ::1, which another user may hold.
+    EXPECT_EQ(redirect.scheme(), QStringLiteral("http"));
+    EXPECT_EQ(redirect.host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(redirect.path(), QStringLiteral("/callback"));
+    if (!listenedOn(quint16(redirect.port())))
         GTEST_SKIP() << "no loopback port free";
     QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
 
-    // The browser follows the redirect.
-    QUrl callback(redirect);
-    callback.setHost(QStringLiteral("127.0.0.1"));
-    callback.setQuery(QStringLiteral("code=%1&state=%2").arg(code, state));
-    QNetworkAccessManager browserNet;
-    QNetworkReply *page = browserNet.get(QNetworkRequest(callback));
+    // The browser follows the redirect as it is.
+    EXPECT_EQ(followRedirect(redirect, code, state), 200);
     ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
-    waitUntil([&] { return page->isFinished(); });
-    page->deleteLater();
     EXPECT_EQ(provider.requests().last().formFields().value("redirect_uri"), redirect.toString());
     EXPECT_TRUE(manager->isAccessTokenValid());
+}
+
+TEST_F(Auth0ManagerTest, ForgedLoopbackCallbackLeavesTheLoginPending)
+{
+    const auto [code, state] = loginAtProvider(true);
+    const QUrl redirect(lastBrowserQuery().queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    if (!listenedOn(quint16(redirect.port())))
+        GTEST_SKIP() << "no loopback port free";
+    QSignalSpy success(manager.get(), &Auth0Manager::authorizationSuccess);
+    QSignalSpy info(manager.get(), &Auth0Manager::sigUpdateUserInfo);
+
+    // Another local process knows the port but not the state.
+    EXPECT_EQ(followRedirect(redirect, QStringLiteral("forged"), QStringLiteral("guessed")), 400);
+    EXPECT_EQ(info.count(), 0);
+    EXPECT_TRUE(provider.requests().isEmpty());
+
+    // The real redirect still reaches the receiver and signs in.
+    EXPECT_EQ(followRedirect(redirect, code, state), 200);
+    ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
+    EXPECT_TRUE(manager->isLoggedIn());
 }
 
 struct ForeignCallback
@@ -415,6 +457,28 @@ TEST_F(Auth0ManagerTest, LogoutOpensEndSessionAndKeepsTokens)
               "fenrik-studio://logout");
     EXPECT_EQ(query.queryItemValue("id_token_hint", QUrl::FullyDecoded), provider.id);
     EXPECT_TRUE(manager->isLoggedIn());
+}
+
+TEST_F(Auth0ManagerTest, UserInfoOfTheProviderAddressNeverReachesTheLog)
+{
+    QUrl base(provider.baseUrl());
+    base.setUserName(QStringLiteral("operator"));
+    base.setPassword(QStringLiteral("Pr0vPass"));
+    {
+        QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Account/IdentityProvider"), base.toString());
+    }
+    restart();
+    fenrik::test::LogCapture logs({QStringLiteral("fenrik.*")});
+    manager->startLogin(false);
+    manager->logout();
+    ASSERT_EQ(browser.urls.size(), 2);
+
+    const QString all = logs.text();
+    EXPECT_TRUE(all.contains(QStringLiteral("/oauth2/authorize"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("/oauth2/end-session"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Pr0vPass"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("operator"))) << all.toStdString();
 }
 
 TEST_F(Auth0ManagerTest, TokensNeverReachTheLog)

@@ -11,9 +11,19 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +49,7 @@ class LocalServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_server.setExpectedState(QStringLiteral("s"));
         m_port = freePort();
         ASSERT_TRUE(m_server.startServer(m_port));
         m_port = m_server.port();
@@ -52,6 +63,7 @@ protected:
 
 TEST_F(LocalServerTest, CallbackDeliversCodeAndStateOnceThenStopsListening)
 {
+    m_server.setExpectedState(QStringLiteral("s7a8t9e"));
     RawHttpClient client(m_port);
     ASSERT_TRUE(client.connected());
     client.send(callbackRequest("code=Xy7_-.~abc&state=s7a8t9e"));
@@ -77,6 +89,7 @@ TEST_F(LocalServerTest, CallbackDeliversCodeAndStateOnceThenStopsListening)
 
 TEST_F(LocalServerTest, CodeIsCutAtTheNextItemOrTheEndOfTheTarget)
 {
+    m_server.setExpectedState(QStringLiteral("abc"));
     RawHttpClient client(m_port);
     client.send("GET /callback?state=abc&code=AbC123&scope=openid HTTP/1.1\r\n\r\n");
     EXPECT_TRUE(client.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
@@ -87,6 +100,7 @@ TEST_F(LocalServerTest, CodeIsCutAtTheNextItemOrTheEndOfTheTarget)
 
 TEST_F(LocalServerTest, PercentEncodedValuesAreDecoded)
 {
+    m_server.setExpectedState(QStringLiteral("x=y"));
     RawHttpClient client(m_port);
     client.send(callbackRequest("code=a%2Fb%2Bc&state=x%3Dy"));
     EXPECT_TRUE(client.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
@@ -97,7 +111,7 @@ TEST_F(LocalServerTest, PercentEncodedValuesAreDecoded)
 
 TEST_F(LocalServerTest, RequestArrivingInPiecesIsJudgedWhole)
 {
-    const QByteArray request = callbackRequest("code=split123&state=st");
+    const QByteArray request = callbackRequest("code=split123&state=s");
     RawHttpClient client(m_port);
     client.send(request.left(9)); // "GET /call"
     client.send(request.mid(9, 20));
@@ -154,6 +168,118 @@ TEST_F(LocalServerTest, AnythingButTheCallbackIsRefusedAndChangesNothing)
     client.send(callbackRequest("code=good&state=s"));
     EXPECT_TRUE(client.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
     EXPECT_EQ(m_codes.count(), 1);
+}
+
+struct ForgedState
+{
+    const char *name;
+    QByteArray state;
+};
+
+void PrintTo(const ForgedState &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LocalServerForgedCallbackTest : public LocalServerTest,
+                                      public ::testing::WithParamInterface<ForgedState>
+{
+};
+
+// Any local process can reach the receiver: a callback without the pending login's state is
+// answered 400 and leaves the receiver waiting for the real one.
+TEST_P(LocalServerForgedCallbackTest, IsRefusedAndTheRealCallbackStillCompletes)
+{
+    m_server.setExpectedState(QStringLiteral("s7a8t9e"));
+    {
+        RawHttpClient forger(m_port);
+        ASSERT_TRUE(forger.connected());
+        forger.send(callbackRequest("code=forged&state=" + GetParam().state));
+        const QByteArray answer = forger.answerUntilClose();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400 OK\r\n")) << answer.toStdString();
+        EXPECT_TRUE(answer.endsWith("\r\n\r\n" + kBadRequestPage));
+    }
+    EXPECT_EQ(m_codes.count(), 0);
+    EXPECT_TRUE(m_server.isListening());
+    EXPECT_EQ(m_stopped.count(), 0);
+
+    RawHttpClient browser(m_port);
+    ASSERT_TRUE(browser.connected());
+    browser.send(callbackRequest("code=real&state=s7a8t9e"));
+    EXPECT_TRUE(browser.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
+    ASSERT_EQ(m_codes.count(), 1);
+    EXPECT_EQ(m_codes.at(0).at(0).toString(), QStringLiteral("real"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, LocalServerForgedCallbackTest,
+    ::testing::Values(ForgedState{"Guessed", "guessed"}, ForgedState{"Truncated", "s7a8t9"},
+                      ForgedState{"Extended", "s7a8t9ex"}, ForgedState{"OtherCase", "S7A8T9E"}),
+    [](const ::testing::TestParamInfo<ForgedState> &param) {
+        return std::string(param.param.name);
+    });
+
+TEST_F(LocalServerTest, WithoutAPendingStateEveryCallbackIsRefused)
+{
+    m_server.setExpectedState(QString());
+    RawHttpClient client(m_port);
+    client.send(callbackRequest("code=abc&state=s"));
+    EXPECT_TRUE(client.answerUntilClose().startsWith("HTTP/1.1 400 OK"));
+    EXPECT_EQ(m_codes.count(), 0);
+    EXPECT_TRUE(m_server.isListening());
+}
+
+// Connects to 127.0.0.1:`port` as uid 65534 in a child process and sends `request`. The child's
+// exit status: 0 when the server closed the connection without a byte of answer, 1 when it
+// answered, other values when the child could not try. Needs root.
+int exitOfForeignClient(quint16 port, const QByteArray &request)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        // Only async-signal-safe calls after fork.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0)
+            ::_exit(3);
+        (void)::write(fd, request.constData(), size_t(request.size()));
+        char answer[64];
+        ssize_t got = 0;
+        do {
+            got = ::read(fd, answer, sizeof answer);
+        } while (got < 0 && errno == EINTR);
+        ::_exit(got > 0 ? 1 : 0);
+    }
+    int status = -1;
+    // The server accepts on this thread's event loop.
+    const bool ended = waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(LocalServerTest, ClientOfAnotherUserIsClosedUnanswered)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    EXPECT_EQ(exitOfForeignClient(m_port, callbackRequest("code=stolen&state=s")), 0);
+    EXPECT_EQ(m_codes.count(), 0);
+    EXPECT_TRUE(m_server.isListening());
+
+    RawHttpClient browser(m_port);
+    browser.send(callbackRequest("code=own&state=s"));
+    EXPECT_TRUE(browser.answerUntilClose().startsWith("HTTP/1.1 200 OK"));
+    ASSERT_EQ(m_codes.count(), 1);
+    EXPECT_EQ(m_codes.at(0).at(0).toString(), QStringLiteral("own"));
 }
 
 TEST_F(LocalServerTest, SecondCallbackOnAnOpenConnectionIsRefused)
@@ -218,7 +344,7 @@ TEST_F(LocalServerTest, RealHttpClientGetsThePages)
     EXPECT_EQ(favicon.second, kBadRequestPage);
     EXPECT_EQ(m_codes.count(), 0);
 
-    const auto callback = fetch(QStringLiteral("/callback?code=nam42&state=st42"));
+    const auto callback = fetch(QStringLiteral("/callback?code=nam42&state=s"));
     EXPECT_EQ(callback.first, 200);
     EXPECT_EQ(callback.second, kSuccessPage);
     ASSERT_EQ(m_codes.count(), 1);

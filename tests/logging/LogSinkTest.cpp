@@ -1,6 +1,7 @@
 #include <logging/LogFileWriter.h>
 #include <logging/LogSink.h>
 
+#include <support/FileModes.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 #include <support/TestData.h>
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -174,6 +178,50 @@ TEST_F(LogSinkWriter, OpenFailsInMissingFolder)
     EXPECT_TRUE(writer.currentFileName().isEmpty());
 }
 
+TEST_F(LogSinkWriter, FilesAreTheUsersAloneAndAWiderOneIsNarrowed)
+{
+    using fenrik::test::modeOf;
+    // An older run's file of the same second, readable by everyone.
+    const QString older = file("2026-03-05-08-00-00");
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older line\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(older).constData(), 0644), 0);
+
+    LogFileWriter writer(m_prefix);
+    ASSERT_TRUE(writer.open(QDateTime(QDate(2026, 3, 5), QTime(8, 0, 0))));
+    writer.write(QtInfoMsg, m_noContext, QStringLiteral("appended"),
+                 QDateTime(QDate(2026, 3, 5), QTime(8, 0, 1)));
+    EXPECT_EQ(modeOf(older), mode_t(0600));
+    const QByteArray content = readAll(older);
+    EXPECT_TRUE(content.startsWith("older line\n"));
+    EXPECT_TRUE(content.endsWith("| appended\n"));
+
+    // The file of the next day is made owner-only too.
+    writer.write(QtInfoMsg, m_noContext, QStringLiteral("next day"),
+                 QDateTime(QDate(2026, 3, 6), QTime(0, 0, 1)));
+    EXPECT_EQ(modeOf(file("2026-03-06-00-00-01")), mode_t(0600));
+}
+
+TEST_F(LogSinkWriter, LinkInPlaceOfTheFileIsNotFollowed)
+{
+    const QString target = m_tmp.path() + QStringLiteral("/elsewhere");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                        QFile::encodeName(file("2026-03-05-08-00-00")).constData()),
+              0);
+    LogFileWriter writer(m_prefix);
+    EXPECT_FALSE(writer.open(QDateTime(QDate(2026, 3, 5), QTime(8, 0, 0))));
+    EXPECT_EQ(fenrik::test::modeOf(target), mode_t(0644));
+    EXPECT_TRUE(readAll(target).isEmpty());
+}
+
 TEST_F(LogSinkWriter, ConcurrentMessagesStayWholeLines)
 {
     LogFileWriter writer(m_prefix);
@@ -203,6 +251,37 @@ TEST_F(LogSinkWriter, ConcurrentMessagesStayWholeLines)
         seen.insert(m.captured(2));
     }
     EXPECT_EQ(seen.size(), threads * lines);
+}
+
+// Runs the log child (which installs the sink) with `threads` x `lines` messages.
+void runLogChild(int threads, int lines)
+{
+    QProcess child;
+    child.start(fenrik::test::builtFile(FENRIK_LOG_CHILD),
+                {QString::number(threads), QString::number(lines)});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().constData();
+}
+
+TEST(LogSinkInstalled, FolderAndFileAreTheUsersAlone)
+{
+    using fenrik::test::modeOf;
+    // A new folder, and the folder everyone could read that an older version left.
+    for (const bool olderFolder : {false, true}) {
+        SCOPED_TRACE(olderFolder ? "older folder" : "new folder");
+        fenrik::test::TempAppData appData;
+        const QString logs = appData.appDataDir() + QStringLiteral("/logs");
+        if (olderFolder) {
+            ASSERT_TRUE(QDir().mkpath(logs));
+            ASSERT_EQ(::chmod(QFile::encodeName(logs).constData(), 0755), 0);
+        }
+        runLogChild(1, 1);
+        EXPECT_EQ(modeOf(logs), mode_t(0700));
+        const QStringList files = QDir(logs).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(modeOf(logs + QLatin1Char('/') + files.first()), mode_t(0600));
+    }
 }
 
 // The installed sink, in a child process: Qt messages and std::cout lines from

@@ -1,7 +1,6 @@
-#include "FileModes.h"
-
 #include <platform/ProtectedData.h>
 
+#include <support/FileModes.h>
 #include <support/TempAppData.h>
 
 #include <gtest/gtest.h>

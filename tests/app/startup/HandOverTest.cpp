@@ -87,6 +87,14 @@ TEST(HandOverRedaction, CredentialsNeverSurviveInALogText)
         {QStringLiteral("fenrik-studio://open?url=https%3A%2F%2Fh.example%2Ff%3Ftoken%3DNestedT0k"
                         "%26x%3D1&name=f.stl"),
          QStringLiteral("NestedT0k")},
+        // The key counts by its decoded spelling.
+        {QStringLiteral("fenrik-studio://bridge/start?tok%65n=Enc0dedKey&requestId=1"),
+         QStringLiteral("Enc0dedKey")},
+        {QStringLiteral("fenrik-studio://open?url=https://user:Pa55word@h.example/m.stl&name=m"),
+         QStringLiteral("Pa55word")},
+        {QStringLiteral("fenrik-studio://open?url=https%3A%2F%2Fuser%3APa55word%40h.example"
+                        "%2Fm.stl&name=m"),
+         QStringLiteral("Pa55word")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -211,6 +219,20 @@ TEST_F(RouterFixture, CallbackHandsOverCodeAndStateAndOpenLinkItsDecodedItems)
     ASSERT_EQ(open.count(), 1);
     EXPECT_EQ(open.at(0).at(0).toString(), QStringLiteral("https://h.example/dir/m x.stl?v=2"));
     EXPECT_EQ(open.at(0).at(1).toString(), QStringLiteral("m x.stl"));
+}
+
+TEST_F(RouterFixture, OpenLinkIsLoggedWithoutTheUserInfoOfItsAddress)
+{
+    const QString category = QStringLiteral("fenrik.app.startup");
+    fenrik::test::LogCapture capture({category});
+    router.dispatchUrl(QStringLiteral(
+        "fenrik-studio://open?url=https://user:Pa55word@h.example/m.stl&name=m.stl"));
+    router.dispatchUrl(QStringLiteral(
+        "fenrik-studio://open?url=https%3A%2F%2Fuser%3APa55word%40h.example%2Fm.stl&name=m.stl"));
+    const QString log = capture.messagesIn(category).join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("h.example/m.stl"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Pa55word"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("user"))) << log.toStdString();
 }
 
 TEST_F(RouterFixture, RoutingLogsNeitherTheCodeNorTheTokenNorAnUnknownText)

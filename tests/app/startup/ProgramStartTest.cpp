@@ -160,7 +160,7 @@ protected:
     QString appData() const { return m_root.path() + QStringLiteral("/data/FenrikStudio"); }
     QString reportPath() const { return m_root.path() + QStringLiteral("/report.txt"); }
 
-    QProcess *start(const QStringList &arguments)
+    QProcess *start(const QStringList &arguments, const QString &program = studioProgram())
     {
         m_processes.push_back(std::make_unique<QProcess>());
         QProcess *process = m_processes.back().get();
@@ -168,7 +168,7 @@ protected:
         process->setWorkingDirectory(m_root.path());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(studioProgram(), arguments);
+        process->start(program, arguments);
         process->waitForStarted(10000);
         return process;
     }
@@ -194,9 +194,9 @@ protected:
     }
 
     // Starts the first copy and waits for its main window.
-    QProcess *startFirst()
+    QProcess *startFirst(const QString &program = studioProgram())
     {
-        QProcess *first = start({});
+        QProcess *first = start({}, program);
         EXPECT_TRUE(waitUntil([this]() { return !shownPids().isEmpty(); }, kStartLimitMs))
             << "the main window never appeared";
         return first;
@@ -338,6 +338,54 @@ TEST_F(ProgramStartTest, RestartRequestStartsTheProgramOnceMoreAndIsRemoved)
     EXPECT_TRUE(processesWithEnvironment("FENRIK_STARTUP_REPORT=" + QFile::encodeName(reportPath()))
                     .isEmpty());
     EXPECT_EQ(shownPids().size(), 2);
+}
+
+TEST_F(ProgramStartTest, StartedThroughALinkUsesTheSameFoldersAndKeepsLogsPrivate)
+{
+    const QString link = m_root.path() + QStringLiteral("/fenrik-studio");
+    ASSERT_TRUE(QFile::link(studioProgram(), link));
+    QProcess *first = startFirst(link);
+    ASSERT_TRUE(waitUntil(
+        [this]() { return logText().contains(QStringLiteral("创建主窗口")); }, 10000));
+    // Not a folder named after the link.
+    EXPECT_FALSE(QFileInfo::exists(m_root.path() + QStringLiteral("/data/fenrik-studio")));
+    EXPECT_FALSE(QFileInfo::exists(m_root.path() + QStringLiteral("/config/fenrik-studio")));
+
+    const QString logs = appData() + QStringLiteral("/logs");
+    const QStringList files = QDir(logs).entryList({QStringLiteral("log_*.txt")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(logs).permissions(), QFile::ReadOwner | QFile::WriteOwner
+                                                 | QFile::ExeOwner | QFile::ReadUser
+                                                 | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(QFileInfo(logs + QLatin1Char('/') + files.first()).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitCode(), 0);
+}
+
+TEST_F(ProgramStartTest, SharedRuntimeFolderKeepsItsModeAndStillHoldsOneInstance)
+{
+    // As /tmp is: everyone may write, the sticky bit keeps others' entries apart.
+    const QByteArray run = QFile::encodeName(m_root.path() + QStringLiteral("/run"));
+    ASSERT_EQ(::chmod(run.constData(), 01777), 0);
+    QProcess *first = startFirst();
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(run.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(01777));
+    // The later start still finds the running copy.
+    QProcess *later = start({});
+    ASSERT_TRUE(later->waitForFinished(30000));
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_TRUE(waitUntil(
+        [this]() { return logText().contains(QStringLiteral("message from other instance.")); },
+        10000));
+    EXPECT_EQ(shownPids().size(), 1);
+
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(20000));
 }
 
 TEST_F(ProgramStartTest, CrashWritesAReportIntoTheDumpFolder)

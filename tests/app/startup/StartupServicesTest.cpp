@@ -2,14 +2,19 @@
 
 #include <app/Startup.h>
 #include <bridge/LocalModelController.h>
+#include <project/AppDataPaths.h>
 #include <widgets/CustomFileDragWidget.h>
+
+#include <support/TempAppData.h>
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMovie>
 #include <QSet>
+#include <QStandardPaths>
 
 // Q_INIT_RESOURCE declares a function, which must not land in an anonymous namespace.
 static void initStartupResources()
@@ -46,6 +51,26 @@ TEST(StartupSplash, PicturesAreDrawnAtTheSizeTheyAreShown)
         for (int x = 0; x < still.width(); x += 3)
             colours.insert(still.pixel(x, y));
     EXPECT_GE(colours.size(), 3);
+}
+
+// Started through a link named "fenrik-studio", Qt names the program after the link.
+TEST(StartupName, FoldersDoNotFollowTheNameTheProgramWasStartedBy)
+{
+    const fenrik::test::TempAppData appData;
+    const QString before = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("fenrik-studio"));
+    nameApplication();
+    const QString name = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    const QString data = AppDataPaths::appDataDir();
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QCoreApplication::setApplicationName(before);
+
+    EXPECT_EQ(name, QStringLiteral("FenrikStudio"));
+    EXPECT_TRUE(organisation.isEmpty());
+    // Where the folders have always been.
+    EXPECT_EQ(data, appData.appDataDir());
+    EXPECT_EQ(config, appData.root() + QStringLiteral("/config/FenrikStudio"));
 }
 
 } // namespace

@@ -128,6 +128,22 @@ TEST_F(MainWindowProjectTest, ModelFileWaitsForTheModeAndReportsAnEmptyImport)
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
 }
 
+TEST_F(MainWindowProjectTest, ModelNameIsShownWithoutHiddenControls)
+{
+    // Shown as is, the direction isolate and override would reorder the name.
+    const QString model = touch(QStringLiteral("part\u2067\u202Etrap.STL"));
+    const QString shown = QStringLiteral("part\uFFFD\uFFFDtrap.STL");
+    window->sltOpenProject(model);
+    ModeSelectorWidget *selector = chooser();
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->windowTitle(), "Choose a Machining Mode - " + shown);
+
+    ModalDriver driver;
+    emit selector->sigModeSelector(Mode3AxisRelief);
+    EXPECT_EQ(driver.seen, QStringList({"Open Model Failed|No model could be imported from: "
+                                        + shown}));
+}
+
 TEST_F(MainWindowProjectTest, EmptyPcbImportIsNotReported)
 {
     window->sltOpenProject(touch("board.zip"));
@@ -167,6 +183,12 @@ TEST_F(MainWindowProjectTest, UnreadableModelIsReported)
     window->sltOpenProject(missing);
     EXPECT_EQ(driver.seen, QStringList({"Open Model Failed|Cannot read the model file: " + missing}));
     EXPECT_EQ(chooser(), nullptr);
+
+    // A path handed over from outside, with a line break to fake a second line.
+    driver.seen.clear();
+    window->sltOpenProject(files.filePath(QStringLiteral("a\nb.stl")));
+    EXPECT_EQ(driver.seen, QStringList({"Open Model Failed|Cannot read the model file: "
+                                        + files.filePath(QStringLiteral("a\uFFFDb.stl"))}));
 }
 
 TEST_F(MainWindowProjectTest, CapitalFksIsOpenedAsAProjectAfterTheSavePrompt)
@@ -213,6 +235,13 @@ TEST_F(MainWindowProjectTest, SavesAndOpensARealProject)
     EXPECT_TRUE(recent.contains(path));
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
     EXPECT_EQ(scene.loadedBytes, FakeSceneStore::defaultScene());
+}
+
+TEST_F(MainWindowProjectTest, ProjectNameInTheTitleShowsNoHiddenControls)
+{
+    const QString path = saveNewProject(QStringLiteral("bra\u202Ecket"));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("FenrikStudio-[bra\uFFFDcket]"));
 }
 
 TEST_F(MainWindowProjectTest, SaveGetsTheEndingOnlyWhenItLacksIt)

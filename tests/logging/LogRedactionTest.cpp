@@ -1,0 +1,91 @@
+#include <logging/LogRedaction.h>
+
+#include <support/QtPrinters.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct RedactionCase
+{
+    const char *name;
+    const char *text;
+    const char *logged;
+};
+
+void PrintTo(const RedactionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LogRedactionTable : public ::testing::TestWithParam<RedactionCase>
+{
+};
+
+TEST_P(LogRedactionTable, WithholdsTheSecretsAndKeepsTheRest)
+{
+    const RedactionCase &c = GetParam();
+    EXPECT_EQ(LogRedaction::redacted(QString::fromUtf8(c.text)), QString::fromUtf8(c.logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LogRedactionTable,
+    ::testing::Values(
+        RedactionCase{"UserAndPasswordOfANestedAddress",
+                      "fenrik-studio://open?url=https://user:password@host.example/m.stl&name=m",
+                      "fenrik-studio://open?url=https://***@host.example/m.stl&name=m"},
+        RedactionCase{"UserNameAlone", "https://alice@host.example/x",
+                      "https://***@host.example/x"},
+        RedactionCase{"EncodedNestedAddress",
+                      "fenrik-studio://open?url=https%3A%2F%2Fuser%3Apassword%40host.example"
+                      "%2Fm.stl&name=m.stl",
+                      "fenrik-studio://open?url=https%3A%2F%2F***%40host.example%2Fm.stl"
+                      "&name=m.stl"},
+        // An encoded '@' or '/' belongs to the password, not to the address.
+        RedactionCase{"PasswordWithEncodedDelimiters", "https://user:p%40ss%2Fw@host.example/",
+                      "https://***@host.example/"},
+        RedactionCase{"TwiceEncodedAddress",
+                      "a://b?u=x%3Fv%3Dhttps%253A%252F%252Fu%253Ap%2540h%252F",
+                      "a://b?u=x%3Fv%3Dhttps%253A%252F%252F***%2540h%252F"},
+        RedactionCase{"LiteralToken", "fenrik-studio://bridge/start?token=S3cret&requestId=1",
+                      "fenrik-studio://bridge/start?token=***&requestId=1"},
+        RedactionCase{"PercentEncodedKey",
+                      "fenrik-studio://bridge/start?tok%65n=S3cret&requestId=1",
+                      "fenrik-studio://bridge/start?tok%65n=***&requestId=1"},
+        RedactionCase{"UpperCaseKey", "x://y?TOKEN=UpperT0k&requestId=1",
+                      "x://y?TOKEN=***&requestId=1"},
+        RedactionCase{"NestedToken",
+                      "fenrik-studio://open?url=https%3A%2F%2Fh.example%2Ff%3Ftoken%3DNestedT0k"
+                      "%26x%3D1&name=f.stl",
+                      "fenrik-studio://open?url=https%3A%2F%2Fh.example%2Ff%3Ftoken%3D***"
+                      "%26x%3D1&name=f.stl"},
+        RedactionCase{"NestedEncodedKey",
+                      "fenrik-studio://open?url=https%3A%2F%2Fh.example%2Ff%3Ftok%2565n%3DN2"
+                      "%26x%3D1&name=f.stl",
+                      "fenrik-studio://open?url=https%3A%2F%2Fh.example%2Ff%3Ftok%2565n%3D***"
+                      "%26x%3D1&name=f.stl"},
+        // An encoded '&' is part of the value.
+        RedactionCase{"ValueWithEncodedSeparator", "x://y?code=a%26b&state=s",
+                      "x://y?code=***&state=s"},
+        RedactionCase{"EveryTokenKind",
+                      "x://y#access_token=A1&id_token=I1&refresh_token=R1&code=C1&state=s",
+                      "x://y#access_token=***&id_token=***&refresh_token=***&code=***&state=s"},
+        RedactionCase{"KeyAtTheStart", "code=C1&x=1", "code=***&x=1"},
+        RedactionCase{"OtherItemsStay",
+                      "https://login.example/authorize?response_type=code&code_challenge=abc"
+                      "&state=s&redirect_uri=http%3A%2F%2F127.0.0.1%3A3000%2Fcallback",
+                      "https://login.example/authorize?response_type=code&code_challenge=abc"
+                      "&state=s&redirect_uri=http%3A%2F%2F127.0.0.1%3A3000%2Fcallback"},
+        RedactionCase{"AtSignOutsideTheAuthority", "https://h.example/a@b?name=c@d",
+                      "https://h.example/a@b?name=c@d"},
+        RedactionCase{"PlainPath", "/home/user/job one.fks", "/home/user/job one.fks"},
+        RedactionCase{"MailAddress", "write to a@b.example", "write to a@b.example"},
+        RedactionCase{"Empty", "", ""}),
+    [](const ::testing::TestParamInfo<RedactionCase> &param) {
+        return std::string(param.param.name);
+    });
+
+} // namespace
