@@ -195,7 +195,7 @@ TEST_F(LocalModelControllerTest, StartRequestDuringAnUploadIsDroppedAndTheUpload
     const QByteArray content = randomBytes(200 * 1024);
     RawHttpClient uploader(port);
     uploader.send("POST /bridge/v1/files?" + query(kRequestId, 3, "busy.stl")
-                  + " HTTP/1.1\r\nAuthorization: Bearer " + kToken
+                  + " HTTP/1.1\r\nOrigin: " + kAllowedOrigin + "\r\nAuthorization: Bearer " + kToken
                   + "\r\nContent-Length: " + QByteArray::number(content.size()) + "\r\n\r\n"
                   + content.left(100 * 1024));
     // The part file has data only once the upload was accepted as running.

@@ -26,6 +26,7 @@ QByteArray reasonPhrase(int status)
     case 415: return QByteArrayLiteral("Unsupported Media Type");
     case 431: return QByteArrayLiteral("Request Header Fields Too Large");
     case 500: return QByteArrayLiteral("Internal Server Error");
+    case 501: return QByteArrayLiteral("Not Implemented");
     case 503: return QByteArrayLiteral("Service Unavailable");
     default: return QByteArrayLiteral("Error");
     }
