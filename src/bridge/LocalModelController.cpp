@@ -118,7 +118,7 @@ void LocalModelController::startUpload(int protocolVersion, const QString &strRe
     if (!decodedOrigin.isEmpty()
         && !BridgeHttp::normaliseOrigins(LocalModelService::allowedOriginsFromSettings())
                 .contains(BridgeHttp::normaliseOrigin(decodedOrigin))) {
-        qCWarning(lcAppBridge) << kLogOriginNotAllowed << decodedOrigin;
+        qCWarning(lcAppBridge) << kLogOriginNotAllowed << BridgeHttp::originForLog(decodedOrigin);
         return;
     }
 
@@ -138,7 +138,7 @@ void LocalModelController::startUpload(int protocolVersion, const QString &strRe
         return;
     }
     qCDebug(lcAppBridge) << kLogStartUpload << newRequestId;
-    qCDebug(lcAppBridge) << kLogOrigin << decodedOrigin;
+    qCDebug(lcAppBridge) << kLogOrigin << BridgeHttp::originForLog(decodedOrigin);
     startService(BridgeHttp::kProtocolVersion, newRequestId, newToken, decodedOrigin);
 }
 

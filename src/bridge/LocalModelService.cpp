@@ -1,7 +1,9 @@
 #include "LocalModelService.h"
 
 #include "internal/BridgeHttp.h"
+#include "internal/Log.h"
 
+#include <platform/LoopbackPeer.h>
 #include <project/AppDataPaths.h>
 
 #include <QDir>
@@ -28,6 +30,9 @@ namespace {
 constexpr int kMaxHeadBytes = 16384;
 constexpr qint64 kMaxFileBytes = 268435456;
 constexpr int kDefaultClientTimeoutMsecs = 15000;
+// A browser sends its request head right after connecting; a client that has not within this
+// time only holds a connection.
+constexpr int kDefaultHeadTimeoutMsecs = 5000;
 constexpr int kLingerMsecs = 2000;
 // What is read and dropped from a refused client whose body length is unknown.
 constexpr qint64 kUnknownDrainBytes = qint64(1) << 20;
@@ -48,6 +53,7 @@ const char kMsgHeadTooLarge[] = "Request header is too large";
 const char kMsgBadRequestLine[] = "Invalid HTTP request line";
 const char kMsgBadTarget[] = "Invalid request target";
 const char kMsgConflictingLength[] = "Conflicting Content-Length headers";
+const char kMsgTransferEncoding[] = "Transfer-Encoding is not supported";
 const char kMsgStatusOnlyGet[] = "Only GET is allowed for status endpoint";
 const char kMsgFilesOnlyPost[] = "Only POST is allowed for files endpoint";
 const char kMsgUnknownPath[] = "Unknown request path";
@@ -64,6 +70,10 @@ const char kMsgSaveFailed[] = "Failed to save uploaded file";
 const char kMsgOriginNotAllowed[] = "Origin is not allowed";
 const char kMsgUnsupportedFormat[] = "Unsupported file format";
 const char kMsgTimedOut[] = "Request timed out";
+
+const char kLogStrangerRefused[] =
+    "LocalModelService: closed a connection of another user or unknown owner, peer port";
+const char kLogOverLimit[] = "LocalModelService: too many connections, closed one from";
 
 QString text(const char *latin1)
 {
@@ -83,7 +93,35 @@ bool hasControlCharacter(const QString &value)
 
 } // namespace
 
+struct LocalModelService::Client
+{
+    // A child of the server.
+    QTcpSocket *socket = nullptr;
+    // Bounds the head, then the silence between body reads; owned by the service and deleted
+    // later, since a client may end inside its own time-out.
+    QTimer *timer = nullptr;
+    QByteArray headBuffer;
+    QString method;
+    bool receivingBody = false;
+    // Origin echoed in Access-Control-Allow-Origin; set once the request's Origin passed.
+    QString responseOrigin;
+    // Content-Length of the request being read (-1: unknown) and the body bytes that came with
+    // its head, to know how much of a refused body is still on its way.
+    qint64 requestContentLength = -1;
+    qint64 requestBodySeen = 0;
+
+    qint64 unreadBodyBytes() const
+    {
+        if (requestContentLength < 0)
+            return kUnknownDrainBytes;
+        return std::max<qint64>(0, requestContentLength - requestBodySeen);
+    }
+};
+
 const quint16 LocalModelService::defaultPort = 47821;
+// A browser opens at most six connections to one host.
+const int LocalModelService::maxConnections = 16;
+const int LocalModelService::maxConnectionsPerPeer = 6;
 const char *const LocalModelService::settingsKeyAllowedOrigins = "LocalModelBridge/allowedOrigins";
 const char *const LocalModelService::defaultAllowedOrigin = "https://www.fenrikstudio.com";
 
@@ -92,11 +130,10 @@ LocalModelService::LocalModelService(QObject *parent)
       m_server(new QTcpServer(this)),
       m_listenPort(defaultPort),
       m_clientTimeoutMsecs(kDefaultClientTimeoutMsecs),
-      m_clientTimer(new QTimer(this))
+      m_headTimeoutMsecs(kDefaultHeadTimeoutMsecs),
+      m_peerCheck(&LoopbackPeer::isOwnUser)
 {
-    m_clientTimer->setSingleShot(true);
     connect(m_server, &QTcpServer::newConnection, this, &LocalModelService::onNewConnection);
-    connect(m_clientTimer, &QTimer::timeout, this, &LocalModelService::onClientTimeout);
 }
 
 LocalModelService::~LocalModelService()
@@ -122,6 +159,16 @@ void LocalModelService::setAcceptedSuffixes(const QStringList &suffixes)
 void LocalModelService::setClientTimeout(int msecs)
 {
     m_clientTimeoutMsecs = std::max(1, msecs);
+}
+
+void LocalModelService::setHeadTimeout(int msecs)
+{
+    m_headTimeoutMsecs = std::max(1, msecs);
+}
+
+void LocalModelService::setPeerCheck(PeerCheck check)
+{
+    m_peerCheck = std::move(check);
 }
 
 bool LocalModelService::isUploadInProgress() const
@@ -156,13 +203,11 @@ bool LocalModelService::startForRequest(const QString &strRequestId, const QStri
         return false;
     }
 
-    closeConnection(true, true);
+    closeAllClients();
     requestId = trimmedId;
     token = trimmedToken;
     origin = strOrigin.trimmed();
     protocolVersion = BridgeHttp::kProtocolVersion;
-    m_method.clear();
-    m_path.clear();
     m_fileName.clear();
     m_fileId.clear();
     m_tempPath.clear();
@@ -171,7 +216,6 @@ bool LocalModelService::startForRequest(const QString &strRequestId, const QStri
     m_expectedBytes = -1;
     m_receivedBytes = 0;
     port = 0;
-    m_receivingBody = false;
     m_stopNotified = false;
     m_allowedOrigins = BridgeHttp::normaliseOrigins(allowedOriginsFromSettings());
 
@@ -190,18 +234,18 @@ bool LocalModelService::startForRequest(const QString &strRequestId, const QStri
 
 void LocalModelService::stop()
 {
-    closeConnection(true, true);
-    // Connections still being closed gracefully belong to the server.
+    closeAllClients();
+    // Connections being answered, closed or not yet taken belong to the server.
     const auto closing = m_server->findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
     for (QTcpSocket *socket : closing) {
         socket->disconnect();
         socket->abort();
         socket->deleteLater();
     }
+    m_heldSockets.clear();
     if (m_server->isListening())
         m_server->close();
     port = 0;
-    m_receivingBody = false;
     m_uploadInProgress = false;
     if (!m_stopNotified) {
         m_stopNotified = true;
@@ -213,90 +257,132 @@ void LocalModelService::stop()
 void LocalModelService::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (m_socket) {
+        if (!admit(socket)) {
+            // Nothing is read or answered: a refused peer costs no more than the accept.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_heldSockets.emplace_back(socket);
+        if (m_uploadClient) {
             sendResponse(socket, 503, errorBody(text(kMsgBusy)));
             BridgeHttp::closeGracefully(socket, kUnknownDrainBytes, kLingerMsecs);
             continue;
         }
-        m_socket = socket;
-        m_headBuffer.clear();
-        m_receivingBody = false;
-        m_expectedBytes = -1;
-        m_receivedBytes = 0;
-        m_responseOrigin.clear();
-        m_requestContentLength = -1;
-        m_requestBodySeen = 0;
+        auto client = std::make_unique<Client>();
+        client->socket = socket;
+        client->timer = new QTimer(this);
+        client->timer->setSingleShot(true);
         connect(socket, &QIODevice::readyRead, this, [this, socket] {
-            if (socket == m_socket)
-                onReadyRead();
+            if (Client *c = clientOf(socket))
+                onReadyRead(*c);
         });
         connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
-            if (socket == m_socket)
-                onSocketDisconnected();
+            if (Client *c = clientOf(socket))
+                closeClient(*c, true, true);
+        });
+        connect(client->timer, &QTimer::timeout, this, [this, socket] {
+            if (Client *c = clientOf(socket))
+                onClientTimeout(*c);
         });
         // Bounds the whole head; the body phase restarts it on every read instead.
-        m_clientTimer->start(m_clientTimeoutMsecs);
+        client->timer->start(m_headTimeoutMsecs);
+        m_clients.push_back(std::move(client));
     }
 }
 
-void LocalModelService::onReadyRead()
+bool LocalModelService::admit(QTcpSocket *socket)
 {
-    if (!m_socket)
-        return;
-    const QByteArray bytes = m_socket->readAll();
-    if (m_receivingBody) {
-        m_requestBodySeen += bytes.size();
-        m_clientTimer->start(m_clientTimeoutMsecs);
-        writeBody(bytes);
+    // Before anything is read: the bytes of another user's process never reach the parser.
+    if (!m_peerCheck || !m_peerCheck(*socket)) {
+        qCDebug(lcAppBridge) << kLogStrangerRefused << socket->peerPort();
+        return false;
+    }
+    const QHostAddress peer = socket->peerAddress();
+    int total = 0;
+    int fromPeer = 0;
+    auto held = m_heldSockets.begin();
+    while (held != m_heldSockets.end()) {
+        if (held->isNull() || (*held)->state() == QAbstractSocket::UnconnectedState) {
+            held = m_heldSockets.erase(held);
+            continue;
+        }
+        ++total;
+        if ((*held)->peerAddress() == peer)
+            ++fromPeer;
+        ++held;
+    }
+    // Closed rather than queued, so one peer cannot make the others wait behind it.
+    if (total >= maxConnections || fromPeer >= maxConnectionsPerPeer) {
+        qCDebug(lcAppBridge) << kLogOverLimit << peer.toString();
+        return false;
+    }
+    return true;
+}
+
+LocalModelService::Client *LocalModelService::clientOf(const QTcpSocket *socket) const
+{
+    for (const auto &client : m_clients) {
+        if (client->socket == socket)
+            return client.get();
+    }
+    return nullptr;
+}
+
+void LocalModelService::onReadyRead(Client &client)
+{
+    QTcpSocket *const socket = client.socket;
+    const QByteArray bytes = socket->readAll();
+    if (client.receivingBody) {
+        client.requestBodySeen += bytes.size();
+        client.timer->start(m_clientTimeoutMsecs);
+        writeBody(client, bytes);
         return;
     }
 
-    m_headBuffer += bytes;
-    const int end = m_headBuffer.indexOf("\r\n\r\n");
+    client.headBuffer += bytes;
+    const int end = client.headBuffer.indexOf("\r\n\r\n");
     if (end < 0) {
         // The terminator of a head of exactly the largest size may still be on its way.
-        if (m_headBuffer.size() > kMaxHeadBytes + 3)
-            fail(431, text(kMsgHeadTooLarge));
+        if (client.headBuffer.size() > kMaxHeadBytes + 3)
+            fail(client, 431, text(kMsgHeadTooLarge));
         return;
     }
     if (end > kMaxHeadBytes) {
-        fail(431, text(kMsgHeadTooLarge));
+        fail(client, 431, text(kMsgHeadTooLarge));
         return;
     }
-    const QByteArray head = m_headBuffer.left(end);
-    const QByteArray rest = m_headBuffer.mid(end + 4);
-    m_headBuffer.clear();
-    m_requestBodySeen = rest.size();
+    const QByteArray head = client.headBuffer.left(end);
+    const QByteArray rest = client.headBuffer.mid(end + 4);
+    client.headBuffer.clear();
+    client.requestBodySeen = rest.size();
 
-    if (!parseHead(head))
+    // A refused request, and a status request once answered, have ended their client.
+    if (!parseHead(client, head))
         return;
-    if (m_method == QLatin1String("OPTIONS")) {
-        sendResponse(m_socket, 204, QByteArray());
-        closeConnection(false, false);
+    Client *const still = clientOf(socket);
+    if (!still)
+        return;
+    if (still->method == QLatin1String("OPTIONS")) {
+        sendResponse(socket, 204, QByteArray(), still->responseOrigin);
+        closeClient(*still, false, false);
         return;
     }
-    if (m_socket && m_receivingBody) {
-        m_clientTimer->start(m_clientTimeoutMsecs);
-        writeBody(rest);
+    if (still->receivingBody) {
+        still->timer->start(m_clientTimeoutMsecs);
+        writeBody(*still, rest);
     }
 }
 
-void LocalModelService::onSocketDisconnected()
+void LocalModelService::onClientTimeout(Client &client)
 {
-    closeConnection(true, true);
-}
-
-void LocalModelService::onClientTimeout()
-{
-    if (!m_socket)
-        return;
     const QString message = text(kMsgTimedOut);
-    sendResponse(m_socket, 408, errorBody(message));
-    closeConnection(false, true, false);
+    sendResponse(client.socket, 408, errorBody(message), client.responseOrigin);
+    closeClient(client, false, true, false);
     emit errorOccurred(message);
 }
 
-bool LocalModelService::parseHead(const QByteArray &head)
+bool LocalModelService::parseHead(Client &client, const QByteArray &head)
 {
     const QList<QByteArray> lines = head.split('\r');
 
@@ -314,68 +400,82 @@ bool LocalModelService::parseHead(const QByteArray &head)
             conflictingLength = true;
         headers.insert(name, value);
     }
-    if (!conflictingLength) {
+    // A body we do not decode has no length we could trust.
+    const bool transferEncoded = headers.contains(QStringLiteral("transfer-encoding"));
+    if (!conflictingLength && !transferEncoded) {
         bool ok = false;
         const qint64 length = headers.value(contentLengthName).toLongLong(&ok);
-        m_requestContentLength = ok && length > 0 ? length : 0;
+        client.requestContentLength = ok && length > 0 ? length : 0;
+    }
+    if (m_uploadClient) {
+        sendResponse(client.socket, 503, errorBody(text(kMsgBusy)));
+        closeClient(client, false, false);
+        return false;
     }
 
     const QStringList parts = QString::fromUtf8(lines.first()).split(QLatin1Char(' '),
                                                                       Qt::SkipEmptyParts);
     if (parts.size() < 2) {
-        fail(400, text(kMsgBadRequestLine));
+        fail(client, 400, text(kMsgBadRequestLine));
         return false;
     }
-    m_method = parts.at(0).trimmed().toUpper();
+    client.method = parts.at(0).trimmed().toUpper();
     const QString target = parts.at(1).trimmed();
     QUrl url(target);
     if (url.isRelative())
         url = QUrl(QStringLiteral("http://127.0.0.1%1").arg(target));
     if (!url.isValid() || url.path(QUrl::FullyDecoded).isEmpty()) {
-        fail(400, text(kMsgBadTarget));
+        fail(client, 400, text(kMsgBadTarget));
         return false;
     }
-    m_path = url.path(QUrl::FullyDecoded);
+    const QString path = url.path(QUrl::FullyDecoded);
     const QUrlQuery query(url);
     if (conflictingLength) {
-        fail(400, text(kMsgConflictingLength));
+        fail(client, 400, text(kMsgConflictingLength));
+        return false;
+    }
+    // Chunk framing would otherwise be stored as the file; a browser sends a Blob with
+    // Content-Length.
+    if (transferEncoded) {
+        fail(client, 501, text(kMsgTransferEncoding));
         return false;
     }
 
-    const QString originName = QStringLiteral("origin");
-    if (headers.contains(originName)) {
-        const QString requestOrigin = headers.value(originName);
-        if (!originAllowed(requestOrigin)) {
-            fail(403, text(kMsgOriginNotAllowed));
-            return false;
-        }
-        m_responseOrigin = requestOrigin;
+    // A page's requests to us are cross-origin, so the browser always names the page; a
+    // request without an Origin comes from some program, which the token alone does not vouch
+    // for.
+    const QString requestOrigin = headers.value(QStringLiteral("origin"));
+    if (!originAllowed(requestOrigin)) {
+        fail(client, 403, text(kMsgOriginNotAllowed));
+        return false;
     }
+    client.responseOrigin = requestOrigin;
 
-    if (m_method == QLatin1String("OPTIONS"))
+    if (client.method == QLatin1String("OPTIONS"))
         return true;
-    if (m_path == QLatin1String(kStatusPath)) {
-        if (m_method != QLatin1String("GET")) {
-            fail(405, text(kMsgStatusOnlyGet));
+    if (path == QLatin1String(kStatusPath)) {
+        if (client.method != QLatin1String("GET")) {
+            fail(client, 405, text(kMsgStatusOnlyGet));
             return false;
         }
-        return handleStatus(query.queryItemValue(QStringLiteral("requestId"), QUrl::FullyDecoded));
+        return handleStatus(client,
+                            query.queryItemValue(QStringLiteral("requestId"), QUrl::FullyDecoded));
     }
-    if (m_path == QLatin1String(kFilesPath)) {
-        if (m_method != QLatin1String("POST")) {
-            fail(405, text(kMsgFilesOnlyPost));
+    if (path == QLatin1String(kFilesPath)) {
+        if (client.method != QLatin1String("POST")) {
+            fail(client, 405, text(kMsgFilesOnlyPost));
             return false;
         }
-        return handleUploadRequest(query, headers);
+        return handleUploadRequest(client, query, headers);
     }
-    fail(404, text(kMsgUnknownPath));
+    fail(client, 404, text(kMsgUnknownPath));
     return false;
 }
 
-bool LocalModelService::handleStatus(const QString &queryRequestId)
+bool LocalModelService::handleStatus(Client &client, const QString &queryRequestId)
 {
     if (queryRequestId.trimmed() != requestId) {
-        fail(403, text(kMsgRequestIdMismatch));
+        fail(client, 403, text(kMsgRequestIdMismatch));
         return false;
     }
     QJsonObject status;
@@ -384,13 +484,12 @@ bool LocalModelService::handleStatus(const QString &queryRequestId)
     status.insert(QStringLiteral("formats"), QJsonArray{text(kAdvertisedFormat)});
     status.insert(QStringLiteral("axisCounts"), QJsonArray{3, 4});
     status.insert(QStringLiteral("maxFileBytes"), static_cast<double>(kMaxFileBytes));
-    sendResponse(m_socket, 200, compactJson(status));
-    m_uploadInProgress = false;
-    closeConnection(false, false);
+    sendResponse(client.socket, 200, compactJson(status), client.responseOrigin);
+    closeClient(client, false, false);
     return true;
 }
 
-bool LocalModelService::handleUploadRequest(const QUrlQuery &query,
+bool LocalModelService::handleUploadRequest(Client &client, const QUrlQuery &query,
                                             const QHash<QString, QString> &headers)
 {
     const QString bearerPrefix = QStringLiteral("Bearer ");
@@ -402,21 +501,21 @@ bool LocalModelService::handleUploadRequest(const QUrlQuery &query,
     bool ok = false;
     const qint64 contentLength = headers.value(QStringLiteral("content-length")).toLongLong(&ok);
     if (!ok || contentLength <= 0) {
-        fail(411, text(kMsgLengthRequired));
+        fail(client, 411, text(kMsgLengthRequired));
         return false;
     }
     if (contentLength > kMaxFileBytes) {
-        fail(413, text(kMsgTooLarge));
+        fail(client, 413, text(kMsgTooLarge));
         return false;
     }
     const qint64 declaredSize = query.queryItemValue(QStringLiteral("size")).toLongLong(&ok);
     if (ok && declaredSize > 0 && declaredSize != contentLength) {
-        fail(400, text(kMsgSizeMismatch));
+        fail(client, 400, text(kMsgSizeMismatch));
         return false;
     }
     const int axes = query.queryItemValue(QStringLiteral("axisCount")).toInt(&ok);
     if (!ok || (axes != 3 && axes != 4)) {
-        fail(400, text(kMsgBadAxisCount));
+        fail(client, 400, text(kMsgBadAxisCount));
         return false;
     }
     m_expectedBytes = contentLength;
@@ -425,12 +524,12 @@ bool LocalModelService::handleUploadRequest(const QUrlQuery &query,
 
     if (query.queryItemValue(QStringLiteral("requestId"), QUrl::FullyDecoded).trimmed()
         != requestId) {
-        fail(403, text(kMsgRequestIdMismatch));
+        fail(client, 403, text(kMsgRequestIdMismatch));
         return false;
     }
     if (presented.isEmpty()
         || !BridgeHttp::constantTimeEquals(presented.toUtf8(), token.toUtf8())) {
-        fail(401, text(kMsgBadToken));
+        fail(client, 401, text(kMsgBadToken));
         return false;
     }
 
@@ -439,13 +538,13 @@ bool LocalModelService::handleUploadRequest(const QUrlQuery &query,
     const QString baseName = storedName.left(dot);
     const QString suffix = storedName.mid(dot + 1);
     if (!m_acceptedSuffixes.contains(suffix.toLower())) {
-        fail(415, text(kMsgUnsupportedFormat));
+        fail(client, 415, text(kMsgUnsupportedFormat));
         return false;
     }
 
     const QString directoryPath = uploadDirectory();
     if (directoryPath.isEmpty() || !QDir().mkpath(directoryPath)) {
-        fail(500, text(kMsgNoUploadDirectory));
+        fail(client, 500, text(kMsgNoUploadDirectory));
         return false;
     }
     const QDir directory(directoryPath);
@@ -463,16 +562,19 @@ bool LocalModelService::handleUploadRequest(const QUrlQuery &query,
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         const QString error = m_file->errorString();
         m_file.reset();
-        fail(500, text(kMsgNoTemporaryFile).arg(error));
+        // Whatever is there under that name is not ours to remove.
+        m_tempPath.clear();
+        fail(client, 500, text(kMsgNoTemporaryFile).arg(error));
         return false;
     }
-    m_receivingBody = true;
+    client.receivingBody = true;
+    m_uploadClient = &client;
     m_receivedBytes = 0;
     m_uploadInProgress = true;
     return true;
 }
 
-void LocalModelService::writeBody(const QByteArray &bytes)
+void LocalModelService::writeBody(Client &client, const QByteArray &bytes)
 {
     if (bytes.isEmpty() || !m_file || !m_file->isOpen())
         return;
@@ -482,50 +584,51 @@ void LocalModelService::writeBody(const QByteArray &bytes)
     // Bytes beyond Content-Length are not part of the file.
     const qint64 count = std::min<qint64>(remaining, bytes.size());
     if (m_file->write(bytes.constData(), count) != count) {
-        fail(500, text(kMsgWriteFailed), true);
+        fail(client, 500, text(kMsgWriteFailed), true);
         return;
     }
     m_receivedBytes += count;
     if (m_receivedBytes >= m_expectedBytes)
-        finishUpload();
+        finishUpload(client);
 }
 
-void LocalModelService::finishUpload()
+void LocalModelService::finishUpload(Client &client)
 {
     // The write above only filled the buffer; a full disk shows up here.
     if (!m_file->flush()) {
-        fail(500, text(kMsgWriteFailed), true);
+        fail(client, 500, text(kMsgWriteFailed), true);
         return;
     }
     m_file->close();
     m_file.reset();
     if (!QFile::rename(m_tempPath, m_finalPath)) {
-        fail(500, text(kMsgSaveFailed), true);
+        fail(client, 500, text(kMsgSaveFailed), true);
         return;
     }
 
     QJsonObject result;
     result.insert(QStringLiteral("fileId"), m_fileId);
     result.insert(QStringLiteral("size"), static_cast<double>(m_receivedBytes));
-    sendResponse(m_socket, 200, compactJson(result));
-    m_uploadInProgress = false;
+    sendResponse(client.socket, 200, compactJson(result), client.responseOrigin);
     const QString storedPath = m_finalPath;
     m_tempPath.clear();
-    closeConnection(false, false);
+    closeClient(client, false, false);
     emit modelFileReceived(requestId, storedPath, axisCount);
     QTimer::singleShot(0, this, &LocalModelService::stop);
 }
 
-void LocalModelService::fail(int status, const QString &message, bool stopAfterwards)
+void LocalModelService::fail(Client &client, int status, const QString &message,
+                             bool stopAfterwards)
 {
-    sendResponse(m_socket, status, errorBody(message));
-    closeConnection(false, true);
+    sendResponse(client.socket, status, errorBody(message), client.responseOrigin);
+    closeClient(client, false, true);
     emit errorOccurred(message);
     if (stopAfterwards)
         QTimer::singleShot(0, this, &LocalModelService::stop);
 }
 
-void LocalModelService::sendResponse(QTcpSocket *socket, int status, const QByteArray &body) const
+void LocalModelService::sendResponse(QTcpSocket *socket, int status, const QByteArray &body,
+                                     const QString &allowOrigin) const
 {
     if (!socket || !socket->isWritable())
         return;
@@ -536,8 +639,8 @@ void LocalModelService::sendResponse(QTcpSocket *socket, int status, const QByte
     head += "Connection: close\r\n";
     head += "Cache-Control: no-store\r\n";
     // Only an origin that passed the allow-list is echoed; never "*".
-    if (socket == m_socket && !m_responseOrigin.isEmpty())
-        head += "Access-Control-Allow-Origin: " + m_responseOrigin.toUtf8() + "\r\n";
+    if (!allowOrigin.isEmpty())
+        head += "Access-Control-Allow-Origin: " + allowOrigin.toUtf8() + "\r\n";
     head += "Access-Control-Allow-Methods: GET, POST, OPTIONS\r\n";
     head += "Access-Control-Allow-Headers: Authorization, Content-Type\r\n";
     head += "Access-Control-Allow-Private-Network: true\r\n";
@@ -553,11 +656,39 @@ QByteArray LocalModelService::errorBody(const QString &message) const
     return compactJson(body);
 }
 
-void LocalModelService::closeConnection(bool abort, bool removeTemporary, bool drainBody)
+void LocalModelService::closeClient(Client &client, bool abort, bool removeTemporary,
+                                    bool drainBody)
 {
-    const qint64 drain = drainBody ? unreadBodyBytes() : 0;
+    const qint64 drain = drainBody ? client.unreadBodyBytes() : 0;
+    if (&client == m_uploadClient)
+        discardUpload(removeTemporary);
+    QTcpSocket *const socket = client.socket;
+    disconnect(socket, nullptr, this, nullptr);
+    client.timer->stop();
+    client.timer->deleteLater();
+    if (abort) {
+        socket->abort();
+        socket->deleteLater();
+    } else {
+        BridgeHttp::closeGracefully(socket, drain, kLingerMsecs);
+    }
+    const auto it = std::find_if(m_clients.begin(), m_clients.end(),
+                                 [&client](const auto &one) { return one.get() == &client; });
+    if (it != m_clients.end())
+        m_clients.erase(it);
+}
+
+void LocalModelService::closeAllClients()
+{
+    while (!m_clients.empty())
+        closeClient(*m_clients.back(), true, true);
+    discardUpload(true);
+}
+
+void LocalModelService::discardUpload(bool removeTemporary)
+{
+    m_uploadClient = nullptr;
     m_uploadInProgress = false;
-    m_clientTimer->stop();
     if (m_file) {
         if (m_file->isOpen()) {
             m_file->flush();
@@ -567,29 +698,7 @@ void LocalModelService::closeConnection(bool abort, bool removeTemporary, bool d
     }
     if (removeTemporary && !m_tempPath.isEmpty())
         QFile::remove(m_tempPath);
-    if (QTcpSocket *socket = m_socket.data()) {
-        m_socket.clear();
-        disconnect(socket, nullptr, this, nullptr);
-        if (abort) {
-            socket->abort();
-            socket->deleteLater();
-        } else {
-            BridgeHttp::closeGracefully(socket, drain, kLingerMsecs);
-        }
-    }
-    m_headBuffer.clear();
-    m_receivingBody = false;
     m_tempPath.clear();
-    m_responseOrigin.clear();
-    m_requestContentLength = -1;
-    m_requestBodySeen = 0;
-}
-
-qint64 LocalModelService::unreadBodyBytes() const
-{
-    if (m_requestContentLength < 0)
-        return kUnknownDrainBytes;
-    return std::max<qint64>(0, m_requestContentLength - m_requestBodySeen);
 }
 
 bool LocalModelService::originAllowed(const QString &requestOrigin) const

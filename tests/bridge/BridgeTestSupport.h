@@ -75,6 +75,12 @@ struct HttpResult : fenrik::test::HttpAnswer
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
+// What a browser sends from the trusted page: the bridge serves no request without it.
+inline Headers pageHeaders()
+{
+    return {{"Origin", kAllowedOrigin}};
+}
+
 // One request through Qt's HTTP client, waited for.
 inline HttpResult httpRequest(quint16 port, const QByteArray &verb, const QByteArray &target,
                               const Headers &headers = {}, const QByteArray &body = {})
@@ -99,13 +105,14 @@ inline HttpResult httpRequest(quint16 port, const QByteArray &verb, const QByteA
     return result;
 }
 
-inline HttpResult getStatus(quint16 port, const QByteArray &requestId, const Headers &headers = {})
+inline HttpResult getStatus(quint16 port, const QByteArray &requestId,
+                            const Headers &headers = pageHeaders())
 {
     return httpRequest(port, "GET", "/bridge/v1/status?requestId=" + requestId, headers);
 }
 
 inline HttpResult postFile(quint16 port, const QByteArray &query, const QByteArray &token,
-                           const QByteArray &content, const Headers &extraHeaders = {})
+                           const QByteArray &content, const Headers &extraHeaders = pageHeaders())
 {
     Headers headers = extraHeaders;
     if (!token.isNull())

@@ -195,7 +195,7 @@ TEST_F(LocalModelControllerTest, StartRequestDuringAnUploadIsDroppedAndTheUpload
     const QByteArray content = randomBytes(200 * 1024);
     RawHttpClient uploader(port);
     uploader.send("POST /bridge/v1/files?" + query(kRequestId, 3, "busy.stl")
-                  + " HTTP/1.1\r\nAuthorization: Bearer " + kToken
+                  + " HTTP/1.1\r\nOrigin: " + kAllowedOrigin + "\r\nAuthorization: Bearer " + kToken
                   + "\r\nContent-Length: " + QByteArray::number(content.size()) + "\r\n\r\n"
                   + content.left(100 * 1024));
     // The part file has data only once the upload was accepted as running.
@@ -269,6 +269,38 @@ TEST_F(LocalModelControllerTest, TokenNeverReachesTheLog)
         EXPECT_FALSE(line.contains(QString::fromLatin1(kToken))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("tok-wrong"))) << line.toStdString();
     }
+}
+
+TEST_F(LocalModelControllerTest, SecretsOfStartLinksAndRequestsNeverReachTheLog)
+{
+    fenrik::test::LogCapture capture({QStringLiteral("fenrik.app.bridge")});
+    // A page that names its whole address as its origin, user info and query included.
+    m_controller.startUpload(1, kRequestId, kToken,
+                             QStringLiteral("https://user:pw-SECRET1@evil.example:8443/p/"
+                                            "?tok%65n=SECRET2&access_token=SECRET3#SECRET4"));
+    m_controller.startUpload(1, kRequestId, kToken,
+                             QStringLiteral("not an origin ?token=SECRET5"));
+    EXPECT_FALSE(m_controller.hasService());
+    EXPECT_TRUE(capture.contains(QStringLiteral("https://evil.example:8443")));
+
+    m_controller.setMainWindowReady();
+    const quint16 port = startBridge();
+    const QByteArray secretQuery = query(kRequestId, 3, "a.stl") + "&tok%65n=SECRET6&token=SECRET7";
+    const Headers secretHeaders = {{"Cookie", "session=SECRET8"}, {"X-Api-Key", "SECRET9"}};
+    EXPECT_EQ(postFile(port, secretQuery, "SECRET10", "x", secretHeaders).status, 403);
+    EXPECT_EQ(postFile(port, secretQuery, "SECRET11", "x", pageHeaders() + secretHeaders).status,
+              401);
+    EXPECT_EQ(httpRequest(port, "GET", "/bridge/v1/other?token=SECRET12",
+                          pageHeaders() + secretHeaders)
+                  .status,
+              404);
+    EXPECT_EQ(postFile(port, secretQuery, kToken, "x").status, 200);
+    ASSERT_TRUE(serviceEnded());
+
+    const QString log = capture.text();
+    EXPECT_TRUE(log.contains(QStringLiteral("model file received")));
+    EXPECT_FALSE(log.contains(QString::fromLatin1(kToken))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("SECRET"))) << log.toStdString();
 }
 
 } // namespace

@@ -13,7 +13,18 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace bridgetest;
 
@@ -27,10 +38,13 @@ QByteArray uploadQuery(const QByteArray &name, int axisCount = 3,
            + "&name=" + QUrl::toPercentEncoding(QString::fromUtf8(name));
 }
 
+// The header line of the trusted page, for raw requests.
+const QByteArray kOriginLine = "Origin: " + kAllowedOrigin + "\r\n";
+
 QByteArray rawUpload(const QByteArray &query, const QByteArray &token, qint64 contentLength)
 {
-    return "POST /bridge/v1/files?" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-           "Authorization: Bearer " + token + "\r\nContent-Length: "
+    return "POST /bridge/v1/files?" + query + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + kOriginLine
+           + "Authorization: Bearer " + token + "\r\nContent-Length: "
            + QByteArray::number(contentLength) + "\r\n\r\n";
 }
 
@@ -46,13 +60,15 @@ protected:
     }
 
     // Starts a fresh service for the given start request.
-    bool start(const QByteArray &origin = kAllowedOrigin, int clientTimeoutMsecs = 15000)
+    bool start(const QByteArray &origin = kAllowedOrigin, int clientTimeoutMsecs = 15000,
+               int headTimeoutMsecs = 5000)
     {
         m_service = std::make_unique<LocalModelService>();
         m_service->setListenPort(0);
         m_service->setUploadDirectory(m_uploadDir);
         m_service->setAcceptedSuffixes(kModelSuffixes);
         m_service->setClientTimeout(clientTimeoutMsecs);
+        m_service->setHeadTimeout(headTimeoutMsecs);
         m_received = std::make_unique<QSignalSpy>(m_service.get(),
                                                   &LocalModelService::modelFileReceived);
         m_errors = std::make_unique<QSignalSpy>(m_service.get(), &LocalModelService::errorOccurred);
@@ -148,6 +164,7 @@ TEST_F(LocalModelServiceTest, RefusedUploadsLeaveNoFileAndTheServiceListening)
         QByteArray body;
         int status;
         QString message;
+        QByteArray origin = kAllowedOrigin; // null: no Origin header
     } cases[] = {
         {"wrong token", uploadQuery("a.stl"), "tok-Secret-9f8e7e", {}, content, 401,
          "Invalid authorization token"},
@@ -175,12 +192,18 @@ TEST_F(LocalModelServiceTest, RefusedUploadsLeaveNoFileAndTheServiceListening)
          "size does not match Content-Length"},
         {"empty body", uploadQuery("a.stl"), kToken, {}, QByteArray(), 411,
          "Content-Length is required"},
-        {"foreign page", uploadQuery("a.stl"), kToken, {{"Origin", "https://evil.example"}},
-         content, 403, "Origin is not allowed"},
+        {"foreign page", uploadQuery("a.stl"), kToken, {}, content, 403, "Origin is not allowed",
+         "https://evil.example"},
+        // Another user's process knows the token from the command line of the start link.
+        {"no origin, right token", uploadQuery("a.stl"), kToken, {}, content, 403,
+         "Origin is not allowed", QByteArray()},
     };
     ASSERT_TRUE(start());
     for (const auto &c : cases) {
-        const HttpResult result = postFile(m_port, c.query, c.token, c.body, c.headers);
+        Headers headers = c.headers;
+        if (!c.origin.isNull())
+            headers.append({"Origin", c.origin});
+        const HttpResult result = postFile(m_port, c.query, c.token, c.body, headers);
         EXPECT_EQ(result.status, c.status) << c.name << ": " << result.body.toStdString();
         EXPECT_EQ(result.message(), c.message) << c.name;
         EXPECT_FALSE(result.json().value(QStringLiteral("ok")).toBool(true)) << c.name;
@@ -207,8 +230,8 @@ TEST_F(LocalModelServiceTest, ChecksRunInTheirOrderSoLengthComesBeforeIdentity)
 {
     ASSERT_TRUE(start());
     RawHttpClient client(m_port);
-    client.send("POST /bridge/v1/files?requestId=other&axisCount=3 HTTP/1.1\r\n"
-                "Authorization: Bearer wrong\r\n\r\n");
+    client.send("POST /bridge/v1/files?requestId=other&axisCount=3 HTTP/1.1\r\n" + kOriginLine
+                + "Authorization: Bearer wrong\r\n\r\n");
     const HttpResult result = client.answer();
     EXPECT_EQ(result.status, 411);
     EXPECT_EQ(result.message(), QStringLiteral("Content-Length is required"));
@@ -245,12 +268,12 @@ TEST_F(LocalModelServiceTest, OriginRulesHoldOnEveryRequest)
          QByteArray()},
         {"sandboxed page", kAllowedOrigin, {{"Origin", "null"}}, 403, QByteArray()},
         {"empty origin", kAllowedOrigin, {{"Origin", ""}}, 403, QByteArray()},
-        {"program on this computer", kAllowedOrigin, {}, 200, QByteArray()},
+        {"program on this computer", kAllowedOrigin, {}, 403, QByteArray()},
         {"no start origin, trusted page", "", {{"Origin", kOtherAllowedOrigin}}, 200,
          kOtherAllowedOrigin},
         {"no start origin, foreign page", "", {{"Origin", "https://evil.example"}}, 403,
          QByteArray()},
-        {"no start origin, program", "", {}, 200, QByteArray()},
+        {"no start origin, program", "", {}, 403, QByteArray()},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(start(c.startOrigin)) << c.name;
@@ -364,12 +387,15 @@ TEST_F(LocalModelServiceTest, MalformedRequestsAreRefusedAndTheServiceGoesOn)
         {"binary noise", QByteArray("\x16\x03\x01\x02\x00\x01\r\n\r\n", 10), 400,
          "Invalid HTTP request line"},
         {"no path", "GET http://127.0.0.1 HTTP/1.1\r\n\r\n", 400, "Invalid request target"},
-        {"unknown path", "GET /bridge/v1/other HTTP/1.1\r\n\r\n", 404, "Unknown request path"},
-        {"path in other case", "GET /Bridge/v1/status?requestId=req-42 HTTP/1.1\r\n\r\n", 404,
+        {"unknown path", "GET /bridge/v1/other HTTP/1.1\r\n" + kOriginLine + "\r\n", 404,
          "Unknown request path"},
-        {"post to status", "POST /bridge/v1/status HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405,
+        {"path in other case",
+         "GET /Bridge/v1/status?requestId=req-42 HTTP/1.1\r\n" + kOriginLine + "\r\n", 404,
+         "Unknown request path"},
+        {"post to status",
+         "POST /bridge/v1/status HTTP/1.1\r\n" + kOriginLine + "Content-Length: 0\r\n\r\n", 405,
          "Only GET is allowed for status endpoint"},
-        {"get files", "GET /bridge/v1/files HTTP/1.1\r\n\r\n", 405,
+        {"get files", "GET /bridge/v1/files HTTP/1.1\r\n" + kOriginLine + "\r\n", 405,
          "Only POST is allowed for files endpoint"},
         {"two lengths", rawUpload(uploadQuery("a.stl"), kToken, 4).replace(
                             "\r\n\r\n", "\r\nContent-Length: 5\r\n\r\n"),
@@ -379,8 +405,9 @@ TEST_F(LocalModelServiceTest, MalformedRequestsAreRefusedAndTheServiceGoesOn)
         {"lines ended by LF only",
          "GET /bridge/v1/status HTTP/1.1\n" + QByteArray(17000, 'b') + "\n\n", 431,
          "Request header is too large"},
-        {"status for another request", "GET /bridge/v1/status?requestId=req-4 HTTP/1.1\r\n\r\n",
-         403, "requestId does not match"},
+        {"status for another request",
+         "GET /bridge/v1/status?requestId=req-4 HTTP/1.1\r\n" + kOriginLine + "\r\n", 403,
+         "requestId does not match"},
     };
     ASSERT_TRUE(start());
     for (const auto &c : cases) {
@@ -399,7 +426,8 @@ TEST_F(LocalModelServiceTest, MalformedRequestsAreRefusedAndTheServiceGoesOn)
 TEST_F(LocalModelServiceTest, HeadOfTheLargestSizeIsAcceptedEvenWhenItsEndArrivesLater)
 {
     ASSERT_TRUE(start());
-    QByteArray head = "GET /bridge/v1/status?requestId=" + kRequestId + " HTTP/1.1\r\nX-Pad: ";
+    QByteArray head =
+        "GET /bridge/v1/status?requestId=" + kRequestId + " HTTP/1.1\r\n" + kOriginLine + "X-Pad: ";
     head += QByteArray(16384 - head.size(), 'p');
     ASSERT_EQ(head.size(), 16384);
 
@@ -476,18 +504,236 @@ TEST_F(LocalModelServiceTest, SecondClientIsToldBusyWhileAnUploadRuns)
     EXPECT_EQ(m_received->count(), 1);
 }
 
-TEST_F(LocalModelServiceTest, IdleClientIsDroppedSoTheNextOneIsServed)
+TEST_F(LocalModelServiceTest, ClientConnectedBeforeAnUploadIsToldBusyWhenItAsksDuringIt)
 {
-    // Short enough for a test; a client that is merely slow sends something well within it.
-    ASSERT_TRUE(start(kAllowedOrigin, 300));
+    ASSERT_TRUE(start());
+    RawHttpClient early(m_port);
+    ASSERT_TRUE(early.connected());
+    const QByteArray content = randomBytes(64 * 1024);
+    RawHttpClient uploader(m_port);
+    uploader.send(rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content.left(1000));
+    ASSERT_TRUE(waitUntil([this] { return m_service->isUploadInProgress(); }));
+
+    early.send(rawUpload(uploadQuery("other.stl"), kToken, 4) + "abcd");
+    const HttpResult busy = early.answer();
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.message(), QStringLiteral("Service is busy"));
+
+    uploader.send(content.mid(1000));
+    EXPECT_EQ(uploader.answer().status, 200);
+    EXPECT_EQ(filesIn(m_uploadDir), QStringList{QStringLiteral("m.stl")});
+    EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.stl")), content);
+}
+
+TEST_F(LocalModelServiceTest, IdleClientDoesNotHoldUpAnUpload)
+{
+    // Far beyond the test's waits: the upload must not need the idle client dropped.
+    constexpr int kHeadTimeoutMsecs = 600000;
+    ASSERT_TRUE(start(kAllowedOrigin, 15000, kHeadTimeoutMsecs));
     RawHttpClient idle(m_port);
     idle.send("GET /bridge/v1/sta");
-    EXPECT_EQ(getStatus(m_port, kRequestId).status, 503);
+
+    const QByteArray content = randomBytes(10000);
+    const HttpResult result = postFile(m_port, uploadQuery("m.stl"), kToken, content);
+    EXPECT_EQ(result.status, 200) << result.body.toStdString();
+    EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.stl")), content);
+    // Neither told busy nor timed out; the stored upload then ended the service.
+    EXPECT_TRUE(idle.received().isEmpty());
+}
+
+TEST_F(LocalModelServiceTest, ClientWithoutAHeadIsDroppedWhileAnUploadGoesOn)
+{
+    // Short enough for a test; a client that is merely slow sends its head well within it.
+    ASSERT_TRUE(start(kAllowedOrigin, 600000, 300));
+    RawHttpClient idle(m_port);
+    idle.send("GET /bridge/v1/sta");
+    const QByteArray content = randomBytes(20000);
+    RawHttpClient uploader(m_port);
+    uploader.send(rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content.left(1000));
+    ASSERT_TRUE(waitUntil([this] { return m_service->isUploadInProgress(); }));
 
     ASSERT_TRUE(idle.closedByServer());
     EXPECT_TRUE(idle.received().startsWith("HTTP/1.1 408 Request Timeout\r\n"));
     EXPECT_TRUE(lastErrors().contains(QStringLiteral("Request timed out")));
-    EXPECT_EQ(getStatus(m_port, kRequestId).status, 200);
+    // The head time-out ends with the head: the uploader is only bound by the body's.
+    EXPECT_TRUE(m_service->isUploadInProgress());
+    uploader.send(content.mid(1000));
+    EXPECT_EQ(uploader.answer().status, 200);
+    EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.stl")), content);
+}
+
+// Clients that hold connections open without a request, from one peer address.
+std::vector<std::unique_ptr<RawHttpClient>> idleClients(quint16 port, int count,
+                                                        const QHostAddress &from)
+{
+    std::vector<std::unique_ptr<RawHttpClient>> clients;
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(std::make_unique<RawHttpClient>(port, from));
+        clients.back()->send("GET /bridge/v1/sta");
+    }
+    return clients;
+}
+
+int connectedCount(const std::vector<std::unique_ptr<RawHttpClient>> &clients)
+{
+    return int(std::count_if(clients.cbegin(), clients.cend(),
+                             [](const auto &client) { return client->connected(); }));
+}
+
+TEST_F(LocalModelServiceTest, ManyIdleClientsOfOnePeerDoNotKeepARealClientOut)
+{
+    ASSERT_TRUE(start(kAllowedOrigin, 15000, 600000));
+    const int share = LocalModelService::maxConnectionsPerPeer;
+    const auto idle = idleClients(m_port, LocalModelService::maxConnections + 4,
+                                  QHostAddress(QStringLiteral("127.0.0.2")));
+    // Those over the peer's share are closed at once, not kept waiting.
+    ASSERT_TRUE(waitUntil([&idle, share] { return connectedCount(idle) == share; }));
+    for (const auto &client : idle) {
+        if (!client->connected()) {
+            EXPECT_TRUE(client->received().isEmpty());
+        }
+    }
+
+    const QByteArray content = randomBytes(5000);
+    EXPECT_EQ(postFile(m_port, uploadQuery("m.stl"), kToken, content).status, 200);
+    EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.stl")), content);
+}
+
+TEST_F(LocalModelServiceTest, ConnectionsAreBoundedInAllAndFreedWhenAClientLeaves)
+{
+    ASSERT_TRUE(start(kAllowedOrigin, 15000, 600000));
+    const int share = LocalModelService::maxConnectionsPerPeer;
+    std::vector<std::unique_ptr<RawHttpClient>> idle;
+    for (int peer = 2; int(idle.size()) < LocalModelService::maxConnections; ++peer) {
+        const int count = std::min<int>(share, LocalModelService::maxConnections - int(idle.size()));
+        auto more = idleClients(m_port, count, QHostAddress(QStringLiteral("127.0.0.%1").arg(peer)));
+        std::move(more.begin(), more.end(), std::back_inserter(idle));
+    }
+    EXPECT_EQ(connectedCount(idle), LocalModelService::maxConnections);
+
+    RawHttpClient oneMore(m_port);
+    ASSERT_TRUE(oneMore.closedByServer());
+    EXPECT_TRUE(oneMore.received().isEmpty());
+
+    idle.pop_back();
+    ASSERT_TRUE(waitUntil([this] { return stillServing(); }));
+}
+
+TEST_F(LocalModelServiceTest, TransferEncodedBodiesAreRefusedAndNeverStored)
+{
+    const QByteArray framed = "5\r\nsolid\r\n0\r\n\r\n";
+    const QByteArray head = "POST /bridge/v1/files?" + uploadQuery("m.stl") + " HTTP/1.1\r\n"
+                            + kOriginLine + "Authorization: Bearer " + kToken + "\r\n";
+    const QByteArray length = "Content-Length: " + QByteArray::number(framed.size()) + "\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray request;
+    } cases[] = {
+        {"chunked with a matching length",
+         head + "Transfer-Encoding: chunked\r\n" + length + "\r\n" + framed},
+        {"chunked alone", head + "Transfer-Encoding: chunked\r\n\r\n" + framed},
+        {"name and value in capitals",
+         head + "TRANSFER-ENCODING: Chunked\r\n" + length + "\r\n" + framed},
+        {"after the length", head + length + "Transfer-Encoding: chunked\r\n\r\n" + framed},
+        {"compressed then chunked",
+         head + "Transfer-Encoding: gzip, chunked\r\n" + length + "\r\n" + framed},
+        {"identity", head + "Transfer-Encoding: identity\r\n" + length + "\r\n" + framed},
+    };
+    ASSERT_TRUE(start());
+    for (const auto &c : cases) {
+        RawHttpClient client(m_port);
+        client.send(c.request);
+        const HttpResult result = client.answer();
+        EXPECT_EQ(result.status, 501) << c.name << ": " << client.received().toStdString();
+        EXPECT_EQ(result.message(), QStringLiteral("Transfer-Encoding is not supported")) << c.name;
+        EXPECT_TRUE(filesIn(m_uploadDir).isEmpty()) << c.name;
+        EXPECT_TRUE(stillServing()) << c.name;
+    }
+    EXPECT_EQ(m_received->count(), 0);
+}
+
+TEST_F(LocalModelServiceTest, RefusedPeerIsClosedUnreadAndNothingIsStored)
+{
+    ASSERT_TRUE(start());
+    int asked = 0;
+    bool admitted = false;
+    m_service->setPeerCheck([&asked, &admitted](const QAbstractSocket &socket) {
+        ++asked;
+        EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+        EXPECT_TRUE(socket.peerAddress().isLoopback());
+        return admitted;
+    });
+    const QByteArray content = randomBytes(3000);
+    const QByteArray upload = rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content;
+
+    for (const QByteArray &request :
+         {upload, "GET /bridge/v1/status?requestId=" + kRequestId + " HTTP/1.1\r\n" + kOriginLine
+                      + "\r\n"}) {
+        RawHttpClient stranger(m_port);
+        stranger.send(request);
+        ASSERT_TRUE(stranger.closedByServer());
+        EXPECT_TRUE(stranger.received().isEmpty());
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(filesIn(m_uploadDir).isEmpty());
+    EXPECT_EQ(m_received->count(), 0);
+    EXPECT_TRUE(lastErrors().isEmpty());
+
+    admitted = true;
+    RawHttpClient own(m_port);
+    own.send(upload);
+    EXPECT_EQ(own.answer().status, 200);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.stl")), content);
+}
+
+// A process of another user connects with everything a page would send, token included.
+TEST_F(LocalModelServiceTest, ConnectionOfAnotherUserIsClosedBeforeAnythingIsRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    ASSERT_TRUE(start());
+    const QByteArray content = randomBytes(3000);
+    const QByteArray upload = rawUpload(uploadQuery("m.stl"), kToken, content.size()) + content;
+    const quint16 port = m_port;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only async-signal-safe calls after fork. Exit 0: closed without an answer.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0)
+            ::_exit(3);
+        // May fail once the server has closed: that is the refusal too.
+        (void)::send(fd, upload.constData(), size_t(upload.size()), MSG_NOSIGNAL);
+        pollfd wait {fd, POLLIN, 0};
+        if (::poll(&wait, 1, 10000) != 1)
+            ::_exit(5);
+        char byte;
+        ::_exit(::read(fd, &byte, 1) > 0 ? 4 : 0);
+    }
+    int status = 0;
+    const bool ended = waitUntil([child, &status] { return ::waitpid(child, &status, WNOHANG) == child; },
+                                 20000);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no uid change, 3: no connection, 4: answered, "
+                                         "5: left open";
+    EXPECT_TRUE(filesIn(m_uploadDir).isEmpty());
+    EXPECT_EQ(m_received->count(), 0);
+    // This user's own clients are served.
+    EXPECT_TRUE(stillServing());
 }
 
 TEST_F(LocalModelServiceTest, StalledUploadIsDroppedWithItsPartFile)

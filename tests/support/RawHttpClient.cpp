@@ -38,8 +38,10 @@ QJsonObject HttpAnswer::json() const
     return QJsonDocument::fromJson(body).object();
 }
 
-RawHttpClient::RawHttpClient(quint16 port)
+RawHttpClient::RawHttpClient(quint16 port, const QHostAddress &from)
 {
+    if (!from.isNull())
+        m_socket.bind(from);
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     waitUntil([this] {
         return m_socket.state() == QAbstractSocket::ConnectedState ||

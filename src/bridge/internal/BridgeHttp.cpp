@@ -26,6 +26,7 @@ QByteArray reasonPhrase(int status)
     case 415: return QByteArrayLiteral("Unsupported Media Type");
     case 431: return QByteArrayLiteral("Request Header Fields Too Large");
     case 500: return QByteArrayLiteral("Internal Server Error");
+    case 501: return QByteArrayLiteral("Not Implemented");
     case 503: return QByteArrayLiteral("Service Unavailable");
     default: return QByteArrayLiteral("Error");
     }
@@ -95,6 +96,19 @@ QStringList normaliseOrigins(const QStringList &origins)
             normalised << one;
     }
     return normalised;
+}
+
+QString originForLog(const QString &origin)
+{
+    // What a page names as its origin may be its whole address, query and user info included
+    // (a page passing location.href): only scheme, host and port are written.
+    const QUrl url(origin.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return QStringLiteral("(no origin, %1 characters)").arg(origin.size());
+    QString shown = url.scheme().toLower() + QStringLiteral("://") + url.host().toLower();
+    if (url.port() != -1)
+        shown += QLatin1Char(':') + QString::number(url.port());
+    return shown;
 }
 
 void closeGracefully(QTcpSocket *socket, qint64 drainBytes, int lingerMsecs)

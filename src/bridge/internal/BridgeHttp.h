@@ -34,6 +34,10 @@ bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
 QString normaliseOrigin(const QString &origin);
 QStringList normaliseOrigins(const QStringList &origins);
 
+// An origin as it may be logged: "scheme://host[:port]" of the text, never its path, query,
+// fragment or user info, which may hold a secret; text that is no address shows only its size.
+QString originForLog(const QString &origin);
+
 // Sends what is queued on the socket, then closes it and deletes it later.
 // When the client may still be sending a request body we did not take,
 // drainBytes of it are read and dropped first (closing with unread input makes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QMap>
 #include <QTcpSocket>
@@ -27,8 +28,9 @@ struct HttpAnswer
 class RawHttpClient
 {
 public:
-    // Connects, waiting until the connection is made or refused.
-    explicit RawHttpClient(quint16 port);
+    // Connects, waiting until the connection is made or refused; from another loopback
+    // address (127.0.0.2, ...) when `from` is given, as a second peer would.
+    explicit RawHttpClient(quint16 port, const QHostAddress &from = QHostAddress());
 
     bool connected() const;
     // Writes `bytes` and lets the event loop run briefly, so pieces sent one after another
