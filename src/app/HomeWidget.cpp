@@ -12,6 +12,7 @@
 #include <project/ProjectManager.h>
 #include <sync/ApiClient.h>
 #include <widgets/MyMessageBox.h>
+#include <widgets/TooltipLabel.h>
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -553,12 +554,15 @@ void HomeWidget::creatorRecentFile(const QImage &image, const QString &filePath,
     thumb->setIconSize(thumb->size());
     layout->addWidget(thumb, 0, Qt::AlignHCenter);
 
-    // File names are shown as they are, never as markup.
-    auto *nameLabel = new QLabel(QFileInfo(filePath).fileName(), card);
-    nameLabel->setTextFormat(Qt::PlainText);
-    nameLabel->setWordWrap(true);
+    // File names are shown as they are, never as markup. The card has room for one line below
+    // the thumbnail: a longer name wrapped over the thumbnail, so it is cut off with an
+    // ellipsis instead and shown whole as the tooltip.
+    auto *nameLabel = new TooltipLabel(card);
     nameLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     nameLabel->setMaximumWidth(m_nCardWidth);
+    // The column under the thumbnail, which the label is given at least.
+    nameLabel->setMinimumWidth(kThumbWidth);
+    nameLabel->setTooltipText(QFileInfo(filePath).fileName());
     layout->addWidget(nameLabel);
 
     auto *timeLabel = new QLabel(timeText, card);

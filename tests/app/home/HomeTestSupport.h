@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFont>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -130,18 +131,26 @@ protected:
     HomeWidget::NetworkState network = HomeWidget::NetworkState::Usable;
 };
 
-// Applies the program's style sheet with the start page's rules for its lifetime.
+// Applies the program's style sheet with the start page's rules and its 12-pixel application
+// font for its lifetime.
 class AppStyle
 {
 public:
-    AppStyle() : m_previous(qApp->styleSheet())
+    AppStyle() : m_previous(qApp->styleSheet()), m_previousFont(QApplication::font())
     {
         registerWidgetResources();
         HomeWidget::registerResources();
+        QFont font = m_previousFont;
+        font.setPixelSize(12);
+        QApplication::setFont(font);
         qApp->setStyleSheet(read(QStringLiteral(":/whiteStyle.qss"))
                             + read(QStringLiteral(":/home.qss")));
     }
-    ~AppStyle() { qApp->setStyleSheet(m_previous); }
+    ~AppStyle()
+    {
+        qApp->setStyleSheet(m_previous);
+        QApplication::setFont(m_previousFont);
+    }
     AppStyle(const AppStyle &) = delete;
     AppStyle &operator=(const AppStyle &) = delete;
 
@@ -153,6 +162,7 @@ public:
 
 private:
     QString m_previous;
+    QFont m_previousFont;
 };
 
 } // namespace fenrik::test

@@ -336,6 +336,32 @@ TEST_F(HomePageTest, FileNamesAreShownAsPlainText)
     EXPECT_EQ(cardTexts(shown.first()).first(), "<b>bold&amp;<i>.fks");
 }
 
+// A name too long for one line wrapped and overlapped the thumbnail.
+TEST_F(HomePageTest, LongNameStaysOnOneLineBelowTheThumbnail)
+{
+    const QString name = QStringLiteral("Bracket for the left side of the long workbench drawer "
+                                        "with two pockets and a chamfer.fks");
+    ProjectManager::instance()->addRecentFile(makeProject(name, Qt::blue));
+    const AppStyle style;
+    const auto page = shownPage();
+    const QList<QWidget *> shown = cards(*page);
+    ASSERT_EQ(shown.size(), 1);
+    QWidget *card = shown.first();
+    const QPushButton *thumb = card->findChild<QPushButton *>();
+    const QList<QLabel *> labels = card->findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 2);
+    const QLabel *nameLabel = labels.at(0);
+    const QLabel *timeLabel = labels.at(1);
+
+    EXPECT_NE(nameLabel->text(), name);
+    EXPECT_TRUE(nameLabel->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(nameLabel->toolTip(), name);
+    EXPECT_GE(nameLabel->geometry().top(), thumb->geometry().bottom());
+    EXPECT_GE(timeLabel->geometry().top(), nameLabel->geometry().bottom());
+    EXPECT_LE(timeLabel->geometry().bottom(), card->height());
+    EXPECT_LE(nameLabel->fontMetrics().horizontalAdvance(nameLabel->text()), nameLabel->width());
+}
+
 TEST_F(HomePageTest, EmptyRecentListShowsTheEmptyPicture)
 {
     const auto page = shownPage();
