@@ -2,6 +2,34 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>AboutWidget</name>
+    <message>
+        <location filename="../src/app/AboutWidget.cpp" line="+14"/>
+        <source>Version:  </source>
+        <translation>版本：  </translation>
+    </message>
+    <message>
+        <location line="+59"/>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fenrik Studio</source>
+        <translation>Fenrik Studio</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>FenrikStudio Alpha Version 0.0.0.1</source>
+        <translation>FenrikStudio Alpha 版本 0.0.0.1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>UserID</source>
+        <translation>用户 ID</translation>
+    </message>
+</context>
+<context>
     <name>AbstractSettingItem</name>
     <message>
         <location filename="../src/widgets/SettingStringItem.cpp" line="+59"/>
@@ -17,6 +45,37 @@
         <location line="+3"/>
         <source>Please input value:</source>
         <translation>请输入值：</translation>
+    </message>
+</context>
+<context>
+    <name>ApiClient</name>
+    <message>
+        <location filename="../src/sync/ApiClient.cpp" line="+69"/>
+        <source>Login/Register</source>
+        <translation>登录/注册</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Database synchronization successful!</source>
+        <translation>数据库同步成功！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>An error occurred during the synchronization process：</source>
+        <translation>同步过程中发生错误：</translation>
+    </message>
+</context>
+<context>
+    <name>Auth0Manager</name>
+    <message>
+        <location filename="../src/account/Auth0Manager.cpp" line="+196"/>
+        <source>Logging in ...</source>
+        <translation>正在登录...</translation>
+    </message>
+    <message>
+        <location line="+175"/>
+        <source>Login/Register</source>
+        <translation>登录/注册</translation>
     </message>
 </context>
 <context>
@@ -159,6 +218,43 @@
     </message>
 </context>
 <context>
+    <name>ConnectionManager</name>
+    <message>
+        <location filename="../src/machine/ConnectionManager.cpp" line="+100"/>
+        <source>Reconnected failed!</source>
+        <translation>重新连接失败！</translation>
+    </message>
+    <message>
+        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+177"/>
+        <source>Device disconnected: the connection is no longer available (%1).</source>
+        <translation>设备已断开：连接已不可用（%1）。</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Reconnect to machines...</source>
+        <translation>正在重新连接机器...</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+28"/>
+        <source>Reconnect to machines success!</source>
+        <translation>重新连接机器成功！</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWidget</name>
+    <message>
+        <location filename="../src/control/ControlWidget.cpp" line="+12"/>
+        <source>No machine is currently connected. Do you want to connect to a machine?</source>
+        <translation>当前未连接机器。是否要连接机器？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Information</source>
+        <translation>信息</translation>
+    </message>
+</context>
+<context>
     <name>CustomClickedLabels</name>
     <message>
         <location filename="../src/widgets/CustomClickedLabels.cpp" line="+71"/>
@@ -205,6 +301,148 @@
     </message>
 </context>
 <context>
+    <name>CutterLibWgt</name>
+    <message>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+10"/>
+        <source>Tool Library</source>
+        <translation>刀具库</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>FileDownloader</name>
+    <message>
+        <location filename="../src/updates/FileDownloader.cpp" line="+17"/>
+        <source>Invalid URL address</source>
+        <translation>无效的 URL 地址</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Only https downloads are allowed</source>
+        <translation>仅允许通过 https 下载</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Another download is still running</source>
+        <translation>另一个下载仍在进行中</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to create local file: </source>
+        <translation>无法创建本地文件： </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to save local file: </source>
+        <translation>无法保存本地文件： </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download Error: </source>
+        <translation>下载错误： </translation>
+    </message>
+</context>
+<context>
+    <name>FileTransferManager</name>
+    <message>
+        <location filename="../src/machine/FileTransferManager.cpp" line="+138"/>
+        <source>Transfer is canceled manually.</source>
+        <translation>传输已被手动取消。</translation>
+    </message>
+</context>
+<context>
+    <name>HomeWidget</name>
+    <message>
+        <location filename="../src/app/HomeWidget.cpp" line="+50"/>
+        <source>Login/Register</source>
+        <translation>登录/注册</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Create Project</source>
+        <translation>新建项目</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open Project</source>
+        <translation>打开项目</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recent Project Files</source>
+        <translation>最近的项目文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Online Community</source>
+        <translation>在线社区</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Usage Guide</source>
+        <translation>使用指南</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Network Error</source>
+        <translation>网络错误</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Currently not connected to the Internet, please check your network settings.</source>
+        <translation>当前未连接到互联网，请检查网络设置。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Network configuration is not activated.</source>
+        <translation>网络配置未激活。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No user is logged in. Clicking &quot;Ok&quot; will initiate a login request, while clicking &quot;Cancel&quot; will cancel the login request.</source>
+        <translation>当前没有用户登录。点击“确认”将发起登录请求，点击“取消”将取消登录请求。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The current file does not exist. Remove this file from the Recent Files list?</source>
+        <translation>当前文件不存在。是否将其从最近文件列表中移除？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Synchronizing database successfully!</source>
+        <translation>数据库同步成功！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Synchronizing the database failed!</source>
+        <translation>数据库同步失败！</translation>
+    </message>
+</context>
+<context>
     <name>HoverButton</name>
     <message>
         <location filename="../src/widgets/HoverButton.cpp" line="+61"/>
@@ -226,6 +464,331 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+40"/>
+        <source>A new version of Fenrik Studio is available.</source>
+        <translation>Fenrik Studio 有新版本可用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Go to Update</source>
+        <translation>前往更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The software has an updated version, you can download the new version for use.</source>
+        <translation>软件有更新的版本，您可以下载新版本使用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware update is available.</source>
+        <translation>有可用的固件更新。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Network Error</source>
+        <translation>网络错误</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Currently not connected to the Internet, please check your network settings.</source>
+        <translation>当前未连接到互联网，请检查网络设置。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Network configuration is not activated.</source>
+        <translation>网络配置未激活。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Synchronizing customer database successfully!</source>
+        <translation>客户数据库同步成功！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Synchronizing customer database failed!</source>
+        <translation>客户数据库同步失败！</translation>
+    </message>
+    <message>
+        <location filename="../src/app/MainWindowProject.cpp" line="+32"/>
+        <source>Open File</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open Project Failed</source>
+        <translation>打开项目失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Save Project Failed</source>
+        <translation>保存项目失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open Model Failed</source>
+        <translation>打开模型失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cannot read the model file: %1</source>
+        <translation>无法读取模型文件：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No machining mode supports this file for the requested axis configuration: %1</source>
+        <translation>在所要求的轴配置下，没有加工模式支持此文件：%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No model could be imported from: %1</source>
+        <translation>无法从以下文件导入模型：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose a Machining Mode</source>
+        <translation>选择加工模式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose a Machining Mode - %1</source>
+        <translation>选择加工模式 - %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recovery Notification</source>
+        <translation>恢复通知</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The program didn&apos;t exit normally last time. Restore the auto-saved file?</source>
+        <translation>程序上次未正常退出。是否恢复自动保存的文件？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Recovery Failed</source>
+        <translation>恢复失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Are you sure to quit this application?</source>
+        <translation>确定要退出此应用程序吗？</translation>
+    </message>
+    <message>
+        <location filename="../src/app/MainWindowSettings.cpp" line="+17"/>
+        <source>Modify display scale will restart the program, are you sure to modify?</source>
+        <translation>修改显示缩放将重启程序，确定要修改吗？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The language setting will take effect the next time the application starts.</source>
+        <translation>语言设置将在下次启动应用程序时生效。</translation>
+    </message>
+    <message>
+        <location filename="../src/app/MainWindowTexts.h" line="+9"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+138"/>
+        <source>FenrikStudio</source>
+        <translation>FenrikStudio</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Undefined</source>
+        <translation>未定义</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Do you want to save the current project?</source>
+        <translation>是否保存当前项目？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+5"/>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Do not save</source>
+        <translation>不保存</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <location filename="../src/app/MainWindowUi.cpp" line="-4"/>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>SaveAs</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Material Lib</source>
+        <translation>材料库</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MaterialLib</source>
+        <translation>材料库</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Lib</source>
+        <translation>刀具库</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>English</source>
+        <translation>英语</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Simplified Chinese</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Traditional Chinese</source>
+        <translation>繁体中文</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Japanese</source>
+        <translation>日语</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>100%</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>125%</source>
+        <translation>125%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>150%</source>
+        <translation>150%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>175%</source>
+        <translation>175%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>200%</source>
+        <translation>200%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Guide</source>
+        <translation>指南</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wiki</source>
+        <translation>Wiki</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Discord</source>
+        <translation>Discord</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FB</source>
+        <translation>FB</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dark</source>
+        <translation>深色</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Light</source>
+        <translation>浅色</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>System</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CAM</source>
+        <translation>CAM</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Project</source>
+        <translation>项目</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Display Scale</source>
+        <translation>显示缩放</translation>
+    </message>
+</context>
+<context>
     <name>MaterialItemWidget</name>
     <message>
         <location filename="../src/widgets/MaterialItemWidget.cpp" line="+39"/>
@@ -236,6 +799,14 @@
         <location line="+1"/>
         <source>This will permanently delete the group and all its data. This action cannot be undone. Delete it?</source>
         <translation>此操作将永久删除该群组及其所有数据，且无法撤销。确认删除吗？</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialLibDlg</name>
+    <message>
+        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+8"/>
+        <source>Material Library</source>
+        <translation>材料库</translation>
     </message>
 </context>
 <context>
@@ -363,7 +934,7 @@
 <context>
     <name>MessageDrawerBox</name>
     <message>
-        <location filename="../src/widgets/MessageDrawerBox.cpp" line="+37"/>
+        <location filename="../src/widgets/MessageDrawerBox.cpp" line="+34"/>
         <location line="+13"/>
         <source>Notification</source>
         <translation>通知</translation>
@@ -372,9 +943,117 @@
 <context>
     <name>MessageItem</name>
     <message>
-        <location filename="../src/widgets/MessageItem.cpp" line="+89"/>
+        <location filename="../src/widgets/MessageItem.cpp" line="+87"/>
         <source>Download</source>
         <translation>下载</translation>
+    </message>
+</context>
+<context>
+    <name>ModeSelectorWidget</name>
+    <message>
+        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+25"/>
+        <source>Unavailable for the selected file or axis configuration.</source>
+        <translation>不适用于所选文件或轴配置。</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>2D Vector Machining</source>
+        <translation>2D 矢量加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import vector graphics for pocketing, cutouts, contouring, and more. Ideal for signs, fine lettering, patterns, and similar projects.(Supports DXF, SVG, JPG, BMP, and PNG files)</source>
+        <translation>导入矢量图形，用于挖槽、切割、轮廓加工等。适用于标牌、精细文字、图案等类似项目。（支持 DXF、SVG、JPG、BMP 和 PNG 文件）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3D Model Machining</source>
+        <translation>3D 模型加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models for planar, surface, contour, and other machining operations. Ideal for mechanical parts, product prototypes, molds, and similar projects.(Supports STEP, STP files)</source>
+        <translation>导入 3D 模型，用于平面、曲面、轮廓等加工操作。适用于机械零件、产品原型、模具等类似项目。（支持 STEP、STP 文件）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3-Axis Relief Carving</source>
+        <translation>三轴浮雕雕刻</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models for relief carving. Ideal for portraits, artistic patterns, decorative panels, and similar projects.(Supports STL, STEP, STP, and OBJ files)</source>
+        <translation>导入 3D 模型进行浮雕雕刻。适用于人像、艺术图案、装饰面板等类似项目。（支持 STL、STEP、STP 和 OBJ 文件）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>4-Axis Rotary Carving</source>
+        <translation>四轴旋转雕刻</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models for continuous rotary carving. Ideal for figures, animals, ornaments, cylindrical workpieces, and similar projects.(Supports STL, STEP, STP, and OBJ files)</source>
+        <translation>导入 3D 模型进行连续旋转雕刻。适用于人物、动物、饰品、圆柱形工件等类似项目。（支持 STL、STEP、STP 和 OBJ 文件）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Laser Engraving &amp; Cutting</source>
+        <translation>激光雕刻与切割</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import vector graphics or images for engraving, marking, and cutting. Ideal for text, patterns, signs, thin sheets, and similar projects.(Supports DXF, SVG, JPG, BMP, and PNG files)</source>
+        <translation>导入矢量图形或图片，用于雕刻、打标和切割。适用于文字、图案、标牌、薄板等类似项目。（支持 DXF、SVG、JPG、BMP 和 PNG 文件）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Machining PCB</source>
+        <translation>PCB 加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Compatible with Gerber files</source>
+        <translation>兼容 Gerber 文件</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Custom 3-Axis Machining</source>
+        <translation>自定义三轴加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 2D or 3D models and freely configure machining strategies. Ideal for complex parts, specialized processes, and advanced machining projects.</source>
+        <translation>导入 2D 或 3D 模型并自由配置加工策略。适用于复杂零件、特殊工艺和高级加工项目。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Custom 4-Axis Machining</source>
+        <translation>自定义四轴加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models and freely configure 4-axis machining strategies. Ideal for complex rotary parts, full 3D carvings, and advanced machining projects.</source>
+        <translation>导入 3D 模型并自由配置四轴加工策略。适用于复杂回转零件、全 3D 雕刻和高级加工项目。</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Guided Mode</source>
+        <translation>向导模式</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Custom Mode</source>
+        <translation>自定义模式</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Choose a Machining Mode</source>
+        <translation>选择加工模式</translation>
     </message>
 </context>
 <context>
@@ -471,15 +1150,45 @@
     </message>
 </context>
 <context>
+    <name>OpenLinkHandler</name>
+    <message>
+        <location filename="../src/app/StartupOpenLink.cpp" line="+35"/>
+        <location line="+7"/>
+        <location line="+24"/>
+        <source>Download file</source>
+        <translation>下载文件</translation>
+    </message>
+    <message>
+        <location line="-30"/>
+        <source>The link was not opened: its address contains a user name or password.</source>
+        <translation>未打开该链接：其地址包含用户名或密码。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Download &quot;%1&quot; from %2?</source>
+        <translation>是否从 %2 下载“%1”？</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Open file</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open the downloaded file &quot;%1&quot;?</source>
+        <translation>是否打开已下载的文件“%1”？</translation>
+    </message>
+</context>
+<context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+66"/>
-        <location line="+38"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+72"/>
+        <location line="+65"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
     </message>
     <message>
-        <location line="-35"/>
+        <location line="-62"/>
         <source>Unable to save to the selected location. You do not have write permission.</source>
         <translation>无法保存到所选位置，您没有写入权限。</translation>
     </message>
@@ -504,12 +1213,27 @@
         <translation>创建项目文件失败。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Failed to save the project.</source>
         <translation>保存项目失败。</translation>
     </message>
     <message>
         <location line="+12"/>
+        <source>The project file holds a part too large to open. The file may be damaged.</source>
+        <translation>项目文件中有部分内容过大，无法打开。文件可能已损坏。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The project file unpacks to more data than a project can hold. The file may be damaged.</source>
+        <translation>项目文件解压后的数据超出项目所能容纳的大小。文件可能已损坏。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The disk is full. Free some space and open the project again.</source>
+        <translation>磁盘已满。请释放一些空间后重新打开项目。</translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>Project save path is empty</source>
         <translation>项目保存路径为空</translation>
     </message>
@@ -536,20 +1260,25 @@
         <translation>保存二进制文件出错！</translation>
     </message>
     <message>
-        <location line="+54"/>
-        <location line="+63"/>
-        <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
+        <location line="+55"/>
+        <location line="+72"/>
+        <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-54"/>
+        <location line="-270"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+7"/>
+        <source>The project thumbnail is too large.</source>
+        <translation>项目缩略图过大。</translation>
+    </message>
+    <message>
+        <location line="+207"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
@@ -559,22 +1288,22 @@
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="-226"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+279"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-276"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
     <message>
-        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+133"/>
+        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+130"/>
         <source>No auto-saved project file found</source>
         <translation>未找到自动保存的项目文件</translation>
     </message>
@@ -592,7 +1321,7 @@
 <context>
     <name>ToastNotification</name>
     <message>
-        <location filename="../src/widgets/ToastNotification.cpp" line="+57"/>
+        <location filename="../src/widgets/ToastNotification.cpp" line="+54"/>
         <source>Notification</source>
         <translation>通知</translation>
     </message>
@@ -605,7 +1334,7 @@
 <context>
     <name>UnitDoubleSpinBox</name>
     <message>
-        <location filename="../src/widgets/UnitDoubleSpinBox.cpp" line="+67"/>
+        <location filename="../src/widgets/UnitDoubleSpinBox.cpp" line="+64"/>
         <location line="+110"/>
         <source>mm</source>
         <translation>mm</translation>
@@ -624,7 +1353,7 @@
 <context>
     <name>UnitSpinBox</name>
     <message>
-        <location filename="../src/widgets/UnitSpinBox.cpp" line="+53"/>
+        <location filename="../src/widgets/UnitSpinBox.cpp" line="+50"/>
         <location line="+77"/>
         <source>mm</source>
         <translation>mm</translation>

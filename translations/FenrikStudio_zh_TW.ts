@@ -2,6 +2,34 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW" sourcelanguage="en">
 <context>
+    <name>AboutWidget</name>
+    <message>
+        <location filename="../src/app/AboutWidget.cpp" line="+14"/>
+        <source>Version:  </source>
+        <translation>版本：  </translation>
+    </message>
+    <message>
+        <location line="+59"/>
+        <source>About</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fenrik Studio</source>
+        <translation>Fenrik Studio</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>FenrikStudio Alpha Version 0.0.0.1</source>
+        <translation>FenrikStudio Alpha 版本 0.0.0.1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>UserID</source>
+        <translation>使用者 ID</translation>
+    </message>
+</context>
+<context>
     <name>AbstractSettingItem</name>
     <message>
         <location filename="../src/widgets/SettingStringItem.cpp" line="+59"/>
@@ -17,6 +45,37 @@
         <location line="+3"/>
         <source>Please input value:</source>
         <translation>請輸入值：</translation>
+    </message>
+</context>
+<context>
+    <name>ApiClient</name>
+    <message>
+        <location filename="../src/sync/ApiClient.cpp" line="+69"/>
+        <source>Login/Register</source>
+        <translation>登入/註冊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Database synchronization successful!</source>
+        <translation>資料庫同步成功！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>An error occurred during the synchronization process：</source>
+        <translation>同步過程中發生錯誤：</translation>
+    </message>
+</context>
+<context>
+    <name>Auth0Manager</name>
+    <message>
+        <location filename="../src/account/Auth0Manager.cpp" line="+196"/>
+        <source>Logging in ...</source>
+        <translation>正在登入...</translation>
+    </message>
+    <message>
+        <location line="+175"/>
+        <source>Login/Register</source>
+        <translation>登入/註冊</translation>
     </message>
 </context>
 <context>
@@ -159,6 +218,43 @@
     </message>
 </context>
 <context>
+    <name>ConnectionManager</name>
+    <message>
+        <location filename="../src/machine/ConnectionManager.cpp" line="+100"/>
+        <source>Reconnected failed!</source>
+        <translation>重新連線失敗！</translation>
+    </message>
+    <message>
+        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+177"/>
+        <source>Device disconnected: the connection is no longer available (%1).</source>
+        <translation>裝置已中斷連線：連線已無法使用（%1）。</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Reconnect to machines...</source>
+        <translation>正在重新連線機器...</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+28"/>
+        <source>Reconnect to machines success!</source>
+        <translation>重新連線機器成功！</translation>
+    </message>
+</context>
+<context>
+    <name>ControlWidget</name>
+    <message>
+        <location filename="../src/control/ControlWidget.cpp" line="+12"/>
+        <source>No machine is currently connected. Do you want to connect to a machine?</source>
+        <translation>目前未連線機器。是否要連線機器？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Information</source>
+        <translation>信息</translation>
+    </message>
+</context>
+<context>
     <name>CustomClickedLabels</name>
     <message>
         <location filename="../src/widgets/CustomClickedLabels.cpp" line="+71"/>
@@ -205,6 +301,148 @@
     </message>
 </context>
 <context>
+    <name>CutterLibWgt</name>
+    <message>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+10"/>
+        <source>Tool Library</source>
+        <translation>刀具庫</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Select</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
+    <name>FileDownloader</name>
+    <message>
+        <location filename="../src/updates/FileDownloader.cpp" line="+17"/>
+        <source>Invalid URL address</source>
+        <translation>無效的 URL 位址</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Only https downloads are allowed</source>
+        <translation>僅允許透過 https 下載</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Another download is still running</source>
+        <translation>另一個下載仍在進行中</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to create local file: </source>
+        <translation>無法建立本機檔案： </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unable to save local file: </source>
+        <translation>無法儲存本機檔案： </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Download Error: </source>
+        <translation>下載錯誤： </translation>
+    </message>
+</context>
+<context>
+    <name>FileTransferManager</name>
+    <message>
+        <location filename="../src/machine/FileTransferManager.cpp" line="+138"/>
+        <source>Transfer is canceled manually.</source>
+        <translation>傳輸已被手動取消。</translation>
+    </message>
+</context>
+<context>
+    <name>HomeWidget</name>
+    <message>
+        <location filename="../src/app/HomeWidget.cpp" line="+50"/>
+        <source>Login/Register</source>
+        <translation>登入/註冊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Create Project</source>
+        <translation>建立專案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open Project</source>
+        <translation>開啟專案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recent Project Files</source>
+        <translation>最近的專案檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Online Community</source>
+        <translation>線上社群</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Usage Guide</source>
+        <translation>使用指南</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Form</source>
+        <translation>窗體</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Network Error</source>
+        <translation>網路錯誤</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Currently not connected to the Internet, please check your network settings.</source>
+        <translation>目前未連線至網際網路，請檢查網路設定。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Network configuration is not activated.</source>
+        <translation>網路設定未啟用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No user is logged in. Clicking &quot;Ok&quot; will initiate a login request, while clicking &quot;Cancel&quot; will cancel the login request.</source>
+        <translation>目前沒有使用者登入。點擊「確認」將發起登入請求，點擊「取消」將取消登入請求。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The current file does not exist. Remove this file from the Recent Files list?</source>
+        <translation>目前的檔案不存在。是否將其從最近檔案清單中移除？</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Synchronizing database successfully!</source>
+        <translation>資料庫同步成功！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Synchronizing the database failed!</source>
+        <translation>資料庫同步失敗！</translation>
+    </message>
+</context>
+<context>
     <name>HoverButton</name>
     <message>
         <location filename="../src/widgets/HoverButton.cpp" line="+61"/>
@@ -226,6 +464,331 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+40"/>
+        <source>A new version of Fenrik Studio is available.</source>
+        <translation>Fenrik Studio 有新版本可用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Go to Update</source>
+        <translation>前往更新</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The software has an updated version, you can download the new version for use.</source>
+        <translation>軟體有更新的版本，您可以下載新版本使用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Firmware update is available.</source>
+        <translation>有可用的韌體更新。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Network Error</source>
+        <translation>網路錯誤</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Currently not connected to the Internet, please check your network settings.</source>
+        <translation>目前未連線至網際網路，請檢查網路設定。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Network configuration is not activated.</source>
+        <translation>網路設定未啟用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Synchronizing customer database successfully!</source>
+        <translation>客戶資料庫同步成功！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Synchronizing customer database failed!</source>
+        <translation>客戶資料庫同步失敗！</translation>
+    </message>
+    <message>
+        <location filename="../src/app/MainWindowProject.cpp" line="+32"/>
+        <source>Open File</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Save File</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open Project Failed</source>
+        <translation>開啟專案失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Save Project Failed</source>
+        <translation>儲存專案失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open Model Failed</source>
+        <translation>開啟模型失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cannot read the model file: %1</source>
+        <translation>無法讀取模型檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No machining mode supports this file for the requested axis configuration: %1</source>
+        <translation>在所要求的軸配置下，沒有加工模式支援此檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No model could be imported from: %1</source>
+        <translation>無法從以下檔案匯入模型：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose a Machining Mode</source>
+        <translation>選擇加工模式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose a Machining Mode - %1</source>
+        <translation>選擇加工模式 - %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Recovery Notification</source>
+        <translation>復原通知</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The program didn&apos;t exit normally last time. Restore the auto-saved file?</source>
+        <translation>程式上次未正常結束。是否復原自動儲存的檔案？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Recovery Failed</source>
+        <translation>復原失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Quit</source>
+        <translation>結束</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Are you sure to quit this application?</source>
+        <translation>確定要結束此應用程式嗎？</translation>
+    </message>
+    <message>
+        <location filename="../src/app/MainWindowSettings.cpp" line="+17"/>
+        <source>Modify display scale will restart the program, are you sure to modify?</source>
+        <translation>修改顯示縮放將重新啟動程式，確定要修改嗎？</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The language setting will take effect the next time the application starts.</source>
+        <translation>語言設定將在下次啟動應用程式時生效。</translation>
+    </message>
+    <message>
+        <location filename="../src/app/MainWindowTexts.h" line="+9"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+138"/>
+        <source>FenrikStudio</source>
+        <translation>FenrikStudio</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Undefined</source>
+        <translation>未定義</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Do you want to save the current project?</source>
+        <translation>是否儲存目前的專案？</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+5"/>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Do not save</source>
+        <translation>不儲存</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <location filename="../src/app/MainWindowUi.cpp" line="-4"/>
+        <source>New</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Open</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>SaveAs</source>
+        <translation>另存新檔</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Material Lib</source>
+        <translation>材料庫</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MaterialLib</source>
+        <translation>材料庫</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Lib</source>
+        <translation>刀具庫</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>English</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Simplified Chinese</source>
+        <translation>簡體中文</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Traditional Chinese</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Japanese</source>
+        <translation>日文</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>100%</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>125%</source>
+        <translation>125%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>150%</source>
+        <translation>150%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>175%</source>
+        <translation>175%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>200%</source>
+        <translation>200%</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Guide</source>
+        <translation>指南</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Wiki</source>
+        <translation>Wiki</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Discord</source>
+        <translation>Discord</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FB</source>
+        <translation>FB</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>About</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dark</source>
+        <translation>深色</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Light</source>
+        <translation>淺色</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>System</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CAM</source>
+        <translation>CAM</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Preview</source>
+        <translation>預覽</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Device</source>
+        <translation>裝置</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Project</source>
+        <translation>專案</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Language</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Display Scale</source>
+        <translation>顯示縮放</translation>
+    </message>
+</context>
+<context>
     <name>MaterialItemWidget</name>
     <message>
         <location filename="../src/widgets/MaterialItemWidget.cpp" line="+39"/>
@@ -236,6 +799,14 @@
         <location line="+1"/>
         <source>This will permanently delete the group and all its data. This action cannot be undone. Delete it?</source>
         <translation>此操作將永久刪除該群組及其所有資料，且無法復原。確認刪除嗎？</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialLibDlg</name>
+    <message>
+        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+8"/>
+        <source>Material Library</source>
+        <translation>材料庫</translation>
     </message>
 </context>
 <context>
@@ -363,7 +934,7 @@
 <context>
     <name>MessageDrawerBox</name>
     <message>
-        <location filename="../src/widgets/MessageDrawerBox.cpp" line="+37"/>
+        <location filename="../src/widgets/MessageDrawerBox.cpp" line="+34"/>
         <location line="+13"/>
         <source>Notification</source>
         <translation>通知</translation>
@@ -372,9 +943,117 @@
 <context>
     <name>MessageItem</name>
     <message>
-        <location filename="../src/widgets/MessageItem.cpp" line="+89"/>
+        <location filename="../src/widgets/MessageItem.cpp" line="+87"/>
         <source>Download</source>
         <translation>下載</translation>
+    </message>
+</context>
+<context>
+    <name>ModeSelectorWidget</name>
+    <message>
+        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+25"/>
+        <source>Unavailable for the selected file or axis configuration.</source>
+        <translation>不適用於所選檔案或軸配置。</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>2D Vector Machining</source>
+        <translation>2D 向量加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import vector graphics for pocketing, cutouts, contouring, and more. Ideal for signs, fine lettering, patterns, and similar projects.(Supports DXF, SVG, JPG, BMP, and PNG files)</source>
+        <translation>匯入向量圖形，用於挖槽、切割、輪廓加工等。適用於招牌、精細文字、圖案等類似專案。（支援 DXF、SVG、JPG、BMP 和 PNG 檔案）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3D Model Machining</source>
+        <translation>3D 模型加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models for planar, surface, contour, and other machining operations. Ideal for mechanical parts, product prototypes, molds, and similar projects.(Supports STEP, STP files)</source>
+        <translation>匯入 3D 模型，用於平面、曲面、輪廓等加工操作。適用於機械零件、產品原型、模具等類似專案。（支援 STEP、STP 檔案）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>3-Axis Relief Carving</source>
+        <translation>三軸浮雕雕刻</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models for relief carving. Ideal for portraits, artistic patterns, decorative panels, and similar projects.(Supports STL, STEP, STP, and OBJ files)</source>
+        <translation>匯入 3D 模型進行浮雕雕刻。適用於人像、藝術圖案、裝飾面板等類似專案。（支援 STL、STEP、STP 和 OBJ 檔案）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>4-Axis Rotary Carving</source>
+        <translation>四軸旋轉雕刻</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models for continuous rotary carving. Ideal for figures, animals, ornaments, cylindrical workpieces, and similar projects.(Supports STL, STEP, STP, and OBJ files)</source>
+        <translation>匯入 3D 模型進行連續旋轉雕刻。適用於人物、動物、飾品、圓柱形工件等類似專案。（支援 STL、STEP、STP 和 OBJ 檔案）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Laser Engraving &amp; Cutting</source>
+        <translation>雷射雕刻與切割</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import vector graphics or images for engraving, marking, and cutting. Ideal for text, patterns, signs, thin sheets, and similar projects.(Supports DXF, SVG, JPG, BMP, and PNG files)</source>
+        <translation>匯入向量圖形或圖片，用於雕刻、打標和切割。適用於文字、圖案、招牌、薄板等類似專案。（支援 DXF、SVG、JPG、BMP 和 PNG 檔案）</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Machining PCB</source>
+        <translation>PCB 加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Compatible with Gerber files</source>
+        <translation>相容 Gerber 檔案</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Custom 3-Axis Machining</source>
+        <translation>自訂三軸加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 2D or 3D models and freely configure machining strategies. Ideal for complex parts, specialized processes, and advanced machining projects.</source>
+        <translation>匯入 2D 或 3D 模型並自由設定加工策略。適用於複雜零件、特殊製程和進階加工專案。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Custom 4-Axis Machining</source>
+        <translation>自訂四軸加工</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models and freely configure 4-axis machining strategies. Ideal for complex rotary parts, full 3D carvings, and advanced machining projects.</source>
+        <translation>匯入 3D 模型並自由設定四軸加工策略。適用於複雜迴轉零件、全 3D 雕刻和進階加工專案。</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>Guided Mode</source>
+        <translation>引導模式</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Custom Mode</source>
+        <translation>自訂模式</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Choose a Machining Mode</source>
+        <translation>選擇加工模式</translation>
     </message>
 </context>
 <context>
@@ -471,15 +1150,45 @@
     </message>
 </context>
 <context>
+    <name>OpenLinkHandler</name>
+    <message>
+        <location filename="../src/app/StartupOpenLink.cpp" line="+35"/>
+        <location line="+7"/>
+        <location line="+24"/>
+        <source>Download file</source>
+        <translation>下載檔案</translation>
+    </message>
+    <message>
+        <location line="-30"/>
+        <source>The link was not opened: its address contains a user name or password.</source>
+        <translation>未開啟該連結：其位址包含使用者名稱或密碼。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Download &quot;%1&quot; from %2?</source>
+        <translation>是否從 %2 下載「%1」？</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Open file</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open the downloaded file &quot;%1&quot;?</source>
+        <translation>是否開啟已下載的檔案「%1」？</translation>
+    </message>
+</context>
+<context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+66"/>
-        <location line="+38"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+72"/>
+        <location line="+65"/>
         <source>Unable to create the destination folder.</source>
         <translation>無法建立目標資料夾。</translation>
     </message>
     <message>
-        <location line="-35"/>
+        <location line="-62"/>
         <source>Unable to save to the selected location. You do not have write permission.</source>
         <translation>無法儲存到所選位置，您沒有寫入權限。</translation>
     </message>
@@ -504,12 +1213,27 @@
         <translation>建立專案檔案失敗。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Failed to save the project.</source>
         <translation>儲存專案失敗。</translation>
     </message>
     <message>
         <location line="+12"/>
+        <source>The project file holds a part too large to open. The file may be damaged.</source>
+        <translation>專案檔案中有部分內容過大，無法開啟。檔案可能已損毀。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The project file unpacks to more data than a project can hold. The file may be damaged.</source>
+        <translation>專案檔案解壓後的資料超出專案所能容納的大小。檔案可能已損毀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The disk is full. Free some space and open the project again.</source>
+        <translation>磁碟已滿。請釋放一些空間後重新開啟專案。</translation>
+    </message>
+    <message>
+        <location line="+20"/>
         <source>Project save path is empty</source>
         <translation>專案儲存路徑為空</translation>
     </message>
@@ -536,20 +1260,25 @@
         <translation>儲存二進位檔案出錯！</translation>
     </message>
     <message>
-        <location line="+54"/>
-        <location line="+63"/>
-        <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
+        <location line="+55"/>
+        <location line="+72"/>
+        <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-54"/>
+        <location line="-270"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+7"/>
+        <source>The project thumbnail is too large.</source>
+        <translation>專案縮圖過大。</translation>
+    </message>
+    <message>
+        <location line="+207"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
@@ -559,22 +1288,22 @@
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+40"/>
+        <location line="-226"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+279"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="-276"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
     <message>
-        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+133"/>
+        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+130"/>
         <source>No auto-saved project file found</source>
         <translation>找不到自動儲存的專案檔案</translation>
     </message>
@@ -592,7 +1321,7 @@
 <context>
     <name>ToastNotification</name>
     <message>
-        <location filename="../src/widgets/ToastNotification.cpp" line="+57"/>
+        <location filename="../src/widgets/ToastNotification.cpp" line="+54"/>
         <source>Notification</source>
         <translation>通知</translation>
     </message>
@@ -605,7 +1334,7 @@
 <context>
     <name>UnitDoubleSpinBox</name>
     <message>
-        <location filename="../src/widgets/UnitDoubleSpinBox.cpp" line="+67"/>
+        <location filename="../src/widgets/UnitDoubleSpinBox.cpp" line="+64"/>
         <location line="+110"/>
         <source>mm</source>
         <translation>mm</translation>
@@ -624,7 +1353,7 @@
 <context>
     <name>UnitSpinBox</name>
     <message>
-        <location filename="../src/widgets/UnitSpinBox.cpp" line="+53"/>
+        <location filename="../src/widgets/UnitSpinBox.cpp" line="+50"/>
         <location line="+77"/>
         <source>mm</source>
         <translation>mm</translation>

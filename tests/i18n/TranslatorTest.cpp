@@ -4,6 +4,7 @@
 
 #include <i18n/LanguageFiles.h>
 #include <i18n/Translator.h>
+#include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 
 #include <QCoreApplication>
@@ -195,6 +196,23 @@ TEST_F(TranslatorStart, LanguageTableComesFromTheProgramFolder)
     EXPECT_TRUE(langLogged(log, QStringLiteral("Language file not found or not needed: ") +
                                     programDir() + QStringLiteral("/data/lang/lang_zh_TW.json")));
     translationTable().clear();
+}
+
+// The start page knows nobody is signed in when the name the account manager or the web
+// client sends equals its own "Login/Register". Were the three translated apart, a click on
+// the signed-out button would sign out instead of in, and the stored user would stay.
+TEST_F(TranslatorStart, SignedOutNameReadsTheSameInEveryContext)
+{
+    const char *const source = "Login/Register";
+    for (int code : {1, 2}) {
+        SCOPED_TRACE(code);
+        Translator translator(programDir());
+        translator.setLanguage(code);
+        const QString home = QCoreApplication::translate("HomeWidget", source);
+        EXPECT_NE(home, QLatin1String(source));
+        EXPECT_EQ(QCoreApplication::translate("Auth0Manager", source), home);
+        EXPECT_EQ(QCoreApplication::translate("ApiClient", source), home);
+    }
 }
 
 TEST(TranslatorSystemLanguage, LocalePicksTheLanguageCode)
