@@ -121,6 +121,8 @@ set(FENRIK_TEST_RESULTS ${PROJECT_BINARY_DIR}/test-results)
 # one more entry labelled "slow", left out of the shards.
 function(fenrik_register_gtest name)
     cmake_parse_arguments(ARG "" "SHARDS;SLOW;TIMEOUT" "SOURCES;LABELS;ENVIRONMENT" ${ARGN})
+    # Every program, for the checks across them in tests/layout.
+    set_property(GLOBAL APPEND PROPERTY FENRIK_TEST_PROGRAMS ${name})
     set(shards ${ARG_SHARDS})
     if(NOT shards)
         set(cases 0)

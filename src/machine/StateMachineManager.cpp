@@ -18,6 +18,7 @@ const char kMsgCleanedUp[] = "StateMachineManager cleaned up";
 const char kMsgInvalidFooter[] = "Invalid footer, dropping packet";
 const char kMsgFrameError[] = "Packet checksum or format error, dropping header byte.";
 const char kMsgFrameTooLong[] = "Frame length %1 exceeds %2, dropping header";
+const char kMsgLongFrame[] = "Frame length %1 exceeds %2, taking the complete frame";
 const char kMsgLoadFinished[] = "Load finished packet received : ";
 const char kMsgLoadError[] = "Load error packet received : ";
 const char kMsgNormalInfo[] = "Normal info: ";
@@ -67,11 +68,14 @@ void StateMachineManager::clearReceiveBuffer()
 {
     receiveBuffer.clear();
     readOffset = 0;
+    bufferStart = 0;
+    longHeaders.clear();
+    longHeaderStarts.clear();
 }
 
 int StateMachineManager::bufferedSize() const
 {
-    return receiveBuffer.size() - readOffset;
+    return receiveBuffer.size() - heldFrom();
 }
 
 void StateMachineManager::feedData(const QByteArray &bytes)
@@ -82,28 +86,34 @@ void StateMachineManager::feedData(const QByteArray &bytes)
     compactBuffer();
 }
 
+int StateMachineManager::heldFrom() const
+{
+    if (longHeaderStarts.empty())
+        return readOffset;
+    return qMin(readOffset, static_cast<int>(*longHeaderStarts.begin() - bufferStart));
+}
+
 void StateMachineManager::compactBuffer()
 {
-    if (readOffset == 0)
+    const int from = heldFrom();
+    if (from == 0)
         return;
-    if (readOffset >= receiveBuffer.size()) {
+    if (from >= receiveBuffer.size()) {
         clearReceiveBuffer();
         return;
     }
     // Moving the unread tail costs no more than the bytes consumed meanwhile.
-    if (readOffset >= kCompactThreshold || readOffset >= receiveBuffer.size() / 2) {
-        receiveBuffer.remove(0, readOffset);
-        readOffset = 0;
+    if (from >= kCompactThreshold || from >= receiveBuffer.size() / 2) {
+        receiveBuffer.remove(0, from);
+        readOffset -= from;
+        bufferStart += from;
     }
 }
 
-bool StateMachineManager::processNextFrame()
+void StateMachineManager::skipToHeader()
 {
-    if (bufferedSize() < minFrameSize)
-        return false;
-
-    // Skip to the next header; without one, keep the last byte, which may be
-    // the first half of a header still on its way.
+    // Without a header, keep the last byte, which may be the first half of a
+    // header still on its way.
     const char *data = receiveBuffer.constData();
     const int size = receiveBuffer.size();
     int pos = readOffset;
@@ -120,22 +130,40 @@ bool StateMachineManager::processNextFrame()
         ++pos;
     }
     readOffset = pos;
+}
 
-    if (bufferedSize() < minFrameSize)
+bool StateMachineManager::processNextFrame()
+{
+    skipToHeader();
+
+    // The buffer size the scan's next step waits for: the shortest frame to
+    // read a header, the whole frame to judge one of at most MAX_FRAME_LENGTH.
+    const int size = receiveBuffer.size();
+    int len = 0;
+    int needed = readOffset + minFrameSize;
+    if (needed <= size) {
+        len = (byteAt(receiveBuffer, readOffset + 2) << 8) | byteAt(receiveBuffer, readOffset + 3);
+        if (len <= MAX_FRAME_LENGTH)
+            needed = readOffset + qMax(minFrameSize, len + 6);
+    }
+
+    // Events go in the order of the bytes they wait for, so that how the
+    // stream was split into reads never changes the outcome: a held frame
+    // complete no later than the scan's next step is judged first.
+    if (!longHeaders.empty()
+        && longHeaders.begin()->first <= bufferStart + qMin(needed, size))
+        return takeLongFrame();
+    if (needed > size)
         return false;
 
-    const int len = (byteAt(receiveBuffer, readOffset + 2) << 8)
-                    | byteAt(receiveBuffer, readOffset + 3);
     if (len > MAX_FRAME_LENGTH) {
-        qCWarning(lcMachine).noquote()
-            << QString::fromLatin1(kMsgFrameTooLong).arg(len).arg(MAX_FRAME_LENGTH);
+        longHeaders.emplace(bufferStart + readOffset + len + 6, bufferStart + readOffset);
+        longHeaderStarts.insert(bufferStart + readOffset);
         readOffset += 2;
         return true;
     }
-    const int total = len + 6;
-    if (bufferedSize() < total)
-        return false;
 
+    const int total = len + 6;
     if (byteAt(receiveBuffer, readOffset + total - 2) != MachineFrame::FOOTER_1
         || byteAt(receiveBuffer, readOffset + total - 1) != MachineFrame::FOOTER_2) {
         qCCritical(lcMachine).noquote() << kMsgInvalidFooter;
@@ -145,16 +173,55 @@ bool StateMachineManager::processNextFrame()
 
     quint8 command = 0;
     QByteArray payload;
-    const QByteArray frame = QByteArray::fromRawData(data + readOffset, total);
+    const QByteArray frame = QByteArray::fromRawData(receiveBuffer.constData() + readOffset, total);
     if (!MachineFrame::parse(frame, command, payload)) {
         qCWarning(lcMachine).noquote() << kMsgFrameError;
         readOffset += 1;
         return true;
     }
     // Consume before routing: a slot may feed more data or clear the buffer.
+    // Every held header starts before this frame and ends after it.
     readOffset += total;
+    dropLongHeaders();
     handlePacket(command, payload);
     return true;
+}
+
+bool StateMachineManager::takeLongFrame()
+{
+    const auto [end, start] = *longHeaders.begin();
+    longHeaders.erase(longHeaders.begin());
+    longHeaderStarts.erase(start);
+    const int offset = static_cast<int>(start - bufferStart);
+    const int total = static_cast<int>(end - start);
+
+    quint8 command = 0;
+    QByteArray payload;
+    const QByteArray frame = QByteArray::fromRawData(receiveBuffer.constData() + offset, total);
+    if (!MachineFrame::parse(frame, command, payload)) {
+        qCWarning(lcMachine).noquote()
+            << QString::fromLatin1(kMsgFrameTooLong).arg(total - 6).arg(MAX_FRAME_LENGTH);
+        return true;
+    }
+    qCDebug(lcMachine).noquote()
+        << QString::fromLatin1(kMsgLongFrame).arg(total - 6).arg(MAX_FRAME_LENGTH);
+    // The scan goes on behind the frame; every other held header overlaps it,
+    // as none starts past a frame end not yet judged.
+    readOffset = offset + total;
+    dropLongHeaders();
+    handlePacket(command, payload);
+    return true;
+}
+
+void StateMachineManager::dropLongHeaders()
+{
+    for (const auto &header : longHeaders) {
+        qCWarning(lcMachine).noquote() << QString::fromLatin1(kMsgFrameTooLong)
+                                              .arg(header.first - header.second - 6)
+                                              .arg(MAX_FRAME_LENGTH);
+    }
+    longHeaders.clear();
+    longHeaderStarts.clear();
 }
 
 void StateMachineManager::handlePacket(quint8 command, const QByteArray &payload)

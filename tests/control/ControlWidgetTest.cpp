@@ -75,4 +75,7 @@ TEST_P(SendToMachine, AsksToConnectAndKeepsTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SendToMachine,
-                         ::testing::Values(int(QMessageBox::Ok), int(QMessageBox::Cancel)));
+                         ::testing::Values(int(QMessageBox::Ok), int(QMessageBox::Cancel)),
+                         [](const ::testing::TestParamInfo<int> &p) {
+                             return std::string(p.param == QMessageBox::Ok ? "Ok" : "Cancel");
+                         });

@@ -1,6 +1,10 @@
 #include <gpucheck/OpenClVendor.h>
 
+#include <support/CaseName.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -37,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Only ASCII letters are lowered: a dotted capital I is not an "i".
         MatchCase{"intel", "\xC4\xB0ntel", false}, MatchCase{"cpu", "AuthenticAMD", true},
         MatchCase{"cpu", "", true}, MatchCase{"cpu", "anything at all", true},
-        MatchCase{"opencl", "NVIDIA Corporation", false}));
+        MatchCase{"opencl", "NVIDIA Corporation", false}),
+    [](const ::testing::TestParamInfo<MatchCase> &p) {
+        return fenrik::test::caseName(std::string(p.param.vendor) + ' ' + p.param.deviceVendor);
+    });
 
 TEST(VendorArgument, IsTrimmedAndLowerCasedBeforeItIsChecked)
 {

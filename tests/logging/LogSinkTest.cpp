@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{QtInfoMsg, nullptr, 0, nullptr, "Info    ", ":0, "},
                       LineCase{QtWarningMsg, "a.cpp", 12, "f()", "Warning ", "a.cpp:12, f()"},
                       LineCase{QtCriticalMsg, "", 0, "", "Critical", ":0, "},
-                      LineCase{QtFatalMsg, "b.cpp", 3, nullptr, "Fatal   ", "b.cpp:3, "}));
+                      LineCase{QtFatalMsg, "b.cpp", 3, nullptr, "Fatal   ", "b.cpp:3, "}),
+    [](const ::testing::TestParamInfo<LineCase> &p) {
+        return QString::fromLatin1(p.param.expectedLevel).trimmed().toStdString();
+    });
 
 TEST(LogSinkFiles, NameCarriesStartTime)
 {

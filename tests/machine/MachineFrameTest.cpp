@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ using fenrik::test::hex;
 
 struct BuildCase
 {
+    const char *name;
     quint8 command;
     QByteArray payload;
     QByteArray frame;
@@ -39,9 +41,11 @@ TEST_P(MachineFrameBuild, BuildsTheKnownBytesAndParsesThemBack)
 
 INSTANTIATE_TEST_SUITE_P(
     KnownFrames, MachineFrameBuild,
-    ::testing::Values(BuildCase{0xA1, QByteArray("?"), hex("86 68 00 04 A1 3F 35 33 55 AA")},
-                      BuildCase{0xA2, QByteArray("$H"), hex("86 68 00 05 A2 24 48 6C 57 55 AA")},
-                      BuildCase{0xB7, QByteArray(), hex("86 68 00 03 B7 82 6F 55 AA")}));
+    ::testing::Values(
+        BuildCase{"StatusQuery", 0xA1, QByteArray("?"), hex("86 68 00 04 A1 3F 35 33 55 AA")},
+        BuildCase{"HomingCommand", 0xA2, QByteArray("$H"), hex("86 68 00 05 A2 24 48 6C 57 55 AA")},
+        BuildCase{"EmptyPayload", 0xB7, QByteArray(), hex("86 68 00 03 B7 82 6F 55 AA")}),
+    [](const ::testing::TestParamInfo<BuildCase> &p) { return std::string(p.param.name); });
 
 TEST(MachineFrame, EnumFormBuildsTheSameFrame)
 {

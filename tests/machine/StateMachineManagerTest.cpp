@@ -1,3 +1,4 @@
+#include "FrameReference.h"
 #include "MachineTestSupport.h"
 #include "StatusModelFixture.h"
 
@@ -12,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
+using fenrik::test::AnnouncedPacket;
+using fenrik::test::feedInReads;
 using fenrik::test::frame;
 using fenrik::test::hex;
 using fenrik::test::kClientLimitText;
@@ -170,6 +175,106 @@ TEST_F(StateMachineManagerTest, LongestAcceptedFrameIsHandled)
     receiver.feedData(frame(MachinePacketType::FILE_DATA, payload));
     ASSERT_EQ(log.events.size(), 1);
     EXPECT_EQ(log.events.front().size(), 5 + payload.size());
+}
+
+// A payload with false headers inside: some announcing short frames that end
+// past the long frame, some announcing more than MAX_FRAME_LENGTH.
+QByteArray longPayload(int size)
+{
+    QByteArray payload(size, '\0');
+    for (int i = 0; i < size; ++i)
+        payload[i] = static_cast<char>((i * 131) >> 3);
+    for (int i = 0; i + 4 <= size; i += 1500)
+        payload.replace(i, 4, (i / 1500) % 2 ? hex("86 68 1F F0") : hex("86 68 FF FF"));
+    return payload;
+}
+
+// The payload of a frame whose LEN is one above MAX_FRAME_LENGTH.
+constexpr int kJustAboveTheLimit = StateMachineManager::MAX_FRAME_LENGTH + 1 - 3;
+
+struct LongFrameCase
+{
+    const char *name;
+    int payloadSize;
+    int readSize; // 0: all at once
+};
+
+class ReceiverLongFrame : public StateMachineManagerTest,
+                          public ::testing::WithParamInterface<LongFrameCase>
+{
+};
+
+// A frame longer than MAX_FRAME_LENGTH is taken once it has arrived whole and
+// valid, however it was split, along with the packets around it.
+TEST_P(ReceiverLongFrame, IsHandledWithThePacketsAroundIt)
+{
+    const LongFrameCase &c = GetParam();
+    const QByteArray payload = longPayload(c.payloadSize);
+    QObject context;
+    std::vector<AnnouncedPacket> packets;
+    fenrik::test::recordPackets(receiver, context, packets);
+
+    feedInReads(receiver,
+                frame(MachinePacketType::STATUS, "<Idle>")
+                    + frame(MachinePacketType::FILE_DATA, payload)
+                    + frame(MachinePacketType::NORMAL_INFO, "after"),
+                c.readSize);
+
+    const std::vector<AnnouncedPacket> expected = {
+        {"status", "<Idle>"}, {"fileData", payload}, {"normalInfo", "after"}};
+    EXPECT_EQ(packets, expected);
+    EXPECT_EQ(receiver.bufferedSize(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongFrames, ReceiverLongFrame,
+    ::testing::Values(
+        LongFrameCase{"JustAboveTheLimit", kJustAboveTheLimit, 0},
+        LongFrameCase{"JustAboveTheLimitInReadsOf7", kJustAboveTheLimit, 7},
+        LongFrameCase{"TwentyKilobytesInReadsOf1000", 20000, 1000},
+        LongFrameCase{"LargestAtOnce", MachineFrame::MAX_PAYLOAD_SIZE, 0},
+        LongFrameCase{"LargestByteByByte", MachineFrame::MAX_PAYLOAD_SIZE, 1}),
+    [](const ::testing::TestParamInfo<LongFrameCase> &p) { return std::string(p.param.name); });
+
+TEST_F(StateMachineManagerTest, LongFrameBehindAFalseLongHeaderIsHandled)
+{
+    const QByteArray payload = longPayload(20000);
+    QObject context;
+    std::vector<AnnouncedPacket> packets;
+    fenrik::test::recordPackets(receiver, context, packets);
+
+    feedInReads(receiver,
+                hex("01 86 68 FF FF 02") + frame(MachinePacketType::FILE_DATA, payload)
+                    + frame(MachinePacketType::NORMAL_INFO, "after"),
+                512);
+
+    const std::vector<AnnouncedPacket> expected = {{"fileData", payload},
+                                                   {"normalInfo", "after"}};
+    EXPECT_EQ(packets, expected);
+    EXPECT_EQ(receiver.bufferedSize(), 0);
+}
+
+// False headers announcing long frames, in noise that never completes them:
+// a packet is handled as soon as its last byte is in, and no more than one
+// largest frame is ever held.
+TEST_F(StateMachineManagerTest, FalseLongHeadersNeitherStallPacketsNorGrowTheBuffer)
+{
+    QByteArray noise(1000, 'n');
+    noise.replace(100, 4, hex("86 68 FF FF"));
+    noise.replace(700, 4, hex("86 68 C0 00"));
+    int sent = 0;
+    for (int read = 0; read < 300; ++read) {
+        receiver.feedData(noise);
+        ASSERT_LT(receiver.bufferedSize(), StateMachineManager::MAX_HELD_SIZE);
+        if (read % 50 == 49) {
+            const QByteArray report =
+                frame(MachinePacketType::NORMAL_INFO, QByteArray::number(sent));
+            receiver.feedData(report.left(5));
+            receiver.feedData(report.mid(5));
+            ASSERT_EQ(log.events.size(), ++sent);
+            EXPECT_EQ(log.events.back(), QStringLiteral("normal %1").arg(sent - 1));
+        }
+    }
 }
 
 TEST_F(StateMachineManagerTest, ClearedBufferDoesNotGlueAnOldPartialFrameToNewBytes)

@@ -115,7 +115,11 @@ INSTANTIATE_TEST_SUITE_P(Files, TransferDownloadSizes,
                          ::testing::Values(DownloadSizeCase{1, 8192, 1}, DownloadSizeCase{4096, 4096, 1},
                                            DownloadSizeCase{8192 * 3, 8192, 3}, DownloadSizeCase{20000, 8192, 3},
                                            DownloadSizeCase{1000, 128, 8},
-                                           DownloadSizeCase{300 * 1024 + 3, 8192, 38}));
+                                           DownloadSizeCase{300 * 1024 + 3, 8192, 38}),
+                         [](const ::testing::TestParamInfo<DownloadSizeCase> &p) {
+                             return "Size" + std::to_string(p.param.size) + "_Packet"
+                                    + std::to_string(p.param.packetSize);
+                         });
 
 TEST_F(TransferDownload, RequestsFollowTheMachinesAnswers)
 {
@@ -217,15 +221,15 @@ TEST_P(TransferDownloadRecovers, StillReceivesTheFile)
 INSTANTIATE_TEST_SUITE_P(
     Faults, TransferDownloadRecovers,
     ::testing::Values(
-        DownloadRecoverCase{"dropped packet", {Fault::DropFrame, PT::FILE_DATA, 2}, 0},
-        DownloadRecoverCase{"corrupt packet", {Fault::CorruptCrc, PT::FILE_DATA, 3}, 0},
-        DownloadRecoverCase{"dropped view", {Fault::DropFrame, PT::FILE_VIEW}, 0},
-        DownloadRecoverCase{"machine asks for request again", {Fault::AskResend, PT::FILE_DATA, 2}, 0},
-        DownloadRecoverCase{"noise before packet", {Fault::NoiseBefore, PT::FILE_DATA, 4}, 0},
-        DownloadRecoverCase{"status report before packet", {Fault::StatusBefore, PT::FILE_DATA, 1}, 0},
-        DownloadRecoverCase{"one byte per read", {Fault::NoiseBefore, PT::FILE_DATA, 2}, 1},
-        DownloadRecoverCase{"seven bytes per read", {Fault::CorruptCrc, PT::FILE_DATA, 2}, 7}),
-    [](const ::testing::TestParamInfo<DownloadRecoverCase> &param) { return std::to_string(param.index); });
+        DownloadRecoverCase{"DroppedPacket", {Fault::DropFrame, PT::FILE_DATA, 2}, 0},
+        DownloadRecoverCase{"CorruptPacket", {Fault::CorruptCrc, PT::FILE_DATA, 3}, 0},
+        DownloadRecoverCase{"DroppedView", {Fault::DropFrame, PT::FILE_VIEW}, 0},
+        DownloadRecoverCase{"MachineAsksForRequestAgain", {Fault::AskResend, PT::FILE_DATA, 2}, 0},
+        DownloadRecoverCase{"NoiseBeforePacket", {Fault::NoiseBefore, PT::FILE_DATA, 4}, 0},
+        DownloadRecoverCase{"StatusReportBeforePacket", {Fault::StatusBefore, PT::FILE_DATA, 1}, 0},
+        DownloadRecoverCase{"OneBytePerRead", {Fault::NoiseBefore, PT::FILE_DATA, 2}, 1},
+        DownloadRecoverCase{"SevenBytesPerRead", {Fault::CorruptCrc, PT::FILE_DATA, 2}, 7}),
+    [](const ::testing::TestParamInfo<DownloadRecoverCase> &param) { return std::string(param.param.name); });
 
 TEST_F(TransferDownload, SilentMachineFailsAfterTheRetries)
 {

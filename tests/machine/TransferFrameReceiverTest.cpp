@@ -65,15 +65,15 @@ QByteArray md5FrameWithBadCrc()
 INSTANTIATE_TEST_SUITE_P(
     Noise, TransferFrameReceiver,
     ::testing::Values(
-        ReceiverCase{"garbage", QByteArray("garbage\x55\xaa\x68", 10), nullptr},
-        ReceiverCase{"lone header byte", QByteArray("\x86\x86", 2), nullptr},
-        ReceiverCase{"length zero", header("0000"), "READ_LENGTH: invalid expectedLength, resetting"},
-        ReceiverCase{"length above limit", header("2009"),
+        ReceiverCase{"Garbage", QByteArray("garbage\x55\xaa\x68", 10), nullptr},
+        ReceiverCase{"LoneHeaderByte", QByteArray("\x86\x86", 2), nullptr},
+        ReceiverCase{"LengthZero", header("0000"), "READ_LENGTH: invalid expectedLength, resetting"},
+        ReceiverCase{"LengthAboveLimit", header("2009"),
                      "READ_LENGTH: invalid expectedLength, resetting"},
-        ReceiverCase{"bad footer", md5FrameWithBadFooter(),
+        ReceiverCase{"BadFooter", md5FrameWithBadFooter(),
                      "CHECK_FOOTER: invalid frame end, expected 0x55AA, got 0x55"},
-        ReceiverCase{"bad crc", md5FrameWithBadCrc(), nullptr}),
-    [](const ::testing::TestParamInfo<ReceiverCase> &param) { return std::to_string(param.index); });
+        ReceiverCase{"BadCrc", md5FrameWithBadCrc(), nullptr}),
+    [](const ::testing::TestParamInfo<ReceiverCase> &param) { return std::string(param.param.name); });
 
 TEST(TransferFrameReceiverLimits, AcceptsTheLargestFrame)
 {

@@ -93,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadSizeCase{"USBMode", 8193, 2, 8192},
                       UploadSizeCase{"wifiMode", 300 * 1024 + 17, 38, 8192},
                       UploadSizeCase{"SerialPortMode", 128, 1, 128},
-                      UploadSizeCase{"SerialPortMode", 20000, 157, 128}));
+                      UploadSizeCase{"SerialPortMode", 20000, 157, 128}),
+    [](const ::testing::TestParamInfo<UploadSizeCase> &p) {
+        return std::string(p.param.mode) + "_Size" + std::to_string(p.param.size);
+    });
 
 TEST_F(TransferUpload, SendsTheViewAndPacketsOfA20000ByteFile)
 {
@@ -168,14 +171,14 @@ TEST_P(TransferUploadRecovers, StillDeliversTheFile)
 INSTANTIATE_TEST_SUITE_P(
     Faults, TransferUploadRecovers,
     ::testing::Values(
-        UploadRecoverCase{"dropped request", {Fault::DropFrame, PT::FILE_DATA, 3}, true},
-        UploadRecoverCase{"corrupt request", {Fault::CorruptCrc, PT::FILE_DATA, 2}, true},
-        UploadRecoverCase{"dropped view request", {Fault::DropFrame, PT::FILE_VIEW}, true},
-        UploadRecoverCase{"machine asks for packet again", {Fault::AskResend, PT::FILE_DATA, 2}, false},
-        UploadRecoverCase{"machine asks for view again", {Fault::AskResend, PT::FILE_VIEW}, false},
-        UploadRecoverCase{"noise before a request", {Fault::NoiseBefore, PT::FILE_DATA, 2}, false},
-        UploadRecoverCase{"status report in between", {Fault::StatusBefore, PT::FILE_DATA, 1}, false}),
-    [](const ::testing::TestParamInfo<UploadRecoverCase> &param) { return std::to_string(param.index); });
+        UploadRecoverCase{"DroppedRequest", {Fault::DropFrame, PT::FILE_DATA, 3}, true},
+        UploadRecoverCase{"CorruptRequest", {Fault::CorruptCrc, PT::FILE_DATA, 2}, true},
+        UploadRecoverCase{"DroppedViewRequest", {Fault::DropFrame, PT::FILE_VIEW}, true},
+        UploadRecoverCase{"MachineAsksForPacketAgain", {Fault::AskResend, PT::FILE_DATA, 2}, false},
+        UploadRecoverCase{"MachineAsksForViewAgain", {Fault::AskResend, PT::FILE_VIEW}, false},
+        UploadRecoverCase{"NoiseBeforeARequest", {Fault::NoiseBefore, PT::FILE_DATA, 2}, false},
+        UploadRecoverCase{"StatusReportInBetween", {Fault::StatusBefore, PT::FILE_DATA, 1}, false}),
+    [](const ::testing::TestParamInfo<UploadRecoverCase> &param) { return std::string(param.param.name); });
 
 TEST_F(TransferUpload, EchoedMd5IsAnsweredWithTheMd5Again)
 {
@@ -214,15 +217,15 @@ TEST_P(TransferUploadEnds, EndsWithCancelToTheMachine)
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, TransferUploadEnds,
     ::testing::Values(
-        EndCase{"alarm", {Fault::Alarm, PT::FILE_DATA, 2}, UPLOAD_ALARM,
+        EndCase{"Alarm", {Fault::Alarm, PT::FILE_DATA, 2}, UPLOAD_ALARM,
                 "send: alarm info received during transfer"},
-        EndCase{"machine cancel", {Fault::MachineCancel, PT::FILE_DATA, 2, 1, "Error: disk full"},
+        EndCase{"MachineCancel", {Fault::MachineCancel, PT::FILE_DATA, 2, 1, "Error: disk full"},
                 UPLOAD_CANCELED_BY_MACHINE, "send: transmission canceled by machine."},
-        EndCase{"silent machine", {Fault::GoSilent, PT::FILE_DATA, 2}, UPLOAD_FAILED,
+        EndCase{"SilentMachine", {Fault::GoSilent, PT::FILE_DATA, 2}, UPLOAD_FAILED,
                 "send: no response for 9s, aborting."},
-        EndCase{"disconnect", {Fault::Disconnect, PT::FILE_DATA, 2}, UPLOAD_FAILED,
+        EndCase{"Disconnect", {Fault::Disconnect, PT::FILE_DATA, 2}, UPLOAD_FAILED,
                 "send: no response for 9s, aborting."}),
-    [](const ::testing::TestParamInfo<EndCase> &param) { return std::to_string(param.index); });
+    [](const ::testing::TestParamInfo<EndCase> &param) { return std::string(param.param.name); });
 
 TEST_F(TransferUpload, CancelFromProgressEndsTheUpload)
 {

@@ -144,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Fatal, CrashHandlerSignals,
                                            SignalCase{"abort", SIGABRT, "SIGABRT"},
                                            SignalCase{"fpe", SIGFPE, "SIGFPE"},
                                            SignalCase{"bus", SIGBUS, "SIGBUS"},
-                                           SignalCase{"ill", SIGILL, "SIGILL"}));
+                                           SignalCase{"ill", SIGILL, "SIGILL"}),
+                         [](const ::testing::TestParamInfo<SignalCase> &p) {
+                             return std::string(p.param.name);
+                         });
 
 struct LimitCase
 {

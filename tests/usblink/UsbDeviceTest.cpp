@@ -2,6 +2,7 @@
 
 #include <usblink/QUsbDevice.h>
 
+#include <support/CaseName.h>
 #include <support/QtPrinters.h>
 #include <support/Wait.h>
 
@@ -133,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SetupFailure{LIBUSB_ERROR_BUSY, 0, -3, QUsbDevice::statusBusy, "Resource busy"},
                       SetupFailure{0, LIBUSB_ERROR_BUSY, -4, QUsbDevice::statusBusy, "Resource busy"},
                       SetupFailure{0, LIBUSB_ERROR_ACCESS, -4, QUsbDevice::statusAccessDenied,
-                                   "Access denied (insufficient permissions)"}));
+                                   "Access denied (insufficient permissions)"}),
+    [](const ::testing::TestParamInfo<SetupFailure> &p) {
+        const char *step = p.param.setConfigError ? "SetConfiguration " : "ClaimInterface ";
+        return fenrik::test::caseName(step + std::string(p.param.text));
+    });
 
 TEST_F(UsbDeviceOpen, ConfigurationSetOnlyWhenItDiffers)
 {

@@ -3,6 +3,7 @@
 #include <usblink/QUsb.h>
 #include <usblink/QUsbDeviceInfo.h>
 
+#include <support/CaseName.h>
 #include <support/QtPrinters.h>
 
 #include <QDebug>
@@ -93,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"abc def", false, 0, 0, 0, 0, 0, "", ""},
         ParseCase{"USBDEV-A1B2-x-1!", false, 0, 0, 0, 0, 0, "", ""},
         ParseCase{"USB_303a_4002_1_3/2_0", false, 0, 0, 0, 0, 0, "", ""},
-        ParseCase{"caf\xc3\xa9", false, 0, 0, 0, 0, 0, "", ""}));
+        ParseCase{"caf\xc3\xa9", false, 0, 0, 0, 0, 0, "", ""}),
+    [](const ::testing::TestParamInfo<ParseCase> &p) {
+        return fenrik::test::caseName(p.param.text);
+    });
 
 struct BuildCase
 {
@@ -125,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "USB_0001_abcd_255_7_12_A1-b_2"},
                       BuildCase{0x303A, 0x4002, 1, "3", 0, "AB:CD/1", "USB_303a_4002_1_3_0_AB_CD_1"},
                       BuildCase{0x303A, 0x4002, 1, "3", 0, "a b\xc3\xa9", "USB_303a_4002_1_3_0_a_b\xc3\xa9"},
-                      BuildCase{0x303A, 0x4002, 1, "3", 0, "x_y z", "USB_303a_4002_1_3_0_x_y_z"}));
+                      BuildCase{0x303A, 0x4002, 1, "3", 0, "x_y z", "USB_303a_4002_1_3_0_x_y_z"}),
+    [](const ::testing::TestParamInfo<BuildCase> &p) {
+        return fenrik::test::caseName(p.param.id);
+    });
 
 TEST(UsbBuildDeviceId, PortNumberFormAndRoundTrip)
 {
@@ -170,7 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     "USB_303a_4002_1_3.2_0_NOSERIAL"},
                       NormalizeCase{"USB_303a_4002_1_3_0_a b", "USB_303a_4002_1_3_0_a_b"},
                       NormalizeCase{"not an id!", "not an id!"},
-                      NormalizeCase{"", ""}));
+                      NormalizeCase{"", ""}),
+    [](const ::testing::TestParamInfo<NormalizeCase> &p) {
+        return fenrik::test::caseName(p.param.text);
+    });
 
 QUsbDeviceInfo machineRecord()
 {
@@ -215,7 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"0:0:ab12cd", true}, MatchCase{"303A:4002:ab12cd:3", false},
                       MatchCase{"USBDEV-ab12cd-2-1", true}, MatchCase{"USBDEV-ab12cd-5-1", false},
                       MatchCase{"AB12CD", true}, MatchCase{"ab12ce", false},
-                      MatchCase{"bad id!", false}, MatchCase{"", false}));
+                      MatchCase{"bad id!", false}, MatchCase{"", false}),
+    [](const ::testing::TestParamInfo<MatchCase> &p) {
+        return fenrik::test::caseName(p.param.id);
+    });
 
 TEST(UsbMatchesDeviceId, PortNumberStandsInForAMissingPortPath)
 {

@@ -15,6 +15,7 @@
 #include "StyleTestSupport.h"
 #include "WidgetsTestSupport.h"
 
+#include <support/CaseName.h>
 #include <support/QtPrinters.h>
 
 #include <QApplication>
@@ -206,7 +207,11 @@ INSTANTIATE_TEST_SUITE_P(InterfaceElement, InterfaceElementReference,
                                            ReferenceCase{"fan", "", 0, false},
                                            ReferenceCase{"fan!", "", 0, true},
                                            ReferenceCase{"fan:x", "fan", 0, false},
-                                           ReferenceCase{"", "", 0, false}));
+                                           ReferenceCase{"", "", 0, false}),
+                         [](const ::testing::TestParamInfo<ReferenceCase> &p) {
+                             return fenrik::test::caseName(p.param.text)
+                                    + (p.param.negated ? "_negated" : "");
+                         });
 
 TEST(InterfaceElement, EnableGroupNeedsADot)
 {
