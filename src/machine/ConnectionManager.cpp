@@ -167,13 +167,22 @@ void ConnectionManager::createStreams()
         m_fileTransferManager->waitForFinished();
     }
     m_currentStream = nullptr;
-    m_usbStream.reset();
-    m_wifiStream.reset();
-    m_serialStream.reset();
 
-    m_usbStream = std::make_unique<USBStream>();
-    m_wifiStream = std::make_unique<WIFIStream>();
-    m_serialStream = std::make_unique<SerialPortStream>();
+    std::unique_ptr<USBStream> usb = std::make_unique<USBStream>();
+    std::unique_ptr<WIFIStream> wifi = std::make_unique<WIFIStream>();
+    std::unique_ptr<SerialPortStream> serial = std::make_unique<SerialPortStream>();
+    {
+        // The I/O thread may be reading: it sees the old streams or the new
+        // ones, never one half destroyed.
+        std::lock_guard<std::mutex> lock(m_streamsMutex);
+        m_usbStream.swap(usb);
+        m_wifiStream.swap(wifi);
+        m_serialStream.swap(serial);
+    }
+    // The old ones, out of every other thread's reach now.
+    usb.reset();
+    wifi.reset();
+    serial.reset();
     connectStreams();
 }
 
@@ -366,13 +375,16 @@ bool ConnectionManager::connectToDevice(const DiscoveredDevice &device)
 
 bool ConnectionManager::isConnected()
 {
+    std::lock_guard<std::mutex> lock(m_streamsMutex);
     return activeStreamOpen();
 }
 
 bool ConnectionManager::write(const std::vector<uint8_t> &bytes)
 {
+    std::unique_lock<std::mutex> lock(m_streamsMutex);
     BaseStream *stream = activeStream();
     if (!stream || !stream->isOpen()) {
+        lock.unlock();
         logError("Cannot send data: not connected");
         return false;
     }
@@ -388,15 +400,18 @@ bool ConnectionManager::write(const QByteArray &bytes)
 
 QByteArray ConnectionManager::readAll()
 {
-    const ConnectionType type = m_connectionType.load();
-    BaseStream *stream = streamFor(type);
-    if (!stream || !stream->isOpen())
-        return QByteArray();
     QByteArray bytes;
-    if (type == ConnectionType::Wifi)
-        bytes = toBytes(m_wifiStream->readUnlessPaused());
-    else
-        bytes = toBytes(stream->readAll());
+    {
+        std::lock_guard<std::mutex> lock(m_streamsMutex);
+        const ConnectionType type = m_connectionType.load();
+        BaseStream *stream = streamFor(type);
+        if (!stream || !stream->isOpen())
+            return QByteArray();
+        if (type == ConnectionType::Wifi)
+            bytes = toBytes(m_wifiStream->readUnlessPaused());
+        else
+            bytes = toBytes(stream->readAll());
+    }
     if (!bytes.isEmpty()) {
         m_lastDataTime = now();
         emit sigDataReceived(bytes);
@@ -406,6 +421,7 @@ QByteArray ConnectionManager::readAll()
 
 bool ConnectionManager::hasData()
 {
+    std::lock_guard<std::mutex> lock(m_streamsMutex);
     BaseStream *stream = activeStream();
     return stream && stream->isOpen() && stream->hasData();
 }

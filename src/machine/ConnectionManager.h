@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class BaseStream;
@@ -50,8 +51,9 @@ enum class MdiLogType : int
 // passes bytes both ways, supervises the link (heartbeat time-out on received
 // bytes, automatic reconnect with doubling delays; the timings come from
 // LinkSettings) and starts file transfers. Lives on the thread that created it
-// (the GUI thread); readAll, hasData, feedReceiver, isConnected and the
-// transfer flags may also be called from the machine controller's I/O thread.
+// (the GUI thread); readAll, hasData, feedReceiver, isConnected, write and the
+// transfer flags may also be called from the machine controller's I/O thread,
+// also while initialize() replaces the streams.
 class ConnectionManager : public ModuleBase
 {
     Q_OBJECT
@@ -90,7 +92,8 @@ public:
     quint64 linkGeneration() const { return m_linkGeneration.load(); }
 
     QUsbDeviceInfo currentUsbDeviceInfo();
-    // The stream that carries a connection type.
+    // The stream that carries a connection type. initialize() replaces the
+    // streams: use it on the owner thread.
     BaseStream *stream(ConnectionType type) const { return streamFor(type); }
 
     bool downloadFile(const QString &remotePath, const QString &localPath,
@@ -172,6 +175,10 @@ private:
     qint64 now() const;
 
     const std::unique_ptr<LinkClock> m_clock;
+    // Held by the calls other threads may make while they use a stream, and
+    // by createStreams() while it swaps the streams. The owner thread's own
+    // uses need not take it: only that thread swaps them.
+    mutable std::mutex m_streamsMutex;
     std::unique_ptr<USBStream> m_usbStream;
     std::unique_ptr<WIFIStream> m_wifiStream;
     std::unique_ptr<SerialPortStream> m_serialStream;

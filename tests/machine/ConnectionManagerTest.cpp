@@ -10,18 +10,23 @@
 #include <machine/USBStream.h>
 
 #include <support/FreePort.h>
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 
+#include <QPointer>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <thread>
 
 namespace {
 
-using fenrik::test::freePort;
+using fenrik::test::bytesOf;
 using fenrik::test::frame;
-using fenrik::test::LinkTest;
+using fenrik::test::freePort;
 using fenrik::test::kReconnectDelay;
+using fenrik::test::LinkTest;
+using fenrik::test::LogCapture;
 using fenrik::test::waitUntil;
 using Frame = FakeMachine::Frame;
 
@@ -155,6 +160,47 @@ TEST_F(LinkTest, LateDisconnectReportOfReplacedLinkKeepsTheNewAddress)
     clock->advance(kReconnectDelay);
     ASSERT_TRUE(waitUntil([&] { return reconnected.count() > 0; }));
     EXPECT_TRUE(second.waitForConnections(2));
+}
+
+// The controller's I/O thread keeps reading and polling the link while the
+// owner thread replaces the streams and opens a new link on them, round
+// after round: it must only ever use streams that are alive, and get each new
+// link's bytes.
+TEST_F(LinkTest, IoThreadUsesTheLinkSafelyWhileTheStreamsAreReplaced)
+{
+    // Qt's own warnings too, such as a stream's mutex destroyed while held.
+    LogCapture log;
+    // Both threads log now; the fixture's list belongs to this one.
+    manager->setLogCallback({});
+    const std::vector<uint8_t> poll = bytesOf(frame(MachinePacketType::REALTIME, "?"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> chunks{0};
+    std::thread io([&] {
+        while (!stop.load()) {
+            if (manager->isConnected())
+                manager->write(poll);
+            manager->hasData();
+            if (!manager->readAll().isEmpty())
+                ++chunks;
+        }
+    });
+
+    std::vector<QPointer<BaseStream>> replaced;
+    for (int round = 0; round < 100 && !HasFatalFailure(); ++round) {
+        for (ConnectionType type :
+             {ConnectionType::Usb, ConnectionType::Wifi, ConnectionType::Serial})
+            replaced.emplace_back(manager->stream(type));
+        manager->initialize();
+        const int before = chunks.load();
+        ASSERT_TRUE(connectWifi()) << "round " << round;
+        ASSERT_TRUE(waitUntil([&] { return chunks.load() > before; })) << "round " << round;
+    }
+    stop = true;
+    io.join();
+
+    for (const QPointer<BaseStream> &old : replaced)
+        EXPECT_TRUE(old.isNull());
+    EXPECT_FALSE(log.contains(QStringLiteral("destroying locked mutex")));
 }
 
 TEST_F(LinkTest, TransfersRunThroughTheOpenLinkAndRestoreTheHeartbeat)
