@@ -70,6 +70,10 @@ ConnectionManager::ConnectionManager(std::unique_ptr<LinkClock> clock, QObject *
 
     m_heartbeatTimer = m_clock->createTimer(false, [this] { onHeartbeatCheckTimer(); });
     m_reconnectTimer = m_clock->createTimer(true, [this] { onReconnectTimer(); });
+    m_drainTimer = m_clock->createTimer(true, [this] {
+        logWarning("Unread data of the dropped link was not read in time");
+        finishDeferredDisconnect();
+    });
     readTimings();
 
     qCDebug(lcMachine) << "ConnectionManager constructor called, object address:" << this;
@@ -107,6 +111,7 @@ ConnectionManager::~ConnectionManager()
     disconnect(this, nullptr, nullptr, nullptr);
     qCDebug(lcMachine) << "ConnectionManager destructor: stopping timer";
     m_reconnectTimer->stop();
+    m_drainTimer->stop();
     m_heartbeatTimer.reset();
     qCDebug(lcMachine) << "ConnectionManager destructor: timer deleted";
     qCDebug(lcMachine) << "ConnectionManager destructor: calling cleanup";
@@ -166,6 +171,7 @@ void ConnectionManager::createStreams()
         m_fileTransferManager->cancelTransfer();
         m_fileTransferManager->waitForFinished();
     }
+    cancelDeferredDisconnect();
     m_currentStream = nullptr;
 
     std::unique_ptr<USBStream> usb = std::make_unique<USBStream>();
@@ -263,6 +269,8 @@ bool ConnectionManager::openConnection(ConnectionType type, const QByteArray &ad
     }
     OpenGuard guard{s_openInProgress};
 
+    // Whatever the dropped link left unread is not this link's concern.
+    cancelDeferredDisconnect();
     m_closed = false;
     emit sigConnectionState(ConnectionState::Connecting);
     m_maxClientsReached = false;
@@ -403,13 +411,12 @@ QByteArray ConnectionManager::readAll()
     QByteArray bytes;
     {
         std::lock_guard<std::mutex> lock(m_streamsMutex);
+        // Also once the link dropped: the frames that came before the drop
+        // are still to be parsed.
         const ConnectionType type = m_connectionType.load();
-        BaseStream *stream = streamFor(type);
-        if (!stream || !stream->isOpen())
-            return QByteArray();
         if (type == ConnectionType::Wifi)
             bytes = toBytes(m_wifiStream->readUnlessPaused());
-        else
+        else if (BaseStream *stream = streamFor(type))
             bytes = toBytes(stream->readAll());
     }
     if (!bytes.isEmpty()) {
@@ -423,7 +430,7 @@ bool ConnectionManager::hasData()
 {
     std::lock_guard<std::mutex> lock(m_streamsMutex);
     BaseStream *stream = activeStream();
-    return stream && stream->isOpen() && stream->hasData();
+    return stream && stream->hasData();
 }
 
 void ConnectionManager::feedReceiver(StateMachineManager &receiver)
@@ -436,6 +443,11 @@ void ConnectionManager::feedReceiver(StateMachineManager &receiver)
     const QByteArray bytes = readAll();
     if (!bytes.isEmpty())
         receiver.feedData(bytes);
+    // The dropped link's last frames are parsed, and what they asked for
+    // (the client-limit alarm's suppression) is posted ahead of this.
+    if (m_awaitingDrain.load() && !hasData() && m_awaitingDrain.exchange(false))
+        QMetaObject::invokeMethod(this, &ConnectionManager::finishDeferredDisconnect,
+                                  Qt::QueuedConnection);
 }
 
 QUsbDeviceInfo ConnectionManager::currentUsbDeviceInfo()

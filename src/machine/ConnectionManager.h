@@ -54,6 +54,11 @@ enum class MdiLogType : int
 // (the GUI thread); readAll, hasData, feedReceiver, isConnected, write and the
 // transfer flags may also be called from the machine controller's I/O thread,
 // also while initialize() replaces the streams.
+//
+// When a link drops with received bytes still unread, the drop is handled
+// once feedReceiver has parsed them (or after a second without a reader):
+// the machine's last frames, such as the client-limit alarm, decide what
+// follows.
 class ConnectionManager : public ModuleBase
 {
     Q_OBJECT
@@ -160,6 +165,9 @@ private:
     bool activeStreamOpen() const;
     void handleStreamConnected(BaseStream *stream);
     void handleStreamDisconnected(BaseStream *stream);
+    void handleLinkLost();
+    void finishDeferredDisconnect();
+    void cancelDeferredDisconnect();
     void handleStreamError(BaseStream *stream, const QString &error);
     bool isStaleReport(BaseStream *stream) const;
     // One pending attempt at a time, so two triggers never run two sequences.
@@ -183,6 +191,11 @@ private:
     std::unique_ptr<WIFIStream> m_wifiStream;
     std::unique_ptr<SerialPortStream> m_serialStream;
     BaseStream *m_currentStream = nullptr;
+    // The dropped link whose disconnect waits for its unread bytes (owner
+    // thread), and whether feedReceiver is to report when they are parsed.
+    BaseStream *m_drainingStream = nullptr;
+    std::atomic<bool> m_awaitingDrain{false};
+    std::unique_ptr<LinkTimer> m_drainTimer;
     // Reads and writes a stream: declared after them, so that it goes first.
     std::unique_ptr<FileTransferManager> m_fileTransferManager;
     // Read by the I/O thread through isConnected and readAll.

@@ -137,7 +137,7 @@ bool SerialPortStream::write(const std::vector<uint8_t> &data)
 
 std::vector<uint8_t> SerialPortStream::readAll()
 {
-    if (m_paused.load() || !isOpen())
+    if (m_paused.load())
         return {};
     return m_port->read(m_port->bytesAvailable(), kReadAllTimeout);
 }
@@ -149,13 +149,11 @@ bool SerialPortStream::isReady()
 
 bool SerialPortStream::hasData()
 {
-    return !m_paused.load() && isOpen() && m_port->bytesAvailable() > 0;
+    return !m_paused.load() && m_port->bytesAvailable() > 0;
 }
 
 std::vector<uint8_t> SerialPortStream::read(int maxBytes, double timeoutSeconds)
 {
-    if (!isOpen())
-        return {};
     return m_port->read(maxBytes, timeoutSeconds);
 }
 
