@@ -83,6 +83,7 @@ SerialPortStream::SerialPortStream(QObject *parent)
         [this](int count, double timeoutSeconds) { return toBytes(read(count, timeoutSeconds)); },
         [this](const QByteArray &frame) { send(toVector(frame), 1.0); },
         QString::fromLatin1(XMODEM::MODE_SERIAL));
+    m_engine->setLinkState([this] { return isOpen(); });
 }
 
 SerialPortStream::~SerialPortStream()
