@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -332,6 +333,38 @@ TEST_F(DispatcherTest, ClosedLinkFailsAndEmptyCommandsSendNothing)
     EXPECT_TRUE(logged("Attempted to execute empty command"));
     EXPECT_TRUE(logged("Attempted to execute empty multi-char command"));
     EXPECT_TRUE(logged("Attempted to execute empty transfile command"));
+}
+
+TEST_F(DispatcherTest, CommandNoFrameCanCarryFailsAndSendsNothing)
+{
+    ASSERT_TRUE(connectWifi());
+    const int limit = MachineFrame::MAX_PAYLOAD_SIZE;
+    const QString longest(limit, QLatin1Char('G'));
+    const QString tooLong(limit + 1, QLatin1Char('G'));
+    const std::vector<std::pair<const char *, std::function<void()>>> sends = {
+        {"command", [&] { dispatcher->executeCommand(tooLong); }},
+        {"command bytes", [&] { dispatcher->executeCommandBytes(tooLong.toUtf8()); }},
+        {"queued command", [&] { dispatcher->queueCommand(tooLong); }},
+        // The line feed the file command adds makes it one byte too long.
+        {"file command", [&] { dispatcher->sendFileCommand(longest); }},
+    };
+    for (const auto &send : sends) {
+        failed.clear();
+        send.second();
+        ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); })) << send.first;
+        EXPECT_EQ(failed.size(), 1) << send.first;
+        EXPECT_TRUE(failed.at(0).endsWith(QStringLiteral("|Command too long for one frame")))
+            << send.first;
+    }
+    EXPECT_TRUE(executed.isEmpty());
+    EXPECT_TRUE(logged("Cannot send packet: payload of " + std::to_string(limit + 1) +
+                       " bytes exceeds the frame limit of " + std::to_string(limit)));
+
+    // The longest that fits goes out whole, and is the first thing the machine gets.
+    dispatcher->executeCommand(longest);
+    EXPECT_EQ(executed, QStringList{longest});
+    ASSERT_TRUE(machine->waitForReceivedBytes(limit + MachineFrame::OVERHEAD));
+    EXPECT_EQ(machine->receivedBytes(), frame(MachinePacketType::COMMAND, longest.toUtf8()));
 }
 
 TEST_F(DispatcherTest, QueuedLinesAreSentInOrderOncePerLine)
