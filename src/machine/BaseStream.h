@@ -52,11 +52,13 @@ public:
     // paused where the stream says so.
     virtual bool write(const std::vector<uint8_t> &data) = 0;
     // Takes received bytes not yet read (a stream may cap one call). Empty when
-    // nothing is buffered, the stream is closed, or paused where it says so.
+    // nothing is buffered, or paused where the stream says so. Bytes that came
+    // before the peer ended the link are still handed out, so that its last
+    // frames are not lost.
     virtual std::vector<uint8_t> readAll() = 0;
     // Whether the stream can take more data now.
     virtual bool isReady() = 0;
-    // Whether the owner should call readAll() now.
+    // Whether the owner should call readAll() now, also after the link ended.
     virtual bool hasData() = 0;
     // Blocking read of the transfer channel: waits up to timeoutSeconds for
     // maxBytes; ignores the paused state. The base returns nothing.

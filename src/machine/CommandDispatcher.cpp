@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kNotConnected[] = "Not connected to machine";
 constexpr char kSendFailed[] = "Send operation failed";
+constexpr char kTooLong[] = "Command too long for one frame";
 
 } // namespace
 
@@ -56,12 +57,21 @@ void CommandDispatcher::sendPacket(quint8 command, const QByteArray &payload, bo
         return;
     }
     const QString payloadText = QString::fromUtf8(payload);
+    // No frame can carry it: sending would write nothing at all.
+    const QByteArray frame = MachineFrame::build(command, payload);
+    if (frame.isEmpty()) {
+        logError("Cannot send packet: payload of " + std::to_string(payload.size()) +
+                 " bytes exceeds the frame limit of " +
+                 std::to_string(MachineFrame::MAX_PAYLOAD_SIZE));
+        emit commandFailed(payloadText, QString::fromLatin1(kTooLong));
+        return;
+    }
     if (!connectionManager->isConnected()) {
         logError("Cannot send packet: not connected to machine");
         emit commandFailed(payloadText, QString::fromLatin1(kNotConnected));
         return;
     }
-    if (!connectionManager->write(MachineFrame::build(command, payload))) {
+    if (!connectionManager->write(frame)) {
         logError("Failed to send packet");
         emit commandFailed(payloadText, QString::fromLatin1(kSendFailed));
         return;

@@ -41,6 +41,9 @@ public:
     void initialize() override;
     void cleanup() override;
 
+    // A payload larger than MachineFrame::MAX_PAYLOAD_SIZE (counted after
+    // escaping) sends nothing and is reported with commandFailed; quiet only
+    // silences commandExecuted.
     void sendPacket(quint8 command, const QByteArray &payload, bool quiet = false);
     void executeCommand(const QString &command, bool quiet = false);
     void executeCommandBytes(const QByteArray &bytes, bool quiet = false);

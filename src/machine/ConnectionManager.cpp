@@ -70,6 +70,10 @@ ConnectionManager::ConnectionManager(std::unique_ptr<LinkClock> clock, QObject *
 
     m_heartbeatTimer = m_clock->createTimer(false, [this] { onHeartbeatCheckTimer(); });
     m_reconnectTimer = m_clock->createTimer(true, [this] { onReconnectTimer(); });
+    m_drainTimer = m_clock->createTimer(true, [this] {
+        logWarning("Unread data of the dropped link was not read in time");
+        finishDeferredDisconnect();
+    });
     readTimings();
 
     qCDebug(lcMachine) << "ConnectionManager constructor called, object address:" << this;
@@ -107,6 +111,7 @@ ConnectionManager::~ConnectionManager()
     disconnect(this, nullptr, nullptr, nullptr);
     qCDebug(lcMachine) << "ConnectionManager destructor: stopping timer";
     m_reconnectTimer->stop();
+    m_drainTimer->stop();
     m_heartbeatTimer.reset();
     qCDebug(lcMachine) << "ConnectionManager destructor: timer deleted";
     qCDebug(lcMachine) << "ConnectionManager destructor: calling cleanup";
@@ -166,14 +171,24 @@ void ConnectionManager::createStreams()
         m_fileTransferManager->cancelTransfer();
         m_fileTransferManager->waitForFinished();
     }
+    cancelDeferredDisconnect();
     m_currentStream = nullptr;
-    m_usbStream.reset();
-    m_wifiStream.reset();
-    m_serialStream.reset();
 
-    m_usbStream = std::make_unique<USBStream>();
-    m_wifiStream = std::make_unique<WIFIStream>();
-    m_serialStream = std::make_unique<SerialPortStream>();
+    std::unique_ptr<USBStream> usb = std::make_unique<USBStream>();
+    std::unique_ptr<WIFIStream> wifi = std::make_unique<WIFIStream>();
+    std::unique_ptr<SerialPortStream> serial = std::make_unique<SerialPortStream>();
+    {
+        // The I/O thread may be reading: it sees the old streams or the new
+        // ones, never one half destroyed.
+        std::lock_guard<std::mutex> lock(m_streamsMutex);
+        m_usbStream.swap(usb);
+        m_wifiStream.swap(wifi);
+        m_serialStream.swap(serial);
+    }
+    // The old ones, out of every other thread's reach now.
+    usb.reset();
+    wifi.reset();
+    serial.reset();
     connectStreams();
 }
 
@@ -254,6 +269,8 @@ bool ConnectionManager::openConnection(ConnectionType type, const QByteArray &ad
     }
     OpenGuard guard{s_openInProgress};
 
+    // Whatever the dropped link left unread is not this link's concern.
+    cancelDeferredDisconnect();
     m_closed = false;
     emit sigConnectionState(ConnectionState::Connecting);
     m_maxClientsReached = false;
@@ -366,13 +383,16 @@ bool ConnectionManager::connectToDevice(const DiscoveredDevice &device)
 
 bool ConnectionManager::isConnected()
 {
+    std::lock_guard<std::mutex> lock(m_streamsMutex);
     return activeStreamOpen();
 }
 
 bool ConnectionManager::write(const std::vector<uint8_t> &bytes)
 {
+    std::unique_lock<std::mutex> lock(m_streamsMutex);
     BaseStream *stream = activeStream();
     if (!stream || !stream->isOpen()) {
+        lock.unlock();
         logError("Cannot send data: not connected");
         return false;
     }
@@ -388,15 +408,17 @@ bool ConnectionManager::write(const QByteArray &bytes)
 
 QByteArray ConnectionManager::readAll()
 {
-    const ConnectionType type = m_connectionType.load();
-    BaseStream *stream = streamFor(type);
-    if (!stream || !stream->isOpen())
-        return QByteArray();
     QByteArray bytes;
-    if (type == ConnectionType::Wifi)
-        bytes = toBytes(m_wifiStream->readUnlessPaused());
-    else
-        bytes = toBytes(stream->readAll());
+    {
+        std::lock_guard<std::mutex> lock(m_streamsMutex);
+        // Also once the link dropped: the frames that came before the drop
+        // are still to be parsed.
+        const ConnectionType type = m_connectionType.load();
+        if (type == ConnectionType::Wifi)
+            bytes = toBytes(m_wifiStream->readUnlessPaused());
+        else if (BaseStream *stream = streamFor(type))
+            bytes = toBytes(stream->readAll());
+    }
     if (!bytes.isEmpty()) {
         m_lastDataTime = now();
         emit sigDataReceived(bytes);
@@ -406,8 +428,9 @@ QByteArray ConnectionManager::readAll()
 
 bool ConnectionManager::hasData()
 {
+    std::lock_guard<std::mutex> lock(m_streamsMutex);
     BaseStream *stream = activeStream();
-    return stream && stream->isOpen() && stream->hasData();
+    return stream && stream->hasData();
 }
 
 void ConnectionManager::feedReceiver(StateMachineManager &receiver)
@@ -420,6 +443,11 @@ void ConnectionManager::feedReceiver(StateMachineManager &receiver)
     const QByteArray bytes = readAll();
     if (!bytes.isEmpty())
         receiver.feedData(bytes);
+    // The dropped link's last frames are parsed, and what they asked for
+    // (the client-limit alarm's suppression) is posted ahead of this.
+    if (m_awaitingDrain.load() && !hasData() && m_awaitingDrain.exchange(false))
+        QMetaObject::invokeMethod(this, &ConnectionManager::finishDeferredDisconnect,
+                                  Qt::QueuedConnection);
 }
 
 QUsbDeviceInfo ConnectionManager::currentUsbDeviceInfo()

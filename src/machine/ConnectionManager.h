@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class BaseStream;
@@ -50,8 +51,14 @@ enum class MdiLogType : int
 // passes bytes both ways, supervises the link (heartbeat time-out on received
 // bytes, automatic reconnect with doubling delays; the timings come from
 // LinkSettings) and starts file transfers. Lives on the thread that created it
-// (the GUI thread); readAll, hasData, feedReceiver, isConnected and the
-// transfer flags may also be called from the machine controller's I/O thread.
+// (the GUI thread); readAll, hasData, feedReceiver, isConnected, write and the
+// transfer flags may also be called from the machine controller's I/O thread,
+// also while initialize() replaces the streams.
+//
+// When a link drops with received bytes still unread, the drop is handled
+// once feedReceiver has parsed them (or after a second without a reader):
+// the machine's last frames, such as the client-limit alarm, decide what
+// follows.
 class ConnectionManager : public ModuleBase
 {
     Q_OBJECT
@@ -90,7 +97,8 @@ public:
     quint64 linkGeneration() const { return m_linkGeneration.load(); }
 
     QUsbDeviceInfo currentUsbDeviceInfo();
-    // The stream that carries a connection type.
+    // The stream that carries a connection type. initialize() replaces the
+    // streams: use it on the owner thread.
     BaseStream *stream(ConnectionType type) const { return streamFor(type); }
 
     bool downloadFile(const QString &remotePath, const QString &localPath,
@@ -157,6 +165,9 @@ private:
     bool activeStreamOpen() const;
     void handleStreamConnected(BaseStream *stream);
     void handleStreamDisconnected(BaseStream *stream);
+    void handleLinkLost();
+    void finishDeferredDisconnect();
+    void cancelDeferredDisconnect();
     void handleStreamError(BaseStream *stream, const QString &error);
     bool isStaleReport(BaseStream *stream) const;
     // One pending attempt at a time, so two triggers never run two sequences.
@@ -172,10 +183,19 @@ private:
     qint64 now() const;
 
     const std::unique_ptr<LinkClock> m_clock;
+    // Held by the calls other threads may make while they use a stream, and
+    // by createStreams() while it swaps the streams. The owner thread's own
+    // uses need not take it: only that thread swaps them.
+    mutable std::mutex m_streamsMutex;
     std::unique_ptr<USBStream> m_usbStream;
     std::unique_ptr<WIFIStream> m_wifiStream;
     std::unique_ptr<SerialPortStream> m_serialStream;
     BaseStream *m_currentStream = nullptr;
+    // The dropped link whose disconnect waits for its unread bytes (owner
+    // thread), and whether feedReceiver is to report when they are parsed.
+    BaseStream *m_drainingStream = nullptr;
+    std::atomic<bool> m_awaitingDrain{false};
+    std::unique_ptr<LinkTimer> m_drainTimer;
     // Reads and writes a stream: declared after them, so that it goes first.
     std::unique_ptr<FileTransferManager> m_fileTransferManager;
     // Read by the I/O thread through isConnected and readAll.

@@ -10,7 +10,16 @@
 
 #include <QThread>
 
+#include <utility>
+
 using Machine::Internal::text;
+
+namespace {
+
+// How long a dropped link's disconnect waits for a reader to take its unread bytes.
+constexpr int kUnreadDataWaitMs = 1000;
+
+} // namespace
 
 bool ConnectionManager::threadFinished() const
 {
@@ -125,6 +134,42 @@ void ConnectionManager::handleStreamDisconnected(BaseStream *stream)
         qCDebug(lcMachine) << "Ignoring disconnect report of a replaced link";
         return;
     }
+    // Already waiting for this link's last bytes.
+    if (m_drainingStream)
+        return;
+    // A machine may send its last frames just before it closes, the
+    // client-limit alarm among them: they are parsed first, so that they
+    // still decide what follows the drop.
+    if (stream && stream->hasData()) {
+        logInfo("Stream disconnected with unread data, handling it once the data is read");
+        m_drainingStream = stream;
+        m_awaitingDrain = true;
+        m_drainTimer->start(kUnreadDataWaitMs);
+        return;
+    }
+    handleLinkLost();
+}
+
+void ConnectionManager::finishDeferredDisconnect()
+{
+    BaseStream *stream = std::exchange(m_drainingStream, nullptr);
+    m_awaitingDrain = false;
+    m_drainTimer->stop();
+    if (!stream || threadFinished() || isStaleReport(stream))
+        return;
+    handleLinkLost();
+}
+
+void ConnectionManager::cancelDeferredDisconnect()
+{
+    m_drainingStream = nullptr;
+    m_awaitingDrain = false;
+    if (m_drainTimer)
+        m_drainTimer->stop();
+}
+
+void ConnectionManager::handleLinkLost()
+{
     logInfo("Stream disconnected");
 
     if (m_manualDisconnect || m_maxClientsReached) {

@@ -170,6 +170,7 @@ void FileTransferManager::run(const std::shared_ptr<Job> &job)
         },
         [&stream](const QByteArray &frame) { stream.sendForTransfer(toVector(frame)); },
         modeForStream(stream));
+    engine.setLinkState([&stream] { return stream.isOpen(); });
     {
         std::lock_guard<std::mutex> lock(m_engineMutex);
         m_engine = &engine;

@@ -94,6 +94,11 @@ bool SerialPort::openBody(const QString &name, int baudRate)
     if (m_port->isOpen())
         closeBody();
     m_removalHandled.store(false);
+    {
+        // What the last device left unread is not this link's.
+        QMutexLocker lock(&m_readMutex);
+        m_receiveBuffer.clear();
+    }
     m_port->setPortName(name);
     m_port->setBaudRate(baudRate, QSerialPort::AllDirections);
     m_port->setDataBits(QSerialPort::Data8);
@@ -101,10 +106,6 @@ bool SerialPort::openBody(const QString &name, int baudRate)
     m_port->setStopBits(QSerialPort::OneStop);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (m_port->open(QIODevice::ReadWrite)) {
-        {
-            QMutexLocker lock(&m_readMutex);
-            m_receiveBuffer.clear();
-        }
         {
             QMutexLocker lock(&m_infoMutex);
             m_portName = name.toStdString();
@@ -126,7 +127,7 @@ void SerialPort::close()
         emit portClosed();
 }
 
-bool SerialPort::closeBody()
+bool SerialPort::closeBody(ReceivedBytes received)
 {
     if (!m_port->isOpen()) {
         m_open.store(false);
@@ -136,7 +137,8 @@ bool SerialPort::closeBody()
     m_open.store(false);
     {
         QMutexLocker lock(&m_readMutex);
-        m_receiveBuffer.clear();
+        if (received == ReceivedBytes::Drop)
+            m_receiveBuffer.clear();
         m_dataReady.wakeAll();
     }
     logInfo(kMsgSerialClosed);
@@ -168,7 +170,7 @@ int SerialPort::write(const char *data, int length)
 std::vector<uint8_t> SerialPort::read(int maxBytes, double timeoutSeconds)
 {
     std::vector<uint8_t> out;
-    if (!m_open.load() || maxBytes <= 0)
+    if (maxBytes <= 0)
         return out;
     out.resize(static_cast<size_t>(maxBytes));
     const int count = read(reinterpret_cast<char *>(out.data()), maxBytes, timeoutSeconds);
@@ -178,7 +180,8 @@ std::vector<uint8_t> SerialPort::read(int maxBytes, double timeoutSeconds)
 
 int SerialPort::read(char *destination, int maxBytes, double timeoutSeconds)
 {
-    if (!m_open.load() || !destination || maxBytes <= 0)
+    // A closed port still hands out what it buffered, without waiting.
+    if (!destination || maxBytes <= 0)
         return 0;
     using Clock = std::chrono::steady_clock;
     const auto deadline =
@@ -390,7 +393,10 @@ void SerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
     if (!m_open.load())
         return;
     if (removal) {
-        closeBody();
+        // The device's last bytes (the machine's parting frames) stay
+        // readable: the link's owner parses them before it handles the loss.
+        onReadyRead();
+        closeBody(ReceivedBytes::Keep);
         logInfo(kMsgSerialRemoved + portName());
         emit deviceRemoved(text);
     } else {

@@ -16,7 +16,8 @@
 // and every device call runs there; public operations may be called from any
 // thread and, when not on that thread, wait for it (they return false or 0
 // when that thread is not running). Received bytes collect in a buffer that
-// readers on any thread take with a time-out.
+// readers on any thread take with a time-out; those that came before the
+// device was lost stay readable, without waiting, until the next open.
 class SerialPort : public QObject
 {
     Q_OBJECT
@@ -90,7 +91,12 @@ private:
     auto runOnPortThread(Body body, decltype(body()) fallback) -> decltype(body());
 
     bool openBody(const QString &name, int baudRate);
-    bool closeBody();
+    enum class ReceivedBytes
+    {
+        Drop,
+        Keep
+    };
+    bool closeBody(ReceivedBytes received = ReceivedBytes::Drop);
     void clearBody();
     void setLastError(const QString &text);
 

@@ -83,6 +83,7 @@ SerialPortStream::SerialPortStream(QObject *parent)
         [this](int count, double timeoutSeconds) { return toBytes(read(count, timeoutSeconds)); },
         [this](const QByteArray &frame) { send(toVector(frame), 1.0); },
         QString::fromLatin1(XMODEM::MODE_SERIAL));
+    m_engine->setLinkState([this] { return isOpen(); });
 }
 
 SerialPortStream::~SerialPortStream()
@@ -137,7 +138,7 @@ bool SerialPortStream::write(const std::vector<uint8_t> &data)
 
 std::vector<uint8_t> SerialPortStream::readAll()
 {
-    if (m_paused.load() || !isOpen())
+    if (m_paused.load())
         return {};
     return m_port->read(m_port->bytesAvailable(), kReadAllTimeout);
 }
@@ -149,13 +150,11 @@ bool SerialPortStream::isReady()
 
 bool SerialPortStream::hasData()
 {
-    return !m_paused.load() && isOpen() && m_port->bytesAvailable() > 0;
+    return !m_paused.load() && m_port->bytesAvailable() > 0;
 }
 
 std::vector<uint8_t> SerialPortStream::read(int maxBytes, double timeoutSeconds)
 {
-    if (!isOpen())
-        return {};
     return m_port->read(maxBytes, timeoutSeconds);
 }
 

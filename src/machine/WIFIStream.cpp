@@ -113,6 +113,11 @@ bool WIFIStream::openBody(const std::string &address)
     if (isOpen())
         close();
     m_stopping.store(false);
+    {
+        // What the last link left unread is not this link's.
+        QMutexLocker lock(&m_mutex);
+        m_receiveBuffer.clear();
+    }
 
     QString host;
     quint16 port = 0;
@@ -316,9 +321,22 @@ void WIFIStream::onConnected()
     emit connected();
 }
 
+void WIFIStream::takeSocketBytes()
+{
+    if (!m_socket || m_socket->bytesAvailable() <= 0)
+        return;
+    const QByteArray bytes = m_socket->readAll();
+    QMutexLocker lock(&m_mutex);
+    m_receiveBuffer.append(bytes);
+    m_waitCondition.wakeAll();
+}
+
 void WIFIStream::onDisconnected()
 {
     logInfo(kMsgDisconnected);
+    // A machine may close right after its last frames (the client-limit
+    // alarm): whatever the socket still holds stays readable.
+    takeSocketBytes();
     m_connected.store(false);
     wakeReaders();
     emit disconnected();
@@ -335,6 +353,7 @@ void WIFIStream::onError(QAbstractSocket::SocketError error)
         break;
     case QAbstractSocket::RemoteHostClosedError:
         logWarning(kMsgRemoteClosed);
+        takeSocketBytes();
         m_connected.store(false);
         break;
     case QAbstractSocket::SocketTimeoutError:
@@ -350,8 +369,5 @@ void WIFIStream::onError(QAbstractSocket::SocketError error)
 
 void WIFIStream::onReadyRead()
 {
-    const QByteArray bytes = m_socket->readAll();
-    QMutexLocker lock(&m_mutex);
-    m_receiveBuffer.append(bytes);
-    m_waitCondition.wakeAll();
+    takeSocketBytes();
 }

@@ -15,9 +15,10 @@ class QThread;
 // Byte stream to a machine over TCP. The stream and its socket live on the
 // "WifiSocketThread" worker; public operations may be called from any thread
 // and socket work is carried to the worker and waited for. Received bytes
-// collect in a buffer that readers take, with or without a time-out. While
-// paused, write, send and readUnlessPaused refuse; the transfer channel
-// (readForTransfer, sendForTransfer) keeps working.
+// collect in a buffer that readers take, with or without a time-out; those
+// that came before the peer closed the link stay readable until the next open
+// or close. While paused, write, send and readUnlessPaused refuse; the
+// transfer channel (readForTransfer, sendForTransfer) keeps working.
 class WIFIStream : public BaseStream
 {
     Q_OBJECT
@@ -80,6 +81,8 @@ private:
     bool writeBody(const QByteArray &bytes);
     bool writeOnWorker(const std::vector<uint8_t> &data);
     void wakeReaders();
+    // Moves what the socket received into the buffer readers take from.
+    void takeSocketBytes();
 
     QTcpSocket *m_socket = nullptr;
     QThread *m_thread = nullptr;

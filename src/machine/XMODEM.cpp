@@ -2,6 +2,7 @@
 
 #include "internal/Bytes.h"
 #include "internal/Log.h"
+#include "internal/RepeatLog.h"
 
 #include <QDebug>
 
@@ -13,6 +14,7 @@
 #include <utility>
 
 using Machine::Internal::byteAt;
+using Machine::Internal::isLoggedRepeat;
 
 namespace {
 
@@ -21,6 +23,8 @@ constexpr int kUsbPacketSize = 8192;
 constexpr int kSerialPacketSize = 128;
 // Only this much of an MD5 payload goes into the log.
 constexpr int kMd5LogBytes = 16;
+// The longest wait after a read that gave up early on a standing link.
+constexpr std::chrono::milliseconds kEmptyReadPause{50};
 
 const char kMsgMd5Hex[] = "MD5 data (hex): ";
 const char kMsgRecvCanceled[] = "recvPacket: canceled";
@@ -30,6 +34,7 @@ const char kMsgRecvEmpty[] = "recvPacket: getc returned empty";
 const char kMsgBadLength[] = "READ_LENGTH: invalid expectedLength, resetting";
 const char kMsgDataTimeout[] = "READ_DATA: timeout, remaining bytes: ";
 const char kMsgDataEmpty[] = "READ_DATA: m_getc returned empty";
+const char kMsgInARow[] = " (%1 in a row)";
 const char kMsgParsed[] = "[recvPacket parsed]";
 const char kMsgBadFooter[] = "CHECK_FOOTER: invalid frame end, expected 0x55AA, got 0x";
 const char kMsgSeekEndFailed[] = "calcViewData: seekg to end failed";
@@ -81,6 +86,11 @@ XMODEM::Timing XMODEM::timing() const
 void XMODEM::setClock(Clock clock)
 {
     m_clock = std::move(clock);
+}
+
+void XMODEM::setLinkState(LinkStateFunction isOpen)
+{
+    m_linkOpen = std::move(isOpen);
 }
 
 int XMODEM::packetSizeForMode(const QString &mode)
@@ -155,6 +165,40 @@ void XMODEM::sendPacket(MachinePacketType command, const QByteArray &payload)
         pause(m_timing.packetPause);
 }
 
+QByteArray XMODEM::readLink(int count, double timeoutSeconds)
+{
+    const auto start = now();
+    const QByteArray bytes = m_read(count, timeoutSeconds);
+    if (!bytes.isEmpty()) {
+        m_emptyReads = 0;
+        return bytes;
+    }
+    ++m_emptyReads;
+    // A closed stream answers every read at once: asking again until the
+    // time-outs run out would only spin.
+    if (m_linkOpen && !m_linkOpen()) {
+        m_linkLost = true;
+        return bytes;
+    }
+    // A stream that gives up before the time-out would be asked again at
+    // once; a short wait turns that into polling.
+    const std::chrono::duration<double> left(timeoutSeconds - secondsSince(start));
+    if (left.count() > 0)
+        pause(
+            std::min(std::chrono::duration_cast<std::chrono::milliseconds>(left), kEmptyReadPause));
+    return bytes;
+}
+
+void XMODEM::logEmptyRead(const char *message)
+{
+    if (!isLoggedRepeat(m_emptyReads))
+        return;
+    QString line = QString::fromLatin1(message);
+    if (m_emptyReads > 1)
+        line += QString::fromLatin1(kMsgInARow).arg(m_emptyReads);
+    qCDebug(lcMachineTransfer).noquote() << line;
+}
+
 bool XMODEM::recvPacket(double timeoutSeconds)
 {
     m_recvState = WAIT_HEADER;
@@ -182,9 +226,10 @@ bool XMODEM::recvPacket(double timeoutSeconds)
             std::fflush(stdout);
             return false;
         }
-        const QByteArray one = m_read(1, timeoutSeconds - elapsed);
+        const QByteArray one = readLink(1, timeoutSeconds - elapsed);
         if (one.isEmpty()) {
-            qCDebug(lcMachineTransfer).noquote() << kMsgRecvEmpty;
+            if (!m_linkLost)
+                logEmptyRead(kMsgRecvEmpty);
             return false;
         }
         const char byte = one.at(0);
@@ -225,10 +270,11 @@ bool XMODEM::recvPacket(double timeoutSeconds)
                     qCDebug(lcMachineTransfer).noquote() << kMsgDataTimeout << m_remaining;
                     return false;
                 }
-                const QByteArray chunk = m_read(m_remaining, left);
+                const QByteArray chunk = readLink(m_remaining, left);
                 if (chunk.isEmpty()) {
-                    qCDebug(lcMachineTransfer).noquote() << kMsgDataEmpty;
-                    // A dead link answers at once: stop spinning when told to.
+                    if (m_linkLost)
+                        return false;
+                    logEmptyRead(kMsgDataEmpty);
                     if (cancelRequested()) {
                         qCDebug(lcMachineTransfer).noquote() << kMsgRecvCanceled;
                         return false;

@@ -25,6 +25,8 @@ public:
     using ReadFunction = std::function<QByteArray(int count, double timeoutSeconds)>;
     // Writes one whole frame.
     using WriteFunction = std::function<void(const QByteArray &frame)>;
+    // Whether the link still stands; asked when a read found nothing.
+    using LinkStateFunction = std::function<bool()>;
     // Called after each data packet; the last argument is always 0.
     using ProgressCallback =
         std::function<void(int packetSize, int sequence, int totalPackets, int reserved)>;
@@ -86,6 +88,10 @@ public:
     Timing timing() const;
     // Set before a transfer, not during one.
     void setClock(Clock clock);
+    // Set before a transfer: once the link is down, the transfer fails at once
+    // instead of waiting out its time-outs on reads that cannot succeed.
+    // Unless set, the link counts as standing.
+    void setLinkState(LinkStateFunction isOpen);
 
     // Upload packet size of a mode, 0 for an unknown one.
     static int packetSizeForMode(const QString &mode);
@@ -93,6 +99,11 @@ public:
 private:
     void sendPacket(MachinePacketType command, const QByteArray &payload);
     bool recvPacket(double timeoutSeconds);
+    // m_read, noting a lost link. On a standing link a read that finds
+    // nothing takes its time-out or at least a short pause, so that no
+    // caller's loop spins.
+    QByteArray readLink(int count, double timeoutSeconds);
+    void logEmptyRead(const char *message);
     QByteArray calcViewData(std::istream &file, int &totalPackets, int packetSize);
 
     static QByteArray int32Bytes(qint32 value);
@@ -111,10 +122,15 @@ private:
 
     ReadFunction m_read;
     WriteFunction m_write;
+    LinkStateFunction m_linkOpen;
     QString m_mode;
     Timing m_timing;
     Clock m_clock;
     std::atomic<bool> m_cancel{false};
+    // A read found the link down; the running transfer ends.
+    bool m_linkLost = false;
+    // Reads in a row that found nothing, to thin out their log lines.
+    quint64 m_emptyReads = 0;
     QString m_machineResponse;
 
     RecvState m_recvState = WAIT_HEADER;

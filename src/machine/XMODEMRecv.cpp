@@ -25,6 +25,7 @@ const char kMsgWriteFailed[] = "recv: stream write failed at seq=%1";
 const char kMsgComplete[] = "Transmission complete, %1 bytes\n";
 const char kMsgRecvSuccess[] = "XMODEM::recv success, total bytes: %1";
 const char kMsgRetriesUsed[] = "recv: retry_count reached %1, aborting.";
+const char kMsgRecvLinkLost[] = "recv: link closed, aborting.";
 const char kMsgMd5Mismatch[] = "recv: MD5 mismatch, machine %1, received data %2";
 const char kMsgAckReceived[] = "Cached download cancellation acknowledged by machine.";
 const char kMsgNoAck[] = "No cancellation acknowledgement received for cached download.";
@@ -77,6 +78,8 @@ TransState XMODEM::recv(std::ostream &out, const QString &md5, int retryCount,
 {
     m_transferState = WAIT_MD5;
     m_cancel.store(false);
+    m_linkLost = false;
+    m_emptyReads = 0;
     m_machineResponse.clear();
     qCInfo(lcMachineTransfer).noquote() << QString::fromLatin1(kMsgRecvStart)
                                                .arg(m_mode, md5.isEmpty() ? QStringLiteral("empty")
@@ -117,6 +120,11 @@ TransState XMODEM::recv(std::ostream &out, const QString &md5, int retryCount,
 
     for (;;) {
         if (!recvPacket(timeoutSeconds)) {
+            if (m_linkLost) {
+                qCCritical(lcMachineTransfer).noquote() << kMsgRecvLinkLost;
+                m_transferState = WAIT_MD5;
+                return DOWNLOAD_FAILED;
+            }
             ++strikes;
             sendLast(MachinePacketType::FILE_RETRY, {});
             ++retries;

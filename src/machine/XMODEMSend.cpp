@@ -10,6 +10,7 @@ namespace {
 const char kMsgInvalidMode[] = "Invalid mode: ";
 const char kMsgSendStart[] = "XMODEM::send start, mode: %1, MD5: %2";
 const char kMsgNoResponse[] = "send: no response for 9s, aborting.";
+const char kMsgSendLinkLost[] = "send: link closed, aborting.";
 const char kMsgSendAlarm[] = "send: alarm info received during transfer";
 const char kMsgMd5Echo[] = "Received MD5 echo from device (acknowledgment), ignoring";
 const char kMsgSendSuccess[] = "Transmission successful (FILE end flag received).";
@@ -64,6 +65,8 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
 {
     m_cancel.store(false);
     m_transferState = WAIT_MD5;
+    m_linkLost = false;
+    m_emptyReads = 0;
 
     const int packetSize = packetSizeForMode(m_mode);
     if (packetSize == 0) {
@@ -127,6 +130,10 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
 
     for (;;) {
         if (!recvPacket(8 * timeoutSeconds)) {
+            if (m_linkLost) {
+                qCCritical(lcMachineTransfer).noquote() << kMsgSendLinkLost;
+                return UPLOAD_FAILED;
+            }
             if (secondsSince(lastFrameTime) > m_timing.silenceLimitSeconds) {
                 sendPacket(MachinePacketType::FILE_CANCEL, {});
                 qCCritical(lcMachineTransfer).noquote() << kMsgNoResponse;

@@ -10,18 +10,24 @@
 #include <machine/USBStream.h>
 
 #include <support/FreePort.h>
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 
+#include <QPointer>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
 
-using fenrik::test::freePort;
+using fenrik::test::bytesOf;
 using fenrik::test::frame;
-using fenrik::test::LinkTest;
+using fenrik::test::freePort;
 using fenrik::test::kReconnectDelay;
+using fenrik::test::LinkTest;
+using fenrik::test::LogCapture;
 using fenrik::test::waitUntil;
 using Frame = FakeMachine::Frame;
 
@@ -157,6 +163,47 @@ TEST_F(LinkTest, LateDisconnectReportOfReplacedLinkKeepsTheNewAddress)
     EXPECT_TRUE(second.waitForConnections(2));
 }
 
+// The controller's I/O thread keeps reading and polling the link while the
+// owner thread replaces the streams and opens a new link on them, round
+// after round: it must only ever use streams that are alive, and get each new
+// link's bytes.
+TEST_F(LinkTest, IoThreadUsesTheLinkSafelyWhileTheStreamsAreReplaced)
+{
+    // Qt's own warnings too, such as a stream's mutex destroyed while held.
+    LogCapture log;
+    // Both threads log now; the fixture's list belongs to this one.
+    manager->setLogCallback({});
+    const std::vector<uint8_t> poll = bytesOf(frame(MachinePacketType::REALTIME, "?"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> chunks{0};
+    std::thread io([&] {
+        while (!stop.load()) {
+            if (manager->isConnected())
+                manager->write(poll);
+            manager->hasData();
+            if (!manager->readAll().isEmpty())
+                ++chunks;
+        }
+    });
+
+    std::vector<QPointer<BaseStream>> replaced;
+    for (int round = 0; round < 100 && !HasFatalFailure(); ++round) {
+        for (ConnectionType type :
+             {ConnectionType::Usb, ConnectionType::Wifi, ConnectionType::Serial})
+            replaced.emplace_back(manager->stream(type));
+        manager->initialize();
+        const int before = chunks.load();
+        ASSERT_TRUE(connectWifi()) << "round " << round;
+        ASSERT_TRUE(waitUntil([&] { return chunks.load() > before; })) << "round " << round;
+    }
+    stop = true;
+    io.join();
+
+    for (const QPointer<BaseStream> &old : replaced)
+        EXPECT_TRUE(old.isNull());
+    EXPECT_FALSE(log.contains(QStringLiteral("destroying locked mutex")));
+}
+
 TEST_F(LinkTest, TransfersRunThroughTheOpenLinkAndRestoreTheHeartbeat)
 {
     ASSERT_TRUE(connectWifi());
@@ -286,6 +333,38 @@ TEST_F(DispatcherTest, ClosedLinkFailsAndEmptyCommandsSendNothing)
     EXPECT_TRUE(logged("Attempted to execute empty command"));
     EXPECT_TRUE(logged("Attempted to execute empty multi-char command"));
     EXPECT_TRUE(logged("Attempted to execute empty transfile command"));
+}
+
+TEST_F(DispatcherTest, CommandNoFrameCanCarryFailsAndSendsNothing)
+{
+    ASSERT_TRUE(connectWifi());
+    const int limit = MachineFrame::MAX_PAYLOAD_SIZE;
+    const QString longest(limit, QLatin1Char('G'));
+    const QString tooLong(limit + 1, QLatin1Char('G'));
+    const std::vector<std::pair<const char *, std::function<void()>>> sends = {
+        {"command", [&] { dispatcher->executeCommand(tooLong); }},
+        {"command bytes", [&] { dispatcher->executeCommandBytes(tooLong.toUtf8()); }},
+        {"queued command", [&] { dispatcher->queueCommand(tooLong); }},
+        // The line feed the file command adds makes it one byte too long.
+        {"file command", [&] { dispatcher->sendFileCommand(longest); }},
+    };
+    for (const auto &send : sends) {
+        failed.clear();
+        send.second();
+        ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); })) << send.first;
+        EXPECT_EQ(failed.size(), 1) << send.first;
+        EXPECT_TRUE(failed.at(0).endsWith(QStringLiteral("|Command too long for one frame")))
+            << send.first;
+    }
+    EXPECT_TRUE(executed.isEmpty());
+    EXPECT_TRUE(logged("Cannot send packet: payload of " + std::to_string(limit + 1) +
+                       " bytes exceeds the frame limit of " + std::to_string(limit)));
+
+    // The longest that fits goes out whole, and is the first thing the machine gets.
+    dispatcher->executeCommand(longest);
+    EXPECT_EQ(executed, QStringList{longest});
+    ASSERT_TRUE(machine->waitForReceivedBytes(limit + MachineFrame::OVERHEAD));
+    EXPECT_EQ(machine->receivedBytes(), frame(MachinePacketType::COMMAND, longest.toUtf8()));
 }
 
 TEST_F(DispatcherTest, QueuedLinesAreSentInOrderOncePerLine)

@@ -106,6 +106,77 @@ TEST_F(LinkSupervisionTest, ClientLimitAlarmStopsReconnecting)
     EXPECT_TRUE(manager->currentAddress().isEmpty());
 }
 
+// The machine closes right behind its last frames: the host hears of the
+// drop before it has read them, and must still parse every one.
+TEST_F(LinkSupervisionTest, FramesSentJustBeforeTheCloseAreAllParsed)
+{
+    StateMachineManager receiver;
+    QList<QByteArray> lines;
+    QObject::connect(&receiver, &StateMachineManager::normalInfoReceived, &context,
+                     [&](const QByteArray &line) { lines.append(line); });
+    ASSERT_TRUE(connectWifi());
+    QList<QByteArray> sent;
+    QByteArray bytes;
+    for (int i = 0; i < 50; ++i) {
+        sent.append("line " + QByteArray::number(i));
+        bytes += frame(MachinePacketType::NORMAL_INFO, sent.constLast());
+    }
+    machine->sendThenDrop(bytes);
+    ASSERT_TRUE(waitForWifiDrops(1));
+    EXPECT_FALSE(manager->isConnected());
+
+    ASSERT_TRUE(waitUntil([&] {
+        manager->feedReceiver(receiver);
+        return lines.size() >= sent.size();
+    }));
+    EXPECT_EQ(lines, sent);
+    // Then the drop is handled as any other: the link is tried again.
+    ASSERT_TRUE(waitUntil([&] { return manager->isReconnecting(); }));
+    clock->advance(kReconnectDelay);
+    EXPECT_EQ(attempts, std::vector<int>{1});
+    EXPECT_TRUE(machine->waitForConnections(2));
+}
+
+TEST_F(LinkSupervisionTest, ClientLimitAlarmJustBeforeTheCloseStopsReconnecting)
+{
+    StateMachineManager receiver;
+    QObject::connect(&receiver, &StateMachineManager::sigSuppressAutoReconnect, manager.get(),
+                     &ConnectionManager::suppressAutoReconnect);
+    QSignalSpy lost(manager.get(), &ConnectionManager::disconnected);
+    ASSERT_TRUE(connectWifi());
+    machine->sendThenDrop(frame(MachinePacketType::ALARM_INFO, kClientLimitText));
+    // The drop is reported before the alarm is read: its handling waits for it.
+    ASSERT_TRUE(waitForWifiDrops(1));
+    ASSERT_TRUE(waitUntil([&] {
+        manager->feedReceiver(receiver);
+        return lost.count() > 0;
+    }));
+    EXPECT_TRUE(manager->isMaxClientsReached());
+
+    clock->advance(kReconnectDelay * 32);
+    EXPECT_TRUE(attempts.empty());
+    EXPECT_FALSE(manager->isReconnecting());
+    EXPECT_EQ(machine->connectionCount(), 1);
+    EXPECT_TRUE(manager->currentAddress().isEmpty());
+}
+
+// Without a reader the unread bytes hold the drop's handling up only briefly.
+TEST_F(LinkSupervisionTest, UnreadBytesOfADroppedLinkDelayItsReconnectBriefly)
+{
+    ASSERT_TRUE(connectWifi());
+    machine->sendThenDrop(frame(MachinePacketType::NORMAL_INFO, "never read"));
+    ASSERT_TRUE(waitForWifiDrops(1));
+    EXPECT_FALSE(manager->isReconnecting());
+    const qint64 dropped = clock->nowMs();
+    while (!manager->isReconnecting() && clock->nowMs() - dropped < 60000)
+        clock->advance(kHeartbeatInterval);
+    ASSERT_TRUE(manager->isReconnecting());
+    EXPECT_LE(clock->nowMs() - dropped, 1000 + kHeartbeatInterval);
+    EXPECT_TRUE(logged("Unread data of the dropped link was not read in time"));
+    clock->advance(kReconnectDelay);
+    EXPECT_EQ(attempts, std::vector<int>{1});
+}
+
 TEST_F(LinkSupervisionTest, SilentPeerIsTimedOutDespiteTheHostsOwnPolls)
 {
     machine->setSilent(true);

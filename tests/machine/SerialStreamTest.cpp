@@ -362,6 +362,26 @@ TEST_F(SerialStreamTest, PulledCableIsReportedAsRemovalOnce)
     EXPECT_EQ(removed.load(), 1);
 }
 
+// The machine's parting frames are in the port's buffer when the device goes:
+// they stay there for the link's reader.
+TEST_F(SerialStreamTest, BytesReceivedBeforeTheCableIsPulledStayReadable)
+{
+    ASSERT_TRUE(stream->open(portName()));
+    QByteArray bytes;
+    for (int i = 0; i < 20; ++i)
+        bytes +=
+            MachineFrame::build(MachinePacketType::NORMAL_INFO, "line " + QByteArray::number(i));
+    machine.sendRaw(bytes);
+    ASSERT_TRUE(waitForBuffered(bytes.size()));
+    pty.stop();
+    ASSERT_TRUE(waitUntil([&] { return !stream->isOpen(); }));
+    drainPortThread();
+
+    EXPECT_TRUE(stream->hasData());
+    EXPECT_EQ(pollUntil(bytes.size()), bytes);
+    EXPECT_FALSE(stream->hasData());
+}
+
 TEST(SerialStreamOpen, MissingPortFailsWithTheDeviceError)
 {
     LogCapture log{kMachineCategories};

@@ -51,6 +51,8 @@ protected:
         timing.packetPause = std::chrono::milliseconds(0);
         timing.firstRequestPause = std::chrono::milliseconds(0);
         engine->setTiming(timing);
+        if (linkState)
+            engine->setLinkState(linkState);
         if (announce)
             link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("download"), kDownloadPath));
         return engine->recv(*out, md5, retries, kDownloadTimeout, 0,
@@ -78,6 +80,8 @@ protected:
     std::ostream *out = &buffer;
     QList<ProgressCall> progress;
     std::function<void(int)> onProgress;
+    // Given to the engine when set.
+    XMODEM::LinkStateFunction linkState;
 };
 
 struct DownloadSizeCase
@@ -249,6 +253,18 @@ TEST_F(TransferDownload, DisconnectMidTransferFails)
     link.peer().addFault({Fault::Disconnect, PT::FILE_DATA, 2});
     EXPECT_EQ(download(), DOWNLOAD_FAILED);
     EXPECT_TRUE(link.peer().isDisconnected());
+    EXPECT_EQ(received().size(), 8192);
+}
+
+TEST_F(TransferDownload, LinkThatDiesEndsTheDownloadAtOnce)
+{
+    link.peer().addFile(kDownloadPath, randomBytes(20000, 8));
+    link.peer().addFault({Fault::Disconnect, PT::FILE_DATA, 2});
+    linkState = [this] { return !link.peer().isDisconnected(); };
+    // Retries enough that only the closed link can end it early.
+    EXPECT_EQ(download(QString(), 1000), DOWNLOAD_FAILED);
+    EXPECT_TRUE(log.containsLine(QtCriticalMsg, QStringLiteral("recv: link closed, aborting.")));
+    EXPECT_FALSE(log.contains(QStringLiteral("retry_count reached")));
     EXPECT_EQ(received().size(), 8192);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QRandomGenerator>
 
 #include <sstream>
@@ -267,6 +268,40 @@ TEST_F(TransferUpload, CancelFromAnotherThreadWhileWaiting)
     canceller.reset();
     EXPECT_EQ(outcome, UPLOAD_CANCELED_BY_USER);
     EXPECT_EQ(lastProgramFrame().command, quint8(PT::FILE_CANCEL));
+}
+
+// A stream that gives up on every read at once while its link stands: the
+// engine polls it through the silence instead of spinning, and thins out
+// the log line each empty read leaves.
+TEST_F(TransferUpload, ReadsThatGiveUpAtOnceArePolledAndLoggedSparingly)
+{
+    using Clock = std::chrono::steady_clock;
+    // Far more reads than the silence leaves room for when they are polled.
+    constexpr int kSpinning = 10000;
+    Clock::duration elapsed{};
+    int reads = 0;
+    XMODEM polled(
+        [&](int, double) {
+            // Even a read that answers at once takes a moment.
+            elapsed += std::chrono::microseconds(1);
+            if (++reads == kSpinning)
+                polled.requestCancel();
+            return QByteArray();
+        },
+        [](const QByteArray &) {}, QStringLiteral("wifiMode"));
+    polled.setClock({[&] { return Clock::time_point(elapsed); },
+                     [&](std::chrono::milliseconds duration) { elapsed += duration; }});
+    polled.setLinkState([] { return true; });
+    std::istringstream file("content");
+
+    EXPECT_EQ(polled.send(file, QStringLiteral("md5"), 3.0), UPLOAD_FAILED);
+    EXPECT_TRUE(log.contains(QStringLiteral("send: no response for 9s, aborting.")));
+    // Nine seconds of silence in pauses of 50 ms.
+    EXPECT_LE(reads, 9000 / 50 + 2);
+    // The 1st, 2nd, 4th ... 128th empty read.
+    const QStringList empty = log.messages().filter(QStringLiteral("getc returned empty"));
+    EXPECT_EQ(empty.size(), 8);
+    EXPECT_TRUE(log.contains(QStringLiteral("recvPacket: getc returned empty (128 in a row)")));
 }
 
 // Scripted machine requests, beyond what a well-behaved machine sends.

@@ -1,6 +1,8 @@
 #include "MachineTestSupport.h"
 #include "fake/FakeMachine.h"
 
+#include <machine/BaseStream.h>
+#include <machine/FileTransferManager.h>
 #include <machine/MachineFrame.h>
 #include <machine/StateMachineManager.h>
 #include <machine/WIFIStream.h>
@@ -49,6 +51,44 @@ struct SignalCount
             ++count;
         });
     }
+};
+
+// The Wi-Fi stream as the transfer layer sees it, counting the transfer
+// channel's reads that found nothing once the link was down: a loop that
+// polls the dead link makes them pile up.
+class LinkLossCounter : public BaseStream
+{
+public:
+    explicit LinkLossCounter(WIFIStream &inner) : m_inner(inner) {}
+
+    bool open(const std::string &address) override { return m_inner.open(address); }
+    void close() override { m_inner.close(); }
+    bool isOpen() override { return m_inner.isOpen(); }
+    bool write(const std::vector<uint8_t> &data) override { return m_inner.write(data); }
+    std::vector<uint8_t> readAll() override { return m_inner.readAll(); }
+    bool isReady() override { return m_inner.isReady(); }
+    bool hasData() override { return m_inner.hasData(); }
+    std::vector<uint8_t> readForTransfer(int maxBytes, double timeoutSeconds) override
+    {
+        const bool lost = !m_inner.isOpen();
+        std::vector<uint8_t> bytes = m_inner.readForTransfer(maxBytes, timeoutSeconds);
+        if (lost && bytes.empty())
+            ++emptyReadsAfterLoss;
+        return bytes;
+    }
+    void sendForTransfer(const std::vector<uint8_t> &data) override
+    {
+        m_inner.sendForTransfer(data);
+    }
+    int type() override { return m_inner.type(); }
+    std::string statusText() override { return m_inner.statusText(); }
+    void pauseOtherOperations() override { m_inner.pauseOtherOperations(); }
+    void resumeOtherOperations() override { m_inner.resumeOtherOperations(); }
+
+    std::atomic<int> emptyReadsAfterLoss{0};
+
+private:
+    WIFIStream &m_inner;
 };
 
 class WifiStreamTest : public ::testing::Test
@@ -263,6 +303,36 @@ TEST_F(WifiStreamTest, UploadAndDownloadRunOverThePausedTransferChannel)
     const QByteArray status =
         MachineFrame::build(MachinePacketType::STATUS, FakeMachine::DEFAULT_STATUS);
     EXPECT_EQ(pollUntil(status.size()), status);
+}
+
+TEST_F(WifiStreamTest, UploadOverALinkThatDiesFailsAtOnceWithoutSpinning)
+{
+    LogCapture log{kMachineCategories};
+    ASSERT_TRUE(stream.open(address));
+    ASSERT_TRUE(machine.waitForConnections(1));
+    // The machine drops the link halfway through its request for packet 2.
+    machine.addTransferFault(
+        {FakeTransferPeer::Fault::Disconnect, MachinePacketType::FILE_DATA, 2});
+    LinkLossCounter counted(stream);
+    FileTransferManager transfers;
+    std::atomic<int> outcome{-1};
+    QObject::connect(
+        &transfers, &FileTransferManager::transferFinished, &transfers,
+        [&](TransState state, const QString &, bool) { outcome = state; }, Qt::DirectConnection);
+
+    ASSERT_TRUE(transfers.startUploadData(&counted, QByteArray(3 * 8192, 'u'),
+                                          QStringLiteral("/sd/part.nc"), 10, 3.0));
+    // An upload that spins reads the dead link without end: stop it early.
+    constexpr int kSpinning = 1000;
+    ASSERT_TRUE(waitUntil(
+        [&] { return outcome.load() >= 0 || counted.emptyReadsAfterLoss.load() > kSpinning; }));
+    transfers.cancelTransfer();
+    transfers.waitForFinished();
+
+    EXPECT_EQ(outcome.load(), UPLOAD_FAILED);
+    EXPECT_LE(counted.emptyReadsAfterLoss.load(), 2);
+    EXPECT_TRUE(log.containsLine(QtCriticalMsg, QStringLiteral("send: link closed, aborting.")));
+    EXPECT_LT(log.entries().size(), 100u);
 }
 
 TEST_F(WifiStreamTest, OpenOnAnOpenStreamReconnects)

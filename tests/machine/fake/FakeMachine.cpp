@@ -281,6 +281,14 @@ void FakeMachine::sendRaw(const QByteArray &bytes)
     call([this, &bytes] { m_link->writeToLink(bytes); });
 }
 
+void FakeMachine::sendThenDrop(const QByteArray &bytes)
+{
+    call([this, &bytes] {
+        m_link->writeToLink(bytes);
+        m_link->dropLink();
+    });
+}
+
 void FakeMachine::sendFrame(MachinePacketType command, const QByteArray &payload)
 {
     sendRaw(MachineFrame::build(command, payload));

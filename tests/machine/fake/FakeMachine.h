@@ -60,6 +60,9 @@ public:
     // Drops the link now (closes the client socket or the pty end).
     void dropLink();
     void sendRaw(const QByteArray &bytes);
+    // Sends bytes and drops the link right behind them, in one step of the
+    // fake's thread: a machine that closes as soon as its last frames are out.
+    void sendThenDrop(const QByteArray &bytes);
     void sendFrame(MachinePacketType command, const QByteArray &payload);
 
     void addFile(const QString &path, const QByteArray &content);
