@@ -302,7 +302,18 @@ std::unique_ptr<QWidget> makeNoWheelSlider()
 
 // ------------------------------------------------------------------ setting rows
 
-// Rows live on the machine parameter page, whose object name the style sheet keys on.
+// Gives a page `width` and the height its wrapped texts need at that width, as the page's
+// scroll area does; a window on its own would take the height for its narrowest width.
+void fitToWidth(QWidget *page, int width)
+{
+    page->setFixedWidth(width);
+    page->ensurePolished();
+    const int height = page->heightForWidth(width);
+    page->resize(width, height > 0 ? height : page->sizeHint().height());
+}
+
+// Rows live on the machine parameter page, whose object name the style sheet keys on, stacked
+// at their natural height above a stretch.
 std::unique_ptr<QWidget> onParameterPage(AbstractSettingItem *row)
 {
     auto page = std::make_unique<QWidget>();
@@ -312,7 +323,8 @@ std::unique_ptr<QWidget> onParameterPage(AbstractSettingItem *row)
     row->setParent(page.get());
     row->loadValue();
     layout->addWidget(row);
-    page->setFixedWidth(560);
+    layout->addStretch();
+    fitToWidth(page.get(), 560);
     return page;
 }
 
@@ -648,12 +660,17 @@ std::unique_ptr<QWidget> makeParameterPage()
                 QStringLiteral("Serial speed"), QStringLiteral("115200"));
     options.options =
         QStringList{QStringLiteral("9600"), QStringLiteral("57600"), QStringLiteral("115200")};
+    // A description long enough to wrap, at the editor.
+    SettingDescription ramp =
+        setting(SettingDescription::Numeric, QStringLiteral("gallery.spindle_ramp"),
+                QStringLiteral("Spindle ramp time"), QStringLiteral("2.5"));
+    ramp.description = QStringLiteral(
+        "Time the spindle takes to reach its speed before the first move. Raise it for heavy "
+        "spindles that need longer to spin up.");
     const std::vector<AbstractSettingItem *> rows = {
         new SettingTitleItem(
             setting(SettingDescription::Title, QString(), QStringLiteral("Spindle"), QVariant())),
-        new SettingNumericItem(setting(SettingDescription::Numeric,
-                                       QStringLiteral("gallery.spindle_ramp"),
-                                       QStringLiteral("Spindle ramp time"), QStringLiteral("2.5"))),
+        new SettingNumericItem(ramp),
         new SettingBoolItem(setting(SettingDescription::Bool, QStringLiteral("gallery.air_assist"),
                                     QStringLiteral("Air assist"), QStringLiteral("false"))),
         new SettingOptionsItem(options),
