@@ -514,13 +514,24 @@ std::unique_ptr<QWidget> makeBaseDragDropListWidget()
     return list;
 }
 
+// A row's name longer than the row: the kit's eliding label cuts it with an ellipsis and keeps
+// it whole as tool tip.
 std::unique_ptr<QWidget> makeBaseDragItem()
 {
     auto item = std::make_unique<BaseDragItem>();
     auto *layout = new QVBoxLayout(item.get());
     layout->setContentsMargins(12, 24, 12, 8);
-    layout->addWidget(new QLabel(QStringLiteral("2D contour - T1 flat end mill"), item.get()));
+    layout->addWidget(
+        new TooltipLabel(QStringLiteral("2D contour - T1 flat end mill"), item.get()));
     item->setFixedSize(240, 60);
+    return item;
+}
+
+// Too narrow for the handle's text, which is cut off with an ellipsis once lit.
+std::unique_ptr<QWidget> makeNarrowBaseDragItem()
+{
+    auto item = std::make_unique<BaseDragItem>();
+    item->setFixedSize(50, 40);
     return item;
 }
 
@@ -966,6 +977,7 @@ const std::vector<ReviewState> &reviewStates()
         {"AbstractSettingItem-page", makeParameterPage, {}},
         {"BaseDragDropListWidget-current", makeDragListWithCurrentRow, {}},
         {"BaseDragItem-hover", makeBaseDragItem, hoverTheHandle},
+        {"BaseDragItem-narrow", makeNarrowBaseDragItem, hoverTheHandle},
         {"CusComboBox-open", makeCusComboBox, openThePopup},
         {"CustomClickedLabels-inactive", makeClickedLabelsOneInactive, {}},
         {"ExpandableListWidget-selected", makeExpandableListWithSelection, {}},
