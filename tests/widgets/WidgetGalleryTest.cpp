@@ -802,6 +802,20 @@ QWidget *startNaming(QWidget *panel)
     return panel;
 }
 
+// A caption that fits and one cut off with an ellipsis.
+std::unique_ptr<QWidget> makeMenuIconButtonCaptions()
+{
+    QWidget *buttons[2] = {};
+    const char *captions[2] = {"Object", "Rotation(R)"};
+    for (int i = 0; i < 2; ++i) {
+        auto *button = new MenuIconButton;
+        button->setImage(QStringLiteral(":/images/MenuImage/MenuImage_Ratation_normal.svg"));
+        button->setLabelText(QLatin1String(captions[i]));
+        buttons[i] = button;
+    }
+    return panelOf({buttons[0], buttons[1]}, QSize(140, 76), true);
+}
+
 std::unique_ptr<QWidget> makeScrollingMenu()
 {
     std::unique_ptr<QWidget> menu = makeMenuListWidget();
@@ -985,6 +999,7 @@ const std::vector<ReviewState> &reviewStates()
         {"InfoTooltipIcon-card", makeInfoIconBesideItsCard, {}},
         {"LockerButton-open", makeOpenLockerButton, {}},
         {"MaterialItemWidget-rows", makeMaterialRows, startNaming},
+        {"MenuIconButton-captions", makeMenuIconButtonCaptions, {}},
         {"MenuListWidget-scrolling", makeScrollingMenu, {}},
         {"MessageDrawer-floating", makeMessageDrawer, addFloatingEntry},
         {"MessageDrawerBox-markup", makeMessageDrawerBoxWithMarkup, {}},
