@@ -44,12 +44,15 @@ void AbstractSettingItem::buildRowLayout(QWidget *editor)
         descriptionLabel->setObjectName(QLatin1String(kDescriptionName));
         descriptionLabel->setMinimumHeight(kDescriptionMinHeight);
         descriptionLabel->setWordWrap(true);
+        // A row taller than its texts keeps the description under the title.
+        descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         texts->addWidget(descriptionLabel);
     }
     row->addLayout(texts, 1);
 
     if (editor) {
-        row->addStretch(1);
+        // The texts take the free width, so descriptions wrap at the editor and not halfway.
+        row->addStretch(0);
         row->addWidget(editor, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
 }

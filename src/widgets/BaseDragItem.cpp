@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QDrag>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QMimeData>
@@ -13,12 +15,15 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QToolTip>
 
 namespace {
 
 constexpr int kHandleHeight = 20;
 const QColor kHandleFill(255, 200, 200, 150);
 constexpr qreal kHandleOutlineWidth = 2.0;
+// Room kept free between the outline and the text on either side.
+constexpr int kHandleTextInset = 4;
 constexpr int kHandleFontWeight = 75;
 const char *const kHandleText = QT_TRANSLATE_NOOP("BaseDragItem", "可拖拽区域");
 
@@ -75,6 +80,32 @@ QListWidget *BaseDragItem::ownerList() const
             return list;
     }
     return nullptr;
+}
+
+QFont BaseDragItem::handleFont() const
+{
+    QFont bold = font();
+    bold.setWeight(kHandleFontWeight);
+    return bold;
+}
+
+QString BaseDragItem::handleText() const
+{
+    const int room = dragAreaRect().width() - 2 * kHandleTextInset;
+    return QFontMetrics(handleFont()).elidedText(tr(kHandleText), Qt::ElideRight, room);
+}
+
+bool BaseDragItem::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && bHandleHovered) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString full = tr(kHandleText);
+        if (dragAreaRect().contains(help->pos()) && handleText() != full) {
+            QToolTip::showText(help->globalPos(), full, this, dragAreaRect());
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void BaseDragItem::mousePressEvent(QMouseEvent *event)
@@ -151,9 +182,7 @@ void BaseDragItem::paintEvent(QPaintEvent *event)
     painter.setPen(
         QPen(QBrush(Qt::red), kHandleOutlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawRect(handle);
-    QFont font = painter.font();
-    font.setWeight(kHandleFontWeight);
-    painter.setFont(font);
+    painter.setFont(handleFont());
     painter.setPen(Qt::green);
-    painter.drawText(handle, Qt::AlignCenter, tr(kHandleText));
+    painter.drawText(handle, Qt::AlignCenter, handleText());
 }

@@ -5,10 +5,12 @@
 #include <QWidget>
 
 class QEvent;
+class QFont;
 class QListWidget;
 class QListWidgetItem;
 class QMouseEvent;
 class QPaintEvent;
+class QString;
 
 /// Base of a list row widget that starts the drag of its row itself, from a handle strip along
 /// its top edge (dragAreaRect()). The handle is highlighted while the cursor entered over it.
@@ -35,6 +37,8 @@ public:
     QListWidget *ownerList() const;
 
 protected:
+    // Shows the handle's text as tool tip while the handle is too narrow to show it whole.
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void enterEvent(QEvent *event) override;
@@ -42,6 +46,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The handle's text as painted: cut off with an ellipsis where the handle is too narrow.
+    QString handleText() const;
+    QFont handleFont() const;
+
     bool bDragEnabled = true;
     bool bPressed = false;
     QPoint ptPressGlobal;

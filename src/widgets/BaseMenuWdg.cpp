@@ -8,6 +8,9 @@
 
 struct BaseMenuWdg::Ui
 {
+    static constexpr int kWidth = 302;
+    static constexpr int kHeight = 45;
+
     QHBoxLayout *horizontalLayout = nullptr;
     QLabel *label_title = nullptr;
     QPushButton *btn_close = nullptr;
@@ -16,7 +19,10 @@ struct BaseMenuWdg::Ui
     {
         if (form->objectName().isEmpty())
             form->setObjectName(QStringLiteral("BaseMenuWdg"));
-        form->resize(302, 45);
+        form->resize(kWidth, kHeight);
+        // The margins below ask for more as a window, where the style's bottom margin is
+        // larger than inside a page: the bar keeps its height either way.
+        form->setFixedHeight(kHeight);
         horizontalLayout = new QHBoxLayout(form);
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
         // -1 keeps the style's own bottom margin.

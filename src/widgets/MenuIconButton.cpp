@@ -1,5 +1,6 @@
 #include "MenuIconButton.h"
 
+#include "TooltipLabel.h"
 #include "internal/Resources.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ struct MenuIconButton::Form
     QVBoxLayout *verticalLayout = nullptr;
     QHBoxLayout *horizontalLayout = nullptr;
     QLabel *lab_image = nullptr;
-    QLabel *label_text = nullptr;
+    // Elides a caption too wide for the square and offers it whole as tool tip.
+    TooltipLabel *label_text = nullptr;
 
     void setupUi(QPushButton *host)
     {
@@ -45,12 +47,12 @@ struct MenuIconButton::Form
         horizontalLayout->addWidget(lab_image);
         verticalLayout->addLayout(horizontalLayout);
 
-        label_text = new QLabel(host);
+        label_text = new TooltipLabel(host);
         label_text->setObjectName(QStringLiteral("label_text"));
         label_text->setAlignment(Qt::AlignCenter);
         verticalLayout->addWidget(label_text);
 
-        label_text->setText(MenuIconButton::tr("text"));
+        label_text->setTooltipText(MenuIconButton::tr("text"));
     }
 };
 
@@ -71,12 +73,12 @@ void MenuIconButton::setImage(const QString &path)
 
 void MenuIconButton::setLabelText(const QString &text)
 {
-    ui->label_text->setText(text);
+    ui->label_text->setTooltipText(text);
 }
 
 QString MenuIconButton::labelText() const
 {
-    return ui->label_text->text();
+    return ui->label_text->tooltipText();
 }
 
 void MenuIconButton::setState(const QString &state)

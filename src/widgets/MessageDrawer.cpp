@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +18,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -38,11 +41,13 @@ constexpr int kLinkHeight = 25;
 // Extra room under the text: listed entries show it whole, floating ones in a window.
 constexpr int kListedTextRoom = 5;
 constexpr int kFloatingTextRoom = 10;
+// Between the text and the edit's frame; with a one-pixel frame the listed entries' room holds
+// both.
+constexpr int kTextMargin = 1;
 // Large enough never to limit the measured text height.
 constexpr int kUnboundedHeight = 1000000;
 
-// Width the edit's text wraps at: inside its frame and its document margins. Read from the
-// edit's own geometry, which is set before the entry is first shown.
+// Width the edit's text wraps at: inside its frame and its document margins.
 int textWidth(const QTextEdit *edit)
 {
     const int margins = 2 * edit->frameWidth()
@@ -50,20 +55,66 @@ int textWidth(const QTextEdit *edit)
     return std::max(1, edit->width() - margins);
 }
 
-// Switches a floating entry's text between a two-line preview and the whole text.
-class TextToggle : public QObject
+// Fits an entry's text edit to its text at the edit's width, and again whenever that width
+// changes: a listed entry is built before the list has its final width. A floating entry with a
+// text taller than two lines switches between a two-line preview and the whole text.
+class EntryText : public QObject
 {
 public:
-    TextToggle(QTextEdit *edit, QPushButton *button, const QString &text, int wholeHeight,
-               QWidget *entry)
-        : QObject(entry)
-        , m_pEdit(edit)
-        , m_pButton(button)
-        , m_strText(text)
-        , m_nWholeHeight(wholeHeight)
-        , m_metrics(edit->font())
-        , m_nTwoLines(2 * m_metrics.lineSpacing())
+    EntryText(QTextEdit *edit, QPushButton *button, const QString &text, bool floating,
+              std::function<void()> heightChanged, QWidget *entry)
+        : QObject(entry), m_pEdit(edit), m_pButton(button), m_strText(text), m_bFloating(floating),
+          m_heightChanged(std::move(heightChanged)), m_metrics(edit->font()),
+          m_nTwoLines(2 * m_metrics.lineSpacing())
     {
+        edit->installEventFilter(this);
+    }
+
+    void fit()
+    {
+        m_nFittedWidth = m_pEdit->width();
+        m_nWholeHeight = m_metrics
+                             .boundingRect(QRect(0, 0, textWidth(m_pEdit), kUnboundedHeight),
+                                           Qt::TextWordWrap, m_strText)
+                             .height();
+        const bool toggles = m_bFloating && m_nWholeHeight > m_nTwoLines;
+        m_pButton->setVisible(toggles);
+        if (!toggles)
+            showText(m_strText,
+                     m_nWholeHeight + (m_bFloating ? kFloatingTextRoom : kListedTextRoom));
+        else if (m_bWhole)
+            showWhole();
+        else
+            showPreview();
+        if (m_heightChanged)
+            m_heightChanged();
+    }
+
+    void toggle()
+    {
+        if (m_bWhole)
+            showPreview();
+        else
+            showWhole();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Heights are set here; only a new width changes where the text wraps.
+        if (watched == m_pEdit && event->type() == QEvent::Resize &&
+            m_pEdit->width() != m_nFittedWidth)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void showText(const QString &text, int height)
+    {
+        // Setting the same text again would throw away the reader's selection.
+        if (m_pEdit->toPlainText() != text)
+            m_pEdit->setPlainText(text);
+        m_pEdit->setFixedHeight(height);
     }
 
     void showPreview()
@@ -76,31 +127,27 @@ public:
                       + m_metrics.elidedText(lines.at(1), Qt::ElideRight, width)
                       + QStringLiteral("...");
         }
-        m_pEdit->setPlainText(preview);
-        m_pEdit->setFixedHeight(m_nTwoLines + kFloatingTextRoom);
+        showText(preview, m_nTwoLines + kFloatingTextRoom);
         m_pButton->setText(QCoreApplication::translate("MessageDrawer", "Show All"));
         m_bWhole = false;
     }
 
-    void toggle()
+    void showWhole()
     {
-        if (m_bWhole) {
-            showPreview();
-            return;
-        }
-        m_pEdit->setPlainText(m_strText);
-        m_pEdit->setFixedHeight(m_nWholeHeight + kFloatingTextRoom);
+        showText(m_strText, m_nWholeHeight + kFloatingTextRoom);
         m_pButton->setText(QCoreApplication::translate("MessageDrawer", "Collapse"));
         m_bWhole = true;
     }
 
-private:
     QTextEdit *m_pEdit;
     QPushButton *m_pButton;
     QString m_strText;
-    int m_nWholeHeight;
+    bool m_bFloating;
+    std::function<void()> m_heightChanged;
     QFontMetrics m_metrics;
     int m_nTwoLines;
+    int m_nWholeHeight = 0;
+    int m_nFittedWidth = -1;
     bool m_bWhole = false;
 };
 
@@ -120,6 +167,8 @@ MessageDrawer::MessageDrawer(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pList);
+    // The list is fitted to its rows; the drawer keeps it at its top.
+    layout->addStretch();
     updateListHeight();
 }
 
@@ -229,6 +278,8 @@ QWidget *MessageDrawer::createMessageWidget(const QString &text, const QPixmap &
     textEdit->setLineWrapMode(QTextEdit::WidgetWidth);
     textEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The room the box keeps beyond its text must hold the frame and this margin.
+    textEdit->document()->setDocumentMargin(kTextMargin);
     // Messages may come from a machine or a server: never interpret them as markup.
     textEdit->setAcceptRichText(false);
     textColumn->addWidget(textEdit);
@@ -255,23 +306,25 @@ QWidget *MessageDrawer::createMessageWidget(const QString &text, const QPixmap &
                   entry->sizeHint().height());
     layout->activate();
 
-    const QFontMetrics metrics(textEdit->font());
-    const int wholeHeight =
-        metrics
-            .boundingRect(QRect(0, 0, textWidth(textEdit), kUnboundedHeight), Qt::TextWordWrap,
-                          text)
-            .height();
-    const int twoLines = 2 * metrics.lineSpacing();
-
-    if (!floating || wholeHeight <= twoLines) {
-        textEdit->setPlainText(text);
-        textEdit->setFixedHeight(wholeHeight + (floating ? kFloatingTextRoom : kListedTextRoom));
-        toggleButton->hide();
-    } else {
-        auto *toggle = new TextToggle(textEdit, toggleButton, text, wholeHeight, entry);
-        toggle->showPreview();
-        connect(toggleButton, &QPushButton::clicked, toggle, [toggle] { toggle->toggle(); });
+    // A listed entry's row follows its entry's height.
+    std::function<void()> heightChanged;
+    if (!floating) {
+        heightChanged = [this, entry] {
+            for (int row = 0; row < m_pList->count(); ++row) {
+                QListWidgetItem *item = m_pList->item(row);
+                if (m_pList->itemWidget(item) == entry) {
+                    // The inner layouts keep their old sizes until the entry's layout runs.
+                    entry->layout()->activate();
+                    item->setSizeHint(entry->sizeHint());
+                    updateListHeight();
+                    return;
+                }
+            }
+        };
     }
+    auto *entryText = new EntryText(textEdit, toggleButton, text, floating, heightChanged, entry);
+    entryText->fit();
+    connect(toggleButton, &QPushButton::clicked, entryText, [entryText] { entryText->toggle(); });
     layout->activate();
     if (floating)
         entry->adjustSize();

@@ -22,7 +22,9 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
+#include <QImage>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -205,6 +207,121 @@ TEST(AbstractSettingItem, RowWithoutDescriptionHasNoGreyLine)
     EXPECT_EQ(b.findChild<QLabel *>(QStringLiteral("label_gray_")), nullptr);
     EXPECT_EQ(b.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     EXPECT_LE(b.sizeHint().height(), a.sizeHint().height());
+}
+
+// A section of the parameter page as the page builds it: rows stacked at their natural height
+// above a stretch, under the application style sheet.
+struct ParameterSection
+{
+    QWidget page;
+    AbstractSettingItem *row;
+
+    ParameterSection(std::unique_ptr<AbstractSettingItem> owned, int width) : row(owned.release())
+    {
+        page.setObjectName(QStringLiteral("widget_ControlParameterSettings"));
+        page.setStyleSheet(styletest::loadWhiteStyle());
+        auto *layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(40, 0, 40, 6);
+        layout->setSpacing(24);
+        row->setParent(&page);
+        layout->addWidget(row);
+        layout->addStretch();
+        page.resize(width, 400);
+        page.show();
+        QApplication::processEvents();
+    }
+};
+
+const QString kLongDescription =
+    QStringLiteral("Distance the axis travels back before it reverses, to take up the play "
+                   "of its screw and nut.");
+
+std::unique_ptr<AbstractSettingItem> rowFor(const SettingDescription &d)
+{
+    switch (d.type) {
+    case SettingDescription::Numeric:
+        return std::make_unique<SettingNumericItem>(d);
+    case SettingDescription::Bool:
+        return std::make_unique<SettingBoolItem>(d);
+    case SettingDescription::String:
+        return std::make_unique<SettingStringItem>(d);
+    case SettingDescription::Options:
+        return std::make_unique<SettingOptionsItem>(d);
+    default:
+        return std::make_unique<SettingTitleItem>(d);
+    }
+}
+
+// The description takes the whole width up to the editor, so it wraps there and not halfway.
+TEST(AbstractSettingItem, DescriptionWrapsAtTheEditorNotHalfway)
+{
+    const struct
+    {
+        int type;
+        const char *editorName;
+    } kinds[] = {{SettingDescription::Numeric, "doubleSpin_"},
+                 {SettingDescription::Bool, "chkSwitch_"},
+                 {SettingDescription::Options, "comboBox_"},
+                 {SettingDescription::String, "btnBrdr_"}};
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.editorName);
+        SettingDescription d = unconfigured(kind.type, QStringLiteral("1"),
+                                            {QStringLiteral("1"), QStringLiteral("2")});
+        d.description = kLongDescription;
+        ParameterSection section(rowFor(d), 720);
+        AbstractSettingItem *row = section.row;
+
+        auto *editor = row->findChild<QWidget *>(QLatin1String(kind.editorName));
+        auto *description = row->findChild<QLabel *>(QStringLiteral("label_gray_"));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(description, nullptr);
+        const int gap = editor->x() - (description->x() + description->width());
+        EXPECT_GE(gap, 0);
+        EXPECT_LE(gap, 2 * 24) << "description " << description->width() << " px, row "
+                               << row->width() << " px";
+        EXPECT_LE(QFontMetrics(description->font()).horizontalAdvance(kLongDescription),
+                  2 * description->width())
+            << "the text needs at most two lines";
+    }
+}
+
+// First pixel row, from the top of `area` in `render`, that differs from the background, which
+// the area's bottom-left pixel shows.
+int firstInkedRow(const QImage &render, const QRect &area)
+{
+    const QRgb background = render.pixel(area.bottomLeft());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (render.pixel(x, y) != background)
+                return y;
+        }
+    }
+    return -1;
+}
+
+// A row given more height than its texts need keeps the description right under the title.
+TEST(AbstractSettingItem, DescriptionStaysUnderTheTitleInATallRow)
+{
+    SettingDescription d = unconfigured(SettingDescription::Bool, QStringLiteral("true"));
+    d.description = QStringLiteral("Used when the machine starts a job.");
+    auto tall = std::make_unique<SettingBoolItem>(d);
+    tall->setFixedHeight(114);
+    ParameterSection section(std::move(tall), 560);
+    AbstractSettingItem *row = section.row;
+
+    auto *description = row->findChild<QLabel *>(QStringLiteral("label_gray_"));
+    ASSERT_NE(description, nullptr);
+    QLabel *title = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (label->text() == d.title)
+            title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    const QImage render = row->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int ink = firstInkedRow(render, description->geometry());
+    ASSERT_GE(ink, 0) << "the description is drawn";
+    // The column's 4-pixel spacing plus the font's own room above its letters.
+    EXPECT_LE(ink - title->geometry().bottom(), 12);
 }
 
 TEST(SettingTitleItem, ShowsOnlyTheTitle)

@@ -24,6 +24,7 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -711,6 +713,61 @@ TEST(BaseDragItem, HighlightIsDecidedWhenTheCursorEnters)
         host.moveCursorTo(QPoint(-50, -50));
         EXPECT_FALSE(handleHighlighted(*host.item, inHandle));
     }
+}
+
+// A lit handle too narrow for its text shows it cut off with an ellipsis, never running over
+// the handle's ends, and offers it whole as tool tip; a wide one shows it whole, without a tip.
+TEST(BaseDragItem, NarrowHandleElidesItsTextAndOffersItAsToolTip)
+{
+    const QString text = QStringLiteral("可拖拽区域");
+    const QPoint cursor = QCursor::pos();
+    struct Case
+    {
+        int width;
+        bool elided;
+    };
+    // The wide case first: a tip once shown takes a while to fade.
+    for (const Case &c : {Case{240, false}, Case{44, true}}) {
+        SCOPED_TRACE(c.width);
+        QToolTip::hideText();
+        // Outside the window, so the item is entered over its handle below.
+        QCursor::setPos(QPoint(0, 0));
+        QWidget window;
+        window.setGeometry(100, 100, 300, 100);
+        auto *item = new BaseDragItem(&window);
+        item->setGeometry(0, 0, c.width, 60);
+        window.show();
+        QCoreApplication::processEvents();
+        QCursor::setPos(item->mapToGlobal(QPoint(c.width / 2, 10)));
+        QCoreApplication::processEvents();
+
+        const QRect handle = item->dragAreaRect();
+        const QImage image = item->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto green = [&image](int x, int y) {
+            const QColor colour = image.pixelColor(x, y);
+            return colour.green() > 150 && colour.red() < 120 && colour.blue() < 120;
+        };
+        int inked = 0;
+        int atTheEnds = 0;
+        for (int y = handle.top(); y <= handle.bottom(); ++y) {
+            for (int x = handle.left(); x <= handle.right(); ++x)
+                inked += green(x, y) ? 1 : 0;
+            atTheEnds += (green(handle.left(), y) ? 1 : 0) + (green(handle.right(), y) ? 1 : 0);
+        }
+        EXPECT_GT(inked, 0) << "the handle shows text";
+        EXPECT_EQ(atTheEnds, 0) << "text pixels on the handle's first and last columns";
+
+        QHelpEvent help(QEvent::ToolTip, handle.center(), item->mapToGlobal(handle.center()));
+        QCoreApplication::sendEvent(item, &help);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QToolTip::isVisible(), c.elided);
+        if (c.elided) {
+            EXPECT_EQ(QToolTip::text(), text);
+        }
+        QCursor::setPos(cursor);
+        QCoreApplication::processEvents();
+    }
+    QToolTip::hideText();
 }
 
 TEST(BaseDragItem, LeftPressOnTheHandleMakesTheRowCurrent)

@@ -3,15 +3,21 @@
 
 #include <widgets/BaseMenuWdg.h>
 
+#include "StyleTestSupport.h"
+
 #include <support/Gui.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using fenrik::test::click;
 
@@ -40,6 +46,45 @@ TEST(BaseMenuWdg, BuildsTheTitleBarForm)
     // Label first, button second.
     EXPECT_EQ(layout->indexOf(title), 0);
     EXPECT_EQ(layout->indexOf(close), 1);
+}
+
+// The bar keeps its 45 pixels shown on its own (where the style's margins are a window's) and
+// inside a page, with its title and close button inside them and the title not cut off.
+TEST(BaseMenuWdg, StaysFortyFivePixelsHighWithItsTitleInside)
+{
+    styletest::AppStyleSheet applied(styletest::loadWhiteStyle());
+    for (const bool embedded : {false, true}) {
+        SCOPED_TRACE(embedded ? "inside a page" : "on its own");
+        QWidget page;
+        std::unique_ptr<BaseMenuWdg> alone;
+        BaseMenuWdg *bar = nullptr;
+        if (embedded) {
+            auto *layout = new QVBoxLayout(&page);
+            bar = new BaseMenuWdg(&page);
+            layout->addWidget(bar);
+            layout->addStretch();
+            page.resize(400, 200);
+            page.show();
+        } else {
+            alone = std::make_unique<BaseMenuWdg>();
+            bar = alone.get();
+            bar->show();
+        }
+        bar->setTitle(QStringLiteral("Array"));
+        QApplication::processEvents();
+
+        EXPECT_EQ(bar->height(), 45);
+        auto *title = bar->findChild<QLabel *>(QStringLiteral("label_title"));
+        auto *close = bar->findChild<QPushButton *>(QStringLiteral("btn_close"));
+        EXPECT_GE(title->contentsRect().height(), title->fontMetrics().height())
+            << "the title is not cut off";
+        EXPECT_TRUE(bar->rect().contains(title->geometry()));
+        EXPECT_TRUE(bar->rect().contains(close->geometry()));
+        // On its own the window's larger bottom margin takes two pixels off the button.
+        if (embedded) {
+            EXPECT_EQ(close->size(), QSize(20, 20));
+        }
+    }
 }
 
 TEST(BaseMenuWdg, SetTitleShowsTheText)

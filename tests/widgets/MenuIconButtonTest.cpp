@@ -3,6 +3,7 @@
 
 #include <widgets/MenuIconButton.h>
 
+#include "StyleTestSupport.h"
 #include "WidgetsTestSupport.h"
 
 #include <support/QtPrinters.h>
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMap>
 #include <QPixmap>
@@ -86,6 +88,43 @@ TEST(MenuIconButtonTest, CaptionStartsTranslatedAndFollowsTheSetter)
     button.setLabelText(QStringLiteral("Probe"));
     EXPECT_EQ(button.labelText(), QStringLiteral("Probe"));
     EXPECT_EQ(textLabel(button)->text(), QStringLiteral("Probe"));
+}
+
+// Under the application style sheet a short caption fits whole below the image, inside the
+// 56-pixel square; one too long for it ends in an ellipsis and offers itself as tool tip.
+TEST(MenuIconButtonTest, CaptionFitsBelowTheImageOrIsElided)
+{
+    styletest::AppStyleSheet applied(styletest::loadWhiteStyle());
+    struct Case
+    {
+        const char *caption;
+        bool fits;
+    };
+    for (const Case &c : {Case{"Move", true}, Case{"Rotation(R)", false}}) {
+        SCOPED_TRACE(c.caption);
+        MenuIconButton button;
+        button.setImage(QStringLiteral(":/images/MenuImage/MenuImage_Move_normal.svg"));
+        button.setLabelText(QLatin1String(c.caption));
+        button.show();
+        QApplication::processEvents();
+
+        QLabel *caption = textLabel(button);
+        const QFontMetrics metrics = caption->fontMetrics();
+        EXPECT_EQ(button.size(), QSize(56, 56));
+        EXPECT_TRUE(button.rect().contains(caption->geometry()));
+        EXPECT_GE(caption->y(), imageLabel(button)->geometry().bottom() + 1)
+            << "the caption starts below the image";
+        EXPECT_GE(caption->height(), metrics.height()) << "the caption is not cut off";
+        EXPECT_LE(metrics.horizontalAdvance(caption->text()), caption->width());
+        EXPECT_EQ(button.labelText(), QLatin1String(c.caption));
+        if (c.fits) {
+            EXPECT_EQ(caption->text(), QLatin1String(c.caption));
+            EXPECT_TRUE(caption->toolTip().isEmpty());
+        } else {
+            EXPECT_TRUE(caption->text().endsWith(widgetstest::kEllipsis));
+            EXPECT_EQ(caption->toolTip(), QLatin1String(c.caption));
+        }
+    }
 }
 
 TEST(MenuIconButtonTest, SetImageLoadsThePictureAndClearsOnABadPath)

@@ -23,6 +23,7 @@
 #include <QTextEdit>
 #include <QTranslator>
 #include <QUrl>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,40 @@ TEST(MessageDrawerTest, ListedEntryShowsTheWholeTextWithoutToggle)
     EXPECT_EQ(edit->minimumHeight(), edit->maximumHeight()) << "fixed height";
     EXPECT_GT(edit->height(), 3 * edit->fontMetrics().lineSpacing());
     EXPECT_TRUE(toggleButtonOf(entry)->isHidden());
+}
+
+// Room the text box leaves beyond its text, checked for every entry the list shows: its text is
+// never cut off, and the box is at most the 5 pixels of room taller than it.
+void expectTextBoxesHugTheirTexts(const MessageDrawer &drawer)
+{
+    QListWidget *list = drawer.listWidget();
+    for (int row = 0; row < list->count(); ++row) {
+        SCOPED_TRACE(row);
+        QWidget *entry = entryAt(drawer, row);
+        auto *edit = entry->findChild<QTextEdit *>();
+        const int needed = qCeil(edit->document()->size().height()) + 2 * edit->frameWidth();
+        EXPECT_GE(edit->height(), needed) << "the text is cut off";
+        EXPECT_LE(edit->height(), needed + 5) << "the box is taller than its text";
+        EXPECT_EQ(list->item(row)->sizeHint().height(), entry->sizeHint().height())
+            << "the row follows its entry";
+    }
+}
+
+// Entries are built before the list has its width; their text boxes follow the width the list
+// gives them once shown, and again when it widens.
+TEST(MessageDrawerTest, ListedTextBoxesFitTheirTextsAtTheListsWidth)
+{
+    MessageDrawer drawer;
+    add(drawer, QStringLiteral("The job finished in 42 minutes."));
+    add(drawer, kLong);
+    add(drawer, kLong.repeated(3));
+    for (const int width : {420, 640}) {
+        SCOPED_TRACE(width);
+        drawer.resize(width, 600);
+        drawer.show();
+        QApplication::processEvents();
+        expectTextBoxesHugTheirTexts(drawer);
+    }
 }
 
 TEST(MessageDrawerTest, MessagesAreShownAsPlainTextNeverAsMarkup)

@@ -302,7 +302,18 @@ std::unique_ptr<QWidget> makeNoWheelSlider()
 
 // ------------------------------------------------------------------ setting rows
 
-// Rows live on the machine parameter page, whose object name the style sheet keys on.
+// Gives a page `width` and the height its wrapped texts need at that width, as the page's
+// scroll area does; a window on its own would take the height for its narrowest width.
+void fitToWidth(QWidget *page, int width)
+{
+    page->setFixedWidth(width);
+    page->ensurePolished();
+    const int height = page->heightForWidth(width);
+    page->resize(width, height > 0 ? height : page->sizeHint().height());
+}
+
+// Rows live on the machine parameter page, whose object name the style sheet keys on, stacked
+// at their natural height above a stretch.
 std::unique_ptr<QWidget> onParameterPage(AbstractSettingItem *row)
 {
     auto page = std::make_unique<QWidget>();
@@ -312,7 +323,8 @@ std::unique_ptr<QWidget> onParameterPage(AbstractSettingItem *row)
     row->setParent(page.get());
     row->loadValue();
     layout->addWidget(row);
-    page->setFixedWidth(560);
+    layout->addStretch();
+    fitToWidth(page.get(), 560);
     return page;
 }
 
@@ -502,13 +514,24 @@ std::unique_ptr<QWidget> makeBaseDragDropListWidget()
     return list;
 }
 
+// A row's name longer than the row: the kit's eliding label cuts it with an ellipsis and keeps
+// it whole as tool tip.
 std::unique_ptr<QWidget> makeBaseDragItem()
 {
     auto item = std::make_unique<BaseDragItem>();
     auto *layout = new QVBoxLayout(item.get());
     layout->setContentsMargins(12, 24, 12, 8);
-    layout->addWidget(new QLabel(QStringLiteral("2D contour - T1 flat end mill"), item.get()));
+    layout->addWidget(
+        new TooltipLabel(QStringLiteral("2D contour - T1 flat end mill"), item.get()));
     item->setFixedSize(240, 60);
+    return item;
+}
+
+// Too narrow for the handle's text, which is cut off with an ellipsis once lit.
+std::unique_ptr<QWidget> makeNarrowBaseDragItem()
+{
+    auto item = std::make_unique<BaseDragItem>();
+    item->setFixedSize(50, 40);
     return item;
 }
 
@@ -648,12 +671,17 @@ std::unique_ptr<QWidget> makeParameterPage()
                 QStringLiteral("Serial speed"), QStringLiteral("115200"));
     options.options =
         QStringList{QStringLiteral("9600"), QStringLiteral("57600"), QStringLiteral("115200")};
+    // A description long enough to wrap, at the editor.
+    SettingDescription ramp =
+        setting(SettingDescription::Numeric, QStringLiteral("gallery.spindle_ramp"),
+                QStringLiteral("Spindle ramp time"), QStringLiteral("2.5"));
+    ramp.description = QStringLiteral(
+        "Time the spindle takes to reach its speed before the first move. Raise it for heavy "
+        "spindles that need longer to spin up.");
     const std::vector<AbstractSettingItem *> rows = {
         new SettingTitleItem(
             setting(SettingDescription::Title, QString(), QStringLiteral("Spindle"), QVariant())),
-        new SettingNumericItem(setting(SettingDescription::Numeric,
-                                       QStringLiteral("gallery.spindle_ramp"),
-                                       QStringLiteral("Spindle ramp time"), QStringLiteral("2.5"))),
+        new SettingNumericItem(ramp),
         new SettingBoolItem(setting(SettingDescription::Bool, QStringLiteral("gallery.air_assist"),
                                     QStringLiteral("Air assist"), QStringLiteral("false"))),
         new SettingOptionsItem(options),
@@ -772,6 +800,20 @@ QWidget *startNaming(QWidget *panel)
     panel->findChild<MaterialItemWidget *>(QStringLiteral("naming"))->sltEditLineEdit(true);
     QApplication::processEvents();
     return panel;
+}
+
+// A caption that fits and one cut off with an ellipsis.
+std::unique_ptr<QWidget> makeMenuIconButtonCaptions()
+{
+    QWidget *buttons[2] = {};
+    const char *captions[2] = {"Object", "Rotation(R)"};
+    for (int i = 0; i < 2; ++i) {
+        auto *button = new MenuIconButton;
+        button->setImage(QStringLiteral(":/images/MenuImage/MenuImage_Ratation_normal.svg"));
+        button->setLabelText(QLatin1String(captions[i]));
+        buttons[i] = button;
+    }
+    return panelOf({buttons[0], buttons[1]}, QSize(140, 76), true);
 }
 
 std::unique_ptr<QWidget> makeScrollingMenu()
@@ -949,6 +991,7 @@ const std::vector<ReviewState> &reviewStates()
         {"AbstractSettingItem-page", makeParameterPage, {}},
         {"BaseDragDropListWidget-current", makeDragListWithCurrentRow, {}},
         {"BaseDragItem-hover", makeBaseDragItem, hoverTheHandle},
+        {"BaseDragItem-narrow", makeNarrowBaseDragItem, hoverTheHandle},
         {"CusComboBox-open", makeCusComboBox, openThePopup},
         {"CustomClickedLabels-inactive", makeClickedLabelsOneInactive, {}},
         {"ExpandableListWidget-selected", makeExpandableListWithSelection, {}},
@@ -956,6 +999,7 @@ const std::vector<ReviewState> &reviewStates()
         {"InfoTooltipIcon-card", makeInfoIconBesideItsCard, {}},
         {"LockerButton-open", makeOpenLockerButton, {}},
         {"MaterialItemWidget-rows", makeMaterialRows, startNaming},
+        {"MenuIconButton-captions", makeMenuIconButtonCaptions, {}},
         {"MenuListWidget-scrolling", makeScrollingMenu, {}},
         {"MessageDrawer-floating", makeMessageDrawer, addFloatingEntry},
         {"MessageDrawerBox-markup", makeMessageDrawerBoxWithMarkup, {}},

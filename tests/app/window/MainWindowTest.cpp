@@ -5,10 +5,16 @@
 #include <app/HomeWidget.h>
 #include <control/ControlWidget.h>
 #include <i18n/Translator.h>
+#include <widgets/WidgetResources.h>
 #include <workarea/CutterPathDesignArea.h>
 
+#include <support/QtPrinters.h>
+
 #include <QActionGroup>
+#include <QCursor>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QTimer>
 #include <QMoveEvent>
 #include <QGuiApplication>
@@ -149,6 +155,60 @@ TEST_F(MainWindowTest, PageButtonsSwitchPages)
     window->showDesignPage();
     EXPECT_TRUE(button("btnDesign")->isChecked());
     EXPECT_EQ(currentPage()->objectName(), "widgetDesign");
+}
+
+// Under the program's style sheets a hovered page button that is checked keeps its checked
+// face, so its dark text stays readable and Home stays orange; an unchecked one shows the hover.
+TEST_F(MainWindowTest, CheckedPageButtonKeepsItsFaceUnderTheMouse)
+{
+    registerWidgetResources();
+    QString sheet;
+    for (const char *path : {":/whiteStyle.qss", ":/window.qss"}) {
+        QFile file(QString::fromLatin1(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        sheet += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
+    }
+    qApp->setStyleSheet(sheet);
+    // The other tests of this program run unstyled, with the cursor where they found it.
+    struct Restore
+    {
+        QPoint cursor = QCursor::pos();
+        ~Restore()
+        {
+            qApp->setStyleSheet(QString());
+            QCursor::setPos(cursor);
+        }
+    } const restore;
+    window->show();
+    QApplication::processEvents();
+
+    // The real cursor, so the widgets get the enter and leave events hover styling follows.
+    // Away from the pages it rests low in the window, below the title bar.
+    const QPoint away = window->mapToGlobal(QPoint(10, window->height() - 10));
+    const auto face = [away](QPushButton *page, bool underMouse) {
+        QCursor::setPos(underMouse ? page->mapToGlobal(page->rect().center()) : away);
+        QApplication::processEvents();
+        EXPECT_EQ(page->underMouse(), underMouse);
+        // Corner pixels show the button's background, clear of its text and icon.
+        return page->grab().toImage();
+    };
+    const struct
+    {
+        const char *name;
+        const char *checkedFace;
+    } pages[] = {{"btnHome", "#ff8c1a"}, {"btnDesign", "#f4f6f9"}, {"btnControl", "#f4f6f9"}};
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.name);
+        QPushButton *checked = button(page.name);
+        checked->setChecked(true);
+        const QImage calm = face(checked, false);
+        const QImage hovered = face(checked, true);
+        EXPECT_EQ(hovered.pixelColor(3, 3).name(), QLatin1String(page.checkedFace));
+        EXPECT_TRUE(hovered == calm) << "the checked look wins over the hover";
+    }
+    // The hover itself still shows on a page that is not checked.
+    ASSERT_FALSE(button("btnHome")->isChecked());
+    EXPECT_EQ(face(button("btnHome"), true).pixelColor(3, 3).name(), QLatin1String("#2f3848"));
 }
 
 TEST_F(MainWindowTest, SendToMachineShowsTheControlPage)
