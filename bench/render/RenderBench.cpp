@@ -1,0 +1,181 @@
+// Frame costs of the render primitives on the CPU side (driver submission
+// included, glFinish per frame so the GPU work is not queued up across
+// iterations). Plain GL_LINES of the same segments run in the same process
+// as the anchor for the instanced wide lines.
+
+#include <render/core/Camera.h>
+#include <render/core/GlContext.h>
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/GCodeMaterial.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Line3DGeometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshInstanceLineMaterial.h>
+#include <render/primitives/MeshLineMaterial.h>
+#include <render/primitives/MeshPhongMaterial.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kSide = 708;            // 2 * 707^2 ~ 1M triangles
+constexpr int kSegments = 1000000;    // toolpath segments
+constexpr int kViewport = 512;
+
+QOpenGLContext *glContext = nullptr;
+
+Camera benchCamera()
+{
+    return Camera(kViewport, kViewport, true, glm::vec3(0, -600, 500), glm::vec3(0),
+                  glm::vec3(0, 0, 1));
+}
+
+// A wavy height field of about a million triangles.
+Geometry *terrain()
+{
+    auto *g = new Geometry;
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;
+    std::vector<std::uint32_t> indices;
+    positions.reserve(kSide * kSide);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const float fx = static_cast<float>(x) - kSide / 2.0f;
+            const float fy = static_cast<float>(y) - kSide / 2.0f;
+            positions.emplace_back(fx * 0.5f, fy * 0.5f, 5.0f * std::sin(fx * 0.05f) * std::cos(fy * 0.05f));
+            normals.emplace_back(0.0f, 0.0f, 1.0f);
+        }
+    }
+    for (int y = 0; y + 1 < kSide; ++y) {
+        for (int x = 0; x + 1 < kSide; ++x) {
+            const auto i = static_cast<std::uint32_t>(y * kSide + x);
+            indices.insert(indices.end(), {i, i + 1, i + kSide, i + 1, i + kSide + 1, i + kSide});
+        }
+    }
+    g->position.setData(positions);
+    g->normal.setData(normals);
+    g->indices.setData(indices);
+    return g;
+}
+
+// A zig-zag toolpath of a million segments over 200 x 200 mm.
+std::vector<glm::vec3> toolpathPoints()
+{
+    std::vector<glm::vec3> points;
+    points.reserve(kSegments * 2);
+    glm::vec3 previous(-100, -100, 0);
+    for (int i = 0; i < kSegments; ++i) {
+        const float t = static_cast<float>(i) / kSegments;
+        const glm::vec3 next(-100.0f + 200.0f * std::fmod(t * 400.0f, 1.0f), -100.0f + 200.0f * t,
+                             2.0f * std::sin(static_cast<float>(i) * 0.01f));
+        points.push_back(previous);
+        points.push_back(next);
+        previous = next;
+    }
+    return points;
+}
+
+void frame(benchmark::State &state, Mesh &mesh, Camera &camera)
+{
+    if (!glContext) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    QOpenGLFunctions *gl = glContext->functions();
+    gl->glEnable(GL_DEPTH_TEST);
+    mesh.draw(&camera, false, 0); // uploads outside the timing
+    gl->glFinish();
+    for (auto _ : state) {
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        mesh.draw(&camera, false, 0);
+        gl->glFinish();
+    }
+}
+
+void BM_FrameModel1MTriangles(benchmark::State &state)
+{
+    Camera camera = benchCamera();
+    Mesh mesh(terrain(), new MeshPhongMaterial, MeshKind::Ordinary);
+    frame(state, mesh, camera);
+    state.counters["triangles"] = static_cast<double>(mesh.geometry->indexCount() / 3);
+}
+BENCHMARK(BM_FrameModel1MTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameToolpath1MSegments(benchmark::State &state)
+{
+    Camera camera = benchCamera();
+    const std::vector<glm::vec3> points = toolpathPoints();
+    std::vector<glm::vec3> colours(points.size(), glm::vec3(0, 0, 1));
+    Mesh mesh(new GCodeGeometry(points, colours), new GCodeMaterial, MeshKind::Ordinary);
+    frame(state, mesh, camera);
+}
+BENCHMARK(BM_FrameToolpath1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Anchor: the same segments as plain GL_LINES of width 1.
+void BM_FramePlainLines1MSegments(benchmark::State &state)
+{
+    Camera camera = benchCamera();
+    Mesh mesh(new Line3DGeometry(toolpathPoints()), new MeshLineMaterial(glm::vec3(1), 1.0f),
+              MeshKind::Ordinary);
+    frame(state, mesh, camera);
+}
+BENCHMARK(BM_FramePlainLines1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameInstancedLines1MSegments(benchmark::State &state)
+{
+    Camera camera = benchCamera();
+    auto *material = new MeshInstanceLineMaterial(glm::vec3(1));
+    material->lineWidth = 3.0f;
+    Mesh mesh(new Line3DGeometry(toolpathPoints()), material, MeshKind::Ordinary);
+    frame(state, mesh, camera);
+}
+BENCHMARK(BM_FrameInstancedLines1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The per-frame CPU rebuild of the instance records alone (no GL).
+void BM_InstanceRebuild1MSegments(benchmark::State &state)
+{
+    Camera camera = benchCamera();
+    Line3DGeometry geometry(toolpathPoints());
+    MeshInstanceLineMaterial material;
+    for (auto _ : state) {
+        material.rebuildInstances(geometry, camera, glm::mat4(1.0f));
+        benchmark::DoNotOptimize(material.instances.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(material.instances.size()));
+}
+BENCHMARK(BM_InstanceRebuild1MSegments)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QOpenGLContext context;
+    context.setFormat(renderSurfaceFormat());
+    QOffscreenSurface surface;
+    std::unique_ptr<QOpenGLFramebufferObject> target;
+    if (context.create()) {
+        surface.setFormat(context.format());
+        surface.create();
+        if (context.makeCurrent(&surface) && loadGlFunctions()) {
+            target = std::make_unique<QOpenGLFramebufferObject>(
+                kViewport, kViewport, QOpenGLFramebufferObject::CombinedDepthStencil);
+            target->bind();
+            context.functions()->glViewport(0, 0, kViewport, kViewport);
+            glContext = &context;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

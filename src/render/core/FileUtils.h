@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// True when a file or folder exists at the UTF-8 path. Invalid UTF-8 throws
+// std::range_error ("bad conversion").
+bool fileExists(const std::string &utf8Path);
+// The whole file through a wide path. Throws std::runtime_error
+// "Could not open file: <path>" when it cannot be opened.
+std::string readTextFile(const std::wstring &path);
+// Throw std::range_error ("bad conversion") on text that cannot be converted.
+std::wstring utf8ToWide(const std::string &text);
+std::string wideToUtf8(const std::wstring &text);
+// Writes width * height * channels floats, headerless, in native byte order.
+// A size mismatch or an unwritable path is reported on the log; nothing
+// is thrown.
+void writeFloatImageRaw(const std::string &path, const std::vector<float> &data, int width,
+                        int height, int channels);

@@ -1,0 +1,28 @@
+#include "GCodeGeometry.h"
+
+GCodeGeometry::GCodeGeometry()
+{
+    drawMode = kDrawLines;
+}
+
+GCodeGeometry::GCodeGeometry(const std::vector<glm::vec3> &points,
+                             const std::vector<glm::vec3> &colours)
+{
+    std::vector<std::uint32_t> order(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    position.setData(points);
+    normal.setData(std::vector<glm::vec3>(points.size(), glm::vec3(0.0f, 1.0f, 0.0f)));
+    uv.setData(std::vector<glm::vec2>(points.size(), glm::vec2(0.0f)));
+    color.setData(colours);
+    indices.setData(order);
+    drawMode = kDrawLines;
+    uploadBuffers(false, false);
+}
+
+Geometry *GCodeGeometry::clone() const
+{
+    auto *copy = new GCodeGeometry(*this);
+    copy->uploadBuffers(true, true);
+    return copy;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Geometry.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// Toolpath line list with one colour per point. The payload members belong
+// to the toolpath preview code; they are only stored and copied here.
+class GCodeGeometry : public Geometry
+{
+public:
+    GCodeGeometry();
+    GCodeGeometry(const std::vector<glm::vec3> &points, const std::vector<glm::vec3> &colours);
+    Geometry *clone() const override;
+
+    std::vector<std::int32_t> vertexTags;
+    std::vector<std::int32_t> secondTags;
+    std::vector<glm::vec3> pathPoints;
+    std::vector<std::int64_t> pathEntries;
+    std::pair<float, float> floatPair{0.0f, 0.0f};
+    std::uint32_t unsignedValue = 0;
+    double angleDegrees = 0.0;
+    std::int64_t int64Value = 0;
+    bool firstFlag = false;
+    bool secondFlag = true;
+};

@@ -1,0 +1,238 @@
+#pragma once
+
+#include "../core/Box3.h"
+
+#include <QImage>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Camera;
+class Geometry;
+class Material;
+struct Frustum;
+
+// Intrusive reference count of shared meshes. release() never deletes: the
+// holder deletes the mesh when it returns true.
+class IRef
+{
+public:
+    virtual ~IRef() = default;
+    virtual void addRef() { ++refCount; }
+    virtual bool release() { return --refCount <= 0; }
+
+    int refCount = 0;
+};
+
+// Position, unit rotation (x, y, z, w) and scale.
+struct TransformRecord
+{
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+};
+
+// Decomposition of an affine matrix; a negative determinant gives a
+// negative x scale and a proper rotation.
+TransformRecord decomposeAffine(const glm::mat4 &m);
+// A new 36-character identifier: 32 random characters of [0-9A-Za-z] with
+// '-' at positions 8, 13, 18 and 23.
+std::string makeUniqueId();
+
+// The triangle hierarchy the mesh geometry code builds for a mesh.
+struct MeshBvh
+{
+    std::vector<Box3> nodes;
+    std::vector<std::int32_t> nodeTriangles;
+    std::vector<std::int32_t> triangleOrder;
+};
+
+// A triangle of a face-selectable model and its face id.
+struct FaceTriangle
+{
+    glm::vec3 a{0.0f}, b{0.0f}, c{0.0f};
+    std::int32_t faceId = 0;
+};
+
+struct FaceRecord
+{
+    std::int32_t faceId = 0;
+    std::vector<std::int32_t> triangles;
+};
+
+// What the scene tells the meshes: whether face picking is allowed (a
+// selected face-selectable model then keeps its colour) and which meshes
+// ignore hover. Unset: allowed, none exempt.
+struct MeshSceneHooks
+{
+    std::function<bool()> facePickingAllowed;
+    std::function<bool(const class Mesh *)> hoverExempt;
+};
+MeshSceneHooks &meshSceneHooks();
+
+// Kind codes; a kind is one integer, 2048 is tested as a bit.
+namespace MeshKind {
+constexpr int Ordinary = 1;
+constexpr int Shape = 2;
+constexpr int NotPickable = 4;
+constexpr int AxisNode = 8;
+constexpr int BoxOutline = 16;
+constexpr int Transparent = 32;
+constexpr int Marker = 64;
+constexpr int Hidden = 128;
+constexpr int FaceSelectable = 1024;
+constexpr int IgnoresStates = 0x800;
+} // namespace MeshKind
+
+// A node of the 3D scene: an optional geometry drawn with an optional
+// material, placed by a local matrix under an optional parent, with ordered
+// children. It owns its geometry, materials (except a shared
+// MeshDashedLineMaterial), children and box outline.
+//
+// add() moves a child from its previous parent; remove() detaches it (the
+// caller then owns it). The destructor leaves alone children that someone
+// still references (refCount > 0): they are detached, and their holders
+// delete them when release() returns true. GUI thread.
+class Mesh : public IRef
+{
+public:
+    Mesh(Geometry *g, Material *m, int meshKind);
+    explicit Mesh(const std::string &meshName, Mesh *parentMesh = nullptr, int meshKind = 1);
+    ~Mesh() override;
+    Mesh(const Mesh &) = delete;
+    Mesh &operator=(const Mesh &) = delete;
+
+    virtual void extensionHook1() {}
+    virtual void extensionHook2() {}
+    // A deep copy (new ids, geometries, materials, children). Caller owns it.
+    virtual Mesh *clone() const;
+    // Pass codes: 0 everything, 1 opaque, 2 transparent, 3-5 clipped bodies
+    // (unclipped, keep inside, keep outside faded).
+    virtual void draw(Camera *camera, bool selectableOnly, int pass);
+    virtual void drawWithMaterial(Camera *camera, Material *m);
+    virtual void drawGbuffer(Camera *camera, Material *gbuffer, int pass);
+    // Draws pick ids from counter on (the caller bound the pick material).
+    virtual void drawPick(Camera *camera, Material *pick, unsigned int &counter);
+    // The mesh (and face) a read-back pick id names, walking like drawPick.
+    virtual Mesh *pickById(unsigned int id, unsigned int &counter, bool clear, bool hover);
+    virtual std::vector<Mesh *> collectInFrustum(const Frustum &frustum, bool allCorners);
+    virtual Mesh *findById(const std::string &s);
+    virtual void drawWithMaterialAlways(Camera *camera, Material *m);
+    virtual Box3 worldBoundingBox();
+    virtual Box3 scaledGeometryBox() const;
+    virtual void add(Mesh *child);
+    virtual void remove(Mesh *child);
+    // Display state: negative dimmed, 0 normal, 1 hovered, 2 selected,
+    // 3 selected and hovered, 10 clears the dimmed flag.
+    virtual void setState(int code, bool apply);
+    virtual void setHover(bool on);
+    virtual void resetState() { setState(0, true); }
+    virtual void showBoundingBox(bool on);
+    virtual void traverse(const std::function<void(Mesh *)> &f);
+
+    // Replaces the geometry (owned from now on) and rebuilds the box outline.
+    void setGeometry(Geometry *g);
+    void rebuildBoxOutline(bool show);
+    void updateMatrixWorld();
+    glm::vec3 getPosition() const;
+    void setPosition(const glm::vec3 &p);
+    void translate(const glm::vec3 &d);
+    glm::vec3 getPivot() const;
+    void setPivot(const glm::vec3 &p);
+    void setMatrix(const glm::mat4 &m, bool inWorld);
+    void setTransform(const TransformRecord &r, bool inWorld);
+    void markDirty();
+    void updateBoundingBox();
+    Box3 bodyBoundingBox();
+    void markBodies(bool flag);
+    Box3 localBoundingBox() const;
+    glm::vec3 localBoxCenter() const;
+    void setVisible(bool b) { visible = b; }
+    bool isVisible() const { return visible; }
+
+    // Transform utilities.
+    void applyMatrix(const glm::mat4 &m, bool aboutCenter, bool inLocalSpace);
+    void rotate(const glm::quat &q, bool aboutCenter);
+    void scaleAboutCenter(const glm::vec3 &s);
+    void setScale(const glm::vec3 &s, bool aboutCenter);
+    // Writes the local transform into the positions and normals (normals by
+    // the inverse transpose; winding flipped for a mirroring transform).
+    void bakeTransform();
+    void setCubeCorners(const glm::vec3 &a, const glm::vec3 &b);
+    glm::vec3 centerInParent() const;
+    bool isClosedPolyline() const;
+
+    static Mesh *createPhongMesh(const std::vector<glm::vec3> &positions,
+                                 const std::vector<std::uint32_t> &indexList,
+                                 const std::vector<glm::vec3> &normals,
+                                 const std::vector<glm::vec2> &uvs);
+
+    bool selected = false;
+    bool dimmed = false;
+    bool pickable = true;
+    bool groupRoot = false;
+    Geometry *geometry = nullptr;
+    Material *material = nullptr;
+    Material *savedMaterial = nullptr;
+    glm::mat4 localMatrix{1.0f};
+    glm::mat4 worldMatrix{1.0f};
+    TransformRecord localTransform;
+    TransformRecord worldTransform;
+    std::string name;
+    // Image meshes: source picture, adjustment parameters, one value.
+    QImage sourceImage;
+    std::vector<double> imageAdjustments;
+    std::int64_t imageValue = 0;
+    Mesh *auxiliaryMesh = nullptr;
+    int kind = 1;
+    std::string typeName;
+    Box3 worldBox;
+    bool worldBoxDirty = true;
+    int worldBoxFace = -1;
+    Box3 bodyBox;
+    bool bodyBoxDirty = true;
+    bool isBody = false;
+    int groupIndex = -1;
+    std::vector<Mesh *> children;
+    Mesh *boxOutline = nullptr;
+    Mesh *parent = nullptr;
+    MeshBvh *bvh = nullptr;
+    int faceCount = 0;
+    int pickedFace = -1;
+    int hoveredFace = -1;
+    std::vector<int> selectedFaces;
+    int secondFace = -1;
+    std::vector<int> secondFaces;
+    // Face sets of face-selectable models (kept by feature recognition).
+    std::vector<FaceTriangle> faceTriangles;
+    std::vector<FaceTriangle> worldFaceTriangles;
+    glm::mat4 faceCacheMatrix{1.0f};
+    bool faceCacheValid = false;
+    std::vector<FaceRecord> faceRecords;
+    // Feature recognition results, keyed by id.
+    bool holeFeaturesValid = false;
+    double holeFeatureValues[2] = {-1.0, -1.0};
+    std::vector<std::int32_t> holeFeatureFaces;
+    std::vector<std::int32_t> holeFeatureGroups;
+    bool wallFeaturesValid = false;
+    double wallFeatureValues[2] = {-1.0, -1.0};
+    std::vector<std::int32_t> wallFeatureFaces;
+    std::vector<std::int32_t> wallFeatureGroups;
+    std::string id;
+    double colorBlend = 1.0;
+    bool visible = true;
+
+private:
+    void drawOwn(Camera *camera, int pass);
+    void detachChildren();
+};
+
+// Whether a material may be deleted by the mesh that holds it.
+bool meshOwnsMaterial(const Material *m);

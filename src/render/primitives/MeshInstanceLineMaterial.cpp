@@ -1,0 +1,337 @@
+#include "MeshInstanceLineMaterial.h"
+
+#include "Geometry.h"
+#include "../core/Camera.h"
+#include "../core/ShaderProgram.h"
+#include "../core/Texture.h"
+#include "internal/Gl.h"
+#include "internal/ShaderChunks.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace fenrik::render::internal;
+
+namespace {
+
+const char *const kMeshInstanceLineMaterialVertex = R"(#version 330 core
+layout(location = 0) in vec2 quad_coord;
+layout(location = 1) in vec3 line_start;
+layout(location = 2) in vec3 line_end;
+layout(location = 3) in vec2 line_distance;
+uniform mat4 view;
+uniform mat4 projection;
+uniform mat4 model;
+uniform float line_width;
+uniform vec2 u_resolution;
+out vec3 fg_pos;
+out vec3 fg_normal;
+out vec2 fg_uv;
+noperspective out float dist;
+noperspective out vec2 line_coord;
+flat out float line_length;
+float safeW(float w) { return abs(w) > 1e-6 ? w : (w < 0.0 ? -1e-6 : 1e-6); }
+void main()
+{
+    float t = quad_coord.x;
+    float side = quad_coord.y;
+    vec4 view0 = view * model * vec4(line_start, 1.0);
+    vec4 view1 = view * model * vec4(line_end, 1.0);
+    vec4 clip0 = projection * view0;
+    vec4 clip1 = projection * view1;
+    vec2 res = max(abs(u_resolution), vec2(1.0));
+    float w0 = safeW(clip0.w);
+    float w1 = safeW(clip1.w);
+    vec2 ndc0 = clip0.xy / w0;
+    vec2 ndc1 = clip1.xy / w1;
+    vec2 dir = (ndc1 - ndc0) * res;
+    float L = length(dir);
+    vec2 tangent = L > 1e-6 ? dir / L : vec2(1.0, 0.0);
+    vec2 normal = vec2(-tangent.y, tangent.x);
+    float halfWidth = (line_width + 1.0) * 0.5;
+    float cap = (2.0 * t - 1.0) * halfWidth;
+    vec2 offset = (normal * side * halfWidth + tangent * cap) * 2.0 / res;
+    float w = mix(clip0.w, clip1.w, t);
+    float z = mix(clip0.z / w0, clip1.z / w1, t);
+    vec2 xy = mix(ndc0, ndc1, t) + offset;
+    gl_Position = vec4(xy * w, z * w, w);
+    fg_pos = mix(view0.xyz, view1.xyz, t);
+    fg_normal = vec3(0.0, 1.0, 0.0);
+    fg_uv = vec2(t, 0.0);
+    line_length = L * 0.5;
+    line_coord = vec2(t * line_length + cap, side * halfWidth);
+    dist = mix(line_distance.x, line_distance.y, t) + cap;
+}
+)";
+
+std::string fragmentSource()
+{
+    return std::string(R"(#version 330 core
+in vec3 fg_pos;
+in vec3 fg_normal;
+in vec2 fg_uv;
+noperspective in float dist;
+noperspective in vec2 line_coord;
+flat in float line_length;
+uniform int u_depthPass;
+uniform vec3 diffuse;
+uniform int use_tex;
+uniform sampler2D diffuse_map;
+uniform float line_width;
+uniform float u_dashSize;
+uniform float u_gapSize;
+uniform int u_dotted;
+out vec4 color;
+)") + kDashFunction + R"(
+void main()
+{
+    vec4 c = vec4(diffuse, 1.0);
+    if (use_tex > 0) {
+        vec4 t = texture(diffuse_map, fg_uv);
+        if (t.a < 0.0001)
+            discard;
+        c *= t;
+    }
+    if (u_dotted > 0)
+        applyDash(dist, u_dashSize, u_gapSize);
+    float k = max(max(-line_coord.x, line_coord.x - line_length), 0.0);
+    float r = length(vec2(k, line_coord.y));
+    float coverage = clamp(line_width * 0.5 + 0.5 - r, 0.0, 1.0);
+    c.a *= coverage;
+    if (c.a <= 0.001)
+        discard;
+    if (u_depthPass > 0 && c.a < 0.5)
+        discard;
+    color = c;
+}
+)";
+}
+
+struct GlStateSnapshot
+{
+    GLint program = 0;
+    GLint vertexArray = 0;
+    GLint arrayBuffer = 0;
+    GLboolean blend = GL_FALSE;
+    GLboolean depthMask = GL_TRUE;
+    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLint blendSrcRgb = GL_ONE, blendDstRgb = GL_ZERO, blendSrcAlpha = GL_ONE,
+          blendDstAlpha = GL_ZERO;
+    GLint activeTexture = GL_TEXTURE0;
+    GLint texture0 = 0;
+
+    void capture()
+    {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+        blend = glIsEnabled(GL_BLEND);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcAlpha);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstAlpha);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture0);
+        glActiveTexture(static_cast<GLenum>(activeTexture));
+    }
+
+    void restore() const
+    {
+        glBindVertexArray(static_cast<GLuint>(vertexArray));
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+        glUseProgram(static_cast<GLuint>(program));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture0));
+        glActiveTexture(static_cast<GLenum>(activeTexture));
+        glBlendFuncSeparate(static_cast<GLenum>(blendSrcRgb), static_cast<GLenum>(blendDstRgb),
+                            static_cast<GLenum>(blendSrcAlpha),
+                            static_cast<GLenum>(blendDstAlpha));
+        glDepthMask(depthMask);
+        glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
+        if (blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+    }
+};
+
+bool finite(const glm::vec3 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+} // namespace
+
+MeshInstanceLineMaterial::MeshInstanceLineMaterial(const glm::vec3 &c, const std::string &path)
+    : MeshBasicLineMaterial(c, path, true)
+{
+    name = "MeshInstanceLineMaterial";
+    buildProgram();
+}
+
+MeshInstanceLineMaterial::MeshInstanceLineMaterial(const MeshInstanceLineMaterial &other)
+    : MeshBasicLineMaterial(other), instances(other.instances)
+{
+}
+
+MeshInstanceLineMaterial::~MeshInstanceLineMaterial()
+{
+    releaseGl();
+}
+
+void MeshInstanceLineMaterial::releaseGl()
+{
+    releaseGlObject(ownerContext, GlObject::Buffer, quadBuffer);
+    releaseGlObject(ownerContext, GlObject::Buffer, instanceBuffer);
+    releaseGlObject(ownerContext, GlObject::VertexArray, vertexArray);
+    quadBuffer = instanceBuffer = vertexArray = 0;
+    uploadedBytes = 0;
+}
+
+void MeshInstanceLineMaterial::buildProgram()
+{
+    createProgram(kMeshInstanceLineMaterialVertex, fragmentSource(), std::string(), false);
+}
+
+Material *MeshInstanceLineMaterial::clone() const
+{
+    auto *copy = new MeshInstanceLineMaterial(*this);
+    copy->buildProgram();
+    return copy;
+}
+
+void MeshInstanceLineMaterial::rebuildInstances(const Geometry &geometry, const Camera &camera,
+                                                const glm::mat4 &model)
+{
+    instances.clear();
+    const std::vector<glm::vec3> &positions = geometry.position.values;
+    if (positions.empty())
+        return;
+    const glm::mat4 mvp = camera.projectionMatrix() * camera.viewMatrix() * model;
+    const float w = camera.width;
+    const float h = camera.height;
+    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0f || h <= 0.0f)
+        return;
+    float distance = 0.0f;
+    const auto project = [&](const glm::vec3 &p, glm::vec2 &screen) {
+        const glm::vec4 clip = mvp * glm::vec4(p, 1.0f);
+        if (!std::isfinite(clip.x) || !std::isfinite(clip.y) || !std::isfinite(clip.z) ||
+            !std::isfinite(clip.w) || std::fabs(clip.w) <= 1e-6f)
+            return false;
+        screen = glm::vec2((clip.x / clip.w * 0.5f + 0.5f) * w,
+                           (clip.y / clip.w * 0.5f + 0.5f) * h);
+        return std::isfinite(screen.x) && std::isfinite(screen.y);
+    };
+    const auto append = [&](std::size_t a, std::size_t b) {
+        if (a >= positions.size() || b >= positions.size())
+            return;
+        const glm::vec3 &pa = positions[a];
+        const glm::vec3 &pb = positions[b];
+        glm::vec2 sa, sb;
+        if (!finite(pa) || !finite(pb) || !project(pa, sa) || !project(pb, sb))
+            return;
+        const float length = glm::length(sb - sa);
+        const float start = distance;
+        const float end = std::isfinite(length) ? distance + length : distance;
+        distance = end;
+        instances.push_back({pa, pb, start, end});
+    };
+    const std::vector<std::uint32_t> &indices = geometry.indices.values;
+    if (indices.size() >= 2) {
+        for (std::size_t i = 1; i < indices.size(); i += 2)
+            append(indices[i - 1], indices[i]);
+    } else {
+        for (std::size_t i = 0; i + 1 < positions.size(); i += 2)
+            append(i, i + 1);
+    }
+}
+
+bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
+                                             const glm::mat4 &model)
+{
+    if (!geometry || !camera || geometry->drawMode != kDrawLines || !glReady() ||
+        !programReady())
+        return false;
+    ensureTexture();
+    GlStateSnapshot saved;
+    saved.capture();
+    if (vertexArray != 0 && ownerContext != currentGlContext())
+        releaseGl();
+    if (vertexArray == 0) {
+        ownerContext = currentGlContext();
+        glGenVertexArrays(1, &vertexArray);
+        const float quad[] = {0.0f, -1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+        glGenBuffers(1, &quadBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+        glGenBuffers(1, &instanceBuffer);
+    }
+    rebuildInstances(*geometry, *camera, model);
+    if (!instances.empty()) {
+        uploadedBytes = instances.size() * sizeof(InstanceSegment);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploadedBytes), instances.data(),
+                     GL_STREAM_DRAW);
+    }
+    if (!instances.empty() &&
+        instances.size() <= static_cast<std::size_t>(std::numeric_limits<GLsizei>::max())) {
+        const auto count = static_cast<GLsizei>(instances.size());
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        ShaderProgram &program = *shaderProgram;
+        program.use();
+        program.setInt("u_depthPass", 0);
+        program.setMat4("view", camera->viewMatrix());
+        program.setMat4("projection", camera->projectionMatrix());
+        program.setMat4("model", model);
+        program.setVec3("view_pos", camera->eye);
+        program.setVec3("eyedir", camera->target - camera->eye);
+        program.setFloat("line_width", lineWidth);
+        program.setVec2("u_resolution", glm::vec2(camera->width, camera->height));
+        program.setVec3("diffuse", useColor ? color : glm::vec3(1.0f));
+        if (ownTexture) {
+            program.setInt("use_tex", 1);
+            program.setTexture("diffuse_map", ownTexture->textureId);
+        } else {
+            program.setInt("use_tex", 0);
+        }
+        program.setInt("u_dotted", dotted ? 1 : 0);
+        if (dotted) {
+            program.setFloat("u_dashSize", dashSize);
+            program.setFloat("u_gapSize", gapSize);
+        }
+        glBindVertexArray(vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        glVertexAttribDivisor(0, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const GLsizei stride = sizeof(InstanceSegment);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void *>(12));
+        glVertexAttribDivisor(2, 1);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void *>(24));
+        glVertexAttribDivisor(3, 1);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+        if (saved.depthMask) {
+            // Only the solid core of the stroke writes depth.
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_TRUE);
+            program.setInt("u_depthPass", 1);
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+            program.setInt("u_depthPass", 0);
+        }
+    }
+    saved.restore();
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "MeshBasicLineMaterial.h"
+
+#include <glm/mat4x4.hpp>
+
+#include <cstdint>
+#include <vector>
+
+// One segment of an instanced line draw, as laid out in the instance buffer
+// (32 bytes): model-space ends and the cumulative screen distance in pixels
+// at each end.
+struct InstanceSegment
+{
+    glm::vec3 start;
+    glm::vec3 end;
+    float startDistance;
+    float endDistance;
+};
+
+// Line lists drawn as anti-aliased strokes of constant pixel width with round
+// caps and screen-space dashes: one instanced quad per segment. The mesh draw
+// calls drawInstanced for line geometries with this material. The GL objects
+// are made at the first draw and deleted with the material.
+class MeshInstanceLineMaterial : public MeshBasicLineMaterial
+{
+public:
+    explicit MeshInstanceLineMaterial(const glm::vec3 &c = glm::vec3(1.0f),
+                                      const std::string &texturePath = std::string());
+    MeshInstanceLineMaterial(const MeshInstanceLineMaterial &other);
+    ~MeshInstanceLineMaterial() override;
+
+    void buildProgram() override;
+    Material *clone() const override;
+
+    // False, touching no GL state, without a program, geometry or camera or
+    // for a geometry that is not a line list. Restores the GL state it changes.
+    bool drawInstanced(Geometry *geometry, Camera *camera, const glm::mat4 &model);
+    // Rebuilds the segment records of a geometry for the camera (CPU only;
+    // segments with bad indices or unprojectable ends are skipped).
+    void rebuildInstances(const Geometry &geometry, const Camera &camera,
+                          const glm::mat4 &model);
+
+    std::vector<InstanceSegment> instances;
+    unsigned int vertexArray = 0;
+    unsigned int quadBuffer = 0;
+    unsigned int instanceBuffer = 0;
+    std::uint64_t uploadedBytes = 0;
+
+private:
+    void releaseGl();
+
+    std::uint64_t ownerContext = 0;
+};

@@ -1,0 +1,73 @@
+#include "MeshPhongMaterial.h"
+
+#include "internal/ShaderChunks.h"
+
+using namespace fenrik::render::internal;
+
+namespace {
+
+const std::string kPhongVertex = std::string(R"(
+in vec3 position;
+in vec3 normal;
+in vec2 uv;
+uniform mat4 model;
+uniform mat4 view;
+uniform mat4 projection;
+out vec3 fragPosition;
+out vec3 fragNormal;
+)") + kStockClipVertex + R"(
+void main()
+{
+    vec4 world = model * vec4(position, 1.0);
+    fragPosition = world.xyz;
+    fragNormal = transpose(inverse(mat3(model))) * normal;
+    stock_local_pos = stockLocal(world);
+    gl_Position = projection * view * world;
+}
+)";
+
+const std::string kPhongFragment = std::string(R"(
+in vec3 fragPosition;
+in vec3 fragNormal;
+uniform vec3 view_pos;
+uniform vec3 diffuse;
+uniform vec3 light_pos = vec3(2000.0, 2000.0, 2000.0);
+uniform vec3 light_color = vec3(1.0, 1.0, 1.0);
+uniform vec3 object_color = vec3(1.0, 1.0, 1.0);
+out vec4 color;
+)") + kStockClipFragment + R"(
+void main()
+{
+    vec3 N = normalize(fragNormal);
+    vec3 ambient = 0.1 * light_color;
+    vec3 L = normalize(light_pos - fragPosition);
+    vec3 diffuseTerm = max(dot(N, L), 0.0) * light_color * diffuse;
+    vec3 V = normalize(view_pos - fragPosition);
+    vec3 R = reflect(-L, N);
+    vec3 specular = 0.5 * pow(max(dot(R, V), 0.0), 32.0) * light_color;
+    vec3 result = (ambient + diffuseTerm + specular) * object_color;
+    result += (dFdx(result) + dFdy(result)) * 0.5;
+    result += abs(dFdx(result) + dFdy(result)) * 0.5;
+    color = vec4(result, stockOpacityMultiplier());
+}
+)";
+
+} // namespace
+
+MeshPhongMaterial::MeshPhongMaterial()
+{
+    buildProgram();
+    name = "MeshPhongMaterial";
+}
+
+void MeshPhongMaterial::buildProgram()
+{
+    createProgram(kPhongVertex, kPhongFragment);
+}
+
+Material *MeshPhongMaterial::clone() const
+{
+    auto *copy = new MeshPhongMaterial(*this);
+    copy->buildProgram();
+    return copy;
+}

@@ -1,0 +1,171 @@
+#include "Mesh.h"
+
+#include "CubeGeometry.h"
+#include "CubeLineGeometry.h"
+#include "Geometry.h"
+#include "Material.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include <utility>
+
+namespace {
+
+Mesh *cloneNode(const Mesh &source)
+{
+    auto *copy = new Mesh(source.name + "_clone", nullptr, 1);
+    if (source.geometry) {
+        copy->setGeometry(source.geometry->clone());
+        copy->geometry->drawMode = source.geometry->drawMode;
+    }
+    const Material *own = source.savedMaterial ? source.savedMaterial : source.material;
+    copy->material = own ? own->clone() : nullptr;
+    copy->localMatrix = source.localMatrix;
+    copy->kind = source.kind;
+    copy->isBody = source.isBody;
+    copy->pickable = source.pickable;
+    copy->faceCount = source.faceCount;
+    copy->groupRoot = source.groupRoot;
+    if (source.kind == MeshKind::FaceSelectable && source.groupRoot)
+        copy->name = source.name;
+    copy->faceTriangles = source.faceTriangles;
+    copy->worldFaceTriangles =
+        copy->faceTriangles.empty() ? source.worldFaceTriangles : copy->faceTriangles;
+    copy->faceCacheValid = false;
+    copy->faceRecords = source.faceRecords;
+    for (const Mesh *child : source.children)
+        copy->add(cloneNode(*child));
+    return copy;
+}
+
+glm::mat4 aboutPoint(const glm::vec3 &c, const glm::mat4 &m)
+{
+    return glm::translate(glm::mat4(1.0f), c) * m * glm::translate(glm::mat4(1.0f), -c);
+}
+
+} // namespace
+
+Mesh *Mesh::clone() const
+{
+    Mesh *copy = cloneNode(*this);
+    copy->parent = nullptr;
+    copy->updateBoundingBox();
+    return copy;
+}
+
+void Mesh::applyMatrix(const glm::mat4 &m, bool aboutCenter, bool inLocalSpace)
+{
+    if (!inLocalSpace)
+        localMatrix = m * localMatrix;
+    else if (!aboutCenter)
+        localMatrix = localMatrix * m;
+    else
+        localMatrix = localMatrix * aboutPoint(localBoxCenter(), m);
+    updateMatrixWorld();
+    markDirty();
+}
+
+void Mesh::rotate(const glm::quat &q, bool aboutCenter)
+{
+    const glm::mat4 r = glm::mat4_cast(q);
+    localMatrix = localMatrix * (aboutCenter ? aboutPoint(localBoxCenter(), r) : r);
+    updateMatrixWorld();
+    markDirty();
+}
+
+void Mesh::scaleAboutCenter(const glm::vec3 &s)
+{
+    localMatrix =
+        localMatrix * aboutPoint(localBoxCenter(), glm::scale(glm::mat4(1.0f), s));
+    updateMatrixWorld();
+    markDirty();
+}
+
+void Mesh::setScale(const glm::vec3 &s, bool aboutCenter)
+{
+    const glm::vec3 c = localBoxCenter();
+    glm::mat4 m = aboutCenter ? localMatrix * glm::translate(glm::mat4(1.0f), c) : localMatrix;
+    m[0][0] = s.x;
+    m[1][1] = s.y;
+    m[2][2] = s.z;
+    localMatrix = aboutCenter ? m * glm::translate(glm::mat4(1.0f), -c) : m;
+    updateMatrixWorld();
+    markDirty();
+}
+
+void Mesh::bakeTransform()
+{
+    if (localMatrix[0][0] == 1.0f && localMatrix[1][1] == 1.0f && localMatrix[2][2] == 1.0f)
+        return;
+    if (!geometry)
+        return;
+    Geometry *baked = geometry->clone();
+    for (glm::vec3 &p : baked->position.values)
+        p = glm::vec3(localMatrix * glm::vec4(p, 1.0f));
+    baked->position.enabled = true;
+    // Normals follow the inverse transpose, so they stay perpendicular under
+    // non-uniform scale.
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(localMatrix)));
+    for (glm::vec3 &n : baked->normal.values) {
+        const glm::vec3 t = normalMatrix * n;
+        const float length = glm::length(t);
+        n = length > 0.0f ? t / length : t;
+    }
+    // A mirroring transform turns front faces into back faces: swap two
+    // corners of every triangle to keep them facing out.
+    if (glm::determinant(glm::mat3(localMatrix)) < 0.0f && baked->drawMode == 4) {
+        auto &indices = baked->indices.values;
+        for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
+            std::swap(indices[i + 1], indices[i + 2]);
+    }
+    localMatrix = glm::mat4(1.0f);
+    updateMatrixWorld();
+    const bool hadOutline = boxOutline != nullptr;
+    setGeometry(baked);
+    if (!hadOutline) {
+        delete boxOutline;
+        boxOutline = nullptr;
+    }
+    markDirty();
+}
+
+void Mesh::setCubeCorners(const glm::vec3 &a, const glm::vec3 &b)
+{
+    if (auto *cube = dynamic_cast<CubeGeometry *>(geometry))
+        cube->setBox(a, b);
+    for (Mesh *child : children) {
+        if (auto *lines = dynamic_cast<CubeLineGeometry *>(child->geometry))
+            lines->setBox(a, b);
+    }
+    updateBoundingBox();
+}
+
+Box3 Mesh::scaledGeometryBox() const
+{
+    if (!geometry)
+        return Box3();
+    glm::vec3 scale, translation, skew;
+    glm::quat orientation;
+    glm::vec4 perspective;
+    if (!glm::decompose(localMatrix, scale, orientation, translation, skew, perspective))
+        return Box3();
+    Box3 box = geometry->boundingBox;
+    box.scale(scale);
+    return box;
+}
+
+glm::vec3 Mesh::centerInParent() const
+{
+    return glm::vec3(localMatrix * glm::vec4(geometry->boundingBox.center(), 1.0f));
+}
+
+bool Mesh::isClosedPolyline() const
+{
+    const auto &positions = geometry->position.values;
+    if (positions.empty())
+        return false;
+    return glm::length(positions.front() - positions.back()) <= 0.001f;
+}

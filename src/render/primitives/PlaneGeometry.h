@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Geometry.h"
+
+// The quad p0 p1 p2 p3 as two triangles with the normal of p0 p1 p2.
+class PlaneGeometry : public Geometry
+{
+public:
+    PlaneGeometry() = default;
+    PlaneGeometry(const glm::vec3 &p0, const glm::vec3 &p1, const glm::vec3 &p2,
+                  const glm::vec3 &p3);
+    Geometry *clone() const override;
+};

@@ -1,0 +1,114 @@
+#include "GlFixture.h"
+
+#include <render/core/Camera.h>
+#include <render/core/FrameBuffer.h>
+#include <render/core/GlContext.h>
+#include <render/primitives/CubeGeometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+
+#include <QOpenGLExtraFunctions>
+
+#include <memory>
+
+using GlObjectLifetime = GlTest;
+
+// Targets made per capture used to stay alive for the whole run.
+TEST_F(GlObjectLifetime, FrameBufferDeletesItsObjects)
+{
+    auto buffer = std::make_unique<FrameBuffer>(64, 32, true, std::vector<int>{GL_R32F, GL_RG16F});
+    const unsigned int fbo = buffer->framebuffer;
+    const unsigned int texture = buffer->attachments[1].first;
+    const unsigned int depth = buffer->depthStencil;
+    EXPECT_TRUE(gl().glIsFramebuffer(fbo));
+    buffer->resize(64, 32);
+    EXPECT_EQ(buffer->attachments[1].first, texture);
+    buffer->resize(80, 40);
+    EXPECT_EQ(buffer->framebuffer, fbo);
+    EXPECT_FALSE(gl().glIsTexture(texture));
+    buffer.reset();
+    EXPECT_FALSE(gl().glIsFramebuffer(fbo));
+    EXPECT_FALSE(gl().glIsRenderbuffer(depth));
+}
+
+TEST_F(GlObjectLifetime, UnknownFormatThrowsAndLeavesTheTargetUsable)
+{
+    FrameBuffer buffer(8, 8, false, {GL_UNSIGNED_BYTE});
+    EXPECT_THROW(buffer.create(8, 8, false, {0x1234}), std::invalid_argument);
+    buffer.resize(16, 16);
+    EXPECT_EQ(buffer.width, 16);
+}
+
+TEST_F(GlObjectLifetime, BindRestoresThePreviousFramebuffer)
+{
+    FrameBuffer inner(8, 8, true, {GL_UNSIGNED_BYTE});
+    inner.bind();
+    inner.unbind();
+    GLint bound = 0;
+    gl().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<unsigned int>(bound), target->framebuffer);
+}
+
+// Copies used to share the vertex array and index buffer names of their
+// source, so uploading a copy deleted the source's objects.
+TEST_F(GlObjectLifetime, CloneOwnsItsObjectsAndLeavesTheSourceDrawable)
+{
+    Camera camera(kWidth, kHeight, false, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));
+    Mesh mesh(new CubeGeometry({-20, -20, -20}, {20, 20, 20}),
+              new MeshBasicMaterial(glm::vec3(1, 0, 0)), MeshKind::Ordinary);
+    mesh.draw(&camera, false, 0);
+    Geometry *source = mesh.geometry;
+    ASSERT_NE(source->vao, 0u);
+    const unsigned int positionBuffer = source->position.buffer;
+    {
+        std::unique_ptr<Geometry> copy(source->clone());
+        EXPECT_NE(copy->vao, source->vao);
+        EXPECT_NE(copy->indexBuffer, source->indexBuffer);
+        EXPECT_NE(copy->position.buffer, positionBuffer);
+        std::unique_ptr<Geometry> plainCopy(new CubeGeometry(*static_cast<CubeGeometry *>(source)));
+        EXPECT_EQ(plainCopy->vao, 0u);
+        plainCopy->upload();
+    }
+    EXPECT_TRUE(gl().glIsBuffer(positionBuffer));
+    clear();
+    mesh.draw(&camera, false, 0);
+    EXPECT_EQ(pixel(kWidth / 2, kHeight / 2), QColor(255, 0, 0));
+}
+
+TEST_F(GlObjectLifetime, GeometryDiesWithItsBuffers)
+{
+    auto geometry = std::make_unique<CubeGeometry>(glm::vec3(0), glm::vec3(1));
+    ASSERT_TRUE(geometry->bindVertexArray());
+    const unsigned int vao = geometry->vao;
+    const unsigned int buffer = geometry->position.buffer;
+    geometry.reset();
+    EXPECT_FALSE(gl().glIsVertexArray(vao));
+    EXPECT_FALSE(gl().glIsBuffer(buffer));
+}
+
+TEST_F(GlObjectLifetime, ObjectsReleasedWithoutTheirContextGoAtTheNextFlush)
+{
+    auto geometry = std::make_unique<CubeGeometry>(glm::vec3(0), glm::vec3(1));
+    ASSERT_TRUE(geometry->bindVertexArray());
+    const unsigned int buffer = geometry->position.buffer;
+    context->doneCurrent();
+    geometry.reset();
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    EXPECT_TRUE(gl().glIsBuffer(buffer));
+    flushGlDeletions();
+    EXPECT_FALSE(gl().glIsBuffer(buffer));
+}
+
+TEST_F(GlObjectLifetime, MeshBuiltWithoutAContextDrawsLater)
+{
+    context->doneCurrent();
+    auto mesh = std::make_unique<Mesh>(new CubeGeometry({-20, -20, -20}, {20, 20, 20}),
+                                       new MeshBasicMaterial(glm::vec3(0, 1, 0)),
+                                       MeshKind::Ordinary);
+    EXPECT_EQ(mesh->geometry->vao, 0u);
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    Camera camera(kWidth, kHeight, false, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));
+    clear();
+    mesh->draw(&camera, false, 0);
+    EXPECT_EQ(pixel(kWidth / 2, kHeight / 2), QColor(0, 255, 0));
+}

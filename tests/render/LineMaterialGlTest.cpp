@@ -1,0 +1,164 @@
+#include "GlFixture.h"
+
+#include <render/core/Camera.h>
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/GCodeMaterial.h>
+#include <render/primitives/Line3DGeometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshDashedLineMaterial.h>
+#include <render/primitives/MeshInstanceLineMaterial.h>
+#include <render/primitives/MeshLineMaterial.h>
+
+#include <QOpenGLExtraFunctions>
+
+#include <memory>
+
+namespace {
+
+// Rows of column x covered by something other than the background.
+int coveredRows(const QImage &picture, int x)
+{
+    int rows = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        rows += colorDistance(picture.pixelColor(x, y), QColor(0, 0, 0)) > 60 ? 1 : 0;
+    return rows;
+}
+
+// Alternations between drawn and empty pixels along row y.
+int dashEdges(const QImage &picture, int y, int from, int to)
+{
+    int edges = 0;
+    bool previous = false;
+    for (int x = from; x < to; ++x) {
+        const bool drawn = colorDistance(picture.pixelColor(x, y), QColor(0, 0, 0)) > 60;
+        if (x > from && drawn != previous)
+            ++edges;
+        previous = drawn;
+    }
+    return edges;
+}
+
+Camera topCamera()
+{
+    // 2 pixels per unit: the window spans +-64 units.
+    return Camera(256, 256, false, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));
+}
+
+} // namespace
+
+using LineMaterialGl = GlTest;
+
+TEST_F(LineMaterialGl, WideAndDashedLines)
+{
+    Camera camera = topCamera();
+    Mesh thin(new Line3DGeometry({{-50, 40, 0}, {50, 40, 0}}),
+              new MeshLineMaterial(glm::vec3(1, 1, 1), 1.0f), MeshKind::Ordinary);
+    Mesh wide(new Line3DGeometry({{-50, 10, 0}, {50, 10, 0}}),
+              new MeshLineMaterial(glm::vec3(1, 1, 0), 9.0f), MeshKind::Ordinary);
+    auto *dashedMaterial = new MeshDashedLineMaterial;
+    dashedMaterial->setColor({0, 1, 1});
+    dashedMaterial->dashSize = 8.0f;
+    dashedMaterial->gapSize = 8.0f;
+    Mesh dashed(new Line3DGeometry({{-50, -20, 0}, {50, -20, 0}}), dashedMaterial,
+                MeshKind::Ordinary);
+    auto *instanced = new MeshInstanceLineMaterial(glm::vec3(1, 0.5f, 0));
+    instanced->lineWidth = 7.0f;
+    instanced->dotted = true;
+    instanced->dashSize = 12.0f;
+    instanced->gapSize = 6.0f;
+    Mesh strokes(new Line3DGeometry({{-50, -45, 0}, {50, -45, 0}}), instanced,
+                 MeshKind::Ordinary);
+    thin.draw(&camera, false, 0);
+    wide.draw(&camera, false, 0);
+    dashed.draw(&camera, false, 0);
+    strokes.draw(&camera, false, 0);
+    save("lines.png");
+    const QImage picture = image();
+    // Column 60 crosses all four lines, away from dashes only if lucky:
+    // measure each line in its own row band.
+    const auto bandRows = [&](int yCentre) {
+        int rows = 0;
+        for (int y = yCentre - 12; y <= yCentre + 12; ++y)
+            rows += colorDistance(picture.pixelColor(100, y), QColor(0, 0, 0)) > 60 ? 1 : 0;
+        return rows;
+    };
+    EXPECT_LE(bandRows(128 - 80), 2);
+    EXPECT_GE(bandRows(128 - 20), 8);
+    EXPECT_GE(dashEdges(picture, 128 + 40, 40, 220), 10);
+    EXPECT_GE(dashEdges(picture, 128 + 90, 40, 220), 10);
+    Q_UNUSED(coveredRows)
+}
+
+// Instanced strokes keep their pixel width whatever the zoom.
+TEST_F(LineMaterialGl, InstancedStrokeWidthIsConstantInPixels)
+{
+    int widths[2] = {};
+    for (int zoom = 0; zoom < 2; ++zoom) {
+        Camera camera = topCamera();
+        if (zoom == 1) {
+            camera.curX = 128;
+            camera.curY = 128;
+            camera.zoom(true);
+            camera.zoom(true);
+        }
+        auto *material = new MeshInstanceLineMaterial(glm::vec3(1, 1, 1));
+        material->lineWidth = 10.0f;
+        Mesh stroke(new Line3DGeometry({{-30, 0, 0}, {30, 0, 0}}), material, MeshKind::Ordinary);
+        clear();
+        stroke.draw(&camera, false, 0);
+        widths[zoom] = coveredRows(image(), 128);
+    }
+    EXPECT_NEAR(widths[0], 10, 2);
+    // Within one pixel of anti-aliased fringe, whatever the zoom.
+    EXPECT_NEAR(widths[1], widths[0], 1);
+}
+
+TEST_F(LineMaterialGl, InstancedDrawRestoresTheCallersState)
+{
+    Camera camera = topCamera();
+    auto *material = new MeshInstanceLineMaterial(glm::vec3(1, 1, 1));
+    Mesh stroke(new Line3DGeometry({{-30, 0, 0}, {30, 0, 0}}), material, MeshKind::Ordinary);
+    gl().glDepthMask(GL_FALSE);
+    gl().glDisable(GL_BLEND);
+    stroke.draw(&camera, false, 0);
+    GLboolean mask = GL_TRUE;
+    gl().glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_EQ(mask, GL_FALSE);
+    EXPECT_FALSE(gl().glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(material->drawInstanced(nullptr, &camera, glm::mat4(1.0f)));
+}
+
+TEST_F(LineMaterialGl, GCodeLinesShowTheirVertexColours)
+{
+    Camera camera = topCamera();
+    const glm::vec3 red(1, 0, 0), blue(0, 0, 1);
+    auto *geometry = new GCodeGeometry({{-50, 20, 0}, {50, 20, 0}, {-50, -20, 0}, {50, -20, 0}},
+                                       {red, red, blue, blue});
+    auto *material = new GCodeMaterial;
+    Mesh path(geometry, material, MeshKind::Ordinary);
+    path.draw(&camera, false, 0);
+    save("gcode_lines.png");
+    const auto colourAt = [&](int yCentre) {
+        const QImage picture = image();
+        for (int y = yCentre - 2; y <= yCentre + 2; ++y) {
+            const QColor c = picture.pixelColor(128, y);
+            if (colorDistance(c, QColor(0, 0, 0)) > 60)
+                return c;
+        }
+        return QColor(0, 0, 0);
+    };
+    EXPECT_EQ(colourAt(128 - 40), QColor(255, 0, 0));
+    EXPECT_EQ(colourAt(128 + 40), QColor(0, 0, 255));
+    // Only the slow (blue) moves when asked.
+    material->showOnlySlowMove = true;
+    clear();
+    path.draw(&camera, false, 0);
+    EXPECT_EQ(colourAt(128 - 40), QColor(0, 0, 0));
+    EXPECT_EQ(colourAt(128 + 40), QColor(0, 0, 255));
+    // Dimmed: the material colour instead of the vertex colours.
+    material->showOnlySlowMove = false;
+    path.setState(-1, true);
+    clear();
+    path.draw(&camera, false, 0);
+    EXPECT_EQ(colourAt(128 - 40), colourAt(128 + 40));
+}

@@ -1,0 +1,228 @@
+#include <render/primitives/CubeGeometry.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Material.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshDashedLineMaterial.h>
+#include <render/primitives/MeshFactory.h>
+#include <render/primitives/MeshPhongMaterial.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+Mesh *cube(glm::vec3 a, glm::vec3 b)
+{
+    return new Mesh(new CubeGeometry(a, b), new MeshPhongMaterial, MeshKind::Ordinary);
+}
+
+} // namespace
+
+TEST(MeshNode, IdsAreUniqueAndShaped)
+{
+    std::set<std::string> ids;
+    for (int i = 0; i < 50; ++i) {
+        Mesh m("");
+        ASSERT_EQ(m.id.size(), 36u);
+        EXPECT_EQ(m.name, m.id);
+        for (std::size_t dash : {8u, 13u, 18u, 23u})
+            EXPECT_EQ(m.id[dash], '-');
+        ids.insert(m.id);
+    }
+    EXPECT_EQ(ids.size(), 50u);
+}
+
+// Adding a mesh to a second parent used to leave it in the first parent's
+// list too, so both deleted it.
+TEST(MeshNode, AddMovesTheChildFromItsPreviousParent)
+{
+    auto first = std::make_unique<Mesh>("first");
+    auto second = std::make_unique<Mesh>("second");
+    Mesh *child = cube({0, 0, 0}, {1, 1, 1});
+    first->add(child);
+    second->add(child);
+    EXPECT_TRUE(first->children.empty());
+    ASSERT_EQ(second->children.size(), 1u);
+    EXPECT_EQ(child->parent, second.get());
+    first.reset();
+    second.reset(); // deletes the child exactly once (ASan would tell)
+}
+
+TEST(MeshNode, RemoveDetachesAndHandsTheChildBack)
+{
+    Mesh parent("parent");
+    Mesh *child = cube({0, 0, 0}, {1, 1, 1});
+    parent.add(child);
+    parent.remove(child);
+    EXPECT_EQ(child->parent, nullptr);
+    EXPECT_TRUE(parent.children.empty());
+    delete child;
+}
+
+TEST(MeshNode, AddRefusesCycles)
+{
+    Mesh root("root");
+    Mesh *child = new Mesh("child");
+    root.add(child);
+    child->add(&root);
+    EXPECT_EQ(root.parent, nullptr);
+    child->add(child);
+    EXPECT_TRUE(child->children.empty());
+}
+
+// The destructor used to delete children whatever their reference count.
+TEST(MeshNode, ReferencedChildOutlivesItsParent)
+{
+    auto parent = std::make_unique<Mesh>("parent");
+    Mesh *shared = cube({0, 0, 0}, {1, 1, 1});
+    shared->addRef();
+    parent->add(shared);
+    parent.reset();
+    EXPECT_EQ(shared->parent, nullptr);
+    EXPECT_TRUE(shared->release());
+    delete shared;
+}
+
+TEST(MeshNode, ReleaseReportsTheLastReference)
+{
+    Mesh m("m");
+    EXPECT_TRUE(m.release());
+    m.refCount = 0;
+    m.addRef();
+    m.addRef();
+    EXPECT_FALSE(m.release());
+    EXPECT_TRUE(m.release());
+}
+
+TEST(MeshNode, DeletingAChildTakesItOutOfItsParent)
+{
+    Mesh parent("parent");
+    Mesh *child = new Mesh("child");
+    parent.add(child);
+    delete child;
+    EXPECT_TRUE(parent.children.empty());
+}
+
+TEST(MeshNode, SharedDashedMaterialSurvivesTheMesh)
+{
+    auto *shared = new MeshDashedLineMaterial;
+    {
+        Mesh m(new CubeGeometry({0, 0, 0}, {1, 1, 1}), shared, MeshKind::Ordinary);
+    }
+    EXPECT_EQ(shared->name, "MeshDashedLineMaterial");
+    delete shared;
+}
+
+TEST(MeshNode, WorldBoxFollowsAParentTransform)
+{
+    Mesh parent("parent");
+    Mesh *child = cube({0, 0, 0}, {1, 1, 1});
+    parent.add(child);
+    EXPECT_EQ(parent.worldBoundingBox().max, glm::vec3(1, 1, 1));
+    parent.setPosition({10, 0, 0});
+    const Box3 moved = parent.worldBoundingBox();
+    EXPECT_EQ(moved.min, glm::vec3(10, 0, 0));
+    EXPECT_EQ(child->worldBoundingBox().max, glm::vec3(11, 1, 1));
+    parent.setMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(2.0f)), false);
+    EXPECT_EQ(parent.worldBoundingBox().max, glm::vec3(2, 2, 2));
+}
+
+TEST(MeshNode, MarkerKindCountsOnlyInMarkerRoots)
+{
+    Mesh root("root");
+    Mesh *marker = cube({5, 5, 5}, {6, 6, 6});
+    marker->kind = MeshKind::Marker;
+    root.add(cube({0, 0, 0}, {1, 1, 1}));
+    root.add(marker);
+    EXPECT_EQ(root.worldBoundingBox().max, glm::vec3(1, 1, 1));
+    root.kind = MeshKind::Marker;
+    root.markDirty();
+    EXPECT_EQ(root.worldBoundingBox().max, glm::vec3(6, 6, 6));
+}
+
+TEST(MeshNode, PickedFaceNarrowsTheWorldBoxWithoutMarkingDirty)
+{
+    auto *g = new Geometry;
+    g->position.setData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {6, 5, 5}, {5, 6, 5}});
+    g->face_id.setData({1, 1, 1, 2, 2, 2});
+    g->normal.setData(std::vector<glm::vec3>(6, glm::vec3(0, 0, 1)));
+    g->indices.setData({0, 1, 2, 3, 4, 5});
+    Mesh m(g, new MeshPhongMaterial, MeshKind::FaceSelectable);
+    EXPECT_EQ(m.worldBoundingBox().max, glm::vec3(6, 6, 5));
+    m.pickedFace = 2;
+    EXPECT_EQ(m.worldBoundingBox().min, glm::vec3(5, 5, 5));
+}
+
+TEST(MeshNode, SetPivotOnAChildAccountsForTheParent)
+{
+    Mesh parent("parent");
+    parent.setPosition({5, 0, 0});
+    Mesh *child = new Mesh("child");
+    parent.add(child);
+    child->setPivot({10, 0, 0});
+    EXPECT_EQ(child->getPosition(), glm::vec3(5, 0, 0));
+}
+
+TEST(MeshNode, NegativeDeterminantGivesNegativeXScale)
+{
+    Mesh m("m");
+    m.setMatrix(glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)), false);
+    EXPECT_LT(m.localTransform.scale.x, 0.0f);
+    EXPECT_NEAR(glm::determinant(glm::mat3_cast(m.localTransform.rotation)), 1.0f, 1e-5f);
+}
+
+TEST(MeshNode, GroupLocalBoxIsTheUnionOfChildBoxes)
+{
+    Mesh group("group");
+    group.add(cube({0, 0, 0}, {1, 1, 1}));
+    Mesh *far = cube({4, 4, 4}, {5, 5, 5});
+    far->setPosition({100, 0, 0});
+    group.add(far);
+    const Box3 box = group.localBoundingBox();
+    EXPECT_EQ(box.max, glm::vec3(5, 5, 5));
+}
+
+TEST(MeshStates, DimIsStickyUntilCode10AndKind2048IgnoresStates)
+{
+    Mesh *m = cube({0, 0, 0}, {1, 1, 1});
+    m->material->setBaseColor({0.2f, 0.4f, 0.6f});
+    m->setState(-1, true);
+    m->setState(0, true);
+    EXPECT_EQ(m->material->color, m->material->dimColor);
+    m->setState(10, true);
+    EXPECT_EQ(m->material->color, glm::vec3(0.2f, 0.4f, 0.6f));
+    m->kind = MeshKind::IgnoresStates;
+    m->setState(-1, true);
+    EXPECT_FALSE(m->dimmed);
+    delete m;
+}
+
+TEST(MeshFactory, ShapesAndFallbacks)
+{
+    std::unique_ptr<Mesh> circle(makeCircleMesh({3, 4}, 0.0f));
+    ASSERT_TRUE(circle);
+    EXPECT_NEAR(circle->geometry->boundingBox.max.x, 13.0f, 1e-3f);
+    EXPECT_EQ(circle->kind, MeshKind::Shape);
+    EXPECT_NE(makeRoundedRectMesh({0, 0}, 4, 2, 1.0f), nullptr);
+    EXPECT_EQ(makeRoundedRectMesh({0, 0}, 4, 2, 1.01f), nullptr);
+    std::unique_ptr<Mesh> marker(makeMarkerMesh({5, 6, 7}, 1.0f));
+    EXPECT_EQ(marker->getPosition(), glm::vec3(5, 6, 7));
+    EXPECT_EQ(marker->getPivot(), glm::vec3(5, 6, 7));
+    EXPECT_EQ(marker->geometry->boundingBox.center(), glm::vec3(0.0f));
+}
+
+TEST(MeshFactory, PhongMeshAveragesFaceNormals)
+{
+    std::unique_ptr<Mesh> flat(Mesh::createPhongMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {9, 9, 9}},
+                                                     {0, 1, 2, 3}, {}, {}));
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->geometry->normal.values[0], glm::vec3(0, 0, 1));
+    EXPECT_EQ(flat->geometry->normal.values[3], glm::vec3(0, 1, 0));
+    std::unique_ptr<Mesh> bent(Mesh::createPhongMesh(
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 1, 2, 0, 3, 1}, {}, {}));
+    EXPECT_NEAR(glm::length(bent->geometry->normal.values[0]), 0.7071f, 1e-3f);
+    EXPECT_EQ(Mesh::createPhongMesh({}, {0, 1, 2}, {}, {}), nullptr);
+}

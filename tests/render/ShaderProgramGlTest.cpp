@@ -1,0 +1,86 @@
+#include "GlFixture.h"
+
+#include <render/core/Camera.h>
+#include <render/core/ShaderProgram.h>
+#include <render/primitives/CubeGeometry.h>
+#include <render/primitives/Material.h>
+#include <render/primitives/Mesh.h>
+
+#include <QOpenGLExtraFunctions>
+
+#include <memory>
+
+namespace {
+
+const char *const kVertex = "#version 330\nin vec3 position;\n"
+                            "void main() { gl_Position = vec4(position, 1.0); }\n";
+const char *const kFragment = "#version 330\nout vec4 color;\n"
+                              "void main() { color = vec4(1.0); }\n";
+
+// A material whose program cannot compile.
+class BrokenMaterial : public Material
+{
+public:
+    BrokenMaterial() { buildProgram(); }
+    void buildProgram() override { createProgram("in vec3 position; void main() {", "oops"); }
+};
+
+} // namespace
+
+using ShaderProgramGl = GlTest;
+
+// A program whose stage failed used to be linked and handed out anyway.
+TEST_F(ShaderProgramGl, BrokenStagesGiveNoProgram)
+{
+    std::unique_ptr<ShaderProgram> good(ShaderProgram::create(kVertex, kFragment));
+    EXPECT_TRUE(good->isValid());
+    EXPECT_NE(good->program, 0u);
+    std::unique_ptr<ShaderProgram> badFragment(
+        ShaderProgram::create(kVertex, "#version 330\nout vec4 color; void main() { color = ; }"));
+    EXPECT_FALSE(badFragment->isValid());
+    EXPECT_EQ(badFragment->program, 0u);
+    std::unique_ptr<ShaderProgram> vertexOnly(ShaderProgram::create(kVertex, ""));
+    EXPECT_FALSE(vertexOnly->isValid());
+    EXPECT_EQ(ShaderProgram::compile("", "", ""), 0u);
+}
+
+TEST_F(ShaderProgramGl, MissingShaderFileFailsTheLoad)
+{
+    ShaderProgram program;
+    EXPECT_FALSE(program.loadFromFiles("/nonexistent/a.vs", "/nonexistent/a.fs"));
+    EXPECT_EQ(program.program, 0u);
+}
+
+TEST_F(ShaderProgramGl, TexturesTakeUnitsInOrderAndUseRestarts)
+{
+    std::unique_ptr<ShaderProgram> program(ShaderProgram::create(kVertex, kFragment));
+    program->use();
+    program->setTexture("a", 0);
+    program->setTexture("b", 0);
+    program->setTexture("c", 0);
+    EXPECT_EQ(program->nextTextureUnit, 3);
+    GLint active = 0;
+    gl().glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE2);
+    program->use();
+    EXPECT_EQ(program->nextTextureUnit, 0);
+}
+
+TEST_F(ShaderProgramGl, MeshWithABrokenProgramDrawsNothing)
+{
+    Camera camera(kWidth, kHeight, false, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));
+    Mesh mesh(new CubeGeometry({-20, -20, -20}, {20, 20, 20}), new BrokenMaterial,
+              MeshKind::Ordinary);
+    mesh.draw(&camera, false, 0);
+    EXPECT_EQ(pixel(kWidth / 2, kHeight / 2), QColor(0, 0, 0));
+}
+
+TEST_F(ShaderProgramGl, ProgramsBuiltWithoutAContextCompileAtFirstUse)
+{
+    context->doneCurrent();
+    std::unique_ptr<ShaderProgram> program(ShaderProgram::create(kVertex, kFragment));
+    EXPECT_EQ(program->program, 0u);
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    program->use();
+    EXPECT_TRUE(program->isValid());
+}

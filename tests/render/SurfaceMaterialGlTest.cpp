@@ -1,0 +1,194 @@
+#include "GlFixture.h"
+#include "StlFixture.h"
+
+#include <render/core/Camera.h>
+#include <render/primitives/CubeFacingWireframeMaterial.h>
+#include <render/primitives/CubeGeometry.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/MatcapMaterial.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/MeshFactory.h>
+#include <render/primitives/MeshPhongMaterial.h>
+#include <render/primitives/MeshWireframeMaterial.h>
+#include <render/primitives/PBRMaterial.h>
+#include <render/primitives/PlaneGeometry.h>
+#include <render/primitives/SphereGeometry.h>
+
+#include <support/TestData.h>
+
+#include <QOpenGLExtraFunctions>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Mesh> litStepBlock(Material *material)
+{
+    return std::make_unique<Mesh>(stepBlockGeometry(), material, MeshKind::Ordinary);
+}
+
+int surfaceBrightness(const QColor &c)
+{
+    return c.red() + c.green() + c.blue();
+}
+
+// A square of side 40 in the plane z = 0 whose geometry normal is n; its
+// winding faces the same way.
+Geometry *square(float side, const glm::vec3 &n)
+{
+    const float h = side / 2.0f;
+    auto *g = new PlaneGeometry({-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0});
+    g->normal.setData(std::vector<glm::vec3>(4, n));
+    return g;
+}
+
+} // namespace
+
+using SurfaceMaterialGl = GlTest;
+
+TEST_F(SurfaceMaterialGl, PhongLitStlModel)
+{
+    std::unique_ptr<Mesh> model = litStepBlock(new MeshPhongMaterial);
+    ASSERT_FALSE(model->geometry->position.values.empty()) << "fixture missing";
+    model->material->setColor({0.8f, 0.5f, 0.2f});
+    Camera camera(kWidth, kHeight, false, glm::vec3(60, -80, 70), glm::vec3(0, 0, 10),
+                  glm::vec3(0, 0, 1));
+    clear(QColor(30, 30, 40));
+    model->draw(&camera, false, 0);
+    save("phong_stl.png");
+    // Faces turned differently to the light differ in brightness.
+    const QImage picture = image();
+    int lit = 0, distinct = 0;
+    QColor first;
+    for (int y = 0; y < kHeight; y += 4) {
+        for (int x = 0; x < kWidth; x += 4) {
+            const QColor c = picture.pixelColor(x, y);
+            if (colorDistance(c, QColor(30, 30, 40)) < 10)
+                continue;
+            ++lit;
+            if (!first.isValid())
+                first = c;
+            else if (colorDistance(c, first) > 40)
+                ++distinct;
+            EXPECT_GE(c.red(), c.blue()) << x << "," << y;
+        }
+    }
+    EXPECT_GT(lit, 300);
+    EXPECT_GT(distinct, 50);
+}
+
+// Phong used to light with the untransformed normals: a square turned
+// around by the model matrix stayed dark although it faces the light.
+TEST_F(SurfaceMaterialGl, RotatedModelIsLitByItsRotatedNormals)
+{
+    Camera camera(kWidth, kHeight, false, glm::vec3(0, 0, 500), glm::vec3(0), glm::vec3(0, 1, 0));
+    Mesh facing(square(40, {0, 0, 1}), new MeshPhongMaterial, MeshKind::Ordinary);
+    facing.setPosition({-30, 0, 0});
+    // Built facing away (-Z) and turned half way around Y: it faces +Z too.
+    Mesh turned(square(40, {0, 0, -1}), new MeshPhongMaterial, MeshKind::Ordinary);
+    turned.setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(30, 0, 0)) *
+                         glm::rotate(glm::mat4(1.0f), glm::radians(180.0f), glm::vec3(0, 1, 0)),
+                     false);
+    facing.draw(&camera, false, 0);
+    turned.draw(&camera, false, 0);
+    save("phong_rotated_normals.png");
+    const QColor a = pixel(kWidth / 2 - 60, kHeight / 2);
+    const QColor b = pixel(kWidth / 2 + 60, kHeight / 2);
+    EXPECT_GT(surfaceBrightness(a), 300);
+    EXPECT_LT(std::abs(surfaceBrightness(a) - surfaceBrightness(b)), 30) << surfaceBrightness(a) << " " << surfaceBrightness(b);
+}
+
+TEST_F(SurfaceMaterialGl, PbrSphereIsShadedFromItsLights)
+{
+    auto *material = new PBRMaterial;
+    material->setColor({0.9f, 0.2f, 0.2f});
+    Mesh sphere(new SphereGeometry(50.0f), material, MeshKind::Ordinary);
+    Camera camera(kWidth, kHeight, true, glm::vec3(0, 40, 250), glm::vec3(0), glm::vec3(0, 1, 0));
+    clear(QColor(20, 20, 20));
+    sphere.draw(&camera, false, 0);
+    save("pbr_sphere.png");
+    const QColor centre = pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre.red(), centre.green());
+    EXPECT_GT(centre.red(), 60);
+    EXPECT_EQ(pixel(2, 2), QColor(20, 20, 20));
+}
+
+// A translucent draw used to leave depth writes off, so a later opaque mesh
+// wrote no depth and whatever came after it showed through.
+TEST_F(SurfaceMaterialGl, TranslucentDrawDoesNotTurnOffDepthForLaterMeshes)
+{
+    Camera camera(kWidth, kHeight, false, glm::vec3(0, 0, 500), glm::vec3(0), glm::vec3(0, 1, 0));
+    auto *glass = new MeshBasicMaterial(glm::vec3(0, 0, 1));
+    glass->alpha = 0.5f;
+    Mesh translucent(square(20, {0, 0, 1}), glass, MeshKind::Ordinary);
+    translucent.setPosition({50, 50, 0});
+    Mesh nearMesh(square(40, {0, 0, 1}), new MeshBasicMaterial(glm::vec3(1, 0, 0)),
+                  MeshKind::Ordinary);
+    nearMesh.setPosition({0, 0, 10});
+    Mesh farMesh(square(60, {0, 0, 1}), new MeshBasicMaterial(glm::vec3(0, 1, 0)),
+                 MeshKind::Ordinary);
+    farMesh.setPosition({0, 0, -10});
+    translucent.draw(&camera, false, 0);
+    nearMesh.draw(&camera, false, 0);
+    farMesh.draw(&camera, false, 0);
+    EXPECT_EQ(pixel(kWidth / 2, kHeight / 2), QColor(255, 0, 0));
+}
+
+TEST_F(SurfaceMaterialGl, WireframeMaterialsLeaveOutQuadDiagonals)
+{
+    // 2 pixels per unit; both cubes face the camera squarely.
+    Camera camera(kWidth, kHeight, false, glm::vec3(0, 0, 500), glm::vec3(0), glm::vec3(0, 1, 0));
+    Mesh lines(new CubeGeometry({-20, -20, -20}, {20, 20, 20}),
+               new CubeFacingWireframeMaterial(glm::vec3(0.529f), 2.0f), MeshKind::Ordinary);
+    lines.setPosition({-30, 0, 0});
+    lines.draw(&camera, false, 0);
+    auto *filled = new MeshWireframeMaterial(glm::vec3(1.0f), 2.0f);
+    Mesh edges(new CubeGeometry({-20, -20, -20}, {20, 20, 20}), filled, MeshKind::Ordinary);
+    edges.setPosition({30, 0, 0});
+    gl().glEnable(GL_BLEND);
+    gl().glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    edges.draw(&camera, false, 0);
+    gl().glDisable(GL_BLEND);
+    const QImage front = image();
+    // The grey cube spans pixels 28..108: its outline is drawn, the diagonal
+    // through the face centre is not.
+    const int cy = kHeight / 2;
+    EXPECT_EQ(front.pixelColor(68, cy), QColor(0, 0, 0));
+    EXPECT_EQ(front.pixelColor(58, cy - 10), QColor(0, 0, 0));
+    bool outline = false;
+    for (int x = 26; x <= 30; ++x)
+        outline = outline || colorDistance(front.pixelColor(x, cy), QColor(135, 135, 135)) < 30;
+    EXPECT_TRUE(outline);
+    // The white-edged cube (pixels 148..228): dark inside the face, bright at
+    // its border.
+    EXPECT_LT(surfaceBrightness(front.pixelColor(178, cy - 10)), 120);
+    int border = 0;
+    for (int x = 146; x <= 151; ++x)
+        border = std::max(border, surfaceBrightness(front.pixelColor(x, cy)));
+    EXPECT_GT(border, 400);
+
+    // The same two cubes at an angle, for the reviewer.
+    clear();
+    Camera angled(kWidth, kHeight, false, glm::vec3(300, 250, 400), glm::vec3(0),
+                  glm::vec3(0, 1, 0));
+    lines.draw(&angled, false, 0);
+    gl().glEnable(GL_BLEND);
+    edges.draw(&angled, false, 0);
+    gl().glDisable(GL_BLEND);
+    save("wireframe.png");
+}
+
+TEST_F(SurfaceMaterialGl, MatcapTextureShadesTheModel)
+{
+    std::unique_ptr<Mesh> model = litStepBlock(new MatcapMaterial);
+    Camera camera(kWidth, kHeight, false, glm::vec3(60, -80, 70), glm::vec3(0, 0, 10),
+                  glm::vec3(0, 0, 1));
+    model->draw(&camera, false, 0);
+    auto *matcap = dynamic_cast<MatcapMaterial *>(model->material);
+    ASSERT_NE(matcap->texture, nullptr) << "data/predefines/RI_Raz.uvo beside the program";
+    save("matcap_stl.png");
+    EXPECT_GT(surfaceBrightness(pixel(kWidth / 2, kHeight / 2)), 60);
+}
