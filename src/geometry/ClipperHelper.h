@@ -4,8 +4,19 @@
 #include "Polyline.h"
 
 #include <mutex>
+#include <vector>
+
+struct FlaggedContour;
 
 namespace Utility {
+
+// How two closed paths lie to each other.
+enum class PathRelation {
+    Apart = 0,        // neither holds any part of the other
+    FirstInside = 1,  // the first lies wholly inside the second
+    SecondInside = 2, // the second lies wholly inside the first
+    Other = 3,        // they cross or touch
+};
 
 // The region service of the toolpath code: unions, clean-up, outline operations and
 // level-by-level offset rings of 2D contours. Distances are millimetres; precision 4 means
@@ -64,6 +75,23 @@ public:
     // point moved sideways by distance: outward (to the right of travel) or inward.
     Clip::PathsD offsetPolylinesOneSide(const Polylines &polylines, double distance,
                                         bool outward) const;
+
+    // Relation of two closed paths, from their vertices and edges: paths whose edges cross
+    // are Other even when no vertex lies inside the other path. Throws GeometryError for an
+    // empty path.
+    PathRelation pathRelation(const Clip::PathD &first, const Clip::PathD &second) const;
+    PathRelation polylineRelation(const Polyline &first, const Polyline &second) const;
+    // Whether the segment a-b meets an edge of any ring (closing edges included, touching
+    // counts, parallel edges never do); the first ring met is copied to crossed.
+    bool segmentCrossesPaths(const Clip::PathsD &rings, double ax, double ay, double bx,
+                             double by, Clip::PathD &crossed) const;
+    bool segmentCrossesContours(const std::vector<FlaggedContour> &contours, double ax,
+                                double ay, double bx, double by) const;
+    // Area 0 or more (fewer than three points count as counter-clockwise).
+    bool isCounterClockwise(const Polyline &polyline) const;
+    // Intersection of the first two polylines (each needs three points), as open polylines
+    // rounded to float precision; fewer than two polylines give nothing.
+    Polylines intersectPolylinePair(const Polylines &polylines) const;
 
     // A copy of the finishing polylines appended by the ring-chain builders.
     Polylines polylines() const;
