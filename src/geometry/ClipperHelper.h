@@ -2,6 +2,7 @@
 
 #include "ClipTypes.h"
 #include "Polyline.h"
+#include "RibbonSplitResult.h"
 
 #include <mutex>
 #include <vector>
@@ -92,6 +93,81 @@ public:
     // Intersection of the first two polylines (each needs three points), as open polylines
     // rounded to float precision; fewer than two polylines give nothing.
     Polylines intersectPolylinePair(const Polylines &polylines) const;
+
+    // Opens the largest path of paths (the ribbon) at the vertices anchoring the cut line's
+    // end points. Failures come back in the result, never as exceptions.
+    RibbonSplitResult splitRibbonAtCut(const Clip::PathD &cut, const Clip::PathsD &paths) const;
+    // Drops the ends of arc that run on past the cut line's end segments within half width of
+    // their lines (keeping one point beyond); degenerate input comes back unchanged.
+    Clip::PathD trimPathAtCut(const Clip::PathD &arc, const Clip::PathD &cut, double width) const;
+    // Within 20 positions of the vertex nearest point, the vertex where the direction to point
+    // stands most nearly square to the ring; 0 below three points.
+    int findAnchorIndex(const Clip::PathD &ring, const Clip::PointD &point) const;
+
+    // Subjects minus clips (EvenOdd), results over 0.01 mm² as closed polylines.
+    Polylines subtractPolylines(const Polylines &subjects, const Polylines &clips) const;
+    // Outline of the polyline drawn with a round pen of the given half-width, counter-
+    // clockwise closed polylines over 1e-4 mm².
+    Polylines strokePolyline(const Polyline &polyline, double halfWidth) const;
+    // The simple pieces of one polyline's NonZero union over 1e-4 mm², closed.
+    Polylines resolvePolyline(const Polyline &polyline) const;
+    // The closed polyline offset once (positive grows a counter-clockwise ring): every
+    // resulting ring, not closed; an inward offset that splits the ring gives each piece.
+    Polylines offsetClosedPolyline(const Polyline &polyline, double delta) const;
+
+    // Offset rings level by level. Contours carry edge flags (1 the one outer boundary, made
+    // counter-clockwise; 0 a hole, made clockwise); the flag list must be at least as long
+    // as the contour list (GeometryError otherwise). A count of 0 or less gives nothing, and
+    // so does a flag list without exactly one outer boundary (logged). The one-contour forms
+    // flag their contour 1. Negative distances move inward from the outer boundary.
+    //
+    // contourRings: each level offsets the previous one by step (the first by first) and
+    // keeps rings over 0.001 mm²; closed rings in level order.
+    Polylines contourRings(const Polylines &contours, const std::vector<int> &edgeFlags,
+                           int count, double step) const;
+    Polylines contourRings(const Polyline &contour, int count, double step) const;
+    Polylines contourRings(const Polylines &contours, const std::vector<int> &edgeFlags,
+                           int count, double step, double first) const;
+    Polylines contourRings(const Polyline &contour, int count, double step, double first) const;
+    // Ring chains of the loop-form ring procedure: one key per chain, outer chains first,
+    // hole chains after them reversed (outermost ring first). May append finishing contours
+    // to the polyline list.
+    RingMap contourRingChains(const Polylines &contours, const std::vector<int> &edgeFlags,
+                              int maxcount, double offset, double offset_first,
+                              double second_radio);
+    RingMap contourRingChains(const Polyline &contour, int maxcount, double offset,
+                              double offset_first, double second_radio);
+    // The level-per-step form: key 0 holds every outer ring, key 1 every hole ring.
+    RingMap contourRingGroups(const Polylines &contours, const std::vector<int> &edgeFlags,
+                              int maxcount, double offset, double offset_first,
+                              double second_radio);
+    RingMap contourRingGroups(const Polyline &contour, int maxcount, double offset,
+                              double offset_first, double second_radio);
+    // Round-capped strokes around polylines (open or closed) of half-width first (or step),
+    // then growing by half a step per level; counter-clockwise closed rings.
+    Polylines polylineRings(const Polylines &polylines, int count, double step) const;
+    Polylines polylineRings(const Polyline &polyline, int count, double step) const;
+    Polylines polylineRings(const Polylines &polylines, int count, double step,
+                            double first) const;
+    Polylines polylineRings(const Polyline &polyline, int count, double step, double first) const;
+    // As polylineRings with a first distance, without area filter and with a zero distance
+    // passing its level through; open polylines under key 0.
+    RingMap polylineRingMap(const Polylines &polylines, int count, double step,
+                            double first) const;
+    RingMap polylineRingMap(const Polyline &polyline, int count, double step, double first) const;
+    // One-sided offset curves of the first polyline (the cut line): each level strokes the
+    // previous curve, opens the stroke at the cut and keeps the side the distance's sign
+    // chooses; open polylines under key 0.
+    RingMap anchoredPolylineRings(const Polylines &polylines, int count, double step,
+                                  double first) const;
+    RingMap anchoredPolylineRings(const Polyline &polyline, int count, double step,
+                                  double first) const;
+    // Each level is the previous one offset by distance, without filtering; open polylines.
+    Polylines offsetLevels(const Polylines &contours, const std::vector<int> &edgeFlags,
+                           int count, double distance) const;
+    Polylines offsetLevels(const FlaggedPolyline &contour, int count, double distance) const;
+    Polylines offsetLevels(const std::vector<FlaggedPolyline> &contours, int count,
+                           double distance) const;
 
     // A copy of the finishing polylines appended by the ring-chain builders.
     Polylines polylines() const;
