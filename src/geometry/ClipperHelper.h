@@ -169,6 +169,14 @@ public:
     Polylines offsetLevels(const std::vector<FlaggedPolyline> &contours, int count,
                            double distance) const;
 
+    // NonZero union of closed contours as regions: per region its outer ring then its holes,
+    // regions inside holes after the region around them. Keys 0, 1, ... ; closed rings.
+    RingGroupMap unionToRegions(const Polylines &contours) const;
+    // The same union as chains of nested rings, smallest first; each node follows its largest
+    // child, the other children form chains of their own. Chains are ordered by their
+    // largest area (ascending or not), equal ones nearest-start first.
+    RingGroupMap unionToNestedChains(const Polylines &contours, bool ascending) const;
+
     // A copy of the finishing polylines appended by the ring-chain builders.
     Polylines polylines() const;
     // Appends polylines to that list; safe from several threads.
