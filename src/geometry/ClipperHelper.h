@@ -177,12 +177,35 @@ public:
     // largest area (ascending or not), equal ones nearest-start first.
     RingGroupMap unionToNestedChains(const Polylines &contours, bool ascending) const;
 
+    // Contour-parallel ring chains in one call: depth levels (none for 0 or less) of offsets
+    // by step, outer rings appended to outerGroups and hole rings to holeGroups as chains of
+    // nested rings whose links do not cross boundary. Below the first level a probe at
+    // 0.4 x fallbackStep may lower the step for good; a split or sliver retries with a
+    // smaller step. The first level replaces boundary and appends its rings (grown by
+    // -step - 4 x margin when that is positive and margin is) to the polyline list.
+    void chainOffsetRings(std::vector<Clip::PathsD> &holeGroups,
+                          std::vector<Clip::PathsD> &outerGroups, const Clip::PathsD &paths,
+                          int depth, double step, bool firstLevel, int precision,
+                          Clip::PathsD boundary, double fallbackStep, double margin);
+    // The same, with the first level being the one whose depth equals initialDepth and the
+    // probe only for fallback steps below -0.1.
+    void chainOffsetRingsCounted(std::vector<Clip::PathsD> &holeGroups,
+                                 std::vector<Clip::PathsD> &outerGroups,
+                                 const Clip::PathsD &paths, int initialDepth, int depth,
+                                 double step, int precision, Clip::PathsD boundary,
+                                 double fallbackStep, double margin);
+
     // A copy of the finishing polylines appended by the ring-chain builders.
     Polylines polylines() const;
     // Appends polylines to that list; safe from several threads.
     void appendPolylines(const Polylines &more);
 
 private:
+    void chainRings(std::vector<Clip::PathsD> &holeGroups, std::vector<Clip::PathsD> &outerGroups,
+                    const Clip::PathsD &paths, int depth, double step, bool firstLevel,
+                    bool counted, int precision, Clip::PathsD boundary, double fallbackStep,
+                    double margin);
+
     mutable std::mutex mutex_;
     Polylines polylines_;
 };

@@ -146,4 +146,72 @@ TEST(RingChainLevels, SplittingRegionLowersTheStepForLaterLevels)
     EXPECT_EQ(state.outerChains.size(), 2u);
 }
 
+TEST(ChainOffsetRings, NoDepthOrNoPathsChangeNothing)
+{
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRings(holes, outers, {square(0, 0, 10)}, 0, -1, true, 4, {}, -0.5, 0);
+    helper.chainOffsetRings(holes, outers, {}, 3, -1, true, 4, {}, -0.5, 0);
+    helper.chainOffsetRings(holes, outers, {square(0, 0, 10)}, -4, -1, true, 4, {}, -0.5, 0);
+    EXPECT_TRUE(holes.empty());
+    EXPECT_TRUE(outers.empty());
+    EXPECT_TRUE(helper.polylines().empty());
+}
+
+TEST(ChainOffsetRings, SquareGivesOneGroupAndItsFirstRingAsFinishingContour)
+{
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRings(holes, outers, {square(0, 0, 10)}, 3, -1, true, 4, {}, -0.5, 0);
+    ASSERT_EQ(outers.size(), 1u);
+    ASSERT_EQ(outers[0].size(), 3u);
+    EXPECT_TRUE(squareOfSide(outers[0][0], 8));
+    EXPECT_TRUE(squareOfSide(outers[0][1], 6));
+    EXPECT_TRUE(squareOfSide(outers[0][2], 4));
+    EXPECT_TRUE(holes.empty());
+    const Polylines finishing = helper.polylines();
+    ASSERT_EQ(finishing.size(), 1u);
+    EXPECT_NEAR(regionArea({toPath(Polyline(finishing[0].begin(), finishing[0].end() - 1))}), 64,
+                1e-9);
+}
+
+TEST(ChainOffsetRings, MarginGrowsTheFinishingContour)
+{
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRings(holes, outers, {square(0, 0, 10)}, 3, -1, true, 4, {}, -0.5, 0.1);
+    const Polylines finishing = helper.polylines();
+    ASSERT_EQ(finishing.size(), 1u);
+    // The ring of side 8 grown by 1 - 0.4 = 0.6: about 9.2 wide, 0.4 inside the input.
+    const Clip::PathD ring = toPath(Polyline(finishing[0].begin(), finishing[0].end() - 1));
+    EXPECT_NEAR(regionArea({ring}), 64 + 4 * 8 * 0.6 + M_PI * 0.36, 0.01);
+    for (const Clip::PointD &p : ring)
+        EXPECT_GE(distanceToRing(p, square(0, 0, 10)), 0.4 - 1e-3);
+}
+
+TEST(ChainOffsetRings, PocketWithIslandChainsHoleRingsAroundEachOther)
+{
+    const Clip::PathsD region{square(0, 0, 40), square(15, 15, 10, true)};
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRings(holes, outers, region, 20, -1, true, 4, region, -0.5, 0);
+    ASSERT_FALSE(holes.empty());
+    for (const Clip::PathsD &group : holes)
+        for (std::size_t i = 1; i < group.size(); ++i)
+            EXPECT_EQ(helper.pathRelation(group[i - 1], group[i]), PathRelation::FirstInside);
+    for (const Clip::PathsD &group : outers)
+        for (std::size_t i = 1; i < group.size(); ++i)
+            EXPECT_EQ(helper.pathRelation(group[i - 1], group[i]), PathRelation::SecondInside);
+}
+
+TEST(ChainOffsetRings, CountedFormMatchesOnASquare)
+{
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRingsCounted(holes, outers, {square(0, 0, 10)}, 3, 3, -1, 4, {}, -0.05, 0);
+    ASSERT_EQ(outers.size(), 1u);
+    EXPECT_EQ(outers[0].size(), 3u);
+    EXPECT_EQ(helper.polylines().size(), 1u);
+}
+
 } // namespace
