@@ -1,0 +1,219 @@
+// Path arithmetic of the clipping adapter that needs no clipping engine: areas, point
+// containment, vertex simplification and paths from coordinate lists.
+
+#include "Clipper.h"
+
+#include "GeometryError.h"
+
+#include <cmath>
+#include <limits>
+#include <queue>
+#include <string>
+
+namespace Clip {
+
+namespace {
+
+template <typename Path>
+double signedArea(const Path &path)
+{
+    const std::size_t n = path.size();
+    if (n < 3)
+        return 0.0;
+    double sum = 0.0;
+    auto prev = path.back();
+    for (const auto &p : path) {
+        sum += (static_cast<double>(prev.x) - static_cast<double>(p.x)) *
+               (static_cast<double>(prev.y) + static_cast<double>(p.y));
+        prev = p;
+    }
+    return sum * 0.5;
+}
+
+__extension__ typedef __int128 Wide;
+
+inline Wide widen(std::int64_t v) { return v; }
+inline double widen(double v) { return v; }
+
+// Sign of the cross product (b - a) x (p - a), exact for integers.
+template <typename Point>
+int side(const Point &a, const Point &b, const Point &p)
+{
+    const auto c = (widen(b.x) - widen(a.x)) * (widen(p.y) - widen(a.y)) -
+                   (widen(b.y) - widen(a.y)) * (widen(p.x) - widen(a.x));
+    return c > 0 ? 1 : (c < 0 ? -1 : 0);
+}
+
+template <typename Point, typename Path>
+PointInPolygonResult pointInPolygon(const Point &p, const Path &polygon)
+{
+    if (polygon.size() < 3)
+        return PointInPolygonResult::IsOutside;
+    bool inside = false;
+    const Point *a = &polygon.back();
+    for (const Point &b : polygon) {
+        const bool aAbove = a->y > p.y;
+        const bool bAbove = b.y > p.y;
+        const int s = side(*a, b, p);
+        if (s == 0 && std::min(a->x, b.x) <= p.x && p.x <= std::max(a->x, b.x) &&
+            std::min(a->y, b.y) <= p.y && p.y <= std::max(a->y, b.y))
+            return PointInPolygonResult::IsOn;
+        // The edge straddles the horizontal through p: count it when it passes right of p.
+        if (aAbove != bAbove && (s > 0) == (b.y > a->y))
+            inside = !inside;
+        a = &b;
+    }
+    return inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
+}
+
+template <typename Point>
+double distanceToLineSquared(const Point &p, const Point &a, const Point &b)
+{
+    const double ax = static_cast<double>(p.x) - static_cast<double>(a.x);
+    const double ay = static_cast<double>(p.y) - static_cast<double>(a.y);
+    const double bx = static_cast<double>(b.x) - static_cast<double>(a.x);
+    const double by = static_cast<double>(b.y) - static_cast<double>(a.y);
+    const double len2 = bx * bx + by * by;
+    if (len2 == 0.0)
+        return 0.0;
+    const double c = ax * by - ay * bx;
+    return c * c / len2;
+}
+
+// Removes, nearest first, the vertices within epsilon of the line through their current
+// neighbours; a priority queue with stale entries skipped keeps it O(n log n).
+template <typename Path>
+Path simplify(const Path &path, double epsilon, bool closed)
+{
+    const std::size_t n = path.size();
+    if (n < 4)
+        return path;
+    const double limit = epsilon * epsilon;
+    std::vector<std::size_t> prev(n), next(n);
+    std::vector<double> dist(n, std::numeric_limits<double>::max());
+    std::vector<bool> removed(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        prev[i] = (i + n - 1) % n;
+        next[i] = (i + 1) % n;
+    }
+    auto removable = [&](std::size_t i) { return closed || (i != 0 && i != n - 1); };
+    auto measure = [&](std::size_t i) {
+        dist[i] = removable(i) ? distanceToLineSquared(path[i], path[prev[i]], path[next[i]])
+                               : std::numeric_limits<double>::max();
+    };
+    using Entry = std::pair<double, std::size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    for (std::size_t i = 0; i < n; ++i) {
+        measure(i);
+        if (dist[i] <= limit)
+            queue.push({dist[i], i});
+    }
+    std::size_t left = n;
+    while (!queue.empty() && left > 2) {
+        const auto [d, i] = queue.top();
+        queue.pop();
+        if (removed[i] || d != dist[i])
+            continue;
+        removed[i] = true;
+        --left;
+        next[prev[i]] = next[i];
+        prev[next[i]] = prev[i];
+        for (std::size_t j : {prev[i], next[i]}) {
+            measure(j);
+            if (dist[j] <= limit)
+                queue.push({dist[j], j});
+        }
+    }
+    Path out;
+    out.reserve(left);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!removed[i])
+            out.push_back(path[i]);
+    return out;
+}
+
+template <typename T, typename Path>
+Path makePath(const std::vector<T> &coordinates)
+{
+    if (coordinates.size() % 2 != 0)
+        throw GeometryError("MakePath: odd number of coordinates (" +
+                            std::to_string(coordinates.size()) + ")");
+    Path path;
+    path.reserve(coordinates.size() / 2);
+    for (std::size_t i = 0; i < coordinates.size(); i += 2)
+        path.push_back({coordinates[i], coordinates[i + 1]});
+    return path;
+}
+
+} // namespace
+
+double Area(const PathD &path) { return signedArea(path); }
+double Area(const Path64 &path) { return signedArea(path); }
+
+double Area(const PathsD &paths)
+{
+    double sum = 0.0;
+    for (const PathD &p : paths)
+        sum += signedArea(p);
+    return sum;
+}
+
+double Area(const Paths64 &paths)
+{
+    double sum = 0.0;
+    for (const Path64 &p : paths)
+        sum += signedArea(p);
+    return sum;
+}
+
+bool IsPositive(const PathD &path) { return signedArea(path) >= 0.0; }
+
+PointInPolygonResult PointInPolygon(const PointD &point, const PathD &polygon)
+{
+    return pointInPolygon(point, polygon);
+}
+
+PointInPolygonResult PointInPolygon(const Point64 &point, const Path64 &polygon)
+{
+    return pointInPolygon(point, polygon);
+}
+
+PathD SimplifyPath(const PathD &path, double epsilon, bool isClosedPath)
+{
+    return simplify(path, epsilon, isClosedPath);
+}
+
+Path64 SimplifyPath(const Path64 &path, double epsilon, bool isClosedPath)
+{
+    return simplify(path, epsilon, isClosedPath);
+}
+
+PathsD SimplifyPaths(const PathsD &paths, double epsilon, bool isClosedPath)
+{
+    PathsD out;
+    out.reserve(paths.size());
+    for (const PathD &p : paths)
+        out.push_back(simplify(p, epsilon, isClosedPath));
+    return out;
+}
+
+Paths64 SimplifyPaths(const Paths64 &paths, double epsilon, bool isClosedPath)
+{
+    Paths64 out;
+    out.reserve(paths.size());
+    for (const Path64 &p : paths)
+        out.push_back(simplify(p, epsilon, isClosedPath));
+    return out;
+}
+
+PathD MakePath(const std::vector<double> &coordinates)
+{
+    return makePath<double, PathD>(coordinates);
+}
+
+Path64 MakePath(const std::vector<std::int64_t> &coordinates)
+{
+    return makePath<std::int64_t, Path64>(coordinates);
+}
+
+} // namespace Clip

@@ -1,0 +1,193 @@
+#include "Clipper.h"
+
+#include "internal/ClipperBridge.h"
+
+#include <cmath>
+#include <utility>
+
+namespace Clip {
+
+struct Clipper64::Private
+{
+    ClipperLib::Paths subjects;
+    ClipperLib::Paths clips;
+};
+
+Clipper64::Clipper64() : d(std::make_unique<Private>()) {}
+Clipper64::~Clipper64() = default;
+
+void Clipper64::AddSubject(const Paths64 &subjects)
+{
+    for (const Path64 &path : subjects)
+        d->subjects.push_back(Bridge::toEngine(path, "Clipper64::AddSubject"));
+}
+
+void Clipper64::AddClip(const Paths64 &clips)
+{
+    for (const Path64 &path : clips)
+        d->clips.push_back(Bridge::toEngine(path, "Clipper64::AddClip"));
+}
+
+void Clipper64::Clear()
+{
+    d->subjects.clear();
+    d->clips.clear();
+}
+
+bool Clipper64::Execute(ClipType clipType, FillRule fillRule, Paths64 &solution)
+{
+    ClipperLib::Paths out;
+    const bool ok = Bridge::execute(d->subjects, d->clips, clipType, fillRule, out);
+    solution = Bridge::fromEngine(out);
+    return ok;
+}
+
+struct ClipperD::Private
+{
+    ClipperLib::Paths subjects;
+    ClipperLib::Paths clips;
+};
+
+ClipperD::ClipperD(int precision)
+    : d(std::make_unique<Private>()), scale_(Bridge::clipperScale(precision, "ClipperD"))
+{
+}
+
+ClipperD::~ClipperD() = default;
+
+void ClipperD::AddSubject(const PathsD &subjects)
+{
+    ClipperLib::Paths scaled = Bridge::toEngine(subjects, scale_, "ClipperD::AddSubject");
+    for (ClipperLib::Path &path : scaled)
+        d->subjects.push_back(std::move(path));
+}
+
+void ClipperD::AddClip(const PathsD &clips)
+{
+    ClipperLib::Paths scaled = Bridge::toEngine(clips, scale_, "ClipperD::AddClip");
+    for (ClipperLib::Path &path : scaled)
+        d->clips.push_back(std::move(path));
+}
+
+void ClipperD::Clear()
+{
+    d->subjects.clear();
+    d->clips.clear();
+}
+
+bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution)
+{
+    ClipperLib::Paths out;
+    const bool ok = Bridge::execute(d->subjects, d->clips, clipType, fillRule, out);
+    solution = Bridge::fromEngine(out, scale_);
+    return ok;
+}
+
+bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree)
+{
+    tree.Clear();
+    ClipperLib::Clipper clipper;
+    clipper.PreserveCollinear(true);
+    clipper.StrictlySimple(true);
+    ClipperLib::PolyTree result;
+    bool ok = false;
+    try {
+        clipper.AddPaths(d->subjects, ClipperLib::ptSubject, true);
+        clipper.AddPaths(d->clips, ClipperLib::ptClip, true);
+        const ClipperLib::PolyFillType fill = Bridge::toEngine(fillRule);
+        ok = clipper.Execute(Bridge::toEngine(clipType), result, fill, fill);
+    } catch (const ClipperLib::clipperException &e) {
+        Bridge::fail("ClipperD::Execute", e.what());
+    }
+    if (ok)
+        Bridge::fromEngine(result, scale_, tree);
+    return ok;
+}
+
+static Paths64 run64(ClipType type, const Paths64 &subjects, const Paths64 &clips,
+                     FillRule fillRule)
+{
+    Clipper64 clipper;
+    clipper.AddSubject(subjects);
+    clipper.AddClip(clips);
+    Paths64 solution;
+    clipper.Execute(type, fillRule, solution);
+    return solution;
+}
+
+static PathsD runD(ClipType type, const PathsD &subjects, const PathsD &clips, FillRule fillRule,
+                   int precision)
+{
+    ClipperD clipper(precision);
+    clipper.AddSubject(subjects);
+    clipper.AddClip(clips);
+    PathsD solution;
+    clipper.Execute(type, fillRule, solution);
+    return solution;
+}
+
+Paths64 Union(const Paths64 &subjects, FillRule fillRule)
+{
+    return run64(ClipType::Union, subjects, {}, fillRule);
+}
+
+Paths64 Union(const Paths64 &subjects, const Paths64 &clips, FillRule fillRule)
+{
+    return run64(ClipType::Union, subjects, clips, fillRule);
+}
+
+Paths64 Difference(const Paths64 &subjects, const Paths64 &clips, FillRule fillRule)
+{
+    return run64(ClipType::Difference, subjects, clips, fillRule);
+}
+
+Paths64 Intersection(const Paths64 &subjects, const Paths64 &clips, FillRule fillRule)
+{
+    return run64(ClipType::Intersection, subjects, clips, fillRule);
+}
+
+PathsD Union(const PathsD &subjects, FillRule fillRule, int precision)
+{
+    return runD(ClipType::Union, subjects, {}, fillRule, precision);
+}
+
+PathsD Union(const PathsD &subjects, const PathsD &clips, FillRule fillRule, int precision)
+{
+    return runD(ClipType::Union, subjects, clips, fillRule, precision);
+}
+
+PathsD Difference(const PathsD &subjects, const PathsD &clips, FillRule fillRule, int precision)
+{
+    return runD(ClipType::Difference, subjects, clips, fillRule, precision);
+}
+
+PathsD Intersection(const PathsD &subjects, const PathsD &clips, FillRule fillRule, int precision)
+{
+    return runD(ClipType::Intersection, subjects, clips, fillRule, precision);
+}
+
+PathsD InflatePaths(const PathsD &paths, double delta, JoinType joinType, EndType endType,
+                    double miterLimit, int precision, double arcTolerance)
+{
+    const double scale = Bridge::offsetScale(precision, "InflatePaths");
+    // A zero offset hands back its input, open paths included.
+    if (delta == 0.0)
+        return paths;
+    const ClipperLib::Paths in = Bridge::toEngine(paths, scale, "InflatePaths");
+    const ClipperLib::Paths out = Bridge::inflate(in, delta * scale, joinType, endType,
+                                                  miterLimit, arcTolerance * scale,
+                                                  "InflatePaths");
+    return Bridge::fromEngine(out, scale);
+}
+
+Paths64 InflatePaths(const Paths64 &paths, double delta, JoinType joinType, EndType endType,
+                     double miterLimit, double arcTolerance)
+{
+    if (delta == 0.0)
+        return paths;
+    const ClipperLib::Paths in = Bridge::toEngine(paths, "InflatePaths");
+    return Bridge::fromEngine(Bridge::inflate(in, delta, joinType, endType, miterLimit,
+                                              arcTolerance, "InflatePaths"));
+}
+
+} // namespace Clip

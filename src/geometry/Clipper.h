@@ -1,0 +1,107 @@
+#pragma once
+
+// Polygon clipping, offsetting and simplification on double and integer paths.
+//
+// The calls and their results follow the usual Clipper2 conventions, so code written against
+// them reads the same: a ClipperD scales doubles by the power of two just above 10^precision,
+// InflatePaths by 10^precision; a zero offset returns its input unchanged (open paths
+// included); outputs are strictly simple, keep collinear vertices and run counter-clockwise
+// (positive Area, y up) for outer boundaries unless the input's outermost path ran clockwise.
+//
+// Every coordinate is checked on the way in: a value that is not finite or lies outside
+// +-2^61 after scaling, a precision outside -8..8 or an odd MakePath list throws
+// GeometryError. Objects share no state, so any number of them may run on separate threads;
+// one object is for one thread at a time.
+
+#include "ClipTypes.h"
+
+#include <memory>
+
+namespace Clip {
+
+// Boolean operations on integer paths.
+class Clipper64
+{
+public:
+    Clipper64();
+    ~Clipper64();
+    Clipper64(const Clipper64 &) = delete;
+    Clipper64 &operator=(const Clipper64 &) = delete;
+
+    void AddSubject(const Paths64 &subjects);
+    void AddClip(const Paths64 &clips);
+    void Clear();
+    // False when the clipping engine failed; the solution is then empty.
+    bool Execute(ClipType clipType, FillRule fillRule, Paths64 &solution);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// Boolean operations on double paths, computed on integers scaled for the given decimal
+// precision (-8..8; throws GeometryError otherwise).
+class ClipperD
+{
+public:
+    explicit ClipperD(int precision = 2);
+    ~ClipperD();
+    ClipperD(const ClipperD &) = delete;
+    ClipperD &operator=(const ClipperD &) = delete;
+
+    void AddSubject(const PathsD &subjects);
+    void AddClip(const PathsD &clips);
+    void Clear();
+    bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution);
+    bool Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree);
+
+    double Scale() const { return scale_; }
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    double scale_;
+};
+
+Paths64 Union(const Paths64 &subjects, FillRule fillRule);
+Paths64 Union(const Paths64 &subjects, const Paths64 &clips, FillRule fillRule);
+Paths64 Difference(const Paths64 &subjects, const Paths64 &clips, FillRule fillRule);
+Paths64 Intersection(const Paths64 &subjects, const Paths64 &clips, FillRule fillRule);
+PathsD Union(const PathsD &subjects, FillRule fillRule, int precision = 2);
+PathsD Union(const PathsD &subjects, const PathsD &clips, FillRule fillRule, int precision = 2);
+PathsD Difference(const PathsD &subjects, const PathsD &clips, FillRule fillRule,
+                  int precision = 2);
+PathsD Intersection(const PathsD &subjects, const PathsD &clips, FillRule fillRule,
+                    int precision = 2);
+
+// Offsets every path by delta (negative shrinks outer boundaries and grows holes). With an
+// open end type every path is treated as an open line and the size of delta is used. An arc
+// tolerance of 0 picks one from the size of the offset; a positive one is in path units.
+PathsD InflatePaths(const PathsD &paths, double delta, JoinType joinType, EndType endType,
+                    double miterLimit = 2.0, int precision = 2, double arcTolerance = 0.0);
+Paths64 InflatePaths(const Paths64 &paths, double delta, JoinType joinType, EndType endType,
+                     double miterLimit = 2.0, double arcTolerance = 0.0);
+
+// Removes vertices closer than epsilon to the line through their neighbours, nearest first.
+// Paths of fewer than four points come back unchanged; an open path keeps both end points.
+PathD SimplifyPath(const PathD &path, double epsilon, bool isClosedPath = true);
+Path64 SimplifyPath(const Path64 &path, double epsilon, bool isClosedPath = true);
+PathsD SimplifyPaths(const PathsD &paths, double epsilon, bool isClosedPath = true);
+Paths64 SimplifyPaths(const Paths64 &paths, double epsilon, bool isClosedPath = true);
+
+// Signed shoelace area: positive for counter-clockwise paths (y up), 0 below three points.
+double Area(const PathD &path);
+double Area(const Path64 &path);
+double Area(const PathsD &paths);
+double Area(const Paths64 &paths);
+bool IsPositive(const PathD &path);
+
+// A path of fewer than three points answers IsOutside for every point.
+PointInPolygonResult PointInPolygon(const PointD &point, const PathD &polygon);
+PointInPolygonResult PointInPolygon(const Point64 &point, const Path64 &polygon);
+
+// Paths from flat coordinate lists x0, y0, x1, y1, ...; an odd count throws GeometryError.
+PathD MakePath(const std::vector<double> &coordinates);
+Path64 MakePath(const std::vector<std::int64_t> &coordinates);
+
+} // namespace Clip

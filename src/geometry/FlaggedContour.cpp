@@ -1,0 +1,20 @@
+#include "FlaggedContour.h"
+
+#include <cmath>
+
+FlaggedContour::FlaggedContour(const std::vector<glm::dvec2> &input)
+{
+    points.reserve(input.size());
+    for (const glm::dvec2 &p : input) {
+        if (!points.empty() && points.back().x == p.x && points.back().y == p.y)
+            continue;
+        points.push_back(p);
+        bounds.expandByPoint(glm::vec3(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f));
+    }
+    edgeFlags.assign(points.size(), 0);
+    if (!input.empty()) {
+        constexpr float closeTolerance = 1e-4f;
+        closed = std::fabs(input.front().x - input.back().x) < closeTolerance &&
+                 std::fabs(input.front().y - input.back().y) < closeTolerance;
+    }
+}

@@ -1,0 +1,74 @@
+// One-shot outline operations: subtraction, round-pen strokes, self-overlap resolution and a
+// single offset of a closed polyline.
+
+#include "ClipperHelper.h"
+
+#include "Clipper.h"
+#include "RegionOps.h"
+#include "internal/PathTools.h"
+
+#include <cmath>
+
+namespace Utility {
+
+Polylines ClipperHelper::subtractPolylines(const Polylines &subjects, const Polylines &clips) const
+{
+    Clip::PathsD subjectPaths, clipPaths;
+    for (const Polyline &p : subjects)
+        subjectPaths.push_back(polylineToPath(p));
+    for (const Polyline &p : clips)
+        clipPaths.push_back(polylineToPath(p));
+    Clip::ClipperD clipper(4);
+    clipper.AddSubject(subjectPaths);
+    clipper.AddClip(clipPaths);
+    Clip::PathsD rest;
+    clipper.Execute(Clip::ClipType::Difference, Clip::FillRule::EvenOdd, rest);
+    // 0.01 as a float, so a 0.1 mm square stays.
+    const double minArea = static_cast<double>(0.01f);
+    Polylines out;
+    for (const Clip::PathD &path : rest)
+        if (std::fabs(Clip::Area(path)) > minArea)
+            out.push_back(toPolyline(path, true));
+    return out;
+}
+
+Polylines ClipperHelper::strokePolyline(const Polyline &polyline, double halfWidth) const
+{
+    if (polyline.size() < 2)
+        return {};
+    const Clip::PathsD outline = Clip::SimplifyPaths(
+        Clip::InflatePaths({polylineToPath(polyline)}, halfWidth, Clip::JoinType::Round,
+                           Clip::EndType::Round, 4.0, 2, 0.0),
+        1e-5, true);
+    Polylines out;
+    for (Clip::PathD path : outline) {
+        Internal::makeCounterClockwise(path);
+        if (std::fabs(Clip::Area(path)) > 1e-4)
+            out.push_back(toPolyline(path, true));
+    }
+    return out;
+}
+
+Polylines ClipperHelper::resolvePolyline(const Polyline &polyline) const
+{
+    if (polyline.size() < 2)
+        return {};
+    Polylines out;
+    for (const Clip::PathD &path :
+         Clip::Union({polylineToPath(polyline)}, Clip::FillRule::NonZero, 4))
+        if (std::fabs(Clip::Area(path)) > 1e-4)
+            out.push_back(toPolyline(path, true));
+    return out;
+}
+
+Polylines ClipperHelper::offsetClosedPolyline(const Polyline &polyline, double delta) const
+{
+    Polylines out;
+    for (const Clip::PathD &path :
+         Clip::InflatePaths({polylineToPath(polyline)}, delta, Clip::JoinType::Round,
+                            Clip::EndType::Polygon, 2.0, 4, 0.0))
+        out.push_back(toPolyline(path, false));
+    return out;
+}
+
+} // namespace Utility

@@ -1,0 +1,193 @@
+// Relations of closed paths, segment crossing tests and the pair intersection.
+
+#include "ClipperHelper.h"
+
+#include "Clipper.h"
+#include "FlaggedContour.h"
+#include "GeometryError.h"
+#include "RegionOps.h"
+#include "internal/PathTools.h"
+
+#include <algorithm>
+
+namespace Utility {
+
+namespace {
+
+int orientationSign(const Clip::PointD &a, const Clip::PointD &b, const Clip::PointD &p)
+{
+    const double c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    return c > 0 ? 1 : (c < 0 ? -1 : 0);
+}
+
+bool properlyCross(const Clip::PointD &a, const Clip::PointD &b, const Clip::PointD &c,
+                   const Clip::PointD &d)
+{
+    const int s1 = orientationSign(a, b, c);
+    const int s2 = orientationSign(a, b, d);
+    const int s3 = orientationSign(c, d, a);
+    const int s4 = orientationSign(c, d, b);
+    return s1 * s2 < 0 && s3 * s4 < 0;
+}
+
+struct SweepEdge
+{
+    double minX;
+    double maxX;
+    int ring;
+    std::size_t index;
+};
+
+// Whether an edge of one ring crosses an edge of the other in both interiors: a sweep over x
+// keeps the test near linear for rings that are far apart or nested.
+bool ringEdgesCross(const Clip::PathD &first, const Clip::PathD &second)
+{
+    const Clip::PathD *rings[2] = {&first, &second};
+    std::vector<SweepEdge> edges;
+    edges.reserve(first.size() + second.size());
+    for (int r = 0; r < 2; ++r) {
+        const Clip::PathD &ring = *rings[r];
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Clip::PointD &a = ring[i];
+            const Clip::PointD &b = ring[(i + 1) % ring.size()];
+            edges.push_back({std::min(a.x, b.x), std::max(a.x, b.x), r, i});
+        }
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const SweepEdge &a, const SweepEdge &b) { return a.minX < b.minX; });
+    std::vector<const SweepEdge *> active[2];
+    for (const SweepEdge &e : edges) {
+        std::vector<const SweepEdge *> &others = active[1 - e.ring];
+        others.erase(std::remove_if(others.begin(), others.end(),
+                                    [&](const SweepEdge *o) { return o->maxX < e.minX; }),
+                     others.end());
+        const Clip::PathD &ring = *rings[e.ring];
+        const Clip::PointD &a = ring[e.index];
+        const Clip::PointD &b = ring[(e.index + 1) % ring.size()];
+        const Clip::PathD &otherRing = *rings[1 - e.ring];
+        for (const SweepEdge *o : others) {
+            const Clip::PointD &c = otherRing[o->index];
+            const Clip::PointD &d = otherRing[(o->index + 1) % otherRing.size()];
+            if (properlyCross(a, b, c, d))
+                return true;
+        }
+        active[e.ring].push_back(&e);
+    }
+    return false;
+}
+
+// The one answer all vertices of path give against polygon, or IsOn when they disagree.
+Clip::PointInPolygonResult commonAnswer(const Clip::PathD &path, const Clip::PathD &polygon,
+                                        bool &agree)
+{
+    const Clip::PointInPolygonResult first = Clip::PointInPolygon(path.front(), polygon);
+    agree = true;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (Clip::PointInPolygon(path[i], polygon) != first) {
+            agree = false;
+            break;
+        }
+    return first;
+}
+
+bool segmentMeetsRing(const Clip::PathD &ring, double ax, double ay, double bx, double by)
+{
+    const double rx = bx - ax;
+    const double ry = by - ay;
+    const std::size_t n = ring.size();
+    for (std::size_t j = 0; j < n; ++j) {
+        const Clip::PointD &p = ring[j];
+        const Clip::PointD &q = ring[(j + 1) % n];
+        const double sx = q.x - p.x;
+        const double sy = q.y - p.y;
+        const double m = ry * sx - rx * sy;
+        // Parallel edges give m = 0 and quotients that fail every bound below.
+        const double t = ((p.y - ay) * sx - (p.x - ax) * sy) / m;
+        const double u = ((p.y - ay) * rx - (p.x - ax) * ry) / m;
+        if (t >= 0 && t <= 1 && u >= 0 && u <= 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PathRelation ClipperHelper::pathRelation(const Clip::PathD &first,
+                                         const Clip::PathD &second) const
+{
+    if (first.empty() || second.empty())
+        throw GeometryError("pathRelation: a path without points has no relation");
+    bool agree = false;
+    const Clip::PointInPolygonResult a = commonAnswer(first, second, agree);
+    if (!agree)
+        return PathRelation::Other;
+    const Clip::PointInPolygonResult b = commonAnswer(second, first, agree);
+    if (!agree)
+        return PathRelation::Other;
+
+    using R = Clip::PointInPolygonResult;
+    PathRelation byVertices = PathRelation::Other;
+    if (b == R::IsInside && a == R::IsOutside)
+        byVertices = PathRelation::SecondInside;
+    else if (b == R::IsOutside && a == R::IsOutside)
+        byVertices = PathRelation::Apart;
+    else if (b == R::IsOutside && a == R::IsInside)
+        byVertices = PathRelation::FirstInside;
+    // Two bars crossing like a plus sign have every vertex outside the other bar.
+    if (byVertices != PathRelation::Other && ringEdgesCross(first, second))
+        return PathRelation::Other;
+    return byVertices;
+}
+
+PathRelation ClipperHelper::polylineRelation(const Polyline &first, const Polyline &second) const
+{
+    return pathRelation(polylineToPath(first), polylineToPath(second));
+}
+
+bool ClipperHelper::segmentCrossesPaths(const Clip::PathsD &rings, double ax, double ay,
+                                        double bx, double by, Clip::PathD &crossed) const
+{
+    for (const Clip::PathD &ring : rings)
+        if (segmentMeetsRing(ring, ax, ay, bx, by)) {
+            crossed = ring;
+            return true;
+        }
+    return false;
+}
+
+bool ClipperHelper::segmentCrossesContours(const std::vector<FlaggedContour> &contours, double ax,
+                                           double ay, double bx, double by) const
+{
+    for (const FlaggedContour &contour : contours)
+        if (segmentMeetsRing(polylineToPath(contour.points), ax, ay, bx, by))
+            return true;
+    return false;
+}
+
+bool ClipperHelper::isCounterClockwise(const Polyline &polyline) const
+{
+    return Clip::IsPositive(polylineToPath(polyline));
+}
+
+Polylines ClipperHelper::intersectPolylinePair(const Polylines &polylines) const
+{
+    if (polylines.size() < 2)
+        return {};
+    Clip::ClipperD clipper(4);
+    if (polylines[0].size() >= 3)
+        clipper.AddSubject({polylineToPath(polylines[0])});
+    if (polylines[1].size() >= 3)
+        clipper.AddClip({polylineToPath(polylines[1])});
+    Clip::PathsD common;
+    clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, common);
+    Polylines out;
+    for (const Clip::PathD &path : common) {
+        Polyline polyline;
+        for (const Clip::PointD &p : path)
+            polyline.emplace_back(Internal::toFloatPrecision(p.x), Internal::toFloatPrecision(p.y));
+        out.push_back(std::move(polyline));
+    }
+    return out;
+}
+
+} // namespace Utility

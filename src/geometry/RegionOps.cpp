@@ -1,0 +1,200 @@
+#include "RegionOps.h"
+
+#include "Clipper.h"
+#include "GeometryError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <future>
+#include <iterator>
+#include <sstream>
+
+namespace Utility {
+
+// The clipper accepts integer magnitudes up to 2^61 - 1.
+static std::int64_t toFixed(double value)
+{
+    constexpr double limit = 2305843009213693951.0;
+    const double v = std::round(value * kIntegerPathScale);
+    if (!std::isfinite(v) || std::fabs(v) > limit) {
+        std::ostringstream text;
+        text.precision(17);
+        text << "toPath64: coordinate " << value << " is not finite or too large for the "
+             << "integer path scale";
+        throw GeometryError(text.str());
+    }
+    return static_cast<std::int64_t>(v);
+}
+
+Clip::Point64 toPoint64(const glm::dvec2 &point) { return {toFixed(point.x), toFixed(point.y)}; }
+
+Clip::Path64 toPath64(const Polyline &polyline)
+{
+    Clip::Path64 path;
+    path.reserve(polyline.size());
+    for (const glm::dvec2 &p : polyline)
+        path.push_back(toPoint64(p));
+    return path;
+}
+
+Clip::Path64 toPath64(const Clip::PathD &path)
+{
+    Clip::Path64 out;
+    out.reserve(path.size());
+    for (const Clip::PointD &p : path)
+        out.push_back({toFixed(p.x), toFixed(p.y)});
+    return out;
+}
+
+glm::dvec2 toPointD(const Clip::Point64 &point)
+{
+    return {static_cast<double>(point.x) / kIntegerPathScale,
+            static_cast<double>(point.y) / kIntegerPathScale};
+}
+
+Clip::PathD toPathD(const Clip::Path64 &path)
+{
+    Clip::PathD out;
+    out.reserve(path.size());
+    for (const Clip::Point64 &p : path)
+        out.push_back({static_cast<double>(p.x) / kIntegerPathScale,
+                       static_cast<double>(p.y) / kIntegerPathScale});
+    return out;
+}
+
+Clip::PathsD toPathsD(const Clip::Paths64 &paths)
+{
+    Clip::PathsD out;
+    out.reserve(paths.size());
+    for (const Clip::Path64 &p : paths)
+        out.push_back(toPathD(p));
+    return out;
+}
+
+Clip::PathD polylineToPath(const Polyline &polyline)
+{
+    std::vector<double> flat;
+    flat.reserve(polyline.size() * 2);
+    for (const glm::dvec2 &p : polyline) {
+        flat.push_back(p.x);
+        flat.push_back(p.y);
+    }
+    return Clip::MakePath(flat);
+}
+
+template <typename Points>
+static double absShoelace(const Points &points)
+{
+    const std::size_t n = points.size();
+    if (n < 3)
+        return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        sum += points[i].x * points[j].y - points[j].x * points[i].y;
+    }
+    return std::fabs(sum) * 0.5;
+}
+
+double polygonAbsArea(const Polyline &points) { return absShoelace(points); }
+double polygonAbsArea(const Clip::PathD &path) { return absShoelace(path); }
+
+double nodeAbsArea(const Clip::PolyPathD *node)
+{
+    return node ? polygonAbsArea(node->Polygon()) : 0.0;
+}
+
+void stripNearPoints(Clip::PathD &path, double minDistance)
+{
+    if (path.size() < 2)
+        return;
+    const double limit = minDistance * minDistance;
+    auto distance2 = [](const Clip::PointD &a, const Clip::PointD &b) {
+        const double dx = a.x - b.x;
+        const double dy = a.y - b.y;
+        return dx * dx + dy * dy;
+    };
+    Clip::PathD kept;
+    kept.reserve(path.size());
+    kept.push_back(path.front());
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (distance2(path[i], kept.back()) >= limit)
+            kept.push_back(path[i]);
+    if (kept.size() >= 2 && distance2(kept.back(), kept.front()) < limit)
+        kept.pop_back();
+    path = std::move(kept);
+}
+
+Clip::Paths64 unionPaths64Batch(Clip::Paths64 batch)
+{
+    Clip::Clipper64 clipper;
+    clipper.AddSubject(batch);
+    Clip::Paths64 solution;
+    if (!clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, solution))
+        throw GeometryError("unionPaths64Batch: the union of a batch of " +
+                            std::to_string(batch.size()) + " paths failed");
+    return solution;
+}
+
+std::size_t parallelUnionChunkSize(std::size_t pathCount, unsigned threads)
+{
+    const std::size_t t = std::max(threads, 1u);
+    return std::max<std::size_t>((pathCount + t - 1) / t, 1000);
+}
+
+// Waits for every future in order and returns their results; the first exception is
+// rethrown only after all of them have delivered.
+static std::vector<Clip::Paths64> collectResults(std::vector<std::future<Clip::Paths64>> &futures)
+{
+    std::vector<Clip::Paths64> results;
+    results.reserve(futures.size());
+    std::exception_ptr failure;
+    for (std::future<Clip::Paths64> &f : futures) {
+        try {
+            results.push_back(f.get());
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return results;
+}
+
+Clip::Paths64 unionPaths64Parallel(Clip::Paths64 paths, unsigned threads)
+{
+    if (paths.empty())
+        return {};
+    const std::size_t chunk = parallelUnionChunkSize(paths.size(), threads);
+    std::vector<std::future<Clip::Paths64>> futures;
+    futures.reserve((paths.size() + chunk - 1) / chunk);
+    for (std::size_t begin = 0; begin < paths.size(); begin += chunk) {
+        const std::size_t end = std::min(paths.size(), begin + chunk);
+        Clip::Paths64 batch(std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(begin)),
+                            std::make_move_iterator(paths.begin() + static_cast<std::ptrdiff_t>(end)));
+        futures.push_back(std::async(std::launch::async, unionPaths64Batch, std::move(batch)));
+    }
+    std::vector<Clip::Paths64> results = collectResults(futures);
+    while (results.size() >= 2) {
+        std::vector<std::future<Clip::Paths64>> round;
+        round.reserve((results.size() + 1) / 2);
+        for (std::size_t i = 0; i + 1 < results.size(); i += 2) {
+            Clip::Paths64 pair;
+            pair.reserve(results[i].size() + results[i + 1].size());
+            std::move(results[i].begin(), results[i].end(), std::back_inserter(pair));
+            std::move(results[i + 1].begin(), results[i + 1].end(), std::back_inserter(pair));
+            round.push_back(std::async(std::launch::async, unionPaths64Batch, std::move(pair)));
+        }
+        if (results.size() % 2 != 0) {
+            std::promise<Clip::Paths64> passOn;
+            passOn.set_value(std::move(results.back()));
+            round.push_back(passOn.get_future());
+        }
+        results = collectResults(round);
+    }
+    return results.empty() ? Clip::Paths64() : std::move(results.front());
+}
+
+} // namespace Utility

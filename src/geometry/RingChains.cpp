@@ -1,0 +1,355 @@
+// The contour-parallel ring procedure in its loop and level-per-step forms.
+
+#include "RingChainState.h"
+
+#include "ClipperHelper.h"
+#include "Clipper.h"
+#include "GeometryError.h"
+#include "internal/RingLevels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace Utility {
+
+namespace Internal {
+
+Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
+                         double miterLimit, int precision)
+{
+    return Clip::SimplifyPaths(Clip::InflatePaths(paths, delta, joinType, Clip::EndType::Polygon,
+                                                  miterLimit, precision, 0.0),
+                               0.001, true);
+}
+
+bool holdsSmallRing(const Clip::PathsD &paths, double limit)
+{
+    return std::any_of(paths.begin(), paths.end(),
+                       [limit](const Clip::PathD &p) { return std::fabs(Clip::Area(p)) < limit; });
+}
+
+glm::vec2 narrowPoint(const Clip::PointD &p)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+static double startDistance(const glm::vec2 &start, const Clip::PathD &ring)
+{
+    if (ring.empty())
+        throw GeometryError("ring order: a ring without points");
+    return std::hypot(ring.front().x - static_cast<double>(start.x),
+                      ring.front().y - static_cast<double>(start.y));
+}
+
+void sortByStartDistance(Clip::PathsD &rings, const glm::vec2 &startPoint)
+{
+    std::vector<double> keys(rings.size());
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        keys[i] = startDistance(startPoint, rings[i]);
+    std::vector<std::size_t> order(rings.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    Clip::PathsD sorted;
+    sorted.reserve(rings.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(rings[i]));
+    rings = std::move(sorted);
+}
+
+Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
+                std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
+                const glm::vec2 *seed)
+{
+    for (std::size_t j = chains.size(); j-- > 0;) {
+        const Clip::PathD &last = chains[j].back();
+        if (helper.pathRelation(last, ring) != relation)
+            continue;
+        const Clip::PointD from = last.front();
+        helper.startAtNearestPoint(ring, from.x, from.y);
+        const Clip::PointD start = ring.front();
+        Clip::PathD crossed;
+        if (helper.segmentCrossesPaths(boundary, from.x, from.y, start.x, start.y, crossed))
+            chains.push_back({std::move(ring)});
+        else
+            chains[j].push_back(std::move(ring));
+        return start;
+    }
+    if (seed && chains.empty())
+        helper.startAtNearestPoint(ring, static_cast<double>(seed->x),
+                                   static_cast<double>(seed->y));
+    const Clip::PointD start = ring.front();
+    chains.push_back({std::move(ring)});
+    return start;
+}
+
+} // namespace Internal
+
+using namespace Internal;
+
+bool startDistanceLess(const glm::vec2 &startPoint, const Clip::PathD &a, const Clip::PathD &b)
+{
+    return Internal::startDistance(startPoint, a) < Internal::startDistance(startPoint, b);
+}
+
+namespace {
+
+Polylines closedRings(const ClipperHelper &helper, const Clip::PathsD &paths, double minArea)
+{
+    Polylines out;
+    for (const Clip::PathD &p : paths)
+        if (std::fabs(Clip::Area(p)) > minArea)
+            out.push_back(helper.toPolyline(p, true));
+    return out;
+}
+
+// Outer rings (positive area) and hole rings of a level above the sliver area, in order.
+void classifyRings(const Clip::PathsD &level, Clip::PathsD &kept, Clip::PathsD &outers,
+                   Clip::PathsD &holes)
+{
+    for (const Clip::PathD &ring : level) {
+        const double area = Clip::Area(ring);
+        if (std::fabs(area) <= 1e-4)
+            continue;
+        kept.push_back(ring);
+        (area > 0 ? outers : holes).push_back(ring);
+    }
+}
+
+void attachLevel(RingChainState &state, const Clip::PathsD &outers, const Clip::PathsD &holes)
+{
+    const ClipperHelper &helper = *state.clipperHelper;
+    for (std::size_t i = 0; i < outers.size(); ++i) {
+        const Clip::PointD start = attachRing(helper, outers[i], PathRelation::SecondInside,
+                                              state.outerChains, state.referenceRegion, nullptr);
+        if (i == 0)
+            state.startPoint = narrowPoint(start);
+    }
+    for (const Clip::PathD &ring : holes)
+        attachRing(helper, ring, PathRelation::FirstInside, state.holeChains,
+                   state.referenceRegion, &state.startPoint);
+}
+
+void requireHelper(const RingChainState &state, const char *operation)
+{
+    if (!state.clipperHelper)
+        throw GeometryError(std::string(operation) + ": the ring state has no region service");
+}
+
+} // namespace
+
+void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int count,
+                        double distance)
+{
+    requireHelper(state, "runRingChainLevels");
+    if (count <= 0 || paths.empty())
+        return;
+    ClipperHelper &helper = *state.clipperHelper;
+    const double F = state.offset_first;
+    const double M = state.firstLimit;
+    const double R = state.second_radio;
+    const double minimum = std::pow(10.0, -state.precision);
+    auto offset = [&](const Clip::PathsD &x, double delta) {
+        return offsetLevel(x, delta, state.joinType, state.miterLimit, state.precision);
+    };
+    Clip::PathsD P = paths;
+    double d = distance;
+    int stall = 0;
+    while (count > 0 && !P.empty()) {
+        double c;
+        if (state.firstLevel) {
+            c = F;
+        } else if (F == 0.0) {
+            c = state.offset;
+        } else {
+            if (d < 0 && M < 0 && d < M)
+                d = M;
+            if (d > 0 && M > 0 && d > M)
+                d = M;
+            c = d;
+        }
+        state.currentDistance = c;
+        // A last ring smaller than the tool's disc is finished as it is.
+        if (P.size() == 1 && c * c * kRingPi > std::fabs(Clip::Area(P[0])) && c < 0) {
+            if (R > 0)
+                helper.appendPolylines(closedRings(helper, P, 0.001));
+            return;
+        }
+        Clip::PathsD L = offset(P, d);
+        // A step that would skip a narrow part of the region (the part survives an opening
+        // by the limit but is not covered by this level's ring grown back) is halved.
+        if (!state.firstLevel && F != 0.0) {
+            const double h = M;
+            const Clip::PathsD U = offset(P, -h / 2);
+            const Clip::PathsD W = offset(U, h / 2);
+            const Clip::PathsD T = offset(W, h / 2);
+            const Clip::PathsD E = offset(L, -h / 2);
+            if (!helper.containsPaths(E, T)) {
+                d = d / 2;
+                c = d;
+                L = offset(P, d);
+            }
+        }
+        const bool tiny = holdsSmallRing(L, 0.001);
+        if (state.startUnset && !L.empty()) {
+            state.startUnset = false;
+            state.startPoint = narrowPoint(L[0].front());
+        }
+        if ((L.empty() || L.size() != P.size() || tiny) && F > d && F != 0.0) {
+            if (state.firstLevel) {
+                L = offset(P, F);
+            } else {
+                c *= kFactor08;
+                L = offset(P, c);
+                if (holdsSmallRing(L, 0.001)) {
+                    c *= kFactor09;
+                    L = offset(P, c);
+                }
+                state.offset = c;
+            }
+        }
+        state.currentDistance = c;
+        sortByStartDistance(L, state.startPoint);
+        Clip::PathsD K, outers, holes;
+        classifyRings(L, K, outers, holes);
+        if (!state.firstLevel && c < 0 && !K.empty()) {
+            const double a = std::fabs(Clip::Area(P));
+            const double b = std::fabs(Clip::Area(K));
+            if (K.size() == P.size() && b >= a - std::max(a * 1e-10, 1e-8))
+                ++stall;
+            else
+                stall = 0;
+            if (minimum > std::fabs(c) || stall >= 3)
+                return;
+        } else {
+            stall = 0;
+        }
+        attachLevel(state, outers, holes);
+        if (state.firstLevel && F != 0.0) {
+            state.referenceRegion.clear();
+            for (Clip::PathD &ring : offset(P, F + 0.002))
+                if (std::fabs(Clip::Area(ring)) > 0.001)
+                    state.referenceRegion.push_back(std::move(ring));
+            if (R > 0) {
+                helper.appendPolylines(closedRings(helper, P, 0.001));
+                const double e = -d - 4 * R;
+                if (e > 0) {
+                    Clip::PathsD G = Clip::InflatePaths(K, e, state.joinType, Clip::EndType::Polygon,
+                                                        state.miterLimit, state.precision, 0.0);
+                    for (Clip::PathD &g : G)
+                        g = Clip::SimplifyPath(g, 0.001, true);
+                    Clip::ClipperD clipper(4);
+                    clipper.AddSubject(G);
+                    Clip::PathsD united;
+                    if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united)) {
+                        sortByStartDistance(united, state.startPoint);
+                        helper.appendPolylines(closedRings(helper, united, 0.001));
+                    }
+                } else {
+                    helper.appendPolylines(closedRings(helper, K, -1.0));
+                }
+            }
+        }
+        state.firstLevel = false;
+        P = std::move(K);
+        --count;
+        d = state.offset;
+    }
+}
+
+void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int count,
+                        double distance)
+{
+    requireHelper(state, "runRingGroupLevels");
+    ClipperHelper &helper = *state.clipperHelper;
+    const double F = state.offset_first;
+    const double R = state.second_radio;
+    auto offset = [&](const Clip::PathsD &x, double delta) {
+        return offsetLevel(x, delta, Clip::JoinType::Round, 2.0, state.precision);
+    };
+    Clip::PathsD P = paths;
+    double d = distance;
+    // Each pass is one level; the next starts from this level's kept rings at the step.
+    while (count > 0 && !P.empty()) {
+        const double D = state.offset;
+        if (P.size() == 1 && d * d * kRingPi > std::fabs(Clip::Area(P[0])) && d < 0) {
+            if (R > 0)
+                helper.appendPolylines(closedRings(helper, P, 0.001));
+            return;
+        }
+        Clip::PathsD L = offset(P, d);
+        double c;
+        bool tiny = false;
+        if (state.firstLevel) {
+            c = F;
+        } else if (F == 0.0) {
+            c = D;
+        } else {
+            // A first ring that moved much more than a step would leave material: take a
+            // smaller step instead.
+            const Clip::PathsD Q = offset(P, F * kFactor04);
+            const Clip::PathsD B = offset(L, -D);
+            if (std::fabs(Clip::Area(B) - Clip::Area(P)) >= F * F * kRingPi * 4) {
+                L = Q;
+                d = F * kFactor04;
+                c = d;
+            } else {
+                c = F;
+            }
+            if (holdsSmallRing(L, 0.001)) {
+                L = offset(P, d * kFactor11);
+                tiny = holdsSmallRing(L, 1.0);
+            }
+        }
+        state.currentDistance = c;
+        if ((L.empty() || L.size() != P.size() || tiny) && F > d && F != 0.0) {
+            if (state.firstLevel) {
+                L = offset(P, F);
+            } else {
+                L = offset(P, c * kFactor08);
+                if (holdsSmallRing(L, 0.001))
+                    L = offset(P, c * kFactor09);
+            }
+        }
+        if (state.startUnset && !L.empty()) {
+            state.startUnset = false;
+            state.startPoint = narrowPoint(L[0].front());
+        }
+        sortByStartDistance(L, state.startPoint);
+        Clip::PathsD K, outers, holes;
+        classifyRings(L, K, outers, holes);
+        attachLevel(state, outers, holes);
+        if (state.firstLevel && F != 0.0) {
+            state.referenceRegion.clear();
+            for (Clip::PathD &ring : offset(P, F + 0.002))
+                if (std::fabs(Clip::Area(ring)) > 0.001)
+                    state.referenceRegion.push_back(std::move(ring));
+            if (R > 0) {
+                helper.appendPolylines(closedRings(helper, P, 0.001));
+                const double e = -d - 4 * R;
+                if (e > 0) {
+                    const Clip::PathsD G = Clip::SimplifyPaths(
+                        Clip::InflatePaths(K, e, Clip::JoinType::Round, Clip::EndType::Polygon,
+                                           2.0, state.precision, 0.0),
+                        0.001, true);
+                    Clip::ClipperD clipper(4);
+                    clipper.AddSubject(G);
+                    Clip::PathsD united;
+                    if (clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united)) {
+                        sortByStartDistance(united, state.startPoint);
+                        helper.appendPolylines(closedRings(helper, united, 0.001));
+                    }
+                } else {
+                    helper.appendPolylines(closedRings(helper, K, -1.0));
+                }
+            }
+        }
+        state.firstLevel = false;
+        P = std::move(K);
+        --count;
+        d = D;
+    }
+}
+
+} // namespace Utility

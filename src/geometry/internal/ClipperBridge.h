@@ -1,0 +1,44 @@
+#pragma once
+
+// Glue between the adapter's types and the polyclipping engine underneath. Only the adapter's
+// sources include this: the engine's names stay out of every public header.
+
+#include "ClipTypes.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <string>
+
+namespace Clip::Bridge {
+
+// Largest coordinate magnitude accepted after scaling: leaves room for the engine's 128-bit
+// products and for offsets beyond the input.
+constexpr double kMaxCoord = 2305843009213693951.0; // 2^61 - 1, as in the double domain
+
+// Scale of ClipperD: the power of two just above 10^precision, so scaling is exact in binary.
+double clipperScale(int precision, const char *operation);
+// Scale of InflatePaths: 10^precision.
+double offsetScale(int precision, const char *operation);
+
+ClipperLib::Paths toEngine(const PathsD &paths, double scale, const char *operation);
+ClipperLib::Paths toEngine(const Paths64 &paths, const char *operation);
+ClipperLib::Path toEngine(const Path64 &path, const char *operation);
+PathsD fromEngine(const ClipperLib::Paths &paths, double scale);
+Paths64 fromEngine(const ClipperLib::Paths &paths);
+void fromEngine(const ClipperLib::PolyNode &node, double scale, PolyPathD &into);
+
+ClipperLib::ClipType toEngine(ClipType type);
+ClipperLib::PolyFillType toEngine(FillRule rule);
+
+// One boolean run with our output rules (strictly simple, collinear vertices kept).
+bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
+             FillRule rule, ClipperLib::Paths &solution);
+
+// Offset of scaled paths by a scaled delta, with our output rules.
+ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,
+                          EndType endType, double miterLimit, double arcTolerance,
+                          const char *operation);
+
+[[noreturn]] void fail(const char *operation, const std::string &what);
+
+} // namespace Clip::Bridge

@@ -1,0 +1,375 @@
+// The clipping adapter: boolean operations, offsets and simplification on a table of shapes,
+// with areas from Boost.Geometry and every output ring checked for validity.
+
+#include "GeometryTestSupport.h"
+
+#include <geometry/Clipper.h>
+#include <geometry/GeometryError.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace GeometryTest;
+using Clip::PathD;
+using Clip::PathsD;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+struct BooleanCase
+{
+    std::string name;
+    PathsD subjects;
+    PathsD clips;
+};
+
+std::vector<BooleanCase> booleanCases()
+{
+    return {
+        {"SquareWithHoleAndBar", {square(0, 0, 10), square(3, 3, 4, true)}, {rect(-2, 4, 14, 2)}},
+        {"EdgeTouchingSquares", {square(0, 0, 10)}, {square(10, 0, 10)}},
+        {"CornerTouchingSquares", {square(0, 0, 10)}, {square(10, 10, 10)}},
+        {"CrossingBars", {rect(0, 4, 20, 2)}, {rect(9, -5, 2, 20)}},
+        // On the 1/16384 grid of precision 4, so rounding does not blur the reference.
+        {"Sliver", {square(0, 0, 10)}, {rect(2, 10 - 1.0 / 1024, 6, 2.0 / 1024)}},
+        {"NestedSquares", {square(0, 0, 10)}, {square(2, 2, 3)}},
+        {"Apart", {square(0, 0, 1)}, {square(5, 5, 1)}},
+        {"HoleFilledByClip", {square(0, 0, 10), square(3, 3, 4, true)}, {square(2, 2, 6)}},
+    };
+}
+
+void PrintTo(const BooleanCase &c, std::ostream *os) { *os << c.name; }
+
+class BooleanTable : public ::testing::TestWithParam<BooleanCase>
+{
+};
+
+void expectValid(const PathsD &paths)
+{
+    EXPECT_EQ(invalidReason(paths), "");
+    for (const PathD &p : paths) {
+        EXPECT_GE(p.size(), 3u);
+        EXPECT_TRUE(isSimpleRing(p));
+    }
+}
+
+TEST_P(BooleanTable, UnionMatchesIndependentArea)
+{
+    const BooleanCase &c = GetParam();
+    const PathsD out = Clip::Union(c.subjects, c.clips, Clip::FillRule::NonZero, 4);
+    EXPECT_NEAR(Clip::Area(out), boostUnionArea(c.subjects, c.clips), 1e-6);
+    expectValid(out);
+}
+
+TEST_P(BooleanTable, DifferenceMatchesIndependentArea)
+{
+    const BooleanCase &c = GetParam();
+    const PathsD out = Clip::Difference(c.subjects, c.clips, Clip::FillRule::NonZero, 4);
+    EXPECT_NEAR(Clip::Area(out), boostDifferenceArea(c.subjects, c.clips), 1e-6);
+    expectValid(out);
+}
+
+TEST_P(BooleanTable, IntersectionMatchesIndependentArea)
+{
+    const BooleanCase &c = GetParam();
+    const PathsD out = Clip::Intersection(c.subjects, c.clips, Clip::FillRule::NonZero, 4);
+    EXPECT_NEAR(Clip::Area(out), boostIntersectionArea(c.subjects, c.clips), 1e-6);
+    expectValid(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BooleanTable, ::testing::ValuesIn(booleanCases()),
+                         [](const auto &tested) { return tested.param.name; });
+
+struct OffsetCase
+{
+    std::string name;
+    PathsD paths;
+    double delta;
+    Clip::JoinType join;
+    Clip::EndType end;
+    double expectedArea; // negative: Boost's buffer of the same region is the reference
+    double tolerance;
+    std::size_t pieces;
+};
+
+std::vector<OffsetCase> offsetCases()
+{
+    using J = Clip::JoinType;
+    using E = Clip::EndType;
+    const PathsD dumbbell{{{0, 0}, {10, 0}, {10, 4}, {14, 4}, {14, 0}, {24, 0}, {24, 10},
+                           {14, 10}, {14, 6}, {10, 6}, {10, 10}, {0, 10}}};
+    return {
+        {"SquareGrowsRound", {square(0, 0, 10)}, 1, J::Round, E::Polygon, 140 + kPi, 0.05, 1},
+        {"SquareGrowsMiter", {square(0, 0, 10)}, 1, J::Miter, E::Polygon, 144, 1e-6, 1},
+        {"SquareShrinksWithSquareCorners", {square(0, 0, 10)}, -1, J::Round, E::Polygon, 64,
+         1e-6, 1},
+        {"HoleGrowsWhileOuterShrinks", {square(0, 0, 10), square(3, 3, 4, true)}, -1, J::Round,
+         E::Polygon, 64 - (16 + 16 + kPi), 0.05, 2},
+        {"ShrinkPastHalfVanishes", {square(0, 0, 10)}, -6, J::Round, E::Polygon, 0, 0, 0},
+        {"ShrinkSplitsDumbbell", dumbbell, -1.5, J::Round, E::Polygon, -1, 0.01, 2},
+        {"HoleGrowsRoundCornersByBuffer", {square(0, 0, 10), square(3, 3, 4, true)}, -1.2,
+         J::Round, E::Polygon, -1, 0.01, 2},
+        {"OpenSegmentRoundCaps", {{{0, 0}, {10, 0}}}, 1, J::Round, E::Round, 20 + kPi, 0.05, 1},
+        {"OpenSegmentButtCaps", {{{0, 0}, {10, 0}}}, 1, J::Round, E::Butt, 20, 1e-6, 1},
+        {"OpenSegmentNegativeDeltaActsAsPositive", {{{0, 0}, {10, 0}}}, -1, J::Round, E::Butt,
+         20, 1e-6, 1},
+        {"OpenPolylineSquareCaps", {{{0, 0}, {10, 0}, {10, 10}}}, 1, J::Miter, E::Square,
+         44, 1e-6, 1},
+    };
+}
+
+void PrintTo(const OffsetCase &c, std::ostream *os) { *os << c.name; }
+
+class OffsetTable : public ::testing::TestWithParam<OffsetCase>
+{
+};
+
+TEST_P(OffsetTable, AreaAndPiecesMatch)
+{
+    const OffsetCase &c = GetParam();
+    const PathsD out = Clip::InflatePaths(c.paths, c.delta, c.join, c.end, 2.0, 4);
+    const double expected =
+        c.expectedArea >= 0 ? c.expectedArea : boostOffsetArea(c.paths, c.delta);
+    EXPECT_EQ(out.size(), c.pieces);
+    EXPECT_NEAR(Clip::Area(out), expected, c.tolerance);
+    EXPECT_NEAR(regionArea(out), expected, c.tolerance);
+    expectValid(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OffsetTable, ::testing::ValuesIn(offsetCases()),
+                         [](const auto &tested) { return tested.param.name; });
+
+TEST(ClipOffset, ZeroDeltaReturnsInputIncludingOpenPaths)
+{
+    const PathsD input{{{0, 0}, {10, 0}}, square(0, 0, 3, true), {{1.25, 2.5}}};
+    EXPECT_EQ(Clip::InflatePaths(input, 0.0, Clip::JoinType::Round, Clip::EndType::Round),
+              input);
+    EXPECT_EQ(Clip::InflatePaths(input, 0.0, Clip::JoinType::Round, Clip::EndType::Polygon),
+              input);
+}
+
+TEST(ClipOffset, KeepsClockwiseOrientationOfClockwiseInput)
+{
+    const PathsD out = Clip::InflatePaths({square(0, 0, 10, true)}, 1, Clip::JoinType::Miter,
+                                          Clip::EndType::Polygon, 2.0, 4);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(Clip::Area(out[0]), -144, 1e-6);
+}
+
+TEST(ClipOffset, ArcsGetFinerWithLargerOffsetsButStayWithinATenthOfAMillimetre)
+{
+    for (double delta : {0.5, 5.0, 50.0}) {
+        const PathsD out = Clip::InflatePaths({{{0, 0}}}, delta, Clip::JoinType::Round,
+                                              Clip::EndType::Round, 2.0, 4);
+        ASSERT_EQ(out.size(), 1u) << delta;
+        for (const auto &p : out[0])
+            EXPECT_NEAR(std::hypot(p.x, p.y), delta, 1e-3) << delta;
+        // Chord sag between neighbouring vertices stays small but above zero.
+        const double chord = std::hypot(out[0][0].x - out[0][1].x, out[0][0].y - out[0][1].y);
+        const double sag = delta - std::sqrt(delta * delta - chord * chord / 4);
+        EXPECT_LT(sag, 0.1) << delta;
+        EXPECT_GT(sag, 1e-6) << delta;
+    }
+}
+
+TEST(ClipBoolean, CornerTouchingUnionComesBackAsTwoSimpleRings)
+{
+    const PathsD out =
+        Clip::Union({square(0, 0, 10), square(10, 10, 10)}, Clip::FillRule::NonZero, 4);
+    EXPECT_EQ(out.size(), 2u);
+    expectValid(out);
+}
+
+TEST(ClipBoolean, SelfTouchingOutlineIsSplitIntoSimpleRings)
+{
+    // One ring that visits (5, 5) twice: two triangles meeting at a vertex.
+    const PathD ring{{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}, {5, 5}};
+    const PathsD out = Clip::Union({ring}, Clip::FillRule::NonZero, 4);
+    EXPECT_EQ(out.size(), 2u);
+    expectValid(out);
+    EXPECT_NEAR(Clip::Area(out), 50, 1e-9);
+}
+
+TEST(ClipBoolean, KeepsCollinearVertices)
+{
+    const PathD ring{{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}};
+    const PathsD out = Clip::Union({ring}, Clip::FillRule::NonZero, 4);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].size(), 8u);
+}
+
+TEST(ClipBoolean, EvenOddAndNonZeroDifferOnOverlap)
+{
+    const PathsD both{square(0, 0, 10), square(5, 0, 10)};
+    EXPECT_NEAR(Clip::Area(Clip::Union(both, Clip::FillRule::NonZero, 4)), 150, 1e-9);
+    EXPECT_NEAR(Clip::Area(Clip::Union(both, Clip::FillRule::EvenOdd, 4)), 100, 1e-9);
+}
+
+TEST(ClipBoolean, PolyTreeNestsHolesAndIslands)
+{
+    Clip::ClipperD clipper(4);
+    clipper.AddSubject({square(0, 0, 10), square(2, 2, 6, true), square(4, 4, 2)});
+    Clip::PolyTreeD tree;
+    ASSERT_TRUE(clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, tree));
+    ASSERT_EQ(tree.Count(), 1u);
+    const Clip::PolyPathD *outer = tree.Child(0);
+    EXPECT_FALSE(outer->IsHole());
+    ASSERT_EQ(outer->Count(), 1u);
+    const Clip::PolyPathD *hole = outer->Child(0);
+    EXPECT_TRUE(hole->IsHole());
+    EXPECT_EQ(hole->Parent(), outer);
+    ASSERT_EQ(hole->Count(), 1u);
+    EXPECT_NEAR(Clip::Area(hole->Child(0)->Polygon()), 4, 1e-9);
+    EXPECT_EQ(hole->Child(0)->Level(), 3u);
+}
+
+TEST(ClipScale, DoubleClipperScalesByThePowerOfTwoAbove)
+{
+    EXPECT_EQ(Clip::ClipperD(4).Scale(), 16384.0);
+    EXPECT_EQ(Clip::ClipperD(2).Scale(), 128.0);
+    EXPECT_EQ(Clip::ClipperD(0).Scale(), 2.0);
+    // Results land on the 1/128 grid at precision 2.
+    const PathsD out = Clip::Union({square(0.001, 0, 1)}, Clip::FillRule::NonZero, 2);
+    ASSERT_EQ(out.size(), 1u);
+    for (const auto &p : out[0])
+        EXPECT_EQ(p.x * 128, std::round(p.x * 128));
+}
+
+struct BadInput
+{
+    std::string name;
+    double value;
+};
+
+class RejectsBadCoordinates : public ::testing::TestWithParam<BadInput>
+{
+};
+
+TEST_P(RejectsBadCoordinates, EveryEntryPointThrows)
+{
+    const double v = GetParam().value;
+    const PathsD bad{{{0, 0}, {v, 0}, {1, 1}}};
+    Clip::ClipperD clipper(4);
+    EXPECT_THROW(clipper.AddSubject(bad), GeometryError);
+    EXPECT_THROW(clipper.AddClip(bad), GeometryError);
+    EXPECT_THROW(Clip::Union(bad, Clip::FillRule::NonZero, 4), GeometryError);
+    EXPECT_THROW(Clip::InflatePaths(bad, 1.0, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0,
+                                    4),
+                 GeometryError);
+    EXPECT_THROW(Clip::InflatePaths({square(0, 0, 1)}, v, Clip::JoinType::Round,
+                                    Clip::EndType::Polygon, 2.0, 4),
+                 GeometryError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RejectsBadCoordinates,
+    ::testing::Values(BadInput{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                      BadInput{"Infinity", std::numeric_limits<double>::infinity()},
+                      BadInput{"MinusInfinity", -std::numeric_limits<double>::infinity()},
+                      BadInput{"Huge", 1e300}, BadInput{"JustPastTheRange", 3e14}),
+    [](const auto &tested) { return tested.param.name; });
+
+TEST(ClipScale, AcceptsLargeCoordinatesInsideTheRange)
+{
+    const PathsD out = Clip::Union({square(1e9, 1e9, 10)}, Clip::FillRule::NonZero, 4);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(Clip::Area(out), 100, 1e-6);
+}
+
+TEST(ClipErrors, BadPrecisionAndOddCoordinateListsThrowWithContext)
+{
+    EXPECT_THROW(Clip::ClipperD(9), GeometryError);
+    EXPECT_THROW(Clip::Union({square(0, 0, 1)}, Clip::FillRule::NonZero, -9), GeometryError);
+    try {
+        Clip::MakePath(std::vector<double>{1, 2, 3});
+        FAIL() << "no exception";
+    } catch (const GeometryError &e) {
+        EXPECT_NE(std::string(e.what()).find("MakePath"), std::string::npos);
+    }
+    EXPECT_EQ(Clip::MakePath(std::vector<double>{1, 2, 3, 4}), (PathD{{1, 2}, {3, 4}}));
+}
+
+TEST(ClipSimplify, RemovesNearCollinearVerticesOnly)
+{
+    const PathD ring{{0, 0}, {5, 0.0005}, {10, 0}, {10, 10}, {5, 10.5}, {0, 10}};
+    const PathD out = Clip::SimplifyPath(ring, 0.001, true);
+    EXPECT_EQ(out, (PathD{{0, 0}, {10, 0}, {10, 10}, {5, 10.5}, {0, 10}}));
+}
+
+TEST(ClipSimplify, OpenPathKeepsItsEndsAndShortPathsStay)
+{
+    const PathD line{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
+    EXPECT_EQ(Clip::SimplifyPath(line, 0.1, false), (PathD{{0, 0}, {4, 0}}));
+    const PathD three{{0, 0}, {1, 0}, {2, 0}};
+    EXPECT_EQ(Clip::SimplifyPath(three, 10, true), three);
+    // Closed: the first vertex is removable like any other.
+    const PathD ring{{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    EXPECT_EQ(Clip::SimplifyPath(ring, 0.001, true).size(), 4u);
+}
+
+TEST(ClipSimplify, RemovesDuplicatePoints)
+{
+    const PathD ring{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}};
+    EXPECT_EQ(Clip::SimplifyPath(ring, 1e-9, true).size(), 4u);
+}
+
+TEST(ClipPointInPolygon, AnswersOnInsideOutside)
+{
+    const PathD sq = square(0, 0, 10);
+    EXPECT_EQ(Clip::PointInPolygon({5, 5}, sq), Clip::PointInPolygonResult::IsInside);
+    EXPECT_EQ(Clip::PointInPolygon({10, 5}, sq), Clip::PointInPolygonResult::IsOn);
+    EXPECT_EQ(Clip::PointInPolygon({0, 0}, sq), Clip::PointInPolygonResult::IsOn);
+    EXPECT_EQ(Clip::PointInPolygon({11, 5}, sq), Clip::PointInPolygonResult::IsOutside);
+    EXPECT_EQ(Clip::PointInPolygon({5, 0}, square(0, 0, 10, true)),
+              Clip::PointInPolygonResult::IsOn);
+    EXPECT_EQ(Clip::PointInPolygon({0.5, 0}, PathD{{0, 0}, {1, 0}}),
+              Clip::PointInPolygonResult::IsOutside);
+    const Clip::Path64 big{{0, 0}, {4000000000000000000LL / 2, 0},
+                           {4000000000000000000LL / 2, 4000000000000000000LL / 2}};
+    EXPECT_EQ(Clip::PointInPolygon(Clip::Point64{1000000000000000000LL, 1},
+                                   big),
+              Clip::PointInPolygonResult::IsInside);
+    EXPECT_EQ(Clip::PointInPolygon(Clip::Point64{1000000000000000000LL, 1000000000000000000LL},
+                                   big),
+              Clip::PointInPolygonResult::IsOn);
+}
+
+TEST(ClipArea, SignFollowsOrientation)
+{
+    EXPECT_DOUBLE_EQ(Clip::Area(square(0, 0, 2)), 4.0);
+    EXPECT_DOUBLE_EQ(Clip::Area(square(0, 0, 2, true)), -4.0);
+    EXPECT_DOUBLE_EQ(Clip::Area(PathD{{0, 0}, {1, 1}}), 0.0);
+    EXPECT_TRUE(Clip::IsPositive(PathD{{0, 0}, {1, 1}}));
+}
+
+TEST(ClipThreads, ObjectsOnSeveralThreadsGiveTheSerialResults)
+{
+    std::vector<PathsD> inputs;
+    for (int i = 0; i < 8; ++i)
+        inputs.push_back({square(i, 0, 10), square(0, i, 10), square(3, 3, 2 + i, true)});
+    std::vector<PathsD> serial;
+    for (const PathsD &in : inputs)
+        serial.push_back(Clip::InflatePaths(Clip::Union(in, Clip::FillRule::NonZero, 4), -0.5,
+                                            Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4));
+    std::vector<PathsD> parallel(inputs.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 20; ++k)
+                parallel[i] = Clip::InflatePaths(
+                    Clip::Union(inputs[i], Clip::FillRule::NonZero, 4), -0.5,
+                    Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(parallel, serial);
+}
+
+} // namespace

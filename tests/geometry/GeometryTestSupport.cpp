@@ -1,0 +1,224 @@
+#include "GeometryTestSupport.h"
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+namespace bg = boost::geometry;
+
+namespace GeometryTest {
+
+namespace {
+
+using BPoint = bg::model::d2::point_xy<double>;
+using BPolygon = bg::model::polygon<BPoint>; // clockwise outer, closed
+using BMulti = bg::model::multi_polygon<BPolygon>;
+using BRing = bg::model::ring<BPoint>;
+using BSegment = bg::model::segment<BPoint>;
+using BLine = bg::model::linestring<BPoint>;
+
+double signedArea(const Clip::PathD &p)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const auto &a = p[i];
+        const auto &b = p[(i + 1) % p.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum * 0.5;
+}
+
+// Boost's default polygon is clockwise with y up: our counter-clockwise outers reversed.
+BRing toRing(const Clip::PathD &path, bool reverse)
+{
+    BRing ring;
+    for (const auto &p : path)
+        ring.push_back(BPoint(p.x, p.y));
+    if (reverse)
+        std::reverse(ring.begin(), ring.end());
+    if (!ring.empty())
+        ring.push_back(ring.front());
+    return ring;
+}
+
+// Outers (positive area) become polygons; each hole goes to the smallest outer holding it.
+BMulti toMulti(const Clip::PathsD &paths)
+{
+    BMulti multi;
+    std::vector<std::size_t> outerIndex;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (signedArea(paths[i]) >= 0.0) {
+            BPolygon poly;
+            poly.outer() = toRing(paths[i], true);
+            multi.push_back(poly);
+            outerIndex.push_back(i);
+        }
+    }
+    for (const auto &path : paths) {
+        if (signedArea(path) >= 0.0 || path.empty())
+            continue;
+        int best = -1;
+        double bestArea = std::numeric_limits<double>::max();
+        for (std::size_t k = 0; k < multi.size(); ++k) {
+            const double a = signedArea(paths[outerIndex[k]]);
+            BPoint probe((path[0].x + path[1 % path.size()].x) * 0.5,
+                         (path[0].y + path[1 % path.size()].y) * 0.5);
+            if (bg::covered_by(probe, multi[k].outer()) && a < bestArea) {
+                best = static_cast<int>(k);
+                bestArea = a;
+            }
+        }
+        if (best >= 0)
+            multi[static_cast<std::size_t>(best)].inners().push_back(toRing(path, true));
+    }
+    return multi;
+}
+
+BMulti unionRings(const Clip::PathsD &paths, bool positive)
+{
+    BMulti acc;
+    for (Clip::PathD p : paths) {
+        if ((signedArea(p) >= 0.0) != positive || p.size() < 3)
+            continue;
+        if (!positive)
+            std::reverse(p.begin(), p.end());
+        BPolygon poly;
+        poly.outer() = toRing(p, true);
+        bg::correct(poly);
+        BMulti next;
+        bg::union_(acc, poly, next);
+        acc = next;
+    }
+    return acc;
+}
+
+// NonZero region of outers (positive) minus holes (negative) that do not cross each other.
+BMulti regionOf(const Clip::PathsD &paths)
+{
+    BMulti out;
+    bg::difference(unionRings(paths, true), unionRings(paths, false), out);
+    return out;
+}
+
+} // namespace
+
+Clip::PathD rect(double x, double y, double w, double h, bool cw)
+{
+    Clip::PathD p{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    if (cw)
+        std::reverse(p.begin(), p.end());
+    return p;
+}
+
+Clip::PathD square(double x, double y, double side, bool cw) { return rect(x, y, side, side, cw); }
+
+Polyline rectPolyline(double x, double y, double w, double h, bool cw, bool close)
+{
+    Polyline out = toPolyline(rect(x, y, w, h, cw));
+    if (close)
+        out.push_back(out.front());
+    return out;
+}
+
+Clip::PathD toPath(const Polyline &polyline)
+{
+    Clip::PathD p;
+    for (const auto &q : polyline)
+        p.push_back({q.x, q.y});
+    return p;
+}
+
+Polyline toPolyline(const Clip::PathD &path)
+{
+    Polyline p;
+    for (const auto &q : path)
+        p.emplace_back(q.x, q.y);
+    return p;
+}
+
+double regionArea(const Clip::PathsD &paths) { return bg::area(regionOf(paths)); }
+
+double boostUnionArea(const Clip::PathsD &a, const Clip::PathsD &b)
+{
+    BMulti out;
+    bg::union_(regionOf(a), regionOf(b), out);
+    return bg::area(out);
+}
+
+double boostDifferenceArea(const Clip::PathsD &a, const Clip::PathsD &b)
+{
+    BMulti out;
+    bg::difference(regionOf(a), regionOf(b), out);
+    return bg::area(out);
+}
+
+double boostIntersectionArea(const Clip::PathsD &a, const Clip::PathsD &b)
+{
+    BMulti out;
+    bg::intersection(regionOf(a), regionOf(b), out);
+    return bg::area(out);
+}
+
+double boostOffsetArea(const Clip::PathsD &region, double delta)
+{
+    namespace st = bg::strategy::buffer;
+    BMulti out;
+    bg::buffer(regionOf(region), out, st::distance_symmetric<double>(delta), st::side_straight(),
+               st::join_round(3600), st::end_round(3600), st::point_circle(3600));
+    return bg::area(out);
+}
+
+std::string invalidReason(const Clip::PathsD &paths)
+{
+    std::size_t holes = 0;
+    for (const auto &p : paths)
+        if (signedArea(p) < 0)
+            ++holes;
+    const BMulti multi = toMulti(paths);
+    std::size_t placed = 0;
+    for (const auto &poly : multi)
+        placed += poly.inners().size();
+    if (placed != holes)
+        return "a hole lies outside every outer ring";
+    std::string reason;
+    if (!bg::is_valid(multi, reason))
+        return reason;
+    return {};
+}
+
+double distanceToRing(const Clip::PointD &p, const Clip::PathD &ring)
+{
+    BLine line;
+    for (const auto &q : ring)
+        line.push_back(BPoint(q.x, q.y));
+    if (!ring.empty())
+        line.push_back(BPoint(ring.front().x, ring.front().y));
+    return bg::distance(BPoint(p.x, p.y), line);
+}
+
+double ringDistance(const Clip::PathD &a, const Clip::PathD &b)
+{
+    BLine la, lb;
+    for (const auto &q : a)
+        la.push_back(BPoint(q.x, q.y));
+    la.push_back(BPoint(a.front().x, a.front().y));
+    for (const auto &q : b)
+        lb.push_back(BPoint(q.x, q.y));
+    lb.push_back(BPoint(b.front().x, b.front().y));
+    return bg::distance(la, lb);
+}
+
+bool ringsCross(const Clip::PathD &a, const Clip::PathD &b) { return ringDistance(a, b) == 0.0; }
+
+bool isSimpleRing(const Clip::PathD &ring)
+{
+    return bg::is_simple(toRing(ring, false));
+}
+
+} // namespace GeometryTest

@@ -1,0 +1,42 @@
+#pragma once
+
+// Shapes and independent checks for the geometry tests. Areas and validity come from
+// Boost.Geometry, so a fault shared by the adapter and its engine still shows.
+
+#include <geometry/ClipTypes.h>
+#include <geometry/Polyline.h>
+
+#include <string>
+
+namespace GeometryTest {
+
+// Axis-aligned rectangle from (x, y) to (x + w, y + h), counter-clockwise unless cw is set.
+Clip::PathD rect(double x, double y, double w, double h, bool cw = false);
+Clip::PathD square(double x, double y, double side, bool cw = false);
+Polyline rectPolyline(double x, double y, double w, double h, bool cw = false, bool close = true);
+Clip::PathD toPath(const Polyline &polyline);
+Polyline toPolyline(const Clip::PathD &path);
+
+// Area of the region of a path set by Boost.Geometry: the union of its counter-clockwise
+// rings minus the union of its clockwise ones (NonZero for holes that do not overlap).
+double regionArea(const Clip::PathsD &paths);
+// Area of the union / difference / intersection of two such regions, by Boost.
+double boostUnionArea(const Clip::PathsD &a, const Clip::PathsD &b);
+double boostDifferenceArea(const Clip::PathsD &a, const Clip::PathsD &b);
+double boostIntersectionArea(const Clip::PathsD &a, const Clip::PathsD &b);
+
+// Area of a region offset by delta with round joins, by Boost.Geometry's buffer.
+double boostOffsetArea(const Clip::PathsD &region, double delta);
+
+// Empty when the paths form a valid multi-polygon (counter-clockwise outers, clockwise holes
+// inside them, no self-intersection); otherwise Boost's reason.
+std::string invalidReason(const Clip::PathsD &paths);
+
+// Smallest distance from point to the polyline/ring edges.
+double distanceToRing(const Clip::PointD &p, const Clip::PathD &ring);
+// Smallest distance between the edges of two rings (0 when they cross).
+double ringDistance(const Clip::PathD &a, const Clip::PathD &b);
+bool ringsCross(const Clip::PathD &a, const Clip::PathD &b);
+bool isSimpleRing(const Clip::PathD &ring);
+
+} // namespace GeometryTest

@@ -1,0 +1,217 @@
+// The contour-parallel ring procedure: level-by-level rings filed into nested chains.
+
+#include "GeometryTestSupport.h"
+
+#include <geometry/ClipperHelper.h>
+#include <geometry/Clipper.h>
+#include <geometry/RingChainState.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace GeometryTest;
+using Utility::ClipperHelper;
+using Utility::PathRelation;
+using Utility::RingChainState;
+
+namespace {
+
+RingChainState stateFor(ClipperHelper &helper, const Clip::PathsD &region, double offset,
+                        double offsetFirst, double secondRadio)
+{
+    RingChainState state;
+    state.offset = offset;
+    state.offset_first = offsetFirst;
+    state.firstLimit = offsetFirst * static_cast<double>(1.8f);
+    state.second_radio = secondRadio;
+    state.referenceRegion = region;
+    state.clipperHelper = &helper;
+    return state;
+}
+
+bool squareOfSide(const Clip::PathD &ring, double side)
+{
+    return std::fabs(Clip::Area(ring) - side * side) < 1e-6;
+}
+
+TEST(RingChainLevels, NoLevelsLeaveTheStateAlone)
+{
+    ClipperHelper helper;
+    RingChainState state = stateFor(helper, {square(0, 0, 10)}, -1, -1, 1);
+    Utility::runRingChainLevels(state, {square(0, 0, 10)}, 0, -1);
+    Utility::runRingChainLevels(state, {}, 3, -1);
+    Utility::runRingChainLevels(state, {square(0, 0, 10)}, -2, -1);
+    Utility::runRingGroupLevels(state, {square(0, 0, 10)}, -2, -1);
+    EXPECT_TRUE(state.outerChains.empty());
+    EXPECT_TRUE(state.holeChains.empty());
+    EXPECT_TRUE(state.firstLevel);
+    EXPECT_TRUE(helper.polylines().empty());
+}
+
+TEST(RingChainLevels, SquareGivesOneChainOfShrinkingRings)
+{
+    for (bool loopForm : {true, false}) {
+        ClipperHelper helper;
+        RingChainState state = stateFor(helper, {square(0, 0, 10)}, -1, -1, 0);
+        if (loopForm)
+            Utility::runRingChainLevels(state, {square(0, 0, 10)}, 3, -1);
+        else
+            Utility::runRingGroupLevels(state, {square(0, 0, 10)}, 3, -1);
+        ASSERT_EQ(state.outerChains.size(), 1u) << loopForm;
+        const Clip::PathsD &chain = state.outerChains[0];
+        ASSERT_EQ(chain.size(), 3u);
+        EXPECT_TRUE(squareOfSide(chain[0], 8));
+        EXPECT_TRUE(squareOfSide(chain[1], 6));
+        EXPECT_TRUE(squareOfSide(chain[2], 4));
+        // Each ring starts at its vertex nearest the previous ring's start.
+        for (std::size_t i = 1; i < chain.size(); ++i) {
+            const Clip::PointD from = chain[i - 1].front();
+            for (const Clip::PointD &p : chain[i])
+                EXPECT_GE(std::hypot(p.x - from.x, p.y - from.y),
+                          std::hypot(chain[i].front().x - from.x, chain[i].front().y - from.y));
+        }
+        EXPECT_TRUE(state.holeChains.empty());
+        EXPECT_TRUE(helper.polylines().empty());
+    }
+}
+
+TEST(RingChainLevels, PocketWithIslandChainsNestedRingsApartFromTheBoundary)
+{
+    const Clip::PathsD region{square(0, 0, 40), square(15, 15, 10, true)};
+    ClipperHelper helper;
+    RingChainState state = stateFor(helper, region, -1, -1, 0);
+    Utility::runRingChainLevels(state, region, 30, -1);
+    ASSERT_FALSE(state.outerChains.empty());
+    ASSERT_FALSE(state.holeChains.empty());
+    int levels = 0;
+    for (const auto *chains : {&state.outerChains, &state.holeChains}) {
+        const bool outer = chains == &state.outerChains;
+        for (const Clip::PathsD &chain : *chains) {
+            for (std::size_t i = 0; i < chain.size(); ++i) {
+                const Clip::PathD &ring = chain[i];
+                EXPECT_TRUE(isSimpleRing(ring));
+                EXPECT_EQ(Clip::Area(ring) > 0, outer);
+                // No ring comes nearer the pocket wall or the island than one step.
+                for (const Clip::PointD &p : ring)
+                    for (const Clip::PathD &wall : region)
+                        EXPECT_GE(distanceToRing(p, wall), 1.0 - 1e-3);
+                if (i > 0) {
+                    EXPECT_EQ(helper.pathRelation(chain[i - 1], ring),
+                              outer ? PathRelation::SecondInside : PathRelation::FirstInside);
+                }
+                ++levels;
+            }
+        }
+    }
+    // Outer and hole rings meet after 7 or so levels: the procedure ends there.
+    EXPECT_GE(levels, 10);
+}
+
+TEST(RingChainLevels, FinishingContoursFollowTheFirstLevel)
+{
+    ClipperHelper helper;
+    RingChainState state = stateFor(helper, {square(0, 0, 10)}, -1, -1, 0.1);
+    Utility::runRingChainLevels(state, {square(0, 0, 10)}, 1, -1);
+    const Polylines finishing = helper.polylines();
+    // The input contour, then the first ring grown by 1 - 4 x 0.1 = 0.6.
+    ASSERT_EQ(finishing.size(), 2u);
+    EXPECT_NEAR(regionArea({toPath(finishing[0])}), 100, 1e-9);
+    EXPECT_NEAR(regionArea({toPath(finishing[1])}), 64 + 4 * 8 * 0.6 + M_PI * 0.36, 0.01);
+    EXPECT_EQ(finishing[1].front(), finishing[1].back());
+}
+
+TEST(RingChainLevels, LastRingSmallerThanTheToolIsFinishedWhole)
+{
+    ClipperHelper helper;
+    RingChainState state = stateFor(helper, {square(0, 0, 3)}, -2, -2, 0.1);
+    state.firstLevel = false;
+    Utility::runRingChainLevels(state, {square(0, 0, 3)}, 5, -2);
+    EXPECT_TRUE(state.outerChains.empty());
+    ASSERT_EQ(helper.polylines().size(), 1u);
+    EXPECT_NEAR(regionArea({toPath(helper.polylines()[0])}), 9, 1e-9);
+}
+
+TEST(RingChainLevels, SplittingRegionLowersTheStepForLaterLevels)
+{
+    // Two 10 x 10 squares joined by a bar 4.5 wide: the bar vanishes at the third level, a
+    // level whose step (1) is larger than the first distance (0.8).
+    const Clip::PathsD dumbbell{{{0, 0}, {10, 0}, {10, 2.75}, {14, 2.75}, {14, 0}, {24, 0},
+                                 {24, 10}, {14, 10}, {14, 7.25}, {10, 7.25}, {10, 10}, {0, 10}}};
+    ClipperHelper helper;
+    RingChainState state = stateFor(helper, dumbbell, -1, -0.8, 0);
+    Utility::runRingChainLevels(state, dumbbell, 3, -0.8);
+    EXPECT_DOUBLE_EQ(state.offset, -1.0 * static_cast<double>(0.8f));
+    // One piece continues the chain, the other starts its own.
+    EXPECT_EQ(state.outerChains.size(), 2u);
+}
+
+TEST(ChainOffsetRings, NoDepthOrNoPathsChangeNothing)
+{
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRings(holes, outers, {square(0, 0, 10)}, 0, -1, true, 4, {}, -0.5, 0);
+    helper.chainOffsetRings(holes, outers, {}, 3, -1, true, 4, {}, -0.5, 0);
+    helper.chainOffsetRings(holes, outers, {square(0, 0, 10)}, -4, -1, true, 4, {}, -0.5, 0);
+    EXPECT_TRUE(holes.empty());
+    EXPECT_TRUE(outers.empty());
+    EXPECT_TRUE(helper.polylines().empty());
+}
+
+TEST(ChainOffsetRings, SquareGivesOneGroupAndItsFirstRingAsFinishingContour)
+{
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRings(holes, outers, {square(0, 0, 10)}, 3, -1, true, 4, {}, -0.5, 0);
+    ASSERT_EQ(outers.size(), 1u);
+    ASSERT_EQ(outers[0].size(), 3u);
+    EXPECT_TRUE(squareOfSide(outers[0][0], 8));
+    EXPECT_TRUE(squareOfSide(outers[0][1], 6));
+    EXPECT_TRUE(squareOfSide(outers[0][2], 4));
+    EXPECT_TRUE(holes.empty());
+    const Polylines finishing = helper.polylines();
+    ASSERT_EQ(finishing.size(), 1u);
+    EXPECT_NEAR(regionArea({toPath(Polyline(finishing[0].begin(), finishing[0].end() - 1))}), 64,
+                1e-9);
+}
+
+TEST(ChainOffsetRings, MarginGrowsTheFinishingContour)
+{
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRings(holes, outers, {square(0, 0, 10)}, 3, -1, true, 4, {}, -0.5, 0.1);
+    const Polylines finishing = helper.polylines();
+    ASSERT_EQ(finishing.size(), 1u);
+    // The ring of side 8 grown by 1 - 0.4 = 0.6: about 9.2 wide, 0.4 inside the input.
+    const Clip::PathD ring = toPath(Polyline(finishing[0].begin(), finishing[0].end() - 1));
+    EXPECT_NEAR(regionArea({ring}), 64 + 4 * 8 * 0.6 + M_PI * 0.36, 0.01);
+    for (const Clip::PointD &p : ring)
+        EXPECT_GE(distanceToRing(p, square(0, 0, 10)), 0.4 - 1e-3);
+}
+
+TEST(ChainOffsetRings, PocketWithIslandChainsHoleRingsAroundEachOther)
+{
+    const Clip::PathsD region{square(0, 0, 40), square(15, 15, 10, true)};
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRings(holes, outers, region, 20, -1, true, 4, region, -0.5, 0);
+    ASSERT_FALSE(holes.empty());
+    for (const Clip::PathsD &group : holes)
+        for (std::size_t i = 1; i < group.size(); ++i)
+            EXPECT_EQ(helper.pathRelation(group[i - 1], group[i]), PathRelation::FirstInside);
+    for (const Clip::PathsD &group : outers)
+        for (std::size_t i = 1; i < group.size(); ++i)
+            EXPECT_EQ(helper.pathRelation(group[i - 1], group[i]), PathRelation::SecondInside);
+}
+
+TEST(ChainOffsetRings, CountedFormMatchesOnASquare)
+{
+    ClipperHelper helper;
+    std::vector<Clip::PathsD> holes, outers;
+    helper.chainOffsetRingsCounted(holes, outers, {square(0, 0, 10)}, 3, 3, -1, 4, {}, -0.05, 0);
+    ASSERT_EQ(outers.size(), 1u);
+    EXPECT_EQ(outers[0].size(), 3u);
+    EXPECT_EQ(helper.polylines().size(), 1u);
+}
+
+} // namespace
