@@ -1,7 +1,14 @@
 #include "Box3.h"
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+constexpr float kZTolerance = 1e-6f;
+}
 
 Box3 Box3::fromPoints(const glm::vec3 &a, const glm::vec3 &b)
 {
@@ -11,31 +18,31 @@ Box3 Box3::fromPoints(const glm::vec3 &a, const glm::vec3 &b)
     return box;
 }
 
-void Box3::makeEmpty()
+Box3 Box3::copy(const Box3 &other)
 {
-    min = glm::vec3(1.0f);
-    max = glm::vec3(-1.0f);
+    Box3 box;
+    if (other.isEmpty())
+        return box;
+    box.min = other.min;
+    box.max = other.min;
+    box.expandByPoint(other.max);
+    return box;
 }
 
-void Box3::copy(const Box3 &other)
+bool Box3::isEmpty() const
 {
-    makeEmpty();
-    if (!other.isEmpty()) {
-        expandByPoint(other.min);
-        expandByPoint(other.max);
-    }
+    return min.x > max.x || min.y > max.y || min.z > max.z;
 }
-
-bool Box3::isEmpty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
 
 bool Box3::containsPoint(const glm::vec3 &p) const
 {
-    return !isEmpty() && containsPointXY(p) && min.z <= p.z && p.z <= max.z;
+    return !isEmpty() && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y &&
+           p.z >= min.z && p.z <= max.z;
 }
 
 bool Box3::containsPointXY(const glm::vec3 &p) const
 {
-    return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y;
+    return !isEmpty() && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
 }
 
 void Box3::expandByPoint(const glm::vec3 &p)
@@ -45,10 +52,8 @@ void Box3::expandByPoint(const glm::vec3 &p)
         max = p;
         return;
     }
-    for (int i = 0; i < 3; ++i) {
-        min[i] = std::min(min[i], p[i]);
-        max[i] = std::max(max[i], p[i]);
-    }
+    min = glm::min(min, p);
+    max = glm::max(max, p);
 }
 
 void Box3::unionWith(const Box3 &other)
@@ -56,13 +61,11 @@ void Box3::unionWith(const Box3 &other)
     if (other.isEmpty())
         return;
     if (isEmpty()) {
-        copy(other);
+        *this = copy(other);
         return;
     }
-    for (int i = 0; i < 3; ++i) {
-        min[i] = std::min(min[i], other.min[i]);
-        max[i] = std::max(max[i], other.max[i]);
-    }
+    min = glm::min(min, other.min);
+    max = glm::max(max, other.max);
 }
 
 glm::vec3 Box3::center() const
@@ -89,16 +92,15 @@ std::vector<glm::vec3> Box3::corners(const glm::vec3 &offset) const
 
 int Box3::relation(const Box3 &other) const
 {
-    constexpr float zTolerance = 1e-6f;
     if (isEmpty() || other.isEmpty())
         return 2;
     if (other.min.x > max.x || min.x > other.max.x || other.min.y > max.y ||
-        min.y > other.max.y || other.min.z - zTolerance > max.z ||
-        min.z - zTolerance > other.max.z)
+        min.y > other.max.y || other.min.z - kZTolerance > max.z ||
+        min.z - kZTolerance > other.max.z)
         return 2;
     if (other.min.x >= min.x && max.x >= other.max.x && other.min.y >= min.y &&
-        max.y >= other.max.y && other.min.z >= min.z - zTolerance &&
-        max.z >= other.max.z - zTolerance)
+        max.y >= other.max.y && other.min.z >= min.z - kZTolerance &&
+        max.z >= other.max.z - kZTolerance)
         return 0;
     return 1;
 }
@@ -107,11 +109,11 @@ bool Box3::nearlyEqual(const Box3 &other, float tolerance) const
 {
     if (isEmpty() || other.isEmpty())
         return false;
-    for (int i = 0; i < 3; ++i) {
-        const float allowance = ((max[i] - min[i]) + (other.max[i] - other.min[i])) * 0.5f *
-                                tolerance;
-        if (std::fabs(min[i] - other.min[i]) > allowance ||
-            std::fabs(max[i] - other.max[i]) > allowance)
+    for (int axis = 0; axis < 3; ++axis) {
+        const float allowance =
+            ((max[axis] - min[axis]) + (other.max[axis] - other.min[axis])) * 0.5f * tolerance;
+        if (std::fabs(min[axis] - other.min[axis]) > allowance ||
+            std::fabs(max[axis] - other.max[axis]) > allowance)
             return false;
     }
     return true;
@@ -119,27 +121,24 @@ bool Box3::nearlyEqual(const Box3 &other, float tolerance) const
 
 void Box3::scale(const glm::vec3 &s)
 {
-    for (int i = 0; i < 3; ++i) {
-        const float a = min[i] * s[i];
-        const float b = max[i] * s[i];
-        min[i] = std::min(a, b);
-        max[i] = std::max(a, b);
-    }
+    const glm::vec3 a = min * s;
+    const glm::vec3 b = max * s;
+    min = glm::min(a, b);
+    max = glm::max(a, b);
 }
 
 Box3 Box3::intersection(const Box3 &other) const
 {
-    Box3 out;
+    Box3 result;
     if (isEmpty() || other.isEmpty())
-        return out;
-    for (int i = 0; i < 3; ++i)
-        if (other.min[i] > max[i] || other.max[i] < min[i])
-            return out;
-    out.expandByPoint(glm::vec3(std::min(max.x, other.max.x), std::min(max.y, other.max.y),
-                                std::min(max.z, other.max.z)));
-    out.expandByPoint(glm::vec3(std::max(min.x, other.min.x), std::max(min.y, other.min.y),
-                                std::max(min.z, other.min.z)));
-    return out;
+        return result;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (other.min[axis] > max[axis] || other.max[axis] < min[axis])
+            return result;
+    }
+    result.expandByPoint(glm::min(max, other.max));
+    result.expandByPoint(glm::max(min, other.min));
+    return result;
 }
 
 void Box3::translate(const glm::vec3 &d)
@@ -148,4 +147,9 @@ void Box3::translate(const glm::vec3 &d)
         return;
     min += d;
     max += d;
+}
+
+Ray::Ray(const glm::vec3 &originPoint, const glm::vec3 &directionVector)
+    : origin(originPoint), direction(directionVector / glm::length(directionVector))
+{
 }

@@ -4,36 +4,46 @@
 
 #include <vector>
 
-// Axis-aligned box in single precision. Empty when any minimum exceeds its maximum; the empty
-// box is always min (1, 1, 1), max (-1, -1, -1), so growing one never keeps those sentinels.
+// Axis-aligned box in single precision, in the units of its points
+// (millimetres in scene space). Empty when min > max on any axis; every
+// constructor and makeEmpty give the canonical empty box min (1, 1, 1),
+// max (-1, -1, -1). A single point (min == max) is not empty.
 struct Box3
 {
     glm::vec3 min{1.0f, 1.0f, 1.0f};
     glm::vec3 max{-1.0f, -1.0f, -1.0f};
 
+    static Box3 makeEmpty() { return Box3{}; }
     static Box3 fromPoints(const glm::vec3 &a, const glm::vec3 &b);
+    static Box3 copy(const Box3 &other);
 
-    void makeEmpty();
-    void copy(const Box3 &other);
     bool isEmpty() const;
-    // Bounds inclusive; always false for an empty box.
     bool containsPoint(const glm::vec3 &p) const;
     bool containsPointXY(const glm::vec3 &p) const;
     void expandByPoint(const glm::vec3 &p);
     void unionWith(const Box3 &other);
-    // (0, 0, 0) for an empty box.
     glm::vec3 center() const;
     glm::vec3 size() const;
-    // The eight corners plus offset, bottom face first; no empty check.
+    // The eight corners plus offset: the bottom face (min.z) counter-clockwise
+    // from min, then the top face in the same order.
     std::vector<glm::vec3> corners(const glm::vec3 &offset = glm::vec3(0.0f)) const;
-    // 0: other lies inside, 1: they overlap or touch, 2: disjoint or either empty. z alone is
-    // compared with a tolerance of 1e-6.
+    // 0 other lies inside, 1 they overlap (touching included), 2 disjoint or
+    // either empty. z is compared with a tolerance of 1e-6, x and y exactly.
     int relation(const Box3 &other) const;
-    // Each corner within tolerance times the mean extent of the two boxes on that axis.
+    // Every min and max within (extent of both on the axis) / 2 * tolerance.
     bool nearlyEqual(const Box3 &other, float tolerance) const;
-    // Per-axis factors; a negative factor mirrors the box.
+    // Multiplies both corners per axis; a negative factor mirrors the box.
     void scale(const glm::vec3 &s);
-    // The common box (a face when they only touch); empty when disjoint or either is empty.
     Box3 intersection(const Box3 &other) const;
     void translate(const glm::vec3 &d);
+};
+
+// Origin and unit direction (the direction is divided by its length).
+struct Ray
+{
+    Ray() = default;
+    Ray(const glm::vec3 &origin, const glm::vec3 &direction);
+
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/Box3.h"
+#include <geometry/Box3.h>
 
 #include <QImage>
 

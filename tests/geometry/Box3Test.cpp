@@ -1,4 +1,4 @@
-#include <render/core/Box3.h>
+#include <geometry/Box3.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ Box3 box(glm::vec3 a, glm::vec3 b)
 
 } // namespace
 
-TEST(Box3, EmptyBoxHasNoCentreSizeOrPoints)
+TEST(Box3, EmptyBoxIsCanonicalAndHasNoCentreOrSize)
 {
     const Box3 empty;
     EXPECT_TRUE(empty.isEmpty());
