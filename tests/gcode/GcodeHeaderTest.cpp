@@ -1,8 +1,12 @@
+#include <gcode/reader/GcodeError.h>
 #include <gcode/reader/GcodeHeader.h>
+#include <gcode/reader/GcodeMotionParser.h>
+#include <gcode/reader/GcodeViewer.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -111,5 +115,144 @@ TEST(GcodeHeaderRecord, SplitsFieldsLaterKeyWins)
     EXPECT_EQ(*record.field("b"), "x=y");
     EXPECT_FALSE(parseGcodeHeaderRecord("; @FNK|TOOL|a=1", record));
 }
+
+// The stock and tool records the motion parser takes from the header.
+TEST(GcodeHeaderMetadata, StockSizesKeepTheirFraction)
+{
+    GcodeMotionParser parser;
+    parser.interpretLine(";@FNK|STOCK|id=cuboid|length=150.5|width=80|height=20", 1);
+    EXPECT_DOUBLE_EQ(parser.stockLength, 150.5);
+    EXPECT_DOUBLE_EQ(parser.stockWidth, 80);
+    EXPECT_DOUBLE_EQ(parser.stockHeight, 20);
+    parser.interpretLine(";@FNK|STOCK|length=10|width=8", 2);
+    EXPECT_DOUBLE_EQ(parser.stockHeight, 0);
+}
+
+struct ToolRecordCase
+{
+    const char *name;
+    const char *line;
+    int kind;
+    float radius;
+    float topRadius;
+    float height;
+};
+
+class ToolRecord : public ::testing::TestWithParam<ToolRecordCase>
+{
+};
+
+TEST_P(ToolRecord, GivesTheShapeOfItsType)
+{
+    const ToolRecordCase &c = GetParam();
+    GcodeMotionParser parser;
+    parser.interpretLine(c.line, 1);
+    ASSERT_EQ(parser.skippedLines, 0) << parser.notes.front();
+    ASSERT_EQ(parser.toolShapes.count(4), 1u);
+    const GcodeToolShape &shape = parser.toolShapes.at(4);
+    EXPECT_EQ(shape.number, 4);
+    EXPECT_EQ(shape.kind, c.kind);
+    EXPECT_NEAR(shape.radius, c.radius, 1e-5);
+    EXPECT_NEAR(shape.topRadius, c.topRadius, 1e-5);
+    EXPECT_NEAR(shape.height, c.height, 1e-3);
+}
+
+const ToolRecordCase kToolRecords[] = {
+    {"FlatEnd", ";@FNK|TOOL|number=4|type=Flat End|diameter=6|flutelength=12", 1, 3, 1.2f, 12},
+    {"VBit",
+     ";@FNK|TOOL|number=4|type=V-Bit|diameter=6|flutelength=12|angle=60|halfAngle=30", 2, 0.1f,
+     3, 5.196f},
+    {"EngravingWiderHalfAngle",
+     ";@FNK|TOOL|number=4|type=Engraving|diameter=6|flutelength=12|angle=20|halfAngle=45", 2,
+     0.1f, 3, 3},
+    {"FlatConeKeepsFluteLength",
+     ";@FNK|TOOL|number=4|type=V-Bit|diameter=6|flutelength=12|angle=0|halfAngle=0", 2, 0.1f, 3,
+     12},
+    {"BullNoseReadAsBallNose",
+     ";@FNK|TOOL|number=4|type=Bull Nose|diameter=8|flutelength=20", 0, 4, 1.2f, 20},
+    {"BallNose", ";@FNK|TOOL|number=4|type=Ball Nose|diameter=2|flutelength=5", 0, 1, 1.2f, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Types, ToolRecord, ::testing::ValuesIn(kToolRecords),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST(GcodeHeaderMetadata, ToolCommentReadsTheWholeToolNumber)
+{
+    GcodeMotionParser parser;
+    parser.interpretLine("; T12-6.35mm Flat End", 1);
+    ASSERT_EQ(parser.toolShapes.count(12), 1u);
+    EXPECT_EQ(parser.toolShapes.count(1), 0u);
+    const GcodeToolShape &shape = parser.toolShapes.at(12);
+    EXPECT_EQ(shape.kind, 0);
+    // The name begins with the diameter.
+    EXPECT_FLOAT_EQ(shape.radius, 3.175f);
+    EXPECT_FLOAT_EQ(shape.height, 10.0f);
+}
+
+TEST(GcodeHeaderMetadata, ToolCommentDoesNotReplaceAToolRecordButARecordReplacesIt)
+{
+    GcodeMotionParser parser;
+    parser.interpretLine(";@FNK|TOOL|number=3|type=Flat End|diameter=4|flutelength=9", 1);
+    parser.interpretLine("; T3-6.35mm", 2);
+    EXPECT_FLOAT_EQ(parser.toolShapes.at(3).radius, 2.0f);
+
+    GcodeMotionParser other;
+    other.interpretLine("; T3-6.35mm", 1);
+    EXPECT_FLOAT_EQ(other.toolShapes.at(3).radius, 3.175f);
+    other.interpretLine(";@FNK|TOOL|number=3|type=Flat End|diameter=4|flutelength=9", 2);
+    EXPECT_EQ(other.toolShapes.at(3).kind, 1);
+    EXPECT_FLOAT_EQ(other.toolShapes.at(3).radius, 2.0f);
+}
+
+TEST(GcodeHeaderMetadata, ToolRecordWithoutDiameterRaisesAndTheParserSkipsIt)
+{
+    GcodeMotionParser parser;
+    try {
+        GcodeViewer::parseHeaderLine(parser, ";@FNK|TOOL|number=1|type=Flat End", 7);
+        FAIL() << "no error";
+    } catch (const GcodeError &error) {
+        EXPECT_THAT(error.what(), HasSubstr("invalid stof argument"));
+        EXPECT_EQ(error.line(), 7);
+    }
+    parser.interpretLine(";@FNK|TOOL|number=1|type=Flat End", 7);
+    parser.interpretLine("G1 X1", 8);
+    EXPECT_EQ(parser.skippedLines, 1);
+    ASSERT_EQ(parser.notes.size(), 1u);
+    EXPECT_THAT(parser.notes[0], HasSubstr("line 7"));
+    EXPECT_THAT(parser.notes[0], HasSubstr("invalid stof argument"));
+    EXPECT_EQ(parser.points.size(), 1u);
+}
+
+struct MaxFeedCase
+{
+    const char *name;
+    const char *line;
+    bool found;
+    float value;
+};
+
+class HeaderMaxFeed : public ::testing::TestWithParam<MaxFeedCase>
+{
+};
+
+TEST_P(HeaderMaxFeed, TakesTheFirstPositiveValue)
+{
+    const MaxFeedCase &c = GetParam();
+    float value = -1;
+    EXPECT_EQ(GcodeViewer::readHeaderMaxFeed(c.line, value), c.found);
+    EXPECT_FLOAT_EQ(value, c.found ? c.value : -1);
+}
+
+const MaxFeedCase kMaxFeeds[] = {
+    {"Plain", ";@FNK|MAXFEEDRATE|value=1200", true, 1200},
+    {"LineEndAndBlanks", "  ;@FNK|MAXFEEDRATE|value=900\r\n", true, 900},
+    {"ZeroIgnored", ";@FNK|MAXFEEDRATE|value=0", false, 0},
+    {"ZeroThenPositive", ";@FNK|MAXFEEDRATE|value=0|value=750", true, 750},
+    {"NotANumberEndsTheWalk", ";@FNK|MAXFEEDRATE|value=fast|value=750", false, 0},
+    {"OtherRecord", ";@FNK|TIME|value=20", false, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, HeaderMaxFeed, ::testing::ValuesIn(kMaxFeeds),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace
