@@ -126,6 +126,7 @@ void GcodeMotionParser::reset()
     stockLength = stockWidth = stockHeight = -1;
     bounds = BoundingBox();
     rotaryAxisSeen = false;
+    movingLines = {};
     skippedLines = 0;
     notes.clear();
     noteCount = 0;
@@ -257,6 +258,8 @@ void GcodeMotionParser::interpretGcode(std::string_view line, std::int32_t lineN
         lastPoint = p;
         points.push_back(GcodePathPoint{p.x, p.y, p.z, p.a, cutting, lineNumber, tool});
     }
+    if (!moved.empty())
+        ++movingLines[motionMode == 38 ? 1 : motionMode <= 3 ? std::size_t(motionMode) : 4];
     if (motionMode != 0) {
         for (const GcodeAxes &p : moved)
             bounds.extend(float(p.x), float(p.y), float(p.z));

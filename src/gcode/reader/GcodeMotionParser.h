@@ -3,6 +3,7 @@
 #include "BoundingBox.h"
 #include "GcodeToolShape.h"
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -88,6 +89,8 @@ public:
     BoundingBox bounds;
     // Some line carried an A word.
     bool rotaryAxisSeen = false;
+    // Lines that moved, by motion: G0, G1, G2, G3 and drilling cycles.
+    std::array<std::int64_t, 5> movingLines{};
     // Lines left out: not G-code the parser can take, or too long.
     std::int64_t skippedLines = 0;
     // "line N: why" for the first skipped lines and other remarks; noteCount counts them all.
