@@ -313,7 +313,8 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
     // Modes first, whatever their place on the line: "X1 G91" moves incrementally, as on a
     // controller.
     for (const GcodeWord &word : words) {
-        const int n = int(word.value);
+        // splitWords keeps G, L, M and T within the int range; other letters may be anything.
+        const int n = isCodeLetter(word.letter) ? int(word.value) : 0;
         switch (word.letter) {
         case 'G': {
             const int s = int(std::lround((word.value - n) * 10));
