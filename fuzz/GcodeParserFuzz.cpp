@@ -35,15 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // such line takes at least two bytes.
     require(parser.points.size() <= (size / 2 + 1) * 30002, "more points than the input calls for");
     for (const GcodePathPoint &p : parser.points) {
-        require(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)
-                    && std::isfinite(p.a),
+        require(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+                    std::isfinite(p.a),
                 "a point is not finite");
         require(p.cutting == 0.0f || p.cutting == 1.0f, "cutting is neither 0 nor 1");
     }
     if (parser.bounds.valid) {
         for (int axis = 0; axis < 3; ++axis) {
-            require(std::isfinite(parser.bounds.min[std::size_t(axis)])
-                        && std::isfinite(parser.bounds.max[std::size_t(axis)]),
+            require(std::isfinite(parser.bounds.min[std::size_t(axis)]) &&
+                        std::isfinite(parser.bounds.max[std::size_t(axis)]),
                     "bounds not finite");
             require(parser.bounds.min[std::size_t(axis)] <= parser.bounds.max[std::size_t(axis)],
                     "bounds inverted");

@@ -39,8 +39,8 @@ void *countedAlloc(std::size_t size)
     void *p = std::malloc(size == 0 ? 1 : size);
     if (!p)
         throw std::bad_alloc();
-    const std::int64_t now =
-        g_heapNow.fetch_add(std::int64_t(malloc_usable_size(p))) + std::int64_t(malloc_usable_size(p));
+    const std::int64_t now = g_heapNow.fetch_add(std::int64_t(malloc_usable_size(p))) +
+                             std::int64_t(malloc_usable_size(p));
     std::int64_t peak = g_heapPeak.load();
     while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
     }
@@ -261,8 +261,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("LineSplitStrtod/" + names[i]).c_str(), lineSplitStrtod,
                                      &texts[i])
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("MotionParser/" + names[i]).c_str(), motionParser,
-                                     &texts[i])
+        benchmark::RegisterBenchmark(("MotionParser/" + names[i]).c_str(), motionParser, &texts[i])
             ->Unit(benchmark::kMillisecond);
     }
     std::fflush(stdout);

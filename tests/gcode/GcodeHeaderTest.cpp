@@ -159,17 +159,16 @@ TEST_P(ToolRecord, GivesTheShapeOfItsType)
 
 const ToolRecordCase kToolRecords[] = {
     {"FlatEnd", ";@FNK|TOOL|number=4|type=Flat End|diameter=6|flutelength=12", 1, 3, 1.2f, 12},
-    {"VBit",
-     ";@FNK|TOOL|number=4|type=V-Bit|diameter=6|flutelength=12|angle=60|halfAngle=30", 2, 0.1f,
-     3, 5.196f},
+    {"VBit", ";@FNK|TOOL|number=4|type=V-Bit|diameter=6|flutelength=12|angle=60|halfAngle=30", 2,
+     0.1f, 3, 5.196f},
     {"EngravingWiderHalfAngle",
-     ";@FNK|TOOL|number=4|type=Engraving|diameter=6|flutelength=12|angle=20|halfAngle=45", 2,
-     0.1f, 3, 3},
+     ";@FNK|TOOL|number=4|type=Engraving|diameter=6|flutelength=12|angle=20|halfAngle=45", 2, 0.1f,
+     3, 3},
     {"FlatConeKeepsFluteLength",
      ";@FNK|TOOL|number=4|type=V-Bit|diameter=6|flutelength=12|angle=0|halfAngle=0", 2, 0.1f, 3,
      12},
-    {"BullNoseReadAsBallNose",
-     ";@FNK|TOOL|number=4|type=Bull Nose|diameter=8|flutelength=20", 0, 4, 1.2f, 20},
+    {"BullNoseReadAsBallNose", ";@FNK|TOOL|number=4|type=Bull Nose|diameter=8|flutelength=20", 0, 4,
+     1.2f, 20},
     {"BallNose", ";@FNK|TOOL|number=4|type=Ball Nose|diameter=2|flutelength=5", 0, 1, 1.2f, 5},
 };
 

@@ -35,9 +35,9 @@ struct Point
 bool operator==(const Point &p, const GcodePathPoint &q)
 {
     const double e = 1e-9;
-    return std::fabs(p.x - q.x) < e && std::fabs(p.y - q.y) < e && std::fabs(p.z - q.z) < e
-           && std::fabs(p.a - q.a) < e && p.cutting == q.cutting && p.line == q.line
-           && p.tool == q.tool;
+    return std::fabs(p.x - q.x) < e && std::fabs(p.y - q.y) < e && std::fabs(p.z - q.z) < e &&
+           std::fabs(p.a - q.a) < e && p.cutting == q.cutting && p.line == q.line &&
+           p.tool == q.tool;
 }
 
 std::string describe(const std::vector<GcodePathPoint> &points)
@@ -84,9 +84,7 @@ const ProgramCase kPrograms[] = {
     {"LowerCaseWords", "g1 x5 y-6.5\n", {{5, -6.5, 0, 0, 0, 1, 0}}},
     {"IncrementalMoves", "G91\nG1 X1\nG1 X1\n", {{1, 0, 0, 0, 0, 2, 0}, {2, 0, 0, 0, 0, 3, 0}}},
     {"ModesBeforeAxesOnALine", "X1 G91 G1\nX1\n", {{1, 0, 0, 0, 0, 1, 0}, {2, 0, 0, 0, 0, 2, 0}}},
-    {"LineOpeningWithACommentKeepsItsCode",
-     "(setup) G0 X3\n",
-     {{3, 0, 0, 0, 0, 1, 0}}},
+    {"LineOpeningWithACommentKeepsItsCode", "(setup) G0 X3\n", {{3, 0, 0, 0, 0, 1, 0}}},
     {"UnclosedCommentRunsToTheLineEnd", "G0 X3 (note Y4\n", {{3, 0, 0, 0, 0, 1, 0}}},
     {"NonMotionCodesKeepTheMotionMode",
      "G1 X1 S100\nG17 G40\nX2\nG43 H1\nX3\nG49\nX4\nG94\nX5\nG54 G64 G21\nX6\n",
@@ -100,14 +98,17 @@ const ProgramCase kPrograms[] = {
      "G1 X5\nG92 X0\nX1\n",
      {{5, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 3, 0}}},
     {"HomeReturnsToZero", "G0 X5\nG28\nG0 Y1\n", {{5, 0, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 3, 0}}},
-    {"DwellWordsAreNoMove", "G1 X5\nG4 P1 X2\nX6\n", {{5, 0, 0, 0, 0, 1, 0}, {6, 0, 0, 0, 0, 3, 0}}},
+    {"DwellWordsAreNoMove",
+     "G1 X5\nG4 P1 X2\nX6\n",
+     {{5, 0, 0, 0, 0, 1, 0}, {6, 0, 0, 0, 0, 3, 0}}},
     {"InchesScaleLengthsNotDegrees",
      "G20\nG1 X1 A10\nG21 X2\n",
      {{25.4, 0, 0, 10, 0, 2, 0}, {2, 0, 0, 10, 0, 3, 0}}},
     {"PureRotaryMoveIsKept",
      "G0 X1\nG0 A90\nG0 A90\n",
      {{1, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 90, 0, 2, 0}}},
-    {"ToolNumberGoesIntoThePoints", "T3 M6\nG1 X1\nM321\nG1 X2\n",
+    {"ToolNumberGoesIntoThePoints",
+     "T3 M6\nG1 X1\nM321\nG1 X2\n",
      {{1, 0, 0, 0, 0, 2, 3}, {2, 0, 0, 0, 0, 4, 7}}},
     {"DrillCycleReturnsToTheInitialLevel",
      "G0 Z5\nG90 G81 X10 Y10 Z-2 R1\n",

@@ -76,16 +76,17 @@ QByteArray block(const QByteArray &lines, const QByteArray &eol = "\n")
 const BlockCase kBlocks[] = {
     {"NoBlock", kProgram, {}},
     {"EndMarkerFollowedByCode",
-     kProgram + ";(thumbnail_image_begin)\nabc\n;(thumbnail_image_end)\nG0 X0\n", {}},
-    {"NormalBlockWithTrailingEmptyLines", block(";" + QByteArray(100, 'a') + "\n") + "\n\r\n\n",
+     kProgram + ";(thumbnail_image_begin)\nabc\n;(thumbnail_image_end)\nG0 X0\n",
+     {}},
+    {"NormalBlockWithTrailingEmptyLines",
+     block(";" + QByteArray(100, 'a') + "\n") + "\n\r\n\n",
      {}},
     {"LineWithoutSemicolonGetsOne", block("abc\n"), block(";abc\n")},
     {"EmptyLineBecomesASemicolon", block(";a\n\n;b\n"), block(";a\n;\n;b\n")},
     {"LongLineIsCutIntoHundreds", block(";" + QByteArray(250, 'x') + "\n"),
-     block(";" + QByteArray(100, 'x') + "\n;" + QByteArray(100, 'x') + "\n;"
-           + QByteArray(50, 'x') + "\n")},
-    {"CarriageReturnLineEndsAreKept",
-     block(QByteArray(150, 'y') + "\r\n", "\r\n"),
+     block(";" + QByteArray(100, 'x') + "\n;" + QByteArray(100, 'x') + "\n;" + QByteArray(50, 'x') +
+           "\n")},
+    {"CarriageReturnLineEndsAreKept", block(QByteArray(150, 'y') + "\r\n", "\r\n"),
      block(";" + QByteArray(100, 'y') + "\r\n;" + QByteArray(50, 'y') + "\r\n", "\r\n")},
     {"HundredCharactersStay", block(";" + QByteArray(100, 'z') + "\n"), {}},
     {"HundredAndOneAreSplit", block(";" + QByteArray(101, 'z') + "\n"),
@@ -110,8 +111,8 @@ TEST(ThumbnailCache, ReadOnlyFileStaysUntouchedAndTheCopyIsOwnerOnly)
     TempAppData home;
     const QByteArray content = block("abc\n");
     const QString path = writeProgram(home, QStringLiteral("readonly.gcode"), content);
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup
-                                                | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
     const mode_t before = fenrik::test::modeOf(path);
     QString loadPath;
     ASSERT_TRUE(GcodeThumbnailCache::normalizeThumbnailBlock(path, &loadPath));

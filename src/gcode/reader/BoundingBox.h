@@ -9,8 +9,7 @@ struct BoundingBox
 {
     std::array<float, 3> min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                              std::numeric_limits<float>::max()};
-    std::array<float, 3> max{-std::numeric_limits<float>::max(),
-                             -std::numeric_limits<float>::max(),
+    std::array<float, 3> max{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
                              -std::numeric_limits<float>::max()};
     bool valid = false;
 

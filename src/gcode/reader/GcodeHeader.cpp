@@ -50,8 +50,8 @@ struct HeaderFieldReader
 
     void note(const char *key, const std::string &value) const
     {
-        header.notes.push_back("line " + std::to_string(line) + ": " + record.name + " " + key
-                               + "=\"" + value + "\" is not a number");
+        header.notes.push_back("line " + std::to_string(line) + ": " + record.name + " " + key +
+                               "=\"" + value + "\" is not a number");
     }
 };
 

@@ -29,7 +29,7 @@ constexpr std::size_t kMaxNotes = 100;
 enum AxisUse
 {
     AxisMove = 0,
-    AxisIgnored = 1, // G4, G10, G28, G30: dwell and parameter words, or a home waypoint
+    AxisIgnored = 1,    // G4, G10, G28, G30: dwell and parameter words, or a home waypoint
     AxisSetPosition = 2 // G92: the current position takes the given values
 };
 
@@ -158,8 +158,8 @@ bool GcodeMotionParser::parseProgram(std::istream &in)
         ++number;
         const std::int32_t lineNumber = number > INT32_MAX ? INT32_MAX : std::int32_t(number);
         if (reader.truncated())
-            skip(lineNumber, "line longer than " + std::to_string(GcodeText::kMaxLineLength)
-                                 + " bytes");
+            skip(lineNumber,
+                 "line longer than " + std::to_string(GcodeText::kMaxLineLength) + " bytes");
         else
             interpretLine(line, lineNumber);
     }
@@ -179,8 +179,8 @@ void GcodeMotionParser::interpretLine(std::string_view line, std::int32_t lineNu
     if (line.empty())
         return;
     if (line.size() > GcodeText::kMaxLineLength) {
-        skip(lineNumber, "line longer than " + std::to_string(GcodeText::kMaxLineLength)
-                             + " bytes");
+        skip(lineNumber,
+             "line longer than " + std::to_string(GcodeText::kMaxLineLength) + " bytes");
         return;
     }
     m_lineNumber = lineNumber;
@@ -200,8 +200,8 @@ void GcodeMotionParser::interpretLine(std::string_view line, std::int32_t lineNu
 void GcodeMotionParser::interpretComment(std::string_view line, std::int32_t lineNumber)
 {
     try {
-        if (GcodeText::startsWith(line, GcodeKeys::kToolCommentPrefix) && line.size() > 3
-            && line[3] >= '0' && line[3] <= '9') {
+        if (GcodeText::startsWith(line, GcodeKeys::kToolCommentPrefix) && line.size() > 3 &&
+            line[3] >= '0' && line[3] <= '9') {
             // "; T<number>-<name>": the whole number, and the diameter the name begins with.
             std::size_t end = 3;
             while (end < line.size() && line[end] >= '0' && line[end] <= '9')
@@ -290,9 +290,9 @@ bool GcodeMotionParser::splitWords(std::string_view text, std::int32_t lineNumbe
             skip(lineNumber, "\"" + std::string(text.substr(i, next - i)) + "\" is out of range");
             return false;
         }
-        if ((isGeometryLetter(letter) && std::fabs(value) > kMaxWordMagnitude)
-            || (isCodeLetter(letter) && std::fabs(value) > kMaxCodeNumber)
-            || (letter == 'L' && std::fabs(value) > kMaxRepeatCount)) {
+        if ((isGeometryLetter(letter) && std::fabs(value) > kMaxWordMagnitude) ||
+            (isCodeLetter(letter) && std::fabs(value) > kMaxCodeNumber) ||
+            (letter == 'L' && std::fabs(value) > kMaxRepeatCount)) {
             skip(lineNumber,
                  "\"" + std::string(text.substr(i, next - i)) + "\" lies outside any machine");
             return false;
@@ -420,9 +420,9 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
         case 'X':
         case 'Y':
         case 'Z': {
-            double GcodeAxes::*axis =
-                word.letter == 'X' ? &GcodeAxes::x : word.letter == 'Y' ? &GcodeAxes::y
-                                                                        : &GcodeAxes::z;
+            double GcodeAxes::*axis = word.letter == 'X'   ? &GcodeAxes::x
+                                      : word.letter == 'Y' ? &GcodeAxes::y
+                                                           : &GcodeAxes::z;
             const double value = word.value * unitScale;
             if (m_axisUse == AxisSetPosition) {
                 current.*axis = target.*axis = value;
@@ -461,8 +461,8 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
     m_cycleLine = false;
     if (isCycleMode(motionMode) && m_axisUse == AxisMove) {
         for (const GcodeWord &word : words)
-            m_cycleLine = m_cycleLine || word.letter == 'X' || word.letter == 'Y'
-                          || word.letter == 'Z' || word.letter == 'R';
+            m_cycleLine = m_cycleLine || word.letter == 'X' || word.letter == 'Y' ||
+                          word.letter == 'Z' || word.letter == 'R';
     }
 }
 
@@ -516,10 +516,9 @@ void GcodeMotionParser::arcPoints()
     if (arcCentre(c1, c2) && m_arcRadius > 1e-9) {
         // Seen from +Y the XZ plane turns the other way.
         const bool clockwise = (plane == 1 ? 5 - motionMode : motionMode) == 2;
-        const double a0 = std::atan2(planeSecond(current, plane) - c2,
-                                     planeFirst(current, plane) - c1);
-        double a1 =
-            std::atan2(planeSecond(target, plane) - c2, planeFirst(target, plane) - c1);
+        const double a0 =
+            std::atan2(planeSecond(current, plane) - c2, planeFirst(current, plane) - c1);
+        double a1 = std::atan2(planeSecond(target, plane) - c2, planeFirst(target, plane) - c1);
         const double rho = 1 - kArcTolerance / m_arcRadius;
         double step = rho <= 0 ? kPi / 4 : std::min(2 * std::acos(rho), kPi / 4);
         if (clockwise && a0 - 1e-10 <= a1)
@@ -531,9 +530,9 @@ void GcodeMotionParser::arcPoints()
             step = sweep / kMaxArcChords;
             ++noteCount;
             if (notes.size() < kMaxNotes)
-                notes.push_back("line " + std::to_string(m_lineNumber)
-                                + ": arc cut into " + std::to_string(int(kMaxArcChords))
-                                + " chords, coarser than the tolerance");
+                notes.push_back("line " + std::to_string(m_lineNumber) + ": arc cut into " +
+                                std::to_string(int(kMaxArcChords)) +
+                                " chords, coarser than the tolerance");
         }
         const double l0 = planeLinear(current, plane);
         const double l1 = planeLinear(target, plane);
@@ -542,10 +541,9 @@ void GcodeMotionParser::arcPoints()
             const double theta = a0 + sign * k * step;
             if (clockwise ? !(theta > a1) : !(theta < a1))
                 break;
-            m_interpolated.push_back(planePoint(plane, c1 + m_arcRadius * std::cos(theta),
-                                                c2 + m_arcRadius * std::sin(theta),
-                                                l0 + (theta - a0) * (l1 - l0) / (a1 - a0),
-                                                current.a));
+            m_interpolated.push_back(planePoint(
+                plane, c1 + m_arcRadius * std::cos(theta), c2 + m_arcRadius * std::sin(theta),
+                l0 + (theta - a0) * (l1 - l0) / (a1 - a0), current.a));
         }
     }
     m_interpolated.push_back(target);

@@ -60,8 +60,8 @@ QString copyPathFor(const QString &canonicalPath)
     const QByteArray hash =
         QCryptographicHash::hash(canonicalPath.toUtf8(), QCryptographicHash::Sha1).toHex();
     const QString suffix = QFileInfo(canonicalPath).suffix();
-    return GcodeThumbnailCache::copyFolder() + QLatin1Char('/') + QString::fromLatin1(hash)
-           + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    return GcodeThumbnailCache::copyFolder() + QLatin1Char('/') + QString::fromLatin1(hash) +
+           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
 bool writeNormalisedCopy(QFile &source, const QString &copyPath,
@@ -78,8 +78,8 @@ bool writeNormalisedCopy(QFile &source, const QString &copyPath,
 
 QString GcodeThumbnailCache::copyFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-           + QStringLiteral("/FenrikStudio/gcode-thumbnails");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/FenrikStudio/gcode-thumbnails");
 }
 
 GcodeThumbnailStamp GcodeThumbnailCache::fileStamp(const QFileInfo &info)
@@ -249,9 +249,9 @@ bool GcodeThumbnailCache::applyEdits(QFile &source, const QString &destinationPa
     if (!destination.open(QIODevice::WriteOnly) || !source.seek(0))
         return false;
     for (const GcodeThumbnailEdit &edit : edits) {
-        if (!copyBytes(source, destination, edit.offset - source.pos())
-            || destination.write(edit.replacement) != edit.replacement.size()
-            || !source.seek(edit.offset + edit.length)) {
+        if (!copyBytes(source, destination, edit.offset - source.pos()) ||
+            destination.write(edit.replacement) != edit.replacement.size() ||
+            !source.seek(edit.offset + edit.length)) {
             destination.cancelWriting();
             return false;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -21,8 +22,8 @@ struct GcodeThumbnailStamp
 
     bool operator==(const GcodeThumbnailStamp &other) const
     {
-        return size == other.size && lastModified == other.lastModified
-               && metadataChanged == other.metadataChanged;
+        return size == other.size && lastModified == other.lastModified &&
+               metadataChanged == other.metadataChanged;
     }
     bool operator!=(const GcodeThumbnailStamp &other) const { return !(*this == other); }
 };

@@ -37,9 +37,9 @@ void GcodeViewer::interpretLine(GcodeMotionParser &parser, std::string_view line
     parser.interpretLine(line, lineNumber);
 }
 
-std::map<std::string, std::string>
-GcodeViewer::parseHeaderLine(GcodeMotionParser &parser, std::string_view line,
-                             std::int64_t lineNumber)
+std::map<std::string, std::string> GcodeViewer::parseHeaderLine(GcodeMotionParser &parser,
+                                                                std::string_view line,
+                                                                std::int64_t lineNumber)
 {
     GcodeHeaderRecord record;
     if (!parseGcodeHeaderRecord(line, record))
@@ -67,8 +67,8 @@ GcodeViewer::parseHeaderLine(GcodeMotionParser &parser, std::string_view line,
             shape.kind = 2;
             shape.topRadius = diameter * 0.5f;
             shape.radius = 0.1f;
-            const double slope = std::tan(std::max(angle * 0.5, double(halfAngle))
-                                          * kDegreesToRadians);
+            const double slope =
+                std::tan(std::max(angle * 0.5, double(halfAngle)) * kDegreesToRadians);
             const double height = shape.topRadius / slope;
             // A flat cone (angle 0) has no height of its own: keep the flute length.
             shape.height = std::isfinite(height) && height > 0
@@ -99,8 +99,7 @@ bool GcodeViewer::readHeaderMaxFeed(std::string_view line, float &value)
         if (!GcodeText::startsWith(field, kValueKey))
             continue;
         float feed = 0;
-        if (GcodeText::toFloat(field.substr(kValueKey.size()), feed)
-            != GcodeText::Conversion::Ok)
+        if (GcodeText::toFloat(field.substr(kValueKey.size()), feed) != GcodeText::Conversion::Ok)
             return false;
         if (feed > 0) {
             value = feed;

@@ -35,8 +35,7 @@ void MachineVariableTable::publishProgramBounds(const BoundingBox &bounds)
     std::lock_guard<std::mutex> lock(m_mutex);
     for (int axis = 0; axis < 3; ++axis) {
         m_values[kBoundKeys[axis]] = bounds.valid ? double(bounds.min[std::size_t(axis)]) : 0.0;
-        m_values[kBoundKeys[axis + 3]] =
-            bounds.valid ? double(bounds.max[std::size_t(axis)]) : 0.0;
+        m_values[kBoundKeys[axis + 3]] = bounds.valid ? double(bounds.max[std::size_t(axis)]) : 0.0;
     }
 }
 

@@ -9,10 +9,7 @@ namespace GcodeKeys {
 using namespace std::string_view_literals;
 
 constexpr auto kRecordPrefix = ";@FNK|"sv;
-// ORIGIN and STOCK records are also taken without the leading ";".
-constexpr auto kBareRecordPrefix = "@FNK|"sv;
 
-constexpr auto kBegin = "BEGIN"sv;
 constexpr auto kEnd = "END"sv;
 constexpr auto kSchema = "SCHEMA"sv;
 constexpr auto kMachine = "MACHINE"sv;
@@ -25,10 +22,8 @@ constexpr auto kMaxFeedRate = "MAXFEEDRATE"sv;
 constexpr auto kTool = "TOOL"sv;
 constexpr auto kTime = "TIME"sv;
 constexpr auto kToolpath = "TOOLPATH"sv;
-constexpr auto kToolpathStart = "TOOLPATH_START"sv;
 
 constexpr auto kMaxFeedLine = ";@FNK|MAXFEEDRATE|"sv;
-constexpr auto kToolpathStartLine = ";@FNK|TOOLPATH_START|"sv;
 
 constexpr auto kThumbnailBegin = ";(thumbnail_image_begin)"sv;
 constexpr auto kThumbnailEnd = ";(thumbnail_image_end)"sv;
@@ -46,12 +41,5 @@ constexpr auto kInvalidFloat = "invalid stof argument"sv;
 constexpr auto kFloatOutOfRange = "stof argument out of range"sv;
 constexpr auto kInvalidInt = "invalid stoi argument"sv;
 constexpr auto kIntOutOfRange = "stoi argument out of range"sv;
-
-constexpr auto kOpenFailed = "failed to open GCode file: "sv;
-constexpr auto kReadFailed = "failed to read GCode source: "sv;
-constexpr auto kScanFailed = "failed to scan GCode source"sv;
-constexpr auto kThumbnailFailed = "failed to read GCode thumbnail"sv;
-constexpr auto kOpenCncFailed = "failed to open CNC file: "sv;
-constexpr auto kContentSource = "<content>"sv;
 
 } // namespace GcodeKeys

@@ -39,17 +39,15 @@ bool numberStart(std::string_view text, std::size_t &first, bool &negative)
     return i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1]);
 }
 
-template <typename T>
-Conversion convertReal(std::string_view text, T &value, std::size_t *used)
+template <typename T> Conversion convertReal(std::string_view text, T &value, std::size_t *used)
 {
     std::size_t first = 0;
     bool negative = false;
     if (!numberStart(text, first, negative))
         return Conversion::Invalid;
     T parsed{};
-    const auto result =
-        std::from_chars(text.data() + first, text.data() + text.size(), parsed,
-                        std::chars_format::general);
+    const auto result = std::from_chars(text.data() + first, text.data() + text.size(), parsed,
+                                        std::chars_format::general);
     if (result.ec == std::errc::invalid_argument)
         return Conversion::Invalid;
     if (result.ec == std::errc::result_out_of_range)
@@ -141,12 +139,12 @@ std::string_view trimLine(std::string_view text)
 std::string_view trimBlanks(std::string_view text)
 {
     std::size_t end = text.size();
-    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'
-                       || text[end - 1] == '\n'))
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
+                       text[end - 1] == '\n'))
         --end;
     std::size_t begin = 0;
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t' || text[begin] == '\r'
-                           || text[begin] == '\n'))
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t' || text[begin] == '\r' ||
+                           text[begin] == '\n'))
         ++begin;
     return text.substr(begin, end - begin);
 }
@@ -231,8 +229,8 @@ int lenientInt(std::string_view text)
 std::string_view numberRun(std::string_view text, std::size_t at)
 {
     std::size_t end = at;
-    while (end < text.size()
-           && (isDigit(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.'))
+    while (end < text.size() &&
+           (isDigit(text[end]) || text[end] == '+' || text[end] == '-' || text[end] == '.'))
         ++end;
     return text.substr(at, end - at);
 }
