@@ -1,0 +1,271 @@
+// Reading speed and memory of the G-code readers on a generated one-million-line program, with
+// a plain line split and strtod pass over the same text in the same run as the anchor.
+//
+//   gcode_reader_bench [benchmark flags] [file.nc ...]
+//
+// Files named on the command line are measured the same way, and a summary of each (lines,
+// bounds, moving lines by motion, skipped lines) is printed first.
+//
+// Counters: bytes_per_second is the input's size; "peak_MB" is the most heap the pass held
+// beyond what was held before it (10^6 bytes), the text itself not counted.
+
+#include <gcode/reader/GcodeMotionParser.h>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Heap accounting for the peak counter: every allocation of the program passes here.
+namespace {
+
+std::atomic<std::int64_t> g_heapNow{0};
+std::atomic<std::int64_t> g_heapPeak{0};
+
+void *countedAlloc(std::size_t size)
+{
+    void *p = std::malloc(size == 0 ? 1 : size);
+    if (!p)
+        throw std::bad_alloc();
+    const std::int64_t now = g_heapNow.fetch_add(std::int64_t(malloc_usable_size(p))) +
+                             std::int64_t(malloc_usable_size(p));
+    std::int64_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void countedFree(void *p)
+{
+    if (!p)
+        return;
+    g_heapNow.fetch_sub(std::int64_t(malloc_usable_size(p)));
+    std::free(p);
+}
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    return countedAlloc(size);
+}
+
+void *operator new[](std::size_t size)
+{
+    return countedAlloc(size);
+}
+
+void operator delete(void *p) noexcept
+{
+    countedFree(p);
+}
+
+void operator delete[](void *p) noexcept
+{
+    countedFree(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    countedFree(p);
+}
+
+void operator delete[](void *p, std::size_t) noexcept
+{
+    countedFree(p);
+}
+
+namespace {
+
+constexpr int kGeneratedLines = 1000000;
+
+std::uint32_t nextRandom(std::uint32_t &state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+// A milling program of the kind the export writes: header, feed moves, plunges, arcs, a few
+// comments and tool changes. Fixed seed: the same text every run.
+std::string generatedProgram(int lines)
+{
+    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=200|width=150|height=20"
+                       "|diameter=0\n;@FNK|MAXFEEDRATE|value=5000\n;@FNK|TOOL|number=1|type=Flat"
+                       " End|diameter=3.175|flutelength=12\n;@FNK|END\n\nG90 G21\n"
+                       ";@FNK|TOOLPATH_START|toolpath_number=1\n; T1-3.175mm Flat End\nT1 M6\n"
+                       "M3 S18000\n";
+    text.reserve(std::size_t(lines) * 24);
+    std::uint32_t state = 2024;
+    double x = 50;
+    double y = 50;
+    char line[128];
+    for (int n = 11; n < lines; ++n) {
+        const std::uint32_t r = nextRandom(state);
+        x = std::fabs(x + double(int(r % 4001) - 2000) / 1000.0);
+        y = std::fabs(y + double(int((r >> 12) % 4001) - 2000) / 1000.0);
+        if (r % 97 == 0)
+            std::snprintf(line, sizeof line, "(pass %u)\n", r % 1000);
+        else if (r % 23 == 0)
+            std::snprintf(line, sizeof line, "G1 Z%.3f F300\n", -double((r >> 3) % 40) / 10.0);
+        else if (r % 11 == 0)
+            std::snprintf(line, sizeof line, "G2 X%.3f Y%.3f I%.3f J%.3f F1200\n", x, y,
+                          double(r % 500) / 100.0, -double((r >> 9) % 500) / 100.0);
+        else if (r % 31 == 0)
+            std::snprintf(line, sizeof line, "G0 Z5.000\n");
+        else
+            std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f\n", x, y);
+        text += line;
+    }
+    return text;
+}
+
+// The anchor: cut the text into lines and convert every number after a letter with strtod,
+// the least any reader has to do.
+void lineSplitStrtod(benchmark::State &state, const std::string *text)
+{
+    for (auto _ : state) {
+        const std::int64_t before = g_heapNow.load();
+        g_heapPeak = before;
+        double sum = 0;
+        std::int64_t lines = 0;
+        const char *p = text->data();
+        const char *end = p + text->size();
+        while (p < end) {
+            const char *eol = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
+            if (!eol)
+                eol = end;
+            std::string line(p, eol);
+            for (const char *c = line.c_str(); *c; ++c) {
+                if ((*c >= 'A' && *c <= 'Z') && c[1] != '\0') {
+                    char *after = nullptr;
+                    sum += std::strtod(c + 1, &after);
+                    c = after > c ? after - 1 : c;
+                }
+            }
+            ++lines;
+            p = eol + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(lines);
+        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+}
+
+void motionParser(benchmark::State &state, const std::string *text)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::istringstream in(*text);
+        const std::int64_t before = g_heapNow.load();
+        g_heapPeak = before;
+        state.ResumeTiming();
+        GcodeMotionParser parser;
+        parser.parseProgram(in);
+        benchmark::DoNotOptimize(parser.points.data());
+        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+        state.counters["points"] = double(parser.points.size());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+}
+
+void printSummary(const std::string &name, const std::string &text)
+{
+    std::istringstream in(text);
+    GcodeMotionParser parser;
+    const bool read = parser.parseProgram(in);
+    std::int64_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    if (!text.empty() && text.back() != '\n')
+        ++lines;
+    std::printf("%s: %lld bytes, %lld lines%s\n", name.c_str(), static_cast<long long>(text.size()),
+                static_cast<long long>(lines), read ? "" : " (read error)");
+    const BoundingBox &b = parser.bounds;
+    if (b.valid)
+        std::printf("  bounds (cutting moves): x %.3f .. %.3f, y %.3f .. %.3f, z %.3f .. %.3f\n",
+                    double(b.min[0]), double(b.max[0]), double(b.min[1]), double(b.max[1]),
+                    double(b.min[2]), double(b.max[2]));
+    else
+        std::printf("  bounds: none (no cutting moves)\n");
+    std::printf("  moving lines: G0 %lld, G1 %lld, G2 %lld, G3 %lld, cycles %lld; points %zu%s\n",
+                static_cast<long long>(parser.movingLines[0]),
+                static_cast<long long>(parser.movingLines[1]),
+                static_cast<long long>(parser.movingLines[2]),
+                static_cast<long long>(parser.movingLines[3]),
+                static_cast<long long>(parser.movingLines[4]), parser.points.size(),
+                parser.rotaryAxisSeen ? ", moves the A axis" : "");
+    std::printf("  skipped lines: %lld\n", static_cast<long long>(parser.skippedLines));
+    for (const std::string &note : parser.notes)
+        std::printf("    %s\n", note.c_str());
+    if (parser.noteCount > std::int64_t(parser.notes.size()))
+        std::printf("    ... %lld notes in all\n", static_cast<long long>(parser.noteCount));
+}
+
+bool readFile(const char *path, std::string &text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Arguments that are not benchmark flags name G-code files.
+    std::vector<char *> flags{argv[0]};
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0)
+            flags.push_back(argv[i]);
+        else
+            files.emplace_back(argv[i]);
+    }
+    int flagCount = int(flags.size());
+    benchmark::Initialize(&flagCount, flags.data());
+
+    // Texts live until the end of main: the benchmarks hold pointers to them.
+    std::vector<std::string> texts;
+    std::vector<std::string> names;
+    texts.reserve(files.size() + 1);
+    texts.push_back(generatedProgram(kGeneratedLines));
+    names.push_back("generated_1M_lines");
+    for (const std::string &file : files) {
+        std::string text;
+        if (!readFile(file.c_str(), text)) {
+            std::fprintf(stderr, "cannot read %s\n", file.c_str());
+            return 1;
+        }
+        texts.push_back(std::move(text));
+        names.push_back(file);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        printSummary(names[i], texts[i]);
+        benchmark::RegisterBenchmark(("LineSplitStrtod/" + names[i]).c_str(), lineSplitStrtod,
+                                     &texts[i])
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("MotionParser/" + names[i]).c_str(), motionParser, &texts[i])
+            ->Unit(benchmark::kMillisecond);
+    }
+    std::fflush(stdout);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,23 @@
+;@FNK|BEGIN
+;@FNK|STOCK|id=cuboid|length=100|width=80|height=20
+;@FNK|TOOL|number=1|type=V-Bit|diameter=6|flutelength=10|angle=60|halfAngle=30
+;@FNK|END
+G90 G21
+; T1-3.175mm Flat
+T1 M6
+M3 S18000
+G0 X0 Y0 Z5
+G1 Z-1 F300
+G1 X10 Y5
+G2 X20 Y5 I5 J0
+G3 X10 Y5 R5
+G18 G2 X0 Z0 I-5 K0
+G17
+G99 G81 X5 Y5 Z-2 R1
+G91 G81 X2 Z-1 R-1 L3
+G80 G90
+G0 A90
+(comment) G1 X1
+G20 G1 X1
+G92 X0
+G28
