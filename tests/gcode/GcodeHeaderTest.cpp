@@ -1,4 +1,4 @@
-#include <gcode/reader/GcodeError.h>
+#include <gcode/GcodeError.h>
 #include <gcode/reader/GcodeHeader.h>
 #include <gcode/reader/GcodeMotionParser.h>
 #include <gcode/reader/GcodeViewer.h>

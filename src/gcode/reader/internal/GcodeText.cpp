@@ -1,6 +1,6 @@
 #include "GcodeText.h"
 
-#include "../GcodeError.h"
+#include "GcodeError.h"
 #include "GcodeKeys.h"
 
 #include <charconv>

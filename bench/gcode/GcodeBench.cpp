@@ -1,0 +1,236 @@
+// G-code writers on large toolpaths: moves/s and output MB/s per writer, beside fmt writing the
+// same numbers into one buffer (the anchor), in the same run.
+#include <gcode/writer/GcodeNumbers.h>
+#include <gcode/writer/GcodeWriter.h>
+#include <toolpath/support/PathGenParams.h>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+const glm::vec3 kCut(0.0f, 1.0f, 1.0f);
+const glm::vec3 kTravel(1.0f, 0.0f, 0.0f);
+
+struct Input
+{
+    std::vector<glm::vec3> positions, colours;
+    std::vector<std::int32_t> markers;
+    std::vector<double> values;
+    std::size_t moves = 0;
+
+    void segment(glm::vec3 a, glm::vec3 b, glm::vec3 colour)
+    {
+        positions.insert(positions.end(), {a, b});
+        colours.insert(colours.end(), {colour, colour});
+        markers.insert(markers.end(), {0, 0});
+        values.insert(values.end(), {0.0, 0.0});
+        ++moves;
+    }
+    gcode::ToolpathGeometry geometry() const
+    {
+        gcode::ToolpathGeometry g;
+        g.positions = positions;
+        g.colours = colours;
+        g.pointMarkers = markers;
+        g.pointValues = values;
+        return g;
+    }
+};
+
+// About a million moves: concentric circular rings in layers, joined by lifts.
+const Input &pocket()
+{
+    static const Input input = [] {
+        Input in;
+        glm::vec3 at(0.0f, 0.0f, 5.0f);
+        for (int layer = 1; in.moves < 1000000; ++layer) {
+            const float z = -0.5f * static_cast<float>(layer % 10 + 1);
+            for (int ring = 1; ring <= 50 && in.moves < 1000000; ++ring) {
+                const float r = 1.0f * static_cast<float>(ring);
+                const glm::vec3 start(100.0f + r, 100.0f, z);
+                in.segment(at, {start.x, start.y, 2.0f}, kTravel);
+                in.segment({start.x, start.y, 2.0f}, start, kCut);
+                glm::vec3 prev = start;
+                const int steps = 36 + 4 * ring;
+                for (int k = 1; k <= steps; ++k) {
+                    const double a = 2.0 * kPi * k / steps;
+                    const glm::vec3 p(100.0f + r * static_cast<float>(std::cos(a)),
+                                      100.0f + r * static_cast<float>(std::sin(a)), z);
+                    in.segment(prev, p, kCut);
+                    prev = p;
+                }
+                in.segment(prev, {prev.x, prev.y, 2.0f}, kTravel);
+                at = {prev.x, prev.y, 2.0f};
+            }
+        }
+        return in;
+    }();
+    return input;
+}
+
+// A 1000 x 1000 height field in zig-zag rows.
+const Input &relief()
+{
+    static const Input input = [] {
+        Input in;
+        glm::vec3 prev(0.0f, 0.0f, 0.0f);
+        for (int row = 0; row < 1000; ++row) {
+            for (int col = 0; col < 1000; ++col) {
+                const int c = row % 2 == 0 ? col : 999 - col;
+                const float x = 0.1f * static_cast<float>(c), y = 0.1f * static_cast<float>(row);
+                const glm::vec3 p(x, y, -2.0f + std::sin(x * 0.3f) * std::cos(y * 0.2f));
+                if (row != 0 || col != 0)
+                    in.segment(prev, p, kCut);
+                prev = p;
+            }
+        }
+        return in;
+    }();
+    return input;
+}
+
+// A million points winding along X about the rotary axis, radius varying with the angle.
+const Input &rotarySpiral()
+{
+    static const Input input = [] {
+        Input in;
+        for (int k = 0; k < 1000000; ++k) {
+            const double angle = 3.6 * k;
+            const double rad = angle * kPi / 180.0;
+            const float r = 20.0f + 2.0f * static_cast<float>(std::sin(rad * 3.0));
+            in.positions.emplace_back(0.001f * static_cast<float>(k),
+                                      r * static_cast<float>(std::cos(rad)),
+                                      r * static_cast<float>(std::sin(rad)));
+            in.colours.push_back(kCut);
+            in.markers.push_back(static_cast<std::int32_t>(std::fmod(angle, 360000.0) * 1000.0));
+            ++in.moves;
+        }
+        return in;
+    }();
+    return input;
+}
+
+toolpath::PathGenParams params()
+{
+    toolpath::PathGenParams p;
+    p.toolNumber = 1;
+    p.toolName = "Flat";
+    p.safeZ = 15.0f;
+    p.startZ = 5.0f;
+    p.feedRate = 800.0f;
+    p.plungeFeedRate = 300.0f;
+    p.spindleSpeed = 12000.0f;
+    return p;
+}
+
+using Write = std::string (gcode::GcodeWriter::*)(const gcode::ToolpathGeometry &,
+                                                  const toolpath::PathGenParams &, bool);
+
+void runWriter(benchmark::State &state, const Input &input, Write write)
+{
+    const gcode::ToolpathGeometry g = input.geometry();
+    const toolpath::PathGenParams p = params();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        gcode::GcodeWriter w;
+        const std::string text = (w.*write)(g, p, true);
+        bytes += text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.moves));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+// The anchor: every move's rounded X, Y and Z through fmt into one buffer.
+void runFmtAnchor(benchmark::State &state, const Input &input)
+{
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        fmt::memory_buffer buffer;
+        for (std::size_t i = 1; i < input.positions.size(); i += 2) {
+            const glm::vec3 v = input.positions[i];
+            fmt::format_to(std::back_inserter(buffer), "G1 X{} Y{} Z{}\n",
+                           gcode::roundHundredths(v.x), gcode::roundHundredths(v.y),
+                           gcode::roundHundredths(v.z));
+        }
+        bytes += buffer.size();
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.moves));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_Pocket_FmtAnchor(benchmark::State &s) { runFmtAnchor(s, pocket()); }
+void BM_Pocket_Plain(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeMillingPath); }
+void BM_Pocket_Arcs(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeFullPathArcs); }
+void BM_Pocket_Modal(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeModalPath); }
+void BM_Pocket_FourAxis(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeIndexedRotaryPath); }
+void BM_Pocket_Knife(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeTangentialKnifePath); }
+void BM_Relief_FmtAnchor(benchmark::State &s) { runFmtAnchor(s, relief()); }
+void BM_Relief_Plain(benchmark::State &s) { runWriter(s, relief(), &gcode::GcodeWriter::writeMillingPath); }
+void BM_Relief_Arcs(benchmark::State &s) { runWriter(s, relief(), &gcode::GcodeWriter::writeFullPathArcs); }
+void BM_Relief_Modal(benchmark::State &s) { runWriter(s, relief(), &gcode::GcodeWriter::writeModalPath); }
+
+void BM_RotarySpiral_FmtAnchor(benchmark::State &state)
+{
+    const Input &input = rotarySpiral();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        fmt::memory_buffer buffer;
+        for (std::size_t i = 0; i < input.positions.size(); ++i) {
+            const glm::vec3 v = input.positions[i];
+            fmt::format_to(std::back_inserter(buffer), "G1 X{} Z{} A{} \n",
+                           gcode::roundHundredths(v.x),
+                           gcode::roundHundredths(std::sqrt(v.y * v.y + v.z * v.z)),
+                           gcode::roundHundredths(input.markers[i] / 1000.0));
+        }
+        bytes += buffer.size();
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.moves));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_RotarySpiral_Rotary(benchmark::State &state)
+{
+    const Input &input = rotarySpiral();
+    gcode::ToolpathGeometry g;
+    g.positions = input.positions;
+    g.colours = input.colours;
+    g.pointMarkers = input.markers;
+    const toolpath::PathGenParams p = params();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        gcode::GcodeWriter w;
+        w.gridSize = {300.0f, 200.0f, 100.0f};
+        const std::string text = w.writeRotaryPath(g, p);
+        bytes += text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.moves));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+BENCHMARK(BM_Pocket_FmtAnchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pocket_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pocket_Arcs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pocket_Modal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pocket_FourAxis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pocket_Knife)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relief_FmtAnchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relief_Plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relief_Arcs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relief_Modal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotarySpiral_FmtAnchor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotarySpiral_Rotary)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

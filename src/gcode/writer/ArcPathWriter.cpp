@@ -1,0 +1,490 @@
+// Arc-fitting writer: point runs as modal G1 lines, fitted arcs as G2/G3.
+#include "GcodeWriter.h"
+
+#include "Format.h"
+#include "GcodeError.h"
+#include "internal/WriterText.h"
+
+#include <toolpath/support/ArcFitter.h>
+#include <toolpath/support/ArcGeometry.h>
+
+#include <cmath>
+#include <vector>
+
+namespace gcode {
+
+using namespace detail;
+using toolpath::ArcFitter;
+using toolpath::ArcFitterSegment;
+using toolpath::PathGenParams;
+
+namespace {
+
+enum class Role { Opening, Link, Continuation };
+
+class ArcPathText
+{
+public:
+    ArcPathText(GcodeWriter &state, std::string &text, const PathGenParams &params)
+        : w(state), out(text), p(params), laser(params.toolType == -1)
+    {
+    }
+
+    void pointRun(Role role, const std::vector<glm::vec3> &points, std::size_t first,
+                  std::size_t last)
+    {
+        for (std::size_t k = first; k <= last; ++k) {
+            const glm::vec3 v = points[k];
+            const bool firstVertex = k == first;
+            if (role == Role::Continuation)
+                continuationVertex(v, false);
+            else if (laser && role == Role::Opening)
+                laserOpeningVertex(v, firstVertex);
+            else if (laser)
+                laserLinkVertex(v, firstVertex);
+            else if (!firstVertex)
+                continuationVertex(v, true);
+            else if (role == Role::Opening)
+                millingOpeningStart(v, true);
+            else
+                millingLinkStart(v);
+        }
+    }
+
+    void arc(Role role, const ArcFitterSegment &s)
+    {
+        const glm::vec3 a = s.arc_start_point, e = s.arc_end_point;
+        if (role == Role::Continuation)
+            continuationArcLink(a);
+        else if (laser && role == Role::Opening)
+            laserOpeningVertex(a, true);
+        else if (laser)
+            laserArcLink(a);
+        else if (role == Role::Opening)
+            millingOpeningStart(a, false);
+        else
+            millingLinkStart(a);
+
+        // The machine stands at the written start; the centre goes onto the bisector of the
+        // written ends so that both radii agree, and I, J keep four decimals.
+        const double sx = R(a.x), sy = R(a.y), ex = R(e.x), ey = R(e.y);
+        double cx = s.arc_center.x, cy = s.arc_center.y;
+        const double dx = ex - sx, dy = ey - sy;
+        const double chord2 = dx * dx + dy * dy;
+        if (chord2 > 0.0) {
+            const double mx = (sx + ex) / 2.0, my = (sy + ey) / 2.0;
+            const double t = ((cx - mx) * -dy + (cy - my) * dx) / chord2;
+            cx = mx - dy * t;
+            cy = my + dx * t;
+        }
+        const double i = std::round((cx - sx) * 10000.0) / 10000.0;
+        const double j = std::round((cy - sy) * 10000.0) / 10000.0;
+
+        out += s.path_type == toolpath::Arc_move_cw ? "G2" : "G3";
+        put(out, " X{} Y{}", ex, ey);
+        if (differs(e.z, w.lastZ))
+            put(out, " Z{}", R(e.z));
+        put(out, " I{} J{}", i, j);
+        const bool laserLine = laser && role != Role::Continuation;
+        if (laserLine && differs(w.lastS, p.spindleSpeed)) {
+            put(out, " S{}", p.spindleSpeed);
+            w.lastS = p.spindleSpeed;
+        }
+        if (differs(w.lastFeed, p.feedRate)) {
+            put(out, " F{}", p.feedRate);
+            w.lastFeed = p.feedRate;
+        }
+        out += '\n';
+        w.lastZ = e.z;
+        w.lastX = e.x;
+        w.lastY = e.y;
+        w.lastPointZ = e.z;
+    }
+
+    void laserEnd() { out += "G1 S0\n"; }
+
+private:
+    bool xyChanged(glm::vec3 v) const { return differs(v.x, w.lastX) || differs(v.y, w.lastY); }
+
+    void setPosition(glm::vec3 v)
+    {
+        w.lastX = v.x;
+        w.lastY = v.y;
+        w.lastPointZ = v.z;
+    }
+
+    void plunge(float z)
+    {
+        put(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
+        w.lastZ = z;
+    }
+
+    // G1 with the changed axes; Z when asked; F when it changed or asked.
+    void feedWords(glm::vec3 v, bool withZ, bool allAxes, float feed)
+    {
+        out += "G1";
+        const bool x = allAxes || differs(v.x, w.lastX);
+        const bool y = allAxes || differs(v.y, w.lastY);
+        if (x)
+            put(out, " X{}", R(v.x));
+        if (y)
+            put(out, " Y{}", R(v.y));
+        if (withZ)
+            put(out, " Z{}", R(v.z));
+        if (differs(w.lastFeed, feed)) {
+            put(out, " F{}", feed);
+            w.lastFeed = feed;
+        }
+        out += '\n';
+    }
+
+    void continuationVertex(glm::vec3 v, bool millingRun)
+    {
+        if (!xyChanged(v)) {
+            // A height change in place gets its own line, or the next move would dive
+            // diagonally.
+            if (differs(v.z, w.lastZ)) {
+                plunge(v.z);
+                w.lastFeed = p.plungeFeedRate;
+            }
+            w.lastPointZ = v.z;
+            return;
+        }
+        if (differs(v.z, w.lastPointZ) || differs(v.z, w.lastZ)) {
+            w.lastFeed = 0.0f;
+            feedWords(v, true, millingRun, p.plungeFeedRate);
+            w.lastZ = v.z;
+        } else {
+            feedWords(v, false, false, p.feedRate);
+        }
+        setPosition(v);
+    }
+
+    void laserFeedLine(glm::vec3 v, bool roundedPower)
+    {
+        out += "G1";
+        if (differs(v.x, w.lastX))
+            put(out, " X{}", R(v.x));
+        if (differs(v.y, w.lastY))
+            put(out, " Y{}", R(v.y));
+        if (differs(w.lastS, p.spindleSpeed)) {
+            if (roundedPower)
+                put(out, " S{}", R(p.spindleSpeed));
+            else
+                put(out, " S{}", p.spindleSpeed);
+            w.lastS = p.spindleSpeed;
+        }
+        if (differs(w.lastFeed, p.feedRate)) {
+            put(out, " F{}", p.feedRate);
+            w.lastFeed = p.feedRate;
+        }
+        out += '\n';
+        setPosition(v);
+    }
+
+    void laserOpeningVertex(glm::vec3 v, bool firstVertex)
+    {
+        if (firstVertex) {
+            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+            if (differs(v.z, w.lastZ))
+                plunge(v.z);
+            setPosition(v);
+            w.lastFeed = 0.0f;
+            w.lastS = 0.0f;
+            return;
+        }
+        if (differs(v.z, w.lastZ)) {
+            plunge(v.z);
+            w.lastFeed = 0.0f;
+            w.lastS = 0.0f;
+        }
+        if (xyChanged(v))
+            laserFeedLine(v, true);
+    }
+
+    void laserLinkVertex(glm::vec3 v, bool firstVertex)
+    {
+        if (firstVertex) {
+            if (differs(v.z, w.lastPointZ)) {
+                out += Format::format("G0 Z{0}\n", D(v.z));
+                w.lastZ = v.z;
+            }
+            if (xyChanged(v)) {
+                out += "G1 S0\n";
+                put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+                setPosition(v);
+                w.lastFeed = 0.0f;
+                w.lastS = 0.0f;
+            }
+            return;
+        }
+        if (differs(v.z, w.lastZ)) {
+            plunge(v.z);
+            w.lastFeed = 0.0f;
+        }
+        if (xyChanged(v))
+            laserFeedLine(v, false);
+    }
+
+    void laserArcLink(glm::vec3 a)
+    {
+        if (differs(a.z, w.lastPointZ)) {
+            plunge(a.z);
+            w.lastFeed = p.plungeFeedRate;
+            w.lastPointZ = a.z;
+        }
+        if (xyChanged(a)) {
+            out += "G1 S0\n";
+            put(out, "G0 X{} Y{}\n", R(a.x), R(a.y));
+            setPosition(a);
+            w.lastFeed = 0.0f;
+            w.lastS = 0.0f;
+        }
+    }
+
+    void continuationArcLink(glm::vec3 a)
+    {
+        if (!xyChanged(a)) {
+            if (differs(a.z, w.lastZ)) {
+                plunge(a.z);
+                w.lastFeed = p.plungeFeedRate;
+            }
+            w.lastPointZ = a.z;
+            return;
+        }
+        out += "G1";
+        if (differs(a.x, w.lastX))
+            put(out, " X{}", R(a.x));
+        if (differs(a.y, w.lastY))
+            put(out, " Y{}", R(a.y));
+        const bool withZ = differs(a.z, w.lastPointZ) || differs(a.z, w.lastZ);
+        if (withZ)
+            put(out, " Z{}", R(a.z));
+        if (differs(w.lastFeed, p.feedRate)) {
+            put(out, " F{}", R(p.feedRate));
+            w.lastFeed = static_cast<float>(R(p.feedRate));
+        }
+        out += '\n';
+        if (withZ)
+            w.lastZ = a.z;
+        setPosition(a);
+    }
+
+    void millingOpeningStart(glm::vec3 v, bool pointRun)
+    {
+        const bool moved = xyChanged(v) || differs(v.z, w.lastPointZ);
+        if (pointRun || moved)
+            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+        if (!p.enableStartPosition) {
+            spindleStart(w, out, p);
+            out += Format::format("G0 Z{0}\n", R(p.safeZ));
+            w.lastZ = p.safeZ;
+        }
+        out += Format::format("G0 Z{0}\n", R(p.startZ));
+        w.lastZ = p.startZ;
+        if (differs(p.startZ, v.z))
+            plunge(v.z);
+        setPosition(v);
+        w.lastFeed = 0.0f;
+    }
+
+    void millingLinkStart(glm::vec3 v)
+    {
+        if (!xyChanged(v)) {
+            if (differs(v.z, w.lastPointZ) || differs(v.z, w.lastZ)) {
+                plunge(v.z);
+                w.lastFeed = p.plungeFeedRate;
+            }
+            w.lastPointZ = v.z;
+            return;
+        }
+        out += Format::format("G0 Z{0}\n", R(p.startZ));
+        w.lastZ = p.startZ;
+        out += "G0";
+        if (differs(v.x, w.lastX))
+            put(out, " X{}", R(v.x));
+        if (differs(v.y, w.lastY))
+            put(out, " Y{}", R(v.y));
+        out += '\n';
+        if (differs(w.lastZ, v.z)) {
+            fastApproach(w, out, p, v.z);
+            plunge(v.z);
+            w.lastFeed = 0.0f;
+        }
+        setPosition(v);
+    }
+
+    GcodeWriter &w;
+    std::string &out;
+    const PathGenParams &p;
+    const bool laser;
+};
+
+// Whether the fitted segments run through the group without a gap.
+bool coversGroup(const std::vector<ArcFitterSegment> &segments,
+                 const std::vector<glm::vec3> &group)
+{
+    if (segments.empty())
+        return group.size() < 2;
+    glm::vec3 at = group.front();
+    for (const ArcFitterSegment &s : segments) {
+        if (toolpath::isLine(s)) {
+            if (s.polyline_point.empty() || s.polyline_point.front() != at)
+                return false;
+            at = s.polyline_point.back();
+        } else {
+            if (s.arc_start_point != at || s.arc_end_index >= group.size())
+                return false;
+            at = s.arc_end_point;
+        }
+    }
+    return at == group.back();
+}
+
+void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
+                  const PathGenParams &p)
+{
+    for (std::size_t i = 0; i < g.positions.size(); ++i) {
+        const glm::vec3 v = g.positions.at(i);
+        const bool travel = isTravel(g.colours.at(i));
+        const bool xy = differs(v.x, w.lastX) || differs(v.y, w.lastY);
+        auto setPosition = [&] {
+            w.lastX = v.x;
+            w.lastY = v.y;
+            w.lastPointZ = v.z;
+            w.lastFeed = 0.0f;
+        };
+        if (i == 0) {
+            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+            if (!p.enableStartPosition) {
+                spindleStart(w, out, p);
+                out += Format::format("G0 Z{0}\n", R(p.safeZ));
+                w.lastZ = p.safeZ;
+            }
+            out += Format::format("G0 Z{0}\n", R(p.startZ));
+            w.lastZ = p.startZ;
+            if (differs(p.startZ, v.z)) {
+                put(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
+                w.lastZ = v.z;
+            }
+            setPosition();
+        } else if (xy) {
+            out += Format::format("G0 Z{0}\n", R(p.startZ));
+            w.lastZ = p.startZ;
+            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+            if (differs(w.lastZ, v.z)) {
+                if (travel) {
+                    out += Format::format("G0 Z{0}\n", R(v.z));
+                } else {
+                    fastApproach(w, out, p, v.z);
+                    put(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
+                }
+                w.lastZ = v.z;
+            }
+            setPosition();
+        } else if (differs(w.lastZ, v.z)) {
+            if (travel) {
+                out += Format::format("G0 Z{0}\n", R(v.z));
+                w.lastZ = v.z;
+                setPosition();
+            } else {
+                fastApproach(w, out, p, v.z);
+                put(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
+                w.lastZ = v.z;
+                w.lastFeed = 0.0f;
+            }
+        }
+    }
+}
+
+std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGenParams &p,
+                        bool lastToolpath)
+{
+    std::string out;
+    const bool laser = p.toolType == -1;
+    if (laser) {
+        laserStartBlock(w, out);
+        rotaryPresetBlock(out, p);
+        w.laserStarted = true;
+    } else {
+        laserStopBlock(w, out);
+        toolChangeBlock(w, out, p);
+        coolantOn(out, p);
+        rotaryPresetBlock(out, p);
+        startPositionBlock(w, out, p);
+    }
+
+    if (!laser && p.writeRawPoints) {
+        drillingWalk(w, out, g, p);
+    } else if (!g.positions.empty()) {
+        const std::size_t n = g.positions.size();
+        if (g.colours.size() < n)
+            g.colours.at(g.colours.size()); // the standard error of a short list
+        if (n % 2 != 0 || n != g.colours.size())
+            throw GcodeError("toolpath of " + std::to_string(n) + " points and "
+                             + std::to_string(g.colours.size())
+                             + " colours is no list of segment pairs");
+        const std::vector<glm::vec3> positions(g.positions.data(), g.positions.data() + n);
+        const std::vector<glm::vec3> colours(g.colours.data(), g.colours.data() + n);
+        const double zSpan = !laser && p.helicalArcs ? p.threadPitch : toolpath::kPlanarZLimit;
+        std::vector<ArcFitter::Points> groups, groupColours;
+        ArcFitter::splitPath(positions, colours, groups, groupColours);
+
+        ArcPathText text(w, out, p);
+        bool opened = false;
+        for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+            const ArcFitter::Points &group = groups[gi];
+            if (isTravel(groupColours[gi].front()))
+                continue;
+            std::vector<ArcFitterSegment> segments = ArcFitter::fitArcs(group, zSpan);
+            if (!coversGroup(segments, group)) {
+                // What the fitter could not represent is written point by point.
+                segments.assign(1, ArcFitterSegment{});
+                segments[0].path_type = toolpath::Linear_move;
+                segments[0].polyline_point = group;
+            }
+            for (std::size_t si = 0; si < segments.size(); ++si) {
+                const ArcFitterSegment &s = segments[si];
+                // The first cutting segment opens the toolpath even after travel groups, so
+                // the spindle is always started before the first cut.
+                const Role role = si > 0 ? Role::Continuation
+                                  : opened ? Role::Link
+                                           : Role::Opening;
+                if (toolpath::isLine(s)) {
+                    text.pointRun(role, s.polyline_point, 0, s.polyline_point.size() - 1);
+                } else if (toolpath::isArc(s)) {
+                    text.arc(role, s);
+                } else {
+                    // An arc of undecided direction: the vertices it covers, as straight moves.
+                    text.pointRun(role, group, static_cast<std::size_t>(s.arc_start_index),
+                                  static_cast<std::size_t>(s.arc_end_index));
+                }
+                opened = true;
+            }
+        }
+        if (laser)
+            text.laserEnd();
+    } else if (laser) {
+        out += "G1 S0\n";
+    }
+    closingBlock(w, out, p, lastToolpath);
+    return out;
+}
+
+} // namespace
+
+std::string GcodeWriter::writeFullPathArcs(const ToolpathGeometry &geometry,
+                                           const PathGenParams &params, bool lastToolpath)
+{
+    return commitOnSuccess(*this, [&](GcodeWriter &w) {
+        return arcPathText(w, geometry, params, lastToolpath);
+    });
+}
+
+std::string GcodeWriter::writeFullPath(const ToolpathGeometry &geometry,
+                                       const PathGenParams &params, bool lastToolpath)
+{
+    return writeFullPathArcs(geometry, params, lastToolpath);
+}
+
+} // namespace gcode

@@ -1,0 +1,201 @@
+// Rotary relief writer: X, radial Z and A, with three thinning passes over the moves.
+#include "GcodeWriter.h"
+
+#include "Format.h"
+#include "RotaryThinning.h"
+#include "internal/WriterText.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace gcode {
+
+using namespace detail;
+using toolpath::PathGenParams;
+
+namespace {
+
+constexpr double kFeedRepeat = -99999.0;
+constexpr double kAfterRapid = -99999999.0;
+
+struct RotaryPoint
+{
+    float x = 0.0f;
+    float z = 0.0f; // signed distance from the axis
+    double a = 0.0; // degrees
+};
+
+float radialHeight(glm::vec3 pos, bool negative)
+{
+    const float r = std::sqrt(pos.y * pos.y + pos.z * pos.z);
+    return negative ? -r : r;
+}
+
+bool flagAt(const ToolpathGeometry &g, std::size_t i)
+{
+    return !g.pointFlags.empty() && g.pointFlags.at(i) != 0;
+}
+
+float roundedFloat(double v) { return static_cast<float>(R(v)); }
+
+std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGenParams &p)
+{
+    std::string out;
+    laserStopBlock(w, out);
+    if (w.currentTool != p.toolNumber) {
+        if (w.currentTool != -1)
+            out += "M5\n";
+        toolChangeComment(out, p);
+        w.currentTool = p.toolNumber;
+        coolantOn(out, p);
+        out += "G92.4 A0 R0\n";
+    }
+
+    const std::size_t n = g.positions.size();
+    // A angles are signed thousandths of a degree.
+    auto angleAt = [&](std::size_t i) { return double(g.pointMarkers.at(i)) / 1000.0; };
+    auto factorAt = [&](std::size_t i) { return g.pointValues.empty() ? 1.0 : g.pointValues.at(i); };
+
+    std::vector<std::string> lines;
+    float writtenX = 0.0f, writtenZ = 0.0f;
+    double lastA = 0.0;
+    double feedMarker = kFeedRepeat;
+    float firstZ = 0.0f;
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec3 pos = g.positions.at(i);
+        const double a = angleAt(i);
+        const glm::vec3 colour = g.colours.at(i);
+        const bool negative = flagAt(g, i);
+        const double factor = factorAt(i);
+        const RotaryPoint pt{pos.x, radialHeight(pos, negative), a};
+
+        if (i == 0) {
+            if (p.forPreview) {
+                if (p.enableStartPosition)
+                    out += Format::format("G0 X{0} Y{1} Z{2}\n", R(p.startX), R(p.startY),
+                                          R(p.safeZ));
+                else
+                    out += Format::format("G0 X{0} Y{1} Z{2}\n", R(pos.x), R(pos.y), R(pos.z));
+                out += Format::format("S{0} M3\n", p.spindleSpeed);
+            } else if (p.enableStartPosition) {
+                out += Format::format("G0 X{0}\n", R(p.startX));
+                out += Format::format("G0 Y{0}\n", R(p.startY));
+                out += Format::format("S{0} M3\n", p.spindleSpeed);
+                out += Format::format("G0 Z{0}\n", R(p.safeZ));
+            } else {
+                out += Format::format("S{0} M3\n", p.spindleSpeed);
+                out += Format::format("G0 Z{0}\n", R(p.safeZ));
+            }
+            w.lastS = p.spindleSpeed;
+            put(out, "G0 X{}\n", R(pt.x));
+            put(out, "G0 Y{}\n", 0);
+            put(out, "G0 A{}\n", pt.a);
+            put(out, "G1 Z{} F{}\n", R(pt.z), p.plungeFeedRate);
+            writtenX = roundedFloat(pt.x);
+            writtenZ = roundedFloat(pt.z);
+            firstZ = writtenZ;
+            lastA = pt.a;
+            feedMarker = kFeedRepeat;
+            w.lastX = pos.x;
+            w.lastY = pos.y;
+            w.lastPointZ = pos.z;
+            w.lastFeed = p.plungeFeedRate;
+            w.lastZ = pt.z;
+            continue;
+        }
+
+        const float rx = roundedFloat(pt.x);
+        const float rz = roundedFloat(pt.z);
+        const bool inner = i >= 2 && i + 3 <= n;
+        if (inner) {
+            const glm::vec3 q = g.positions.at(i + 2);
+            const float qx = roundedFloat(q.x);
+            // Points inside a pure rotation, except those at whole turns.
+            const float zq = radialHeight(q, flagAt(g, i + 1));
+            const auto hundredths = static_cast<long long>(a * 100.0);
+            if (rx == writtenX && std::fabs(writtenZ - pt.z) <= 0.05f && qx == rx
+                && std::fabs(writtenZ - zq) <= 0.05f && hundredths % 36000 != 0)
+                continue;
+            // Repeated positions along a monotonic turn.
+            const float zq2 = roundedFloat(radialHeight(q, !isTravel(colour)));
+            const double before = angleAt(i - 2), after = angleAt(i + 2);
+            const bool monotonic = (before <= a && a <= after) || (before >= a && a >= after);
+            if (rx == writtenX && rz == writtenZ && qx == rx && zq2 == rz && monotonic) {
+                w.lastX = pos.x;
+                w.lastY = pos.y;
+                w.lastPointZ = pos.z;
+                w.lastFeed = p.feedRate;
+                w.lastZ = pos.z;
+                continue;
+            }
+        }
+
+        const bool xChanged = !(rx == writtenX);
+        const bool zChanged = !(rz == writtenZ);
+        const bool aChanged = !(R(pt.a) == R(lastA));
+        std::string line = "G1 ";
+        if (xChanged)
+            put(line, "X{} ", R(pt.x));
+        if (zChanged)
+            put(line, "Z{} ", R(pt.z));
+        if (aChanged)
+            put(line, "A{} ", R(pt.a));
+        if (double(colour.x) > 0.6) {
+            line[1] = '0';
+            feedMarker = kAfterRapid;
+        } else if (zChanged && !xChanged && !aChanged) {
+            put(line, "F{} ", R(p.plungeFeedRate));
+            feedMarker = kFeedRepeat;
+        } else if (feedMarker < -1.0) {
+            if (!xChanged && !zChanged && !aChanged) {
+                feedMarker = kFeedRepeat;
+            } else {
+                put(line, "F{} ", R(double(p.feedRate) * factor));
+                feedMarker = factor;
+            }
+        } else if (!(R(factor) == R(feedMarker))) {
+            put(line, "F{} ", R(double(p.feedRate) * factor));
+            feedMarker = factor;
+        }
+        line += '\n';
+        if (line.size() > 4)
+            lines.push_back(std::move(line));
+        writtenX = rx;
+        writtenZ = rz;
+        lastA = pt.a;
+        w.lastX = pos.x;
+        w.lastY = pos.y;
+        w.lastPointZ = pos.z;
+        w.lastFeed = p.feedRate;
+        w.lastZ = pos.z;
+    }
+
+    lines = thinPureXMoves(lines);
+    lines = thinClearanceMoves(lines, p.safeZ);
+    lines = thinRapidRuns(lines, double(p.safeZ), double(firstZ));
+    for (const std::string &line : lines)
+        out += line;
+
+    out += Format::format("G0 Z{0}\n", D(p.safeZ));
+    w.lastZ = p.safeZ;
+    const float halfDiagonal =
+        0.5f * std::sqrt(w.gridSize.y * w.gridSize.y + w.gridSize.z * w.gridSize.z);
+    out += Format::format("G0 Y{0}\n", D(halfDiagonal) + 5.0);
+    if (p.coolant)
+        out += "M9\n";
+    return out;
+}
+
+} // namespace
+
+std::string GcodeWriter::writeRotaryPath(const ToolpathGeometry &geometry,
+                                         const PathGenParams &params)
+{
+    return commitOnSuccess(*this, [&](GcodeWriter &w) {
+        return rotaryPathText(w, geometry, params);
+    });
+}
+
+} // namespace gcode

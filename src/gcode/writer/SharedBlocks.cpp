@@ -1,0 +1,114 @@
+#include "Format.h"
+#include "internal/WriterText.h"
+
+namespace gcode::detail {
+
+void laserStartBlock(GcodeWriter &w, std::string &out)
+{
+    if (!w.laserStarted)
+        out += "M321\nG0 Z0\nM3\n";
+}
+
+void rotaryPresetBlock(std::string &out, const toolpath::PathGenParams &p)
+{
+    if (p.pathAngle > -1.0) {
+        put(out, "G0 Z{}\n", R(p.safeZ + 2.0f));
+        put(out, "G92.4 A{} R0\n", R(p.pathAngle));
+    }
+}
+
+void laserStopBlock(GcodeWriter &w, std::string &out)
+{
+    if (w.laserStarted)
+        out += "M5\nM322\n";
+    w.laserStarted = false;
+}
+
+void toolChangeComment(std::string &out, const toolpath::PathGenParams &p)
+{
+    out += '\n';
+    out += Format::format("; T{0}-{1}\n", p.toolNumber, commentSafe(p.toolName));
+    out += '\n';
+    out += Format::format("T{0} M6\n", p.toolNumber);
+}
+
+void toolChangeBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p)
+{
+    if (w.currentTool == p.toolNumber)
+        return;
+    if (w.currentTool != -1)
+        out += "M5\n";
+    toolChangeComment(out, p);
+    w.currentTool = p.toolNumber;
+    w.lastS = 0.0f;
+}
+
+void coolantOn(std::string &out, const toolpath::PathGenParams &p)
+{
+    if (p.coolant)
+        out += "M7\n";
+}
+
+void spindleStart(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p)
+{
+    if (differs(w.lastS, p.spindleSpeed)) {
+        out += Format::format("S{0} M3\n", p.spindleSpeed);
+        w.lastS = p.spindleSpeed;
+    }
+}
+
+void startPositionBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p)
+{
+    if (!p.enableStartPosition)
+        return;
+    out += Format::format("G0 X{0} Y{1}\n", R(p.startX), R(p.startY));
+    spindleStart(w, out, p);
+    out += Format::format("G0 Z{0}\n", R(p.safeZ));
+    w.lastX = p.startX;
+    w.lastY = p.startY;
+    w.lastPointZ = p.safeZ;
+    w.lastZ = p.safeZ;
+}
+
+void closingBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p,
+                  bool lastToolpath)
+{
+    const float height = lastToolpath ? p.safeZ : p.startZ;
+    out += Format::format("G0 Z{0}\n", D(height));
+    w.lastZ = height;
+    if (p.coolant)
+        out += "M9\n";
+}
+
+void fastApproach(const GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p,
+                  float z)
+{
+    const float twice = 2.0f * p.stepDown;
+    if (w.lastZ - z > twice)
+        put(out, "G1 Z{} F{}\n", R(z + twice), 1000);
+}
+
+std::string commentSafe(const std::string &text)
+{
+    std::string safe;
+    safe.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0u;
+        if (c < 0x20 || c == 0x7f) {
+            safe += ' ';
+        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) { // C1 controls, NEL among them
+            safe += ' ';
+            ++i;
+        } else if (c == 0xe2 && next == 0x80 && (third == 0xa8 || third == 0xa9)) {
+            safe += ' '; // line and paragraph separators
+            i += 2;
+        } else {
+            safe += static_cast<char>(c);
+        }
+    }
+    return safe;
+}
+
+} // namespace gcode::detail

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "../GcodeNumbers.h"
+#include "../GcodeWriter.h"
+
+#include <toolpath/support/PathGenParams.h>
+
+#include <fmt/format.h>
+
+#include <glm/vec3.hpp>
+
+#include <iterator>
+#include <string>
+#include <utility>
+
+namespace gcode::detail {
+
+// Hundredths rounding (single-precision product), double hundredths rounding.
+inline double R(double v) { return roundHundredths(v); }
+inline double D(double v) { return roundHundredthsDouble(v); }
+
+inline bool isTravel(const glm::vec3 &colour)
+{
+    return colour.x == 1.0f && colour.y == 0.0f && colour.z == 0.0f;
+}
+
+// Exact float comparison where a NaN on either side counts as a change.
+inline bool differs(float a, float b) { return !(a == b); }
+
+// fmt's bare placeholder prints the shortest text that reads back to the same value,
+// independent of the C locale.
+template <typename... Args>
+inline void put(std::string &out, fmt::format_string<Args...> text, Args &&...args)
+{
+    fmt::format_to(std::back_inserter(out), text, std::forward<Args>(args)...);
+}
+
+// Opening and closing blocks shared by the writers.
+void laserStartBlock(GcodeWriter &w, std::string &out);
+void rotaryPresetBlock(std::string &out, const toolpath::PathGenParams &p);
+void laserStopBlock(GcodeWriter &w, std::string &out);
+void toolChangeComment(std::string &out, const toolpath::PathGenParams &p);
+void toolChangeBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p);
+void coolantOn(std::string &out, const toolpath::PathGenParams &p);
+void spindleStart(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p);
+void startPositionBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p);
+void closingBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p,
+                  bool lastToolpath);
+// "G1 Z.. F1000" to twice the step-down above z when the drop from lastZ is longer.
+void fastApproach(const GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p,
+                  float z);
+
+// The tool name as it may stand in a comment line: a line break in it would end the comment
+// and make the rest executable, so control characters become blanks.
+std::string commentSafe(const std::string &text);
+
+// Runs a writer on a copy of the state and keeps the copy only when it returns.
+template <typename Fn>
+std::string commitOnSuccess(GcodeWriter &state, Fn &&write)
+{
+    GcodeWriter work(state);
+    std::string text = write(work);
+    state = work;
+    return text;
+}
+
+} // namespace gcode::detail

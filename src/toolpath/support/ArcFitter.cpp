@@ -1,0 +1,184 @@
+#include "ArcFitter.h"
+
+#include "ArcGeometry.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace toolpath {
+
+namespace {
+
+constexpr double kSagittaRatio = 0.1205;
+constexpr float kLevelTolerance = 0.001f;
+const glm::vec3 kTravelColour(1.0f, 0.0f, 0.0f);
+
+void appendLineStep(std::vector<ArcFitterSegment> &out, const glm::vec3 &from, const glm::vec3 &to)
+{
+    if (!out.empty() && out.back().path_type == Linear_move) {
+        out.back().polyline_point.push_back(to);
+        return;
+    }
+    ArcFitterSegment run;
+    run.path_type = Linear_move;
+    run.polyline_point = {from, to};
+    out.push_back(std::move(run));
+}
+
+} // namespace
+
+std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &p, double zLimit)
+{
+    std::vector<ArcFitterSegment> out;
+    const std::size_t n = p.size();
+    if (n < 2) {
+        std::cout << "输入数据点的数目小于2！\n";
+        return out;
+    }
+    if (n == 2) {
+        appendLineStep(out, p[0], p[1]);
+        return out;
+    }
+    const std::size_t last = n - 1;
+    std::size_t t = 0;
+    while (t + 2 <= last) {
+        MoveType direction = Noop_move;
+        glm::vec3 centre;
+        double radius = 0.0;
+        if (!canStartArc(p[t], p[t + 1], p[t + 2], zLimit, centre, radius, direction)) {
+            appendLineStep(out, p[t], p[t + 1]);
+            ++t;
+            continue;
+        }
+        const double tolerance = kSagittaRatio * radius;
+        std::size_t e = t + 2;
+        for (std::size_t j = t + 3; j <= last; ++j) {
+            if (std::fabs(glm::length(glm::dvec3(centre) - glm::dvec3(p[j])) - radius) > tolerance)
+                break;
+            if (!isGentleTurn(p[j - 2], p[j - 1], p[j]))
+                break;
+            if (!(std::fabs(double(p[t].z) - double(p[j].z)) < zLimit / 2.0))
+                break;
+            glm::vec3 centre2;
+            double radius2 = 0.0;
+            circleThroughPoints(p[j - 2], p[j - 1], p[j], centre2, radius2, direction);
+            if (radius2 == 0.0)
+                break;
+            const double h = kSagittaRatio * std::min(radius, radius2);
+            if (std::fabs(radius - std::sqrt(segmentDistanceSquared(centre, p[j - 1], p[j]))) > h)
+                break;
+            if (glm::length(glm::dvec3(centre) - glm::dvec3(centre2)) > h)
+                break;
+            e = j;
+        }
+
+        ArcFitterSegment arc;
+        glm::vec3 finalCentre;
+        double finalRadius = 0.0;
+        if (p[t] == p[e]) {
+            const auto i1 = static_cast<std::size_t>(static_cast<float>(2 * t + e) * 0.33333334f);
+            const auto i2 = static_cast<std::size_t>(static_cast<float>(t + 2 * e) * 0.33333334f);
+            circleThroughPoints(p[t], p[i1], p[i2], finalCentre, finalRadius, direction);
+            if (finalRadius == 0.0) {
+                std::cerr << "It should not run here in ArcFitter! It is a whole circle!\n";
+                t = e;
+                continue;
+            }
+        } else {
+            circleThroughPoints(p[t], p[(t + e) / 2], p[e], finalCentre, finalRadius, direction);
+            if (finalRadius == 0.0) {
+                ArcFitterSegment run;
+                run.path_type = Linear_move;
+                run.polyline_point.assign(p.begin() + std::ptrdiff_t(t), p.begin() + std::ptrdiff_t(e) + 1);
+                out.push_back(std::move(run));
+                t = e;
+                continue;
+            }
+            for (std::size_t k = t + 1; k < e; ++k) {
+                if (std::fabs(glm::length(glm::dvec3(centre) - glm::dvec3(p[k])) - radius) > tolerance)
+                    std::cerr << "It should not run here in ArcFitter! Please upload this model!\n";
+            }
+        }
+        arc.path_type = direction;
+        arc.arc_start_point = p[t];
+        arc.arc_end_point = p[e];
+        arc.arc_center = finalCentre;
+        arc.arc_radius = finalRadius;
+        arc.arc_start_index = t;
+        arc.arc_end_index = e;
+        out.push_back(std::move(arc));
+        t = e;
+    }
+    if (t != last)
+        appendLineStep(out, p[t], p[last]);
+    return out;
+}
+
+void ArcFitter::splitPath(const Points &points, const Points &attributes,
+                          std::vector<Points> &pointGroups, std::vector<Points> &attributeGroups)
+{
+    const std::size_t n = points.size();
+    if (n < 2 || n % 2 != 0 || n != attributes.size()) {
+        std::cout << "输入数据点的数目错误！\n";
+        return;
+    }
+    std::vector<Points> chains{{points[0], points[1]}};
+    std::vector<Points> chainAttributes{{attributes[0], attributes[1]}};
+    for (std::size_t k = 2; k < n; ++k) {
+        const bool sameAttribute = attributes[k] == attributes[k - 1];
+        const bool samePoint = points[k] == points[k - 1];
+        if (sameAttribute && !samePoint) {
+            chains.back().push_back(points[k]);
+            chainAttributes.back().push_back(attributes[k]);
+        } else if (!sameAttribute && samePoint) {
+            chains.push_back({points[k]});
+            chainAttributes.push_back({attributes[k]});
+        }
+    }
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+        const Points &chain = chains[c];
+        const Points &chainAttr = chainAttributes[c];
+        Points group{chain[0]};
+        Points groupAttr{chainAttr[0]};
+        const std::size_t m = chain.size();
+        for (std::size_t j = 1; j + 1 < m; ++j) {
+            const bool levelBefore = std::fabs(chain[j].z - chain[j - 1].z) < kLevelTolerance;
+            const bool levelAfter = std::fabs(chain[j].z - chain[j + 1].z) < kLevelTolerance;
+            group.push_back(chain[j]);
+            groupAttr.push_back(chainAttr[j]);
+            if (levelBefore != levelAfter) {
+                pointGroups.push_back(std::move(group));
+                attributeGroups.push_back(std::move(groupAttr));
+                group = {chain[j]};
+                groupAttr = {chainAttr[j]};
+            }
+        }
+        if (m > 1) {
+            group.push_back(chain[m - 1]);
+            groupAttr.push_back(chainAttr[m - 1]);
+        }
+        pointGroups.push_back(std::move(group));
+        attributeGroups.push_back(std::move(groupAttr));
+    }
+}
+
+std::vector<std::vector<ArcFitterSegment>>
+ArcFitter::fitGroup(const Points &points, const Points &attributes, double zLimit)
+{
+    std::vector<Points> groups, groupAttributes;
+    splitPath(points, attributes, groups, groupAttributes);
+    std::vector<std::vector<ArcFitterSegment>> out;
+    out.reserve(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groupAttributes[g].front() == kTravelColour)
+            out.emplace_back();
+        else
+            out.push_back(fitArcs(groups[g], zLimit));
+    }
+    return out;
+}
+
+} // namespace toolpath

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ArcFitterSegment.h"
+
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+namespace toolpath {
+
+// Fits circular arcs to toolpath polylines. Stateless: every function works on its arguments
+// only and may run on any thread. Points are kept, never moved: each lands in a polyline run or
+// on an accepted arc.
+class ArcFitter
+{
+public:
+    using Points = std::vector<glm::vec3>;
+
+    // Fits one polyline. zLimit kPlanarZLimit (100000) asks for planar arcs; any other value
+    // allows helices whose z stays within zLimit / 2 of the arc's first point.
+    static std::vector<ArcFitterSegment> fitArcs(const Points &points, double zLimit);
+
+    // Splits a segment-pair path (points 2k and 2k+1 end segment k) with one attribute per
+    // point into groups that are each on one z level or change z at every point; neighbouring
+    // groups share their boundary point. Appends to the outputs; a count that is odd, below 2
+    // or unlike the attribute count appends nothing.
+    static void splitPath(const Points &points, const Points &attributes,
+                          std::vector<Points> &pointGroups, std::vector<Points> &attributeGroups);
+
+    // splitPath, then fitArcs per group; a group whose first attribute is exactly (1, 0, 0), a
+    // travel group, stays in the result as an empty list.
+    static std::vector<std::vector<ArcFitterSegment>>
+    fitGroup(const Points &points, const Points &attributes, double zLimit);
+};
+
+} // namespace toolpath

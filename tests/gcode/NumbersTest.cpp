@@ -1,0 +1,174 @@
+// Number forms of the G-code text: rounding, shortest and stream forms, read-back.
+#include <gcode/writer/Format.h>
+#include <gcode/writer/GcodeNumbers.h>
+#include <gcode/writer/GcodeWriter.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+#include <stdexcept>
+
+namespace {
+
+struct Rounded
+{
+    float stored;
+    const char *printed;
+};
+
+class HundredthsRounding : public testing::TestWithParam<Rounded>
+{
+};
+
+TEST_P(HundredthsRounding, PrintsShortestForm)
+{
+    EXPECT_EQ(fmt::format("{}", gcode::roundHundredths(GetParam().stored)), GetParam().printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HundredthsRounding,
+                         testing::Values(Rounded{12.345f, "12.35"}, Rounded{2.675f, "2.68"},
+                                         Rounded{0.125f, "0.13"}, Rounded{0.005f, "0.01"},
+                                         Rounded{-0.005f, "-0.01"}, Rounded{-0.004f, "-0"},
+                                         Rounded{100.0f, "100"}, Rounded{1234.5678f, "1234.57"}),
+                         [](const testing::TestParamInfo<Rounded> &caseInfo) {
+                             return "Case" + std::to_string(caseInfo.index);
+                         });
+
+TEST(NumberForms, FeedsPrintUnroundedAndStreamFormKeepsSixDigits)
+{
+    EXPECT_EQ(fmt::format("{}", 1000.0f), "1000");
+    EXPECT_EQ(fmt::format("{}", 33.333333f), "33.333332");
+    EXPECT_EQ(gcode::Format::format("{0}", 12345.67), "12345.7");
+    EXPECT_EQ(fmt::format("{}", 12345.67), "12345.67");
+    EXPECT_EQ(gcode::roundHundredthsDouble(double(2.675f)), 2.67); // no narrowing to float
+}
+
+TEST(NumberForms, FormatCoordinateCutsAfterTwoDecimals)
+{
+    EXPECT_EQ(gcode::formatCoordinate(1.23456, 100), "123.45");
+    EXPECT_EQ(gcode::formatCoordinate(0.5, 100), "50.00");
+    EXPECT_EQ(gcode::formatCoordinate(1.999999999, 100), "200.00");
+    EXPECT_EQ(gcode::formatCoordinate(-0.0001, 100), "-0.01");
+    EXPECT_EQ(gcode::formatCoordinate(-1e-8, 100), "-0.00");
+    EXPECT_EQ(gcode::formatSmallInteger(0), "0");
+    EXPECT_EQ(gcode::formatSmallInteger(9999), "9999");
+}
+
+TEST(NumberForms, EmitsRapidsOnlyWhenHundredthsChange)
+{
+    gcode::GcodeWriter w;
+    w.lastX = 10.0f;
+    w.lastY = 20.0f;
+    std::string out;
+    w.emitXY(out, {10.004f, 25.0f}, false);
+    EXPECT_EQ(out, "G0 Y25\n");
+    out.clear();
+    w.emitXY(out, {10.004f, 20.001f}, false);
+    EXPECT_EQ(out, "");
+    w.emitXY(out, {10.004f, 20.001f}, true);
+    EXPECT_EQ(out, "G0 X10 Y20\n");
+
+    out.clear();
+    w.lastZ = 5.0f;
+    w.emitZ(out, 5.004f);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(w.lastZ, 5.0f);
+    w.emitZ(out, 5.006f);
+    EXPECT_EQ(out, "G0 Z5.01\n");
+    EXPECT_EQ(w.lastZ, 5.006f);
+
+    out.clear();
+    gcode::KnifeAngleState knife;
+    gcode::GcodeWriter::emitKnifeAngle(out, knife, 30.001);
+    gcode::GcodeWriter::emitKnifeAngle(out, knife, 30.001);
+    gcode::GcodeWriter::emitKnifeAngle(out, knife, -45.5);
+    EXPECT_EQ(out, "G1 C30\nG1 C-45.5\n");
+}
+
+TEST(NumberForms, ReadsWordsBackOrFails)
+{
+    bool found = false;
+    EXPECT_EQ(gcode::readWordValue("G1 X10.5 Y-3 Z2", ' ', "Y", found), -3.0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(gcode::readWordValue("G1 X10.5 Y-3 Z2", ' ', "A", found), 0.0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(gcode::readWordValue("G1 X1.5", ' ', "X", found), 1.5);
+    EXPECT_THROW(gcode::readWordValue("G1 X", ' ', "X", found), std::invalid_argument);
+    EXPECT_THROW(gcode::readWordValue("G1 X1e999", ' ', "X", found), std::out_of_range);
+    EXPECT_EQ(gcode::readWordValueOr("G0 X1", ' ', "Z", 15.0), 15.0);
+}
+
+TEST(NumberForms, PrintsAndReadsWithADotUnderACommaLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    // Streams follow the C++ global locale, printf and strtod the C one: set both.
+    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    const std::string stream = gcode::Format::format("G0 Z{0} S{1}\n", 12.5, 0.25f);
+    const std::string cut = gcode::formatCoordinate(0.5, 100);
+    bool found = false;
+    const double read = gcode::readWordValue("G1 X1.5", ' ', "X", found);
+    std::string raster;
+    gcode::writeRasterPoint(raster, 1.25, 2.5, 0);
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_EQ(stream, "G0 Z12.5 S0.25\n");
+    EXPECT_EQ(cut, "50.00");
+    EXPECT_EQ(read, 1.5);
+    EXPECT_EQ(raster, "G0 X125.00 Y250.00 S0\n");
+}
+
+TEST(NumberForms, RasterPointsOpenBurnRunsWithG1)
+{
+    std::string out;
+    gcode::writeRasterPoint(out, 0.0, 0.0, 0);
+    gcode::writeRasterPoint(out, 0.01, 0.0, 100);
+    gcode::writeRasterPoint(out, 0.02, 0.0, 100);
+    EXPECT_EQ(out, "G0 X0.00 Y0.00 S0\nG1 X1.00 Y0.00 S100\nX2.00 Y0.00 S100\n");
+}
+
+struct Formatted
+{
+    const char *name;
+    std::string text;
+    std::string expected;
+};
+
+class FormatFormatter : public testing::TestWithParam<Formatted>
+{
+};
+
+TEST_P(FormatFormatter, GivesTheText)
+{
+    EXPECT_EQ(GetParam().text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FormatFormatter,
+    testing::Values(
+        Formatted{"WholeHeight", gcode::Format::format("G0 Z{0}\n", 5.0), "G0 Z5\n"},
+        Formatted{"HalfHeight", gcode::Format::format("G0 Z{0}\n", 12.5), "G0 Z12.5\n"},
+        Formatted{"Spindle", gcode::Format::format("S{0} M3\n", 12000.0f), "S12000 M3\n"},
+        Formatted{"LargeSpindle", gcode::Format::format("S{0} M3\n", 1234567.0f),
+                  "S1.23457e+06 M3\n"},
+        Formatted{"Arc", gcode::Format::format("{0} X{1} Y{2} I{3} J{4}", "G2", 10.0, 20.5, -5.0, 0.0),
+                  "G2 X10 Y20.5 I-5 J0"},
+        Formatted{"SixDigits", gcode::Format::format("{0}", 12345.678), "12345.7"},
+        Formatted{"Exponent", gcode::Format::format("{0}", 0.00001), "1e-05"},
+        Formatted{"IndexPastEnd", gcode::Format::format("{1}", 1), ""},
+        Formatted{"NegativeIndex", gcode::Format::format("{-1}", 1), ""},
+        Formatted{"NoDigits", gcode::Format::format("{}{x}", 7), "77"},
+        Formatted{"Escape", gcode::Format::format("{{0}}", 7), "{0}}"},
+        Formatted{"Unclosed", gcode::Format::format("abc{", 7), "abc{"},
+        Formatted{"UnclosedIndex", gcode::Format::format("a{0", 7), "a{0"},
+        Formatted{"RightField", gcode::Format::format("{0,5}", 42), "   42"},
+        Formatted{"LeftField", gcode::Format::format("{0,-5}|", 42), "42   |"},
+        Formatted{"SpecIgnored", gcode::Format::format("{0:F2}", 3.14159), "3.14159"},
+        Formatted{"ToolComment", gcode::Format::format("; T{0}-{1}\n", 3, std::string("Ball")),
+                  "; T3-Ball\n"}),
+    [](const testing::TestParamInfo<Formatted> &caseInfo) { return std::string(caseInfo.param.name); });
+
+} // namespace

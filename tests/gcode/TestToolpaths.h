@@ -1,0 +1,62 @@
+#pragma once
+
+#include "GcodeInterpreter.h"
+
+#include <gcode/writer/ToolpathGeometry.h>
+#include <toolpath/support/PathGenParams.h>
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Hand-made toolpaths in the form the preview geometry holds them: segment pairs, one colour
+// per vertex ((1, 0, 0) for moves that do not cut), markers on segment ends.
+namespace gcodetest {
+
+struct TestPath
+{
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> colours;
+    std::vector<std::int32_t> markers;
+    std::vector<double> values;
+
+    gcode::ToolpathGeometry geometry() const;
+};
+
+class PathBuilder
+{
+public:
+    explicit PathBuilder(glm::vec3 start) : m_at(start) {}
+    PathBuilder &cut(glm::vec3 to, std::int32_t marker = 0);
+    PathBuilder &travel(glm::vec3 to, std::int32_t marker = 0);
+    TestPath build() const { return m_path; }
+
+private:
+    PathBuilder &segment(glm::vec3 to, glm::vec3 colour, std::int32_t marker);
+    glm::vec3 m_at;
+    TestPath m_path;
+};
+
+// A square pocket in two layers with lifts between rings and a tab hop on the last ring; the
+// tab top is -1 (tabHeight 1, endDepth 2).
+TestPath pocketWithLiftsAndTabs();
+// A height field in rows along X with slopes and vertical walls, rows joined by lifts.
+TestPath reliefWithSlopesAndWalls();
+// Three turns of a descending helix, radius 5, pitch 1.5, centre (30, 30).
+TestPath threadHelix();
+// A counter-clockwise then a clockwise half circle of radius 10 at z -1.
+TestPath arcsBothWays();
+
+// Milling parameters shared by the tests: tool 1 "Flat", safe 15, retract 5, step-down 1,
+// feed 800, plunge 300, 12000 rpm, tab top -1.
+toolpath::PathGenParams millingParams();
+
+// Checks that the program follows the toolpath: every cutting vertex reached by a feed move,
+// every feed move within tolerance of the source path (plunges never below it), every arc with
+// equal end radii, every rapid clear of the cuts. Returns the faults found.
+std::vector<std::string> followFaults(const Program &program, const TestPath &path,
+                                      double tolerance = 0.01);
+
+} // namespace gcodetest
