@@ -11,8 +11,6 @@ namespace gcodetest {
 namespace {
 
 constexpr double kTestPi = 3.14159265358979323846;
-const glm::vec3 kCutColour(0.0f, 1.0f, 1.0f);
-const glm::vec3 kTravelColour(1.0f, 0.0f, 0.0f);
 
 double segmentDistance(glm::dvec3 p, glm::dvec3 a, glm::dvec3 b)
 {
@@ -59,12 +57,12 @@ PathBuilder &PathBuilder::segment(glm::vec3 to, glm::vec3 colour, std::int32_t m
 
 PathBuilder &PathBuilder::cut(glm::vec3 to, std::int32_t marker)
 {
-    return segment(to, kCutColour, marker);
+    return segment(to, kCut, marker);
 }
 
 PathBuilder &PathBuilder::travel(glm::vec3 to, std::int32_t marker)
 {
-    return segment(to, kTravelColour, marker);
+    return segment(to, kTravel, marker);
 }
 
 TestPath pocketWithLiftsAndTabs()
@@ -173,7 +171,7 @@ std::vector<std::string> followFaults(const Program &program, const TestPath &pa
     std::vector<Segment> source;
     double topCut = -1e9;
     for (std::size_t k = 0; k + 1 < path.positions.size(); k += 2) {
-        const bool cutting = path.colours[k] != kTravelColour;
+        const bool cutting = path.colours[k] != kTravel;
         source.push_back({glm::dvec3(path.positions[k]), glm::dvec3(path.positions[k + 1]), cutting});
         if (cutting)
             topCut = std::max({topCut, double(path.positions[k].z), double(path.positions[k + 1].z)});

@@ -15,6 +15,12 @@
 // per vertex ((1, 0, 0) for moves that do not cut), markers on segment ends.
 namespace gcodetest {
 
+// Vertex colours of cutting and of travel moves.
+inline const glm::vec3 kCut(0.0f, 1.0f, 1.0f);
+inline const glm::vec3 kTravel(1.0f, 0.0f, 0.0f);
+// Machines start at their top; the tests start the tool well above the work.
+inline const glm::dvec3 kHome(0.0, 0.0, 50.0);
+
 struct TestPath
 {
     std::vector<glm::vec3> positions;
