@@ -251,4 +251,56 @@ std::vector<std::string> followFaults(const Program &program, const TestPath &pa
     return faults;
 }
 
+std::vector<std::uint8_t> imagePixels(const std::vector<std::string> &rows)
+{
+    std::vector<std::uint8_t> data;
+    for (const std::string &row : rows)
+        for (char c : row) {
+            const std::uint8_t v = c == '#' ? 0 : (c == '+' ? 254 : 255);
+            data.insert(data.end(), {255, 255, v, 0}); // alpha is ignored
+        }
+    return data;
+}
+
+std::set<std::pair<int, int>> darkPixels(const std::vector<std::string> &rows)
+{
+    std::set<std::pair<int, int>> dark;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (rows[r][c] != '.')
+                dark.insert({static_cast<int>(c), static_cast<int>(r)});
+    return dark;
+}
+
+std::set<std::pair<int, int>> burnedPixels(const Program &program, glm::vec3 corner, float pitch,
+                                           int width, int height, bool &offLine)
+{
+    std::set<std::pair<int, int>> cells;
+    offLine = false;
+    for (const auto &m : program.moves) {
+        if (!m.burns())
+            continue;
+        const bool alongX = std::fabs(m.to.y - m.from.y) < 1e-9;
+        const bool alongY = std::fabs(m.to.x - m.from.x) < 1e-9;
+        if (!alongX && !alongY) {
+            offLine = true;
+            continue;
+        }
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                const double x0 = corner.x + c * pitch, y0 = corner.y - r * pitch;
+                if (alongX && std::fabs(m.from.y - y0) < 1e-6) {
+                    const double lo = std::min(m.from.x, m.to.x), hi = std::max(m.from.x, m.to.x);
+                    if (lo <= x0 + 1e-6 && x0 + pitch <= hi + 1e-6)
+                        cells.insert({c, r});
+                } else if (alongY && std::fabs(m.from.x - x0) < 1e-6) {
+                    const double lo = std::min(m.from.y, m.to.y), hi = std::max(m.from.y, m.to.y);
+                    if (lo <= y0 - pitch + 1e-6 && y0 <= hi + 1e-6)
+                        cells.insert({c, r});
+                }
+            }
+    }
+    return cells;
+}
+
 } // namespace gcodetest

@@ -8,7 +8,9 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Hand-made toolpaths in the form the preview geometry holds them: segment pairs, one colour
@@ -62,6 +64,17 @@ toolpath::PathGenParams millingParams();
 // Checks that the program follows the toolpath: every cutting vertex reached by a feed move,
 // every feed move within tolerance of the source path (plunges never below it), every arc with
 // equal end radii, every rapid clear of the cuts. Returns the faults found.
+// Rows of '#' (dark), '+' (nearly white, still burning) and '.' (white) as RGBA pixels, line 0
+// first.
+std::vector<std::uint8_t> imagePixels(const std::vector<std::string> &rows);
+// The (column, line) of every pixel that is not '.'.
+std::set<std::pair<int, int>> darkPixels(const std::vector<std::string> &rows);
+// The pixels that the program's burning moves cover whole, pixel (c, r) spanning
+// corner + (c, -r) x pitch to corner + (c + 1, -r - 1) x pitch. offLine is set by a burning
+// move that runs along neither axis.
+std::set<std::pair<int, int>> burnedPixels(const Program &program, glm::vec3 corner, float pitch,
+                                           int width, int height, bool &offLine);
+
 std::vector<std::string> followFaults(const Program &program, const TestPath &path,
                                       double tolerance = 0.01);
 
