@@ -2,6 +2,7 @@
 #include "GcodeInterpreter.h"
 #include "TestToolpaths.h"
 
+#include <gcode/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
 #include <gcode/writer/LaserPathGenerator.h>
 
@@ -327,6 +328,66 @@ TEST(LaserPathGenerator, KeepsThePreviewsOfOneRun)
     EXPECT_EQ(generator.generatedParams()[0].parallelAngle, 90.0f);
     EXPECT_EQ(generator.generatedParams()[0].outputName, "image");
     EXPECT_EQ(generator.generatedParams()[0].toolType, -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LaserOutlineGroups, OuterOutlinesTakeTheirDirectHoles)
+{
+    using Groups = std::vector<std::vector<std::size_t>>;
+    struct Case
+    {
+        const char *name;
+        std::vector<std::int32_t> parents;
+        Groups groups;
+    };
+    const Case cases[] = {
+        {"square in a square", {-1, 0}, {{0, 1}}},
+        {"island in the hole", {-1, 0, 1}, {{0, 1}, {2}}},
+        {"three apart", {-1, -1, -1}, {{0}, {1}, {2}}},
+        {"two holes, listed first", {2, 2, -1}, {{2, 0, 1}}},
+        {"island with a hole of its own", {-1, 0, 1, 2}, {{0, 1}, {2, 3}}},
+        {"none", {}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LaserPathGenerator::groupsFromParents(c.parents), c.groups) << c.name;
+}
+
+TEST(LaserOutlineGroups, RejectsParentsThatCannotNest)
+{
+    // A cycle would walk up the parents for ever.
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({1, 0}), GcodeError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 0, 3, 2}), GcodeError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 5}), GcodeError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-2}), GcodeError);
+}
+
+TEST(LaserOutlineGroups, OrderedGreedilyFromTheFirst)
+{
+    struct Outline
+    {
+        int id;
+        glm::vec3 first, last;
+    };
+    std::vector<Outline> outlines{{0, {0, 0, 0}, {0, 0, 0}},
+                                  {1, {100, 0, 0}, {100, 0, 0}},
+                                  {2, {10, 0, 0}, {50, 0, 0}},
+                                  {3, {60, 0, 0}, {60, 0, 0}}};
+    // Line mode: from each outline's last vertex to the nearest first vertex.
+    LaserPathGenerator::orderGreedily(
+        outlines, [](const Outline &o) { return o.last; },
+        [](const Outline &o) { return o.first; });
+    std::vector<int> ids;
+    for (const Outline &o : outlines)
+        ids.push_back(o.id);
+    EXPECT_EQ(ids, (std::vector<int>{0, 2, 3, 1}));
+
+    std::vector<Outline> two{{0, {0, 0, 0}, {0, 0, 0}}, {1, {100, 0, 0}, {100, 0, 0}}};
+    LaserPathGenerator::orderGreedily(
+        two, [](const Outline &o) { return o.last; }, [](const Outline &o) { return o.first; });
+    EXPECT_EQ(two[1].id, 1);
 }
 
 } // namespace

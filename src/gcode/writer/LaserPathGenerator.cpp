@@ -1,5 +1,7 @@
 #include "LaserPathGenerator.h"
 
+#include "GcodeError.h"
+
 #include <fmt/os.h>
 
 #include <glm/geometric.hpp>
@@ -249,6 +251,51 @@ bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
         append(b, colour, 0);
     }
     return true;
+}
+
+std::vector<std::vector<std::size_t>>
+LaserPathGenerator::groupsFromParents(const std::vector<std::int32_t> &parents)
+{
+    const std::size_t n = parents.size();
+    for (std::int32_t p : parents)
+        if (p < -1 || (p >= 0 && std::size_t(p) >= n))
+            throw GcodeError("outline parent " + std::to_string(p) + " out of range");
+    // A walk up the parents ends within n steps unless they form a cycle.
+    auto depthOf = [&](std::size_t outline) {
+        std::size_t depth = 0;
+        for (std::int32_t p = parents[outline]; p != -1; p = parents[std::size_t(p)]) {
+            if (++depth > n)
+                throw GcodeError("outline parents enclose each other in a cycle");
+        }
+        return depth;
+    };
+    std::vector<std::vector<std::size_t>> children(n);
+    for (std::size_t j = 0; j < n; ++j)
+        if (parents[j] >= 0)
+            children[std::size_t(parents[j])].push_back(j);
+
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<bool> used(n, false);
+    for (std::size_t j = 0; j < n; ++j) {
+        if (used[j])
+            continue;
+        used[j] = true;
+        const std::int32_t p = parents[j];
+        if (p == -1 || depthOf(std::size_t(p)) % 2 == 1) {
+            // A top-level outline or an island in a hole: alone unless it has holes, in which
+            // case its group is made when one of them is reached.
+            if (children[j].empty())
+                groups.push_back({j});
+            continue;
+        }
+        std::vector<std::size_t> group{std::size_t(p)};
+        for (std::size_t child : children[std::size_t(p)]) {
+            group.push_back(child);
+            used[child] = true;
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
 }
 
 GCodeProgram &LaserPathGenerator::commandProgram()

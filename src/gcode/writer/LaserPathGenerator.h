@@ -7,7 +7,10 @@
 #include <toolpath/support/PathGenParams.h>
 #include <toolpath/support/PathVertex.h>
 
+#include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
+
+#include <algorithm>
 
 #include <array>
 #include <cstdint>
@@ -86,6 +89,28 @@ public:
     // vertex. Sets processingTime; the caller adds the mesh with addPreview.
     bool buildPathPreview(const std::vector<toolpath::PathVertex> &path,
                           const toolpath::PathGenParams &params, LaserVectorPreview &preview);
+
+    // --- outline groups of a vector run ---
+    // Groups of outline indexes, an outer outline first and then its direct holes, or one
+    // outline alone (a top-level outline or an island in a hole without holes of its own), from
+    // each outline's innermost enclosing outline (-1 none). Throws GcodeError for a parent out
+    // of range or parents that enclose each other in a cycle.
+    static std::vector<std::vector<std::size_t>>
+    groupsFromParents(const std::vector<std::int32_t> &parents);
+    // Short travels between items: from the first item on, the items after position i are
+    // sorted by the distance of their entry point from the exit point of item i. Lists of up to
+    // two items stay as they are.
+    template <typename T, typename Exit, typename Entry>
+    static void orderGreedily(std::vector<T> &items, Exit exitPoint, Entry entryPoint)
+    {
+        for (std::size_t i = 0; i + 2 < items.size(); ++i) {
+            const glm::vec3 from = exitPoint(items[i]);
+            std::sort(
+                items.begin() + std::ptrdiff_t(i) + 1, items.end(), [&](const T &a, const T &b) {
+                    return glm::length(entryPoint(a) - from) < glm::length(entryPoint(b) - from);
+                });
+        }
+    }
 
     // --- image-engraving command program ---
     GCodeProgram &commandProgram();
