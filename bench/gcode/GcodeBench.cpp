@@ -42,6 +42,21 @@ struct Input
         g.pointValues = values;
         return g;
     }
+    // The segment pairs as one coloured polyline: the first start, then every segment's end.
+    Input polyline() const
+    {
+        Input line;
+        line.moves = moves;
+        for (std::size_t k = 0; k + 1 < positions.size(); k += 2) {
+            if (k == 0) {
+                line.positions.push_back(positions[0]);
+                line.colours.push_back(colours[0]);
+            }
+            line.positions.push_back(positions[k + 1]);
+            line.colours.push_back(colours[k + 1]);
+        }
+        return line;
+    }
 };
 
 // About a million moves: concentric circular rings in layers, joined by lifts.
@@ -167,16 +182,31 @@ void runFmtAnchor(benchmark::State &state, const Input &input)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// The arc polyline writer takes the same moves as one polyline.
+const Input &pocketPolyline()
+{
+    static const Input input = pocket().polyline();
+    return input;
+}
+
+const Input &reliefPolyline()
+{
+    static const Input input = relief().polyline();
+    return input;
+}
+
 void BM_Pocket_FmtAnchor(benchmark::State &s) { runFmtAnchor(s, pocket()); }
 void BM_Pocket_Plain(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeMillingPath); }
 void BM_Pocket_Arcs(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeFullPathArcs); }
 void BM_Pocket_Modal(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeModalPath); }
 void BM_Pocket_FourAxis(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeIndexedRotaryPath); }
 void BM_Pocket_Knife(benchmark::State &s) { runWriter(s, pocket(), &gcode::GcodeWriter::writeTangentialKnifePath); }
+void BM_Pocket_ArcPolyline(benchmark::State &s) { runWriter(s, pocketPolyline(), &gcode::GcodeWriter::writeArcPath); }
 void BM_Relief_FmtAnchor(benchmark::State &s) { runFmtAnchor(s, relief()); }
 void BM_Relief_Plain(benchmark::State &s) { runWriter(s, relief(), &gcode::GcodeWriter::writeMillingPath); }
 void BM_Relief_Arcs(benchmark::State &s) { runWriter(s, relief(), &gcode::GcodeWriter::writeFullPathArcs); }
 void BM_Relief_Modal(benchmark::State &s) { runWriter(s, relief(), &gcode::GcodeWriter::writeModalPath); }
+void BM_Relief_ArcPolyline(benchmark::State &s) { runWriter(s, reliefPolyline(), &gcode::GcodeWriter::writeArcPath); }
 
 void BM_RotarySpiral_FmtAnchor(benchmark::State &state)
 {
@@ -224,10 +254,12 @@ BENCHMARK(BM_Pocket_Arcs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pocket_Modal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pocket_FourAxis)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pocket_Knife)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pocket_ArcPolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relief_FmtAnchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relief_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relief_Arcs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relief_Modal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Relief_ArcPolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotarySpiral_FmtAnchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotarySpiral_Rotary)->Unit(benchmark::kMillisecond);
 

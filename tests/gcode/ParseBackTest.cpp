@@ -59,8 +59,6 @@ const PathCase kPaths[] = {
 void PrintTo(const WriterCase &c, std::ostream *os) { *os << c.name; }
 void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
 
-// Machines start at their top; the tests start the tool well above the work.
-const glm::dvec3 kHome(0.0, 0.0, 50.0);
 
 class WriterFollowsPath : public testing::TestWithParam<std::tuple<WriterCase, PathCase>>
 {
@@ -75,7 +73,7 @@ TEST_P(WriterFollowsPath, ReachesEveryCutAndStaysOnThePath)
     params.threadPitch = pathCase.thread ? 1.5 : 0.0;
     gcode::GcodeWriter writerState;
     const std::string text = writer.write(writerState, path, params);
-    const gcodetest::Program program = gcodetest::interpret(text, kHome);
+    const gcodetest::Program program = gcodetest::interpret(text, gcodetest::kHome);
     const auto faults = gcodetest::followFaults(program, path);
     EXPECT_TRUE(faults.empty()) << faults.front() << "\n" << text.substr(0, 4000);
 }

@@ -1,14 +1,12 @@
 // Laser images burn exactly their dark pixels, in all four scan forms.
 #include "GcodeInterpreter.h"
+#include "TestToolpaths.h"
 
 #include <gcode/writer/GcodeWriter.h>
 #include <toolpath/support/PathGenParams.h>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <set>
-#include <utility>
 
 namespace {
 
@@ -24,50 +22,6 @@ void PrintTo(const ScanCase &c, std::ostream *os) { *os << c.name; }
 constexpr float kPitch = 0.5f;
 const glm::vec3 kCorner(10.0f, 20.0f, 0.0f);
 
-// Rows of '#' (dark) and '.' (white) as RGBA pixels.
-std::vector<std::uint8_t> pixelsOf(const std::vector<std::string> &rows)
-{
-    std::vector<std::uint8_t> data;
-    for (const std::string &row : rows)
-        for (char c : row) {
-            const std::uint8_t v = c == '#' ? 0 : (c == '+' ? 254 : 255);
-            data.insert(data.end(), {255, 255, v, 0}); // alpha is ignored
-        }
-    return data;
-}
-
-// The pixels that the burning moves cover, by the test's own reading of the program.
-std::set<std::pair<int, int>> burned(const gcodetest::Program &program, int width, int height,
-                                     bool &offLine)
-{
-    std::set<std::pair<int, int>> cells;
-    offLine = false;
-    for (const auto &m : program.moves) {
-        if (!m.burns())
-            continue;
-        const bool alongX = std::fabs(m.to.y - m.from.y) < 1e-9;
-        const bool alongY = std::fabs(m.to.x - m.from.x) < 1e-9;
-        if (!alongX && !alongY) {
-            offLine = true;
-            continue;
-        }
-        for (int r = 0; r < height; ++r)
-            for (int c = 0; c < width; ++c) {
-                const double x0 = kCorner.x + c * kPitch, y0 = kCorner.y - r * kPitch;
-                if (alongX && std::fabs(m.from.y - y0) < 1e-6) {
-                    const double lo = std::min(m.from.x, m.to.x), hi = std::max(m.from.x, m.to.x);
-                    if (lo <= x0 + 1e-6 && x0 + kPitch <= hi + 1e-6)
-                        cells.insert({c, r});
-                } else if (alongY && std::fabs(m.from.x - x0) < 1e-6) {
-                    const double lo = std::min(m.from.y, m.to.y), hi = std::max(m.from.y, m.to.y);
-                    if (lo <= y0 - kPitch + 1e-6 && y0 <= hi + 1e-6)
-                        cells.insert({c, r});
-                }
-            }
-    }
-    return cells;
-}
-
 class RasterScan : public testing::TestWithParam<ScanCase>
 {
 };
@@ -81,7 +35,7 @@ TEST_P(RasterScan, BurnsExactlyTheDarkPixels)
         {"#"},
     };
     for (const auto &rows : images) {
-        const auto data = pixelsOf(rows);
+        const auto data = gcodetest::imagePixels(rows);
         gcode::RasterImageView image;
         image.pixels = data.data();
         image.width = static_cast<int>(rows.front().size());
@@ -100,12 +54,9 @@ TEST_P(RasterScan, BurnsExactlyTheDarkPixels)
         const auto program = gcodetest::interpret(text);
         EXPECT_TRUE(program.faults.empty()) << program.faults.front();
         bool offLine = false;
-        const auto cells = burned(program, image.width, image.height, offLine);
-        std::set<std::pair<int, int>> dark;
-        for (int r = 0; r < image.height; ++r)
-            for (int c = 0; c < image.width; ++c)
-                if (rows[r][c] != '.')
-                    dark.insert({c, r});
+        const auto cells = gcodetest::burnedPixels(program, kCorner, kPitch, image.width,
+                                                   image.height, offLine);
+        const auto dark = gcodetest::darkPixels(rows);
         EXPECT_FALSE(offLine) << "the beam burns between scan lines\n" << text;
         EXPECT_EQ(cells, dark) << text;
     }

@@ -11,8 +11,6 @@ namespace gcodetest {
 namespace {
 
 constexpr double kTestPi = 3.14159265358979323846;
-const glm::vec3 kCutColour(0.0f, 1.0f, 1.0f);
-const glm::vec3 kTravelColour(1.0f, 0.0f, 0.0f);
 
 double segmentDistance(glm::dvec3 p, glm::dvec3 a, glm::dvec3 b)
 {
@@ -59,12 +57,12 @@ PathBuilder &PathBuilder::segment(glm::vec3 to, glm::vec3 colour, std::int32_t m
 
 PathBuilder &PathBuilder::cut(glm::vec3 to, std::int32_t marker)
 {
-    return segment(to, kCutColour, marker);
+    return segment(to, kCut, marker);
 }
 
 PathBuilder &PathBuilder::travel(glm::vec3 to, std::int32_t marker)
 {
-    return segment(to, kTravelColour, marker);
+    return segment(to, kTravel, marker);
 }
 
 TestPath pocketWithLiftsAndTabs()
@@ -173,7 +171,7 @@ std::vector<std::string> followFaults(const Program &program, const TestPath &pa
     std::vector<Segment> source;
     double topCut = -1e9;
     for (std::size_t k = 0; k + 1 < path.positions.size(); k += 2) {
-        const bool cutting = path.colours[k] != kTravelColour;
+        const bool cutting = path.colours[k] != kTravel;
         source.push_back({glm::dvec3(path.positions[k]), glm::dvec3(path.positions[k + 1]), cutting});
         if (cutting)
             topCut = std::max({topCut, double(path.positions[k].z), double(path.positions[k + 1].z)});
@@ -251,6 +249,58 @@ std::vector<std::string> followFaults(const Program &program, const TestPath &pa
         }
     }
     return faults;
+}
+
+std::vector<std::uint8_t> imagePixels(const std::vector<std::string> &rows)
+{
+    std::vector<std::uint8_t> data;
+    for (const std::string &row : rows)
+        for (char c : row) {
+            const std::uint8_t v = c == '#' ? 0 : (c == '+' ? 254 : 255);
+            data.insert(data.end(), {255, 255, v, 0}); // alpha is ignored
+        }
+    return data;
+}
+
+std::set<std::pair<int, int>> darkPixels(const std::vector<std::string> &rows)
+{
+    std::set<std::pair<int, int>> dark;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (rows[r][c] != '.')
+                dark.insert({static_cast<int>(c), static_cast<int>(r)});
+    return dark;
+}
+
+std::set<std::pair<int, int>> burnedPixels(const Program &program, glm::vec3 corner, float pitch,
+                                           int width, int height, bool &offLine)
+{
+    std::set<std::pair<int, int>> cells;
+    offLine = false;
+    for (const auto &m : program.moves) {
+        if (!m.burns())
+            continue;
+        const bool alongX = std::fabs(m.to.y - m.from.y) < 1e-9;
+        const bool alongY = std::fabs(m.to.x - m.from.x) < 1e-9;
+        if (!alongX && !alongY) {
+            offLine = true;
+            continue;
+        }
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                const double x0 = corner.x + c * pitch, y0 = corner.y - r * pitch;
+                if (alongX && std::fabs(m.from.y - y0) < 1e-6) {
+                    const double lo = std::min(m.from.x, m.to.x), hi = std::max(m.from.x, m.to.x);
+                    if (lo <= x0 + 1e-6 && x0 + pitch <= hi + 1e-6)
+                        cells.insert({c, r});
+                } else if (alongY && std::fabs(m.from.x - x0) < 1e-6) {
+                    const double lo = std::min(m.from.y, m.to.y), hi = std::max(m.from.y, m.to.y);
+                    if (lo <= y0 - pitch + 1e-6 && y0 <= hi + 1e-6)
+                        cells.insert({c, r});
+                }
+            }
+    }
+    return cells;
 }
 
 } // namespace gcodetest

@@ -8,12 +8,20 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Hand-made toolpaths in the form the preview geometry holds them: segment pairs, one colour
 // per vertex ((1, 0, 0) for moves that do not cut), markers on segment ends.
 namespace gcodetest {
+
+// Vertex colours of cutting and of travel moves.
+inline const glm::vec3 kCut(0.0f, 1.0f, 1.0f);
+inline const glm::vec3 kTravel(1.0f, 0.0f, 0.0f);
+// Machines start at their top; the tests start the tool well above the work.
+inline const glm::dvec3 kHome(0.0, 0.0, 50.0);
 
 struct TestPath
 {
@@ -56,6 +64,17 @@ toolpath::PathGenParams millingParams();
 // Checks that the program follows the toolpath: every cutting vertex reached by a feed move,
 // every feed move within tolerance of the source path (plunges never below it), every arc with
 // equal end radii, every rapid clear of the cuts. Returns the faults found.
+// Rows of '#' (dark), '+' (nearly white, still burning) and '.' (white) as RGBA pixels, line 0
+// first.
+std::vector<std::uint8_t> imagePixels(const std::vector<std::string> &rows);
+// The (column, line) of every pixel that is not '.'.
+std::set<std::pair<int, int>> darkPixels(const std::vector<std::string> &rows);
+// The pixels that the program's burning moves cover whole, pixel (c, r) spanning
+// corner + (c, -r) x pitch to corner + (c + 1, -r - 1) x pitch. offLine is set by a burning
+// move that runs along neither axis.
+std::set<std::pair<int, int>> burnedPixels(const Program &program, glm::vec3 corner, float pitch,
+                                           int width, int height, bool &offLine);
+
 std::vector<std::string> followFaults(const Program &program, const TestPath &path,
                                       double tolerance = 0.01);
 

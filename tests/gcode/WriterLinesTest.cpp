@@ -15,8 +15,8 @@ namespace {
 
 using gcodetest::TestPath;
 
-const glm::vec3 kCut(0.0f, 1.0f, 1.0f);
-const glm::vec3 kTravel(1.0f, 0.0f, 0.0f);
+using gcodetest::kCut;
+using gcodetest::kTravel;
 
 // Points in machining order, one colour each.
 TestPath pointPath(std::initializer_list<std::pair<glm::vec3, bool>> points)

@@ -8,7 +8,6 @@
 #include <toolpath/support/ArcFitter.h>
 #include <toolpath/support/ArcGeometry.h>
 
-#include <cmath>
 #include <vector>
 
 namespace gcode {
@@ -65,20 +64,10 @@ public:
         else
             millingLinkStart(a);
 
-        // The machine stands at the written start; the centre goes onto the bisector of the
-        // written ends so that both radii agree, and I, J keep four decimals.
-        const double sx = R(a.x), sy = R(a.y), ex = R(e.x), ey = R(e.y);
-        double cx = s.arc_center.x, cy = s.arc_center.y;
-        const double dx = ex - sx, dy = ey - sy;
-        const double chord2 = dx * dx + dy * dy;
-        if (chord2 > 0.0) {
-            const double mx = (sx + ex) / 2.0, my = (sy + ey) / 2.0;
-            const double t = ((cx - mx) * -dy + (cy - my) * dx) / chord2;
-            cx = mx - dy * t;
-            cy = my + dx * t;
-        }
-        const double i = std::round((cx - sx) * 10000.0) / 10000.0;
-        const double j = std::round((cy - sy) * 10000.0) / 10000.0;
+        const double ex = R(e.x), ey = R(e.y);
+        const glm::dvec2 ij = arcCentreOffset(R(a.x), R(a.y), ex, ey, s.arc_center.x,
+                                              s.arc_center.y);
+        const double i = ij.x, j = ij.y;
 
         out += s.path_type == toolpath::Arc_move_cw ? "G2" : "G3";
         put(out, " X{} Y{}", ex, ey);

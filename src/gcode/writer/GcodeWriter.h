@@ -54,6 +54,11 @@ public:
                                   const toolpath::PathGenParams &params, bool lastToolpath);
     std::string writeFullPath(const ToolpathGeometry &geometry,
                               const toolpath::PathGenParams &params, bool lastToolpath);
+    // A coloured polyline (not segment pairs): with writeRawPoints every vertex a drilling
+    // point reached from startZ, otherwise cutting runs fitted to lines and 2D arcs (G2/G3).
+    // Slopes become straight moves with Z.
+    std::string writeArcPath(const ToolpathGeometry &geometry,
+                             const toolpath::PathGenParams &params, bool lastToolpath);
     // 3D relief and pocket: modal words, lifts, tab hops, fast approaches.
     std::string writeModalPath(const ToolpathGeometry &geometry,
                                const toolpath::PathGenParams &params, bool lastToolpath);

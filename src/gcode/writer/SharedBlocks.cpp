@@ -1,6 +1,8 @@
 #include "Format.h"
 #include "internal/WriterText.h"
 
+#include <cmath>
+
 namespace gcode::detail {
 
 void laserStartBlock(GcodeWriter &w, std::string &out)
@@ -86,6 +88,19 @@ void fastApproach(const GcodeWriter &w, std::string &out, const toolpath::PathGe
     const float twice = 2.0f * p.stepDown;
     if (w.lastZ - z > twice)
         put(out, "G1 Z{} F{}\n", R(z + twice), 1000);
+}
+
+glm::dvec2 arcCentreOffset(double sx, double sy, double ex, double ey, double cx, double cy)
+{
+    const double dx = ex - sx, dy = ey - sy;
+    const double chord2 = dx * dx + dy * dy;
+    if (chord2 > 0.0) {
+        const double mx = (sx + ex) / 2.0, my = (sy + ey) / 2.0;
+        const double t = ((cx - mx) * -dy + (cy - my) * dx) / chord2;
+        cx = mx - dy * t;
+        cy = my + dx * t;
+    }
+    return {std::round((cx - sx) * 10000.0) / 10000.0, std::round((cy - sy) * 10000.0) / 10000.0};
 }
 
 std::string commentSafe(const std::string &text)

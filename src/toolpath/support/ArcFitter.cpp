@@ -15,6 +15,23 @@ namespace {
 constexpr double kSagittaRatio = 0.1205;
 constexpr float kLevelTolerance = 0.001f;
 const glm::vec3 kTravelColour(1.0f, 0.0f, 0.0f);
+// Arcs whose centres and radii agree within this share of the radius lie on one circle.
+constexpr double kMergeRatio = 0.01;
+// Polyline runs keep the points that lie further than this (mm) from their chord.
+constexpr double kSimplifyTolerance = 0.01;
+
+bool isPlanarArc(const ArcFitterSegment &s)
+{
+    return isArc(s) && s.arc_start_point.z == s.arc_end_point.z;
+}
+
+bool onOneCircle(const ArcFitterSegment &a, const ArcFitterSegment &b)
+{
+    const double limit = kMergeRatio * a.arc_radius;
+    return isArc(a) && isArc(b)
+           && glm::length(glm::dvec3(a.arc_center) - glm::dvec3(b.arc_center)) <= limit
+           && std::fabs(b.arc_radius - a.arc_radius) <= limit && a.path_type == b.path_type;
+}
 
 void appendLineStep(std::vector<ArcFitterSegment> &out, const glm::vec3 &from, const glm::vec3 &to)
 {
@@ -114,6 +131,103 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &p, double zLimit)
     }
     if (t != last)
         appendLineStep(out, p[t], p[last]);
+    return out;
+}
+
+std::vector<ArcFitterSegment> ArcFitter::fitPolyline(const Points &points, double zLimit,
+                                                     bool merge, bool simplify)
+{
+    std::vector<ArcFitterSegment> out = fitArcs(points, zLimit);
+    if (merge)
+        out = mergeArcs(out);
+    if (simplify) {
+        for (ArcFitterSegment &s : out)
+            if (isLine(s))
+                s.polyline_point = simplifyPolyline(s.polyline_point, kSimplifyTolerance);
+    }
+    return out;
+}
+
+std::vector<ArcFitterSegment> ArcFitter::mergeArcs(const std::vector<ArcFitterSegment> &in)
+{
+    std::vector<ArcFitterSegment> out;
+    if (in.empty())
+        return out;
+    out.push_back(in[0]);
+    const std::size_t n = in.size();
+    std::size_t i = 1;
+    while (i < n) {
+        if (!isPlanarArc(in[i - 1]) || !isPlanarArc(in[i])) {
+            out.push_back(in[i]);
+            ++i;
+            continue;
+        }
+        // in[i - 1] is out.back(); the run grows while the next arc lies on its circle.
+        const std::size_t first = i - 1;
+        std::size_t k = i;
+        while (k < n && onOneCircle(in[k - 1], in[k]))
+            ++k;
+        const ArcFitterSegment &lastArc = in[k - 1];
+        ArcFitterSegment &merged = out.back();
+        merged.arc_end_point = lastArc.arc_end_point;
+        merged.arc_end_index = lastArc.arc_end_index;
+        if (k - first > 1 && !isWholeCircle(merged)) {
+            glm::vec3 centre;
+            double radius = 0.0;
+            MoveType direction = merged.path_type;
+            circleThroughPoints(merged.arc_start_point, lastArc.arc_start_point,
+                                lastArc.arc_end_point, centre, radius, direction);
+            if (radius == 0.0) {
+                // No circle through the run's ends: an arc of radius 0 would be no arc at all.
+                out.pop_back();
+                out.insert(out.end(), in.begin() + std::ptrdiff_t(first),
+                           in.begin() + std::ptrdiff_t(k));
+            } else {
+                merged.arc_center = centre;
+                merged.arc_radius = radius;
+            }
+        }
+        if (k < n)
+            out.push_back(in[k]);
+        i = k + 1;
+    }
+    return out;
+}
+
+ArcFitter::Points ArcFitter::simplifyPolyline(const Points &p, double tolerance)
+{
+    Points out;
+    if (p.size() < 2)
+        return out;
+    const double limit = tolerance * tolerance;
+    // Each pushed index lies strictly between the current ends, so the stack and the loop are
+    // bounded by the point count.
+    std::vector<std::size_t> ends{p.size() - 1};
+    std::size_t s = 0;
+    std::size_t e = p.size() - 1;
+    out.push_back(p[0]);
+    for (;;) {
+        double worst = 0.0;
+        std::size_t at = s;
+        for (std::size_t k = s + 1; k < e; ++k) {
+            const double d = segmentDistanceSquared(p[k], p[s], p[e]);
+            if (d > worst) {
+                worst = d;
+                at = k;
+            }
+        }
+        if (limit >= worst) {
+            out.push_back(p[e]);
+            ends.pop_back();
+            if (ends.empty())
+                break;
+            s = e;
+            e = ends.back();
+        } else {
+            ends.push_back(at);
+            e = at;
+        }
+    }
     return out;
 }
 

@@ -20,6 +20,20 @@ public:
     // allows helices whose z stays within zLimit / 2 of the arc's first point.
     static std::vector<ArcFitterSegment> fitArcs(const Points &points, double zLimit);
 
+    // fitArcs, then with merge mergeArcs, then with simplify every polyline run through
+    // simplifyPolyline at 0.01 mm.
+    static std::vector<ArcFitterSegment> fitPolyline(const Points &points, double zLimit,
+                                                     bool merge, bool simplify);
+
+    // Joins consecutive planar arcs of one circle (centres and radii within 1 % of the first
+    // arc's radius, same direction) into one arc through the run's start, the last arc's start
+    // and its end. A run whose joined circle cannot be drawn stays as it was.
+    static std::vector<ArcFitterSegment> mergeArcs(const std::vector<ArcFitterSegment> &segments);
+
+    // Douglas-Peucker: drops the points that lie within tolerance (mm) of the chord kept around
+    // them. Fewer than two points give an empty result.
+    static Points simplifyPolyline(const Points &points, double tolerance);
+
     // Splits a segment-pair path (points 2k and 2k+1 end segment k) with one attribute per
     // point into groups that are each on one z level or change z at every point; neighbouring
     // groups share their boundary point. Appends to the outputs; a count that is odd, below 2

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <iterator>
@@ -49,6 +50,11 @@ void closingBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParam
 // "G1 Z.. F1000" to twice the step-down above z when the drop from lastZ is longer.
 void fastApproach(const GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p,
                   float z);
+
+// I and J of an arc written from (sx, sy) to (ex, ey) about (cx, cy). The machine stands at
+// the written start; the centre goes onto the bisector of the written ends so that both radii
+// agree, and I, J keep four decimals.
+glm::dvec2 arcCentreOffset(double sx, double sy, double ex, double ey, double cx, double cy);
 
 // The tool name as it may stand in a comment line: a line break in it would end the comment
 // and make the rest executable, so control characters become blanks.

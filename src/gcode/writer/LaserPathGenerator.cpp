@@ -1,0 +1,379 @@
+#include "LaserPathGenerator.h"
+
+#include "GcodeError.h"
+
+#include <fmt/os.h>
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <iostream>
+
+namespace gcode {
+
+using toolpath::kBurnVertex;
+using toolpath::kTravelVertex;
+using toolpath::PathGenParams;
+using toolpath::PathVertex;
+
+namespace {
+
+const glm::vec3 kBurnColour(0.0f, 0.0f, 1.0f);
+const glm::vec3 kLinkColour(1.0f, 0.0f, 0.0f);
+constexpr std::int32_t kPreviewKey = 0;
+// The last descent of the vector approach is timed at this fixed feed (mm/min).
+constexpr double kApproachFeed = 100.0;
+
+glm::dvec3 positionOf(const PathVertex &v)
+{
+    return {v.x, v.y, v.z};
+}
+
+// One scan of the image: lines (along X) or columns (along Y), visited forward or backward.
+struct ScanOrder
+{
+    bool alongLines;
+    int lineCount;
+    int pixelCount;
+
+    int column(int scan, int pixel) const { return alongLines ? pixel : scan; }
+    int line(int scan, int pixel) const { return alongLines ? scan : pixel; }
+};
+
+} // namespace
+
+LaserPathGenerator::LaserPathGenerator() = default;
+LaserPathGenerator::~LaserPathGenerator() = default;
+
+std::vector<std::string> LaserPathGenerator::takePreviousPreviews()
+{
+    std::vector<std::string> ids;
+    for (const auto &entry : m_previewMeshIds)
+        ids.insert(ids.end(), entry.second.begin(), entry.second.end());
+    m_previewMeshIds.clear();
+    m_generatedParams.clear();
+    return ids;
+}
+
+void LaserPathGenerator::addPreview(const std::string &meshId, const PathGenParams &params)
+{
+    m_previewMeshIds[kPreviewKey].push_back(meshId);
+    m_generatedParams.push_back(params);
+}
+
+void LaserPathGenerator::beginImage(float width, float height, glm::vec3 origin)
+{
+    m_imageWidth = width;
+    m_imageHeight = height;
+    m_imageOrigin = origin;
+    m_program = std::make_unique<GCodeProgram>();
+}
+
+std::array<glm::vec3, 4> LaserPathGenerator::imagePlane(glm::vec3 centre, int textureWidth,
+                                                        int textureHeight, float lineInterval)
+{
+    const float w = static_cast<float>(textureWidth) * lineInterval * 0.5f;
+    const float h = static_cast<float>(textureHeight) * lineInterval * 0.5f;
+    // Just above the object, so the plane is not hidden by it.
+    const auto z = static_cast<float>(double(centre.z) + 0.001);
+    return {glm::vec3(centre.x - w, centre.y - h, z), glm::vec3(centre.x - w, centre.y + h, z),
+            glm::vec3(centre.x + w, centre.y + h, z), glm::vec3(centre.x + w, centre.y - h, z)};
+}
+
+PathGenParams LaserPathGenerator::imageParams(const ImageEngravingSettings &s)
+{
+    PathGenParams p;
+    p.toolType = -1;
+    p.feedRate = s.speed;
+    p.spindleSpeed = s.laserPower / 100.0f;
+    p.outputName = "image";
+    p.parallelAngle = static_cast<float>(s.scanAngle);
+    p.toolRadius = s.lineInterval;
+    p.cutMode = s.bidirectional ? 3 : 2;
+    return p;
+}
+
+double LaserPathGenerator::estimateRasterTime(const ListView<glm::vec3> &plane,
+                                              const PathGenParams &params,
+                                              const RasterImageView &image)
+{
+    const glm::vec3 corner = plane.at(1);
+    const float pitch = params.lineInterval();
+    const float angle = params.parallelAngle;
+    const bool alongLines = angle == 0.0f || angle == 180.0f || angle == -180.0f;
+    const bool forwardOnly = params.cutMode == 2;
+    const ScanOrder order{alongLines, alongLines ? image.height : image.width,
+                          alongLines ? image.width : image.height};
+    auto at = [&](int column, int line) {
+        return glm::vec3(corner.x + static_cast<float>(column) * pitch,
+                         corner.y - static_cast<float>(line) * pitch, corner.z);
+    };
+    double seconds = 0.0;
+    glm::vec3 head = corner;
+    auto jump = [&](glm::vec3 to) {
+        seconds += double(glm::length(to - head)) / double(params.feedRate) * 60.0;
+        head = to;
+    };
+    for (int scan = 0; scan < order.lineCount; ++scan) {
+        const bool backward = !forwardOnly && scan % 2 == 1;
+        if (forwardOnly && alongLines)
+            jump(at(0, scan));
+        bool afterWhite = false, afterBurn = false;
+        glm::vec3 runStart = head, previous = head;
+        for (int k = 0; k < order.pixelCount; ++k) {
+            const int pixel = backward ? order.pixelCount - 1 - k : k;
+            const int c = order.column(scan, pixel), r = order.line(scan, pixel);
+            const glm::vec3 here = at(c, r);
+            if (!image.isWhite(c, r)) {
+                if (afterWhite)
+                    jump(previous);
+                runStart = here;
+                afterBurn = true;
+                afterWhite = false;
+            } else {
+                if (afterBurn)
+                    jump(runStart);
+                afterWhite = true;
+                afterBurn = false;
+            }
+            previous = here;
+        }
+    }
+    return seconds;
+}
+
+void LaserPathGenerator::setRasterTime(const ListView<glm::vec3> &planePositions,
+                                       const PathGenParams &params, const RasterImageView &image)
+{
+    m_processingTime = estimateRasterTime(planePositions, params, image);
+}
+
+PathGenParams LaserPathGenerator::vectorParams(const VectorEngravingSettings &s)
+{
+    PathGenParams p;
+    p.toolType = -1;
+    p.feedRate = s.speed;
+    p.spindleSpeed = s.laserPower / 100.0f;
+    p.passCount = s.passes;
+    p.passZStep = double(s.zOffset);
+    return p;
+}
+
+std::vector<PathVertex> LaserPathGenerator::mergeTravelRuns(const std::vector<PathVertex> &path)
+{
+    std::vector<PathVertex> merged;
+    merged.reserve(path.size());
+    for (const PathVertex &v : path) {
+        if (v.color == kTravelVertex && !merged.empty() && merged.back().color == kTravelVertex)
+            merged.back() = v;
+        else
+            merged.push_back(v);
+    }
+    return merged;
+}
+
+double LaserPathGenerator::estimateVectorTime(const std::vector<PathVertex> &path,
+                                              const PathGenParams &r)
+{
+    const double feed = r.feedRate;
+    const double rapid = r.maxFeedRate;
+    double seconds = 0.0;
+    double burnLength = 0.0; // burning moves not yet timed
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const PathVertex &a = path[i];
+        const PathVertex &b = path[i + 1];
+        const glm::dvec3 pa = positionOf(a), pb = positionOf(b);
+        const double length = glm::length(pb - pa);
+        const double rise = std::fabs(b.z - a.z);
+        if (i == 0 && a.color != kBurnVertex) {
+            const double lift = std::fabs(double(r.startZ) - double(r.safeZ));
+            const double descent = std::fabs(a.z - double(r.startZ));
+            if (!r.enableStartPosition) {
+                seconds += lift / rapid * 60.0 + descent / kApproachFeed * 60.0;
+            } else {
+                const double across = std::hypot(a.x - double(r.startX), a.y - double(r.startY));
+                seconds += across / rapid * 60.0 + lift / rapid * 60.0 +
+                           descent / double(r.plungeFeedRate) * 60.0;
+            }
+            burnLength = length; // the first segment always counts at the engraving feed
+            continue;
+        }
+        if (b.color == kBurnVertex) {
+            if (i + 2 == path.size()) {
+                burnLength += length;
+                seconds += burnLength / feed * 60.0;
+            } else if (b.z != a.z) {
+                seconds += rise / rapid * 60.0 + burnLength / feed * 60.0 + length / feed * 60.0;
+                burnLength = 0.0;
+            } else {
+                burnLength += length;
+            }
+        } else {
+            seconds += burnLength / feed * 60.0;
+            if (a.z != b.z)
+                seconds += rise / rapid * 60.0 + std::hypot(b.x - a.x, b.y - a.y) / rapid * 60.0;
+            else
+                seconds += length / rapid * 60.0;
+            burnLength = 0.0;
+        }
+    }
+    return seconds;
+}
+
+bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
+                                          const PathGenParams &params, LaserVectorPreview &preview)
+{
+    const std::vector<PathVertex> merged = mergeTravelRuns(path);
+    if (merged.empty()) {
+        std::cout << "no valid vertices generated!" << std::endl;
+        return false;
+    }
+    m_processingTime = estimateVectorTime(merged, params);
+    preview = LaserVectorPreview();
+    auto append = [&](const PathVertex &v, glm::vec3 colour, std::int32_t marker) {
+        preview.positions.emplace_back(static_cast<float>(v.x), static_cast<float>(v.y),
+                                       static_cast<float>(v.z));
+        preview.colours.push_back(colour);
+        preview.pointMarkers.push_back(marker);
+    };
+    for (std::size_t k = 0; k + 1 < merged.size(); ++k) {
+        const PathVertex &a = merged[k];
+        const PathVertex &b = merged[k + 1];
+        const glm::vec3 colour = b.color == kBurnVertex ? kBurnColour : kLinkColour;
+        append(a, colour, k == 0 ? 1 : 0);
+        if (a.color == kBurnVertex && b.color == kTravelVertex) {
+            // Zero-length pairs around the travel, so the writers close the burn run first.
+            append(a, colour, 0);
+            append(a, colour, 0);
+            append(b, colour, 0);
+            append(b, colour, 0);
+        }
+        append(b, colour, 0);
+    }
+    return true;
+}
+
+std::vector<std::vector<std::size_t>>
+LaserPathGenerator::groupsFromParents(const std::vector<std::int32_t> &parents)
+{
+    const std::size_t n = parents.size();
+    for (std::int32_t p : parents)
+        if (p < -1 || (p >= 0 && std::size_t(p) >= n))
+            throw GcodeError("outline parent " + std::to_string(p) + " out of range");
+    // A walk up the parents ends within n steps unless they form a cycle.
+    auto depthOf = [&](std::size_t outline) {
+        std::size_t depth = 0;
+        for (std::int32_t p = parents[outline]; p != -1; p = parents[std::size_t(p)]) {
+            if (++depth > n)
+                throw GcodeError("outline parents enclose each other in a cycle");
+        }
+        return depth;
+    };
+    std::vector<std::vector<std::size_t>> children(n);
+    for (std::size_t j = 0; j < n; ++j)
+        if (parents[j] >= 0)
+            children[std::size_t(parents[j])].push_back(j);
+
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<bool> used(n, false);
+    for (std::size_t j = 0; j < n; ++j) {
+        if (used[j])
+            continue;
+        used[j] = true;
+        const std::int32_t p = parents[j];
+        if (p == -1 || depthOf(std::size_t(p)) % 2 == 1) {
+            // A top-level outline or an island in a hole: alone unless it has holes, in which
+            // case its group is made when one of them is reached.
+            if (children[j].empty())
+                groups.push_back({j});
+            continue;
+        }
+        std::vector<std::size_t> group{std::size_t(p)};
+        for (std::size_t child : children[std::size_t(p)]) {
+            group.push_back(child);
+            used[child] = true;
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+GCodeProgram &LaserPathGenerator::commandProgram()
+{
+    if (!m_program)
+        m_program = std::make_unique<GCodeProgram>();
+    return *m_program;
+}
+
+void LaserPathGenerator::buildImageProgram(const RasterImageView &image,
+                                           const ImageEngravingSettings &settings)
+{
+    GCodeProgram &program = commandProgram();
+    const bool alongLines = settings.scanAngle == 0;
+    if (!alongLines && settings.scanAngle != 90)
+        return;
+    const float pitch = settings.lineInterval;
+    const glm::vec3 o = m_imageOrigin;
+    const ScanOrder order{alongLines, alongLines ? image.height : image.width,
+                          alongLines ? image.width : image.height};
+    // Position of the edge before pixel `edge` of a scan: burning from the edge before a run's
+    // first pixel to the edge after its last covers exactly the run's pixels.
+    auto edgeAt = [&](int scan, int edge) {
+        const int c = alongLines ? edge : scan, r = alongLines ? scan : edge;
+        return glm::vec3(o.x + static_cast<float>(c) * pitch, o.y - static_cast<float>(r) * pitch,
+                         o.z);
+    };
+    bool started = false;
+    if (settings.branches) {
+        for (int scan = 0; scan < order.lineCount; ++scan) {
+            const bool backward = settings.bidirectional && scan % 2 == 1;
+            bool lineOpened = false;
+            int k = 0;
+            while (k < order.pixelCount) {
+                auto dark = [&](int step) {
+                    const int pixel = backward ? order.pixelCount - 1 - step : step;
+                    return !image.isWhite(order.column(scan, pixel), order.line(scan, pixel));
+                };
+                if (!dark(k)) {
+                    ++k;
+                    continue;
+                }
+                int end = k;
+                while (end + 1 < order.pixelCount && dark(end + 1))
+                    ++end;
+                const int firstEdge = backward ? order.pixelCount - k : k;
+                const int lastEdge = backward ? order.pixelCount - 1 - end : end + 1;
+                const glm::vec3 from = edgeAt(scan, firstEdge), to = edgeAt(scan, lastEdge);
+                // The beam is off on every way to a run: a rapid to a new scan line, a fed
+                // move across a gap within one.
+                if (!started) {
+                    auto start = std::make_unique<GImageCodeStart>(from);
+                    start->feed = settings.speed * 60.0f;
+                    program.add(std::move(start));
+                    started = true;
+                } else if (!lineOpened) {
+                    program.add(std::make_unique<GImageCodeMove>(from));
+                } else {
+                    program.add(std::make_unique<GImageCodeLaserOff>(from));
+                }
+                lineOpened = true;
+                program.add(std::make_unique<GImageCodeLaserON>(to));
+                k = end + 1;
+            }
+        }
+    }
+    program.add(std::make_unique<GImageCodeEnd>());
+}
+
+std::string LaserPathGenerator::writeImageProgram(const std::string &path)
+{
+    const std::string text = commandProgram().toText();
+    if (!path.empty()) {
+        auto file = fmt::output_file(path, fmt::buffer_size = 32768);
+        file.print("{}", text);
+        file.close();
+    }
+    return text;
+}
+
+} // namespace gcode

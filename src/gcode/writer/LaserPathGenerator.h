@@ -1,0 +1,135 @@
+#pragma once
+
+#include "GCodeProgram.h"
+#include "LaserEngravingSettings.h"
+#include "ToolpathGeometry.h"
+
+#include <toolpath/support/PathGenParams.h>
+#include <toolpath/support/PathVertex.h>
+
+#include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
+
+#include <algorithm>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gcode {
+
+// The preview polyline of a laser vector path as the preview geometry and the path writers take
+// it: one pair of positions per segment, coloured by the move that reaches the segment's end.
+struct LaserVectorPreview
+{
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> colours;         // blue (0, 0, 1) burning, red (1, 0, 0) travel
+    std::vector<std::int32_t> pointMarkers; // 1 on the first position only
+};
+
+// The laser engraving paths of the laser image and vector operations, and what their previews
+// show: the image plane and its record, the vector preview polylines, time estimates, and the
+// image-engraving command program. This part holds no scene and draws nothing; the scene code
+// turns its plain lists into meshes. One per process, used on the thread that owns the scene.
+class LaserPathGenerator
+{
+public:
+    using PreviewMeshIds = std::map<std::int32_t, std::vector<std::string>>;
+
+    LaserPathGenerator();
+    ~LaserPathGenerator();
+
+    void setPreviewMeshIds(const PreviewMeshIds &ids) { m_previewMeshIds = ids; }
+    PreviewMeshIds previewMeshIds() const { return m_previewMeshIds; }
+    std::vector<toolpath::PathGenParams> generatedParams() const { return m_generatedParams; }
+    // Seconds; 3210 until a preview was made.
+    double processingTime() const { return m_processingTime; }
+
+    // Start of every run: returns the identifiers of the last run's previews for the scene to
+    // remove, and forgets them and their parameter records.
+    std::vector<std::string> takePreviousPreviews();
+    // Records a preview mesh made by this run (all under key 0) with the record describing it.
+    void addPreview(const std::string &meshId, const toolpath::PathGenParams &params);
+
+    // --- laser image ---
+    // Remembers the extent and centre (mm) of the image object handled now and starts a new,
+    // empty command program for it.
+    void beginImage(float width, float height, glm::vec3 origin);
+    float imageWidth() const { return m_imageWidth; }
+    float imageHeight() const { return m_imageHeight; }
+    glm::vec3 imageOrigin() const { return m_imageOrigin; }
+    // The preview plane's corners about the object's centre, the second being the top-left one
+    // where pixel column 0 of line 0 lies; z just above the object.
+    static std::array<glm::vec3, 4> imagePlane(glm::vec3 centre, int textureWidth,
+                                               int textureHeight, float lineInterval);
+    static toolpath::PathGenParams imageParams(const ImageEngravingSettings &settings);
+    // Seconds for a virtual head jumping through the burn runs and gaps at the engraving feed,
+    // in the raster writer's scan order. planePositions as imagePlane gives them; throws
+    // std::out_of_range with fewer than two.
+    static double estimateRasterTime(const ListView<glm::vec3> &planePositions,
+                                     const toolpath::PathGenParams &params,
+                                     const RasterImageView &image);
+    // Sets processingTime from estimateRasterTime.
+    void setRasterTime(const ListView<glm::vec3> &planePositions,
+                       const toolpath::PathGenParams &params, const RasterImageView &image);
+
+    // --- laser vector ---
+    static toolpath::PathGenParams vectorParams(const VectorEngravingSettings &settings);
+    // Runs of travel vertices shrink to their last vertex.
+    static std::vector<toolpath::PathVertex>
+    mergeTravelRuns(const std::vector<toolpath::PathVertex> &path);
+    // Seconds along the merged path: burning at feedRate, travel and height changes at the
+    // rapid feed (maxFeedRate), the approach from the start height first.
+    static double estimateVectorTime(const std::vector<toolpath::PathVertex> &path,
+                                     const toolpath::PathGenParams &params);
+    // The preview of one generated path; false (and nothing changed) when the path has no
+    // vertex. Sets processingTime; the caller adds the mesh with addPreview.
+    bool buildPathPreview(const std::vector<toolpath::PathVertex> &path,
+                          const toolpath::PathGenParams &params, LaserVectorPreview &preview);
+
+    // --- outline groups of a vector run ---
+    // Groups of outline indexes, an outer outline first and then its direct holes, or one
+    // outline alone (a top-level outline or an island in a hole without holes of its own), from
+    // each outline's innermost enclosing outline (-1 none). Throws GcodeError for a parent out
+    // of range or parents that enclose each other in a cycle.
+    static std::vector<std::vector<std::size_t>>
+    groupsFromParents(const std::vector<std::int32_t> &parents);
+    // Short travels between items: from the first item on, the items after position i are
+    // sorted by the distance of their entry point from the exit point of item i. Lists of up to
+    // two items stay as they are.
+    template <typename T, typename Exit, typename Entry>
+    static void orderGreedily(std::vector<T> &items, Exit exitPoint, Entry entryPoint)
+    {
+        for (std::size_t i = 0; i + 2 < items.size(); ++i) {
+            const glm::vec3 from = exitPoint(items[i]);
+            std::sort(
+                items.begin() + std::ptrdiff_t(i) + 1, items.end(), [&](const T &a, const T &b) {
+                    return glm::length(entryPoint(a) - from) < glm::length(entryPoint(b) - from);
+                });
+        }
+    }
+
+    // --- image-engraving command program ---
+    GCodeProgram &commandProgram();
+    // Appends the commands that engrave the image's dark pixels, scanning along lines (scan
+    // angle 0) or columns (90); any other angle adds nothing. Pixel column c of line r has its
+    // top-left corner at imageOrigin + (c, -r) x lineInterval. Ends with a laser-off program end.
+    void buildImageProgram(const RasterImageView &image, const ImageEngravingSettings &settings);
+    // The program's text; written to path as well when path is not empty. Throws
+    // std::system_error when the file cannot be written.
+    std::string writeImageProgram(const std::string &path);
+
+private:
+    std::unique_ptr<GCodeProgram> m_program;
+    float m_imageWidth = 0.0f;
+    float m_imageHeight = 0.0f;
+    glm::vec3 m_imageOrigin{0.0f};
+    PreviewMeshIds m_previewMeshIds;
+    std::vector<toolpath::PathGenParams> m_generatedParams;
+    double m_processingTime = 3210.0;
+};
+
+} // namespace gcode
