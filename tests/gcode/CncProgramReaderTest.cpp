@@ -420,7 +420,7 @@ TEST(CncProgramReader, BadNumbersEndTheReadWithTheirLine)
                         s += "G1 X999999\n";
                     return s;
                 }()),
-                HasSubstr("coordinate beyond the machine range (line 4)"));
+                HasSubstr("coordinate beyond the machine range (line 3)"));
 }
 
 TEST(CncProgramReader, HeaderFloatsFallBackToDefaults)

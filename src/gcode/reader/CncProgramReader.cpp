@@ -19,17 +19,8 @@ namespace stocksim {
 namespace {
 
 constexpr float kDegToRad = float(kPi / 180.0);
-// Coordinates and offsets beyond this (mm, or degrees for A, B, C) lie outside every machine.
-// Refusing them keeps every sum, turn and placement finite, and the piece counts below
-// meaningful.
-constexpr double kMaxMagnitude = 1.0e6;
 
 using Point = std::array<float, 3>;
-
-bool isNumberChar(char c)
-{
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
 
 bool isDigit(char c)
 {
@@ -57,7 +48,7 @@ float headerFloat(const GcodeHeaderRecord &record, const char *key, float fallba
     const std::string *value = record.field(key);
     float result = 0;
     if (!value || GcodeText::toFloat(*value, result) != GcodeText::Conversion::Ok ||
-        !std::isfinite(result) || std::fabs(result) > kMaxMagnitude)
+        !std::isfinite(result) || std::fabs(result) > GcodeText::kMaxCoordinate)
         return fallback;
     return result;
 }
@@ -110,7 +101,7 @@ public:
     {
         const std::size_t at = m_text.find(letter);
         if (at == std::string_view::npos || at + 1 >= m_text.size() ||
-            !isNumberChar(m_text[at + 1]))
+            !GcodeText::isNumberChar(m_text[at + 1]))
             return false;
         result = GcodeText::floatOrThrow(GcodeText::numberRun(m_text, at + 1), m_line);
         return true;
@@ -119,14 +110,14 @@ public:
     {
         const std::size_t at = m_text.find(letter);
         return at != std::string_view::npos && at + 1 < m_text.size() &&
-               isNumberChar(m_text[at + 1]);
+               GcodeText::isNumberChar(m_text[at + 1]);
     }
     // A coordinate: as value(), refusing what lies beyond every machine.
     bool coordinate(char letter, float &result) const
     {
         if (!value(letter, result))
             return false;
-        if (std::fabs(result) > kMaxMagnitude)
+        if (std::fabs(result) > GcodeText::kMaxCoordinate)
             throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange) + " (" + letter + ")",
                              m_line);
         return true;
@@ -473,7 +464,8 @@ void Reader::makeMoves(const ProgramLine &words, const std::string &motion)
     }
     // Incremental programs add up: keep the sums inside the same limit as single words.
     for (std::size_t i = 0; i < 3; ++i)
-        if (std::fabs(target[i]) > kMaxMagnitude * 2 || std::fabs(angles[i]) > kMaxMagnitude * 2)
+        if (std::fabs(target[i]) > GcodeText::kMaxCoordinate ||
+            std::fabs(angles[i]) > GcodeText::kMaxCoordinate)
             throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange), m_line);
     if (rotaryWord)
         m_cnc.hasRotaryWords = true;
