@@ -223,6 +223,16 @@ TEST(CncProgramReader, HugeArcIsBoundedInPieces)
     const CNC cnc = readText("G2 X0 Y0 I900000\n");
     EXPECT_LE(cnc.moves.size(), 10000u);
     EXPECT_GE(cnc.moves.size(), 72u);
+
+    // An arc that also turns A: the rotary pieces of its 72 arc pieces share one budget.
+    for (int mode : {0, 1}) {
+        const CNC turning = readText("G1 Y10 A0\nG2 X0 Y10 I5 A900000\n", mode);
+        EXPECT_LE(turning.moves.size(), 2u * 10000u + 2u) << "mode " << mode;
+        EXPECT_GE(turning.moves.size(), 72u * 100u) << "mode " << mode;
+        for (const CncMove &m : turning.moves)
+            for (float v : m.position)
+                ASSERT_TRUE(std::isfinite(v));
+    }
 }
 
 TEST(CncProgramReader, StockAndOriginPlaceThePoints)

@@ -4,7 +4,9 @@
 #include "internal/CncSteps.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace stocksim {
 
@@ -32,7 +34,10 @@ struct RotaryPair
     double stepA = 0;
     std::size_t pieces = 0;
 
-    RotaryPair(const CncMove &p, const CncMove &q)
+    // `lineMoves`: how many moves q's source line made before the split. One line's pieces
+    // together stay within kMaxPieces per move of the line, so an arc that also turns A
+    // cannot multiply the two limits.
+    RotaryPair(const CncMove &p, const CncMove &q, std::size_t lineMoves)
     {
         split = p.toolpathNumber == q.toolpathNumber && p.toolNumber == q.toolNumber &&
                 p.rotaryToolpath && q.rotaryToolpath;
@@ -46,7 +51,8 @@ struct RotaryPair
         const double n =
             std::max({1.0, std::ceil(std::fabs(deltaA)),
                       std::ceil(r * std::fabs(deltaA) * kPi / 180.0 / 0.15), std::ceil(d)});
-        pieces = std::size_t(std::min(n, kMaxPieces));
+        const double cap = std::max(1.0, std::floor(kMaxPieces / double(std::max<std::size_t>(lineMoves, 1))));
+        pieces = std::size_t(std::min(n, cap));
         from = pm;
         fromA = double(p.a);
         stepA = deltaA / double(pieces);
@@ -80,6 +86,21 @@ struct RotaryPair
     }
 };
 
+// For each move, how many moves its source line made (lines make contiguous runs).
+std::vector<std::uint32_t> lineRuns(const std::vector<CncMove> &moves)
+{
+    std::vector<std::uint32_t> runs(moves.size());
+    std::size_t first = 0;
+    for (std::size_t i = 1; i <= moves.size(); ++i) {
+        if (i < moves.size() && moves[i].sourceLine == moves[first].sourceLine)
+            continue;
+        for (std::size_t j = first; j < i; ++j)
+            runs[j] = std::uint32_t(std::min<std::size_t>(i - first, UINT32_MAX));
+        first = i;
+    }
+    return runs;
+}
+
 } // namespace
 
 void setStartFlags(CNC &cnc)
@@ -99,11 +120,12 @@ void splitRotarySequential(CNC &cnc)
     std::vector<CncMove> &moves = cnc.moves;
     if (moves.empty())
         return;
+    const std::vector<std::uint32_t> runs = lineRuns(moves);
     std::vector<CncMove> result;
     result.reserve(moves.size());
     result.push_back(moves[0]);
     for (std::size_t i = 1; i < moves.size(); ++i) {
-        const RotaryPair pair(moves[i - 1], moves[i]);
+        const RotaryPair pair(moves[i - 1], moves[i], runs[i]);
         if (!pair.split) {
             result.push_back(moves[i]);
             result.back().startsCut = opensCut(moves[i - 1], moves[i]);
@@ -127,11 +149,13 @@ void splitRotaryInPlace(CNC &cnc)
     // Whether the j = 0 piece of pair i (moves i - 1, i) repeats the last point produced for
     // move i - 1: its stored point, or the end piece of the pair before when that was split.
     // It reads only moves i - 2 .. i, which the back-to-front fill has not yet overwritten.
-    const auto skipsFirst = [&moves](std::size_t i, const RotaryPair &pair) {
+    // Indexed by the moves' places before the split.
+    const std::vector<std::uint32_t> runs = lineRuns(moves);
+    const auto skipsFirst = [&moves, &runs](std::size_t i, const RotaryPair &pair) {
         const CncMove first = pair.piece(moves[i], 0);
         Point previous = moves[i - 1].position;
         if (i >= 2) {
-            const RotaryPair before(moves[i - 2], moves[i - 1]);
+            const RotaryPair before(moves[i - 2], moves[i - 1], runs[i - 1]);
             if (before.split)
                 previous = before.piece(moves[i - 1], before.pieces).position;
         }
@@ -140,7 +164,7 @@ void splitRotaryInPlace(CNC &cnc)
 
     std::size_t total = 1;
     for (std::size_t i = count - 1; i >= 1; --i) {
-        const RotaryPair pair(moves[i - 1], moves[i]);
+        const RotaryPair pair(moves[i - 1], moves[i], runs[i]);
         total += pair.split ? pair.pieces + 1 - (skipsFirst(i, pair) ? 1 : 0) : 1;
     }
     moves.resize(total);
@@ -149,7 +173,7 @@ void splitRotaryInPlace(CNC &cnc)
         // Copies: the pieces of this pair may land on the slots of its own moves.
         const CncMove p = moves[i - 1];
         const CncMove q = moves[i];
-        const RotaryPair pair(p, q);
+        const RotaryPair pair(p, q, runs[i]);
         if (!pair.split) {
             moves[--next] = q;
             moves[next].startsCut = opensCut(p, q);
