@@ -320,8 +320,8 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("ProgramReader/" + names[i]).c_str(), programReader,
                                      &texts[i])
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("ViewerScanEstimate/" + names[i]).c_str(),
-                                     viewerScanEstimate, &texts[i])
+        benchmark::RegisterBenchmark(("ViewerScanEstimate/" + names[i]).c_str(), viewerScanEstimate,
+                                     &texts[i])
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("ViewerLoad/" + names[i]).c_str(), viewerLoad, &texts[i])
             ->Unit(benchmark::kMillisecond);

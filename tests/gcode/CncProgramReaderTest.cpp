@@ -115,12 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
                     steps(12, 2)},
         ProfileCase{"ball_nose_long_flute", "ball nose", 6, 6, 10, 0, 0,
                     withTail(ballRadii(3, 3), 3), withTail(steps(12, 3), 10)},
-        ProfileCase{"v_bit_without_tip_is_a_cylinder", "v-bit", 6, 0, 10, 0, 30,
-                    repeated(10, 3), withTail(repeated(9, 0), 10)},
-        ProfileCase{"v_bit_without_half_angle", "engraving", 6, 1, 10, 0, 0,
-                    repeated(9, 0.5f, {3}), withTail(repeated(9, 0), 10)},
-        ProfileCase{"tapered_without_corner_is_flat", "tapered ball nose", 6, 1, 10, 0, 0,
-                    {3, 3}, {0, 10}},
+        ProfileCase{"v_bit_without_tip_is_a_cylinder", "v-bit", 6, 0, 10, 0, 30, repeated(10, 3),
+                    withTail(repeated(9, 0), 10)},
+        ProfileCase{"v_bit_without_half_angle", "engraving", 6, 1, 10, 0, 0, repeated(9, 0.5f, {3}),
+                    withTail(repeated(9, 0), 10)},
+        ProfileCase{
+            "tapered_without_corner_is_flat", "tapered ball nose", 6, 1, 10, 0, 0, {3, 3}, {0, 10}},
         ProfileCase{"tapered_corner_beyond_radius", "tapered ball nose", 4, 1, 2, 5, 0,
                     ballRadii(2, 2), steps(12, 2)}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
@@ -179,17 +179,16 @@ TEST_P(ProgramEnd, LastMoveLandsWhereTheProgramSays)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramEnd,
-    ::testing::Values(EndCase{"incremental", "G91\nG1 X10\nG1 X10\n", 2, "G1", 20},
-                      EndCase{"last_distance_mode_counts", "G90 G91\nG1 X10\nG1 X10\n", 2, "G1",
-                              20},
-                      EndCase{"glued_words", "G01X5\n", 1, "G1", 5},
-                      EndCase{"modal_motion", "G0 X1\nX5\n", 2, "G0", 5},
-                      EndCase{"no_motion_word_yet", "X5\n", 0, "", 0},
-                      EndCase{"other_g_word_moves_modally", "G1 X1\nG92 X7\n", 2, "G1", 7},
-                      EndCase{"arc_without_offsets_is_straight", "G2 X10 Y0\n", 1, "G2", 10},
-                      EndCase{"comments_removed", "G1 X3 (X9; Y1) ; X8\n", 1, "G1", 3},
-                      EndCase{"thumbnail_ends_the_read",
-                              "G1 X3\n;(thumbnail_image_begin)\nG1 X9\n", 1, "G1", 3}),
+    ::testing::Values(
+        EndCase{"incremental", "G91\nG1 X10\nG1 X10\n", 2, "G1", 20},
+        EndCase{"last_distance_mode_counts", "G90 G91\nG1 X10\nG1 X10\n", 2, "G1", 20},
+        EndCase{"glued_words", "G01X5\n", 1, "G1", 5},
+        EndCase{"modal_motion", "G0 X1\nX5\n", 2, "G0", 5},
+        EndCase{"no_motion_word_yet", "X5\n", 0, "", 0},
+        EndCase{"other_g_word_moves_modally", "G1 X1\nG92 X7\n", 2, "G1", 7},
+        EndCase{"arc_without_offsets_is_straight", "G2 X10 Y0\n", 1, "G2", 10},
+        EndCase{"comments_removed", "G1 X3 (X9; Y1) ; X8\n", 1, "G1", 3},
+        EndCase{"thumbnail_ends_the_read", "G1 X3\n;(thumbnail_image_begin)\nG1 X9\n", 1, "G1", 3}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HalfCircleArcsRunTheirWay)
@@ -237,7 +236,8 @@ TEST(CncProgramReader, HugeArcIsBoundedInPieces)
 
 TEST(CncProgramReader, StockAndOriginPlaceThePoints)
 {
-    const CNC raised = readText(";@FNK|STOCK|id=cuboid|length=100|width=50|height=20\nG1 X1 Y2 Z-3\n");
+    const CNC raised =
+        readText(";@FNK|STOCK|id=cuboid|length=100|width=50|height=20\nG1 X1 Y2 Z-3\n");
     ASSERT_TRUE(raised.hasStock);
     EXPECT_EQ(raised.moves[0].position, (std::array<float, 3>{1, 2, 17}));
     EXPECT_EQ(raised.moves[0].localPosition, (std::array<float, 3>{1, 2, -3}));
@@ -424,12 +424,13 @@ TEST(CncProgramReader, BadNumbersEndTheReadWithTheirLine)
     EXPECT_THAT(thrownBy("G99999999999 X1\n"), HasSubstr("stoi argument out of range"));
     EXPECT_THAT(thrownBy(";@FNK|TOOL|number=abc\n"), HasSubstr("invalid stoi argument"));
     EXPECT_THAT(thrownBy("G1 X9999999\n"), HasSubstr("coordinate beyond the machine range"));
-    EXPECT_THAT(thrownBy("G91\n" + [] {
-                    std::string s;
-                    for (int i = 0; i < 3; ++i)
-                        s += "G1 X999999\n";
-                    return s;
-                }()),
+    EXPECT_THAT(thrownBy("G91\n" +
+                         [] {
+                             std::string s;
+                             for (int i = 0; i < 3; ++i)
+                                 s += "G1 X999999\n";
+                             return s;
+                         }()),
                 HasSubstr("coordinate beyond the machine range (line 3)"));
 }
 

@@ -68,8 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, ViewerLoad,
     ::testing::Values(
         // Without a header: read as plain G-code, placed by its own extent (z raised by 1).
-        ViewerCase{"plain_gcode", "T1\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X10\nG1 Y10\nG0 Z5\n", 6,
-                   32, Box{0, 0, 0, 10, 10, 6}, {1}, {}, 8, 5, 5.42f},
+        ViewerCase{"plain_gcode",
+                   "T1\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X10\nG1 Y10\nG0 Z5\n",
+                   6,
+                   32,
+                   Box{0, 0, 0, 10, 10, 6},
+                   {1},
+                   {},
+                   8,
+                   5,
+                   5.42f},
         // Header stock of height 0 keeps the coordinates; a new toolpath and a tool change
         // break the path, so the first move after each is neither drawn nor counted.
         ViewerCase{"header_toolpaths_and_tool_change",
@@ -78,16 +86,39 @@ INSTANTIATE_TEST_SUITE_P(
                    ";@FNK|TOOL|number=2|type=Flat End|diameter=3\n"
                    ";@FNK|TOOLPATH_START|toolpath_number=1\nT2\nG0 X0 Y0 Z0\nG1 X20 F600\n"
                    ";@FNK|TOOLPATH_START|toolpath_number=2\nG1 Y20\nT3\nG1 X0\nG1 Y0\n",
-                   12, 40, Box{0, 0, 0, 20, 20, 0}, {2, 3}, {1, 2}, 4, 4, 8},
+                   12,
+                   40,
+                   Box{0, 0, 0, 20, 20, 0},
+                   {2, 3},
+                   {1, 2},
+                   4,
+                   4,
+                   8},
         // Tool 0 moves count for nothing but the estimate.
-        ViewerCase{"no_tool", "G0 X5\nG1 X10 F600\n", 2, 0, Box{0, 0, 0, 0, 0, 0}, {}, {}, 0,
-                   2, 0.6f},
+        ViewerCase{
+            "no_tool", "G0 X5\nG1 X10 F600\n", 2, 0, Box{0, 0, 0, 0, 0, 0}, {}, {}, 0, 2, 0.6f},
         // Rapid moves count and draw but do not widen the bounds.
-        ViewerCase{"rapid_only", ";@FNK|STOCK|id=cuboid|length=9|width=9|height=0\nT1\nG0 X1\n"
-                                 "G0 X4 Y4\n",
-                   4, 5, Box{0, 0, 0, 0, 0, 0}, {1}, {}, 2, 2, 0.12f},
-        ViewerCase{"no_moves", ";@FNK|STOCK|id=cuboid|length=9|width=9|height=3\n(nothing)\n",
-                   0, 0, Box{0, 0, 0, 0, 0, 0}, {}, {}, 0, 0, 0}),
+        ViewerCase{"rapid_only",
+                   ";@FNK|STOCK|id=cuboid|length=9|width=9|height=0\nT1\nG0 X1\n"
+                   "G0 X4 Y4\n",
+                   4,
+                   5,
+                   Box{0, 0, 0, 0, 0, 0},
+                   {1},
+                   {},
+                   2,
+                   2,
+                   0.12f},
+        ViewerCase{"no_moves",
+                   ";@FNK|STOCK|id=cuboid|length=9|width=9|height=3\n(nothing)\n",
+                   0,
+                   0,
+                   Box{0, 0, 0, 0, 0, 0},
+                   {},
+                   {},
+                   0,
+                   0,
+                   0}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(GcodeViewer, ToolpathsNameTheirFirstTool)
@@ -124,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, ViewerEstimate,
     ::testing::Values(
         EstimateCase{"default_rapid", "G0 X10\nG1 X20 F600\n", 1.2f},
-        EstimateCase{"header_rapid", "(a)\n(b)\n;@FNK|MAXFEEDRATE|value=1200\nG0 X10\nG1 X20 F600\n",
-                     1.5f},
+        EstimateCase{"header_rapid",
+                     "(a)\n(b)\n;@FNK|MAXFEEDRATE|value=1200\nG0 X10\nG1 X20 F600\n", 1.5f},
         EstimateCase{"header_after_line_50_ignored",
                      "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
                      "\n\n\n\n\n\n\n\n\n\n\n\n;@FNK|MAXFEEDRATE|value=1200\nG0 X10\nG1 X20 F600\n",
@@ -186,18 +217,20 @@ TEST_P(ViewerThumbnail, ReadsOnlyAConfirmedBlock)
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ViewerThumbnail,
-    ::testing::Values(
-        ThumbnailCase{"block", "G1 X1\n;(thumbnail_image_begin)\n; iVBOR\r\n;;\tw0KG\n"
-                               ";(thumbnail_image_end)\n",
-                      "iVBORw0KG"},
-        ThumbnailCase{"text_on_the_begin_line", ";(thumbnail_image_begin)AB\n;CD\n"
-                                                ";(thumbnail_image_end)\n",
-                      "ABCD"},
-        ThumbnailCase{"end_marker_after_other_text", ";(thumbnail_image_begin)\n;AB\n"
-                                                     "X;(thumbnail_image_end)\n",
-                      ""},
-        ThumbnailCase{"begin_without_end", ";(thumbnail_image_begin)\n;AB\n", ""},
-        ThumbnailCase{"end_without_begin", ";AB\n;(thumbnail_image_end)\n", ""}),
+    ::testing::Values(ThumbnailCase{"block",
+                                    "G1 X1\n;(thumbnail_image_begin)\n; iVBOR\r\n;;\tw0KG\n"
+                                    ";(thumbnail_image_end)\n",
+                                    "iVBORw0KG"},
+                      ThumbnailCase{"text_on_the_begin_line",
+                                    ";(thumbnail_image_begin)AB\n;CD\n"
+                                    ";(thumbnail_image_end)\n",
+                                    "ABCD"},
+                      ThumbnailCase{"end_marker_after_other_text",
+                                    ";(thumbnail_image_begin)\n;AB\n"
+                                    "X;(thumbnail_image_end)\n",
+                                    ""},
+                      ThumbnailCase{"begin_without_end", ";(thumbnail_image_begin)\n;AB\n", ""},
+                      ThumbnailCase{"end_without_begin", ";AB\n;(thumbnail_image_end)\n", ""}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(GcodeViewer, VisibilityHidesToolsAndToolpaths)
@@ -292,8 +325,7 @@ TEST(GcodeViewer, ScanErrorsNameTheLine)
 {
     GcodeViewer viewer;
     // The program reader stops at the thumbnail block; the scan reads on.
-    EXPECT_THROW(viewer.loadText("G1 X1\n;(thumbnail_image_begin)\nG1 X9999999999\n"),
-                 GcodeError);
+    EXPECT_THROW(viewer.loadText("G1 X1\n;(thumbnail_image_begin)\nG1 X9999999999\n"), GcodeError);
     try {
         viewer.loadText(";(thumbnail_image_begin)\nG99999999999 X1\n");
         FAIL() << "no error";

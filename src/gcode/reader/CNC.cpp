@@ -22,8 +22,7 @@ void setProfile(std::vector<float> &radii, std::vector<float> &heights,
     heights.assign(h);
 }
 
-void addSample(std::vector<float> &radii, std::vector<float> &heights, double radius,
-               double height)
+void addSample(std::vector<float> &radii, std::vector<float> &heights, double radius, double height)
 {
     radii.push_back(float(radius));
     heights.push_back(float(height));
@@ -106,8 +105,8 @@ std::string parseToolKind(std::string_view commentLine)
     // Order matters: "ball nose" is found before "tapered ball", so a tapered ball nose of a
     // comment reads as a ball nose.
     static constexpr Rule kRules[] = {
-        {"flat end mill", GcodeKeys::kKindFlatEnd}, {"flat end", GcodeKeys::kKindFlatEnd},
-        {"ball end mill", GcodeKeys::kKindBallNose}, {"ball nose", GcodeKeys::kKindBallNose},
+        {"flat end mill", GcodeKeys::kKindFlatEnd},        {"flat end", GcodeKeys::kKindFlatEnd},
+        {"ball end mill", GcodeKeys::kKindBallNose},       {"ball nose", GcodeKeys::kKindBallNose},
         {"tapered ball", GcodeKeys::kKindTaperedBallNose}, {"v-bit", GcodeKeys::kKindEngraving},
         {"engraving", GcodeKeys::kKindEngraving}};
     for (const Rule &rule : kRules)

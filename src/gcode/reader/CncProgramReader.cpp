@@ -330,9 +330,8 @@ bool Reader::toolComment(std::string_view raw)
     tool.number = number;
     tool.id = "T" + std::to_string(number);
     const std::size_t close = text.rfind(')');
-    tool.name = std::string(GcodeText::trimBlanks(
-        text.substr(1, close == std::string_view::npos || close == 0 ? std::string_view::npos
-                                                                     : close - 1)));
+    tool.name = std::string(GcodeText::trimBlanks(text.substr(
+        1, close == std::string_view::npos || close == 0 ? std::string_view::npos : close - 1)));
     tool.diameter = diameter;
     commentValue(text, "SD", m_line, tool.handleDiameter);
     if (!commentValue(text, "TD", m_line, tool.tipDiameter) || !(tool.tipDiameter > 0))
@@ -547,8 +546,8 @@ bool Reader::arcPoints(const ProgramLine &words, const std::string &motion, cons
         while (sweep >= 0)
             sweep -= 2 * kPi;
     }
-    const double pieces = std::max({std::ceil(std::fabs(sweep) / 0.08726647),
-                                    std::ceil(std::fabs(sweep) * radius), 1.0});
+    const double pieces = std::max(
+        {std::ceil(std::fabs(sweep) / 0.08726647), std::ceil(std::fabs(sweep) * radius), 1.0});
     const std::size_t n = std::size_t(std::min(pieces, kMaxPieces));
     points.resize(n);
     for (std::size_t i = 1; i <= n; ++i) {

@@ -51,7 +51,8 @@ struct RotaryPair
         const double n =
             std::max({1.0, std::ceil(std::fabs(deltaA)),
                       std::ceil(r * std::fabs(deltaA) * kPi / 180.0 / 0.15), std::ceil(d)});
-        const double cap = std::max(1.0, std::floor(kMaxPieces / double(std::max<std::size_t>(lineMoves, 1))));
+        const double cap =
+            std::max(1.0, std::floor(kMaxPieces / double(std::max<std::size_t>(lineMoves, 1))));
         pieces = std::size_t(std::min(n, cap));
         from = pm;
         fromA = double(p.a);
@@ -206,8 +207,7 @@ void placeOnStock(CNC &cnc)
     if (cnc.flipped && !cnc.rotary) {
         Point f{length, 0, 0};
         if (cnc.hasOrigin)
-            f = {length / 2 + cnc.origin[0], width / 2 + cnc.origin[1],
-                 height / 2 + cnc.origin[2]};
+            f = {length / 2 + cnc.origin[0], width / 2 + cnc.origin[1], height / 2 + cnc.origin[2]};
         for (CncMove &move : cnc.moves) {
             const Point p = move.position;
             move.position = {f[0] - p[0], f[1] + p[1], f[2] - p[2]};

@@ -129,12 +129,11 @@ void GcodeViewer::scan(std::istream &in)
         if (code < 0 && (motion < 0 || !anyAxis))
             continue;
         // Arcs count as their chord.
-        const double distance =
-            motion == 0 || feed > 0
-                ? std::hypot(double(next[0]) - double(previous[0]),
-                             double(next[1]) - double(previous[1]),
-                             double(next[2]) - double(previous[2]))
-                : 0.0;
+        const double distance = motion == 0 || feed > 0
+                                    ? std::hypot(double(next[0]) - double(previous[0]),
+                                                 double(next[1]) - double(previous[1]),
+                                                 double(next[2]) - double(previous[2]))
+                                    : 0.0;
         const double rotary = std::fabs(double(next[3]) - double(previous[3]));
         if (distance > 0 || rotary > 0) {
             GcodeMotionSegment segment;
