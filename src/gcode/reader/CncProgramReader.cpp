@@ -64,8 +64,11 @@ std::string lowered(std::string text)
 class ProgramLine
 {
 public:
-    ProgramLine(std::string_view text, std::int64_t line) : m_text(text), m_line(line)
+    // `gWords` is storage the reader keeps between lines, so a line costs no allocation.
+    ProgramLine(std::string_view text, std::int64_t line, std::vector<int> &gWords)
+        : m_text(text), m_line(line), m_gWords(gWords)
     {
+        m_gWords.clear();
         for (std::size_t i = 0; i < m_text.size(); ++i) {
             if (m_text[i] != 'G' || (i > 0 && m_text[i - 1] != ' '))
                 continue;
@@ -128,12 +131,15 @@ public:
 private:
     std::string_view m_text;
     std::int64_t m_line;
-    std::vector<int> m_gWords;
+    std::vector<int> &m_gWords;
 };
 
 // Turns a program point into the stock's frame: about X by -A, about Y by B, about Z by C.
 Point turned(const Point &p, float a, float b, float c)
 {
+    // Most programs never turn: skip the six trigonometric calls, which give the same point.
+    if (a == 0 && b == 0 && c == 0)
+        return p;
     const float ra = a * kDegToRad;
     const float rb = b * kDegToRad;
     const float rc = c * kDegToRad;
@@ -183,6 +189,7 @@ private:
     GcodeHeaderRecord m_record;
     std::vector<Point> m_points;
     std::string m_buffer;
+    std::vector<int> m_gWords;
 };
 
 // "NAME|key=value|..." of a header line whose record prefix is `prefixLength` long; a trailing
@@ -376,7 +383,7 @@ void Reader::programLine(std::string_view raw)
     const std::string_view text = stripComments(raw, m_buffer);
     if (text.empty())
         return;
-    const ProgramLine words(text, m_line);
+    const ProgramLine words(text, m_line, m_gWords);
 
     if (text[0] == 'T') {
         std::size_t end = 1;
