@@ -1,5 +1,7 @@
 // Reading speed and memory of the G-code readers on a generated one-million-line program, with
-// a plain line split and strtod pass over the same text in the same run as the anchor.
+// a plain line split and strtod pass over the same text in the same run as the anchor: the
+// motion parser, the program reader, the viewer's scan with its time estimate, and a whole
+// viewer load (program reader, scan, estimate, collections and line geometry).
 //
 //   gcode_reader_bench [benchmark flags] [file.nc ...]
 //
@@ -9,7 +11,9 @@
 // Counters: bytes_per_second is the input's size; "peak_MB" is the most heap the pass held
 // beyond what was held before it (10^6 bytes), the text itself not counted.
 
+#include <gcode/reader/CNC.h>
 #include <gcode/reader/GcodeMotionParser.h>
+#include <gcode/reader/GcodeViewer.h>
 
 #include <benchmark/benchmark.h>
 
@@ -183,6 +187,56 @@ void motionParser(benchmark::State &state, const std::string *text)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
 }
 
+void programReader(benchmark::State &state, const std::string *text)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::istringstream in(*text);
+        const std::int64_t before = g_heapNow.load();
+        g_heapPeak = before;
+        state.ResumeTiming();
+        stocksim::CNC cnc;
+        stocksim::parseCncProgram(cnc, in, "bench", 1);
+        benchmark::DoNotOptimize(cnc.moves.data());
+        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+        state.counters["moves"] = double(cnc.moves.size());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+}
+
+// The viewer's second pass and the estimate over its segments.
+void viewerScanEstimate(benchmark::State &state, const std::string *text)
+{
+    GcodeViewer viewer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::istringstream in(*text);
+        const std::int64_t before = g_heapNow.load();
+        g_heapPeak = before;
+        state.ResumeTiming();
+        viewer.scan(in);
+        viewer.estimatedSeconds = viewer.estimateSeconds();
+        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+        state.counters["segments"] = double(viewer.motionSegments().size());
+        state.counters["estimate_s"] = double(viewer.estimatedSeconds);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+}
+
+void viewerLoad(benchmark::State &state, const std::string *text)
+{
+    for (auto _ : state) {
+        const std::int64_t before = g_heapNow.load();
+        g_heapPeak = before;
+        GcodeViewer viewer;
+        viewer.loadText(*text);
+        benchmark::DoNotOptimize(viewer.lineGeometry().vertices.data());
+        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+        state.counters["vertices"] = double(viewer.lineGeometry().vertices.size());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+}
+
 void printSummary(const std::string &name, const std::string &text)
 {
     std::istringstream in(text);
@@ -262,6 +316,14 @@ int main(int argc, char **argv)
                                      &texts[i])
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("MotionParser/" + names[i]).c_str(), motionParser, &texts[i])
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ProgramReader/" + names[i]).c_str(), programReader,
+                                     &texts[i])
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ViewerScanEstimate/" + names[i]).c_str(), viewerScanEstimate,
+                                     &texts[i])
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ViewerLoad/" + names[i]).c_str(), viewerLoad, &texts[i])
             ->Unit(benchmark::kMillisecond);
     }
     std::fflush(stdout);

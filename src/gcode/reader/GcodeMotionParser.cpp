@@ -16,9 +16,6 @@ constexpr double kArcTolerance = 0.01;
 // An arc is cut into at most this many chords: beyond it the tolerance above would need more
 // points than any machine radius calls for, and a huge R must not cost unbounded memory.
 constexpr double kMaxArcChords = 10000;
-// Coordinates, offsets and radii beyond this (mm or inch, degrees for A) lie outside every
-// machine; a line holding one is skipped rather than carried into the bounds.
-constexpr double kMaxWordMagnitude = 1.0e6;
 // G, M and T numbers are integers far below this.
 constexpr double kMaxCodeNumber = 1.0e6;
 // Drilling-cycle repeats (L): each makes three points.
@@ -290,7 +287,7 @@ bool GcodeMotionParser::splitWords(std::string_view text, std::int32_t lineNumbe
             skip(lineNumber, "\"" + std::string(text.substr(i, next - i)) + "\" is out of range");
             return false;
         }
-        if ((isGeometryLetter(letter) && std::fabs(value) > kMaxWordMagnitude) ||
+        if ((isGeometryLetter(letter) && std::fabs(value) > GcodeText::kMaxCoordinate) ||
             (isCodeLetter(letter) && std::fabs(value) > kMaxCodeNumber) ||
             (letter == 'L' && std::fabs(value) > kMaxRepeatCount)) {
             skip(lineNumber,

@@ -1,6 +1,7 @@
 #include "GcodeThumbnailCache.h"
 
 #include "internal/GcodeKeys.h"
+#include "internal/GcodeText.h"
 #include "internal/Log.h"
 
 #include <platform/RuntimeFolder.h>
@@ -21,8 +22,6 @@ constexpr qint64 kBackwardChunk = 64 * 1024;
 constexpr qint64 kCopyChunk = 1024 * 1024;
 constexpr int kPayloadPerLine = 100;
 constexpr int kRememberedFiles = 64;
-// A thumbnail is a small picture; a longer block is not one, and its lines are not held.
-constexpr qint64 kMaxBlockBytes = 64 * 1024 * 1024;
 
 const QByteArray kBeginMarker(GcodeKeys::kThumbnailBegin.data(),
                               int(GcodeKeys::kThumbnailBegin.size()));
@@ -206,7 +205,7 @@ bool GcodeThumbnailCache::collectEdits(QFile &file, std::vector<GcodeThumbnailEd
         return true;
     if (located == 2)
         return false;
-    if (endOffset - file.pos() > kMaxBlockBytes) {
+    if (endOffset - file.pos() > GcodeText::kMaxThumbnailBlockBytes) {
         qCInfo(lcGcodeReader) << "thumbnail block of" << file.fileName() << "is"
                               << endOffset - file.pos() << "bytes; not a thumbnail";
         return false;

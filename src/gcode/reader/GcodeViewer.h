@@ -1,17 +1,122 @@
 #pragma once
 
+#include "BoundingBox.h"
+#include "GcodeLineGeometry.h"
+
+#include <atomic>
 #include <cstdint>
+#include <istream>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class GcodeMotionParser;
+struct GcodeToolpathInfo;
 
-// Turns a G-code file into what a preview of it needs. This stage holds the header readers
-// that the motion parser and the viewer's scan use.
+namespace stocksim {
+struct CNC;
+}
+
+// One scanned line that moves, for the time estimate.
+struct GcodeMotionSegment
+{
+    // 1-based source line.
+    std::int32_t line = 0;
+    // Straight distance from the previous position, mm.
+    float distance = 0;
+    // Absolute change of A, degrees.
+    float rotaryDegrees = 0;
+    // mm/min; 0 for a rapid move.
+    float feed = 0;
+};
+
+// Turns a G-code file or text into what a preview of it needs: the parsed moves, totals and
+// bounds, a running-time estimate with its timeline, the embedded thumbnail text, the tools
+// and toolpaths, and the line geometry of the drawn moves. A successful read publishes the
+// program's bounds into CNC::vars(); a failed one leaves the last good bounds there.
+//
+// Threads: the reading steps (openFile) may run on a loader thread while the GUI thread
+// waits; everything else runs on the GUI thread. `loading` keeps the GUI thread's getters
+// and visibility setters away from the lists until finishLoad.
 class GcodeViewer
 {
 public:
+    GcodeViewer();
+    ~GcodeViewer();
+    GcodeViewer(const GcodeViewer &) = delete;
+    GcodeViewer &operator=(const GcodeViewer &) = delete;
+
+    // Clears, reads the file and finishes. A failure is logged ("GcodeViewer::load failed:
+    // ...") and leaves the viewer cleared; returns false then.
+    bool load(const std::string &path);
+    // Reads the file only (no clear, no finish). Throws GcodeError: "failed to open GCode
+    // file: <path>", and as the reading steps.
+    void openFile(const std::string &path);
+    // Clears, reads `text` under the source name "<content>", finishes. Throws as openFile.
+    void loadText(const std::string &text);
+    // Reads `in` under `sourceName`. Throws GcodeError: "failed to read GCode source: <name>",
+    // "failed to scan GCode source", "failed to read GCode thumbnail", the number conversion
+    // messages with their line, and the program reader's errors. A failure leaves `loading`
+    // set; the host recovers with clear() and finishLoad().
+    void readSource(std::istream &in, const std::string &sourceName);
+    // Forgets the program and everything derived from it; visibility maps, `visible` and
+    // `loading` stay.
+    void clear();
+    // Publishes the results of the last read (tool numbers, toolpaths) and clears `loading`.
+    // The line geometry stays for the renderer to take.
+    void finishLoad();
+
+    // Visibility of the known tools / toolpaths: a number not in the list is hidden, an
+    // unknown number is ignored; the line geometry is rebuilt. Nothing while loading.
+    void setVisibleTools(const std::vector<std::int32_t> &tools);
+    void setVisibleToolpaths(const std::vector<std::int32_t> &toolpaths);
+
+    // Copies; empty while loading.
+    std::vector<GcodeToolpathInfo> toolpaths() const;
+    std::vector<std::int32_t> toolNumbers() const;
+    // Source line of the last move; 0 without moves.
+    std::int32_t totalLines() const { return m_totalLines; }
+    // Summed length of the counted moves, mm.
+    float totalDistance() const { return m_totalDistance; }
+    // Extent of the counted non-rapid moves; invalid when none widened it.
+    const BoundingBox &programBounds() const { return m_bounds; }
+
+    // Rapid feed (mm/min) when the header gives no maximum feed; not positive: 3000.
+    void setRapidFeed(float feed);
+    // A-axis speed (degrees/min); not positive: 1800.
+    void setRotarySpeed(float speed);
+    // Also fill the timeline when estimating; switching it on re-estimates.
+    void setTimelineEnabled(bool enabled);
+    // For each whole second of running time, the source line being executed.
+    const std::vector<std::int32_t> &timeline() const { return m_timeline; }
+
+    // Scans `in` from its start: header maximum feed, motion segments, thumbnail text.
+    // Throws GcodeError "failed to scan GCode source" when the stream fails, and the number
+    // conversion messages.
+    void scan(std::istream &in);
+    // The joined payload of the thumbnail lines from `start` up to `end` (byte offsets); empty
+    // for a negative start. Throws GcodeError "failed to read GCode thumbnail".
+    std::string readThumbnailText(std::istream &in, std::int64_t start, std::int64_t end);
+    // Running time of the motion segments in seconds; fills the timeline when enabled.
+    float estimateSeconds();
+    // The line geometry of the visible drawn moves; also refills the drawn ranges.
+    GcodeLineGeometry buildLineGeometry();
+
+    const std::vector<GcodeMotionSegment> &motionSegments() const { return m_motionSegments; }
+    float headerMaxFeed() const { return m_headerMaxFeed; }
+    const stocksim::CNC *program() const { return m_program.get(); }
+    // Runs of consecutive drawn moves: (first, end) move indices, ascending, end exclusive.
+    const std::vector<std::pair<std::size_t, std::size_t>> &drawnRanges() const
+    {
+        return m_drawnRanges;
+    }
+    // The geometry of the last read or visibility change, until the renderer takes it.
+    const GcodeLineGeometry &lineGeometry() const { return m_lineGeometry; }
+    GcodeLineGeometry takeLineGeometry();
+
     // Processes one line for `parser` (see GcodeMotionParser::interpretLine).
     static void interpretLine(GcodeMotionParser &parser, std::string_view line,
                               std::int32_t lineNumber);
@@ -23,4 +128,46 @@ public:
     // The positive value of a ";@FNK|MAXFEEDRATE|value=..." line (mm/min); false for any
     // other line or a value that is not positive. Never throws.
     static bool readHeaderMaxFeed(std::string_view line, float &value);
+
+    // Written by the host only: device-pixel size of its view.
+    std::int32_t viewportWidth = 0;
+    std::int32_t viewportHeight = 0;
+    // The viewer draws only while set; the host clears it during a threaded load (GUI thread).
+    bool visible = true;
+    // Running-time estimate, seconds.
+    float estimatedSeconds = 0;
+    // The program moves the rotary A axis.
+    bool usesRotaryAxis = false;
+    // Joined payload of the file's thumbnail block.
+    std::string thumbnailText;
+    // From the start of a read until finishLoad. Atomic: the loader thread sets it while the
+    // GUI thread's getters test it.
+    std::atomic<bool> loading{false};
+    // The renderer hides rapid moves when this is cleared.
+    bool showRapidMoves = true;
+    bool showTools = true;
+
+private:
+    void setVisible(std::map<std::int32_t, bool> &visibility,
+                    const std::vector<std::int32_t> &numbers);
+    std::vector<std::int32_t> toolNumberCollection() const;
+    std::vector<std::int32_t> toolpathNumberCollection() const;
+
+    std::int32_t m_totalLines = 0;
+    float m_totalDistance = 0;
+    BoundingBox m_bounds;
+    std::unique_ptr<GcodeMotionParser> m_parser;
+    std::unique_ptr<stocksim::CNC> m_program;
+    GcodeLineGeometry m_lineGeometry;
+    std::vector<GcodeMotionSegment> m_motionSegments;
+    float m_rapidFeedDefault = 3000.0f;
+    float m_headerMaxFeed = 0;
+    float m_rotarySpeed = 1800.0f;
+    bool m_timelineEnabled = false;
+    std::vector<std::int32_t> m_timeline;
+    std::map<std::int32_t, bool> m_toolVisibility;
+    std::map<std::int32_t, bool> m_toolpathVisibility;
+    std::vector<std::pair<std::size_t, std::size_t>> m_drawnRanges;
+    std::vector<std::int32_t> m_toolNumbers;
+    std::vector<GcodeToolpathInfo> m_toolpaths;
 };

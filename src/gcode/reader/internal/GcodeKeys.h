@@ -36,6 +36,32 @@ constexpr auto kFlatEnd = "Flat End"sv;
 constexpr auto kVBit = "V-Bit"sv;
 constexpr auto kEngraving = "Engraving"sv;
 
+// Header records of the program reader; ORIGIN and STOCK are also taken without the ";".
+constexpr auto kOriginLine = ";@FNK|ORIGIN|"sv;
+constexpr auto kStockLine = ";@FNK|STOCK|"sv;
+constexpr auto kToolLine = ";@FNK|TOOL|"sv;
+constexpr auto kToolpathStartLine = ";@FNK|TOOLPATH_START|"sv;
+
+// Kind words of the program reader's tool table (lower case).
+constexpr auto kKindFlatEnd = "flat end"sv;
+constexpr auto kKindBallNose = "ball nose"sv;
+constexpr auto kKindEngraving = "engraving"sv;
+constexpr auto kKindVBit = "v-bit"sv;
+constexpr auto kKindTaperedBallNose = "tapered ball nose"sv;
+constexpr auto kKindLaser = "laser"sv;
+
+// The laser selected by M321 is tool 321.
+constexpr int kLaserToolNumber = 321;
+
+// Messages of the program reader and the viewer.
+constexpr auto kOpenCncFileFailed = "failed to open CNC file: "sv;
+constexpr auto kCoordinateOutOfRange = "coordinate beyond the machine range"sv;
+constexpr auto kOpenGcodeFileFailed = "failed to open GCode file: "sv;
+constexpr auto kReadSourceFailed = "failed to read GCode source: "sv;
+constexpr auto kScanFailed = "failed to scan GCode source"sv;
+constexpr auto kThumbnailReadFailed = "failed to read GCode thumbnail"sv;
+constexpr auto kContentSourceName = "<content>"sv;
+
 // Messages of the standard conversions the readers follow.
 constexpr auto kInvalidFloat = "invalid stof argument"sv;
 constexpr auto kFloatOutOfRange = "stof argument out of range"sv;

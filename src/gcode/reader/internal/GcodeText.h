@@ -16,6 +16,14 @@ namespace GcodeText {
 // rest being stored, so a file without line ends cannot make a reader hold all of it at once.
 constexpr std::size_t kMaxLineLength = std::size_t(1) << 20;
 
+// Coordinates and offsets beyond this (mm or inch, degrees for rotary axes) lie outside every
+// machine. The readers refuse them, which keeps sums, turns and distances finite and the
+// piece counts of arcs and rotary moves meaningful.
+constexpr double kMaxCoordinate = 1.0e6;
+
+// A thumbnail block larger than this is no thumbnail of ours; it is not read into memory.
+constexpr std::int64_t kMaxThumbnailBlockBytes = 64 * 1024 * 1024;
+
 // Reads a stream line by line (split at "\n"; a "\r" before it stays in the line), in blocks,
 // keeping the byte offset of every line. One reader per pass over a stream.
 class LineReader
@@ -80,6 +88,12 @@ int intOrThrow(std::string_view text, std::int64_t line);
 // Leading blanks and a sign, then digits up to the first other character; 0 without digits.
 // Values beyond the int range saturate.
 int lenientInt(std::string_view text);
+
+// A character of a G-code word's number: digits, "+", "-" and ".".
+inline bool isNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
 
 // The value of a G-code letter word: the longest run of digits, "+", "-" and "." right after
 // `at`; empty when there is none.

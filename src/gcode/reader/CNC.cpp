@@ -1,0 +1,161 @@
+#include "CNC.h"
+
+#include "GcodeError.h"
+#include "MachineVariableTable.h"
+#include "internal/CncSteps.h"
+#include "internal/GcodeKeys.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace stocksim {
+
+namespace {
+
+void setProfile(std::vector<float> &radii, std::vector<float> &heights,
+                std::initializer_list<float> r, std::initializer_list<float> h)
+{
+    radii.assign(r);
+    heights.assign(h);
+}
+
+void addSample(std::vector<float> &radii, std::vector<float> &heights, double radius, double height)
+{
+    radii.push_back(float(radius));
+    heights.push_back(float(height));
+}
+
+// Quarter circle of a ball of radius `ball` from the tip up to `top` in 12 steps.
+void ballSamples(std::vector<float> &radii, std::vector<float> &heights, double ball, double top)
+{
+    for (int i = 0; i <= 12; ++i) {
+        const double h = i * top / 12.0;
+        addSample(radii, heights, std::sqrt(std::max(ball * ball - (ball - h) * (ball - h), 0.0)),
+                  h);
+    }
+}
+
+} // namespace
+
+void CncTool::buildToolProfile()
+{
+    cuttingRadii.clear();
+    cuttingHeights.clear();
+    outlineRadii.clear();
+    outlineHeights.clear();
+    const double r = double(diameter) / 2.0;
+    double l = double(fluteLength);
+    if (!std::isfinite(l) || l <= 0)
+        l = 0.0001;
+
+    bool flat = true;
+    if (type == GcodeKeys::kKindBallNose) {
+        flat = false;
+        ballSamples(cuttingRadii, cuttingHeights, r, std::min(r, l));
+        if (r < l)
+            addSample(cuttingRadii, cuttingHeights, r, l);
+    } else if (type == GcodeKeys::kKindVBit || type == GcodeKeys::kKindEngraving) {
+        flat = false;
+        const double t = std::tan(double(halfAngle) * kPi / 180.0);
+        const double tip = tipDiameter > 0 ? double(tipDiameter) / 2.0 : double(diameter) / 2.0;
+        double cone = t > 1e-6 ? (r - tip) / t : 0.0;
+        cone = std::min(cone, l);
+        for (int i = 0; i <= 8; ++i) {
+            const double h = i * cone / 8.0;
+            addSample(cuttingRadii, cuttingHeights, std::min(h * t + tip, r), h);
+        }
+        if (cone + 1e-6 < l)
+            addSample(cuttingRadii, cuttingHeights, r, l);
+    } else if (type == GcodeKeys::kKindTaperedBallNose) {
+        const double corner = std::max(double(cornerRadius), 0.0);
+        if (corner > 1e-6) {
+            const double ball = std::min(r, corner);
+            ballSamples(cuttingRadii, cuttingHeights, ball, std::min(ball, l));
+            if (ball + 1e-6 < l)
+                for (int i = 1; i <= 8; ++i)
+                    addSample(cuttingRadii, cuttingHeights, ball + (r - ball) * i / 8.0,
+                              ball + (l - ball) * i / 8.0);
+            // The outline shows the whole ball and a taper as long as the flute above it.
+            ballSamples(outlineRadii, outlineHeights, ball, ball);
+            for (int i = 1; i <= 8; ++i)
+                addSample(outlineRadii, outlineHeights, ball + (r - ball) * i / 8.0,
+                          ball + l * i / 8.0);
+            return;
+        }
+    }
+    if (flat)
+        setProfile(cuttingRadii, cuttingHeights, {float(r), float(r)}, {0.0f, float(l)});
+    outlineRadii = cuttingRadii;
+    outlineHeights = cuttingHeights;
+}
+
+std::string parseToolKind(std::string_view commentLine)
+{
+    std::string lower(commentLine);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    struct Rule
+    {
+        std::string_view text;
+        std::string_view kind;
+    };
+    // Order matters: "ball nose" is found before "tapered ball", so a tapered ball nose of a
+    // comment reads as a ball nose.
+    static constexpr Rule kRules[] = {
+        {"flat end mill", GcodeKeys::kKindFlatEnd},        {"flat end", GcodeKeys::kKindFlatEnd},
+        {"ball end mill", GcodeKeys::kKindBallNose},       {"ball nose", GcodeKeys::kKindBallNose},
+        {"tapered ball", GcodeKeys::kKindTaperedBallNose}, {"v-bit", GcodeKeys::kKindEngraving},
+        {"engraving", GcodeKeys::kKindEngraving}};
+    for (const Rule &rule : kRules)
+        if (lower.find(rule.text) != std::string::npos)
+            return std::string(rule.kind);
+    return std::string(GcodeKeys::kKindFlatEnd);
+}
+
+void CNC::ensureLaserTool()
+{
+    if (toolIndex.count(GcodeKeys::kLaserToolNumber))
+        return;
+    CncTool laser;
+    laser.number = GcodeKeys::kLaserToolNumber;
+    laser.id = "M321";
+    laser.name = "Laser";
+    laser.type = std::string(GcodeKeys::kKindLaser);
+    laser.stickLength = 10;
+    laser.fluteLength = 10;
+    laser.diameter = 0.4f;
+    laser.tipDiameter = 0.4f;
+    laser.buildToolProfile();
+    tools.push_back(std::move(laser));
+    toolIndex[GcodeKeys::kLaserToolNumber] = tools.size() - 1;
+}
+
+void CNC::openCncFile(const std::string &path)
+{
+    rotary = false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        // Empty the record as a read would, so no earlier program is mistaken for this one.
+        std::istringstream none;
+        parseCncProgram(*this, none, path);
+        throw GcodeError(std::string(GcodeKeys::kOpenCncFileFailed) + path);
+    }
+    parseCncProgram(*this, in, path);
+}
+
+void CNC::readCncText(const std::string &text, const std::string &name)
+{
+    std::istringstream in(text);
+    parseCncProgram(*this, in, name);
+}
+
+MachineVariableTable &CNC::vars()
+{
+    static MachineVariableTable table;
+    return table;
+}
+
+} // namespace stocksim

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "BoundingBox.h"
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class MachineVariableTable;
+
+namespace stocksim {
+
+// One straight segment of a read program, given by its end point; its start is the end of
+// the move before it. Millimetres and degrees.
+struct CncMove
+{
+    // "G0", "G1", "G2" or "G3"; the pieces of a split arc keep "G2" or "G3".
+    std::string command;
+    // End point turned by the rotary angles and placed on the stock.
+    std::array<float, 3> position{};
+    // The same point turned but not placed: relative to the program origin.
+    std::array<float, 3> localPosition{};
+    float a = 0;
+    float b = 0;
+    float c = 0;
+    // 0 before any tool line, 321 while the laser is selected.
+    std::int32_t toolNumber = 0;
+    // 1-based line of the source that produced the move.
+    std::uint64_t sourceLine = 0;
+    std::int32_t toolpathNumber = 0;
+    bool laserMode = false;
+    bool laserOn = false;
+    // The move opens a run of cutting moves.
+    bool startsCut = false;
+    // The move belongs to a toolpath in which an A word occurs.
+    bool rotaryToolpath = false;
+    // The line carried G53.
+    bool machineCoordinates = false;
+    // 0..1 (the S word, clamped); 0 for "G0" moves.
+    float power = 0;
+};
+
+// A tool of the program's tool table with its revolution profiles, sampled from the tip
+// (height 0) upwards. Lengths mm, angles degrees.
+struct CncTool
+{
+    std::int32_t number = 0;
+    std::string id;
+    std::string name;
+    // Kind word, lower case: "flat end", "ball nose", "engraving", "v-bit",
+    // "tapered ball nose"; any other word takes the flat-end shape.
+    std::string type;
+    float handleDiameter = 0;
+    float stickLength = 0;
+    float shoulderLength = 0;
+    float fluteLength = 0;
+    float diameter = 0;
+    float tipDiameter = 0;
+    float cornerRadius = 0;
+    // From the header; the profile does not use it.
+    float angle = 0;
+    // Cone flank against the axis, of a V tool.
+    float halfAngle = 0;
+    // The cutting profile ends at the flute length; the outline differs from it only for the
+    // tapered ball nose, whose outline shows the whole ball and taper.
+    std::vector<float> cuttingRadii;
+    std::vector<float> cuttingHeights;
+    std::vector<float> outlineRadii;
+    std::vector<float> outlineHeights;
+
+    // Refills the four profile vectors from type and dimensions.
+    void buildToolProfile();
+};
+
+// The kind word of a tool comment: the first known tool name in the lower-cased line;
+// "flat end" when there is none. Never "v-bit": V tools of comments are "engraving".
+std::string parseToolKind(std::string_view commentLine);
+
+// One G-code program read into straight moves, with its tool table, extent, stock and
+// origin from the ";@FNK|" header. Filled by one read on one thread, then only read (from
+// any number of threads).
+struct CNC
+{
+    // Options, set before a read.
+    // Express the result with Y and Z exchanged.
+    bool yUp = false;
+    // Treat the stock as a cylinder whatever the STOCK record says.
+    bool cylinderStock = false;
+    // Result: a motion line carried an A, B or C word.
+    bool hasRotaryWords = false;
+    // Option and result: the program turns the A axis. A text read keeps the caller's value,
+    // a file read starts from false; an A word sets it.
+    bool rotary = false;
+    // The program machines the stock from its bottom side.
+    bool flipped = false;
+
+    // Results.
+    std::string sourceName;
+    std::vector<CncTool> tools;
+    // Tool number to index into tools; a number defined twice names the later record.
+    std::map<std::int32_t, std::size_t> toolIndex;
+    std::vector<CncMove> moves;
+    // Extent of the local positions of all moves (y and z exchanged under yUp).
+    BoundingBox bounds;
+    // From the STOCK record: min (0, 0, 0); empty without one.
+    BoundingBox stockBox;
+    // Program origin relative to the stock centre (mm), from the ORIGIN record.
+    std::array<float, 3> origin{};
+    bool hasStock = false;
+    bool isCylinder = false;
+    bool hasOrigin = false;
+
+    // Appends the laser tool (number 321) unless the table already has that number.
+    void ensureLaserTool();
+    // Empties the record, clears rotary and reads the file at `path`. Throws GcodeError
+    // "failed to open CNC file: <path>" when it cannot be opened, and as parseCncProgram.
+    void openCncFile(const std::string &path);
+    // Reads `text` under the source name `name`; rotary keeps the value the caller set.
+    // Throws as parseCncProgram.
+    void readCncText(const std::string &text, const std::string &name);
+
+    // The process-wide machine values (program extents among them) that the monitor panel
+    // and the job wizards read; lock-guarded, any thread.
+    static MachineVariableTable &vars();
+};
+
+// Reads the program in `in` into `cnc` (emptied first, options kept). Mode 1 splits rotary
+// moves in place, for the G-code viewer; every other mode splits them into a second list.
+// Throws GcodeError, with the line, when a number does not convert ("invalid stof argument",
+// "stof argument out of range", "invalid stoi argument", "stoi argument out of range") or a
+// coordinate lies beyond any machine; the record then holds what was read so far. A line
+// longer than the reader's limit is skipped with a log note. Stops at the thumbnail block.
+void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode = 0);
+
+} // namespace stocksim

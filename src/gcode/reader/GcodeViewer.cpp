@@ -1,0 +1,291 @@
+// Loading a program into the viewer: reading, totals and bounds, collections, line geometry.
+
+#include "GcodeViewer.h"
+
+#include "CNC.h"
+#include "GcodeError.h"
+#include "GcodeMotionParser.h"
+#include "MachineVariableTable.h"
+#include "internal/GcodeKeys.h"
+#include "internal/Log.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// The moves that count and draw: same positive tool and toolpath as the move before.
+bool continuesPath(const stocksim::CncMove &previous, const stocksim::CncMove &move)
+{
+    return previous.toolNumber >= 1 && move.toolNumber == previous.toolNumber &&
+           move.toolpathNumber == previous.toolpathNumber &&
+           (move.command == "G0" || move.command == "G1" || move.command == "G2" ||
+            move.command == "G3");
+}
+
+bool shown(const std::map<std::int32_t, bool> &visibility, std::int32_t number)
+{
+    if (visibility.empty())
+        return true;
+    const auto found = visibility.find(number);
+    return found != visibility.end() && found->second;
+}
+
+GcodeVertex vertexAt(const std::array<float, 3> &p, const stocksim::CncMove &move)
+{
+    GcodeVertex v;
+    v.x = p[0];
+    v.y = p[1];
+    v.z = p[2];
+    v.power = move.power;
+    v.line = float(move.sourceLine);
+    v.tool = float(move.toolNumber);
+    return v;
+}
+
+} // namespace
+
+GcodeViewer::GcodeViewer() : m_parser(std::make_unique<GcodeMotionParser>())
+{
+    m_program = std::make_unique<stocksim::CNC>();
+}
+
+GcodeViewer::~GcodeViewer() = default;
+
+bool GcodeViewer::load(const std::string &path)
+{
+    clear();
+    try {
+        openFile(path);
+    } catch (const std::exception &e) {
+        qCWarning(lcGcodeReader).noquote() << "GcodeViewer::load failed:" << e.what();
+        clear();
+        loading = false;
+        return false;
+    }
+    finishLoad();
+    return true;
+}
+
+void GcodeViewer::openFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw GcodeError(std::string(GcodeKeys::kOpenGcodeFileFailed) + path);
+    readSource(in, path);
+}
+
+void GcodeViewer::loadText(const std::string &text)
+{
+    clear();
+    std::istringstream in(text);
+    readSource(in, std::string(GcodeKeys::kContentSourceName));
+    finishLoad();
+}
+
+void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
+{
+    loading = true;
+    m_toolNumbers.clear();
+    m_toolpaths.clear();
+    m_parser->reset();
+
+    m_program = std::make_unique<stocksim::CNC>();
+    stocksim::parseCncProgram(*m_program, in, sourceName, 1);
+    if (in.bad() || (in.fail() && !in.eof()))
+        throw GcodeError(std::string(GcodeKeys::kReadSourceFailed) + sourceName);
+
+    in.clear();
+    in.seekg(0);
+    scan(in);
+    estimatedSeconds = estimateSeconds();
+
+    m_toolVisibility.clear();
+    for (const std::int32_t tool : toolNumberCollection())
+        m_toolVisibility[tool] = true;
+    m_toolpathVisibility.clear();
+    const std::vector<std::int32_t> toolpathNumbers = toolpathNumberCollection();
+    for (const std::int32_t toolpath : toolpathNumbers)
+        m_toolpathVisibility[toolpath] = true;
+
+    const std::vector<stocksim::CncMove> &moves = m_program->moves;
+    m_totalLines =
+        moves.empty() ? 0 : std::int32_t(std::min<std::uint64_t>(moves.back().sourceLine, INT_MAX));
+    usesRotaryAxis = m_program->rotary;
+
+    m_totalDistance = 0;
+    m_bounds = BoundingBox();
+    double distance = 0;
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        const stocksim::CncMove &previous = moves[i - 1];
+        const stocksim::CncMove &move = moves[i];
+        if (!continuesPath(previous, move))
+            continue;
+        distance += std::hypot(double(move.position[0]) - double(previous.position[0]),
+                               double(move.position[1]) - double(previous.position[1]),
+                               double(move.position[2]) - double(previous.position[2]));
+        // Rapid moves travel above the work; they do not make the program's extent.
+        if (move.command != "G0") {
+            m_bounds.extend(previous.position);
+            m_bounds.extend(move.position);
+        }
+    }
+    m_totalDistance = float(distance);
+
+    m_parser->toolpaths.clear();
+    for (const std::int32_t number : toolpathNumbers) {
+        GcodeToolpathInfo info;
+        info.number = number;
+        for (const stocksim::CncMove &move : moves) {
+            if (move.toolpathNumber == number && move.toolNumber > 0) {
+                info.toolNumber = move.toolNumber;
+                break;
+            }
+        }
+        info.name = "toolpath" + std::to_string(number);
+        m_parser->toolpaths.push_back(std::move(info));
+    }
+    m_parser->toolShapes.clear();
+
+    // Only a read that got this far publishes: a failed one leaves the last good bounds.
+    stocksim::CNC::vars().publishProgramBounds(m_bounds);
+    m_lineGeometry = buildLineGeometry();
+}
+
+void GcodeViewer::clear()
+{
+    m_lineGeometry = GcodeLineGeometry();
+    m_program.reset();
+    m_parser->toolpaths.clear();
+    m_toolNumbers.clear();
+    m_toolpaths.clear();
+    std::vector<std::pair<std::size_t, std::size_t>>().swap(m_drawnRanges);
+    std::vector<GcodeMotionSegment>().swap(m_motionSegments);
+    std::vector<std::int32_t>().swap(m_timeline);
+    thumbnailText.clear();
+    m_totalLines = 0;
+    m_totalDistance = 0;
+    m_bounds = BoundingBox();
+    m_headerMaxFeed = 0;
+    estimatedSeconds = 0;
+    usesRotaryAxis = false;
+}
+
+void GcodeViewer::finishLoad()
+{
+    if (m_program)
+        m_toolNumbers = toolNumberCollection();
+    m_toolpaths = m_parser->toolpaths;
+    loading = false;
+}
+
+GcodeLineGeometry GcodeViewer::takeLineGeometry()
+{
+    GcodeLineGeometry geometry = std::move(m_lineGeometry);
+    m_lineGeometry = GcodeLineGeometry();
+    return geometry;
+}
+
+void GcodeViewer::setVisibleTools(const std::vector<std::int32_t> &tools)
+{
+    setVisible(m_toolVisibility, tools);
+}
+
+void GcodeViewer::setVisibleToolpaths(const std::vector<std::int32_t> &toolpaths)
+{
+    setVisible(m_toolpathVisibility, toolpaths);
+}
+
+void GcodeViewer::setVisible(std::map<std::int32_t, bool> &visibility,
+                             const std::vector<std::int32_t> &numbers)
+{
+    if (loading || !m_program)
+        return;
+    for (auto &entry : visibility)
+        entry.second = std::find(numbers.begin(), numbers.end(), entry.first) != numbers.end();
+    m_lineGeometry = buildLineGeometry();
+}
+
+std::vector<GcodeToolpathInfo> GcodeViewer::toolpaths() const
+{
+    if (loading)
+        return {};
+    return m_toolpaths;
+}
+
+std::vector<std::int32_t> GcodeViewer::toolNumbers() const
+{
+    if (loading)
+        return {};
+    return m_toolNumbers;
+}
+
+std::vector<std::int32_t> GcodeViewer::toolNumberCollection() const
+{
+    std::set<std::int32_t> numbers;
+    if (m_program) {
+        for (const stocksim::CncTool &tool : m_program->tools)
+            if (tool.number > 0)
+                numbers.insert(tool.number);
+        for (const stocksim::CncMove &move : m_program->moves)
+            if (move.toolNumber > 0)
+                numbers.insert(move.toolNumber);
+    }
+    return {numbers.begin(), numbers.end()};
+}
+
+std::vector<std::int32_t> GcodeViewer::toolpathNumberCollection() const
+{
+    std::set<std::int32_t> numbers;
+    if (m_program)
+        for (const stocksim::CncMove &move : m_program->moves)
+            if (move.toolpathNumber > 0)
+                numbers.insert(move.toolpathNumber);
+    return {numbers.begin(), numbers.end()};
+}
+
+GcodeLineGeometry GcodeViewer::buildLineGeometry()
+{
+    m_drawnRanges.clear();
+    GcodeLineGeometry geometry;
+    if (!m_program)
+        return geometry;
+    const std::vector<stocksim::CncMove> &moves = m_program->moves;
+    BoundingBox box;
+    std::size_t segments = 0;
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        const stocksim::CncMove &move = moves[i];
+        if (!continuesPath(moves[i - 1], move) || !shown(m_toolVisibility, move.toolNumber) ||
+            !shown(m_toolpathVisibility, move.toolpathNumber))
+            continue;
+        box.extend(moves[i - 1].position);
+        box.extend(move.position);
+        geometry.maxLine = std::max(
+            geometry.maxLine, std::int32_t(std::min<std::uint64_t>(move.sourceLine, INT_MAX)));
+        if (!m_drawnRanges.empty() && m_drawnRanges.back().second == i)
+            m_drawnRanges.back().second = i + 1;
+        else
+            m_drawnRanges.emplace_back(i, i + 1);
+        segments += moves[i - 1].position != move.position;
+    }
+    if (box.valid) {
+        geometry.boxMin = box.min;
+        geometry.boxMax = box.max;
+    }
+    geometry.vertices.reserve(2 * segments + 16);
+    for (const auto &range : m_drawnRanges) {
+        for (std::size_t i = range.first; i < range.second; ++i) {
+            const std::array<float, 3> &from = moves[i - 1].position;
+            const std::array<float, 3> &to = moves[i].position;
+            if (from == to)
+                continue;
+            geometry.vertices.push_back(vertexAt(from, moves[i]));
+            geometry.vertices.push_back(vertexAt(to, moves[i]));
+        }
+    }
+    return geometry;
+}

@@ -1,0 +1,226 @@
+// The viewer's second pass over a program: header maximum feed, motion segments for the time
+// estimate and the thumbnail block; and the estimate itself.
+
+#include "GcodeViewer.h"
+
+#include "GcodeError.h"
+#include "internal/GcodeKeys.h"
+#include "internal/GcodeText.h"
+#include "internal/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The header's maximum feed is looked for in the first lines only.
+constexpr std::int32_t kHeaderLines = 50;
+// A timeline of more seconds than a month of running time is no timeline of a real job: the
+// estimate goes on, the timeline stops there instead of taking memory in proportion to an
+// absurd feed.
+constexpr double kMaxTimelineSeconds = 31.0 * 24 * 3600;
+
+// Comments out ("(...)" and from ";"), upper case, trimmed.
+std::string_view normalisedLine(std::string_view raw, std::string &buffer)
+{
+    buffer.clear();
+    bool inParen = false;
+    for (const char c : raw) {
+        if (inParen) {
+            inParen = c != ')';
+            continue;
+        }
+        if (c == '(') {
+            inParen = true;
+            continue;
+        }
+        if (c == ';')
+            break;
+        buffer.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    }
+    return GcodeText::trimLine(buffer);
+}
+
+// The value of the first occurrence of `letter` that is followed by a number character.
+bool wordValue(std::string_view line, char letter, std::int64_t lineNumber, float &value)
+{
+    for (std::size_t at = line.find(letter); at != std::string_view::npos;
+         at = line.find(letter, at + 1)) {
+        if (at + 1 >= line.size() || !GcodeText::isNumberChar(line[at + 1]))
+            continue;
+        value = GcodeText::floatOrThrow(GcodeText::numberRun(line, at + 1), lineNumber);
+        if (std::fabs(value) > GcodeText::kMaxCoordinate && letter != 'F')
+            throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange) + " (" + letter + ")",
+                             lineNumber);
+        return true;
+    }
+    return false;
+}
+
+// 0..3 for the first G0..G3 word of the line (G17, G21 and the like passed over), else -1.
+int motionCode(std::string_view line, std::int64_t lineNumber)
+{
+    for (std::size_t at = line.find('G'); at != std::string_view::npos;
+         at = line.find('G', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9')
+            ++end;
+        if (end == at + 1)
+            continue;
+        const int code = GcodeText::intOrThrow(line.substr(at + 1, end - at - 1), lineNumber);
+        if (code >= 0 && code <= 3)
+            return code;
+    }
+    return -1;
+}
+
+} // namespace
+
+void GcodeViewer::scan(std::istream &in)
+{
+    m_motionSegments.clear();
+    m_headerMaxFeed = 0;
+    GcodeText::LineReader lines(in);
+    std::string_view raw;
+    std::string buffer;
+    std::int64_t lineNumber = 0;
+    std::int64_t recordedBegin = -1;
+    std::int64_t confirmedStart = -1;
+    std::int64_t blockEnd = -1;
+    std::array<float, 4> previous{};
+    float feed = 0;
+    int motion = -1;
+    std::int64_t skipped = 0;
+    while (lines.next(raw)) {
+        ++lineNumber;
+        if (lines.truncated()) {
+            ++skipped;
+            continue;
+        }
+        if (lineNumber <= kHeaderLines && m_headerMaxFeed == 0)
+            readHeaderMaxFeed(raw, m_headerMaxFeed);
+        const std::size_t end = raw.rfind(GcodeKeys::kThumbnailEnd);
+        if (end != std::string_view::npos) {
+            const std::string_view marker =
+                GcodeText::trimLine(raw.substr(0, end + GcodeKeys::kThumbnailEnd.size()));
+            confirmedStart = marker == GcodeKeys::kThumbnailEnd ? recordedBegin : -1;
+            blockEnd = lines.lineStart();
+        }
+        const std::size_t begin = raw.rfind(GcodeKeys::kThumbnailBegin);
+        if (begin != std::string_view::npos)
+            recordedBegin = lines.lineStart() + std::int64_t(begin) +
+                            std::int64_t(GcodeKeys::kThumbnailBegin.size());
+
+        const std::string_view line = normalisedLine(raw, buffer);
+        if (line.empty())
+            continue;
+        float value = 0;
+        if (wordValue(line, 'F', lineNumber, value) && value > 0)
+            feed = value;
+        const int code = motionCode(line, lineNumber);
+        if (code >= 0)
+            motion = code;
+        std::array<float, 4> next = previous;
+        static constexpr char kAxes[4] = {'X', 'Y', 'Z', 'A'};
+        bool anyAxis = false;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (wordValue(line, kAxes[i], lineNumber, next[i]))
+                anyAxis = true;
+        if (code < 0 && (motion < 0 || !anyAxis))
+            continue;
+        // Arcs count as their chord.
+        const double distance = motion == 0 || feed > 0
+                                    ? std::hypot(double(next[0]) - double(previous[0]),
+                                                 double(next[1]) - double(previous[1]),
+                                                 double(next[2]) - double(previous[2]))
+                                    : 0.0;
+        const double rotary = std::fabs(double(next[3]) - double(previous[3]));
+        if (distance > 0 || rotary > 0) {
+            GcodeMotionSegment segment;
+            segment.line = std::int32_t(std::min<std::int64_t>(lineNumber, INT32_MAX));
+            segment.distance = float(distance);
+            segment.rotaryDegrees = float(rotary);
+            segment.feed = motion == 0 ? 0.0f : feed;
+            m_motionSegments.push_back(segment);
+        }
+        previous = next;
+    }
+    if (lines.failed() || in.bad())
+        throw GcodeError(std::string(GcodeKeys::kScanFailed));
+    if (skipped > 0)
+        qCWarning(lcGcodeReader) << "scan skipped" << skipped << "overlong lines";
+    thumbnailText = readThumbnailText(in, confirmedStart, blockEnd);
+}
+
+std::string GcodeViewer::readThumbnailText(std::istream &in, std::int64_t start, std::int64_t end)
+{
+    std::string text;
+    if (start < 0)
+        return text;
+    if (end - start > GcodeText::kMaxThumbnailBlockBytes) {
+        qCInfo(lcGcodeReader) << "thumbnail block of" << end - start << "bytes left out";
+        return text;
+    }
+    in.clear();
+    in.seekg(start);
+    // The block is bounded above, so its lines can be taken whole.
+    GcodeText::LineReader lines(in, std::size_t(GcodeText::kMaxThumbnailBlockBytes), start);
+    std::int64_t offset = start;
+    std::string_view line;
+    while (offset < end) {
+        if (!lines.next(line))
+            throw GcodeError(std::string(GcodeKeys::kThumbnailReadFailed));
+        offset += lines.lineLength() + 1;
+        std::string_view payload = GcodeText::trimLine(line);
+        const std::size_t first = payload.find_first_not_of("; \t");
+        payload = first == std::string_view::npos ? std::string_view() : payload.substr(first);
+        text.append(payload.data(), payload.size());
+    }
+    if (offset != end)
+        throw GcodeError(std::string(GcodeKeys::kThumbnailReadFailed));
+    return text;
+}
+
+float GcodeViewer::estimateSeconds()
+{
+    m_timeline.clear();
+    const double rapid = m_headerMaxFeed > 0 ? m_headerMaxFeed : m_rapidFeedDefault;
+    double minutes = 0;
+    for (const GcodeMotionSegment &segment : m_motionSegments) {
+        const double feed = segment.feed > 0 ? segment.feed : rapid;
+        const double linear = segment.distance > 0 ? segment.distance / feed : 0.0;
+        const double rotary =
+            segment.rotaryDegrees > 0 ? segment.rotaryDegrees / double(m_rotarySpeed) : 0.0;
+        const double t = std::max(linear, rotary);
+        minutes += t;
+        if (!m_timelineEnabled || !(t > 0))
+            continue;
+        const double seconds = std::min(std::max(minutes * 60 - 1e-9, 0.0), kMaxTimelineSeconds);
+        const std::size_t n = std::size_t(std::ceil(seconds));
+        if (m_timeline.size() < n)
+            m_timeline.resize(n, segment.line);
+    }
+    return float(minutes * 60);
+}
+
+void GcodeViewer::setRapidFeed(float feed)
+{
+    m_rapidFeedDefault = feed > 0 ? feed : 3000.0f;
+    if (!m_motionSegments.empty())
+        estimatedSeconds = estimateSeconds();
+}
+
+void GcodeViewer::setRotarySpeed(float speed)
+{
+    m_rotarySpeed = speed > 0 ? speed : 1800.0f;
+    if (!m_motionSegments.empty())
+        estimatedSeconds = estimateSeconds();
+}
+
+void GcodeViewer::setTimelineEnabled(bool enabled)
+{
+    m_timelineEnabled = enabled;
+    m_timeline.clear();
+    if (enabled && !m_motionSegments.empty())
+        estimatedSeconds = estimateSeconds();
+}

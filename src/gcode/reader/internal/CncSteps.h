@@ -1,0 +1,24 @@
+#pragma once
+
+#include "../CNC.h"
+
+// The steps of the program reader after its line loop, and the constants both halves share.
+namespace stocksim {
+
+constexpr double kPi = 3.14159265358979323846;
+// Arc and rotary pieces of one move. The 5 degree / 1 mm (arcs) and 1 degree / 0.15 mm / 1 mm
+// (rotary) steps reach it only beyond a 1.5 m radius; it bounds the memory one line can take.
+constexpr double kMaxPieces = 10000;
+
+// Every move's startsCut from the move before it (no rotary split).
+void setStartFlags(CNC &cnc);
+// Rotary moves cut into pieces of at most 1 degree, 0.15 mm of travel and 1 mm, into a
+// second list; start flags set.
+void splitRotarySequential(CNC &cnc);
+// The same pieces, without the first piece of a pair that repeats the point before it,
+// grown once and filled from the back.
+void splitRotaryInPlace(CNC &cnc);
+// Moves every position from program to stock coordinates (bounds only swapped under yUp).
+void placeOnStock(CNC &cnc);
+
+} // namespace stocksim

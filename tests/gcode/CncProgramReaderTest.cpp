@@ -1,0 +1,447 @@
+#include <gcode/GcodeError.h>
+#include <gcode/reader/CNC.h>
+
+#include <support/CaseName.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using stocksim::CNC;
+using stocksim::CncMove;
+using stocksim::CncTool;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+CNC readText(const std::string &text, int mode = 0, bool rotary = false)
+{
+    CNC cnc;
+    cnc.rotary = rotary;
+    std::istringstream in(text);
+    stocksim::parseCncProgram(cnc, in, "test.nc", mode);
+    return cnc;
+}
+
+std::string thrownBy(const std::string &text)
+{
+    try {
+        readText(text);
+    } catch (const GcodeError &e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// ---- tool profiles -------------------------------------------------------------------------
+
+struct ProfileCase
+{
+    const char *name;
+    const char *type;
+    float diameter;
+    float tipDiameter;
+    float fluteLength;
+    float cornerRadius;
+    float halfAngle;
+    std::vector<float> radii;
+    std::vector<float> heights;
+};
+
+class ToolProfile : public ::testing::TestWithParam<ProfileCase>
+{
+};
+
+TEST_P(ToolProfile, SamplesTheCuttingProfile)
+{
+    const ProfileCase &c = GetParam();
+    CncTool tool;
+    tool.type = c.type;
+    tool.diameter = c.diameter;
+    tool.tipDiameter = c.tipDiameter;
+    tool.fluteLength = c.fluteLength;
+    tool.cornerRadius = c.cornerRadius;
+    tool.halfAngle = c.halfAngle;
+    tool.buildToolProfile();
+    ASSERT_EQ(tool.cuttingRadii.size(), c.radii.size());
+    ASSERT_EQ(tool.cuttingHeights.size(), c.heights.size());
+    for (std::size_t i = 0; i < c.radii.size(); ++i) {
+        EXPECT_NEAR(tool.cuttingRadii[i], c.radii[i], 1e-4) << "sample " << i;
+        EXPECT_NEAR(tool.cuttingHeights[i], c.heights[i], 1e-4) << "sample " << i;
+    }
+}
+
+std::vector<float> repeated(std::size_t n, float v, std::vector<float> tail = {})
+{
+    std::vector<float> out(n, v);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+std::vector<float> steps(int count, float top)
+{
+    std::vector<float> out;
+    for (int i = 0; i <= count; ++i)
+        out.push_back(float(i) * top / float(count));
+    return out;
+}
+
+std::vector<float> ballRadii(float ball, float top)
+{
+    std::vector<float> out;
+    for (float h : steps(12, top))
+        out.push_back(std::sqrt(std::max(ball * ball - (ball - h) * (ball - h), 0.0f)));
+    return out;
+}
+
+std::vector<float> withTail(std::vector<float> v, float last)
+{
+    v.push_back(last);
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ToolProfile,
+    ::testing::Values(
+        ProfileCase{"flat_end_without_flute", "flat end", 6, 6, 0, 0, 0, {3, 3}, {0, 0.0001f}},
+        ProfileCase{"unknown_kind_is_flat", "drill", 4, 4, 10, 0, 0, {2, 2}, {0, 10}},
+        ProfileCase{"ball_nose_short_flute", "ball nose", 6, 6, 2, 0, 0, ballRadii(3, 2),
+                    steps(12, 2)},
+        ProfileCase{"ball_nose_long_flute", "ball nose", 6, 6, 10, 0, 0,
+                    withTail(ballRadii(3, 3), 3), withTail(steps(12, 3), 10)},
+        ProfileCase{"v_bit_without_tip_is_a_cylinder", "v-bit", 6, 0, 10, 0, 30, repeated(10, 3),
+                    withTail(repeated(9, 0), 10)},
+        ProfileCase{"v_bit_without_half_angle", "engraving", 6, 1, 10, 0, 0, repeated(9, 0.5f, {3}),
+                    withTail(repeated(9, 0), 10)},
+        ProfileCase{
+            "tapered_without_corner_is_flat", "tapered ball nose", 6, 1, 10, 0, 0, {3, 3}, {0, 10}},
+        ProfileCase{"tapered_corner_beyond_radius", "tapered ball nose", 4, 1, 2, 5, 0,
+                    ballRadii(2, 2), steps(12, 2)}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
+
+TEST(ToolProfile, TaperedOutlineShowsBallAndTaperBeyondTheFlute)
+{
+    CncTool tool;
+    tool.type = "tapered ball nose";
+    tool.diameter = 6;
+    tool.fluteLength = 10;
+    tool.cornerRadius = 1;
+    tool.buildToolProfile();
+    ASSERT_EQ(tool.cuttingHeights.size(), 21u);
+    EXPECT_FLOAT_EQ(tool.cuttingHeights.back(), 10);
+    ASSERT_EQ(tool.outlineHeights.size(), 21u);
+    EXPECT_FLOAT_EQ(tool.outlineHeights.back(), 11);
+    EXPECT_FLOAT_EQ(tool.outlineRadii.back(), 3);
+}
+
+TEST(ToolKind, CommentWordsGiveTheKind)
+{
+    EXPECT_EQ(stocksim::parseToolKind("(T1 Flat End Mill D=3)"), "flat end");
+    EXPECT_EQ(stocksim::parseToolKind("(T1 something D=3)"), "flat end");
+    EXPECT_EQ(stocksim::parseToolKind("(T1 V-Bit D=3)"), "engraving");
+    EXPECT_EQ(stocksim::parseToolKind("(T1 Ball End Mill D=3)"), "ball nose");
+    // "ball nose" is looked for before "tapered ball".
+    EXPECT_EQ(stocksim::parseToolKind("(T1 Tapered Ball Nose D=3)"), "ball nose");
+    EXPECT_EQ(stocksim::parseToolKind("(T1 tapered ball D=3)"), "tapered ball nose");
+}
+
+// ---- motion ---------------------------------------------------------------------------------
+
+struct EndCase
+{
+    const char *name;
+    const char *program;
+    std::size_t moves;
+    const char *command;
+    float x;
+};
+
+class ProgramEnd : public ::testing::TestWithParam<EndCase>
+{
+};
+
+TEST_P(ProgramEnd, LastMoveLandsWhereTheProgramSays)
+{
+    const EndCase &c = GetParam();
+    const CNC cnc = readText(c.program);
+    ASSERT_EQ(cnc.moves.size(), c.moves);
+    if (c.moves == 0)
+        return;
+    EXPECT_EQ(cnc.moves.back().command, c.command);
+    EXPECT_FLOAT_EQ(cnc.moves.back().localPosition[0], c.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramEnd,
+    ::testing::Values(
+        EndCase{"incremental", "G91\nG1 X10\nG1 X10\n", 2, "G1", 20},
+        EndCase{"last_distance_mode_counts", "G90 G91\nG1 X10\nG1 X10\n", 2, "G1", 20},
+        EndCase{"glued_words", "G01X5\n", 1, "G1", 5},
+        EndCase{"modal_motion", "G0 X1\nX5\n", 2, "G0", 5},
+        EndCase{"no_motion_word_yet", "X5\n", 0, "", 0},
+        EndCase{"other_g_word_moves_modally", "G1 X1\nG92 X7\n", 2, "G1", 7},
+        EndCase{"arc_without_offsets_is_straight", "G2 X10 Y0\n", 1, "G2", 10},
+        EndCase{"comments_removed", "G1 X3 (X9; Y1) ; X8\n", 1, "G1", 3},
+        EndCase{"thumbnail_ends_the_read", "G1 X3\n;(thumbnail_image_begin)\nG1 X9\n", 1, "G1", 3}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
+
+TEST(CncProgramReader, HalfCircleArcsRunTheirWay)
+{
+    const CNC g2 = readText("G2 X40 Y0 I20 J0\n");
+    ASSERT_EQ(g2.moves.size(), 63u);
+    EXPECT_GT(g2.moves[31].localPosition[1], 19.0f);
+    EXPECT_EQ(g2.moves.back().localPosition, (std::array<float, 3>{40, 0, 0}));
+    EXPECT_EQ(g2.moves.back().command, "G2");
+
+    const CNC g3 = readText("G3 X40 Y0 I20 J0\n");
+    ASSERT_EQ(g3.moves.size(), 63u);
+    EXPECT_LT(g3.moves[31].localPosition[1], -19.0f);
+
+    const CNC xz = readText("G18\nG2 X40 Z0 I20 K0\n");
+    ASSERT_EQ(xz.moves.size(), 63u);
+    EXPECT_LT(xz.moves[31].localPosition[2], -19.0f);
+}
+
+TEST(CncProgramReader, FullCircleWhenEndMeetsStart)
+{
+    const CNC cnc = readText("G2 X0 Y0 I5\n");
+    ASSERT_EQ(cnc.moves.size(), 72u);
+    // Clockwise: the first piece goes to negative y from the leftmost point of the circle.
+    EXPECT_GT(cnc.moves[0].localPosition[1], 0.0f);
+    EXPECT_NEAR(cnc.moves[35].localPosition[0], 10.0f, 1e-3);
+}
+
+TEST(CncProgramReader, HugeArcIsBoundedInPieces)
+{
+    const CNC cnc = readText("G2 X0 Y0 I900000\n");
+    EXPECT_LE(cnc.moves.size(), 10000u);
+    EXPECT_GE(cnc.moves.size(), 72u);
+
+    // An arc that also turns A: the rotary pieces of its 72 arc pieces share one budget.
+    for (int mode : {0, 1}) {
+        const CNC turning = readText("G1 Y10 A0\nG2 X0 Y10 I5 A900000\n", mode);
+        EXPECT_LE(turning.moves.size(), 2u * 10000u + 2u) << "mode " << mode;
+        EXPECT_GE(turning.moves.size(), 72u * 100u) << "mode " << mode;
+        for (const CncMove &m : turning.moves)
+            for (float v : m.position)
+                ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+TEST(CncProgramReader, StockAndOriginPlaceThePoints)
+{
+    const CNC raised =
+        readText(";@FNK|STOCK|id=cuboid|length=100|width=50|height=20\nG1 X1 Y2 Z-3\n");
+    ASSERT_TRUE(raised.hasStock);
+    EXPECT_EQ(raised.moves[0].position, (std::array<float, 3>{1, 2, 17}));
+    EXPECT_EQ(raised.moves[0].localPosition, (std::array<float, 3>{1, 2, -3}));
+
+    const CNC centred = readText(";@FNK|STOCK|id=cuboid|length=100|width=50|height=20\n"
+                                 ";@FNK|ORIGIN|id=6|x=-50|y=-25|z=10\nG1 X1 Y2 Z-3\n");
+    EXPECT_EQ(centred.moves[0].position, (std::array<float, 3>{1, 2, 17}));
+
+    const CNC cylinder =
+        readText(";@FNK|STOCK|id=Cylinder|length=100|width=0|height=0|diameter=30\nG1 X1 A0\n");
+    EXPECT_TRUE(cylinder.isCylinder);
+    EXPECT_EQ(cylinder.stockBox.max, (std::array<float, 3>{100, 30, 30}));
+    EXPECT_EQ(cylinder.moves[0].position, (std::array<float, 3>{1, 15, 15}));
+
+    // Without a stock the program is placed by its own extent.
+    const CNC plain = readText("G1 X-5 Y3\nG1 X5 Y4\n");
+    EXPECT_EQ(plain.moves[0].position, (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(plain.moves[1].position, (std::array<float, 3>{10, 1, 0}));
+}
+
+TEST(CncProgramReader, FlippedWithoutStockStaysFinite)
+{
+    CNC cnc;
+    cnc.flipped = true;
+    cnc.readCncText("G1 X3 Y4 Z-1\n", "flipped");
+    ASSERT_EQ(cnc.moves.size(), 1u);
+    for (float v : cnc.moves[0].position)
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(CncProgramReader, LaserModeSwitchesMovesAndPower)
+{
+    const CNC cnc = readText("T4\nM321\nG1 X10\nM3\nG1 X10 S0.5\nG1 X10\nG1 X10 S500\n"
+                             "G1 X10 S-2\nM322\nG1 X11\nM321\nT2\nG1 X12\n");
+    ASSERT_EQ(cnc.moves.size(), 7u);
+    EXPECT_EQ(cnc.moves[0].command, "G0");
+    EXPECT_EQ(cnc.moves[0].power, 0.0f);
+    EXPECT_EQ(cnc.moves[0].toolNumber, 321);
+    EXPECT_EQ(cnc.moves[1].command, "G1");
+    EXPECT_EQ(cnc.moves[1].power, 0.5f);
+    EXPECT_TRUE(cnc.moves[1].laserOn);
+    EXPECT_EQ(cnc.moves[2].power, 1.0f);
+    EXPECT_EQ(cnc.moves[3].power, 1.0f);
+    EXPECT_EQ(cnc.moves[4].power, 0.0f);
+    EXPECT_EQ(cnc.moves[5].toolNumber, 4);
+    EXPECT_FALSE(cnc.moves[5].laserMode);
+    EXPECT_EQ(cnc.moves[6].toolNumber, 2);
+    EXPECT_FALSE(cnc.moves[6].laserMode);
+    ASSERT_EQ(cnc.tools.size(), 1u);
+    EXPECT_EQ(cnc.tools[0].type, "laser");
+    EXPECT_THAT(cnc.tools[0].cuttingRadii, ElementsAre(0.2f, 0.2f));
+}
+
+TEST(CncProgramReader, ToolTableFollowsRecordsAndComments)
+{
+    const CNC cnc = readText(";@FNK|TOOL|number=3|id=a|name=First|type=Ball Nose|diameter=4"
+                             "|flutelength=8\n"
+                             ";@FNK|TOOL|number=3|id=b|name=Second|type=Flat End|diameter=2\n"
+                             "(T3 other D=6)\n"
+                             "(T5 V-bit engraver D=3.175 FL=2 SL=12)\n"
+                             "(T6 no diameter D=0)\n"
+                             "G1 X10 (T7 D=3)\n"
+                             ";@FNK|TOOL|number=321|type=laser|diameter=1\nM321\n");
+    ASSERT_EQ(cnc.tools.size(), 4u);
+    EXPECT_EQ(cnc.tools[cnc.toolIndex.at(3)].id, "b");
+    EXPECT_EQ(cnc.tools[0].type, "ball nose");
+    const CncTool &t5 = cnc.tools[cnc.toolIndex.at(5)];
+    EXPECT_EQ(t5.id, "T5");
+    EXPECT_EQ(t5.name, "T5 V-bit engraver D=3.175 FL=2 SL=12");
+    EXPECT_EQ(t5.type, "engraving");
+    EXPECT_FLOAT_EQ(t5.tipDiameter, 3.175f);
+    EXPECT_FLOAT_EQ(t5.stickLength, 12);
+    EXPECT_EQ(cnc.toolIndex.count(6), 0u);
+    EXPECT_EQ(cnc.toolIndex.count(7), 0u);
+    EXPECT_EQ(cnc.tools[cnc.toolIndex.at(321)].diameter, 1.0f);
+    EXPECT_EQ(cnc.moves.size(), 1u);
+}
+
+TEST(CncProgramReader, ToolCommentIsConsumedWhole)
+{
+    const CNC cnc = readText("G0 X1\n(T1 D=3) G1 X9\n");
+    ASSERT_EQ(cnc.moves.size(), 1u);
+    EXPECT_EQ(cnc.tools.size(), 1u);
+}
+
+TEST(CncProgramReader, StartFlagsOpenCuttingRuns)
+{
+    const CNC cnc = readText("T1\nG1 X1\nG1 X2\nG0 Z5\nG1 Z0\nT2\nG1 X3\n");
+    ASSERT_EQ(cnc.moves.size(), 5u);
+    std::vector<bool> flags;
+    for (const CncMove &m : cnc.moves)
+        flags.push_back(m.startsCut);
+    EXPECT_THAT(flags, ElementsAre(true, false, false, true, true));
+}
+
+// ---- rotary ---------------------------------------------------------------------------------
+
+TEST(CncProgramReader, RotaryMovesSplitByTravelAtTheRadius)
+{
+    const std::string program = "G1 Y10 A0\nG1 A90\n";
+    const CNC sequential = readText(program, 0);
+    ASSERT_EQ(sequential.moves.size(), 107u);
+    EXPECT_EQ(sequential.moves[1].position, sequential.moves[0].position);
+    EXPECT_NEAR(sequential.moves.back().a, 90.0f, 1e-4);
+    EXPECT_NEAR(sequential.moves.back().localPosition[2], -10.0f, 1e-4);
+
+    const CNC inPlace = readText(program, 1);
+    ASSERT_EQ(inPlace.moves.size(), 106u);
+    for (std::size_t i = 1; i < inPlace.moves.size(); ++i)
+        EXPECT_EQ(inPlace.moves[i].position, sequential.moves[i + 1].position) << i;
+}
+
+// The in-place split gives the sequential split's moves, less the repeated points.
+TEST(CncProgramReader, InPlaceSplitMatchesSequentialWithoutRepeats)
+{
+    const std::string program = ";@FNK|TOOLPATH_START|toolpath_number=1\nT1\nG0 Y12 A0\n"
+                                "G1 X3 A45\nG1 X6 A-30\nT2\nG1 X8 A10\nG1 X9 A20\n"
+                                ";@FNK|TOOLPATH_START|toolpath_number=2\nG1 X2 Y8\nG1 A5\n";
+    const CNC sequential = readText(program, 0);
+    const CNC inPlace = readText(program, 1);
+    std::vector<CncMove> expected{sequential.moves[0]};
+    for (std::size_t i = 1; i < sequential.moves.size(); ++i) {
+        const CncMove &m = sequential.moves[i];
+        if (m.localPosition == expected.back().localPosition &&
+            m.sourceLine != expected.back().sourceLine) {
+            // A repeated start keeps its start flag on the next piece of its line.
+            continue;
+        }
+        expected.push_back(m);
+    }
+    ASSERT_EQ(inPlace.moves.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(inPlace.moves[i].position, expected[i].position) << i;
+        EXPECT_EQ(inPlace.moves[i].sourceLine, expected[i].sourceLine) << i;
+        EXPECT_FLOAT_EQ(inPlace.moves[i].a, expected[i].a) << i;
+    }
+    // Pairs across a tool change or a new toolpath are not split.
+    for (const CNC *cnc : {&sequential, &inPlace}) {
+        std::size_t lineSeven = 0;
+        for (const CncMove &m : cnc->moves)
+            lineSeven += m.sourceLine == 7;
+        EXPECT_EQ(lineSeven, 1u);
+    }
+}
+
+TEST(CncProgramReader, FileReadClearsRotaryTextReadKeepsIt)
+{
+    const std::string path = ::testing::TempDir() + "cnc_reader_rotary.nc";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "G1 X1\n";
+    }
+    CNC file;
+    file.rotary = true;
+    file.openCncFile(path);
+    EXPECT_FALSE(file.rotary);
+    EXPECT_EQ(file.sourceName, path);
+
+    CNC text;
+    text.rotary = true;
+    text.readCncText("G1 X1\n", "name");
+    EXPECT_TRUE(text.rotary);
+    EXPECT_EQ(text.sourceName, "name");
+}
+
+TEST(CncProgramReader, MissingFileNamesThePath)
+{
+    CNC cnc;
+    cnc.moves.resize(3);
+    try {
+        cnc.openCncFile("/nonexistent/dir/p.nc");
+        FAIL() << "no error";
+    } catch (const GcodeError &e) {
+        EXPECT_THAT(e.what(), HasSubstr("failed to open CNC file: /nonexistent/dir/p.nc"));
+    }
+    EXPECT_TRUE(cnc.moves.empty());
+}
+
+TEST(CncProgramReader, BadNumbersEndTheReadWithTheirLine)
+{
+    EXPECT_THAT(thrownBy("G1 X1\nG1 X-\n"), HasSubstr("invalid stof argument (line 2)"));
+    EXPECT_THAT(thrownBy("G1 X1" + std::string(50, '0') + "\n"),
+                HasSubstr("stof argument out of range"));
+    EXPECT_THAT(thrownBy("G99999999999 X1\n"), HasSubstr("stoi argument out of range"));
+    EXPECT_THAT(thrownBy(";@FNK|TOOL|number=abc\n"), HasSubstr("invalid stoi argument"));
+    EXPECT_THAT(thrownBy("G1 X9999999\n"), HasSubstr("coordinate beyond the machine range"));
+    EXPECT_THAT(thrownBy("G91\n" +
+                         [] {
+                             std::string s;
+                             for (int i = 0; i < 3; ++i)
+                                 s += "G1 X999999\n";
+                             return s;
+                         }()),
+                HasSubstr("coordinate beyond the machine range (line 3)"));
+}
+
+TEST(CncProgramReader, HeaderFloatsFallBackToDefaults)
+{
+    const CNC cnc = readText(";@FNK|ORIGIN|x=abc|y=inf|z=\n;@FNK|TOOL|number=2|diameter=4"
+                             "|tipdiameter=-\n");
+    EXPECT_TRUE(cnc.hasOrigin);
+    EXPECT_EQ(cnc.origin, (std::array<float, 3>{0, 0, 0}));
+    ASSERT_EQ(cnc.tools.size(), 1u);
+    EXPECT_FLOAT_EQ(cnc.tools[0].tipDiameter, 4);
+}
+
+} // namespace

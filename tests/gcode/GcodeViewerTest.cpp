@@ -1,0 +1,358 @@
+#include <gcode/GcodeError.h>
+#include <gcode/reader/CNC.h>
+#include <gcode/reader/GcodeMotionParser.h>
+#include <gcode/reader/GcodeViewer.h>
+#include <gcode/reader/MachineVariableTable.h>
+
+#include <support/CaseName.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Box = std::array<float, 6>;
+
+Box publishedBounds()
+{
+    MachineVariableTable &vars = stocksim::CNC::vars();
+    return {float(vars.value("xmin")), float(vars.value("ymin")), float(vars.value("zmin")),
+            float(vars.value("xmax")), float(vars.value("ymax")), float(vars.value("zmax"))};
+}
+
+struct ViewerCase
+{
+    const char *name;
+    const char *program;
+    std::int32_t totalLines;
+    float totalDistance;
+    Box bounds;
+    std::vector<std::int32_t> tools;
+    std::vector<std::int32_t> toolpaths;
+    std::size_t drawnVertices;
+    std::size_t segments;
+    float seconds;
+};
+
+class ViewerLoad : public ::testing::TestWithParam<ViewerCase>
+{
+};
+
+TEST_P(ViewerLoad, CountsBoundsEstimateAndCollections)
+{
+    const ViewerCase &c = GetParam();
+    GcodeViewer viewer;
+    viewer.loadText(c.program);
+    EXPECT_FALSE(viewer.loading);
+    EXPECT_EQ(viewer.totalLines(), c.totalLines);
+    EXPECT_NEAR(viewer.totalDistance(), c.totalDistance, 1e-4);
+    EXPECT_EQ(publishedBounds(), c.bounds);
+    EXPECT_EQ(viewer.toolNumbers(), c.tools);
+    std::vector<std::int32_t> toolpaths;
+    for (const GcodeToolpathInfo &info : viewer.toolpaths())
+        toolpaths.push_back(info.number);
+    EXPECT_EQ(toolpaths, c.toolpaths);
+    EXPECT_EQ(viewer.lineGeometry().vertices.size(), c.drawnVertices);
+    EXPECT_EQ(viewer.motionSegments().size(), c.segments);
+    EXPECT_NEAR(viewer.estimatedSeconds, c.seconds, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ViewerLoad,
+    ::testing::Values(
+        // Without a header: read as plain G-code, placed by its own extent (z raised by 1).
+        ViewerCase{"plain_gcode",
+                   "T1\nG0 X0 Y0 Z5\nG1 Z-1 F300\nG1 X10\nG1 Y10\nG0 Z5\n",
+                   6,
+                   32,
+                   Box{0, 0, 0, 10, 10, 6},
+                   {1},
+                   {},
+                   8,
+                   5,
+                   5.42f},
+        // Header stock of height 0 keeps the coordinates; a new toolpath and a tool change
+        // break the path, so the first move after each is neither drawn nor counted.
+        ViewerCase{"header_toolpaths_and_tool_change",
+                   ";@FNK|STOCK|id=cuboid|length=100|width=100|height=0\n"
+                   ";@FNK|MAXFEEDRATE|value=6000\n"
+                   ";@FNK|TOOL|number=2|type=Flat End|diameter=3\n"
+                   ";@FNK|TOOLPATH_START|toolpath_number=1\nT2\nG0 X0 Y0 Z0\nG1 X20 F600\n"
+                   ";@FNK|TOOLPATH_START|toolpath_number=2\nG1 Y20\nT3\nG1 X0\nG1 Y0\n",
+                   12,
+                   40,
+                   Box{0, 0, 0, 20, 20, 0},
+                   {2, 3},
+                   {1, 2},
+                   4,
+                   4,
+                   8},
+        // Tool 0 moves count for nothing but the estimate.
+        ViewerCase{
+            "no_tool", "G0 X5\nG1 X10 F600\n", 2, 0, Box{0, 0, 0, 0, 0, 0}, {}, {}, 0, 2, 0.6f},
+        // Rapid moves count and draw but do not widen the bounds.
+        ViewerCase{"rapid_only",
+                   ";@FNK|STOCK|id=cuboid|length=9|width=9|height=0\nT1\nG0 X1\n"
+                   "G0 X4 Y4\n",
+                   4,
+                   5,
+                   Box{0, 0, 0, 0, 0, 0},
+                   {1},
+                   {},
+                   2,
+                   2,
+                   0.12f},
+        ViewerCase{"no_moves",
+                   ";@FNK|STOCK|id=cuboid|length=9|width=9|height=3\n(nothing)\n",
+                   0,
+                   0,
+                   Box{0, 0, 0, 0, 0, 0},
+                   {},
+                   {},
+                   0,
+                   0,
+                   0}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
+
+TEST(GcodeViewer, ToolpathsNameTheirFirstTool)
+{
+    GcodeViewer viewer;
+    viewer.loadText(";@FNK|TOOLPATH_START|toolpath_number=3\nG0 X1\nT4\nG1 X2\nT5\nG1 X3\n");
+    const std::vector<GcodeToolpathInfo> toolpaths = viewer.toolpaths();
+    ASSERT_EQ(toolpaths.size(), 1u);
+    EXPECT_EQ(toolpaths[0].number, 3);
+    EXPECT_EQ(toolpaths[0].toolNumber, 4);
+    EXPECT_EQ(toolpaths[0].name, "toolpath3");
+    EXPECT_THAT(viewer.toolNumbers(), ElementsAre(4, 5));
+}
+
+struct EstimateCase
+{
+    const char *name;
+    const char *program;
+    float seconds;
+};
+
+class ViewerEstimate : public ::testing::TestWithParam<EstimateCase>
+{
+};
+
+TEST_P(ViewerEstimate, AddsSegmentTimes)
+{
+    GcodeViewer viewer;
+    viewer.loadText(GetParam().program);
+    EXPECT_NEAR(viewer.estimatedSeconds, GetParam().seconds, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ViewerEstimate,
+    ::testing::Values(
+        EstimateCase{"default_rapid", "G0 X10\nG1 X20 F600\n", 1.2f},
+        EstimateCase{"header_rapid",
+                     "(a)\n(b)\n;@FNK|MAXFEEDRATE|value=1200\nG0 X10\nG1 X20 F600\n", 1.5f},
+        EstimateCase{"header_after_line_50_ignored",
+                     "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
+                     "\n\n\n\n\n\n\n\n\n\n\n\n;@FNK|MAXFEEDRATE|value=1200\nG0 X10\nG1 X20 F600\n",
+                     1.2f},
+        // Before any F word a feed move has no distance; only its turn counts (1800 deg/min).
+        EstimateCase{"no_feed_yet", "G1 X10 A30\n", 1.0f},
+        EstimateCase{"comments_and_lower_case", "g0 x10 (X99)\ng1 x20 f600 ; X50\n", 1.2f}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
+
+TEST(GcodeViewer, RapidFeedAndRotarySpeedReestimate)
+{
+    GcodeViewer viewer;
+    viewer.loadText("G0 X10\nG1 A30 F600\n");
+    EXPECT_NEAR(viewer.estimatedSeconds, 0.2f + 1.0f, 1e-4);
+    viewer.setRapidFeed(600);
+    viewer.setRotarySpeed(900);
+    EXPECT_NEAR(viewer.estimatedSeconds, 1.0f + 2.0f, 1e-4);
+    viewer.setRapidFeed(-1);
+    EXPECT_NEAR(viewer.estimatedSeconds, 0.2f + 2.0f, 1e-4);
+}
+
+TEST(GcodeViewer, TimelineHoldsTheLineOfEverySecond)
+{
+    GcodeViewer viewer;
+    viewer.loadText("\n\n\n\nG0 X125\nG1 X135 F600\n");
+    EXPECT_TRUE(viewer.timeline().empty());
+    viewer.setTimelineEnabled(true);
+    EXPECT_THAT(viewer.timeline(), ElementsAre(5, 5, 5, 6));
+}
+
+// A feed near zero gives an absurd running time; the timeline must not take memory for it.
+TEST(GcodeViewer, TimelineOfAnAbsurdFeedIsBounded)
+{
+    GcodeViewer viewer;
+    viewer.setTimelineEnabled(true);
+    viewer.loadText("G1 X900000 F0.000001\n");
+    EXPECT_GT(viewer.estimatedSeconds, 1e12f);
+    EXPECT_LE(viewer.timeline().size(), 31u * 24 * 3600);
+}
+
+struct ThumbnailCase
+{
+    const char *name;
+    const char *program;
+    const char *text;
+};
+
+class ViewerThumbnail : public ::testing::TestWithParam<ThumbnailCase>
+{
+};
+
+TEST_P(ViewerThumbnail, ReadsOnlyAConfirmedBlock)
+{
+    GcodeViewer viewer;
+    viewer.loadText(GetParam().program);
+    EXPECT_EQ(viewer.thumbnailText, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ViewerThumbnail,
+    ::testing::Values(ThumbnailCase{"block",
+                                    "G1 X1\n;(thumbnail_image_begin)\n; iVBOR\r\n;;\tw0KG\n"
+                                    ";(thumbnail_image_end)\n",
+                                    "iVBORw0KG"},
+                      ThumbnailCase{"text_on_the_begin_line",
+                                    ";(thumbnail_image_begin)AB\n;CD\n"
+                                    ";(thumbnail_image_end)\n",
+                                    "ABCD"},
+                      ThumbnailCase{"end_marker_after_other_text",
+                                    ";(thumbnail_image_begin)\n;AB\n"
+                                    "X;(thumbnail_image_end)\n",
+                                    ""},
+                      ThumbnailCase{"begin_without_end", ";(thumbnail_image_begin)\n;AB\n", ""},
+                      ThumbnailCase{"end_without_begin", ";AB\n;(thumbnail_image_end)\n", ""}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
+
+TEST(GcodeViewer, VisibilityHidesToolsAndToolpaths)
+{
+    GcodeViewer viewer;
+    viewer.loadText(";@FNK|TOOLPATH_START|toolpath_number=1\nT1\nG0 X0\nG1 X5 F100\nG1 X6\n"
+                    ";@FNK|TOOLPATH_START|toolpath_number=2\nT2\nG0 Y0\nG1 Y5\n");
+    ASSERT_EQ(viewer.lineGeometry().vertices.size(), 6u);
+    EXPECT_EQ(viewer.drawnRanges().size(), 2u);
+
+    viewer.setVisibleTools({2, 99});
+    ASSERT_EQ(viewer.lineGeometry().vertices.size(), 2u);
+    EXPECT_EQ(viewer.lineGeometry().vertices[0].tool, 2.0f);
+    EXPECT_EQ(viewer.lineGeometry().vertices[1].line, 9.0f);
+
+    viewer.setVisibleTools({});
+    EXPECT_TRUE(viewer.lineGeometry().vertices.empty());
+    EXPECT_TRUE(viewer.drawnRanges().empty());
+
+    viewer.setVisibleTools({1, 2});
+    viewer.setVisibleToolpaths({1});
+    EXPECT_EQ(viewer.lineGeometry().vertices.size(), 4u);
+    EXPECT_THAT(viewer.drawnRanges(), ElementsAre(std::make_pair(std::size_t(1), std::size_t(3))));
+}
+
+TEST(GcodeViewer, GeometryCarriesPowerLineToolAndBox)
+{
+    GcodeViewer viewer;
+    viewer.loadText(";@FNK|STOCK|id=cuboid|length=9|width=9|height=0\nT7\nG0 X1\nG1 X3 S0.25\n"
+                    "G1 X3\nG0 Z2\n");
+    const GcodeLineGeometry &g = viewer.lineGeometry();
+    // The G1 X3 that stays in place draws no segment.
+    ASSERT_EQ(g.vertices.size(), 4u);
+    EXPECT_EQ(g.vertices[0].x, 1.0f);
+    EXPECT_EQ(g.vertices[1].x, 3.0f);
+    EXPECT_EQ(g.vertices[1].power, 0.25f);
+    EXPECT_EQ(g.vertices[1].line, 4.0f);
+    EXPECT_EQ(g.vertices[1].tool, 7.0f);
+    EXPECT_EQ(g.vertices[3].power, 0.0f);
+    EXPECT_EQ(g.maxLine, 6);
+    EXPECT_EQ(g.boxMin, (std::array<float, 3>{1, 0, 0}));
+    EXPECT_EQ(g.boxMax, (std::array<float, 3>{3, 0, 2}));
+    const GcodeLineGeometry taken = viewer.takeLineGeometry();
+    EXPECT_EQ(taken.vertices.size(), 4u);
+    EXPECT_TRUE(viewer.lineGeometry().vertices.empty());
+}
+
+// The shared bounds used to be reset to +-1e6 by every viewer and left there by a failed
+// load; now only a successful load writes them.
+TEST(GcodeViewer, FailedLoadKeepsTheLastGoodBounds)
+{
+    GcodeViewer good;
+    good.loadText("T1\nG0 X0 Y0 Z0\nG1 X8 Y6 Z-2 F100\n");
+    const Box expected{0, 0, 0, 8, 6, 2};
+    ASSERT_EQ(publishedBounds(), expected);
+
+    GcodeViewer other;
+    EXPECT_EQ(publishedBounds(), expected);
+    EXPECT_FALSE(other.load("/nonexistent/dir/missing.nc"));
+    EXPECT_EQ(publishedBounds(), expected);
+    EXPECT_EQ(other.program(), nullptr);
+    EXPECT_FALSE(other.loading);
+
+    EXPECT_THROW(other.loadText("T1\nG1 X1\nG1 X-\n"), GcodeError);
+    EXPECT_EQ(publishedBounds(), expected);
+}
+
+TEST(GcodeViewer, FailedReadKeepsListsAwayUntilTheHostRecovers)
+{
+    GcodeViewer viewer;
+    viewer.loadText("T1\nG0 X1\nG1 X2 F10\n");
+    ASSERT_EQ(viewer.toolNumbers().size(), 1u);
+    viewer.clear();
+    std::istringstream bad("T2\nG1 X1 F10\nG1 Y1 Z--\n");
+    try {
+        viewer.readSource(bad, "bad.nc");
+        FAIL() << "no error";
+    } catch (const GcodeError &e) {
+        EXPECT_THAT(e.what(), HasSubstr("invalid stof argument (line 3)"));
+    }
+    EXPECT_TRUE(viewer.loading);
+    EXPECT_TRUE(viewer.toolNumbers().empty());
+    viewer.setVisibleTools({});
+    viewer.clear();
+    viewer.finishLoad();
+    EXPECT_FALSE(viewer.loading);
+    EXPECT_TRUE(viewer.toolNumbers().empty());
+    EXPECT_EQ(viewer.totalLines(), 0);
+}
+
+TEST(GcodeViewer, ScanErrorsNameTheLine)
+{
+    GcodeViewer viewer;
+    // The program reader stops at the thumbnail block; the scan reads on.
+    EXPECT_THROW(viewer.loadText("G1 X1\n;(thumbnail_image_begin)\nG1 X9999999999\n"), GcodeError);
+    try {
+        viewer.loadText(";(thumbnail_image_begin)\nG99999999999 X1\n");
+        FAIL() << "no error";
+    } catch (const GcodeError &e) {
+        EXPECT_THAT(e.what(), HasSubstr("stoi argument out of range (line 2)"));
+    }
+}
+
+TEST(GcodeViewer, LoadsAFileAndClearsEverything)
+{
+    const std::string path = ::testing::TempDir() + "gcode_viewer_load.nc";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "T1\r\nG0 X0\r\nG1 X4 A10 F200\r\n";
+    }
+    GcodeViewer viewer;
+    ASSERT_TRUE(viewer.load(path));
+    EXPECT_EQ(viewer.program()->sourceName, path);
+    EXPECT_TRUE(viewer.usesRotaryAxis);
+    EXPECT_GT(viewer.estimatedSeconds, 0.0f);
+    EXPECT_EQ(viewer.totalLines(), 3);
+    viewer.clear();
+    EXPECT_EQ(viewer.program(), nullptr);
+    EXPECT_EQ(viewer.totalLines(), 0);
+    EXPECT_FALSE(viewer.usesRotaryAxis);
+    EXPECT_TRUE(viewer.motionSegments().empty());
+    EXPECT_EQ(viewer.estimatedSeconds, 0.0f);
+}
+
+} // namespace
