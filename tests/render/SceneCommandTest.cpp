@@ -1,0 +1,302 @@
+#include "SceneFixture.h"
+
+#include <render/scene/commands/CopyCommand.h>
+#include <render/scene/commands/CreatModelCommand.h>
+#include <render/scene/commands/CutCommand.h>
+#include <render/scene/commands/DeleteCommand.h>
+#include <render/scene/commands/PasteCommand.h>
+#include <render/scene/commands/SelectCommand.h>
+#include <render/scene/commands/TransCommand.h>
+
+#include <set>
+
+namespace {
+
+// A command that only counts what happens to it.
+struct CountingCommand : Command
+{
+    explicit CountingCommand(std::shared_ptr<int> destroyedCount)
+        : destroyed(std::move(destroyedCount))
+    {
+    }
+    ~CountingCommand() override { ++*destroyed; }
+    void redo() override { ++redone; }
+    void undo() override { ++undone; }
+    // Shared: the stack may destroy the command after the test body ends.
+    std::shared_ptr<int> destroyed;
+    int redone = 0;
+    int undone = 0;
+};
+
+} // namespace
+
+class SceneCommands : public SceneTest
+{
+protected:
+    Mesh *createBox(const glm::vec3 &at)
+    {
+        stack.push(std::make_unique<CreatModelCommand>(scene.get(), 0, 10.0f, 10.0f, 10.0f, at,
+                                                       false));
+        auto *command = dynamic_cast<CreatModelCommand *>(stack.undoList.front().get());
+        return command->mesh.get();
+    }
+
+    // Every record id once, every listed uuid a mesh of the scene.
+    void expectRecordsSound()
+    {
+        std::set<std::int32_t> ids;
+        for (const auto &r : project->records) {
+            EXPECT_TRUE(ids.insert(r.id).second) << "record id " << r.id << " twice";
+            for (const std::string &uuid : r.uuids)
+                EXPECT_NE(scene->findMeshRecursive(uuid), nullptr)
+                    << "record " << r.id << " lists " << uuid << " which is not in the scene";
+        }
+    }
+};
+
+TEST_F(SceneCommands, StackKeepsItsLimitAndMarksTheProjectOnEveryPush)
+{
+    auto destroyed = std::make_shared<int>(0);
+    for (int i = 0; i < 12; ++i)
+        stack.push(std::make_unique<CountingCommand>(destroyed));
+    EXPECT_EQ(stack.undoList.size(), 9u);
+    EXPECT_EQ(*destroyed, 3);
+    EXPECT_EQ(project->modifiedCount, 12);
+
+    for (int i = 0; i < 3; ++i)
+        stack.undo();
+    EXPECT_EQ(stack.redoList.size(), 3u);
+    EXPECT_EQ(project->modifiedCount, 12) << "undo marked the project";
+    stack.redo();
+    EXPECT_EQ(project->modifiedCount, 12) << "redo marked the project";
+    stack.push(std::make_unique<CountingCommand>(destroyed));
+    EXPECT_TRUE(stack.redoList.empty());
+    EXPECT_EQ(*destroyed, 5);
+
+    stack.push(nullptr);
+    EXPECT_EQ(project->modifiedCount, 13);
+    stack.clear();
+    stack.undo();
+    stack.redo();
+    EXPECT_TRUE(stack.undoList.empty());
+}
+
+TEST_F(SceneCommands, RedoListDropsItsOldestAtTheLimit)
+{
+    auto destroyed = std::make_shared<int>(0);
+    for (int i = 0; i < 9; ++i)
+        stack.push(std::make_unique<CountingCommand>(destroyed));
+    EXPECT_EQ(*destroyed, 0);
+    stack.redoLimit = 5;
+    for (int i = 0; i < 5; ++i)
+        stack.undo();
+    EXPECT_EQ(stack.redoList.size(), 4u);
+    EXPECT_EQ(*destroyed, 1);
+    EXPECT_EQ(stack.undoList.size(), 4u);
+}
+
+TEST_F(SceneCommands, PushedTransCommandIsRecordedWithoutRunning)
+{
+    auto *m = new CountedMesh("m");
+    node()->add(m);
+    const glm::mat4 before = m->worldMatrix;
+    m->setPosition(glm::vec3(3, 0, 0));
+    const glm::mat4 after = m->worldMatrix;
+    m->setPosition(glm::vec3(7, 0, 0)); // a push that ran redo would move it back to 3
+    stack.push(std::make_unique<TransCommand>(scene.get(), std::vector<Mesh *>{m},
+                                              std::vector<glm::mat4>{before},
+                                              std::vector<glm::mat4>{after}));
+    EXPECT_FLOAT_EQ(m->worldMatrix[3].x, 7.0f);
+    stack.undo();
+    EXPECT_EQ(m->worldMatrix, before);
+    stack.redo();
+    EXPECT_FLOAT_EQ(m->worldMatrix[3].x, 3.0f);
+}
+
+TEST_F(SceneCommands, EditingSequenceKeepsRecordsUniqueAndResolvable)
+{
+    Mesh *box = createBox(glm::vec3(0));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(project->records.size(), 1u);
+    Mesh *group = box->parent;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->kind, 256);
+    EXPECT_EQ(group->parent, node());
+    expectRecordsSound();
+
+    stack.push(std::make_unique<CopyCommand>(scene.get(), std::vector<Mesh *>{box}));
+    ASSERT_EQ(scene->clipboard.size(), 1u);
+    auto pasteClipboard = [&] {
+        std::vector<Mesh *> sources;
+        for (const MeshRef &m : scene->clipboard)
+            sources.push_back(m.get());
+        stack.push(std::make_unique<PasteCommand>(scene.get(), sources, glm::vec3(0), false));
+        return dynamic_cast<PasteCommand *>(stack.undoList.front().get());
+    };
+    PasteCommand *paste = pasteClipboard();
+    ASSERT_EQ(paste->copies.size(), 1u);
+    Mesh *copy = paste->copies.front().get();
+    EXPECT_FLOAT_EQ(copy->worldBoundingBox().center().x, 5.0f);
+    EXPECT_EQ(project->records.size(), 2u);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{copy});
+    expectRecordsSound();
+
+    stack.undo();
+    EXPECT_EQ(scene->findMeshRecursive(copy->id), nullptr);
+    EXPECT_EQ(project->records.size(), 1u) << "undo of the paste left its record";
+    expectRecordsSound();
+    stack.redo();
+    EXPECT_NE(scene->findMeshRecursive(copy->id), nullptr);
+    EXPECT_EQ(project->records.size(), 2u);
+    expectRecordsSound();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        stack.undo();
+        stack.redo();
+    }
+    EXPECT_EQ(project->records.size(), 2u);
+    expectRecordsSound();
+
+    auto cut = std::make_unique<CutCommand>(scene.get(), std::vector<Mesh *>{box});
+    project->describe({box}, cut->modelNames, cut->modelUuids, cut->modelColors);
+    ASSERT_EQ(cut->modelNames.size(), 1u);
+    stack.push(std::move(cut));
+    EXPECT_EQ(scene->findMeshRecursive(box->id), nullptr);
+    EXPECT_TRUE(scene->clipboardFromCut);
+    expectRecordsSound();
+
+    PasteCommand *first = pasteClipboard();
+    PasteCommand *second = pasteClipboard();
+    ASSERT_EQ(first->copies.size(), 1u);
+    ASSERT_EQ(second->copies.size(), 1u);
+    EXPECT_EQ(first->copies.front()->parent, group) << "a cut solid goes back under its group";
+    EXPECT_EQ(second->copies.front()->parent, group);
+    expectRecordsSound();
+
+    Mesh *doomed = second->copies.front().get();
+    auto del = std::make_unique<DeleteCommand>(scene.get(), std::vector<Mesh *>{doomed});
+    std::map<std::int32_t, std::string> ignored;
+    project->describe({doomed}, del->modelNames, ignored, del->modelColors);
+    stack.push(std::move(del));
+    EXPECT_EQ(scene->findMeshRecursive(doomed->id), nullptr);
+    expectRecordsSound();
+    stack.undo();
+    EXPECT_EQ(doomed->parent, group);
+    EXPECT_TRUE(doomed->visible);
+    expectRecordsSound();
+    // TearDown drops the stack and the scene and finds no mesh left.
+}
+
+TEST_F(SceneCommands, CreateWhoseRecordIsMissingAtUndoStillComesBack)
+{
+    Mesh *box = createBox(glm::vec3(0));
+    Mesh *group = box->parent;
+    project->records.clear();
+    stack.undo();
+    EXPECT_EQ(scene->findMeshRecursive(box->id), nullptr);
+    stack.redo();
+    EXPECT_NE(scene->findMeshRecursive(box->id), nullptr) << "redo lost the solid";
+    EXPECT_EQ(box->parent, group);
+    EXPECT_EQ(group->parent, node());
+}
+
+TEST_F(SceneCommands, UndoOfACreateTakesTheRecordOutAndRedoPutsItBack)
+{
+    createBox(glm::vec3(0));
+    Mesh *second = createBox(glm::vec3(20, 0, 0));
+    ASSERT_EQ(project->records.size(), 2u);
+    const auto id = project->records[1].id;
+    stack.undo();
+    EXPECT_EQ(project->records.size(), 1u);
+    EXPECT_EQ(scene->findMeshRecursive(second->id), nullptr);
+    stack.redo();
+    ASSERT_EQ(project->records.size(), 2u);
+    EXPECT_EQ(project->records[1].id, id);
+    expectRecordsSound();
+}
+
+TEST_F(SceneCommands, DeleteUndoRedoUndoLeavesTheMeshOnceInItsGroup)
+{
+    auto *m = new CountedMesh("m");
+    node()->add(m);
+    const int index = scene->addGroup({m}, -1);
+    stack.push(std::make_unique<DeleteCommand>(scene.get(), std::vector<Mesh *>{m}));
+    EXPECT_TRUE(scene->groups[static_cast<std::size_t>(index)].empty());
+    stack.undo();
+    stack.redo();
+    stack.undo();
+    EXPECT_EQ(std::count(scene->groups[static_cast<std::size_t>(index)].begin(),
+                         scene->groups[static_cast<std::size_t>(index)].end(), m),
+              1);
+    EXPECT_EQ(m->parent, node());
+}
+
+TEST_F(SceneCommands, DeletingTheLastChildOfAModelRootAnnouncesTheRoot)
+{
+    auto *root = new CountedMesh("root", MeshKind::FaceSelectable);
+    auto *a = new CountedMesh("a", MeshKind::FaceSelectable);
+    auto *b = new CountedMesh("b", MeshKind::FaceSelectable);
+    root->add(a);
+    root->add(b);
+    node()->add(root);
+    stack.push(std::make_unique<DeleteCommand>(scene.get(), std::vector<Mesh *>{a}));
+    auto *first = dynamic_cast<DeleteCommand *>(stack.undoList.front().get());
+    EXPECT_EQ(first->uuids, std::vector<std::string>{a->id});
+    stack.push(std::make_unique<DeleteCommand>(scene.get(), std::vector<Mesh *>{b}));
+    auto *second = dynamic_cast<DeleteCommand *>(stack.undoList.front().get());
+    EXPECT_EQ(second->uuids, (std::vector<std::string>{b->id, root->id}));
+}
+
+TEST_F(SceneCommands, MeshesOutOfTheSceneAreFreedWhenTheLastHolderGoes)
+{
+    auto *m = new CountedMesh("m");
+    node()->add(m);
+    stack.push(std::make_unique<CopyCommand>(scene.get(), std::vector<Mesh *>{m}));
+    stack.push(std::make_unique<DeleteCommand>(scene.get(), std::vector<Mesh *>{m}));
+    stack.clear();
+    EXPECT_EQ(CountedMesh::alive, 1) << "the clipboard still holds it";
+    scene->clipboard.clear();
+    EXPECT_EQ(CountedMesh::alive, 0);
+}
+
+TEST_F(SceneCommands, CopyAfterCutClearsTheCutFlagAndUndoEmptiesTheClipboard)
+{
+    auto *a = new CountedMesh("a");
+    auto *b = new CountedMesh("b");
+    node()->add(a);
+    node()->add(b);
+    stack.push(std::make_unique<CutCommand>(scene.get(), std::vector<Mesh *>{a}));
+    EXPECT_TRUE(scene->clipboardFromCut);
+    stack.push(std::make_unique<CopyCommand>(scene.get(), std::vector<Mesh *>{b}));
+    EXPECT_FALSE(scene->clipboardFromCut);
+    stack.undo();
+    EXPECT_TRUE(scene->clipboard.empty());
+    stack.undo();
+    EXPECT_EQ(a->parent, node());
+    EXPECT_TRUE(a->visible);
+}
+
+TEST(SceneCommandNames, NamesFollowTheirPatterns)
+{
+    Scene scene;
+    MeshRef part(new Mesh("part"));
+    MeshRef other(new Mesh("other"));
+    EXPECT_EQ(CopyCommand(&scene, {}).name, "copy meshes[empty...]");
+    EXPECT_EQ(CutCommand(&scene, {part.get()}).name, "copy meshes[part...]");
+    EXPECT_EQ(SelectCommand(&scene, {part.get()}, true).name, "select mesh[part]");
+    EXPECT_EQ(SelectCommand(&scene, {part.get(), other.get()}, true).name,
+              "select meshes[part...]");
+    EXPECT_EQ(PasteCommand(&scene, {}, glm::vec3(1.5f, 0, -2), false).name,
+              "paste meshes at [1.5,0,-2]");
+}
+
+TEST(SceneCommandAnnounce, MissingColoursAreWhite)
+{
+    Scene scene;
+    RecordingProjectModels project(scene);
+    announceModels(&project, {{1, "a"}, {2, "b"}, {3, "c"}}, {glm::vec3(0.5f), glm::vec3(0.2f)},
+                   {{1, "u1"}});
+    ASSERT_EQ(project.records.size(), 3u);
+    EXPECT_EQ(project.records[2].colour, glm::vec3(1.0f));
+    EXPECT_EQ(project.records[0].uuids, std::vector<std::string>{"u1"});
+    EXPECT_TRUE(project.records[1].uuids.empty());
+}
