@@ -20,6 +20,7 @@ class AxisNodeMesh;
 class Camera;
 class CommandStack;
 class GbufferMaterial;
+class Material;
 class Mesh;
 class OutlineMaterial;
 class PickMaterial;
@@ -91,6 +92,16 @@ public:
     glm::mat4 relativeMatrix(Mesh *mesh, AxisNodeMesh *node);
     void unhighlightMesh(Mesh *mesh);
     void clearSelectionHighlight();
+
+    // Drawing: the colour pass with the current layer on top, transparent
+    // meshes back to front and the stock cut-away; the G-buffer pass.
+    void draw(Camera *camera);
+    void drawGbuffer(Camera *camera, Material *gbuffer);
+    // 0 inside (or no clip, no mesh, empty box), 1 outside, 2 crossing.
+    static int classifyAgainstStock(Mesh *mesh, const StockClip &clip);
+    std::vector<Mesh *> clipCandidates();
+    void setStockClip(int shape, const glm::vec3 &halfSize, float radius,
+                      const glm::mat4 &worldToLocal, float outsideOpacity);
 
     // Coordinate nodes.
     bool setCurrentAxisNode(const std::string &uuid);
