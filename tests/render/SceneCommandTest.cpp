@@ -1,6 +1,12 @@
 #include "SceneFixture.h"
 
+#include <render/primitives/CubeGeometry.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Material.h>
+#include <render/primitives/MeshPhongMaterial.h>
+#include <render/scene/MeshColor.h>
 #include <render/scene/commands/CopyCommand.h>
+#include <render/scene/commands/CreatGraphicCommand.h>
 #include <render/scene/commands/CreatModelCommand.h>
 #include <render/scene/commands/CutCommand.h>
 #include <render/scene/commands/DeleteCommand.h>
@@ -299,4 +305,74 @@ TEST(SceneCommandAnnounce, MissingColoursAreWhite)
     EXPECT_EQ(project.records[2].colour, glm::vec3(1.0f));
     EXPECT_EQ(project.records[0].uuids, std::vector<std::string>{"u1"});
     EXPECT_TRUE(project.records[1].uuids.empty());
+}
+
+class SceneShapes : public SceneCommands
+{
+protected:
+    void SetUp() override
+    {
+        SceneCommands::SetUp();
+        auto *contour = new CountedMesh("contours", 256);
+        node()->add(contour);
+        scene->contourGroupUuid = contour->id;
+        scene->contourGroupColor = glm::vec3(0.2f, 0.4f, 0.6f);
+        group = contour;
+    }
+
+    CreatGraphicCommand *pushShape(int shape, float r0 = 0.0f)
+    {
+        stack.push(std::make_unique<CreatGraphicCommand>(scene.get(), shape, 20.0f, 10.0f,
+                                                         glm::vec3(5, 5, 0), false, r0, 0.0f,
+                                                         0.0f, 0.0f, 8.0f, 4.0f));
+        return dynamic_cast<CreatGraphicCommand *>(stack.undoList.front().get());
+    }
+
+    Mesh *group = nullptr;
+};
+
+TEST_F(SceneShapes, UndoRedoOfACircleBringsTheSameMeshBackUnchanged)
+{
+    CreatGraphicCommand *command = pushShape(0);
+    Mesh *circle = command->mesh.get();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->parent, group);
+    EXPECT_NEAR(circle->material->color.b, 0.6f, 1e-6f);
+    stack.undo();
+    EXPECT_EQ(scene->findMeshRecursive(circle->id), nullptr);
+    scene->contourGroupColor = glm::vec3(1, 0, 0);
+    stack.redo();
+    EXPECT_EQ(command->mesh.get(), circle);
+    EXPECT_EQ(circle->parent, group);
+    EXPECT_NEAR(circle->material->color.b, 0.6f, 1e-6f) << "redo coloured it again";
+}
+
+TEST_F(SceneShapes, OneRoundedCornerSwitchesToTheRoundedBuilder)
+{
+    Mesh *plain = pushShape(1)->mesh.get();
+    Mesh *rounded = pushShape(1, 2.0f)->mesh.get();
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(rounded, nullptr);
+    EXPECT_GT(rounded->geometry->position.values.size(), plain->geometry->position.values.size());
+    EXPECT_NE(pushShape(2)->mesh.get(), nullptr);
+}
+
+TEST_F(SceneShapes, UnknownShapeCreatesNothing)
+{
+    CreatGraphicCommand *command = pushShape(7);
+    EXPECT_FALSE(command->mesh);
+    stack.undo();
+    stack.redo();
+    EXPECT_FALSE(command->mesh);
+    EXPECT_TRUE(group->children.empty());
+}
+
+TEST(SceneMeshColor, HalfBlendMixesWithTheDimColour)
+{
+    Mesh mesh(new CubeGeometry(glm::vec3(0), glm::vec3(1)), new MeshPhongMaterial,
+              MeshKind::Ordinary);
+    mesh.colorBlend = 0.5;
+    applyColor(&mesh, glm::vec3(1.0f), true);
+    EXPECT_NEAR(mesh.material->color.r, 0.675f, 1e-6f);
+    EXPECT_NEAR(mesh.material->baseColor.g, 0.675f, 1e-6f);
 }

@@ -1,9 +1,14 @@
 #include "SceneFixture.h"
 
+#include <render/core/Camera.h>
+#include <render/scene/CameraFit.h>
+
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/MeshPhongMaterial.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
 
 TEST(SceneGraph, FreshSceneHasNoCurrentNodeAndLeavesAnEmptyCoordinateLayer)
 {
@@ -219,4 +224,24 @@ TEST_F(SceneTest, CurrentNodeDimsTheToolpathsOfOtherNodes)
     EXPECT_TRUE(toolpath->dimmed);
     EXPECT_FALSE(model->dimmed);
     EXPECT_FALSE(scene->setCurrentAxisNode("nope"));
+}
+
+TEST(SceneCameraFit, WorkAreaFramesWithAMarginAndSurvivesACollapsedView)
+{
+    Camera camera(200, 100, false, glm::vec3(0, 0, 50), glm::vec3(0), glm::vec3(0, 1, 0));
+    camera.homeEye = glm::vec3(0, 0, 50);
+    fitCameraToWorkArea(camera, 100, 100, true);
+    EXPECT_FLOAT_EQ(camera.right, 400.0f);
+    EXPECT_FLOAT_EQ(camera.top, 200.0f);
+    EXPECT_FLOAT_EQ(camera.homeLeft, -400.0f);
+    EXPECT_EQ(camera.eye, glm::vec3(0, 0, 100));
+    camera.height = 0.0f;
+    fitCameraToWorkArea(camera, 300, 200, false);
+    EXPECT_TRUE(std::isfinite(camera.right) && std::isfinite(camera.top));
+    EXPECT_FLOAT_EQ(camera.right, 300.0f);
+    EXPECT_LT(camera.eye.z, 0.0f);
+    camera.eye = glm::vec3(0, 0, 1000);
+    camera.target = glm::vec3(0);
+    viewAlongZ(camera, true);
+    EXPECT_EQ(camera.eye, glm::vec3(0, 0, 500));
 }
