@@ -106,6 +106,45 @@ std::unique_ptr<DetachedModelRecord> RecordingProjectModels::takeRecordListing(
     return nullptr;
 }
 
+std::unique_ptr<DetachedModelRecord> RecordingProjectModels::takeRecord(std::int32_t id)
+{
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].id != id)
+            continue;
+        auto held = std::make_unique<HeldRecord>();
+        held->record = records[i];
+        held->position = static_cast<int>(i);
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+        return held;
+    }
+    return nullptr;
+}
+
+void RecordingProjectModels::updateModelListing(Mesh *source, Mesh *copy, bool add)
+{
+    calls.push_back(add ? "updateModelListing+" : "updateModelListing-");
+    auto listed = [](const Record &r, const std::string &uuid) {
+        return std::find(r.uuids.begin(), r.uuids.end(), uuid) != r.uuids.end();
+    };
+    for (Record &r : records) {
+        bool owns = false;
+        for (Mesh *m = source; m && !dynamic_cast<AxisNodeMesh *>(m); m = m->parent)
+            owns = owns || listed(r, m->id);
+        if (!owns)
+            continue;
+        if (add) {
+            for (Mesh *m = copy; m && !dynamic_cast<AxisNodeMesh *>(m); m = m->parent) {
+                if (listed(r, m->id))
+                    return;
+            }
+            r.uuids.push_back(copy->id);
+        } else {
+            r.uuids.erase(std::remove(r.uuids.begin(), r.uuids.end(), copy->id), r.uuids.end());
+        }
+        return;
+    }
+}
+
 void RecordingProjectModels::restoreRecord(std::unique_ptr<DetachedModelRecord> record)
 {
     auto *held = dynamic_cast<HeldRecord *>(record.get());

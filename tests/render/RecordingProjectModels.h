@@ -35,6 +35,8 @@ public:
     void modelListChanged() override;
     std::unique_ptr<DetachedModelRecord> takeRecordListing(const std::string &uuid) override;
     void restoreRecord(std::unique_ptr<DetachedModelRecord> record) override;
+    std::unique_ptr<DetachedModelRecord> takeRecord(std::int32_t id) override;
+    void updateModelListing(Mesh *source, Mesh *copy, bool add) override;
     void setProjectModified(bool modified) override;
 
     // What the work area fills into a cut or delete command for the meshes.

@@ -10,9 +10,12 @@
 #include <render/scene/commands/CreatModelCommand.h>
 #include <render/scene/commands/CutCommand.h>
 #include <render/scene/commands/DeleteCommand.h>
+#include <render/scene/commands/MirrorCommand.h>
 #include <render/scene/commands/PasteCommand.h>
 #include <render/scene/commands/SelectCommand.h>
 #include <render/scene/commands/TransCommand.h>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <set>
 
@@ -375,4 +378,68 @@ TEST(SceneMeshColor, HalfBlendMixesWithTheDimColour)
     applyColor(&mesh, glm::vec3(1.0f), true);
     EXPECT_NEAR(mesh.material->color.r, 0.675f, 1e-6f);
     EXPECT_NEAR(mesh.material->baseColor.g, 0.675f, 1e-6f);
+}
+
+TEST_F(SceneCommands, MirroredCopyGetsItsOwnRecordThatUndoTakesOutAndRedoPutsBack)
+{
+    Mesh *box = createBox(glm::vec3(10, 0, 0));
+    refreshWorldMatrices(box);
+    const glm::mat4 before = box->worldMatrix;
+    const glm::mat4 mirrored = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) * before;
+    stack.push(std::make_unique<MirrorCommand>(scene.get(), std::vector<Mesh *>{box},
+                                               std::vector<glm::mat4>{before},
+                                               std::vector<glm::mat4>{mirrored}, true));
+    auto *command = dynamic_cast<MirrorCommand *>(stack.undoList.front().get());
+    ASSERT_EQ(command->copies.size(), 1u);
+    Mesh *copy = command->copies.front().get();
+    EXPECT_EQ(copy->name, "cubeMesh_clone");
+    EXPECT_EQ(copy->localMatrix, glm::mat4(1.0f)) << "the mirroring is baked";
+    EXPECT_NEAR(copy->worldBoundingBox().center().x, -10.0f, 1e-4f);
+    ASSERT_EQ(project->records.size(), 2u);
+    expectRecordsSound();
+    stack.undo();
+    EXPECT_EQ(project->records.size(), 1u);
+    EXPECT_EQ(scene->findMeshRecursive(copy->id), nullptr);
+    stack.redo();
+    EXPECT_EQ(project->records.size(), 2u);
+    EXPECT_NE(scene->findMeshRecursive(copy->id), nullptr);
+    expectRecordsSound();
+}
+
+TEST_F(SceneCommands, MirrorInPlaceUndoRestoresTheWorldMatrix)
+{
+    auto *m = new CountedMesh("m");
+    node()->add(m);
+    m->setPosition(glm::vec3(3, 4, 5));
+    refreshWorldMatrices(m);
+    const glm::mat4 before = m->worldMatrix;
+    const glm::mat4 mirrored = glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)) * before;
+    stack.push(std::make_unique<MirrorCommand>(scene.get(), std::vector<Mesh *>{m},
+                                               std::vector<glm::mat4>{before},
+                                               std::vector<glm::mat4>{mirrored}, false));
+    EXPECT_FLOAT_EQ(m->worldMatrix[3].y, -4.0f);
+    stack.undo();
+    EXPECT_EQ(m->worldMatrix, before);
+}
+
+TEST_F(SceneCommands, ArrayCopyJoinsItsSourceRecordUnlessItsGroupIsListed)
+{
+    Mesh *box = createBox(glm::vec3(0));
+    Mesh *group = box->parent;
+    auto *inGroup = new CountedMesh("copy-in-group");
+    auto *loose = new CountedMesh("loose-copy");
+    stack.push(std::make_unique<ArrayCommand>(
+        scene.get(), std::vector<Mesh *>{inGroup, loose}, std::vector<Mesh *>{group, nullptr},
+        std::vector<Mesh *>{box, box}));
+    EXPECT_EQ(inGroup->parent, group);
+    EXPECT_EQ(loose->parent, node());
+    const auto &uuids = project->records.front().uuids;
+    EXPECT_EQ(std::count(uuids.begin(), uuids.end(), inGroup->id), 0);
+    EXPECT_EQ(std::count(uuids.begin(), uuids.end(), loose->id), 1);
+    expectRecordsSound();
+    stack.undo();
+    EXPECT_EQ(std::count(project->records.front().uuids.begin(),
+                         project->records.front().uuids.end(), loose->id),
+              0);
+    EXPECT_EQ(scene->findMeshRecursive(loose->id), nullptr);
 }

@@ -51,6 +51,13 @@ public:
     // when the list has become shorter.
     virtual std::unique_ptr<DetachedModelRecord> takeRecordListing(const std::string &uuid) = 0;
     virtual void restoreRecord(std::unique_ptr<DetachedModelRecord> record) = 0;
+    // The same for the record with the id (null when there is none).
+    virtual std::unique_ptr<DetachedModelRecord> takeRecord(std::int32_t id) = 0;
+    // add: the record of the source's model (the first listing the source or
+    // an ancestor below its coordinate node) lists the copy too, unless the
+    // copy or one of its ancestors is listed already. Otherwise the record
+    // lists the copy no more.
+    virtual void updateModelListing(Mesh *source, Mesh *copy, bool add) = 0;
     // Marks the project modified and its auto-save pending.
     virtual void setProjectModified(bool modified) = 0;
 };
