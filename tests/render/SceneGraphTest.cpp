@@ -209,6 +209,10 @@ TEST_F(SceneTest, PrimitivesAreNamedAfterTheirShape)
     std::unique_ptr<Mesh> s2(scene->createSphereMesh(glm::vec3(0), 1, 8, 8));
     EXPECT_EQ(s1->name, s2->name);
     EXPECT_EQ(scene->createGroupMesh("g", {}, glm::mat4(1.0f)), nullptr);
+    Mesh *pyramid = scene->createPyramidMesh(glm::vec3(0, 0, 5), 4, 4, 10);
+    EXPECT_EQ(pyramid->parent, node());
+    EXPECT_EQ(pyramid->name, "pyramidmesh" + std::to_string(scene->layers.size()));
+    EXPECT_NEAR(pyramid->worldBoundingBox().max.z, 10.0f, 1e-5f);
 }
 
 TEST_F(SceneTest, CurrentNodeDimsTheToolpathsOfOtherNodes)

@@ -113,6 +113,9 @@ public:
     Mesh *createCylinderMesh(const glm::vec3 &position, float r1, float r2, float h,
                              float segments, float rings);
     Mesh *createSphereMesh(const glm::vec3 &position, float radius, int segments, int rings);
+    // Attached to the current coordinate node (null without one: then the
+    // caller owns it).
+    Mesh *createPyramidMesh(const glm::vec3 &position, float a, float b, float c);
     Mesh *createGroupMesh(const std::string &name, const std::vector<Mesh *> &meshes,
                           const glm::mat4 &matrix);
 

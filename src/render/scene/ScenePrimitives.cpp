@@ -131,6 +131,30 @@ Triangles sphereTriangles(float radius, int segments, int rings)
     return t;
 }
 
+// A square pyramid: base (-0.5..0.5)^2 at z = -0.5, apex at z = 0.5.
+Triangles pyramidTriangles(float a, float b, float c)
+{
+    const glm::vec3 s(a, b, c);
+    const glm::vec3 p0 = glm::vec3(-0.5f, -0.5f, -0.5f) * s, p1 = glm::vec3(0.5f, -0.5f, -0.5f) * s,
+                    p2 = glm::vec3(0.5f, 0.5f, -0.5f) * s, p3 = glm::vec3(-0.5f, 0.5f, -0.5f) * s,
+                    apex = glm::vec3(0.0f, 0.0f, 0.5f) * s;
+    Triangles t;
+    t.quad(p0, p3, p2, p1, glm::vec3(0, 0, -1));
+    const glm::vec3 base[4] = {p0, p1, p2, p3};
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec3 &u = base[i], &v = base[(i + 1) % 4];
+        const glm::vec3 n = glm::normalize(glm::cross(v - u, apex - u));
+        const auto first = static_cast<std::uint32_t>(t.positions.size());
+        for (const glm::vec3 &p : {u, v, apex}) {
+            t.positions.push_back(p);
+            t.normals.push_back(n);
+        }
+        t.uvs.insert(t.uvs.end(), {{0, 0}, {1, 0}, {0.5f, 1}});
+        t.indices.insert(t.indices.end(), {first, first + 1, first + 2});
+    }
+    return t;
+}
+
 Mesh *primitiveMesh(const Triangles &t, const glm::vec3 &position, const std::string &name)
 {
     auto *mesh = new Mesh(std::string(), nullptr, MeshKind::Ordinary);
@@ -171,6 +195,15 @@ Mesh *Scene::createSphereMesh(const glm::vec3 &position, float radius, int segme
     Mesh *mesh = primitiveMesh(sphereTriangles(radius, segments, rings), position,
                                "spheremesh" + std::to_string(layers.size()));
     mesh->typeName.clear();
+    return mesh;
+}
+
+Mesh *Scene::createPyramidMesh(const glm::vec3 &position, float a, float b, float c)
+{
+    Mesh *mesh = primitiveMesh(pyramidTriangles(a, b, c), position,
+                               "pyramidmesh" + std::to_string(layers.size()));
+    mesh->typeName.clear();
+    attachToAxisNode(mesh);
     return mesh;
 }
 
