@@ -1,5 +1,7 @@
 #include "SceneFixture.h"
 
+#include <support/CaseName.h>
+
 #include <render/core/Camera.h>
 #include <render/scene/CameraFit.h>
 
@@ -248,4 +250,66 @@ TEST(SceneCameraFit, WorkAreaFramesWithAMarginAndSurvivesACollapsedView)
     camera.target = glm::vec3(0);
     viewAlongZ(camera, true);
     EXPECT_EQ(camera.eye, glm::vec3(0, 0, 500));
+}
+
+struct UserFrameCase
+{
+    const char *name;
+    float angle;
+    bool flip;
+    glm::vec3 u, v;
+};
+
+class SceneUserCoordinate : public SceneTest, public ::testing::WithParamInterface<UserFrameCase>
+{
+};
+
+TEST_P(SceneUserCoordinate, FrameFollowsNormalAngleAndFlip)
+{
+    const UserFrameCase c = GetParam();
+    const std::string uuid =
+        scene->createUserCoordinate(glm::vec3(1, 2, 3), glm::vec3(0, 0, 5), c.angle, c.flip);
+    AxisNodeMesh *user = scene->findAxisNodeMesh(uuid);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(scene->currentAxisNodeUuid, uuid);
+    EXPECT_EQ(user->name.rfind("userdefined_coordinate", 0), 0u);
+    EXPECT_NEAR(glm::distance(user->axis1, glm::vec3(0, 0, 1)), 0.0f, 1e-5f); // n
+    EXPECT_NEAR(glm::distance(user->axis2, c.u), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(user->axis0, c.v), 0.0f, 1e-5f);
+    EXPECT_EQ(user->getPivot(), glm::vec3(1, 2, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SceneUserCoordinate,
+    ::testing::Values(UserFrameCase{"Plain", 0.0f, false, {0, 1, 0}, {-1, 0, 0}},
+                      UserFrameCase{"Flipped", 0.0f, true, {0, -1, 0}, {-1, 0, 0}},
+                      UserFrameCase{"Quarter", 90.0f, false, {-1, 0, 0}, {0, -1, 0}}),
+    [](const ::testing::TestParamInfo<UserFrameCase> &c) {
+        return fenrik::test::caseName(c.param.name);
+    });
+
+TEST_F(SceneTest, PickOriginMakesTheNodeAtThatPointCurrent)
+{
+    const std::string corner = scene->addAxisNode(glm::vec3(100, -50, 0), glm::vec3(0, 1, 0),
+                                                  glm::vec3(0, 0, 1), std::string());
+    scene->setCurrentAxisNode(nodeUuid);
+    EXPECT_TRUE(scene->pickOrigin(glm::vec3(100, -50, 0)));
+    EXPECT_EQ(scene->currentAxisNodeUuid, corner);
+    EXPECT_TRUE(scene->findAxisNodeMesh(corner)->isCurrent());
+    EXPECT_FALSE(scene->isAxisFlipped());
+}
+
+TEST_F(SceneTest, RegionQueryAnswersWholeOrTouchingMeshes)
+{
+    auto *inside = new Mesh(new CubeGeometry(glm::vec3(0), glm::vec3(2)), new MeshPhongMaterial,
+                            MeshKind::Ordinary);
+    auto *across = new Mesh(new CubeGeometry(glm::vec3(9), glm::vec3(12)), new MeshPhongMaterial,
+                            MeshKind::Ordinary);
+    node()->add(inside);
+    node()->add(across);
+    auto region = [](const glm::vec3 &p) { return p.x <= 10.0f && p.y <= 10.0f; };
+    EXPECT_EQ(scene->meshesInRegion(region, true), std::vector<Mesh *>{inside});
+    EXPECT_EQ(scene->meshesInRegion(region, false), (std::vector<Mesh *>{inside, across}));
+    across->setVisible(false);
+    EXPECT_EQ(scene->meshesInRegion(region, false), std::vector<Mesh *>{inside});
 }

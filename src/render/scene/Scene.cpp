@@ -1,6 +1,10 @@
 #include "Scene.h"
 
 #include "AxisNodeMesh.h"
+#include "CameraFit.h"
+#include "PredefinedModels.h"
+
+#include "../core/Camera.h"
 
 #include "../primitives/GbufferMaterial.h"
 #include "../primitives/Geometry.h"
@@ -11,6 +15,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cinttypes>
 #include <cstdio>
 #include <set>
@@ -380,7 +385,123 @@ bool Scene::setCurrentAxisNode(const std::string &uuid)
         node->setCurrent(false);
     found->setCurrent(true);
     currentAxisNodeUuid = found->id;
+    const glm::mat4 &m = found->localMatrix;
+    const glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]);
+    const glm::vec3 pivot = found->getPivot();
+    if (found->name.rfind("userdefined_coordinate", 0) != 0) {
+        found->axis0 = c0;
+        found->axis1 = c1;
+        found->axis2 = c2;
+        if (predefinedModels)
+            predefinedModels->setOrigin(pivot);
+        if (viewCamera)
+            viewAlongZ(*viewCamera, pivot.z >= 0.0f);
+    } else {
+        found->axis0 = c2;
+        found->axis1 = c0;
+        found->axis2 = c1;
+        if (predefinedModels)
+            predefinedModels->orientAxes(pivot, c0, c1, c2);
+    }
     return true;
+}
+
+bool Scene::pickOrigin(const glm::vec3 &point)
+{
+    for (AxisNodeMesh *node : axisNodes()) {
+        if (node->getPivot() == point)
+            setCurrentAxisNode(node->id);
+    }
+    return true;
+}
+
+std::string Scene::addUserCoordinate(const glm::vec3 &origin, const glm::vec3 &n,
+                                     const glm::vec3 &u, const glm::vec3 &v)
+{
+    static int counter = 0;
+    auto *node = new AxisNodeMesh;
+    node->name = "userdefined_coordinate" + std::to_string(counter++);
+    node->axis0 = v;
+    node->axis1 = n;
+    node->axis2 = u;
+    node->localMatrix = glm::mat4(glm::vec4(n, 0.0f), glm::vec4(u, 0.0f), glm::vec4(v, 0.0f),
+                                  glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    node->setPivot(origin);
+    layerList(currentLayer).emplace_back(node);
+    currentAxisNodeUuid = node->id;
+    if (predefinedModels)
+        predefinedModels->orientAxes(origin, n, u, v);
+    return node->id;
+}
+
+std::string Scene::createUserCoordinate(const glm::vec3 &origin, const glm::vec3 &normal,
+                                        float angle, bool flip)
+{
+    const glm::vec3 n = glm::normalize(normal);
+    const glm::vec3 r = std::abs(n.x) > 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    const glm::vec3 t1 = glm::normalize(glm::cross(n, r));
+    const glm::vec3 t2 = glm::normalize(glm::cross(n, t1));
+    const float theta = angle * 0.017453292f;
+    glm::vec3 u = glm::normalize(std::cos(theta) * t1 + std::sin(theta) * t2);
+    const glm::vec3 v = glm::normalize(std::cos(theta) * t2 - std::sin(theta) * t1);
+    if (flip)
+        u = -u;
+    return addUserCoordinate(origin, n, u, v);
+}
+
+std::string Scene::setAxisNodeOrigin(const std::string &uuid, const glm::vec3 &point)
+{
+    AxisNodeMesh *node = findAxisNodeMesh(uuid);
+    if (!node)
+        return {};
+    node->setPivot(point);
+    if (predefinedModels)
+        predefinedModels->setOrigin(point);
+    currentAxisNodeUuid = node->id;
+    return node->id;
+}
+
+bool Scene::isAxisFlipped()
+{
+    if (AxisNodeMesh *node = currentAxisNode())
+        return node->axis2.z < 0.0f;
+    for (AxisNodeMesh *node : axisNodes()) {
+        if (node->isCurrent())
+            return node->axis2.z < 0.0f;
+    }
+    return false;
+}
+
+std::vector<Mesh *> Scene::meshesInRegion(const std::function<bool(const glm::vec3 &)> &inRegion,
+                                          bool wholeBox)
+{
+    std::vector<Mesh *> result;
+    AxisNodeMesh *node = currentAxisNode();
+    if (!node || !node->visible)
+        return result;
+    std::function<void(Mesh *)> walk = [&](Mesh *m) {
+        if (m->visible && m->pickable && m->geometry && !isToolpathKind(m->kind)) {
+            int inside = 0;
+            const std::vector<glm::vec3> corners = m->worldBoundingBox().corners();
+            for (const glm::vec3 &c : corners)
+                inside += inRegion(c) ? 1 : 0;
+            if ((wholeBox && inside == 8) || (!wholeBox && inside > 0)) {
+                if (std::find(result.begin(), result.end(), m) == result.end())
+                    result.push_back(m);
+                return;
+            }
+        }
+        if (!m->pickable || !m->visible)
+            return;
+        for (Mesh *child : m->children)
+            walk(child);
+    };
+    walk(node);
+    if (!pickWholeMeshes)
+        result.erase(std::remove_if(result.begin(), result.end(),
+                                    [](const Mesh *m) { return m->kind == 2048; }),
+                     result.end());
+    return result;
 }
 
 std::string Scene::addAxisNode(const glm::vec3 &origin, const glm::vec3 &d1, const glm::vec3 &d2,
@@ -390,12 +511,21 @@ std::string Scene::addAxisNode(const glm::vec3 &origin, const glm::vec3 &d1, con
     if (!name.empty())
         list.clear();
     auto *node = new AxisNodeMesh;
-    node->setPivot(origin);
     node->axis0 = glm::normalize(glm::cross(d1, d2));
     node->axis1 = d1;
     node->axis2 = d2;
     node->name = name.empty() ? currentLayer + std::to_string(list.size()) : name;
+    glm::mat4 local(1.0f);
+    for (int column = 0; column < 3; ++column) {
+        local[column][0] = node->axis0[column];
+        local[column][1] = node->axis1[column];
+        local[column][2] = node->axis2[column];
+    }
+    local[3] = glm::vec4(origin, 1.0f);
+    node->setMatrix(local, false);
     list.emplace_back(node);
+    if (predefinedModels && name.rfind("userdefined_coordinate", 0) != 0)
+        predefinedModels->setOrigin(origin);
     currentAxisNodeUuid = node->id;
     return node->id;
 }

@@ -24,6 +24,7 @@ class Material;
 class Mesh;
 class OutlineMaterial;
 class PickMaterial;
+class PredefinedModels;
 class ProjectModels;
 
 // Layer names with a fixed role.
@@ -107,6 +108,19 @@ public:
     bool setCurrentAxisNode(const std::string &uuid);
     std::string addAxisNode(const glm::vec3 &origin, const glm::vec3 &d1, const glm::vec3 &d2,
                             const std::string &name);
+    // Makes current every node whose pivot is exactly the point.
+    bool pickOrigin(const glm::vec3 &point);
+    std::string addUserCoordinate(const glm::vec3 &origin, const glm::vec3 &n, const glm::vec3 &u,
+                                  const glm::vec3 &v);
+    // n = the unit normal; u, v its in-plane frame turned by the angle.
+    std::string createUserCoordinate(const glm::vec3 &origin, const glm::vec3 &normal,
+                                     float angle, bool flip);
+    std::string setAxisNodeOrigin(const std::string &uuid, const glm::vec3 &point);
+    bool isAxisFlipped();
+    // Meshes under the current node whose world-box corners pass the test
+    // (all of them with wholeBox, any otherwise).
+    std::vector<Mesh *> meshesInRegion(const std::function<bool(const glm::vec3 &)> &inRegion,
+                                       bool wholeBox);
 
     // Primitives (the caller owns the answer until it adds it).
     Mesh *createCubeMesh(const glm::vec3 &position, float x, float y, float z);
@@ -167,6 +181,10 @@ public:
 
     // What the scene reports outward; unset hooks are skipped.
     ProjectModels *projectModels = nullptr;
+    // The view's markers and camera, followed by the node operations; null
+    // ones are skipped.
+    PredefinedModels *predefinedModels = nullptr;
+    Camera *viewCamera = nullptr;
     // Where the numeric transforms push their step; null: the process-wide stack.
     CommandStack *commandStack = nullptr;
     std::function<void(const std::vector<Mesh *> &)> selectionChanged;

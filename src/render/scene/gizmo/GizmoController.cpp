@@ -150,7 +150,7 @@ void GizmoController::updateAxisSigns()
         }
     }
     TransformGizmo::SetAxisSignX(node && node->worldMatrix[3].z >= 0.0f);
-    TransformGizmo::SetAxisSignZ(!(node && node->axis2.z < 0.0f));
+    TransformGizmo::SetAxisSignZ(!(scene && scene->isAxisFlipped()));
 }
 
 void GizmoController::update(Camera *camera)
