@@ -28,9 +28,8 @@
 
 namespace {
 
-constexpr unsigned int kMergedFlags =
-    aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-    aiProcess_FlipUVs;
+constexpr unsigned int kMergedFlags = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
+                                      aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
 constexpr unsigned int kTreeFlags =
     aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
 
@@ -43,16 +42,11 @@ const std::set<std::string> &pcbExtensions()
     return extensions;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ModelLoader", text);
-}
-
 glm::mat4 toGlm(const aiMatrix4x4 &m)
 {
     // assimp is row-major, glm column-major.
-    return glm::mat4(m.a1, m.b1, m.c1, m.d1, m.a2, m.b2, m.c2, m.d2, m.a3, m.b3, m.c3, m.d3,
-                     m.a4, m.b4, m.c4, m.d4);
+    return glm::mat4(m.a1, m.b1, m.c1, m.d1, m.a2, m.b2, m.c2, m.d2, m.a3, m.b3, m.c3, m.d3, m.a4,
+                     m.b4, m.c4, m.d4);
 }
 
 glm::vec3 diffuseOf(const aiScene *scene, const aiMesh *mesh)
@@ -90,8 +84,8 @@ std::vector<glm::vec3> faceNormalsByIndex(const std::vector<glm::vec3> &p,
     std::vector<glm::vec3> normals;
     normals.reserve(indices.size());
     for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
-        const glm::vec3 n = glm::cross(p[indices[k + 1]] - p[indices[k]],
-                                       p[indices[k + 2]] - p[indices[k]]);
+        const glm::vec3 n =
+            glm::cross(p[indices[k + 1]] - p[indices[k]], p[indices[k + 2]] - p[indices[k]]);
         const float l = glm::length(n);
         const glm::vec3 unit = l > 0.0f ? n / l : glm::vec3(0.0f);
         normals.insert(normals.end(), {unit, unit, unit});
@@ -125,7 +119,9 @@ std::vector<Mesh *> ModelLoader::load(const std::wstring &path, int mode, bool c
         const std::filesystem::path fsPath(path);
         if (!std::filesystem::exists(fsPath, ec)) {
             if (ec)
-                lastError = tr("The file cannot be read: %1").arg(QString::fromStdString(ec.message()));
+                lastError =
+                    QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
+                        .arg(QString::fromStdString(ec.message()));
             return {};
         }
         const std::wstring name = fsPath.filename().wstring();
@@ -142,7 +138,8 @@ std::vector<Mesh *> ModelLoader::load(const std::wstring &path, int mode, bool c
         std::vector<Mesh *> result;
         if (extension == ".dxf" || extension == ".step" || extension == ".stp" ||
             extension == ".svg" || pcbExtensions().count(extension)) {
-            lastError = tr("Importing %1 files is not available yet.")
+            lastError = QCoreApplication::translate("ModelLoader",
+                                                    "Importing %1 files is not available yet.")
                             .arg(QString::fromStdString(extension.substr(1)).toUpper());
             std::printf("import of %s not available\n", extension.c_str());
         } else if (extension == ".png" || extension == ".jpg" || extension == ".bmp") {
@@ -153,7 +150,8 @@ std::vector<Mesh *> ModelLoader::load(const std::wstring &path, int mode, bool c
         loadedMeshes.insert(loadedMeshes.end(), result.begin(), result.end());
         return result;
     } catch (const std::exception &e) {
-        lastError = tr("The file cannot be read: %1").arg(QString::fromUtf8(e.what()));
+        lastError = QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
+                        .arg(QString::fromUtf8(e.what()));
         std::printf("error loading file: %s\n", e.what());
         return {};
     }
@@ -169,8 +167,9 @@ ReadResult readScene(const std::string &utf8, unsigned int flags, QString &error
     std::error_code ec;
     const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
     if (ec || static_cast<long long>(size) > kMaxModelFileBytes) {
-        error = ec ? tr("The file cannot be read: %1").arg(QString::fromStdString(ec.message()))
-                   : tr("The file is too large to import.");
+        error = ec ? QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
+                         .arg(QString::fromStdString(ec.message()))
+                   : QCoreApplication::translate("ModelLoader", "The file is too large to import.");
         return r;
     }
     r.importer = std::make_unique<Assimp::Importer>();
@@ -179,7 +178,8 @@ ReadResult readScene(const std::string &utf8, unsigned int flags, QString &error
     if (!r.scene || (r.scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !r.scene->mRootNode) {
         const std::string why = r.importer->GetErrorString();
         std::printf("error loading 3d model file: %s\n", why.c_str());
-        error = tr("The model file cannot be read: %1").arg(QString::fromStdString(why));
+        error = QCoreApplication::translate("ModelLoader", "The model file cannot be read: %1")
+                    .arg(QString::fromStdString(why));
         r.scene = nullptr;
         return r;
     }
@@ -187,7 +187,7 @@ ReadResult readScene(const std::string &utf8, unsigned int flags, QString &error
     walkNodes(r.scene, r.scene->mRootNode, glm::mat4(1.0f),
               [&](const aiMesh *m, const glm::mat4 &) { vertices += m->mNumVertices; });
     if (vertices > kMaxModelVertices) {
-        error = tr("The file is too large to import.");
+        error = QCoreApplication::translate("ModelLoader", "The file is too large to import.");
         r.scene = nullptr;
     }
     return r;
@@ -248,8 +248,8 @@ std::vector<Mesh *> ModelLoader::loadMergedModel(const std::wstring &path, bool 
         for (glm::vec3 &p : positions)
             p -= c;
     }
-    const bool hasNormals =
-        std::any_of(normals.begin(), normals.end(), [](const glm::vec3 &n) { return glm::length(n) > 0.0f; });
+    const bool hasNormals = std::any_of(normals.begin(), normals.end(),
+                                        [](const glm::vec3 &n) { return glm::length(n) > 0.0f; });
     if (!hasNormals) {
         std::printf("warning: no normal data contained, GENERATING\n");
         std::fill(normals.begin(), normals.end(), glm::vec3(0.0f));
@@ -356,7 +356,7 @@ std::vector<Mesh *> ModelLoader::loadImagePlane(const std::wstring &path)
     const ImagePixels pixels = loadImagePixels(utf8);
     if (pixels.isEmpty()) {
         std::printf("load image failed:[%s]\n", utf8.c_str());
-        lastError = tr("The picture cannot be read.");
+        lastError = QCoreApplication::translate("ModelLoader", "The picture cannot be read.");
         return {};
     }
     auto *mesh = new Mesh(std::string(), nullptr, MeshKind::Ordinary);
@@ -367,9 +367,9 @@ std::vector<Mesh *> ModelLoader::loadImagePlane(const std::wstring &path)
                                         glm::vec3(hw, hh, 0), glm::vec3(hw, -hh, 0)));
     mesh->material = material;
     mesh->kind = MeshKind::Transparent;
-    mesh->sourceImage = QImage(pixels.rgba.data(), pixels.width, pixels.height,
-                               QImage::Format_RGBA8888)
-                            .mirrored()
-                            .copy();
+    mesh->sourceImage =
+        QImage(pixels.rgba.data(), pixels.width, pixels.height, QImage::Format_RGBA8888)
+            .mirrored()
+            .copy();
     return {mesh};
 }

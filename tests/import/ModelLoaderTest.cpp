@@ -63,8 +63,9 @@ protected:
         const quint16 indices[3] = {0, 1, 2};
         data.append(reinterpret_cast<const char *>(positions), sizeof(positions));
         data.append(reinterpret_cast<const char *>(indices), sizeof(indices));
-        return write("two.gltf",
-                     QString::fromLatin1(kInstancedGltf).arg(QString::fromLatin1(data.toBase64())).toUtf8());
+        return write(
+            "two.gltf",
+            QString::fromLatin1(kInstancedGltf).arg(QString::fromLatin1(data.toBase64())).toUtf8());
     }
 
     QTemporaryDir dir;

@@ -15,7 +15,8 @@ namespace {
 PredefinedModels::TreeLoader treeLoader(ModelLoader &loader)
 {
     return [&loader](const std::string &path) -> Mesh * {
-        const auto meshes = loader.loadModelTree(QString::fromStdString(path).toStdWString(), false);
+        const auto meshes =
+            loader.loadModelTree(QString::fromStdString(path).toStdWString(), false);
         return meshes.empty() ? nullptr : meshes.front();
     };
 }

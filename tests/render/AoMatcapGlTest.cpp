@@ -4,7 +4,12 @@
 #include <render/core/Texture.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/PlaneGeometry.h>
 #include <render/scene/AOEnhancedMatcapMaterial.h>
+#include <render/scene/ImageAttributes.h>
+
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -68,4 +73,26 @@ TEST_F(AoMatcapGl, CloneHasItsOwnProgram)
     EXPECT_NE(copy->shaderProgram.get(), source.shaderProgram.get());
     copy.reset();
     EXPECT_TRUE(source.programReady());
+}
+
+TEST_F(AoMatcapGl, ImageAdjustmentRefreshesThePlaneTexture)
+{
+    QTemporaryDir dir;
+    QImage picture(8, 4, QImage::Format_RGBA8888);
+    picture.fill(QColor(100, 100, 100));
+    const QString path = dir.filePath("grey.png");
+    ASSERT_TRUE(picture.save(path));
+    auto *material = new MeshBasicMaterial(glm::vec3(1.0f), path.toStdString());
+    Mesh plane(new PlaneGeometry(glm::vec3(-4, -2, 0), glm::vec3(-4, 2, 0), glm::vec3(4, 2, 0),
+                                 glm::vec3(4, -2, 0)),
+               material, MeshKind::Transparent);
+    plane.sourceImage = picture;
+    clear();
+    plane.draw(&camera, false, 0); // loads the texture
+    ASSERT_NE(material->texture(), nullptr);
+    applyImageAttributes(&plane, Image_Attr{50.0, 0.0, 1.0});
+    const std::vector<unsigned char> pixels = material->texture()->readPixels(4);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_NEAR(pixels[0], 100 + 128, 2);
+    EXPECT_EQ(pixels[3], 255);
 }

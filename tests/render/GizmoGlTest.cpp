@@ -77,8 +77,8 @@ TEST_F(GizmoGl, FlushRestoresTheStateItChanges)
 TEST_F(GizmoGl, SceneWithModelsMarkersGizmoAndSelection)
 {
     Scene scene;
-    const std::string uuid = scene.addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0),
-                                               glm::vec3(0, 0, 1), std::string());
+    const std::string uuid =
+        scene.addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
     scene.setCurrentAxisNode(uuid);
     AxisNodeMesh *node = scene.currentAxisNode();
     Mesh *left = scene.createCubeMesh(glm::vec3(-50, 20, 0), 24, 24, 24);

@@ -69,8 +69,8 @@ protected:
     glm::vec3 worldOf(const glm::vec2 &px, float z0 = 0.0f) const
     {
         const glm::mat4 inv = glm::inverse(camera.projectionMatrix() * view());
-        const glm::vec4 p = inv * glm::vec4(px.x * 2.0f / kViewW - 1.0f,
-                                            1.0f - px.y * 2.0f / kViewH, 0.0f, 1.0f);
+        const glm::vec4 p =
+            inv * glm::vec4(px.x * 2.0f / kViewW - 1.0f, 1.0f - px.y * 2.0f / kViewH, 0.0f, 1.0f);
         glm::vec3 w = glm::vec3(p) / p.w;
         w.z = z0;
         return w;
@@ -119,10 +119,10 @@ TEST(TransformGizmoSettings, NothingHappensBeforeTheViewportSize)
     TransformGizmo::ResetContext();
     TransformGizmo::Transform t;
     const glm::mat4 id(1.0f);
-    EXPECT_FALSE(TransformGizmo::Manipulate(id, id, true, {0, 0}, TransformGizmo::Translate, t,
-                                            0, false));
-    EXPECT_FALSE(TransformGizmo::IsOver(id, id, false, {0, 0}, TransformGizmo::Translate, t, 0,
-                                        false));
+    EXPECT_FALSE(
+        TransformGizmo::Manipulate(id, id, true, {0, 0}, TransformGizmo::Translate, t, 0, false));
+    EXPECT_FALSE(
+        TransformGizmo::IsOver(id, id, false, {0, 0}, TransformGizmo::Translate, t, 0, false));
     EXPECT_FALSE(TransformGizmo::IsUsing());
 }
 
@@ -252,21 +252,21 @@ TEST_P(GizmoPivots, DragKeepsThePivotInPlace)
     EXPECT_TRUE(std::isfinite(glm::distance(ca, cb)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachPivot, GizmoPivots,
-    ::testing::ValuesIn([] {
-        std::vector<PivotCase> cases;
-        for (int p = 0; p <= 14; ++p) {
-            for (int mode : {7, 56, 896})
-                cases.push_back({p, mode});
-        }
-        return cases;
-    }()),
-    [](const ::testing::TestParamInfo<PivotCase> &c) {
-        const char *kind = c.param.mode == 7 ? "move" : (c.param.mode == 56 ? "turn" : "scale");
-        return fenrik::test::caseName(std::string(kind) + " pivot " +
-                                      std::to_string(c.param.pivotMode));
-    });
+INSTANTIATE_TEST_SUITE_P(EachPivot, GizmoPivots, ::testing::ValuesIn([] {
+                             std::vector<PivotCase> cases;
+                             for (int p = 0; p <= 14; ++p) {
+                                 for (int mode : {7, 56, 896})
+                                     cases.push_back({p, mode});
+                             }
+                             return cases;
+                         }()),
+                         [](const ::testing::TestParamInfo<PivotCase> &c) {
+                             const char *kind = c.param.mode == 7
+                                                    ? "move"
+                                                    : (c.param.mode == 56 ? "turn" : "scale");
+                             return fenrik::test::caseName(std::string(kind) + " pivot " +
+                                                           std::to_string(c.param.pivotMode));
+                         });
 
 TEST_F(GizmoDrag, PivotTableFollowsAMirroredNode)
 {

@@ -90,8 +90,8 @@ void RecordingProjectModels::modelListChanged()
     ++listChanges;
 }
 
-std::unique_ptr<DetachedModelRecord> RecordingProjectModels::takeRecordListing(
-    const std::string &uuid)
+std::unique_ptr<DetachedModelRecord>
+RecordingProjectModels::takeRecordListing(const std::string &uuid)
 {
     for (std::size_t i = 0; i < records.size(); ++i) {
         const auto &u = records[i].uuids;

@@ -4,12 +4,14 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/MeshPhongMaterial.h>
+#include <render/scene/ImageAttributes.h>
 #include <render/scene/MeshColor.h>
 #include <render/scene/commands/CopyCommand.h>
 #include <render/scene/commands/CreatGraphicCommand.h>
 #include <render/scene/commands/CreatModelCommand.h>
 #include <render/scene/commands/CutCommand.h>
 #include <render/scene/commands/DeleteCommand.h>
+#include <render/scene/commands/ImageTransfromCommand.h>
 #include <render/scene/commands/MirrorCommand.h>
 #include <render/scene/commands/PasteCommand.h>
 #include <render/scene/commands/SelectCommand.h>
@@ -44,8 +46,8 @@ class SceneCommands : public SceneTest
 protected:
     Mesh *createBox(const glm::vec3 &at)
     {
-        stack.push(std::make_unique<CreatModelCommand>(scene.get(), 0, 10.0f, 10.0f, 10.0f, at,
-                                                       false));
+        stack.push(
+            std::make_unique<CreatModelCommand>(scene.get(), 0, 10.0f, 10.0f, 10.0f, at, false));
         auto *command = dynamic_cast<CreatModelCommand *>(stack.undoList.front().get());
         return command->mesh.get();
     }
@@ -326,8 +328,8 @@ protected:
     CreatGraphicCommand *pushShape(int shape, float r0 = 0.0f)
     {
         stack.push(std::make_unique<CreatGraphicCommand>(scene.get(), shape, 20.0f, 10.0f,
-                                                         glm::vec3(5, 5, 0), false, r0, 0.0f,
-                                                         0.0f, 0.0f, 8.0f, 4.0f));
+                                                         glm::vec3(5, 5, 0), false, r0, 0.0f, 0.0f,
+                                                         0.0f, 8.0f, 4.0f));
         return dynamic_cast<CreatGraphicCommand *>(stack.undoList.front().get());
     }
 
@@ -428,9 +430,9 @@ TEST_F(SceneCommands, ArrayCopyJoinsItsSourceRecordUnlessItsGroupIsListed)
     Mesh *group = box->parent;
     auto *inGroup = new CountedMesh("copy-in-group");
     auto *loose = new CountedMesh("loose-copy");
-    stack.push(std::make_unique<ArrayCommand>(
-        scene.get(), std::vector<Mesh *>{inGroup, loose}, std::vector<Mesh *>{group, nullptr},
-        std::vector<Mesh *>{box, box}));
+    stack.push(std::make_unique<ArrayCommand>(scene.get(), std::vector<Mesh *>{inGroup, loose},
+                                              std::vector<Mesh *>{group, nullptr},
+                                              std::vector<Mesh *>{box, box}));
     EXPECT_EQ(inGroup->parent, group);
     EXPECT_EQ(loose->parent, node());
     const auto &uuids = project->records.front().uuids;
@@ -442,4 +444,34 @@ TEST_F(SceneCommands, ArrayCopyJoinsItsSourceRecordUnlessItsGroupIsListed)
                          project->records.front().uuids.end(), loose->id),
               0);
     EXPECT_EQ(scene->findMeshRecursive(loose->id), nullptr);
+}
+
+TEST_F(SceneCommands, ImageAdjustmentUndoRestoresTheFirstAttributesAfterManyCycles)
+{
+    auto *plane = new CountedMesh("picture", MeshKind::Transparent);
+    plane->sourceImage = QImage(4, 4, QImage::Format_RGBA8888);
+    plane->sourceImage.fill(Qt::gray);
+    node()->add(plane);
+    applyImageAttributes(plane, Image_Attr{10.0, 5.0, 1.2});
+    std::vector<Image_Attr> seen;
+    for (double b : {20.0, 30.0}) {
+        auto command = std::make_unique<ImageTransfromCommand>(plane, Image_Attr{b, 0.0, 1.0});
+        command->attributesChanged = [&seen](const Image_Attr &a) { seen.push_back(a); };
+        stack.push(std::move(command));
+    }
+    EXPECT_EQ(imageAttributesOf(plane).brightness, 30.0);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        stack.undo();
+        stack.undo();
+        stack.redo();
+        stack.redo();
+    }
+    stack.undo();
+    stack.undo();
+    const Image_Attr back = imageAttributesOf(plane);
+    EXPECT_EQ(back.brightness, 10.0);
+    EXPECT_EQ(back.contrast, 5.0);
+    EXPECT_EQ(back.gamma, 1.2);
+    EXPECT_EQ(seen.back().brightness, 10.0);
+    EXPECT_EQ(stack.undoList.size(), 0u);
 }

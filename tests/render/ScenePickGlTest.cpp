@@ -26,8 +26,8 @@ protected:
         // Cached textures belong to the context of an earlier test.
         TextureManager::destroyInstance();
         scene = std::make_unique<Scene>();
-        const std::string uuid = scene->addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0),
-                                                    glm::vec3(0, 0, 1), std::string());
+        const std::string uuid =
+            scene->addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
         scene->setCurrentAxisNode(uuid);
         node = scene->currentAxisNode();
         left = block(-50.0f);
@@ -43,8 +43,8 @@ protected:
 
     static Mesh *block(float x)
     {
-        auto *mesh = new Mesh(new CubeGeometry({-10, -10, -10}, {10, 10, 10}),
-                              new MatcapMaterial, MeshKind::Ordinary);
+        auto *mesh = new Mesh(new CubeGeometry({-10, -10, -10}, {10, 10, 10}), new MatcapMaterial,
+                              MeshKind::Ordinary);
         mesh->setPosition({x, 0, 0});
         return mesh;
     }
@@ -52,7 +52,8 @@ protected:
     // Window pixel (origin bottom left) of a world point.
     glm::ivec2 windowOf(const glm::vec3 &world) const
     {
-        const glm::vec4 clip = camera.projectionMatrix() * camera.viewMatrix() * glm::vec4(world, 1);
+        const glm::vec4 clip =
+            camera.projectionMatrix() * camera.viewMatrix() * glm::vec4(world, 1);
         return {static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth),
                 static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * kHeight)};
     }
@@ -80,8 +81,8 @@ TEST_F(ScenePickGl, KnownPixelsGiveTheirMeshes)
 TEST_F(ScenePickGl, FacePickNamesTheFaceHit)
 {
     auto *g = new Geometry;
-    g->position.setData({{-10, -10, 0}, {0, -10, 0}, {0, 10, 0}, {0, -10, 0}, {10, -10, 0},
-                         {10, 10, 0}});
+    g->position.setData(
+        {{-10, -10, 0}, {0, -10, 0}, {0, 10, 0}, {0, -10, 0}, {10, -10, 0}, {10, 10, 0}});
     g->normal.setData(std::vector<glm::vec3>(6, glm::vec3(0, 0, 1)));
     g->face_id.setData({1, 1, 1, 2, 2, 2});
     g->indices.setData({0, 1, 2, 3, 4, 5});

@@ -44,16 +44,18 @@ TEST_P(SceneStockClassify, ClassifiesTheWorldBox)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneStockClassify,
-    ::testing::Values(
-        StockCase{"BoxInside", 0, {-5, -5, -5}, {5, 5, 5}, 0},
-        StockCase{"BoxTouchingWithinTolerance", 0, {-10.00005f, -5, -5}, {10, 5, 5}, 0},
-        StockCase{"BoxCrossing", 0, {5, -5, -5}, {15, 5, 5}, 2},
-        StockCase{"BoxOutside", 0, {11, -5, -5}, {15, 5, 5}, 1},
-        StockCase{"CylinderInside", 1, {-5, -3, -3}, {5, 3, 3}, 0},
-        StockCase{"CylinderCornerOutsideRadius", 1, {-5, -9, -9}, {5, 9, 9}, 2},
-        StockCase{"CylinderBeyondItsEnd", 1, {11, -1, -1}, {12, 1, 1}, 1},
-        StockCase{"CylinderBesideIt", 1, {-1, 11, 11}, {1, 12, 12}, 1}),
-    [](const ::testing::TestParamInfo<StockCase> &c) { return fenrik::test::caseName(c.param.name); });
+    ::testing::Values(StockCase{"BoxInside", 0, {-5, -5, -5}, {5, 5, 5}, 0},
+                      StockCase{
+                          "BoxTouchingWithinTolerance", 0, {-10.00005f, -5, -5}, {10, 5, 5}, 0},
+                      StockCase{"BoxCrossing", 0, {5, -5, -5}, {15, 5, 5}, 2},
+                      StockCase{"BoxOutside", 0, {11, -5, -5}, {15, 5, 5}, 1},
+                      StockCase{"CylinderInside", 1, {-5, -3, -3}, {5, 3, 3}, 0},
+                      StockCase{"CylinderCornerOutsideRadius", 1, {-5, -9, -9}, {5, 9, 9}, 2},
+                      StockCase{"CylinderBeyondItsEnd", 1, {11, -1, -1}, {12, 1, 1}, 1},
+                      StockCase{"CylinderBesideIt", 1, {-1, 11, 11}, {1, 12, 12}, 1}),
+    [](const ::testing::TestParamInfo<StockCase> &c) {
+        return fenrik::test::caseName(c.param.name);
+    });
 
 TEST_F(SceneTest, ClipCandidatesAreTheTopmostBodiesOnce)
 {

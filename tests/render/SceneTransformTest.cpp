@@ -57,8 +57,7 @@ TEST_F(SceneTransforms, ChildSelectedWithItsParentTurnsOnce)
     const glm::mat4 childBefore = child->worldMatrix;
     scene->rotateSelectionAboutAxis(90.0f, 2);
     const glm::mat4 expected = glm::translate(glm::mat4(1.0f), pivot) *
-                               glm::rotate(glm::mat4(1.0f), 3.1415925f / 2.0f,
-                                           glm::vec3(0, 0, 1)) *
+                               glm::rotate(glm::mat4(1.0f), 3.1415925f / 2.0f, glm::vec3(0, 0, 1)) *
                                glm::translate(glm::mat4(1.0f), -pivot) * childBefore;
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r)

@@ -17,8 +17,8 @@ void viewAlongZ(Camera &camera, bool above)
 void fitCameraToWorkArea(Camera &camera, int sx, int sy, bool above)
 {
     camera.contentExtent = glm::vec2(static_cast<float>(sx), static_cast<float>(sy));
-    const float a = camera.height > 0.0f && camera.width > 0.0f ? camera.width / camera.height
-                                                                : 1.0f;
+    const float a =
+        camera.height > 0.0f && camera.width > 0.0f ? camera.width / camera.height : 1.0f;
     const float W = static_cast<float>(sx) + 300.0f;
     const float H = static_cast<float>(sy) + 300.0f;
     float width = 0.0f, height = 0.0f;

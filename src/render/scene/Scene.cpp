@@ -44,8 +44,7 @@ ClearTotals &clearTotals()
     return totals;
 }
 
-template <typename T>
-long long attributeBytes(const GeometryAttribute<T> &a, long long &vbos)
+template <typename T> long long attributeBytes(const GeometryAttribute<T> &a, long long &vbos)
 {
     if (a.buffer != 0)
         ++vbos;
@@ -65,8 +64,9 @@ void dropNodeContents(AxisNodeMesh *node)
 
 } // namespace
 
-Scene::Scene() : pickMaterial(std::make_unique<PickMaterial>()),
-                 outlineMaterial(std::make_unique<OutlineMaterial>())
+Scene::Scene()
+    : pickMaterial(std::make_unique<PickMaterial>()),
+      outlineMaterial(std::make_unique<OutlineMaterial>())
 {
     pickMaterial->name = "PickMaterial";
     outlineMaterial->name = "OutlineMaterial";
@@ -254,8 +254,8 @@ void Scene::clear(bool all)
                              attributeBytes(g->uv, vbos) + attributeBytes(g->color, vbos) +
                              attributeBytes(g->ao, vbos) + attributeBytes(g->face_id, vbos) +
                              attributeBytes(g->tangent, vbos);
-                    bytes += static_cast<long long>(g->indices.values.size() *
-                                                    sizeof(std::uint32_t));
+                    bytes +=
+                        static_cast<long long>(g->indices.values.size() * sizeof(std::uint32_t));
                     if (g->indexBuffer != 0)
                         ++vbos;
                     if (g->vao != 0)
@@ -274,8 +274,8 @@ void Scene::clear(bool all)
                      "indices=%lld cpuBytes=%lld nonZeroVbos=%lld nonZeroVaos=%lld "
                      "cumulativeMeshes=%lld cumulativeCpuBytes=%lld cumulativeNonZeroVbos=%lld "
                      "cumulativeNonZeroVaos=%lld\n",
-                     t.clears, meshes, vertices, indices, bytes, vbos, vaos, t.meshes,
-                     t.cpuBytes, t.vbos, t.vaos);
+                     t.clears, meshes, vertices, indices, bytes, vbos, vaos, t.meshes, t.cpuBytes,
+                     t.vbos, t.vaos);
         // The report names them abandoned: nothing else holds them, so they go.
         for (AxisNodeMesh *node : axisNodes())
             dropNodeContents(node);

@@ -113,8 +113,8 @@ public:
     std::string addUserCoordinate(const glm::vec3 &origin, const glm::vec3 &n, const glm::vec3 &u,
                                   const glm::vec3 &v);
     // n = the unit normal; u, v its in-plane frame turned by the angle.
-    std::string createUserCoordinate(const glm::vec3 &origin, const glm::vec3 &normal,
-                                     float angle, bool flip);
+    std::string createUserCoordinate(const glm::vec3 &origin, const glm::vec3 &normal, float angle,
+                                     bool flip);
     std::string setAxisNodeOrigin(const std::string &uuid, const glm::vec3 &point);
     bool isAxisFlipped();
     // Meshes under the current node whose world-box corners pass the test
@@ -124,8 +124,8 @@ public:
 
     // Primitives (the caller owns the answer until it adds it).
     Mesh *createCubeMesh(const glm::vec3 &position, float x, float y, float z);
-    Mesh *createCylinderMesh(const glm::vec3 &position, float r1, float r2, float h,
-                             float segments, float rings);
+    Mesh *createCylinderMesh(const glm::vec3 &position, float r1, float r2, float h, float segments,
+                             float rings);
     Mesh *createSphereMesh(const glm::vec3 &position, float radius, int segments, int rings);
     // Attached to the current coordinate node (null without one: then the
     // caller owns it).

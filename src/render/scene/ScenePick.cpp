@@ -220,17 +220,16 @@ std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool
             std::array<float, 9> depth{};
             bool mapped = true;
             glBindBuffer(GL_PIXEL_PACK_BUFFER, ps.buffers[slot]);
-            if (const void *p = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0,
-                                                 static_cast<GLsizeiptr>(count * 4),
-                                                 GL_MAP_READ_BIT)) {
+            if (const void *p = glMapBufferRange(
+                    GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(count * 4), GL_MAP_READ_BIT)) {
                 std::memcpy(rgba.data(), p, count * 4);
                 glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
             } else {
                 mapped = false;
             }
             glBindBuffer(GL_PIXEL_PACK_BUFFER, ps.buffers[2 + slot]);
-            if (const void *p = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, sizeof(depth),
-                                                 GL_MAP_READ_BIT)) {
+            if (const void *p =
+                    glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, sizeof(depth), GL_MAP_READ_BIT)) {
                 std::memcpy(depth.data(), p, sizeof(depth));
                 glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
             } else {

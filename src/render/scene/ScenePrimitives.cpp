@@ -70,8 +70,10 @@ Triangles revolvedTriangles(float r1, float r2, float h, int segments, int rings
         for (int i = 0; i < segments; ++i) {
             const float a0 = glm::two_pi<float>() * i / segments;
             const float a1 = glm::two_pi<float>() * (i + 1) / segments;
-            const glm::vec3 d0(std::cos(a0), std::sin(a0), 0.0f), d1(std::cos(a1), std::sin(a1), 0.0f);
-            const glm::vec3 n = glm::normalize(glm::vec3((d0 + d1) * 0.5f) + glm::vec3(0, 0, slope));
+            const glm::vec3 d0(std::cos(a0), std::sin(a0), 0.0f),
+                d1(std::cos(a1), std::sin(a1), 0.0f);
+            const glm::vec3 n =
+                glm::normalize(glm::vec3((d0 + d1) * 0.5f) + glm::vec3(0, 0, slope));
             t.quad(d0 * ra + glm::vec3(0, 0, z0), d1 * ra + glm::vec3(0, 0, z0),
                    d1 * rb + glm::vec3(0, 0, z1), d0 * rb + glm::vec3(0, 0, z1), n);
         }
@@ -185,9 +187,9 @@ Mesh *Scene::createCylinderMesh(const glm::vec3 &position, float r1, float r2, f
                                 float segments, float rings)
 {
     const std::string name = r1 == r2 ? "cylinderMesh" : "TruncatedConeMesh";
-    return primitiveMesh(revolvedTriangles(r1, r2, h, static_cast<int>(segments),
-                                           static_cast<int>(rings), true),
-                         position, name);
+    return primitiveMesh(
+        revolvedTriangles(r1, r2, h, static_cast<int>(segments), static_cast<int>(rings), true),
+        position, name);
 }
 
 Mesh *Scene::createSphereMesh(const glm::vec3 &position, float radius, int segments, int rings)

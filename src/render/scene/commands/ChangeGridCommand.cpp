@@ -25,8 +25,7 @@ float signOf(float v)
 ChangeGridCommand::ChangeGridCommand(Scene *s, const glm::vec3 &size, bool flat,
                                      PredefinedModels *predefined, GizmoController *controller,
                                      Camera *view)
-    : newSize(size), scene(s), flatStock(flat), models(predefined), gizmo(controller),
-      camera(view)
+    : newSize(size), scene(s), flatStock(flat), models(predefined), gizmo(controller), camera(view)
 {
     if (scene) {
         if (Mesh *grid = scene->findMesh("grid"))

@@ -15,10 +15,9 @@ class Scene;
 class CreatGraphicCommand : public Command
 {
 public:
-    CreatGraphicCommand(Scene *scene, int shape, float size, float height,
-                        const glm::vec3 &centre, bool lift, float topLeft, float topRight,
-                        float bottomRight, float bottomLeft, float ellipseRadiusX,
-                        float ellipseRadiusY);
+    CreatGraphicCommand(Scene *scene, int shape, float size, float height, const glm::vec3 &centre,
+                        bool lift, float topLeft, float topRight, float bottomRight,
+                        float bottomLeft, float ellipseRadiusX, float ellipseRadiusY);
 
     void redo() override;
     void undo() override;

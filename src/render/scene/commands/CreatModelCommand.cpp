@@ -21,8 +21,8 @@ CreatModelCommand::CreatModelCommand(Scene *s, int kindOfShape, float d, float h
 
 CreatModelCommand::CreatModelCommand(Scene *s, int kindOfShape, const glm::vec3 &c, float h,
                                      float top, float bottom, bool lay)
-    : scene(s), shape(kindOfShape), height(h), topDiameter(top), bottomDiameter(bottom),
-      centre(c), horizontal(lay)
+    : scene(s), shape(kindOfShape), height(h), topDiameter(top), bottomDiameter(bottom), centre(c),
+      horizontal(lay)
 {
 }
 
@@ -52,8 +52,7 @@ void CreatModelCommand::redo()
     }
     Mesh *solid = nullptr;
     auto turnOnSide = [](Mesh *m) {
-        const glm::mat4 r =
-            glm::rotate(glm::mat4(1.0f), 1.5707964f, glm::vec3(0.0f, 1.0f, 0.0f));
+        const glm::mat4 r = glm::rotate(glm::mat4(1.0f), 1.5707964f, glm::vec3(0.0f, 1.0f, 0.0f));
         m->setMatrix(m->worldMatrix * r, true);
     };
     switch (shape) {
@@ -70,8 +69,8 @@ void CreatModelCommand::redo()
             turnOnSide(solid);
         break;
     case 2:
-        solid = scene->createCylinderMesh(centre, bottomDiameter * 0.5f, topDiameter * 0.5f,
-                                          height, 36, 1);
+        solid = scene->createCylinderMesh(centre, bottomDiameter * 0.5f, topDiameter * 0.5f, height,
+                                          36, 1);
         if (horizontal)
             turnOnSide(solid);
         if (project)
@@ -88,8 +87,8 @@ void CreatModelCommand::redo()
         scene->add(solid);
     solid->updateBoundingBox();
     // The unit undo takes out: the group the work area made, else the solid.
-    Mesh *unit = solid->parent && !dynamic_cast<AxisNodeMesh *>(solid->parent) ? solid->parent
-                                                                               : solid;
+    Mesh *unit =
+        solid->parent && !dynamic_cast<AxisNodeMesh *>(solid->parent) ? solid->parent : solid;
     group = MeshRef(unit);
     groupParent = MeshRef(unit->parent);
 }

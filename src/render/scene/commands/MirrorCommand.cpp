@@ -172,8 +172,7 @@ void ArrayCommand::undo()
     if (scene->projectModels) {
         for (std::size_t i = 0; i < std::min(sources.size(), copies.size()); ++i) {
             if (sources[i] && copies[i])
-                scene->projectModels->updateModelListing(sources[i].get(), copies[i].get(),
-                                                         false);
+                scene->projectModels->updateModelListing(sources[i].get(), copies[i].get(), false);
         }
     }
     for (const MeshRef &c : copies)

@@ -149,7 +149,8 @@ void PasteCommand::redo()
         }
         std::size_t i = 0;
         for (const auto &[id, modelName] : modelNames) {
-            const glm::vec3 colour = i < modelColors.size() ? modelColors[i] : scene->shapeGroupColor;
+            const glm::vec3 colour =
+                i < modelColors.size() ? modelColors[i] : scene->shapeGroupColor;
             std::vector<std::string> uuids;
             const auto found = modelGroupUuids.find(id);
             if (found != modelGroupUuids.end() && !found->second.empty())

@@ -7,7 +7,8 @@
 SelectCommand::SelectCommand(Scene *s, const std::vector<Mesh *> &list, bool clear)
     : meshes(list), clearFirst(clear), scene(s)
 {
-    const std::string first = meshes.empty() || !meshes.front() ? std::string() : meshes.front()->name;
+    const std::string first =
+        meshes.empty() || !meshes.front() ? std::string() : meshes.front()->name;
     name = meshes.size() == 1 ? fmt::format("select mesh[{}]", first)
                               : fmt::format("select meshes[{}...]", first);
 }

@@ -91,7 +91,8 @@ void GizmoController::setTargets(std::vector<Mesh *> meshes)
                 relativeMatrices.push_back(glm::inverse(pivotMatrix) * m->worldMatrix);
         }
         for (Mesh *m : targets)
-            relativeTransforms.push_back(TransformGizmo::relativeTransform(m->worldTransform, target));
+            relativeTransforms.push_back(
+                TransformGizmo::relativeTransform(m->worldTransform, target));
     }
     start = target;
     startMatrices.clear();
@@ -229,8 +230,8 @@ std::unique_ptr<TransCommand> GizmoController::takeDragCommand()
     }
     if (!changed)
         return nullptr;
-    auto command = std::make_unique<TransCommand>(scene, targets, startMatrices, now,
-                                                  startLocalMatrices);
+    auto command =
+        std::make_unique<TransCommand>(scene, targets, startMatrices, now, startLocalMatrices);
     // The next drag is measured from here.
     setTargets(targets);
     return command;

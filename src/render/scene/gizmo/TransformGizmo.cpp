@@ -30,8 +30,8 @@ GizmoContext &gizmo()
 
 namespace TransformGizmo {
 
-using fenrik::render::internal::GizmoContext;
 using fenrik::render::internal::gizmo;
+using fenrik::render::internal::GizmoContext;
 
 namespace {
 
@@ -125,9 +125,9 @@ bool projectToScreen(const GizmoFrame &f, const glm::vec3 &p, glm::vec2 &pixel, 
 glm::vec3 unprojectScreenPoint(float x, float y, float depth, const glm::mat4 &inverseVp)
 {
     const GizmoContext &g = gizmo();
-    const glm::vec4 p = inverseVp * glm::vec4(x * 2.0f / static_cast<float>(g.width) - 1.0f,
-                                              1.0f - y * 2.0f / static_cast<float>(g.height),
-                                              depth, 1.0f);
+    const glm::vec4 p =
+        inverseVp * glm::vec4(x * 2.0f / static_cast<float>(g.width) - 1.0f,
+                              1.0f - y * 2.0f / static_cast<float>(g.height), depth, 1.0f);
     return glm::vec3(p) / p.w;
 }
 
@@ -190,11 +190,10 @@ void drawThickLine(const GizmoFrame &f, const glm::vec3 &a, const glm::vec3 &b,
             if (len >= 0.001f) {
                 const float h = g.lineWidth * 0.5f;
                 const float nx = -dy / len * h * 2.0f / W, ny = dx / len * h * 2.0f / H;
-                const glm::vec4 corners[4] = {
-                    cb + glm::vec4(nx * cb.w, ny * cb.w, 0, 0),
-                    ca + glm::vec4(nx * ca.w, ny * ca.w, 0, 0),
-                    ca - glm::vec4(nx * ca.w, ny * ca.w, 0, 0),
-                    cb - glm::vec4(nx * cb.w, ny * cb.w, 0, 0)};
+                const glm::vec4 corners[4] = {cb + glm::vec4(nx * cb.w, ny * cb.w, 0, 0),
+                                              ca + glm::vec4(nx * ca.w, ny * ca.w, 0, 0),
+                                              ca - glm::vec4(nx * ca.w, ny * ca.w, 0, 0),
+                                              cb - glm::vec4(nx * cb.w, ny * cb.w, 0, 0)};
                 glm::vec3 w[4];
                 bool ok = true;
                 for (int i = 0; i < 4 && ok; ++i) {
@@ -342,8 +341,7 @@ void drawAxisLetters(const GizmoFrame &f)
     const glm::vec3 mx = c + f.axes[0] * 1.1f * f.scale;
     const glm::vec3 my = c + f.axes[1] * 1.1f * f.scale;
     const glm::vec3 mz = c + f.axes[2] * 1.1f * f.scale;
-    const glm::vec4 red(1, 0, 0, 1), green(0, 1, 0, 1),
-        blue(0.270588f, 0.541176f, 0.949020f, 1.0f);
+    const glm::vec4 red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0.270588f, 0.541176f, 0.949020f, 1.0f);
     drawThickLine(f, mx + R + U, mx - R - U, red);
     drawThickLine(f, mx - R + U, mx + R - U, red);
     drawThickLine(f, my - R + U, my, green);
@@ -411,9 +409,8 @@ void drawRotationArc(const GizmoFrame &f)
         pushQuad(un(p0.x + nrm.x, p0.y + nrm.y), un(p1.x + nrm.x, p1.y + nrm.y),
                  un(p1.x - nrm.x, p1.y - nrm.y), un(p0.x - nrm.x, p0.y - nrm.y), stroke);
     };
-    static const int kSegments[7][4] = {{0, 0, 6, 0},  {6, 0, 6, 5}, {6, 5, 6, 10},
-                                        {0, 10, 6, 10}, {0, 5, 0, 10}, {0, 0, 0, 5},
-                                        {0, 5, 6, 5}};
+    static const int kSegments[7][4] = {{0, 0, 6, 0},  {6, 0, 6, 5}, {6, 5, 6, 10}, {0, 10, 6, 10},
+                                        {0, 5, 0, 10}, {0, 0, 0, 5}, {0, 5, 6, 5}};
     static const int kDigits[10] = {63, 6, 91, 79, 102, 109, 125, 7, 127, 111};
     float x = bx + 5.0f * B;
     const float y = by + 6.0f * B;
@@ -565,7 +562,8 @@ bool rotationVector(const glm::vec2 &mouse, glm::vec3 &v)
         float theta = std::atan2(-e.y, e.x);
         if (r.viewDot < 0.0f)
             theta = -theta;
-        v = r.perpendicular * std::cos(theta) + glm::cross(r.axis, r.perpendicular) * std::sin(theta);
+        v = r.perpendicular * std::cos(theta) +
+            glm::cross(r.axis, r.perpendicular) * std::sin(theta);
         return true;
     }
     const Ray ray = screenRay(mouse, r.inverseViewProjection, r.orthographic, r.eye);
@@ -681,8 +679,8 @@ void updateDrag(const GizmoFrame &f, bool mouseDown, const glm::vec2 &mouse)
         } else {
             for (int k = 0; k < 3; ++k) {
                 if (g.mask & (1 << k))
-                    t.position += f.axes[k] * glm::dot(d, f.axes[k]) /
-                                  glm::dot(f.axes[k], f.axes[k]);
+                    t.position +=
+                        f.axes[k] * glm::dot(d, f.axes[k]) / glm::dot(f.axes[k], f.axes[k]);
             }
         }
     } else if (g.state == Scaling) {
@@ -946,8 +944,8 @@ Transform relativeTransform(const Transform &t, const Transform &frame)
     for (int k = 0; k < 3; ++k)
         fs[k] = boundedScale(fs[k], fs[k]);
     const float l2 = glm::dot(frame.rotation, frame.rotation);
-    const glm::quat inverse = l2 > 0.0f ? glm::conjugate(frame.rotation) / l2
-                                        : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const glm::quat inverse =
+        l2 > 0.0f ? glm::conjugate(frame.rotation) / l2 : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     Transform r;
     r.scale = t.scale / fs;
     r.rotation = inverse * t.rotation;

@@ -18,7 +18,8 @@ namespace TransformGizmo {
 
 using Transform = TransformRecord;
 
-enum GizmoFlags {
+enum GizmoFlags
+{
     Translate = 1,
     Rotate = 2,
     Scale = 4,
@@ -27,7 +28,13 @@ enum GizmoFlags {
     WorldScale = 32,
 };
 
-enum DragState { None = 0, Translating = 1, Scaling = 2, Rotating = 3 };
+enum DragState
+{
+    None = 0,
+    Translating = 1,
+    Scaling = 2,
+    Rotating = 3
+};
 
 // Smallest magnitude a scale component may take in a drag: a scale through
 // zero would give a singular matrix that nothing can be expressed in.
