@@ -103,7 +103,7 @@ void MatcapMaterial::bind(Camera *camera)
     Material::bind(camera);
     if (!programReady() || !camera)
         return;
-    if (texture) {
+    if (texture && !textureDisabled) {
         shaderProgram->setInt("use_tex", 1);
         shaderProgram->setTexture("diffuse_map", texture->textureId);
     } else {

@@ -18,6 +18,8 @@ public:
     // The cached matcap picture (owned by the texture cache), loaded at the
     // first bind; null when the file is missing.
     Texture *texture = nullptr;
+    // Plain colour, no matcap picture (the work-origin axis model).
+    bool textureDisabled = false;
 
 private:
     bool textureTried = false;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <geometry/Box3.h>
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Mesh;
+
+// Turns a file the user chose into meshes for the 3D view, by extension:
+// mesh formats through assimp, PNG, JPG and BMP pictures as a textured plane.
+// STEP, DXF, SVG and PCB files answer nothing and say the route is not
+// available yet.
+//
+// Every answered mesh is new and belongs to the caller (who adds it to the
+// scene); loadedMeshes only remembers them. Failures never throw: they give
+// an empty list and a translated text in lastError. GUI thread; no GL context
+// is needed (buffers and programs are made at the first draw).
+class ModelLoader
+{
+public:
+    ModelLoader();
+
+    // mode 1 takes the PCB route whatever the extension. centre moves a
+    // merged model's box centre to the origin.
+    std::vector<Mesh *> load(const std::wstring &path, int mode, bool centre);
+    // All meshes of the file in one mesh, each placed by its node transforms.
+    std::vector<Mesh *> loadMergedModel(const std::wstring &path, bool centre);
+    // A parent named after the file with one child per mesh of the file.
+    std::vector<Mesh *> loadModelTree(const std::wstring &path, bool centre);
+    // A plane of 0.1 mm per pixel, centred on the origin in the XY plane.
+    std::vector<Mesh *> loadImagePlane(const std::wstring &path);
+
+    std::vector<Mesh *> loadedMeshes;
+    Box3 bounds;
+    // Stages of a load: 1 before reading, 2 picture, 3 read, 4 and 5 around
+    // building the meshes. Unset: not reported.
+    std::function<void(int)> progress;
+    // Why the last call answered nothing; empty after a success.
+    QString lastError;
+
+private:
+    void stage(int n) const;
+};
+
+// The path as UTF-8; throws std::range_error ("bad conversion") on a unit
+// that cannot be converted.
+std::string toUtf8Path(const std::wstring &path);
+
+// Largest model file handed to assimp and most vertices of one load: a file
+// beyond them is refused before memory is spent on it.
+constexpr long long kMaxModelFileBytes = 1024LL * 1024 * 1024;
+constexpr long long kMaxModelVertices = 64LL * 1024 * 1024;

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "MeshRef.h"
+
+#include <geometry/Box3.h>
+#include "../primitives/StockClip.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AxisNodeMesh;
+class Camera;
+class CommandStack;
+class GbufferMaterial;
+class Material;
+class Mesh;
+class OutlineMaterial;
+class PickMaterial;
+class PredefinedModels;
+class ProjectModels;
+
+// Layer names with a fixed role.
+namespace SceneLayer {
+inline constexpr const char *Coordinate = "Coordinate";
+inline constexpr const char *Unnamed = "_unnamed_";
+inline constexpr const char *NoSave = "nosave";
+inline constexpr const char *AxisSprite = "axis_sprite";
+inline constexpr const char *Top = "top";
+inline constexpr const char *AxisCircle = "axis_circle";
+} // namespace SceneLayer
+
+// Ids of the asynchronous pick result.
+struct PickReadback
+{
+    std::array<float, 9> depths{};
+    std::array<int, 2> depthCentre{};
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    bool valid = false;
+    bool fresh = false;
+};
+
+// The document of the 3D work area: top-level meshes in named layers, the
+// coordinate nodes of the current layer, the selection, the clipboard, mesh
+// groups, the stock clip and the state of the id-colour pick.
+//
+// Layers and the clipboard hold their meshes (MeshRef); a mesh that leaves
+// the scene is handed to the remover, who keeps it alive with its own hold or
+// lets it go. Selection, groups and hoverExcluded do not own. GL thread.
+class Scene
+{
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene &) = delete;
+    Scene &operator=(const Scene &) = delete;
+
+    // Layer "_unnamed_". False, and nothing changes, for a null mesh or one
+    // already in the scene.
+    bool add(Mesh *mesh);
+    // False, and nothing changes, for a mesh whose uuid is reachable; an
+    // empty name becomes the decimal count of layers.
+    bool addToLayer(std::string layer, Mesh *mesh);
+    bool addUnsaved(Mesh *mesh);
+    // Adds the mesh under the current coordinate node; null without one.
+    Mesh *attachToAxisNode(Mesh *mesh);
+    Mesh *findMesh(const std::string &name) const;
+    Mesh *findMeshRecursive(const std::string &uuid) const;
+    AxisNodeMesh *findAxisNodeMesh(const std::string &uuid);
+    AxisNodeMesh *currentAxisNode();
+    static AxisNodeMesh *findAxisNodeAncestor(Mesh *mesh);
+    std::vector<AxisNodeMesh *> axisNodes();
+    std::string layerOf(Mesh *mesh) const;
+    // Detaches the mesh from its parent or its layer; the answer holds it
+    // (dropping the answer frees a mesh no one else holds).
+    MeshRef removeMesh(Mesh *mesh);
+    std::vector<MeshRef> removeMeshesByUuid(const std::vector<std::string> &uuids);
+    // all: every layer goes; otherwise the coordinate nodes lose their
+    // models and toolpaths. Meshes no one else holds are freed.
+    void clear(bool all);
+    void clearGroup(int index);
+    std::vector<std::string> expandToSelectableUuids(const std::vector<std::string> &uuids) const;
+    std::vector<std::string> visibleModelUuids();
+    Box3 selectionBoundingBox();
+    glm::mat4 relativeMatrix(Mesh *mesh, AxisNodeMesh *node);
+    void unhighlightMesh(Mesh *mesh);
+    void clearSelectionHighlight();
+
+    // Drawing: the colour pass with the current layer on top, transparent
+    // meshes back to front and the stock cut-away; the G-buffer pass.
+    void draw(Camera *camera);
+    void drawGbuffer(Camera *camera, Material *gbuffer);
+    // 0 inside (or no clip, no mesh, empty box), 1 outside, 2 crossing.
+    static int classifyAgainstStock(Mesh *mesh, const StockClip &clip);
+    std::vector<Mesh *> clipCandidates();
+    void setStockClip(int shape, const glm::vec3 &halfSize, float radius,
+                      const glm::mat4 &worldToLocal, float outsideOpacity);
+
+    // Coordinate nodes.
+    bool setCurrentAxisNode(const std::string &uuid);
+    std::string addAxisNode(const glm::vec3 &origin, const glm::vec3 &d1, const glm::vec3 &d2,
+                            const std::string &name);
+    // Makes current every node whose pivot is exactly the point.
+    bool pickOrigin(const glm::vec3 &point);
+    std::string addUserCoordinate(const glm::vec3 &origin, const glm::vec3 &n, const glm::vec3 &u,
+                                  const glm::vec3 &v);
+    // n = the unit normal; u, v its in-plane frame turned by the angle.
+    std::string createUserCoordinate(const glm::vec3 &origin, const glm::vec3 &normal, float angle,
+                                     bool flip);
+    std::string setAxisNodeOrigin(const std::string &uuid, const glm::vec3 &point);
+    bool isAxisFlipped();
+    // Meshes under the current node whose world-box corners pass the test
+    // (all of them with wholeBox, any otherwise).
+    std::vector<Mesh *> meshesInRegion(const std::function<bool(const glm::vec3 &)> &inRegion,
+                                       bool wholeBox);
+
+    // Primitives (the caller owns the answer until it adds it).
+    Mesh *createCubeMesh(const glm::vec3 &position, float x, float y, float z);
+    Mesh *createCylinderMesh(const glm::vec3 &position, float r1, float r2, float h, float segments,
+                             float rings);
+    Mesh *createSphereMesh(const glm::vec3 &position, float radius, int segments, int rings);
+    // Attached to the current coordinate node (null without one: then the
+    // caller owns it).
+    Mesh *createPyramidMesh(const glm::vec3 &position, float a, float b, float c);
+    Mesh *createGroupMesh(const std::string &name, const std::vector<Mesh *> &meshes,
+                          const glm::mat4 &matrix);
+
+    // Numeric transforms of the selection, each one undoable step.
+    void moveSelection(float dx, float dy, float dz);
+    void rotateSelectionAboutAxis(float angle, int axis);
+    void rotateSelection(float angle);
+    void scaleSelection(float dx, float dy, float dz);
+
+    // Selection.
+    void selectMesh(Mesh *mesh, bool clearFirst);
+    void selectMeshes(std::vector<Mesh *> meshes, bool clearFirst);
+    // The id-colour pick in window pixels (origin bottom left) into the bound
+    // frame buffer; asynchronous when a read-back record is given.
+    std::vector<Mesh *> pick(Camera *camera, int x, int y, int w, int h, bool excludeCrossing,
+                             bool hover, PickReadback *readback);
+
+    // Structure edits.
+    bool reparent(const std::string &meshUuid, const std::string &parentUuid, bool move);
+    void removeLayer(const std::string &name);
+    bool removeAxisNode(const std::string &uuid);
+    int addGroup(std::vector<Mesh *> meshes, int index);
+
+    std::map<std::string, std::vector<MeshRef>> layers;
+    std::unique_ptr<PickMaterial> pickMaterial;
+    std::unique_ptr<OutlineMaterial> outlineMaterial;
+    std::unique_ptr<GbufferMaterial> gbufferMaterial;
+    bool pickAllLayers = false;
+    bool pickWholeMeshes = true;
+    std::int32_t pickFilterMode = 0;
+    Mesh *pickExcludedMesh = nullptr;
+    std::string currentLayer = SceneLayer::Coordinate;
+    std::string currentAxisNodeUuid;
+    std::string contourGroupUuid;
+    glm::vec3 contourGroupColor{1.0f};
+    std::string shapeGroupUuid;
+    glm::vec3 shapeGroupColor{1.0f};
+    std::vector<Mesh *> hoverExcluded;
+    std::vector<Mesh *> selection;
+    std::vector<MeshRef> clipboard;
+    // The parents the clipboard's meshes had when they were cut.
+    std::vector<MeshRef> clipboardParents;
+    std::map<std::int32_t, std::string> clipboardModelNames;
+    std::map<std::int32_t, std::string> clipboardModelUuids;
+    std::vector<glm::vec3> clipboardColors;
+    bool clipboardFromCut = false;
+    std::vector<std::vector<Mesh *>> groups;
+    StockClip stockClip;
+
+    // What the scene reports outward; unset hooks are skipped.
+    ProjectModels *projectModels = nullptr;
+    // The view's markers and camera, followed by the node operations; null
+    // ones are skipped.
+    PredefinedModels *predefinedModels = nullptr;
+    Camera *viewCamera = nullptr;
+    // Where the numeric transforms push their step; null: the process-wide stack.
+    CommandStack *commandStack = nullptr;
+    std::function<void(const std::vector<Mesh *> &)> selectionChanged;
+    std::function<void(const glm::vec3 &)> focusPointChanged;
+
+private:
+    struct PickState;
+    std::unique_ptr<PickState> pickState;
+
+    std::vector<MeshRef> &layerList(const std::string &name);
+    void transformTargets(const std::vector<Mesh *> &targets, const glm::mat4 &delta);
+    std::vector<Mesh *> topMostSelected() const;
+};
+
+// Refreshes the world matrices of the mesh and everything below it.
+void refreshWorldMatrices(Mesh *mesh);

@@ -1,0 +1,355 @@
+#include "Scene.h"
+
+#include "AxisNodeMesh.h"
+
+#include "../core/Camera.h"
+#include "../internal/Gl.h"
+#include "../primitives/GbufferMaterial.h"
+#include "../primitives/OutlineMaterial.h"
+#include "../primitives/PickMaterial.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+using fenrik::render::internal::currentGlContext;
+using fenrik::render::internal::glReady;
+
+// Pixel-pack buffers and fences of the asynchronous pick: two slots, so a
+// request can be in flight while the previous one is read.
+struct Scene::PickState
+{
+    GLuint buffers[4] = {0, 0, 0, 0}; // colour 0, colour 1, depth 0, depth 1
+    GLsync fences[2] = {nullptr, nullptr};
+    std::uint64_t context = 0;
+    int pixelCounts[2] = {0, 0};
+    int depthCentres[2][2] = {{0, 0}, {0, 0}};
+    std::int64_t serials[2] = {0, 0};
+    std::int64_t nextSerial = 1;
+    std::int64_t appliedSerial = 0;
+    int nextSlot = 0;
+    std::vector<std::uint32_t> ids;
+    std::array<float, 9> depths{1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::array<int, 2> depthCentre{0, 0};
+    glm::mat4 requestViews[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
+    glm::mat4 requestProjections[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
+    glm::mat4 resultView{1.0f};
+    glm::mat4 resultProjection{1.0f};
+
+    void release()
+    {
+        // GL names belong to the context that made them; without it they
+        // died with it.
+        if (context == 0 || currentGlContext() != context)
+            return;
+        for (GLsync &f : fences) {
+            if (f)
+                glDeleteSync(f);
+            f = nullptr;
+        }
+        if (buffers[0] || buffers[1] || buffers[2] || buffers[3])
+            glDeleteBuffers(4, buffers);
+        std::memset(buffers, 0, sizeof(buffers));
+    }
+};
+
+Scene::~Scene()
+{
+    if (pickState)
+        pickState->release();
+    // Layers hold their meshes; each is freed unless a command still holds it.
+    layers.clear();
+    clipboard.clear();
+    clipboardParents.clear();
+}
+
+namespace {
+
+constexpr std::uint32_t kNothing = 0xFFFFFF;
+
+// The meshes a pick pass draws, in drawing order.
+std::vector<Mesh *> pickRoots(Scene &scene, bool &spritesFrom, std::size_t &firstSprite)
+{
+    std::vector<Mesh *> roots;
+    if (scene.pickAllLayers) {
+        for (auto &[name, list] : scene.layers) {
+            if (name == SceneLayer::NoSave)
+                continue;
+            for (const MeshRef &m : list) {
+                if (m && m->visible)
+                    roots.push_back(m.get());
+            }
+        }
+        spritesFrom = false;
+        firstSprite = roots.size();
+        return roots;
+    }
+    for (AxisNodeMesh *node : scene.axisNodes()) {
+        if (!node->visible)
+            continue;
+        if (node->isCurrent()) {
+            roots.push_back(node);
+            continue;
+        }
+        for (Mesh *child : node->children) {
+            if (!child->visible || !child->pickable)
+                continue;
+            bool draw = false;
+            if (child->kind & 0x100) {
+                for (Mesh *grand : child->children)
+                    draw = draw || (grand->kind & 1);
+            } else {
+                draw = (child->kind & 0x401) != 0;
+            }
+            if (draw)
+                roots.push_back(child);
+        }
+    }
+    spritesFrom = true;
+    firstSprite = roots.size();
+    for (const MeshRef &m : scene.layers[SceneLayer::AxisSprite]) {
+        if (m && m->visible)
+            roots.push_back(m.get());
+    }
+    return roots;
+}
+
+} // namespace
+
+std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool excludeCrossing,
+                                bool hover, PickReadback *readback)
+{
+    if (!camera || !glReady())
+        return {};
+    if (!pickState)
+        pickState = std::make_unique<PickState>();
+    PickState &ps = *pickState;
+    const int W = std::max(1, static_cast<int>(camera->width));
+    const int H = std::max(1, static_cast<int>(camera->height));
+    const int wi = std::max(1, std::min(W, w));
+    const int hi = std::max(1, std::min(H, h));
+    const int xi = std::max(0, std::min(W - wi, x));
+    const int yi = std::max(0, std::min(H - hi, y));
+    const bool ring = excludeCrossing && !readback;
+    const int x0 = ring ? std::max(0, xi - 2) : xi;
+    const int y0 = ring ? std::max(0, yi - 2) : yi;
+    const int x1 = ring ? std::min(W, xi + wi + 2) : xi + wi;
+    const int y1 = ring ? std::min(H, yi + hi + 2) : yi + hi;
+
+    // Pick pass.
+    const GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLint scissorBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glViewport(0, 0, W, H);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    pickMaterial->bind(camera);
+    bool spritesFrom = false;
+    std::size_t firstSprite = 0;
+    const std::vector<Mesh *> roots = pickRoots(*this, spritesFrom, firstSprite);
+    unsigned int counter = 1;
+    for (Mesh *m : roots)
+        m->drawPick(camera, pickMaterial.get(), counter);
+    glDisable(GL_DEPTH_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (!scissorWasOn)
+        glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    // Read-back.
+    std::vector<std::uint32_t> pixels;
+    auto decode = [](const unsigned char *rgba, std::size_t count) {
+        std::vector<std::uint32_t> ids(count);
+        for (std::size_t i = 0; i < count; ++i)
+            ids[i] = rgba[4 * i] + 256u * rgba[4 * i + 1] + 65536u * rgba[4 * i + 2];
+        return ids;
+    };
+    if (!readback) {
+        std::vector<unsigned char> rgba(static_cast<std::size_t>(wi) * hi * 4);
+        glReadPixels(xi, yi, wi, hi, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        pixels = decode(rgba.data(), static_cast<std::size_t>(wi) * hi);
+        if (ring) {
+            const int ow = x1 - x0, oh = y1 - y0;
+            std::vector<unsigned char> outer(static_cast<std::size_t>(ow) * oh * 4);
+            glReadPixels(x0, y0, ow, oh, GL_RGBA, GL_UNSIGNED_BYTE, outer.data());
+            const std::vector<std::uint32_t> outerIds =
+                decode(outer.data(), static_cast<std::size_t>(ow) * oh);
+            std::set<std::uint32_t> crossing;
+            for (int j = 0; j < oh; ++j) {
+                for (int i = 0; i < ow; ++i) {
+                    const int px = x0 + i, py = y0 + j;
+                    if (px < xi || px >= xi + wi || py < yi || py >= yi + hi)
+                        crossing.insert(outerIds[static_cast<std::size_t>(j * ow + i)]);
+                }
+            }
+            for (std::uint32_t &id : pixels) {
+                if (crossing.count(id))
+                    id = 0;
+            }
+        }
+    } else {
+        readback->valid = false;
+        readback->fresh = false;
+        if (ps.context != currentGlContext()) {
+            ps.release();
+            ps = PickState();
+            ps.context = currentGlContext();
+        }
+        if (!ps.buffers[0])
+            glGenBuffers(4, ps.buffers);
+        for (int slot = 0; slot < 2; ++slot) {
+            if (!ps.fences[slot])
+                continue;
+            const GLenum state = glClientWaitSync(ps.fences[slot], GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+            if (state == GL_WAIT_FAILED) {
+                glDeleteSync(ps.fences[slot]);
+                ps.fences[slot] = nullptr;
+                continue;
+            }
+            if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED)
+                continue;
+            const auto count = static_cast<std::size_t>(ps.pixelCounts[slot]);
+            std::vector<unsigned char> rgba(count * 4);
+            std::array<float, 9> depth{};
+            bool mapped = true;
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, ps.buffers[slot]);
+            if (const void *p = glMapBufferRange(
+                    GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(count * 4), GL_MAP_READ_BIT)) {
+                std::memcpy(rgba.data(), p, count * 4);
+                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            } else {
+                mapped = false;
+            }
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, ps.buffers[2 + slot]);
+            if (const void *p =
+                    glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, sizeof(depth), GL_MAP_READ_BIT)) {
+                std::memcpy(depth.data(), p, sizeof(depth));
+                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            } else {
+                mapped = false;
+            }
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            glDeleteSync(ps.fences[slot]);
+            ps.fences[slot] = nullptr;
+            if (mapped && ps.serials[slot] > ps.appliedSerial) {
+                ps.ids = decode(rgba.data(), count);
+                ps.depths = depth;
+                ps.depthCentre = {ps.depthCentres[slot][0], ps.depthCentres[slot][1]};
+                ps.resultView = ps.requestViews[slot];
+                ps.resultProjection = ps.requestProjections[slot];
+                ps.appliedSerial = ps.serials[slot];
+                readback->fresh = true;
+            }
+        }
+        int slot = ps.fences[ps.nextSlot] ? 1 - ps.nextSlot : ps.nextSlot;
+        if (!ps.fences[slot]) {
+            const int cx = std::max(0, std::min(W - 3, xi - 1 + wi / 2));
+            const int cy = std::max(0, std::min(H - 3, yi - 1 + hi / 2));
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, ps.buffers[slot]);
+            glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(wi) * hi * 4, nullptr,
+                         GL_STREAM_READ);
+            glReadPixels(xi, yi, wi, hi, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, ps.buffers[2 + slot]);
+            glBufferData(GL_PIXEL_PACK_BUFFER, 36, nullptr, GL_STREAM_READ);
+            glReadPixels(cx, cy, 3, 3, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            ps.pixelCounts[slot] = wi * hi;
+            ps.depthCentres[slot][0] = cx + 1;
+            ps.depthCentres[slot][1] = cy + 1;
+            ps.requestViews[slot] = camera->viewMatrix();
+            ps.requestProjections[slot] = camera->projectionMatrix();
+            ps.serials[slot] = ps.nextSerial++;
+            ps.fences[slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            ps.nextSlot = 1 - slot;
+        }
+        if (ps.ids.size() == static_cast<std::size_t>(wi) * hi) {
+            pixels = ps.ids;
+            readback->depths = ps.depths;
+            readback->depthCentre = ps.depthCentre;
+            readback->view = ps.resultView;
+            readback->projection = ps.resultProjection;
+            readback->valid = true;
+        }
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (pixels.empty())
+        return {};
+
+    // Ids.
+    std::vector<std::uint32_t> ids;
+    if (!excludeCrossing && wi <= 7 && hi <= 7) {
+        float best = static_cast<float>(wi * wi + hi * hi + 1);
+        std::uint32_t bestId = kNothing;
+        for (int j = 0; j < hi; ++j) {
+            for (int i = 0; i < wi; ++i) {
+                const std::uint32_t id = pixels[static_cast<std::size_t>(j * wi + i)];
+                if (id == kNothing)
+                    continue;
+                const float dx = static_cast<float>(i - wi / 2);
+                const float dy = static_cast<float>(j - hi / 2);
+                const float d = dx * dx + dy * dy;
+                if (d < best) {
+                    best = d;
+                    bestId = id;
+                }
+            }
+        }
+        if (bestId != 0 && bestId != kNothing)
+            ids.push_back(bestId);
+    } else {
+        std::set<std::uint32_t> distinct;
+        for (std::uint32_t id : pixels) {
+            if (id != 0 && id != kNothing)
+                distinct.insert(id);
+        }
+        ids.assign(distinct.begin(), distinct.end());
+    }
+
+    // Meshes.
+    std::vector<Mesh *> result;
+    for (std::uint32_t id : ids) {
+        unsigned int walk = 1;
+        for (std::size_t r = 0; r < roots.size(); ++r) {
+            Mesh *hit = roots[r]->pickById(id, walk, pickWholeMeshes, hover);
+            if (!hit)
+                continue;
+            if (spritesFrom && r >= firstSprite) {
+                result.push_back(hit);
+            } else if (std::find(result.begin(), result.end(), hit) == result.end()) {
+                bool keep = true;
+                if (pickFilterMode == 1)
+                    keep = std::find(selection.begin(), selection.end(), hit) != selection.end();
+                else if (pickFilterMode == 2)
+                    keep = pickExcludedMesh && hit != pickExcludedMesh;
+                if (keep)
+                    result.push_back(hit);
+            }
+            break;
+        }
+    }
+
+    // Whole meshes.
+    std::vector<Mesh *> answer;
+    std::set<Mesh *> parentsDone;
+    for (Mesh *m : result) {
+        const bool part = (m->kind & 0x400) || (m->kind & 0x800);
+        if (pickWholeMeshes && part) {
+            if (!m->parent || !parentsDone.insert(m->parent).second)
+                continue;
+            for (Mesh *child : m->parent->children)
+                answer.push_back(child);
+        } else if (!pickWholeMeshes && m->kind == 2048) {
+            continue;
+        } else {
+            answer.push_back(m);
+        }
+    }
+    return answer;
+}

@@ -1,0 +1,315 @@
+#include "SceneFixture.h"
+
+#include <support/CaseName.h>
+
+#include <render/core/Camera.h>
+#include <render/scene/CameraFit.h>
+
+#include <render/primitives/CubeGeometry.h>
+#include <render/primitives/MeshPhongMaterial.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+TEST(SceneGraph, FreshSceneHasNoCurrentNodeAndLeavesAnEmptyCoordinateLayer)
+{
+    Scene scene;
+    EXPECT_TRUE(scene.layers.empty());
+    EXPECT_EQ(scene.currentAxisNode(), nullptr);
+    ASSERT_EQ(scene.layers.size(), 1u);
+    EXPECT_TRUE(scene.layers.at("Coordinate").empty());
+    EXPECT_TRUE(scene.selectionBoundingBox().isEmpty());
+    EXPECT_FLOAT_EQ(scene.stockClip.outsideOpacity, 0.35f);
+}
+
+TEST_F(SceneTest, AddingAMeshTwiceKeepsOneEntryAndFreesItOnce)
+{
+    auto *mesh = new CountedMesh("part");
+    EXPECT_TRUE(scene->add(mesh));
+    EXPECT_FALSE(scene->add(mesh));
+    EXPECT_FALSE(scene->addToLayer("other", mesh));
+    EXPECT_EQ(scene->layers.at("_unnamed_").size(), 1u);
+    EXPECT_EQ(scene->layers.count("other"), 0u);
+
+    auto *nested = new CountedMesh("nested");
+    mesh->add(nested);
+    EXPECT_FALSE(scene->addToLayer("x", nested));
+    EXPECT_EQ(scene->layerOf(nested), "_unnamed_");
+}
+
+TEST_F(SceneTest, EmptyLayerNameIsTheLayerCount)
+{
+    scene->addToLayer("a", new CountedMesh("a"));
+    scene->addToLayer("b", new CountedMesh("b"));
+    ASSERT_EQ(scene->layers.size(), 3u);
+    auto *m = new CountedMesh("m");
+    EXPECT_TRUE(scene->addToLayer("", m));
+    EXPECT_EQ(scene->layerOf(m), "3");
+}
+
+TEST_F(SceneTest, RemovingTheOnlyMeshErasesItsLayerAndHandsItOver)
+{
+    auto *m = new CountedMesh("m");
+    scene->addToLayer("solo", m);
+    MeshRef held = scene->removeMesh(m);
+    EXPECT_EQ(scene->layers.count("solo"), 0u);
+    EXPECT_EQ(scene->layerOf(m), "");
+    EXPECT_EQ(CountedMesh::alive, 1);
+    held.reset();
+    EXPECT_EQ(CountedMesh::alive, 0);
+}
+
+TEST_F(SceneTest, RemovingAChildDetachesItFromItsParentOnly)
+{
+    auto *parent = new CountedMesh("p");
+    auto *child = new CountedMesh("c");
+    parent->add(child);
+    scene->addToLayer("l", parent);
+    MeshRef held = scene->removeMesh(child);
+    EXPECT_EQ(child->parent, nullptr);
+    EXPECT_EQ(scene->layers.at("l").size(), 1u);
+    EXPECT_EQ(scene->findMeshRecursive(child->id), nullptr);
+}
+
+TEST_F(SceneTest, FirstMatchThatIsNoNodeHidesALaterNode)
+{
+    auto *plain = new CountedMesh("plain");
+    scene->layers["Coordinate"].insert(scene->layers["Coordinate"].begin(), MeshRef(plain));
+    EXPECT_EQ(scene->findAxisNodeMesh(plain->id), nullptr);
+    EXPECT_NE(scene->findAxisNodeMesh(nodeUuid), nullptr);
+}
+
+TEST_F(SceneTest, MoveReparentOfATopLevelMeshTakesItOutOfItsLayer)
+{
+    auto *m = new CountedMesh("m");
+    m->setPosition(glm::vec3(10, 0, 0));
+    scene->addToLayer("loose", m);
+    auto *p = new CountedMesh("p");
+    p->setPosition(glm::vec3(4, 0, 0));
+    node()->add(p);
+    ASSERT_TRUE(scene->reparent(m->id, p->id, true));
+    EXPECT_EQ(scene->layers.count("loose"), 0u);
+    EXPECT_EQ(m->parent, p);
+    EXPECT_FLOAT_EQ(m->localMatrix[3].x, 6.0f);
+    // Freed once, by its new parent.
+}
+
+TEST_F(SceneTest, CopyReparentGivesTheCopyItsOwnGeometryAndMaterial)
+{
+    auto *m = new Mesh(new CubeGeometry(glm::vec3(0), glm::vec3(1)), new MeshPhongMaterial,
+                       MeshKind::Ordinary);
+    m->setPosition(glm::vec3(10, 0, 0));
+    node()->add(m);
+    auto *p = new CountedMesh("p");
+    p->setPosition(glm::vec3(4, 0, 0));
+    node()->add(p);
+    ASSERT_TRUE(scene->reparent(m->id, p->id, false));
+    ASSERT_EQ(p->children.size(), 1u);
+    Mesh *copy = p->children.front();
+    EXPECT_NE(copy, m);
+    EXPECT_NE(copy->id, m->id);
+    EXPECT_NE(copy->geometry, m->geometry);
+    EXPECT_NE(copy->material, m->material);
+    EXPECT_EQ(m->parent, node());
+    EXPECT_FLOAT_EQ(copy->worldMatrix[3].x, 10.0f);
+    // The source goes first; the copy must still be whole.
+    scene->removeMesh(m);
+    EXPECT_FALSE(copy->geometry->position.values.empty());
+}
+
+TEST_F(SceneTest, ReparentUnderAMissingUuidMakesThatParentOnce)
+{
+    auto *a = new CountedMesh("a");
+    auto *b = new CountedMesh("b");
+    node()->add(a);
+    node()->add(b);
+    const std::string uuid = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
+    ASSERT_TRUE(scene->reparent(a->id, uuid, true));
+    ASSERT_TRUE(scene->reparent(b->id, uuid, true));
+    Mesh *made = scene->findMeshRecursive(uuid);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->parent, node());
+    EXPECT_EQ(made->children.size(), 2u);
+}
+
+TEST_F(SceneTest, ClearFreesWhatNoOneHoldsAndKeepsWhatACommandHolds)
+{
+    auto *kept = new CountedMesh("kept");
+    auto *dropped = new CountedMesh("dropped");
+    node()->add(kept);
+    node()->add(dropped);
+    scene->add(new CountedMesh("top"));
+    MeshRef hold(kept);
+    scene->clear(false);
+    EXPECT_EQ(CountedMesh::alive, 2); // kept, and "top" in its layer
+    EXPECT_NE(scene->currentAxisNode(), nullptr);
+    scene->clear(true);
+    EXPECT_EQ(CountedMesh::alive, 1);
+    EXPECT_EQ(kept->parent, nullptr);
+    hold.reset();
+    EXPECT_EQ(CountedMesh::alive, 0);
+}
+
+TEST_F(SceneTest, NodeFreesItsToolpathsUnlessHeld)
+{
+    auto *toolpath = new CountedMesh("tp", MeshKind::NotPickable);
+    auto *held = new CountedMesh("held", MeshKind::Hidden);
+    node()->add(toolpath);
+    node()->add(held);
+    EXPECT_EQ(node()->toolpathMeshes.size(), 2u);
+    EXPECT_TRUE(node()->children.empty());
+    MeshRef hold(held);
+    scene->removeAxisNode(nodeUuid);
+    EXPECT_EQ(CountedMesh::alive, 1);
+    EXPECT_EQ(held->parent, nullptr);
+}
+
+TEST_F(SceneTest, GroupSlotsAreReused)
+{
+    std::vector<Mesh *> meshes;
+    for (int i = 0; i < 3; ++i) {
+        meshes.push_back(new CountedMesh("g" + std::to_string(i)));
+        node()->add(meshes.back());
+        EXPECT_EQ(scene->addGroup({meshes.back()}, -1), i);
+    }
+    scene->clearGroup(1);
+    EXPECT_EQ(meshes[1]->groupIndex, -1);
+    EXPECT_EQ(scene->addGroup({meshes[1]}, -1), 1);
+    EXPECT_EQ(meshes[1]->groupIndex, 1);
+    EXPECT_EQ(scene->addGroup({meshes[0]}, -1), 3);
+    scene->clearGroup(-1);
+    scene->clearGroup(9);
+    EXPECT_EQ(scene->groups.size(), 4u);
+}
+
+TEST_F(SceneTest, ExpandToSelectableUuidsGivesAllPartsOnceSorted)
+{
+    auto *root = new CountedMesh("root", MeshKind::FaceSelectable);
+    auto *faces = new CountedMesh("faces", MeshKind::FaceSelectable);
+    auto *edges = new CountedMesh("edges", 2048);
+    root->add(faces);
+    root->add(edges);
+    node()->add(root);
+    std::vector<std::string> expected{faces->id, edges->id};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(scene->expandToSelectableUuids({faces->id, edges->id, "missing"}), expected);
+}
+
+TEST_F(SceneTest, PrimitivesAreNamedAfterTheirShape)
+{
+    std::unique_ptr<Mesh> cylinder(scene->createCylinderMesh(glm::vec3(0), 2, 2, 5, 12.9f, 1));
+    std::unique_ptr<Mesh> cone(scene->createCylinderMesh(glm::vec3(0), 0, 2, 5, 12, 1));
+    std::unique_ptr<Mesh> box(scene->createCubeMesh(glm::vec3(1, 2, 3), 2, 4, 6));
+    EXPECT_EQ(cylinder->name, "cylinderMesh");
+    EXPECT_EQ(cone->name, "TruncatedConeMesh");
+    EXPECT_EQ(box->name, "cubeMesh");
+    const Box3 b = box->worldBoundingBox();
+    EXPECT_FLOAT_EQ(b.min.x, 0.0f);
+    EXPECT_FLOAT_EQ(b.max.z, 6.0f);
+    std::unique_ptr<Mesh> s1(scene->createSphereMesh(glm::vec3(0), 1, 8, 8));
+    std::unique_ptr<Mesh> s2(scene->createSphereMesh(glm::vec3(0), 1, 8, 8));
+    EXPECT_EQ(s1->name, s2->name);
+    EXPECT_EQ(scene->createGroupMesh("g", {}, glm::mat4(1.0f)), nullptr);
+    Mesh *pyramid = scene->createPyramidMesh(glm::vec3(0, 0, 5), 4, 4, 10);
+    EXPECT_EQ(pyramid->parent, node());
+    EXPECT_EQ(pyramid->name, "pyramidmesh" + std::to_string(scene->layers.size()));
+    EXPECT_NEAR(pyramid->worldBoundingBox().max.z, 10.0f, 1e-5f);
+}
+
+TEST_F(SceneTest, CurrentNodeDimsTheToolpathsOfOtherNodes)
+{
+    const std::string second = scene->addAxisNode(glm::vec3(5, 0, 0), glm::vec3(0, 1, 0),
+                                                  glm::vec3(0, 0, 1), std::string());
+    AxisNodeMesh *other = scene->findAxisNodeMesh(second);
+    auto *model = new CountedMesh("model");
+    auto *toolpath = new CountedMesh("tp", MeshKind::NotPickable);
+    other->add(model);
+    other->add(toolpath);
+    ASSERT_TRUE(scene->setCurrentAxisNode(nodeUuid));
+    EXPECT_TRUE(toolpath->dimmed);
+    EXPECT_FALSE(model->dimmed);
+    EXPECT_FALSE(scene->setCurrentAxisNode("nope"));
+}
+
+TEST(SceneCameraFit, WorkAreaFramesWithAMarginAndSurvivesACollapsedView)
+{
+    Camera camera(200, 100, false, glm::vec3(0, 0, 50), glm::vec3(0), glm::vec3(0, 1, 0));
+    camera.homeEye = glm::vec3(0, 0, 50);
+    fitCameraToWorkArea(camera, 100, 100, true);
+    EXPECT_FLOAT_EQ(camera.right, 400.0f);
+    EXPECT_FLOAT_EQ(camera.top, 200.0f);
+    EXPECT_FLOAT_EQ(camera.homeLeft, -400.0f);
+    EXPECT_EQ(camera.eye, glm::vec3(0, 0, 100));
+    camera.height = 0.0f;
+    fitCameraToWorkArea(camera, 300, 200, false);
+    EXPECT_TRUE(std::isfinite(camera.right) && std::isfinite(camera.top));
+    EXPECT_FLOAT_EQ(camera.right, 300.0f);
+    EXPECT_LT(camera.eye.z, 0.0f);
+    camera.eye = glm::vec3(0, 0, 1000);
+    camera.target = glm::vec3(0);
+    viewAlongZ(camera, true);
+    EXPECT_EQ(camera.eye, glm::vec3(0, 0, 500));
+}
+
+struct UserFrameCase
+{
+    const char *name;
+    float angle;
+    bool flip;
+    glm::vec3 u, v;
+};
+
+class SceneUserCoordinate : public SceneTest, public ::testing::WithParamInterface<UserFrameCase>
+{
+};
+
+TEST_P(SceneUserCoordinate, FrameFollowsNormalAngleAndFlip)
+{
+    const UserFrameCase c = GetParam();
+    const std::string uuid =
+        scene->createUserCoordinate(glm::vec3(1, 2, 3), glm::vec3(0, 0, 5), c.angle, c.flip);
+    AxisNodeMesh *user = scene->findAxisNodeMesh(uuid);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(scene->currentAxisNodeUuid, uuid);
+    EXPECT_EQ(user->name.rfind("userdefined_coordinate", 0), 0u);
+    EXPECT_NEAR(glm::distance(user->axis1, glm::vec3(0, 0, 1)), 0.0f, 1e-5f); // n
+    EXPECT_NEAR(glm::distance(user->axis2, c.u), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(user->axis0, c.v), 0.0f, 1e-5f);
+    EXPECT_EQ(user->getPivot(), glm::vec3(1, 2, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SceneUserCoordinate,
+    ::testing::Values(UserFrameCase{"Plain", 0.0f, false, {0, 1, 0}, {-1, 0, 0}},
+                      UserFrameCase{"Flipped", 0.0f, true, {0, -1, 0}, {-1, 0, 0}},
+                      UserFrameCase{"Quarter", 90.0f, false, {-1, 0, 0}, {0, -1, 0}}),
+    [](const ::testing::TestParamInfo<UserFrameCase> &c) {
+        return fenrik::test::caseName(c.param.name);
+    });
+
+TEST_F(SceneTest, PickOriginMakesTheNodeAtThatPointCurrent)
+{
+    const std::string corner = scene->addAxisNode(glm::vec3(100, -50, 0), glm::vec3(0, 1, 0),
+                                                  glm::vec3(0, 0, 1), std::string());
+    scene->setCurrentAxisNode(nodeUuid);
+    EXPECT_TRUE(scene->pickOrigin(glm::vec3(100, -50, 0)));
+    EXPECT_EQ(scene->currentAxisNodeUuid, corner);
+    EXPECT_TRUE(scene->findAxisNodeMesh(corner)->isCurrent());
+    EXPECT_FALSE(scene->isAxisFlipped());
+}
+
+TEST_F(SceneTest, RegionQueryAnswersWholeOrTouchingMeshes)
+{
+    auto *inside = new Mesh(new CubeGeometry(glm::vec3(0), glm::vec3(2)), new MeshPhongMaterial,
+                            MeshKind::Ordinary);
+    auto *across = new Mesh(new CubeGeometry(glm::vec3(9), glm::vec3(12)), new MeshPhongMaterial,
+                            MeshKind::Ordinary);
+    node()->add(inside);
+    node()->add(across);
+    auto region = [](const glm::vec3 &p) { return p.x <= 10.0f && p.y <= 10.0f; };
+    EXPECT_EQ(scene->meshesInRegion(region, true), std::vector<Mesh *>{inside});
+    EXPECT_EQ(scene->meshesInRegion(region, false), (std::vector<Mesh *>{inside, across}));
+    across->setVisible(false);
+    EXPECT_EQ(scene->meshesInRegion(region, false), std::vector<Mesh *>{inside});
+}

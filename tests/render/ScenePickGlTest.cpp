@@ -1,0 +1,158 @@
+#include "GlFixture.h"
+
+#include <render/core/Camera.h>
+#include <render/core/Texture.h>
+#include <render/primitives/CubeGeometry.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/MatcapMaterial.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshFactory.h>
+#include <render/primitives/MeshPhongMaterial.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
+#include <QOpenGLExtraFunctions>
+
+#include <memory>
+
+class ScenePickGl : public GlTest
+{
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (IsSkipped())
+            return;
+        // Cached textures belong to the context of an earlier test.
+        TextureManager::destroyInstance();
+        scene = std::make_unique<Scene>();
+        const std::string uuid =
+            scene->addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
+        scene->setCurrentAxisNode(uuid);
+        node = scene->currentAxisNode();
+        left = block(-50.0f);
+        right = block(50.0f);
+        node->add(left);
+        node->add(right);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        GlTest::TearDown();
+    }
+
+    static Mesh *block(float x)
+    {
+        auto *mesh = new Mesh(new CubeGeometry({-10, -10, -10}, {10, 10, 10}), new MatcapMaterial,
+                              MeshKind::Ordinary);
+        mesh->setPosition({x, 0, 0});
+        return mesh;
+    }
+
+    // Window pixel (origin bottom left) of a world point.
+    glm::ivec2 windowOf(const glm::vec3 &world) const
+    {
+        const glm::vec4 clip =
+            camera.projectionMatrix() * camera.viewMatrix() * glm::vec4(world, 1);
+        return {static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth),
+                static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * kHeight)};
+    }
+
+    std::vector<Mesh *> clickAt(const glm::vec3 &world)
+    {
+        const glm::ivec2 p = windowOf(world);
+        return scene->pick(&camera, p.x - 3, p.y - 3, 6, 6, false, false, nullptr);
+    }
+
+    Camera camera{kWidth, kHeight, false, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0)};
+    std::unique_ptr<Scene> scene;
+    AxisNodeMesh *node = nullptr;
+    Mesh *left = nullptr;
+    Mesh *right = nullptr;
+};
+
+TEST_F(ScenePickGl, KnownPixelsGiveTheirMeshes)
+{
+    EXPECT_EQ(clickAt({-50, 0, 0}), std::vector<Mesh *>{left});
+    EXPECT_EQ(clickAt({50, 0, 0}), std::vector<Mesh *>{right});
+    EXPECT_TRUE(clickAt({0, 60, 0}).empty());
+}
+
+TEST_F(ScenePickGl, FacePickNamesTheFaceHit)
+{
+    auto *g = new Geometry;
+    g->position.setData(
+        {{-10, -10, 0}, {0, -10, 0}, {0, 10, 0}, {0, -10, 0}, {10, -10, 0}, {10, 10, 0}});
+    g->normal.setData(std::vector<glm::vec3>(6, glm::vec3(0, 0, 1)));
+    g->face_id.setData({1, 1, 1, 2, 2, 2});
+    g->indices.setData({0, 1, 2, 3, 4, 5});
+    auto *faces = new Mesh(g, new MeshPhongMaterial, MeshKind::FaceSelectable);
+    faces->faceCount = 2;
+    faces->setPosition({0, -50, 0});
+    node->add(faces);
+    scene->pickWholeMeshes = false;
+    EXPECT_EQ(clickAt({7, -52, 0}), std::vector<Mesh *>{faces});
+    EXPECT_EQ(faces->pickedFace, 2);
+    EXPECT_EQ(clickAt({-7, -52, 0}), std::vector<Mesh *>{faces});
+    EXPECT_EQ(faces->pickedFace, 1);
+}
+
+TEST_F(ScenePickGl, HiddenSubtreesNeverPick)
+{
+    auto *group = new Mesh("group", nullptr, MeshKind::Ordinary);
+    Mesh *inside = block(0.0f);
+    inside->setPosition({0, 50, 0});
+    group->add(inside);
+    node->add(group);
+    EXPECT_EQ(clickAt({0, 50, 0}), std::vector<Mesh *>{inside});
+    group->setVisible(false);
+    EXPECT_TRUE(clickAt({0, 50, 0}).empty());
+    node->setVisible(false);
+    EXPECT_TRUE(clickAt({-50, 0, 0}).empty());
+}
+
+TEST_F(ScenePickGl, AsynchronousPickAnswersWithinTwoFrames)
+{
+    const glm::ivec2 p = windowOf({-50, 0, 0});
+    PickReadback readback;
+    std::vector<Mesh *> answer;
+    int frames = 0;
+    while (frames < 2 && answer.empty()) {
+        answer = scene->pick(&camera, p.x - 3, p.y - 3, 6, 6, false, true, &readback);
+        ++frames;
+        gl().glFinish(); // the end of a frame: the swap lets the GPU finish
+    }
+    EXPECT_EQ(answer, std::vector<Mesh *>{left});
+    EXPECT_TRUE(readback.valid);
+    EXPECT_EQ(frames, 2) << "the first frame has no result yet";
+    // Pixels of another size wait for a result of that size.
+    answer = scene->pick(&camera, p.x - 2, p.y - 2, 4, 4, false, true, &readback);
+    EXPECT_TRUE(answer.empty());
+    EXPECT_FALSE(readback.valid);
+}
+
+TEST_F(ScenePickGl, DragRectangleDropsMeshesCrossingItsBorder)
+{
+    const glm::ivec2 a = windowOf({-65, -15, 0});
+    const glm::ivec2 b = windowOf({55, 15, 0}); // reaches into the right block only
+    const auto picked = scene->pick(&camera, a.x, a.y, b.x - a.x, b.y - a.y, true, false, nullptr);
+    EXPECT_EQ(picked, std::vector<Mesh *>{left});
+    const auto all = scene->pick(&camera, a.x, a.y, b.x - a.x, b.y - a.y, false, false, nullptr);
+    EXPECT_EQ(all, (std::vector<Mesh *>{left, right}));
+}
+
+TEST_F(ScenePickGl, SceneWithModelsMarkersAndSelection)
+{
+    Mesh *marker = makeMarkerMesh(glm::vec3(0, 40, 0), 6.0f);
+    node->add(marker);
+    Mesh *sphere = scene->createSphereMesh(glm::vec3(0, -40, 0), 15.0f, 24, 16);
+    node->add(sphere);
+    scene->selectMeshes({right}, true);
+    clear(QColor(40, 44, 52));
+    scene->draw(&camera);
+    save("scene_models_markers_selection.png");
+    // The selected block is drawn in a highlight colour, unlike its twin.
+    const glm::ivec2 l = windowOf({-50, 0, 0}), r = windowOf({50, 0, 0});
+    EXPECT_GT(colorDistance(pixel(l.x, kHeight - 1 - l.y), pixel(r.x, kHeight - 1 - r.y)), 20);
+    EXPECT_NE(pixel(l.x, kHeight - 1 - l.y), QColor(40, 44, 52));
+}
