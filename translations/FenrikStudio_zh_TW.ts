@@ -81,7 +81,7 @@
 <context>
     <name>BaseDragItem</name>
     <message>
-        <location filename="../src/widgets/BaseDragItem.cpp" line="+23"/>
+        <location filename="../src/widgets/BaseDragItem.cpp" line="+28"/>
         <source>可拖拽区域</source>
         <translation>可拖曳區域</translation>
     </message>
@@ -89,7 +89,7 @@
 <context>
     <name>BaseMenuWdg</name>
     <message>
-        <location filename="../src/widgets/BaseMenuWdg.cpp" line="+38"/>
+        <location filename="../src/widgets/BaseMenuWdg.cpp" line="+44"/>
         <source>Form</source>
         <translation>窗體</translation>
     </message>
@@ -220,12 +220,12 @@
 <context>
     <name>ConnectionManager</name>
     <message>
-        <location filename="../src/machine/ConnectionManager.cpp" line="+100"/>
+        <location filename="../src/machine/ConnectionManager.cpp" line="+104"/>
         <source>Reconnected failed!</source>
         <translation>重新連線失敗！</translation>
     </message>
     <message>
-        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+177"/>
+        <location filename="../src/machine/ConnectionManagerSupervision.cpp" line="+222"/>
         <source>Device disconnected: the connection is no longer available (%1).</source>
         <translation>裝置已中斷連線：連線已無法使用（%1）。</translation>
     </message>
@@ -362,7 +362,7 @@
 <context>
     <name>HomeWidget</name>
     <message>
-        <location filename="../src/app/HomeWidget.cpp" line="+50"/>
+        <location filename="../src/app/HomeWidget.cpp" line="+51"/>
         <source>Login/Register</source>
         <translation>登入/註冊</translation>
     </message>
@@ -812,7 +812,7 @@
 <context>
     <name>MenuIconButton</name>
     <message>
-        <location filename="../src/widgets/MenuIconButton.cpp" line="+53"/>
+        <location filename="../src/widgets/MenuIconButton.cpp" line="+55"/>
         <source>text</source>
         <translation>文本</translation>
     </message>
@@ -916,17 +916,17 @@
 <context>
     <name>MessageDrawer</name>
     <message>
-        <location filename="../src/widgets/MessageDrawer.cpp" line="+248"/>
+        <location filename="../src/widgets/MessageDrawer.cpp" line="+299"/>
         <source>Visit the Fenrik website</source>
         <translation>訪問 Fenrik 官網</translation>
     </message>
     <message>
-        <location line="-167"/>
+        <location line="-168"/>
         <source>Show All</source>
         <translation>顯示全部</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+7"/>
         <source>Collapse</source>
         <translation>收起</translation>
     </message>
@@ -1054,6 +1054,37 @@
         <location line="+9"/>
         <source>Choose a Machining Mode</source>
         <translation>選擇加工模式</translation>
+    </message>
+</context>
+<context>
+    <name>ModelLoader</name>
+    <message>
+        <location filename="../src/import/ModelLoader.cpp" line="+123"/>
+        <location line="+30"/>
+        <location line="+17"/>
+        <source>The file cannot be read: %1</source>
+        <translation>無法讀取檔案：%1</translation>
+    </message>
+    <message>
+        <location line="-29"/>
+        <source>Importing %1 files is not available yet.</source>
+        <translation>暫不支援匯入 %1 檔案。</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <location line="+18"/>
+        <source>The file is too large to import.</source>
+        <translation>檔案過大，無法匯入。</translation>
+    </message>
+    <message>
+        <location line="-9"/>
+        <source>The model file cannot be read: %1</source>
+        <translation>無法讀取模型檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+178"/>
+        <source>The picture cannot be read.</source>
+        <translation>無法讀取圖片。</translation>
     </message>
 </context>
 <context>
