@@ -27,19 +27,27 @@ public:
     {
         if (itemCount == 0)
             throw ToolpathError("PackedBoxIndex: an index needs at least one item");
+        levelBounds = computeLevelBounds(itemCount);
+        numLevels = levelBounds.size();
+        numNodes = levelBounds.back() / 4;
+        boxes.assign(4 * numNodes, Real(0));
+        indices.assign(numNodes, 0);
+    }
+
+    // For each level, the coordinate position just past its last box. Sized in integers: a
+    // float ceil rounds counts above 2^24 down and under-allocates.
+    static std::vector<std::size_t> computeLevelBounds(std::size_t itemCount)
+    {
+        std::vector<std::size_t> bounds;
         std::size_t n = itemCount;
         std::size_t total = itemCount;
-        levelBounds.push_back(4 * total);
-        // Integer sizing: a float ceil loses items above 2^24.
+        bounds.push_back(4 * total);
         do {
             n = (n + kNodeSize - 1) / kNodeSize;
             total += n;
-            levelBounds.push_back(4 * total);
-        } while (n != 1);
-        numLevels = levelBounds.size();
-        numNodes = total;
-        boxes.assign(4 * numNodes, Real(0));
-        indices.assign(numNodes, 0);
+            bounds.push_back(4 * total);
+        } while (n > 1);
+        return bounds;
     }
 
     PackedBoxIndex(PackedBoxIndex &&other) noexcept { *this = std::move(other); }
