@@ -38,9 +38,8 @@ joinCoincidentOverlaps(std::vector<PolylineOverlap<double>> &overlaps, const Pat
         s.sIndex1 = fuzzyEqual(o.point1, first[o.sIndex1].pos())
                         ? prevIndexWrapped(o.sIndex1, first)
                         : o.sIndex1;
-        s.sIndex2 = fuzzyEqual(s.pos, second[o.sIndex2].pos())
-                        ? prevIndexWrapped(o.sIndex2, second)
-                        : o.sIndex2;
+        s.sIndex2 = fuzzyEqual(s.pos, second[o.sIndex2].pos()) ? prevIndexWrapped(o.sIndex2, second)
+                                                               : o.sIndex2;
         starts.push_back(s);
         runLast = splitPos(o, o.point2);
     };

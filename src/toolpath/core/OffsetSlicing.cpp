@@ -56,8 +56,7 @@ struct SliceContext
     }
 };
 
-template <typename Lookup>
-void sortLookup(Lookup &lookup, const Path3d &raw)
+template <typename Lookup> void sortLookup(Lookup &lookup, const Path3d &raw)
 {
     for (auto &entry : lookup) {
         const Vec start = raw[entry.first].pos();
@@ -162,8 +161,7 @@ bool isPointValidForOffset(const Path3d &input, double distance,
     inputIndex.visitQuery(
         point.x - r, point.y - r, point.x + r, point.y + r,
         [&](std::size_t m) {
-            const Vec c =
-                closestPointOnSegment(input[m], input[nextIndexWrapped(m, input)], point);
+            const Vec c = closestPointOnSegment(input[m], input[nextIndexWrapped(m, input)], point);
             valid = distanceSquared2d(point, c) > r2;
             return valid;
         },
@@ -171,8 +169,7 @@ bool isPointValidForOffset(const Path3d &input, double distance,
     return valid;
 }
 
-std::vector<OffsetSlice> sliceClosedOffset(const Path3d &input, const Path3d &raw,
-                                           double distance)
+std::vector<OffsetSlice> sliceClosedOffset(const Path3d &input, const Path3d &raw, double distance)
 {
     std::vector<OffsetSlice> out;
     if (raw.size() < 2 || input.size() < 2)

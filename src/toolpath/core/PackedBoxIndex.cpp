@@ -62,8 +62,7 @@ std::uint32_t hilbertXYToIndex(std::uint32_t x, std::uint32_t y)
 }
 
 template <typename Real>
-void PackedBoxIndex<Real>::swapItems(std::vector<std::uint32_t> &keys, std::size_t i,
-                                     std::size_t j)
+void PackedBoxIndex<Real>::swapItems(std::vector<std::uint32_t> &keys, std::size_t i, std::size_t j)
 {
     std::swap(keys[i], keys[j]);
     for (std::size_t k = 0; k < 4; ++k)
@@ -96,8 +95,7 @@ void PackedBoxIndex<Real>::sortItems(std::vector<std::uint32_t> &keys, std::size
     }
 }
 
-template <typename Real>
-void PackedBoxIndex<Real>::finish()
+template <typename Real> void PackedBoxIndex<Real>::finish()
 {
     if (numItems <= kNodeSize) {
         indices[pos / 4] = 0;
@@ -117,9 +115,9 @@ void PackedBoxIndex<Real>::finish()
         const auto hx = width > 0.0
                             ? static_cast<std::uint32_t>(std::floor(65535.0 * (cx - minX) / width))
                             : 0u;
-        const auto hy = height > 0.0 ? static_cast<std::uint32_t>(
-                                           std::floor(65535.0 * (cy - minY) / height))
-                                     : 0u;
+        const auto hy = height > 0.0
+                            ? static_cast<std::uint32_t>(std::floor(65535.0 * (cy - minY) / height))
+                            : 0u;
         keys[i] = hilbertXYToIndex(hx & 0xFFFFu, hy & 0xFFFFu);
     }
     sortItems(keys, 0, numItems - 1);

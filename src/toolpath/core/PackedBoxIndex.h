@@ -16,8 +16,7 @@ namespace cavc {
 // Position on the Hilbert curve of (x, y) on the 65536 x 65536 grid.
 std::uint32_t hilbertXYToIndex(std::uint32_t x, std::uint32_t y);
 
-template <typename Real>
-class PackedBoxIndex
+template <typename Real> class PackedBoxIndex
 {
 public:
     static constexpr std::size_t kNodeSize = 16;
@@ -147,8 +146,7 @@ public:
     }
 
     // visitor(item, minX, minY, maxX, maxY) for every item in stored order.
-    template <typename Visitor>
-    void visitItems(Visitor &&visitor) const
+    template <typename Visitor> void visitItems(Visitor &&visitor) const
     {
         for (std::size_t p = 0; p < 4 * numItems; p += 4) {
             if (!visitor(indices[p / 4], boxes[p], boxes[p + 1], boxes[p + 2], boxes[p + 3]))

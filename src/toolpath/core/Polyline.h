@@ -13,25 +13,18 @@
 
 namespace cavc {
 
-template <typename Real>
-using Vector2 = glm::vec<2, Real, glm::defaultp>;
+template <typename Real> using Vector2 = glm::vec<2, Real, glm::defaultp>;
 
 // Positions equal and bulges zero below this, in both precisions.
-template <typename Real>
-constexpr Real kPositionEps = Real(1e-5);
+template <typename Real> constexpr Real kPositionEps = Real(1e-5);
 // Parameters, determinants and collapsed lengths.
-template <typename Real>
-constexpr Real kRealThreshold = Real(1e-8);
+template <typename Real> constexpr Real kRealThreshold = Real(1e-8);
 // Clearance of an offset from its input and joining of offset pieces.
-template <typename Real>
-constexpr Real kOffsetEps = Real(1e-4);
-template <typename Real>
-constexpr Real kPi = Real(3.14159265358979323846);
-template <typename Real>
-constexpr Real kTwoPi = Real(6.283185307179586);
+template <typename Real> constexpr Real kOffsetEps = Real(1e-4);
+template <typename Real> constexpr Real kPi = Real(3.14159265358979323846);
+template <typename Real> constexpr Real kTwoPi = Real(6.283185307179586);
 
-template <typename Real>
-struct PolylineVertex
+template <typename Real> struct PolylineVertex
 {
     Real x = Real(0);
     Real y = Real(0);
@@ -47,8 +40,7 @@ struct PolylineVertex
     bool bulgeIsNeg() const { return bulge < Real(0); }
 };
 
-template <typename Real>
-class Polyline
+template <typename Real> class Polyline
 {
 public:
     using Vertex = PolylineVertex<Real>;
@@ -103,14 +95,12 @@ void appendVertexMerging(Polyline<Real> &pline, const PolylineVertex<Real> &v, R
     pline.vertices.push_back(v);
 }
 
-template <typename Real>
-std::size_t nextIndexWrapped(std::size_t i, const Polyline<Real> &pline)
+template <typename Real> std::size_t nextIndexWrapped(std::size_t i, const Polyline<Real> &pline)
 {
     return i + 1 >= pline.size() ? 0 : i + 1;
 }
 
-template <typename Real>
-std::size_t prevIndexWrapped(std::size_t i, const Polyline<Real> &pline)
+template <typename Real> std::size_t prevIndexWrapped(std::size_t i, const Polyline<Real> &pline)
 {
     return i == 0 ? pline.size() - 1 : i - 1;
 }

@@ -44,8 +44,7 @@ void findPolylineIntersects(const Polyline<Real> &first, const Polyline<Real> &s
         const Box2<Real> box = segmentBounds(q1, q2);
         hits.clear();
         firstIndex.query(box.minX - kPositionEps<Real>, box.minY - kPositionEps<Real>,
-                         box.maxX + kPositionEps<Real>, box.maxY + kPositionEps<Real>, hits,
-                         stack);
+                         box.maxX + kPositionEps<Real>, box.maxY + kPositionEps<Real>, hits, stack);
         for (std::size_t i1 : hits) {
             const std::size_t j1 = nextIndexWrapped(i1, first);
             const PolylineVertex<Real> &p1 = first[i1];
@@ -101,8 +100,7 @@ template void findPolylineIntersects(const Polyline<double> &, const Polyline<do
                                      const PackedBoxIndex<double> &,
                                      PolylineIntersectSet<double> &);
 template void findPolylineIntersects(const Polyline<float> &, const Polyline<float> &,
-                                     const PackedBoxIndex<float> &,
-                                     PolylineIntersectSet<float> &);
+                                     const PackedBoxIndex<float> &, PolylineIntersectSet<float> &);
 
 void findLocalSelfIntersects(const Path3d &pline, std::vector<PolylineIntersect<double>> &output)
 {

@@ -13,8 +13,7 @@
 
 namespace cavc {
 
-template <typename Real>
-struct PolylineIntersect
+template <typename Real> struct PolylineIntersect
 {
     std::size_t sIndex1 = 0;
     std::size_t sIndex2 = 0;
@@ -22,8 +21,7 @@ struct PolylineIntersect
 };
 
 // A stretch where two segments lie on each other.
-template <typename Real>
-struct PolylineOverlap
+template <typename Real> struct PolylineOverlap
 {
     std::size_t sIndex1 = 0;
     std::size_t sIndex2 = 0;
@@ -31,8 +29,7 @@ struct PolylineOverlap
     Vector2<Real> point2{Real(0)};
 };
 
-template <typename Real>
-struct PolylineIntersectSet
+template <typename Real> struct PolylineIntersectSet
 {
     std::vector<PolylineIntersect<Real>> intersects;
     std::vector<PolylineOverlap<Real>> overlaps;

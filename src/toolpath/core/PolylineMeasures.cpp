@@ -6,8 +6,7 @@
 
 namespace cavc {
 
-template <typename Real>
-Real Polyline<Real>::signedArea() const
+template <typename Real> Real Polyline<Real>::signedArea() const
 {
     if (!closed || vertices.size() < 2)
         return Real(0);
@@ -30,8 +29,7 @@ Real Polyline<Real>::signedArea() const
     return sum / Real(2);
 }
 
-template <typename Real>
-Real Polyline<Real>::length() const
+template <typename Real> Real Polyline<Real>::length() const
 {
     Real sum = Real(0);
     forEachSegment(*this, [&](std::size_t i, std::size_t j) {
@@ -41,8 +39,7 @@ Real Polyline<Real>::length() const
     return sum;
 }
 
-template <typename Real>
-int Polyline<Real>::windingNumber(const Vector2<Real> &p) const
+template <typename Real> int Polyline<Real>::windingNumber(const Vector2<Real> &p) const
 {
     if (!closed || vertices.size() < 2)
         return 0;
@@ -90,8 +87,7 @@ int Polyline<Real>::windingNumber(const Vector2<Real> &p) const
     return winding;
 }
 
-template <typename Real>
-void Polyline<Real>::reverse()
+template <typename Real> void Polyline<Real>::reverse()
 {
     if (vertices.size() < 2)
         return;
@@ -105,8 +101,7 @@ void Polyline<Real>::reverse()
 template class Polyline<double>;
 template class Polyline<float>;
 
-template <typename Real>
-PackedBoxIndex<Real> buildSegmentIndex(const Polyline<Real> &pline)
+template <typename Real> PackedBoxIndex<Real> buildSegmentIndex(const Polyline<Real> &pline)
 {
     PackedBoxIndex<Real> index(pline.segmentCount());
     const std::size_t n = pline.size();

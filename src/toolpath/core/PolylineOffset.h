@@ -43,8 +43,7 @@ Path3d rawOffsetPolyline(const Path3d &pline, double distance);
 std::vector<OffsetSegment> untrimmedOffsetSegments(const Path3d &pline, double distance);
 
 // Valid pieces of the raw offset of a closed input without self-crossings.
-std::vector<OffsetSlice> sliceClosedOffset(const Path3d &input, const Path3d &raw,
-                                           double distance);
+std::vector<OffsetSlice> sliceClosedOffset(const Path3d &input, const Path3d &raw, double distance);
 // Valid pieces for open or self-crossing inputs; dualRaw is the raw offset at -distance.
 std::vector<OffsetSlice> sliceDualOffset(const Path3d &input, const Path3d &raw,
                                          const Path3d &dualRaw, double distance);

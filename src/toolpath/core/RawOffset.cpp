@@ -9,7 +9,6 @@ namespace {
 using Vertex = PolylineVertex<double>;
 using Vec = Vector2<double>;
 
-
 void appendMerging(Path3d &pline, const Vertex &v)
 {
     appendVertexMerging(pline, v, kPositionEps<double>);
@@ -71,7 +70,8 @@ void joinLineToArc(const OffsetSegment &s, const OffsetSegment &t, bool ccw, Pat
     const ArcRadiusAndCenter<double> arc = arcCenterAndRadius(t.start, t.end);
     auto process = [&](double param, const Vec &p) {
         const bool onLine = param >= 0.0 && param <= 1.0;
-        const bool onArc = pointInArcSweep(arc.center, t.start.pos(), t.end.pos(), t.start.bulge, p);
+        const bool onArc =
+            pointInArcSweep(arc.center, t.start.pos(), t.end.pos(), t.start.bulge, p);
         if (onLine && onArc) {
             const double theta =
                 normalizeAngleDelta(angleOf(arc.center, p), angleOf(arc.center, t.end.pos()));
@@ -157,7 +157,8 @@ void joinArcToArc(const OffsetSegment &s, const OffsetSegment &t, bool ccw, Path
     } else if (cc.count == 1) {
         process(cc.point1);
     } else if (cc.count == 2) {
-        if (distanceSquared2d(cc.point1, s.inputCorner) < distanceSquared2d(cc.point2, s.inputCorner))
+        if (distanceSquared2d(cc.point1, s.inputCorner) <
+            distanceSquared2d(cc.point2, s.inputCorner))
             process(cc.point1);
         else
             process(cc.point2);
@@ -260,7 +261,8 @@ Path3d rawOffsetPolyline(const Path3d &pline, double distance)
                 v0.y = p.y;
             } else if (result.size() > 1) {
                 const Vec c = arcCenterAndRadius(v0, result[1]).center;
-                const double theta = normalizeAngleDelta(angleOf(c, p), angleOf(c, result[1].pos()));
+                const double theta =
+                    normalizeAngleDelta(angleOf(c, p), angleOf(c, result[1].pos()));
                 v0.x = p.x;
                 v0.y = p.y;
                 if (!((theta < 0.0 && v0.bulge > 0.0) || (theta > 0.0 && v0.bulge < 0.0)))

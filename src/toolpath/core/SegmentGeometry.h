@@ -12,8 +12,7 @@
 
 namespace cavc {
 
-template <typename Real>
-struct Box2
+template <typename Real> struct Box2
 {
     Real minX, minY, maxX, maxY;
 };
@@ -24,45 +23,38 @@ bool fuzzyEqual(const Vector2<Real> &p, const Vector2<Real> &q, Real eps = kPosi
     return std::abs(p.x - q.x) < eps && std::abs(p.y - q.y) < eps;
 }
 
-template <typename Real>
-bool fuzzyEqual(Real a, Real b, Real eps = kPositionEps<Real>)
+template <typename Real> bool fuzzyEqual(Real a, Real b, Real eps = kPositionEps<Real>)
 {
     return std::abs(a - b) < eps;
 }
 
-template <typename Real>
-bool fuzzyInRange(Real lo, Real v, Real hi, Real eps = kPositionEps<Real>)
+template <typename Real> bool fuzzyInRange(Real lo, Real v, Real hi, Real eps = kPositionEps<Real>)
 {
     return lo < v + eps && v < hi + eps;
 }
 
-template <typename Real>
-Real dot(const Vector2<Real> &p, const Vector2<Real> &q)
+template <typename Real> Real dot(const Vector2<Real> &p, const Vector2<Real> &q)
 {
     return p.x * q.x + p.y * q.y;
 }
 
-template <typename Real>
-Real crossProduct2d(const Vector2<Real> &p, const Vector2<Real> &q)
+template <typename Real> Real crossProduct2d(const Vector2<Real> &p, const Vector2<Real> &q)
 {
     return p.x * q.y - p.y * q.x;
 }
 
-template <typename Real>
-Real vectorLength(const Vector2<Real> &v)
+template <typename Real> Real vectorLength(const Vector2<Real> &v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
-template <typename Real>
-Real distanceSquared2d(const Vector2<Real> &p, const Vector2<Real> &q)
+template <typename Real> Real distanceSquared2d(const Vector2<Real> &p, const Vector2<Real> &q)
 {
     const Vector2<Real> d = q - p;
     return dot(d, d);
 }
 
-template <typename Real>
-Vector2<Real> unitVector(const Vector2<Real> &v)
+template <typename Real> Vector2<Real> unitVector(const Vector2<Real> &v)
 {
     const Real len = vectorLength(v);
     return len > Real(0) ? v / len : Vector2<Real>(Real(0));
@@ -75,14 +67,12 @@ Vector2<Real> pointOnSegment(const Vector2<Real> &a, const Vector2<Real> &b, Rea
 }
 
 // (-v.y, v.x) made unit; the zero vector for a zero vector.
-template <typename Real>
-Vector2<Real> leftUnitNormal(const Vector2<Real> &v)
+template <typename Real> Vector2<Real> leftUnitNormal(const Vector2<Real> &v)
 {
     return unitVector(Vector2<Real>(-v.y, v.x));
 }
 
-template <typename Real>
-Real angleOf(const Vector2<Real> &centre, const Vector2<Real> &p)
+template <typename Real> Real angleOf(const Vector2<Real> &centre, const Vector2<Real> &p)
 {
     return std::atan2(p.y - centre.y, p.x - centre.x);
 }
@@ -94,8 +84,7 @@ Vector2<Real> pointOnCircle(Real radius, const Vector2<Real> &centre, Real angle
 }
 
 // x wrapped into [0, 2π].
-template <typename Real>
-Real normalizeAngle(Real x)
+template <typename Real> Real normalizeAngle(Real x)
 {
     if (x >= Real(0) && x <= kTwoPi<Real>)
         return x;
@@ -103,8 +92,7 @@ Real normalizeAngle(Real x)
 }
 
 // b - a wrapped into (-π, π].
-template <typename Real>
-Real normalizeAngleDelta(Real a, Real b)
+template <typename Real> Real normalizeAngleDelta(Real a, Real b)
 {
     Real d = normalizeAngle(b - a);
     if (d > kPi<Real>)
@@ -113,8 +101,7 @@ Real normalizeAngleDelta(Real a, Real b)
 }
 
 // c within the counter-clockwise range from a to b.
-template <typename Real>
-bool angleWithinSweep(Real a, Real b, Real c, Real eps)
+template <typename Real> bool angleWithinSweep(Real a, Real b, Real c, Real eps)
 {
     return normalizeAngle(c - a) < normalizeAngle(b - a) + eps;
 }
@@ -133,8 +120,7 @@ bool isRightOfLineTol(const Vector2<Real> &a, const Vector2<Real> &b, const Vect
     return crossProduct2d(Vector2<Real>(b - a), Vector2<Real>(p - a)) < eps;
 }
 
-template <typename Real>
-struct ArcRadiusAndCenter
+template <typename Real> struct ArcRadiusAndCenter
 {
     Real radius;
     Vector2<Real> center;
@@ -197,8 +183,7 @@ Vector2<Real> segmentMidpoint(const PolylineVertex<Real> &a, const PolylineVerte
 template <typename Real>
 Box2<Real> segmentBounds(const PolylineVertex<Real> &a, const PolylineVertex<Real> &b)
 {
-    Box2<Real> box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                   std::max(a.y, b.y)};
+    Box2<Real> box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     if (a.bulgeIsZero())
         return box;
     const Real s = a.bulge / Real(2);
@@ -222,7 +207,7 @@ Vector2<Real> closestPointOnSegment(const PolylineVertex<Real> &a, const Polylin
         const Real len2 = dot(v, v);
         if (t < kRealThreshold<Real>)
             return a.pos();
-        if (t + kRealThreshold<Real> > len2)
+        if (t + kRealThreshold < Real >> len2)
             return b.pos();
         return a.pos() + (t / len2) * v;
     }

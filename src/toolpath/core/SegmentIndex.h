@@ -7,8 +7,7 @@ namespace cavc {
 
 // One box per segment, item s being segment s. Throws ToolpathError below two vertices
 // (a polyline without segments has nothing to index).
-template <typename Real>
-PackedBoxIndex<Real> buildSegmentIndex(const Polyline<Real> &pline);
+template <typename Real> PackedBoxIndex<Real> buildSegmentIndex(const Polyline<Real> &pline);
 
 extern template PackedBoxIndex<double> buildSegmentIndex(const Polyline<double> &);
 extern template PackedBoxIndex<float> buildSegmentIndex(const Polyline<float> &);

@@ -5,10 +5,9 @@ namespace cavc {
 namespace {
 
 template <typename Real>
-SegmentIntersectResult<Real> lineArcIntersect(const PolylineVertex<Real> &p0,
-                                              const PolylineVertex<Real> &p1,
-                                              const PolylineVertex<Real> &arcStart,
-                                              const PolylineVertex<Real> &arcEnd)
+SegmentIntersectResult<Real>
+lineArcIntersect(const PolylineVertex<Real> &p0, const PolylineVertex<Real> &p1,
+                 const PolylineVertex<Real> &arcStart, const PolylineVertex<Real> &arcEnd)
 {
     constexpr Real eps = kRealThreshold<Real>;
     SegmentIntersectResult<Real> r;
@@ -43,10 +42,9 @@ SegmentIntersectResult<Real> lineArcIntersect(const PolylineVertex<Real> &p0,
 } // namespace
 
 template <typename Real>
-SegmentIntersectResult<Real> intersectPolylineSegments(const PolylineVertex<Real> &a1,
-                                                       const PolylineVertex<Real> &a2,
-                                                       const PolylineVertex<Real> &b1,
-                                                       const PolylineVertex<Real> &b2)
+SegmentIntersectResult<Real>
+intersectPolylineSegments(const PolylineVertex<Real> &a1, const PolylineVertex<Real> &a2,
+                          const PolylineVertex<Real> &b1, const PolylineVertex<Real> &b2)
 {
     constexpr Real eps = kRealThreshold<Real>;
     SegmentIntersectResult<Real> r;
@@ -147,9 +145,10 @@ SegmentIntersectResult<Real> intersectPolylineSegments(const PolylineVertex<Real
     return r;
 }
 
-template SegmentIntersectResult<double> intersectPolylineSegments(
-    const PolylineVertex<double> &, const PolylineVertex<double> &,
-    const PolylineVertex<double> &, const PolylineVertex<double> &);
+template SegmentIntersectResult<double> intersectPolylineSegments(const PolylineVertex<double> &,
+                                                                  const PolylineVertex<double> &,
+                                                                  const PolylineVertex<double> &,
+                                                                  const PolylineVertex<double> &);
 template SegmentIntersectResult<float> intersectPolylineSegments(const PolylineVertex<float> &,
                                                                  const PolylineVertex<float> &,
                                                                  const PolylineVertex<float> &,

@@ -8,10 +8,15 @@
 
 namespace cavc {
 
-enum class LineIntersectKind { None = 0, True = 1, Coincident = 2, False = 3 };
+enum class LineIntersectKind
+{
+    None = 0,
+    True = 1,
+    Coincident = 2,
+    False = 3
+};
 
-template <typename Real>
-struct LineIntersectResult
+template <typename Real> struct LineIntersectResult
 {
     LineIntersectKind kind = LineIntersectKind::None;
     Real t0 = Real(0);
@@ -19,23 +24,22 @@ struct LineIntersectResult
     Vector2<Real> point{Real(0)};
 };
 
-template <typename Real>
-struct LineCircleResult
+template <typename Real> struct LineCircleResult
 {
     int count = 0;
     Real t0 = Real(0);
     Real t1 = Real(0);
 };
 
-template <typename Real>
-struct CircleCircleResult
+template <typename Real> struct CircleCircleResult
 {
     int count = 0; // 3: the same circle
     Vector2<Real> point1{Real(0)};
     Vector2<Real> point2{Real(0)};
 };
 
-enum class SegmentIntersectKind {
+enum class SegmentIntersectKind
+{
     None = 0,
     Tangent = 1,
     One = 2,
@@ -44,8 +48,7 @@ enum class SegmentIntersectKind {
     ArcOverlap = 5
 };
 
-template <typename Real>
-struct SegmentIntersectResult
+template <typename Real> struct SegmentIntersectResult
 {
     SegmentIntersectKind kind = SegmentIntersectKind::None;
     Vector2<Real> point1{Real(0)};
@@ -190,16 +193,15 @@ CircleCircleResult<Real> intersectCircles(Real r1, const Vector2<Real> &c1, Real
 
 // Segments a1→a2 and b1→b2 given by their start vertex (with bulge) and end vertex.
 template <typename Real>
-SegmentIntersectResult<Real> intersectPolylineSegments(const PolylineVertex<Real> &a1,
-                                                       const PolylineVertex<Real> &a2,
-                                                       const PolylineVertex<Real> &b1,
-                                                       const PolylineVertex<Real> &b2);
+SegmentIntersectResult<Real>
+intersectPolylineSegments(const PolylineVertex<Real> &a1, const PolylineVertex<Real> &a2,
+                          const PolylineVertex<Real> &b1, const PolylineVertex<Real> &b2);
 
-extern template SegmentIntersectResult<double> intersectPolylineSegments(
-    const PolylineVertex<double> &, const PolylineVertex<double> &,
-    const PolylineVertex<double> &, const PolylineVertex<double> &);
-extern template SegmentIntersectResult<float> intersectPolylineSegments(
-    const PolylineVertex<float> &, const PolylineVertex<float> &, const PolylineVertex<float> &,
-    const PolylineVertex<float> &);
+extern template SegmentIntersectResult<double>
+intersectPolylineSegments(const PolylineVertex<double> &, const PolylineVertex<double> &,
+                          const PolylineVertex<double> &, const PolylineVertex<double> &);
+extern template SegmentIntersectResult<float>
+intersectPolylineSegments(const PolylineVertex<float> &, const PolylineVertex<float> &,
+                          const PolylineVertex<float> &, const PolylineVertex<float> &);
 
 } // namespace cavc

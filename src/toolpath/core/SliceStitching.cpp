@@ -60,9 +60,9 @@ std::vector<Path3d> stitchOffsetSlices(const std::vector<OffsetSlice> &slices, b
             const Vector2<double> end = chain.lastVertex().pos();
             hits.clear();
             index.query(end.x - t, end.y - t, end.x + t, end.y + t, hits, stack);
-            hits.erase(std::remove_if(hits.begin(), hits.end(),
-                                      [&](std::size_t h) { return used[h]; }),
-                       hits.end());
+            hits.erase(
+                std::remove_if(hits.begin(), hits.end(), [&](std::size_t h) { return used[h]; }),
+                hits.end());
             const std::size_t from = slices[current].intrStartIndex;
             auto key = [&](std::size_t h) {
                 const std::size_t to = slices[h].intrStartIndex;

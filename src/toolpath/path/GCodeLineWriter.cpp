@@ -76,8 +76,8 @@ void GCodeLineWriter::appendArc(const FittedArc &arc)
     const double i = arc.centerX - arc.startX;
     const double j = arc.centerY - arc.startY;
     m_lines.push_back(Format::format(kArcLine, std::string(arc.counterClockwise ? "G3" : "G2"),
-                                     gcodeNumber(arc.endX), gcodeNumber(arc.endY),
-                                     gcodeNumber(i), gcodeNumber(j)));
+                                     gcodeNumber(arc.endX), gcodeNumber(arc.endY), gcodeNumber(i),
+                                     gcodeNumber(j)));
     m_lastX = arc.endX;
     m_lastY = arc.endY;
 }

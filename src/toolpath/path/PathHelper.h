@@ -32,7 +32,8 @@ public:
 class PathSupportPoint : public PathSupport
 {
 public:
-    PathSupportPoint(double x, double y, double z, double r) : PathSupport(x, y, z, 0, 0, 0), radius(r)
+    PathSupportPoint(double x, double y, double z, double r)
+        : PathSupport(x, y, z, 0, 0, 0), radius(r)
     {
     }
     // Strictly inside: squared distance below the squared radius.

@@ -25,6 +25,9 @@ inline bool operator==(const PathMove &a, const PathMove &b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
-inline bool operator!=(const PathMove &a, const PathMove &b) { return !(a == b); }
+inline bool operator!=(const PathMove &a, const PathMove &b)
+{
+    return !(a == b);
+}
 
 } // namespace toolpath

@@ -17,7 +17,6 @@ using cavc::Path3d;
 using Vec = cavc::Vector2<double>;
 using namespace toolpathtest;
 
-
 Path3d clockwise(Path3d p)
 {
     p.reverse();
@@ -60,8 +59,8 @@ double regionCoreArea(const std::vector<Path3d> &outer, const std::vector<Path3d
     const auto opts = std::make_tuple(Clip::JoinType::Round, Clip::EndType::Polygon);
     const Clip::PathsD shrunk = Clip::InflatePaths(outerPaths, -delta, std::get<0>(opts),
                                                    std::get<1>(opts), 2.0, 4, 0.0005);
-    const Clip::PathsD grown = Clip::InflatePaths(holePaths, delta, std::get<0>(opts),
-                                                  std::get<1>(opts), 2.0, 4, 0.0005);
+    const Clip::PathsD grown =
+        Clip::InflatePaths(holePaths, delta, std::get<0>(opts), std::get<1>(opts), 2.0, 4, 0.0005);
     return Clip::Area(Clip::Difference(shrunk, grown, Clip::FillRule::NonZero, 4));
 }
 

@@ -237,8 +237,7 @@ TEST(StitchSlices, JoinsEndsWithinTwiceTheTolerance)
     std::vector<cavc::OffsetSlice> near{slice(0, {{0, 0}, {1, 0}}),
                                         slice(1, {{1.0002, 0.0002}, {2, 0}})};
     EXPECT_EQ(cavc::stitchOffsetSlices(near, false, 5, 1e-4).size(), 1u);
-    std::vector<cavc::OffsetSlice> far{slice(0, {{0, 0}, {1, 0}}),
-                                       slice(1, {{1.0003, 0}, {2, 0}})};
+    std::vector<cavc::OffsetSlice> far{slice(0, {{0, 0}, {1, 0}}), slice(1, {{1.0003, 0}, {2, 0}})};
     EXPECT_EQ(cavc::stitchOffsetSlices(far, false, 5, 1e-4).size(), 2u);
     std::vector<cavc::OffsetSlice> single{slice(0, {{0, 0}, {1, 0}, {0.00005, 0.00005}})};
     EXPECT_TRUE(cavc::stitchOffsetSlices(single, true, 5, 1e-4)[0].closed);
@@ -248,8 +247,8 @@ TEST(StitchSlices, JoinsEndsWithinTwiceTheTolerance)
 TEST(StitchClosedLoops, KeepsOnlyRings)
 {
     const std::vector<Path3d> pieces{openPath({{0, 0}, {1, 0}, {1, 1}}),
-                                     openPath({{1, 1}, {0, 1}, {0, 0}}),
-                                     openPath({{5, 5}, {6, 5}}), openPath({{8, 8}, {8, 8.0001}})};
+                                     openPath({{1, 1}, {0, 1}, {0, 0}}), openPath({{5, 5}, {6, 5}}),
+                                     openPath({{8, 8}, {8, 8.0001}})};
     const std::vector<Path3d> loops = cavc::stitchClosedLoops(pieces, 1e-4);
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_TRUE(loops[0].closed);
@@ -261,8 +260,9 @@ TEST(CoincidentOverlaps, RunsAcrossSegmentsAndAcrossVertexZero)
     // Along the bottom edge of a square, three records on consecutive stretches.
     const Path3d first = closedPath({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 3}, {0, 3}});
     const Path3d second = openPath({{-1, 0}, {4, 0}});
-    std::vector<cavc::PolylineOverlap<double>> overlaps{
-        {1, 0, Vec(2, 0), Vec(1, 0)}, {0, 0, Vec(0.5, 0), Vec(1, 0)}, {2, 0, Vec(2, 0), Vec(2.5, 0)}};
+    std::vector<cavc::PolylineOverlap<double>> overlaps{{1, 0, Vec(2, 0), Vec(1, 0)},
+                                                        {0, 0, Vec(0.5, 0), Vec(1, 0)},
+                                                        {2, 0, Vec(2, 0), Vec(2.5, 0)}};
     auto runs = cavc::joinCoincidentOverlaps(overlaps, first, second);
     ASSERT_EQ(runs.first.size(), 1u);
     ASSERT_EQ(runs.second.size(), 1u);

@@ -79,8 +79,8 @@ TEST_P(ClosedOffset, MissesNothingOfTheRegionCoreOffset)
             double nearest = 1e9;
             for (const Path3d &r : result)
                 nearest = std::min(nearest, distanceToPolyline(r, Vec(q.x, q.y)));
-            ASSERT_LT(nearest, 5e-3) << "reference point " << q.x << ", " << q.y
-                                     << " has no offset nearby";
+            ASSERT_LT(nearest, 5e-3)
+                << "reference point " << q.x << ", " << q.y << " has no offset nearby";
         }
     }
 }
@@ -112,9 +112,9 @@ TEST(PolylineOffset, SquareInwardStaysSquareAndOutwardGetsRoundCorners)
 TEST(PolylineOffset, VanishesWhenTheDistanceExceedsHalfTheWidth)
 {
     EXPECT_TRUE(cavc::offsetPolyline(square(0, 0, 2), 1.5).empty());
-    EXPECT_TRUE(cavc::sliceClosedOffset(square(0, 0, 2), cavc::rawOffsetPolyline(square(0, 0, 2), 1.5),
-                                        1.5)
-                    .empty());
+    EXPECT_TRUE(
+        cavc::sliceClosedOffset(square(0, 0, 2), cavc::rawOffsetPolyline(square(0, 0, 2), 1.5), 1.5)
+            .empty());
 }
 
 TEST(PolylineOffset, SingleCollapsingArcOffsetsToNothing)
@@ -142,6 +142,28 @@ TEST(PolylineOffset, OpenZigzagKeepsTheDistance)
                 EXPECT_GT(distanceToPolyline(zigzag, p), std::abs(d) - 1e-3) << d;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Known fault, kept as an expected failure until mended: a dense wavy outline of 0.03 mm lines
+// with a small arc every fifth segment offsets inward into open fragments instead of one
+// closed loop; pieces between crossings of the raw offset are judged too close to the source
+// and dropped, leaving gaps in the stitched result.
+TEST(PolylineOffset, DISABLED_DenseArcOutlineOffsetsToClosedLoops)
+{
+    Path3d outline;
+    outline.closed = true;
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        const double a = 2.0 * 3.14159265358979 * i / count;
+        const double r = 100.0 + 12.0 * std::sin(7.0 * a) + 4.0 * std::sin(53.0 * a);
+        outline.addVertex(r * std::cos(a), r * std::sin(a), i % 5 == 0 ? 0.2 : 0.0);
+    }
+    for (const Path3d &r : cavc::offsetPolyline(outline, 2.0))
+        EXPECT_TRUE(r.closed);
 }
 
 } // namespace

@@ -94,9 +94,9 @@ std::vector<OffsetShape> offsetShapes()
     }
     shapes.push_back({"SpikyStar", closedPath(star)});
     // Two lobes whose outlines touch at one point (the notch tip meets the far edge).
-    shapes.push_back({"SelfTouching",
-                      closedPath({{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 0.0001}, {4, 10},
-                                  {0, 10}})});
+    shapes.push_back(
+        {"SelfTouching",
+         closedPath({{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 0.0001}, {4, 10}, {0, 10}})});
     std::vector<Vec> tiny;
     for (int k = 0; k < 400; ++k) {
         const double a = k * 2.0 * 3.14159265358979 / 400.0;
@@ -107,7 +107,7 @@ std::vector<OffsetShape> offsetShapes()
     }
     shapes.push_back({"TinySegments", closedPath(tiny)});
     Path3d rounded = closedPath({{0, 0}, {8, 0}, {8, 6}, {0, 6}});
-    rounded[1].bulge = 0.4; // bulging right side
+    rounded[1].bulge = 0.4;  // bulging right side
     rounded[3].bulge = -0.3; // dented left side
     shapes.push_back({"ArcsBulgeAndDent", rounded});
     return shapes;

@@ -79,10 +79,15 @@ TEST(PathMove, SamePositionNeedsEqualXYZ)
 
 TEST(GcodeNumber, NeverUsesAnExponent)
 {
-    const std::pair<double, const char *> cases[] = {
-        {12.3456789, "12.3457"}, {1e-05, "0.00001"}, {-2.5e-05, "-0.000025"},
-        {1e-9, "0"},             {-1e-9, "0"},       {-0.0, "0"},
-        {0.0001, "0.0001"},      {1234567.0, "1234567"}, {999999.6, "1000000"}};
+    const std::pair<double, const char *> cases[] = {{12.3456789, "12.3457"},
+                                                     {1e-05, "0.00001"},
+                                                     {-2.5e-05, "-0.000025"},
+                                                     {1e-9, "0"},
+                                                     {-1e-9, "0"},
+                                                     {-0.0, "0"},
+                                                     {0.0001, "0.0001"},
+                                                     {1234567.0, "1234567"},
+                                                     {999999.6, "1000000"}};
     for (const auto &c : cases)
         EXPECT_EQ(gcodeNumber(c.first), c.second) << c.first;
 }
@@ -97,10 +102,10 @@ TEST(GCodeLineWriter, ContourWithoutArcsIsClosedAndPlungesAtFeed)
     EXPECT_EQ(contour.moves[1].z, -1.5);
     EXPECT_EQ(contour.moves[5].x, 0.0);
     const std::vector<std::string> expected{
-        "G0 X0 Y0 Z5",      // the first two travel moves collapse into one line
-        "G1 X0 Y0 Z-1.5",   // the plunge cuts, it is not a rapid
-        "G1 X0 Y0 Z-1.5",   "G1 X10 Y0 Z-1.5", "G1 X10 Y5 Z-1.5", "G1 X0 Y0 Z-1.5",
-        "G0 X0 Y0 Z5",      "G0 X0 Y0 Z5",     "G0 X0 Y0 Z5"};
+        "G0 X0 Y0 Z5",    // the first two travel moves collapse into one line
+        "G1 X0 Y0 Z-1.5", // the plunge cuts, it is not a rapid
+        "G1 X0 Y0 Z-1.5", "G1 X10 Y0 Z-1.5", "G1 X10 Y5 Z-1.5", "G1 X0 Y0 Z-1.5",
+        "G0 X0 Y0 Z5",    "G0 X0 Y0 Z5",     "G0 X0 Y0 Z5"};
     EXPECT_EQ(contour.gcodeLines, expected);
 }
 
@@ -132,7 +137,7 @@ TEST(GCodeLineWriter, ArcGetsConnectingLineOnlyWhenNeeded)
     FittedArc next{0, 0, 1, 0, 1, false, 0, 1.00001, 1, 0};
     w.appendArc(next);
     EXPECT_EQ(w.lines(), (std::vector<std::string>{"G0 X1 Y0 Z1", "G3 X0 Y1 I-1 J0",
-                                                  "G1 X0 Y1.00001", "G2 X1 Y0 I0 J-1.00001"}));
+                                                   "G1 X0 Y1.00001", "G2 X1 Y0 I0 J-1.00001"}));
 }
 
 TEST(ArcPreview, OneDegreeStepsWithoutTheEndAngle)
@@ -151,8 +156,8 @@ TEST(ContourSet, ArcsReplaceTheirStretchAndThePathStaysOpen)
     c.arcs.push_back(FittedArc{2, 0, 1, 3.14159265358979, 0, false, 1, 0, 3, 0});
     c.arcRanges.push_back({1, 3});
     c.emitGCode(pts, CutHeights{2.0, -1.0});
-    const std::vector<std::string> expected{"G0 X0 Y0 Z2", "G1 X0 Y0 Z-1", "G1 X1 Y0",
-                                            "G2 X3 Y0 I1 J0", "G1 X4 Y0", "G0 X4 Y0 Z2"};
+    const std::vector<std::string> expected{"G0 X0 Y0 Z2",    "G1 X0 Y0 Z-1", "G1 X1 Y0",
+                                            "G2 X3 Y0 I1 J0", "G1 X4 Y0",     "G0 X4 Y0 Z2"};
     EXPECT_EQ(c.gcodeLines, expected);
     EXPECT_EQ(c.moves.back().x, 4.0);
     EXPECT_EQ(c.moves.back().kind, kCutMoveKind);
