@@ -18,3 +18,12 @@ FlaggedContour::FlaggedContour(const std::vector<glm::dvec2> &input)
                  std::fabs(input.front().y - input.back().y) < closeTolerance;
     }
 }
+
+void FlaggedContour::appendPoints(const std::vector<glm::dvec2> &more, bool continuesPrevious)
+{
+    if (more.empty())
+        return;
+    edgeFlags.push_back(continuesPrevious ? 0 : 1);
+    edgeFlags.insert(edgeFlags.end(), more.size() - 1, 0);
+    points.insert(points.end(), more.begin(), more.end());
+}

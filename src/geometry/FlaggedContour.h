@@ -21,4 +21,8 @@ struct FlaggedContour
     // Drops exact consecutive duplicates. Closed when the first and last input points lie
     // within 1e-4 of each other in x and in y, so a single point counts as closed.
     explicit FlaggedContour(const std::vector<glm::dvec2> &input);
+
+    // Appends points with one flag each: 1 for the first point when it starts a new stretch,
+    // 0 otherwise. Bounds and the closed flag are left as they were.
+    void appendPoints(const std::vector<glm::dvec2> &more, bool continuesPrevious);
 };

@@ -1,0 +1,123 @@
+#include "PackedBoxIndex.h"
+#include "SegmentGeometry.h"
+#include "SegmentIndex.h"
+
+#include <algorithm>
+
+namespace cavc {
+
+template <typename Real> Real Polyline<Real>::signedArea() const
+{
+    if (!closed || vertices.size() < 2)
+        return Real(0);
+    Real sum = Real(0);
+    forEachSegment(*this, [&](std::size_t i, std::size_t j) {
+        const Vertex &a = vertices[i];
+        const Vertex &b = vertices[j];
+        sum += a.x * b.y - b.x * a.y;
+        if (!a.bulgeIsZero()) {
+            // Twice the area between the arc and its chord.
+            const Real c = vectorLength(Vector2<Real>(b.pos() - a.pos()));
+            const Real k = std::abs(a.bulge);
+            const Real r = (k * k + Real(1)) * c / (Real(4) * k);
+            const Real theta = Real(4) * std::atan(k);
+            const Real s = theta * r * r - (r - c * k / Real(2)) * c;
+            sum += a.bulge > Real(0) ? s : -s;
+        }
+        return true;
+    });
+    return sum / Real(2);
+}
+
+template <typename Real> Real Polyline<Real>::length() const
+{
+    Real sum = Real(0);
+    forEachSegment(*this, [&](std::size_t i, std::size_t j) {
+        sum += segmentLength(vertices[i], vertices[j]);
+        return true;
+    });
+    return sum;
+}
+
+template <typename Real> int Polyline<Real>::windingNumber(const Vector2<Real> &p) const
+{
+    if (!closed || vertices.size() < 2)
+        return 0;
+    int winding = 0;
+    forEachSegment(*this, [&](std::size_t i, std::size_t j) {
+        const Vertex &a = vertices[i];
+        const Vertex &b = vertices[j];
+        const Real isLeft = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.bulgeIsZero()) {
+            if (a.y <= p.y) {
+                if (b.y > p.y && isLeft > Real(0))
+                    ++winding;
+            } else if (b.y <= p.y && isLeft <= Real(0)) {
+                --winding;
+            }
+            return true;
+        }
+        const bool ccw = a.bulge > Real(0);
+        const bool left = ccw ? isLeft > Real(0) : isLeft >= Real(0);
+        const ArcRadiusAndCenter<Real> arc = arcCenterAndRadius(a, b);
+        const bool inside = arc.radius * arc.radius > distanceSquared2d(p, arc.center);
+        if (a.y <= p.y && p.y < b.y) {
+            if (ccw ? (left || inside) : (left && !inside))
+                ++winding;
+        } else if (a.y <= p.y && b.y <= p.y) {
+            if (ccw) {
+                if (!left && b.x < p.x && p.x < a.x && inside)
+                    ++winding;
+            } else if (left && a.x < p.x && p.x < b.x && inside) {
+                --winding;
+            }
+        } else if (b.y <= p.y && p.y < a.y) {
+            if (ccw ? (!left && !inside) : (!left || inside))
+                --winding;
+        } else if (a.y > p.y && b.y > p.y) {
+            if (ccw) {
+                if (!left && a.x < p.x && p.x < b.x && inside)
+                    ++winding;
+            } else if (left && b.x < p.x && p.x < a.x && inside) {
+                --winding;
+            }
+        }
+        return true;
+    });
+    return winding;
+}
+
+template <typename Real> void Polyline<Real>::reverse()
+{
+    if (vertices.size() < 2)
+        return;
+    std::reverse(vertices.begin(), vertices.end());
+    const Real firstBulge = vertices.front().bulge;
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i)
+        vertices[i].bulge = -vertices[i + 1].bulge;
+    vertices.back().bulge = -firstBulge;
+}
+
+template class Polyline<double>;
+template class Polyline<float>;
+
+template <typename Real> PackedBoxIndex<Real> buildSegmentIndex(const Polyline<Real> &pline)
+{
+    PackedBoxIndex<Real> index(pline.segmentCount());
+    const std::size_t n = pline.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const Box2<Real> b = segmentBounds(pline[i], pline[i + 1]);
+        index.add(b.minX, b.minY, b.maxX, b.maxY);
+    }
+    if (pline.closed) {
+        const Box2<Real> b = segmentBounds(pline[n - 1], pline[0]);
+        index.add(b.minX, b.minY, b.maxX, b.maxY);
+    }
+    index.finish();
+    return index;
+}
+
+template PackedBoxIndex<double> buildSegmentIndex(const Polyline<double> &);
+template PackedBoxIndex<float> buildSegmentIndex(const Polyline<float> &);
+
+} // namespace cavc

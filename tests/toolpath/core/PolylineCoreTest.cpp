@@ -1,0 +1,297 @@
+#include "PolylineTestShapes.h"
+
+#include <toolpath/ToolpathError.h>
+#include <toolpath/core/IslandOffsetter.h>
+#include <toolpath/core/PackedBoxIndex.h>
+#include <toolpath/core/PolylineIntersects.h>
+#include <toolpath/core/PolylineOffset.h>
+#include <toolpath/core/SegmentIndex.h>
+#include <toolpath/core/SegmentIntersect.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using cavc::Path3d;
+using cavc::Path3f;
+using cavc::PolylineVertex;
+using Vec = cavc::Vector2<double>;
+using namespace toolpathtest;
+
+constexpr double kHalfTurn = 3.14159265358979323846;
+
+TEST(PackedBoxIndex, RefusesZeroItems)
+{
+    EXPECT_THROW(cavc::PackedBoxIndex<double>(0), ToolpathError);
+}
+
+// A float ceil of n / 16 rounds 2^24 + 17 down; the parent level must still hold every item.
+TEST(PackedBoxIndex, SizesLevelsInIntegersAboveFloatPrecision)
+{
+    const std::size_t n = (std::size_t(1) << 24) + 17;
+    const std::vector<std::size_t> bounds = cavc::PackedBoxIndex<float>::computeLevelBounds(n);
+    ASSERT_GE(bounds.size(), 2u);
+    EXPECT_EQ(bounds[0], 4 * n);
+    EXPECT_EQ(bounds[1] - bounds[0], 4 * ((n + 15) / 16));
+    EXPECT_EQ(cavc::PackedBoxIndex<double>::computeLevelBounds(1),
+              (std::vector<std::size_t>{4, 8}));
+    EXPECT_EQ(cavc::PackedBoxIndex<double>::computeLevelBounds(17),
+              (std::vector<std::size_t>{68, 76, 80}));
+}
+
+TEST(PackedBoxIndex, RefusesMoreBoxesThanSizedFor)
+{
+    cavc::PackedBoxIndex<double> index(1);
+    index.add(0, 0, 1, 1);
+    EXPECT_THROW(index.add(0, 0, 1, 1), ToolpathError);
+}
+
+TEST(PackedBoxIndex, SmallIndexKeepsAddOrderAndCountsTouchingBoxes)
+{
+    cavc::PackedBoxIndex<double> index(16);
+    for (int i = 0; i < 16; ++i)
+        index.add(i, 0, i + 1, 1);
+    index.finish();
+    std::vector<std::size_t> hits{99};
+    index.query(2, 0.5, 4, 0.5, hits);
+    // Appends after what was there; boxes 1 and 4 only touch the query at x = 2 and x = 4.
+    EXPECT_EQ(hits, (std::vector<std::size_t>{99, 1, 2, 3, 4}));
+    int visited = 0;
+    std::vector<std::size_t> stack;
+    index.visitQuery(
+        -10, -10, 100, 100, [&](std::size_t) { return ++visited < 1; }, stack);
+    EXPECT_EQ(visited, 1);
+}
+
+// Many boxes: every query finds exactly the boxes a brute-force scan finds.
+TEST(PackedBoxIndex, LargeIndexFindsWhatAScanFinds)
+{
+    std::vector<cavc::Box2<double>> boxes;
+    for (int i = 0; i < 5000; ++i) {
+        const double x = std::fmod(i * 7.31, 97.0);
+        const double y = std::fmod(i * 3.77, 89.0);
+        boxes.push_back({x, y, x + 0.5 + (i % 5) * 0.3, y + 0.4 + (i % 3) * 0.2});
+    }
+    cavc::PackedBoxIndex<double> index(boxes.size());
+    for (const auto &b : boxes)
+        index.add(b.minX, b.minY, b.maxX, b.maxY);
+    index.finish();
+    for (int q = 0; q < 50; ++q) {
+        const double x = q * 1.9, y = q * 1.7;
+        std::vector<std::size_t> hits;
+        index.query(x, y, x + 3, y + 2, hits);
+        std::sort(hits.begin(), hits.end());
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (!(x + 3 < boxes[i].minX || y + 2 < boxes[i].minY || x > boxes[i].maxX ||
+                  y > boxes[i].maxY))
+                expected.push_back(i);
+        EXPECT_EQ(hits, expected) << q;
+    }
+}
+
+TEST(SegmentIntersect, LineCases)
+{
+    using K = cavc::LineIntersectKind;
+    // End to end on one line: a single shared point, not an overlap.
+    auto r = cavc::intersectLineSegments(Vec(0, 0), Vec(1, 0), Vec(1, 0), Vec(2, 0));
+    EXPECT_EQ(r.kind, K::True);
+    EXPECT_EQ(r.point, Vec(1, 0));
+    r = cavc::intersectLineSegments(Vec(0, 0), Vec(2, 0), Vec(1, 0), Vec(3, 0));
+    EXPECT_EQ(r.kind, K::Coincident);
+    // Nearly parallel counts as parallel: no far-away point.
+    r = cavc::intersectLineSegments(Vec(0, 0), Vec(1, 0), Vec(0, 1), Vec(1, 1 + 1e-9));
+    EXPECT_EQ(r.kind, K::None);
+    r = cavc::intersectLineSegments(Vec(0, 0), Vec(1, 0), Vec(3, -1), Vec(3, 1));
+    EXPECT_EQ(r.kind, K::False);
+    EXPECT_NEAR(r.t0, 3.0, 1e-12);
+}
+
+TEST(SegmentIntersect, ArcsOnOneCircle)
+{
+    using K = cavc::SegmentIntersectKind;
+    // Upper half circle (ccw from (1,0) to (-1,0)) and lower half: they meet only at the ends.
+    const PolylineVertex<double> a1(1, 0, 1), a2(-1, 0, 0), b1(-1, 0, 1), b2(1, 0, 0);
+    auto r = cavc::intersectPolylineSegments(a1, a2, b1, b2);
+    EXPECT_EQ(r.kind, K::One);
+    // A quarter arc running the other way over part of the upper half: an overlap.
+    const double s = std::sqrt(0.5);
+    const PolylineVertex<double> c1(-s, s, -std::tan(kHalfTurn / 8)), c2(s, s, 0);
+    r = cavc::intersectPolylineSegments(a1, a2, c1, c2);
+    EXPECT_EQ(r.kind, K::ArcOverlap);
+    // Line tangent to a circle: one point.
+    r = cavc::intersectPolylineSegments(PolylineVertex<double>(-2, 1, 0),
+                                        PolylineVertex<double>(2, 1, 0), a1, a2);
+    EXPECT_EQ(r.kind, K::One);
+    EXPECT_NEAR(r.point1.x, 0.0, 1e-6);
+}
+
+TEST(PolylineMeasures, AreaLengthWindingAndReverse)
+{
+    Path3d sq = square(0, 0, 1);
+    EXPECT_DOUBLE_EQ(sq.signedArea(), 1.0);
+    Path3d open = sq;
+    open.closed = false;
+    EXPECT_DOUBLE_EQ(open.signedArea(), 0.0);
+    sq.reverse();
+    EXPECT_DOUBLE_EQ(sq.signedArea(), -1.0);
+
+    Path3d circle;
+    circle.closed = true;
+    circle.addVertex(0, 0, 1);
+    circle.addVertex(2, 0, 1);
+    EXPECT_NEAR(circle.signedArea(), kHalfTurn, 1e-12);
+    EXPECT_NEAR(circle.length(), 2 * kHalfTurn, 1e-12);
+    Path3d twice = circle;
+    twice.reverse();
+    EXPECT_EQ(twice[0].bulge, -1.0);
+    EXPECT_EQ(twice[1].bulge, -1.0);
+    twice.reverse();
+    EXPECT_EQ(twice.vertices[0].x, circle.vertices[0].x);
+    EXPECT_EQ(twice.vertices[1].bulge, circle.vertices[1].bulge);
+
+    Path3f f;
+    f.closed = true;
+    f.addVertex(0, 0, 0);
+    f.addVertex(2, 0, 1); // bulging half circle below... to the right of (2,0)->(2,2)
+    f.addVertex(2, 2, 0);
+    f.addVertex(0, 2, 0);
+    EXPECT_EQ(f.windingNumber({1.0f, 1.0f}), 1);
+    EXPECT_EQ(f.windingNumber({2.5f, 1.0f}), 1); // inside the bulge, outside the chords
+    EXPECT_EQ(f.windingNumber({3.5f, 1.0f}), 0);
+    f.reverse();
+    EXPECT_EQ(f.windingNumber({2.5f, 1.0f}), -1);
+}
+
+TEST(SegmentSplit, KeepsTheArcOnBothSides)
+{
+    const PolylineVertex<double> a(1, 0, 1), b(-1, 0, 0);
+    const cavc::SplitResult s = cavc::splitSegmentAtPoint(a, b, Vec(0, 1));
+    EXPECT_NEAR(s.updatedStart.bulge, std::tan(kHalfTurn / 8), 1e-12);
+    EXPECT_NEAR(s.splitVertex.bulge, std::tan(kHalfTurn / 8), 1e-12);
+    const cavc::SplitResult atStart = cavc::splitSegmentAtPoint(a, b, Vec(1, 0));
+    EXPECT_EQ(atStart.updatedStart.bulge, 0.0);
+    EXPECT_EQ(atStart.splitVertex.bulge, 1.0);
+}
+
+TEST(PolylineIntersects, TouchAtSharedVertexReportedOnce)
+{
+    const Path3d a = openPath({{0, 0}, {1, 1}, {2, 0}});
+    const Path3d b = openPath({{0, 2}, {1, 1}, {2, 2}});
+    cavc::PolylineIntersectSet<double> out;
+    cavc::findPolylineIntersects(a, b, cavc::buildSegmentIndex(a), out);
+    ASSERT_EQ(out.intersects.size(), 1u);
+    EXPECT_EQ(out.intersects[0].pos, Vec(1, 1));
+}
+
+TEST(PolylineIntersects, FloatFormMatchesDouble)
+{
+    const Path3d a = closedPath({{0, 0}, {4, 0}, {4, 3}, {0, 3}});
+    const Path3d b = closedPath({{2, -1}, {5, 1}, {3, 4}, {1, 2}});
+    Path3f af, bf;
+    af.closed = bf.closed = true;
+    for (const auto &v : a.vertices)
+        af.addVertex(float(v.x), float(v.y), float(v.bulge));
+    for (const auto &v : b.vertices)
+        bf.addVertex(float(v.x), float(v.y), float(v.bulge));
+    cavc::PolylineIntersectSet<double> d;
+    cavc::PolylineIntersectSet<float> f;
+    cavc::findPolylineIntersects(a, b, cavc::buildSegmentIndex(a), d);
+    cavc::findPolylineIntersects(af, bf, cavc::buildSegmentIndex(af), f);
+    ASSERT_EQ(d.intersects.size(), f.intersects.size());
+    ASSERT_EQ(d.intersects.size(), 6u);
+    for (std::size_t i = 0; i < d.intersects.size(); ++i) {
+        EXPECT_NEAR(d.intersects[i].pos.x, f.intersects[i].pos.x, 1e-5);
+        EXPECT_NEAR(d.intersects[i].pos.y, f.intersects[i].pos.y, 1e-5);
+    }
+}
+
+TEST(SelfIntersects, RetracingArcsAndZeroLengthSegments)
+{
+    Path3d retrace;
+    retrace.closed = true;
+    retrace.addVertex(0, 0, 1);
+    retrace.addVertex(2, 0, -1);
+    std::vector<cavc::PolylineIntersect<double>> out;
+    cavc::findLocalSelfIntersects(retrace, out);
+    EXPECT_EQ(out.size(), 2u);
+    out.clear();
+    cavc::findLocalSelfIntersects(openPath({{0, 0}, {1, 0}, {1, 0}, {2, 1}}), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].pos, Vec(1, 0));
+    // A figure eight crosses itself once, between segments that share no vertex.
+    const Path3d eight = closedPath({{0, 0}, {2, 2}, {2, 0}, {0, 2}});
+    out.clear();
+    cavc::findSelfIntersects(eight, out, cavc::buildSegmentIndex(eight));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].pos.x, 1.0, 1e-12);
+}
+
+TEST(StitchSlices, JoinsEndsWithinTwiceTheTolerance)
+{
+    auto slice = [](std::size_t start, std::vector<Vec> pts) {
+        return cavc::OffsetSlice(start, openPath(pts));
+    };
+    std::vector<cavc::OffsetSlice> near{slice(0, {{0, 0}, {1, 0}}),
+                                        slice(1, {{1.0002, 0.0002}, {2, 0}})};
+    EXPECT_EQ(cavc::stitchOffsetSlices(near, false, 5, 1e-4).size(), 1u);
+    std::vector<cavc::OffsetSlice> far{slice(0, {{0, 0}, {1, 0}}), slice(1, {{1.0003, 0}, {2, 0}})};
+    EXPECT_EQ(cavc::stitchOffsetSlices(far, false, 5, 1e-4).size(), 2u);
+    std::vector<cavc::OffsetSlice> single{slice(0, {{0, 0}, {1, 0}, {0.00005, 0.00005}})};
+    EXPECT_TRUE(cavc::stitchOffsetSlices(single, true, 5, 1e-4)[0].closed);
+    EXPECT_FALSE(cavc::stitchOffsetSlices(single, false, 5, 1e-4)[0].closed);
+}
+
+TEST(StitchClosedLoops, KeepsOnlyRings)
+{
+    const std::vector<Path3d> pieces{openPath({{0, 0}, {1, 0}, {1, 1}}),
+                                     openPath({{1, 1}, {0, 1}, {0, 0}}), openPath({{5, 5}, {6, 5}}),
+                                     openPath({{8, 8}, {8, 8.0001}})};
+    const std::vector<Path3d> loops = cavc::stitchClosedLoops(pieces, 1e-4);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_TRUE(loops[0].closed);
+    EXPECT_EQ(loops[0].size(), 4u);
+}
+
+TEST(CoincidentOverlaps, RunsAcrossSegmentsAndAcrossVertexZero)
+{
+    // Along the bottom edge of a square, three records on consecutive stretches.
+    const Path3d first = closedPath({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 3}, {0, 3}});
+    const Path3d second = openPath({{-1, 0}, {4, 0}});
+    std::vector<cavc::PolylineOverlap<double>> overlaps{{1, 0, Vec(2, 0), Vec(1, 0)},
+                                                        {0, 0, Vec(0.5, 0), Vec(1, 0)},
+                                                        {2, 0, Vec(2, 0), Vec(2.5, 0)}};
+    auto runs = cavc::joinCoincidentOverlaps(overlaps, first, second);
+    ASSERT_EQ(runs.first.size(), 1u);
+    ASSERT_EQ(runs.second.size(), 1u);
+    EXPECT_EQ(runs.first[0].pos, Vec(0.5, 0));
+    EXPECT_EQ(runs.second[0].pos, Vec(2.5, 0));
+
+    // A stretch that crosses vertex 0 sorts into a first and a last run: reported as one.
+    std::vector<cavc::PolylineOverlap<double>> wrap{{0, 0, Vec(0, 0), Vec(0.5, 0)},
+                                                    {5, 0, Vec(0, 2), Vec(0, 0)}};
+    const Path3d other = openPath({{0, 3}, {0, -1}});
+    runs = cavc::joinCoincidentOverlaps(wrap, first, other);
+    ASSERT_EQ(runs.first.size(), 1u);
+    EXPECT_EQ(runs.first[0].pos, Vec(0, 2));
+    EXPECT_EQ(runs.second[0].pos, Vec(0.5, 0));
+
+    // Ends 2e-5 apart start two runs.
+    std::vector<cavc::PolylineOverlap<double>> gap{{0, 0, Vec(0.1, 0), Vec(0.5, 0)},
+                                                   {0, 0, Vec(0.50002, 0), Vec(0.8, 0)}};
+    runs = cavc::joinCoincidentOverlaps(gap, first, second);
+    EXPECT_EQ(runs.first.size(), 2u);
+}
+
+TEST(OffsetValidity, PointAtExactlyTheClearanceIsInvalid)
+{
+    const Path3d line = openPath({{0, 0}, {10, 0}});
+    const auto index = cavc::buildSegmentIndex(line);
+    std::vector<std::size_t> stack;
+    EXPECT_FALSE(cavc::isPointValidForOffset(line, 1.0, index, Vec(5, 1.0 - 1e-4), stack, 1e-4));
+    EXPECT_TRUE(cavc::isPointValidForOffset(line, 1.0, index, Vec(5, 1.0 - 0.5e-4), stack, 1e-4));
+}
+
+} // namespace

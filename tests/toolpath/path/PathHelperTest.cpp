@@ -1,0 +1,184 @@
+#include <toolpath/path/ContourSet.h>
+#include <toolpath/path/GCodeLineWriter.h>
+#include <toolpath/path/PathHelper.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace toolpath;
+
+PathMove move(double x, double y, double z, std::int32_t kind)
+{
+    PathMove m;
+    m.x = x;
+    m.y = y;
+    m.z = z;
+    m.kind = kind;
+    return m;
+}
+
+// Counts destructions, to show each support is destroyed exactly once.
+class CountedSupport : public PathSupport
+{
+public:
+    explicit CountedSupport(int &counter) : m_counter(counter) {}
+    ~CountedSupport() override { ++m_counter; }
+
+private:
+    int &m_counter;
+};
+
+TEST(PathHelper, ClearDestroysEverySupportOnceAndIsRepeatable)
+{
+    int destroyed = 0;
+    PathHelper helper;
+    helper.moves.push_back(move(1, 2, 3, kCutMoveKind));
+    helper.gcodeLines.push_back("G0 X1");
+    helper.movesByPath[4].push_back(move(1, 2, 3, kCutMoveKind));
+    SupportPathProcessor::addSupport(helper, std::make_unique<CountedSupport>(destroyed));
+    SupportPathProcessor::addSupport(helper, std::make_unique<CountedSupport>(destroyed));
+    SupportPathProcessor::clear(helper);
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_TRUE(helper.moves.empty());
+    EXPECT_TRUE(helper.gcodeLines.empty());
+    EXPECT_TRUE(helper.movesByPath.empty());
+    EXPECT_TRUE(helper.supports.empty());
+    SupportPathProcessor::clear(helper);
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(PathHelper, BuilderWithoutHelperIgnoresSupportsAndClears)
+{
+    std::shared_ptr<PathHelper> none;
+    SupportPathProcessor::addSupportPoint(none, 1, 2, 3, 4);
+    SupportPathProcessor::clearOwned(none);
+    EXPECT_FALSE(none);
+
+    const std::shared_ptr<PathHelper> helper = makePathHelper();
+    SupportPathProcessor::addSupportPoint(helper, 1.5f, 2.0f, 3.0f, 0.5f);
+    ASSERT_EQ(helper->supports.size(), 1u);
+    const auto *point = dynamic_cast<const PathSupportPoint *>(helper->supports[0].get());
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->values[0], 1.5);
+    EXPECT_EQ(point->radius, 0.5);
+    EXPECT_TRUE(point->contains(1.5, 2.0, 3.4));
+    EXPECT_FALSE(point->contains(1.5, 2.0, 3.5)); // on the sphere is outside
+    SupportPathProcessor::clearOwned(helper);
+    EXPECT_TRUE(helper->supports.empty());
+}
+
+TEST(PathMove, SamePositionNeedsEqualXYZ)
+{
+    EXPECT_TRUE(move(1, 2, 3, kCutMoveKind) == move(1, 2, 3, kTravelMoveKind));
+    EXPECT_FALSE(move(1, 2, 3, 0) == move(1, 2, 4, 0));
+    EXPECT_FALSE(move(NAN, 2, 3, 0) == move(NAN, 2, 3, 0));
+}
+
+TEST(GcodeNumber, NeverUsesAnExponent)
+{
+    const std::pair<double, const char *> cases[] = {{12.3456789, "12.3457"},
+                                                     {1e-05, "0.00001"},
+                                                     {-2.5e-05, "-0.000025"},
+                                                     {1e-9, "0"},
+                                                     {-1e-9, "0"},
+                                                     {-0.0, "0"},
+                                                     {0.0001, "0.0001"},
+                                                     {1234567.0, "1234567"},
+                                                     {999999.6, "1000000"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(gcodeNumber(c.first), c.second) << c.first;
+}
+
+TEST(GCodeLineWriter, ContourWithoutArcsIsClosedAndPlungesAtFeed)
+{
+    ContourSet contour;
+    contour.gcodeLines.push_back("old");
+    contour.emitGCode({{0, 0}, {10, 0}, {10, 5}}, CutHeights{5.0, -1.5});
+    ASSERT_EQ(contour.moves.size(), 7u);
+    EXPECT_EQ(contour.moves[0].kind, kTravelMoveKind);
+    EXPECT_EQ(contour.moves[1].z, -1.5);
+    EXPECT_EQ(contour.moves[5].x, 0.0);
+    const std::vector<std::string> expected{
+        "G0 X0 Y0 Z5",    // the first two travel moves collapse into one line
+        "G1 X0 Y0 Z-1.5", // the plunge cuts, it is not a rapid
+        "G1 X0 Y0 Z-1.5", "G1 X10 Y0 Z-1.5", "G1 X10 Y5 Z-1.5", "G1 X0 Y0 Z-1.5",
+        "G0 X0 Y0 Z5",    "G0 X0 Y0 Z5",     "G0 X0 Y0 Z5"};
+    EXPECT_EQ(contour.gcodeLines, expected);
+}
+
+// Two writers interleaved keep their own last move: one list's travel never removes the other
+// list's line, and a travel first in a list removes nothing when there is nothing to remove.
+TEST(GCodeLineWriter, KeepsItsLastMoveToItself)
+{
+    GCodeLineWriter a, b;
+    a.appendMove(move(0, 0, 0, kTravelMoveKind), true, false);
+    b.appendMove(move(5, 5, 0, kCutMoveKind), true, false);
+    b.appendMove(move(6, 5, -1, kCutMoveKind), false, false);
+    a.appendMove(move(1, 1, 0, kTravelMoveKind), false, false);
+    EXPECT_EQ(a.lines(), (std::vector<std::string>{"G0 X1 Y1 Z1"}));
+    EXPECT_EQ(b.lines(), (std::vector<std::string>{"G0 X5 Y5 Z1", "G1 X6 Y5 Z-1"}));
+
+    // Writer a's last move was a travel; a new writer does not see it, so its first travel
+    // retracts at the origin instead of removing a line it does not have.
+    GCodeLineWriter fresh;
+    fresh.appendMove(move(2, 2, 0, kTravelMoveKind), false, false);
+    EXPECT_EQ(fresh.lines(), (std::vector<std::string>{"G0 X0 Y0 Z1", "G0 X2 Y2 Z1"}));
+}
+
+TEST(GCodeLineWriter, ArcGetsConnectingLineOnlyWhenNeeded)
+{
+    GCodeLineWriter w;
+    w.rapidTo(1, 0, 1);
+    FittedArc arc{0, 0, 1, 0, 1.5707963, true, 1, 0, 0, 1};
+    w.appendArc(arc);
+    FittedArc next{0, 0, 1, 0, 1, false, 0, 1.00001, 1, 0};
+    w.appendArc(next);
+    EXPECT_EQ(w.lines(), (std::vector<std::string>{"G0 X1 Y0 Z1", "G3 X0 Y1 I-1 J0",
+                                                   "G1 X0 Y1.00001", "G2 X1 Y0 I0 J-1.00001"}));
+}
+
+TEST(ArcPreview, OneDegreeStepsWithoutTheEndAngle)
+{
+    const double quarter = 1.5707963267948966;
+    EXPECT_EQ(arcPreviewPoints(FittedArc{0, 0, 1, 0, quarter, true, 1, 0, 0, 1}).size(), 91u);
+    EXPECT_EQ(arcPreviewPoints(FittedArc{0, 0, 1, quarter, 0, false, 0, 1, 1, 0}).size(), 90u);
+    EXPECT_TRUE(arcPreviewPoints(FittedArc{0, 0, 1, 1, 1, true, 0, 0, 0, 0}).empty());
+}
+
+TEST(ContourSet, ArcsReplaceTheirStretchAndThePathStaysOpen)
+{
+    ContourSet c;
+    // Points 0..4: 0-1 a line, 1-3 replaced by a half circle about (2, 0), then 3-4 a line.
+    const std::vector<glm::dvec2> pts{{0, 0}, {1, 0}, {2, 1}, {3, 0}, {4, 0}};
+    c.arcs.push_back(FittedArc{2, 0, 1, 3.14159265358979, 0, false, 1, 0, 3, 0});
+    c.arcRanges.push_back({1, 3});
+    c.emitGCode(pts, CutHeights{2.0, -1.0});
+    const std::vector<std::string> expected{"G0 X0 Y0 Z2",    "G1 X0 Y0 Z-1", "G1 X1 Y0",
+                                            "G2 X3 Y0 I1 J0", "G1 X4 Y0",     "G0 X4 Y0 Z2"};
+    EXPECT_EQ(c.gcodeLines, expected);
+    EXPECT_EQ(c.moves.back().x, 4.0);
+    EXPECT_EQ(c.moves.back().kind, kCutMoveKind);
+}
+
+TEST(CutStartMoves, InsertsACutAtTheTravelEnd)
+{
+    std::vector<PathMove> m{move(0, 0, 1, kTravelMoveKind), move(5, 0, -1, kCutMoveKind)};
+    insertCutStartMoves(m);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[1].kind, kCutMoveKind);
+    EXPECT_EQ(m[1].x, 0.0);
+    EXPECT_EQ(m[1].z, 1.0);
+
+    std::vector<PathMove> cuts{move(0, 0, -1, kCutMoveKind), move(5, 0, -1, kCutMoveKind)};
+    insertCutStartMoves(cuts);
+    EXPECT_EQ(cuts.size(), 3u);
+
+    std::vector<PathMove> same{move(0, 0, 1, kTravelMoveKind), move(0, 0, 1, kCutMoveKind)};
+    insertCutStartMoves(same);
+    EXPECT_EQ(same.size(), 2u);
+}
+
+} // namespace
