@@ -1,5 +1,7 @@
 #include "SceneFixture.h"
 
+#include <render/primitives/GridMesh.h>
+#include <render/primitives/MeshFactory.h>
 #include <render/scene/PredefinedModels.h>
 #include <render/scene/commands/ChangeGridCommand.h>
 
@@ -43,4 +45,28 @@ TEST_F(SceneTest, RotaryStockGetsTwoGreyEndCirclesReplacedOnEveryChange)
         EXPECT_NEAR(b.size().x, 0.0f, 1e-3f);
         EXPECT_NEAR(circle->material->color.r, 0.529f, 1e-6f);
     }
+}
+
+TEST_F(SceneTest, NewWorkAreaResizesTheGridAndLaysTheRulerOverWidthAndDepth)
+{
+    PredefinedModels models(scene.get(), fakeAxisModel);
+    scene->addUnsaved(makeGridMesh({-200, -200, -5}, {200, 200, 5}, glm::vec3(0.529f)));
+    Mesh *ruler = makeRulerMesh(glm::vec4(0, 400, 0, 400), 0.0f);
+    ruler->name = "ruler";
+    scene->addUnsaved(ruler);
+
+    ChangeGridCommand change(scene.get(), glm::vec3(300, 200, 30), true, &models);
+    EXPECT_EQ(change.oldSize, glm::vec3(400, 400, 10));
+    change.redo();
+    const Box3 grid = scene->findMesh("grid")->worldBoundingBox();
+    EXPECT_EQ(grid.min, glm::vec3(-150, -100, -15));
+    EXPECT_EQ(grid.max, glm::vec3(150, 100, 15));
+    // The ruler covers the width and the depth, not the height.
+    EXPECT_EQ(ruler->geometry->boundingBox.min, glm::vec3(0, 0, 0));
+    EXPECT_EQ(ruler->geometry->boundingBox.max, glm::vec3(300, 0, 200));
+    EXPECT_EQ(ruler->worldBoundingBox().max, glm::vec3(300, 0, 200));
+
+    change.undo();
+    EXPECT_EQ(scene->findMesh("grid")->worldBoundingBox().size(), glm::vec3(400, 400, 10));
+    EXPECT_EQ(ruler->geometry->boundingBox.max, glm::vec3(400, 0, 400));
 }

@@ -3,15 +3,21 @@
 #include "AxisGeometry.h"
 #include "CircleGeometry.h"
 #include "CubeLineGeometry.h"
+#include "CubeFacingWireframeMaterial.h"
+#include "CubeGeometry.h"
 #include "CuboidSupportGeometry.h"
 #include "EllipseGeometry.h"
 #include "Geometry.h"
+#include "GridMesh.h"
 #include "Mesh.h"
 #include "MeshBasicMaterial.h"
 #include "MeshInstanceLineMaterial.h"
 #include "MeshLineMaterial.h"
 #include "MeshPhongMaterial.h"
+#include "MeshWireframeMaterial.h"
+#include "PointWithColorMaterial.h"
 #include "RectGeometry.h"
+#include "RulerGeomertry.h"
 #include "SphereGeometry.h"
 #include "TriSupportGeometry.h"
 #include "TriangleGeometry.h"
@@ -85,22 +91,19 @@ Mesh *makeRectMesh(const glm::vec2 &centre, float width, float height)
 
 Mesh *makeRoundedRectMesh(const glm::vec2 &centre, float width, float height, float radius)
 {
-    if (static_cast<double>(radius) >
-        static_cast<double>(std::min(width, height)) * 0.5)
+    if (static_cast<double>(radius) > static_cast<double>(std::min(width, height)) * 0.5)
         return nullptr;
     return shapeMesh(new RectGeometry(centre.x, centre.y, width, height, radius));
 }
 
-Mesh *makeCornerRoundedRectMesh(const glm::vec2 &centre, float width, float height,
-                                 float topLeft, float topRight, float bottomRight,
-                                 float bottomLeft)
+Mesh *makeCornerRoundedRectMesh(const glm::vec2 &centre, float width, float height, float topLeft,
+                                float topRight, float bottomRight, float bottomLeft)
 {
     return shapeMesh(new RectGeometry(centre.x, centre.y, width, height, topLeft, topRight,
                                       bottomRight, bottomLeft));
 }
 
-Mesh *makeCuboidSupportMesh(const glm::vec3 &p, const glm::vec3 &size,
-                            const glm::vec3 &direction)
+Mesh *makeCuboidSupportMesh(const glm::vec3 &p, const glm::vec3 &size, const glm::vec3 &direction)
 {
     Mesh *mesh = attach(newMesh(MeshKind::Ordinary),
                         new CuboidSupportGeometry(glm::vec3(0.0f), size, direction),
@@ -134,6 +137,27 @@ Mesh *makeAxisMesh(const std::vector<glm::vec3> &points)
     Mesh *mesh = attach(newMesh(MeshKind::Shape), new AxisGeometry(points, colour), material);
     mesh->setPivot(glm::vec3(0.0f));
     return mesh;
+}
+
+GridMesh *makeGridMesh(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &colour)
+{
+    auto *grid = new GridMesh;
+    attach(grid, new CubeGeometry(a, b), new CubeFacingWireframeMaterial(colour, 2.0f));
+    return grid;
+}
+
+GridMesh *makeWireframeGridMesh(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &colour)
+{
+    auto *grid = new GridMesh;
+    attach(grid, new CubeGeometry(a, b), new MeshWireframeMaterial(colour, 2.0f));
+    return grid;
+}
+
+Mesh *makeRulerMesh(const glm::vec4 &rect, float h)
+{
+    auto *material = new PointWithColorMaterial;
+    material->color = glm::vec3(0.5f);
+    return attach(newMesh(MeshKind::Ordinary), new RulerGeomertry(rect, h), material);
 }
 
 Mesh *Mesh::createPhongMesh(const std::vector<glm::vec3> &positions,

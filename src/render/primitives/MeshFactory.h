@@ -2,9 +2,11 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <vector>
 
+class GridMesh;
 class Mesh;
 
 // Ready-to-draw meshes made in one call. Each returns a new mesh the caller
@@ -20,11 +22,17 @@ Mesh *makeEllipseMesh(const glm::vec2 &centre, float rx, float ry);
 Mesh *makeRectMesh(const glm::vec2 &centre, float width, float height);
 // Null when the radius exceeds half the smaller side.
 Mesh *makeRoundedRectMesh(const glm::vec2 &centre, float width, float height, float radius);
-Mesh *makeCornerRoundedRectMesh(const glm::vec2 &centre, float width, float height,
-                                 float topLeft, float topRight, float bottomRight,
-                                 float bottomLeft);
-Mesh *makeCuboidSupportMesh(const glm::vec3 &p, const glm::vec3 &size,
-                            const glm::vec3 &direction);
+Mesh *makeCornerRoundedRectMesh(const glm::vec2 &centre, float width, float height, float topLeft,
+                                float topRight, float bottomRight, float bottomLeft);
+Mesh *makeCuboidSupportMesh(const glm::vec3 &p, const glm::vec3 &size, const glm::vec3 &direction);
 Mesh *makeTriSupportMesh(const glm::vec3 &p, const glm::vec3 &size, const glm::vec3 &direction);
 Mesh *makeSphereMesh(const glm::vec3 &p, float radius);
 Mesh *makeAxisMesh(const std::vector<glm::vec3> &points);
+// The ground box "grid" between corners a and b: grey box edges without the
+// face diagonals, the edges of faces turned away from the camera left out.
+GridMesh *makeGridMesh(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &colour);
+// The same box with every face's edges, those facing away dashed.
+GridMesh *makeWireframeGridMesh(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &colour);
+// The measuring grid over rect (xmin, xmax, zmin, zmax) at y = -h; see
+// RulerGeomertry.
+Mesh *makeRulerMesh(const glm::vec4 &rect, float h);

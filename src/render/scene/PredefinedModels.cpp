@@ -6,6 +6,7 @@
 #include "../core/DataPaths.h"
 #include "../primitives/MatcapMaterial.h"
 #include "../primitives/Mesh.h"
+#include "../primitives/RulerGeomertry.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -193,4 +194,13 @@ void PredefinedModels::updateMarker(const Camera &camera)
                           glm::scale(glm::mat4(1.0f), glm::vec3(s));
     marker->updateMatrixWorld();
     refreshWorldMatrices(marker);
+}
+
+void PredefinedModels::updateRuler(const glm::vec4 &range, float offset)
+{
+    Mesh *ruler = scene ? scene->findMesh("ruler") : nullptr;
+    if (auto *lines = dynamic_cast<RulerGeomertry *>(ruler ? ruler->geometry : nullptr)) {
+        lines->rebuild(range, offset);
+        ruler->markDirty();
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ public:
     void orientAxesByAngle(const glm::vec3 &p, const glm::vec3 &direction, float degrees);
     // Scales the marker with the view (orthographic width).
     void updateMarker(const Camera &camera);
+    // Rebuilds the scene's "ruler" mesh over range (xmin, xmax, zmin, zmax)
+    // at y = -offset; nothing without one.
+    void updateRuler(const glm::vec4 &range, float offset);
 
     std::vector<std::unique_ptr<Mesh>> cornerAxes;
     Mesh *axisModel = nullptr;

@@ -7,6 +7,8 @@
 #include "../Scene.h"
 #include "../gizmo/GizmoController.h"
 
+#include "../../core/Camera.h"
+#include "../../primitives/GridMesh.h"
 #include "../../primitives/MeshFactory.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -48,6 +50,9 @@ void ChangeGridCommand::apply(const glm::vec3 &size)
     if (!scene)
         return;
     const glm::vec3 h = size * 0.5f;
+    auto *grid = dynamic_cast<GridMesh *>(scene->findMesh("grid"));
+    if (grid)
+        grid->setBounds(-h, h);
     if (models) {
         scene->removeLayer(SceneLayer::AxisCircle);
         if (flatStock) {
@@ -64,6 +69,8 @@ void ChangeGridCommand::apply(const glm::vec3 &size)
                 scene->addToLayer(SceneLayer::AxisCircle, circle);
             }
         }
+        // The ruler covers the work area's width and depth; z is its height.
+        models->updateRuler(glm::vec4(0.0f, size.x, 0.0f, size.y), 0.0f);
         const std::vector<Mesh *> corners = models->cornerMarkers();
         auto &sprites = scene->layers[SceneLayer::AxisSprite];
         for (std::size_t i = 0; i < corners.size() && i < sprites.size(); ++i) {

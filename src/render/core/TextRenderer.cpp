@@ -1,0 +1,7 @@
+#include "TextRenderer.h"
+
+TextRenderer &TextRenderer::instance()
+{
+    static TextRenderer renderer;
+    return renderer;
+}
