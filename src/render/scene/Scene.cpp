@@ -64,15 +64,6 @@ void dropNodeContents(AxisNodeMesh *node)
 
 } // namespace
 
-Scene::Scene()
-    : pickMaterial(std::make_unique<PickMaterial>()),
-      outlineMaterial(std::make_unique<OutlineMaterial>())
-{
-    pickMaterial->name = "PickMaterial";
-    outlineMaterial->name = "OutlineMaterial";
-    stockClip.outsideOpacity = 0.35f;
-}
-
 std::vector<MeshRef> &Scene::layerList(const std::string &name)
 {
     return layers[name];

@@ -53,6 +53,16 @@ struct Scene::PickState
     }
 };
 
+// Constructor and destructor live beside PickState: both need the complete type.
+Scene::Scene()
+    : pickMaterial(std::make_unique<PickMaterial>()),
+      outlineMaterial(std::make_unique<OutlineMaterial>())
+{
+    pickMaterial->name = "PickMaterial";
+    outlineMaterial->name = "OutlineMaterial";
+    stockClip.outsideOpacity = 0.35f;
+}
+
 Scene::~Scene()
 {
     if (pickState)
