@@ -1,6 +1,8 @@
 #include "SceneFixture.h"
 
+#include <render/primitives/Geometry.h>
 #include <render/primitives/GridMesh.h>
+#include <render/primitives/Material.h>
 #include <render/primitives/MeshFactory.h>
 #include <render/scene/PredefinedModels.h>
 #include <render/scene/commands/ChangeGridCommand.h>

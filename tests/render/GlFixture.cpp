@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
+GlTest::GlTest() = default;
+GlTest::~GlTest() = default;
+
 void GlTest::SetUp()
 {
     context = std::make_unique<QOpenGLContext>();

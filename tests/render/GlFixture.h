@@ -18,6 +18,10 @@ class QOpenGLExtraFunctions;
 class GlTest : public ::testing::Test
 {
 protected:
+    // Out of line: the members' types are only declared here.
+    GlTest();
+    ~GlTest() override;
+
     static constexpr int kWidth = 256;
     static constexpr int kHeight = 256;
 

@@ -7,6 +7,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
 
+#include <QOffscreenSurface>
 #include <QOpenGLExtraFunctions>
 
 #include <memory>

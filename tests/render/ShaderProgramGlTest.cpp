@@ -6,6 +6,7 @@
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
 
+#include <QOffscreenSurface>
 #include <QOpenGLExtraFunctions>
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include "internal/Log.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
