@@ -39,6 +39,8 @@
 #include <project/scheme/BaseScheme.h>
 #include <project/scheme/CNC2DSchemeInfo.h>
 #include <project/scheme/CNC3DSchemeInfo.h>
+#include <project/scheme/LaserImageScheme.h>
+#include <project/scheme/LaserVectorScheme.h>
 #include <project/scheme/Relief4DSchemeInfo.h>
 
 #include <support/JsonCompare.h>
