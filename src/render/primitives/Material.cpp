@@ -3,6 +3,8 @@
 #include "Geometry.h"
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"
+#include "../core/Texture.h"
+#include "internal/DashDistances.h"
 #include "internal/Gl.h"
 #include "internal/Log.h"
 #include "internal/ShaderChunks.h"
@@ -210,4 +212,31 @@ void Material::setupVertexAttributes(Geometry *geometry)
     if (!programReady() || !geometry)
         return;
     bindGeometryAttributes(geometry, false);
+}
+
+void Material::setTextureAndDashUniforms(Camera *camera, const Texture *texture, bool dotted,
+                                         float dashSize, float gapSize)
+{
+    shaderProgram->setVec3("diffuse", useColor ? color : glm::vec3(1.0f));
+    if (texture) {
+        shaderProgram->setInt("use_tex", 1);
+        shaderProgram->setTexture("diffuse_map", texture->textureId);
+    } else {
+        shaderProgram->setInt("use_tex", 0);
+    }
+    shaderProgram->setInt("u_dotted", dotted ? 1 : 0);
+    if (dotted) {
+        shaderProgram->setVec2("u_resolution", glm::vec2(camera->width, camera->height));
+        shaderProgram->setFloat("u_dashSize", dashSize);
+        shaderProgram->setFloat("u_gapSize", gapSize);
+    }
+}
+
+void Material::bindDashedGeometry(Geometry *geometry, bool dotted,
+                                  fenrik::render::internal::DashDistances &dashes, Camera *camera)
+{
+    bindGeometryAttributes(geometry, true);
+    if (dotted)
+        dashes.bind(*shaderProgram, geometry->position.values, camera);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->indexBuffer);
 }

@@ -14,6 +14,11 @@ class ShaderProgram;
 // setupVertexAttributes (geometry buffers to program inputs by name), then
 // its own draw call. The program is built when a GL context is current, so a
 // material can be made without one. GUI thread.
+class Texture;
+namespace fenrik::render::internal {
+class DashDistances;
+}
+
 class Material
 {
 public:
@@ -68,6 +73,13 @@ protected:
     void bindGeometryAttributes(Geometry *geometry, bool alwaysNormalUv);
     // Binds the geometry's per-vertex colours as "color" (3 floats).
     void bindColorAttribute(Geometry *geometry);
+    // The uniforms shared by the textured, dash-capable materials: the diffuse colour (white
+    // unless useColor), the texture when there is one, and the dash pattern when dotted.
+    void setTextureAndDashUniforms(Camera *camera, const Texture *texture, bool dotted,
+                                   float dashSize, float gapSize);
+    // Binds the geometry, its screen-space dash distances when dotted, and its indices.
+    void bindDashedGeometry(Geometry *geometry, bool dotted,
+                            fenrik::render::internal::DashDistances &dashes, Camera *camera);
 };
 
 // Prints the missing-program warning; the caller then returns.

@@ -153,27 +153,12 @@ void MeshBasicMaterial::bind(Camera *camera)
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
-    shaderProgram->setVec3("diffuse", useColor ? color : glm::vec3(1.0f));
-    if (ownTexture) {
-        shaderProgram->setInt("use_tex", 1);
-        shaderProgram->setTexture("diffuse_map", ownTexture->textureId);
-    } else {
-        shaderProgram->setInt("use_tex", 0);
-    }
-    shaderProgram->setInt("u_dotted", dotted ? 1 : 0);
-    if (dotted) {
-        shaderProgram->setVec2("u_resolution", glm::vec2(camera->width, camera->height));
-        shaderProgram->setFloat("u_dashSize", dashSize);
-        shaderProgram->setFloat("u_gapSize", gapSize);
-    }
+    setTextureAndDashUniforms(camera, ownTexture.get(), dotted, dashSize, gapSize);
 }
 
 void MeshBasicMaterial::setupVertexAttributes(Geometry *geometry)
 {
     if (!programReady() || !geometry)
         return;
-    bindGeometryAttributes(geometry, true);
-    if (dotted)
-        dashes->bind(*shaderProgram, geometry->position.values, lastCamera);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, geometry->indexBuffer);
+    bindDashedGeometry(geometry, dotted, *dashes, lastCamera);
 }
