@@ -7,6 +7,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
+#include <render/scene/ImageAttributes.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
@@ -101,7 +102,13 @@ std::string toUtf8Path(const std::wstring &path)
     return wideToUtf8(path);
 }
 
-ModelLoader::ModelLoader() = default;
+ModelLoader::ModelLoader(ImageMeshBuilder *imageBuilder)
+    : ownImages(imageBuilder ? nullptr : std::make_unique<ImageMeshBuilder>()),
+      images(imageBuilder ? imageBuilder : ownImages.get())
+{
+}
+
+ModelLoader::~ModelLoader() = default;
 
 void ModelLoader::stage(int n) const
 {
@@ -371,5 +378,7 @@ std::vector<Mesh *> ModelLoader::loadImagePlane(const std::wstring &path)
         QImage(pixels.rgba.data(), pixels.width, pixels.height, QImage::Format_RGBA8888)
             .mirrored()
             .copy();
+    // The plane shows grey; its colour picture stays for the adjustments.
+    images->setSourceImage(mesh);
     return {mesh};
 }

@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class ImageMeshBuilder;
 class Mesh;
 
 // Turns a file the user chose into meshes for the 3D view, by extension:
@@ -22,7 +24,12 @@ class Mesh;
 class ModelLoader
 {
 public:
-    ModelLoader();
+    // Picture planes go through the application's image builder; without
+    // one the loader uses a builder of its own.
+    explicit ModelLoader(ImageMeshBuilder *imageBuilder = nullptr);
+    ~ModelLoader();
+    ModelLoader(const ModelLoader &) = delete;
+    ModelLoader &operator=(const ModelLoader &) = delete;
 
     // mode 1 takes the PCB route whatever the extension. centre moves a
     // merged model's box centre to the origin.
@@ -44,6 +51,9 @@ public:
 
 private:
     void stage(int n) const;
+
+    std::unique_ptr<ImageMeshBuilder> ownImages;
+    ImageMeshBuilder *images = nullptr;
 };
 
 // The path as UTF-8; throws std::range_error ("bad conversion") on a unit

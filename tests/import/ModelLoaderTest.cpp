@@ -3,9 +3,12 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/scene/ImageAttributes.h>
 
 #include <support/CaseName.h>
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -210,6 +214,53 @@ TEST_F(ModelLoaderTest, PictureBecomesAPlaneOfATenthMillimetrePerPixel)
     EXPECT_NEAR(b.size().y, 50.0f, 1e-4f);
     EXPECT_NEAR(b.center().x, 0.0f, 1e-4f);
     EXPECT_EQ(m.sourceImage.size(), QSize(1000, 500));
+}
+
+TEST_F(ModelLoaderTest, PicturePlaneShowsGreyAndKeepsTheColourPicture)
+{
+    QImage picture(4, 2, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 100, 50, 255));
+    picture.setPixelColor(0, 0, QColor(0, 0, 255, 255));
+    ASSERT_TRUE(picture.save(dir.filePath("colour.png")));
+    ImageMeshBuilder builder;
+    ModelLoader withBuilder(&builder);
+    const auto meshes =
+        own(withBuilder.load(dir.filePath("colour.png").toStdWString(), 0, false));
+    ASSERT_EQ(meshes.size(), 1u);
+    Mesh &m = *meshes.front();
+    EXPECT_EQ(m.sourceImage.pixelColor(1, 1), QColor(200, 100, 50));
+    EXPECT_EQ(m.sourceImage.pixelColor(0, 0), QColor(0, 0, 255)) << "top row first";
+    EXPECT_EQ(builder.sourceImage.pixelColor(1, 1), QColor(200, 100, 50));
+    EXPECT_EQ(m.imageAdjustments, (std::vector<double>{0.0, 0.0, 1.0}));
+    auto *material = dynamic_cast<MeshBasicMaterial *>(m.material);
+    ASSERT_NE(material, nullptr);
+    const QImage &shown = material->picture();
+    ASSERT_EQ(shown.size(), QSize(4, 2));
+    // 0.299 * 200 + 0.587 * 100 + 0.114 * 50 = 124.2; blue alone 29.07.
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(124, 124, 124));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(29, 29, 29));
+}
+
+TEST(ImageMeshBuilder, LeavesMeshesWithoutATexturedBasicMaterialAlone)
+{
+    ImageMeshBuilder builder;
+    builder.setSourceImage(nullptr);
+    Mesh untextured(std::string(), nullptr, MeshKind::Transparent);
+    untextured.material = new MeshBasicMaterial(glm::vec3(1.0f));
+    untextured.sourceImage = QImage(2, 2, QImage::Format_RGBA8888);
+    untextured.sourceImage.fill(Qt::red);
+    builder.setSourceImage(&untextured);
+    EXPECT_TRUE(builder.sourceImage.isNull());
+    EXPECT_TRUE(untextured.imageAdjustments.empty());
+    EXPECT_TRUE(static_cast<MeshBasicMaterial *>(untextured.material)->picture().isNull());
+}
+
+TEST(ImageMeshBuilder, GreyCopyKeepsAlpha)
+{
+    QImage picture(1, 1, QImage::Format_RGBA8888);
+    picture.setPixelColor(0, 0, QColor(255, 255, 255, 77));
+    const QImage grey = greyCopy(picture);
+    EXPECT_EQ(grey.pixelColor(0, 0), QColor(255, 255, 255, 77));
 }
 
 TEST_F(ModelLoaderTest, UndecodablePictureGivesNothing)

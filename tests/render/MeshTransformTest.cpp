@@ -92,9 +92,14 @@ TEST(MeshClone, FaceSelectableGroupRootKeepsItsName)
     std::unique_ptr<Mesh> m(transformCube({0, 0, 0}, {1, 1, 1}));
     m->name = "part";
     m->kind = MeshKind::FaceSelectable;
-    m->groupRoot = true;
+    m->pickChildren = true;
     std::unique_ptr<Mesh> copy(m->clone());
     EXPECT_EQ(copy->name, "part");
+    EXPECT_TRUE(copy->pickChildren);
+    m->pickChildren = false;
+    std::unique_ptr<Mesh> plain(m->clone());
+    EXPECT_EQ(plain->name, "part_clone") << "only a face model root keeps its name";
+    EXPECT_FALSE(plain->pickChildren);
 }
 
 TEST(MeshTransform, ApplyMatrixInParentOrLocalSpace)

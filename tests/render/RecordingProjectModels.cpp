@@ -20,14 +20,15 @@ RecordingProjectModels::RecordingProjectModels(Scene &s) : scene(s) {}
 std::int32_t RecordingProjectModels::makeRecord(Mesh *mesh, const std::string &name)
 {
     const std::int32_t id = nextId++;
-    auto *group = new Mesh(name, nullptr, 256);
+    // A face model's root is its own group; anything else gets a new one.
+    const bool root = mesh && mesh->kind == MeshKind::FaceSelectable && mesh->pickChildren;
+    Mesh *group = root ? mesh : new Mesh(name, nullptr, 256);
     if (!scene.attachToAxisNode(group))
         scene.add(group);
     const glm::vec3 colour(0.1f * static_cast<float>(id % 10), 0.5f, 0.8f);
     scene.shapeGroupUuid = group->id;
     scene.shapeGroupColor = colour;
     records.push_back({id, name, colour, {group->id}});
-    (void)mesh;
     return id;
 }
 
@@ -46,7 +47,8 @@ std::int32_t RecordingProjectModels::registerModelCopy(Mesh *mesh)
 std::int32_t RecordingProjectModels::registerModelClone(Mesh *mesh)
 {
     calls.push_back("registerModelClone");
-    return makeRecord(mesh, mesh->name + "_clone");
+    const bool root = mesh->kind == MeshKind::FaceSelectable && mesh->pickChildren;
+    return makeRecord(mesh, root ? makeCloneName(mesh->name) : mesh->name);
 }
 
 void RecordingProjectModels::modelRecordsChanged(const std::map<std::int32_t, std::string> &names,

@@ -475,3 +475,168 @@ TEST_F(SceneCommands, ImageAdjustmentUndoRestoresTheFirstAttributesAfterManyCycl
     EXPECT_EQ(seen.back().brightness, 10.0);
     EXPECT_EQ(stack.undoList.size(), 0u);
 }
+
+// A face model as the STEP import leaves it: a root of kind 1024 named after
+// its file, with picking on its children, under the current node.
+class FaceModelCommands : public SceneCommands
+{
+protected:
+    void SetUp() override
+    {
+        SceneCommands::SetUp();
+        root = new CountedMesh("C:/parts/bracket.step", MeshKind::FaceSelectable);
+        root->pickChildren = true;
+        faces = faceMesh("Faces", glm::vec3(10, 0, 0));
+        lid = faceMesh("Lid", glm::vec3(20, 0, 0));
+        other = faceMesh("Other", glm::vec3(30, 0, 0));
+        root->add(faces);
+        root->add(lid);
+        root->add(other);
+        node()->add(root);
+        refreshWorldMatrices(root);
+        project->registerModelCopy(root);
+        project->calls.clear();
+        ASSERT_EQ(project->records.size(), 1u);
+    }
+
+    Mesh *faceMesh(const std::string &meshName, const glm::vec3 &at)
+    {
+        auto *m = new CountedMesh(meshName, MeshKind::FaceSelectable);
+        m->setGeometry(new CubeGeometry(at, at + glm::vec3(2.0f)));
+        m->material = new MeshPhongMaterial();
+        return m;
+    }
+
+    PasteCommand *pasteCopiesOf(const std::vector<Mesh *> &meshes)
+    {
+        stack.push(std::make_unique<CopyCommand>(scene.get(), meshes));
+        std::vector<Mesh *> sources;
+        for (const MeshRef &m : scene->clipboard)
+            sources.push_back(m.get());
+        stack.push(std::make_unique<PasteCommand>(scene.get(), sources, glm::vec3(0), false));
+        return dynamic_cast<PasteCommand *>(stack.undoList.front().get());
+    }
+
+    MirrorCommand *mirrorCopiesOf(const std::vector<Mesh *> &meshes)
+    {
+        std::vector<glm::mat4> before, after;
+        for (Mesh *m : meshes) {
+            before.push_back(m->worldMatrix);
+            after.push_back(glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) * m->worldMatrix);
+        }
+        stack.push(std::make_unique<MirrorCommand>(scene.get(), meshes, before, after, true));
+        return dynamic_cast<MirrorCommand *>(stack.undoList.front().get());
+    }
+
+    const RecordingProjectModels::Record &newestRecord() const { return project->records.back(); }
+
+    void expectUndoRedoKeepsRecordsSound(Mesh *madeRoot)
+    {
+        const std::size_t records = project->records.size();
+        stack.undo();
+        EXPECT_EQ(scene->findMeshRecursive(madeRoot->id), nullptr) << "undo left the new root";
+        EXPECT_EQ(project->records.size(), records - 1) << "undo left the new root's record";
+        expectRecordsSound();
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            stack.redo();
+            EXPECT_EQ(madeRoot->parent, node());
+            EXPECT_EQ(project->records.size(), records);
+            expectRecordsSound();
+            stack.undo();
+            expectRecordsSound();
+        }
+        stack.redo();
+    }
+
+    Mesh *root = nullptr;
+    Mesh *faces = nullptr;
+    Mesh *lid = nullptr;
+    Mesh *other = nullptr;
+};
+
+TEST_F(FaceModelCommands, PastedChildrenOfOneRootShareOneNewRootWithoutTheOthers)
+{
+    PasteCommand *paste = pasteCopiesOf({faces, lid});
+    ASSERT_EQ(paste->copies.size(), 2u);
+    Mesh *madeRoot = paste->copies[0]->parent;
+    ASSERT_NE(madeRoot, nullptr);
+    EXPECT_NE(madeRoot, root);
+    EXPECT_EQ(paste->copies[1]->parent, madeRoot);
+    EXPECT_TRUE(isFaceModelRoot(madeRoot));
+    EXPECT_EQ(madeRoot->name, root->name) << "the root copy keeps the file name";
+    EXPECT_EQ(madeRoot->parent, node()) << "the work area attaches the root itself";
+    EXPECT_EQ(madeRoot->children.size(), 2u) << "none of the source root's other children";
+    EXPECT_EQ(root->children.size(), 3u);
+    ASSERT_EQ(paste->groups.size(), 1u);
+    EXPECT_EQ(paste->groups.front().get(), madeRoot);
+    ASSERT_EQ(project->records.size(), 2u);
+    EXPECT_EQ(newestRecord().uuids, std::vector<std::string>{madeRoot->id});
+    EXPECT_EQ(std::count(project->calls.begin(), project->calls.end(), "registerModelCopy"), 1);
+    EXPECT_NEAR(paste->copies[0]->worldBoundingBox().center().x, 16.0f, 1e-4f);
+    expectRecordsSound();
+    expectUndoRedoKeepsRecordsSound(madeRoot);
+    // TearDown counts every mesh, the cloned children that were dropped too.
+}
+
+TEST_F(FaceModelCommands, PastingTheSameChildrenTwiceMakesTwoRoots)
+{
+    PasteCommand *first = pasteCopiesOf({faces});
+    PasteCommand *second = pasteCopiesOf({faces});
+    ASSERT_EQ(first->groups.size(), 1u);
+    ASSERT_EQ(second->groups.size(), 1u);
+    EXPECT_NE(first->groups.front().get(), second->groups.front().get());
+    EXPECT_NE(first->groups.front()->id, second->groups.front()->id);
+    EXPECT_EQ(project->records.size(), 3u);
+    expectRecordsSound();
+}
+
+TEST_F(FaceModelCommands, PastedRootIsItsOwnGroupUnderTheNode)
+{
+    PasteCommand *paste = pasteCopiesOf({root});
+    ASSERT_EQ(paste->copies.size(), 1u);
+    Mesh *copy = paste->copies.front().get();
+    EXPECT_EQ(copy->parent, node()) << "no group mesh around a face model root";
+    EXPECT_EQ(copy->name, root->name);
+    EXPECT_EQ(copy->children.size(), 3u);
+    EXPECT_TRUE(paste->groups.empty());
+    ASSERT_EQ(project->records.size(), 2u);
+    EXPECT_EQ(newestRecord().uuids, std::vector<std::string>{copy->id});
+    EXPECT_EQ(paste->modelGroupUuids.begin()->second, copy->id);
+    expectRecordsSound();
+    expectUndoRedoKeepsRecordsSound(copy);
+}
+
+TEST_F(FaceModelCommands, MirroredChildrenOfOneRootShareOneNewRoot)
+{
+    MirrorCommand *mirror = mirrorCopiesOf({faces, lid});
+    ASSERT_EQ(mirror->copies.size(), 2u);
+    Mesh *madeRoot = mirror->copies[0]->parent;
+    ASSERT_NE(madeRoot, nullptr);
+    EXPECT_NE(madeRoot, root);
+    EXPECT_EQ(mirror->copies[1]->parent, madeRoot);
+    EXPECT_EQ(madeRoot->children.size(), 2u);
+    EXPECT_EQ(madeRoot->parent, node());
+    ASSERT_EQ(project->records.size(), 2u);
+    EXPECT_EQ(newestRecord().name, makeCloneName(root->name));
+    EXPECT_EQ(newestRecord().uuids, std::vector<std::string>{madeRoot->id});
+    EXPECT_NEAR(mirror->copies[0]->worldBoundingBox().center().x, -11.0f, 1e-4f);
+    expectRecordsSound();
+    expectUndoRedoKeepsRecordsSound(madeRoot);
+    EXPECT_EQ(mirror->copies[1]->parent, madeRoot);
+    EXPECT_EQ(madeRoot->children.size(), 2u);
+}
+
+TEST_F(FaceModelCommands, MirroredRootKeepsItsNameAndIsItsOwnGroup)
+{
+    MirrorCommand *mirror = mirrorCopiesOf({root});
+    ASSERT_EQ(mirror->copies.size(), 1u);
+    Mesh *copy = mirror->copies.front().get();
+    EXPECT_EQ(copy->name, root->name);
+    EXPECT_EQ(copy->parent, node());
+    EXPECT_EQ(copy->children.size(), 3u);
+    ASSERT_EQ(project->records.size(), 2u);
+    EXPECT_EQ(newestRecord().name, makeCloneName(root->name));
+    EXPECT_EQ(newestRecord().uuids, std::vector<std::string>{copy->id});
+    expectRecordsSound();
+    expectUndoRedoKeepsRecordsSound(copy);
+}

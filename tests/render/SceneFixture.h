@@ -34,6 +34,7 @@ protected:
     void SetUp() override
     {
         CountedMesh::alive = 0;
+        meshesBefore = Mesh::liveCount();
         scene = std::make_unique<Scene>();
         project = std::make_unique<RecordingProjectModels>(*scene);
         scene->projectModels = project.get();
@@ -48,6 +49,7 @@ protected:
         stack.clear();
         scene.reset();
         EXPECT_EQ(CountedMesh::alive, 0) << "meshes leaked";
+        EXPECT_EQ(Mesh::liveCount(), meshesBefore) << "meshes leaked";
     }
 
     AxisNodeMesh *node() { return scene->currentAxisNode(); }
@@ -56,4 +58,5 @@ protected:
     std::unique_ptr<Scene> scene;
     std::unique_ptr<RecordingProjectModels> project;
     std::string nodeUuid;
+    int meshesBefore = 0;
 };

@@ -4,6 +4,7 @@
 #include "internal/Gl.h"
 #include "internal/Log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -234,4 +235,16 @@ Texture *TextureManager::loadFromMemory(const unsigned char *pixels, int width, 
         pixels && channels == 4 && anyTranslucent(pixels, static_cast<long long>(width) * height);
     texture->ownerContext = currentGlContext();
     return texture;
+}
+
+std::vector<unsigned char> texturePixels(const QImage &picture, int channels)
+{
+    const QImage source = picture.convertToFormat(channels == 4 ? QImage::Format_RGBA8888
+                                                                : QImage::Format_RGB888);
+    const auto rowBytes = static_cast<std::size_t>(source.width()) * channels;
+    std::vector<unsigned char> pixels(rowBytes * static_cast<std::size_t>(source.height()));
+    for (int y = 0; y < source.height(); ++y)
+        std::copy_n(source.constScanLine(source.height() - 1 - y), rowBytes,
+                    pixels.data() + static_cast<std::size_t>(y) * rowBytes);
+    return pixels;
 }

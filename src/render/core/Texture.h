@@ -2,6 +2,8 @@
 
 #include "ImageDecode.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <cstddef>
 #include <map>
@@ -11,6 +13,10 @@
 
 // The same from a UTF-8 path; empty when the file is missing or too large.
 ImagePixels loadImagePixels(const std::string &path);
+
+// The picture's pixels as a texture holds them: bottom row first, 3 (RGB) or
+// 4 (RGBA) bytes each.
+std::vector<unsigned char> texturePixels(const QImage &picture, int channels);
 
 // A GL 2D texture with the picture it was made from. Deletes its GL texture
 // when destroyed. GUI thread with the view's context current.

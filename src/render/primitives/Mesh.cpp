@@ -11,11 +11,14 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 
 #include <thread>
 
 namespace {
+
+std::atomic<int> liveMeshes{0};
 
 // Above these counts the world box scan is split over the worker threads.
 constexpr std::size_t kParallelIndices = 100000;
@@ -138,6 +141,7 @@ Mesh::Mesh(Geometry *g, Material *m, int meshKind)
     id = makeUniqueId();
     name = id;
     kind = meshKind;
+    ++liveMeshes;
 }
 
 Mesh::Mesh(const std::string &meshName, Mesh *parentMesh, int meshKind)
@@ -147,10 +151,17 @@ Mesh::Mesh(const std::string &meshName, Mesh *parentMesh, int meshKind)
     if (name.empty())
         name = id;
     parent = parentMesh;
+    ++liveMeshes;
+}
+
+int Mesh::liveCount()
+{
+    return liveMeshes.load();
 }
 
 Mesh::~Mesh()
 {
+    --liveMeshes;
     if (parent)
         parent->remove(this);
     if (meshOwnsMaterial(savedMaterial))

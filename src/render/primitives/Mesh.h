@@ -107,12 +107,16 @@ public:
     explicit Mesh(const std::string &meshName, Mesh *parentMesh = nullptr, int meshKind = 1);
     ~Mesh() override;
     Mesh(const Mesh &) = delete;
+    // Meshes alive in the process, for leak checks.
+    static int liveCount();
     Mesh &operator=(const Mesh &) = delete;
 
     virtual void extensionHook1() {}
     virtual void extensionHook2() {}
     // A deep copy (new ids, geometries, materials, children). Caller owns it.
     virtual Mesh *clone() const;
+    // clone() with the cloned children destroyed again.
+    Mesh *cloneWithoutChildren() const;
     // Pass codes: 0 everything, 1 opaque, 2 transparent, 3-5 clipped bodies
     // (unclipped, keep inside, keep outside faded).
     virtual void draw(Camera *camera, bool selectableOnly, int pass);
@@ -177,7 +181,8 @@ public:
     bool selected = false;
     bool dimmed = false;
     bool pickable = true;
-    bool groupRoot = false;
+    // Model roots: picking tests the children instead of the root.
+    bool pickChildren = false;
     Geometry *geometry = nullptr;
     Material *material = nullptr;
     Material *savedMaterial = nullptr;
@@ -233,6 +238,11 @@ private:
     void drawOwn(Camera *camera, int pass);
     void detachChildren();
 };
+
+// A face model's root (kind 1024 with pickChildren set).
+bool isFaceModelRoot(const Mesh *m);
+// "<name>_clone", the name of a copy.
+std::string makeCloneName(const std::string &name);
 
 // Whether a material may be deleted by the mesh that holds it.
 bool meshOwnsMaterial(const Material *m);

@@ -99,7 +99,7 @@ MeshBasicMaterial::MeshBasicMaterial(const MeshBasicMaterial &other)
     : Material(other), lastCamera(other.lastCamera), lineWidth(other.lineWidth),
       dotted(other.dotted), dashSize(other.dashSize), gapSize(other.gapSize),
       alpha(other.alpha), role(other.role), texturePath(other.texturePath),
-      dashes(std::make_unique<DashDistances>(*other.dashes))
+      dashes(std::make_unique<DashDistances>(*other.dashes)), shownPicture(other.shownPicture)
 {
 }
 
@@ -127,6 +127,18 @@ void MeshBasicMaterial::applyState(int state)
     gapSize = 5.0f;
 }
 
+void MeshBasicMaterial::setPicture(const QImage &picture)
+{
+    shownPicture = picture;
+    if (ownTexture && (ownTexture->channels == 3 || ownTexture->channels == 4) &&
+        ownTexture->width == picture.width() && ownTexture->height == picture.height()) {
+        ownTexture->update(texturePixels(picture, ownTexture->channels).data());
+        return;
+    }
+    // Made at the next bind, where the view's context is current.
+    textureTried = false;
+}
+
 void MeshBasicMaterial::bind(Camera *camera)
 {
     lastCamera = camera;
@@ -134,7 +146,12 @@ void MeshBasicMaterial::bind(Camera *camera)
         warnProgramMissing();
         return;
     }
-    if (!textureTried && !texturePath.empty()) {
+    if (!textureTried && !shownPicture.isNull()) {
+        textureTried = true;
+        const std::vector<unsigned char> pixels = texturePixels(shownPicture, 4);
+        ownTexture.reset(TextureManager::instance()->loadFromMemory(
+            pixels.data(), shownPicture.width(), shownPicture.height(), 4));
+    } else if (!textureTried && !texturePath.empty()) {
         textureTried = true;
         ownTexture.reset(TextureManager::instance()->loadTexture(texturePath, false));
     }

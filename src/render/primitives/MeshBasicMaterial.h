@@ -2,6 +2,8 @@
 
 #include "Material.h"
 
+#include <QImage>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,11 @@ public:
 
     // The texture, loaded at the first bind when a path was given.
     Texture *texture() const { return ownTexture.get(); }
+    // Shows the picture (top row first) in place of the texture file: at
+    // once when a texture of its size exists, else from the next bind on.
+    void setPicture(const QImage &picture);
+    // The picture last given to setPicture (null when none).
+    const QImage &picture() const { return shownPicture; }
 
     Camera *lastCamera = nullptr;
     float lineWidth = 2.0f;
@@ -44,6 +51,7 @@ private:
     std::unique_ptr<fenrik::render::internal::DashDistances> dashes;
     std::unique_ptr<Texture> ownTexture;
     bool textureTried = false;
+    QImage shownPicture;
 };
 
 // The display-state table of the dash-capable materials: line width, dots

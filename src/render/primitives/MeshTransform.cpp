@@ -10,13 +10,15 @@
 #include <glm/gtx/matrix_decompose.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 Mesh *cloneNode(const Mesh &source)
 {
-    auto *copy = new Mesh(source.name + "_clone", nullptr, 1);
+    auto *copy = new Mesh(makeCloneName(source.name), nullptr, 1);
     if (source.geometry) {
         copy->setGeometry(source.geometry->clone());
         copy->geometry->drawMode = source.geometry->drawMode;
@@ -28,8 +30,10 @@ Mesh *cloneNode(const Mesh &source)
     copy->isBody = source.isBody;
     copy->pickable = source.pickable;
     copy->faceCount = source.faceCount;
-    copy->groupRoot = source.groupRoot;
-    if (source.kind == MeshKind::FaceSelectable && source.groupRoot)
+    copy->pickChildren = source.pickChildren;
+    // A face model's root is named after its file, which feature recognition
+    // reads again by that name.
+    if (source.kind == MeshKind::FaceSelectable && source.pickChildren)
         copy->name = source.name;
     copy->faceTriangles = source.faceTriangles;
     copy->worldFaceTriangles =
@@ -48,10 +52,32 @@ glm::mat4 aboutPoint(const glm::vec3 &c, const glm::mat4 &m)
 
 } // namespace
 
+bool isFaceModelRoot(const Mesh *m)
+{
+    return m && m->kind == MeshKind::FaceSelectable && m->pickChildren;
+}
+
+std::string makeCloneName(const std::string &name)
+{
+    return name + "_clone";
+}
+
 Mesh *Mesh::clone() const
 {
     Mesh *copy = cloneNode(*this);
     copy->parent = nullptr;
+    copy->updateBoundingBox();
+    return copy;
+}
+
+Mesh *Mesh::cloneWithoutChildren() const
+{
+    Mesh *copy = clone();
+    const std::vector<Mesh *> cloned = copy->children;
+    for (Mesh *child : cloned) {
+        copy->remove(child);
+        delete child;
+    }
     copy->updateBoundingBox();
     return copy;
 }

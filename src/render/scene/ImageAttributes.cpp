@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 Image_Attr imageAttributesOf(const Mesh *mesh)
 {
@@ -51,4 +52,47 @@ void applyImageAttributes(Mesh *mesh, const Image_Attr &a)
         }
     }
     texture->update(pixels.data());
+}
+
+QImage greyCopy(const QImage &picture)
+{
+    QImage grey = picture.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar *p = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x, p += 4) {
+            const double v = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+            const auto g = static_cast<uchar>(std::clamp<long>(std::lround(v), 0, 255));
+            p[0] = p[1] = p[2] = g;
+        }
+    }
+    return grey;
+}
+
+void ImageMeshBuilder::setSourceImage(Mesh *mesh)
+{
+    auto *material = mesh ? dynamic_cast<MeshBasicMaterial *>(mesh->material) : nullptr;
+    if (!material || (!material->texture() && material->texturePath.empty()))
+        return;
+    QImage picture;
+    if (Texture *texture = material->texture()) {
+        const std::vector<unsigned char> pixels = texture->readPixels(4);
+        if (!pixels.empty())
+            picture = QImage(pixels.data(), texture->width, texture->height,
+                             QImage::Format_RGBA8888)
+                          .mirrored();
+    }
+    if (picture.isNull())
+        picture = mesh->sourceImage;
+    if (picture.isNull()) {
+        const ImagePixels decoded = loadImagePixels(material->texturePath);
+        if (decoded.isEmpty())
+            return;
+        picture = QImage(decoded.rgba.data(), decoded.width, decoded.height,
+                         QImage::Format_RGBA8888)
+                      .mirrored();
+    }
+    sourceImage = picture;
+    mesh->sourceImage = picture;
+    mesh->imageAdjustments = {0.0, 0.0, 1.0};
+    material->setPicture(greyCopy(picture));
 }

@@ -7,11 +7,6 @@
 
 #include <algorithm>
 
-std::string makeCloneName(const std::string &name)
-{
-    return name + "_clone";
-}
-
 MirrorCommand::MirrorCommand(Scene *s, const std::vector<Mesh *> &list,
                              const std::vector<glm::mat4> &before,
                              const std::vector<glm::mat4> &after, bool copy)
@@ -31,6 +26,16 @@ void MirrorCommand::redo()
     AxisNodeMesh *node = scene->currentAxisNode();
     const glm::mat4 nodeInverse = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
     if (asCopy && !copies.empty()) {
+        for (std::size_t i = 0; i < rootCopies.size(); ++i) {
+            Mesh *r = rootCopies[i].get();
+            r->setVisible(true);
+            Mesh *parent = rootCopyParents[i] ? rootCopyParents[i].get() : node;
+            if (parent)
+                parent->add(r);
+            else
+                scene->add(r);
+            refreshWorldMatrices(r);
+        }
         for (std::size_t i = 0; i < copies.size(); ++i) {
             Mesh *c = copies[i].get();
             c->setVisible(true);
@@ -50,6 +55,8 @@ void MirrorCommand::redo()
             project->modelListChanged();
         return;
     }
+    Mesh *rootCopy = nullptr;
+    Mesh *rootSource = nullptr;
     for (std::size_t i = 0; i < meshes.size() && i < newMatrices.size(); ++i) {
         Mesh *source = meshes[i].get();
         const glm::mat4 &n = newMatrices[i];
@@ -65,21 +72,52 @@ void MirrorCommand::redo()
         }
         Mesh *copy = source->clone();
         copies.emplace_back(copy);
-        if (solid || face) {
+        if (solid) {
             copy->name = makeCloneName(source->name);
             const std::int32_t id = project ? project->registerModelClone(copy) : -1;
-            if (solid)
-                applyColor(copy, scene->shapeGroupColor, true);
+            applyColor(copy, scene->shapeGroupColor, true);
             if (Mesh *group = scene->findMeshRecursive(scene->shapeGroupUuid))
                 group->add(copy);
             else if (node)
                 node->add(copy);
-            if (solid)
-                copy->setMatrix(nodeInverse * n, false);
-            else
-                copy->setMatrix(n, true);
+            copy->setMatrix(nodeInverse * n, false);
             if (id >= 0)
                 recordIds.push_back(id);
+        } else if (face) {
+            Mesh *sourceRoot = source->parent;
+            if (isFaceModelRoot(sourceRoot)) {
+                // Faces of one model go under one new root of their own.
+                if (!rootCopy || sourceRoot != rootSource) {
+                    rootCopy = sourceRoot->cloneWithoutChildren();
+                    rootCopies.emplace_back(rootCopy);
+                    rootSource = sourceRoot;
+                    const std::int32_t id = project ? project->registerModelClone(rootCopy) : -1;
+                    if (!rootCopy->parent && node)
+                        node->add(rootCopy);
+                    if (!rootCopy->parent)
+                        scene->add(rootCopy);
+                    rootCopyParents.emplace_back(rootCopy->parent);
+                    refreshWorldMatrices(rootCopy);
+                    if (id >= 0)
+                        recordIds.push_back(id);
+                }
+                rootCopy->add(copy);
+            } else {
+                // A root keeps its file name; the work area names its record.
+                const bool renamed = !isFaceModelRoot(copy);
+                if (renamed)
+                    copy->name = makeCloneName(source->name);
+                const std::int32_t id = project ? project->registerModelClone(copy) : -1;
+                if (renamed) {
+                    if (Mesh *group = scene->findMeshRecursive(scene->shapeGroupUuid))
+                        group->add(copy);
+                }
+                if (!copy->parent && node)
+                    node->add(copy);
+                if (id >= 0)
+                    recordIds.push_back(id);
+            }
+            copy->setMatrix(n, true);
         } else {
             applyColor(copy, scene->contourGroupColor, true);
             if (Mesh *contour = scene->findMeshRecursive(scene->contourGroupUuid))
@@ -119,6 +157,11 @@ void MirrorCommand::undo()
     for (const MeshRef &c : copies) {
         c->setVisible(false);
         scene->removeMesh(c.get());
+    }
+    // The roots made for the copies go too, so no empty root stays behind.
+    for (const MeshRef &r : rootCopies) {
+        r->setVisible(false);
+        scene->removeMesh(r.get());
     }
     ProjectModels *project = scene->projectModels;
     if (!project || recordIds.empty())

@@ -38,6 +38,9 @@ public:
 
 private:
     std::vector<MeshRef> copyParents;
+    // The roots made for copies of a face model's children, and their places.
+    std::vector<MeshRef> rootCopies;
+    std::vector<MeshRef> rootCopyParents;
 };
 
 // An array copy joins the scene under its source's parent (or the current
@@ -56,6 +59,3 @@ public:
     std::vector<MeshRef> sources;
     Scene *scene;
 };
-
-// "<name>_clone".
-std::string makeCloneName(const std::string &name);

@@ -86,6 +86,34 @@ void PasteCommand::firstRun()
                 applyColor(copy, cutColors[k], true);
             parent->add(copy);
             ++k;
+        } else if (isFaceModelRoot(copy) && (parent->kind & MeshKind::AxisNode)) {
+            // A whole face model: the work area makes the copy its own group.
+            const std::int32_t id = project ? project->registerModelCopy(copy) : 0;
+            applyColor(copy, scene->shapeGroupColor, true);
+            modelNames[id] = copy->name;
+            modelColors.push_back(scene->shapeGroupColor);
+            modelGroupUuids[id] = scene->shapeGroupUuid;
+            ++k;
+        } else if (isFaceModelRoot(parent)) {
+            // Solids of one face model go under one new root that carries
+            // none of the source root's other children.
+            if (!previousGroup || parent != previousParent) {
+                Mesh *root = parent->cloneWithoutChildren();
+                const std::int32_t id = project ? project->registerModelCopy(root) : 0;
+                if (!root->parent && node)
+                    node->add(root);
+                if (!root->parent)
+                    scene->add(root);
+                modelNames[id] = root->name;
+                modelColors.push_back(scene->shapeGroupColor);
+                modelGroupUuids[id] = scene->shapeGroupUuid;
+                groups.emplace_back(root);
+                previousGroup = root;
+                previousParent = parent;
+            }
+            applyColor(copy, scene->shapeGroupColor, true);
+            previousGroup->add(copy);
+            ++k;
         } else {
             if (!previousGroup || parent != previousParent) {
                 if ((parent->kind & 0x100) && copy != parent)
