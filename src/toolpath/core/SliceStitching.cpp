@@ -3,6 +3,7 @@
 #include "SegmentGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cavc {
 
@@ -18,6 +19,12 @@ PackedBoxIndex<double> startPointIndex(std::size_t count, StartOf startOf, doubl
     }
     index.finish();
     return index;
+}
+
+// The reach used for joins: the boxes of half size t about both points meet.
+bool withinReach(const Vector2<double> &a, const Vector2<double> &b, double t)
+{
+    return std::abs(a.x - b.x) <= 2.0 * t && std::abs(a.y - b.y) <= 2.0 * t;
 }
 
 } // namespace
@@ -53,11 +60,15 @@ std::vector<Path3d> stitchOffsetSlices(const std::vector<OffsetSlice> &slices, b
         std::size_t current = s;
         const Vector2<double> chainStart = slices[s].pline[0].pos();
         std::size_t joins = 0;
+        // Chain length at the last joint that came back within reach of the start.
+        std::size_t lastReturn = 0;
         bool discard = false;
         for (;;) {
             for (const PolylineVertex<double> &v : slices[current].pline.vertices)
                 chain.addVertex(v);
             const Vector2<double> end = chain.lastVertex().pos();
+            if (joins > 0 && withinReach(end, chainStart, t))
+                lastReturn = chain.size();
             hits.clear();
             index.query(end.x - t, end.y - t, end.x + t, end.y + t, hits, stack);
             hits.erase(
@@ -91,8 +102,19 @@ std::vector<Path3d> stitchOffsetSlices(const std::vector<OffsetSlice> &slices, b
         }
         if (discard || chain.size() < 2)
             continue;
-        if (closeLoops && fuzzyEqual(chain[0].pos(), chain.lastVertex().pos())) {
+        if (closeLoops) {
+            // The offset of a closed path is made of loops only. Crossings that lie inside
+            // the source by less than the validity tolerance leave short bypass pieces beside
+            // a loop; a chain that ran on through such a bypass is cut back to where it last
+            // met its start, and a chain that never closes is one of those leftovers.
+            if (!withinReach(chain.lastVertex().pos(), chainStart, t)) {
+                if (lastReturn == 0)
+                    continue;
+                chain.vertices.resize(lastReturn);
+            }
             chain.vertices.pop_back();
+            if (chain.size() < 2)
+                continue;
             chain.closed = true;
         }
         result.push_back(std::move(chain));

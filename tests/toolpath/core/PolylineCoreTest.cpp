@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -242,6 +244,28 @@ TEST(StitchSlices, JoinsEndsWithinTwiceTheTolerance)
     std::vector<cavc::OffsetSlice> single{slice(0, {{0, 0}, {1, 0}, {0.00005, 0.00005}})};
     EXPECT_TRUE(cavc::stitchOffsetSlices(single, true, 5, 1e-4)[0].closed);
     EXPECT_FALSE(cavc::stitchOffsetSlices(single, false, 5, 1e-4)[0].closed);
+}
+
+// Short pieces that bypass part of a loop within the join reach (left by crossings just inside
+// the validity tolerance) must not come back open, whichever slice the stitching starts on.
+TEST(StitchSlices, ClosedInputGivesOnlyLoopsDespiteBypassPieces)
+{
+    auto slice = [](std::size_t start, std::vector<Vec> pts) {
+        return cavc::OffsetSlice(start, openPath(pts));
+    };
+    std::vector<cavc::OffsetSlice> slices{
+        slice(0, {{0, 0}, {1, 0}}),        slice(1, {{1, 0}, {1, 1}}),
+        slice(2, {{1, 1}, {0, 1}}),        slice(3, {{0, 1}, {0, 0}}),
+        slice(1, {{1, -0.00005}, {1, 0}}), slice(1, {{1.00008, 0}, {1, 1}})};
+    for (std::size_t turn = 0; turn < 2 * slices.size(); ++turn) {
+        if (turn == slices.size())
+            std::reverse(slices.begin(), slices.end());
+        std::rotate(slices.begin(), slices.begin() + 1, slices.end());
+        const std::vector<Path3d> loops = cavc::stitchOffsetSlices(slices, true, 4, 1e-4);
+        ASSERT_EQ(loops.size(), 1u) << turn;
+        EXPECT_TRUE(loops[0].closed) << turn;
+        EXPECT_NEAR(loops[0].signedArea(), 1.0, 1e-3) << turn;
+    }
 }
 
 TEST(StitchClosedLoops, KeepsOnlyRings)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -144,15 +145,11 @@ TEST(PolylineOffset, OpenZigzagKeepsTheDistance)
     }
 }
 
-} // namespace
-
-namespace {
-
-// Known fault, kept as an expected failure until mended: a dense wavy outline of 0.03 mm lines
-// with a small arc every fifth segment offsets inward into open fragments instead of one
-// closed loop; pieces between crossings of the raw offset are judged too close to the source
-// and dropped, leaving gaps in the stitched result.
-TEST(PolylineOffset, DISABLED_DenseArcOutlineOffsetsToClosedLoops)
+// A dense wavy outline of 0.03 mm lines with a small arc every fifth segment: its raw offset
+// crosses itself in tight knots, some of them inside the source by less than the validity
+// tolerance, which leaves short bypass pieces beside the loop. They must neither come back as
+// open fragments nor keep a chain that started on one of them from closing.
+Path3d denseArcOutline()
 {
     Path3d outline;
     outline.closed = true;
@@ -162,8 +159,48 @@ TEST(PolylineOffset, DISABLED_DenseArcOutlineOffsetsToClosedLoops)
         const double r = 100.0 + 12.0 * std::sin(7.0 * a) + 4.0 * std::sin(53.0 * a);
         outline.addVertex(r * std::cos(a), r * std::sin(a), i % 5 == 0 ? 0.2 : 0.0);
     }
-    for (const Path3d &r : cavc::offsetPolyline(outline, 2.0))
+    return outline;
+}
+
+void expectClosedOffsetOfDenseOutline(const Path3d &outline, const std::vector<Path3d> &result,
+                                      double refArea)
+{
+    ASSERT_FALSE(result.empty());
+    const NearDistance distance(outline);
+    double area = 0.0;
+    for (const Path3d &r : result) {
         EXPECT_TRUE(r.closed);
+        area += r.signedArea();
+        for (const Vec &p : samplePolyline(r, 0.05)) {
+            const double d = distance(p, 3.0);
+            EXPECT_GT(d, 2.0 - 1e-3) << "at " << p.x << ", " << p.y;
+            EXPECT_LT(d, 2.0 + 1e-3) << "at " << p.x << ", " << p.y;
+        }
+    }
+    EXPECT_NEAR(area, refArea, 0.002 * std::abs(refArea));
+}
+
+TEST(PolylineOffset, DenseArcOutlineOffsetsToClosedLoops)
+{
+    const Path3d outline = denseArcOutline();
+    const Clip::PathsD reference =
+        Clip::InflatePaths({toClipPath(outline, 0.02)}, -2.0, Clip::JoinType::Round,
+                           Clip::EndType::Polygon, 2.0, 4, 0.0005);
+    const double refArea = Clip::Area(reference);
+    expectClosedOffsetOfDenseOutline(outline, cavc::offsetPolyline(outline, 2.0), refArea);
+
+    // The slices come in hash order; the loops must close whichever slice a chain starts on.
+    const Path3d raw = cavc::rawOffsetPolyline(outline, 2.0);
+    std::vector<cavc::OffsetSlice> slices = cavc::sliceClosedOffset(outline, raw, 2.0);
+    ASSERT_GT(slices.size(), 2u);
+    for (int turn = 0; turn < 4; ++turn) {
+        if (turn == 2)
+            std::reverse(slices.begin(), slices.end());
+        else
+            std::rotate(slices.begin(), slices.begin() + slices.size() / 3, slices.end());
+        expectClosedOffsetOfDenseOutline(
+            outline, cavc::stitchOffsetSlices(slices, true, raw.size() - 1, 1e-4), refArea);
+    }
 }
 
 } // namespace

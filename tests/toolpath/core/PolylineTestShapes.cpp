@@ -1,6 +1,7 @@
 #include "PolylineTestShapes.h"
 
 #include <toolpath/core/SegmentGeometry.h>
+#include <toolpath/core/SegmentIndex.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,24 @@ double distanceToPolyline(const Path3d &pline, const Vec &p)
     });
     if (pline.size() == 1)
         best = std::sqrt(cavc::distanceSquared2d(pline[0].pos(), p));
+    return best;
+}
+
+NearDistance::NearDistance(const Path3d &pline)
+    : m_pline(pline), m_index(cavc::buildSegmentIndex(pline))
+{
+}
+
+double NearDistance::operator()(const Vec &p, double reach) const
+{
+    double best = reach;
+    std::vector<std::size_t> hits;
+    m_index.query(p.x - reach, p.y - reach, p.x + reach, p.y + reach, hits);
+    for (std::size_t i : hits) {
+        const Vec c =
+            cavc::closestPointOnSegment(m_pline[i], m_pline[cavc::nextIndexWrapped(i, m_pline)], p);
+        best = std::min(best, std::sqrt(cavc::distanceSquared2d(c, p)));
+    }
     return best;
 }
 

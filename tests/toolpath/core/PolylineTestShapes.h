@@ -2,6 +2,7 @@
 
 // Shapes and checks shared by the polyline and island offset tests.
 
+#include <toolpath/core/PackedBoxIndex.h>
 #include <toolpath/core/Polyline.h>
 
 #include <geometry/ClipTypes.h>
@@ -20,6 +21,18 @@ cavc::Path3d square(double x0, double y0, double side);
 std::vector<cavc::Vector2<double>> samplePolyline(const cavc::Path3d &pline, double step);
 // Distance from p to the nearest segment of pline (lines and arcs).
 double distanceToPolyline(const cavc::Path3d &pline, const cavc::Vector2<double> &p);
+// Distance to a large polyline through its segment index; exact below `reach`, else `reach`.
+class NearDistance
+{
+public:
+    explicit NearDistance(const cavc::Path3d &pline);
+    double operator()(const cavc::Vector2<double> &p, double reach) const;
+
+private:
+    const cavc::Path3d &m_pline;
+    cavc::PackedBoxIndex<double> m_index;
+};
+
 Clip::PathD toClipPath(const cavc::Path3d &pline, double step);
 
 struct OffsetShape
