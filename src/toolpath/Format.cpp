@@ -26,10 +26,10 @@ void Format::printPlaceholder(std::ostream &out, const std::string &placeholder,
             out.width(-width);
         }
     }
-    std::string spec;
+    std::string options;
     if (*end == ':')
-        spec.assign(end + 1);
-    args[static_cast<std::size_t>(index)]->print(out, spec);
+        options.assign(end + 1);
+    args[static_cast<std::size_t>(index)]->print(out, options);
 }
 
 std::string Format::formatList(const std::string &text, const ArgList &args)

@@ -10,8 +10,8 @@ namespace toolpath {
 // Text formatter with numbered placeholders ("G0 X{0} Y{1}\n"), printing through a string
 // stream in the classic locale: six significant digits for floating point ("%g"), plain
 // integers. Placeholders: {{ for "{", {index}, {index,width} (negative: left-aligned) and
-// {index:spec} (spec ignored). Never fails: an index out of range prints nothing, an unclosed
-// "{" is copied. Shares no state between calls; any thread.
+// {index:options} (options ignored). Never fails: an index out of range prints nothing, an
+// unclosed "{" is copied. Shares no state between calls; any thread.
 class Format
 {
 public:
@@ -19,7 +19,7 @@ public:
     {
     public:
         virtual ~ArgBase() = default;
-        virtual std::ostream &print(std::ostream &out, const std::string &spec) const = 0;
+        virtual std::ostream &print(std::ostream &out, const std::string &options) const = 0;
     };
 
     template <typename T>
