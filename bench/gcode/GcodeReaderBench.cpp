@@ -137,13 +137,26 @@ std::string generatedProgram(int lines)
     return text;
 }
 
+// Starts measuring the heap peak of one pass; the heap in use at its start.
+std::int64_t startHeapPeak()
+{
+    const std::int64_t now = g_heapNow.load();
+    g_heapPeak = now;
+    return now;
+}
+
+// The most heap the pass held beyond what was in use at its start, in MB.
+double heapPeakMB(std::int64_t start)
+{
+    return double(g_heapPeak.load() - start) / 1e6;
+}
+
 // The anchor: cut the text into lines and convert every number after a letter with strtod,
 // the least any reader has to do.
 void lineSplitStrtod(benchmark::State &state, const std::string *text)
 {
     for (auto _ : state) {
-        const std::int64_t before = g_heapNow.load();
-        g_heapPeak = before;
+        const std::int64_t before = startHeapPeak();
         double sum = 0;
         std::int64_t lines = 0;
         const char *p = text->data();
@@ -165,7 +178,7 @@ void lineSplitStrtod(benchmark::State &state, const std::string *text)
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(lines);
-        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+        state.counters["peak_MB"] = heapPeakMB(before);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
 }
@@ -175,13 +188,12 @@ void motionParser(benchmark::State &state, const std::string *text)
     for (auto _ : state) {
         state.PauseTiming();
         std::istringstream in(*text);
-        const std::int64_t before = g_heapNow.load();
-        g_heapPeak = before;
+        const std::int64_t before = startHeapPeak();
         state.ResumeTiming();
         GcodeMotionParser parser;
         parser.parseProgram(in);
         benchmark::DoNotOptimize(parser.points.data());
-        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+        state.counters["peak_MB"] = heapPeakMB(before);
         state.counters["points"] = double(parser.points.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
@@ -192,13 +204,12 @@ void programReader(benchmark::State &state, const std::string *text)
     for (auto _ : state) {
         state.PauseTiming();
         std::istringstream in(*text);
-        const std::int64_t before = g_heapNow.load();
-        g_heapPeak = before;
+        const std::int64_t before = startHeapPeak();
         state.ResumeTiming();
         stocksim::CNC cnc;
         stocksim::parseCncProgram(cnc, in, "bench", 1);
         benchmark::DoNotOptimize(cnc.moves.data());
-        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+        state.counters["peak_MB"] = heapPeakMB(before);
         state.counters["moves"] = double(cnc.moves.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
@@ -211,12 +222,11 @@ void viewerScanEstimate(benchmark::State &state, const std::string *text)
     for (auto _ : state) {
         state.PauseTiming();
         std::istringstream in(*text);
-        const std::int64_t before = g_heapNow.load();
-        g_heapPeak = before;
+        const std::int64_t before = startHeapPeak();
         state.ResumeTiming();
         viewer.scan(in);
         viewer.estimatedSeconds = viewer.estimateSeconds();
-        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+        state.counters["peak_MB"] = heapPeakMB(before);
         state.counters["segments"] = double(viewer.motionSegments().size());
         state.counters["estimate_s"] = double(viewer.estimatedSeconds);
     }
@@ -226,12 +236,11 @@ void viewerScanEstimate(benchmark::State &state, const std::string *text)
 void viewerLoad(benchmark::State &state, const std::string *text)
 {
     for (auto _ : state) {
-        const std::int64_t before = g_heapNow.load();
-        g_heapPeak = before;
+        const std::int64_t before = startHeapPeak();
         GcodeViewer viewer;
         viewer.loadText(*text);
         benchmark::DoNotOptimize(viewer.lineGeometry().vertices.data());
-        state.counters["peak_MB"] = double(g_heapPeak.load() - before) / 1e6;
+        state.counters["peak_MB"] = heapPeakMB(before);
         state.counters["vertices"] = double(viewer.lineGeometry().vertices.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
