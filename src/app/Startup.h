@@ -27,6 +27,9 @@ QString startupAppDataFolder();
 // have always been. Callable before the application object exists.
 void nameApplication();
 
+// The pixel size of the application font; the windows are laid out for it.
+inline constexpr int kApplicationFontPixelSize = 12;
+
 // The display-scale factor for QT_SCALE_FACTOR from config.ini.
 float readDisplayScale();
 

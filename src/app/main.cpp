@@ -60,7 +60,7 @@ void setApplicationFont()
         return;
     qCDebug(lcAppStartup) << "11111 Loaded font family:" << families.first();
     QFont font(families.first());
-    font.setPixelSize(12);
+    font.setPixelSize(kApplicationFontPixelSize);
     QApplication::setFont(font);
 }
 

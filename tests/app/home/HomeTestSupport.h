@@ -3,6 +3,7 @@
 #include <account/Auth0Manager.h>
 #include <account/TokenStore.h>
 #include <app/HomeWidget.h>
+#include <app/Startup.h>
 
 #include <platform/ProtectedData.h>
 #include <project/AppDataPaths.h>
@@ -131,8 +132,8 @@ protected:
     HomeWidget::NetworkState network = HomeWidget::NetworkState::Usable;
 };
 
-// Applies the program's style sheet with the start page's rules and its 12-pixel application
-// font for its lifetime.
+// Applies the program's style sheet with the start page's rules and its application font size
+// for its lifetime.
 class AppStyle
 {
 public:
@@ -141,7 +142,7 @@ public:
         registerWidgetResources();
         HomeWidget::registerResources();
         QFont font = m_previousFont;
-        font.setPixelSize(12);
+        font.setPixelSize(kApplicationFontPixelSize);
         QApplication::setFont(font);
         qApp->setStyleSheet(read(QStringLiteral(":/whiteStyle.qss"))
                             + read(QStringLiteral(":/home.qss")));
