@@ -1,8 +1,8 @@
 // libFuzzer target for archives from outside: listing and extracting any
 // bytes must neither crash nor write a single file outside the destination.
 //
-// Run with a corpus folder to get seeds: when the first folder named on the
-// command line is missing or empty, a few small archives are written into it
+// Run with a corpus folder to get seeds: unless the first folder named on the
+// command line already holds them, a few small archives are written into it
 // before fuzzing starts.
 
 #include <project/ZipFunctions.h>
@@ -92,6 +92,25 @@ void writeSeeds(const QString &corpus)
 
 void silence(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// Runs one extractor into `dest` and fails when anything outside it changed.
+// Each extractor is checked on its own: the other one's output is not an
+// escape, and both destinations exist beforehand, since creating one touches
+// the folder around it.
+template <typename Extract>
+void extractAndCheck(const QStringList &names, const QString &dest, Extract extract)
+{
+    std::vector<Watched> watched;
+    for (const QString &target : outsideTargets(names, dest))
+        watched.push_back(watch(target));
+    extract(dest);
+    for (const Watched &before : watched) {
+        const Watched after = watch(before.path);
+        if (after.existed != before.existed || after.size != before.size ||
+            after.modified != before.modified)
+            fail("written outside the destination: " + before.path);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -101,8 +120,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         const QString arg = QString::fromLocal8Bit((*argv)[i]);
         if (arg.startsWith(QLatin1Char('-')))
             continue;
+        // Checked-in seeds may already be there; the generated ones join them.
         const QFileInfo info(arg);
-        if (!info.exists() || (info.isDir() && entriesOf(arg).isEmpty()))
+        if (!info.exists() || (info.isDir() && !QFileInfo::exists(arg + "/tree.zip")))
             writeSeeds(arg);
         break;
     }
@@ -119,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QDir(sandbox).removeRecursively();
     QDir().mkpath(dest);
+    QDir().mkpath(dest2);
     QFile in(zipPath);
     if (!in.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail("cannot write the input archive");
@@ -127,14 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     ZipUtil::getFileList(zipPath);
     const QStringList names = listZipEntries(zipPath);
-    std::vector<Watched> watched;
-    for (const QString &target : outsideTargets(names, dest))
-        watched.push_back(watch(target));
-    for (const QString &target : outsideTargets(names, dest2))
-        watched.push_back(watch(target));
-
-    ZipUtil::extractAll(zipPath, dest);
-    decompress(zipPath, dest2);
+    extractAndCheck(names, dest, [&](const QString &to) { ZipUtil::extractAll(zipPath, to); });
+    extractAndCheck(names, dest2, [&](const QString &to) { decompress(zipPath, to); });
 
     if (entriesOf(root.path()) != QStringList({"input.zip", "sandbox"}))
         fail("written beside the sandbox: " + entriesOf(root.path()).join(", "));
@@ -142,12 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &name : inSandbox) {
         if (name != "dest" && name != "dest2")
             fail("written beside the destination: " + name);
-    }
-    for (const Watched &before : watched) {
-        const Watched after = watch(before.path);
-        if (after.existed != before.existed || after.size != before.size ||
-            after.modified != before.modified)
-            fail("written outside the destination: " + before.path);
     }
     return 0;
 }
