@@ -1,5 +1,7 @@
 #include "ModelLoader.h"
 
+#include "step/StepModel.h"
+
 #include <render/core/FileUtils.h>
 #include <render/core/Texture.h>
 #include <render/primitives/Geometry.h>
@@ -143,8 +145,9 @@ std::vector<Mesh *> ModelLoader::load(const std::wstring &path, int mode, bool c
             extension = ".gbr";
         std::printf("extension is: %s \n", extension.c_str());
         std::vector<Mesh *> result;
-        if (extension == ".dxf" || extension == ".step" || extension == ".stp" ||
-            extension == ".svg" || pcbExtensions().count(extension)) {
+        if (extension == ".step" || extension == ".stp") {
+            result = loadStep(path);
+        } else if (extension == ".dxf" || extension == ".svg" || pcbExtensions().count(extension)) {
             lastError = QCoreApplication::translate("ModelLoader",
                                                     "Importing %1 files is not available yet.")
                             .arg(QString::fromStdString(extension.substr(1)).toUpper());
@@ -352,6 +355,18 @@ std::vector<Mesh *> ModelLoader::loadModelTree(const std::wstring &path, bool ce
     });
     stage(5);
     return {parent.release()};
+}
+
+std::vector<Mesh *> ModelLoader::loadStep(const std::wstring &path)
+{
+    const std::string utf8 = toUtf8Path(path);
+    StepMeshData faces, edges;
+    StepReadFailure why = StepReadFailure::None;
+    if (!readStepFile(utf8, faces, edges, &why)) {
+        lastError = stepFailureText(why);
+        return {};
+    }
+    return {buildStepModel(utf8, faces, edges)};
 }
 
 std::vector<Mesh *> ModelLoader::loadImagePlane(const std::wstring &path)

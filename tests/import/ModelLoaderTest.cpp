@@ -100,7 +100,7 @@ TEST_P(ModelLoaderRoutes, ExtensionPicksTheRoute)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ModelLoaderRoutes,
-    ::testing::Values(RouteCase{"PART.STEP", 0, true}, RouteCase{"part.Stp", 0, true},
+    ::testing::Values(RouteCase{"PART.STEP", 0, false}, RouteCase{"part.Stp", 0, false},
                       RouteCase{"board.GTL", 0, true}, RouteCase{"a.cmp", 0, true},
                       RouteCase{"board.step", 1, true}, RouteCase{"drawing.dxf", 0, true},
                       RouteCase{"logo.svg", 0, true}, RouteCase{"part.STL", 0, false},

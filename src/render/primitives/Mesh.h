@@ -221,6 +221,8 @@ public:
     glm::mat4 faceCacheMatrix{1.0f};
     bool faceCacheValid = false;
     std::vector<FaceRecord> faceRecords;
+    // Per face (by id - 1), the faces it shares an edge with.
+    std::vector<std::vector<std::int32_t>> faceAdjacency;
     // Feature recognition results, keyed by id.
     bool holeFeaturesValid = false;
     double holeFeatureValues[2] = {-1.0, -1.0};

@@ -40,6 +40,7 @@ Mesh *cloneNode(const Mesh &source)
         copy->faceTriangles.empty() ? source.worldFaceTriangles : copy->faceTriangles;
     copy->faceCacheValid = false;
     copy->faceRecords = source.faceRecords;
+    copy->faceAdjacency = source.faceAdjacency;
     for (const Mesh *child : source.children)
         copy->add(cloneNode(*child));
     return copy;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "StepReader.h"
+
+#include <QString>
+
+#include <string>
+
+class Mesh;
+
+// The model root of a STEP solid (kind 1024, picked through its children,
+// named name) with a "Faces" child of face-numbered triangles and an "Edges"
+// child of boundary lines, each present when its record has positions. The
+// records are emptied. The caller owns the root.
+Mesh *buildStepModel(const std::string &name, StepMeshData &faces, StepMeshData &edges);
+
+// The user's text for a failed STEP read.
+QString stepFailureText(StepReadFailure why);

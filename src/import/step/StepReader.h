@@ -1,0 +1,44 @@
+#pragma once
+
+#include "StepMeshData.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Why a STEP read gave nothing.
+enum class StepReadFailure {
+    None,
+    Unreadable,     // not a regular file, or it could not be opened or read
+    Empty,          // nothing in it
+    TooLarge,       // beyond kMaxStepFileBytes or kMaxStepVertices
+    NotStep,        // the STEP reader refused the text
+    NoRoots,        // nothing transferable in it
+    TransferFailed, // no root could be turned into a shape
+    NoGeometry,     // the shape is null or has no extent at all
+};
+
+// Largest STEP text read; OpenCASCADE holds many times the text's size while
+// reading, so this stays well below the mesh-file bound.
+constexpr long long kMaxStepFileBytes = 256LL * 1024 * 1024;
+// Most face vertices of one STEP model.
+constexpr long long kMaxStepVertices = 64LL * 1024 * 1024;
+
+// Reads a STEP file, meshes its shape and fills the faces and edges records
+// (replaced on success, left alone on failure). Messages go to stdout and stderr; why, when given,
+// says what failed. Never throws for bad input.
+bool readStepFile(const std::string &utf8Path, StepMeshData &faces, StepMeshData &edges,
+                  StepReadFailure *why = nullptr);
+
+// The same from an open stream, for callers that open the file themselves
+// (one the project holds, say) instead of handing over a path; name only
+// labels messages. The stream's remaining size is bounded as for a file.
+bool readStepStream(std::istream &in, const std::string &name, StepMeshData &faces,
+                    StepMeshData &edges, StepReadFailure *why = nullptr);
+
+// The linear deflection (relative) the shape is meshed with, from the largest
+// extent of its box: finer for small parts.
+double stepLinearDeflection(double largestExtent);
+// Pads a line index list with its last index to a multiple of three.
+void padEdgeIndices(std::vector<std::uint32_t> &indices);
