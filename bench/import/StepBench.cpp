@@ -1,0 +1,114 @@
+// STEP: our whole route (read, transfer, mesh, face-numbered meshes and
+// boundary lines) beside OpenCASCADE reading, transferring and meshing the
+// same file with the same deflections.
+
+#include "ImportBench.h"
+
+#include <import/ModelLoader.h>
+#include <import/step/StepReader.h>
+
+#include <render/primitives/Mesh.h>
+
+#include <BRepBndLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
+#include <STEPControl_Reader.hxx>
+#include <STEPControl_Writer.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Ax2.hxx>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+void stepThroughLoader(benchmark::State &state, const std::string &path)
+{
+    ModelLoader loader;
+    const std::wstring wide = std::filesystem::u8path(path).wstring();
+    for (auto _ : state) {
+        const auto meshes = loader.loadStep(wide);
+        if (meshes.empty()) {
+            state.SkipWithError("the importer refused the file");
+            return;
+        }
+        state.PauseTiming();
+        for (Mesh *m : meshes)
+            delete m;
+        state.ResumeTiming();
+    }
+}
+
+void stepOcctAlone(benchmark::State &state, const std::string &path)
+{
+    for (auto _ : state) {
+        STEPControl_Reader reader;
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || reader.TransferRoots() <= 0) {
+            state.SkipWithError("OpenCASCADE refused the file");
+            return;
+        }
+        const TopoDS_Shape shape = reader.OneShape();
+        Bnd_Box box;
+        BRepBndLib::Add(shape, box, Standard_True);
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        BRepMesh_IncrementalMesh mesher(
+            shape, stepLinearDeflection(std::max({x1 - x0, y1 - y0, z1 - z0})), Standard_True, 0.1,
+            Standard_True);
+        benchmark::DoNotOptimize(mesher.IsDone());
+    }
+}
+
+void addStepPair(const std::string &path, const std::string &label)
+{
+    importbench::addPair(
+        "step/" + label, [path](benchmark::State &s) { stepThroughLoader(s, path); },
+        [path](benchmark::State &s) { stepOcctAlone(s, path); });
+}
+
+// Curved faces of every common kind, so no file has to be installed.
+std::string writePrimitives()
+{
+    TopoDS_Compound all;
+    BRep_Builder builder;
+    builder.MakeCompound(all);
+    builder.Add(all, BRepPrimAPI_MakeBox(gp_Pnt(-60, -40, 0), 120, 80, 10).Shape());
+    builder.Add(all, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 10), gp::DZ()), 20, 40).Shape());
+    builder.Add(all, BRepPrimAPI_MakeSphere(gp_Pnt(40, 0, 30), 15).Shape());
+    builder.Add(all, BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(-40, 0, 20), gp::DZ()), 15, 4).Shape());
+    const std::string path = importbench::workDir() + "/primitives.step";
+    STEPControl_Writer writer;
+    if (writer.Transfer(all, STEPControl_AsIs) != IFSelect_RetDone ||
+        writer.Write(path.c_str()) != IFSelect_RetDone)
+        return std::string();
+    return path;
+}
+
+void registerStepBuiltIn()
+{
+    std::string primitives;
+    {
+        importbench::QuietStdout quiet;
+        primitives = writePrimitives();
+    }
+    if (!primitives.empty())
+        addStepPair(primitives, "primitives");
+    // The sample parts of OpenCASCADE's own package, when installed.
+    for (const char *name : {"screw.step", "linkrods.step"}) {
+        const std::string path = std::string("/usr/share/opencascade/data/step/") + name;
+        if (std::filesystem::exists(path))
+            addStepPair(path, name);
+    }
+}
+
+const bool stepRegistered = importbench::addSuite(
+    {"step", {".step", ".stp"}, registerStepBuiltIn,
+     [](const std::string &path) { addStepPair(path, path); }});
+
+} // namespace
