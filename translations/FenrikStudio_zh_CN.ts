@@ -1059,8 +1059,8 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="+123"/>
-        <location line="+30"/>
+        <location filename="../src/import/ModelLoader.cpp" line="+132"/>
+        <location line="+31"/>
         <location line="+17"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
@@ -1073,6 +1073,7 @@
     <message>
         <location line="+31"/>
         <location line="+18"/>
+        <location filename="../src/import/step/StepModel.cpp" line="+61"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
     </message>
@@ -1082,9 +1083,39 @@
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+178"/>
+        <location line="+190"/>
         <source>The picture cannot be read.</source>
         <translation>无法读取图片。</translation>
+    </message>
+    <message>
+        <location filename="../src/import/step/StepModel.cpp" line="+2"/>
+        <source>The STEP file is empty.</source>
+        <translation>STEP 文件是空的。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The STEP file cannot be opened.</source>
+        <translation>无法打开 STEP 文件。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The file is not a readable STEP file.</source>
+        <translation>该文件不是可读取的 STEP 文件。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The STEP file holds no shapes to import.</source>
+        <translation>STEP 文件中没有可导入的形状。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The shapes of the STEP file cannot be converted.</source>
+        <translation>无法转换 STEP 文件中的形状。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The STEP file holds no geometry.</source>
+        <translation>STEP 文件中没有几何数据。</translation>
     </message>
 </context>
 <context>

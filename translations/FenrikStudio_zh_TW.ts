@@ -1059,8 +1059,8 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="+123"/>
-        <location line="+30"/>
+        <location filename="../src/import/ModelLoader.cpp" line="+132"/>
+        <location line="+31"/>
         <location line="+17"/>
         <source>The file cannot be read: %1</source>
         <translation>無法讀取檔案：%1</translation>
@@ -1073,6 +1073,7 @@
     <message>
         <location line="+31"/>
         <location line="+18"/>
+        <location filename="../src/import/step/StepModel.cpp" line="+61"/>
         <source>The file is too large to import.</source>
         <translation>檔案過大，無法匯入。</translation>
     </message>
@@ -1082,9 +1083,39 @@
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+178"/>
+        <location line="+190"/>
         <source>The picture cannot be read.</source>
         <translation>無法讀取圖片。</translation>
+    </message>
+    <message>
+        <location filename="../src/import/step/StepModel.cpp" line="+2"/>
+        <source>The STEP file is empty.</source>
+        <translation>STEP 檔案是空的。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The STEP file cannot be opened.</source>
+        <translation>無法開啟 STEP 檔案。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The file is not a readable STEP file.</source>
+        <translation>該檔案不是可讀取的 STEP 檔案。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The STEP file holds no shapes to import.</source>
+        <translation>STEP 檔案中沒有可匯入的形狀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The shapes of the STEP file cannot be converted.</source>
+        <translation>無法轉換 STEP 檔案中的形狀。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The STEP file holds no geometry.</source>
+        <translation>STEP 檔案中沒有幾何資料。</translation>
     </message>
 </context>
 <context>
