@@ -1073,7 +1073,7 @@
     <message>
         <location line="+31"/>
         <location line="+18"/>
-        <location filename="../src/import/step/StepModel.cpp" line="+61"/>
+        <location filename="../src/import/step/StepModel.cpp" line="+63"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
     </message>

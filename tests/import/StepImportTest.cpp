@@ -5,7 +5,9 @@
 #include <import/step/StepReader.h>
 
 #include <render/primitives/Geometry.h>
+#include <render/primitives/MatcapMaterial.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/StepBoundaryMaterial.h>
 
 #include <support/CaseName.h>
 
@@ -239,6 +241,11 @@ TEST_P(OcctSampleFiles, MatchOpenCascade)
     ASSERT_NE(step.edges, nullptr);
     EXPECT_EQ(step.faces->kind, 1024);
     EXPECT_EQ(step.edges->kind, 2048);
+    EXPECT_NE(dynamic_cast<MatcapMaterial *>(step.faces->material), nullptr);
+    const auto *lines = dynamic_cast<StepBoundaryMaterial *>(step.edges->material);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_FLOAT_EQ(lines->lineWidth, 1.0f);
+    EXPECT_NEAR(lines->boundaryColor.g, 39.0f / 255.0f, 1e-6f);
     ASSERT_EQ(loader.loadedMeshes.size(), 1u);
 
     const TopoDS_Shape shape = readShapeDirectly(path);

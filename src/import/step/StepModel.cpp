@@ -43,8 +43,10 @@ Mesh *buildStepModel(const std::string &name, StepMeshData &faces, StepMeshData 
         geometry->position.setData(edges.positions);
         geometry->indices.setData(edges.indices);
         geometry->drawMode = kDrawLines;
-        auto *mesh = new Mesh(geometry, new StepBoundaryMaterial(glm::vec3(0.0f), 1.0f),
-                              MeshKind::Ordinary);
+        // Dark grey lines, the same shade as the material's own colour.
+        const glm::vec3 grey = glm::vec3(38.0f, 39.0f, 38.0f) / 255.0f;
+        auto *mesh =
+            new Mesh(geometry, new StepBoundaryMaterial(grey, 1.0f), MeshKind::Ordinary);
         mesh->kind = MeshKind::IgnoresStates;
         mesh->name = "Edges";
         root->add(mesh);
