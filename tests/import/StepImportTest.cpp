@@ -2,6 +2,7 @@
 // again here, with the face map, triangulation and edge counts taken directly.
 
 #include <import/ModelLoader.h>
+#include <import/step/StepModel.h>
 #include <import/step/StepReader.h>
 
 #include <render/primitives/Geometry.h>
@@ -483,4 +484,33 @@ TEST(StepEdgeIndices, ArePaddedWithTheLastIndex)
     std::vector<std::uint32_t> none;
     padEdgeIndices(none);
     EXPECT_TRUE(none.empty());
+}
+
+// A face without triangulation keeps its number; a record without positions
+// gives no child.
+TEST(StepModel, BuildsOnlyTheChildrenThatHaveData)
+{
+    StepMeshData faces, edges;
+    std::unique_ptr<Mesh> bare(buildStepModel("/parts/bare.step", faces, edges));
+    EXPECT_EQ(bare->kind, 1024);
+    EXPECT_TRUE(bare->pickChildren);
+    EXPECT_EQ(bare->name, "/parts/bare.step");
+    EXPECT_TRUE(bare->children.empty());
+
+    faces.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+    faces.normals.assign(6, glm::vec3(0, 0, 1));
+    faces.uvs.assign(6, glm::vec2(0.0f));
+    faces.indices = {0, 1, 2, 3, 4, 5};
+    faces.faceIds = {1, 1, 1, 3, 3, 3};
+    faces.faceRecords.resize(3);
+    faces.faceAdjacency = {{}, {}, {1}};
+    std::unique_ptr<Mesh> root(buildStepModel("part.step", faces, edges));
+    ASSERT_EQ(root->children.size(), 1u);
+    const Mesh &f = *root->children.front();
+    EXPECT_EQ(f.name, "Faces");
+    EXPECT_EQ(f.faceCount, 3);
+    EXPECT_EQ(f.faceRecords.size(), 3u);
+    EXPECT_EQ(f.faceAdjacency.size(), 3u);
+    EXPECT_EQ(f.geometry->face_id.values, (std::vector<float>{1, 1, 1, 3, 3, 3}));
+    EXPECT_EQ(f.geometry->drawMode, kDrawTriangles);
 }
