@@ -32,6 +32,10 @@ glm::vec3 workAreaCentre(const Box3 &gridBox)
 void rewindTriangles(Mesh *mesh)
 {
     mesh->traverse([](Mesh *m) {
+        for (auto *list : {&m->faceTriangles, &m->worldFaceTriangles}) {
+            for (FaceTriangle &t : *list)
+                std::swap(t.b, t.c);
+        }
         Geometry *g = m->geometry;
         if (!g || g->drawMode != kDrawTriangles || g->indices.values.empty())
             return;

@@ -120,6 +120,11 @@ TEST(MirrorCopy, ChildrenAreRewoundAndKeepTheirIds)
     root->pickChildren = true;
     Mesh *faces = makeTetrahedron();
     faces->geometry->face_id.setData({1, 1, 1, 1});
+    FaceTriangle t;
+    t.b = glm::vec3(1, 0, 0);
+    t.c = glm::vec3(0, 1, 0);
+    t.faceId = 1;
+    faces->faceTriangles = {t};
     root->add(faces);
     auto *lines = new Geometry;
     lines->position.setData({{0, 0, 0}, {1, 0, 0}});
@@ -133,6 +138,9 @@ TEST(MirrorCopy, ChildrenAreRewoundAndKeepTheirIds)
     EXPECT_EQ(copy->children[0]->geometry->indices.values,
               (std::vector<std::uint32_t>{0, 1, 2, 0, 3, 1, 0, 2, 3, 1, 3, 2}));
     EXPECT_EQ(copy->children[0]->geometry->face_id.values, (std::vector<float>{1, 1, 1, 1}));
+    ASSERT_EQ(copy->children[0]->faceTriangles.size(), 1u);
+    EXPECT_EQ(copy->children[0]->faceTriangles[0].b, glm::vec3(0, 1, 0));
+    EXPECT_EQ(copy->children[0]->faceTriangles[0].faceId, 1);
     // Lines have no faces to turn.
     EXPECT_EQ(copy->children[1]->geometry->indices.values,
               (std::vector<std::uint32_t>{0, 1, 1}));
