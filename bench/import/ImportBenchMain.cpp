@@ -140,9 +140,8 @@ void printSummary(std::ostream &out, const std::string &file)
         QuietStdout quiet;
         meshes = loader.load(std::filesystem::u8path(file).wstring(), 0, false);
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                start)
-                          .count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     out << file << ": " << ms << " ms";
     if (meshes.empty()) {
         std::error_code ec;
@@ -162,8 +161,7 @@ void printSummary(std::ostream &out, const std::string &file)
         out << ", " << s.faces << " B-rep faces";
     if (!s.bounds.isEmpty())
         out << ", bounds (" << s.bounds.min.x << ", " << s.bounds.min.y << ", " << s.bounds.min.z
-            << ") - (" << s.bounds.max.x << ", " << s.bounds.max.y << ", " << s.bounds.max.z
-            << ")";
+            << ") - (" << s.bounds.max.x << ", " << s.bounds.max.y << ", " << s.bounds.max.z << ")";
     out << "\n";
     for (Mesh *m : meshes)
         delete m;
@@ -263,7 +261,8 @@ int main(int argc, char **argv)
             suite.registerBuiltIn();
         for (const std::string &file : files) {
             const auto &e = suite.extensions;
-            if (suite.registerForFile && std::find(e.begin(), e.end(), extensionOf(file)) != e.end())
+            if (suite.registerForFile &&
+                std::find(e.begin(), e.end(), extensionOf(file)) != e.end())
                 suite.registerForFile(file);
         }
     }

@@ -19,9 +19,8 @@
 
 namespace {
 
-constexpr unsigned int kMergedModelFlags = aiProcess_JoinIdenticalVertices |
-                                           aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-                                           aiProcess_FlipUVs;
+constexpr unsigned int kMergedModelFlags = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
+                                           aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
 
 void meshThroughLoader(benchmark::State &state, const std::string &path)
 {

@@ -58,9 +58,9 @@ void stepOcctAlone(benchmark::State &state, const std::string &path)
         BRepBndLib::Add(shape, box, Standard_True);
         double x0, y0, z0, x1, y1, z1;
         box.Get(x0, y0, z0, x1, y1, z1);
-        BRepMesh_IncrementalMesh mesher(
-            shape, stepLinearDeflection(std::max({x1 - x0, y1 - y0, z1 - z0})), Standard_True, 0.1,
-            Standard_True);
+        BRepMesh_IncrementalMesh mesher(shape,
+                                        stepLinearDeflection(std::max({x1 - x0, y1 - y0, z1 - z0})),
+                                        Standard_True, 0.1, Standard_True);
         benchmark::DoNotOptimize(mesher.IsDone());
     }
 }
@@ -108,7 +108,8 @@ void registerStepBuiltIn()
 }
 
 const bool stepRegistered = importbench::addSuite(
-    {"step", {".step", ".stp"}, registerStepBuiltIn,
-     [](const std::string &path) { addStepPair(path, path); }});
+    {"step", {".step", ".stp"}, registerStepBuiltIn, [](const std::string &path) {
+         addStepPair(path, path);
+     }});
 
 } // namespace

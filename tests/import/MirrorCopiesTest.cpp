@@ -93,17 +93,19 @@ TEST_P(MirrorCopyModes, PlaceTheCopyAndKeepItsFacesOutside)
 }
 
 // The tetrahedron's box centre is (1,2,3) in its own coordinates.
-INSTANTIATE_TEST_SUITE_P(
-    Modes, MirrorCopyModes,
-    ::testing::Values(MirrorCase{0, {12, 0, 0}, {10, 0, 0}}, MirrorCase{1, {10, 4, 0}, {12, 4, 0}},
-                      MirrorCase{2, {10, 0, 6}, {12, 0, 6}}, MirrorCase{3, {-10, 0, 0}, {-12, 0, 0}},
-                      MirrorCase{4, {10, 0, 0}, {12, 0, 0}}, MirrorCase{5, {10, 0, 0}, {12, 0, 0}},
-                      MirrorCase{6, {190, 0, 0}, {188, 0, 0}},
-                      MirrorCase{7, {10, 200, 0}, {12, 200, 0}},
-                      MirrorCase{8, {10, 0, 0}, {12, 0, 0}}),
-    [](const ::testing::TestParamInfo<MirrorCase> &c) {
-        return fenrik::test::caseName("mode " + std::to_string(c.param.mode));
-    });
+INSTANTIATE_TEST_SUITE_P(Modes, MirrorCopyModes,
+                         ::testing::Values(MirrorCase{0, {12, 0, 0}, {10, 0, 0}},
+                                           MirrorCase{1, {10, 4, 0}, {12, 4, 0}},
+                                           MirrorCase{2, {10, 0, 6}, {12, 0, 6}},
+                                           MirrorCase{3, {-10, 0, 0}, {-12, 0, 0}},
+                                           MirrorCase{4, {10, 0, 0}, {12, 0, 0}},
+                                           MirrorCase{5, {10, 0, 0}, {12, 0, 0}},
+                                           MirrorCase{6, {190, 0, 0}, {188, 0, 0}},
+                                           MirrorCase{7, {10, 200, 0}, {12, 200, 0}},
+                                           MirrorCase{8, {10, 0, 0}, {12, 0, 0}}),
+                         [](const ::testing::TestParamInfo<MirrorCase> &c) {
+                             return fenrik::test::caseName("mode " + std::to_string(c.param.mode));
+                         });
 
 TEST(MirrorCopy, ModeOutsideTheRangeKeepsTheMatrix)
 {
@@ -142,8 +144,7 @@ TEST(MirrorCopy, ChildrenAreRewoundAndKeepTheirIds)
     EXPECT_EQ(copy->children[0]->faceTriangles[0].b, glm::vec3(0, 1, 0));
     EXPECT_EQ(copy->children[0]->faceTriangles[0].faceId, 1);
     // Lines have no faces to turn.
-    EXPECT_EQ(copy->children[1]->geometry->indices.values,
-              (std::vector<std::uint32_t>{0, 1, 1}));
+    EXPECT_EQ(copy->children[1]->geometry->indices.values, (std::vector<std::uint32_t>{0, 1, 1}));
 }
 
 TEST(MirrorCopies, OnlyTheWorkAreaModesAreServed)
@@ -168,7 +169,8 @@ TEST(MirrorCopies, MirrorAboutTheWorkAreaOrTheLoadedModels)
         float centreX;
     };
     // No model loaded yet: the work-area centre, whatever the flag.
-    for (const Case &c : {Case{false, models, 100}, Case{true, Box3(), 100}, Case{true, models, 40}}) {
+    for (const Case &c :
+         {Case{false, models, 100}, Case{true, Box3(), 100}, Case{true, models, 40}}) {
         const auto copies = mirrorCopies({a.get(), b.get()}, 6, c.aboutModels, grid200(), c.bounds);
         ASSERT_EQ(copies.size(), 2u);
         std::unique_ptr<Mesh> ca(copies[0]), cb(copies[1]);

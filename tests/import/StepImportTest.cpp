@@ -133,8 +133,7 @@ std::size_t expectedSegments(const TopoDS_Shape &shape)
 void expectFacesMatchOcct(const TopoDS_Shape &shape, const Mesh &faces)
 {
     // Mesh a fresh copy the same way the importer is asked to.
-    BRepMesh_IncrementalMesh(shape, expectedDeflection(shape), Standard_True, 0.1,
-                             Standard_True);
+    BRepMesh_IncrementalMesh(shape, expectedDeflection(shape), Standard_True, 0.1, Standard_True);
     TopTools_IndexedMapOfShape faceMap;
     TopExp::MapShapes(shape, TopAbs_FACE, faceMap);
     const int n = faceMap.Extent();
@@ -299,9 +298,9 @@ TEST_F(StepImportTest, PlacedInstancesKeepEdgesOnTheirCorners)
     ASSERT_NE(step.edges, nullptr);
     EXPECT_EQ(step.faces->faceCount, 12);
     EXPECT_EQ(step.faces->geometry->indices.values.size(), 24u * 3);
-    EXPECT_NEAR(signedVolume(step.faces->geometry->position.values,
-                             step.faces->geometry->indices.values),
-                12000.0, 1e-2);
+    EXPECT_NEAR(
+        signedVolume(step.faces->geometry->position.values, step.faces->geometry->indices.values),
+        12000.0, 1e-2);
     const Box3 faceBox = step.faces->geometry->boundingBox;
     EXPECT_NEAR(faceBox.min.x, -40.0f, 1e-3f);
     EXPECT_NEAR(faceBox.max.x, 110.0f, 1e-3f);
@@ -322,8 +321,7 @@ TEST_F(StepImportTest, PlacedInstancesKeepEdgesOnTheirCorners)
 
 TEST_F(StepImportTest, CircularEdgesAreSampledAndCountsArePadded)
 {
-    const std::string path =
-        writeShape("cylinder.step", BRepPrimAPI_MakeCylinder(5, 12).Shape());
+    const std::string path = writeShape("cylinder.step", BRepPrimAPI_MakeCylinder(5, 12).Shape());
     const LoadedStep step = loadStepModel(loader, path);
     ASSERT_NE(step.edges, nullptr);
     const TopoDS_Shape shape = readShapeDirectly(path);
@@ -412,9 +410,8 @@ TEST_F(StepImportTest, TruncatedFilesNeverCrash)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
     for (const double part : {0.1, 0.35, 0.5, 0.8, 0.97}) {
-        const std::string path =
-            write("cut" + std::to_string(int(part * 100)) + ".step",
-                  text.left(int(text.size() * part)));
+        const std::string path = write("cut" + std::to_string(int(part * 100)) + ".step",
+                                       text.left(int(text.size() * part)));
         std::vector<Mesh *> meshes;
         EXPECT_NO_THROW(meshes = loader.load(std::filesystem::u8path(path).wstring(), 0, false));
         if (meshes.empty()) {

@@ -45,8 +45,7 @@ Mesh *buildStepModel(const std::string &name, StepMeshData &faces, StepMeshData 
         geometry->drawMode = kDrawLines;
         // Dark grey lines, the same shade as the material's own colour.
         const glm::vec3 grey = glm::vec3(38.0f, 39.0f, 38.0f) / 255.0f;
-        auto *mesh =
-            new Mesh(geometry, new StepBoundaryMaterial(grey, 1.0f), MeshKind::Ordinary);
+        auto *mesh = new Mesh(geometry, new StepBoundaryMaterial(grey, 1.0f), MeshKind::Ordinary);
         mesh->kind = MeshKind::IgnoresStates;
         mesh->name = "Edges";
         root->add(mesh);
@@ -66,8 +65,7 @@ QString stepFailureText(StepReadFailure why)
     case StepReadFailure::Unreadable:
         return QCoreApplication::translate("ModelLoader", "The STEP file cannot be opened.");
     case StepReadFailure::NotStep:
-        return QCoreApplication::translate("ModelLoader",
-                                           "The file is not a readable STEP file.");
+        return QCoreApplication::translate("ModelLoader", "The file is not a readable STEP file.");
     case StepReadFailure::NoRoots:
         return QCoreApplication::translate("ModelLoader",
                                            "The STEP file holds no shapes to import.");

@@ -63,8 +63,7 @@ bool collectStepFaces(const TopTools_IndexedMapOfShape &faceMap, StepMeshData &f
     for (int u = 1; u <= faceMap.Extent(); ++u) {
         const TopoDS_Face &face = TopoDS::Face(faceMap(u));
         TopLoc_Location location;
-        const Handle(Poly_Triangulation) triangulation =
-            BRep_Tool::Triangulation(face, location);
+        const Handle(Poly_Triangulation) triangulation = BRep_Tool::Triangulation(face, location);
         if (triangulation.IsNull())
             continue;
         const auto base = static_cast<std::uint32_t>(faces.positions.size());
@@ -90,10 +89,9 @@ bool collectStepFaces(const TopTools_IndexedMapOfShape &faceMap, StepMeshData &f
             // corners so the winding follows the face, not the surface.
             if (reversed)
                 std::swap(b, c);
-            faces.indices.insert(faces.indices.end(),
-                                 {base + static_cast<std::uint32_t>(a - 1),
-                                  base + static_cast<std::uint32_t>(b - 1),
-                                  base + static_cast<std::uint32_t>(c - 1)});
+            faces.indices.insert(faces.indices.end(), {base + static_cast<std::uint32_t>(a - 1),
+                                                       base + static_cast<std::uint32_t>(b - 1),
+                                                       base + static_cast<std::uint32_t>(c - 1)});
         }
     }
     return true;
@@ -190,8 +188,8 @@ bool convertStepReader(STEPControl_Reader &reader, StepMeshData &faces, StepMesh
         return stepFail(why, StepReadFailure::TransferFailed);
     }
     if (transferred != roots)
-        std::cerr << "Warning: only " << transferred << " / " << roots
-                  << " roots were transferred." << std::endl;
+        std::cerr << "Warning: only " << transferred << " / " << roots << " roots were transferred."
+                  << std::endl;
     const TopoDS_Shape shape = reader.OneShape();
     if (shape.IsNull()) {
         std::cerr << "Transferred shape is null." << std::endl;

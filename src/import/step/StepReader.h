@@ -8,7 +8,8 @@
 #include <vector>
 
 // Why a STEP read gave nothing.
-enum class StepReadFailure {
+enum class StepReadFailure
+{
     None,
     Unreadable,     // not a regular file, or it could not be opened or read
     Empty,          // nothing in it
