@@ -1073,7 +1073,7 @@
     <message>
         <location line="+31"/>
         <location line="+18"/>
-        <location filename="../src/import/step/StepModel.cpp" line="+63"/>
+        <location filename="../src/import/step/StepModel.cpp" line="+62"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
     </message>
@@ -1103,7 +1103,7 @@
         <translation>该文件不是可读取的 STEP 文件。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>The STEP file holds no shapes to import.</source>
         <translation>STEP 文件中没有可导入的形状。</translation>
     </message>

@@ -1073,7 +1073,7 @@
     <message>
         <location line="+31"/>
         <location line="+18"/>
-        <location filename="../src/import/step/StepModel.cpp" line="+63"/>
+        <location filename="../src/import/step/StepModel.cpp" line="+62"/>
         <source>The file is too large to import.</source>
         <translation>檔案過大，無法匯入。</translation>
     </message>
@@ -1103,7 +1103,7 @@
         <translation>該檔案不是可讀取的 STEP 檔案。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>The STEP file holds no shapes to import.</source>
         <translation>STEP 檔案中沒有可匯入的形狀。</translation>
     </message>
