@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       text("scene_v3") + int32(-1) + text("group") + int32(0), false},
         SceneFileCase{"negativeGroupCount",
                       text("scene_v3") + int32(0) + text("group") + int32(-2), false},
-        // Objects cannot be shown without the 3D view.
+        // A record count with no record behind it.
         SceneFileCase{"withObjects", text("scene_v3") + int32(1) + QByteArray(64, '\0'), false}),
     [](const ::testing::TestParamInfo<SceneFileCase> &scene) { return scene.param.name; });
 
