@@ -2,6 +2,7 @@
 
 #include "internal/Log.h"
 
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
 
@@ -62,6 +63,14 @@ void DesignAreaController::loadScene(const QString &path)
         qCWarning(lcWorkarea).noquote() << "Scene file not loaded:" << path << ":"
                                         << QString::fromStdString(error);
         return;
+    }
+    // The scene file does not name the current node; a fresh scene takes
+    // the first one, as the load made it current.
+    if (!m_scene->currentAxisNode()) {
+        const auto layer = m_scene->layers.find(m_scene->currentLayer);
+        if (layer != m_scene->layers.end() && !layer->second.empty())
+            if (auto *node = dynamic_cast<AxisNodeMesh *>(layer->second.front().get()))
+                m_scene->currentAxisNodeUuid = node->id;
     }
     // The history spoke of meshes the load has replaced.
     CommandStack *stack = m_scene->commandStack ? m_scene->commandStack : CommandStack::instance();

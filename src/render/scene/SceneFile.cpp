@@ -235,6 +235,13 @@ Geometry *geometryOf(const MeshRecord &r)
         g->face_id.enabled = b.faceIdsEnabled;
     }
     const std::size_t vertices = g->position.values.size();
+    // A constructor's own indices may reach past the stored positions.
+    for (std::uint32_t index : g->indices.values) {
+        if (index >= vertices) {
+            g->indices.values.clear();
+            break;
+        }
+    }
     padToVertices(g->normal, vertices);
     padToVertices(g->uv, vertices);
     padToVertices(g->color, vertices);
