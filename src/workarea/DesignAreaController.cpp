@@ -55,14 +55,14 @@ void DesignAreaController::saveScene(const QString &path)
                                         << QString::fromStdString(error);
 }
 
-void DesignAreaController::loadScene(const QString &path)
+bool DesignAreaController::loadScene(const QString &path)
 {
     std::string error;
     bLastLoadAccepted = m_scene->loadSceneFile(QFile::encodeName(path).toStdString(), &error);
     if (!bLastLoadAccepted) {
         qCWarning(lcWorkarea).noquote() << "Scene file not loaded:" << path << ":"
                                         << QString::fromStdString(error);
-        return;
+        return false;
     }
     // The scene file does not name the current node; a fresh scene takes
     // the first one, as the load made it current.
@@ -75,6 +75,7 @@ void DesignAreaController::loadScene(const QString &path)
     // The history spoke of meshes the load has replaced.
     CommandStack *stack = m_scene->commandStack ? m_scene->commandStack : CommandStack::instance();
     stack->clear();
+    return true;
 }
 
 void DesignAreaController::renderThumbnail(const QString &path)
