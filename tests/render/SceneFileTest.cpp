@@ -15,7 +15,9 @@
 #include <render/scene/SceneFileFormat.h>
 
 #include <support/CaseName.h>
+#include <support/TestData.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -665,6 +667,22 @@ TEST(SceneFileFormat, EveryPrefixOfAValidFileIsRefused)
     EXPECT_EQ(scenefile::writeSceneFile(parsed), bytes);
     for (std::size_t length = 0; length < bytes.size(); ++length)
         EXPECT_FALSE(scenefile::readSceneFile(data, length, parsed)) << length;
+}
+
+// The fuzz target's seeds are whole files of each version.
+TEST(SceneFileFormat, FuzzSeedsAreValidFiles)
+{
+    const QDir seeds(fenrik::test::testDataPath(QStringLiteral("fuzz/scene_file")));
+    const QStringList names = seeds.entryList(QDir::Files);
+    ASSERT_GE(names.size(), 4);
+    for (const QString &name : names) {
+        const std::string bytes = readFile(seeds.filePath(name).toStdString());
+        scenefile::SceneFileData data;
+        std::string error;
+        EXPECT_TRUE(scenefile::readSceneFile(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                             bytes.size(), data, &error))
+            << name.toStdString() << ": " << error;
+    }
 }
 
 } // namespace

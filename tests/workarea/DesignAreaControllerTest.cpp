@@ -94,7 +94,7 @@ class SceneFileLoad : public ::testing::TestWithParam<SceneFileCase>
 {
 };
 
-TEST_P(SceneFileLoad, AcceptsOnlyWellFormedEmptyScenes)
+TEST_P(SceneFileLoad, AcceptsOnlyWellFormedFiles)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("scene.bin");
