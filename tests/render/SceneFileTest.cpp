@@ -403,6 +403,55 @@ TEST_F(SceneFileTest, ToolpathPlaneKeepsNoIndexBeyondItsPositions)
     EXPECT_EQ(typeid(*back->material), typeid(Material));
 }
 
+TEST_F(SceneFileTest, LongNamesAreCutToWhatTheReaderTakes)
+{
+    // A deep folder's path in two-byte characters, longer than the reader's
+    // text buffer.
+    std::string name = "/";
+    while (name.size() < 2000)
+        name += "\xC3\xA9"; // é
+    Scene original;
+    auto *mesh = new Mesh(name, nullptr, MeshKind::Ordinary);
+    original.addToLayer(original.currentLayer, mesh);
+    ASSERT_TRUE(original.saveSceneFile(file("long.bin")));
+
+    Scene loaded;
+    std::string error;
+    ASSERT_TRUE(loaded.loadSceneFile(file("long.bin"), &error)) << error;
+    const std::string back = loaded.layers.at(loaded.currentLayer).at(0)->name;
+    EXPECT_EQ(back.size(), 1023u); // 1024 would split a character
+    EXPECT_EQ(name.compare(0, back.size(), back), 0);
+    EXPECT_TRUE(QString::fromUtf8(back.data(), static_cast<int>(back.size())).toUtf8() ==
+                QByteArray(back.data(), static_cast<int>(back.size())));
+}
+
+TEST_F(SceneFileTest, NestingTheReaderWouldRefuseIsNotSaved)
+{
+    Scene scene;
+    ASSERT_TRUE(scene.saveSceneFile(file("scene.bin")));
+    const std::string before = readFile(file("scene.bin"));
+    auto *top = new Mesh("top", nullptr, MeshKind::Ordinary);
+    scene.addToLayer(scene.currentLayer, top);
+    Mesh *parent = top;
+    for (int i = 0; i <= scenefile::kMaxDepth; ++i) {
+        auto *child = new Mesh("level", nullptr, MeshKind::Ordinary);
+        parent->add(child);
+        parent = child;
+    }
+
+    std::string error;
+    EXPECT_FALSE(scene.saveSceneFile(file("scene.bin"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(readFile(file("scene.bin")), before);
+
+    // One level less is written and read back.
+    parent->parent->remove(parent);
+    delete parent;
+    ASSERT_TRUE(scene.saveSceneFile(file("scene.bin"), &error)) << error;
+    Scene loaded;
+    EXPECT_TRUE(loaded.loadSceneFile(file("scene.bin"), &error)) << error;
+}
+
 TEST_F(SceneFileTest, MissingFileChangesNothing)
 {
     Scene current;

@@ -140,8 +140,25 @@ void fillGeometryBlock(const Mesh &mesh, GeometryBlock &block)
     block.faceIds = g.face_id.values;
 }
 
+void measureTree(Mesh *mesh, int depth, std::size_t &meshes, int &deepest)
+{
+    ++meshes;
+    deepest = std::max(deepest, depth);
+    if (depth > scenefile::kMaxDepth)
+        return;
+    for (Mesh *child : mesh->children)
+        measureTree(child, depth + 1, meshes, deepest);
+    if (auto *node = dynamic_cast<AxisNodeMesh *>(mesh))
+        for (Mesh *toolpath : node->toolpathMeshes)
+            measureTree(toolpath, depth + 1, meshes, deepest);
+}
+
 MeshRecord recordOf(Mesh &mesh)
 {
+    if (mesh.name.size() > static_cast<std::size_t>(scenefile::kMaxTextBytes))
+        qCWarning(lcRender).noquote() << "Mesh name cut to" << scenefile::kMaxTextBytes
+                                      << "bytes in the scene file:"
+                                      << QString::fromStdString(mesh.name);
     std::printf("saving...[%s]\n", mesh.name.c_str());
     MeshRecord r;
     r.name = mesh.name;
@@ -430,6 +447,17 @@ bool Scene::saveSceneFile(const std::string &path, std::string *error)
     };
     if (path.empty())
         return failWith("empty path");
+
+    // A file the reader would refuse is not written: the old one stays.
+    std::size_t meshes = 0;
+    int deepest = 0;
+    for (const MeshRef &m : layerList(currentLayer))
+        if (m)
+            measureTree(m.get(), 0, meshes, deepest);
+    if (deepest > scenefile::kMaxDepth)
+        return failWith("meshes nested deeper than " + std::to_string(scenefile::kMaxDepth));
+    if (meshes > scenefile::kMaxMeshRecords)
+        return failWith("more than " + std::to_string(scenefile::kMaxMeshRecords) + " meshes");
 
     SceneFileData data;
     for (const MeshRef &m : layerList(currentLayer))

@@ -31,10 +31,18 @@ public:
     }
     void byte(bool v) { bytes.push_back(v ? '\1' : '\0'); }
     void length(std::size_t n) { i32(static_cast<std::int32_t>(n)); }
+    // The reader's text buffer holds kMaxTextBytes: a longer text is cut
+    // there (at a UTF-8 character start) so the file stays readable.
     void text(const std::string &s)
     {
-        length(s.size());
-        bytes.append(s);
+        std::size_t n = s.size();
+        if (n > static_cast<std::size_t>(kMaxTextBytes)) {
+            n = static_cast<std::size_t>(kMaxTextBytes);
+            while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+                --n;
+        }
+        length(n);
+        bytes.append(s, 0, n);
     }
     void raw(const std::vector<std::uint8_t> &data)
     {

@@ -100,7 +100,8 @@ struct SceneFileData
     std::vector<std::vector<GroupMember>> groups;
 };
 
-// The bytes of a version 3 file.
+// The bytes of a version 3 file. Texts longer than kMaxTextBytes are cut to
+// it; the caller keeps nesting and counts within the reader's bounds.
 std::string writeSceneFile(const SceneFileData &data);
 
 // Parses a whole file (versions 1 to 3). False, with an English reason, for
