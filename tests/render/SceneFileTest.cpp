@@ -452,6 +452,26 @@ TEST_F(SceneFileTest, NestingTheReaderWouldRefuseIsNotSaved)
     EXPECT_TRUE(loaded.loadSceneFile(file("scene.bin"), &error)) << error;
 }
 
+TEST_F(SceneFileTest, LoadForgetsPointersIntoTheReplacedMeshes)
+{
+    Scene original;
+    fillScene(original);
+    ASSERT_TRUE(original.saveSceneFile(file("scene.bin")));
+
+    Scene current;
+    fillScene(current);
+    Mesh *old = current.currentAxisNode()->children.at(0);
+    auto *kept = new Mesh("kept", nullptr, MeshKind::Ordinary);
+    current.addUnsaved(kept);
+    current.hoverExcluded = {old, kept};
+    current.pickExcludedMesh = old;
+
+    ASSERT_TRUE(current.loadSceneFile(file("scene.bin")));
+
+    EXPECT_EQ(current.hoverExcluded, std::vector<Mesh *>{kept});
+    EXPECT_EQ(current.pickExcludedMesh, nullptr);
+}
+
 TEST_F(SceneFileTest, MissingFileChangesNothing)
 {
     Scene current;

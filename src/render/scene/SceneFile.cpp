@@ -41,6 +41,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 using scenefile::GeometryBlock;
 using scenefile::MaterialBlock;
@@ -524,6 +525,17 @@ bool Scene::loadSceneFile(const std::string &path, std::string *error)
     for (const MeshRecord &r : data.records)
         loaded.emplace_back(meshOf(r, nullptr, data.version));
     data.records.clear();
+
+    // Plain pointers into what the load replaces must not outlive it.
+    std::set<const Mesh *> leaving;
+    for (const MeshRef &m : layerList(currentLayer))
+        if (m)
+            m->traverse([&leaving](Mesh *inner) { leaving.insert(inner); });
+    hoverExcluded.erase(std::remove_if(hoverExcluded.begin(), hoverExcluded.end(),
+                                       [&leaving](Mesh *m) { return leaving.count(m) > 0; }),
+                        hoverExcluded.end());
+    if (leaving.count(pickExcludedMesh))
+        pickExcludedMesh = nullptr;
 
     clear(false);
     std::vector<MeshRef> &list = layerList(currentLayer);
