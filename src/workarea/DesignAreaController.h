@@ -25,7 +25,8 @@ public:
     // rather than short.
     void saveScene(const QString &path) override;
     // Reads the scene file at `path` into the scene and clears the undo
-    // history. A missing, unknown or damaged file leaves both as they were.
+    // history. False for a missing, unknown or damaged file, which leaves
+    // both as they were.
     bool loadScene(const QString &path) override;
     // Returns at once: there is no render view to take a picture of.
     void renderThumbnail(const QString &path) override;
