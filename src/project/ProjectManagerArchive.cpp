@@ -263,10 +263,16 @@ bool ProjectManager::openProjectFile(const QString &path, QString &error)
     }
     projectFile.close();
 
+    // A scene that is there but cannot be read refuses the open: a later save
+    // would replace it by an empty one.
+    const QString scenePath = stagingFolder.filePath(ProjectFiles::kSceneMember);
+    if (m_sceneStore && !m_sceneStore->loadScene(scenePath) && QFileInfo::exists(scenePath)) {
+        error = tr("Project file content is incomplete or corrupted");
+        QDir(staging).removeRecursively();
+        return false;
+    }
     m_projectData.fromJson(document.value(ProjectKeys::project).toObject());
     m_projectData.strProjectName = QFileInfo(path).completeBaseName();
-    if (m_sceneStore)
-        m_sceneStore->loadScene(stagingFolder.filePath(ProjectFiles::kSceneMember));
     checkStockMaterial();
 
     const QString templatesPath = templatesDir();

@@ -141,9 +141,12 @@ bool ProjectManager::openAutoSaveProject(QString &error)
     }
     projectFile.close();
 
+    // The auto-save is kept when its scene cannot be read.
+    if (m_sceneStore && !m_sceneStore->loadScene(folder.filePath(ProjectFiles::kAutoSaveScene))) {
+        error = tr("Failed to read auto-saved project, the file may be corrupted");
+        return false;
+    }
     m_projectData.fromJson(document.value(ProjectKeys::project).toObject());
-    if (m_sceneStore)
-        m_sceneStore->loadScene(folder.filePath(ProjectFiles::kAutoSaveScene));
     checkStockMaterial();
     removeAutoSaveProject();
     m_untitled = true;

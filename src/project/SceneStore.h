@@ -14,8 +14,10 @@ public:
     // Writes the whole scene to `path` (binary scene file). A failure leaves the
     // file missing or short; callers check the file.
     virtual void saveScene(const QString &path) = 0;
-    // Replaces the current scene by the one in `path` and clears the undo history.
-    virtual void loadScene(const QString &path) = 0;
+    // Replaces the current scene by the one in `path` and clears the undo
+    // history. False when the file is missing or cannot be read as a scene:
+    // the scene is then as it was.
+    virtual bool loadScene(const QString &path) = 0;
     // Renders the scene off-screen at 800 x 600 and saves it as PNG to `path`;
     // returns once the file is written, or at once when there is no 3D view.
     virtual void renderThumbnail(const QString &path) = 0;

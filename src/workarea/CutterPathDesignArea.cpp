@@ -26,6 +26,8 @@ void CutterPathDesignArea::closeProject()
     if (bPreviewActive)
         sltExitPreview();
     endObjectChoice();
+    DesignAreaController::instance()->resetScene();
+    DesignAreaController::instance()->clearProjectModelFiles();
 }
 
 void CutterPathDesignArea::endObjectChoice() {}
@@ -79,6 +81,8 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
 {
     ProjectManager *manager = ProjectManager::instance();
     manager->setUntitled(true);
+    DesignAreaController::instance()->resetScene();
+    DesignAreaController::instance()->clearProjectModelFiles();
     ProjectData &project = manager->projectData();
     project.emSchemeType = emSchemeType;
     project.nGraphihcessMaxNum = 0;

@@ -2,34 +2,53 @@
 
 #include <project/SceneStore.h>
 
+#include <QSet>
 #include <QString>
 
-// The process-wide controller of the work area's 3D view: the project archive
-// and auto-save reach the scene through it. Until the 3D view exists the scene
-// is always empty, so it writes and reads the scene file of an empty scene and
-// renders no thumbnail; the full controller comes with the 3D work area.
-// GUI thread only.
+#include <memory>
+
+class Scene;
+
+// The process-wide controller of the work area's 3D scene: the project
+// archive and auto-save reach the scene through it. The 3D view that shows
+// the scene comes with the work area; until then the scene lives here and
+// renders no thumbnail. GUI thread only.
 class DesignAreaController : public SceneStore
 {
 public:
     // Never destroyed before the program ends; the project manager keeps it.
     static DesignAreaController *instance();
+    ~DesignAreaController() override;
 
-    // Writes the scene file (version 3) of the current, empty scene. The file
-    // is replaced only once completely written, so a failed write leaves it
-    // missing rather than short.
+    // Writes the scene file (version 3) of the scene. The file is replaced
+    // only once completely written, so a failed write leaves it missing
+    // rather than short.
     void saveScene(const QString &path) override;
-    // Reads the scene file at `path`. Objects stored in it cannot be shown
-    // without the 3D view and are left out (logged).
-    void loadScene(const QString &path) override;
+    // Reads the scene file at `path` into the scene and clears the undo
+    // history. False for a missing, unknown or damaged file, which leaves
+    // both as they were.
+    bool loadScene(const QString &path) override;
     // Returns at once: there is no render view to take a picture of.
     void renderThumbnail(const QString &path) override;
 
     // True when the last loadScene() read a well-formed scene file.
     bool lastLoadAccepted() const { return bLastLoadAccepted; }
 
-private:
-    DesignAreaController() = default;
+    // The work area's scene; never null.
+    Scene *scene() const { return m_scene.get(); }
+    // A new, empty scene in place of the current one.
+    void resetScene();
+    // Model files imported into this project. Names of face models in a scene
+    // file come from the file itself: only these are read again, any other
+    // name has its faces rebuilt from the stored triangles.
+    void addProjectModelFile(const QString &path);
+    void clearProjectModelFiles() { m_projectModelFiles.clear(); }
+    bool isProjectModelFile(const QString &path) const;
 
+private:
+    DesignAreaController();
+
+    std::unique_ptr<Scene> m_scene;
+    QSet<QString> m_projectModelFiles;
     bool bLastLoadAccepted = false;
 };

@@ -155,6 +155,25 @@ TEST_F(AutoSave, DamagedSettingsAreRefusedAndKept)
     EXPECT_EQ(error, "No auto-saved project file found");
 }
 
+TEST_F(AutoSave, UnreadableSceneIsRefusedAndKept)
+{
+    manager.setProjectModified(true);
+    manager.sltAutoSaveProject();
+    FakeSceneStore refusing;
+    refusing.acceptScene = false;
+    FreshProjectManager next;
+    next.setSceneStore(&refusing);
+    const QJsonObject before = next.projectData().toJson();
+
+    QString error;
+    EXPECT_FALSE(next.openAutoSaveProject(error));
+
+    EXPECT_EQ(error, "Failed to read auto-saved project, the file may be corrupted");
+    EXPECT_TRUE(jsonEqual(before, next.projectData().toJson(), {"nSaveDate"}));
+    EXPECT_FALSE(next.isProjectOpen());
+    EXPECT_TRUE(next.hasAutoSaveProject());
+}
+
 TEST_F(AutoSave, DecliningRemovesTheAutoSave)
 {
     manager.setProjectModified(true);

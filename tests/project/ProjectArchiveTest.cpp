@@ -224,6 +224,30 @@ TEST_F(ProjectArchive, BrokenArchivesLeaveTheOpenProjectUntouched)
     }
 }
 
+// A scene the work area cannot read refuses the open: opening it with an
+// empty scene would let the next save replace the models with nothing.
+TEST_F(ProjectArchive, UnreadableSceneRefusesTheOpen)
+{
+    const QString good = saveSample();
+    const QString other = saveSample("Other.fks");
+    manager.projectData().stStockInfo.height = 77.0;
+    const QJsonObject before = manager.projectData().toJson();
+
+    scene.acceptScene = false;
+    QString error;
+    EXPECT_FALSE(manager.openProjectFile(good, error));
+
+    EXPECT_EQ(error, "Project file content is incomplete or corrupted");
+    EXPECT_TRUE(jsonEqual(before, manager.projectData().toJson(), {"nSaveDate"}));
+    EXPECT_EQ(manager.projectFilePath(), other);
+    EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
+
+    // An archive without a scene member opens with the scene as it is.
+    const QString noScene = makeArchive(
+        "no-scene.fks", {{"fenrik", {}}, {"fenrik.prj", "{\"project\": {}}"}});
+    EXPECT_TRUE(manager.openProjectFile(noScene, error)) << error.toStdString();
+}
+
 TEST_F(ProjectArchive, EntriesEscapingTheStagingFolderAreRefused)
 {
     // Build the archive by hand so that it names a file outside its folder.

@@ -39,11 +39,12 @@ public:
         if (file.open(QIODevice::WriteOnly))
             file.write(sceneBytes);
     }
-    void loadScene(const QString &path) override
+    bool loadScene(const QString &path) override
     {
         loaded.append(path);
         QFile file(path);
         loadedBytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return file.isOpen() && acceptScene;
     }
     void renderThumbnail(const QString &path) override
     {
@@ -56,6 +57,8 @@ public:
 
     QByteArray sceneBytes;
     bool writeScene = true;
+    // What loadScene answers for a file it could open.
+    bool acceptScene = true;
     bool withThumbnail = true;
     QStringList loaded;
     QByteArray loadedBytes;

@@ -4,6 +4,14 @@
 #include <project/ProjectManager.h>
 #include <project/ZipUtil.h>
 
+#include <render/primitives/Geometry.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/commands/CommandStack.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 
@@ -86,7 +94,7 @@ class SceneFileLoad : public ::testing::TestWithParam<SceneFileCase>
 {
 };
 
-TEST_P(SceneFileLoad, AcceptsOnlyWellFormedEmptyScenes)
+TEST_P(SceneFileLoad, AcceptsOnlyWellFormedFiles)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("scene.bin");
@@ -119,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       text("scene_v3") + int32(-1) + text("group") + int32(0), false},
         SceneFileCase{"negativeGroupCount",
                       text("scene_v3") + int32(0) + text("group") + int32(-2), false},
-        // Objects cannot be shown without the 3D view.
+        // A record count with no record behind it.
         SceneFileCase{"withObjects", text("scene_v3") + int32(1) + QByteArray(64, '\0'), false}),
     [](const ::testing::TestParamInfo<SceneFileCase> &scene) { return scene.param.name; });
 
@@ -216,4 +224,101 @@ TEST_F(WorkAreaProject, OpenedProjectHandsItsSceneToTheController)
     EXPECT_EQ(manager->projectData().emSchemeType, Scheme3DCNC);
     EXPECT_DOUBLE_EQ(manager->projectData().stStockInfo.height, 12.5);
     EXPECT_EQ(manager->projectFilePath(), path);
+}
+
+namespace {
+
+// A model as an importer leaves it: positions and indices, placed by a matrix.
+Mesh *placedModel(const std::string &name, const glm::mat4 &matrix)
+{
+    auto *g = new Geometry();
+    g->position.setData({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 3}});
+    g->normal.setData({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}});
+    g->indices.setData({0, 1, 2, 0, 2, 3});
+    auto *model = new Mesh(g, new MeshBasicMaterial(glm::vec3(0.2f, 0.6f, 0.4f)), 1);
+    model->name = name;
+    model->setMatrix(matrix, false);
+    return model;
+}
+
+} // namespace
+
+// Saving works again: the archive carries the work area's real scene, and a
+// fresh scene (as a new process has) gets the same meshes and matrices back.
+TEST_F(WorkAreaProject, ProjectWithModelsSavesAndReopensInAFreshScene)
+{
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    controller->resetScene();
+    Scene *scene = controller->scene();
+    const std::string nodeUuid = scene->addAxisNode(glm::vec3(0), glm::vec3(1, 0, 0),
+                                                    glm::vec3(0, 1, 0), std::string());
+    ASSERT_TRUE(scene->setCurrentAxisNode(nodeUuid));
+    const glm::mat4 first = glm::translate(glm::mat4(1.0f), glm::vec3(12, 3, 0));
+    const glm::mat4 second =
+        glm::rotate(glm::scale(glm::mat4(1.0f), glm::vec3(2, 2, 1)), 0.3f, glm::vec3(0, 0, 1));
+    Mesh *a = scene->attachToAxisNode(placedModel("bracket.stl", first));
+    Mesh *b = scene->attachToAxisNode(placedModel("plate.obj", second));
+    ASSERT_TRUE(a && b);
+    const std::string uuidA = a->id, uuidB = b->id;
+    const std::vector<glm::vec3> positions = a->geometry->position.values;
+    manager->projectData().emSchemeType = Scheme3DCNC;
+    const QString path = appData.root() + "/projects/Models.fks";
+
+    QString error;
+    ASSERT_TRUE(manager->saveProjectFile(path, error)) << error.toStdString();
+    EXPECT_TRUE(warnings.isEmpty());
+
+    area.closeProject(); // the scene goes; what follows reads the file alone
+    ASSERT_EQ(controller->scene()->findMeshRecursive(uuidA), nullptr);
+    manager->clearProject();
+    ASSERT_TRUE(manager->openProjectFile(path, error)) << error.toStdString();
+
+    Scene *reopened = controller->scene();
+    AxisNodeMesh *node = reopened->currentAxisNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->id, nodeUuid);
+    ASSERT_EQ(node->children.size(), 2u);
+    const Mesh *backA = node->children[0];
+    const Mesh *backB = node->children[1];
+    EXPECT_EQ(backA->id, uuidA);
+    EXPECT_EQ(backB->id, uuidB);
+    EXPECT_EQ(backA->name, "bracket.stl");
+    EXPECT_EQ(backA->localMatrix, first);
+    EXPECT_EQ(backB->localMatrix, second);
+    EXPECT_EQ(backB->worldMatrix, node->worldMatrix * second);
+    EXPECT_EQ(backA->geometry->position.values, positions);
+    EXPECT_EQ(backA->geometry->indices.values, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(manager->projectData().emSchemeType, Scheme3DCNC);
+    // New models go under the reopened node.
+    EXPECT_NE(reopened->attachToAxisNode(placedModel("more.stl", glm::mat4(1.0f))), nullptr);
+    area.closeProject();
+}
+
+// A damaged scene member refuses the open and leaves the scene as it was.
+TEST_F(WorkAreaProject, DamagedSceneMemberRefusesTheOpen)
+{
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    controller->resetScene();
+    Scene *scene = controller->scene();
+    scene->setCurrentAxisNode(scene->addAxisNode(glm::vec3(0), glm::vec3(1, 0, 0),
+                                                 glm::vec3(0, 1, 0), std::string()));
+    Mesh *model = scene->attachToAxisNode(placedModel("kept.stl", glm::mat4(1.0f)));
+    ASSERT_NE(model, nullptr);
+
+    QTemporaryDir source;
+    writeBytes(source.filePath("fenrik.bin"), text("scene_v4") + int32(0) + text("group") + int32(0));
+    writeBytes(source.filePath("fenrik"), QByteArray());
+    QJsonObject document;
+    document.insert("project", ProjectData().toJson());
+    writeBytes(source.filePath("fenrik.prj"), QJsonDocument(document).toJson());
+    const QString path = appData.root() + "/Later.fks";
+    ASSERT_TRUE(ZipUtil::compressDirectory(source.path(), path).success);
+
+    QString error;
+    EXPECT_FALSE(manager->openProjectFile(path, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(controller->scene()->findMeshRecursive(model->id), model);
+    area.closeProject();
 }

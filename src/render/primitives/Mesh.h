@@ -233,6 +233,8 @@ public:
     std::vector<std::int32_t> wallFeatureFaces;
     std::vector<std::int32_t> wallFeatureGroups;
     std::string id;
+    // The work area's origin-point code of the model; stored in scene files.
+    int originPoint = 0;
     double colorBlend = 1.0;
     bool visible = true;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeshRef.h"
+#include "SceneFile.h"
 
 #include <geometry/Box3.h>
 #include "../primitives/StockClip.h"
@@ -152,6 +153,14 @@ public:
     void removeLayer(const std::string &name);
     bool removeAxisNode(const std::string &uuid);
     int addGroup(std::vector<Mesh *> meshes, int index);
+
+    // The scene file of the current layer and the groups (SceneFile.cpp).
+    // Saving replaces the file only once it is completely written. Loading
+    // checks the whole file first: a missing, unknown or damaged file leaves
+    // the scene as it was. Both false, with an English reason, on failure.
+    bool saveSceneFile(const std::string &path, std::string *error = nullptr);
+    bool loadSceneFile(const std::string &path, std::string *error = nullptr);
+    FaceFeatureSources faceFeatureSources;
 
     std::map<std::string, std::vector<MeshRef>> layers;
     std::unique_ptr<PickMaterial> pickMaterial;

@@ -1,0 +1,572 @@
+// The scene's side of the scene file: meshes to records and back. The byte
+// layout and every check of outside data live in SceneFileFormat.cpp.
+
+#include "SceneFile.h"
+
+#include "AOEnhancedMatcapMaterial.h"
+#include "AxisNodeMesh.h"
+#include "Scene.h"
+#include "SceneFileFormat.h"
+
+#include "../core/ImageDecode.h"
+#include "../core/Texture.h"
+#include "../internal/Log.h"
+#include "../primitives/AxisGeoMaterial.h"
+#include "../primitives/GCodeGeometry.h"
+#include "../primitives/GCodeMaterial.h"
+#include "../primitives/Geometry.h"
+#include "../primitives/MatcapMaterial.h"
+#include "../primitives/Material.h"
+#include "../primitives/MeshBasicLineMaterial.h"
+#include "../primitives/MeshBasicMaterial.h"
+#include "../primitives/MeshInstanceLineMaterial.h"
+#include "../primitives/MeshLineMaterial.h"
+#include "../primitives/MeshPhongMaterial.h"
+#include "../primitives/OutlineMaterial.h"
+#include "../primitives/PickMaterial.h"
+#include "../primitives/PlaneGeometry.h"
+#include "../primitives/PointWithColorMaterial.h"
+#include "../primitives/StepBoundaryMaterial.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+using scenefile::GeometryBlock;
+using scenefile::MaterialBlock;
+using scenefile::MeshRecord;
+using scenefile::SceneFileData;
+
+namespace {
+
+template <typename V> std::vector<float> flatFloats(const std::vector<V> &values)
+{
+    std::vector<float> out(values.size() * V::length());
+    if (!values.empty())
+        std::memcpy(out.data(), glm::value_ptr(values.front()), out.size() * sizeof(float));
+    return out;
+}
+
+template <typename V> std::vector<V> vectorsOf(const std::vector<float> &flat)
+{
+    std::vector<V> out(flat.size() / V::length());
+    if (!out.empty())
+        std::memcpy(glm::value_ptr(out.front()), flat.data(), out.size() * V::length() * sizeof(float));
+    return out;
+}
+
+// The texture of a MeshBasicMaterial as the file stores it: 4 channels,
+// bottom row first. Empty when there is none to read.
+std::vector<std::uint8_t> materialPixels(const MeshBasicMaterial &m, int &width, int &height)
+{
+    if (!m.picture().isNull()) {
+        width = m.picture().width();
+        height = m.picture().height();
+        return texturePixels(m.picture(), 4);
+    }
+    if (const Texture *t = m.texture()) {
+        std::vector<std::uint8_t> pixels = t->readPixels(4);
+        if (!pixels.empty()) {
+            width = t->width;
+            height = t->height;
+            return pixels;
+        }
+    }
+    // Not drawn yet (no view, or not shown): the picture file it was made from.
+    if (!m.texturePath.empty()) {
+        ImagePixels image = loadImagePixels(m.texturePath);
+        if (!image.isEmpty()) {
+            width = image.width;
+            height = image.height;
+            return std::move(image.rgba);
+        }
+    }
+    return {};
+}
+
+void fillMaterialBlock(const Mesh &mesh, MaterialBlock &block)
+{
+    const Material *m = mesh.savedMaterial ? mesh.savedMaterial : mesh.material;
+    if (!m) {
+        // The layout always has a material block; a plain one reads back.
+        block.typeName = "Material";
+        return;
+    }
+    block.typeName = m->name;
+    block.diffuse = {m->color.x, m->color.y, m->color.z};
+    block.baseColor = {m->baseColor.x, m->baseColor.y, m->baseColor.z};
+    if (const auto *basic = dynamic_cast<const MeshBasicMaterial *>(m)) {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> pixels = materialPixels(*basic, width, height);
+        if (!pixels.empty() && width > 0 && height > 0 && width <= scenefile::kMaxTextureSide &&
+            height <= scenefile::kMaxTextureSide) {
+            block.hasTexture = true;
+            block.texture.width = width;
+            block.texture.height = height;
+            block.texture.channels = 4;
+            block.texture.pixels = std::move(pixels);
+        }
+    }
+}
+
+void fillGeometryBlock(const Mesh &mesh, GeometryBlock &block)
+{
+    const Geometry &g = *mesh.geometry;
+    block.primitiveMode = g.drawMode;
+    block.positions = flatFloats(g.position.values);
+    block.normals = flatFloats(g.normal.values);
+    block.uvs = flatFloats(g.uv.values);
+    block.colors = flatFloats(g.color.values);
+    block.indices = g.indices.values;
+    if (mesh.kind == scenefile::kKindToolpath) {
+        if (const auto *gcode = dynamic_cast<const GCodeGeometry *>(&g)) {
+            block.geometryClass = scenefile::kGCodeGeometryClass;
+            block.gcodeValues = gcode->vertexTags;
+        } else {
+            block.geometryClass = scenefile::kPlaneGeometryClass;
+        }
+    }
+    block.faceIdsEnabled = g.face_id.enabled;
+    block.faceIds = g.face_id.values;
+}
+
+void measureTree(Mesh *mesh, int depth, std::size_t &meshes, int &deepest)
+{
+    ++meshes;
+    deepest = std::max(deepest, depth);
+    if (depth > scenefile::kMaxDepth)
+        return;
+    for (Mesh *child : mesh->children)
+        measureTree(child, depth + 1, meshes, deepest);
+    if (auto *node = dynamic_cast<AxisNodeMesh *>(mesh))
+        for (Mesh *toolpath : node->toolpathMeshes)
+            measureTree(toolpath, depth + 1, meshes, deepest);
+}
+
+MeshRecord recordOf(Mesh &mesh)
+{
+    if (mesh.name.size() > static_cast<std::size_t>(scenefile::kMaxTextBytes))
+        qCWarning(lcRender).noquote() << "Mesh name cut to" << scenefile::kMaxTextBytes
+                                      << "bytes in the scene file:"
+                                      << QString::fromStdString(mesh.name);
+    std::printf("saving...[%s]\n", mesh.name.c_str());
+    MeshRecord r;
+    r.name = mesh.name;
+    r.uuid = mesh.id;
+    std::memcpy(r.matrix.data(), glm::value_ptr(mesh.localMatrix), sizeof(float) * 16);
+    r.kind = mesh.kind;
+    r.pickable = mesh.pickable;
+    r.originPoint = mesh.originPoint;
+    r.pickChildren = mesh.pickChildren;
+    r.faceCount = mesh.faceCount;
+    r.selectedFaceId = mesh.pickedFace;
+    r.selectedFaceIds.assign(mesh.selectedFaces.begin(), mesh.selectedFaces.end());
+    if (mesh.geometry) {
+        r.hasGeometry = true;
+        fillGeometryBlock(mesh, r.geometry);
+        fillMaterialBlock(mesh, r.material);
+    }
+    for (Mesh *child : mesh.children)
+        r.children.push_back(recordOf(*child));
+    if (auto *node = dynamic_cast<AxisNodeMesh *>(&mesh))
+        for (Mesh *toolpath : node->toolpathMeshes)
+            r.toolpaths.push_back(recordOf(*toolpath));
+    // A kind-8 mesh that is no coordinate node has no toolpath list.
+    return r;
+}
+
+Material *materialForType(const std::string &type)
+{
+    static const std::map<std::string, std::function<Material *()>> factories = {
+        {"MeshBasicMaterial", [] { return new MeshBasicMaterial(glm::vec3(1.0f)); }},
+        {"MeshBasicLineMaterial", [] { return new MeshBasicLineMaterial(glm::vec3(1.0f)); }},
+        {"MeshInstanceLineMaterial", [] { return new MeshInstanceLineMaterial(); }},
+        {"MeshLineMaterial", [] { return new MeshLineMaterial(glm::vec3(1.0f), 1.0f); }},
+        {"MeshPhongMaterial", [] { return new MeshPhongMaterial(); }},
+        {"GCodeMaterial", [] { return new GCodeMaterial(); }},
+        {"OutlineMaterial", [] { return new OutlineMaterial(); }},
+        {"PickMaterial", [] { return new PickMaterial(); }},
+        {"PointWithColorMaterial", [] { return new PointWithColorMaterial(); }},
+        {"AxisMaterial", [] { return new AxisGeoMaterial(); }},
+        {"MatcapMaterial", [] { return new MatcapMaterial(); }},
+        {"StepBoundaryMaterial", [] { return new StepBoundaryMaterial(glm::vec3(1.0f), 1.0f); }},
+        {"AOEnhancedMatcapMaterial", [] { return new AOEnhancedMatcapMaterial(); }},
+    };
+    const auto found = factories.find(type);
+    if (found != factories.end())
+        return found->second();
+    if (type != "Material")
+        std::printf("ERROR:not supported material %s\n", type.c_str());
+    auto *plain = new Material();
+    plain->buildProgram();
+    return plain;
+}
+
+// A per-vertex list shorter than the positions would make the draw read past
+// its buffer: pad it with zeros.
+template <typename T> void padToVertices(GeometryAttribute<T> &a, std::size_t vertices)
+{
+    if (!a.values.empty() && a.values.size() < vertices)
+        a.values.resize(vertices, T(0));
+}
+
+Geometry *geometryOf(const MeshRecord &r)
+{
+    const GeometryBlock &b = r.geometry;
+    std::unique_ptr<Geometry> g;
+    if (r.kind == scenefile::kKindToolpath && b.geometryClass == scenefile::kGCodeGeometryClass) {
+        auto gcode = std::make_unique<GCodeGeometry>();
+        if (!b.gcodeValues.empty())
+            gcode->vertexTags = b.gcodeValues;
+        g = std::move(gcode);
+    } else if (r.kind == scenefile::kKindToolpath &&
+               b.geometryClass == scenefile::kPlaneGeometryClass) {
+        g = std::make_unique<PlaneGeometry>(glm::vec3(-1, 0, -1), glm::vec3(-1, 0, 1),
+                                            glm::vec3(1, 0, 1), glm::vec3(1, 0, -1));
+    } else {
+        g = std::make_unique<Geometry>();
+    }
+    g->drawMode = b.primitiveMode;
+    if (!b.positions.empty())
+        g->position.setData(vectorsOf<glm::vec3>(b.positions));
+    if (!b.normals.empty())
+        g->normal.setData(vectorsOf<glm::vec3>(b.normals));
+    if (!b.uvs.empty())
+        g->uv.setData(vectorsOf<glm::vec2>(b.uvs));
+    if (!b.colors.empty())
+        g->color.setData(vectorsOf<glm::vec3>(b.colors));
+    if (!b.indices.empty())
+        g->indices.setData(b.indices);
+    if (!b.faceIds.empty()) {
+        g->face_id.values = b.faceIds;
+        g->face_id.enabled = b.faceIdsEnabled;
+    }
+    const std::size_t vertices = g->position.values.size();
+    // A constructor's own indices may reach past the stored positions.
+    for (std::uint32_t index : g->indices.values) {
+        if (index >= vertices) {
+            g->indices.values.clear();
+            break;
+        }
+    }
+    padToVertices(g->normal, vertices);
+    padToVertices(g->uv, vertices);
+    padToVertices(g->color, vertices);
+    padToVertices(g->face_id, vertices);
+    return g.release();
+}
+
+// The records are checked already; building them cannot fail on the data.
+Mesh *meshOf(const MeshRecord &r, Mesh *parent, int version)
+{
+    std::unique_ptr<Mesh> mesh;
+    if (r.kind == scenefile::kKindAxisNode)
+        mesh = std::make_unique<AxisNodeMesh>();
+    else
+        mesh = std::make_unique<Mesh>(std::string());
+    Mesh &m = *mesh;
+    m.name = r.name;
+    m.id = r.uuid;
+    m.setMatrix(glm::make_mat4(r.matrix.data()), false);
+    m.kind = r.kind;
+    m.pickable = r.pickable;
+    m.pickChildren = r.pickChildren;
+    m.faceCount = r.faceCount;
+    m.pickedFace = version >= 3 ? r.selectedFaceId : -1;
+    m.secondFace = m.pickedFace;
+    m.selectedFaces.assign(r.selectedFaceIds.begin(), r.selectedFaceIds.end());
+    m.secondFaces = m.selectedFaces;
+    m.originPoint = r.originPoint;
+    if (r.hasGeometry) {
+        Geometry *g = geometryOf(r);
+        if (r.kind == 1024 && m.faceCount < 1 && !r.geometry.faceIds.empty()) {
+            int highest = 0;
+            for (float id : r.geometry.faceIds)
+                if (std::isfinite(id) && id >= 1.0f && id < 2147483520.0f)
+                    highest = std::max(highest, static_cast<int>(id));
+            m.faceCount = highest;
+        }
+        Material *material = materialForType(r.material.typeName);
+        material->color = glm::make_vec3(r.material.diffuse.data());
+        material->baseColor = glm::make_vec3(r.material.baseColor.data());
+        const scenefile::TextureBlock &t = r.material.texture;
+        if (r.material.hasTexture) {
+            if (auto *basic = dynamic_cast<MeshBasicMaterial *>(material)) {
+                const QImage::Format format =
+                    t.channels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+                // Stored bottom row first, as the texture reads them back.
+                basic->setPicture(QImage(t.pixels.data(), t.width, t.height,
+                                         t.width * t.channels, format)
+                                      .mirrored());
+                basic->useColor = false;
+            }
+        }
+        m.material = material;
+        m.setGeometry(g);
+    }
+    Mesh *raw = mesh.release();
+    if (parent)
+        parent->add(raw);
+    for (const MeshRecord &child : r.children)
+        meshOf(child, raw, version);
+    for (const MeshRecord &toolpath : r.toolpaths)
+        meshOf(toolpath, raw, version);
+    raw->updateMatrixWorld();
+    return raw;
+}
+
+bool readWholeFile(const QString &path, std::string &bytes, std::string &error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot open: " + file.errorString().toStdString();
+        return false;
+    }
+    if (file.size() > scenefile::kMaxFileBytes) {
+        error = "scene file too large";
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = "cannot read: " + file.errorString().toStdString();
+        return false;
+    }
+    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
+    return true;
+}
+
+void collectFaceMeshes(Mesh *mesh, std::vector<Mesh *> &out)
+{
+    if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry &&
+        mesh->geometry->face_id.enabled) {
+        out.push_back(mesh);
+        return;
+    }
+    for (Mesh *child : mesh->children)
+        collectFaceMeshes(child, out);
+}
+
+// One triangle per three indices (or positions), tagged with the face id of
+// its first corner.
+bool rebuildFacesFromTriangles(Mesh *mesh)
+{
+    const Geometry &g = *mesh->geometry;
+    const auto &positions = g.position.values;
+    const auto &faces = g.face_id.values;
+    std::vector<std::uint32_t> corners = g.indices.values;
+    if (corners.empty())
+        for (std::uint32_t i = 0; i < positions.size(); ++i)
+            corners.push_back(i);
+    mesh->faceTriangles.clear();
+    mesh->faceRecords.clear();
+    std::map<std::int32_t, std::size_t> recordOfFace;
+    for (std::size_t k = 0; k + 2 < corners.size(); k += 3) {
+        const std::uint32_t a = corners[k], b = corners[k + 1], c = corners[k + 2];
+        if (a >= positions.size() || b >= positions.size() || c >= positions.size() ||
+            a >= faces.size())
+            continue;
+        const float id = faces[a];
+        if (!std::isfinite(id) || id < 0.0f || id > 2147483520.0f)
+            continue;
+        FaceTriangle t{positions[a], positions[b], positions[c], static_cast<std::int32_t>(id)};
+        const auto [it, fresh] = recordOfFace.try_emplace(t.faceId, mesh->faceRecords.size());
+        if (fresh)
+            mesh->faceRecords.push_back(FaceRecord{t.faceId, {}});
+        mesh->faceRecords[it->second].triangles.push_back(
+            static_cast<std::int32_t>(mesh->faceTriangles.size()));
+        mesh->faceTriangles.push_back(t);
+    }
+    return !mesh->faceRecords.empty();
+}
+
+void refreshWorldFaces(Mesh *mesh)
+{
+    const glm::mat4 &w = mesh->worldMatrix;
+    mesh->worldFaceTriangles.clear();
+    for (const FaceTriangle &t : mesh->faceTriangles) {
+        mesh->worldFaceTriangles.push_back(FaceTriangle{glm::vec3(w * glm::vec4(t.a, 1.0f)),
+                                                        glm::vec3(w * glm::vec4(t.b, 1.0f)),
+                                                        glm::vec3(w * glm::vec4(t.c, 1.0f)),
+                                                        t.faceId});
+    }
+    mesh->faceCacheMatrix = w;
+    mesh->faceCacheValid = true;
+}
+
+} // namespace
+
+bool restoreFaceFeatures(Mesh *mesh, const FaceFeatureSources &sources)
+{
+    if (!mesh)
+        return false;
+    std::vector<Mesh *> faceMeshes;
+    collectFaceMeshes(mesh, faceMeshes);
+    bool allDone = !faceMeshes.empty();
+    for (Mesh *m : faceMeshes) {
+        bool done = false;
+        if (m->faceRecords.empty()) {
+            const bool rootNamed = m->parent && m->parent->kind == MeshKind::FaceSelectable &&
+                                   m->parent->pickChildren;
+            const std::string &path = rootNamed ? m->parent->name : m->name;
+            // The name comes from the file: it is opened only when it names a
+            // file of the project.
+            if (sources.readStepFaces && sources.isProjectFile && sources.isProjectFile(path))
+                done = sources.readStepFaces(m, path);
+            if (!done)
+                done = rebuildFacesFromTriangles(m);
+        } else {
+            done = true;
+        }
+        if (done)
+            refreshWorldFaces(m);
+        allDone = allDone && done;
+    }
+    return allDone;
+}
+
+bool Scene::saveSceneFile(const std::string &path, std::string *error)
+{
+    std::printf("SaveFile:%s\n", path.c_str());
+    std::string why;
+    auto failWith = [&](const std::string &text) {
+        qCWarning(lcRender).noquote() << "Cannot write scene file" << QString::fromStdString(path)
+                                      << ":" << QString::fromStdString(text);
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (path.empty())
+        return failWith("empty path");
+
+    // A file the reader would refuse is not written: the old one stays.
+    std::size_t meshes = 0;
+    int deepest = 0;
+    for (const MeshRef &m : layerList(currentLayer))
+        if (m)
+            measureTree(m.get(), 0, meshes, deepest);
+    if (deepest > scenefile::kMaxDepth)
+        return failWith("meshes nested deeper than " + std::to_string(scenefile::kMaxDepth));
+    if (meshes > scenefile::kMaxMeshRecords)
+        return failWith("more than " + std::to_string(scenefile::kMaxMeshRecords) + " meshes");
+
+    SceneFileData data;
+    for (const MeshRef &m : layerList(currentLayer))
+        if (m)
+            data.records.push_back(recordOf(*m.get()));
+    for (const std::vector<Mesh *> &group : groups) {
+        std::vector<scenefile::GroupMember> members;
+        for (Mesh *member : group) {
+            scenefile::GroupMember entry;
+            for (const auto &[layer, list] : layers) {
+                const auto found = std::find(list.begin(), list.end(), member);
+                if (found != list.end()) {
+                    entry.layer = layer;
+                    entry.position = static_cast<std::int32_t>(found - list.begin());
+                    break;
+                }
+            }
+            members.push_back(entry);
+        }
+        data.groups.push_back(std::move(members));
+    }
+    const std::string bytes = scenefile::writeSceneFile(data);
+
+    QSaveFile file(QFile::decodeName(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly))
+        return failWith(file.errorString().toStdString());
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        why = file.errorString().toStdString();
+        file.cancelWriting();
+        return failWith(why);
+    }
+    if (!file.commit())
+        return failWith(file.errorString().toStdString());
+    return true;
+}
+
+bool Scene::loadSceneFile(const std::string &path, std::string *error)
+{
+    std::string why;
+    auto failWith = [&](const std::string &text) {
+        qCWarning(lcRender).noquote() << "Scene file not loaded:" << QString::fromStdString(path)
+                                      << ":" << QString::fromStdString(text);
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString qpath = QFile::decodeName(path.c_str());
+    if (path.empty() || !QFileInfo::exists(qpath))
+        return failWith("no such file");
+    std::string bytes;
+    if (!readWholeFile(qpath, bytes, why))
+        return failWith(why);
+    SceneFileData data;
+    // Nothing of the scene changes before the whole file has passed.
+    if (!scenefile::readSceneFile(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                  bytes.size(), data, &why))
+        return failWith(why);
+    bytes.clear();
+    bytes.shrink_to_fit();
+
+    std::vector<MeshRef> loaded;
+    loaded.reserve(data.records.size());
+    for (const MeshRecord &r : data.records)
+        loaded.emplace_back(meshOf(r, nullptr, data.version));
+    data.records.clear();
+
+    // Plain pointers into what the load replaces must not outlive it.
+    std::set<const Mesh *> leaving;
+    for (const MeshRef &m : layerList(currentLayer))
+        if (m)
+            m->traverse([&leaving](Mesh *inner) { leaving.insert(inner); });
+    hoverExcluded.erase(std::remove_if(hoverExcluded.begin(), hoverExcluded.end(),
+                                       [&leaving](Mesh *m) { return leaving.count(m) > 0; }),
+                        hoverExcluded.end());
+    if (leaving.count(pickExcludedMesh))
+        pickExcludedMesh = nullptr;
+
+    clear(false);
+    std::vector<MeshRef> &list = layerList(currentLayer);
+    list.clear();
+    for (MeshRef &m : loaded) {
+        if (auto *node = dynamic_cast<AxisNodeMesh *>(m.get()))
+            node->setCurrent(false);
+        list.push_back(m);
+    }
+    loaded.clear();
+    if (!list.empty())
+        if (auto *first = dynamic_cast<AxisNodeMesh *>(list.front().get()))
+            first->setCurrent(true);
+
+    for (const auto &[layer, meshes] : layers)
+        for (const MeshRef &m : meshes)
+            restoreFaceFeatures(m.get(), faceFeatureSources);
+
+    for (const std::vector<scenefile::GroupMember> &members : data.groups) {
+        std::vector<Mesh *> group;
+        for (const scenefile::GroupMember &member : members) {
+            const auto layer = layers.find(member.layer);
+            if (member.position < 0 || layer == layers.end() ||
+                static_cast<std::size_t>(member.position) >= layer->second.size())
+                continue;
+            group.push_back(layer->second[static_cast<std::size_t>(member.position)].get());
+        }
+        const int index = static_cast<int>(groups.size());
+        for (Mesh *m : group)
+            m->groupIndex = index;
+        groups.push_back(std::move(group));
+    }
+    return true;
+}
