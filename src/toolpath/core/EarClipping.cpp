@@ -19,8 +19,8 @@ bool earEquals(const EarNode *a, const EarNode *b)
     return a->x == b->x && a->y == b->y;
 }
 
-bool earPointInTriangle(double ax, double ay, double bx, double by, double cx, double cy,
-                        double px, double py)
+bool earPointInTriangle(double ax, double ay, double bx, double by, double cx, double cy, double px,
+                        double py)
 {
     return (cx - px) * (ay - py) >= (ax - px) * (cy - py) &&
            (ax - px) * (by - py) >= (bx - px) * (ay - py) &&
@@ -413,8 +413,8 @@ EarNode *EarTriangulator::cureLocalIntersections(EarNode *start)
         EarNode *a = p->prev;
         EarNode *b = p->next->next;
         // Edge (a, p) crosses edge (p.next, b): cut the small loop off as a triangle.
-        if (!earEquals(a, b) && earSegmentsIntersect(a, p, p->next, b) &&
-            earLocallyInside(a, b) && earLocallyInside(b, a)) {
+        if (!earEquals(a, b) && earSegmentsIntersect(a, p, p->next, b) && earLocallyInside(a, b) &&
+            earLocallyInside(b, a)) {
             m_indices.push_back(a->i);
             m_indices.push_back(p->i);
             m_indices.push_back(b->i);

@@ -54,6 +54,22 @@ cavc::Path3f closedOutlinePolyline(const std::vector<glm::vec2> &points)
     return pline;
 }
 
+NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
+                                  const glm::mat4 &toPlane, const Box3 &box)
+{
+    NestingOutline outline;
+    outline.polyline.closed = true;
+    outline.box = box;
+    if (count <= 2)
+        return outline;
+    outline.polyline.vertices.reserve(count / 2 + 1);
+    for (std::size_t i = 0; i < count; i += 2) {
+        const glm::vec4 p = toPlane * glm::vec4(positions[i], 1.0f);
+        outline.polyline.addVertex(p.x, p.y, 0.0f);
+    }
+    return outline;
+}
+
 OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b)
 {
     // Below two vertices there is no segment to index or cross.

@@ -9,6 +9,8 @@
 
 #include <geometry/Box3.h>
 
+#include <glm/mat4x4.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,7 +30,8 @@ struct NestingOutline
 // tightness of the fit, at most 1); ratio is 0 for the other relations.
 struct OutlineRelation
 {
-    enum Kind : std::int32_t {
+    enum Kind : std::int32_t
+    {
         Crossing = -1,
         Apart = 0,
         FirstEncloses = 1,
@@ -52,6 +55,12 @@ public:
 
 // Closed polyline of the points (x, y) in order, bulge 0.
 cavc::Path3f closedOutlinePolyline(const std::vector<glm::vec2> &points);
+
+// The outline of a line mesh's positions, which come in pairs, one pair per drawn segment:
+// the first position of every pair mapped by toPlane (z dropped), with the given box. No
+// vertices for two positions or fewer.
+NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
+                                  const glm::mat4 &toPlane, const Box3 &box);
 
 // Crossing when the outlines meet in more than one point or share more than one stretch;
 // a single touching point or shared stretch still nests.

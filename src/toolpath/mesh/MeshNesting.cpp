@@ -14,27 +14,16 @@ constexpr int kLineMeshKind = 2;
 
 NestingOutline nestingOutlineOf(Mesh *mesh, bool worldCoordinates)
 {
-    NestingOutline outline;
-    outline.polyline.closed = true;
-    if (!mesh || !mesh->geometry || mesh->kind != kLineMeshKind)
-        return outline;
+    if (!mesh || !mesh->geometry || mesh->kind != kLineMeshKind ||
+        mesh->geometry->position.values.size() <= 2)
+        return lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), Box3());
     const std::vector<glm::vec3> &positions = mesh->geometry->position.values;
-    if (positions.size() <= 2)
-        return outline;
-    if (worldCoordinates) {
-        mesh->updateBoundingBox();
-        outline.box = mesh->worldBoundingBox();
-    } else {
-        outline.box = mesh->localBoundingBox();
-    }
-    outline.polyline.vertices.reserve(positions.size() / 2 + 1);
-    for (std::size_t i = 0; i < positions.size(); i += 2) {
-        glm::vec3 p = positions[i];
-        if (worldCoordinates)
-            p = glm::vec3(mesh->worldMatrix * glm::vec4(p, 1.0f));
-        outline.polyline.addVertex(p.x, p.y, 0.0f);
-    }
-    return outline;
+    if (!worldCoordinates)
+        return lineSegmentOutline(positions.data(), positions.size(), glm::mat4(1.0f),
+                                  mesh->localBoundingBox());
+    mesh->updateBoundingBox();
+    return lineSegmentOutline(positions.data(), positions.size(), mesh->worldMatrix,
+                              mesh->worldBoundingBox());
 }
 
 OutlineRelation relateClosedMeshes(Mesh *meshA, Mesh *meshB, bool worldCoordinates)

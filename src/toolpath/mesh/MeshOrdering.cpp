@@ -59,8 +59,7 @@ bool MeshDistanceOrder::operator()(const Mesh *a, const Mesh *b) const
     if (!a || !b)
         throw std::out_of_range("mesh start point: null mesh");
     return orderedByDistance(planarDistance(m_frame.startPoint(*a), m_reference),
-                             planarDistance(m_frame.startPoint(*b), m_reference),
-                             m_farthestFirst);
+                             planarDistance(m_frame.startPoint(*b), m_reference), m_farthestFirst);
 }
 
 MeshGroupDistanceOrder::MeshGroupDistanceOrder(Scene &scene, const glm::vec2 &reference,
@@ -77,8 +76,7 @@ MeshGroupDistanceOrder::MeshGroupDistanceOrder(Scene &scene, const PathGenParams
 bool MeshGroupDistanceOrder::operator()(const MeshGroup &a, const MeshGroup &b) const
 {
     return orderedByDistance(planarDistance(m_frame.startPoint(a), m_reference),
-                             planarDistance(m_frame.startPoint(b), m_reference),
-                             m_farthestFirst);
+                             planarDistance(m_frame.startPoint(b), m_reference), m_farthestFirst);
 }
 
 } // namespace toolpath

@@ -121,11 +121,13 @@ const std::vector<EarRegionCase> kRegions = {
     {"two holes", {earRect(0, 0, 20, 10), earRect(2, 2, 8, 8), earRect(12, 2, 18, 8)}},
     {"collinear points on the edges",
      {{{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}}}},
-    {"disc with a round hole hashed", {earCircle(0, 0, 10, 120), earReversed(earCircle(1, 0, 4, 60))}},
+    {"disc with a round hole hashed",
+     {earCircle(0, 0, 10, 120), earReversed(earCircle(1, 0, 4, 60))}},
     {"holes in a row hashed",
      {earRect(0, 0, 100, 10), earRect(1, 1, 9, 9), earRect(11, 1, 19, 9), earRect(21, 1, 29, 9),
       earRect(31, 1, 39, 9), earRect(41, 1, 49, 9), earRect(51, 1, 59, 9), earRect(61, 1, 69, 9),
-      earRect(71, 1, 79, 9), earRect(81, 1, 89, 9), earRect(91, 1, 99, 9), earCircle(50, 5, 0.3, 80)}},
+      earRect(71, 1, 79, 9), earRect(81, 1, 89, 9), earRect(91, 1, 99, 9),
+      earCircle(50, 5, 0.3, 80)}},
 };
 
 void PrintTo(const EarRegionCase &c, std::ostream *os)
@@ -224,8 +226,7 @@ std::vector<std::uint32_t> earRingNumbers(const EarNode *start)
 // Rotated so that the smallest number comes first, for comparing cyclic orders.
 std::vector<std::uint32_t> earCanonical(std::vector<std::uint32_t> numbers)
 {
-    std::rotate(numbers.begin(), std::min_element(numbers.begin(), numbers.end()),
-                numbers.end());
+    std::rotate(numbers.begin(), std::min_element(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
 }
 
@@ -284,6 +285,19 @@ TEST(EarClippingRings, OnePointHoleBecomesAVertex)
     // The point splits the square: every triangle is used, none has zero area.
     EXPECT_EQ(indices.size(), 4u * 3u);
     EXPECT_NE(std::find(indices.begin(), indices.end(), 4u), indices.end());
+}
+
+TEST(EarClippingRings, SelfCrossingRingStillEnds)
+{
+    // A bow tie and a ring doubling back over itself: no area to fill exactly, but the
+    // clipping must end with every vertex number in range.
+    for (const EarRing &ring : {EarRing{{0, 0}, {4, 4}, {4, 0}, {0, 4}},
+                                EarRing{{0, 0}, {10, 0}, {10, 10}, {5, -5}, {0, 10}}}) {
+        EarTriangulator triangulator;
+        triangulator.triangulate({ring});
+        for (std::uint32_t i : triangulator.indices())
+            EXPECT_LT(i, ring.size());
+    }
 }
 
 TEST(EarClippingRings, TriangulatorIsReusable)

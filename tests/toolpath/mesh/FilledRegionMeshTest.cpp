@@ -57,8 +57,8 @@ TEST_F(FilledRegionMesh, SquareGivesOneTranslucentChild)
 
 TEST_F(FilledRegionMesh, RingInsideTwoContoursIsEven)
 {
-    const std::unique_ptr<Mesh> group = toolpath::makeFilledRegionMesh(
-        {fillSquare(0, 0, 10, 10), fillSquare(3, 3, 7, 7)}, 4, 2);
+    const std::unique_ptr<Mesh> group =
+        toolpath::makeFilledRegionMesh({fillSquare(0, 0, 10, 10), fillSquare(3, 3, 7, 7)}, 4, 2);
     ASSERT_EQ(group->children.size(), 1u);
     const Mesh *child = group->children[0];
     EXPECT_EQ(child->geometry->position.values.size(), 8u);

@@ -36,7 +36,8 @@ TEST(MeshNesting, ConcentricSquaresRelateWithTheirAreaRatio)
 {
     const std::unique_ptr<Mesh> outer = makeLineMesh(rectOutline(0, 0, 10, 10));
     const std::unique_ptr<Mesh> inner = makeLineMesh(rectOutline(3, 3, 7, 7));
-    const toolpath::OutlineRelation r = toolpath::relateClosedMeshes(inner.get(), outer.get(), true);
+    const toolpath::OutlineRelation r =
+        toolpath::relateClosedMeshes(inner.get(), outer.get(), true);
     EXPECT_EQ(r.relation, toolpath::OutlineRelation::SecondEncloses);
     EXPECT_FLOAT_EQ(r.ratio, 0.16f);
 }

@@ -71,12 +71,10 @@ TEST_F(MeshOrdering, StartPointIsTakenInTheNodeFrame)
 
 TEST_F(MeshOrdering, SortsGroupsByTheirFirstMesh)
 {
-    std::vector<MeshGroup> groups{{meshAt(5), meshAt(0)}, {meshAt(1), meshAt(9)},
-                                  {meshAt(3)}};
+    std::vector<MeshGroup> groups{{meshAt(5), meshAt(0)}, {meshAt(1), meshAt(9)}, {meshAt(3)}};
     const MeshGroup nearest = groups[1];
     const MeshGroup farthest = groups[0];
-    std::sort(groups.begin(), groups.end(),
-              toolpath::MeshGroupDistanceOrder(scene, {0, 0}, false));
+    std::sort(groups.begin(), groups.end(), toolpath::MeshGroupDistanceOrder(scene, {0, 0}, false));
     EXPECT_EQ(groups.front(), nearest);
     EXPECT_EQ(groups.back(), farthest);
     std::sort(groups.begin(), groups.end(), toolpath::MeshGroupDistanceOrder(scene, {0, 0}, true));

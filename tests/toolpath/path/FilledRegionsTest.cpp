@@ -82,8 +82,7 @@ TEST(FilledRegions, ShortContoursTakeNoPart)
 TEST(FilledRegions, FlatContoursGiveNoRegion)
 {
     EXPECT_TRUE(
-        toolpath::buildFilledRegions({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}}, 4, 2)
-            .empty());
+        toolpath::buildFilledRegions({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}}, 4, 2).empty());
 }
 
 TEST(FilledRegions, RejectsBadPrecisionAndParity)
