@@ -253,7 +253,7 @@ void EarTriangulator::triangulate(const std::vector<Ring> &polygon)
             m_minX = minX;
             m_minY = minY;
             const double size = std::max(maxX - minX, maxY - minY);
-            m_invSize = size != 0.0 ? 32767.0 / size : 0.0;
+            m_invSize = size != 0.0 && std::isfinite(size) ? 32767.0 / size : 0.0;
         }
         earClippingLoop(outer, 0);
     }
@@ -578,9 +578,13 @@ void EarTriangulator::indexCurve(EarNode *start) const
 
 std::int32_t EarTriangulator::zOrder(double px, double py) const
 {
-    // Coordinates scaled to 0..32767, bits interleaved.
-    auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>((px - m_minX) * m_invSize));
-    auto y = static_cast<std::uint32_t>(static_cast<std::int32_t>((py - m_minY) * m_invSize));
+    // Coordinates scaled to 0..32767, bits interleaved. Clamped: an extent beyond the double
+    // range scales by 0 and leaves inf * 0 behind.
+    auto scaled = [](double v) {
+        return static_cast<std::uint32_t>(v >= 0.0 ? std::min(v, 32767.0) : 0.0);
+    };
+    std::uint32_t x = scaled((px - m_minX) * m_invSize);
+    std::uint32_t y = scaled((py - m_minY) * m_invSize);
     x = (x | (x << 8)) & 0x00FF00FFu;
     x = (x | (x << 4)) & 0x0F0F0F0Fu;
     x = (x | (x << 2)) & 0x33333333u;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,61 @@ TEST(EarClippingRings, OnePointHoleBecomesAVertex)
     // The point splits the square: every triangle is used, none has zero area.
     EXPECT_EQ(indices.size(), 4u * 3u);
     EXPECT_NE(std::find(indices.begin(), indices.end(), 4u), indices.end());
+}
+
+// A star-shaped ring: random radii around the centre keep it simple.
+EarRing earRandomRing(std::mt19937 &rng, glm::dvec2 centre, double rMin, double rMax, int n)
+{
+    std::uniform_real_distribution<double> radius(rMin, rMax);
+    EarRing ring;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        const double r = radius(rng);
+        ring.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    return ring;
+}
+
+TEST(EarClippingRandom, StarShapedRegionsWithHolesAreCoveredExactly)
+{
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> count(3, 160);
+    for (int round = 0; round < 200; ++round) {
+        // The outer ring keeps radius 10 or more; holes sit on a ring of radius 6 with
+        // radius below 1.5, so they stay apart and inside.
+        EarPolygon polygon{earRandomRing(rng, {0, 0}, 10.0, 30.0, count(rng))};
+        const int holes = round % 4;
+        for (int h = 0; h < holes; ++h) {
+            const double a = 2.0 * M_PI * h / 4.0;
+            polygon.push_back(earRandomRing(rng, {6.0 * std::cos(a), 6.0 * std::sin(a)}, 0.5, 1.5,
+                                            count(rng) / 4 + 3));
+        }
+        EarTriangulator triangulator;
+        triangulator.triangulate(polygon);
+        const std::vector<glm::dvec2> vertices = earVertices(polygon);
+        double sum = 0.0;
+        const std::vector<std::uint32_t> &indices = triangulator.indices();
+        for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+            const glm::dvec2 &a = vertices.at(indices[t]);
+            const glm::dvec2 &b = vertices.at(indices[t + 1]);
+            const glm::dvec2 &c = vertices.at(indices[t + 2]);
+            sum += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2.0;
+        }
+        ASSERT_NEAR(sum, earRegionArea(polygon), 1e-7 * earRegionArea(polygon))
+            << "round " << round;
+    }
+}
+
+TEST(EarClippingRings, HugeExtentStillTriangulates)
+{
+    // The z-order scale of an extent beyond the double range is 0; nothing may turn into an
+    // undefined integer conversion.
+    EarRing ring = earCircle(0, 0, 1e308, 100);
+    EarTriangulator triangulator;
+    triangulator.triangulate({ring});
+    EXPECT_TRUE(triangulator.usedHashing());
+    for (std::uint32_t i : triangulator.indices())
+        EXPECT_LT(i, ring.size());
 }
 
 TEST(EarClippingRings, SelfCrossingRingStillEnds)

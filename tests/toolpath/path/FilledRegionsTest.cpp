@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -28,6 +29,32 @@ double regionTriangleArea(const FilledRegion &region)
         sum += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2.0;
     }
     return sum;
+}
+
+// Triangles facing +z, as their normals say, whichever way the contour ran.
+bool allFaceUp(const FilledRegion &region)
+{
+    for (std::size_t t = 0; t + 2 < region.indices.size(); t += 3) {
+        const glm::dvec3 a(region.positions[region.indices[t]]);
+        const glm::dvec3 b(region.positions[region.indices[t + 1]]);
+        const glm::dvec3 c(region.positions[region.indices[t + 2]]);
+        if ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y) <= 0.0)
+            return false;
+    }
+    return true;
+}
+
+TEST(FilledRegions, TrianglesFaceUp)
+{
+    RegionContour clockwise = regionSquare(0, 0, 10, 10);
+    std::reverse(clockwise.begin(), clockwise.end());
+    for (const auto &contours : {std::vector<RegionContour>{regionSquare(0, 0, 10, 10)},
+                                 std::vector<RegionContour>{clockwise},
+                                 std::vector<RegionContour>{clockwise, regionSquare(3, 3, 6, 7)}}) {
+        const std::vector<FilledRegion> regions = toolpath::buildFilledRegions(contours, 4, 2);
+        ASSERT_EQ(regions.size(), 1u);
+        EXPECT_TRUE(allFaceUp(regions[0]));
+    }
 }
 
 TEST(FilledRegions, SingleSquareIsOneOddRegion)
