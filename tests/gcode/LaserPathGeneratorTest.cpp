@@ -423,7 +423,8 @@ TEST(LaserOutlineNesting, NestedSquaresGroupIntoARingAndAnIsland)
     const std::vector<std::int32_t> parents = LaserPathGenerator::findOutlineParents(
         {laserOutline(outer), laserOutline(middle), laserOutline(inner)});
     EXPECT_EQ(parents, (std::vector<std::int32_t>{-1, 0, 1}));
-    EXPECT_EQ(LaserPathGenerator::groupsFromParents(parents),
+    EXPECT_EQ(LaserPathGenerator::groupOutlines(
+                  {laserOutline(outer), laserOutline(middle), laserOutline(inner)}),
               (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
     const toolpath::OutlineRelation r =
         LaserPathGenerator::compareOutlines(laserOutline(middle), laserOutline(outer));
@@ -451,7 +452,7 @@ TEST(LaserOutlineNesting, CrossingOutlinesLeaveTheRunWithoutGroups)
     const auto b = laserSquare(5, -2, 15, 3);
     EXPECT_EQ(LaserPathGenerator::compareOutlines(laserOutline(a), laserOutline(b)).relation,
               toolpath::OutlineRelation::Crossing);
-    EXPECT_THROW(LaserPathGenerator::findOutlineParents({laserOutline(a), laserOutline(b)}),
+    EXPECT_THROW(LaserPathGenerator::groupOutlines({laserOutline(a), laserOutline(b)}),
                  toolpath::OutlinesCrossError);
 }
 

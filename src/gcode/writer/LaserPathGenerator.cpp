@@ -284,6 +284,12 @@ LaserPathGenerator::findOutlineParents(const std::vector<LaserOutline> &outlines
 }
 
 std::vector<std::vector<std::size_t>>
+LaserPathGenerator::groupOutlines(const std::vector<LaserOutline> &outlines)
+{
+    return groupsFromParents(findOutlineParents(outlines));
+}
+
+std::vector<std::vector<std::size_t>>
 LaserPathGenerator::groupsFromParents(const std::vector<std::int32_t> &parents)
 {
     const std::size_t n = parents.size();

@@ -112,6 +112,9 @@ public:
     // Each outline's innermost enclosing outline (-1 none). Throws toolpath::OutlinesCrossError
     // naming the first two outlines found crossing: such a run has no groups to fill.
     static std::vector<std::int32_t> findOutlineParents(const std::vector<LaserOutline> &outlines);
+    // groupsFromParents of findOutlineParents: what a fill run engraves, group by group.
+    static std::vector<std::vector<std::size_t>>
+    groupOutlines(const std::vector<LaserOutline> &outlines);
     // Groups of outline indexes, an outer outline first and then its direct holes, or one
     // outline alone (a top-level outline or an island in a hole without holes of its own), from
     // each outline's innermost enclosing outline (-1 none). Throws GcodeError for a parent out
