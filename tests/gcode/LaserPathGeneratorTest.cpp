@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <clocale>
 #include <cstdio>
@@ -388,6 +389,71 @@ TEST(LaserOutlineGroups, OrderedGreedilyFromTheFirst)
     LaserPathGenerator::orderGreedily(
         two, [](const Outline &o) { return o.last; }, [](const Outline &o) { return o.first; });
     EXPECT_EQ(two[1].id, 1);
+}
+
+// A closed square as a line mesh's positions: one pair per segment.
+std::vector<glm::vec3> laserSquare(float x0, float y0, float x1, float y1)
+{
+    const glm::vec3 c[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    std::vector<glm::vec3> positions;
+    for (int k = 0; k < 4; ++k) {
+        positions.push_back(c[k]);
+        positions.push_back(c[(k + 1) % 4]);
+    }
+    return positions;
+}
+
+gcode::LaserOutline laserOutline(const std::vector<glm::vec3> &positions,
+                                 const glm::mat4 &world = glm::mat4(1.0f), std::int32_t kind = 2)
+{
+    gcode::LaserOutline outline;
+    outline.positions = positions;
+    outline.worldMatrix = world;
+    outline.kind = kind;
+    for (const glm::vec3 &p : positions)
+        outline.worldBox.expandByPoint(glm::vec3(world * glm::vec4(p, 1.0f)));
+    return outline;
+}
+
+TEST(LaserOutlineNesting, NestedSquaresGroupIntoARingAndAnIsland)
+{
+    const auto outer = laserSquare(0, 0, 10, 10);
+    const auto middle = laserSquare(2, 2, 8, 8);
+    const auto inner = laserSquare(4, 4, 6, 6);
+    const std::vector<std::int32_t> parents = LaserPathGenerator::findOutlineParents(
+        {laserOutline(outer), laserOutline(middle), laserOutline(inner)});
+    EXPECT_EQ(parents, (std::vector<std::int32_t>{-1, 0, 1}));
+    EXPECT_EQ(LaserPathGenerator::groupOutlines(
+                  {laserOutline(outer), laserOutline(middle), laserOutline(inner)}),
+              (std::vector<std::vector<std::size_t>>{{0, 1}, {2}}));
+    const toolpath::OutlineRelation r =
+        LaserPathGenerator::compareOutlines(laserOutline(middle), laserOutline(outer));
+    EXPECT_EQ(r.relation, toolpath::OutlineRelation::SecondEncloses);
+    EXPECT_FLOAT_EQ(r.ratio, 0.36f);
+}
+
+TEST(LaserOutlineNesting, WorldMatrixAndKindDecide)
+{
+    const auto outer = laserSquare(0, 0, 10, 10);
+    const auto inner = laserSquare(3, 3, 7, 7);
+    const glm::mat4 away = glm::translate(glm::mat4(1.0f), glm::vec3(50, 0, 0));
+    EXPECT_EQ(
+        LaserPathGenerator::findOutlineParents({laserOutline(outer), laserOutline(inner, away)}),
+        (std::vector<std::int32_t>{-1, -1}));
+    // Only line meshes nest.
+    EXPECT_EQ(LaserPathGenerator::findOutlineParents(
+                  {laserOutline(outer, glm::mat4(1.0f), 1), laserOutline(inner)}),
+              (std::vector<std::int32_t>{-1, -1}));
+}
+
+TEST(LaserOutlineNesting, CrossingOutlinesLeaveTheRunWithoutGroups)
+{
+    const auto a = laserSquare(0, 0, 10, 5);
+    const auto b = laserSquare(5, -2, 15, 3);
+    EXPECT_EQ(LaserPathGenerator::compareOutlines(laserOutline(a), laserOutline(b)).relation,
+              toolpath::OutlineRelation::Crossing);
+    EXPECT_THROW(LaserPathGenerator::groupOutlines({laserOutline(a), laserOutline(b)}),
+                 toolpath::OutlinesCrossError);
 }
 
 } // namespace

@@ -253,6 +253,42 @@ bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
     return true;
 }
 
+namespace {
+
+toolpath::NestingOutline laserNestingOutline(const LaserOutline &outline)
+{
+    // Line meshes only: other kinds relate as apart to everything.
+    constexpr std::int32_t lineMeshKind = 2;
+    if (outline.kind != lineMeshKind)
+        return toolpath::lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), outline.worldBox);
+    return toolpath::lineSegmentOutline(outline.positions.data(), outline.positions.size(),
+                                        outline.worldMatrix, outline.worldBox);
+}
+
+} // namespace
+
+toolpath::OutlineRelation LaserPathGenerator::compareOutlines(const LaserOutline &a,
+                                                              const LaserOutline &b)
+{
+    return toolpath::relateClosedOutlines(laserNestingOutline(a), laserNestingOutline(b));
+}
+
+std::vector<std::int32_t>
+LaserPathGenerator::findOutlineParents(const std::vector<LaserOutline> &outlines)
+{
+    std::vector<toolpath::NestingOutline> nesting;
+    nesting.reserve(outlines.size());
+    for (const LaserOutline &outline : outlines)
+        nesting.push_back(laserNestingOutline(outline));
+    return toolpath::findNestingParents(nesting);
+}
+
+std::vector<std::vector<std::size_t>>
+LaserPathGenerator::groupOutlines(const std::vector<LaserOutline> &outlines)
+{
+    return groupsFromParents(findOutlineParents(outlines));
+}
+
 std::vector<std::vector<std::size_t>>
 LaserPathGenerator::groupsFromParents(const std::vector<std::int32_t> &parents)
 {

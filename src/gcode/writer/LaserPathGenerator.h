@@ -4,10 +4,14 @@
 #include "LaserEngravingSettings.h"
 #include "ToolpathGeometry.h"
 
+#include <toolpath/core/OutlineNesting.h>
 #include <toolpath/support/PathGenParams.h>
 #include <toolpath/support/PathVertex.h>
 
+#include <geometry/Box3.h>
+
 #include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include <algorithm>
@@ -28,6 +32,17 @@ struct LaserVectorPreview
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> colours;         // blue (0, 0, 1) burning, red (1, 0, 0) travel
     std::vector<std::int32_t> pointMarkers; // 1 on the first position only
+};
+
+// One outline of a laser vector run as the scene hands it over: the positions of its line mesh
+// (one pair per drawn segment), the mesh's world matrix and refreshed world box, and its mesh
+// kind. Only line meshes (kind 2) with more than two positions take part in nesting.
+struct LaserOutline
+{
+    ListView<glm::vec3> positions;
+    glm::mat4 worldMatrix{1.0f};
+    Box3 worldBox;
+    std::int32_t kind = 2;
 };
 
 // The laser engraving paths of the laser image and vector operations, and what their previews
@@ -91,6 +106,15 @@ public:
                           const toolpath::PathGenParams &params, LaserVectorPreview &preview);
 
     // --- outline groups of a vector run ---
+    // How two outlines lie in world coordinates: crossing, apart, or which one encloses the
+    // other and the smaller area over the larger.
+    static toolpath::OutlineRelation compareOutlines(const LaserOutline &a, const LaserOutline &b);
+    // Each outline's innermost enclosing outline (-1 none). Throws toolpath::OutlinesCrossError
+    // naming the first two outlines found crossing: such a run has no groups to fill.
+    static std::vector<std::int32_t> findOutlineParents(const std::vector<LaserOutline> &outlines);
+    // groupsFromParents of findOutlineParents: what a fill run engraves, group by group.
+    static std::vector<std::vector<std::size_t>>
+    groupOutlines(const std::vector<LaserOutline> &outlines);
     // Groups of outline indexes, an outer outline first and then its direct holes, or one
     // outline alone (a top-level outline or an island in a hole without holes of its own), from
     // each outline's innermost enclosing outline (-1 none). Throws GcodeError for a parent out

@@ -1,0 +1,138 @@
+#include "OutlineNesting.h"
+
+#include "PolylineIntersects.h"
+#include "SegmentGeometry.h"
+#include "SegmentIndex.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace toolpath {
+
+namespace {
+
+bool pointOnOutline(const cavc::Path3f &outline, const cavc::Vector2<float> &p)
+{
+    constexpr float tolerance = cavc::kOffsetEps<float>;
+    bool on = false;
+    cavc::forEachSegment(outline, [&](std::size_t i, std::size_t j) {
+        const cavc::Vector2<float> q = cavc::closestPointOnSegment(outline[i], outline[j], p);
+        on = cavc::distanceSquared2d(p, q) < tolerance * tolerance;
+        return !on;
+    });
+    return on;
+}
+
+// A vertex of inner off the outer outline: a touching point lies on both, and a winding
+// number taken on the boundary says nothing about inside.
+cavc::Vector2<float> insideProbe(const cavc::Path3f &outer, const cavc::Path3f &inner)
+{
+    for (const cavc::PolylineVertex<float> &v : inner.vertices) {
+        if (!pointOnOutline(outer, v.pos()))
+            return v.pos();
+    }
+    return inner.vertices.front().pos();
+}
+
+} // namespace
+
+OutlinesCrossError::OutlinesCrossError(std::size_t firstIndex, std::size_t secondIndex)
+    : ToolpathError("findNestingParents: outlines " + std::to_string(firstIndex) + " and " +
+                    std::to_string(secondIndex) + " cross"),
+      first(firstIndex), second(secondIndex)
+{
+}
+
+cavc::Path3f closedOutlinePolyline(const std::vector<glm::vec2> &points)
+{
+    cavc::Path3f pline;
+    pline.closed = true;
+    pline.vertices.reserve(points.size());
+    for (const glm::vec2 &p : points)
+        pline.addVertex(p.x, p.y, 0.0f);
+    return pline;
+}
+
+NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
+                                  const glm::mat4 &toPlane, const Box3 &box)
+{
+    NestingOutline outline;
+    outline.polyline.closed = true;
+    outline.box = box;
+    if (count <= 2)
+        return outline;
+    outline.polyline.vertices.reserve(count / 2 + 1);
+    for (std::size_t i = 0; i < count; i += 2) {
+        const glm::vec4 p = toPlane * glm::vec4(positions[i], 1.0f);
+        outline.polyline.addVertex(p.x, p.y, 0.0f);
+    }
+    return outline;
+}
+
+OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b)
+{
+    // Below two vertices there is no segment to index or cross.
+    if (a.polyline.size() < 2 || b.polyline.size() < 2)
+        return {};
+    const int relAB = a.box.relation(b.box);
+    if (relAB == 2)
+        return {};
+    const int relBA = b.box.relation(a.box);
+
+    // The outer candidate is the one whose box holds the other's.
+    const cavc::Path3f *outer = &a.polyline;
+    const cavc::Path3f *inner = &b.polyline;
+    if (relAB != 0 && relBA == 0)
+        std::swap(outer, inner);
+
+    const cavc::PackedBoxIndex<float> index = cavc::buildSegmentIndex(*outer);
+    cavc::PolylineIntersectSet<float> hits;
+    cavc::findPolylineIntersects(*outer, *inner, index, hits);
+    if (hits.intersects.size() > 1 || hits.overlaps.size() > 1)
+        return {0.0f, OutlineRelation::Crossing};
+
+    const int winding = outer->windingNumber(insideProbe(*outer, *inner));
+    if (std::abs(winding) % 2 == 0)
+        return {};
+    float ratio = std::abs(outer->signedArea() / inner->signedArea());
+    if (ratio > 1.0f)
+        ratio = 1.0f / ratio;
+    // Two outlines without area give 0 / 0: they enclose, but fit nothing.
+    if (!(ratio >= 0.0f))
+        ratio = 0.0f;
+    return {ratio, relAB == 0 ? OutlineRelation::FirstEncloses : OutlineRelation::SecondEncloses};
+}
+
+std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &outlines)
+{
+    const std::size_t n = outlines.size();
+    std::vector<std::int32_t> parent(n, -1);
+    std::vector<float> best(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const OutlineRelation r = relateClosedOutlines(outlines[i], outlines[j]);
+            switch (r.relation) {
+            case OutlineRelation::FirstEncloses:
+                if (r.ratio > best[j]) {
+                    parent[j] = static_cast<std::int32_t>(i);
+                    best[j] = r.ratio;
+                }
+                break;
+            case OutlineRelation::SecondEncloses:
+                if (r.ratio > best[i]) {
+                    parent[i] = static_cast<std::int32_t>(j);
+                    best[i] = r.ratio;
+                }
+                break;
+            case OutlineRelation::Crossing:
+                throw OutlinesCrossError(i, j);
+            default:
+                break;
+            }
+        }
+    }
+    return parent;
+}
+
+} // namespace toolpath

@@ -1,0 +1,141 @@
+#include "FilledRegions.h"
+
+#include "../ToolpathError.h"
+#include "../core/EarClipping.h"
+
+#include <geometry/Clipper.h>
+
+#include <algorithm>
+
+namespace toolpath {
+
+namespace {
+
+using Ring = std::vector<glm::dvec2>;
+
+Ring ringOfPath(const Clip::PathD &path)
+{
+    Ring ring;
+    ring.reserve(path.size());
+    for (const Clip::PointD &p : path)
+        ring.emplace_back(p.x, p.y);
+    return ring;
+}
+
+// Every node of odd depth (an outer boundary) with its direct children (its holes), outer
+// islands first; islands inside holes follow their enclosing island.
+void collectPolygonIslands(const Clip::PolyPathD &node, unsigned depth,
+                           std::vector<std::vector<Ring>> &islands)
+{
+    for (const auto &child : node) {
+        const unsigned childDepth = depth + 1;
+        if (childDepth % 2 == 1) {
+            std::vector<Ring> island{ringOfPath(child->Polygon())};
+            for (const auto &hole : *child)
+                island.push_back(ringOfPath(hole->Polygon()));
+            islands.push_back(std::move(island));
+        }
+        collectPolygonIslands(*child, childDepth, islands);
+    }
+}
+
+} // namespace
+
+bool pointInPolygon(const glm::dvec2 &point, const std::vector<glm::dvec2> &polygon)
+{
+    bool inside = false;
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const glm::dvec2 &pi = polygon[i];
+        const glm::dvec2 &pj = polygon[j];
+        // The 1e-12 keeps a horizontal edge from dividing by zero; such an edge never counts.
+        if ((point.y < pi.y) != (point.y < pj.y) &&
+            point.x < (pj.x - pi.x) * (point.y - pi.y) / (pj.y - pi.y + 1e-12) + pi.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+double polygonArea(const std::vector<glm::dvec2> &polygon)
+{
+    const std::size_t n = polygon.size();
+    if (n < 3)
+        return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::dvec2 &a = polygon[i];
+        const glm::dvec2 &b = polygon[(i + 1) % n];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum / 2.0;
+}
+
+std::vector<FilledRegion> buildFilledRegions(const std::vector<std::vector<glm::vec3>> &contours,
+                                             int precision, int parityModulus)
+{
+    if (parityModulus < 1)
+        throw ToolpathError("buildFilledRegions: the parity modulus must be at least 1");
+    std::vector<FilledRegion> regions;
+    std::vector<Ring> polygons;
+    Clip::PathsD paths;
+    for (const std::vector<glm::vec3> &contour : contours) {
+        if (contour.size() <= 2)
+            continue;
+        Ring ring;
+        Clip::PathD path;
+        ring.reserve(contour.size());
+        path.reserve(contour.size());
+        for (const glm::vec3 &p : contour) {
+            ring.emplace_back(p.x, p.y);
+            path.push_back({p.x, p.y});
+        }
+        polygons.push_back(std::move(ring));
+        paths.push_back(std::move(path));
+    }
+    if (paths.empty())
+        return regions;
+
+    Clip::ClipperD clipper(precision);
+    clipper.AddSubject(paths);
+    Clip::PolyTreeD tree;
+    if (!clipper.Execute(Clip::ClipType::Union, Clip::FillRule::EvenOdd, tree))
+        return regions;
+    std::vector<std::vector<Ring>> islands;
+    collectPolygonIslands(tree, 0, islands);
+
+    EarTriangulator triangulator;
+    for (std::vector<Ring> &island : islands) {
+        if (polygonArea(island[0]) < 0.0)
+            std::reverse(island[0].begin(), island[0].end());
+        for (std::size_t k = 1; k < island.size(); ++k) {
+            if (polygonArea(island[k]) > 0.0)
+                std::reverse(island[k].begin(), island[k].end());
+        }
+        triangulator.triangulate(island);
+        if (triangulator.indices().empty())
+            continue;
+
+        FilledRegion region;
+        region.indices = triangulator.indices();
+        for (const Ring &ring : island) {
+            for (const glm::dvec2 &p : ring)
+                region.positions.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y),
+                                              0.0f);
+        }
+        glm::dvec2 centre(0.0);
+        for (const glm::dvec2 &p : island[0])
+            centre += p;
+        centre /= static_cast<double>(island[0].size());
+        int count = 0;
+        for (const Ring &polygon : polygons) {
+            if (pointInPolygon(centre, polygon))
+                ++count;
+        }
+        region.odd = count % parityModulus == 1;
+        region.colour = region.odd ? kFilledRegionOddColour : kFilledRegionEvenColour;
+        regions.push_back(std::move(region));
+    }
+    return regions;
+}
+
+} // namespace toolpath

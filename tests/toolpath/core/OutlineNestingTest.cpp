@@ -1,0 +1,143 @@
+#include <toolpath/core/OutlineNesting.h>
+
+#include <support/CaseName.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using toolpath::NestingOutline;
+using toolpath::OutlineRelation;
+using OutlinePoints = std::vector<glm::vec2>;
+
+NestingOutline nestOutline(const OutlinePoints &points, float z = 0.0f)
+{
+    NestingOutline outline;
+    outline.polyline = toolpath::closedOutlinePolyline(points);
+    for (const glm::vec2 &p : points)
+        outline.box.expandByPoint(glm::vec3(p, z));
+    return outline;
+}
+
+// Counter-clockwise axis-aligned rectangle.
+OutlinePoints nestRect(float x0, float y0, float x1, float y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+struct NestingCase
+{
+    std::string name;
+    std::vector<OutlinePoints> outlines;
+    std::vector<std::int32_t> parents;
+};
+
+const std::vector<NestingCase> kNestingCases = {
+    {"single square", {nestRect(0, 0, 10, 10)}, {-1}},
+    {"hole after its outline", {nestRect(0, 0, 10, 10), nestRect(3, 3, 7, 7)}, {-1, 0}},
+    {"hole before its outline", {nestRect(3, 3, 7, 7), nestRect(0, 0, 10, 10)}, {1, -1}},
+    {"three deep outside in",
+     {nestRect(0, 0, 10, 10), nestRect(2, 2, 8, 8), nestRect(4, 4, 6, 6)},
+     {-1, 0, 1}},
+    {"three deep inside out",
+     {nestRect(4, 4, 6, 6), nestRect(2, 2, 8, 8), nestRect(0, 0, 10, 10)},
+     {1, 2, -1}},
+    {"three deep shuffled",
+     {nestRect(2, 2, 8, 8), nestRect(4, 4, 6, 6), nestRect(0, 0, 10, 10)},
+     {2, 0, -1}},
+    {"clockwise outlines nest alike",
+     {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {{3, 3}, {3, 7}, {7, 7}, {7, 3}}},
+     {-1, 0}},
+    {"sibling holes",
+     {nestRect(0, 0, 20, 10), nestRect(2, 2, 8, 8), nestRect(12, 2, 18, 8)},
+     {-1, 0, 0}},
+    {"island in a hole beside a sibling",
+     {nestRect(0, 0, 20, 10), nestRect(1, 1, 9, 9), nestRect(3, 3, 7, 7), nestRect(12, 2, 18, 8)},
+     {-1, 0, 1, 0}},
+    {"disjoint squares", {nestRect(0, 0, 4, 4), nestRect(6, 0, 10, 4)}, {-1, -1}},
+    {"side by side sharing an edge", {nestRect(0, 0, 4, 4), nestRect(4, 0, 8, 4)}, {-1, -1}},
+    {"corners touching", {nestRect(0, 0, 4, 4), nestRect(4, 4, 8, 8)}, {-1, -1}},
+    {"hole touching the outline in one point",
+     {nestRect(0, 0, 10, 10), {{0, 5}, {3, 2}, {6, 5}, {3, 8}}},
+     {-1, 0}},
+    {"hole sharing a stretch of the outline",
+     {nestRect(0, 0, 10, 10), nestRect(0, 3, 4, 7)},
+     {-1, 0}},
+    {"too few vertices take no part",
+     {nestRect(0, 0, 10, 10), {{3, 3}}, nestRect(3, 3, 7, 7)},
+     {-1, -1, 0}},
+};
+
+void PrintTo(const NestingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OutlineNestingTable : public testing::TestWithParam<NestingCase>
+{
+};
+
+TEST_P(OutlineNestingTable, FindsTheDirectParent)
+{
+    std::vector<NestingOutline> outlines;
+    for (const OutlinePoints &points : GetParam().outlines)
+        outlines.push_back(nestOutline(points));
+    EXPECT_EQ(toolpath::findNestingParents(outlines), GetParam().parents);
+}
+
+std::string nestingCaseName(const testing::TestParamInfo<NestingCase> &info)
+{
+    return fenrik::test::caseName(info.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outlines, OutlineNestingTable, testing::ValuesIn(kNestingCases),
+                         nestingCaseName);
+
+TEST(OutlineNesting, RatioIsTheInnerAreaOverTheOuterEitherWay)
+{
+    const NestingOutline outer = nestOutline(nestRect(0, 0, 10, 10));
+    const NestingOutline inner = nestOutline(nestRect(3, 3, 7, 7));
+    const OutlineRelation forward = toolpath::relateClosedOutlines(outer, inner);
+    EXPECT_EQ(forward.relation, OutlineRelation::FirstEncloses);
+    EXPECT_FLOAT_EQ(forward.ratio, 0.16f);
+    const OutlineRelation backward = toolpath::relateClosedOutlines(inner, outer);
+    EXPECT_EQ(backward.relation, OutlineRelation::SecondEncloses);
+    EXPECT_FLOAT_EQ(backward.ratio, 0.16f);
+}
+
+TEST(OutlineNesting, OutlinesAtDifferentHeightsDoNotNest)
+{
+    const std::vector<NestingOutline> outlines{nestOutline(nestRect(0, 0, 10, 10), 0.0f),
+                                               nestOutline(nestRect(3, 3, 7, 7), 5.0f)};
+    EXPECT_EQ(toolpath::findNestingParents(outlines), (std::vector<std::int32_t>{-1, -1}));
+}
+
+TEST(OutlineNesting, CrossingPairIsAnErrorNotAnEmptyNesting)
+{
+    // Callers that took an empty answer for "no nesting" machined every outline as a region
+    // of its own, holes included.
+    const std::vector<NestingOutline> outlines{nestOutline(nestRect(-10, -10, 30, 30)),
+                                               nestOutline(nestRect(0, 0, 4, 4)),
+                                               nestOutline(nestRect(2, 2, 6, 6))};
+    EXPECT_EQ(toolpath::relateClosedOutlines(outlines[1], outlines[2]).relation,
+              OutlineRelation::Crossing);
+    try {
+        toolpath::findNestingParents(outlines);
+        FAIL() << "crossing outlines nested";
+    } catch (const toolpath::OutlinesCrossError &e) {
+        EXPECT_EQ(e.first, 1u);
+        EXPECT_EQ(e.second, 2u);
+        EXPECT_NE(std::string(e.what()).find("1 and 2"), std::string::npos) << e.what();
+    }
+}
+
+TEST(OutlineNesting, EmptySetHasNoParents)
+{
+    EXPECT_TRUE(toolpath::findNestingParents({}).empty());
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+#include <vector>
+
+class Mesh;
+
+namespace toolpath::test {
+
+// A closed outline as a line mesh: one position pair per segment (kind 2 unless given), at
+// height z in the mesh's own frame. The caller owns it.
+std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float z = 0.0f,
+                                   int kind = 2);
+// Counter-clockwise rectangle corners.
+std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
+
+} // namespace toolpath::test
