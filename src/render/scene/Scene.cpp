@@ -471,7 +471,8 @@ std::vector<Mesh *> Scene::meshesInRegion(const std::function<bool(const glm::ve
     if (!node || !node->visible)
         return result;
     std::function<void(Mesh *)> walk = [&](Mesh *m) {
-        if (m->visible && m->pickable && m->geometry && !isToolpathKind(m->kind)) {
+        if (m->visible && m->pickable && m->geometry && !m->pickChildren &&
+            !isToolpathKind(m->kind)) {
             int inside = 0;
             const std::vector<glm::vec3> corners = m->worldBoundingBox().corners();
             for (const glm::vec3 &c : corners)
