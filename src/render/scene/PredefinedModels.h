@@ -30,7 +30,9 @@ public:
 
     void init(const glm::vec3 &half);
     std::vector<Mesh *> cornerMarkers() const;
+    // Moves the scene's axis icon and the origin marker to the point.
     void setOrigin(const glm::vec3 &p);
+    void moveAxisHelper(const glm::vec3 &p) { setOrigin(p); }
     void orientAxes(const glm::vec3 &p, const glm::vec3 &a1, const glm::vec3 &a2,
                     const glm::vec3 &a3);
     void orientAxesByAngle(const glm::vec3 &p, const glm::vec3 &direction, float degrees);

@@ -6,6 +6,7 @@
 
 #include "../core/Camera.h"
 
+#include "../primitives/AxisHelper.h"
 #include "../primitives/GbufferMaterial.h"
 #include "../primitives/Geometry.h"
 #include "../primitives/Material.h"
@@ -452,8 +453,47 @@ std::string Scene::setAxisNodeOrigin(const std::string &uuid, const glm::vec3 &p
     return node->id;
 }
 
+namespace {
+
+AxisHelper *sceneAxisHelper(const Scene &scene)
+{
+    return dynamic_cast<AxisHelper *>(scene.findMesh("axishelper"));
+}
+
+} // namespace
+
+void Scene::snapCurrentAxisNodeToAxisHelper()
+{
+    AxisHelper *icon = sceneAxisHelper(*this);
+    if (!icon || currentAxisNodeUuid.empty())
+        return;
+    AxisNodeMesh *node = currentAxisNode();
+    // An icon never placed has no axes: the node would collapse to a point.
+    if (!node || icon->xAxis() == glm::vec3(0.0f))
+        return;
+    const glm::vec3 pivot = icon->getPivot();
+    node->setPivot(pivot);
+    node->axis0 = icon->xAxis();
+    node->axis1 = icon->yAxis();
+    node->axis2 = icon->zAxis();
+    glm::mat4 local(1.0f);
+    for (int column = 0; column < 3; ++column) {
+        local[column][0] = node->axis0[column];
+        local[column][1] = node->axis1[column];
+        local[column][2] = node->axis2[column];
+    }
+    local[3] = glm::vec4(pivot, 1.0f);
+    node->setMatrix(local, false);
+    setCurrentAxisNode(node->id);
+}
+
 bool Scene::isAxisFlipped()
 {
+    if (AxisHelper *icon = sceneAxisHelper(*this)) {
+        const float z = icon->zAxis().z;
+        if (std::abs(z) > 0.01f)
+            return z < 0.0f;
+    }
     if (AxisNodeMesh *node = currentAxisNode())
         return node->axis2.z < 0.0f;
     for (AxisNodeMesh *node : axisNodes()) {
