@@ -313,3 +313,24 @@ TEST_F(SceneTest, RegionQueryAnswersWholeOrTouchingMeshes)
     across->setVisible(false);
     EXPECT_EQ(scene->meshesInRegion(region, false), std::vector<Mesh *>{inside});
 }
+
+TEST_F(SceneTest, SelectingSeveralMeshesOrAPicturePlaneHidesTheirBoxOutlines)
+{
+    auto outlined = [this](int kind) {
+        auto *m = new Mesh(new CubeGeometry({-1, -1, -1}, {1, 1, 1}), new MeshPhongMaterial, kind);
+        node()->add(m);
+        m->showBoundingBox(true);
+        return m;
+    };
+    Mesh *a = outlined(MeshKind::Ordinary);
+    Mesh *b = outlined(MeshKind::Ordinary);
+    Mesh *plane = outlined(MeshKind::Transparent);
+    ASSERT_NE(a->boxOutline, nullptr);
+    scene->selectMeshes({a}, true);
+    EXPECT_TRUE(a->boxOutline->visible) << "a single model keeps its outline";
+    scene->selectMeshes({plane}, true);
+    EXPECT_FALSE(plane->boxOutline->visible);
+    scene->selectMeshes({a, b}, true);
+    EXPECT_FALSE(a->boxOutline->visible);
+    EXPECT_FALSE(b->boxOutline->visible);
+}
