@@ -94,6 +94,21 @@ void MatcapMaterial::buildProgram()
     createProgram(kMatcapVertex, matcapFragment());
 }
 
+void MatcapMaterial::applyState(int state)
+{
+    if (state < 0) {
+        color = dimColor;
+        return;
+    }
+    color = baseColor;
+    if ((state == 1 || state == 3) && color != auxColor2) {
+        savedColor = color;
+        color = auxColor2;
+    } else if (state == 2) {
+        color = auxColor3;
+    }
+}
+
 void MatcapMaterial::bind(Camera *camera)
 {
     if (!textureTried) {
