@@ -5,6 +5,7 @@
 #include "PredefinedModels.h"
 
 #include "../core/Camera.h"
+#include "../internal/Log.h"
 
 #include "../primitives/AxisHelper.h"
 #include "../primitives/GbufferMaterial.h"
@@ -386,6 +387,8 @@ bool Scene::setCurrentAxisNode(const std::string &uuid)
         found->axis2 = c2;
         if (predefinedModels)
             predefinedModels->setOrigin(pivot);
+        qCDebug(lcRender).nospace()
+            << "curNode->getPosition():" << pivot.x << "," << pivot.y << "," << pivot.z;
         if (viewCamera)
             viewAlongZ(*viewCamera, pivot.z >= 0.0f);
     } else {
@@ -394,6 +397,10 @@ bool Scene::setCurrentAxisNode(const std::string &uuid)
         found->axis2 = c1;
         if (predefinedModels)
             predefinedModels->orientAxes(pivot, c0, c1, c2);
+        if (viewCamera) {
+            refreshWorldMatrices(found);
+            alignCameraToAxisNode(*viewCamera, found->worldMatrix);
+        }
     }
     return true;
 }
