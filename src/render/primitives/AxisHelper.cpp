@@ -37,7 +37,7 @@ Mesh *makeAxisLine(const glm::vec3 &end, const glm::vec3 &colour)
 } // namespace
 
 AxisHelper::AxisHelper(float length)
-    : Mesh("axishelper", nullptr, MeshKind::Ordinary), axisLength(length)
+    : Mesh(meshName, nullptr, MeshKind::Ordinary), axisLength(length)
 {
     pickChildren = true;
     const float L = length;

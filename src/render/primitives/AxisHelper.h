@@ -18,6 +18,8 @@ public:
     // Lines of the given length (mm); the icons read their pictures from the
     // installation's data/ui/icons.
     explicit AxisHelper(float length);
+    // The name the scene finds it by.
+    static constexpr const char *meshName = "axishelper";
     ~AxisHelper() override;
 
     // Moves the triad to p and shows the upright parts for p.z > -0.01, the

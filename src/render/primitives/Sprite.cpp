@@ -8,7 +8,6 @@
 #include "PlaneGeometry.h"
 #include "internal/Gl.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 
 namespace {

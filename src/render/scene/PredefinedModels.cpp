@@ -21,7 +21,7 @@ const glm::mat4 kFlipZ = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f
 
 AxisHelper *axisIcon(Scene *scene)
 {
-    return scene ? dynamic_cast<AxisHelper *>(scene->findMesh("axishelper")) : nullptr;
+    return scene ? dynamic_cast<AxisHelper *>(scene->findMesh(AxisHelper::meshName)) : nullptr;
 }
 
 // The side of a point's coordinate with the axis icon's tolerance.

@@ -464,7 +464,7 @@ namespace {
 
 AxisHelper *sceneAxisHelper(const Scene &scene)
 {
-    return dynamic_cast<AxisHelper *>(scene.findMesh("axishelper"));
+    return dynamic_cast<AxisHelper *>(scene.findMesh(AxisHelper::meshName));
 }
 
 } // namespace
