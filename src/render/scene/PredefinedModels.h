@@ -38,6 +38,7 @@ public:
     void orientAxesByAngle(const glm::vec3 &p, const glm::vec3 &direction, float degrees);
     // Scales the marker with the view (orthographic width).
     void updateMarker(const Camera &camera);
+    void update(const Camera &camera) { updateMarker(camera); }
     // Rebuilds the scene's "ruler" mesh over range (xmin, xmax, zmin, zmax)
     // at y = -offset; nothing without one.
     void updateRuler(const glm::vec4 &range, float offset);
