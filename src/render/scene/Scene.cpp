@@ -502,10 +502,10 @@ bool Scene::isAxisFlipped()
             return z < 0.0f;
     }
     if (AxisNodeMesh *node = currentAxisNode())
-        return node->axis2.z < 0.0f;
+        return node->isMirrored();
     for (AxisNodeMesh *node : axisNodes()) {
         if (node->isCurrent())
-            return node->axis2.z < 0.0f;
+            return node->isMirrored();
     }
     return false;
 }
