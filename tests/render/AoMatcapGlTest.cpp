@@ -93,6 +93,6 @@ TEST_F(AoMatcapGl, ImageAdjustmentRefreshesThePlaneTexture)
     applyImageAttributes(&plane, Image_Attr{50.0, 0.0, 1.0});
     const std::vector<unsigned char> pixels = material->texture()->readPixels(4);
     ASSERT_FALSE(pixels.empty());
-    EXPECT_NEAR(pixels[0], 100 + 128, 2);
+    EXPECT_EQ(pixels[0], 100 + 50) << "brightness in grey levels";
     EXPECT_EQ(pixels[3], 255);
 }

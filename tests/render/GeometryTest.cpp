@@ -6,6 +6,7 @@
 #include <render/primitives/EllipseGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
+#include <render/primitives/PlaneGeometry.h>
 #include <render/primitives/RectGeometry.h>
 #include <render/primitives/SphereGeometry.h>
 #include <render/primitives/TriSupportGeometry.h>
@@ -166,4 +167,13 @@ TEST(InstancedLines, UnprojectableAndNonFiniteSegmentsAreSkipped)
     camera.width = 0.0f;
     material.rebuildInstances(g, camera, glm::mat4(1.0f));
     EXPECT_TRUE(material.instances.empty());
+}
+
+TEST(PlaneGeometry, DefaultIsTheUnitSquareOfTheXzPlane)
+{
+    const PlaneGeometry plane;
+    EXPECT_EQ(plane.position.values,
+              (std::vector<glm::vec3>{{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}}));
+    EXPECT_EQ(plane.indices.values, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(plane.normal.values.front(), glm::vec3(0, 1, 0));
 }

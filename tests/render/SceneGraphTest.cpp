@@ -313,3 +313,43 @@ TEST_F(SceneTest, RegionQueryAnswersWholeOrTouchingMeshes)
     across->setVisible(false);
     EXPECT_EQ(scene->meshesInRegion(region, false), std::vector<Mesh *>{inside});
 }
+
+TEST_F(SceneTest, SelectingSeveralMeshesOrAPicturePlaneHidesTheirBoxOutlines)
+{
+    auto outlined = [this](int kind) {
+        auto *m = new Mesh(new CubeGeometry({-1, -1, -1}, {1, 1, 1}), new MeshPhongMaterial, kind);
+        node()->add(m);
+        m->showBoundingBox(true);
+        return m;
+    };
+    Mesh *a = outlined(MeshKind::Ordinary);
+    Mesh *b = outlined(MeshKind::Ordinary);
+    Mesh *plane = outlined(MeshKind::Transparent);
+    ASSERT_NE(a->boxOutline, nullptr);
+    scene->selectMeshes({a}, true);
+    EXPECT_TRUE(a->boxOutline->visible) << "a single model keeps its outline";
+    scene->selectMeshes({plane}, true);
+    EXPECT_FALSE(plane->boxOutline->visible);
+    scene->selectMeshes({a, b}, true);
+    EXPECT_FALSE(a->boxOutline->visible);
+    EXPECT_FALSE(b->boxOutline->visible);
+}
+
+TEST_F(SceneTest, UserCoordinateMadeCurrentTurnsTheCameraAlongItsAxes)
+{
+    Camera camera(200, 100, false, glm::vec3(0, 0, 50), glm::vec3(0), glm::vec3(0, 1, 0));
+    scene->viewCamera = &camera;
+    // n = (0, 0, 1), u = (0, 1, 0), v = (-1, 0, 0): seen along +X.
+    const std::string flat = scene->createUserCoordinate(glm::vec3(0), {0, 0, 5}, 0.0f, false);
+    ASSERT_TRUE(scene->setCurrentAxisNode(flat));
+    EXPECT_EQ(camera.eye, glm::vec3(100, 0, 0)) << "50 away is clamped to 100";
+    EXPECT_EQ(camera.up, glm::vec3(0, 1, 0));
+    // n = (0, 1, 0) gives u = (0, 0, -1): the second axis points down, so the
+    // eye goes to the other side.
+    camera.eye = glm::vec3(0, 0, 1000);
+    const std::string wall = scene->createUserCoordinate(glm::vec3(0), {0, 1, 0}, 0.0f, false);
+    ASSERT_TRUE(scene->setCurrentAxisNode(wall));
+    EXPECT_EQ(camera.eye, glm::vec3(0, 500, 0));
+    EXPECT_EQ(camera.up, glm::vec3(1, 0, 0));
+    scene->viewCamera = nullptr;
+}

@@ -13,6 +13,7 @@
 
 #include <QOpenGLExtraFunctions>
 
+#include <algorithm>
 #include <memory>
 
 class ScenePickGl : public GlTest
@@ -155,4 +156,50 @@ TEST_F(ScenePickGl, SceneWithModelsMarkersAndSelection)
     const glm::ivec2 l = windowOf({-50, 0, 0}), r = windowOf({50, 0, 0});
     EXPECT_GT(colorDistance(pixel(l.x, kHeight - 1 - l.y), pixel(r.x, kHeight - 1 - r.y)), 20);
     EXPECT_NE(pixel(l.x, kHeight - 1 - l.y), QColor(40, 44, 52));
+}
+
+TEST_F(ScenePickGl, ModelRootPicksItsChildrenInsteadOfItself)
+{
+    // A root that draws something of its own: the pick pass must neither
+    // draw it nor count it, or every id after it would name the wrong mesh.
+    Mesh *root = block(0.0f);
+    root->setPosition({0, 50, 0});
+    root->pickChildren = true;
+    Mesh *part = block(0.0f);
+    part->setPosition({-50, 0, 0}); // at (-50, 50) in the world
+    root->add(part);
+    node->add(root);
+    Mesh *after = block(0.0f);
+    after->setPosition({0, -50, 0});
+    node->add(after);
+    // Known pixels: left 1, right 2, the part 3, the mesh after the root 4.
+    const glm::ivec2 atPart = windowOf({-50, 50, 0});
+    EXPECT_EQ(clickAt({-50, 50, 0}), std::vector<Mesh *>{part});
+    EXPECT_EQ(pixel(atPart.x, kHeight - 1 - atPart.y), QColor(3, 0, 0));
+    const glm::ivec2 atRoot = windowOf({0, 50, 0});
+    EXPECT_TRUE(clickAt({0, 50, 0}).empty());
+    EXPECT_EQ(pixel(atRoot.x, kHeight - 1 - atRoot.y), QColor(255, 255, 255)) << "not drawn";
+    const glm::ivec2 atAfter = windowOf({0, -50, 0});
+    EXPECT_EQ(clickAt({0, -50, 0}), std::vector<Mesh *>{after});
+    EXPECT_EQ(pixel(atAfter.x, kHeight - 1 - atAfter.y), QColor(4, 0, 0));
+    // Without the flag the root is a mesh of its own again.
+    root->pickChildren = false;
+    EXPECT_EQ(clickAt({0, 50, 0}), std::vector<Mesh *>{root});
+    EXPECT_EQ(clickAt({0, -50, 0}), std::vector<Mesh *>{after});
+    EXPECT_EQ(pixel(atAfter.x, kHeight - 1 - atAfter.y), QColor(5, 0, 0));
+}
+
+TEST_F(ScenePickGl, RegionQueryTestsTheChildrenOfAModelRoot)
+{
+    Mesh *root = block(0.0f);
+    root->setPosition({0, 50, 0});
+    root->pickChildren = true;
+    Mesh *part = block(0.0f);
+    root->add(part);
+    node->add(root);
+    refreshWorldMatrices(node);
+    const auto everywhere = [](const glm::vec3 &) { return true; };
+    const std::vector<Mesh *> found = scene->meshesInRegion(everywhere, true);
+    EXPECT_EQ(std::count(found.begin(), found.end(), root), 0);
+    EXPECT_EQ(std::count(found.begin(), found.end(), part), 1);
 }

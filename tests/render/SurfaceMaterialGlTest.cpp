@@ -192,3 +192,26 @@ TEST_F(SurfaceMaterialGl, MatcapTextureShadesTheModel)
     save("matcap_stl.png");
     EXPECT_GT(surfaceBrightness(pixel(kWidth / 2, kHeight / 2)), 60);
 }
+
+TEST_F(SurfaceMaterialGl, TransparentMatcapWritesNoDepth)
+{
+    Camera camera(kWidth, kHeight, false, glm::vec3(0, 0, 500), glm::vec3(0), glm::vec3(0, 1, 0));
+    auto *glass = new MatcapMaterial;
+    glass->textureDisabled = true;
+    glass->color = glm::vec3(0, 0, 1);
+    glass->setOpacity(0.5f);
+    Mesh front(square(40, {0, 0, 1}), glass, MeshKind::Ordinary);
+    front.setPosition({0, 0, 10});
+    Mesh behind(square(40, {0, 0, 1}), new MeshBasicMaterial(glm::vec3(1, 0, 0)),
+                MeshKind::Ordinary);
+    behind.setPosition({0, 0, -10});
+    front.draw(&camera, false, 0);
+    behind.draw(&camera, false, 0);
+    EXPECT_EQ(pixel(kWidth / 2, kHeight / 2), QColor(255, 0, 0)) << "the glass hid what is behind";
+    // An opaque one does hide it.
+    glass->setOpacity(1.0f);
+    clear();
+    front.draw(&camera, false, 0);
+    behind.draw(&camera, false, 0);
+    EXPECT_EQ(pixel(kWidth / 2, kHeight / 2), QColor(0, 0, 255));
+}

@@ -3,9 +3,14 @@
 #include <QCoreApplication>
 #include <QString>
 
-std::string predefinedDataPath(const std::string &relative)
+std::string installDataPath(const std::string &relative)
 {
-    return (QCoreApplication::applicationDirPath() + QStringLiteral("/data/predefines/") +
+    return (QCoreApplication::applicationDirPath() + QStringLiteral("/data/") +
             QString::fromStdString(relative))
         .toStdString();
+}
+
+std::string predefinedDataPath(const std::string &relative)
+{
+    return installDataPath("predefines/" + relative);
 }

@@ -4,6 +4,7 @@
 #include "../core/DataPaths.h"
 #include "../core/ShaderProgram.h"
 #include "../core/Texture.h"
+#include "internal/Gl.h"
 #include "internal/ShaderChunks.h"
 
 using namespace fenrik::render::internal;
@@ -94,6 +95,21 @@ void MatcapMaterial::buildProgram()
     createProgram(kMatcapVertex, matcapFragment());
 }
 
+void MatcapMaterial::applyState(int state)
+{
+    if (state < 0) {
+        color = dimColor;
+        return;
+    }
+    color = baseColor;
+    if ((state == 1 || state == 3) && color != auxColor2) {
+        savedColor = color;
+        color = auxColor2;
+    } else if (state == 2) {
+        color = auxColor3;
+    }
+}
+
 void MatcapMaterial::bind(Camera *camera)
 {
     if (!textureTried) {
@@ -103,6 +119,14 @@ void MatcapMaterial::bind(Camera *camera)
     Material::bind(camera);
     if (!programReady() || !camera)
         return;
+    glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    shaderProgram->setVec3("eyedir", camera->target - camera->eye);
+    // The mesh draw sets real face values after this for face models.
+    shaderProgram->setInt("u_selected_face_id", -1);
+    shaderProgram->setInt("u_hover_face_id", -1);
+    shaderProgram->setInt("u_selected_face_count", 0);
+    shaderProgram->setVec3("u_highlight_color", glm::vec3(0.0f));
     if (texture && !textureDisabled) {
         shaderProgram->setInt("use_tex", 1);
         shaderProgram->setTexture("diffuse_map", texture->textureId);

@@ -12,6 +12,9 @@ public:
     MatcapMaterial();
 
     void buildProgram() override;
+    // Dim colour below 0, the hover colour for 1 and 3, the active colour
+    // for 2, the base colour otherwise.
+    void applyState(int state) override;
     void bind(Camera *camera) override;
     Material *clone() const override;
 
@@ -20,6 +23,8 @@ public:
     Texture *texture = nullptr;
     // Plain colour, no matcap picture (the work-origin axis model).
     bool textureDisabled = false;
+    // The colour the hover colour last replaced.
+    glm::vec3 savedColor{1.0f};
 
 private:
     bool textureTried = false;

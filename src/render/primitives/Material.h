@@ -46,6 +46,7 @@ public:
     glm::vec3 auxColor1{1.0f, 0.0f, 1.0f};
     glm::vec3 baseColor{1.0f, 1.0f, 1.0f};
     glm::vec3 dimColor{0.35f, 0.35f, 0.35f};
+    // The hover and the active (selected) colour of the state-coloured materials.
     glm::vec3 auxColor2{0.608f, 0.788f, 0.988f};
     glm::vec3 auxColor3{0.471f, 0.722f, 0.996f};
     glm::vec3 color{1.0f, 1.0f, 1.0f};

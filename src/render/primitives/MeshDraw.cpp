@@ -226,7 +226,9 @@ void Mesh::drawWithMaterialAlways(Camera *camera, Material *m)
 void Mesh::drawPick(Camera *camera, Material *pick, unsigned int &counter)
 {
     updateMatrixWorld();
-    if (pick && pick->programReady() && visible && geometry && pickable && !notPickable(kind)) {
+    // A model root (pickChildren) takes no id: its children are picked instead.
+    if (pick && pick->programReady() && visible && geometry && pickable && !pickChildren &&
+        !notPickable(kind)) {
         ShaderProgram &program = *pick->shaderProgram;
         program.setMat4("model", worldMatrix);
         if (kind == MeshKind::FaceSelectable && faceCount > 0) {
@@ -252,7 +254,7 @@ void Mesh::drawPick(Camera *camera, Material *pick, unsigned int &counter)
 
 Mesh *Mesh::pickById(unsigned int pickId, unsigned int &counter, bool clear, bool hover)
 {
-    if (geometry && visible && pickable && !notPickable(kind)) {
+    if (geometry && visible && pickable && !pickChildren && !notPickable(kind)) {
         if (kind == MeshKind::FaceSelectable && faceCount > 0) {
             const unsigned int first = counter;
             const auto span = static_cast<unsigned int>(faceCount);
@@ -296,7 +298,7 @@ Mesh *Mesh::pickById(unsigned int pickId, unsigned int &counter, bool clear, boo
 std::vector<Mesh *> Mesh::collectInFrustum(const Frustum &frustum, bool allCorners)
 {
     std::vector<Mesh *> result;
-    if (geometry && visible && pickable && !notPickable(kind)) {
+    if (geometry && visible && pickable && !pickChildren && !notPickable(kind)) {
         int inside = 0;
         const std::vector<glm::vec3> corners = worldBoundingBox().corners();
         for (const glm::vec3 &corner : corners) {

@@ -41,6 +41,11 @@ Mesh *cloneNode(const Mesh &source)
     copy->faceCacheValid = false;
     copy->faceRecords = source.faceRecords;
     copy->faceAdjacency = source.faceAdjacency;
+    // A picture plane's copy shows what the source shows, so it needs the
+    // same colour source and attributes for its own adjustments.
+    copy->sourceImage = source.sourceImage;
+    copy->imageAdjustments = source.imageAdjustments;
+    copy->imageValue = source.imageValue;
     for (const Mesh *child : source.children)
         copy->add(cloneNode(*child));
     return copy;

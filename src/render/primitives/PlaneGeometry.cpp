@@ -14,6 +14,12 @@ PlaneGeometry::PlaneGeometry(const glm::vec3 &p0, const glm::vec3 &p1, const glm
     uploadBuffers(false, false);
 }
 
+PlaneGeometry::PlaneGeometry()
+    : PlaneGeometry(glm::vec3(-1.0f, 0.0f, -1.0f), glm::vec3(-1.0f, 0.0f, 1.0f),
+                    glm::vec3(1.0f, 0.0f, 1.0f), glm::vec3(1.0f, 0.0f, -1.0f))
+{
+}
+
 Geometry *PlaneGeometry::clone() const
 {
     auto *copy = new PlaneGeometry(*this);

@@ -6,7 +6,8 @@
 class PlaneGeometry : public Geometry
 {
 public:
-    PlaneGeometry() = default;
+    // The square (-1, 0, -1) (-1, 0, 1) (1, 0, 1) (1, 0, -1) in the XZ plane.
+    PlaneGeometry();
     PlaneGeometry(const glm::vec3 &p0, const glm::vec3 &p1, const glm::vec3 &p2,
                   const glm::vec3 &p3);
     Geometry *clone() const override;

@@ -21,6 +21,8 @@ public:
     void traverse(const std::function<void(Mesh *)> &f) override;
 
     bool isCurrent() const { return current > 0; }
+    // The node's z axis points down.
+    bool isMirrored() const { return axis2.z < 0.0f; }
     // Current: the subtree takes its normal look; otherwise models keep it
     // and everything else (toolpaths, decorations) is dimmed.
     void setCurrent(bool on);

@@ -1,12 +1,54 @@
 #include "ImageAttributes.h"
 
 #include "../core/Texture.h"
+#include "../internal/Log.h"
 #include "../primitives/Mesh.h"
 #include "../primitives/MeshBasicMaterial.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+namespace {
+
+// Applies f to R, G and B of every pixel of an RGBA8888 copy.
+template <typename F> QImage mapChannels(const QImage &picture, F f)
+{
+    QImage out = picture.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < out.height(); ++y) {
+        uchar *p = out.scanLine(y);
+        for (int x = 0; x < out.width(); ++x, p += 4) {
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uchar>(std::clamp(f(static_cast<int>(p[c])), 0, 255));
+        }
+    }
+    return out;
+}
+
+// The picture a textured basic material shows, top row first; null when
+// there is none to read.
+QImage shownPicture(Mesh *mesh, MeshBasicMaterial *material)
+{
+    if (Texture *texture = material->texture()) {
+        const std::vector<unsigned char> pixels = texture->readPixels(4);
+        if (!pixels.empty())
+            return QImage(pixels.data(), texture->width, texture->height, QImage::Format_RGBA8888)
+                .mirrored();
+    }
+    if (!material->picture().isNull())
+        return material->picture();
+    if (!mesh->sourceImage.isNull())
+        return mesh->sourceImage;
+    if (material->texturePath.empty())
+        return {};
+    const ImagePixels decoded = loadImagePixels(material->texturePath);
+    if (decoded.isEmpty())
+        return {};
+    return QImage(decoded.rgba.data(), decoded.width, decoded.height, QImage::Format_RGBA8888)
+        .mirrored();
+}
+
+} // namespace
 
 Image_Attr imageAttributesOf(const Mesh *mesh)
 {
@@ -19,78 +61,92 @@ Image_Attr imageAttributesOf(const Mesh *mesh)
     return a;
 }
 
-void applyImageAttributes(Mesh *mesh, const Image_Attr &a)
-{
-    if (!mesh || mesh->sourceImage.isNull())
-        return;
-    mesh->imageAdjustments = {a.brightness, a.contrast, a.gamma};
-    const double gamma = std::max(a.gamma, 0.01);
-    unsigned char table[256];
-    for (int v = 0; v < 256; ++v) {
-        double x = v / 255.0;
-        x = (x - 0.5) * (1.0 + a.contrast / 100.0) + 0.5 + a.brightness / 100.0;
-        x = std::pow(std::clamp(x, 0.0, 1.0), 1.0 / gamma);
-        table[v] = static_cast<unsigned char>(std::lround(x * 255.0));
-    }
-    auto *material = dynamic_cast<MeshBasicMaterial *>(mesh->material);
-    Texture *texture = material ? material->texture() : nullptr;
-    if (!texture || (texture->channels != 3 && texture->channels != 4) ||
-        texture->width != mesh->sourceImage.width() ||
-        texture->height != mesh->sourceImage.height())
-        return;
-    // The texture holds the picture bottom row first, in its own channels.
-    const QImage source = mesh->sourceImage.convertToFormat(
-        texture->channels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const int rowBytes = texture->width * texture->channels;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(rowBytes) * texture->height);
-    for (int y = 0; y < texture->height; ++y) {
-        const uchar *line = source.constScanLine(texture->height - 1 - y);
-        unsigned char *out = pixels.data() + static_cast<std::size_t>(y) * rowBytes;
-        for (int i = 0; i < rowBytes; ++i) {
-            const bool alpha = texture->channels == 4 && i % 4 == 3;
-            out[i] = alpha ? line[i] : table[line[i]];
-        }
-    }
-    texture->update(pixels.data());
-}
-
 QImage greyCopy(const QImage &picture)
 {
     QImage grey = picture.convertToFormat(QImage::Format_RGBA8888);
     for (int y = 0; y < grey.height(); ++y) {
         uchar *p = grey.scanLine(y);
         for (int x = 0; x < grey.width(); ++x, p += 4) {
-            const double v = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
-            const auto g = static_cast<uchar>(std::clamp<long>(std::lround(v), 0, 255));
-            p[0] = p[1] = p[2] = g;
+            // The epsilon keeps whole values whole: grey 127 stays 127.
+            const double v = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2] + 1e-9;
+            p[0] = p[1] = p[2] = static_cast<uchar>(std::clamp(static_cast<int>(v), 0, 255));
         }
     }
     return grey;
 }
 
+QImage brightnessAdjusted(const QImage &picture, int delta)
+{
+    return mapChannels(picture, [delta](int c) { return c + delta; });
+}
+
+QImage contrastAdjusted(const QImage &picture, float ratio)
+{
+    if (!std::isfinite(ratio))
+        ratio = 0.0f;
+    const float k = (std::clamp(ratio, -100.0f, 100.0f) + 100.0f) / 100.0f;
+    return mapChannels(picture, [k](int c) {
+        return static_cast<int>((static_cast<float>(c) - 127.0f) * k + 127.0f);
+    });
+}
+
+QImage gammaAdjusted(const QImage &picture, float gamma)
+{
+    // Clamped before the cast: c^gamma overflows an int for large gammas.
+    return mapChannels(picture, [gamma](int c) {
+        const float v = std::pow(static_cast<float>(c), gamma);
+        return std::isnan(v) ? 0 : static_cast<int>(std::min(v, 255.0f));
+    });
+}
+
+void applyImageAttributes(Mesh *mesh, const Image_Attr &a)
+{
+    if (!mesh)
+        return;
+    auto *material = dynamic_cast<MeshBasicMaterial *>(mesh->material);
+    if (mesh->sourceImage.isNull() && material)
+        mesh->sourceImage = shownPicture(mesh, material);
+    if (mesh->sourceImage.isNull())
+        return;
+    qCDebug(lcRender).noquote() << a.brightness << a.contrast << a.gamma;
+    const double brightness = std::isfinite(a.brightness) ? a.brightness : 0.0;
+    QImage picture = brightnessAdjusted(mesh->sourceImage,
+                                        static_cast<int>(std::clamp(brightness, -1024.0, 1024.0)));
+    picture = contrastAdjusted(picture, static_cast<float>(a.contrast));
+    picture = gammaAdjusted(picture, static_cast<float>(a.gamma));
+    picture = greyCopy(picture);
+    mesh->imageAdjustments = {a.brightness, a.contrast, a.gamma};
+    // Through the material, which keeps what it shows for its copies.
+    if (material)
+        material->setPicture(picture);
+}
+
 void ImageMeshBuilder::setSourceImage(Mesh *mesh)
 {
     auto *material = mesh ? dynamic_cast<MeshBasicMaterial *>(mesh->material) : nullptr;
-    if (!material || (!material->texture() && material->texturePath.empty()))
+    if (!material ||
+        (!material->texture() && material->texturePath.empty() && material->picture().isNull()))
         return;
     QImage picture;
     if (Texture *texture = material->texture()) {
         const std::vector<unsigned char> pixels = texture->readPixels(4);
         if (!pixels.empty())
-            picture = QImage(pixels.data(), texture->width, texture->height,
-                             QImage::Format_RGBA8888)
-                          .mirrored();
+            picture =
+                QImage(pixels.data(), texture->width, texture->height, QImage::Format_RGBA8888)
+                    .mirrored();
     }
     if (picture.isNull())
         picture = mesh->sourceImage;
-    if (picture.isNull()) {
+    if (picture.isNull() && !material->texturePath.empty()) {
         const ImagePixels decoded = loadImagePixels(material->texturePath);
         if (decoded.isEmpty())
             return;
-        picture = QImage(decoded.rgba.data(), decoded.width, decoded.height,
-                         QImage::Format_RGBA8888)
-                      .mirrored();
+        picture =
+            QImage(decoded.rgba.data(), decoded.width, decoded.height, QImage::Format_RGBA8888)
+                .mirrored();
     }
+    if (picture.isNull())
+        return;
     sourceImage = picture;
     mesh->sourceImage = picture;
     mesh->imageAdjustments = {0.0, 0.0, 1.0};

@@ -4,6 +4,7 @@
 
 #include "../core/Camera.h"
 #include "../core/DataPaths.h"
+#include "../primitives/AxisHelper.h"
 #include "../primitives/MatcapMaterial.h"
 #include "../primitives/Mesh.h"
 #include "../primitives/RulerGeomertry.h"
@@ -17,6 +18,17 @@
 namespace {
 
 const glm::mat4 kFlipZ = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
+
+AxisHelper *axisIcon(Scene *scene)
+{
+    return scene ? dynamic_cast<AxisHelper *>(scene->findMesh(AxisHelper::meshName)) : nullptr;
+}
+
+// The side of a point's coordinate with the axis icon's tolerance.
+float iconSide(float v)
+{
+    return v < -0.01f ? -1.0f : (v > 0.01f ? 1.0f : 0.0f);
+}
 
 float sign3(float v)
 {
@@ -82,6 +94,12 @@ Mesh *PredefinedModels::loadAxis()
 void PredefinedModels::init(const glm::vec3 &half)
 {
     halfSize = half;
+    // The icon keeps its corner of the work box as the box changes.
+    if (AxisHelper *icon = axisIcon(scene)) {
+        const glm::vec3 p = icon->placedAt;
+        icon->setOriginPoint(
+            glm::vec3(iconSide(p.x) * half.x, iconSide(p.y) * half.y, iconSide(p.z) * half.z));
+    }
     if (!axisModel) {
         axisModel = loadAxis();
         if (axisModel)
@@ -133,6 +151,8 @@ std::vector<Mesh *> PredefinedModels::cornerMarkers() const
 
 void PredefinedModels::setOrigin(const glm::vec3 &p)
 {
+    if (AxisHelper *icon = axisIcon(scene))
+        icon->setOriginPoint(p);
     if (!axisModel)
         return;
     if (p.z > -0.5f) {

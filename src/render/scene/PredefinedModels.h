@@ -30,12 +30,15 @@ public:
 
     void init(const glm::vec3 &half);
     std::vector<Mesh *> cornerMarkers() const;
+    // Moves the scene's axis icon and the origin marker to the point.
     void setOrigin(const glm::vec3 &p);
+    void moveAxisHelper(const glm::vec3 &p) { setOrigin(p); }
     void orientAxes(const glm::vec3 &p, const glm::vec3 &a1, const glm::vec3 &a2,
                     const glm::vec3 &a3);
     void orientAxesByAngle(const glm::vec3 &p, const glm::vec3 &direction, float degrees);
     // Scales the marker with the view (orthographic width).
     void updateMarker(const Camera &camera);
+    void update(const Camera &camera) { updateMarker(camera); }
     // Rebuilds the scene's "ruler" mesh over range (xmin, xmax, zmin, zmax)
     // at y = -offset; nothing without one.
     void updateRuler(const glm::vec4 &range, float offset);

@@ -5,7 +5,9 @@
 #include "PredefinedModels.h"
 
 #include "../core/Camera.h"
+#include "../internal/Log.h"
 
+#include "../primitives/AxisHelper.h"
 #include "../primitives/GbufferMaterial.h"
 #include "../primitives/Geometry.h"
 #include "../primitives/Material.h"
@@ -385,6 +387,8 @@ bool Scene::setCurrentAxisNode(const std::string &uuid)
         found->axis2 = c2;
         if (predefinedModels)
             predefinedModels->setOrigin(pivot);
+        qCDebug(lcRender).nospace()
+            << "curNode->getPosition():" << pivot.x << "," << pivot.y << "," << pivot.z;
         if (viewCamera)
             viewAlongZ(*viewCamera, pivot.z >= 0.0f);
     } else {
@@ -393,6 +397,10 @@ bool Scene::setCurrentAxisNode(const std::string &uuid)
         found->axis2 = c1;
         if (predefinedModels)
             predefinedModels->orientAxes(pivot, c0, c1, c2);
+        if (viewCamera) {
+            refreshWorldMatrices(found);
+            alignCameraToAxisNode(*viewCamera, found->worldMatrix);
+        }
     }
     return true;
 }
@@ -452,13 +460,52 @@ std::string Scene::setAxisNodeOrigin(const std::string &uuid, const glm::vec3 &p
     return node->id;
 }
 
+namespace {
+
+AxisHelper *sceneAxisHelper(const Scene &scene)
+{
+    return dynamic_cast<AxisHelper *>(scene.findMesh(AxisHelper::meshName));
+}
+
+} // namespace
+
+void Scene::snapCurrentAxisNodeToAxisHelper()
+{
+    AxisHelper *icon = sceneAxisHelper(*this);
+    if (!icon || currentAxisNodeUuid.empty())
+        return;
+    AxisNodeMesh *node = currentAxisNode();
+    // An icon never placed has no axes: the node would collapse to a point.
+    if (!node || icon->xAxis() == glm::vec3(0.0f))
+        return;
+    const glm::vec3 pivot = icon->getPivot();
+    node->setPivot(pivot);
+    node->axis0 = icon->xAxis();
+    node->axis1 = icon->yAxis();
+    node->axis2 = icon->zAxis();
+    glm::mat4 local(1.0f);
+    for (int column = 0; column < 3; ++column) {
+        local[column][0] = node->axis0[column];
+        local[column][1] = node->axis1[column];
+        local[column][2] = node->axis2[column];
+    }
+    local[3] = glm::vec4(pivot, 1.0f);
+    node->setMatrix(local, false);
+    setCurrentAxisNode(node->id);
+}
+
 bool Scene::isAxisFlipped()
 {
+    if (AxisHelper *icon = sceneAxisHelper(*this)) {
+        const float z = icon->zAxis().z;
+        if (std::abs(z) > 0.01f)
+            return z < 0.0f;
+    }
     if (AxisNodeMesh *node = currentAxisNode())
-        return node->axis2.z < 0.0f;
+        return node->isMirrored();
     for (AxisNodeMesh *node : axisNodes()) {
         if (node->isCurrent())
-            return node->axis2.z < 0.0f;
+            return node->isMirrored();
     }
     return false;
 }
@@ -471,7 +518,8 @@ std::vector<Mesh *> Scene::meshesInRegion(const std::function<bool(const glm::ve
     if (!node || !node->visible)
         return result;
     std::function<void(Mesh *)> walk = [&](Mesh *m) {
-        if (m->visible && m->pickable && m->geometry && !isToolpathKind(m->kind)) {
+        if (m->visible && m->pickable && m->geometry && !m->pickChildren &&
+            !isToolpathKind(m->kind)) {
             int inside = 0;
             const std::vector<glm::vec3> corners = m->worldBoundingBox().corners();
             for (const glm::vec3 &c : corners)

@@ -117,7 +117,13 @@ public:
     std::string createUserCoordinate(const glm::vec3 &origin, const glm::vec3 &normal, float angle,
                                      bool flip);
     std::string setAxisNodeOrigin(const std::string &uuid, const glm::vec3 &point);
+    // The axis icon's z axis decides when it has one; else the current node's.
     bool isAxisFlipped();
+    bool isAxisMirrored() { return isAxisFlipped(); }
+    // Puts the current node where the axis icon stands, with its axes, and
+    // makes it current again. Nothing without the icon, an icon never placed
+    // or a current node.
+    void snapCurrentAxisNodeToAxisHelper();
     // Meshes under the current node whose world-box corners pass the test
     // (all of them with wholeBox, any otherwise).
     std::vector<Mesh *> meshesInRegion(const std::function<bool(const glm::vec3 &)> &inRegion,

@@ -47,8 +47,12 @@ void Scene::selectMeshes(std::vector<Mesh *> meshes, bool clearFirst)
         }
     }
     if (!selection.empty()) {
-        for (Mesh *m : selection)
+        // The gizmo frames these; their own box outlines stay hidden.
+        for (Mesh *m : selection) {
             m->setState(1, true);
+            if (selection.size() > 1 || (m->kind & MeshKind::Transparent))
+                m->showBoundingBox(false);
+        }
         if (focusPointChanged)
             focusPointChanged(selectionBoundingBox().center());
     }

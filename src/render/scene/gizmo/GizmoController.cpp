@@ -33,7 +33,7 @@ glm::vec3 GizmoController::computePivot(const Box3 &box)
     bool mirrored = false;
     if (scene) {
         if (AxisNodeMesh *node = scene->findAxisNodeMesh(scene->currentAxisNodeUuid))
-            mirrored = node->axis2.z < 0.0f;
+            mirrored = node->isMirrored();
     }
     if (pivotMode < 0 || pivotMode > 14)
         return pivot;
