@@ -1,5 +1,7 @@
 #include "ModelLoader.h"
 
+#include "svg/SvgLoader.h"
+
 #include <render/core/FileUtils.h>
 #include <render/core/Texture.h>
 #include <render/primitives/Geometry.h>
@@ -144,11 +146,14 @@ std::vector<Mesh *> ModelLoader::load(const std::wstring &path, int mode, bool c
         std::printf("extension is: %s \n", extension.c_str());
         std::vector<Mesh *> result;
         if (extension == ".dxf" || extension == ".step" || extension == ".stp" ||
-            extension == ".svg" || pcbExtensions().count(extension)) {
+            pcbExtensions().count(extension)) {
             lastError = QCoreApplication::translate("ModelLoader",
                                                     "Importing %1 files is not available yet.")
                             .arg(QString::fromStdString(extension.substr(1)).toUpper());
             std::printf("import of %s not available\n", extension.c_str());
+        } else if (extension == ".svg") {
+            result = loadSvg(path);
+            stage(5);
         } else if (extension == ".png" || extension == ".jpg" || extension == ".bmp") {
             result = loadImagePlane(path);
         } else {
@@ -381,4 +386,13 @@ std::vector<Mesh *> ModelLoader::loadImagePlane(const std::wstring &path)
     // The plane shows grey; its colour picture stays for the adjustments.
     images->setSourceImage(mesh);
     return {mesh};
+}
+
+std::vector<Mesh *> ModelLoader::loadSvg(const std::wstring &path)
+{
+    SvgLoader loader;
+    Mesh *root = loader.load(path, [this](int n) { stage(n); }, &lastError);
+    if (!root)
+        return {};
+    return {root};
 }
