@@ -1059,19 +1059,19 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="+123"/>
-        <location line="+30"/>
+        <location filename="../src/import/ModelLoader.cpp" line="+132"/>
+        <location line="+33"/>
         <location line="+17"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-32"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+34"/>
         <location line="+18"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
@@ -1347,6 +1347,35 @@
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+5"/>
         <source>Unable to delete the project file: %1</source>
         <translation>无法删除项目文件：%1</translation>
+    </message>
+</context>
+<context>
+    <name>SvgLoader</name>
+    <message>
+        <location filename="../src/import/svg/SvgLoader.cpp" line="+31"/>
+        <source>The SVG file is damaged: %1</source>
+        <translation>SVG 文件已损坏：%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The file is not an SVG drawing.</source>
+        <translation>该文件不是 SVG 图形。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+90"/>
+        <source>The SVG drawing is too large to import.</source>
+        <translation>SVG 图形太大，无法导入。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>The SVG file cannot be read.</source>
+        <translation>无法读取 SVG 文件。</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>The SVG drawing has no paths to import.</source>
+        <translation>SVG 图形中没有可导入的路径。</translation>
     </message>
 </context>
 <context>
