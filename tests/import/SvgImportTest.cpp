@@ -1,5 +1,6 @@
 #include <import/ModelLoader.h>
 #include <import/svg/SvgLoader.h>
+#include <import/svg/SvgPolylines.h>
 #include <import/svg/SvgReader.h>
 
 #include <render/primitives/Geometry.h>
@@ -319,6 +320,23 @@ TEST(SvgImport, FileBeyondTheSizeBoundIsRefusedUnread)
     EXPECT_EQ(loader.load(big.fileName().toStdWString(), {}, &error), nullptr);
     EXPECT_TRUE(error.contains(QLatin1String("too large"))) << error.toStdString();
     EXPECT_THROW(readSvgImage("", kMaxSvgFileBytes + 1), SvgReadError);
+}
+
+TEST(SvgImport, DrawingBeyondThePointBoundsIsRefused)
+{
+    // Ten path points (a start and three segments), four line points.
+    const std::string svg =
+        R"svg(<svg width="72" height="72"><path d="M0 0 L 1 1 L 2 2 L 3 3"/></svg>)svg";
+    EXPECT_NO_THROW(readSvgImage(svg.data(), svg.size(), 10));
+    try {
+        readSvgImage(svg.data(), svg.size(), 9);
+        ADD_FAILURE() << "no error beyond the bound";
+    } catch (const SvgReadError &e) {
+        EXPECT_EQ(e.kind(), SvgReadError::Kind::TooLarge);
+    }
+    const SvgImage image = readSvgImage(svg.data(), svg.size());
+    EXPECT_EQ(svgPolylines(image, 4).front().size(), 4u);
+    EXPECT_THROW(svgPolylines(image, 3), SvgReadError);
 }
 
 TEST(SvgImport, ModelLoaderTakesTheSvgRouteWithItsStages)

@@ -101,7 +101,9 @@ class SvgBuildContext
 public:
     using length_factory_type = svgpp::factory::length::unitless<>;
 
-    SvgBuildContext(SvgImage &image, double viewportWidth, double viewportHeight) : out(image)
+    SvgBuildContext(SvgImage &image, double viewportWidth, double viewportHeight,
+                    std::size_t pointLimit)
+        : out(image), maxPoints(pointLimit)
     {
         lengths.set_absolute_units_coefficient(kPixelsPerInch, svgpp::tag::length_units::in());
         lengths.set_viewport_size(viewportWidth, viewportHeight);
@@ -222,7 +224,7 @@ private:
     }
     void addPoint(double x, double y)
     {
-        if (++pointCount > kMaxSvgPoints)
+        if (++pointCount > maxPoints)
             throw SvgReadError(SvgReadError::Kind::TooLarge, "drawing has too many points");
         double ox = 0.0, oy = 0.0;
         states.back().ctm.apply(x, y, ox, oy);
@@ -248,6 +250,7 @@ private:
     bool finite = true;
     bool reopen = false;
     std::size_t pointCount = 0;
+    std::size_t maxPoints;
 };
 
 using SvgProcessedElements =
@@ -358,7 +361,7 @@ void shiftPoints(SvgImage &image, float dx, float dy)
 
 } // namespace
 
-SvgImage readSvgImage(const char *data, std::size_t size)
+SvgImage readSvgImage(const char *data, std::size_t size, std::size_t maxPoints)
 {
     if (size > kMaxSvgFileBytes)
         throw SvgReadError(SvgReadError::Kind::TooLarge, "file is too large");
@@ -402,7 +405,8 @@ SvgImage readSvgImage(const char *data, std::size_t size)
     SvgImage image;
     image.sizeInPixels = !(hasPhysicalUnit(widthText) && hasPhysicalUnit(heightText));
     // A missing or relative outer size is the view box's size.
-    SvgBuildContext context(image, hasViewBox ? viewBox[2] : 1.0, hasViewBox ? viewBox[3] : 1.0);
+    SvgBuildContext context(image, hasViewBox ? viewBox[2] : 1.0, hasViewBox ? viewBox[3] : 1.0,
+                            maxPoints);
     try {
         SvgTraversal::load_document(root, context);
     } catch (const SvgReadError &) {

@@ -46,13 +46,15 @@ private:
     Kind errorKind;
 };
 
-// Bounds of one drawing: larger files and drawings with more points are
-// refused before memory is spent on them.
+// Bounds of one drawing: larger files, drawings with more path points and
+// drawings that flatten to more line points are refused before memory is
+// spent on them.
 constexpr std::size_t kMaxSvgFileBytes = 64u * 1024 * 1024;
 constexpr std::size_t kMaxSvgPoints = 16u * 1024 * 1024;
+constexpr std::size_t kMaxSvgLinePoints = 4u * 1024 * 1024;
 
 // Reads an SVG document from memory. External entities, DTDs and the network
 // are never loaded. Elements inside defs, symbols, masks, patterns and the
-// like are not drawn; use, text and images are not read. Throws SvgReadError.
-// Any thread.
-SvgImage readSvgImage(const char *data, std::size_t size);
+// like are not drawn; use, text and images are not read. Throws SvgReadError,
+// also when the paths hold more than maxPoints points. Any thread.
+SvgImage readSvgImage(const char *data, std::size_t size, std::size_t maxPoints = kMaxSvgPoints);
