@@ -271,6 +271,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadSvgCase{"billion laughs in content",
                    billionLaughs(R"svg(<svg xmlns="http://www.w3.org/2000/svg"><desc>&lol10;</desc></svg>)svg"),
                    "damaged"},
+        BadSvgCase{"quadratic entity blowup",
+                   [] {
+                       std::string big, refs;
+                       for (int i = 0; i < 10000; ++i)
+                           big += "M0 0 L1 1 ";
+                       for (int i = 0; i < 5000; ++i)
+                           refs += "&big;";
+                       return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY big \"" + big +
+                              "\">]>\n<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"" +
+                              refs + "\"/></svg>";
+                   }(),
+                   "damaged"},
         BadSvgCase{"nesting beyond the parser's depth",
                    std::string("<svg>") + [] {
                        std::string s;

@@ -33,12 +33,12 @@ struct PotraceParamDeleter
     void operator()(potrace_param_t *p) const { potrace_param_free(p); }
 };
 
-QPointF toQPoint(const potrace_dpoint_t &p)
+QPointF traceToPoint(const potrace_dpoint_t &p)
 {
     return QPointF(p.x, p.y);
 }
 
-QPointF lerp(const QPointF &a, const QPointF &b, double u)
+QPointF traceLerp(const QPointF &a, const QPointF &b, double u)
 {
     return a + (b - a) * u;
 }
@@ -49,12 +49,12 @@ QPolygonF curveToPolygon(const potrace_curve_t &curve, int samples)
     for (int i = 0; i < curve.n; ++i) {
         const potrace_dpoint_t *c = curve.c[i];
         if (curve.tag[i] == POTRACE_CORNER) {
-            polygon << toQPoint(c[1]) << toQPoint(c[2]);
+            polygon << traceToPoint(c[1]) << traceToPoint(c[2]);
             continue;
         }
         const QPointF start =
-            polygon.isEmpty() ? toQPoint(curve.c[curve.n - 1][2]) : polygon.back();
-        const QPointF c0 = toQPoint(c[0]), c1 = toQPoint(c[1]), c2 = toQPoint(c[2]);
+            polygon.isEmpty() ? traceToPoint(curve.c[curve.n - 1][2]) : polygon.back();
+        const QPointF c0 = traceToPoint(c[0]), c1 = traceToPoint(c[1]), c2 = traceToPoint(c[2]);
         // Potrace joins long arcs into one segment: a fixed count of chords
         // would cut a ring's area by several percent. Enough chords keep each
         // within the tolerance (|B''| <= 6 M bounds a chord's sag by
@@ -65,8 +65,8 @@ QPolygonF curveToPolygon(const potrace_curve_t &curve, int samples)
         const int n = needed > samples ? static_cast<int>(std::min(needed, 256.0)) : samples;
         for (int j = 1; j <= n; ++j) {
             const double u = static_cast<double>(j) / n;
-            const QPointF a = lerp(start, c0, u), b = lerp(c0, c1, u), d = lerp(c1, c2, u);
-            polygon << lerp(lerp(a, b, u), lerp(b, d, u), u);
+            const QPointF a = traceLerp(start, c0, u), b = traceLerp(c0, c1, u), d = traceLerp(c1, c2, u);
+            polygon << traceLerp(traceLerp(a, b, u), traceLerp(b, d, u), u);
         }
     }
     // QPointF's comparison is fuzzy: a closing point within rounding goes too.

@@ -12,7 +12,7 @@ namespace {
 constexpr double kEdgeTolerance = 2.220446049250313e-13;
 constexpr double kEdgePi = 3.14159265358979323846;
 
-bool exceeds(double a, double b)
+bool edgeExceeds(double a, double b)
 {
     return a > b && a - b >= kEdgeTolerance;
 }
@@ -36,7 +36,7 @@ double wrapAngle(double a)
     return a;
 }
 
-double direction(int p, int q, const double *Ex, const double *Ey)
+double edgeDirection(int p, int q, const double *Ex, const double *Ey)
 {
     return std::atan2(Ey[q] - Ey[p], Ex[q] - Ex[p]);
 }
@@ -149,8 +149,8 @@ void compute_edge_points(double *Ex, double *Ey, const double *modG, const doubl
             const int i = x + y * X;
             const double m = modG[i];
             const double L = modG[i - 1], R = modG[i + 1], D = modG[i - X], U = modG[i + X];
-            const bool horizontal = exceeds(m, L) && !exceeds(R, m);
-            const bool vertical = exceeds(m, D) && !exceeds(U, m);
+            const bool horizontal = edgeExceeds(m, L) && !edgeExceeds(R, m);
+            const bool vertical = edgeExceeds(m, D) && !edgeExceeds(U, m);
             int dx = 0, dy = 0;
             if (horizontal && vertical) {
                 if (std::min(U, D) <= std::min(L, R))
@@ -265,9 +265,9 @@ void simplify_chains(int *next, int *prev, const double *Ex, const double *Ey, i
             continue;
         if (std::hypot(Ex[c] - Ex[a], Ey[c] - Ey[a]) >= 2.0)
             continue;
-        const double intoA = direction(i, a, Ex, Ey), outOfC = direction(c, d, Ex, Ey);
-        const double turnA = std::fabs(wrapAngle(intoA - direction(a, b, Ex, Ey)));
-        const double turnC = std::fabs(wrapAngle(direction(b, c, Ex, Ey) - outOfC));
+        const double intoA = edgeDirection(i, a, Ex, Ey), outOfC = edgeDirection(c, d, Ex, Ey);
+        const double turnA = std::fabs(wrapAngle(intoA - edgeDirection(a, b, Ex, Ey)));
+        const double turnC = std::fabs(wrapAngle(edgeDirection(b, c, Ex, Ey) - outOfC));
         const double overall = std::fabs(wrapAngle(intoA - outOfC));
         if (std::min(turnA, turnC) > overall) {
             next[a] = c;
