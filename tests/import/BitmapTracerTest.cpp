@@ -130,6 +130,8 @@ TEST(BitmapTracer, WhiteImageTracesToNothing)
     BitmapTracer tracer;
     EXPECT_TRUE(tracer.trace(whiteImage(40, 30)));
     EXPECT_TRUE(tracer.shapes().isEmpty());
+    EXPECT_TRUE(tracer.trace(QImage()));
+    EXPECT_TRUE(tracer.shapes().isEmpty());
 }
 
 TEST(BitmapTracer, DotInsideTheHoleIsAShapeOfItsOwn)
