@@ -264,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSvgCase{"another XML document", "<html><body/></html>", "not an SVG"},
         BadSvgCase{"foreign root namespace", R"svg(<svg xmlns="urn:other"><path d="M0 0 L1 1"/></svg>)svg",
                    "not an SVG"},
+        BadSvgCase{"size beyond any number", R"svg(<svg width="1e300" height="72"><path d="M0 0 L 1 1"/></svg>)svg",
+                   "too large"},
         BadSvgCase{"no paths", R"svg(<svg width="72" height="72"><g/></svg>)svg", "no paths"},
         BadSvgCase{"billion laughs in an attribute",
                    billionLaughs(R"svg(<svg xmlns="http://www.w3.org/2000/svg"><path d="&lol10;"/></svg>)svg"),

@@ -414,6 +414,10 @@ SvgImage readSvgImage(const char *data, std::size_t size, std::size_t maxPoints)
     } catch (const std::exception &e) {
         throw SvgReadError(SvgReadError::Kind::NotSvg, e.what());
     }
+    // The size places every point (y is measured from the bottom edge).
+    constexpr double kSizeLimit = std::numeric_limits<float>::max();
+    if (!(std::fabs(context.outerWidth) < kSizeLimit && std::fabs(context.outerHeight) < kSizeLimit))
+        throw SvgReadError(SvgReadError::Kind::TooLarge, "drawing size out of range");
     image.width = static_cast<float>(context.outerWidth);
     image.height = static_cast<float>(context.outerHeight);
 
