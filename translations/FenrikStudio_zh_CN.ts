@@ -1059,19 +1059,19 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="+132"/>
-        <location line="+31"/>
+        <location filename="../src/import/ModelLoader.cpp" line="+133"/>
+        <location line="+34"/>
         <location line="+17"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location line="-29"/>
+        <location line="-32"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+34"/>
         <location line="+18"/>
         <location filename="../src/import/step/StepModel.cpp" line="+62"/>
         <source>The file is too large to import.</source>
@@ -1323,14 +1323,14 @@
     </message>
     <message>
         <location line="+55"/>
-        <location line="+72"/>
+        <location line="+78"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-276"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -1341,11 +1341,12 @@
     </message>
     <message>
         <location line="+207"/>
+        <location line="+24"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="-10"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
@@ -1355,12 +1356,12 @@
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+279"/>
+        <location line="+285"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-276"/>
+        <location line="-282"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
@@ -1371,6 +1372,7 @@
     </message>
     <message>
         <location line="+9"/>
+        <location line="+7"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>读取自动保存的项目失败，文件可能已损坏</translation>
     </message>
@@ -1378,6 +1380,35 @@
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+5"/>
         <source>Unable to delete the project file: %1</source>
         <translation>无法删除项目文件：%1</translation>
+    </message>
+</context>
+<context>
+    <name>SvgLoader</name>
+    <message>
+        <location filename="../src/import/svg/SvgLoader.cpp" line="+28"/>
+        <source>The SVG file is damaged: %1</source>
+        <translation>SVG 文件已损坏：%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The file is not an SVG drawing.</source>
+        <translation>该文件不是 SVG 图形。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+14"/>
+        <source>The SVG drawing is too large to import.</source>
+        <translation>SVG 图形太大，无法导入。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>The SVG file cannot be read.</source>
+        <translation>无法读取 SVG 文件。</translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <source>The SVG drawing has no paths to import.</source>
+        <translation>SVG 图形中没有可导入的路径。</translation>
     </message>
 </context>
 <context>

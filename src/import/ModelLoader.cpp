@@ -1,6 +1,7 @@
 #include "ModelLoader.h"
 
 #include "step/StepModel.h"
+#include "svg/SvgLoader.h"
 
 #include <render/core/FileUtils.h>
 #include <render/core/Texture.h>
@@ -147,11 +148,14 @@ std::vector<Mesh *> ModelLoader::load(const std::wstring &path, int mode, bool c
         std::vector<Mesh *> result;
         if (extension == ".step" || extension == ".stp") {
             result = loadStep(path);
-        } else if (extension == ".dxf" || extension == ".svg" || pcbExtensions().count(extension)) {
+        } else if (extension == ".dxf" || pcbExtensions().count(extension)) {
             lastError = QCoreApplication::translate("ModelLoader",
                                                     "Importing %1 files is not available yet.")
                             .arg(QString::fromStdString(extension.substr(1)).toUpper());
             std::printf("import of %s not available\n", extension.c_str());
+        } else if (extension == ".svg") {
+            result = loadSvg(path);
+            stage(5);
         } else if (extension == ".png" || extension == ".jpg" || extension == ".bmp") {
             result = loadImagePlane(path);
         } else {
@@ -396,4 +400,13 @@ std::vector<Mesh *> ModelLoader::loadImagePlane(const std::wstring &path)
     // The plane shows grey; its colour picture stays for the adjustments.
     images->setSourceImage(mesh);
     return {mesh};
+}
+
+std::vector<Mesh *> ModelLoader::loadSvg(const std::wstring &path)
+{
+    SvgLoader loader;
+    Mesh *root = loader.load(path, [this](int n) { stage(n); }, &lastError);
+    if (!root)
+        return {};
+    return {root};
 }

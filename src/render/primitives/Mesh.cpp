@@ -218,7 +218,12 @@ void Mesh::add(Mesh *child)
     child->parent = this;
     child->updateMatrixWorld();
     child->markDirty();
-    markDirty();
+    // The siblings keep their boxes: only this mesh and its ancestors change,
+    // so adding many children stays linear.
+    for (Mesh *m = this; m; m = m->parent) {
+        m->worldBoxDirty = true;
+        m->bodyBoxDirty = true;
+    }
 }
 
 void Mesh::remove(Mesh *child)

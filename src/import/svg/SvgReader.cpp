@@ -1,0 +1,449 @@
+#include "SvgReader.h"
+
+// The only file that includes SVG++: its templates are heavy to compile.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <svgpp/policy/xml/libxml2.hpp>
+#include <svgpp/svgpp.hpp>
+
+#include <boost/mpl/set.hpp>
+#include <boost/spirit/include/qi.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+SvgReadError::SvgReadError(Kind kind, const std::string &message)
+    : std::runtime_error(message), errorKind(kind)
+{
+}
+
+namespace {
+
+constexpr const char *kSvgNamespace = "http://www.w3.org/2000/svg";
+// A pixel is 1/72 inch: stored drawings were laid out with this size.
+constexpr double kPixelsPerInch = 72.0;
+
+// x' = a x + c y + e, y' = b x + d y + f, as SVG writes matrices.
+struct Affine
+{
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    Affine operator*(const Affine &m) const
+    {
+        return {a * m.a + c * m.b,     b * m.a + d * m.b,     a * m.c + c * m.d,
+                b * m.c + d * m.d,     a * m.e + c * m.f + e, b * m.e + d * m.f + f};
+    }
+    void apply(double x, double y, double &ox, double &oy) const
+    {
+        ox = a * x + c * y + e;
+        oy = b * x + d * y + f;
+    }
+};
+
+// Lenient like the browsers: a bad attribute or an element of another kind
+// is skipped, never the whole drawing.
+template <class Context>
+struct SvgLenientErrors : svgpp::policy::error::raise_exception<Context>
+{
+    template <class XMLElement, class ElementName>
+    static bool unknown_element(const Context &, const XMLElement &, const ElementName &)
+    {
+        return true;
+    }
+    template <class XMLAttribute, class AttributeName, class Source>
+    static bool unknown_attribute(const Context &, const XMLAttribute &, const AttributeName &,
+                                  BOOST_SCOPED_ENUM(svgpp::detail::namespace_id), Source)
+    {
+        return true;
+    }
+    template <class XMLAttribute, class AttributeName>
+    static bool unknown_attribute(const Context &, const XMLAttribute &, const AttributeName &,
+                                  svgpp::tag::source::css)
+    {
+        return true;
+    }
+    static bool unexpected_attribute(const Context &, svgpp::detail::attribute_id,
+                                     svgpp::tag::source::attribute)
+    {
+        return true;
+    }
+    template <class AttributeTag>
+    static bool required_attribute_not_found(const Context &, AttributeTag)
+    {
+        return true;
+    }
+    template <class AttributeTag, class AttributeValue>
+    static bool parse_failed(const Context &, AttributeTag, const AttributeValue &)
+    {
+        return true;
+    }
+    template <class XMLElement>
+    static bool unexpected_element(const Context &, const XMLElement &)
+    {
+        return true;
+    }
+    template <class AttributeTag>
+    static bool negative_value(const Context &, AttributeTag)
+    {
+        return true;
+    }
+};
+
+class SvgBuildContext
+{
+public:
+    using length_factory_type = svgpp::factory::length::unitless<>;
+
+    SvgBuildContext(SvgImage &image, double viewportWidth, double viewportHeight,
+                    std::size_t pointLimit)
+        : out(image), maxPoints(pointLimit)
+    {
+        lengths.set_absolute_units_coefficient(kPixelsPerInch, svgpp::tag::length_units::in());
+        lengths.set_viewport_size(viewportWidth, viewportHeight);
+        states.push_back(State{});
+    }
+
+    const length_factory_type &length_factory() const { return lengths; }
+
+    template <class ElementTag>
+    void on_enter_element(ElementTag)
+    {
+        State next = states.back();
+        ++next.depth;
+        states.push_back(next);
+        shape.paths.clear();
+        subpath.reset();
+    }
+
+    void on_exit_element()
+    {
+        if (states.size() > 1)
+            states.pop_back();
+    }
+
+    void transform_matrix(const boost::array<double, 6> &m)
+    {
+        states.back().ctm = states.back().ctm * Affine{m[0], m[1], m[2], m[3], m[4], m[5]};
+    }
+    void transform_translate(double tx, double ty)
+    {
+        states.back().ctm = states.back().ctm * Affine{1, 0, 0, 1, tx, ty};
+    }
+    void transform_scale(double sx, double sy)
+    {
+        states.back().ctm = states.back().ctm * Affine{sx, 0, 0, sy, 0, 0};
+    }
+
+    void set_viewport(double, double, double width, double height)
+    {
+        // The root element is entered without an event: depth 0.
+        if (states.back().depth == 0) {
+            outerWidth = width;
+            outerHeight = height;
+        }
+    }
+    void set_viewbox_size(double, double) {}
+    void get_reference_viewport_size(double &, double &) {}
+    void disable_rendering() { states.back().hidden = true; }
+
+    void path_move_to(double x, double y, svgpp::tag::coordinate::absolute)
+    {
+        endSubpath();
+        startAt(x, y);
+    }
+    void path_line_to(double x, double y, svgpp::tag::coordinate::absolute)
+    {
+        // A straight cubic: it flattens to its end point alone.
+        ensureStarted();
+        path_cubic_bezier_to(cx + (x - cx) / 3.0, cy + (y - cy) / 3.0, cx + 2.0 * (x - cx) / 3.0,
+                             cy + 2.0 * (y - cy) / 3.0, x, y, svgpp::tag::coordinate::absolute());
+    }
+    void path_cubic_bezier_to(double x1, double y1, double x2, double y2, double x, double y,
+                              svgpp::tag::coordinate::absolute)
+    {
+        ensureStarted();
+        addPoint(x1, y1);
+        addPoint(x2, y2);
+        addPoint(x, y);
+        cx = x;
+        cy = y;
+    }
+    void path_close_subpath()
+    {
+        if (subpath) {
+            // The closing edge is a segment of its own, even when empty.
+            path_line_to(startX, startY, svgpp::tag::coordinate::absolute());
+            subpath->closed = true;
+            endSubpath();
+            // Drawing on after a close starts again from the closed start point.
+            cx = startX;
+            cy = startY;
+            reopen = true;
+        }
+    }
+    void path_exit()
+    {
+        endSubpath();
+        if (!shape.paths.empty() && !states.back().hidden)
+            out.shapes.push_back(std::move(shape));
+        shape.paths.clear();
+        reopen = false;
+    }
+
+    double outerWidth = 0.0;
+    double outerHeight = 0.0;
+
+private:
+    struct State
+    {
+        Affine ctm;
+        int depth = 0;
+        bool hidden = false;
+    };
+
+    void startAt(double x, double y)
+    {
+        subpath = std::make_unique<SvgPath>();
+        cx = startX = x;
+        cy = startY = y;
+        finite = true;
+        reopen = false;
+        addPoint(x, y);
+    }
+    void ensureStarted()
+    {
+        if (!subpath)
+            startAt(reopen ? startX : cx, reopen ? startY : cy);
+    }
+    void addPoint(double x, double y)
+    {
+        if (++pointCount > maxPoints)
+            throw SvgReadError(SvgReadError::Kind::TooLarge, "drawing has too many points");
+        double ox = 0.0, oy = 0.0;
+        states.back().ctm.apply(x, y, ox, oy);
+        // Coordinates beyond float range cannot be drawn or machined.
+        constexpr double kLimit = std::numeric_limits<float>::max();
+        if (!(std::fabs(ox) < kLimit && std::fabs(oy) < kLimit))
+            finite = false;
+        subpath->points.emplace_back(static_cast<float>(ox), static_cast<float>(oy));
+    }
+    void endSubpath()
+    {
+        if (subpath && finite && subpath->points.size() >= 4)
+            shape.paths.push_back(std::move(*subpath));
+        subpath.reset();
+    }
+
+    SvgImage &out;
+    length_factory_type lengths;
+    std::vector<State> states;
+    SvgShape shape;
+    std::unique_ptr<SvgPath> subpath;
+    double cx = 0.0, cy = 0.0, startX = 0.0, startY = 0.0;
+    bool finite = true;
+    bool reopen = false;
+    std::size_t pointCount = 0;
+    std::size_t maxPoints;
+};
+
+using SvgProcessedElements =
+    boost::mpl::set<svgpp::tag::element::svg, svgpp::tag::element::g, svgpp::tag::element::a,
+                    svgpp::tag::element::switch_, svgpp::tag::element::path,
+                    svgpp::tag::element::rect, svgpp::tag::element::circle,
+                    svgpp::tag::element::ellipse, svgpp::tag::element::line,
+                    svgpp::tag::element::polyline, svgpp::tag::element::polygon>::type;
+
+using SvgProcessedAttributes = boost::mpl::fold<
+    boost::mpl::protect<boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element,
+                                               svgpp::traits::viewport_attributes>>,
+    boost::mpl::set<svgpp::tag::attribute::transform,
+                    boost::mpl::pair<svgpp::tag::element::path, svgpp::tag::attribute::d>>::type,
+    boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
+
+using SvgTraversal = svgpp::document_traversal<
+    svgpp::processed_elements<SvgProcessedElements>,
+    svgpp::processed_attributes<SvgProcessedAttributes>,
+    svgpp::viewport_policy<svgpp::policy::viewport::as_transform>,
+    svgpp::path_policy<svgpp::policy::path::minimal>,
+    svgpp::basic_shapes_policy<svgpp::policy::basic_shapes::all_to_path>,
+    svgpp::length_policy<svgpp::policy::length::forward_to_method<SvgBuildContext>>,
+    svgpp::error_policy<SvgLenientErrors<SvgBuildContext>>>;
+
+struct XmlDocDeleter
+{
+    void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
+};
+struct XmlStringDeleter
+{
+    void operator()(xmlChar *s) const { xmlFree(s); }
+};
+
+std::string rootAttribute(xmlNode *root, const char *name)
+{
+    std::unique_ptr<xmlChar, XmlStringDeleter> value(
+        xmlGetNoNsProp(root, reinterpret_cast<const xmlChar *>(name)));
+    return value ? std::string(reinterpret_cast<const char *>(value.get())) : std::string();
+}
+
+// A length written with a physical unit (mm, cm, in, pt, pc).
+bool hasPhysicalUnit(std::string text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    if (text.size() < 2)
+        return false;
+    std::string unit = text.substr(text.size() - 2);
+    std::transform(unit.begin(), unit.end(), unit.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return unit == "mm" || unit == "cm" || unit == "in" || unit == "pt" || unit == "pc";
+}
+
+bool isPercent(const std::string &text)
+{
+    return text.find('%') != std::string::npos;
+}
+
+// viewBox="x y w h" with spaces and/or commas; false when malformed or empty.
+bool parseViewBox(const std::string &text, std::array<double, 4> &box)
+{
+    namespace qi = boost::spirit::qi;
+    auto it = text.begin();
+    const bool ok = qi::phrase_parse(it, text.end(),
+                                     qi::double_ >> -qi::lit(',') >> qi::double_ >>
+                                         -qi::lit(',') >> qi::double_ >> -qi::lit(',') >>
+                                         qi::double_,
+                                     qi::space, box[0], box[1], box[2], box[3]);
+    return ok && it == text.end() && box[2] > 0.0 && box[3] > 0.0;
+}
+
+// Elements without a namespace are SVG elements, as most viewers read them.
+void adoptSvgNamespace(xmlNode *root)
+{
+    xmlNs *ns = nullptr;
+    for (xmlNode *node = root; node;) {
+        if (node->type == XML_ELEMENT_NODE && !node->ns) {
+            if (!ns)
+                ns = xmlNewNs(root, reinterpret_cast<const xmlChar *>(kSvgNamespace), nullptr);
+            xmlSetNs(node, ns);
+        }
+        if (node->type == XML_ELEMENT_NODE && node->children) {
+            node = node->children;
+            continue;
+        }
+        while (node && node != root && !node->next)
+            node = node->parent;
+        if (!node || node == root)
+            break;
+        node = node->next;
+    }
+}
+
+// Every external DTD or entity a document names: nothing is read.
+xmlParserInputPtr refuseExternalEntity(const char *, const char *, xmlParserCtxtPtr)
+{
+    return nullptr;
+}
+
+void shiftPoints(SvgImage &image, float dx, float dy)
+{
+    for (SvgShape &s : image.shapes)
+        for (SvgPath &p : s.paths)
+            for (glm::vec2 &q : p.points)
+                q += glm::vec2(dx, dy);
+}
+
+} // namespace
+
+SvgImage readSvgImage(const char *data, std::size_t size, std::size_t maxPoints)
+{
+    if (size > kMaxSvgFileBytes)
+        throw SvgReadError(SvgReadError::Kind::TooLarge, "file is too large");
+    static std::once_flag loaderOnce;
+    std::call_once(loaderOnce, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(refuseExternalEntity);
+    });
+    // Internal entities are substituted (some editors write the namespace as
+    // one) within libxml2's amplification bounds; external entities and DTDs
+    // are never loaded, and never from the network.
+    const int options =
+        XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    std::unique_ptr<xmlDoc, XmlDocDeleter> doc(
+        xmlReadMemory(data, static_cast<int>(size), nullptr, nullptr, options));
+    if (!doc) {
+        const xmlError *error = xmlGetLastError();
+        std::string message = "not a well-formed XML document";
+        if (error && error->message) {
+            message += " (line " + std::to_string(error->line) + ": " + error->message;
+            while (!message.empty() && message.back() == '\n')
+                message.pop_back();
+            message += ")";
+        }
+        xmlResetLastError();
+        throw SvgReadError(SvgReadError::Kind::NotXml, message);
+    }
+    xmlNode *root = xmlDocGetRootElement(doc.get());
+    if (!root || std::strcmp(reinterpret_cast<const char *>(root->name), "svg") != 0 ||
+        (root->ns && std::strcmp(reinterpret_cast<const char *>(root->ns->href), kSvgNamespace)))
+        throw SvgReadError(SvgReadError::Kind::NotSvg, "the document is not an SVG drawing");
+    adoptSvgNamespace(root);
+
+    const std::string widthText = rootAttribute(root, "width");
+    const std::string heightText = rootAttribute(root, "height");
+    std::array<double, 4> viewBox{};
+    const bool hasViewBox = parseViewBox(rootAttribute(root, "viewBox"), viewBox);
+    const bool widthGiven = !widthText.empty() && !isPercent(widthText);
+    const bool heightGiven = !heightText.empty() && !isPercent(heightText);
+
+    SvgImage image;
+    image.sizeInPixels = !(hasPhysicalUnit(widthText) && hasPhysicalUnit(heightText));
+    // A missing or relative outer size is the view box's size.
+    SvgBuildContext context(image, hasViewBox ? viewBox[2] : 1.0, hasViewBox ? viewBox[3] : 1.0,
+                            maxPoints);
+    try {
+        SvgTraversal::load_document(root, context);
+    } catch (const SvgReadError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw SvgReadError(SvgReadError::Kind::NotSvg, e.what());
+    }
+    // The size places every point (y is measured from the bottom edge).
+    constexpr double kSizeLimit = std::numeric_limits<float>::max();
+    if (!(std::fabs(context.outerWidth) < kSizeLimit && std::fabs(context.outerHeight) < kSizeLimit))
+        throw SvgReadError(SvgReadError::Kind::TooLarge, "drawing size out of range");
+    image.width = static_cast<float>(context.outerWidth);
+    image.height = static_cast<float>(context.outerHeight);
+
+    // Without a view box, a missing size is the drawing's extent, moved to
+    // start at zero.
+    if (!hasViewBox && (!widthGiven || !heightGiven)) {
+        float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+        float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        for (const SvgShape &s : image.shapes)
+            for (const SvgPath &p : s.paths)
+                for (const glm::vec2 &q : p.points) {
+                    lo[0] = std::min(lo[0], q.x), lo[1] = std::min(lo[1], q.y);
+                    hi[0] = std::max(hi[0], q.x), hi[1] = std::max(hi[1], q.y);
+                }
+        if (lo[0] <= hi[0]) {
+            shiftPoints(image, widthGiven ? 0.0f : -lo[0], heightGiven ? 0.0f : -lo[1]);
+            if (!widthGiven)
+                image.width = hi[0] - lo[0];
+            if (!heightGiven)
+                image.height = hi[1] - lo[1];
+        } else {
+            if (!widthGiven)
+                image.width = 0.0f;
+            if (!heightGiven)
+                image.height = 0.0f;
+        }
+    }
+    return image;
+}

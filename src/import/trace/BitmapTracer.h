@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QPolygonF>
+
+#include <vector>
+
+class QImage;
+
+// One traced outline and its holes, in image pixels: x along the columns, y
+// down the rows, pixel (x, y) covering the unit square from its index. The
+// first point is not repeated at the end.
+struct TracedShape
+{
+    QPolygonF outline;
+    QList<QPolygonF> holes;
+};
+
+// A one-bit picture in potrace's layout: wordsPerLine machine words per line,
+// the leftmost pixel of a word in its most significant bit, line y being
+// image row y.
+struct TraceBitmap
+{
+    int width = 0;
+    int height = 0;
+    int wordsPerLine = 0;
+    std::vector<unsigned long> words;
+
+    bool pixel(int x, int y) const;
+};
+
+// Pixels whose mean of red, green and blue (integer division) is at most
+// threshold are set. Any image format; alpha is ignored.
+TraceBitmap toPotraceBitmap(const QImage &image, int threshold);
+
+// Traces dark areas of a picture into outlines with holes through potrace.
+// A short-lived value: configure, trace, read the shapes. Any thread.
+class BitmapTracer
+{
+public:
+    BitmapTracer() = default;
+
+    void setThreshold(int value) { threshold = value; }
+    void setAlphaMax(double value) { alphaMax = value; }
+    void setOptTolerance(double value) { optTolerance = value; }
+
+    // True when potrace succeeded; the shapes are then replaced, otherwise
+    // the previous ones stay. Positive areas inside holes are shapes of
+    // their own.
+    bool trace(const QImage &image);
+    QList<TracedShape> shapes() const { return tracedShapes; }
+
+private:
+    double alphaMax = 1.0;
+    int turdSize = 2;
+    double optTolerance = 0.2;
+    int threshold = 64;
+    int samplesPerSegment = 4;
+    QList<TracedShape> tracedShapes;
+};
+
+// Every outline and hole of the traced picture as one polygon: a shape's
+// outline, then its holes, then the next shape. Empty when tracing failed.
+QList<QPolygonF> traceImageContours(const QImage &image, float threshold, float alphaMax,
+                                    float optTolerance);
