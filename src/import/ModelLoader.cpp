@@ -143,8 +143,11 @@ std::vector<Mesh *> ModelLoader::load(const std::wstring &path, int mode, bool c
             extension = ".gbr";
         std::printf("extension is: %s \n", extension.c_str());
         std::vector<Mesh *> result;
-        if (extension == ".dxf" || extension == ".step" || extension == ".stp" ||
-            extension == ".svg" || pcbExtensions().count(extension)) {
+        if (extension == ".dxf") {
+            stage(1);
+            result = loadDxf(path);
+        } else if (extension == ".step" || extension == ".stp" || extension == ".svg" ||
+                   pcbExtensions().count(extension)) {
             lastError = QCoreApplication::translate("ModelLoader",
                                                     "Importing %1 files is not available yet.")
                             .arg(QString::fromStdString(extension.substr(1)).toUpper());

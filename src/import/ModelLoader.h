@@ -13,9 +13,9 @@ class ImageMeshBuilder;
 class Mesh;
 
 // Turns a file the user chose into meshes for the 3D view, by extension:
-// mesh formats through assimp, PNG, JPG and BMP pictures as a textured plane.
-// STEP, DXF, SVG and PCB files answer nothing and say the route is not
-// available yet.
+// mesh formats through assimp, PNG, JPG and BMP pictures as a textured plane,
+// DXF drawings as line meshes grouped by layer. STEP, SVG and PCB files
+// answer nothing and say the route is not available yet.
 //
 // Every answered mesh is new and belongs to the caller (who adds it to the
 // scene); loadedMeshes only remembers them. Failures never throw: they give
@@ -40,6 +40,9 @@ public:
     std::vector<Mesh *> loadModelTree(const std::wstring &path, bool centre);
     // A plane of 0.1 mm per pixel, centred on the origin in the XY plane.
     std::vector<Mesh *> loadImagePlane(const std::wstring &path);
+    // One group mesh per DXF layer, in layer-name order, holding a line mesh
+    // per polyline, circle and arc of the drawing in the XY plane.
+    std::vector<Mesh *> loadDxf(const std::wstring &path);
 
     std::vector<Mesh *> loadedMeshes;
     Box3 bounds;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace dxfwrap {
+
+class Geometry2D;
+
+// Chains touching pieces of each layer: every entry, in order, takes the
+// later pieces it touches (Geometry2D::join), pass after pass until a pass
+// joins nothing. The same result as trying every later entry, found through
+// a grid of end points instead.
+void joinTouchingPieces(std::vector<std::unique_ptr<Geometry2D>> &pieces);
+
+} // namespace dxfwrap
