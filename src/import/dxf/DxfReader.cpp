@@ -5,6 +5,7 @@
 #include "LineList.h"
 #include "internal/DxfLog.h"
 #include "internal/DxfJoin.h"
+#include "internal/DxfTextFont.h"
 
 #include <dime/Input.h>
 #include <dime/Model.h>
@@ -461,7 +462,7 @@ void DxfReader::readSolid(const dimeSolid *e, bool inBlock)
 
 void DxfReader::joinPass()
 {
-    joinTouchingPieces(geometries);
+    report.joinLimited = !joinTouchingPieces(geometries, kMaxJoinAttempts);
 }
 
 void DxfReader::logReport(const std::string &source) const
@@ -470,6 +471,8 @@ void DxfReader::logReport(const std::string &source) const
     if (report.limitReached)
         qCWarning(lcDxf).noquote() << name << ": drawing too large, only the first" << objectCount
                                    << "objects were read";
+    if (report.joinLimited)
+        qCWarning(lcDxf).noquote() << name << ": too many pieces meet; some were not chained";
     if (report.refused > 0)
         qCWarning(lcDxf).noquote() << name << ":" << report.refused
                                    << "entities with invalid values were skipped";

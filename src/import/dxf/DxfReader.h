@@ -39,6 +39,9 @@ constexpr long long kMaxDxfObjects = 1024LL * 1024;
 // Blocks nest at most this deep; a block never expands inside itself.
 constexpr int kMaxInsertDepth = 32;
 constexpr int kMaxSplineDegree = 25;
+// Join tries per drawing: pieces piled on one spot would otherwise cost the
+// square of their number.
+constexpr long long kMaxJoinAttempts = 64LL * 1024 * 1024;
 
 // Axes of an entity coordinate system (the DXF arbitrary axis algorithm).
 struct OcsAxes
@@ -90,6 +93,8 @@ struct DxfReadReport
     int scaledInserts = 0;
     int arrayInserts = 0;
     int weightedSplines = 0;
+    // The join pass stopped at kMaxJoinAttempts; some touching pieces stay apart.
+    bool joinLimited = false;
     // TEXT entities left out for want of a font.
     int textsWithoutFont = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "LineList.h"
 #include "internal/DxfLog.h"
+#include "internal/DxfTextFont.h"
 
 #include <dime/entities/Text.h>
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace dxfwrap {
@@ -88,22 +90,6 @@ std::string dxfTextFontPath()
     return {};
 }
 
-struct DxfReader::TextFont
-{
-    ~TextFont()
-    {
-        if (face)
-            FT_Done_Face(face);
-        if (library)
-            FT_Done_FreeType(library);
-    }
-
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    std::string path;
-    bool bothWindings = false;
-    bool windingsKnown = false;
-};
 
 void DxfReader::readText(const dimeText *e)
 {
@@ -113,8 +99,10 @@ void DxfReader::readText(const dimeText *e)
     dimeVec3f origin;
     e->getOrigin(origin);
     glm::dvec3 anchor(origin.x, origin.y, origin.z);
-    const int hJust = e->getHJust();
-    const int vJust = e->getVJust();
+    // dime keeps the 16-bit justification codes in 32-bit fields it never
+    // clears: only the low half is the code.
+    const int hJust = static_cast<std::int16_t>(e->getHJust());
+    const int vJust = static_cast<std::int16_t>(e->getVJust());
     dimeVec3f second;
     if ((hJust != 0 || vJust != 0) && e->getSecond(second))
         anchor = glm::dvec3(second.x, second.y, second.z);

@@ -87,8 +87,9 @@ private:
 
 } // namespace
 
-void joinTouchingPieces(std::vector<std::unique_ptr<Geometry2D>> &pieces)
+bool joinTouchingPieces(std::vector<std::unique_ptr<Geometry2D>> &pieces, long long maxAttempts)
 {
+    long long attempts = 0;
     const std::size_t n = pieces.size();
     // Only polylines and arcs chain; each is registered by both of its ends.
     EndGrid grid;
@@ -129,6 +130,8 @@ void joinTouchingPieces(std::vector<std::unique_ptr<Geometry2D>> &pieces)
                 for (const std::size_t j : candidates) {
                     if (j < cursor || pieces[j]->type == Geometry2D::TypeJoined)
                         continue;
+                    if (++attempts > maxAttempts)
+                        return false;
                     const glm::vec2 oldFirst = own->front();
                     const glm::vec2 oldLast = own->back();
                     if (!receiver->join(pieces[j].get()))
@@ -153,6 +156,7 @@ void joinTouchingPieces(std::vector<std::unique_ptr<Geometry2D>> &pieces)
             break;
         previous = joined;
     }
+    return true;
 }
 
 } // namespace dxfwrap
