@@ -189,55 +189,78 @@ TEST(DxfReader, FullEllipseEndsOnItsStart)
     expectNear(p[90], glm::vec2(1.0f, 2.5f));
 }
 
-struct RefusedCase
+struct ExtremeCase
 {
     const char *name;
     std::string entity;
+    bool refused;
 };
 
-class DxfRefusedValues : public ::testing::TestWithParam<RefusedCase>
+class DxfExtremeValues : public ::testing::TestWithParam<ExtremeCase>
 {
 };
 
-// Each of these once looped for ever, read past an array or turned NaN into
-// an integer; now it is skipped and counted, and reading ends.
-TEST_P(DxfRefusedValues, AreSkippedAndCounted)
+// Each of these once looped for ever, read past an array, turned NaN into
+// an integer or asked for unbounded memory; now reading ends with finite
+// points, and what cannot be drawn is skipped and counted.
+TEST_P(DxfExtremeValues, EndReadingWithFinitePoints)
 {
-    const auto r = readDrawing(drawing(GetParam().entity + line("0", 0, 0, 1, 0)));
+    const ExtremeCase c = GetParam();
+    const auto r = readDrawing(drawing(c.entity + line("0", 0, 0, 1, 0)));
     EXPECT_TRUE(r->report.read);
-    EXPECT_GE(r->report.refused, 1);
+    EXPECT_EQ(r->report.refused >= 1, c.refused) << r->report.refused;
+    std::size_t points = 0;
     for (const auto &g : r->geometries) {
-        if (g->type == Geometry2D::TypeJoined)
+        if (g->type == Geometry2D::TypeJoined || g->type == Geometry2D::TypeCircle)
             continue;
         for (const glm::vec2 &p : pointsOf(g.get()))
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        points += pointsOf(g.get()).size();
     }
+    EXPECT_LE(points, 2u * dxfwrap::kMaxArcSegments + 1000u);
 }
 
-// dime keeps values in single precision: 1e39 reads as infinity.
+// dime's text reader clamps numbers to the float range: 1e39 reads as 3.4e38.
 INSTANTIATE_TEST_SUITE_P(
-    Entities, DxfRefusedValues,
+    Entities, DxfExtremeValues,
     ::testing::Values(
-        RefusedCase{"ellipse end parameter infinite",
+        ExtremeCase{"ellipse of endless parameters",
                     record("ELLIPSE", {{8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
-                                       {40, "0.5"}, {41, "0"}, {42, "1e39"}})},
-        RefusedCase{"ellipse start parameter infinite",
-                    record("ELLIPSE", {{8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
-                                       {40, "0.5"}, {41, "-1e39"}, {42, "1"}})},
-        RefusedCase{"spline with too few knots",
+                                       {40, "0.5"}, {41, "-1e39"}, {42, "1e39"}}),
+                    false},
+        ExtremeCase{"arc of huge radius",
+                    arc("0", 0, 0, 1e30, 0, 359), false},
+        ExtremeCase{"arc at the end of the float range",
+                    arc("0", 1e39, 0, 1, 0, 90), false},
+        ExtremeCase{"spline with too few knots",
                     record("SPLINE", {{8, "0"}, {70, "8"}, {71, "3"}, {72, "2"}, {73, "4"},
                                       {74, "0"}, {40, "0"}, {40, "1"}, {10, "0"}, {20, "0"},
-                                      {10, "1"}, {20, "1"}, {10, "2"}, {20, "0"}, {10, "3"},
-                                      {20, "1"}})},
-        RefusedCase{"bulge between coincident vertices",
-                    lwpolyline("0", 0, {{2, 2, 1.0}, {2, 2, 0.0}, {3, 2, 0.0}})},
-        RefusedCase{"arc with infinite centre",
-                    arc("0", 1e39, 0, 1, 0, 90)},
-        RefusedCase{"text with infinite height",
-                    record("TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "1e39"}, {1, "A"}})}),
-    [](const ::testing::TestParamInfo<RefusedCase> &c) {
+                                      {30, "0"}, {10, "1"}, {20, "1"}, {30, "0"}, {10, "2"},
+                                      {20, "0"}, {30, "0"}, {10, "3"}, {20, "1"}, {30, "0"}}),
+                    true},
+        ExtremeCase{"spline of absurd degree",
+                    record("SPLINE", {{8, "0"}, {70, "8"}, {71, "30000"}, {72, "2"}, {73, "1"},
+                                      {74, "0"}, {40, "0"}, {40, "1"}, {10, "0"}, {20, "0"},
+                                      {30, "0"}}),
+                    true},
+        ExtremeCase{"bulge between coincident vertices",
+                    lwpolyline("0", 0, {{2, 2, 1.0}, {2, 2, 0.0}, {3, 2, 0.0}}), true},
+        ExtremeCase{"text of endless height",
+                    record("TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "1e39"}, {1, "A"}}),
+                    true}),
+    [](const ::testing::TestParamInfo<ExtremeCase> &c) {
         return fenrik::test::caseName(c.param.name);
     });
+
+TEST(DxfBulge, NonFiniteBulgeIsDrawnStraight)
+{
+    std::vector<glm::vec2> out;
+    EXPECT_FALSE(dxfwrap::bulgeToPoints({0, 0, std::nan("")}, {1, 0, 0}, out));
+    EXPECT_EQ(out, (std::vector<glm::vec2>{{0, 0}, {1, 0}}));
+    out.clear();
+    EXPECT_FALSE(dxfwrap::bulgeToPoints({0, 0, 1e-320}, {1, 0, 0}, out));
+    EXPECT_EQ(out.size(), 2u);
+}
 
 TEST(DxfBulge, HalfCircleRunsCounterClockwiseThroughTheBottom)
 {
