@@ -252,6 +252,83 @@ INSTANTIATE_TEST_SUITE_P(
         return fenrik::test::caseName(c.param.name);
     });
 
+struct TrapCase
+{
+    const char *name;
+    std::string bytes;
+    bool refused;
+};
+
+class DxfDimeTraps : public ::testing::TestWithParam<TrapCase>
+{
+};
+
+// Drawings on which dime itself crashes, or writes and reads outside the
+// arrays of an entity by the counts it declares: checked before dime sees
+// them, the entity is left out and reading ends.
+TEST_P(DxfDimeTraps, AreReadWithoutHarm)
+{
+    const TrapCase c = GetParam();
+    const auto r = readDrawing(c.bytes);
+    EXPECT_EQ(r->report.refused >= 1, c.refused) << r->report.refused;
+    for (const auto &g : r->geometries) {
+        if (g->type == Geometry2D::TypeLineList) {
+            EXPECT_FALSE(pointsOf(g.get()).empty());
+        }
+    }
+}
+
+namespace {
+
+std::string entitiesOf(const std::string &records)
+{
+    return "0\nSECTION\n2\nENTITIES\n" + records + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string repeated(const std::string &text, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += text;
+    return s;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DxfDimeTraps,
+    ::testing::Values(
+        TrapCase{"drawing ending on a group code",
+                 "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n0\n", false},
+        TrapCase{"drawing ending inside a polyline",
+                 "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n0\n66\n1\n0\nVERTEX\n8\n0\n10\n3\n",
+                 false},
+        TrapCase{"spline declaring values it lacks",
+                 entitiesOf("0\nSPLINE\n8\n0\n71\n3\n72\n8\n73\n4\n"), true},
+        TrapCase{"spline knots before their count",
+                 entitiesOf("0\nSPLINE\n8\n0\n40\n0\n40\n1\n72\n2\n"), true},
+        TrapCase{"spline with more knots than declared",
+                 entitiesOf("0\nSPLINE\n8\n0\n71\n1\n72\n2\n73\n0\n" +
+                            repeated("40\n1\n", 5000)),
+                 true},
+        TrapCase{"polyline with more vertices than declared",
+                 entitiesOf("0\nLWPOLYLINE\n8\n0\n90\n1\n" +
+                            repeated("10\n1\n20\n1\n42\n1\n", 5000)),
+                 true},
+        TrapCase{"polyline without a vertex count",
+                 entitiesOf("0\nLWPOLYLINE\n8\n0\n10\n1\n20\n1\n10\n2\n20\n2\n"), true}),
+    [](const ::testing::TestParamInfo<TrapCase> &c) {
+        return fenrik::test::caseName(c.param.name);
+    });
+
+TEST(DxfReader, BinaryDrawingsAreRefused)
+{
+    const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 22) + std::string(1, '\0');
+    const auto r = readDrawing(binary + "junk");
+    EXPECT_TRUE(r->report.binary);
+    EXPECT_FALSE(r->report.read);
+}
+
 TEST(DxfBulge, NonFiniteBulgeIsDrawnStraight)
 {
     std::vector<glm::vec2> out;

@@ -5,6 +5,7 @@
 #include "LineList.h"
 #include "internal/DxfLog.h"
 #include "internal/DxfJoin.h"
+#include "internal/DxfPrecheck.h"
 #include "internal/DxfTextFont.h"
 
 #include <dime/Input.h>
@@ -165,13 +166,25 @@ void DxfReader::readBytes(const char *data, std::size_t size)
         report.tooLarge = true;
         return;
     }
+    // dime trusts the array counts of a drawing; entities whose counts lie
+    // are renamed away first. Binary drawings cannot be checked that way.
+    DxfPrecheck checked = precheckDxf(data, size);
+    if (checked.binary) {
+        report.binary = true;
+        return;
+    }
+    if (checked.unreadable)
+        return;
+    report.refused += checked.disabled;
     // dime reads from a stream; the bytes were bounded above.
-    FILE *stream = fmemopen(const_cast<char *>(data), size, "rb");
+    FILE *stream = fmemopen(checked.bytes.data(), checked.bytes.size(), "rb");
     if (!stream)
         return;
     {
         dimeInput input;
-        dimeModel model;
+        // dime frees what its memory handler gave out with the model; without
+        // one it leaks the vertex arrays of every LWPOLYLINE.
+        dimeModel model(true);
         if (input.setFileHandle(stream) && model.read(&input)) {
             report.read = true;
             readModel(model);
@@ -471,6 +484,8 @@ void DxfReader::logReport(const std::string &source) const
     if (report.limitReached)
         qCWarning(lcDxf).noquote() << name << ": drawing too large, only the first" << objectCount
                                    << "objects were read";
+    if (report.binary)
+        qCWarning(lcDxf).noquote() << name << ": binary DXF drawings are not read";
     if (report.joinLimited)
         qCWarning(lcDxf).noquote() << name << ": too many pieces meet; some were not chained";
     if (report.refused > 0)

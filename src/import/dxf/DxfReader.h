@@ -34,7 +34,7 @@ class LineList;
 // Bounds on what one drawing may cost: a file beyond them is refused, a
 // drawing that reaches them keeps what was converted so far.
 constexpr long long kMaxDxfFileBytes = 256LL * 1024 * 1024;
-constexpr long long kMaxDxfPoints = 16LL * 1024 * 1024;
+constexpr long long kMaxDxfPoints = 64LL * 1024 * 1024;
 constexpr long long kMaxDxfObjects = 1024LL * 1024;
 // Blocks nest at most this deep; a block never expands inside itself.
 constexpr int kMaxInsertDepth = 32;
@@ -81,6 +81,8 @@ struct DxfReadReport
     // dime parsed the file.
     bool read = false;
     bool tooLarge = false;
+    // A binary DXF, refused: dime's binary reader cannot be checked first.
+    bool binary = false;
     // kMaxDxfPoints or kMaxDxfObjects was reached: later entities are missing.
     bool limitReached = false;
     // Non-finite or malformed values (knot arrays too short, degenerate bulges).
