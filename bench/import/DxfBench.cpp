@@ -78,9 +78,8 @@ const std::string &benchDrawing()
             for (int c = 0; c < 6; ++c)
                 e += group(10, number(x + c * 5)) + group(20, number(y + (c % 2) * 10)) +
                      group(30, "0");
-            e += group(0, "INSERT") + group(8, "0") + group(2, "BOLT") +
-                 group(10, number(x + 2)) + group(20, number(y - 5)) + group(30, "0") +
-                 group(50, number(i % 360));
+            e += group(0, "INSERT") + group(8, "0") + group(2, "BOLT") + group(10, number(x + 2)) +
+                 group(20, number(y - 5)) + group(30, "0") + group(50, number(i % 360));
         }
         e += group(0, "ENDSEC") + group(0, "EOF");
         return blocks + e;

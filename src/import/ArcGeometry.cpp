@@ -35,8 +35,8 @@ void ArcGeometry::setArc(float cx, float cy, float r, float startAngle, float en
         clearAttributes();
         return;
     }
-    segmentCount = chords >= kMaxArcChords ? static_cast<int>(kMaxArcChords)
-                                           : static_cast<int>(chords);
+    segmentCount =
+        chords >= kMaxArcChords ? static_cast<int>(kMaxArcChords) : static_cast<int>(chords);
     const float step = sweep / static_cast<float>(segmentCount);
     const auto at = [&](int i) {
         const float a = startAngle + static_cast<float>(i) * step;

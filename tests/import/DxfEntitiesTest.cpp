@@ -19,8 +19,8 @@ namespace {
 Arc quarterArc(float radius, bool ccw, const std::string &layer = "0")
 {
     const Circle c(glm::vec2(0.0f), radius, ccw, layer);
-    return Arc(c, glm::vec2(radius, 0.0f), glm::vec2(0.0f, radius), 0.0f,
-               glm::half_pi<float>(), layer);
+    return Arc(c, glm::vec2(radius, 0.0f), glm::vec2(0.0f, radius), 0.0f, glm::half_pi<float>(),
+               layer);
 }
 
 } // namespace
@@ -54,8 +54,8 @@ TEST(DxfArc, HugeArcIsCappedInChords)
 {
     // A radius of 100 000 would need over 125 million chords.
     const Circle c(glm::vec2(0.0f), 1.0e5f, "0");
-    const Arc a(c, glm::vec2(1.0e5f, 0.0f), glm::vec2(1.0e5f, 0.0f), 0.0f,
-                glm::two_pi<float>(), "0");
+    const Arc a(c, glm::vec2(1.0e5f, 0.0f), glm::vec2(1.0e5f, 0.0f), 0.0f, glm::two_pi<float>(),
+                "0");
     EXPECT_EQ(a.points.size(), static_cast<std::size_t>(2 * dxfwrap::kMaxArcSegments));
     EXPECT_EQ(dxfwrap::arcSegmentCount(std::nan("")), 0);
     EXPECT_EQ(dxfwrap::arcSegmentCount(HUGE_VAL), 0);

@@ -57,8 +57,7 @@ inline std::string circle(const std::string &layer, double cx, double cy, double
     return record("CIRCLE", {{8, layer}, {10, num(cx)}, {20, num(cy)}, {30, "0"}, {40, num(r)}});
 }
 
-inline std::string block(const std::string &name, double bx, double by,
-                         const std::string &entities)
+inline std::string block(const std::string &name, double bx, double by, const std::string &entities)
 {
     return record("BLOCK", {{8, "0"},
                             {2, name},

@@ -56,9 +56,9 @@ TEST_F(DxfMeshTest, OneGroupPerLayerInNameOrder)
 {
     std::vector<int> stages;
     loader.progress = [&](int s) { stages.push_back(s); };
-    const auto groups = load(write(
-        "plan.DXF", drawing(line("B", 0, 0, 1, 0) + circle("B", 5, 5, 2) +
-                            arc("A", 0, 0, 1, 0, 90) + line("B", 10, 0, 11, 0))));
+    const auto groups =
+        load(write("plan.DXF", drawing(line("B", 0, 0, 1, 0) + circle("B", 5, 5, 2) +
+                                       arc("A", 0, 0, 1, 0, 90) + line("B", 10, 0, 11, 0))));
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0]->name, "A");
     EXPECT_EQ(groups[1]->name, "B");
@@ -82,10 +82,9 @@ TEST_F(DxfMeshTest, OneGroupPerLayerInNameOrder)
 
 TEST_F(DxfMeshTest, ClosedContourEndsOnItsStart)
 {
-    const auto groups = load(write("square.dxf", drawing(line("0", 0, 0, 4, 0) +
-                                                         line("0", 4, 0, 4, 4) +
-                                                         line("0", 4, 4, 0, 4) +
-                                                         line("0", 0, 4, 0, 0))));
+    const auto groups =
+        load(write("square.dxf", drawing(line("0", 0, 0, 4, 0) + line("0", 4, 0, 4, 4) +
+                                         line("0", 4, 4, 0, 4) + line("0", 0, 4, 0, 0))));
     ASSERT_EQ(groups.size(), 1u);
     ASSERT_EQ(groups[0]->children.size(), 1u);
     const auto &p = groups[0]->children[0]->geometry->position.values;

@@ -63,9 +63,9 @@ std::string lwpolyline(const std::string &layer, int flags,
                        std::initializer_list<std::tuple<double, double, double>> vertices,
                        double ez = 1.0)
 {
-    std::string s = record("LWPOLYLINE", {{8, layer},
-                                          {90, std::to_string(vertices.size())},
-                                          {70, std::to_string(flags)}});
+    std::string s =
+        record("LWPOLYLINE",
+               {{8, layer}, {90, std::to_string(vertices.size())}, {70, std::to_string(flags)}});
     for (const auto &[x, y, bulge] : vertices)
         s += "10\n" + num(x) + "\n20\n" + num(y) + "\n42\n" + num(bulge) + "\n";
     s += "210\n0\n220\n0\n230\n" + num(ez) + "\n";
@@ -103,9 +103,9 @@ TEST(DxfReader, LinesMeetingOnOneLayerJoin)
 TEST(DxfReader, JoinChainsPiecesInAnyOrderIntoOneClosedContour)
 {
     // A square whose sides come shuffled and reversed, plus a far line.
-    const auto r = readDrawing(drawing(line("0", 1, 1, 0, 1) + line("0", 5, 5, 6, 6) +
-                                       line("0", 0, 0, 1, 0) + line("0", 0, 1, 0, 0) +
-                                       line("0", 1, 0, 1, 1)));
+    const auto r =
+        readDrawing(drawing(line("0", 1, 1, 0, 1) + line("0", 5, 5, 6, 6) + line("0", 0, 0, 1, 0) +
+                            line("0", 0, 1, 0, 0) + line("0", 1, 0, 1, 1)));
     const auto pieces = live(*r);
     ASSERT_EQ(pieces.size(), 2u);
     const auto &square = pointsOf(pieces[0]);
@@ -120,8 +120,8 @@ TEST(DxfReader, ArcAcrossZeroDegrees)
     ASSERT_EQ(r->geometries[0]->type, Geometry2D::TypeArc);
     const auto *a = static_cast<const Arc *>(r->geometries[0].get());
     EXPECT_NEAR(a->endAngle - a->startAngle, glm::radians(20.0f), 1e-5f);
-    expectNear(a->points.front(), glm::vec2(2 * std::cos(glm::radians(350.0f)),
-                                            2 * std::sin(glm::radians(350.0f))));
+    expectNear(a->points.front(),
+               glm::vec2(2 * std::cos(glm::radians(350.0f)), 2 * std::sin(glm::radians(350.0f))));
 }
 
 TEST(DxfReader, ArcSeenFromBelowIsMirrored)
@@ -150,8 +150,7 @@ TEST(DxfReader, PolylineClosesOnceAnd3dPolylinesAreSkipped)
         return record("POLYLINE", {{8, "0"}, {66, "1"}, {70, std::to_string(flags)}}) + vertices +
                record("SEQEND", {{8, "0"}});
     };
-    const auto open = readDrawing(
-        drawing(polyline(1, vertex(0, 0) + vertex(4, 0) + vertex(4, 3))));
+    const auto open = readDrawing(drawing(polyline(1, vertex(0, 0) + vertex(4, 0) + vertex(4, 3))));
     ASSERT_EQ(open->geometries.size(), 1u);
     const auto &p = pointsOf(open->geometries[0].get());
     ASSERT_EQ(p.size(), 4u);
@@ -167,9 +166,15 @@ TEST(DxfReader, PolylineClosesOnceAnd3dPolylinesAreSkipped)
 
 TEST(DxfReader, SolidWithCoincidentCornersIsAClosedTriangle)
 {
-    const auto r = readDrawing(drawing(record(
-        "SOLID", {{8, "0"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}, {12, "1"}, {22, "1"},
-                  {13, "1"}, {23, "1"}})));
+    const auto r = readDrawing(drawing(record("SOLID", {{8, "0"},
+                                                        {10, "0"},
+                                                        {20, "0"},
+                                                        {11, "2"},
+                                                        {21, "0"},
+                                                        {12, "1"},
+                                                        {22, "1"},
+                                                        {13, "1"},
+                                                        {23, "1"}})));
     ASSERT_EQ(r->geometries.size(), 1u);
     EXPECT_EQ(pointsOf(r->geometries[0].get()),
               (std::vector<glm::vec2>{{0, 0}, {2, 0}, {1, 1}, {0, 0}}));
@@ -177,9 +182,16 @@ TEST(DxfReader, SolidWithCoincidentCornersIsAClosedTriangle)
 
 TEST(DxfReader, FullEllipseEndsOnItsStart)
 {
-    const auto r = readDrawing(drawing(record(
-        "ELLIPSE", {{8, "0"}, {10, "1"}, {20, "1"}, {30, "0"}, {11, "3"}, {21, "0"}, {31, "0"},
-                    {40, "0.5"}, {41, "0"}, {42, num(glm::two_pi<double>())}})));
+    const auto r = readDrawing(drawing(record("ELLIPSE", {{8, "0"},
+                                                          {10, "1"},
+                                                          {20, "1"},
+                                                          {30, "0"},
+                                                          {11, "3"},
+                                                          {21, "0"},
+                                                          {31, "0"},
+                                                          {40, "0.5"},
+                                                          {41, "0"},
+                                                          {42, num(glm::two_pi<double>())}})));
     ASSERT_EQ(r->geometries.size(), 1u);
     const auto &p = pointsOf(r->geometries[0].get());
     // Every whole degree, and the end parameter once more.
@@ -225,22 +237,34 @@ INSTANTIATE_TEST_SUITE_P(
     Entities, DxfExtremeValues,
     ::testing::Values(
         ExtremeCase{"ellipse of endless parameters",
-                    record("ELLIPSE", {{8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
-                                       {40, "0.5"}, {41, "-1e39"}, {42, "1e39"}}),
+                    record("ELLIPSE", {{8, "0"},
+                                       {10, "0"},
+                                       {20, "0"},
+                                       {11, "1"},
+                                       {21, "0"},
+                                       {40, "0.5"},
+                                       {41, "-1e39"},
+                                       {42, "1e39"}}),
                     false},
-        ExtremeCase{"arc of huge radius",
-                    arc("0", 0, 0, 1e30, 0, 359), false},
-        ExtremeCase{"arc at the end of the float range",
-                    arc("0", 1e39, 0, 1, 0, 90), false},
+        ExtremeCase{"arc of huge radius", arc("0", 0, 0, 1e30, 0, 359), false},
+        ExtremeCase{"arc at the end of the float range", arc("0", 1e39, 0, 1, 0, 90), false},
         ExtremeCase{"spline with too few knots",
-                    record("SPLINE", {{8, "0"}, {70, "8"}, {71, "3"}, {72, "2"}, {73, "4"},
+                    record("SPLINE", {{8, "0"},  {70, "8"}, {71, "3"}, {72, "2"}, {73, "4"},
                                       {74, "0"}, {40, "0"}, {40, "1"}, {10, "0"}, {20, "0"},
                                       {30, "0"}, {10, "1"}, {20, "1"}, {30, "0"}, {10, "2"},
                                       {20, "0"}, {30, "0"}, {10, "3"}, {20, "1"}, {30, "0"}}),
                     true},
         ExtremeCase{"spline of absurd degree",
-                    record("SPLINE", {{8, "0"}, {70, "8"}, {71, "30000"}, {72, "2"}, {73, "1"},
-                                      {74, "0"}, {40, "0"}, {40, "1"}, {10, "0"}, {20, "0"},
+                    record("SPLINE", {{8, "0"},
+                                      {70, "8"},
+                                      {71, "30000"},
+                                      {72, "2"},
+                                      {73, "1"},
+                                      {74, "0"},
+                                      {40, "0"},
+                                      {40, "1"},
+                                      {10, "0"},
+                                      {20, "0"},
                                       {30, "0"}}),
                     true},
         ExtremeCase{"bulge between coincident vertices",
@@ -308,13 +332,12 @@ INSTANTIATE_TEST_SUITE_P(
         TrapCase{"spline knots before their count",
                  entitiesOf("0\nSPLINE\n8\n0\n40\n0\n40\n1\n72\n2\n"), true},
         TrapCase{"spline with more knots than declared",
-                 entitiesOf("0\nSPLINE\n8\n0\n71\n1\n72\n2\n73\n0\n" +
-                            repeated("40\n1\n", 5000)),
+                 entitiesOf("0\nSPLINE\n8\n0\n71\n1\n72\n2\n73\n0\n" + repeated("40\n1\n", 5000)),
                  true},
-        TrapCase{"polyline with more vertices than declared",
-                 entitiesOf("0\nLWPOLYLINE\n8\n0\n90\n1\n" +
-                            repeated("10\n1\n20\n1\n42\n1\n", 5000)),
-                 true},
+        TrapCase{
+            "polyline with more vertices than declared",
+            entitiesOf("0\nLWPOLYLINE\n8\n0\n90\n1\n" + repeated("10\n1\n20\n1\n42\n1\n", 5000)),
+            true},
         TrapCase{"polyline without a vertex count",
                  entitiesOf("0\nLWPOLYLINE\n8\n0\n10\n1\n20\n1\n10\n2\n20\n2\n"), true}),
     [](const ::testing::TestParamInfo<TrapCase> &c) {
@@ -372,8 +395,9 @@ TEST(DxfBulge, MidPointsLieOnTheAnalyticArc)
         ASSERT_EQ(out.size(), 19u);
         for (const glm::vec2 &p : out)
             EXPECT_NEAR(glm::length(p), scale, scale * 1e-5) << scale;
-        expectNear(out[9], glm::vec2(std::cos(glm::radians(45.0)), std::sin(glm::radians(45.0))) *
-                               static_cast<float>(scale),
+        expectNear(out[9],
+                   glm::vec2(std::cos(glm::radians(45.0)), std::sin(glm::radians(45.0))) *
+                       static_cast<float>(scale),
                    static_cast<float>(scale * 1e-5));
     }
 }
@@ -382,10 +406,8 @@ TEST(DxfBulge, ArcOf37DegreesStopsAtTheLastWholeStep)
 {
     const double b = std::tan(glm::radians(37.0) / 4.0);
     std::vector<glm::vec2> out;
-    ASSERT_TRUE(dxfwrap::bulgeToPoints({1.0, 0.0, b},
-                                       {std::cos(glm::radians(37.0)), std::sin(glm::radians(37.0)),
-                                        0.0},
-                                       out));
+    ASSERT_TRUE(dxfwrap::bulgeToPoints(
+        {1.0, 0.0, b}, {std::cos(glm::radians(37.0)), std::sin(glm::radians(37.0)), 0.0}, out));
     ASSERT_EQ(out.size(), 8u);
     expectNear(out.back(), glm::vec2(std::cos(glm::radians(35.0)), std::sin(glm::radians(35.0))),
                1e-5f);
@@ -425,10 +447,10 @@ TEST(DxfBulge, SeenFromBelowKeepsTheArcShape)
 TEST(DxfSpline, CubicBezierSpanGivesFiftySamplesAsPairs)
 {
     const auto r = readDrawing(drawing(record(
-        "SPLINE", {{8, "0"}, {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}, {74, "0"},
-                   {40, "0"}, {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
-                   {40, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "2"}, {30, "0"},
-                   {10, "3"}, {20, "2"}, {30, "0"}, {10, "4"}, {20, "0"}, {30, "0"}})));
+        "SPLINE", {{8, "0"},  {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}, {74, "0"}, {40, "0"},
+                   {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"},
+                   {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {10, "3"},
+                   {20, "2"}, {30, "0"}, {10, "4"}, {20, "0"}, {30, "0"}})));
     ASSERT_EQ(r->geometries.size(), 1u);
     const auto &p = pointsOf(r->geometries[0].get());
     ASSERT_EQ(p.size(), 98u);
@@ -445,10 +467,10 @@ TEST(DxfSpline, WeightsAreIgnoredWithAWarning)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray::fromStdString(drawing(record(
-        "SPLINE", {{8, "0"}, {70, "12"}, {71, "2"}, {72, "6"}, {73, "3"}, {74, "0"},
-                   {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {41, "1"},
-                   {41, "0.7071"}, {41, "1"}, {10, "1"}, {20, "0"}, {30, "0"}, {10, "1"},
-                   {20, "1"}, {30, "0"}, {10, "0"}, {20, "1"}, {30, "0"}}))));
+        "SPLINE", {{8, "0"},  {70, "12"},     {71, "2"}, {72, "6"}, {73, "3"}, {74, "0"},
+                   {40, "0"}, {40, "0"},      {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+                   {41, "1"}, {41, "0.7071"}, {41, "1"}, {10, "1"}, {20, "0"}, {30, "0"},
+                   {10, "1"}, {20, "1"},      {30, "0"}, {10, "0"}, {20, "1"}, {30, "0"}}))));
     f.close();
     fenrik::test::LogCapture log;
     DxfReader r(path.toStdWString());
@@ -474,8 +496,8 @@ class DxfInsertPlacement : public ::testing::TestWithParam<PlacementCase>
 TEST_P(DxfInsertPlacement, PlacesTheBlockLine)
 {
     const PlacementCase c = GetParam();
-    const auto r = readDrawing(
-        drawing(insert(c.insert), block("B", c.baseX, 0, line("0", 1, 0, 2, 0))));
+    const auto r =
+        readDrawing(drawing(insert(c.insert), block("B", c.baseX, 0, line("0", 1, 0, 2, 0))));
     ASSERT_EQ(live(*r).size(), 1u);
     const auto &p = pointsOf(live(*r)[0]);
     ASSERT_EQ(p.size(), 2u);
@@ -488,8 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"rotated 90", 0, Insert{"B", 10, 10, 90}, {10, 11}, {10, 12}},
         PlacementCase{"base point", 1, Insert{"B", 10, 10, 0}, {10, 10}, {11, 10}},
-        PlacementCase{"seen from below", 0, Insert{"B", 10, 10, 0, 1, 1, -1}, {-11, 10},
-                      {-12, 10}},
+        PlacementCase{"seen from below", 0, Insert{"B", 10, 10, 0, 1, 1, -1}, {-11, 10}, {-12, 10}},
         PlacementCase{"scaled at drawn size", 0, Insert{"B", 0, 0, 0, 2, 2}, {1, 0}, {2, 0}}),
     [](const ::testing::TestParamInfo<PlacementCase> &c) {
         return fenrik::test::caseName(c.param.name);
@@ -497,9 +518,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DxfInsert, NestedBlocksComposeTheirPlacements)
 {
-    const auto r = readDrawing(drawing(
-        insert(Insert{"A", 100, 0, 180}),
-        block("B", 0, 0, line("0", 0, 0, 0, 1)) + block("A", 0, 0, insert(Insert{"B", 5, 0}))));
+    const auto r = readDrawing(
+        drawing(insert(Insert{"A", 100, 0, 180}), block("B", 0, 0, line("0", 0, 0, 0, 1)) +
+                                                      block("A", 0, 0, insert(Insert{"B", 5, 0}))));
     ASSERT_EQ(live(*r).size(), 1u);
     expectNear(pointsOf(live(*r)[0])[0], glm::vec2(95.0f, 0.0f));
     expectNear(pointsOf(live(*r)[0])[1], glm::vec2(95.0f, -1.0f));
@@ -540,8 +561,8 @@ TEST(DxfInsert, ScaleFactorsAreIgnoredWithAWarning)
     const QString path = dir.filePath(QStringLiteral("scaled.dxf"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray::fromStdString(drawing(insert(Insert{"B", 0, 0, 0, 2, 2}),
-                                              block("B", 0, 0, line("0", 1, 0, 2, 0)))));
+    f.write(QByteArray::fromStdString(
+        drawing(insert(Insert{"B", 0, 0, 0, 2, 2}), block("B", 0, 0, line("0", 1, 0, 2, 0)))));
     f.close();
     fenrik::test::LogCapture log;
     DxfReader r(path.toStdWString());
@@ -551,9 +572,9 @@ TEST(DxfInsert, ScaleFactorsAreIgnoredWithAWarning)
 
 TEST(DxfInsert, SelfInsertionEndsAndIsCounted)
 {
-    const auto direct = readDrawing(drawing(
-        insert(Insert{"A", 0, 0}),
-        block("A", 0, 0, line("0", 0, 0, 1, 0) + insert(Insert{"A", 1, 0}))));
+    const auto direct =
+        readDrawing(drawing(insert(Insert{"A", 0, 0}),
+                            block("A", 0, 0, line("0", 0, 0, 1, 0) + insert(Insert{"A", 1, 0}))));
     EXPECT_GE(direct->report.recursiveInserts, 1);
     EXPECT_EQ(live(*direct).size(), 1u);
 
@@ -608,8 +629,8 @@ TEST(DxfText, RotationTurnsTheOutlineAboutTheAnchor)
         GTEST_SKIP() << "no TrueType font installed";
     const auto plain = readDrawing(
         drawing(record("TEXT", {{8, "0"}, {10, "5"}, {20, "5"}, {40, "10"}, {1, "L"}})));
-    const auto turned = readDrawing(drawing(record(
-        "TEXT", {{8, "0"}, {10, "5"}, {20, "5"}, {40, "10"}, {50, "90"}, {1, "L"}})));
+    const auto turned = readDrawing(drawing(
+        record("TEXT", {{8, "0"}, {10, "5"}, {20, "5"}, {40, "10"}, {50, "90"}, {1, "L"}})));
     ASSERT_EQ(live(*plain).size(), 1u);
     ASSERT_EQ(live(*turned).size(), 1u);
     const auto &a = pointsOf(live(*plain)[0]);
@@ -627,9 +648,14 @@ TEST(DxfText, RightAlignedTextEndsAtItsAlignmentPoint)
         GTEST_SKIP() << "no TrueType font installed";
     const auto left = readDrawing(
         drawing(record("TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "10"}, {1, "AB"}})));
-    const auto right = readDrawing(drawing(record(
-        "TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {11, "100"}, {21, "0"}, {40, "10"},
-                 {72, "2"}, {1, "AB"}})));
+    const auto right = readDrawing(drawing(record("TEXT", {{8, "0"},
+                                                           {10, "0"},
+                                                           {20, "0"},
+                                                           {11, "100"},
+                                                           {21, "0"},
+                                                           {40, "10"},
+                                                           {72, "2"},
+                                                           {1, "AB"}})));
     ASSERT_FALSE(live(*left).empty());
     ASSERT_EQ(live(*left).size(), live(*right).size());
     float maxLeft = -1e9f, maxRight = -1e9f;
@@ -657,10 +683,9 @@ TEST(DxfText, TextInsideABlockIsLeftOut)
 TEST(DxfRealDrawings, ReadWithSensibleBounds)
 {
     QStringList files;
-    for (const QString &root : {QStringLiteral("/usr/share/librecad"),
-                                QStringLiteral("/usr/share/openscad/testdata")}) {
-        QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+    for (const QString &root :
+         {QStringLiteral("/usr/share/librecad"), QStringLiteral("/usr/share/openscad/testdata")}) {
+        QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
     }

@@ -12,8 +12,7 @@ long long arcSegmentCount(double length)
     const double n = length / 0.005 + 0.5;
     if (!std::isfinite(n) || n < 0.0)
         return 0;
-    return n >= static_cast<double>(kMaxArcSegments) ? kMaxArcSegments
-                                                      : static_cast<long long>(n);
+    return n >= static_cast<double>(kMaxArcSegments) ? kMaxArcSegments : static_cast<long long>(n);
 }
 
 Arc::Arc(const Circle &circle, const glm::vec2 &startPoint, const glm::vec2 &endPoint,

@@ -314,10 +314,10 @@ void DxfReader::readLine(const dimeLine *e, bool inBlock)
     const dimeVec3f &a = e->getCoords(0);
     const dimeVec3f &b = e->getCoords(1);
     output(std::make_unique<LineList>(
-             std::vector<glm::vec2>{glm::vec2(static_cast<float>(a.x), static_cast<float>(a.y)),
-                                    glm::vec2(static_cast<float>(b.x), static_cast<float>(b.y))},
-             layerOf(e)),
-         inBlock);
+               std::vector<glm::vec2>{glm::vec2(static_cast<float>(a.x), static_cast<float>(a.y)),
+                                      glm::vec2(static_cast<float>(b.x), static_cast<float>(b.y))},
+               layerOf(e)),
+           inBlock);
 }
 
 void DxfReader::readArc(const dimeArc *e, bool inBlock)
@@ -331,8 +331,8 @@ void DxfReader::readArc(const dimeArc *e, bool inBlock)
     const glm::dvec3 extrusion = toDvec(e->getExtrusionDir());
     const double startDeg = e->getStartAngle();
     const double endDeg = e->getEndAngle();
-    if (!isFiniteValue(radius) || !isFiniteValue(startDeg) || !isFiniteValue(endDeg) || !finitePoint(centre) ||
-        !finitePoint(extrusion)) {
+    if (!isFiniteValue(radius) || !isFiniteValue(startDeg) || !isFiniteValue(endDeg) ||
+        !finitePoint(centre) || !finitePoint(extrusion)) {
         refuse();
         return;
     }
@@ -359,8 +359,8 @@ void DxfReader::readArc(const dimeArc *e, bool inBlock)
     if (a0 > a1)
         end = static_cast<float>(static_cast<double>(a1) + kTwoPi);
     output(std::make_unique<Arc>(part, glm::vec2(s.x, s.y), glm::vec2(en.x, en.y), a0, end,
-                               layerOf(e)),
-         inBlock);
+                                 layerOf(e)),
+           inBlock);
 }
 
 void DxfReader::readCircle(const dimeCircle *e, bool inBlock)
@@ -370,8 +370,8 @@ void DxfReader::readCircle(const dimeCircle *e, bool inBlock)
     if (!isDefaultExtrusion(extrusion))
         centre = ocsAxes(extrusion).map(centre);
     output(std::make_unique<Circle>(glm::vec2(centre.x, centre.y),
-                                  static_cast<float>(e->getRadius()), layerOf(e)),
-         inBlock);
+                                    static_cast<float>(e->getRadius()), layerOf(e)),
+           inBlock);
 }
 
 void DxfReader::readEllipse(const dimeEllipse *e, bool inBlock)
@@ -415,10 +415,9 @@ void DxfReader::readEllipse(const dimeEllipse *e, bool inBlock)
     auto u = static_cast<long long>(sf / degree);
     do {
         const double theta = std::min(ef, t);
-        points.emplace_back(centre.x + a * std::cos(theta) * std::cos(phi) -
-                                b * std::sin(theta) * std::sin(phi),
-                            centre.y + a * std::cos(theta) * std::sin(phi) +
-                                b * std::sin(theta) * std::cos(phi));
+        points.emplace_back(
+            centre.x + a * std::cos(theta) * std::cos(phi) - b * std::sin(theta) * std::sin(phi),
+            centre.y + a * std::cos(theta) * std::sin(phi) + b * std::sin(theta) * std::cos(phi));
         ++u;
         t = static_cast<double>(u) * degree;
     } while (t < ef + degree);
@@ -482,15 +481,15 @@ void DxfReader::logReport(const std::string &source) const
 {
     const QString name = QString::fromStdString(source);
     if (report.limitReached)
-        qCWarning(lcDxf).noquote() << name << ": drawing too large, only the first" << objectCount
-                                   << "objects were read";
+        qCWarning(lcDxf).noquote()
+            << name << ": drawing too large, only the first" << objectCount << "objects were read";
     if (report.binary)
         qCWarning(lcDxf).noquote() << name << ": binary DXF drawings are not read";
     if (report.joinLimited)
         qCWarning(lcDxf).noquote() << name << ": too many pieces meet; some were not chained";
     if (report.refused > 0)
-        qCWarning(lcDxf).noquote() << name << ":" << report.refused
-                                   << "entities with invalid values were skipped";
+        qCWarning(lcDxf).noquote()
+            << name << ":" << report.refused << "entities with invalid values were skipped";
     if (report.recursiveInserts > 0)
         qCWarning(lcDxf).noquote() << name << ":" << report.recursiveInserts
                                    << "block insertions nest in themselves or too deep; skipped";
@@ -502,8 +501,8 @@ void DxfReader::logReport(const std::string &source) const
         qCWarning(lcDxf).noquote() << name << ":" << report.arrayInserts
                                    << "block insertions are arrays; each block is placed once";
     if (report.textsWithoutFont > 0)
-        qCWarning(lcDxf).noquote() << name << ":" << report.textsWithoutFont
-                                   << "texts were skipped: no font was found";
+        qCWarning(lcDxf).noquote()
+            << name << ":" << report.textsWithoutFont << "texts were skipped: no font was found";
     if (report.weightedSplines > 0)
         qCWarning(lcDxf).noquote() << name << ":" << report.weightedSplines
                                    << "splines have weights; they are drawn without them";

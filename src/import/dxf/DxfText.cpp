@@ -90,7 +90,6 @@ std::string dxfTextFontPath()
     return {};
 }
 
-
 void DxfReader::readText(const dimeText *e)
 {
     const char *text = e->getTextString();
@@ -112,8 +111,7 @@ void DxfReader::readText(const dimeText *e)
     const glm::dvec3 extrusion(ex.x, ex.y, ex.z);
     if (!std::isfinite(h) || !(h > 0.0) || h > kMaxTextHeight || !std::isfinite(rotation) ||
         !std::isfinite(anchor.x) || !std::isfinite(anchor.y) || !std::isfinite(anchor.z) ||
-        !std::isfinite(extrusion.x) || !std::isfinite(extrusion.y) ||
-        !std::isfinite(extrusion.z)) {
+        !std::isfinite(extrusion.x) || !std::isfinite(extrusion.y) || !std::isfinite(extrusion.z)) {
         refuse();
         return;
     }

@@ -27,7 +27,9 @@ struct CellHash
 {
     std::size_t operator()(const CellKey &k) const
     {
-        return std::hash<std::int64_t>()(k.x * 73856093LL) ^ std::hash<std::int64_t>()(k.y);
+        // Unsigned: wrapping is the point of the mix.
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(k.x) * 73856093ULL ^
+                                        static_cast<std::uint64_t>(k.y) * 19349663ULL);
     }
 };
 

@@ -73,8 +73,8 @@ public:
             return false;
         if (name == "SPLINE") {
             return countIs(40, 72) && countIs(10, 73) && countIs(20, 73) && countIs(30, 73) &&
-                   (count(41) == 0 || countIs(41, 73)) && countIs(11, 74) &&
-                   countIs(21, 74) && countIs(31, 74);
+                   (count(41) == 0 || countIs(41, 73)) && countIs(11, 74) && countIs(21, 74) &&
+                   countIs(31, 74);
         }
         if (name == "LWPOLYLINE")
             return countIs(10, 90) && countIs(20, 90);

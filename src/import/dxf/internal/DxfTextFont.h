@@ -30,5 +30,4 @@ struct DxfReader::TextFont
     bool windingsKnown = false;
 };
 
-
 } // namespace dxfwrap
