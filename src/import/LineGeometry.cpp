@@ -3,6 +3,10 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+constexpr long long kMaxSimplifySteps = 256LL * 1024 * 1024;
+} // namespace
+
 LineGeometry::LineGeometry()
 {
     drawMode = kDrawLines;
@@ -26,9 +30,18 @@ std::vector<glm::vec3> simplifyPolyline(const std::vector<glm::vec3> &p, double 
     keep.front() = keep.back() = 1;
     // An explicit stack: a long polyline would recurse as deep as it is long.
     std::vector<std::pair<std::size_t, std::size_t>> runs{{0, p.size() - 1}};
+    // Splitting costs the square of the points in the worst case; past the
+    // budget the remaining runs keep every point, which keeps the shape.
+    long long budget = kMaxSimplifySteps;
     while (!runs.empty()) {
         const auto [s, e] = runs.back();
         runs.pop_back();
+        budget -= static_cast<long long>(e - s);
+        if (budget < 0) {
+            for (std::size_t i = s + 1; i < e; ++i)
+                keep[i] = 1;
+            continue;
+        }
         const glm::vec3 &a = p[s];
         const glm::vec3 &b = p[e];
         double worst = -1.0;

@@ -23,5 +23,6 @@ public:
 };
 
 // Douglas-Peucker in XY by the distance to the line through the ends of each
-// run; at least one point in, at least two out.
+// run; at least one point in, at least two out. Bounded work: a polyline
+// that would take more keeps the points it has not got to.
 std::vector<glm::vec3> simplifyPolyline(const std::vector<glm::vec3> &points, double tolerance);

@@ -2,6 +2,7 @@
 #include <import/dxf/Circle.h>
 #include <import/dxf/LineList.h>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/mat2x2.hpp>
 

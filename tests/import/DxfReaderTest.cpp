@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 #include <glm/gtc/constants.hpp>
 
 #include <gtest/gtest.h>
