@@ -8,6 +8,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace dxftest;
@@ -100,6 +102,39 @@ TEST_F(DxfMeshTest, UnreadableDrawingSaysSo)
     EXPECT_FALSE(loader.lastError.isEmpty());
     EXPECT_TRUE(load(write("points.dxf", drawing(record("POINT", {{8, "0"}})))).empty());
     EXPECT_FALSE(loader.lastError.isEmpty());
+}
+
+TEST_F(DxfMeshTest, InstalledDrawingGivesNamedLayerGroups)
+{
+    QDirIterator it(QStringLiteral("/usr/share/librecad"), {QStringLiteral("*.dxf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    if (files.isEmpty())
+        GTEST_SKIP() << "no DXF drawings installed";
+    files.sort();
+    for (const QString &file : files) {
+        const auto groups = load(file.toStdWString());
+        if (groups.empty())
+            continue;
+        std::string previous;
+        for (const auto &g : groups) {
+            EXPECT_EQ(g->kind, 256);
+            EXPECT_FALSE(g->children.empty()) << g->name;
+            EXPECT_TRUE(previous.empty() || previous < g->name);
+            previous = g->name;
+            for (const Mesh *m : g->children) {
+                const Box3 &box = m->geometry->boundingBox;
+                if (box.isEmpty())
+                    continue;
+                EXPECT_LT(std::fabs(box.min.x), 1e7f) << file.toStdString();
+                EXPECT_EQ(box.min.z, 0.0f);
+            }
+        }
+        return;
+    }
+    FAIL() << "no installed drawing gave a layer";
 }
 
 TEST(LineGeometry, SimplifiesWithinOneHundredth)

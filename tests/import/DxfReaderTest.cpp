@@ -114,6 +114,18 @@ TEST(DxfReader, JoinChainsPiecesInAnyOrderIntoOneClosedContour)
     EXPECT_EQ(square.front(), square.back());
 }
 
+TEST(DxfReader, PiecesPiledOnOneSpotStopTheJoinAtItsBudget)
+{
+    // Every piece touches every other: trying them all costs the square of
+    // their number.
+    std::string lines;
+    for (int i = 0; i < 12000; ++i)
+        lines += line("0", 0, 0, 1, 0);
+    const auto r = readDrawing(drawing(lines));
+    EXPECT_TRUE(r->report.joinLimited);
+    EXPECT_EQ(r->geometries.size(), 12000u);
+}
+
 TEST(DxfReader, ArcAcrossZeroDegrees)
 {
     const auto r = readDrawing(drawing(arc("0", 0, 0, 2, 350, 10)));

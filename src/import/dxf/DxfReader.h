@@ -39,9 +39,9 @@ constexpr long long kMaxDxfObjects = 1024LL * 1024;
 // Blocks nest at most this deep; a block never expands inside itself.
 constexpr int kMaxInsertDepth = 32;
 constexpr int kMaxSplineDegree = 25;
-// Join tries per drawing: pieces piled on one spot would otherwise cost the
-// square of their number.
-constexpr long long kMaxJoinAttempts = 64LL * 1024 * 1024;
+// Work of the join pass per drawing (end points looked at): pieces piled on
+// one spot would otherwise cost the square of their number.
+constexpr long long kMaxJoinAttempts = 32LL * 1024 * 1024;
 
 // Axes of an entity coordinate system (the DXF arbitrary axis algorithm).
 struct OcsAxes

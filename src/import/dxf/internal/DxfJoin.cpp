@@ -61,13 +61,16 @@ class EndGrid
 public:
     void insert(std::size_t index, const glm::vec2 &p) { cells[keyOf(p)].push_back(index); }
 
-    void erase(std::size_t index, const glm::vec2 &p)
+    // Answers the entries looked at.
+    std::size_t erase(std::size_t index, const glm::vec2 &p)
     {
         auto it = cells.find(keyOf(p));
         if (it == cells.end())
-            return;
+            return 0;
         auto &list = it->second;
+        const std::size_t looked = list.size();
         list.erase(std::remove(list.begin(), list.end(), index), list.end());
+        return looked;
     }
 
     // Indices registered near p (may repeat, may be stale).
@@ -125,6 +128,9 @@ bool joinTouchingPieces(std::vector<std::unique_ptr<Geometry2D>> &pieces, long l
                 candidates.clear();
                 grid.near(own->front(), candidates);
                 grid.near(own->back(), candidates);
+                attempts += static_cast<long long>(candidates.size());
+                if (attempts > maxAttempts)
+                    return false;
                 std::sort(candidates.begin(), candidates.end());
                 candidates.erase(std::unique(candidates.begin(), candidates.end()),
                                  candidates.end());
@@ -138,10 +144,9 @@ bool joinTouchingPieces(std::vector<std::unique_ptr<Geometry2D>> &pieces, long l
                     const glm::vec2 oldLast = own->back();
                     if (!receiver->join(pieces[j].get()))
                         continue;
-                    grid.erase(j, firsts[j]);
-                    grid.erase(j, lasts[j]);
-                    grid.erase(k, oldFirst);
-                    grid.erase(k, oldLast);
+                    attempts +=
+                        static_cast<long long>(grid.erase(j, firsts[j]) + grid.erase(j, lasts[j]) +
+                                               grid.erase(k, oldFirst) + grid.erase(k, oldLast));
                     firsts[k] = own->front();
                     lasts[k] = own->back();
                     grid.insert(k, firsts[k]);
