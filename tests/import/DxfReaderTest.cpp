@@ -683,6 +683,42 @@ TEST(DxfText, RightAlignedTextEndsAtItsAlignmentPoint)
     EXPECT_GT(maxLeft, 0.0f);
 }
 
+TEST(DxfText, SecondLetterFollowsTheFirstAndMirrorsFromBelow)
+{
+    if (dxfwrap::dxfTextFontPath().empty())
+        GTEST_SKIP() << "no TrueType font installed";
+    const auto text = [](const char *letters, const char *ez) {
+        return readDrawing(drawing(record("TEXT", {{8, "0"},
+                                                   {10, "0"},
+                                                   {20, "0"},
+                                                   {40, "10"},
+                                                   {1, letters},
+                                                   {210, "0"},
+                                                   {220, "0"},
+                                                   {230, ez}})));
+    };
+    const auto a = text("A", "1");
+    const auto b = text("B", "1");
+    const auto ab = text("AB", "1");
+    ASSERT_EQ(live(*ab).size(), live(*a).size() + live(*b).size());
+    // B's first contour, shifted right by A's advance.
+    const auto &alone = pointsOf(live(*b)[0]);
+    const auto &after = pointsOf(live(*ab)[live(*a).size()]);
+    ASSERT_EQ(alone.size(), after.size());
+    const float shift = after[0].x - alone[0].x;
+    EXPECT_GT(shift, 5.0f);
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        expectNear(after[i], alone[i] + glm::vec2(shift, 0.0f), 1e-3f);
+
+    const auto below = text("A", "-1");
+    ASSERT_EQ(live(*below).size(), live(*a).size());
+    const auto &up = pointsOf(live(*a)[0]);
+    const auto &down = pointsOf(live(*below)[0]);
+    ASSERT_EQ(up.size(), down.size());
+    for (std::size_t i = 0; i < up.size(); ++i)
+        expectNear(down[i], glm::vec2(-up[i].x, up[i].y), 1e-3f);
+}
+
 TEST(DxfText, TextInsideABlockIsLeftOut)
 {
     const auto r = readDrawing(drawing(
