@@ -1060,7 +1060,7 @@
     <name>ModelLoader</name>
     <message>
         <location filename="../src/import/ModelLoader.cpp" line="+133"/>
-        <location line="+34"/>
+        <location line="+37"/>
         <location line="+17"/>
         <source>The file cannot be read: %1</source>
         <translation>無法讀取檔案：%1</translation>
@@ -1071,14 +1071,25 @@
         <translation>暫不支援匯入 %1 檔案。</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location filename="../src/import/dxf/ModelLoaderDxf.cpp" line="+101"/>
+        <location filename="../src/import/ModelLoader.cpp" line="+34"/>
         <location line="+18"/>
         <location filename="../src/import/step/StepModel.cpp" line="+62"/>
         <source>The file is too large to import.</source>
         <translation>檔案過大，無法匯入。</translation>
     </message>
     <message>
-        <location line="-9"/>
+        <location line="+3"/>
+        <source>The DXF drawing cannot be read.</source>
+        <translation>無法讀取該 DXF 圖紙。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The DXF drawing holds nothing that can be imported.</source>
+        <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
+    </message>
+    <message>
+        <location filename="../src/import/ModelLoader.cpp" line="-9"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>

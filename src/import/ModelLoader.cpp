@@ -148,7 +148,10 @@ std::vector<Mesh *> ModelLoader::load(const std::wstring &path, int mode, bool c
         std::vector<Mesh *> result;
         if (extension == ".step" || extension == ".stp") {
             result = loadStep(path);
-        } else if (extension == ".dxf" || pcbExtensions().count(extension)) {
+        } else if (extension == ".dxf") {
+            stage(1);
+            result = loadDxf(path);
+        } else if (pcbExtensions().count(extension)) {
             lastError = QCoreApplication::translate("ModelLoader",
                                                     "Importing %1 files is not available yet.")
                             .arg(QString::fromStdString(extension.substr(1)).toUpper());

@@ -14,8 +14,9 @@ class Mesh;
 
 // Turns a file the user chose into meshes for the 3D view, by extension:
 // mesh formats through assimp, STEP solids through OpenCASCADE, PNG, JPG and
-// BMP pictures as a textured plane, SVG drawings as line meshes. DXF and PCB
-// files answer nothing and say the route is not available yet.
+// BMP pictures as a textured plane, SVG drawings as line meshes, DXF drawings
+// as line meshes grouped by layer. PCB files answer nothing and say the route
+// is not available yet.
 //
 // Every answered mesh is new and belongs to the caller (who adds it to the
 // scene); loadedMeshes only remembers them. Failures never throw: they give
@@ -44,6 +45,9 @@ public:
     std::vector<Mesh *> loadImagePlane(const std::wstring &path);
     // A line-mesh tree of the drawing's paths in millimetres (SvgLoader).
     std::vector<Mesh *> loadSvg(const std::wstring &path);
+    // One group mesh per DXF layer, in layer-name order, holding a line mesh
+    // per polyline, circle and arc of the drawing in the XY plane.
+    std::vector<Mesh *> loadDxf(const std::wstring &path);
 
     std::vector<Mesh *> loadedMeshes;
     Box3 bounds;

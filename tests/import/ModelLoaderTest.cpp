@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ModelLoaderRoutes,
     ::testing::Values(RouteCase{"PART.STEP", 0, false}, RouteCase{"part.Stp", 0, false},
                       RouteCase{"board.GTL", 0, true}, RouteCase{"a.cmp", 0, true},
-                      RouteCase{"board.step", 1, true}, RouteCase{"drawing.dxf", 0, true},
+                      RouteCase{"board.step", 1, true}, RouteCase{"drawing.dxf", 0, false},
                       RouteCase{"logo.svg", 0, false}, RouteCase{"part.STL", 0, false},
                       RouteCase{"noextension", 0, false}, RouteCase{"photo.jpeg", 0, false},
                       RouteCase{"broken.png", 0, false}),

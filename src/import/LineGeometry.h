@@ -1,0 +1,28 @@
+#pragma once
+
+#include <render/primitives/Geometry.h>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+// Line list of an imported polyline (DXF entities, PCB outlines): one
+// segment per pair of vertices, drawn as GL_LINES.
+class LineGeometry : public Geometry
+{
+public:
+    LineGeometry();
+    LineGeometry(const LineGeometry &other) = default;
+    Geometry *clone() const override;
+
+    // The polyline at height z: exact repeats dropped, simplified within
+    // 0.01, and closed when its ends lie within 0.001 of each other. An
+    // empty list leaves the geometry as it is.
+    void setPolyline(const std::vector<glm::vec2> &points, float z);
+};
+
+// Douglas-Peucker in XY by the distance to the line through the ends of each
+// run; at least one point in, at least two out. Bounded work: a polyline
+// that would take more keeps the points it has not got to.
+std::vector<glm::vec3> simplifyPolyline(const std::vector<glm::vec3> &points, double tolerance);

@@ -1,0 +1,225 @@
+#include "DxfPrecheck.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+namespace dxfwrap {
+
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool toInt(std::string_view s, long &out)
+{
+    s = trimmed(s);
+    if (s.empty() || s.size() > 12)
+        return false;
+    char text[16] = {};
+    std::memcpy(text, s.data(), s.size());
+    char *end = nullptr;
+    out = std::strtol(text, &end, 10);
+    return end && *end == '\0';
+}
+
+// A group code as dime reads it: the leading number, whatever follows.
+bool toCode(std::string_view s, long &out)
+{
+    s = trimmed(s);
+    std::size_t n = 0;
+    if (n < s.size() && (s[n] == '-' || s[n] == '+'))
+        ++n;
+    const std::size_t digits = n;
+    while (n < s.size() && n < 12 && s[n] >= '0' && s[n] <= '9')
+        ++n;
+    if (n == digits)
+        return false;
+    return toInt(s.substr(0, n), out);
+}
+
+// Group codes of one entity in order, with the values of the count codes.
+class EntityCounts
+{
+public:
+    void reset(std::size_t at, std::string_view entityName)
+    {
+        nameAt = at;
+        name = std::string(trimmed(entityName));
+        seen.clear();
+        declared.clear();
+        valid = true;
+    }
+
+    void add(int code, std::string_view value)
+    {
+        if (name == "SPLINE")
+            addSpline(code, value);
+        else if (name == "LWPOLYLINE")
+            addLwPolyline(code, value);
+    }
+
+    // False when dime would write or read outside its arrays.
+    bool consistent() const
+    {
+        if (!valid)
+            return false;
+        if (name == "SPLINE") {
+            return countIs(40, 72) && countIs(10, 73) && countIs(20, 73) && countIs(30, 73) &&
+                   (count(41) == 0 || countIs(41, 73)) && countIs(11, 74) && countIs(21, 74) &&
+                   countIs(31, 74);
+        }
+        if (name == "LWPOLYLINE")
+            return countIs(10, 90) && countIs(20, 90);
+        return true;
+    }
+
+    std::size_t nameAt = 0;
+    std::string name;
+
+private:
+    long count(int code) const
+    {
+        const auto it = seen.find(code);
+        return it == seen.end() ? 0 : it->second;
+    }
+
+    bool countIs(int code, int countCode) const
+    {
+        const auto it = declared.find(countCode);
+        return count(code) == (it == declared.end() ? 0 : it->second);
+    }
+
+    // A count may come once, before the values it counts.
+    void declare(int code, std::string_view value, long limit)
+    {
+        long v = 0;
+        if (declared.count(code) || !toInt(value, v) || v < 0 || v > limit)
+            valid = false;
+        else
+            declared[code] = v;
+    }
+
+    void addSpline(int code, std::string_view value)
+    {
+        static const std::map<int, int> kCountOf = {{40, 72}, {10, 73}, {20, 73}, {30, 73},
+                                                    {41, 73}, {11, 74}, {21, 74}, {31, 74}};
+        if (code == 72 || code == 73 || code == 74) {
+            declare(code, value, 32767);
+            return;
+        }
+        const auto it = kCountOf.find(code);
+        if (it == kCountOf.end())
+            return;
+        if (!declared.count(it->second))
+            valid = false;
+        ++seen[code];
+    }
+
+    void addLwPolyline(int code, std::string_view value)
+    {
+        if (code == 90) {
+            declare(code, value, 10000000);
+            return;
+        }
+        if (code == 10 || code == 20 || code == 40 || code == 41 || code == 42) {
+            if (!declared.count(90))
+                valid = false;
+            ++seen[code];
+            // Widths and bulges belong to the vertex last begun.
+            if (code != 10 && code != 20 && seen[code] > count(10))
+                valid = false;
+            if (seen[code] > declared[90])
+                valid = false;
+        }
+    }
+
+    std::map<int, long> seen;
+    std::map<int, long> declared;
+    bool valid = true;
+};
+
+} // namespace
+
+DxfPrecheck precheckDxf(const char *data, std::size_t size)
+{
+    DxfPrecheck result;
+    result.bytes.assign(data, size);
+    static const char kBinarySentinel[] = "AutoCAD Binary DXF";
+    if (size >= sizeof kBinarySentinel - 1 &&
+        std::memcmp(data, kBinarySentinel, sizeof kBinarySentinel - 1) == 0) {
+        result.binary = true;
+        return result;
+    }
+    std::string &s = result.bytes;
+    std::size_t pos = 0;
+    const auto nextLine = [&](std::string_view &line, std::size_t &start) {
+        if (pos >= s.size())
+            return false;
+        start = pos;
+        const std::size_t end = s.find('\n', pos);
+        const std::size_t stop = end == std::string::npos ? s.size() : end;
+        line = std::string_view(s.data() + pos, stop - pos);
+        pos = end == std::string::npos ? s.size() : end + 1;
+        return true;
+    };
+    EntityCounts entity;
+    const auto finish = [&]() {
+        if (!entity.consistent() && !entity.name.empty()) {
+            // Same length, so that no offset moves: dime skips the unknown name.
+            const std::size_t first = s.find_first_not_of(" \t", entity.nameAt);
+            s[first + entity.name.size() - 1] = '_';
+            ++result.disabled;
+        }
+    };
+    std::string_view codeLine;
+    std::string_view valueLine;
+    std::size_t codeStart = 0;
+    std::size_t valueStart = 0;
+    bool openSection = false;
+    bool dangling = false;
+    while (nextLine(codeLine, codeStart)) {
+        if (!nextLine(valueLine, valueStart)) {
+            dangling = true;
+            break;
+        }
+        long code = 0;
+        if (!toCode(codeLine, code)) {
+            // Not a group code: the rest cannot be checked, so it is not read.
+            result.unreadable = true;
+            return result;
+        }
+        if (code == 0) {
+            finish();
+            entity.reset(valueStart, valueLine);
+            const std::string_view value = trimmed(valueLine);
+            if (value == "SECTION")
+                openSection = true;
+            else if (value == "ENDSEC")
+                openSection = false;
+            continue;
+        }
+        entity.add(static_cast<int>(code), valueLine);
+    }
+    finish();
+    // dime dereferences a null entity when a drawing ends inside a section.
+    if (openSection) {
+        // A group code without its value goes; the section then closes.
+        if (dangling)
+            s.resize(codeStart);
+        if (!s.empty() && s.back() != '\n')
+            s += '\n';
+        s += "0\nENDSEC\n0\nEOF\n";
+        result.closed = true;
+    }
+    return result;
+}
+
+} // namespace dxfwrap

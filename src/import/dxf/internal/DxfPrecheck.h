@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace dxfwrap {
+
+// dime trusts the counts a SPLINE or LWPOLYLINE declares and writes or reads
+// its arrays by them: values beyond the count, or before it, land outside
+// the arrays. The check walks a text DXF and renames every entity whose
+// counts and values disagree, so that dime keeps it as an unknown entity,
+// and closes a section left open at the end, which dime would crash on.
+struct DxfPrecheck
+{
+    std::string bytes;
+    // Entities renamed.
+    int disabled = 0;
+    // The drawing ended inside a section, which was closed for dime.
+    bool closed = false;
+    // A line where a group code belongs holds none; nothing is read.
+    bool unreadable = false;
+    // A binary DXF: not checked.
+    bool binary = false;
+};
+DxfPrecheck precheckDxf(const char *data, std::size_t size);
+
+} // namespace dxfwrap

@@ -1,0 +1,763 @@
+#include "DxfFixture.h"
+
+#include <import/dxf/Arc.h>
+#include <import/dxf/Circle.h>
+#include <import/dxf/DxfReader.h>
+#include <import/dxf/LineList.h>
+
+#include <support/CaseName.h>
+#include <support/LogCapture.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+using namespace dxftest;
+using dxfwrap::Arc;
+using dxfwrap::Circle;
+using dxfwrap::DxfReader;
+using dxfwrap::Geometry2D;
+using dxfwrap::LineList;
+
+namespace {
+
+std::unique_ptr<DxfReader> readDrawing(const std::string &text)
+{
+    return std::make_unique<DxfReader>(text.data(), text.size());
+}
+
+// The entries that are not joined away.
+std::vector<const Geometry2D *> live(const DxfReader &r)
+{
+    std::vector<const Geometry2D *> out;
+    for (const auto &g : r.geometries) {
+        if (g->type != Geometry2D::TypeJoined)
+            out.push_back(g.get());
+    }
+    return out;
+}
+
+const std::vector<glm::vec2> &pointsOf(const Geometry2D *g)
+{
+    if (g->type == Geometry2D::TypeArc)
+        return static_cast<const Arc *>(g)->points;
+    return static_cast<const LineList *>(g)->points;
+}
+
+void expectNear(const glm::vec2 &a, const glm::vec2 &b, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance) << "y " << a.y << " vs " << b.y;
+    EXPECT_NEAR(a.y, b.y, tolerance) << "x " << a.x << " vs " << b.x;
+}
+
+std::string lwpolyline(const std::string &layer, int flags,
+                       std::initializer_list<std::tuple<double, double, double>> vertices,
+                       double ez = 1.0)
+{
+    std::string s =
+        record("LWPOLYLINE",
+               {{8, layer}, {90, std::to_string(vertices.size())}, {70, std::to_string(flags)}});
+    for (const auto &[x, y, bulge] : vertices)
+        s += "10\n" + num(x) + "\n20\n" + num(y) + "\n42\n" + num(bulge) + "\n";
+    s += "210\n0\n220\n0\n230\n" + num(ez) + "\n";
+    return s;
+}
+
+} // namespace
+
+TEST(DxfReader, UnreadableInputGivesNothing)
+{
+    EXPECT_TRUE(readDrawing("")->geometries.empty());
+    const auto r = readDrawing("this is not a drawing\n");
+    EXPECT_TRUE(r->geometries.empty());
+    EXPECT_TRUE(DxfReader(L"/nonexistent/folder/drawing.dxf").geometries.empty());
+}
+
+TEST(DxfReader, UnsupportedEntitiesGiveNothing)
+{
+    const auto r = readDrawing(drawing(record("POINT", {{8, "0"}, {10, "1"}, {20, "2"}})));
+    EXPECT_TRUE(r->report.read);
+    EXPECT_TRUE(r->geometries.empty());
+}
+
+TEST(DxfReader, LinesMeetingOnOneLayerJoin)
+{
+    const auto r = readDrawing(drawing(line("A", 0, 0, 1, 0) + line("A", 1, 0, 1, 1)));
+    ASSERT_EQ(r->geometries.size(), 2u);
+    EXPECT_EQ(r->geometries[1]->type, Geometry2D::TypeJoined);
+    EXPECT_EQ(pointsOf(r->geometries[0].get()).size(), 4u);
+
+    const auto apart = readDrawing(drawing(line("A", 0, 0, 1, 0) + line("B", 1, 0, 1, 1)));
+    EXPECT_EQ(live(*apart).size(), 2u);
+}
+
+TEST(DxfReader, JoinChainsPiecesInAnyOrderIntoOneClosedContour)
+{
+    // A square whose sides come shuffled and reversed, plus a far line.
+    const auto r =
+        readDrawing(drawing(line("0", 1, 1, 0, 1) + line("0", 5, 5, 6, 6) + line("0", 0, 0, 1, 0) +
+                            line("0", 0, 1, 0, 0) + line("0", 1, 0, 1, 1)));
+    const auto pieces = live(*r);
+    ASSERT_EQ(pieces.size(), 2u);
+    const auto &square = pointsOf(pieces[0]);
+    EXPECT_EQ(square.size(), 8u);
+    EXPECT_EQ(square.front(), square.back());
+}
+
+TEST(DxfReader, PiecesPiledOnOneSpotStopTheJoinAtItsBudget)
+{
+    // Every piece touches every other: trying them all costs the square of
+    // their number.
+    std::string lines;
+    for (int i = 0; i < 12000; ++i)
+        lines += line("0", 0, 0, 1, 0);
+    const auto r = readDrawing(drawing(lines));
+    EXPECT_TRUE(r->report.joinLimited);
+    EXPECT_EQ(r->geometries.size(), 12000u);
+}
+
+TEST(DxfReader, ArcAcrossZeroDegrees)
+{
+    const auto r = readDrawing(drawing(arc("0", 0, 0, 2, 350, 10)));
+    ASSERT_EQ(r->geometries.size(), 1u);
+    ASSERT_EQ(r->geometries[0]->type, Geometry2D::TypeArc);
+    const auto *a = static_cast<const Arc *>(r->geometries[0].get());
+    EXPECT_NEAR(a->endAngle - a->startAngle, glm::radians(20.0f), 1e-5f);
+    expectNear(a->points.front(),
+               glm::vec2(2 * std::cos(glm::radians(350.0f)), 2 * std::sin(glm::radians(350.0f))));
+}
+
+TEST(DxfReader, ArcSeenFromBelowIsMirrored)
+{
+    const auto r = readDrawing(drawing(arc("0", 5, 0, 1, 0, 90, -1.0)));
+    ASSERT_EQ(r->geometries.size(), 1u);
+    const auto *a = static_cast<const Arc *>(r->geometries[0].get());
+    EXPECT_FLOAT_EQ(a->center.x, -5.0f);
+    EXPECT_EQ(a->ccw, 0);
+    // The file's start (angle 0, at (6, 0)) maps to (-6, 0), its end to (-5, 1).
+    expectNear(a->points.front(), glm::vec2(-6.0f, 0.0f));
+    expectNear(a->points.back(), glm::vec2(-5.0f, 1.0f));
+}
+
+TEST(DxfReader, ArcWithoutRadiusIsSkipped)
+{
+    EXPECT_TRUE(readDrawing(drawing(arc("0", 0, 0, 0, 0, 90)))->geometries.empty());
+}
+
+TEST(DxfReader, PolylineClosesOnceAnd3dPolylinesAreSkipped)
+{
+    const auto vertex = [](double x, double y) {
+        return record("VERTEX", {{8, "0"}, {10, num(x)}, {20, num(y)}, {30, "0"}});
+    };
+    const auto polyline = [&](int flags, const std::string &vertices) {
+        return record("POLYLINE", {{8, "0"}, {66, "1"}, {70, std::to_string(flags)}}) + vertices +
+               record("SEQEND", {{8, "0"}});
+    };
+    const auto open = readDrawing(drawing(polyline(1, vertex(0, 0) + vertex(4, 0) + vertex(4, 3))));
+    ASSERT_EQ(open->geometries.size(), 1u);
+    const auto &p = pointsOf(open->geometries[0].get());
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p.front(), p.back());
+
+    const auto closedAlready = readDrawing(
+        drawing(polyline(1, vertex(0, 0) + vertex(4, 0) + vertex(4, 3) + vertex(0, 0))));
+    ASSERT_EQ(closedAlready->geometries.size(), 1u);
+    EXPECT_EQ(pointsOf(closedAlready->geometries[0].get()).size(), 4u);
+
+    EXPECT_TRUE(readDrawing(drawing(polyline(8, vertex(0, 0) + vertex(1, 1))))->geometries.empty());
+}
+
+TEST(DxfReader, SolidWithCoincidentCornersIsAClosedTriangle)
+{
+    const auto r = readDrawing(drawing(record("SOLID", {{8, "0"},
+                                                        {10, "0"},
+                                                        {20, "0"},
+                                                        {11, "2"},
+                                                        {21, "0"},
+                                                        {12, "1"},
+                                                        {22, "1"},
+                                                        {13, "1"},
+                                                        {23, "1"}})));
+    ASSERT_EQ(r->geometries.size(), 1u);
+    EXPECT_EQ(pointsOf(r->geometries[0].get()),
+              (std::vector<glm::vec2>{{0, 0}, {2, 0}, {1, 1}, {0, 0}}));
+}
+
+TEST(DxfReader, FullEllipseEndsOnItsStart)
+{
+    const auto r = readDrawing(drawing(record("ELLIPSE", {{8, "0"},
+                                                          {10, "1"},
+                                                          {20, "1"},
+                                                          {30, "0"},
+                                                          {11, "3"},
+                                                          {21, "0"},
+                                                          {31, "0"},
+                                                          {40, "0.5"},
+                                                          {41, "0"},
+                                                          {42, num(glm::two_pi<double>())}})));
+    ASSERT_EQ(r->geometries.size(), 1u);
+    const auto &p = pointsOf(r->geometries[0].get());
+    // Every whole degree, and the end parameter once more.
+    EXPECT_EQ(p.size(), 362u);
+    expectNear(p.front(), glm::vec2(4.0f, 1.0f));
+    expectNear(p.back(), p.front(), 1e-5f);
+    expectNear(p[90], glm::vec2(1.0f, 2.5f));
+}
+
+struct ExtremeCase
+{
+    const char *name;
+    std::string entity;
+    bool refused;
+};
+
+class DxfExtremeValues : public ::testing::TestWithParam<ExtremeCase>
+{
+};
+
+// Each of these once looped for ever, read past an array, turned NaN into
+// an integer or asked for unbounded memory; now reading ends with finite
+// points, and what cannot be drawn is skipped and counted.
+TEST_P(DxfExtremeValues, EndReadingWithFinitePoints)
+{
+    const ExtremeCase c = GetParam();
+    const auto r = readDrawing(drawing(c.entity + line("0", 0, 0, 1, 0)));
+    EXPECT_TRUE(r->report.read);
+    EXPECT_EQ(r->report.refused >= 1, c.refused) << r->report.refused;
+    std::size_t points = 0;
+    for (const auto &g : r->geometries) {
+        if (g->type == Geometry2D::TypeJoined || g->type == Geometry2D::TypeCircle)
+            continue;
+        for (const glm::vec2 &p : pointsOf(g.get()))
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        points += pointsOf(g.get()).size();
+    }
+    EXPECT_LE(points, 2u * dxfwrap::kMaxArcSegments + 1000u);
+}
+
+// dime's text reader clamps numbers to the float range: 1e39 reads as 3.4e38.
+INSTANTIATE_TEST_SUITE_P(
+    Entities, DxfExtremeValues,
+    ::testing::Values(
+        ExtremeCase{"ellipse of endless parameters",
+                    record("ELLIPSE", {{8, "0"},
+                                       {10, "0"},
+                                       {20, "0"},
+                                       {11, "1"},
+                                       {21, "0"},
+                                       {40, "0.5"},
+                                       {41, "-1e39"},
+                                       {42, "1e39"}}),
+                    false},
+        ExtremeCase{"arc of huge radius", arc("0", 0, 0, 1e30, 0, 359), false},
+        ExtremeCase{"arc at the end of the float range", arc("0", 1e39, 0, 1, 0, 90), false},
+        ExtremeCase{"spline with too few knots",
+                    record("SPLINE", {{8, "0"},  {70, "8"}, {71, "3"}, {72, "2"}, {73, "4"},
+                                      {74, "0"}, {40, "0"}, {40, "1"}, {10, "0"}, {20, "0"},
+                                      {30, "0"}, {10, "1"}, {20, "1"}, {30, "0"}, {10, "2"},
+                                      {20, "0"}, {30, "0"}, {10, "3"}, {20, "1"}, {30, "0"}}),
+                    true},
+        ExtremeCase{"spline of absurd degree",
+                    record("SPLINE", {{8, "0"},
+                                      {70, "8"},
+                                      {71, "30000"},
+                                      {72, "2"},
+                                      {73, "1"},
+                                      {74, "0"},
+                                      {40, "0"},
+                                      {40, "1"},
+                                      {10, "0"},
+                                      {20, "0"},
+                                      {30, "0"}}),
+                    true},
+        ExtremeCase{"bulge between coincident vertices",
+                    lwpolyline("0", 0, {{2, 2, 1.0}, {2, 2, 0.0}, {3, 2, 0.0}}), true},
+        ExtremeCase{"text of endless height",
+                    record("TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "1e39"}, {1, "A"}}),
+                    true}),
+    [](const ::testing::TestParamInfo<ExtremeCase> &c) {
+        return fenrik::test::caseName(c.param.name);
+    });
+
+struct TrapCase
+{
+    const char *name;
+    std::string bytes;
+    bool refused;
+};
+
+class DxfDimeTraps : public ::testing::TestWithParam<TrapCase>
+{
+};
+
+// Drawings on which dime itself crashes, or writes and reads outside the
+// arrays of an entity by the counts it declares: checked before dime sees
+// them, the entity is left out and reading ends.
+TEST_P(DxfDimeTraps, AreReadWithoutHarm)
+{
+    const TrapCase c = GetParam();
+    const auto r = readDrawing(c.bytes);
+    EXPECT_EQ(r->report.refused >= 1, c.refused) << r->report.refused;
+    for (const auto &g : r->geometries) {
+        if (g->type == Geometry2D::TypeLineList) {
+            EXPECT_FALSE(pointsOf(g.get()).empty());
+        }
+    }
+}
+
+namespace {
+
+std::string entitiesOf(const std::string &records)
+{
+    return "0\nSECTION\n2\nENTITIES\n" + records + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string repeated(const std::string &text, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += text;
+    return s;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DxfDimeTraps,
+    ::testing::Values(
+        TrapCase{"drawing ending on a group code",
+                 "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n0\n", false},
+        TrapCase{"drawing ending inside a polyline",
+                 "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n0\n66\n1\n0\nVERTEX\n8\n0\n10\n3\n",
+                 false},
+        TrapCase{"spline declaring values it lacks",
+                 entitiesOf("0\nSPLINE\n8\n0\n71\n3\n72\n8\n73\n4\n"), true},
+        TrapCase{"spline knots before their count",
+                 entitiesOf("0\nSPLINE\n8\n0\n40\n0\n40\n1\n72\n2\n"), true},
+        TrapCase{"spline with more knots than declared",
+                 entitiesOf("0\nSPLINE\n8\n0\n71\n1\n72\n2\n73\n0\n" + repeated("40\n1\n", 5000)),
+                 true},
+        TrapCase{
+            "polyline with more vertices than declared",
+            entitiesOf("0\nLWPOLYLINE\n8\n0\n90\n1\n" + repeated("10\n1\n20\n1\n42\n1\n", 5000)),
+            true},
+        TrapCase{"polyline without a vertex count",
+                 entitiesOf("0\nLWPOLYLINE\n8\n0\n10\n1\n20\n1\n10\n2\n20\n2\n"), true}),
+    [](const ::testing::TestParamInfo<TrapCase> &c) {
+        return fenrik::test::caseName(c.param.name);
+    });
+
+TEST(DxfReader, BinaryDrawingsAreRefused)
+{
+    const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 22) + std::string(1, '\0');
+    const auto r = readDrawing(binary + "junk");
+    EXPECT_TRUE(r->report.binary);
+    EXPECT_FALSE(r->report.read);
+}
+
+TEST(DxfBulge, NonFiniteBulgeIsDrawnStraight)
+{
+    std::vector<glm::vec2> out;
+    EXPECT_FALSE(dxfwrap::bulgeToPoints({0, 0, std::nan("")}, {1, 0, 0}, out));
+    EXPECT_EQ(out, (std::vector<glm::vec2>{{0, 0}, {1, 0}}));
+    out.clear();
+    EXPECT_FALSE(dxfwrap::bulgeToPoints({0, 0, 1e-320}, {1, 0, 0}, out));
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(DxfBulge, HalfCircleRunsCounterClockwiseThroughTheBottom)
+{
+    const auto r = readDrawing(drawing(lwpolyline("0", 0, {{0, 0, 1.0}, {2, 0, 0.0}})));
+    ASSERT_EQ(r->geometries.size(), 1u);
+    const auto &p = pointsOf(r->geometries[0].get());
+    // 0, 5 ... 180 degrees from (0, 0), then (2, 0) once more as the end.
+    ASSERT_EQ(p.size(), 38u);
+    EXPECT_EQ(p.back(), glm::vec2(2.0f, 0.0f));
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+        EXPECT_NEAR(glm::distance(p[i], glm::vec2(1.0f, 0.0f)), 1.0f, 1e-5f) << i;
+        EXPECT_LE(p[i].y, 1e-5f) << i;
+    }
+    expectNear(p[18], glm::vec2(1.0f, -1.0f), 1e-5f);
+}
+
+TEST(DxfBulge, NegativeBulgeRunsClockwiseThroughTheTop)
+{
+    const auto r = readDrawing(drawing(lwpolyline("0", 0, {{0, 0, -1.0}, {2, 0, 0.0}})));
+    ASSERT_EQ(r->geometries.size(), 1u);
+    const auto &p = pointsOf(r->geometries[0].get());
+    expectNear(p[18], glm::vec2(1.0f, 1.0f), 1e-5f);
+}
+
+TEST(DxfBulge, MidPointsLieOnTheAnalyticArc)
+{
+    // Quarter-circle bulges of several sizes: tan(22.5 degrees).
+    const double b = std::tan(glm::radians(22.5));
+    for (const double scale : {0.01, 1.0, 250.0}) {
+        std::vector<glm::vec2> out;
+        ASSERT_TRUE(dxfwrap::bulgeToPoints({scale, 0.0, b}, {0.0, scale, 0.0}, out));
+        ASSERT_EQ(out.size(), 19u);
+        for (const glm::vec2 &p : out)
+            EXPECT_NEAR(glm::length(p), scale, scale * 1e-5) << scale;
+        expectNear(out[9],
+                   glm::vec2(std::cos(glm::radians(45.0)), std::sin(glm::radians(45.0))) *
+                       static_cast<float>(scale),
+                   static_cast<float>(scale * 1e-5));
+    }
+}
+
+TEST(DxfBulge, ArcOf37DegreesStopsAtTheLastWholeStep)
+{
+    const double b = std::tan(glm::radians(37.0) / 4.0);
+    std::vector<glm::vec2> out;
+    ASSERT_TRUE(dxfwrap::bulgeToPoints(
+        {1.0, 0.0, b}, {std::cos(glm::radians(37.0)), std::sin(glm::radians(37.0)), 0.0}, out));
+    ASSERT_EQ(out.size(), 8u);
+    expectNear(out.back(), glm::vec2(std::cos(glm::radians(35.0)), std::sin(glm::radians(35.0))),
+               1e-5f);
+}
+
+TEST(DxfBulge, ClosedPolylineEndsOnItsStart)
+{
+    const auto r = readDrawing(
+        drawing(lwpolyline("0", 1, {{0, 0, 0.0}, {4, 0, 0.0}, {4, 4, 0.0}, {0, 4, 0.5}})));
+    ASSERT_EQ(r->geometries.size(), 1u);
+    const auto &p = pointsOf(r->geometries[0].get());
+    EXPECT_EQ(p.front(), glm::vec2(0.0f, 0.0f));
+    EXPECT_EQ(p.back(), p.front());
+    // The closing segment bulges out to the left of the square.
+    float minX = 0.0f;
+    for (const glm::vec2 &q : p)
+        minX = std::min(minX, q.x);
+    EXPECT_NEAR(minX, -1.0f, 1e-2f);
+}
+
+TEST(DxfBulge, StraightPolylineRepeatsInnerVertices)
+{
+    const auto p = dxfwrap::polylineToPoints({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}}, false);
+    EXPECT_EQ(p.size(), 6u);
+}
+
+TEST(DxfBulge, SeenFromBelowKeepsTheArcShape)
+{
+    const auto r = readDrawing(drawing(lwpolyline("0", 0, {{0, 0, 1.0}, {2, 0, 0.0}}, -1.0)));
+    ASSERT_EQ(r->geometries.size(), 1u);
+    const auto &p = pointsOf(r->geometries[0].get());
+    EXPECT_EQ(p.back(), glm::vec2(-2.0f, 0.0f));
+    // Mirrored, the half circle still bulges downwards.
+    expectNear(p[18], glm::vec2(-1.0f, -1.0f), 1e-5f);
+}
+
+TEST(DxfSpline, CubicBezierSpanGivesFiftySamplesAsPairs)
+{
+    const auto r = readDrawing(drawing(record(
+        "SPLINE", {{8, "0"},  {70, "8"}, {71, "3"}, {72, "8"}, {73, "4"}, {74, "0"}, {40, "0"},
+                   {40, "0"}, {40, "0"}, {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"}, {40, "1"},
+                   {10, "0"}, {20, "0"}, {30, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {10, "3"},
+                   {20, "2"}, {30, "0"}, {10, "4"}, {20, "0"}, {30, "0"}})));
+    ASSERT_EQ(r->geometries.size(), 1u);
+    const auto &p = pointsOf(r->geometries[0].get());
+    ASSERT_EQ(p.size(), 98u);
+    expectNear(p.front(), glm::vec2(0.0f, 0.0f));
+    expectNear(p.back(), glm::vec2(4.0f, 0.0f));
+    // The Bezier's middle at t = 0.5, sample 25 at pair position 49.
+    expectNear(p[49], glm::vec2(2.0f, 1.5f), 1e-4f);
+}
+
+TEST(DxfSpline, WeightsAreIgnoredWithAWarning)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("weighted.dxf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(drawing(record(
+        "SPLINE", {{8, "0"},  {70, "12"},     {71, "2"}, {72, "6"}, {73, "3"}, {74, "0"},
+                   {40, "0"}, {40, "0"},      {40, "0"}, {40, "1"}, {40, "1"}, {40, "1"},
+                   {41, "1"}, {41, "0.7071"}, {41, "1"}, {10, "1"}, {20, "0"}, {30, "0"},
+                   {10, "1"}, {20, "1"},      {30, "0"}, {10, "0"}, {20, "1"}, {30, "0"}}))));
+    f.close();
+    fenrik::test::LogCapture log;
+    DxfReader r(path.toStdWString());
+    EXPECT_EQ(r.report.weightedSplines, 1);
+    ASSERT_EQ(live(r).size(), 1u);
+    EXPECT_TRUE(log.contains(QStringLiteral("splines have weights")));
+    EXPECT_TRUE(log.contains(QStringLiteral("weighted.dxf")));
+}
+
+struct PlacementCase
+{
+    const char *name;
+    double baseX;
+    Insert insert;
+    glm::vec2 first;
+    glm::vec2 second;
+};
+
+class DxfInsertPlacement : public ::testing::TestWithParam<PlacementCase>
+{
+};
+
+TEST_P(DxfInsertPlacement, PlacesTheBlockLine)
+{
+    const PlacementCase c = GetParam();
+    const auto r =
+        readDrawing(drawing(insert(c.insert), block("B", c.baseX, 0, line("0", 1, 0, 2, 0))));
+    ASSERT_EQ(live(*r).size(), 1u);
+    const auto &p = pointsOf(live(*r)[0]);
+    ASSERT_EQ(p.size(), 2u);
+    expectNear(p[0], c.first);
+    expectNear(p[1], c.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, DxfInsertPlacement,
+    ::testing::Values(
+        PlacementCase{"rotated 90", 0, Insert{"B", 10, 10, 90}, {10, 11}, {10, 12}},
+        PlacementCase{"base point", 1, Insert{"B", 10, 10, 0}, {10, 10}, {11, 10}},
+        PlacementCase{"seen from below", 0, Insert{"B", 10, 10, 0, 1, 1, -1}, {-11, 10}, {-12, 10}},
+        PlacementCase{"scaled at drawn size", 0, Insert{"B", 0, 0, 0, 2, 2}, {1, 0}, {2, 0}}),
+    [](const ::testing::TestParamInfo<PlacementCase> &c) {
+        return fenrik::test::caseName(c.param.name);
+    });
+
+TEST(DxfInsert, NestedBlocksComposeTheirPlacements)
+{
+    const auto r = readDrawing(
+        drawing(insert(Insert{"A", 100, 0, 180}), block("B", 0, 0, line("0", 0, 0, 0, 1)) +
+                                                      block("A", 0, 0, insert(Insert{"B", 5, 0}))));
+    ASSERT_EQ(live(*r).size(), 1u);
+    expectNear(pointsOf(live(*r)[0])[0], glm::vec2(95.0f, 0.0f));
+    expectNear(pointsOf(live(*r)[0])[1], glm::vec2(95.0f, -1.0f));
+}
+
+TEST(DxfInsert, MirroredArcKeepsItsShape)
+{
+    const auto r = readDrawing(drawing(insert(Insert{"B", 0, 0, 0, 1, 1, -1}),
+                                       block("B", 0, 0, arc("0", 3, 0, 1, 0, 90))));
+    ASSERT_EQ(live(*r).size(), 1u);
+    ASSERT_EQ(live(*r)[0]->type, Geometry2D::TypeArc);
+    const auto *a = static_cast<const Arc *>(live(*r)[0]);
+    EXPECT_EQ(a->ccw, 0);
+    EXPECT_FLOAT_EQ(a->center.x, -3.0f);
+    for (const glm::vec2 &p : a->points)
+        EXPECT_NEAR(glm::distance(p, a->center), 1.0f, 1e-5f);
+}
+
+TEST(DxfInsert, TwoInsertionsAreIndependentCopies)
+{
+    const auto r = readDrawing(
+        drawing(insert(Insert{"B", 0, 0}) + insert(Insert{"B", 10, 0}) + line("0", 2, 0, 3, 0),
+                block("B", 0, 0, line("0", 1, 0, 2, 0))));
+    // The line touches the first copy only; the second and the cache keep
+    // their two points.
+    const auto pieces = live(*r);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pointsOf(pieces[0]).size(), 4u);
+    EXPECT_EQ(pointsOf(pieces[1]).size(), 2u);
+    expectNear(pointsOf(pieces[1])[0], glm::vec2(11.0f, 0.0f));
+    const auto &cached = std::get<std::unique_ptr<LineList>>(r->blocks.at("B").at(0));
+    EXPECT_EQ(cached->points, (std::vector<glm::vec2>{{1, 0}, {2, 0}}));
+}
+
+TEST(DxfInsert, ScaleFactorsAreIgnoredWithAWarning)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scaled.dxf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(
+        drawing(insert(Insert{"B", 0, 0, 0, 2, 2}), block("B", 0, 0, line("0", 1, 0, 2, 0)))));
+    f.close();
+    fenrik::test::LogCapture log;
+    DxfReader r(path.toStdWString());
+    EXPECT_EQ(r.report.scaledInserts, 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("block insertions are scaled")));
+}
+
+TEST(DxfInsert, SelfInsertionEndsAndIsCounted)
+{
+    const auto direct =
+        readDrawing(drawing(insert(Insert{"A", 0, 0}),
+                            block("A", 0, 0, line("0", 0, 0, 1, 0) + insert(Insert{"A", 1, 0}))));
+    EXPECT_GE(direct->report.recursiveInserts, 1);
+    EXPECT_EQ(live(*direct).size(), 1u);
+
+    const auto mutual = readDrawing(
+        drawing(insert(Insert{"A", 0, 0}),
+                block("A", 0, 0, circle("0", 0, 0, 1) + insert(Insert{"B", 0, 0})) +
+                    block("B", 0, 0, circle("0", 0, 0, 2) + insert(Insert{"A", 0, 0}))));
+    EXPECT_GE(mutual->report.recursiveInserts, 1);
+    EXPECT_EQ(mutual->geometries.size(), 2u);
+}
+
+TEST(DxfInsert, ExponentialNestingStopsAtTheBudget)
+{
+    // 30 levels, each placing the next twice: a billion circles if unbounded.
+    std::string blocks = block("L0", 0, 0, circle("0", 0, 0, 1));
+    for (int i = 1; i < 30; ++i) {
+        const std::string below = "L" + std::to_string(i - 1);
+        blocks += block("L" + std::to_string(i), 0, 0,
+                        insert(Insert{below, 0, 0}) + insert(Insert{below, 1, 0}));
+    }
+    const auto r = readDrawing(drawing(insert(Insert{"L29", 0, 0}), blocks));
+    EXPECT_TRUE(r->report.limitReached);
+    EXPECT_LE(static_cast<long long>(r->geometries.size()), dxfwrap::kMaxDxfObjects);
+}
+
+TEST(DxfText, LetterIOutlineStartsAtTheAnchor)
+{
+    if (dxfwrap::dxfTextFontPath().empty())
+        GTEST_SKIP() << "no TrueType font installed";
+    const auto r = readDrawing(
+        drawing(record("TEXT", {{8, "T"}, {10, "0"}, {20, "0"}, {40, "10"}, {1, "I"}})));
+    const auto pieces = live(*r);
+    ASSERT_EQ(pieces.size(), 1u);
+    const auto &p = pointsOf(pieces[0]);
+    EXPECT_EQ(p.front(), p.back());
+    float minX = 1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const glm::vec2 &q : p) {
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    EXPECT_GE(minX, 0.0f);
+    EXPECT_NEAR(minY, 0.0f, 0.05f);
+    // A capital is about 0.73 em high; the em is 10 * 96 / 72.
+    EXPECT_NEAR(maxY, 0.73f * 10.0f * 96.0f / 72.0f, 1.0f);
+    EXPECT_EQ(pieces[0]->layer, "T");
+}
+
+TEST(DxfText, RotationTurnsTheOutlineAboutTheAnchor)
+{
+    if (dxfwrap::dxfTextFontPath().empty())
+        GTEST_SKIP() << "no TrueType font installed";
+    const auto plain = readDrawing(
+        drawing(record("TEXT", {{8, "0"}, {10, "5"}, {20, "5"}, {40, "10"}, {1, "L"}})));
+    const auto turned = readDrawing(drawing(
+        record("TEXT", {{8, "0"}, {10, "5"}, {20, "5"}, {40, "10"}, {50, "90"}, {1, "L"}})));
+    ASSERT_EQ(live(*plain).size(), 1u);
+    ASSERT_EQ(live(*turned).size(), 1u);
+    const auto &a = pointsOf(live(*plain)[0]);
+    const auto &b = pointsOf(live(*turned)[0]);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const glm::vec2 r = a[i] - glm::vec2(5.0f);
+        expectNear(b[i], glm::vec2(5.0f) + glm::vec2(-r.y, r.x), 1e-3f);
+    }
+}
+
+TEST(DxfText, RightAlignedTextEndsAtItsAlignmentPoint)
+{
+    if (dxfwrap::dxfTextFontPath().empty())
+        GTEST_SKIP() << "no TrueType font installed";
+    const auto left = readDrawing(
+        drawing(record("TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "10"}, {1, "AB"}})));
+    const auto right = readDrawing(drawing(record("TEXT", {{8, "0"},
+                                                           {10, "0"},
+                                                           {20, "0"},
+                                                           {11, "100"},
+                                                           {21, "0"},
+                                                           {40, "10"},
+                                                           {72, "2"},
+                                                           {1, "AB"}})));
+    ASSERT_FALSE(live(*left).empty());
+    ASSERT_EQ(live(*left).size(), live(*right).size());
+    float maxLeft = -1e9f, maxRight = -1e9f;
+    for (const auto *g : live(*left))
+        for (const glm::vec2 &q : pointsOf(g))
+            maxLeft = std::max(maxLeft, q.x);
+    for (const auto *g : live(*right))
+        for (const glm::vec2 &q : pointsOf(g))
+            maxRight = std::max(maxRight, q.x);
+    EXPECT_LE(maxRight, 100.0f);
+    EXPECT_GT(maxRight, 95.0f);
+    EXPECT_GT(maxLeft, 0.0f);
+}
+
+TEST(DxfText, SecondLetterFollowsTheFirstAndMirrorsFromBelow)
+{
+    if (dxfwrap::dxfTextFontPath().empty())
+        GTEST_SKIP() << "no TrueType font installed";
+    const auto text = [](const char *letters, const char *ez) {
+        return readDrawing(drawing(record("TEXT", {{8, "0"},
+                                                   {10, "0"},
+                                                   {20, "0"},
+                                                   {40, "10"},
+                                                   {1, letters},
+                                                   {210, "0"},
+                                                   {220, "0"},
+                                                   {230, ez}})));
+    };
+    const auto a = text("A", "1");
+    const auto b = text("B", "1");
+    const auto ab = text("AB", "1");
+    ASSERT_EQ(live(*ab).size(), live(*a).size() + live(*b).size());
+    // B's first contour, shifted right by A's advance.
+    const auto &alone = pointsOf(live(*b)[0]);
+    const auto &after = pointsOf(live(*ab)[live(*a).size()]);
+    ASSERT_EQ(alone.size(), after.size());
+    const float shift = after[0].x - alone[0].x;
+    EXPECT_GT(shift, 5.0f);
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        expectNear(after[i], alone[i] + glm::vec2(shift, 0.0f), 1e-3f);
+
+    const auto below = text("A", "-1");
+    ASSERT_EQ(live(*below).size(), live(*a).size());
+    const auto &up = pointsOf(live(*a)[0]);
+    const auto &down = pointsOf(live(*below)[0]);
+    ASSERT_EQ(up.size(), down.size());
+    for (std::size_t i = 0; i < up.size(); ++i)
+        expectNear(down[i], glm::vec2(-up[i].x, up[i].y), 1e-3f);
+}
+
+TEST(DxfText, TextInsideABlockIsLeftOut)
+{
+    const auto r = readDrawing(drawing(
+        insert(Insert{"B", 0, 0}),
+        block("B", 0, 0, record("TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "10"}, {1, "I"}}))));
+    EXPECT_TRUE(r->geometries.empty());
+}
+
+// Drawings installed by other programs, read when present: no crash,
+// finite bounds of a sane size, and polylines that keep their layer.
+TEST(DxfRealDrawings, ReadWithSensibleBounds)
+{
+    QStringList files;
+    for (const QString &root :
+         {QStringLiteral("/usr/share/librecad"), QStringLiteral("/usr/share/openscad/testdata")}) {
+        QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    if (files.isEmpty())
+        GTEST_SKIP() << "no DXF drawings installed";
+    files.sort();
+    int withGeometry = 0;
+    // Every eighth drawing keeps the run short on a shared machine.
+    for (int i = 0; i < files.size(); i += 8) {
+        DxfReader r(files[i].toStdWString());
+        bool any = false;
+        for (const auto &g : r.geometries) {
+            if (g->type == Geometry2D::TypeJoined || g->type == Geometry2D::TypeCircle)
+                continue;
+            any = true;
+            for (const glm::vec2 &p : pointsOf(g.get())) {
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << files[i].toStdString();
+                ASSERT_LT(std::fabs(p.x), 1e7f) << files[i].toStdString();
+                ASSERT_LT(std::fabs(p.y), 1e7f) << files[i].toStdString();
+            }
+            EXPECT_FALSE(g->layer.empty()) << files[i].toStdString();
+        }
+        withGeometry += any ? 1 : 0;
+    }
+    EXPECT_GT(withGeometry, 0);
+}
