@@ -105,11 +105,9 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
         stopEngine(stream);
         streamPaused = false;
         if (output.fail()) {
-            const TransState received = result;
             result = TRANSFER_ERROR;
-            if (received == DOWNLOAD_SUCCESS || received == DOWNLOAD_SAME_MD5)
-                throw downloadError(
-                    QStringLiteral("Failed to save downloaded data: %1").arg(receiveFile));
+            throw downloadError(
+                QStringLiteral("Failed to save downloaded data: %1").arg(receiveFile));
         }
 
         const auto withMachineText = [&](const QString &text) {

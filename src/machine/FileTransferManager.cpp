@@ -297,6 +297,8 @@ std::shared_ptr<XMODEM> FileTransferManager::startEngine(BaseStream &stream)
         [&stream](const QByteArray &frame) { stream.sendForTransfer(toVector(frame)); },
         transferModeFor(stream));
     engine->setLinkState([&stream] { return stream.isOpen(); });
+    if (m_engineTiming)
+        engine->setTiming(*m_engineTiming);
     std::lock_guard<std::mutex> lock(m_engineMutex);
     m_xmodem = engine;
     if (m_cancelRequested.load())
@@ -364,8 +366,13 @@ QString FileTransferManager::localMirrorDir(const QString &remotePath)
         QString base = appData + QLatin1String(root.localFolder);
         base.replace(QLatin1Char('\\'), QLatin1Char('/'));
         QString folder = base;
-        for (int i = 0; i + 1 < parts.size(); ++i)
+        for (int i = 0; i + 1 < parts.size(); ++i) {
             folder += QLatin1Char('/') + parts.at(i);
+            // Checked before anything is created below it: a planted link leads elsewhere.
+            const QFileInfo level(folder);
+            if (level.isSymLink() || (level.exists() && !level.isDir()))
+                return {};
+        }
         if (!QDir().mkpath(folder))
             return {};
         // A link planted inside the mirror must not lead elsewhere.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TransState.h"
+#include "XMODEM.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -9,11 +10,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class BaseStream;
 class QThread;
 class QTemporaryFile;
-class XMODEM;
 
 // Moves whole files between the host and the machine's SD card, one transfer at a time, on a
 // thread of its own: hashes the file with MD5, compresses uploads with lzpack for machines
@@ -88,6 +89,8 @@ public:
 
     // The lzpack tool to run; empty for the one beside the program.
     void setLzpackProgram(const QString &path) { m_lzpackProgram = path; }
+    // Pacing of the packet engine for the following transfers; unset, the engine's own.
+    void setEngineTiming(const XMODEM::Timing &timing) { m_engineTiming = timing; }
 
 signals:
     void transferStarted(bool isUpload, QString filename);
@@ -142,4 +145,5 @@ private:
     QString m_fileName;
     std::atomic<FileMode> m_fileMode{NoFileMode};
     QString m_lzpackProgram;
+    std::optional<XMODEM::Timing> m_engineTiming;
 };
