@@ -101,8 +101,7 @@ std::string FileSystemNetworkManager::buildListCommand(const std::string &path, 
 }
 
 std::string FileSystemNetworkManager::buildConfigCommand(const std::string &name,
-                                                         const std::string &a,
-                                                         const std::string &b)
+                                                         const std::string &a, const std::string &b)
 {
     std::string command = "config-" + name;
     if (!a.empty())
@@ -131,8 +130,8 @@ std::string FileSystemNetworkManager::normalizePath(const std::string &path)
     for (char &c : normalized)
         if (c == '\\')
             c = '/';
-    if (!normalized.empty() && normalized.front() != '/'
-        && normalized.find(':') == std::string::npos)
+    if (!normalized.empty() && normalized.front() != '/' &&
+        normalized.find(':') == std::string::npos)
         normalized.insert(normalized.begin(), '/');
     return normalized;
 }
@@ -189,8 +188,8 @@ void FileSystemNetworkManager::onOperationTimeout(int operation)
     default:
         break;
     }
-    logWarning("Load operation " + std::to_string(operation)
-               + " timed out, resuming status polling");
+    logWarning("Load operation " + std::to_string(operation) +
+               " timed out, resuming status polling");
 }
 
 void FileSystemNetworkManager::refuse(bool isError, const char *message)

@@ -67,7 +67,8 @@ class FileSystemNetworkManager : public ModuleBase
     Q_OBJECT
 
 public:
-    enum Operation : int {
+    enum Operation : int
+    {
         OP_LIST = 0,
         OP_MKDIR = 1,
         OP_RENAME = 2,

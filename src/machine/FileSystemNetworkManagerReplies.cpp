@@ -118,8 +118,8 @@ DirectoryListing FileSystemNetworkManager::parseDirectoryListing(const std::stri
     }
     m_listingInProgress = false;
     emit fileListReceived(listing);
-    logInfo("Directory listing completed: " + std::to_string(listing.fileCount) + " files, "
-            + std::to_string(listing.directoryCount) + " directories");
+    logInfo("Directory listing completed: " + std::to_string(listing.fileCount) + " files, " +
+            std::to_string(listing.directoryCount) + " directories");
     return listing;
 }
 
@@ -166,8 +166,8 @@ void FileSystemNetworkManager::parseFileContent(const std::string &text)
     if (!seen || fileName.empty())
         return;
     emit fileContentReceived(replyText(fileName), replyText(content));
-    notifyResponse(0, "File content received: " + fileName + " ("
-                          + std::to_string(content.size()) + " bytes)");
+    notifyResponse(0, "File content received: " + fileName + " (" + std::to_string(content.size()) +
+                          " bytes)");
 }
 
 void FileSystemNetworkManager::parseConfiguration(const std::string &text)
@@ -214,8 +214,8 @@ ConfigItem FileSystemNetworkManager::parseConfigLine(const std::string &line)
 
 void FileSystemNetworkManager::parseTransferProgress(const std::string &text)
 {
-    if (replyContains(text, "complete") || replyContains(text, "finished")
-        || replyContains(text, "100%")) {
+    if (replyContains(text, "complete") || replyContains(text, "finished") ||
+        replyContains(text, "100%")) {
         finishTransfer(true);
         notifyResponse(0, "Transfer completed successfully");
         return;

@@ -84,8 +84,8 @@ void FileSystemNetworkManager::parseWifiScanResult(const std::string &text)
 {
     std::vector<WiFiNetwork> networks;
     for (const std::string &line : wifiLines(text)) {
-        const bool tagged = line.find("SSID:") != std::string::npos
-                            || line.find("RSSI:") != std::string::npos;
+        const bool tagged =
+            line.find("SSID:") != std::string::npos || line.find("RSSI:") != std::string::npos;
         const bool wordy = line.size() > 10 && !(line.front() >= '0' && line.front() <= '9');
         if (!tagged && !wordy)
             continue;
@@ -96,8 +96,8 @@ void FileSystemNetworkManager::parseWifiScanResult(const std::string &text)
     m_scanList = networks;
     m_scanning = false;
     emit wifiNetworksScanned(QList<WiFiNetwork>(networks.begin(), networks.end()));
-    notifyResponse(0, "WiFi scan completed: " + std::to_string(networks.size())
-                          + " networks found");
+    notifyResponse(0,
+                   "WiFi scan completed: " + std::to_string(networks.size()) + " networks found");
 }
 
 WiFiNetwork FileSystemNetworkManager::parseWifiNetworkLine(const std::string &line)
@@ -130,8 +130,8 @@ WiFiNetwork FileSystemNetworkManager::parseWifiNetworkLine(const std::string &li
 QList<WiFiNetwork> FileSystemNetworkManager::parseWifiCsvList(const std::string &text)
 {
     QList<WiFiNetwork> networks;
-    const QStringList parts =
-        QString::fromUtf8(text.data(), int(text.size())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList parts = QString::fromUtf8(text.data(), int(text.size()))
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         if (part.trimmed().isEmpty() || !part.contains(QLatin1Char(',')))
             continue;

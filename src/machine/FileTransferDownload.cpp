@@ -58,7 +58,8 @@ void FileTransferManager::downloadPreOperations(const QString &remotePath, QStri
         }
         return;
     }
-    const QString packedMirror = folder + QLatin1String(kCompressedSuffix) + QLatin1Char('/') + name;
+    const QString packedMirror =
+        folder + QLatin1String(kCompressedSuffix) + QLatin1Char('/') + name;
     if (QFileInfo::exists(packedMirror))
         destination = packedMirror;
 }
@@ -119,8 +120,8 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
         switch (result) {
         case DOWNLOAD_SUCCESS:
             downloadFinishedOperations(destination, receiveFile, job.remotePath);
-            message = QStringLiteral("File downloaded successfully: [%1]").arg(job.remotePath)
-                      + speedSuffix(m_currentBytes.load());
+            message = QStringLiteral("File downloaded successfully: [%1]").arg(job.remotePath) +
+                      speedSuffix(m_currentBytes.load());
             break;
         case DOWNLOAD_SAME_MD5:
             QFile::remove(receiveFile);
@@ -171,8 +172,8 @@ bool FileTransferManager::isQuickLzCompressed(const QString &path, const QString
 {
     // Two leading zero bytes are also how a plain binary file may start: only a file the
     // machine names as compressed, and that walks as a whole container, is unpacked.
-    return CNCStateManager::instance().ftype() == QLatin1String(kCompressedType)
-           && remotePath.endsWith(QLatin1String(kCompressedSuffix)) && isLzpackContainer(path);
+    return CNCStateManager::instance().ftype() == QLatin1String(kCompressedType) &&
+           remotePath.endsWith(QLatin1String(kCompressedSuffix)) && isLzpackContainer(path);
 }
 
 void FileTransferManager::downloadFinishedOperations(const QString &destination,
@@ -185,8 +186,8 @@ void FileTransferManager::downloadFinishedOperations(const QString &destination,
     QTemporaryFile unpacked(destination + QStringLiteral(".decompressed.XXXXXX"));
     const FileMode mode = m_fileMode.load();
     // Decided from what arrived, not from the size of an older local copy.
-    if ((mode == CompressedDownload || mode == MirroredSmallDownload)
-        && isQuickLzCompressed(receiveFile, remotePath)) {
+    if ((mode == CompressedDownload || mode == MirroredSmallDownload) &&
+        isQuickLzCompressed(receiveFile, remotePath)) {
         if (!unpacked.open())
             throw downloadError(QStringLiteral("Failed to create decompression file: %1")
                                     .arg(unpacked.errorString()));
@@ -196,8 +197,8 @@ void FileTransferManager::downloadFinishedOperations(const QString &destination,
         if (!m_lzpackProgram.isEmpty())
             lzpack.setProgramPath(m_lzpackProgram);
         if (!lzpack.decompressFile(receiveFile, source, kLzpackTimeoutMs))
-            throw downloadError(QStringLiteral("Failed to decompress downloaded file: %1")
-                                    .arg(lzpack.lastError()));
+            throw downloadError(
+                QStringLiteral("Failed to decompress downloaded file: %1").arg(lzpack.lastError()));
     }
 
     QFile input(source);

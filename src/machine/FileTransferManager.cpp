@@ -359,8 +359,7 @@ QString FileTransferManager::localMirrorDir(const QString &remotePath)
         for (const QString &part : parts)
             if (!isSafeMirrorPart(part))
                 return {};
-        const QString appData =
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (appData.isEmpty())
             return {};
         QString base = appData + QLatin1String(root.localFolder);
@@ -378,9 +377,9 @@ QString FileTransferManager::localMirrorDir(const QString &remotePath)
         // A link planted inside the mirror must not lead elsewhere.
         const QString canonicalBase = QFileInfo(base).canonicalFilePath();
         const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-        if (canonicalBase.isEmpty()
-            || (canonicalFolder != canonicalBase
-                && !canonicalFolder.startsWith(canonicalBase + QLatin1Char('/'))))
+        if (canonicalBase.isEmpty() ||
+            (canonicalFolder != canonicalBase &&
+             !canonicalFolder.startsWith(canonicalBase + QLatin1Char('/'))))
             return {};
         return folder + QLatin1Char('/');
     }
@@ -415,9 +414,9 @@ bool FileTransferManager::isLzpackContainer(const QString &path)
             file.read(std::min<qint64>(length, qint64(lzpack::kQlzLongHeaderSize)));
         lzpack::QlzHeader header;
         if (!lzpack::qlzReadHeader(reinterpret_cast<const std::uint8_t *>(head.constData()),
-                                   std::size_t(head.size()), header)
-            || header.packetSize != length || header.uncompressedSize == 0
-            || header.uncompressedSize > lzpack::kChunkSize)
+                                   std::size_t(head.size()), header) ||
+            header.packetSize != length || header.uncompressedSize == 0 ||
+            header.uncompressedSize > lzpack::kChunkSize)
             return false;
         sawShortChunk = header.uncompressedSize < lzpack::kChunkSize;
         at += length;

@@ -31,7 +31,8 @@ class FileTransferManager : public QObject
     Q_OBJECT
 
 public:
-    enum FileMode : int {
+    enum FileMode : int
+    {
         NoFileMode = 0,
         FirmwareImage = 1,
         CompressedUpload = 2,
@@ -99,8 +100,7 @@ signals:
     void transferLog(QString log);
     void transferCancled(QString sourceFile, QString destinationPath, qlonglong currentBytes,
                          qlonglong totalBytes);
-    void transferCancledFileData(QByteArray fileData, qlonglong currentBytes,
-                                 qlonglong totalBytes);
+    void transferCancledFileData(QByteArray fileData, qlonglong currentBytes, qlonglong totalBytes);
     void sigCompressFileFinished(int totalFileBlocks);
     void uploadCompressionProgress(int percent);
     void uploadChecksumStarting();

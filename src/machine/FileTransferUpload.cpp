@@ -99,8 +99,8 @@ TransState FileTransferManager::executeUpload(const Job &job, QString &message)
 
         switch (result) {
         case UPLOAD_SUCCESS:
-            message = QStringLiteral("File uploaded successfully: %1").arg(job.localPath)
-                      + speedSuffix(m_totalBytes);
+            message = QStringLiteral("File uploaded successfully: %1").arg(job.localPath) +
+                      speedSuffix(m_totalBytes);
             uploadFinishedOperations(job.localPath, job.remotePath);
             break;
         case UPLOAD_CANCELED_BY_USER:
@@ -124,8 +124,8 @@ TransState FileTransferManager::executeUpload(const Job &job, QString &message)
         result = m_cancelRequested.load() ? UPLOAD_CANCELED_BY_USER : UPLOAD_FAILED;
         message = QStringLiteral("Upload Exception: %1").arg(QString::fromUtf8(e.what()));
     }
-    if (!compressed.fileName().isEmpty() && QFile::exists(compressed.fileName())
-        && !compressed.remove()) {
+    if (!compressed.fileName().isEmpty() && QFile::exists(compressed.fileName()) &&
+        !compressed.remove()) {
         message = QStringLiteral("Could not remove the temporary upload file: %1")
                       .arg(compressed.errorString());
         result = UPLOAD_FAILED;
@@ -181,8 +181,8 @@ void FileTransferManager::uploadFinishedOperations(const QString &localPath,
                                                    const QString &remotePath)
 {
     const FileMode mode = m_fileMode.load();
-    if (localPath.isEmpty()
-        || (mode != CompressedUpload && mode != SmallUpload && mode != PlainUpload))
+    if (localPath.isEmpty() ||
+        (mode != CompressedUpload && mode != SmallUpload && mode != PlainUpload))
         return;
     const QString folder = localMirrorDir(remotePath);
     if (folder.isEmpty())
@@ -232,8 +232,8 @@ TransState FileTransferManager::executeUploadData(const Job &job, QString &messa
         stopEngine(stream);
         streamPaused = false;
         if (result == UPLOAD_SUCCESS)
-            message = QStringLiteral("File uploaded successfully, bin fileData")
-                      + speedSuffix(m_totalBytes);
+            message = QStringLiteral("File uploaded successfully, bin fileData") +
+                      speedSuffix(m_totalBytes);
         else if (result == UPLOAD_CANCELED_BY_USER)
             message = QStringLiteral("File uploaded failed");
         else

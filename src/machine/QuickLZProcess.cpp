@@ -84,7 +84,7 @@ QStringList QuickLZProcess::compressArguments(const QString &input, const QStrin
                                               int level)
 {
     const int clamped = std::clamp(level, 1, 3);
-    return {QStringLiteral("-c"),      QStringLiteral("-i"), input, QStringLiteral("-o"), output,
+    return {QStringLiteral("-c"),      QStringLiteral("-i"),    input, QStringLiteral("-o"), output,
             QStringLiteral("--level"), QString::number(clamped)};
 }
 
@@ -216,24 +216,24 @@ bool QuickLZProcess::runBlocking(QStringList arguments, Operation operation, int
         m_operation = NoOperation;
         loop.quit();
     };
-    const QMetaObject::Connection finished = connect(
-        &m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-        [&](int exitCode, QProcess::ExitStatus exitStatus) {
-            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-            const QString standardError =
-                QString::fromUtf8(m_process.readAllStandardError()).trimmed();
-            if (m_cancelled)
-                m_error = tr("Compression canceled.");
-            else if (timedOut)
-                m_error = QString::fromLatin1(kTimedOutNoProgress);
-            else if (!standardError.isEmpty())
-                m_error = standardError;
-            else if (exitCode != 0 && m_error.trimmed().isEmpty())
-                m_error = QString::fromLatin1(kExitedWithCode).arg(exitCode);
-            m_error = m_error.trimmed();
-            finishRun(!m_cancelled && !timedOut && exitStatus == QProcess::NormalExit
-                      && exitCode == 0);
-        });
+    const QMetaObject::Connection finished =
+        connect(&m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+                [&](int exitCode, QProcess::ExitStatus exitStatus) {
+                    m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+                    const QString standardError =
+                        QString::fromUtf8(m_process.readAllStandardError()).trimmed();
+                    if (m_cancelled)
+                        m_error = tr("Compression canceled.");
+                    else if (timedOut)
+                        m_error = QString::fromLatin1(kTimedOutNoProgress);
+                    else if (!standardError.isEmpty())
+                        m_error = standardError;
+                    else if (exitCode != 0 && m_error.trimmed().isEmpty())
+                        m_error = QString::fromLatin1(kExitedWithCode).arg(exitCode);
+                    m_error = m_error.trimmed();
+                    finishRun(!m_cancelled && !timedOut && exitStatus == QProcess::NormalExit &&
+                              exitCode == 0);
+                });
     const QMetaObject::Connection failed =
         connect(&m_process, &QProcess::errorOccurred, this, [&](QProcess::ProcessError error) {
             m_error = processErrorText(error);

@@ -22,9 +22,20 @@ class QuickLZProcess : public QObject
     Q_OBJECT
 
 public:
-    enum Status { Idle = 0, Running = 1, Completed = 2, Failed = 3 };
+    enum Status
+    {
+        Idle = 0,
+        Running = 1,
+        Completed = 2,
+        Failed = 3
+    };
     Q_ENUM(Status)
-    enum Operation { Compress = 0, Decompress = 1, NoOperation = 2 };
+    enum Operation
+    {
+        Compress = 0,
+        Decompress = 1,
+        NoOperation = 2
+    };
     Q_ENUM(Operation)
 
     // Ends a run whose progress stands still this long when the caller gives no time-out.

@@ -30,9 +30,8 @@ protected:
         clock = own.get();
         fs = std::make_unique<FS>(std::move(own));
         fs->setCommandExecutor([this](const std::string &c) { sent.push_back(c); });
-        fs->setLogCallback([this](LogLevel level, const std::string &m) {
-            logs.emplace_back(level, m);
-        });
+        fs->setLogCallback(
+            [this](LogLevel level, const std::string &m) { logs.emplace_back(level, m); });
         fs->setResponseCallback([this](int code, const std::string &m) {
             responses.push_back(std::to_string(code) + " " + m);
         });
@@ -107,7 +106,8 @@ protected:
 
 TEST(ConsoleArgument, EscapesTheFiveSpecialCharactersAndBack)
 {
-    EXPECT_EQ(FS::escapeArgument("/sd/my file?.nc"), std::string("/sd/my\x01" "file\x02.nc"));
+    EXPECT_EQ(FS::escapeArgument("/sd/my file?.nc"), std::string("/sd/my\x01"
+                                                                 "file\x02.nc"));
     EXPECT_EQ(FS::escapeArgument(" ?*!~"), std::string("\x01\x02\x03\x04\x05"));
     EXPECT_EQ(FS::unescapeArgument(FS::escapeArgument("a b?c*d!e~f")), "a b?c*d!e~f");
     EXPECT_EQ(FS::escapeArgument("/sd/plain_name-1.nc"), "/sd/plain_name-1.nc");
@@ -149,20 +149,23 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ListLong", [](FS &f) { f.listDirectory("/sd/gcodes", true); },
                     "ls -l -e -s /sd/gcodes", FS::OP_LIST},
         CommandCase{"Mkdir", [](FS &f) { f.createDirectory("/sd/new dir"); },
-                    "mkdir /sd/new\x01" "dir -e", FS::OP_MKDIR},
+                    "mkdir /sd/new\x01"
+                    "dir -e",
+                    FS::OP_MKDIR},
         CommandCase{"DeleteDirectory", [](FS &f) { f.deleteDirectory("/sd/old"); },
                     "rm /sd/old -e -r", FS::OP_DELETE},
         CommandCase{"DeleteFile", [](FS &f) { f.deleteFile("/sd/a.nc"); }, "rm /sd/a.nc -e",
                     FS::OP_DELETE},
         CommandCase{"Move", [](FS &f) { f.moveFile("/sd/a b.nc", "/sd/c.nc"); },
-                    "mv /sd/a\x01" "b.nc /sd/c.nc -e", FS::OP_RENAME},
+                    "mv /sd/a\x01"
+                    "b.nc /sd/c.nc -e",
+                    FS::OP_RENAME},
         CommandCase{"Play", [](FS &f) { f.playFile("/sd/x y.nc"); }, "play /sd/x\x01y.nc",
                     FS::OP_NONE},
-        CommandCase{"Cat", [](FS &f) { f.viewFile("/sd/a.txt"); }, "cat /sd/a.txt -e",
-                    FS::OP_NONE},
+        CommandCase{"Cat", [](FS &f) { f.viewFile("/sd/a.txt"); }, "cat /sd/a.txt -e", FS::OP_NONE},
         CommandCase{"Md5", [](FS &f) { f.calculateMd5("/sd/a"); }, "md5sum /sd/a -e", FS::OP_NONE},
-        CommandCase{"ConfigGetAll", [](FS &f) { f.loadAllConfigurations(); },
-                    "config-get-all -e", FS::OP_NONE},
+        CommandCase{"ConfigGetAll", [](FS &f) { f.loadAllConfigurations(); }, "config-get-all -e",
+                    FS::OP_NONE},
         CommandCase{"ConfigSetEmptyValue", [](FS &f) { f.setConfiguration("k", ""); },
                     "config-set k -e", FS::OP_NONE},
         CommandCase{"FactoryReset", [](FS &f) { f.factoryReset(); }, "config-restore -e",
@@ -171,8 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FS::OP_NONE},
         CommandCase{"TimeSync", [](FS &f) { f.syncSystemTime(); }, "time sync", FS::OP_NONE},
         CommandCase{"Scan", [](FS &f) { f.scanWifi(); }, "wlan -e", FS::OP_WIFI_SCAN},
-        CommandCase{"JoinEscapesNameAndPassword",
-                    [](FS &f) { f.connectWifi("my net", "p w?*!~"); },
+        CommandCase{"JoinEscapesNameAndPassword", [](FS &f) { f.connectWifi("my net", "p w?*!~"); },
                     "wlan my\x01net p\x01w\x02\x03\x04\x05 -e", FS::OP_WIFI_CONNECT},
         CommandCase{"JoinWithoutPassword", [](FS &f) { f.connectWifi("home", ""); },
                     "wlan home  -e", FS::OP_WIFI_CONNECT},
@@ -181,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"EmptyMkdirRefused", [](FS &f) { f.createDirectory(""); }, "", FS::OP_NONE},
         CommandCase{"EmptyMoveRefused", [](FS &f) { f.moveFile("/sd/a", ""); }, "", FS::OP_NONE},
         CommandCase{"EmptySsidRefused", [](FS &f) { f.connectWifi("", "pw"); }, "", FS::OP_NONE},
-        CommandCase{"CancelWithoutTransfer", [](FS &f) { f.cancelTransfer(); }, "",
-                    FS::OP_NONE}),
+        CommandCase{"CancelWithoutTransfer", [](FS &f) { f.cancelTransfer(); }, "", FS::OP_NONE}),
     [](const ::testing::TestParamInfo<CommandCase> &param) {
         return fenrik::test::caseName(param.param.name);
     });
@@ -293,8 +294,8 @@ TEST_F(ConsoleCommands, TransferProgressLines)
     fs->parseTransferProgress("upload complete with errors");
     fs->beginTransfer("upload", "/sd/a.nc");
     fs->parseTransferProgress("upload failed");
-    EXPECT_EQ(events, (QStringList{"progress upload 45", "completed upload 1",
-                                   "completed upload 0"}));
+    EXPECT_EQ(events,
+              (QStringList{"progress upload 45", "completed upload 1", "completed upload 0"}));
     EXPECT_EQ(responses.back(), "1 Transfer failed: upload failed");
 }
 

@@ -44,8 +44,8 @@ QByteArray gcodeOfSize(int size)
     quint32 state = 12345;
     while (text.size() < size) {
         state = state * 1103515245u + 12345u;
-        text += "G1 X" + QByteArray::number(int(state % 20000) / 100.0, 'f', 2) + " Y"
-                + QByteArray::number(int((state >> 8) % 15000) / 100.0, 'f', 2) + " F1200\n";
+        text += "G1 X" + QByteArray::number(int(state % 20000) / 100.0, 'f', 2) + " Y" +
+                QByteArray::number(int((state >> 8) % 15000) / 100.0, 'f', 2) + " F1200\n";
     }
     text.truncate(size);
     return text;
@@ -151,8 +151,8 @@ TEST_F(FileTransferTest, LargeProgramIsUploadedCompressedAndUnpackedByteIdentica
     ASSERT_TRUE(openTcp());
     const QByteArray content = gcodeOfSize(5 * 1024 * 1024);
     write(work("job.nc"), content);
-    ASSERT_TRUE(transfers.startUpload(&wifi, work("job.nc"), "/sd/gcodes/parts/job.nc.lz", 10,
-                                      3.0));
+    ASSERT_TRUE(
+        transfers.startUpload(&wifi, work("job.nc"), "/sd/gcodes/parts/job.nc.lz", 10, 3.0));
     EXPECT_FALSE(transfers.startUpload(&wifi, work("job.nc"), "/sd/gcodes/x.nc", 10, 3.0));
     ASSERT_EQ(finish(), UPLOAD_SUCCESS) << messages.last().toStdString();
     EXPECT_TRUE(idleWhenReported.last());
@@ -224,7 +224,8 @@ TEST_F(FileTransferTest, CompressedDownloadArrivesUnpacked)
     ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/b.nc.lz", work("b.nc"), {}, 5, 5.0));
     ASSERT_EQ(finish(), DOWNLOAD_SUCCESS) << messages.last().toStdString();
     EXPECT_TRUE(read(work("b.nc")) == content);
-    EXPECT_TRUE(leftovers(work("b.nc")).isEmpty()) << leftovers(work("b.nc")).join(' ').toStdString();
+    EXPECT_TRUE(leftovers(work("b.nc")).isEmpty())
+        << leftovers(work("b.nc")).join(' ').toStdString();
 }
 
 TEST_F(FileTransferTest, OnlyANamedWholeContainerIsUnpacked)
@@ -233,16 +234,15 @@ TEST_F(FileTransferTest, OnlyANamedWholeContainerIsUnpacked)
     const QByteArray container = packed(gcodeOfSize(9000));
     // Starts with two zero bytes like every container, but the machine does not name it one.
     machine.addFile("/sd/gcodes/data.bin", container);
-    ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/data.bin", work("data.bin"), {}, 5,
-                                        5.0));
+    ASSERT_TRUE(
+        transfers.startDownload(&wifi, "/sd/gcodes/data.bin", work("data.bin"), {}, 5, 5.0));
     ASSERT_EQ(finish(), DOWNLOAD_SUCCESS);
     EXPECT_TRUE(read(work("data.bin")) == container);
 
     // Named as one, but cut short: kept as it came rather than failing to unpack.
     const QByteArray cut = container.left(container.size() - 5);
     machine.addFile("/sd/gcodes/cut.nc.lz", cut);
-    ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/cut.nc.lz", work("cut.nc"), {}, 5,
-                                        5.0));
+    ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/cut.nc.lz", work("cut.nc"), {}, 5, 5.0));
     ASSERT_EQ(finish(), DOWNLOAD_SUCCESS);
     EXPECT_TRUE(read(work("cut.nc")) == cut);
     EXPECT_FALSE(FileTransferManager::isLzpackContainer(work("cut.nc")));
@@ -266,16 +266,16 @@ TEST_F(FileTransferTest, SmallStaleMirrorCopyDoesNotStopUnpacking)
 TEST_F(FileTransferTest, RemoteNameIsSentEscaped)
 {
     ASSERT_TRUE(openTcp());
-    ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/my file!.nc", work("m.nc"), {}, 5,
-                                        5.0));
+    ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/my file!.nc", work("m.nc"), {}, 5, 5.0));
     EXPECT_EQ(finish(), DOWNLOAD_OPEN_FAILED);
     EXPECT_TRUE(messages.last().endsWith("]\nError: failed to open file [/sd/gcodes/my\x01"
                                          "file\x04.nc]"))
         << messages.last().toStdString();
     bool seen = false;
     for (const FakeMachine::Frame &f : machine.receivedFrames())
-        seen |= f.command == quint8(PT::FILE_COMMAND)
-                && f.payload == QByteArray("download /sd/gcodes/my\x01" "file\x04.nc");
+        seen |= f.command == quint8(PT::FILE_COMMAND) &&
+                f.payload == QByteArray("download /sd/gcodes/my\x01"
+                                        "file\x04.nc");
     EXPECT_TRUE(seen);
 }
 
@@ -304,7 +304,8 @@ TEST_P(DownloadFault, FailsAndKeepsTheGoodCopy)
     ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/d.nc", work("d.nc"), {}, 2, 0.3));
     EXPECT_EQ(finish(), c.expected) << messages.last().toStdString();
     EXPECT_EQ(read(work("d.nc")), "good copy");
-    EXPECT_TRUE(leftovers(work("d.nc")).isEmpty()) << leftovers(work("d.nc")).join(' ').toStdString();
+    EXPECT_TRUE(leftovers(work("d.nc")).isEmpty())
+        << leftovers(work("d.nc")).join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -415,7 +416,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MirrorCase{"EmptyPart", "/sd/gcodes//a.nc", ""},
                       MirrorCase{"NoFileName", "/sd/gcodes/sub/", ""},
                       MirrorCase{"Backslash", "/sd/gcodes/a\\..\\b.nc", ""},
-                      MirrorCase{"ControlByte", "/sd/gcodes/a\x01" "b/c.nc", ""}),
+                      MirrorCase{"ControlByte",
+                                 "/sd/gcodes/a\x01"
+                                 "b/c.nc",
+                                 ""}),
     [](const ::testing::TestParamInfo<MirrorCase> &param) {
         return fenrik::test::caseName(param.param.name);
     });
@@ -464,14 +468,14 @@ TEST_F(FileTransferTest, LargeProgramIsUploadedCompressedOverASerialLine)
 
     const QByteArray content = gcodeOfSize(5 * 1024 * 1024);
     write(work("serial.nc"), content);
-    ASSERT_TRUE(transfers.startUpload(&serial, work("serial.nc"), "/sd/gcodes/serial.nc.lz", 10,
-                                      3.0));
+    ASSERT_TRUE(
+        transfers.startUpload(&serial, work("serial.nc"), "/sd/gcodes/serial.nc.lz", 10, 3.0));
     ASSERT_EQ(finish(), UPLOAD_SUCCESS) << messages.last().toStdString();
     EXPECT_TRUE(machine.file("/sd/gcodes/serial.nc") == content);
 
     machine.addFile("/sd/gcodes/back.nc.lz", packed(content.left(200000)));
-    ASSERT_TRUE(transfers.startDownload(&serial, "/sd/gcodes/back.nc.lz", work("back.nc"), {}, 5,
-                                        5.0));
+    ASSERT_TRUE(
+        transfers.startDownload(&serial, "/sd/gcodes/back.nc.lz", work("back.nc"), {}, 5, 5.0));
     ASSERT_EQ(finish(), DOWNLOAD_SUCCESS) << messages.last().toStdString();
     EXPECT_TRUE(read(work("back.nc")) == content.left(200000));
     serial.close();

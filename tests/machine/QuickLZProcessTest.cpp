@@ -115,7 +115,8 @@ TEST_F(QuickLZProcessTest, CompressesAndDecompressesWithTheRealTool)
         gcode += "G1 X" + QByteArray::number(i % 97) + " Y" + QByteArray::number(i % 13) + "\n";
     write(work("in.nc"), gcode);
 
-    ASSERT_TRUE(lz->compressFile(work("in.nc"), work("in.lz"), 3, 300000)) << lz->lastError().toStdString();
+    ASSERT_TRUE(lz->compressFile(work("in.nc"), work("in.lz"), 3, 300000))
+        << lz->lastError().toStdString();
     EXPECT_EQ(lz->status(), QuickLZProcess::Completed);
     EXPECT_EQ(lz->currentOperation(), QuickLZProcess::NoOperation);
     ASSERT_FALSE(reports.isEmpty());
@@ -140,7 +141,7 @@ TEST_F(QuickLZProcessTest, PassesEachArgumentApartAndTheLevelWithinOneToThree)
         const QStringList args = recordedArguments(tool);
         ASSERT_EQ(args.size(), 9) << args.join('|').toStdString();
         EXPECT_EQ(args.mid(0, 7), (QStringList{"-c", "-i", work("a b.nc"), "-o", work("a b.lz"),
-                                                "--level", QString::fromLatin1(c.passed)}));
+                                               "--level", QString::fromLatin1(c.passed)}));
         EXPECT_EQ(args.at(7), "--progress-file");
         EXPECT_TRUE(QFileInfo(args.at(8)).fileName().startsWith("fenrik-quicklz-progress-"));
         EXPECT_EQ(QFileInfo(args.at(8)).absolutePath(), QDir(tempDir.path()).absolutePath());
@@ -168,8 +169,7 @@ TEST_F(QuickLZProcessTest, ToolFailureReportsItsStandardError)
 
 TEST_F(QuickLZProcessTest, CancelEndsTheRunWithinOnePollInterval)
 {
-    lz->setProgramPath(
-        writeFakeTool(workDir.path(), "printf 12.00 > \"$prog\"; exec sleep 60"));
+    lz->setProgramPath(writeFakeTool(workDir.path(), "printf 12.00 > \"$prog\"; exec sleep 60"));
     bool cancel = false;
     qint64 cancelledAt = -1;
     qint64 finishedAt = -1;
@@ -245,14 +245,14 @@ TEST_P(QuickLZStall, StalledToolIsKilledOnceTheTimeOutHasPassed)
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, QuickLZStall,
-    ::testing::Values(
-        StallCase{"ReadingThatNeverChanges", "printf 12.00 > \"$prog\"; exec sleep 60", 300000,
-                  300000},
-        StallCase{"NoTimeOutStillEndsAStalledReading",
-                  "printf 12.00 > \"$prog\"; exec sleep 60", 0, QuickLZProcess::kDefaultStallMs},
-        // Without any reading and without a time-out the wait would never end.
-        StallCase{"NoTimeOutStillEndsASilentTool", "exec sleep 60", 0,
-                  QuickLZProcess::kDefaultStallMs}),
+    ::testing::Values(StallCase{"ReadingThatNeverChanges",
+                                "printf 12.00 > \"$prog\"; exec sleep 60", 300000, 300000},
+                      StallCase{"NoTimeOutStillEndsAStalledReading",
+                                "printf 12.00 > \"$prog\"; exec sleep 60", 0,
+                                QuickLZProcess::kDefaultStallMs},
+                      // Without any reading and without a time-out the wait would never end.
+                      StallCase{"NoTimeOutStillEndsASilentTool", "exec sleep 60", 0,
+                                QuickLZProcess::kDefaultStallMs}),
     [](const ::testing::TestParamInfo<StallCase> &param) {
         return fenrik::test::caseName(param.param.name);
     });

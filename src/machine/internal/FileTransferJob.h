@@ -8,7 +8,12 @@
 // What one transfer's thread works on: copies taken when the transfer started.
 struct FileTransferManager::Job
 {
-    enum class Kind { Upload, UploadData, Download };
+    enum class Kind
+    {
+        Upload,
+        UploadData,
+        Download
+    };
 
     Kind kind = Kind::Upload;
     BaseStream *stream = nullptr;
