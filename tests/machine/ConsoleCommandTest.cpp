@@ -1,6 +1,11 @@
 #include "ManualLinkClock.h"
 
+#include "MachineTestSupport.h"
+
 #include <machine/FileSystemNetworkManager.h>
+#include <machine/StateMachineManager.h>
+
+#include <support/LogCapture.h>
 
 #include <support/CaseName.h>
 #include <support/QtPrinters.h>
@@ -378,6 +383,18 @@ TEST_F(ConsoleCommands, WithoutExecutorTheCommandThrows)
 {
     fs->setCommandExecutor({});
     EXPECT_THROW(fs->queryVersion(), std::runtime_error);
+}
+
+TEST(ConsoleEcho, FrameLogsShowAJoinsPasswordMasked)
+{
+    fenrik::test::LogCapture log(fenrik::test::kMachineCategories);
+    StateMachineManager receiver;
+    for (const MachinePacketType type :
+         {MachinePacketType::LOAD_FINISHED, MachinePacketType::LOAD_ERROR,
+          MachinePacketType::NORMAL_INFO})
+        receiver.feedData(fenrik::test::frame(type, "wlan home s3cret -e"));
+    EXPECT_FALSE(log.text().contains("s3cret")) << log.text().toStdString();
+    EXPECT_EQ(log.text().count("wlan home *** -e"), 3);
 }
 
 } // namespace
