@@ -202,6 +202,18 @@ TEST_F(FileTransferTest, SmallFilesAndFirmwareImagesGoUncompressed)
     EXPECT_FALSE(QFileInfo::exists(appData.appDataDir() + "/firmware.bin"));
 }
 
+TEST_F(FileTransferTest, BytesHeldInMemoryGoUncompressedAndUnmirrored)
+{
+    ASSERT_TRUE(openTcp());
+    const QByteArray image = gcodeOfSize(30000);
+    ASSERT_TRUE(transfers.startUploadData(&wifi, image, "/sd/gcodes/mem.nc", 10, 3.0));
+    ASSERT_EQ(finish(), UPLOAD_SUCCESS);
+    EXPECT_TRUE(messages.last().startsWith("File uploaded successfully, bin fileData"));
+    EXPECT_TRUE(machine.file("/sd/gcodes/mem.nc") == image);
+    EXPECT_TRUE(compressedBlocks.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(mirror("mem.nc")));
+}
+
 TEST_F(FileTransferTest, UnchangedDownloadIsSkippedByMd5)
 {
     ASSERT_TRUE(openTcp());
