@@ -25,6 +25,7 @@ constexpr char kConfigFile[] = "config.txt";
 constexpr char kCompressedSuffix[] = ".lz";
 constexpr char kCompressedType[] = "lz";
 constexpr qint64 kSaveBlock = 65536;
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::runtime_error downloadError(const QString &text)
 {
@@ -84,9 +85,14 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
             throw std::runtime_error(kDownloadCancelled);
         const std::shared_ptr<XMODEM> engine = startEngine(stream);
 
+        // The user's own data: made private before a byte arrives.
+        QFile created(receiveFile);
+        const bool made = created.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                          created.setPermissions(kOwnerOnly);
+        created.close();
         std::ofstream output(QFile::encodeName(receiveFile).toStdString(),
                              std::ios::binary | std::ios::trunc);
-        if (!output) {
+        if (!made || !output) {
             result = LOCAL_FILE_ERROR;
             throw downloadError(QStringLiteral("Failed to create file: %1").arg(destination));
         }
@@ -203,8 +209,10 @@ void FileTransferManager::downloadFinishedOperations(const QString &destination,
 
     QFile input(source);
     QSaveFile saved(destination);
+    const bool fresh = !QFileInfo::exists(destination);
     const bool inputOpen = input.open(QIODevice::ReadOnly);
-    if (!inputOpen || !saved.open(QIODevice::WriteOnly))
+    if (!inputOpen || !saved.open(QIODevice::WriteOnly) ||
+        (fresh && !saved.setPermissions(kOwnerOnly)))
         throw downloadError(QStringLiteral("Failed to open downloaded file for saving: %1")
                                 .arg(inputOpen ? saved.errorString() : input.errorString()));
     while (!input.atEnd()) {

@@ -42,7 +42,10 @@ bool copyReplacing(const QString &from, const QString &to)
 {
     QFile source(from);
     QSaveFile target(to);
+    const bool fresh = !QFileInfo::exists(to);
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return false;
+    if (fresh && !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     while (!source.atEnd()) {
         const QByteArray block = source.read(kCopyBlock);

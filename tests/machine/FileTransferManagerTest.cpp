@@ -10,6 +10,7 @@
 #include <lzpack/LzpackContainer.h>
 
 #include <support/CaseName.h>
+#include <support/FileModes.h>
 #include <support/ScopedEnvironment.h>
 #include <support/TempAppData.h>
 #include <support/TestData.h>
@@ -163,6 +164,7 @@ TEST_F(FileTransferTest, LargeProgramIsUploadedCompressedAndUnpackedByteIdentica
     EXPECT_TRUE(stored == content) << stored.size();
     EXPECT_LT(machine.file("/sd/gcodes/parts/job.nc.lz").size(), content.size() / 2);
     EXPECT_TRUE(read(mirror("parts/job.nc")) == content);
+    EXPECT_EQ(fenrik::test::modeOf(mirror("parts/job.nc")), 0600u);
     EXPECT_TRUE(messages.last().startsWith("File uploaded successfully: "));
 }
 
