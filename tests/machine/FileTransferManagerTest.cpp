@@ -335,6 +335,33 @@ INSTANTIATE_TEST_SUITE_P(
         return fenrik::test::caseName(param.param.name);
     });
 
+TEST_F(FileTransferTest, DestinationThatCannotBeCreatedFailsBeforeAnyData)
+{
+    ASSERT_TRUE(openTcp());
+    setMachineFileType("raw");
+    machine.addFile("/sd/gcodes/e.nc", "data");
+    const QString destination = work("no/such/folder/e.nc");
+    ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/e.nc", destination, {}, 5, 5.0));
+    EXPECT_EQ(finish(), LOCAL_FILE_ERROR);
+    EXPECT_EQ(messages.last(), "Failed to create file: " + destination);
+}
+
+TEST_F(FileTransferTest, CancelledDownloadKeepsTheGoodCopy)
+{
+    ASSERT_TRUE(openTcp());
+    setMachineFileType("raw");
+    machine.setTransferPacketSize(1024);
+    machine.addFile("/sd/gcodes/f.nc", gcodeOfSize(200000));
+    write(work("f.nc"), "good copy");
+    QObject::connect(&transfers, &FileTransferManager::transferProgress, &context,
+                     [this] { transfers.cancelTransfer(); });
+    ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/f.nc", work("f.nc"), {}, 5, 5.0));
+    EXPECT_EQ(finish(), DOWNLOAD_CANCELED_BY_USER);
+    EXPECT_EQ(messages.last(), "Download failed, Studio canceled the download!");
+    EXPECT_EQ(read(work("f.nc")), "good copy");
+    EXPECT_TRUE(leftovers(work("f.nc")).isEmpty());
+}
+
 TEST_F(FileTransferTest, DisconnectMidUploadFailsAndKeepsTheMirrorCopy)
 {
     ASSERT_TRUE(openTcp());
