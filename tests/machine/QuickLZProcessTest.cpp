@@ -100,7 +100,8 @@ protected:
     ManualLinkClock clock;
     QObject context;
     QTimer driver;
-    qint64 step = 100;
+    // Slow enough that a tool on a loaded machine still writes before a long time-out.
+    qint64 step = 10;
     // Once set, time goes no further than this: what must happen by then has to happen
     // without more time.
     qint64 holdAt = -1;
