@@ -252,6 +252,21 @@ TEST_F(ConsoleCommands, ListingTurnsTheChunksIntoEntries)
     EXPECT_FALSE(fs->isListingInProgress());
 }
 
+TEST_F(ConsoleCommands, SecondListingIsSentAnywayWithAFreshBuffer)
+{
+    fs->listDirectory("/sd");
+    fs->onLoadInfo("total 1\nold.nc");
+    fs->listDirectory("/sd/gcodes");
+    EXPECT_TRUE(logged(LogLevel::Error, "Directory listing already in progress"));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(fs->replyBuffer().empty());
+    fs->onLoadInfo("total 1\nnew.nc");
+    fs->onLoadFinish("");
+    ASSERT_EQ(listings.size(), 1u);
+    ASSERT_EQ(listings[0].files.size(), 1u);
+    EXPECT_EQ(listings[0].files[0].name, "new.nc");
+}
+
 TEST_F(ConsoleCommands, ListingEdgeLines)
 {
     const DirectoryListing none =
