@@ -253,6 +253,31 @@
         <source>Information</source>
         <translation>信息</translation>
     </message>
+    <message>
+        <location filename="../src/control/UploadRenameDialog.cpp" line="+26"/>
+        <source>Rename File</source>
+        <translation>重命名文件</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Original file name</source>
+        <translation>原文件名</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>New file name</source>
+        <translation>新文件名</translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
 </context>
 <context>
     <name>CustomClickedLabels</name>
@@ -354,9 +379,19 @@
 <context>
     <name>FileTransferManager</name>
     <message>
-        <location filename="../src/machine/FileTransferManager.cpp" line="+138"/>
+        <location filename="../src/machine/FileTransferManager.cpp" line="+237"/>
         <source>Transfer is canceled manually.</source>
         <translation>传输已被手动取消。</translation>
+    </message>
+    <message>
+        <location line="+88"/>
+        <source> (Speed: %1 KB/s)</source>
+        <translation>（速度：%1 KB/s）</translation>
+    </message>
+    <message>
+        <location filename="../src/machine/FileTransferDownload.cpp" line="+74"/>
+        <source>message[Perform download operation]</source>
+        <translation>正在执行下载操作</translation>
     </message>
 </context>
 <context>
@@ -1391,6 +1426,15 @@
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+5"/>
         <source>Unable to delete the project file: %1</source>
         <translation>无法删除项目文件：%1</translation>
+    </message>
+</context>
+<context>
+    <name>QuickLZProcess</name>
+    <message>
+        <location filename="../src/machine/QuickLZProcess.cpp" line="+226"/>
+        <location line="+25"/>
+        <source>Compression canceled.</source>
+        <translation>压缩已取消。</translation>
     </message>
 </context>
 <context>

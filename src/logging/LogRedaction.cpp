@@ -1,5 +1,7 @@
 #include "LogRedaction.h"
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace LogRedaction {
@@ -179,6 +181,17 @@ QString redacted(const QString &text)
     }
     result += text.mid(copied);
     return result;
+}
+
+QString withWifiPasswordMasked(const QString &text)
+{
+    // "wlan -e", "wlan status -e" and "wlan -d disconnect" carry no second argument, so
+    // they never match; an empty password leaves nothing to mask.
+    static const QRegularExpression joinCommand(
+        QStringLiteral("(\\bwlan [^\\s]+ )([^\\s]+)(?= -e\\b)"));
+    QString masked = text;
+    masked.replace(joinCommand, QStringLiteral("\\1") + kMask);
+    return masked;
 }
 
 } // namespace LogRedaction

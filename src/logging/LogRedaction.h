@@ -11,4 +11,9 @@ namespace LogRedaction {
 // carried by another one), and a key counts by its decoded spelling ("tok%65n" is "token").
 QString redacted(const QString &text);
 
+// `text` with the password of each Wi-Fi join command in it ("wlan <network> <password> -e",
+// arguments in the machine's console escaping, so without spaces) replaced by "***". Covers
+// the command as sent and wherever the machine echoes it back.
+QString withWifiPasswordMasked(const QString &text);
+
 } // namespace LogRedaction

@@ -6,6 +6,8 @@
 #include "internal/Bytes.h"
 #include "internal/Log.h"
 
+#include <logging/LogRedaction.h>
+
 #include <QDeadlineTimer>
 #include <QMetaObject>
 
@@ -56,7 +58,8 @@ void CommandDispatcher::sendPacket(quint8 command, const QByteArray &payload, bo
         logError("ConnectionManager not available for packet sending");
         return;
     }
-    const QString payloadText = QString::fromUtf8(payload);
+    // What listeners echo into the console log: a Wi-Fi join shows no password.
+    const QString payloadText = LogRedaction::withWifiPasswordMasked(QString::fromUtf8(payload));
     // No frame can carry it: sending would write nothing at all.
     const QByteArray frame = MachineFrame::build(command, payload);
     if (frame.isEmpty()) {
@@ -90,7 +93,8 @@ void CommandDispatcher::executeCommand(const QString &command, bool quiet)
         sendPacket(static_cast<quint8>(MachinePacketType::COMMAND), command.toUtf8(), quiet);
     } catch (const std::exception &e) {
         logError(std::string("Command execution error: ") + e.what());
-        emit commandFailed(command, QString::fromUtf8(e.what()));
+        emit commandFailed(LogRedaction::withWifiPasswordMasked(command),
+                           QString::fromUtf8(e.what()));
     }
 }
 

@@ -4,35 +4,42 @@
 #include "MachineFrame.h"
 #include "XMODEM.h"
 #include "internal/Bytes.h"
+#include "internal/ConsoleArgument.h"
+#include "internal/FileTransferJob.h"
 #include "internal/Log.h"
 
+#include <lzpack/LzpackContainer.h>
+#include <lzpack/QlzFormat.h>
+
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 
 using Machine::Internal::toBytes;
 using Machine::Internal::toVector;
 
-struct FileTransferManager::Job
-{
-    bool upload = false;
-    BaseStream *stream = nullptr;
-    QString remotePath;
-    QString localPath;
-    QByteArray data; // upload of bytes held in memory
-    bool fromMemory = false;
-    int retryCount = 0;
-    double timeoutSeconds = 0.0;
-};
-
 namespace {
 
-QString modeForStream(BaseStream &stream)
+constexpr qint64 kMd5Block = 1048576;
+constexpr int kUsbCommandPauseMs = 50;
+
+constexpr char kMd5Cancelled[] = "MD5计算被取消";
+constexpr char kMd5Unreadable[] = "无法打开文件计算MD5: ";
+
+struct MirrorRoot
+{
+    const char *remotePrefix;
+    const char *localFolder;
+};
+const MirrorRoot kMirrorRoots[] = {{"/sd/gcodes", "/GCodes"}, {"/sd/videos", "/Videos"}};
+
+QString transferModeFor(BaseStream &stream)
 {
     switch (stream.type()) {
     case BaseStream::TYPE_USB:
@@ -42,6 +49,39 @@ QString modeForStream(BaseStream &stream)
     default:
         return QString::fromLatin1(XMODEM::MODE_SERIAL);
     }
+}
+
+// A part of a machine path that may name a local folder or file.
+bool isSafeMirrorPart(const QString &part)
+{
+    if (part.isEmpty() || part == QLatin1String("..") || part == QLatin1String("."))
+        return false;
+    for (const QChar c : part)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('\\'))
+            return false;
+    return true;
+}
+
+QString md5Of(QFile &file, const std::atomic<bool> *cancel)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    qint64 total = 0;
+    while (!file.atEnd()) {
+        if (cancel && cancel->load()) {
+            file.close();
+            throw std::runtime_error(kMd5Cancelled);
+        }
+        const QByteArray block = file.read(kMd5Block);
+        if (block.isEmpty())
+            break;
+        hash.addData(block);
+        total += block.size();
+        // Lets the link's other threads in while a large file is hashed.
+        if (total % kMd5Block == 0)
+            QThread::msleep(1);
+    }
+    file.close();
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace
@@ -54,60 +94,52 @@ FileTransferManager::FileTransferManager(QObject *parent) : QObject(parent)
 FileTransferManager::~FileTransferManager()
 {
     cancelTransfer();
-    joinWorker();
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
 }
 
-bool FileTransferManager::begin(BaseStream *stream, const char *what)
+bool FileTransferManager::refuseStart(BaseStream *stream, const char *busy,
+                                      const char *noStream) const
 {
-    if (m_running.load()) {
-        qCWarning(lcMachineTransfer).noquote() << "Another transfer is in progress" << what;
-        return false;
+    if (m_isTransferring.load()) {
+        qCWarning(lcMachineTransfer).noquote() << busy;
+        return true;
     }
     if (!stream) {
-        qCCritical(lcMachineTransfer).noquote() << "Stream is null" << what;
-        return false;
+        qCCritical(lcMachineTransfer).noquote() << noStream;
+        return true;
     }
-    return true;
-}
-
-bool FileTransferManager::startDownload(BaseStream *stream, const QString &remotePath,
-                                        const QString &localPath, const QString &encodedRemotePath,
-                                        int retryCount, double timeoutSeconds)
-{
-    if (!begin(stream, ", Downloading"))
-        return false;
-    auto job = std::make_shared<Job>();
-    job->stream = stream;
-    job->remotePath = encodedRemotePath.isEmpty() ? remotePath : encodedRemotePath;
-    job->localPath = localPath;
-    job->retryCount = retryCount;
-    job->timeoutSeconds = timeoutSeconds;
-    launch(job);
-    emit transferStarted();
-    return true;
+    return false;
 }
 
 bool FileTransferManager::startUpload(BaseStream *stream, const QString &localPath,
                                       const QString &remotePath, int retryCount,
                                       double timeoutSeconds)
 {
-    if (m_running.load()) {
+    if (m_isTransferring.load()) {
         qCWarning(lcMachineTransfer) << "Another transfer is in progress";
         return false;
     }
-    if (!QFileInfo(localPath).isFile()) {
+    const QFileInfo source(localPath);
+    if (!source.exists() || !source.isFile()) {
         qCCritical(lcMachineTransfer).noquote() << "File does not exist: " + localPath;
         return false;
     }
-    if (!begin(stream, ""))
+    if (refuseStart(stream, "Another transfer is in progress", "Stream is null"))
         return false;
     auto job = std::make_shared<Job>();
-    job->upload = true;
+    job->kind = Job::Kind::Upload;
     job->stream = stream;
     job->localPath = localPath;
     job->remotePath = remotePath;
     job->retryCount = retryCount;
     job->timeoutSeconds = timeoutSeconds;
+    m_totalBytes = source.size();
+    m_isUpload = true;
+    m_fileName = source.fileName();
     launch(job);
     return true;
 }
@@ -116,143 +148,280 @@ bool FileTransferManager::startUploadData(BaseStream *stream, const QByteArray &
                                           const QString &remotePath, int retryCount,
                                           double timeoutSeconds)
 {
-    if (!begin(stream, ""))
+    if (refuseStart(stream, "Another transfer is in progress fileData transfering...",
+                    "Stream is null, fileData transfering..."))
         return false;
     auto job = std::make_shared<Job>();
-    job->upload = true;
+    job->kind = Job::Kind::UploadData;
     job->stream = stream;
     job->data = data;
-    job->fromMemory = true;
     job->remotePath = remotePath;
     job->retryCount = retryCount;
     job->timeoutSeconds = timeoutSeconds;
+    m_totalBytes = data.size();
+    m_isUpload = true;
+    m_fileName = remotePath.section(QLatin1Char('/'), -1);
     launch(job);
     return true;
 }
 
-void FileTransferManager::cancelTransfer()
+bool FileTransferManager::startDownload(BaseStream *stream, const QString &remotePath,
+                                        const QString &localPath, const QString &rawRemotePath,
+                                        int retryCount, double timeoutSeconds)
 {
-    if (!m_running.load() || m_cancelling.exchange(true))
-        return;
-    qCInfo(lcMachineTransfer) << "Cancelling file transfer";
-    emit transferLog(tr("Transfer is canceled manually."));
-    std::lock_guard<std::mutex> lock(m_engineMutex);
-    if (m_engine)
-        m_engine->requestCancel();
-}
-
-void FileTransferManager::waitForFinished()
-{
-    joinWorker();
-}
-
-void FileTransferManager::joinWorker()
-{
-    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
-        m_worker.join();
+    if (refuseStart(stream, "Another transfer is in progress, Downloading",
+                    "Stream is null, Downloading"))
+        return false;
+    QString destination = localPath;
+    downloadPreOperations(remotePath, destination);
+    auto job = std::make_shared<Job>();
+    job->kind = Job::Kind::Download;
+    job->stream = stream;
+    job->remotePath = remotePath;
+    job->localPath = destination;
+    job->commandArgument = rawRemotePath.isEmpty() ? escapeRemotePath(remotePath) : rawRemotePath;
+    job->retryCount = retryCount;
+    job->timeoutSeconds = timeoutSeconds;
+    m_totalBytes = 0;
+    m_isUpload = false;
+    m_fileName = QFileInfo(destination).fileName();
+    launch(job);
+    return true;
 }
 
 void FileTransferManager::launch(std::shared_ptr<Job> job)
 {
-    // The previous worker has cleared its flag and is only returning.
-    joinWorker();
-    m_cancelling = false;
-    m_running = true;
-    m_worker = std::thread([this, job] { run(job); });
+    // The previous transfer has been reported; its thread is only returning.
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    m_isTransferring = true;
+    m_cancelRequested = false;
+    m_isEngineActive = false;
+    m_currentBytes = 0;
+    m_startTime = QDateTime::currentMSecsSinceEpoch();
+    m_finishPending = true;
+    m_thread = QThread::create([this, job] { run(*job); });
+    connect(m_thread, &QThread::finished, this, &FileTransferManager::onThreadFinished);
+    m_thread->start(QThread::InheritPriority);
+    emit transferStarted(m_isUpload, m_fileName);
 }
 
-void FileTransferManager::run(const std::shared_ptr<Job> &job)
+void FileTransferManager::run(const Job &job)
 {
-    BaseStream &stream = *job->stream;
-    XMODEM engine(
+    QString message;
+    TransState state = TRANSFER_ERROR;
+    switch (job.kind) {
+    case Job::Kind::Upload:
+        state = executeUpload(job, message);
+        break;
+    case Job::Kind::UploadData:
+        state = executeUploadData(job, message);
+        break;
+    case Job::Kind::Download:
+        state = executeDownload(job, message);
+        break;
+    }
+    m_transState = state;
+    m_message = message;
+}
+
+void FileTransferManager::cancelTransfer()
+{
+    if (!m_isTransferring.load() || m_cancelRequested.exchange(true))
+        return;
+    qCInfo(lcMachineTransfer) << "Cancelling file transfer";
+    m_isEngineActive = false;
+    emit transferLog(tr("Transfer is canceled manually."));
+    std::lock_guard<std::mutex> lock(m_engineMutex);
+    if (const std::shared_ptr<XMODEM> engine = m_xmodem.lock()) {
+        qCInfo(lcMachineTransfer) << "Cancelling XMODEM modem directly";
+        engine->requestCancel();
+    }
+}
+
+void FileTransferManager::waitForFinished()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    onThreadFinished();
+}
+
+void FileTransferManager::onThreadFinished()
+{
+    if (!m_finishPending)
+        return;
+    m_finishPending = false;
+    const TransState state = m_transState;
+    const QString message = m_message;
+    const bool isUpload = m_isUpload;
+    m_isTransferring = false;
+    m_isEngineActive = false;
+    {
+        std::lock_guard<std::mutex> lock(m_engineMutex);
+        m_xmodem.reset();
+    }
+    qCInfo(lcMachineTransfer).noquote()
+        << QStringLiteral("Transfer thread finished, duration: %1 ms")
+               .arg(QDateTime::currentMSecsSinceEpoch() - m_startTime);
+    emit transferFinished(state, message, isUpload);
+}
+
+bool FileTransferManager::sendTransferCommand(BaseStream *stream, const char *verb,
+                                              const QString &argument)
+{
+    if (!stream)
+        return false;
+    const QString command = QLatin1String(verb) + QLatin1Char(' ') + argument;
+    const bool upload = qstrcmp(verb, "upload") == 0;
+    qCInfo(lcMachineTransfer).noquote()
+        << (upload ? "Sending upload command: " : "Sending download command: ") + command;
+    stream->sendForTransfer(
+        toVector(MachineFrame::build(MachinePacketType::FILE_COMMAND, command.toUtf8())));
+    if (stream->type() == BaseStream::TYPE_USB)
+        QThread::msleep(kUsbCommandPauseMs);
+    qCInfo(lcMachineTransfer).noquote()
+        << (upload ? "Upload command sent: " : "Download command sent: ") + argument;
+    return true;
+}
+
+std::shared_ptr<XMODEM> FileTransferManager::startEngine(BaseStream &stream)
+{
+    auto engine = std::make_shared<XMODEM>(
         [&stream](int count, double timeout) {
             return toBytes(stream.readForTransfer(count, timeout));
         },
         [&stream](const QByteArray &frame) { stream.sendForTransfer(toVector(frame)); },
-        modeForStream(stream));
-    engine.setLinkState([&stream] { return stream.isOpen(); });
+        transferModeFor(stream));
+    engine->setLinkState([&stream] { return stream.isOpen(); });
+    if (m_engineTiming)
+        engine->setTiming(*m_engineTiming);
+    std::lock_guard<std::mutex> lock(m_engineMutex);
+    m_xmodem = engine;
+    if (m_cancelRequested.load())
+        engine->requestCancel();
+    return engine;
+}
+
+void FileTransferManager::stopEngine(BaseStream &stream)
+{
+    m_isEngineActive = false;
     {
         std::lock_guard<std::mutex> lock(m_engineMutex);
-        m_engine = &engine;
-        if (m_cancelling.load())
-            engine.requestCancel();
+        m_xmodem.reset();
     }
+    stream.resumeOtherOperations();
+}
 
-    TransState outcome = job->upload ? UPLOAD_FAILED : DOWNLOAD_FAILED;
-    QString message = job->remotePath;
-    qlonglong totalBytes = 0;
-    const auto progress = [this, &totalBytes](int packetSize, int sequence, int totalPackets, int) {
-        const qlonglong total = totalBytes > 0 ? totalBytes : qlonglong(packetSize) * totalPackets;
-        const qlonglong current = std::min(total, qlonglong(packetSize) * sequence);
-        emit transferProgress(current, total,
-                              totalPackets > 0 ? 100.0 * sequence / totalPackets : 0.0);
-    };
+QString FileTransferManager::speedSuffix(qint64 bytes) const
+{
+    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_startTime;
+    if (elapsed <= 0)
+        return {};
+    const double kbPerSecond = double(bytes) / 1024.0 / (double(elapsed) / 1000.0);
+    return tr(" (Speed: %1 KB/s)").arg(QString::number(kbPerSecond, 'f', 1));
+}
 
-    const auto announce = [&](const char *verb) {
-        stream.pauseOtherOperations();
-        m_streamHeld = true;
-        const QByteArray line = QByteArray(verb) + ' ' + job->remotePath.toUtf8();
-        stream.sendForTransfer(
-            toVector(MachineFrame::build(MachinePacketType::FILE_COMMAND, line)));
-    };
+QString FileTransferManager::calculateFileMd5(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string(kMd5Unreadable) + path.toStdString());
+    return md5Of(file, &m_cancelRequested);
+}
 
-    if (job->upload) {
-        QByteArray content = job->data;
-        bool readable = true;
-        if (!job->fromMemory) {
-            QFile file(job->localPath);
-            readable = file.open(QIODevice::ReadOnly);
-            if (readable)
-                content = file.readAll();
+QString FileTransferManager::fileMd5(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string(kMd5Unreadable) + path.toStdString());
+    return md5Of(file, nullptr);
+}
+
+QString FileTransferManager::escapeRemotePath(const QString &remotePath)
+{
+    return QString::fromStdString(
+        Machine::Internal::escapeConsoleArgument(remotePath.toStdString()));
+}
+
+QString FileTransferManager::localMirrorDir(const QString &remotePath)
+{
+    // Machine paths become local folders: only the two mirrored trees, and nothing in them
+    // that could climb out or name something other than a plain folder.
+    for (const MirrorRoot &root : kMirrorRoots) {
+        const QString prefix = QLatin1String(root.remotePrefix);
+        if (!remotePath.startsWith(prefix + QLatin1Char('/')))
+            continue;
+        const QStringList parts = remotePath.mid(prefix.size() + 1).split(QLatin1Char('/'));
+        for (const QString &part : parts)
+            if (!isSafeMirrorPart(part))
+                return {};
+        const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (appData.isEmpty())
+            return {};
+        QString base = appData + QLatin1String(root.localFolder);
+        base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QString folder = base;
+        for (int i = 0; i + 1 < parts.size(); ++i) {
+            folder += QLatin1Char('/') + parts.at(i);
+            // Checked before anything is created below it: a planted link leads elsewhere.
+            const QFileInfo level(folder);
+            if (level.isSymLink() || (level.exists() && !level.isDir()))
+                return {};
         }
-        if (!readable) {
-            outcome = LOCAL_FILE_ERROR;
-            message = job->localPath;
-        } else {
-            emit uploadChecksumStarting();
-            const QByteArray md5 =
-                QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
-            totalBytes = content.size();
-            emit uploadTransferStarting();
-            announce("upload");
-            std::istringstream in(std::string(content.constData(), std::size_t(content.size())),
-                                  std::ios::binary);
-            outcome = engine.send(in, QString::fromLatin1(md5), job->timeoutSeconds, progress);
-        }
-    } else {
-        // Into a side file first, so a failed download never replaces a good copy.
-        const QString partPath = job->localPath + QStringLiteral(".part");
-        QDir().mkpath(QFileInfo(job->localPath).absolutePath());
-        std::ofstream out(QFile::encodeName(partPath).toStdString(),
-                          std::ios::binary | std::ios::trunc);
-        if (!out) {
-            outcome = LOCAL_FILE_ERROR;
-            message = job->localPath;
-        } else {
-            announce("download");
-            outcome =
-                engine.recv(out, QString(), job->retryCount, job->timeoutSeconds, 0.0, progress);
-            out.close();
-            if (outcome == DOWNLOAD_SUCCESS) {
-                QFile::remove(job->localPath);
-                if (!QFile::rename(partPath, job->localPath)) {
-                    outcome = LOCAL_FILE_ERROR;
-                    message = job->localPath;
-                }
-            } else {
-                QFile::remove(partPath);
-                if (!engine.machineResponse().isEmpty())
-                    message = engine.machineResponse();
-            }
-        }
+        if (!QDir().mkpath(folder))
+            return {};
+        // A link planted inside the mirror must not lead elsewhere.
+        const QString canonicalBase = QFileInfo(base).canonicalFilePath();
+        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+        if (canonicalBase.isEmpty() ||
+            (canonicalFolder != canonicalBase &&
+             !canonicalFolder.startsWith(canonicalBase + QLatin1Char('/'))))
+            return {};
+        return folder + QLatin1Char('/');
     }
+    return {};
+}
 
-    {
-        std::lock_guard<std::mutex> lock(m_engineMutex);
-        m_engine = nullptr;
+bool FileTransferManager::isLzpackContainer(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size < qint64(lzpack::kChecksumSize))
+        return false;
+    const qint64 end = size - qint64(lzpack::kChecksumSize);
+    qint64 at = 0;
+    bool sawShortChunk = false;
+    while (at < end) {
+        // Only the last chunk may hold fewer bytes than a full one.
+        if (sawShortChunk || end - at < qint64(lzpack::kLengthFieldSize))
+            return false;
+        const QByteArray field = file.read(qint64(lzpack::kLengthFieldSize));
+        if (field.size() != int(lzpack::kLengthFieldSize))
+            return false;
+        quint32 length = 0;
+        for (const char c : field)
+            length = (length << 8) | quint8(c);
+        at += qint64(lzpack::kLengthFieldSize);
+        if (length < lzpack::kQlzShortHeaderSize || qint64(length) > end - at)
+            return false;
+        const QByteArray head =
+            file.read(std::min<qint64>(length, qint64(lzpack::kQlzLongHeaderSize)));
+        lzpack::QlzHeader header;
+        if (!lzpack::qlzReadHeader(reinterpret_cast<const std::uint8_t *>(head.constData()),
+                                   std::size_t(head.size()), header) ||
+            header.packetSize != length || header.uncompressedSize == 0 ||
+            header.uncompressedSize > lzpack::kChunkSize)
+            return false;
+        sawShortChunk = header.uncompressedSize < lzpack::kChunkSize;
+        at += length;
+        if (!file.seek(at))
+            return false;
     }
-    if (m_streamHeld.exchange(false))
-        stream.resumeOtherOperations();
-    m_running = false;
-    emit transferFinished(outcome, message, job->upload);
+    return at == end;
 }

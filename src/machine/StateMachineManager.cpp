@@ -6,6 +6,8 @@
 #include "internal/Bytes.h"
 #include "internal/Log.h"
 
+#include <logging/LogRedaction.h>
+
 #include <cstring>
 
 using Machine::Internal::byteAt;
@@ -239,16 +241,19 @@ void StateMachineManager::handlePacket(quint8 command, const QByteArray &payload
         emit loadInfoReceived(payload);
         return;
     case MachinePacketType::LOAD_FINISHED:
-        qCInfo(lcMachine).noquote() << kMsgLoadFinished + QString::fromUtf8(payload);
+        qCInfo(lcMachine).noquote() << kMsgLoadFinished
+            + LogRedaction::withWifiPasswordMasked(QString::fromUtf8(payload));
         emit loadFinished(payload);
         return;
     case MachinePacketType::LOAD_ERROR:
-        qCCritical(lcMachine).noquote() << kMsgLoadError + QString::fromUtf8(payload);
+        qCCritical(lcMachine).noquote() << kMsgLoadError
+            + LogRedaction::withWifiPasswordMasked(QString::fromUtf8(payload));
         emit loadError(payload);
         return;
     case MachinePacketType::NORMAL_INFO:
         CNCStateManager::instance().onNormalInfo(payload);
-        qCInfo(lcMachine).noquote() << kMsgNormalInfo + QString::fromUtf8(payload);
+        qCInfo(lcMachine).noquote() << kMsgNormalInfo
+            + LogRedaction::withWifiPasswordMasked(QString::fromUtf8(payload));
         emit normalInfoReceived(payload);
         return;
     case MachinePacketType::ALARM_INFO: {

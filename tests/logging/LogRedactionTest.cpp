@@ -88,4 +88,32 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
+class WifiPasswordTable : public ::testing::TestWithParam<RedactionCase>
+{
+};
+
+TEST_P(WifiPasswordTable, MasksOnlyTheJoinCommandsPassword)
+{
+    const RedactionCase &c = GetParam();
+    EXPECT_EQ(LogRedaction::withWifiPasswordMasked(QString::fromUtf8(c.text)),
+              QString::fromUtf8(c.logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WifiPasswordTable,
+    ::testing::Values(
+        RedactionCase{"JoinCommand", "wlan home s3cret -e", "wlan home *** -e"},
+        // Console escaping: a space travels as 0x01, "!" as 0x04.
+        RedactionCase{"EscapedArguments", "wlan my\x01net pa\x01ss\x04 -e", "wlan my\x01net *** -e"},
+        RedactionCase{"EchoInsideAReply", "> wlan home s3cret -e\nconnected\n",
+                      "> wlan home *** -e\nconnected\n"},
+        RedactionCase{"EmptyPassword", "wlan home  -e", "wlan home  -e"},
+        RedactionCase{"Scan", "wlan -e", "wlan -e"},
+        RedactionCase{"Status", "wlan status -e", "wlan status -e"},
+        RedactionCase{"Disconnect", "wlan -d disconnect", "wlan -d disconnect"},
+        RedactionCase{"OtherCommand", "mv /sd/a /sd/b -e", "mv /sd/a /sd/b -e"}),
+    [](const ::testing::TestParamInfo<RedactionCase> &param) {
+        return std::string(param.param.name);
+    });
+
 } // namespace

@@ -335,6 +335,19 @@ TEST_F(DispatcherTest, ClosedLinkFailsAndEmptyCommandsSendNothing)
     EXPECT_TRUE(logged("Attempted to execute empty transfile command"));
 }
 
+TEST_F(DispatcherTest, WifiJoinGoesOutWholeButIsEchoedMasked)
+{
+    dispatcher->executeCommand(QStringLiteral("wlan home s3cret -e"));
+    EXPECT_EQ(failed, QStringList{"wlan home *** -e|Not connected to machine"});
+
+    ASSERT_TRUE(connectWifi());
+    dispatcher->executeCommand(QStringLiteral("wlan home s3cret -e"));
+    const QList<Frame> frames = framesAfter(1);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0].payload, QByteArray("wlan home s3cret -e"));
+    EXPECT_EQ(executed, QStringList{"wlan home *** -e"});
+}
+
 TEST_F(DispatcherTest, CommandNoFrameCanCarryFailsAndSendsNothing)
 {
     ASSERT_TRUE(connectWifi());

@@ -2,9 +2,13 @@
 
 #include "MachineTestSupport.h"
 
+#include <lzpack/QlzDecoder.h>
+
 #include <QCryptographicHash>
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 using fenrik::test::kIdleStatus;
 using fenrik::test::seq;
@@ -15,6 +19,7 @@ namespace {
 const char kOpenFailed[] = "Error: failed to open file [%1]";
 const char kInvalidRequest[] = "Error: invalid packet request";
 const char kMd5Mismatch[] = "Error: MD5 mismatch";
+const char kBadContainer[] = "Error: bad compressed file";
 const char kNoise[] = "\x13\x37\x86noise\x68\x55";
 bool is(quint8 command, MachinePacketType type)
 {
@@ -272,11 +277,20 @@ void FakeTransferPeer::handleUpload(const Packet &packet)
         return;
     }
     m_state = State::Idle;
-    if (md5Hex(m_upload) != m_expectedMd5.toLower()) {
+    // A ".lz" upload is a container; the program's MD5 is that of the unpacked file.
+    QByteArray content = m_upload;
+    const bool packed = m_path.endsWith(QStringLiteral(".lz"));
+    if (packed && !unpackContainer(m_upload, content)) {
+        send(MachinePacketType::FILE_CANCEL, kBadContainer);
+        return;
+    }
+    if (md5Hex(content) != m_expectedMd5.toLower()) {
         send(MachinePacketType::FILE_CANCEL, kMd5Mismatch);
         return;
     }
     m_files.insert(m_path, m_upload);
+    if (packed)
+        m_files.insert(m_path.chopped(3), content);
     send(MachinePacketType::FILE_END, {});
 }
 
@@ -396,4 +410,39 @@ bool FakeTransferPeer::takeAnyOutgoingFault(quint8 command, const QByteArray &pa
             return true;
     }
     return false;
+}
+
+bool FakeTransferPeer::unpackContainer(const QByteArray &container, QByteArray &content)
+{
+    // The machine's own reading: 4-byte big-endian packet sizes, each packet one chunk of at
+    // most 4096 bytes, and the 16-bit sum of all bytes at the very end.
+    content.clear();
+    if (container.size() < 2)
+        return false;
+    const int end = container.size() - 2;
+    int at = 0;
+    quint16 sum = 0;
+    std::vector<std::uint8_t> chunk(4096);
+    while (at < end) {
+        if (end - at < 4)
+            return false;
+        quint32 length = 0;
+        for (int i = 0; i < 4; ++i)
+            length = (length << 8) | quint8(container.at(at + i));
+        at += 4;
+        if (length > quint32(end - at))
+            return false;
+        const std::size_t produced = lzpack::qlzDecompress(
+            reinterpret_cast<const std::uint8_t *>(container.constData() + at), length,
+            chunk.data(), chunk.size());
+        if (produced == 0)
+            return false;
+        for (std::size_t i = 0; i < produced; ++i)
+            sum = quint16(sum + chunk[i]);
+        content.append(reinterpret_cast<const char *>(chunk.data()), int(produced));
+        at += int(length);
+    }
+    const quint16 stored =
+        quint16((quint8(container.at(end)) << 8) | quint8(container.at(end + 1)));
+    return at == end && stored == sum;
 }

@@ -19,7 +19,9 @@
 // Where the machine's behaviour is open it does the simplest thing that fits:
 // - upload: asks for the view right after the MD5, then packets 1..N in order;
 //   after the last one compares the MD5 of what arrived with the program's MD5
-//   and answers FILE_END, or FILE_CANCEL "Error: MD5 mismatch".
+//   and answers FILE_END, or FILE_CANCEL "Error: MD5 mismatch". A path ending in
+//   ".lz" is an lzpack container: the peer unpacks it, checks the MD5 of the
+//   content and keeps both, the content under the path without ".lz".
 // - download: sends the file's MD5 (lowercase hex) at once, the view when asked,
 //   any packet 1..N when asked; a request outside 1..N, or packet 1 of an empty
 //   file, is answered with FILE_CANCEL "Error: invalid packet request".
@@ -100,6 +102,8 @@ public:
     int programCancels() const;
 
     static QByteArray md5Hex(const QByteArray &data);
+    // The bytes an lzpack container holds; false when it is not a whole, valid one.
+    static bool unpackContainer(const QByteArray &container, QByteArray &content);
     static QByteArray fileCommand(const QString &verb, const QString &path);
 
 private:

@@ -1,0 +1,81 @@
+// libFuzzer target for the machine's console answers: any bytes, fed as load-frame chunks to
+// each pending operation and to the keyword classifier, must be parsed or ignored without
+// crashing, and a listing's counts must match its entries. The same bytes, as a downloaded
+// file, go through the container walk that decides whether a download is unpacked.
+
+#include <machine/FileSystemNetworkManager.h>
+#include <machine/FileTransferManager.h>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void require(bool condition, const char *what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "console reply invariant broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("fenrik.*=false"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    const std::string text(bytes.constData(), std::size_t(bytes.size()));
+
+    FileSystemNetworkManager fs;
+    fs.setCommandExecutor([](const std::string &) {});
+    fs.setLogCallback([](LogLevel, const std::string &) {});
+    QObject::connect(&fs, &FileSystemNetworkManager::fileListReceived, &fs,
+                     [](const DirectoryListing &l) {
+                         require(l.fileCount == int(l.files.size()), "file count");
+                         require(l.directoryCount == int(l.directories.size()), "directory count");
+                     });
+
+    fs.listDirectory("/sd/gcodes", true);
+    fs.onLoadInfo(bytes);
+    fs.onLoadFinish(bytes);
+    fs.scanWifi();
+    fs.onLoadInfo(bytes);
+    fs.onLoadFinish(bytes);
+    fs.connectWifi("net", "pw");
+    fs.onLoadInfo(bytes);
+    fs.onLoadError(bytes);
+    fs.beginTransfer("upload", "/sd/a.nc");
+    fs.processResponse(text);
+    fs.handleWifiResponse(text);
+    fs.handleSystemInfoResponse(text);
+    fs.parseFileContent(text);
+    (void)FileSystemNetworkManager::parseDirectoryEntry(text);
+    (void)FileSystemNetworkManager::parseConfigLine(text);
+    (void)FileSystemNetworkManager::parseWifiNetworkLine(text);
+
+    static QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("download.lz"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(bytes);
+        file.close();
+        (void)FileTransferManager::isLzpackContainer(path);
+    }
+    return 0;
+}

@@ -1,0 +1,287 @@
+// Console answer texts: listings, file contents, configuration dumps, transfer progress and
+// system information, and the keyword classifier that picks among them.
+#include "FileSystemNetworkManager.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+bool replyContains(const std::string &text, const char *keyword)
+{
+    return text.find(keyword) != std::string::npos;
+}
+
+bool replyStartsWith(const std::string &text, const char *prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::vector<std::string> replyLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string trimBlanks(const std::string &text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// strtol's reading: leading digits count; no number or one outside 32 bits gives 0.
+int leadingInt(const std::string &word)
+{
+    const char *begin = word.c_str();
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return 0;
+    return static_cast<int>(value);
+}
+
+bool readsAsFloat(const std::string &text)
+{
+    try {
+        std::size_t used = 0;
+        (void)std::stof(text, &used);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool readsAsInt(const std::string &text)
+{
+    try {
+        std::size_t used = 0;
+        (void)std::stoi(text, &used);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QString replyText(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), int(text.size()));
+}
+
+} // namespace
+
+DirectoryListing FileSystemNetworkManager::parseDirectoryListing(const std::string &text)
+{
+    DirectoryListing listing;
+    bool started = false;
+    for (const std::string &line : replyLines(text)) {
+        if (line.empty())
+            continue;
+        // The command's own echo; the test also drops entries such as "tools.nc".
+        if (line.size() >= 2 && replyContains(line, "ls"))
+            continue;
+        if (line.size() >= 5 && replyContains(line, "total")) {
+            started = true;
+            continue;
+        }
+        if (!started)
+            continue;
+        const DirectoryEntry entry = parseDirectoryEntry(line);
+        if (entry.isDirectory) {
+            listing.directories.push_back(entry);
+            ++listing.directoryCount;
+        } else {
+            listing.files.push_back(entry);
+            ++listing.fileCount;
+        }
+        // Sizes come from the machine: a wrap would turn the total negative.
+        const long long total = static_cast<long long>(listing.totalSize) + entry.size;
+        listing.totalSize = total > INT_MAX ? INT_MAX : total < INT_MIN ? INT_MIN : int(total);
+    }
+    m_listingInProgress = false;
+    emit fileListReceived(listing);
+    logInfo("Directory listing completed: " + std::to_string(listing.fileCount) + " files, " +
+            std::to_string(listing.directoryCount) + " directories");
+    return listing;
+}
+
+DirectoryEntry FileSystemNetworkManager::parseDirectoryEntry(const std::string &line)
+{
+    DirectoryEntry entry;
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    if (words.empty())
+        return entry;
+    entry.name = words.back();
+    if (words.size() >= 6) {
+        entry.attributes = words[0];
+        entry.isDirectory = words[0].front() == 'd';
+        entry.size = leadingInt(words[4]);
+        if (words.size() >= 8)
+            entry.modified = words[5] + ' ' + words[6] + ' ' + words[7];
+    } else {
+        entry.isDirectory = entry.name.find('.') == std::string::npos;
+    }
+    return entry;
+}
+
+void FileSystemNetworkManager::parseFileContent(const std::string &text)
+{
+    std::string fileName;
+    std::string content;
+    bool seen = false;
+    for (const std::string &line : replyLines(text)) {
+        if (line.size() >= 3) {
+            const std::size_t at = line.find("cat");
+            if (at != std::string::npos) {
+                fileName = trimBlanks(line.substr(at + 3));
+                continue;
+            }
+        }
+        if (line.empty())
+            continue;
+        content += line + '\n';
+        seen = true;
+    }
+    if (!seen || fileName.empty())
+        return;
+    emit fileContentReceived(replyText(fileName), replyText(content));
+    notifyResponse(0, "File content received: " + fileName + " (" + std::to_string(content.size()) +
+                          " bytes)");
+}
+
+void FileSystemNetworkManager::parseConfiguration(const std::string &text)
+{
+    std::size_t items = 0;
+    for (const std::string &line : replyLines(text)) {
+        if (line.empty() || !replyContains(line, "="))
+            continue;
+        ConfigItem item = parseConfigLine(line);
+        if (item.key.empty())
+            continue;
+        ++items;
+        m_configuration[item.key] = std::move(item);
+    }
+    m_configLoading = false;
+    notifyResponse(0, "Configuration loaded: " + std::to_string(items) + " items");
+}
+
+ConfigItem FileSystemNetworkManager::parseConfigLine(const std::string &line)
+{
+    ConfigItem item;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return item;
+    const std::size_t hash = line.find('#');
+    item.key = trimBlanks(line.substr(0, equals));
+    if (hash != std::string::npos && hash > equals) {
+        item.value = trimBlanks(line.substr(equals + 1, hash - equals - 1));
+        item.comment = trimBlanks(line.substr(hash + 1));
+    } else {
+        item.value = trimBlanks(line.substr(equals + 1));
+    }
+    const std::string &v = item.value;
+    if (replyContains(v, "."))
+        item.type = readsAsFloat(v) ? "float" : "string";
+    else if (v == "true" || v == "false" || v == "True" || v == "False")
+        item.type = "bool";
+    else if (readsAsInt(v))
+        item.type = "int";
+    else
+        item.type = "string";
+    return item;
+}
+
+void FileSystemNetworkManager::parseTransferProgress(const std::string &text)
+{
+    if (replyContains(text, "complete") || replyContains(text, "finished") ||
+        replyContains(text, "100%")) {
+        finishTransfer(true);
+        notifyResponse(0, "Transfer completed successfully");
+        return;
+    }
+    if (replyContains(text, "error") || replyContains(text, "failed")) {
+        finishTransfer(false);
+        notifyResponse(1, "Transfer failed: " + text);
+        return;
+    }
+    if (!replyContains(text, "%"))
+        return;
+    static const std::regex percent(R"((\d+)%)", std::regex::ECMAScript);
+    std::smatch match;
+    if (!std::regex_search(text, match, percent))
+        return;
+    // More digits than an int holds: the line carries no usable figure.
+    const std::string digits = match[1].str();
+    if (!readsAsInt(digits))
+        return;
+    setTransferProgress(std::stoi(digits));
+}
+
+void FileSystemNetworkManager::handleSystemInfoResponse(const std::string &text)
+{
+    if (replyContains(text, "=")) {
+        parseConfiguration(text);
+    } else if (replyContains(text, "version")) {
+        emit systemInfoReceived(QStringLiteral("version"), replyText(text));
+        logInfo("System version: " + text);
+    } else if (replyContains(text, "model")) {
+        emit systemInfoReceived(QStringLiteral("model"), replyText(text));
+        logInfo("Device model: " + text);
+    } else if (replyContains(text, "ftype")) {
+        emit systemInfoReceived(QStringLiteral("filesystem"), replyText(text));
+        logInfo("Filesystem type: " + text);
+    }
+}
+
+void FileSystemNetworkManager::handleFileSystemResponse(const std::string &text)
+{
+    if (replyStartsWith(text, "ls") || replyStartsWith(text, "total"))
+        parseDirectoryListing(text);
+    else if (replyStartsWith(text, "cat"))
+        parseFileContent(text);
+    else if (replyStartsWith(text, "upload") || replyStartsWith(text, "download"))
+        parseTransferProgress(text);
+    else
+        logDebug("File system: " + text);
+}
+
+void FileSystemNetworkManager::processResponse(const std::string &text)
+{
+    if (text.empty())
+        return;
+    const auto any = [&text](std::initializer_list<const char *> keywords) {
+        for (const char *keyword : keywords)
+            if (replyContains(text, keyword))
+                return true;
+        return false;
+    };
+    if (any({"ls", "total", "cat", "upload", "download"}))
+        handleFileSystemResponse(text);
+    else if (any({"wlan", "SSID", "RSSI", "connected"}))
+        handleWifiResponse(text);
+    else if (any({"config", "version", "model", "ftype"}))
+        handleSystemInfoResponse(text);
+    else
+        logDebug("Unrecognized response: " + text);
+}
