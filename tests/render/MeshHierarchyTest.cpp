@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -33,6 +34,18 @@ TEST(MeshNode, IdsAreUniqueAndShaped)
         ids.insert(m.id);
     }
     EXPECT_EQ(ids.size(), 50u);
+}
+
+// A large drawing makes hundreds of thousands of meshes; ids drawn from a
+// fresh 32-bit seed each repeated within that many.
+TEST(MeshNode, IdsStayUniqueAcrossALargeImport)
+{
+    constexpr std::size_t kCount = 300000;
+    std::unordered_set<std::string> ids;
+    ids.reserve(kCount);
+    for (std::size_t i = 0; i < kCount; ++i)
+        ids.insert(makeUniqueId());
+    EXPECT_EQ(ids.size(), kCount);
 }
 
 // Adding a mesh to a second parent used to leave it in the first parent's

@@ -116,8 +116,13 @@ std::string makeUniqueId()
 {
     static const char alphabet[] =
         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    std::random_device source;
-    std::mt19937 generator(source());
+    // One generator per thread, seeded once from the whole state's worth of
+    // entropy: a fresh 32-bit seed per id made ids of large imports collide.
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device source;
+        std::seed_seq seeds{source(), source(), source(), source(), source(), source()};
+        return std::mt19937_64(seeds);
+    }();
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::string text(36, '-');
     for (std::size_t i = 0; i < text.size(); ++i) {
