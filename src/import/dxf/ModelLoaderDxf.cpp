@@ -1,13 +1,13 @@
 // The DXF route of the model loader: one line mesh per converted object,
 // grouped under one mesh per layer.
 
-#include <import/ArcGeometry.h>
-#include <import/LineGeometry.h>
-#include <import/ModelLoader.h>
-#include <import/dxf/Arc.h>
-#include <import/dxf/Circle.h>
-#include <import/dxf/DxfReader.h>
-#include <import/dxf/LineList.h>
+#include "ArcGeometry.h"
+#include "LineGeometry.h"
+#include "ModelLoader.h"
+#include "dxf/Arc.h"
+#include "dxf/Circle.h"
+#include "dxf/DxfReader.h"
+#include "dxf/LineList.h"
 
 #include <render/primitives/CircleGeometry.h>
 #include <render/primitives/Mesh.h>
