@@ -2,12 +2,13 @@
 // system information, and the keyword classifier that picks among them.
 #include "FileSystemNetworkManager.h"
 
+#include "internal/ReplyText.h"
+
 #include <QString>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -20,31 +21,6 @@ bool replyContains(const std::string &text, const char *keyword)
 bool replyStartsWith(const std::string &text, const char *prefix)
 {
     return text.rfind(prefix, 0) == 0;
-}
-
-std::vector<std::string> replyLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::string trimBlanks(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 // strtol's reading: leading digits count; no number or one outside 32 bits gives 0.
@@ -92,7 +68,7 @@ DirectoryListing FileSystemNetworkManager::parseDirectoryListing(const std::stri
 {
     DirectoryListing listing;
     bool started = false;
-    for (const std::string &line : replyLines(text)) {
+    for (const std::string &line : Machine::Internal::replyLines(text)) {
         if (line.empty())
             continue;
         // The command's own echo; the test also drops entries such as "tools.nc".
@@ -150,11 +126,11 @@ void FileSystemNetworkManager::parseFileContent(const std::string &text)
     std::string fileName;
     std::string content;
     bool seen = false;
-    for (const std::string &line : replyLines(text)) {
+    for (const std::string &line : Machine::Internal::replyLines(text)) {
         if (line.size() >= 3) {
             const std::size_t at = line.find("cat");
             if (at != std::string::npos) {
-                fileName = trimBlanks(line.substr(at + 3));
+                fileName = Machine::Internal::trimBlanks(line.substr(at + 3));
                 continue;
             }
         }
@@ -173,7 +149,7 @@ void FileSystemNetworkManager::parseFileContent(const std::string &text)
 void FileSystemNetworkManager::parseConfiguration(const std::string &text)
 {
     std::size_t items = 0;
-    for (const std::string &line : replyLines(text)) {
+    for (const std::string &line : Machine::Internal::replyLines(text)) {
         if (line.empty() || !replyContains(line, "="))
             continue;
         ConfigItem item = parseConfigLine(line);
@@ -193,12 +169,12 @@ ConfigItem FileSystemNetworkManager::parseConfigLine(const std::string &line)
     if (equals == std::string::npos)
         return item;
     const std::size_t hash = line.find('#');
-    item.key = trimBlanks(line.substr(0, equals));
+    item.key = Machine::Internal::trimBlanks(line.substr(0, equals));
     if (hash != std::string::npos && hash > equals) {
-        item.value = trimBlanks(line.substr(equals + 1, hash - equals - 1));
-        item.comment = trimBlanks(line.substr(hash + 1));
+        item.value = Machine::Internal::trimBlanks(line.substr(equals + 1, hash - equals - 1));
+        item.comment = Machine::Internal::trimBlanks(line.substr(hash + 1));
     } else {
-        item.value = trimBlanks(line.substr(equals + 1));
+        item.value = Machine::Internal::trimBlanks(line.substr(equals + 1));
     }
     const std::string &v = item.value;
     if (replyContains(v, "."))
@@ -227,12 +203,10 @@ void FileSystemNetworkManager::parseTransferProgress(const std::string &text)
     }
     if (!replyContains(text, "%"))
         return;
-    static const std::regex percent(R"((\d+)%)", std::regex::ECMAScript);
-    std::smatch match;
-    if (!std::regex_search(text, match, percent))
+    const std::string digits = Machine::Internal::digitsBeforePercent(text);
+    if (digits.empty())
         return;
     // More digits than an int holds: the line carries no usable figure.
-    const std::string digits = match[1].str();
     if (!readsAsInt(digits))
         return;
     setTransferProgress(std::stoi(digits));

@@ -1,34 +1,41 @@
 // Wi-Fi commands and the Wi-Fi answers of the machine console.
 #include "FileSystemNetworkManager.h"
 
+#include "internal/ReplyText.h"
+
 #include <QString>
 
-#include <regex>
+#include <cctype>
 
 namespace {
 
-std::vector<std::string> wifiLines(const std::string &text)
+using Machine::Internal::keyedValue;
+
+// Up to the next comma.
+std::size_t wifiNameLength(const std::string &line, std::size_t at)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    const std::size_t comma = line.find(',', at);
+    return (comma == std::string::npos ? line.size() : comma) - at;
 }
 
-std::string trimSpacesAndTabs(const std::string &text)
+// Letters, digits and underscores.
+std::size_t wifiWordLength(const std::string &line, std::size_t at)
 {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    std::size_t end = at;
+    while (end < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+        ++end;
+    return end - at;
+}
+
+// An optional minus and at least one digit.
+std::size_t signedNumberLength(const std::string &line, std::size_t at)
+{
+    std::size_t end = at < line.size() && line[at] == '-' ? at + 1 : at;
+    const std::size_t digits = end;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9')
+        ++end;
+    return end > digits ? end - at : 0;
 }
 
 } // namespace
@@ -83,7 +90,7 @@ void FileSystemNetworkManager::handleWifiResponse(const std::string &text)
 void FileSystemNetworkManager::parseWifiScanResult(const std::string &text)
 {
     std::vector<WiFiNetwork> networks;
-    for (const std::string &line : wifiLines(text)) {
+    for (const std::string &line : Machine::Internal::replyLines(text)) {
         const bool tagged =
             line.find("SSID:") != std::string::npos || line.find("RSSI:") != std::string::npos;
         const bool wordy = line.size() > 10 && !(line.front() >= '0' && line.front() <= '9');
@@ -102,28 +109,22 @@ void FileSystemNetworkManager::parseWifiScanResult(const std::string &text)
 
 WiFiNetwork FileSystemNetworkManager::parseWifiNetworkLine(const std::string &line)
 {
-    static const std::regex ssidPattern(R"(SSID[:=]\s*([^,]+))");
-    static const std::regex rssiPattern(R"(RSSI[:=]\s*(-?\d+))");
-    static const std::regex encryptedPattern(R"(Encrypted[:=]\s*(\w+))");
-    static const std::regex bssidPattern(R"(BSSID[:=]\s*([^,]+))");
-
     WiFiNetwork network;
-    std::smatch match;
-    if (std::regex_search(line, match, ssidPattern))
-        network.ssid = trimSpacesAndTabs(match[1].str());
-    if (std::regex_search(line, match, rssiPattern)) {
+    network.ssid = Machine::Internal::trimBlanks(keyedValue(line, "SSID", wifiNameLength));
+    const std::string rssi = keyedValue(line, "RSSI", signedNumberLength);
+    if (!rssi.empty()) {
         try {
-            network.rssi = std::stoi(match[1].str());
+            network.rssi = std::stoi(rssi);
         } catch (const std::exception &) {
             network.rssi = 0;
         }
     }
-    if (std::regex_search(line, match, encryptedPattern)) {
-        const std::string word = match[1].str();
-        network.encrypted = word == "Yes" || word == "True" || word == "1";
-    }
-    if (std::regex_search(line, match, bssidPattern))
-        network.bssid = match[1].str();
+    const std::string encrypted = keyedValue(line, "Encrypted", wifiWordLength);
+    if (!encrypted.empty())
+        network.encrypted = encrypted == "Yes" || encrypted == "True" || encrypted == "1";
+    const std::string bssid = keyedValue(line, "BSSID", wifiNameLength);
+    if (!bssid.empty())
+        network.bssid = bssid;
     return network;
 }
 

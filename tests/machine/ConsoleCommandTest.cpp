@@ -347,6 +347,23 @@ TEST_F(ConsoleCommands, TextScanAnswerGivesTheNamedNetworks)
     EXPECT_TRUE(FS::parseWifiNetworkLine("SSID: a, Encrypted=1").encrypted);
     EXPECT_EQ(FS::parseWifiNetworkLine("SSID: a, RSSI: -99999999999").rssi, 0);
     EXPECT_EQ(FS::parseWifiNetworkLine("BSSID: aa:bb, SSID: x").ssid, "aa:bb");
+    EXPECT_EQ(FS::parseWifiNetworkLine("BSSID:, SSID: x").ssid, "x");
+    EXPECT_EQ(FS::parseWifiNetworkLine("SSID: a, RSSI: --5, RSSI=-7").rssi, -7);
+    EXPECT_EQ(FS::parseWifiNetworkLine("SSID: a, BSSID: 01:02 ,x").bssid, "01:02 ");
+}
+
+// Answers come from the machine: a line far longer than any real one must not
+// take the program down (a regular expression recursed once per character).
+TEST_F(ConsoleCommands, VeryLongAnswerLinesAreReadWithoutRecursion)
+{
+    const std::string name(200000, 'n');
+    const WiFiNetwork network = FS::parseWifiNetworkLine("SSID: " + name + ", RSSI: -42");
+    EXPECT_EQ(network.ssid, name);
+    EXPECT_EQ(network.rssi, -42);
+
+    fs->beginTransfer("upload", "/sd/a.nc");
+    fs->parseTransferProgress("upload " + std::string(200000, '7') + " then 12%");
+    EXPECT_EQ(events, (QStringList{"progress upload 12"}));
 }
 
 TEST_F(ConsoleCommands, ScanAndJoinAnswersByLoadFrames)
