@@ -206,6 +206,11 @@ private:
             layer_.currentAperture = parseInt(line.substr(1));
             return;
         }
+        // Unit codes may follow the header too.
+        if (line == "M71" || line == "M72") {
+            setUnits(line == "M71" ? 1.0 : 25.4, true, line == "M71" ? 3 : 2);
+            return;
+        }
         if (line[0] == 'R') {
             std::string_view rest = line.substr(1);
             const std::string_view countText = takeNumberRun(rest);
@@ -235,7 +240,7 @@ private:
         if (rest[0] == 'G') {
             const char kind = rest.size() > 2 ? rest[2] : '\0';
             dCode = kind == '1' ? 1 : 2;
-            if (kind == '2' || kind == '3')
+            if ((kind == '2' || kind == '3') && rest[1] == '0')
                 layer_.noteUnsupported("routed arc");
             rest.remove_prefix(std::min<std::size_t>(3, rest.size()));
         }

@@ -68,9 +68,12 @@ public:
 
     void block(std::string_view block)
     {
-        if (block.empty() || block.back() != '*')
+        // Text after the last terminator (padding, a cut-off statement) is dropped, not the
+        // whole block with it.
+        const std::size_t last = block.rfind('*');
+        if (last == std::string_view::npos)
             return;
-        block.remove_suffix(1);
+        block = block.substr(0, last);
         std::vector<std::string_view> statements;
         std::size_t start = 0;
         for (;;) {
@@ -237,10 +240,20 @@ private:
         layer_.leadingZerosOmitted = text[0] == 'L';
         if (text[1] != 'A')
             throw PcbReadError("relative coordinate isnot supported");
-        if (!isDigit(text[2]) || !isDigit(text[3]))
+        // Old writers put sequence and code digit counts (N2, G2, D2, M2) before X: the
+        // format is the digit pair after the X.
+        const std::size_t x = rest.find('X');
+        char integer = text[2];
+        char decimal = text[3];
+        if (x != std::string_view::npos && x + 2 < rest.size() && isDigit(rest[x + 1])
+            && isDigit(rest[x + 2])) {
+            integer = rest[x + 1];
+            decimal = rest[x + 2];
+        }
+        if (!isDigit(integer) || !isDigit(decimal))
             return;
-        layer_.integerDigits = text[2] - '0';
-        layer_.decimalDigits = text[3] - '0';
+        layer_.integerDigits = integer - '0';
+        layer_.decimalDigits = decimal - '0';
         layer_.totalDigits = layer_.integerDigits + layer_.decimalDigits;
     }
 

@@ -64,6 +64,20 @@ void outlineStroke(const FabricationShape &stroke, double t, std::vector<MergeIt
             out.push_back({outlineShape(path, &stroke), true});
 }
 
+// One NonZero boolean run on layer polygons. Strictly simple output is not needed here and
+// costs minutes on copper pours made of many adjacent regions.
+Clip::PathsD layerBoolean(Clip::ClipType type, const Clip::PathsD &subjects,
+                          const Clip::PathsD &clips)
+{
+    Clip::ClipperD clipper(kUnionPrecision);
+    clipper.SetStrictlySimple(false);
+    clipper.AddSubject(subjects);
+    clipper.AddClip(clips);
+    Clip::PathsD solution;
+    clipper.Execute(type, Clip::FillRule::NonZero, solution);
+    return solution;
+}
+
 bool near(const ShapePoint &a, const ShapePoint &b)
 {
     const float dx = a.x - b.x;
@@ -178,9 +192,9 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
             continue;
         if (clear) {
             if (!merged.empty())
-                merged = Clip::Difference(merged, run, Clip::FillRule::NonZero, kUnionPrecision);
+                merged = layerBoolean(Clip::ClipType::Difference, merged, run);
         } else {
-            merged = Clip::Union(merged, run, Clip::FillRule::NonZero, kUnionPrecision);
+            merged = layerBoolean(Clip::ClipType::Union, merged, run);
         }
     }
     for (const Clip::PathD &path : Clip::SimplifyPaths(merged, kSimplifyEpsilon, true))

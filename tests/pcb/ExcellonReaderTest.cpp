@@ -64,6 +64,10 @@ TEST(ExcellonReader, HitsAndDiametersInMillimetres)
          {{1.0, 1.0, 2}, {3.0, 1.0, 1}}},
         {"routes", "M48\nMETRIC,TZ\nT1C1.0\n%\nT1\nG00X1.0Y1.0\nM15\nG01X2.0Y1.0\nM16\n", 1.0,
          {{1.0, 1.0, 2}, {2.0, 1.0, 1}}},
+        {"unit code after the header", "M48\nT1C1.0\n%\nM71\nT1\nX40500Y6270\n", 1.0,
+         {{40.5, 6.27, 3}}},
+        {"zero set is no routed arc", "M48\nMETRIC,TZ\nT1C1.0\n%\nG93X0Y0\nT1\nX1.0Y1.0\n",
+         1.0, {{0.0, 0.0, 2}, {1.0, 1.0, 3}}},
         {"percent and spaces before M48", "% \n  M48\nMETRIC,TZ\nT1 C1.0\n%\nT1\nX 1.0 Y 2.0\n",
          1.0, {{1.0, 2.0, 3}}},
     };

@@ -350,3 +350,19 @@ TEST(FabricationReader, ReadingAgainReplacesTheLayer)
     EXPECT_EQ(file.currentLayer, 0);
     EXPECT_TRUE(file.isExcellon);
 }
+
+TEST(GerberParser, PaddingAfterTheLastStatementKeepsTheStatements)
+{
+    std::string text = gerber("%ADD10C,1*%", "D10*X0Y0D03*X1000000Y0D03*");
+    text += std::string(64, '\0');
+    const PcbFabricationFile file = read(text);
+    EXPECT_EQ(operations(file.layers.at(0)).size(), 2u);
+}
+
+TEST(GerberParser, FormatWithSequenceDigitsTakesThePairAfterX)
+{
+    const PcbFabricationFile file = read("%FSLAN2X34Y34*%%MOIN*%M02*");
+    EXPECT_EQ(file.layers.at(0).integerDigits, 3);
+    EXPECT_EQ(file.layers.at(0).decimalDigits, 4);
+    EXPECT_DOUBLE_EQ(decodeGerberCoordinate("12345", file.layers[0]), 1.2345);
+}
