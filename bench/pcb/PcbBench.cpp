@@ -195,7 +195,8 @@ void clipperDirect(benchmark::State &state)
         const std::int64_t before = startHeapPeak();
         ClipperLib::Paths all;
         auto offset = [&](const ClipperLib::Path &path, double delta) {
-            ClipperLib::ClipperOffset offsetter(4.0, GerberGeometryBuilder::kChordTolerance * scale);
+            ClipperLib::ClipperOffset offsetter(4.0,
+                                                GerberGeometryBuilder::kChordTolerance * scale);
             offsetter.AddPath(path, ClipperLib::jtRound, ClipperLib::etOpenRound);
             ClipperLib::Paths solution;
             offsetter.Execute(solution, delta * scale);
@@ -214,7 +215,8 @@ void clipperDirect(benchmark::State &state)
         ClipperLib::Clipper clipper;
         clipper.AddPaths(all, ClipperLib::ptSubject, true);
         ClipperLib::Paths merged;
-        clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero,
+                        ClipperLib::pftNonZero);
         vertices = 0;
         for (const ClipperLib::Path &path : merged)
             vertices += path.size();
@@ -259,10 +261,10 @@ void printSummary(const std::string &name, const std::string &text, const std::s
         std::printf("%s: geometry error: %s\n", name.c_str(), error.what());
         return;
     }
-    const char *kind = file.isExcellon       ? "Excellon drill"
-                     : file.isPlatedDrill    ? "Gerber drill"
-                     : file.isOutlineFile    ? "Gerber outline"
-                                             : "Gerber";
+    const char *kind = file.isExcellon      ? "Excellon drill"
+                       : file.isPlatedDrill ? "Gerber drill"
+                       : file.isOutlineFile ? "Gerber outline"
+                                            : "Gerber";
     double minX = std::numeric_limits<double>::max();
     double minY = minX;
     double maxX = -minX;
@@ -338,7 +340,8 @@ int main(int argc, char **argv)
                 continue;
             }
             for (const ZipExtractedEntry &entry : entries) {
-                Input input{(path + QLatin1Char('!') + entry.entryPath).toStdString(), {},
+                Input input{(path + QLatin1Char('!') + entry.entryPath).toStdString(),
+                            {},
                             extensionOf(entry.entryPath)};
                 if (readWhole(entry.extractedPath, input.text))
                     inputs.push_back(std::move(input));

@@ -38,8 +38,7 @@ std::vector<std::string> tokenizeApertureDefinition(std::string_view statement)
 namespace {
 
 // Leading integer of a variable reference; nullopt when it names no token.
-std::optional<double> variableValue(std::string_view number,
-                                    const std::vector<std::string> &tokens)
+std::optional<double> variableValue(std::string_view number, const std::vector<std::string> &tokens)
 {
     const int n = parseInt(number);
     if (n < 1 || static_cast<std::size_t>(n) + 2 >= tokens.size())
@@ -161,10 +160,10 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
             std::size_t start = 0;
             for (;;) {
                 const std::size_t comma = statementText.find(',', start);
-                const std::string_view field = std::string_view(statementText)
-                                                   .substr(start, comma == std::string::npos
-                                                                      ? std::string::npos
-                                                                      : comma - start);
+                const std::string_view field =
+                    std::string_view(statementText)
+                        .substr(start,
+                                comma == std::string::npos ? std::string::npos : comma - start);
                 if (field.find_first_of("xX/()") != std::string_view::npos)
                     layer.noteUnsupported("macro arithmetic");
                 const std::optional<double> value = evaluateMacroParameter(field, tokens);

@@ -110,8 +110,8 @@ private:
                 throw InvalidDrillError();
             rest.remove_prefix(c + 1);
             const double diameter = parseDouble(takeNumberRun(rest));
-            if (tool < 0 || (layer_.apertures.count(tool) == 0
-                             && layer_.apertures.size() >= kMaxDrillTools)) {
+            if (tool < 0 ||
+                (layer_.apertures.count(tool) == 0 && layer_.apertures.size() >= kMaxDrillTools)) {
                 layer_.noteUnsupported("tool number out of range");
                 return;
             }

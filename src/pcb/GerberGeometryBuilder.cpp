@@ -144,9 +144,9 @@ void GerberGeometryBuilder::applyOperation(double x, double y, double i, double 
                     double sweep = counterClockwise ? a1 - a0 : a0 - a1;
                     while (sweep < 0.0)
                         sweep += 2.0 * kPi;
-                    const double error
-                        = std::fabs(std::hypot(currentX_ - tx, currentY_ - ty) - std::hypot(x - tx, y - ty))
-                        + (sweep > kPi / 2.0 + 1e-6 ? 1e12 : 0.0);
+                    const double error = std::fabs(std::hypot(currentX_ - tx, currentY_ - ty) -
+                                                   std::hypot(x - tx, y - ty)) +
+                                         (sweep > kPi / 2.0 + 1e-6 ? 1e12 : 0.0);
                     if (bestError < 0.0 || error < bestError) {
                         bestError = error;
                         cx = tx;

@@ -56,8 +56,7 @@ public:
     // Final shapes: drill mode keeps hits and outlines slots, outline mode chains the board
     // outline, otherwise strokes are outlined and the polarity runs applied in file order
     // (dark united, clear subtracted). Selection 1 takes flash shapes only, -1 all.
-    std::vector<FabricationShape> assembleShapes(bool drillMode, bool outlineMode,
-                                                 int selection);
+    std::vector<FabricationShape> assembleShapes(bool drillMode, bool outlineMode, int selection);
 
     const std::vector<FabricationShape> &shapes() const { return shapes_; }
     const std::vector<FabricationShape> &flashShapes() const { return flashShapes_; }

@@ -78,9 +78,8 @@ public:
         std::size_t start = 0;
         for (;;) {
             const std::size_t star = block.find('*', start);
-            statements.push_back(block.substr(start, star == std::string_view::npos
-                                                         ? std::string_view::npos
-                                                         : star - start));
+            statements.push_back(block.substr(
+                start, star == std::string_view::npos ? std::string_view::npos : star - start));
             if (star == std::string_view::npos)
                 break;
             start = star + 1;
@@ -145,8 +144,8 @@ private:
         }
         if (startsWith(s, "SR")) {
             const auto f = gerberFields(s.substr(2));
-            if ((f.size() >= 1 && parseDouble(f[0]) > 1.0)
-                || (f.size() >= 2 && parseDouble(f[1]) > 1.0))
+            if ((f.size() >= 1 && parseDouble(f[0]) > 1.0) ||
+                (f.size() >= 2 && parseDouble(f[1]) > 1.0))
                 layer_.noteUnsupported("step and repeat");
             return;
         }
@@ -245,8 +244,8 @@ private:
         const std::size_t x = rest.find('X');
         char integer = text[2];
         char decimal = text[3];
-        if (x != std::string_view::npos && x + 2 < rest.size() && isDigit(rest[x + 1])
-            && isDigit(rest[x + 2])) {
+        if (x != std::string_view::npos && x + 2 < rest.size() && isDigit(rest[x + 1]) &&
+            isDigit(rest[x + 2])) {
             integer = rest[x + 1];
             decimal = rest[x + 2];
         }

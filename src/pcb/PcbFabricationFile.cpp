@@ -34,8 +34,8 @@ void FabricationLayer::noteUnsupported(const std::string &construct)
     constexpr std::size_t kMaxNoted = 32;
     if (unsupportedConstructs.size() >= kMaxNoted)
         return;
-    if (std::find(unsupportedConstructs.begin(), unsupportedConstructs.end(), construct)
-        == unsupportedConstructs.end())
+    if (std::find(unsupportedConstructs.begin(), unsupportedConstructs.end(), construct) ==
+        unsupportedConstructs.end())
         unsupportedConstructs.push_back(construct);
 }
 

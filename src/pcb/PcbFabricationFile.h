@@ -23,7 +23,8 @@ struct Aperture
     const std::vector<double> &primitiveAt(std::size_t k) const;
 };
 
-enum class CommandKind : std::int32_t {
+enum class CommandKind : std::int32_t
+{
     PolarityChange = 1,
     QuadrantMode = 2,
     RegionMode = 3,

@@ -24,9 +24,9 @@ std::string_view headOf(std::string_view text)
 bool looksLikeGerberHead(std::string_view text)
 {
     const std::string head = upper(headOf(text));
-    return head.find("%FS") != std::string::npos
-        && (head.find("%MO") != std::string::npos || head.find("G70*") != std::string::npos
-            || head.find("G71*") != std::string::npos);
+    return head.find("%FS") != std::string::npos &&
+           (head.find("%MO") != std::string::npos || head.find("G70*") != std::string::npos ||
+            head.find("G71*") != std::string::npos);
 }
 
 bool startsWithM48(std::string_view text)
@@ -77,8 +77,7 @@ std::vector<std::string> gerberFileFunction(std::string_view text)
         for (;;) {
             const std::size_t comma = value.find(',', start);
             fields.push_back(lower(trimmed(value.substr(
-                start, comma == std::string_view::npos ? std::string_view::npos
-                                                       : comma - start))));
+                start, comma == std::string_view::npos ? std::string_view::npos : comma - start))));
             if (comma == std::string_view::npos)
                 break;
             start = comma + 1;
@@ -98,9 +97,9 @@ bool isValidPlatedDrillLayer(const FabricationLayer &layer)
         if (command.dCode != 1 && command.dCode != 3)
             return false;
         const Aperture *aperture = layer.aperture(command.aperture);
-        if (command.value != 0 || !aperture || aperture->name != "C"
-            || aperture->params.size() != 1 || !std::isfinite(aperture->params[0])
-            || aperture->params[0] <= 0.0)
+        if (command.value != 0 || !aperture || aperture->name != "C" ||
+            aperture->params.size() != 1 || !std::isfinite(aperture->params[0]) ||
+            aperture->params[0] <= 0.0)
             return false;
     }
     return true;

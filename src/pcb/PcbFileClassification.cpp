@@ -47,15 +47,15 @@ const SuffixRule kSuffixRules[] = {
 
 const QStringList kTopWords = {"top", "front", "f_cu", "f_mask", "f_silks", "f_paste"};
 const QStringList kBottomWords = {"bottom", "back", "b_cu", "b_mask", "b_silks", "b_paste"};
-const QStringList kPasteWords = {"paste",      "solderpaste", "solder_paste",
-                                 "pastemask",  "paste_mask",  "cream"};
-const QStringList kCopperWords = {"cu",   "copper", "signal", "f_cu",
+const QStringList kPasteWords = {"paste",     "solderpaste", "solder_paste",
+                                 "pastemask", "paste_mask",  "cream"};
+const QStringList kCopperWords = {"cu",   "copper",   "signal",     "f_cu",
                                   "b_cu", "toplayer", "bottomlayer"};
-const QStringList kMaskWords = {"mask", "soldermask", "solder_mask", "solderresist", "solder",
-                                "stop"};
+const QStringList kMaskWords = {"mask",         "soldermask", "solder_mask",
+                                "solderresist", "solder",     "stop"};
 const QStringList kSilkWords = {"silk", "silks", "silkscreen", "legend", "overlay"};
 const QStringList kDrillWords = {"drill", "pth", "npth"};
-const QStringList kOutlineWords = {"outline", "board_outline", "edge_cuts",
+const QStringList kOutlineWords = {"outline",  "board_outline", "edge_cuts",
                                    "edgecuts", "profile",       "route"};
 const QStringList kAssemblyWords = {"assembly", "assy"};
 
@@ -70,9 +70,8 @@ void mergeSide(PcbFileClassification &result, PcbSourceSide hint)
 {
     if (result.sourceSide == PcbSourceSide::Unknown) {
         result.sourceSide = hint;
-    } else if (hint != PcbSourceSide::Unknown
-               && result.sourceSide != PcbSourceSide::SharedMechanical
-               && result.sourceSide != hint) {
+    } else if (hint != PcbSourceSide::Unknown &&
+               result.sourceSide != PcbSourceSide::SharedMechanical && result.sourceSide != hint) {
         result.sourceSide = PcbSourceSide::Unknown;
         result.conflict = true;
     }
@@ -96,8 +95,8 @@ QString fileNameTokenString(const QString &path)
             if (c.isUpper() && k > 0 && name[k - 1].isLetterOrNumber()) {
                 const QChar previous = name[k - 1];
                 const bool nextLower = k + 1 < name.size() && name[k + 1].isLower();
-                if ((previous.isLower() || (previous.isUpper() && nextLower))
-                    && !endsWithSeparator())
+                if ((previous.isLower() || (previous.isUpper() && nextLower)) &&
+                    !endsWithSeparator())
                     tokens += QLatin1Char('_');
             }
             tokens += c.toLower();
@@ -162,16 +161,17 @@ PcbContentHint readPcbContentHints(const QString &path)
             hint.layerType = PcbLayerType::Outline;
         else if (first == QLatin1String("drawing"))
             hint.layerType = PcbLayerType::Ignore;
-        if ((first == QLatin1String("plated") || first == QLatin1String("nonplated"))
-            && fields.contains(QStringLiteral("drill")))
+        if ((first == QLatin1String("plated") || first == QLatin1String("nonplated")) &&
+            fields.contains(QStringLiteral("drill")))
             hint.layerType = PcbLayerType::Drill;
-        const bool top = fields.contains(QStringLiteral("top")) || fields.contains(QStringLiteral("front"));
-        const bool bottom = fields.contains(QStringLiteral("bot"))
-                         || fields.contains(QStringLiteral("bottom"))
-                         || fields.contains(QStringLiteral("back"));
-        hint.sourceSide = top && !bottom ? PcbSourceSide::Top
-                        : bottom && !top ? PcbSourceSide::Bottom
-                                         : PcbSourceSide::Unknown;
+        const bool top =
+            fields.contains(QStringLiteral("top")) || fields.contains(QStringLiteral("front"));
+        const bool bottom = fields.contains(QStringLiteral("bot")) ||
+                            fields.contains(QStringLiteral("bottom")) ||
+                            fields.contains(QStringLiteral("back"));
+        hint.sourceSide = top && !bottom   ? PcbSourceSide::Top
+                          : bottom && !top ? PcbSourceSide::Bottom
+                                           : PcbSourceSide::Unknown;
         if (hint.layerType == PcbLayerType::Drill || hint.layerType == PcbLayerType::Outline)
             hint.sourceSide = PcbSourceSide::SharedMechanical;
         return hint;
@@ -197,9 +197,9 @@ PcbContentHint readPcbContentHints(const QString &path)
             continue;
         ++found;
         hint.layerType = pair.type;
-        hint.sourceSide = top && !bottom ? PcbSourceSide::Top
-                        : bottom && !top ? PcbSourceSide::Bottom
-                                         : PcbSourceSide::Unknown;
+        hint.sourceSide = top && !bottom   ? PcbSourceSide::Top
+                          : bottom && !top ? PcbSourceSide::Bottom
+                                           : PcbSourceSide::Unknown;
     }
     if (found != 1)
         return PcbContentHint();
@@ -223,7 +223,8 @@ PcbFileClassification classifyPcbFile(const QString &path)
     mergeSide(result, content.sourceSide);
     if (result.layerType == PcbLayerType::Unknown) {
         result.layerType = content.layerType;
-    } else if (content.layerType != PcbLayerType::Unknown && content.layerType != result.layerType) {
+    } else if (content.layerType != PcbLayerType::Unknown &&
+               content.layerType != result.layerType) {
         result.layerType = PcbLayerType::Unknown;
         result.conflict = true;
     }

@@ -26,11 +26,6 @@ constexpr qint64 kChunkBytes = 65536;
 // minizip's code for the end of the member list (QuaZip turns it into 0).
 constexpr int kEndOfList = -100;
 
-QString zipText(const char *text)
-{
-    return QCoreApplication::translate("PcbZipArchive", text);
-}
-
 QString memberName(const QString &decoded, quint16 flags)
 {
     for (const QChar c : decoded)
@@ -53,10 +48,11 @@ bool isReservedStem(const QString &part)
     static const QStringList kNames = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     if (kNames.contains(stem))
         return true;
-    if (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))) {
+    if (stem.size() == 4 &&
+        (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))) {
         const QChar last = stem[3];
-        return (last >= QLatin1Char('1') && last <= QLatin1Char('9')) || last == QChar(0x00B9)
-            || last == QChar(0x00B2) || last == QChar(0x00B3);
+        return (last >= QLatin1Char('1') && last <= QLatin1Char('9')) || last == QChar(0x00B9) ||
+               last == QChar(0x00B2) || last == QChar(0x00B3);
     }
     return false;
 }
@@ -81,8 +77,8 @@ bool sanitizeZipEntryPath(const QString &name, QString &sanitized)
     for (const QString &part : path.split(QLatin1Char('/'))) {
         if (part.isEmpty() || part == QLatin1String("."))
             continue;
-        if (part == QLatin1String("..") || part.size() >= 256 || part.endsWith(QLatin1Char('.'))
-            || part.endsWith(QLatin1Char(' ')))
+        if (part == QLatin1String("..") || part.size() >= 256 || part.endsWith(QLatin1Char('.')) ||
+            part.endsWith(QLatin1Char(' ')))
             return false;
         for (const QChar c : part)
             if (c.unicode() < 0x20 || QStringLiteral("<>:\"|?*").contains(c))
@@ -105,9 +101,9 @@ bool looksLikeFabricationText(const QString &path)
         text = text.mid(1).trimmed();
     if (text.section(QLatin1Char('\n'), 0, 0).trimmed() == QLatin1String("M48"))
         return true;
-    return text.contains(QLatin1String("%FS"))
-        && (text.contains(QLatin1String("%MO")) || text.contains(QLatin1String("G70*"))
-            || text.contains(QLatin1String("G71*")));
+    return text.contains(QLatin1String("%FS")) &&
+           (text.contains(QLatin1String("%MO")) || text.contains(QLatin1String("G70*")) ||
+            text.contains(QLatin1String("G71*")));
 }
 
 bool extractPcbZipArchive(const QString &archivePath, const QString &destination,
@@ -129,17 +125,19 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
     QuaZip zip(archivePath);
     zip.setFileNameCodec("ISO-8859-1");
     if (!zip.open(QuaZip::mdUnzip))
-        return fail(zipText("Cannot open the ZIP file."));
+        return fail(QCoreApplication::translate("PcbZipArchive", "Cannot open the ZIP file."));
     const int count = zip.getEntriesCount();
     if (count < 0 || count > kMaxZipEntries)
-        return fail(zipText("The ZIP file is invalid or contains more than %1 entries.")
-                        .arg(kMaxZipEntries));
+        return fail(
+            QCoreApplication::translate("PcbZipArchive",
+                                        "The ZIP file is invalid or contains more than %1 entries.")
+                .arg(kMaxZipEntries));
 
-    const QString archiveUrl
-        = QStringLiteral("zip:")
-        + QString::fromLatin1(QUrl::fromLocalFile(normalizedFilePath(archivePath))
-                                  .toEncoded(QUrl::FullyEncoded))
-        + QStringLiteral("!/");
+    const QString archiveUrl =
+        QStringLiteral("zip:") +
+        QString::fromLatin1(
+            QUrl::fromLocalFile(normalizedFilePath(archivePath)).toEncoded(QUrl::FullyEncoded)) +
+        QStringLiteral("!/");
     qint64 total = 0;
     QSet<QString> seen;
     int n = 0;
@@ -149,33 +147,44 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
         ++n;
         QuaZipFileInfo64 info;
         if (n > kMaxZipEntries || !zip.getCurrentFileInfo(&info))
-            return fail(zipText("Cannot read the ZIP file directory."));
+            return fail(QCoreApplication::translate("PcbZipArchive",
+                                                    "Cannot read the ZIP file directory."));
         const QString name = memberName(info.name, info.flags);
         const quint32 type = (info.externalAttr >> 16) & kUnixTypeMask;
         QString path;
-        if (!sanitizeZipEntryPath(name, path)
-            || (type != 0 && type != kUnixDirectory && type != kUnixRegular))
-            return fail(zipText("The ZIP contains an unsafe path or a special file: %1").arg(name));
+        if (!sanitizeZipEntryPath(name, path) ||
+            (type != 0 && type != kUnixDirectory && type != kUnixRegular))
+            return fail(
+                QCoreApplication::translate("PcbZipArchive",
+                                            "The ZIP contains an unsafe path or a special file: %1")
+                    .arg(name));
         if (info.flags & kFlagEncrypted)
-            return fail(zipText("Encrypted ZIP files are not supported."));
+            return fail(QCoreApplication::translate("PcbZipArchive",
+                                                    "Encrypted ZIP files are not supported."));
         if (info.method != 0 && info.method != 8)
-            return fail(zipText("Unsupported ZIP compression method: %1").arg(name));
+            return fail(QCoreApplication::translate("PcbZipArchive",
+                                                    "Unsupported ZIP compression method: %1")
+                            .arg(name));
         const qint64 declared = static_cast<qint64>(info.uncompressedSize);
         if (declared < 0 || declared > kMaxZipEntryBytes || declared > kMaxZipTotalBytes - total)
-            return fail(zipText(
+            return fail(QCoreApplication::translate(
+                "PcbZipArchive",
                 "The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total)."));
         total += declared;
 
-        if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))
-            || type == kUnixDirectory || (info.externalAttr & kDosDirectory))
+        if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')) ||
+            type == kUnixDirectory || (info.externalAttr & kDosDirectory))
             continue;
         const QString folded = path.toCaseFolded();
         if (path.isEmpty() || seen.contains(folded))
-            return fail(zipText("The ZIP contains duplicate or empty file paths: %1").arg(name));
+            return fail(QCoreApplication::translate(
+                            "PcbZipArchive", "The ZIP contains duplicate or empty file paths: %1")
+                            .arg(name));
         seen.insert(folded);
 
         const QStringList parts = path.split(QLatin1Char('/'));
-        if (parts.contains(QStringLiteral("__MACOSX")) || parts.last().startsWith(QLatin1String("._")))
+        if (parts.contains(QStringLiteral("__MACOSX")) ||
+            parts.last().startsWith(QLatin1String("._")))
             continue;
         const QString suffix = QFileInfo(parts.last()).suffix().toLower();
         if (suffix == QLatin1String("zip")) {
@@ -187,13 +196,15 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
 
         const QString folder = QString::number(n);
         if (!QDir(destination).mkpath(folder))
-            return fail(zipText("Cannot create the temporary extraction directory."));
+            return fail(QCoreApplication::translate(
+                "PcbZipArchive", "Cannot create the temporary extraction directory."));
         created.append(folder);
         const QString target = QDir(QDir(destination).filePath(folder)).filePath(parts.last());
         QuaZipFile member(&zip);
         QFile output(target);
         if (!member.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly))
-            return fail(zipText("Cannot extract ZIP entry: %1").arg(path));
+            return fail(QCoreApplication::translate("PcbZipArchive", "Cannot extract ZIP entry: %1")
+                            .arg(path));
         qint64 written = 0;
         qint64 lastRead = 0;
         for (;;) {
@@ -205,30 +216,34 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
             if (written > declared || output.write(buffer.constData(), lastRead) != lastRead) {
                 member.close();
                 output.close();
-                return fail(zipText("Cannot completely extract ZIP entry: %1").arg(path));
+                return fail(QCoreApplication::translate("PcbZipArchive",
+                                                        "Cannot completely extract ZIP entry: %1")
+                                .arg(path));
             }
         }
         const bool flushed = output.flush();
         output.close();
         member.close();
-        if (lastRead < 0 || !flushed || written != declared
-            || member.getZipError() != 0 || output.error() != QFileDevice::NoError)
-            return fail(zipText("ZIP entry is damaged or could not be written: %1").arg(path));
+        if (lastRead < 0 || !flushed || written != declared || member.getZipError() != 0 ||
+            output.error() != QFileDevice::NoError)
+            return fail(QCoreApplication::translate(
+                            "PcbZipArchive", "ZIP entry is damaged or could not be written: %1")
+                            .arg(path));
 
         if (suffix == QLatin1String("txt") && !looksLikeFabricationText(target)) {
             if (!textMembers.contains(path))
                 textMembers.append(path);
             continue;
         }
-        entries.push_back({target,
-                           archiveUrl
-                               + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")),
-                           path});
+        entries.push_back(
+            {target, archiveUrl + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")), path});
     }
     if (n != count || (zip.getZipError() != 0 && zip.getZipError() != kEndOfList))
-        return fail(zipText("The ZIP file directory is damaged."));
+        return fail(
+            QCoreApplication::translate("PcbZipArchive", "The ZIP file directory is damaged."));
     if (entries.empty())
-        return fail(zipText("The ZIP contains no supported Gerber or drill files. Nested ZIP "
-                            "files are not imported."));
+        return fail(QCoreApplication::translate(
+            "PcbZipArchive", "The ZIP contains no supported Gerber or drill files. Nested ZIP "
+                             "files are not imported."));
     return true;
 }

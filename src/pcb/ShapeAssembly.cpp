@@ -55,10 +55,9 @@ void outlineStroke(const FabricationShape &stroke, double t, std::vector<MergeIt
 {
     if (stroke.points.size() < 2)
         return;
-    const Clip::PathsD outlines
-        = Clip::InflatePaths({shapePath(stroke)}, std::fabs(t) / 2.0, Clip::JoinType::Round,
-                             Clip::EndType::Round, 4.0, kUnionPrecision,
-                             GerberGeometryBuilder::kChordTolerance);
+    const Clip::PathsD outlines = Clip::InflatePaths(
+        {shapePath(stroke)}, std::fabs(t) / 2.0, Clip::JoinType::Round, Clip::EndType::Round, 4.0,
+        kUnionPrecision, GerberGeometryBuilder::kChordTolerance);
     for (const Clip::PathD &path : Clip::SimplifyPaths(outlines, kSimplifyEpsilon, true))
         if (std::fabs(Clip::Area(path)) > kMinOutlineArea)
             out.push_back({outlineShape(path, &stroke), true});
@@ -78,7 +77,7 @@ Clip::PathsD layerBoolean(Clip::ClipType type, const Clip::PathsD &subjects,
     return solution;
 }
 
-bool near(const ShapePoint &a, const ShapePoint &b)
+bool chainPointsNear(const ShapePoint &a, const ShapePoint &b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
@@ -97,20 +96,20 @@ std::vector<FabricationShape> chainOutline(const std::vector<FabricationShape> &
         FabricationShape chain = shapes[first];
         for (;;) {
             std::vector<ShapePoint> &pts = chain.points;
-            if (pts.size() < 2 || (pts.size() > 2 && near(pts.front(), pts.back())))
+            if (pts.size() < 2 || (pts.size() > 2 && chainPointsNear(pts.front(), pts.back())))
                 break;
             bool joined = false;
             for (std::size_t k = 0; k < shapes.size() && !joined; ++k) {
                 if (used[k] || shapes[k].points.size() < 2)
                     continue;
                 const std::vector<ShapePoint> &other = shapes[k].points;
-                if (near(other.front(), pts.back())) {
+                if (chainPointsNear(other.front(), pts.back())) {
                     pts.insert(pts.end(), other.begin() + 1, other.end());
-                } else if (near(other.back(), pts.back())) {
+                } else if (chainPointsNear(other.back(), pts.back())) {
                     pts.insert(pts.end(), other.rbegin() + 1, other.rend());
-                } else if (near(other.back(), pts.front())) {
+                } else if (chainPointsNear(other.back(), pts.front())) {
                     pts.insert(pts.begin(), other.begin(), other.end() - 1);
-                } else if (near(other.front(), pts.front())) {
+                } else if (chainPointsNear(other.front(), pts.front())) {
                     pts.insert(pts.begin(), other.rbegin(), other.rend() - 1);
                 } else {
                     continue;
@@ -129,8 +128,7 @@ std::vector<FabricationShape> chainOutline(const std::vector<FabricationShape> &
 } // namespace
 
 std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMode,
-                                                                    bool outlineMode,
-                                                                    int selection)
+                                                                    bool outlineMode, int selection)
 {
     flushShape();
     current_.flash = false;
@@ -160,8 +158,8 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     for (const FabricationShape &shape : work) {
         if (shape.points.empty())
             continue;
-        const double t
-            = (shape.points.size() > 1 ? shape.points[1].width : shape.points[0].width) * scale;
+        const double t =
+            (shape.points.size() > 1 ? shape.points[1].width : shape.points[0].width) * scale;
         if (t == 0.0)
             intermediate.push_back({shape, false});
         else
@@ -209,11 +207,11 @@ double shapesArea(const std::vector<FabricationShape> &shapes)
     for (const FabricationShape &shape : shapes) {
         const std::vector<ShapePoint> &p = shape.points;
         for (std::size_t k = 0; k + 1 < p.size(); ++k)
-            area += (static_cast<double>(p[k].x) * p[k + 1].y
-                     - static_cast<double>(p[k + 1].x) * p[k].y);
+            area += (static_cast<double>(p[k].x) * p[k + 1].y -
+                     static_cast<double>(p[k + 1].x) * p[k].y);
         if (p.size() > 2 && (p.front().x != p.back().x || p.front().y != p.back().y))
-            area += static_cast<double>(p.back().x) * p.front().y
-                  - static_cast<double>(p.front().x) * p.back().y;
+            area += static_cast<double>(p.back().x) * p.front().y -
+                    static_cast<double>(p.front().x) * p.back().y;
     }
     return area / 2.0;
 }

@@ -12,8 +12,7 @@
 namespace {
 
 // Texts of one enumeration in value order, value 0 first.
-template <typename Enum>
-QString enumText(Enum value, std::initializer_list<const char *> texts)
+template <typename Enum> QString pcbEnumText(Enum value, std::initializer_list<const char *> texts)
 {
     const int index = static_cast<int>(value);
     const int count = static_cast<int>(texts.size());
@@ -21,7 +20,7 @@ QString enumText(Enum value, std::initializer_list<const char *> texts)
 }
 
 template <typename Enum>
-Enum enumValue(const QString &text, std::initializer_list<const char *> texts)
+Enum pcbEnumValue(const QString &text, std::initializer_list<const char *> texts)
 {
     for (int k = 1; k < static_cast<int>(texts.size()); ++k)
         if (text == QLatin1String(texts.begin()[k]))
@@ -29,14 +28,20 @@ Enum enumValue(const QString &text, std::initializer_list<const char *> texts)
     return static_cast<Enum>(0);
 }
 
-#define FENRIK_PCB_ENUM(Enum, toName, fromName, ...)                                         \
-    QString toName(Enum value) { return enumText(value, {__VA_ARGS__}); }                    \
-    Enum fromName(const QString &text) { return enumValue<Enum>(text, {__VA_ARGS__}); }
+#define FENRIK_PCB_ENUM(Enum, toName, fromName, ...)                                               \
+    QString toName(Enum value)                                                                     \
+    {                                                                                              \
+        return pcbEnumText(value, {__VA_ARGS__});                                                  \
+    }                                                                                              \
+    Enum fromName(const QString &text)                                                             \
+    {                                                                                              \
+        return pcbEnumValue<Enum>(text, {__VA_ARGS__});                                            \
+    }
 
 } // namespace
 
-FENRIK_PCB_ENUM(PcbBoardMode, pcbBoardModeToString, pcbBoardModeFromString, "Unknown",
-                "SingleTop", "SingleBottom", "DoubleSided")
+FENRIK_PCB_ENUM(PcbBoardMode, pcbBoardModeToString, pcbBoardModeFromString, "Unknown", "SingleTop",
+                "SingleBottom", "DoubleSided")
 FENRIK_PCB_ENUM(PcbSide, pcbSideToString, pcbSideFromString, "Unassigned", "Top", "Bottom")
 FENRIK_PCB_ENUM(PcbSourceSide, pcbSourceSideToString, pcbSourceSideFromString, "Unknown", "Top",
                 "Bottom", "SharedMechanical")
@@ -72,8 +77,8 @@ bool PcbGraphicsReference::isValid() const
 
 bool PcbDrillFeature::isValid() const
 {
-    return featureType != PcbDrillFeatureType::Unknown && std::isfinite(featureSizeMm)
-        && featureSizeMm > 0.0 && objectReference.isValid();
+    return featureType != PcbDrillFeatureType::Unknown && std::isfinite(featureSizeMm) &&
+           featureSizeMm > 0.0 && objectReference.isValid();
 }
 
 void PcbTransform::reset()
@@ -88,8 +93,8 @@ QList<Graphics *> PcbSource::primaryReferences(const ProjectData &project) const
 
 QList<Graphics *> PcbSource::referencesForSide(const ProjectData &project, int side) const
 {
-    if (side == static_cast<int>(PcbSide::Bottom)
-        && sourceSide == PcbSourceSide::SharedMechanical && layerType == PcbLayerType::Outline)
+    if (side == static_cast<int>(PcbSide::Bottom) &&
+        sourceSide == PcbSourceSide::SharedMechanical && layerType == PcbLayerType::Outline)
         return PcbProjectState::resolveReference(project, sharedBottomObjectReference);
     return primaryReferences(project);
 }
@@ -142,14 +147,14 @@ const PcbSource *PcbProjectState::findSource(const QString &sourceId) const
 
 namespace {
 
-bool parsedUsably(const PcbSource &source)
+bool pcbParsedUsably(const PcbSource &source)
 {
     const PcbParserStatus status = source.parserState.status;
-    return status != PcbParserStatus::Unsupported && status != PcbParserStatus::Error
-        && status != PcbParserStatus::Empty;
+    return status != PcbParserStatus::Unsupported && status != PcbParserStatus::Error &&
+           status != PcbParserStatus::Empty;
 }
 
-PcbSide executionSideOf(PcbSourceSide side)
+PcbSide pcbExecutionSideOf(PcbSourceSide side)
 {
     if (side == PcbSourceSide::Top)
         return PcbSide::Top;
@@ -165,32 +170,32 @@ void PcbProjectState::refreshBoardMode()
     bool top = false;
     bool bottom = false;
     for (const PcbSource &source : sources) {
-        if (source.layerType == PcbLayerType::Ignore || source.layerType == PcbLayerType::Drill
-            || !parsedUsably(source))
+        if (source.layerType == PcbLayerType::Ignore || source.layerType == PcbLayerType::Drill ||
+            !pcbParsedUsably(source))
             continue;
         top = top || source.sourceSide == PcbSourceSide::Top;
         bottom = bottom || source.sourceSide == PcbSourceSide::Bottom;
     }
     boardMode = top && bottom ? PcbBoardMode::DoubleSided
-              : top           ? PcbBoardMode::SingleTop
-              : bottom        ? PcbBoardMode::SingleBottom
+                : top         ? PcbBoardMode::SingleTop
+                : bottom      ? PcbBoardMode::SingleBottom
                               : PcbBoardMode::Unknown;
 
     // Drilling of a double-sided board runs from the Bottom side.
     const PcbSourceSide boardSide = boardMode == PcbBoardMode::SingleTop ? PcbSourceSide::Top
-                                  : boardMode == PcbBoardMode::Unknown
-                                      ? PcbSourceSide::SharedMechanical
-                                      : PcbSourceSide::Bottom;
+                                    : boardMode == PcbBoardMode::Unknown
+                                        ? PcbSourceSide::SharedMechanical
+                                        : PcbSourceSide::Bottom;
     for (PcbSource &source : sources) {
-        if (!parsedUsably(source))
+        if (!pcbParsedUsably(source))
             continue;
         if (source.layerType == PcbLayerType::Drill) {
             source.sourceSide = boardSide;
-            source.executionSide = executionSideOf(boardSide);
+            source.executionSide = pcbExecutionSideOf(boardSide);
         } else if (source.layerType == PcbLayerType::Outline) {
             source.executionSide = source.sourceSide == PcbSourceSide::SharedMechanical
-                                     ? executionSideOf(boardSide)
-                                     : executionSideOf(source.sourceSide);
+                                       ? pcbExecutionSideOf(boardSide)
+                                       : pcbExecutionSideOf(source.sourceSide);
         }
     }
 }

@@ -14,10 +14,28 @@
 class Graphics;
 class ProjectData;
 
-enum class PcbBoardMode : int { Unknown = 0, SingleTop = 1, SingleBottom = 2, DoubleSided = 3 };
-enum class PcbSide : int { Unassigned = 0, Top = 1, Bottom = 2 };
-enum class PcbSourceSide : int { Unknown = 0, Top = 1, Bottom = 2, SharedMechanical = 3 };
-enum class PcbLayerType : int {
+enum class PcbBoardMode : int
+{
+    Unknown = 0,
+    SingleTop = 1,
+    SingleBottom = 2,
+    DoubleSided = 3
+};
+enum class PcbSide : int
+{
+    Unassigned = 0,
+    Top = 1,
+    Bottom = 2
+};
+enum class PcbSourceSide : int
+{
+    Unknown = 0,
+    Top = 1,
+    Bottom = 2,
+    SharedMechanical = 3
+};
+enum class PcbLayerType : int
+{
     Unknown = 0,
     Copper = 1,
     Soldermask = 2,
@@ -27,31 +45,57 @@ enum class PcbLayerType : int {
     Outline = 6,
     Ignore = 7,
 };
-enum class PcbClassificationSource : int {
+enum class PcbClassificationSource : int
+{
     Unknown = 0,
     GerberX2 = 1,
     GerberJob = 2,
     FileName = 3,
     User = 4,
 };
-enum class PcbAlignmentState : int {
+enum class PcbAlignmentState : int
+{
     NotChecked = 0,
     Aligned = 1,
     NeedsManualCorrection = 2,
     Confirmed = 3,
     Failed = 4,
 };
-enum class PcbContourMode : int { Disabled = 0, SingleLine = 1, DoubleLine = 2 };
-enum class PcbReferenceState : int {
+enum class PcbContourMode : int
+{
+    Disabled = 0,
+    SingleLine = 1,
+    DoubleLine = 2
+};
+enum class PcbReferenceState : int
+{
     Missing = 0,
     Unresolved = 1,
     Valid = 2,
     Invalid = 3,
     NeedsRemap = 4,
 };
-enum class PcbTransformState : int { Unconfigured = 0, Identity = 1, Configured = 2, Invalid = 3 };
-enum class PcbParserStatus : int { Unknown = 0, Ready = 1, Unsupported = 2, Error = 3, Empty = 4 };
-enum class PcbDrillFeatureType : int { Unknown = 0, RoundHole = 1, Slot = 2 };
+enum class PcbTransformState : int
+{
+    Unconfigured = 0,
+    Identity = 1,
+    Configured = 2,
+    Invalid = 3
+};
+enum class PcbParserStatus : int
+{
+    Unknown = 0,
+    Ready = 1,
+    Unsupported = 2,
+    Error = 3,
+    Empty = 4
+};
+enum class PcbDrillFeatureType : int
+{
+    Unknown = 0,
+    RoundHole = 1,
+    Slot = 2
+};
 
 // Value to text (a value outside the table gives the text of 0) and text to value (exact,
 // case-sensitive; anything else gives 0).

@@ -14,19 +14,19 @@ namespace {
 constexpr int kCurrentSchemaVersion = 1;
 const char *const kValidationReason = "Source state requires validation before machining.";
 
-QString text(const QJsonObject &obj, QLatin1String key, const QString &fallback = QString())
+QString pcbText(const QJsonObject &obj, QLatin1String key, const QString &fallback = QString())
 {
     const QJsonValue value = obj.value(key);
     return value.isString() ? value.toString() : fallback;
 }
 
-double number(const QJsonObject &obj, QLatin1String key, double fallback)
+double pcbNumber(const QJsonObject &obj, QLatin1String key, double fallback)
 {
     const QJsonValue value = obj.value(key);
     return value.isDouble() ? value.toDouble() : fallback;
 }
 
-int integer(const QJsonObject &obj, QLatin1String key, int fallback)
+int pcbInteger(const QJsonObject &obj, QLatin1String key, int fallback)
 {
     const QJsonValue value = obj.value(key);
     if (!value.isDouble())
@@ -41,19 +41,19 @@ int integer(const QJsonObject &obj, QLatin1String key, int fallback)
     return static_cast<int>(d);
 }
 
-bool flag(const QJsonObject &obj, QLatin1String key, bool fallback = false)
+bool pcbFlag(const QJsonObject &obj, QLatin1String key, bool fallback = false)
 {
     const QJsonValue value = obj.value(key);
     return value.isBool() ? value.toBool() : fallback;
 }
 
-QJsonObject object(const QJsonObject &obj, QLatin1String key)
+QJsonObject pcbObject(const QJsonObject &obj, QLatin1String key)
 {
     return obj.value(key).toObject();
 }
 
 // The object elements of an array, each read into a fresh record.
-template <typename Record> QList<Record> records(const QJsonObject &obj, QLatin1String key)
+template <typename Record> QList<Record> pcbRecords(const QJsonObject &obj, QLatin1String key)
 {
     QList<Record> list;
     for (const QJsonValue &element : obj.value(key).toArray()) {
@@ -66,7 +66,7 @@ template <typename Record> QList<Record> records(const QJsonObject &obj, QLatin1
     return list;
 }
 
-template <typename Record> QJsonArray recordsToJson(const QList<Record> &list)
+template <typename Record> QJsonArray pcbRecordsToJson(const QList<Record> &list)
 {
     QJsonArray array;
     for (const Record &record : list)
@@ -120,15 +120,15 @@ QJsonObject PcbGraphicsReference::toJson() const
 void PcbGraphicsReference::fromJson(const QJsonObject &obj)
 {
     *this = PcbGraphicsReference();
-    graphicsId = integer(obj, PcbKeys::graphicsId, -1);
+    graphicsId = pcbInteger(obj, PcbKeys::graphicsId, -1);
     meshUuids = jsonArrayToStringList(obj.value(PcbKeys::meshUuids));
-    referenceState = pcbReferenceStateFromString(text(obj, PcbKeys::referenceState));
-    reason = text(obj, reasonKey);
+    referenceState = pcbReferenceStateFromString(pcbText(obj, PcbKeys::referenceState));
+    reason = pcbText(obj, reasonKey);
     // Nothing loaded is trusted until the placement code has checked it against the scene.
     if (!isValid())
         referenceState = PcbReferenceState::Missing;
-    else if (referenceState != PcbReferenceState::Invalid
-             && referenceState != PcbReferenceState::NeedsRemap)
+    else if (referenceState != PcbReferenceState::Invalid &&
+             referenceState != PcbReferenceState::NeedsRemap)
         referenceState = PcbReferenceState::Unresolved;
 }
 
@@ -171,67 +171,69 @@ QJsonObject PcbSource::toJson() const
     obj.insert(PcbKeys::importContentSha256, importContentSha256);
     if (sharedBottomObjectReference.isValid())
         obj.insert(PcbKeys::sharedBottomObjectReference, sharedBottomObjectReference.toJson());
-    obj.insert(PcbKeys::parserState,
-               QJsonObject{{statusKey, pcbParserStatusToString(parserState.status)},
-                           {PcbKeys::capabilityVersion, parserState.capabilityVersion},
-                           {PcbKeys::unsupportedConstructs,
-                            stringListToJsonArray(parserState.unsupportedConstructs)},
-                           {reasonKey, parserState.reason},
-                           {PcbKeys::usesRelativeCoordinates,
-                            parserState.usesRelativeCoordinates}});
+    obj.insert(
+        PcbKeys::parserState,
+        QJsonObject{{statusKey, pcbParserStatusToString(parserState.status)},
+                    {PcbKeys::capabilityVersion, parserState.capabilityVersion},
+                    {PcbKeys::unsupportedConstructs,
+                     stringListToJsonArray(parserState.unsupportedConstructs)},
+                    {reasonKey, parserState.reason},
+                    {PcbKeys::usesRelativeCoordinates, parserState.usesRelativeCoordinates}});
     return obj;
 }
 
 void PcbSource::fromJson(const QJsonObject &obj)
 {
     *this = PcbSource();
-    sourceId = text(obj, PcbKeys::sourceId);
-    sourceKind = text(obj, PcbKeys::sourceKind, QStringLiteral("Unknown"));
-    originalFileName = text(obj, PcbKeys::originalFileName);
-    originalFilePath = text(obj, PcbKeys::originalFilePath);
-    displayName = text(obj, PcbKeys::displayName);
-    sourceSide = pcbSourceSideFromString(text(obj, PcbKeys::sourceSide));
-    executionSide = pcbSideFromString(text(obj, PcbKeys::executionSide));
-    layerType = pcbLayerTypeFromString(text(obj, PcbKeys::layerType));
-    classificationSource = pcbClassificationSourceFromString(text(obj, PcbKeys::classificationSource));
-    machiningEnabled = flag(obj, PcbKeys::machiningEnabled);
-    mappingState = text(obj, PcbKeys::mappingState, QStringLiteral("Unclassified"));
-    mappingReason = text(obj, PcbKeys::mappingReason);
-    preserveImportMappingPosition = flag(obj, PcbKeys::preserveImportMappingPosition);
-    const QJsonObject m = object(obj, PcbKeys::mechanicalAttributes);
-    mechanicalAttributes.function = text(m, functionKey);
-    mechanicalAttributes.layerSpanStart = text(m, PcbKeys::layerSpanStart);
-    mechanicalAttributes.layerSpanEnd = text(m, PcbKeys::layerSpanEnd);
-    mechanicalAttributes.plating = text(m, PcbKeys::plating, QStringLiteral("Unknown"));
-    mechanicalAttributes.viaKind = text(m, PcbKeys::viaKind, QStringLiteral("Unknown"));
-    mechanicalAttributes.operationKind = text(m, PcbKeys::operationKind, QStringLiteral("Unknown"));
-    mechanicalAttributes.projectLevelShared = flag(m, PcbKeys::projectLevelShared);
-    mechanicalAttributes.singleGenerationEligible = flag(m, PcbKeys::singleGenerationEligible);
-    executionAssignmentSource = text(obj, PcbKeys::executionAssignmentSource);
-    executionRuleVersion = integer(obj, PcbKeys::executionRuleVersion, 0);
-    objectReference.fromJson(object(obj, PcbKeys::objectReference));
+    sourceId = pcbText(obj, PcbKeys::sourceId);
+    sourceKind = pcbText(obj, PcbKeys::sourceKind, QStringLiteral("Unknown"));
+    originalFileName = pcbText(obj, PcbKeys::originalFileName);
+    originalFilePath = pcbText(obj, PcbKeys::originalFilePath);
+    displayName = pcbText(obj, PcbKeys::displayName);
+    sourceSide = pcbSourceSideFromString(pcbText(obj, PcbKeys::sourceSide));
+    executionSide = pcbSideFromString(pcbText(obj, PcbKeys::executionSide));
+    layerType = pcbLayerTypeFromString(pcbText(obj, PcbKeys::layerType));
+    classificationSource =
+        pcbClassificationSourceFromString(pcbText(obj, PcbKeys::classificationSource));
+    machiningEnabled = pcbFlag(obj, PcbKeys::machiningEnabled);
+    mappingState = pcbText(obj, PcbKeys::mappingState, QStringLiteral("Unclassified"));
+    mappingReason = pcbText(obj, PcbKeys::mappingReason);
+    preserveImportMappingPosition = pcbFlag(obj, PcbKeys::preserveImportMappingPosition);
+    const QJsonObject m = pcbObject(obj, PcbKeys::mechanicalAttributes);
+    mechanicalAttributes.function = pcbText(m, functionKey);
+    mechanicalAttributes.layerSpanStart = pcbText(m, PcbKeys::layerSpanStart);
+    mechanicalAttributes.layerSpanEnd = pcbText(m, PcbKeys::layerSpanEnd);
+    mechanicalAttributes.plating = pcbText(m, PcbKeys::plating, QStringLiteral("Unknown"));
+    mechanicalAttributes.viaKind = pcbText(m, PcbKeys::viaKind, QStringLiteral("Unknown"));
+    mechanicalAttributes.operationKind =
+        pcbText(m, PcbKeys::operationKind, QStringLiteral("Unknown"));
+    mechanicalAttributes.projectLevelShared = pcbFlag(m, PcbKeys::projectLevelShared);
+    mechanicalAttributes.singleGenerationEligible = pcbFlag(m, PcbKeys::singleGenerationEligible);
+    executionAssignmentSource = pcbText(obj, PcbKeys::executionAssignmentSource);
+    executionRuleVersion = pcbInteger(obj, PcbKeys::executionRuleVersion, 0);
+    objectReference.fromJson(pcbObject(obj, PcbKeys::objectReference));
     for (const QJsonValue &element : obj.value(PcbKeys::importedLayers).toArray()) {
         const QJsonObject layerObj = element.toObject();
         PcbImportedLayer layer;
-        layer.role = text(layerObj, roleKey);
-        layer.objectReference.fromJson(object(layerObj, PcbKeys::objectReference));
+        layer.role = pcbText(layerObj, roleKey);
+        layer.objectReference.fromJson(pcbObject(layerObj, PcbKeys::objectReference));
         if (layer.role == QLatin1String("basic") || layer.role == QLatin1String("pad"))
             importedLayers.append(layer);
     }
-    importContentSha256 = text(obj, PcbKeys::importContentSha256);
-    sharedBottomObjectReference.fromJson(object(obj, PcbKeys::sharedBottomObjectReference));
-    const QJsonObject p = object(obj, PcbKeys::parserState);
-    parserState.status = pcbParserStatusFromString(text(p, statusKey));
-    parserState.capabilityVersion = text(p, PcbKeys::capabilityVersion);
-    parserState.unsupportedConstructs = jsonArrayToStringList(p.value(PcbKeys::unsupportedConstructs));
-    parserState.reason = text(p, reasonKey);
-    parserState.usesRelativeCoordinates = flag(p, PcbKeys::usesRelativeCoordinates);
+    importContentSha256 = pcbText(obj, PcbKeys::importContentSha256);
+    sharedBottomObjectReference.fromJson(pcbObject(obj, PcbKeys::sharedBottomObjectReference));
+    const QJsonObject p = pcbObject(obj, PcbKeys::parserState);
+    parserState.status = pcbParserStatusFromString(pcbText(p, statusKey));
+    parserState.capabilityVersion = pcbText(p, PcbKeys::capabilityVersion);
+    parserState.unsupportedConstructs =
+        jsonArrayToStringList(p.value(PcbKeys::unsupportedConstructs));
+    parserState.reason = pcbText(p, reasonKey);
+    parserState.usesRelativeCoordinates = pcbFlag(p, PcbKeys::usesRelativeCoordinates);
 
-    const bool machinable = layerType != PcbLayerType::Unknown && layerType != PcbLayerType::Ignore
-                         && executionSide != PcbSide::Unassigned
-                         && parserState.status == PcbParserStatus::Ready
-                         && !parserState.usesRelativeCoordinates
-                         && parserState.unsupportedConstructs.isEmpty();
+    const bool machinable =
+        layerType != PcbLayerType::Unknown && layerType != PcbLayerType::Ignore &&
+        executionSide != PcbSide::Unassigned && parserState.status == PcbParserStatus::Ready &&
+        !parserState.usesRelativeCoordinates && parserState.unsupportedConstructs.isEmpty();
     if (!machinable) {
         machiningEnabled = false;
         if (mappingReason.isEmpty())
@@ -252,20 +254,20 @@ void PcbTransform::fromJson(const QJsonObject &obj)
     reset();
     if (obj.isEmpty())
         return;
-    const int version = integer(obj, PcbKeys::conventionVersion, 0);
-    const QString formatText = text(obj, formatKey);
-    const QString stateText = text(obj, stateKey);
+    const int version = pcbInteger(obj, PcbKeys::conventionVersion, 0);
+    const QString formatText = pcbText(obj, formatKey);
+    const QString stateText = pcbText(obj, stateKey);
     const QList<double> values = jsonArrayToDoubleList(obj.value(matrixKey));
-    bool valid = version == 1 && formatText == QLatin1String("glm_mat4_column_major_v1")
-              && values.size() == 16;
+    bool valid = version == 1 && formatText == QLatin1String("glm_mat4_column_major_v1") &&
+                 values.size() == 16;
     for (int k = 0; valid && k < values.size(); ++k)
         valid = std::isfinite(values[k]);
     const PcbTransformState parsed = pcbTransformStateFromString(stateText);
-    if (valid && parsed == PcbTransformState::Unconfigured
-        && stateText != pcbTransformStateToString(PcbTransformState::Unconfigured))
+    if (valid && parsed == PcbTransformState::Unconfigured &&
+        stateText != pcbTransformStateToString(PcbTransformState::Unconfigured))
         valid = false;
-    if (valid && (parsed == PcbTransformState::Unconfigured
-                  || parsed == PcbTransformState::Identity)) {
+    if (valid &&
+        (parsed == PcbTransformState::Unconfigured || parsed == PcbTransformState::Identity)) {
         const QList<double> identity = pcbIdentityMatrix();
         for (int k = 0; valid && k < 16; ++k)
             valid = std::fabs(values[k] - identity[k]) <= 1e-12;
@@ -295,12 +297,12 @@ void PcbFace::fromJson(const QJsonObject &obj, PcbSide faceSide)
 {
     *this = PcbFace();
     side = faceSide;
-    placementTransform.fromJson(object(obj, PcbKeys::placementTransform));
-    manualCorrectionTransform.fromJson(object(obj, PcbKeys::manualCorrectionTransform));
-    alignmentState = pcbAlignmentStateFromString(text(obj, PcbKeys::alignmentState));
-    alignmentAlgorithmVersion = text(obj, PcbKeys::alignmentAlgorithmVersion);
-    manualMirrorApplied = flag(obj, PcbKeys::manualMirrorApplied);
-    alignmentMessage = text(obj, PcbKeys::alignmentMessage);
+    placementTransform.fromJson(pcbObject(obj, PcbKeys::placementTransform));
+    manualCorrectionTransform.fromJson(pcbObject(obj, PcbKeys::manualCorrectionTransform));
+    alignmentState = pcbAlignmentStateFromString(pcbText(obj, PcbKeys::alignmentState));
+    alignmentAlgorithmVersion = pcbText(obj, PcbKeys::alignmentAlgorithmVersion);
+    manualMirrorApplied = pcbFlag(obj, PcbKeys::manualMirrorApplied);
+    alignmentMessage = pcbText(obj, PcbKeys::alignmentMessage);
 }
 
 QJsonObject PcbRegistrationPinPosition::toJson() const
@@ -314,10 +316,10 @@ QJsonObject PcbRegistrationPinPosition::toJson() const
 void PcbRegistrationPinPosition::fromJson(const QJsonObject &obj)
 {
     *this = PcbRegistrationPinPosition();
-    pointId = text(obj, PcbKeys::pointId);
-    x = number(obj, xKey, 0.0);
-    y = number(obj, yKey, 0.0);
-    geometryReference.fromJson(object(obj, PcbKeys::geometryReference));
+    pointId = pcbText(obj, PcbKeys::pointId);
+    x = pcbNumber(obj, xKey, 0.0);
+    y = pcbNumber(obj, yKey, 0.0);
+    geometryReference.fromJson(pcbObject(obj, PcbKeys::geometryReference));
 }
 
 QJsonObject PcbRegistrationPins::toJson() const
@@ -329,23 +331,23 @@ QJsonObject PcbRegistrationPins::toJson() const
             {PcbKeys::layoutMode, layoutMode},
             {PcbKeys::datumX, datumX},
             {PcbKeys::datumY, datumY},
-            {positionsKey, recordsToJson(positions)},
+            {positionsKey, pcbRecordsToJson(positions)},
             {PcbKeys::executionSide, pcbSideToString(executionSide)}};
 }
 
 void PcbRegistrationPins::fromJson(const QJsonObject &obj)
 {
     *this = PcbRegistrationPins();
-    enabled = flag(obj, enabledKey);
-    const double diameter = number(obj, PcbKeys::diameterMm, 2.0);
+    enabled = pcbFlag(obj, enabledKey);
+    const double diameter = pcbNumber(obj, PcbKeys::diameterMm, 2.0);
     diameterMm = std::isfinite(diameter) && diameter > 0.0 ? diameter : 2.0;
-    layoutRuleVersion = text(obj, PcbKeys::layoutRuleVersion);
-    xySemanticsVersion = text(obj, PcbKeys::xySemanticsVersion);
-    layoutMode = text(obj, PcbKeys::layoutMode, QStringLiteral("Unspecified"));
-    datumX = number(obj, PcbKeys::datumX, 0.0);
-    datumY = number(obj, PcbKeys::datumY, 0.0);
-    positions = records<PcbRegistrationPinPosition>(obj, positionsKey);
-    executionSide = pcbSideFromString(text(obj, PcbKeys::executionSide));
+    layoutRuleVersion = pcbText(obj, PcbKeys::layoutRuleVersion);
+    xySemanticsVersion = pcbText(obj, PcbKeys::xySemanticsVersion);
+    layoutMode = pcbText(obj, PcbKeys::layoutMode, QStringLiteral("Unspecified"));
+    datumX = pcbNumber(obj, PcbKeys::datumX, 0.0);
+    datumY = pcbNumber(obj, PcbKeys::datumY, 0.0);
+    positions = pcbRecords<PcbRegistrationPinPosition>(obj, positionsKey);
+    executionSide = pcbSideFromString(pcbText(obj, PcbKeys::executionSide));
 }
 
 QJsonObject PcbOutlineFallback::toJson() const
@@ -355,7 +357,7 @@ QJsonObject PcbOutlineFallback::toJson() const
             {PcbKeys::independentLayerState, independentLayerState},
             {enabledKey, enabled},
             {PcbKeys::contourMode, pcbContourModeToString(contourMode)},
-            {PcbKeys::objectReferences, recordsToJson(objectReferences)},
+            {PcbKeys::objectReferences, pcbRecordsToJson(objectReferences)},
             {PcbKeys::executionSide, pcbSideToString(executionSide)},
             {PcbKeys::machiningEnabled, machiningEnabled},
             {PcbKeys::taskId, taskId},
@@ -365,16 +367,16 @@ QJsonObject PcbOutlineFallback::toJson() const
 void PcbOutlineFallback::fromJson(const QJsonObject &obj)
 {
     *this = PcbOutlineFallback();
-    fallbackId = text(obj, PcbKeys::fallbackId);
-    side = pcbSideFromString(text(obj, sideKey));
-    independentLayerState = text(obj, PcbKeys::independentLayerState, QStringLiteral("Unknown"));
-    enabled = flag(obj, enabledKey);
-    contourMode = pcbContourModeFromString(text(obj, PcbKeys::contourMode));
-    objectReferences = records<PcbGraphicsReference>(obj, PcbKeys::objectReferences);
-    executionSide = pcbSideFromString(text(obj, PcbKeys::executionSide));
-    machiningEnabled = flag(obj, PcbKeys::machiningEnabled);
-    taskId = text(obj, PcbKeys::taskId);
-    toolId = text(obj, PcbKeys::toolId);
+    fallbackId = pcbText(obj, PcbKeys::fallbackId);
+    side = pcbSideFromString(pcbText(obj, sideKey));
+    independentLayerState = pcbText(obj, PcbKeys::independentLayerState, QStringLiteral("Unknown"));
+    enabled = pcbFlag(obj, enabledKey);
+    contourMode = pcbContourModeFromString(pcbText(obj, PcbKeys::contourMode));
+    objectReferences = pcbRecords<PcbGraphicsReference>(obj, PcbKeys::objectReferences);
+    executionSide = pcbSideFromString(pcbText(obj, PcbKeys::executionSide));
+    machiningEnabled = pcbFlag(obj, PcbKeys::machiningEnabled);
+    taskId = pcbText(obj, PcbKeys::taskId);
+    toolId = pcbText(obj, PcbKeys::toolId);
 
     if (side == PcbSide::Unassigned || executionSide == PcbSide::Unassigned)
         machiningEnabled = false;
@@ -410,18 +412,18 @@ QJsonObject PcbLayerStrategy::toJson() const
 void PcbLayerStrategy::fromJson(const QJsonObject &obj)
 {
     *this = PcbLayerStrategy();
-    strategyId = text(obj, PcbKeys::strategyId);
-    taskId = text(obj, PcbKeys::taskId);
-    executionSide = pcbSideFromString(text(obj, PcbKeys::executionSide));
-    layerType = pcbLayerTypeFromString(text(obj, PcbKeys::layerType));
-    machiningEnabled = flag(obj, PcbKeys::machiningEnabled);
+    strategyId = pcbText(obj, PcbKeys::strategyId);
+    taskId = pcbText(obj, PcbKeys::taskId);
+    executionSide = pcbSideFromString(pcbText(obj, PcbKeys::executionSide));
+    layerType = pcbLayerTypeFromString(pcbText(obj, PcbKeys::layerType));
+    machiningEnabled = pcbFlag(obj, PcbKeys::machiningEnabled);
     sourceIds = jsonArrayToStringList(obj.value(PcbKeys::sourceIds));
-    processType = text(obj, PcbKeys::processType, QStringLiteral("Unspecified"));
-    toolId = text(obj, PcbKeys::toolId);
-    parameterSchemaVersion = text(obj, PcbKeys::parameterSchemaVersion);
-    parameters = object(obj, parametersKey);
-    if (executionSide == PcbSide::Unassigned || layerType == PcbLayerType::Unknown
-        || layerType == PcbLayerType::Ignore)
+    processType = pcbText(obj, PcbKeys::processType, QStringLiteral("Unspecified"));
+    toolId = pcbText(obj, PcbKeys::toolId);
+    parameterSchemaVersion = pcbText(obj, PcbKeys::parameterSchemaVersion);
+    parameters = pcbObject(obj, parametersKey);
+    if (executionSide == PcbSide::Unassigned || layerType == PcbLayerType::Unknown ||
+        layerType == PcbLayerType::Ignore)
         machiningEnabled = false;
 }
 
@@ -435,10 +437,10 @@ QJsonObject PcbDrillFeature::toJson() const
 void PcbDrillFeature::fromJson(const QJsonObject &obj)
 {
     *this = PcbDrillFeature();
-    featureType = pcbDrillFeatureTypeFromString(text(obj, PcbKeys::featureType));
-    featureSizeMm = number(obj, PcbKeys::featureSizeMm, -1.0);
+    featureType = pcbDrillFeatureTypeFromString(pcbText(obj, PcbKeys::featureType));
+    featureSizeMm = pcbNumber(obj, PcbKeys::featureSizeMm, -1.0);
     if (obj.value(PcbKeys::objectReference).isObject())
-        objectReference.fromJson(object(obj, PcbKeys::objectReference));
+        objectReference.fromJson(pcbObject(obj, PcbKeys::objectReference));
 }
 
 QJsonObject PcbDrillGroup::toJson() const
@@ -450,30 +452,30 @@ QJsonObject PcbDrillGroup::toJson() const
             {PcbKeys::machiningEnabled, machiningEnabled},
             {PcbKeys::nominalToolDiameterMm, nominalToolDiameterMm},
             {PcbKeys::roundedSmallHoleGroup, roundedSmallHoleGroup},
-            {featuresKey, recordsToJson(features)},
+            {featuresKey, pcbRecordsToJson(features)},
             {PcbKeys::featureType, pcbDrillFeatureTypeToString(featureType)},
             {PcbKeys::holeDiametersMm, doubleListToJsonArray(holeDiametersMm)},
-            {PcbKeys::holeReferences, recordsToJson(holeReferences)},
+            {PcbKeys::holeReferences, pcbRecordsToJson(holeReferences)},
             {PcbKeys::toolId, toolId}};
 }
 
 void PcbDrillGroup::fromJson(const QJsonObject &obj)
 {
     *this = PcbDrillGroup();
-    groupId = text(obj, PcbKeys::groupId);
-    taskId = text(obj, PcbKeys::taskId);
-    groupKey = text(obj, PcbKeys::groupKey);
-    executionSide = pcbSideFromString(text(obj, PcbKeys::executionSide));
-    machiningEnabled = flag(obj, PcbKeys::machiningEnabled);
-    nominalToolDiameterMm = number(obj, PcbKeys::nominalToolDiameterMm, -1.0);
-    roundedSmallHoleGroup = flag(obj, PcbKeys::roundedSmallHoleGroup);
-    for (const PcbDrillFeature &feature : records<PcbDrillFeature>(obj, featuresKey))
+    groupId = pcbText(obj, PcbKeys::groupId);
+    taskId = pcbText(obj, PcbKeys::taskId);
+    groupKey = pcbText(obj, PcbKeys::groupKey);
+    executionSide = pcbSideFromString(pcbText(obj, PcbKeys::executionSide));
+    machiningEnabled = pcbFlag(obj, PcbKeys::machiningEnabled);
+    nominalToolDiameterMm = pcbNumber(obj, PcbKeys::nominalToolDiameterMm, -1.0);
+    roundedSmallHoleGroup = pcbFlag(obj, PcbKeys::roundedSmallHoleGroup);
+    for (const PcbDrillFeature &feature : pcbRecords<PcbDrillFeature>(obj, featuresKey))
         if (feature.isValid())
             features.append(feature);
-    featureType = pcbDrillFeatureTypeFromString(
-        text(obj, PcbKeys::featureType, pcbDrillFeatureTypeToString(PcbDrillFeatureType::RoundHole)));
+    featureType = pcbDrillFeatureTypeFromString(pcbText(
+        obj, PcbKeys::featureType, pcbDrillFeatureTypeToString(PcbDrillFeatureType::RoundHole)));
     holeDiametersMm = jsonArrayToDoubleList(obj.value(PcbKeys::holeDiametersMm));
-    holeReferences = records<PcbGraphicsReference>(obj, PcbKeys::holeReferences);
+    holeReferences = pcbRecords<PcbGraphicsReference>(obj, PcbKeys::holeReferences);
     if (features.isEmpty() && holeDiametersMm.size() == 1) {
         for (const PcbGraphicsReference &reference : holeReferences) {
             PcbDrillFeature feature;
@@ -484,9 +486,9 @@ void PcbDrillGroup::fromJson(const QJsonObject &obj)
                 features.append(feature);
         }
     }
-    toolId = text(obj, PcbKeys::toolId);
-    if (executionSide == PcbSide::Unassigned || !std::isfinite(nominalToolDiameterMm)
-        || nominalToolDiameterMm <= 0.0 || features.isEmpty())
+    toolId = pcbText(obj, PcbKeys::toolId);
+    if (executionSide == PcbSide::Unassigned || !std::isfinite(nominalToolDiameterMm) ||
+        nominalToolDiameterMm <= 0.0 || features.isEmpty())
         machiningEnabled = false;
 }
 
@@ -499,13 +501,13 @@ QJsonObject PcbProjectState::toJson() const
     obj.insert(ProjectKeys::boardMode, pcbBoardModeToString(boardMode));
     obj.insert(ProjectKeys::outlineSourceSide, pcbSideToString(outlineSourceSide));
     obj.insert(ProjectKeys::outlineSupportEnabled, outlineSupportEnabled);
-    obj.insert(ProjectKeys::sources, recordsToJson(sources));
+    obj.insert(ProjectKeys::sources, pcbRecordsToJson(sources));
     obj.insert(ProjectKeys::topFace, topFace.toJson());
     obj.insert(ProjectKeys::bottomFace, bottomFace.toJson());
     obj.insert(ProjectKeys::registrationPins, registrationPins.toJson());
-    obj.insert(ProjectKeys::outlineFallbacks, recordsToJson(outlineFallbacks));
-    obj.insert(ProjectKeys::layerStrategies, recordsToJson(layerStrategies));
-    obj.insert(ProjectKeys::drillGroups, recordsToJson(drillGroups));
+    obj.insert(ProjectKeys::outlineFallbacks, pcbRecordsToJson(outlineFallbacks));
+    obj.insert(ProjectKeys::layerStrategies, pcbRecordsToJson(layerStrategies));
+    obj.insert(ProjectKeys::drillGroups, pcbRecordsToJson(drillGroups));
     obj.insert(ProjectKeys::currentWizardPageId, currentWizardPageId);
     return obj;
 }
@@ -517,27 +519,26 @@ void PcbProjectState::fromJson(const QJsonObject &obj)
         return;
     // Compared as a number, so a fractional or huge version also counts as newer and is
     // kept rather than misread.
-    const double version = number(obj, ProjectKeys::schemaVersion, kCurrentSchemaVersion);
+    const double version = pcbNumber(obj, ProjectKeys::schemaVersion, kCurrentSchemaVersion);
     if (version > kCurrentSchemaVersion) {
-        schemaVersion = version < std::numeric_limits<int>::max()
-                          ? static_cast<int>(version)
-                          : std::numeric_limits<int>::max();
+        schemaVersion = version < std::numeric_limits<int>::max() ? static_cast<int>(version)
+                                                                  : std::numeric_limits<int>::max();
         preservedNewerSchema = true;
         preservedJson = obj;
         return;
     }
     schemaVersion = kCurrentSchemaVersion;
-    boardMode = pcbBoardModeFromString(text(obj, ProjectKeys::boardMode));
-    outlineSourceSide = pcbSideFromString(text(obj, ProjectKeys::outlineSourceSide));
-    outlineSupportEnabled = flag(obj, ProjectKeys::outlineSupportEnabled, true);
-    sources = records<PcbSource>(obj, ProjectKeys::sources);
-    topFace.fromJson(object(obj, ProjectKeys::topFace), PcbSide::Top);
-    bottomFace.fromJson(object(obj, ProjectKeys::bottomFace), PcbSide::Bottom);
-    registrationPins.fromJson(object(obj, ProjectKeys::registrationPins));
-    outlineFallbacks = records<PcbOutlineFallback>(obj, ProjectKeys::outlineFallbacks);
-    layerStrategies = records<PcbLayerStrategy>(obj, ProjectKeys::layerStrategies);
-    drillGroups = records<PcbDrillGroup>(obj, ProjectKeys::drillGroups);
-    currentWizardPageId = text(obj, ProjectKeys::currentWizardPageId);
+    boardMode = pcbBoardModeFromString(pcbText(obj, ProjectKeys::boardMode));
+    outlineSourceSide = pcbSideFromString(pcbText(obj, ProjectKeys::outlineSourceSide));
+    outlineSupportEnabled = pcbFlag(obj, ProjectKeys::outlineSupportEnabled, true);
+    sources = pcbRecords<PcbSource>(obj, ProjectKeys::sources);
+    topFace.fromJson(pcbObject(obj, ProjectKeys::topFace), PcbSide::Top);
+    bottomFace.fromJson(pcbObject(obj, ProjectKeys::bottomFace), PcbSide::Bottom);
+    registrationPins.fromJson(pcbObject(obj, ProjectKeys::registrationPins));
+    outlineFallbacks = pcbRecords<PcbOutlineFallback>(obj, ProjectKeys::outlineFallbacks);
+    layerStrategies = pcbRecords<PcbLayerStrategy>(obj, ProjectKeys::layerStrategies);
+    drillGroups = pcbRecords<PcbDrillGroup>(obj, ProjectKeys::drillGroups);
+    currentWizardPageId = pcbText(obj, ProjectKeys::currentWizardPageId);
     if (currentWizardPageId.isEmpty())
         currentWizardPageId = QStringLiteral("setup");
 }

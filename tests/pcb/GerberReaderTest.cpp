@@ -33,8 +33,8 @@ std::vector<FabricationCommand> operations(const FabricationLayer &layer)
 
 TEST(GerberParser, DrawsWithoutDCodeOnlyWhenThePointMoves)
 {
-    const PcbFabricationFile file
-        = read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1000Y2000D02*X3000*X3000*M02*");
+    const PcbFabricationFile file =
+        read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1000Y2000D02*X3000*X3000*M02*");
     const auto ops = operations(file.layers.at(0));
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops[1].dCode, 1);
@@ -53,9 +53,8 @@ TEST(GerberParser, DecodesCoordinateFormats)
         double value;
     };
     const Case cases[] = {
-        {"LAX24Y24", "15000", 1.5},  {"TAX24Y24", "15", 15.0},
-        {"LAX26Y26", "-0025400", -0.0254}, {"LAX36Y36", "+1500000", 1.5},
-        {"LAX36Y36", "0", 0.0},      {"LAX36Y36", "2.5", 2.5},
+        {"LAX24Y24", "15000", 1.5},    {"TAX24Y24", "15", 15.0}, {"LAX26Y26", "-0025400", -0.0254},
+        {"LAX36Y36", "+1500000", 1.5}, {"LAX36Y36", "0", 0.0},   {"LAX36Y36", "2.5", 2.5},
     };
     for (const Case &c : cases) {
         PcbFabricationFile file = read(std::string("%FS") + c.format + "*%%MOMM*%M02*");
@@ -78,8 +77,8 @@ TEST(GerberParser, PolarityKeepsTheSelectedAperture)
 
 TEST(GerberParser, StoresMacroBodiesAndSkipsUnterminatedBlocks)
 {
-    const PcbFabricationFile file
-        = read(gerber("%AMRECT*21,1,$1,$2,0,0,0*%", "G01X100Y100D01*G03*%trailing"));
+    const PcbFabricationFile file =
+        read(gerber("%AMRECT*21,1,$1,$2,0,0,0*%", "G01X100Y100D01*G03*%trailing"));
     const FabricationLayer &layer = file.layers.at(0);
     ASSERT_EQ(layer.macros.count("RECT"), 1u);
     EXPECT_EQ(layer.macros.at("RECT"), std::vector<std::string>{"21,1,$1,$2,0,0,0"});
@@ -90,11 +89,11 @@ TEST(GerberParser, StoresMacroBodiesAndSkipsUnterminatedBlocks)
 
 TEST(ApertureDefinition, StoresStandardAndMacroApertures)
 {
-    const PcbFabricationFile file = read(gerber(
-        "%ADD10C,0.8X0.3*%%ADD11R,1.5X0.5*%%ADD12O,2X1*%%ADD13P,1.0X6X30*%%ADD15c,0.2*%"
-        "%AMRECT*0 comment*21,1,$1,$2,0,0,45*%%ADD20RECT,2X1*%"
-        "%AMM2*1,1,0.5+$1,$1+$2,$1-$2,-$1*%%ADD21M2,2X1*%",
-        ""));
+    const PcbFabricationFile file =
+        read(gerber("%ADD10C,0.8X0.3*%%ADD11R,1.5X0.5*%%ADD12O,2X1*%%ADD13P,1.0X6X30*%%ADD15c,0.2*%"
+                    "%AMRECT*0 comment*21,1,$1,$2,0,0,45*%%ADD20RECT,2X1*%"
+                    "%AMM2*1,1,0.5+$1,$1+$2,$1-$2,-$1*%%ADD21M2,2X1*%",
+                    ""));
     const FabricationLayer &layer = file.layers.at(0);
     EXPECT_EQ(layer.apertures.at(0).params, std::vector<double>{0.8});
     EXPECT_EQ(layer.apertures.at(1).params, (std::vector<double>{1.5, 0.5}));
@@ -172,13 +171,12 @@ TEST(GerberParser, UnsupportedConstructsAreRecorded)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
         const PcbFabricationFile file = read(gerber(c.statement, "%ADD10C,1*%D10*X0Y0D03*"));
-        EXPECT_EQ(file.layers.at(0).unsupportedConstructs,
-                  std::vector<std::string>{c.construct});
+        EXPECT_EQ(file.layers.at(0).unsupportedConstructs, std::vector<std::string>{c.construct});
     }
     // The neutral forms writers emit are no constructs at all.
-    const PcbFabricationFile neutral
-        = read(gerber("%SRX1Y1I0J0*%%SR*%%MIA0B0*%%SFA1B1*%%LMN*%%LR0*%%LS1*%%IR0*%%OFA0B0*%",
-                      "%ADD10C,1*%D10*X0Y0D03*"));
+    const PcbFabricationFile neutral =
+        read(gerber("%SRX1Y1I0J0*%%SR*%%MIA0B0*%%SFA1B1*%%LMN*%%LR0*%%LS1*%%IR0*%%OFA0B0*%",
+                    "%ADD10C,1*%D10*X0Y0D03*"));
     EXPECT_TRUE(neutral.layers.at(0).unsupportedConstructs.empty());
 }
 
@@ -230,8 +228,8 @@ TEST(GerberParser, LongRunsOfFileTextDoNotExhaustTheStack)
     }
     {
         PcbFabricationFile file;
-        EXPECT_TRUE(readPcbFabricationText(file, blank + "M48\nMETRIC\nT1C1.0\n%\nT1\nX1Y1\n",
-                                           ".drl"));
+        EXPECT_TRUE(
+            readPcbFabricationText(file, blank + "M48\nMETRIC\nT1C1.0\n%\nT1\nX1Y1\n", ".drl"));
         EXPECT_TRUE(file.isExcellon);
     }
     {
@@ -253,8 +251,8 @@ TEST(FabricationReader, TellsTheFileKind)
     };
     const Case cases[] = {
         {"comment line then M48", "; made by hand\nM48\nMETRIC\nT1C1\n%\n", ".drl", true, true},
-        {"txt with byte-order mark before M48", "\xEF\xBB\xBFM48\nMETRIC\nT1C1\n%\n", ".txt",
-         true, true},
+        {"txt with byte-order mark before M48", "\xEF\xBB\xBFM48\nMETRIC\nT1C1\n%\n", ".txt", true,
+         true},
         {"txt with only a format statement", "%FSLAX24Y24*%\nX1Y1D02*\n", ".txt", false, false},
         {"txt with prose", "Fabrication notes\n", ".txt", false, false},
         {"txt Gerber", "%FSLAX24Y24*%\n%MOMM*%\nM02*\n", ".txt", true, false},

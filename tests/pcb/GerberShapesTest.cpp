@@ -65,8 +65,9 @@ TEST(GerberShapes, CopperAreasMatchHandComputedFigures)
         {"half disc region",
          gerber("", "G75*G36*X-5000000Y0D02*X5000000Y0D01*G03X-5000000Y0I-5000000J0D01*G37*"),
          kPi * 25.0 / 2.0, 0.02},
-        {"inch region", "%FSLAX24Y24*%%MOIN*%G36*X0Y0D02*X1000Y0D01*X1000Y1000D01*X0Y1000D01*"
-                        "X0Y0D01*G37*M02*",
+        {"inch region",
+         "%FSLAX24Y24*%%MOIN*%G36*X0Y0D02*X1000Y0D01*X1000Y1000D01*X0Y1000D01*"
+         "X0Y0D01*G37*M02*",
          2.54 * 2.54, 3e-4},
         {"inch stroke width in inches",
          "%FSLAX24Y24*%%MOIN*%%ADD10C,0.1*%D10*X0Y0D02*X10000Y0D01*M02*",
@@ -78,8 +79,7 @@ TEST(GerberShapes, CopperAreasMatchHandComputedFigures)
                 square10() + "%LPC*%D10*X5000000Y5000000D03*%LPD*%X5000000Y5000000D03*"),
          100.0, 3e-4},
         {"clear before dark leaves the dark whole",
-         gerber("%ADD10R,2X2*%", "%LPC*%D10*X5000000Y5000000D03*%LPD*%" + square10()), 100.0,
-         3e-4},
+         gerber("%ADD10R,2X2*%", "%LPC*%D10*X5000000Y5000000D03*%LPD*%" + square10()), 100.0, 3e-4},
         {"clear flash over nothing is no copper",
          gerber("%ADD10R,2X2*%", "%LPC*%D10*X5000000Y5000000D03*"), 0.0, 1e-9},
         {"macro centre line rotated", gerber("%AMR*21,1,4,1,0,0,90*%%ADD10R*%", "D10*X0Y0D03*"),
@@ -87,8 +87,8 @@ TEST(GerberShapes, CopperAreasMatchHandComputedFigures)
         {"macro vector line has square ends",
          gerber("%AMV*20,1,1,0,0,4,0,0*%%ADD10V*%", "D10*X0Y0D03*"), 4.0, 3e-4},
         {"macro circle and outline",
-         gerber("%AMCO*1,1,2,10,0*4,1,3,0,0,4,0,0,3,0,0,0*%%ADD10CO*%", "D10*X0Y0D03*"),
-         kPi + 6.0, 0.007},
+         gerber("%AMCO*1,1,2,10,0*4,1,3,0,0,4,0,0,3,0,0,0*%%ADD10CO*%", "D10*X0Y0D03*"), kPi + 6.0,
+         0.007},
         {"macro with an unsupported primitive draws the rest",
          gerber("%AMM5*5,1,6,0,0,1,0*21,1,2,2,0,0,0*%%ADD10M5*%", "D10*X0Y0D03*"), 4.0, 3e-4},
     };
@@ -101,8 +101,8 @@ TEST(GerberShapes, CopperAreasMatchHandComputedFigures)
 TEST(GerberShapes, LargeArcsFollowTheChordTolerance)
 {
     // A full circle of radius 100 mm: 5-degree chords would lose about 40 mm².
-    const std::string text = gerber(
-        "", "G75*G36*X100000000Y0D02*G03X100000000Y0I-100000000J0D01*G37*");
+    const std::string text =
+        gerber("", "G75*G36*X100000000Y0D02*G03X100000000Y0I-100000000J0D01*G37*");
     EXPECT_NEAR(area(text), kPi * 1e4, 0.6);
     for (const FabricationShape &shape : pcbtest::shapes(text)) {
         for (const ShapePoint &p : shape.points)
@@ -113,19 +113,18 @@ TEST(GerberShapes, LargeArcsFollowTheChordTolerance)
 TEST(GerberShapes, DrawAfterPolarityChangeKeepsItsWidth)
 {
     // LPC then a draw with no new D code: the pen stays, so the clear stroke cuts a slot.
-    const std::string text = gerber(
-        "%ADD10C,1*%",
-        square10() + "%LPC*%D10*X2000000Y5000000D02*%LPD*%%LPC*%X8000000Y5000000D01*");
+    const std::string text =
+        gerber("%ADD10C,1*%",
+               square10() + "%LPC*%D10*X2000000Y5000000D02*%LPD*%%LPC*%X8000000Y5000000D01*");
     EXPECT_NEAR(area(text), 100.0 - (6.0 + kPi / 4.0), 0.003);
 }
 
 TEST(GerberShapes, OutlineSegmentsJoinIntoOneChain)
 {
-    const std::string text
-        = gerber("%ADD10C,0.1*%", "D10*X10000000Y0D02*X10000000Y10000000D01*"
-                                  "X0Y0D02*X10000000Y0D01*"
-                                  "X0Y0D02*X0Y10000000D01*"
-                                  "X10000000Y10000000D02*X0Y10000000D01*");
+    const std::string text = gerber("%ADD10C,0.1*%", "D10*X10000000Y0D02*X10000000Y10000000D01*"
+                                                     "X0Y0D02*X10000000Y0D01*"
+                                                     "X0Y0D02*X0Y10000000D01*"
+                                                     "X10000000Y10000000D02*X0Y10000000D01*");
     const auto shapes = pcbtest::shapes(text, ".gko");
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0].points.size(), 5u);
@@ -154,7 +153,7 @@ TEST(GerberShapes, BuildersOnSeparateThreadsDoNotMix)
 
 TEST(GerberShapes, ZeroWidthApertureLeavesNoTraceAndKeepsThePoint)
 {
-    const std::string text = gerber(
-        "%ADD10C,0*%%ADD11C,1*%", "D11*X0Y0D02*D10*X5000000Y5000000D01*D11*X10000000Y0D01*");
+    const std::string text =
+        gerber("%ADD10C,0*%%ADD11C,1*%", "D11*X0Y0D02*D10*X5000000Y5000000D01*D11*X10000000Y0D01*");
     EXPECT_NEAR(area(text), 10.0 + kPi / 4.0, 0.005);
 }

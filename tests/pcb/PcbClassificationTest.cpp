@@ -36,8 +36,8 @@ TEST(PcbClassification, FromSuffixContentAndName)
         {"board_cu_silk.gbr", "", PcbSourceSide::Unknown, PcbLayerType::Unknown, true},
         {"drill.txt", "%\nM48\nMETRIC\n", PcbSourceSide::SharedMechanical, PcbLayerType::Drill,
          false},
-        {"board.gbr", "%TF.FileFunction,Plated,1,2,PTH,Drill*%",
-         PcbSourceSide::SharedMechanical, PcbLayerType::Drill, false},
+        {"board.gbr", "%TF.FileFunction,Plated,1,2,PTH,Drill*%", PcbSourceSide::SharedMechanical,
+         PcbLayerType::Drill, false},
         {"board.gbr", "etch/top silkscreen_top", PcbSourceSide::Unknown, PcbLayerType::Unknown,
          false},
         {"board.gbr", "G04 soldermask_bottom*", PcbSourceSide::Bottom, PcbLayerType::Soldermask,
@@ -74,9 +74,9 @@ TEST(PcbClassification, FileIdentity)
     const QByteArray content(300000, 'x');
     file.write(content);
     file.close();
-    EXPECT_EQ(fileContentSha256(path),
-              QString::fromLatin1(
-                  QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(
+        fileContentSha256(path),
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
     EXPECT_TRUE(fileContentSha256(dir.filePath("missing.gbr")).isEmpty());
     EXPECT_EQ(normalizedFilePath(dir.path() + "/sub/../a.gbr"), normalizedFilePath(path));
     EXPECT_EQ(normalizedFilePath(dir.path() + "/none/../b.gbr"), dir.path() + "/b.gbr");

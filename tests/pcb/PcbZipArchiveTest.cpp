@@ -89,9 +89,8 @@ TEST(PcbZipArchive, ExtractsFabricationMembersIntoNumberedFolders)
     ZipMember deflated = member("a/board.GTL");
     deflated.deflate = true;
     const Extraction x = extract({deflated, member("b/board.gtl.gbr"), member("__MACOSX/x.gbr"),
-                                  member("._board.gbr"), member("inner.zip"),
-                                  member("board.pdf"), member("board.gml"), prose, drill,
-                                  member("./c//top.gbr")});
+                                  member("._board.gbr"), member("inner.zip"), member("board.pdf"),
+                                  member("board.gml"), prose, drill, member("./c//top.gbr")});
     ASSERT_TRUE(x.ok) << x.error.toStdString();
     ASSERT_EQ(x.entries.size(), 4u);
     EXPECT_EQ(x.entries[0].entryPath, "a/board.GTL");
@@ -133,9 +132,11 @@ TEST(PcbZipArchive, RefusalsGetTheirMessagesAndLeaveNothing)
     };
     const QString unsafe = "The ZIP contains an unsafe path or a special file: %1";
     const std::vector<Case> cases = {
-        {"climbs out", {member("good.gbr"), member("../../evil.gbr")},
+        {"climbs out",
+         {member("good.gbr"), member("../../evil.gbr")},
          unsafe.arg("../../evil.gbr")},
-        {"climbs out with backslashes", {member("a\\..\\..\\evil.gbr")},
+        {"climbs out with backslashes",
+         {member("a\\..\\..\\evil.gbr")},
          unsafe.arg("a\\..\\..\\evil.gbr")},
         {"absolute", {member("/tmp/evil.gbr")}, unsafe.arg("/tmp/evil.gbr")},
         {"drive letter", {member("C:/evil.gbr")}, unsafe.arg("C:/evil.gbr")},
@@ -147,17 +148,22 @@ TEST(PcbZipArchive, RefusalsGetTheirMessagesAndLeaveNothing)
         {"device file", {device}, unsafe.arg("dev.gbr")},
         {"encrypted", {encrypted}, "Encrypted ZIP files are not supported."},
         {"other method", {bzip2}, "Unsupported ZIP compression method: packed.gbr"},
-        {"declared size over the cap", {oversized},
+        {"declared size over the cap",
+         {oversized},
          "The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total)."},
-        {"inflates past its declared size", {member("good.gbr"), bomb},
+        {"inflates past its declared size",
+         {member("good.gbr"), bomb},
          "ZIP entry is damaged or could not be written: bomb.gbr"},
         {"damaged data", {badCrc}, "ZIP entry is damaged or could not be written: crc.gbr"},
-        {"case duplicates", {member("a/Board.gbr"), member("a/board.GBR")},
+        {"case duplicates",
+         {member("a/Board.gbr"), member("a/board.GBR")},
          "The ZIP contains duplicate or empty file paths: a/board.GBR"},
-        {"only a nested archive", {member("inner.zip")},
+        {"only a nested archive",
+         {member("inner.zip")},
          "The ZIP contains no supported Gerber or drill files. Nested ZIP files are not "
          "imported."},
-        {"only prose", {member("readme.txt", "hello\n")},
+        {"only prose",
+         {member("readme.txt", "hello\n")},
          "The ZIP contains no supported Gerber or drill files. Nested ZIP files are not "
          "imported."},
     };
@@ -178,8 +184,7 @@ TEST(PcbZipArchive, CountsAndTotalsAtTheirLimits)
     for (int k = 0; k < kMaxZipEntries; ++k)
         many.push_back(folder(QByteArray("d" + QByteArray::number(k) + "/").constData(), 0));
     many.push_back(member("board.gbr"));
-    EXPECT_EQ(extract(many).error,
-              "The ZIP file is invalid or contains more than 1024 entries.");
+    EXPECT_EQ(extract(many).error, "The ZIP file is invalid or contains more than 1024 entries.");
     many.erase(many.begin());
     const Extraction exact = extract(many);
     EXPECT_TRUE(exact.ok) << exact.error.toStdString();
@@ -192,8 +197,8 @@ TEST(PcbZipArchive, CountsAndTotalsAtTheirLimits)
     EXPECT_TRUE(extract({folder("a/", cap), folder("b/", cap), folder("c/", cap),
                          folder("d/", cap - 100), member("board.gbr")})
                     .ok);
-    EXPECT_EQ(extract({folder("a/", cap), folder("b/", cap), folder("c/", cap),
-                       folder("d/", cap), member("x.gbr", "1")})
+    EXPECT_EQ(extract({folder("a/", cap), folder("b/", cap), folder("c/", cap), folder("d/", cap),
+                       member("x.gbr", "1")})
                   .error,
               "The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).");
 }
@@ -223,10 +228,14 @@ TEST(PcbZipArchive, SanitizesMemberPaths)
         const char *path;
     };
     const Case cases[] = {
-        {"a/./b//c.gbr", true, "a/b/c.gbr"}, {"./", true, ""},
-        {"a/../b.gbr", false, ""},           {"a/b?.gbr", false, ""},
-        {"LPT9.txt", false, ""},              {"COM10.gbr", true, "COM10.gbr"},
-        {"aux", false, ""},                   {"con.d/x.gbr", false, ""},
+        {"a/./b//c.gbr", true, "a/b/c.gbr"},
+        {"./", true, ""},
+        {"a/../b.gbr", false, ""},
+        {"a/b?.gbr", false, ""},
+        {"LPT9.txt", false, ""},
+        {"COM10.gbr", true, "COM10.gbr"},
+        {"aux", false, ""},
+        {"con.d/x.gbr", false, ""},
     };
     for (const Case &c : cases) {
         QString path;

@@ -53,8 +53,8 @@ TEST(RealBoards, EveryExampleReadsWithoutACrash)
         const QString path = it.next();
         const QFileInfo info(path);
         // The few large copper pours are measured by the benchmark, not here.
-        if (info.size() > 100000 || info.suffix() == "png" || info.suffix() == "pdf"
-            || info.suffix() == "jpg" || info.suffix() == "ps")
+        if (info.size() > 100000 || info.suffix() == "png" || info.suffix() == "pdf" ||
+            info.suffix() == "jpg" || info.suffix() == "ps")
             continue;
         SCOPED_TRACE(path.toStdString());
         PcbFabricationFile file;

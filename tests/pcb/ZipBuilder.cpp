@@ -42,10 +42,11 @@ QByteArray buildZip(const std::vector<ZipMember> &members)
     for (const ZipMember &m : members) {
         const std::uint16_t method = m.deflate ? 8 : m.method;
         const QByteArray payload = m.deflate ? rawDeflate(m.data) : m.data;
-        const std::uint32_t crc = m.crc.value_or(static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef *>(m.data.constData()),
-                  static_cast<uInt>(m.data.size()))));
-        const std::uint32_t size = m.declaredSize.value_or(static_cast<std::uint32_t>(m.data.size()));
+        const std::uint32_t crc = m.crc.value_or(
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(m.data.constData()),
+                                             static_cast<uInt>(m.data.size()))));
+        const std::uint32_t size =
+            m.declaredSize.value_or(static_cast<std::uint32_t>(m.data.size()));
         const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
         put32(out, 0x04034b50);
         put16(out, 20);

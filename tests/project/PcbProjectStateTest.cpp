@@ -69,8 +69,8 @@ PcbProjectState filledDocument()
     doc.registrationPins.enabled = true;
     doc.registrationPins.diameterMm = 3.5;
     doc.registrationPins.positions = {{"p1", 1.5, -2.0, reference(9)}};
-    doc.registrationPins.positions[0].geometryReference.referenceState
-        = PcbReferenceState::Unresolved;
+    doc.registrationPins.positions[0].geometryReference.referenceState =
+        PcbReferenceState::Unresolved;
     doc.registrationPins.executionSide = PcbSide::Bottom;
     PcbOutlineFallback fallback;
     fallback.fallbackId = "f1";
@@ -132,8 +132,8 @@ TEST(PcbProjectState, DefaultsAndEnumerationTexts)
     EXPECT_FALSE(reference(-1).isValid());
     const double sizes[] = {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")};
     for (double size : sizes)
-        EXPECT_FALSE((PcbDrillFeature{PcbDrillFeatureType::RoundHole, size, reference(1)}
-                          .isValid()));
+        EXPECT_FALSE(
+            (PcbDrillFeature{PcbDrillFeatureType::RoundHole, size, reference(1)}.isValid()));
     EXPECT_FALSE((PcbDrillFeature{PcbDrillFeatureType::Unknown, 1.0, reference(1)}.isValid()));
     EXPECT_FALSE((PcbDrillFeature{PcbDrillFeatureType::Slot, 1.0, reference(-1)}.isValid()));
 }
@@ -150,8 +150,8 @@ TEST(PcbProjectState, WrittenAndReadBackEqual)
     EXPECT_TRUE(read.sources[0].machiningEnabled);
     EXPECT_EQ(read.sources[0].importedLayers[1].objectReference.referenceState,
               PcbReferenceState::NeedsRemap);
-    EXPECT_TRUE(written.value("sources").toArray()[0].toObject().value("sourceGeometryImmutable")
-                    .toBool());
+    EXPECT_TRUE(
+        written.value("sources").toArray()[0].toObject().value("sourceGeometryImmutable").toBool());
     EXPECT_DOUBLE_EQ(read.topFace.placementTransform.matrix[12], 5.0);
     EXPECT_EQ(read.drillGroups[0].features.size(), 1);
     EXPECT_TRUE(read.drillGroups[0].machiningEnabled);
@@ -173,8 +173,8 @@ TEST(PcbProjectState, NewerFormIsKeptWholeAndReadOnly)
     const PcbProjectState copy = doc;
     EXPECT_TRUE(jsonEqual(stored, copy.toJson()));
 
-    for (const char *version : {R"({"schemaVersion": 0})", R"({"schemaVersion": -3})",
-                                R"({"schemaVersion": "2"})"}) {
+    for (const char *version :
+         {R"({"schemaVersion": 0})", R"({"schemaVersion": -3})", R"({"schemaVersion": "2"})"}) {
         doc.fromJson(parseObject(version));
         EXPECT_FALSE(doc.preservedNewerSchema) << version;
         EXPECT_EQ(doc.schemaVersion, 1) << version;
@@ -272,19 +272,24 @@ TEST(PcbProjectState, ReferencesAndTransformsAreNotTrustedOnReading)
     };
     const Case cases[] = {
         {std::string(R"({"conventionVersion": 1, "format": "glm_mat4_column_major_v1",
-             "state": "Identity", )") + translated + "}",
+             "state": "Identity", )") +
+             translated + "}",
          PcbTransformState::Invalid},
         {std::string(R"({"conventionVersion": 1, "format": "glm_mat4_column_major_v1",
-             "state": "Configured", )") + translated + "}",
+             "state": "Configured", )") +
+             translated + "}",
          PcbTransformState::Configured},
         {std::string(R"({"conventionVersion": 2, "format": "glm_mat4_column_major_v1",
-             "state": "Configured", )") + translated + "}",
+             "state": "Configured", )") +
+             translated + "}",
          PcbTransformState::Invalid},
         {std::string(R"({"conventionVersion": 1, "format": "other",
-             "state": "Configured", )") + translated + "}",
+             "state": "Configured", )") +
+             translated + "}",
          PcbTransformState::Invalid},
         {std::string(R"({"conventionVersion": 1, "format": "glm_mat4_column_major_v1",
-             "state": "Sideways", )") + translated + "}",
+             "state": "Sideways", )") +
+             translated + "}",
          PcbTransformState::Invalid},
         {R"({"conventionVersion": 1, "format": "glm_mat4_column_major_v1",
              "state": "Configured", "matrix": [1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0]})",

@@ -28,8 +28,7 @@ bool isNumberChar(char c)
     return isDigit(c) || c == '+' || c == '-' || c == '.';
 }
 
-template <typename Pred>
-std::string_view takeRun(std::string_view &rest, Pred pred)
+template <typename Pred> std::string_view takeRun(std::string_view &rest, Pred pred)
 {
     std::size_t start = 0;
     while (start < rest.size() && !pred(rest[start]))
