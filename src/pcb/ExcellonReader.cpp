@@ -102,7 +102,8 @@ private:
 
     void header(std::string_view line)
     {
-        if (!line.empty() && line[0] == 'T') {
+        // A tool is T and its number; other T lines (TYPE=PLATED) are comments of some writers.
+        if (line.size() > 1 && line[0] == 'T' && isDigit(line[1])) {
             std::string_view rest = line;
             const int tool = parseInt(takeNumberRun(rest));
             const std::size_t c = rest.find('C');
@@ -203,7 +204,8 @@ private:
         if (line.empty())
             return;
         if (line[0] == 'T') {
-            layer_.currentAperture = parseInt(line.substr(1));
+            if (line.size() > 1 && isDigit(line[1]))
+                layer_.currentAperture = parseInt(line.substr(1));
             return;
         }
         // Unit codes may follow the header too.

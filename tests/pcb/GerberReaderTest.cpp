@@ -10,6 +10,9 @@
 
 #include <support/CaseName.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -363,4 +366,28 @@ TEST(GerberParser, FormatWithSequenceDigitsTakesThePairAfterX)
     EXPECT_EQ(file.layers.at(0).integerDigits, 3);
     EXPECT_EQ(file.layers.at(0).decimalDigits, 4);
     EXPECT_DOUBLE_EQ(decodeGerberCoordinate("12345", file.layers[0]), 1.2345);
+}
+
+TEST(FabricationReader, FilesOverTheCapAreRefusedBeforeReading)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.gbr");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Sparse: no 64 MiB are written.
+        ASSERT_TRUE(file.resize(kMaxFabricationFileBytes + 1));
+    }
+    PcbFabricationFile file;
+    EXPECT_THROW(readPcbFabricationFile(file, path), PcbReadError);
+    EXPECT_TRUE(file.layers.empty());
+    EXPECT_FALSE(readPcbFabricationFile(file, dir.filePath("missing.gbr")));
+
+    const QString small = dir.filePath("board.GKO");
+    QFile out(small);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(gerber("%ADD10C,0.1*%", "D10*X0Y0D02*X1000000Y0D01*").c_str());
+    out.close();
+    ASSERT_TRUE(readPcbFabricationFile(file, small));
+    EXPECT_TRUE(file.isOutlineFile);
 }
