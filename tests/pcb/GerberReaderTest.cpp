@@ -391,3 +391,16 @@ TEST(FabricationReader, FilesOverTheCapAreRefusedBeforeReading)
     ASSERT_TRUE(readPcbFabricationFile(file, small));
     EXPECT_TRUE(file.isOutlineFile);
 }
+
+TEST(FabricationReader, ReportsProgress)
+{
+    std::vector<int> gerberSteps;
+    PcbFabricationFile file;
+    ASSERT_TRUE(readPcbFabricationText(file, "%FSLAX24Y24*%%MOMM*%X0Y0D02*M02*", ".gbr",
+                                       [&](int step) { gerberSteps.push_back(step); }));
+    EXPECT_EQ(gerberSteps, (std::vector<int>{1, 4, 4, 4, 5}));
+    std::vector<int> drillSteps;
+    ASSERT_TRUE(readPcbFabricationText(file, "M48\nMETRIC\n%\n", ".drl",
+                                       [&](int step) { drillSteps.push_back(step); }));
+    EXPECT_EQ(drillSteps, std::vector<int>{1});
+}

@@ -6,6 +6,8 @@
 #include <project/PcbProjectState.h>
 #include <project/ProjectData.h>
 
+#include "RecordTestSupport.h"
+
 #include <support/CaseName.h>
 #include <support/JsonCompare.h>
 
