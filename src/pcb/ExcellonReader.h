@@ -19,7 +19,7 @@ double decodeExcellonCoordinate(std::string_view text, const FabricationLayer &l
 // line, or npos.
 std::size_t findExcellonHeader(std::string_view text);
 
-// The most hits repeat codes may add to one layer.
-constexpr std::size_t kMaxRepeatHits = 1000000;
+// The most hits repeat codes may add to one layer: each becomes a circle of some 70 points.
+constexpr std::size_t kMaxRepeatHits = 100000;
 // The most tools one layer may define.
 constexpr std::size_t kMaxDrillTools = 10000;
