@@ -4,6 +4,7 @@
 #include "PcbReadError.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -41,6 +42,15 @@ void GerberGeometryBuilder::reset()
     singleQuadrant_ = false;
     layer_ = nullptr;
     currentX_ = currentY_ = currentI_ = currentJ_ = 0.0;
+    pointCount_ = 0;
+}
+
+void GerberGeometryBuilder::appendPoint(const ShapePoint &point)
+{
+    if (++pointCount_ > pointBudget_)
+        throw PcbReadError("layer too complex: more than " + std::to_string(pointBudget_) +
+                           " points");
+    current_.points.push_back(point);
 }
 
 void GerberGeometryBuilder::attach(const FabricationLayer *layer)
@@ -61,8 +71,7 @@ void GerberGeometryBuilder::flushShape()
 void GerberGeometryBuilder::addPoint(double x, double y, float width)
 {
     const double scale = layer_ ? layer_->unitScale : 1.0;
-    current_.points.push_back(
-        {static_cast<float>(x * scale), static_cast<float>(y * scale), width});
+    appendPoint({static_cast<float>(x * scale), static_cast<float>(y * scale), width});
 }
 
 void GerberGeometryBuilder::addArc(double cx, double cy, double radius, double start, double end,
@@ -93,12 +102,11 @@ void GerberGeometryBuilder::addArc(double cx, double cy, double radius, double s
             if (previous.x == point.x && previous.y == point.y && previous.width == point.width)
                 continue;
         }
-        current_.points.push_back(point);
+        appendPoint(point);
     }
     if (last != end)
-        current_.points.push_back({static_cast<float>((std::cos(end) * radius + cx) * scale),
-                                   static_cast<float>((std::sin(end) * radius + cy) * scale),
-                                   width});
+        appendPoint({static_cast<float>((std::cos(end) * radius + cx) * scale),
+                     static_cast<float>((std::sin(end) * radius + cy) * scale), width});
 }
 
 void GerberGeometryBuilder::applyOperation(double x, double y, double i, double j,

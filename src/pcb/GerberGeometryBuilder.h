@@ -51,6 +51,11 @@ public:
     void addArc(double cx, double cy, double radius, double start, double end, float width,
                 bool counterClockwise);
     void setPolarityClear(bool clear) { polarityClear_ = clear; }
+    // The most points one build may make; past it the build throws PcbReadError. A few
+    // bytes of file can ask for thousands of points (a large flash), so the file size alone
+    // does not bound the shapes.
+    static constexpr std::size_t kDefaultPointBudget = 20000000;
+    void setPointBudget(std::size_t budget) { pointBudget_ = budget; }
     void setSingleQuadrant(bool single) { singleQuadrant_ = single; }
 
     // Final shapes: drill mode keeps hits and outlines slots, outline mode chains the board
@@ -63,6 +68,7 @@ public:
 
 private:
     void addPoint(double x, double y, float width);
+    void appendPoint(const ShapePoint &point);
     void flashAperture(double x, double y, std::int32_t apertureIndex);
     void restartCurrent();
 
@@ -77,6 +83,8 @@ private:
     double currentY_ = 0.0;
     double currentI_ = 0.0;
     double currentJ_ = 0.0;
+    std::size_t pointBudget_ = kDefaultPointBudget;
+    std::size_t pointCount_ = 0;
 };
 
 // Replays the file's current layer with the given builder (reset first) and returns the

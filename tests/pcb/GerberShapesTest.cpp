@@ -5,6 +5,7 @@
 #include "PcbTestSupport.h"
 
 #include <pcb/PcbFabricationReader.h>
+#include <pcb/PcbReadError.h>
 
 #include <support/CaseName.h>
 
@@ -156,4 +157,15 @@ TEST(GerberShapes, ZeroWidthApertureLeavesNoTraceAndKeepsThePoint)
     const std::string text =
         gerber("%ADD10C,0*%%ADD11C,1*%", "D11*X0Y0D02*D10*X5000000Y5000000D01*D11*X10000000Y0D01*");
     EXPECT_NEAR(area(text), 10.0 + kPi / 4.0, 0.005);
+}
+
+TEST(GerberShapes, PointBudgetBoundsWhatAFewBytesCanAskFor)
+{
+    // A 2 m flash: thousands of points from four bytes of file.
+    const PcbFabricationFile file = pcbtest::read(gerber("%ADD10C,2000*%", "D10*X0Y0D03*D03*D03*"));
+    GerberGeometryBuilder builder;
+    builder.setPointBudget(5000);
+    EXPECT_THROW(buildLayerShapes(file, builder), PcbReadError);
+    builder.setPointBudget(GerberGeometryBuilder::kDefaultPointBudget);
+    EXPECT_NEAR(shapesArea(buildLayerShapes(file, builder)), kPi * 1e6, 5.0);
 }
