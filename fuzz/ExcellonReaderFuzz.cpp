@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file.isExcellon = true;
     try {
         readExcellonFile(file, "M48\n" + text);
-        buildLayerShapes(file);
+        GerberGeometryBuilder builder;
+        builder.setPointBudget(2000000);
+        buildLayerShapes(file, builder);
     } catch (const std::exception &) {
         // Every error the reader raises is a standard exception.
     }

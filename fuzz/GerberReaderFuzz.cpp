@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     try {
-        buildLayerShapes(file);
+        // A smaller budget than the program's keeps each run within the fuzzer's memory.
+        GerberGeometryBuilder builder;
+        builder.setPointBudget(2000000);
+        buildLayerShapes(file, builder);
     } catch (const std::exception &) {
         // Coordinates beyond the clipping range are refused there.
     }
