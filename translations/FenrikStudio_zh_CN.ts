@@ -1288,6 +1288,87 @@
     </message>
 </context>
 <context>
+    <name>PcbImportMessages</name>
+    <message>
+        <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
+        <source>Further import messages were omitted.</source>
+        <translation>其余导入消息已省略。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbZipArchive</name>
+    <message>
+        <location filename="../src/pcb/PcbZipArchive.cpp" line="+128"/>
+        <source>Cannot open the ZIP file.</source>
+        <translation>无法打开 ZIP 文件。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The ZIP file is invalid or contains more than %1 entries.</source>
+        <translation>ZIP 文件无效或包含超过 %1 个条目。</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Cannot read the ZIP file directory.</source>
+        <translation>无法读取 ZIP 文件目录。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The ZIP contains an unsafe path or a special file: %1</source>
+        <translation>ZIP 中包含不安全的路径或特殊文件：%1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Encrypted ZIP files are not supported.</source>
+        <translation>不支持加密的 ZIP 文件。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unsupported ZIP compression method: %1</source>
+        <translation>不支持的 ZIP 压缩方式：%1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).</source>
+        <translation>ZIP 超出解压限制（每个文件 64 MiB，总计 256 MiB）。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The ZIP contains duplicate or empty file paths: %1</source>
+        <translation>ZIP 中包含重复或空的文件路径：%1</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Cannot create the temporary extraction directory.</source>
+        <translation>无法创建临时解压目录。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cannot extract ZIP entry: %1</source>
+        <translation>无法解压 ZIP 条目：%1</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Cannot completely extract ZIP entry: %1</source>
+        <translation>无法完整解压 ZIP 条目：%1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>ZIP entry is damaged or could not be written: %1</source>
+        <translation>ZIP 条目已损坏或无法写入：%1</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>The ZIP file directory is damaged.</source>
+        <translation>ZIP 文件目录已损坏。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The ZIP contains no supported Gerber or drill files. Nested ZIP files are not imported.</source>
+        <translation>ZIP 中没有受支持的 Gerber 或钻孔文件。不会导入嵌套的 ZIP 文件。</translation>
+    </message>
+</context>
+<context>
     <name>ProjectManager</name>
     <message>
         <location filename="../src/project/ProjectManagerArchive.cpp" line="+72"/>

@@ -1288,6 +1288,87 @@
     </message>
 </context>
 <context>
+    <name>PcbImportMessages</name>
+    <message>
+        <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
+        <source>Further import messages were omitted.</source>
+        <translation>其餘匯入訊息已省略。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbZipArchive</name>
+    <message>
+        <location filename="../src/pcb/PcbZipArchive.cpp" line="+128"/>
+        <source>Cannot open the ZIP file.</source>
+        <translation>無法開啟 ZIP 檔案。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The ZIP file is invalid or contains more than %1 entries.</source>
+        <translation>ZIP 檔案無效或包含超過 %1 個項目。</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Cannot read the ZIP file directory.</source>
+        <translation>無法讀取 ZIP 檔案目錄。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The ZIP contains an unsafe path or a special file: %1</source>
+        <translation>ZIP 中包含不安全的路徑或特殊檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Encrypted ZIP files are not supported.</source>
+        <translation>不支援加密的 ZIP 檔案。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Unsupported ZIP compression method: %1</source>
+        <translation>不支援的 ZIP 壓縮方式：%1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).</source>
+        <translation>ZIP 超出解壓縮限制（每個檔案 64 MiB，總計 256 MiB）。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The ZIP contains duplicate or empty file paths: %1</source>
+        <translation>ZIP 中包含重複或空白的檔案路徑：%1</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Cannot create the temporary extraction directory.</source>
+        <translation>無法建立暫存解壓縮目錄。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Cannot extract ZIP entry: %1</source>
+        <translation>無法解壓縮 ZIP 項目：%1</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Cannot completely extract ZIP entry: %1</source>
+        <translation>無法完整解壓縮 ZIP 項目：%1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>ZIP entry is damaged or could not be written: %1</source>
+        <translation>ZIP 項目已損毀或無法寫入：%1</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>The ZIP file directory is damaged.</source>
+        <translation>ZIP 檔案目錄已損毀。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The ZIP contains no supported Gerber or drill files. Nested ZIP files are not imported.</source>
+        <translation>ZIP 中沒有支援的 Gerber 或鑽孔檔案。不會匯入巢狀的 ZIP 檔案。</translation>
+    </message>
+</context>
+<context>
     <name>ProjectManager</name>
     <message>
         <location filename="../src/project/ProjectManagerArchive.cpp" line="+72"/>

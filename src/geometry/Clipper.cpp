@@ -78,7 +78,7 @@ void ClipperD::Clear()
 bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution)
 {
     ClipperLib::Paths out;
-    const bool ok = Bridge::execute(d->subjects, d->clips, clipType, fillRule, out);
+    const bool ok = Bridge::execute(d->subjects, d->clips, clipType, fillRule, out, strictlySimple_);
     solution = Bridge::fromEngine(out, scale_);
     return ok;
 }
@@ -88,7 +88,7 @@ bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree)
     tree.Clear();
     ClipperLib::Clipper clipper;
     clipper.PreserveCollinear(true);
-    clipper.StrictlySimple(true);
+    clipper.StrictlySimple(strictlySimple_);
     ClipperLib::PolyTree result;
     bool ok = false;
     try {

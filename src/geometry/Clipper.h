@@ -55,12 +55,18 @@ public:
     bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution);
     bool Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree);
 
+    // Strictly simple output (the default) splits polygons that touch themselves; its cost
+    // grows with the square of the touching edges, which a large union of adjacent pieces
+    // (a PCB copper pour) makes prohibitive. Off: polygons may touch at vertices.
+    void SetStrictlySimple(bool on) { strictlySimple_ = on; }
+
     double Scale() const { return scale_; }
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
     double scale_;
+    bool strictlySimple_ = true;
 };
 
 Paths64 Union(const Paths64 &subjects, FillRule fillRule);

@@ -1,69 +1,201 @@
 #include "PcbProjectState.h"
 
-#include "internal/ProjectKeys.h"
+#include "DesignItem.h"
+#include "Graphics.h"
+#include "ProjectData.h"
 
-#include <limits>
+#include <QSet>
+
+#include <cmath>
+#include <initializer_list>
 
 namespace {
 
-constexpr int kCurrentSchemaVersion = 1;
+// Texts of one enumeration in value order, value 0 first.
+template <typename Enum> QString pcbEnumText(Enum value, std::initializer_list<const char *> texts)
+{
+    const int index = static_cast<int>(value);
+    const int count = static_cast<int>(texts.size());
+    return QString::fromLatin1(texts.begin()[index >= 0 && index < count ? index : 0]);
+}
+
+template <typename Enum>
+Enum pcbEnumValue(const QString &text, std::initializer_list<const char *> texts)
+{
+    for (int k = 1; k < static_cast<int>(texts.size()); ++k)
+        if (text == QLatin1String(texts.begin()[k]))
+            return static_cast<Enum>(k);
+    return static_cast<Enum>(0);
+}
+
+#define FENRIK_PCB_ENUM(Enum, toName, fromName, ...)                                               \
+    QString toName(Enum value)                                                                     \
+    {                                                                                              \
+        return pcbEnumText(value, {__VA_ARGS__});                                                  \
+    }                                                                                              \
+    Enum fromName(const QString &text)                                                             \
+    {                                                                                              \
+        return pcbEnumValue<Enum>(text, {__VA_ARGS__});                                            \
+    }
 
 } // namespace
 
-const PcbProjectState::Field PcbProjectState::kFields[] = {
-    {ProjectKeys::boardMode, &PcbProjectState::boardMode},
-    {ProjectKeys::outlineSourceSide, &PcbProjectState::outlineSourceSide},
-    {ProjectKeys::outlineSupportEnabled, &PcbProjectState::outlineSupportEnabled},
-    {ProjectKeys::sources, &PcbProjectState::sources},
-    {ProjectKeys::topFace, &PcbProjectState::topFace},
-    {ProjectKeys::bottomFace, &PcbProjectState::bottomFace},
-    {ProjectKeys::registrationPins, &PcbProjectState::registrationPins},
-    {ProjectKeys::outlineFallbacks, &PcbProjectState::outlineFallbacks},
-    {ProjectKeys::layerStrategies, &PcbProjectState::layerStrategies},
-    {ProjectKeys::drillGroups, &PcbProjectState::drillGroups},
-    {ProjectKeys::currentWizardPageId, &PcbProjectState::currentWizardPageId},
-};
+FENRIK_PCB_ENUM(PcbBoardMode, pcbBoardModeToString, pcbBoardModeFromString, "Unknown", "SingleTop",
+                "SingleBottom", "DoubleSided")
+FENRIK_PCB_ENUM(PcbSide, pcbSideToString, pcbSideFromString, "Unassigned", "Top", "Bottom")
+FENRIK_PCB_ENUM(PcbSourceSide, pcbSourceSideToString, pcbSourceSideFromString, "Unknown", "Top",
+                "Bottom", "SharedMechanical")
+FENRIK_PCB_ENUM(PcbLayerType, pcbLayerTypeToString, pcbLayerTypeFromString, "Unknown", "Copper",
+                "Soldermask", "Silkscreen", "Drill", "Solderpaste", "Outline", "Ignore")
+FENRIK_PCB_ENUM(PcbClassificationSource, pcbClassificationSourceToString,
+                pcbClassificationSourceFromString, "Unknown", "GerberX2", "GerberJob", "FileName",
+                "User")
+FENRIK_PCB_ENUM(PcbAlignmentState, pcbAlignmentStateToString, pcbAlignmentStateFromString,
+                "NotChecked", "Aligned", "NeedsManualCorrection", "Confirmed", "Failed")
+FENRIK_PCB_ENUM(PcbContourMode, pcbContourModeToString, pcbContourModeFromString, "Disabled",
+                "SingleLine", "DoubleLine")
+FENRIK_PCB_ENUM(PcbReferenceState, pcbReferenceStateToString, pcbReferenceStateFromString,
+                "Missing", "Unresolved", "Valid", "Invalid", "NeedsRemap")
+FENRIK_PCB_ENUM(PcbTransformState, pcbTransformStateToString, pcbTransformStateFromString,
+                "Unconfigured", "Identity", "Configured", "Invalid")
+FENRIK_PCB_ENUM(PcbParserStatus, pcbParserStatusToString, pcbParserStatusFromString, "Unknown",
+                "Ready", "Unsupported", "Error", "Empty")
+FENRIK_PCB_ENUM(PcbDrillFeatureType, pcbDrillFeatureTypeToString, pcbDrillFeatureTypeFromString,
+                "Unknown", "RoundHole", "Slot")
 
-void PcbProjectState::fromJson(const QJsonObject &obj)
+#undef FENRIK_PCB_ENUM
+
+QList<double> pcbIdentityMatrix()
 {
-    *this = PcbProjectState();
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
 
-    // Compared as a number, so a fractional or huge version also counts as
-    // newer and is kept rather than misread.
-    const double version = obj.value(ProjectKeys::schemaVersion).toDouble(kCurrentSchemaVersion);
-    if (version > kCurrentSchemaVersion) {
-        schemaVersion = version < std::numeric_limits<int>::max() ? static_cast<int>(version)
-                                                                  : std::numeric_limits<int>::max();
-        bNewerVersion = true;
-        objNewerVersion = obj;
-        return;
+bool PcbGraphicsReference::isValid() const
+{
+    return graphicsId >= 0 || !meshUuids.isEmpty();
+}
+
+bool PcbDrillFeature::isValid() const
+{
+    return featureType != PcbDrillFeatureType::Unknown && std::isfinite(featureSizeMm) &&
+           featureSizeMm > 0.0 && objectReference.isValid();
+}
+
+void PcbTransform::reset()
+{
+    *this = PcbTransform();
+}
+
+QList<Graphics *> PcbSource::primaryReferences(const ProjectData &project) const
+{
+    return PcbProjectState::resolveReference(project, objectReference);
+}
+
+QList<Graphics *> PcbSource::referencesForSide(const ProjectData &project, int side) const
+{
+    if (side == static_cast<int>(PcbSide::Bottom) &&
+        sourceSide == PcbSourceSide::SharedMechanical && layerType == PcbLayerType::Outline)
+        return PcbProjectState::resolveReference(project, sharedBottomObjectReference);
+    return primaryReferences(project);
+}
+
+PcbProjectState::PcbProjectState()
+{
+    topFace.side = PcbSide::Top;
+    bottomFace.side = PcbSide::Bottom;
+}
+
+QList<Graphics *> PcbProjectState::resolveReference(const ProjectData &project,
+                                                    const PcbGraphicsReference &reference)
+{
+    QList<Graphics *> found;
+    if (!reference.isValid())
+        return found;
+    const QSet<QString> meshes(reference.meshUuids.begin(), reference.meshUuids.end());
+    for (const auto &entry : project.designItems) {
+        if (!entry.second)
+            continue;
+        for (Graphics *graphics : entry.second->getGraphicsList()) {
+            // Type 2: the layer graphics the model import makes of fabrication files.
+            if (!graphics || graphics->getType() != 2 || found.contains(graphics))
+                continue;
+            bool match = reference.graphicsId >= 0 && graphics->getId() == reference.graphicsId;
+            for (const std::string &mesh : graphics->getListMeshesUuids()) {
+                if (match)
+                    break;
+                match = meshes.contains(QString::fromStdString(mesh));
+            }
+            if (match)
+                found.append(graphics);
+        }
     }
-
-    for (const Field &field : kFields)
-        this->*field.value = obj.value(field.key);
+    return found;
 }
 
-QJsonObject PcbProjectState::toJson() const
+PcbSource *PcbProjectState::findSource(const QString &sourceId)
 {
-    if (bNewerVersion)
-        return objNewerVersion;
+    for (PcbSource &source : sources)
+        if (source.sourceId == sourceId)
+            return &source;
+    return nullptr;
+}
 
-    QJsonObject obj;
-    obj.insert(ProjectKeys::schemaVersion, schemaVersion);
-    for (const Field &field : kFields) {
-        const QJsonValue &value = this->*field.value;
-        if (!value.isUndefined())
-            obj.insert(field.key, value);
+const PcbSource *PcbProjectState::findSource(const QString &sourceId) const
+{
+    return const_cast<PcbProjectState *>(this)->findSource(sourceId);
+}
+
+namespace {
+
+bool pcbParsedUsably(const PcbSource &source)
+{
+    const PcbParserStatus status = source.parserState.status;
+    return status != PcbParserStatus::Unsupported && status != PcbParserStatus::Error &&
+           status != PcbParserStatus::Empty;
+}
+
+PcbSide pcbExecutionSideOf(PcbSourceSide side)
+{
+    if (side == PcbSourceSide::Top)
+        return PcbSide::Top;
+    if (side == PcbSourceSide::Bottom)
+        return PcbSide::Bottom;
+    return PcbSide::Unassigned;
+}
+
+} // namespace
+
+void PcbProjectState::refreshBoardMode()
+{
+    bool top = false;
+    bool bottom = false;
+    for (const PcbSource &source : sources) {
+        if (source.layerType == PcbLayerType::Ignore || source.layerType == PcbLayerType::Drill ||
+            !pcbParsedUsably(source))
+            continue;
+        top = top || source.sourceSide == PcbSourceSide::Top;
+        bottom = bottom || source.sourceSide == PcbSourceSide::Bottom;
     }
-    return obj;
-}
+    boardMode = top && bottom ? PcbBoardMode::DoubleSided
+                : top         ? PcbBoardMode::SingleTop
+                : bottom      ? PcbBoardMode::SingleBottom
+                              : PcbBoardMode::Unknown;
 
-int PcbProjectState::getSchemaVersion() const
-{
-    return schemaVersion;
-}
-
-bool PcbProjectState::isNewerVersion() const
-{
-    return bNewerVersion;
+    // Drilling of a double-sided board runs from the Bottom side.
+    const PcbSourceSide boardSide = boardMode == PcbBoardMode::SingleTop ? PcbSourceSide::Top
+                                    : boardMode == PcbBoardMode::Unknown
+                                        ? PcbSourceSide::SharedMechanical
+                                        : PcbSourceSide::Bottom;
+    for (PcbSource &source : sources) {
+        if (!pcbParsedUsably(source))
+            continue;
+        if (source.layerType == PcbLayerType::Drill) {
+            source.sourceSide = boardSide;
+            source.executionSide = pcbExecutionSideOf(boardSide);
+        } else if (source.layerType == PcbLayerType::Outline) {
+            source.executionSide = source.sourceSide == PcbSourceSide::SharedMechanical
+                                       ? pcbExecutionSideOf(boardSide)
+                                       : pcbExecutionSideOf(source.sourceSide);
+        }
+    }
 }

@@ -1,7 +1,6 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/Paths.h>
-#include <project/PcbProjectState.h>
 
 #include "support/JsonCompare.h"
 #include "support/QtPrinters.h"
@@ -332,52 +331,6 @@ TEST(DesignItem, CloneIsIndependentOfItsSource)
     std::unique_ptr<DesignItem> survivor = source->clone();
     source.reset();
     EXPECT_TRUE(jsonEqual(before, survivor->toJson()));
-}
-
-TEST(PcbProjectState, NewerVersionIsWrittenBackUnread)
-{
-    const QJsonObject stored = parseObject(R"({
-        "schemaVersion": 2, "boardMode": 1, "sources": [{"file": "a.gbr"}],
-        "somethingNew": {"deep": [1, 2]}
-    })");
-    PcbProjectState state;
-    state.fromJson(stored);
-
-    EXPECT_TRUE(state.isNewerVersion());
-    EXPECT_TRUE(jsonEqual(stored, state.toJson()));
-
-    // A copy carries the preserved object too.
-    const PcbProjectState copy = state;
-    EXPECT_TRUE(jsonEqual(stored, copy.toJson()));
-
-    // Reading a current document forgets the preserved one.
-    state.fromJson(parseObject(R"({"schemaVersion": 1})"));
-    EXPECT_FALSE(state.isNewerVersion());
-    EXPECT_TRUE(jsonEqual(parseObject(R"({"schemaVersion": 1})"), state.toJson()));
-}
-
-TEST(PcbProjectState, CurrentVersionKeepsItsKeysAsRead)
-{
-    const QJsonObject stored = parseObject(R"({
-        "schemaVersion": 0,
-        "boardMode": 2, "outlineSourceSide": "top", "outlineSupportEnabled": true,
-        "sources": [{"file": "a.gbr", "side": 0}], "topFace": {"mirror": false},
-        "bottomFace": null, "registrationPins": [], "outlineFallbacks": [{"k": 1}],
-        "layerStrategies": {"copper": "isolate"}, "drillGroups": [[0.8, 1.0]],
-        "currentWizardPageId": "drills",
-        "notADocumentKey": 5
-    })");
-    PcbProjectState state;
-    state.fromJson(stored);
-
-    EXPECT_FALSE(state.isNewerVersion());
-    EXPECT_EQ(state.getSchemaVersion(), 1);
-    QJsonObject expected = stored;
-    expected.insert(QStringLiteral("schemaVersion"), 1);
-    expected.remove(QStringLiteral("notADocumentKey"));
-    EXPECT_TRUE(jsonEqual(expected, state.toJson()));
-
-    EXPECT_TRUE(jsonEqual(parseObject(R"({"schemaVersion": 1})"), PcbProjectState().toJson()));
 }
 
 } // namespace

@@ -118,7 +118,7 @@ QJsonObject allGroups()
         {"SchemeInfo3DRelief", QJsonObject{{"lstRoughScheme", QJsonArray{record}}}},
         {"SchemeInfo4DRelief", QJsonObject{{"bEnableTailstock", false}, {"dLength", 5.0}}},
         {"SchemeInfo3DCNC", QJsonObject{{"lstDrill3DScheme", QJsonArray{record}}}},
-        {"SchemeInfoPCB", QJsonObject{{"schemaVersion", 1}, {"boardMode", 2}}},
+        {"SchemeInfoPCB", QJsonObject{{"schemaVersion", 1}, {"boardMode", "SingleBottom"}}},
     };
 }
 
@@ -182,7 +182,8 @@ TEST(ProjectData, SchemeGroupFollowsProjectKind)
         QStringList filled = filledGroups(data);
         std::sort(filled.begin(), filled.end());
         EXPECT_EQ(filled, expected);
-        EXPECT_EQ(data.pcbProject.toJson().value("boardMode").toInt(), c.kind == 5 ? 2 : 0);
+        EXPECT_EQ(data.pcbProject.toJson().value("boardMode").toString(),
+                  c.kind == 5 ? "SingleBottom" : "Unknown");
 
         const QJsonObject written = data.toJson().value("SchemeInfo").toObject();
         EXPECT_EQ(written.contains("SchemeInfoPCB"), c.kind == 5);

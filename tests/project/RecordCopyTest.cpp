@@ -427,7 +427,7 @@ void fillProject(ProjectData &data)
     data.cnc3DScheme.lstDrill3DScheme = {filledScheme<Drill3DScheme>(counter)};
     data.cnc3DScheme.lstContour3DScheme = {filledScheme<Contour3DScheme>(counter)};
     data.cnc3DScheme.lstChamfer3DScheme = {filledScheme<Chamfer3DScheme>(counter)};
-    data.pcbProject.fromJson(QJsonObject{{"schemaVersion", 1}, {"boardMode", 2}});
+    data.pcbProject.fromJson(QJsonObject{{"schemaVersion", 1}, {"boardMode", "SingleBottom"}});
 
     data.machine.picture = QByteArray("machine picture");
     data.stStockInfo.material.materialPic = QByteArray("material picture");

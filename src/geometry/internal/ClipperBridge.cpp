@@ -148,12 +148,12 @@ ClipperLib::PolyFillType toEngine(FillRule rule)
 }
 
 bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
-             FillRule rule, ClipperLib::Paths &solution)
+             FillRule rule, ClipperLib::Paths &solution, bool strictlySimple)
 {
     solution.clear();
     ClipperLib::Clipper clipper;
     clipper.PreserveCollinear(true);
-    clipper.StrictlySimple(true);
+    clipper.StrictlySimple(strictlySimple);
     try {
         clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
         clipper.AddPaths(clips, ClipperLib::ptClip, true);

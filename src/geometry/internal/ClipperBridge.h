@@ -30,9 +30,10 @@ void fromEngine(const ClipperLib::PolyNode &node, double scale, PolyPathD &into)
 ClipperLib::ClipType toEngine(ClipType type);
 ClipperLib::PolyFillType toEngine(FillRule rule);
 
-// One boolean run with our output rules (strictly simple, collinear vertices kept).
+// One boolean run with our output rules (strictly simple unless switched off, collinear
+// vertices kept).
 bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
-             FillRule rule, ClipperLib::Paths &solution);
+             FillRule rule, ClipperLib::Paths &solution, bool strictlySimple = true);
 
 // Offset of scaled paths by a scaled delta, with our output rules.
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,

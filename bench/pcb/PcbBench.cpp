@@ -1,0 +1,372 @@
+// Read and assembly of a dense copper layer: a generated Gerber grid of tracks through the
+// reader, the geometry builder and the shape assembly, beside the polyclipping engine called
+// directly on the same strokes (one round-ended offset per stroke, then one union) in the same
+// run, so the ratio shows what the reader and the adapter cost.
+//
+//   pcb_bench [benchmark flags] [file.gbr | file.drl | archive.zip ...]
+//
+// Files named on the command line are summarised first (layer kind, bounds, copper area, hole
+// count, unsupported constructs) and measured the same way.
+//
+// Counters: "vertices" of the result polygons; "peak_MB" the most heap the pass held beyond
+// what was held before it (10^6 bytes), the text itself not counted.
+
+#include <pcb/GerberGeometryBuilder.h>
+#include <pcb/PcbFabricationFile.h>
+#include <pcb/PcbFabricationReader.h>
+#include <pcb/PcbZipArchive.h>
+
+#include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<std::int64_t> g_heapNow{0};
+std::atomic<std::int64_t> g_heapPeak{0};
+
+void *countedAlloc(std::size_t size)
+{
+    void *p = std::malloc(size == 0 ? 1 : size);
+    if (!p)
+        throw std::bad_alloc();
+    const auto usable = static_cast<std::int64_t>(malloc_usable_size(p));
+    const std::int64_t now = g_heapNow.fetch_add(usable) + usable;
+    std::int64_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void countedFree(void *p)
+{
+    if (!p)
+        return;
+    g_heapNow.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+    std::free(p);
+}
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    return countedAlloc(size);
+}
+
+void *operator new[](std::size_t size)
+{
+    return countedAlloc(size);
+}
+
+void operator delete(void *p) noexcept
+{
+    countedFree(p);
+}
+
+void operator delete[](void *p) noexcept
+{
+    countedFree(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    countedFree(p);
+}
+
+void operator delete[](void *p, std::size_t) noexcept
+{
+    countedFree(p);
+}
+
+namespace {
+
+std::int64_t startHeapPeak()
+{
+    const std::int64_t now = g_heapNow.load();
+    g_heapPeak = now;
+    return now;
+}
+
+double heapPeakMB(std::int64_t start)
+{
+    return static_cast<double>(g_heapPeak.load() - start) / 1e6;
+}
+
+// A grid of 0.25 mm tracks at 1.27 mm pitch, each row and column a run of separate strokes,
+// with a 0.8 mm pad at every crossing: the density of a busy signal layer.
+constexpr int kGrid = 80;
+constexpr double kPitch = 1.27;
+constexpr double kTrack = 0.25;
+
+struct Stroke
+{
+    double x0, y0, x1, y1;
+};
+
+std::vector<Stroke> gridStrokes()
+{
+    std::vector<Stroke> strokes;
+    for (int r = 0; r < kGrid; ++r) {
+        for (int c = 0; c + 1 < kGrid; ++c) {
+            strokes.push_back({c * kPitch, r * kPitch, (c + 1) * kPitch, r * kPitch});
+            strokes.push_back({r * kPitch, c * kPitch, r * kPitch, (c + 1) * kPitch});
+        }
+    }
+    return strokes;
+}
+
+std::string gridGerber()
+{
+    std::string text = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.25*%\n%ADD11C,0.8*%\nD10*\n";
+    char line[96];
+    auto coord = [](double mm) { return static_cast<long long>(std::llround(mm * 1e6)); };
+    for (const Stroke &s : gridStrokes()) {
+        std::snprintf(line, sizeof line, "X%lldY%lldD02*\nX%lldY%lldD01*\n", coord(s.x0),
+                      coord(s.y0), coord(s.x1), coord(s.y1));
+        text += line;
+    }
+    text += "D11*\n";
+    for (int r = 0; r < kGrid; ++r) {
+        for (int c = 0; c < kGrid; ++c) {
+            std::snprintf(line, sizeof line, "X%lldY%lldD03*\n", coord(c * kPitch),
+                          coord(r * kPitch));
+            text += line;
+        }
+    }
+    return text + "M02*\n";
+}
+
+std::size_t vertexCount(const std::vector<FabricationShape> &shapes)
+{
+    std::size_t count = 0;
+    for (const FabricationShape &shape : shapes)
+        count += shape.points.size();
+    return count;
+}
+
+void readAndAssemble(benchmark::State &state, const std::string *text, std::string extension)
+{
+    std::size_t vertices = 0;
+    double peak = 0.0;
+    for (auto _ : state) {
+        const std::int64_t before = startHeapPeak();
+        PcbFabricationFile file;
+        try {
+            if (readPcbFabricationText(file, *text, extension)) {
+                const std::vector<FabricationShape> shapes = buildLayerShapes(file);
+                vertices = vertexCount(shapes);
+            }
+        } catch (const std::exception &error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+        peak = std::max(peak, heapPeakMB(before));
+    }
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["peak_MB"] = peak;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text->size()));
+}
+
+// The anchor: the same strokes and pads offset one by one and united once by the engine.
+void clipperDirect(benchmark::State &state)
+{
+    const std::vector<Stroke> strokes = gridStrokes();
+    const double scale = 1e4;
+    const double padRadius = 0.4;
+    std::size_t vertices = 0;
+    double peak = 0.0;
+    for (auto _ : state) {
+        const std::int64_t before = startHeapPeak();
+        ClipperLib::Paths all;
+        auto offset = [&](const ClipperLib::Path &path, double delta) {
+            ClipperLib::ClipperOffset offsetter(4.0,
+                                                GerberGeometryBuilder::kChordTolerance * scale);
+            offsetter.AddPath(path, ClipperLib::jtRound, ClipperLib::etOpenRound);
+            ClipperLib::Paths solution;
+            offsetter.Execute(solution, delta * scale);
+            all.insert(all.end(), solution.begin(), solution.end());
+        };
+        for (const Stroke &s : strokes)
+            offset({{std::llround(s.x0 * scale), std::llround(s.y0 * scale)},
+                    {std::llround(s.x1 * scale), std::llround(s.y1 * scale)}},
+                   kTrack / 2.0);
+        for (int r = 0; r < kGrid; ++r)
+            for (int c = 0; c < kGrid; ++c) {
+                const ClipperLib::cInt x = std::llround(c * kPitch * scale);
+                const ClipperLib::cInt y = std::llround(r * kPitch * scale);
+                offset({{x, y}}, padRadius);
+            }
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(all, ClipperLib::ptSubject, true);
+        ClipperLib::Paths merged;
+        clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero,
+                        ClipperLib::pftNonZero);
+        vertices = 0;
+        for (const ClipperLib::Path &path : merged)
+            vertices += path.size();
+        benchmark::DoNotOptimize(merged.data());
+        peak = std::max(peak, heapPeakMB(before));
+    }
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["peak_MB"] = peak;
+}
+
+bool readWhole(const QString &path, std::string &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFabricationFileBytes)
+        return false;
+    text = file.readAll().toStdString();
+    return true;
+}
+
+std::string extensionOf(const QString &path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? std::string() : path.mid(dot).toLower().toStdString();
+}
+
+void printSummary(const std::string &name, const std::string &text, const std::string &ext)
+{
+    PcbFabricationFile file;
+    try {
+        if (!readPcbFabricationText(file, text, ext)) {
+            std::printf("%s: not read as fabrication data\n", name.c_str());
+            return;
+        }
+    } catch (const std::exception &error) {
+        std::printf("%s: parser error: %s\n", name.c_str(), error.what());
+        return;
+    }
+    std::vector<FabricationShape> shapes;
+    try {
+        shapes = buildLayerShapes(file);
+    } catch (const std::exception &error) {
+        std::printf("%s: geometry error: %s\n", name.c_str(), error.what());
+        return;
+    }
+    const char *kind = file.isExcellon      ? "Excellon drill"
+                       : file.isPlatedDrill ? "Gerber drill"
+                       : file.isOutlineFile ? "Gerber outline"
+                                            : "Gerber";
+    double minX = std::numeric_limits<double>::max();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    std::size_t holes = 0;
+    std::size_t slotCount = 0;
+    for (const FabricationShape &shape : shapes) {
+        if (file.isExcellon || file.isPlatedDrill) {
+            if (shape.name == "DRILL_SLOT")
+                ++slotCount;
+            else
+                ++holes;
+        }
+        for (const ShapePoint &p : shape.points) {
+            minX = std::min(minX, double(p.x));
+            minY = std::min(minY, double(p.y));
+            maxX = std::max(maxX, double(p.x));
+            maxY = std::max(maxY, double(p.y));
+        }
+    }
+    std::printf("%s: %s, %zu shapes", name.c_str(), kind, shapes.size());
+    if (!shapes.empty())
+        std::printf(", bounds (%.3f, %.3f)-(%.3f, %.3f) mm", minX, minY, maxX, maxY);
+    if (file.isExcellon || file.isPlatedDrill)
+        std::printf(", %zu holes, %zu slots", holes, slotCount);
+    else if (!file.isOutlineFile)
+        std::printf(", copper %.3f mm2", shapesArea(shapes));
+    const FabricationLayer *layer = file.layer();
+    if (layer && !layer->unsupportedConstructs.empty()) {
+        std::printf(", unsupported:");
+        for (const std::string &construct : layer->unsupportedConstructs)
+            std::printf(" [%s]", construct.c_str());
+    }
+    std::printf("\n");
+}
+
+struct Input
+{
+    std::string name;
+    std::string text;
+    std::string extension;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> flags{argv[0]};
+    std::vector<QString> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) == 0)
+            flags.push_back(argv[i]);
+        else
+            paths.push_back(QString::fromLocal8Bit(argv[i]));
+    }
+    int flagCount = static_cast<int>(flags.size());
+    benchmark::Initialize(&flagCount, flags.data());
+
+    // Texts live until the end of main: the benchmarks hold pointers to them.
+    std::vector<Input> inputs;
+    inputs.push_back({"generated_grid", gridGerber(), ".gbr"});
+    QTemporaryDir extracted;
+    for (const QString &path : paths) {
+        if (QFileInfo(path).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
+            std::vector<ZipExtractedEntry> entries;
+            QString error;
+            int nested = 0;
+            QStringList texts;
+            const QString folder = extracted.filePath(QString::number(inputs.size()));
+            QDir().mkpath(folder);
+            if (!extractPcbZipArchive(path, folder, entries, error, nested, texts)) {
+                std::printf("%s: %s\n", qPrintable(path), qPrintable(error));
+                continue;
+            }
+            for (const ZipExtractedEntry &entry : entries) {
+                Input input{(path + QLatin1Char('!') + entry.entryPath).toStdString(),
+                            {},
+                            extensionOf(entry.entryPath)};
+                if (readWhole(entry.extractedPath, input.text))
+                    inputs.push_back(std::move(input));
+            }
+            continue;
+        }
+        Input input{path.toStdString(), {}, extensionOf(path)};
+        if (!readWhole(path, input.text)) {
+            std::printf("%s: cannot read (missing, or over 64 MiB)\n", qPrintable(path));
+            continue;
+        }
+        inputs.push_back(std::move(input));
+    }
+
+    for (const Input &input : inputs)
+        printSummary(input.name, input.text, input.extension);
+    std::fflush(stdout);
+
+    benchmark::RegisterBenchmark("ClipperDirect/generated_grid", clipperDirect)
+        ->Unit(benchmark::kMillisecond);
+    for (const Input &input : inputs)
+        benchmark::RegisterBenchmark(("ReadAssemble/" + input.name).c_str(), readAndAssemble,
+                                     &input.text, input.extension)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

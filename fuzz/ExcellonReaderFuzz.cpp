@@ -1,0 +1,28 @@
+// The Excellon reader and the drill shapes on any text after a header.
+
+#include <pcb/ExcellonReader.h>
+#include <pcb/GerberGeometryBuilder.h>
+#include <pcb/PcbFabricationFile.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size > 16384)
+        return 0;
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    PcbFabricationFile file;
+    file.isExcellon = true;
+    try {
+        readExcellonFile(file, "M48\n" + text);
+        GerberGeometryBuilder builder;
+        builder.setPointBudget(2000000);
+        buildLayerShapes(file, builder);
+    } catch (const std::exception &) {
+        // Every error the reader raises is a standard exception.
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// Gerber aperture definitions (AD) and the parameters of aperture-macro instances.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FabricationLayer;
+
+// Token 0 the leading letters ("ADD"), 1 the D-code digits, 2 the type or macro name, 3 on
+// the parameters. C keeps only its diameter, R and O their two sizes.
+std::vector<std::string> tokenizeApertureDefinition(std::string_view statement);
+
+// A macro parameter with '$' variables, added and subtracted ($1, -$2, 0.1+$1, $1+$2-$3);
+// $n is token n + 2. Empty when a variable lies beyond the tokens. Malformed numbers throw
+// std::invalid_argument or std::out_of_range.
+std::optional<double> evaluateMacroParameter(std::string_view text,
+                                             const std::vector<std::string> &tokens);
+
+// Stores the aperture an AD statement defines in the layer. A D code below 10, a variable
+// beyond the parameters or too many apertures skip the definition and are noted among the
+// layer's unsupported constructs, as are macro primitives the shapes cannot draw.
+void defineAperture(FabricationLayer &layer, std::string_view statement);
+
+// The most apertures one layer may define; real files use a few hundred.
+constexpr std::size_t kMaxApertures = 10000;

@@ -1,0 +1,97 @@
+#pragma once
+
+// Replays the commands of a fabrication layer into shapes (strokes, arcs, flashes, regions,
+// drill hits) and assembles them into the final polygons of the layer.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FabricationLayer;
+struct PcbFabricationFile;
+
+struct ShapePoint
+{
+    // Millimetres.
+    float x = 0.0f;
+    float y = 0.0f;
+    // Stroke width in file units (not scaled); 0 for outlines and zero-width strokes.
+    float width = 0.0f;
+};
+
+struct FabricationShape
+{
+    std::vector<ShapePoint> points;
+    bool clear = false;
+    bool flash = false;
+    // "DRILL_SLOT" after a move, the aperture's name after a flash.
+    std::string name;
+    // File units: half the aperture's first parameter.
+    double halfWidth = 0.0;
+};
+
+// Builds the shapes of one layer. One builder serves one build at a time: make one per
+// layer (or reset it); nothing is shared between builders, so separate threads may each
+// build with their own.
+class GerberGeometryBuilder
+{
+public:
+    // Largest deviation of arc chords from the true arc, in millimetres.
+    static constexpr double kChordTolerance = 0.001;
+
+    void reset();
+    void attach(const FabricationLayer *layer);
+    void flushShape();
+    // Target (x, y) and arc offsets (i, j) in file units; aperture -1 for none. Throws
+    // PcbReadError "g is not binded" without an attached layer.
+    void applyOperation(double x, double y, double i, double j, std::int32_t aperture,
+                        std::int32_t dCode, std::int32_t interpolation, bool plainPolyline);
+    // Appends arc points to the current shape: centre and radius in file units, angles in
+    // radians. Steps follow kChordTolerance (at most 5 degrees).
+    void addArc(double cx, double cy, double radius, double start, double end, float width,
+                bool counterClockwise);
+    void setPolarityClear(bool clear) { polarityClear_ = clear; }
+    // The most points one build may make; past it the build throws PcbReadError. A few
+    // bytes of file can ask for thousands of points (a large flash), so the file size alone
+    // does not bound the shapes.
+    static constexpr std::size_t kDefaultPointBudget = 20000000;
+    void setPointBudget(std::size_t budget) { pointBudget_ = budget; }
+    void setSingleQuadrant(bool single) { singleQuadrant_ = single; }
+
+    // Final shapes: drill mode keeps hits and outlines slots, outline mode chains the board
+    // outline, otherwise strokes are outlined and the polarity runs applied in file order
+    // (dark united, clear subtracted). Selection 1 takes flash shapes only, -1 all.
+    std::vector<FabricationShape> assembleShapes(bool drillMode, bool outlineMode, int selection);
+
+    const std::vector<FabricationShape> &shapes() const { return shapes_; }
+    const std::vector<FabricationShape> &flashShapes() const { return flashShapes_; }
+
+private:
+    void addPoint(double x, double y, float width);
+    void appendPoint(const ShapePoint &point);
+    void flashAperture(double x, double y, std::int32_t apertureIndex);
+    void restartCurrent();
+
+    std::vector<FabricationShape> shapes_;
+    std::vector<FabricationShape> flashShapes_;
+    FabricationShape current_;
+    bool pendingStart_ = false;
+    bool polarityClear_ = false;
+    bool singleQuadrant_ = false;
+    const FabricationLayer *layer_ = nullptr;
+    double currentX_ = 0.0;
+    double currentY_ = 0.0;
+    double currentI_ = 0.0;
+    double currentJ_ = 0.0;
+    std::size_t pointBudget_ = kDefaultPointBudget;
+    std::size_t pointCount_ = 0;
+};
+
+// Replays the file's current layer with the given builder (reset first) and returns the
+// assembled shapes. GeometryError may come from the clipping of absurd coordinates.
+std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file,
+                                               GerberGeometryBuilder &builder);
+std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file);
+
+// Sum of the signed areas of closed shapes, mm² (holes count negative).
+double shapesArea(const std::vector<FabricationShape> &shapes);

@@ -1,0 +1,21 @@
+#pragma once
+
+// Gerber RS-274X statements into the settings and commands of one fabrication layer.
+
+#include <functional>
+#include <string_view>
+
+struct FabricationLayer;
+struct PcbFabricationFile;
+
+// Called with 4 once per block of statements.
+using PcbReadProgress = std::function<void(int)>;
+
+// Parses the text into a new layer appended to the file (made current). Incremental
+// coordinates and negative images throw PcbReadError; malformed numbers std::invalid_argument
+// or std::out_of_range. The layer keeps what was parsed before an error.
+void parseGerberText(PcbFabricationFile &file, std::string_view text,
+                     const PcbReadProgress &progress = PcbReadProgress());
+
+// A coordinate text in the layer's format, in file units.
+double decodeGerberCoordinate(std::string_view text, const FabricationLayer &layer);

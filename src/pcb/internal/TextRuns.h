@@ -1,0 +1,34 @@
+#pragma once
+
+// Hand-written scanners of the fabrication readers. No regular expressions: std::regex
+// recurses per character and overflows the stack on long runs of file text.
+
+#include <string>
+#include <string_view>
+
+namespace PcbText {
+
+// The white space the readers remove: space, tab, line feed, vertical tab, form feed, CR.
+bool isSpace(char c);
+bool isLetter(char c);
+bool isDigit(char c);
+
+// The first run of letters; everything before it is dropped, rest continues after it.
+std::string_view takeLetterRun(std::string_view &rest);
+// The first run of digits, '+', '-' or '.'; everything before it is dropped.
+std::string_view takeNumberRun(std::string_view &rest);
+// The text before the first ',' from the second character on (all of it when none); rest
+// continues after that comma.
+std::string_view takeUntilComma(std::string_view &rest);
+
+// Leading white space, then the longest number prefix, as std::stod and std::stoi read it
+// but independent of the locale. Throw std::invalid_argument without a number and
+// std::out_of_range when it does not fit.
+double parseDouble(std::string_view text);
+int parseInt(std::string_view text);
+
+std::string upper(std::string_view text);
+std::string lower(std::string_view text);
+std::string_view trimmed(std::string_view text);
+
+} // namespace PcbText

@@ -1,0 +1,406 @@
+// The Gerber statement parser, aperture definitions, the file-kind decision and the
+// plated-drill validation, on hand-written files.
+
+#include "PcbTestSupport.h"
+
+#include <pcb/ApertureDefinition.h>
+#include <pcb/GerberParser.h>
+#include <pcb/PcbFabricationReader.h>
+#include <pcb/PcbReadError.h>
+
+#include <support/CaseName.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+using pcbtest::gerber;
+using pcbtest::read;
+
+namespace {
+
+std::vector<FabricationCommand> operations(const FabricationLayer &layer)
+{
+    std::vector<FabricationCommand> out;
+    for (const FabricationCommand &c : layer.commands)
+        if (c.kind == CommandKind::Operation)
+            out.push_back(c);
+    return out;
+}
+
+} // namespace
+
+TEST(GerberParser, DrawsWithoutDCodeOnlyWhenThePointMoves)
+{
+    const PcbFabricationFile file =
+        read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1000Y2000D02*X3000*X3000*M02*");
+    const auto ops = operations(file.layers.at(0));
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[1].dCode, 1);
+    EXPECT_DOUBLE_EQ(ops[1].x, 0.3);
+    EXPECT_DOUBLE_EQ(ops[1].y, 0.2);
+    EXPECT_EQ(ops[1].aperture, 0);
+    EXPECT_DOUBLE_EQ(file.layers[0].unitScale, 25.4);
+}
+
+TEST(GerberParser, DecodesCoordinateFormats)
+{
+    struct Case
+    {
+        const char *format;
+        const char *text;
+        double value;
+    };
+    const Case cases[] = {
+        {"LAX24Y24", "15000", 1.5},    {"TAX24Y24", "15", 15.0}, {"LAX26Y26", "-0025400", -0.0254},
+        {"LAX36Y36", "+1500000", 1.5}, {"LAX36Y36", "0", 0.0},   {"LAX36Y36", "2.5", 2.5},
+    };
+    for (const Case &c : cases) {
+        PcbFabricationFile file = read(std::string("%FS") + c.format + "*%%MOMM*%M02*");
+        EXPECT_DOUBLE_EQ(decodeGerberCoordinate(c.text, file.layers.at(0)), c.value)
+            << c.format << " " << c.text;
+    }
+}
+
+TEST(GerberParser, PolarityKeepsTheSelectedAperture)
+{
+    const PcbFabricationFile file = read(gerber(
+        "%ADD10C,0.5*%", "D10*X0Y0D02*X1000000Y0D01*%LPC*%X2000000Y0D01*%LPD*%X3000000Y0D01*"));
+    const auto ops = operations(file.layers.at(0));
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[2].aperture, 0);
+    EXPECT_EQ(ops[2].value, 1);
+    EXPECT_EQ(ops[3].aperture, 0);
+    EXPECT_EQ(ops[3].value, 0);
+}
+
+TEST(GerberParser, StoresMacroBodiesAndSkipsUnterminatedBlocks)
+{
+    const PcbFabricationFile file =
+        read(gerber("%AMRECT*21,1,$1,$2,0,0,0*%", "G01X100Y100D01*G03*%trailing"));
+    const FabricationLayer &layer = file.layers.at(0);
+    ASSERT_EQ(layer.macros.count("RECT"), 1u);
+    EXPECT_EQ(layer.macros.at("RECT"), std::vector<std::string>{"21,1,$1,$2,0,0,0"});
+    EXPECT_EQ(layer.interpolationMode, 3);
+    ASSERT_EQ(operations(layer).size(), 1u);
+    EXPECT_EQ(operations(layer)[0].interpolation, 1);
+}
+
+TEST(ApertureDefinition, StoresStandardAndMacroApertures)
+{
+    const PcbFabricationFile file =
+        read(gerber("%ADD10C,0.8X0.3*%%ADD11R,1.5X0.5*%%ADD12O,2X1*%%ADD13P,1.0X6X30*%%ADD15c,0.2*%"
+                    "%AMRECT*0 comment*21,1,$1,$2,0,0,45*%%ADD20RECT,2X1*%"
+                    "%AMM2*1,1,0.5+$1,$1+$2,$1-$2,-$1*%%ADD21M2,2X1*%",
+                    ""));
+    const FabricationLayer &layer = file.layers.at(0);
+    EXPECT_EQ(layer.apertures.at(0).params, std::vector<double>{0.8});
+    EXPECT_EQ(layer.apertures.at(1).params, (std::vector<double>{1.5, 0.5}));
+    EXPECT_EQ(layer.apertures.at(2).params, (std::vector<double>{2, 1}));
+    EXPECT_EQ(layer.apertures.at(3).params, (std::vector<double>{1.0, 6, 30}));
+    EXPECT_EQ(layer.apertures.count(4), 0u);
+    EXPECT_EQ(layer.apertures.at(5).name, "c");
+    EXPECT_EQ(layer.apertures.at(10).name, "M");
+    EXPECT_EQ(layer.apertures.at(10).params, (std::vector<double>{21, 1, 2, 1, 0, 0, 45}));
+    EXPECT_EQ(layer.apertures.at(11).params, (std::vector<double>{1, 1, 2.5, 3, 1, -2}));
+    EXPECT_TRUE(layer.unsupportedConstructs.empty());
+}
+
+TEST(ApertureDefinition, HostileCodesAreSkippedAndRecorded)
+{
+    struct Case
+    {
+        const char *name;
+        const char *apertures;
+        const char *construct;
+    };
+    const Case cases[] = {
+        {"negative D code", "%ADD-5C,1*%", "aperture code below D10"},
+        {"D code below 10", "%ADD9C,1*%", "aperture code below D10"},
+        {"macro variable beyond the parameters", "%AMX*1,1,$4,0,0*%%ADD10X,1*%",
+         "macro parameter beyond the definition"},
+        {"undefined aperture", "%ADD10C,1*%D11*", "undefined aperture"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        const PcbFabricationFile file = read(gerber(c.apertures, "X0Y0D03*"));
+        const FabricationLayer &layer = file.layers.at(0);
+        ASSERT_EQ(layer.unsupportedConstructs.size(), 1u);
+        EXPECT_EQ(layer.unsupportedConstructs[0], c.construct);
+    }
+    // A huge code is one keyed entry, not a list of two billion records.
+    const PcbFabricationFile huge = read(gerber("%ADD2147483647C,1*%", "D2147483647*X0Y0D03*"));
+    EXPECT_EQ(huge.layers.at(0).apertures.size(), 1u);
+    EXPECT_EQ(huge.layers.at(0).commands.back().aperture, 2147483637);
+}
+
+TEST(ApertureDefinition, CapsTheNumberOfApertures)
+{
+    std::string defs;
+    for (std::size_t k = 0; k <= kMaxApertures; ++k)
+        defs += "%ADD" + std::to_string(10 + k) + "C,1*%";
+    const PcbFabricationFile file = read(gerber(defs, ""));
+    EXPECT_EQ(file.layers.at(0).apertures.size(), kMaxApertures);
+    EXPECT_EQ(file.layers.at(0).unsupportedConstructs,
+              std::vector<std::string>{"too many apertures"});
+}
+
+TEST(GerberParser, UnsupportedConstructsAreRecorded)
+{
+    struct Case
+    {
+        const char *statement;
+        const char *construct;
+    };
+    const Case cases[] = {
+        {"%SRX2Y1I5.0J0*%", "step and repeat"},
+        {"%MIA1B0*%", "mirroring"},
+        {"%LMX*%", "mirroring"},
+        {"%SFA2B2*%", "scaling"},
+        {"%LS0.5*%", "scaling"},
+        {"%LR45*%", "rotation"},
+        {"%IR90*%", "image rotation"},
+        {"%OFA1B0*%", "image offset"},
+        {"%ABD12*%", "block aperture"},
+        {"G91*", "incremental coordinates"},
+        {"%AMP5*5,1,6,0,0,1,0*%%ADD11P5*%", "macro primitive 5"},
+        {"%AMOFF*1,0,1,0,0*%%ADD11OFF*%", "macro exposure off"},
+        {"%AMT*7,0,0,1,0.8,0.1,0*%%ADD11T*%", "macro primitive 7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        const PcbFabricationFile file = read(gerber(c.statement, "%ADD10C,1*%D10*X0Y0D03*"));
+        EXPECT_EQ(file.layers.at(0).unsupportedConstructs, std::vector<std::string>{c.construct});
+    }
+    // The neutral forms writers emit are no constructs at all.
+    const PcbFabricationFile neutral =
+        read(gerber("%SRX1Y1I0J0*%%SR*%%MIA0B0*%%SFA1B1*%%LMN*%%LR0*%%LS1*%%IR0*%%OFA0B0*%",
+                    "%ADD10C,1*%D10*X0Y0D03*"));
+    EXPECT_TRUE(neutral.layers.at(0).unsupportedConstructs.empty());
+}
+
+TEST(GerberParser, ErrorsKeepTheirTypesAndBecomeTheLayersParserError)
+{
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        int kind; // 0 PcbReadError, 1 invalid_argument, 2 out_of_range
+    };
+    const Case cases[] = {
+        {"incremental format", "%FSLIX24Y24*%%MOMM*%X1Y1D01*", 0},
+        {"negative image", "%FSLAX24Y24*%%MOMM*%%IPNEG*%", 0},
+        {"aperture selection without digits", "%FSLAX24Y24*%%MOMM*%DX*", 1},
+        {"D code out of range", "%FSLAX24Y24*%%MOMM*%D99999999999*", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PcbFabricationFile file;
+        try {
+            readPcbFabricationText(file, c.text, ".gbr");
+            ADD_FAILURE() << "no error";
+        } catch (const PcbReadError &) {
+            EXPECT_EQ(c.kind, 0);
+        } catch (const std::invalid_argument &) {
+            EXPECT_EQ(c.kind, 1);
+        } catch (const std::out_of_range &) {
+            EXPECT_EQ(c.kind, 2);
+        }
+        ASSERT_EQ(file.layers.size(), 1u);
+        EXPECT_FALSE(file.layers[0].parserError.empty());
+    }
+}
+
+TEST(GerberParser, LongRunsOfFileTextDoNotExhaustTheStack)
+{
+    const std::string run(40000, ' ');
+    const std::string blank(40000, '\n');
+    {
+        PcbFabricationFile file;
+        EXPECT_TRUE(readPcbFabricationText(file, gerber("", run + "X1Y1D02*" + run), ".gbr"));
+    }
+    {
+        PcbFabricationFile file;
+        const std::string text = "%TF.FileFunction," + std::string(40000, 'a') + "\n" + run;
+        EXPECT_NO_THROW(readPcbFabricationText(file, gerber("", "") + text, ".gbr"));
+        EXPECT_FALSE(file.isPlatedDrill);
+    }
+    {
+        PcbFabricationFile file;
+        EXPECT_TRUE(
+            readPcbFabricationText(file, blank + "M48\nMETRIC\nT1C1.0\n%\nT1\nX1Y1\n", ".drl"));
+        EXPECT_TRUE(file.isExcellon);
+    }
+    {
+        PcbFabricationFile file;
+        EXPECT_NO_THROW(readPcbFabricationText(
+            file, gerber("", "X" + std::string(40000, '-') + "D02*"), ".gbr"));
+    }
+}
+
+TEST(FabricationReader, TellsTheFileKind)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        const char *extension;
+        bool accepted;
+        bool excellon;
+    };
+    const Case cases[] = {
+        {"comment line then M48", "; made by hand\nM48\nMETRIC\nT1C1\n%\n", ".drl", true, true},
+        {"txt with byte-order mark before M48", "\xEF\xBB\xBFM48\nMETRIC\nT1C1\n%\n", ".txt", true,
+         true},
+        {"txt with only a format statement", "%FSLAX24Y24*%\nX1Y1D02*\n", ".txt", false, false},
+        {"txt with prose", "Fabrication notes\n", ".txt", false, false},
+        {"txt Gerber", "%FSLAX24Y24*%\n%MOMM*%\nM02*\n", ".txt", true, false},
+        {"empty", "", ".gbr", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        PcbFabricationFile file;
+        EXPECT_EQ(readPcbFabricationText(file, c.text, c.extension), c.accepted);
+        EXPECT_EQ(file.isExcellon, c.excellon);
+    }
+    PcbFabricationFile outline;
+    EXPECT_TRUE(readPcbFabricationText(outline, gerber("", ""), ".gko"));
+    EXPECT_TRUE(outline.isOutlineFile);
+}
+
+TEST(FabricationReader, CrLfFilesReadLikeLfFiles)
+{
+    const std::string lf = "M48\nMETRIC,TZ\nT1C0.8\n%\nT1\nX1.5Y2.25\nM30\n";
+    std::string crlf;
+    for (char c : lf) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    const PcbFabricationFile a = read(lf, ".drl");
+    const PcbFabricationFile b = read(crlf, ".drl");
+    ASSERT_EQ(b.layers.at(0).commands.size(), 1u);
+    EXPECT_EQ(a.layers.at(0).commands.size(), b.layers.at(0).commands.size());
+    EXPECT_DOUBLE_EQ(b.layers[0].commands[0].y, 2.25);
+}
+
+TEST(FabricationReader, ReadsTheX2FileFunction)
+{
+    struct Case
+    {
+        const char *attribute;
+        bool platedDrill;
+    };
+    const Case cases[] = {
+        {"%TF.FileFunction,NonPlated,1,2,NPTH,Drill*%", true},
+        {"%TF.FileFunction,Plated,1,2,PTH*%", false},
+        {"G04 #@! TF.FileFunction,Plated,1,2,PTH,Drill*", true},
+        {"%TF.FileFunction,Copper,L1,Top*%", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attribute);
+        PcbFabricationFile file;
+        EXPECT_TRUE(readPcbFabricationText(
+            file, std::string(c.attribute) + gerber("%ADD10C,0.8*%", "D10*X0Y0D03*"), ".gbr"));
+        EXPECT_EQ(file.isPlatedDrill, c.platedDrill);
+    }
+}
+
+TEST(FabricationReader, PlatedDrillValidationAcceptsRoutedSlots)
+{
+    const std::string header = "%TF.FileFunction,Plated,1,2,PTH,Drill*%";
+    struct Case
+    {
+        const char *name;
+        const char *apertures;
+        const char *body;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"one flash", "%ADD10C,0.8*%", "D10*X0Y0D03*", true},
+        {"routed slot", "%ADD10C,0.8*%", "D10*X0Y0D02*X2000000Y0D01*", true},
+        {"region", "%ADD10C,0.8*%", "D10*G36*X0Y0D02*X1000000Y0D01*X0Y1000000D01*G37*", false},
+        {"rectangle flash", "%ADD10R,1X1*%", "D10*X0Y0D03*", false},
+        {"zero circle", "%ADD10C,0*%", "D10*X0Y0D03*", false},
+        {"clear flash", "%ADD10C,0.8*%", "D10*%LPC*%X0Y0D03*", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        PcbFabricationFile file;
+        EXPECT_EQ(readPcbFabricationText(file, header + gerber(c.apertures, c.body), ".gbr"),
+                  c.accepted);
+        EXPECT_EQ(file.layers.size(), 1u);
+    }
+    // The slot survives into the drill shapes: the hit circle plus the slot outline.
+    const auto shapes = pcbtest::shapes(
+        header + gerber("%ADD10C,0.8*%", "D10*X0Y0D03*X5000000Y0D02*X7000000Y0D01*"));
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_NEAR(shapesArea({shapes[1]}), 2.0 * 0.8 + 3.14159265 * 0.16, 0.005);
+}
+
+TEST(FabricationReader, ReadingAgainReplacesTheLayer)
+{
+    PcbFabricationFile file;
+    ASSERT_TRUE(readPcbFabricationText(file, gerber("%ADD10C,1*%", "D10*X0Y0D03*"), ".gbr"));
+    ASSERT_TRUE(readPcbFabricationText(file, "M48\nMETRIC\nT1C1\n%\nT1\nX1Y1\n", ".drl"));
+    EXPECT_EQ(file.layers.size(), 1u);
+    EXPECT_EQ(file.currentLayer, 0);
+    EXPECT_TRUE(file.isExcellon);
+}
+
+TEST(GerberParser, PaddingAfterTheLastStatementKeepsTheStatements)
+{
+    std::string text = gerber("%ADD10C,1*%", "D10*X0Y0D03*X1000000Y0D03*");
+    text += std::string(64, '\0');
+    const PcbFabricationFile file = read(text);
+    EXPECT_EQ(operations(file.layers.at(0)).size(), 2u);
+}
+
+TEST(GerberParser, FormatWithSequenceDigitsTakesThePairAfterX)
+{
+    const PcbFabricationFile file = read("%FSLAN2X34Y34*%%MOIN*%M02*");
+    EXPECT_EQ(file.layers.at(0).integerDigits, 3);
+    EXPECT_EQ(file.layers.at(0).decimalDigits, 4);
+    EXPECT_DOUBLE_EQ(decodeGerberCoordinate("12345", file.layers[0]), 1.2345);
+}
+
+TEST(FabricationReader, FilesOverTheCapAreRefusedBeforeReading)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.gbr");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Sparse: no 64 MiB are written.
+        ASSERT_TRUE(file.resize(kMaxFabricationFileBytes + 1));
+    }
+    PcbFabricationFile file;
+    EXPECT_THROW(readPcbFabricationFile(file, path), PcbReadError);
+    EXPECT_TRUE(file.layers.empty());
+    EXPECT_FALSE(readPcbFabricationFile(file, dir.filePath("missing.gbr")));
+
+    const QString small = dir.filePath("board.GKO");
+    QFile out(small);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(gerber("%ADD10C,0.1*%", "D10*X0Y0D02*X1000000Y0D01*").c_str());
+    out.close();
+    ASSERT_TRUE(readPcbFabricationFile(file, small));
+    EXPECT_TRUE(file.isOutlineFile);
+}
+
+TEST(FabricationReader, ReportsProgress)
+{
+    std::vector<int> gerberSteps;
+    PcbFabricationFile file;
+    ASSERT_TRUE(readPcbFabricationText(file, "%FSLAX24Y24*%%MOMM*%X0Y0D02*M02*", ".gbr",
+                                       [&](int step) { gerberSteps.push_back(step); }));
+    EXPECT_EQ(gerberSteps, (std::vector<int>{1, 4, 4, 4, 5}));
+    std::vector<int> drillSteps;
+    ASSERT_TRUE(readPcbFabricationText(file, "M48\nMETRIC\n%\n", ".drl",
+                                       [&](int step) { drillSteps.push_back(step); }));
+    EXPECT_EQ(drillSteps, std::vector<int>{1});
+}

@@ -1,0 +1,171 @@
+// Layer shapes of hand-written Gerber files: each copper area is worked out by hand from the
+// file's own figures (circles, rectangles, strokes with round ends) and compared with the
+// area of the assembled polygons.
+
+#include "PcbTestSupport.h"
+
+#include <pcb/PcbFabricationReader.h>
+#include <pcb/PcbReadError.h>
+
+#include <support/CaseName.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+using pcbtest::area;
+using pcbtest::gerber;
+using pcbtest::kPi;
+
+namespace {
+
+struct AreaCase
+{
+    const char *name;
+    std::string text;
+    double area;
+    double tolerance;
+};
+
+std::string square10()
+{
+    return "G36*X0Y0D02*X10000000Y0D01*X10000000Y10000000D01*X0Y10000000D01*X0Y0D01*G37*";
+}
+
+} // namespace
+
+TEST(GerberShapes, CopperAreasMatchHandComputedFigures)
+{
+    const AreaCase cases[] = {
+        {"circle flash", gerber("%ADD10C,1.0*%", "D10*X0Y0D03*"), kPi / 4.0, 0.0035},
+        {"rectangle flash", gerber("%ADD10R,2X1*%", "D10*X5000000Y5000000D03*"), 2.0, 3e-4},
+        {"obround flash", gerber("%ADD10O,2X1*%", "D10*X0Y0D03*"), 1.0 + kPi / 4.0, 0.001},
+        {"tall obround flash", gerber("%ADD10O,1X3*%", "D10*X0Y0D03*"), 2.0 + kPi / 4.0, 0.001},
+        {"hexagon flash", gerber("%ADD10P,1.0X6*%", "D10*X0Y0D03*"),
+         3.0 * std::sqrt(3.0) / 2.0 * 0.25, 3e-4},
+        {"linear stroke", gerber("%ADD10C,0.5*%", "D10*X0Y0D02*G01X10000000Y0D01*"),
+         10.0 * 0.5 + kPi * 0.0625, 0.002},
+        {"two touching strokes overlap once",
+         gerber("%ADD10C,0.5*%", "D10*X0Y0D02*X10000000Y0D01*X10000000Y5000000D01*"),
+         // Two capsules of radius 0.25 sharing the disc at the corner.
+         7.4375 + 1.25 * kPi * 0.0625, 0.004},
+        {"quarter arc multi quadrant",
+         gerber("%ADD10C,0.2*%", "D10*G75*X5000000Y0D02*G03X0Y5000000I-5000000J0D01*"),
+         kPi / 2.0 * 5.0 * 0.2 + kPi * 0.01, 0.002},
+        {"quarter arc single quadrant",
+         gerber("%ADD10C,0.2*%", "D10*G74*X5000000Y0D02*G03X0Y5000000I5000000J0D01*"),
+         kPi / 2.0 * 5.0 * 0.2 + kPi * 0.01, 0.002},
+        {"clockwise quarter arc single quadrant",
+         gerber("%ADD10C,0.2*%", "D10*G74*X0Y5000000D02*G02X5000000Y0I0J5000000D01*"),
+         kPi / 2.0 * 5.0 * 0.2 + kPi * 0.01, 0.002},
+        {"full circle ring",
+         gerber("%ADD10C,0.2*%", "D10*G75*X5000000Y0D02*G03X5000000Y0I-5000000J0D01*"),
+         2.0 * kPi * 5.0 * 0.2, 0.003},
+        {"square region", gerber("", square10()), 100.0, 3e-4},
+        {"half disc region",
+         gerber("", "G75*G36*X-5000000Y0D02*X5000000Y0D01*G03X-5000000Y0I-5000000J0D01*G37*"),
+         kPi * 25.0 / 2.0, 0.02},
+        {"inch region",
+         "%FSLAX24Y24*%%MOIN*%G36*X0Y0D02*X1000Y0D01*X1000Y1000D01*X0Y1000D01*"
+         "X0Y0D01*G37*M02*",
+         2.54 * 2.54, 3e-4},
+        {"inch stroke width in inches",
+         "%FSLAX24Y24*%%MOIN*%%ADD10C,0.1*%D10*X0Y0D02*X10000Y0D01*M02*",
+         25.4 * 2.54 + kPi * 1.27 * 1.27, 0.01},
+        {"clear over dark makes a hole",
+         gerber("%ADD10R,2X2*%", square10() + "%LPC*%D10*X5000000Y5000000D03*"), 96.0, 3e-4},
+        {"dark over clear fills it again",
+         gerber("%ADD10R,2X2*%",
+                square10() + "%LPC*%D10*X5000000Y5000000D03*%LPD*%X5000000Y5000000D03*"),
+         100.0, 3e-4},
+        {"clear before dark leaves the dark whole",
+         gerber("%ADD10R,2X2*%", "%LPC*%D10*X5000000Y5000000D03*%LPD*%" + square10()), 100.0, 3e-4},
+        {"clear flash over nothing is no copper",
+         gerber("%ADD10R,2X2*%", "%LPC*%D10*X5000000Y5000000D03*"), 0.0, 1e-9},
+        {"macro centre line rotated", gerber("%AMR*21,1,4,1,0,0,90*%%ADD10R*%", "D10*X0Y0D03*"),
+         4.0, 3e-4},
+        {"macro vector line has square ends",
+         gerber("%AMV*20,1,1,0,0,4,0,0*%%ADD10V*%", "D10*X0Y0D03*"), 4.0, 3e-4},
+        {"macro circle and outline",
+         gerber("%AMCO*1,1,2,10,0*4,1,3,0,0,4,0,0,3,0,0,0*%%ADD10CO*%", "D10*X0Y0D03*"), kPi + 6.0,
+         0.007},
+        {"macro with an unsupported primitive draws the rest",
+         gerber("%AMM5*5,1,6,0,0,1,0*21,1,2,2,0,0,0*%%ADD10M5*%", "D10*X0Y0D03*"), 4.0, 3e-4},
+    };
+    for (const AreaCase &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        EXPECT_NEAR(area(c.text), c.area, c.tolerance);
+    }
+}
+
+TEST(GerberShapes, LargeArcsFollowTheChordTolerance)
+{
+    // A full circle of radius 100 mm: 5-degree chords would lose about 40 mm².
+    const std::string text =
+        gerber("", "G75*G36*X100000000Y0D02*G03X100000000Y0I-100000000J0D01*G37*");
+    EXPECT_NEAR(area(text), kPi * 1e4, 0.6);
+    for (const FabricationShape &shape : pcbtest::shapes(text)) {
+        for (const ShapePoint &p : shape.points)
+            EXPECT_NEAR(std::hypot(p.x, p.y), 100.0, 1e-4);
+    }
+}
+
+TEST(GerberShapes, DrawAfterPolarityChangeKeepsItsWidth)
+{
+    // LPC then a draw with no new D code: the pen stays, so the clear stroke cuts a slot.
+    const std::string text =
+        gerber("%ADD10C,1*%",
+               square10() + "%LPC*%D10*X2000000Y5000000D02*%LPD*%%LPC*%X8000000Y5000000D01*");
+    EXPECT_NEAR(area(text), 100.0 - (6.0 + kPi / 4.0), 0.003);
+}
+
+TEST(GerberShapes, OutlineSegmentsJoinIntoOneChain)
+{
+    const std::string text = gerber("%ADD10C,0.1*%", "D10*X10000000Y0D02*X10000000Y10000000D01*"
+                                                     "X0Y0D02*X10000000Y0D01*"
+                                                     "X0Y0D02*X0Y10000000D01*"
+                                                     "X10000000Y10000000D02*X0Y10000000D01*");
+    const auto shapes = pcbtest::shapes(text, ".gko");
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].points.size(), 5u);
+    EXPECT_NEAR(std::fabs(shapesArea(shapes)), 100.0, 1e-6);
+}
+
+TEST(GerberShapes, BuildersOnSeparateThreadsDoNotMix)
+{
+    const PcbFabricationFile a = pcbtest::read(gerber("%ADD10C,1*%", "D10*X0Y0D03*"));
+    const PcbFabricationFile b = pcbtest::read(gerber("", square10()));
+    double areaA = 0.0;
+    double areaB = 0.0;
+    std::thread first([&] {
+        for (int k = 0; k < 50; ++k)
+            areaA += shapesArea(buildLayerShapes(a));
+    });
+    std::thread second([&] {
+        for (int k = 0; k < 50; ++k)
+            areaB += shapesArea(buildLayerShapes(b));
+    });
+    first.join();
+    second.join();
+    EXPECT_NEAR(areaA / 50.0, kPi / 4.0, 0.0035);
+    EXPECT_NEAR(areaB / 50.0, 100.0, 3e-4);
+}
+
+TEST(GerberShapes, ZeroWidthApertureLeavesNoTraceAndKeepsThePoint)
+{
+    const std::string text =
+        gerber("%ADD10C,0*%%ADD11C,1*%", "D11*X0Y0D02*D10*X5000000Y5000000D01*D11*X10000000Y0D01*");
+    EXPECT_NEAR(area(text), 10.0 + kPi / 4.0, 0.005);
+}
+
+TEST(GerberShapes, PointBudgetBoundsWhatAFewBytesCanAskFor)
+{
+    // A 2 m flash: thousands of points from four bytes of file.
+    const PcbFabricationFile file = pcbtest::read(gerber("%ADD10C,2000*%", "D10*X0Y0D03*D03*D03*"));
+    GerberGeometryBuilder builder;
+    builder.setPointBudget(5000);
+    EXPECT_THROW(buildLayerShapes(file, builder), PcbReadError);
+    builder.setPointBudget(GerberGeometryBuilder::kDefaultPointBudget);
+    EXPECT_NEAR(shapesArea(buildLayerShapes(file, builder)), kPi * 1e6, 5.0);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <pcb/GerberGeometryBuilder.h>
+#include <pcb/PcbFabricationFile.h>
+
+#include <string>
+#include <vector>
+
+namespace pcbtest {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Reads text as a file with the given suffix (with its dot); fails the test when the
+// reader declines it.
+PcbFabricationFile read(const std::string &text, const std::string &extension = ".gbr");
+// The assembled copper (or drill) area of the text, mm².
+double area(const std::string &text, const std::string &extension = ".gbr");
+std::vector<FabricationShape> shapes(const std::string &text,
+                                     const std::string &extension = ".gbr");
+// Metric 3.6 header with the given aperture definitions, ahead of the body.
+std::string gerber(const std::string &apertures, const std::string &body);
+
+} // namespace pcbtest

@@ -1,0 +1,27 @@
+#pragma once
+
+// Zip archives written byte by byte, so a test can give a member any flags, method, sizes,
+// attributes or name bytes, including ones no archiver would write.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct ZipMember
+{
+    QByteArray name;
+    QByteArray data;
+    bool deflate = false;
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    // Unix mode in the high 16 bits of the external attributes (0100644 a regular file).
+    std::uint32_t unixMode = 0100644;
+    std::optional<std::uint32_t> declaredSize;
+    std::optional<std::uint32_t> crc;
+};
+
+QByteArray buildZip(const std::vector<ZipMember> &members);
+bool writeFile(const QString &path, const QByteArray &bytes);
