@@ -1,0 +1,265 @@
+#include "ToolStore.h"
+
+#include "internal/Log.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+const char kToolsOfGroup[] = "SELECT * FROM %1 WHERE groupId = :gid";
+const char kToolById[] = "SELECT * FROM %1 WHERE cutterId = :id";
+const char kOfficialCuttingData[] =
+    "SELECT p.*, m.materialSubcategoryName AS materialSubcategoryName, "
+    "m.lastUpdateDate AS materialLastUpdateDate FROM t_FenrikCutterProperties p "
+    "JOIN t_MaterialList m ON p.materialId = m.materialID WHERE p.cutterID = :id "
+    "ORDER BY p.rowid";
+const char kCustomCuttingData[] =
+    "SELECT p.*, m.materialSubcategoryName AS materialSubcategoryName, "
+    "m.lastUpdateDate AS materialLastUpdateDate FROM t_CustomerCutterProperties p "
+    "JOIN (SELECT materialID, materialSubcategoryName, lastUpdateDate FROM t_MaterialList "
+    "UNION SELECT materialID, materialSubcategoryName, lastUpdateDate FROM "
+    "t_CustomerMaterialList) m ON p.materialId = m.materialID WHERE p.cutterID = :id "
+    "ORDER BY p.rowid";
+const char kFailToSelectOfficialTools[] = "Error: Fail to select table t_FenrikCutterList. ";
+const char kFailToSelectCustomTools[] = "Error: Fail to select table tool_cutter. ";
+const char kFailToSelectData[] = "Error: Fail to select data. ";
+const char kNoToolTable[] = "not contains tables tool.";
+
+bool storeHasTable(const QSqlDatabase &db, const char *table)
+{
+    return db.tables(QSql::Tables).contains(QLatin1String(table));
+}
+
+QVariant column(const QSqlRecord &row, const char *name)
+{
+    const int index = row.indexOf(QLatin1String(name));
+    return index < 0 ? QVariant() : row.value(index);
+}
+
+CutterProperties propertiesFromRecord(const QSqlRecord &row)
+{
+    CutterProperties entry;
+    entry.propertiesId = column(row, "propertiesId").toString();
+    entry.materialId = column(row, "materialId").toString();
+    entry.materialSubcategoryName = column(row, "materialSubcategoryName").toString();
+    entry.spindleSpeed = column(row, "spindleSpeed").toInt();
+    entry.feedRate = column(row, "feedRate").toInt();
+    entry.plungeFeedRate = column(row, "plungeFeedRate").toInt();
+    entry.stepDown = column(row, "stepDown").toDouble();
+    entry.stepOverPercent = column(row, "stepOverPercent").toDouble();
+    entry.stepOver = column(row, "stepOver").toDouble();
+    entry.coolant = column(row, "coolant").toInt();
+    entry.disabled = false;
+    // The row's own date where its table has one, else the material's.
+    const int own = row.indexOf(QLatin1String("lastUpdateDate"));
+    entry.lastUpdateDate = own >= 0 ? row.value(own).toString()
+                                    : column(row, "materialLastUpdateDate").toString();
+    return entry;
+}
+
+// Reads one group table; false when it is missing or its query fails.
+bool loadGroups(const QSqlDatabase &db, bool custom, QList<ToolGroup> &out)
+{
+    const char *groupTable = custom ? ToolStore::kCustomGroupTable : ToolStore::kOfficialGroupTable;
+    const char *toolTable = custom ? ToolStore::kCustomToolTable : ToolStore::kOfficialToolTable;
+    if (!storeHasTable(db, groupTable))
+        return false;
+    QSqlQuery groups(db);
+    groups.setForwardOnly(true);
+    if (!groups.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid")
+                         .arg(QLatin1String(groupTable)))) {
+        logDatabaseError(LibraryLogText::kFailToSelect, groups.lastError());
+        return false;
+    }
+    const bool haveTools = storeHasTable(db, toolTable);
+    QList<ToolGroup> result;
+    while (groups.next()) {
+        const QSqlRecord row = groups.record();
+        ToolGroup group;
+        group.setId(column(row, "cutterGroupid").toString());
+        group.setName(column(row, "name").toString());
+        group.setParentId(column(row, "parentId").toString());
+        if (!haveTools) {
+            qCDebug(lcLibrary) << kNoToolTable;
+            result.append(group);
+            continue;
+        }
+        QSqlQuery tools(db);
+        tools.setForwardOnly(true);
+        tools.prepare(QLatin1String(kToolsOfGroup).arg(QLatin1String(toolTable)));
+        tools.bindValue(QStringLiteral(":gid"), group.getId());
+        QList<Tool> list;
+        if (!tools.exec()) {
+            logDatabaseError(custom ? kFailToSelectCustomTools : kFailToSelectOfficialTools,
+                             tools.lastError());
+        } else {
+            while (tools.next()) {
+                Tool tool = ToolStore::toolFromRecord(tools.record());
+                tool.setMaterialParams(ToolStore::readCuttingData(db, tool.getId(), custom));
+                list.append(tool);
+            }
+        }
+        group.setTools(list);
+        result.append(group);
+    }
+    out = result;
+    return true;
+}
+
+} // namespace
+
+namespace ToolStore {
+
+void loadGroupLists(const QSqlDatabase &db, QList<ToolGroup> &official, QList<ToolGroup> &custom)
+{
+    loadGroups(db, false, official);
+    loadGroups(db, true, custom);
+}
+
+Tool toolFromRecord(const QSqlRecord &row)
+{
+    Tool tool;
+    tool.setId(column(row, "cutterId").toString());
+    tool.setGroupId(column(row, "groupId").toString());
+    tool.setToolName(column(row, "cutterName").toString());
+    tool.setToolNumber(column(row, "cutterNumber").toInt());
+    tool.setToolType(column(row, "cutterCategoryId").toInt());
+    // cutterDiameter is the shank, cutterMaxDiameter the cutting diameter.
+    tool.setHandleDiameter(column(row, "cutterDiameter").toDouble());
+    tool.setStickoutLength(column(row, "cutterStickoutLength").toDouble());
+    tool.setShoulderLength(column(row, "cutterShoulderLength").toDouble());
+    tool.setFluteLength(column(row, "cutterFluteLength").toDouble());
+    tool.setDiameter(column(row, "cutterMaxDiameter").toDouble());
+    tool.setTipDiameter(column(row, "cutterTipDiameter").toDouble());
+    tool.setCornerRadius(column(row, "cutterCornerRadius").toDouble());
+    tool.setAngle(column(row, "cutterAngle").toDouble());
+    tool.setHalfAngle(column(row, "cutterHalfAngle").toDouble());
+    tool.setThreadSpecification(column(row, "threadSpecification").toDouble());
+    tool.setPitch(column(row, "pitch").toDouble());
+    tool.setThreadAngle(column(row, "threadAngle").toDouble());
+    tool.setDrillDiameter(column(row, "drillDiameter").toDouble());
+    tool.setMetalDuty(column(row, "metalDuty").toInt());
+    tool.setgID(column(row, "g_ID").toString());
+    return tool;
+}
+
+QList<CutterProperties> readCuttingData(const QSqlDatabase &db, const QString &toolId, bool custom)
+{
+    QList<CutterProperties> entries;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QLatin1String(custom ? kCustomCuttingData : kOfficialCuttingData));
+    query.bindValue(QStringLiteral(":id"), toolId);
+    if (!query.exec()) {
+        logDatabaseError(kFailToSelectData, query.lastError());
+        return entries;
+    }
+    while (query.next())
+        entries.append(propertiesFromRecord(query.record()));
+    return entries;
+}
+
+bool readToolRow(const QSqlRecord &row, Tool &tool, const QSqlDatabase &db, bool custom,
+                 const QString &materialId)
+{
+    const Tool read = toolFromRecord(row);
+    tool.setId(read.getId());
+    tool.setGroupId(read.getGroupId());
+    tool.setToolName(read.getToolName());
+    tool.setToolNumber(read.getToolNumber());
+    tool.setToolType(read.getToolType());
+    tool.setHandleDiameter(read.getHandleDiameter());
+    tool.setStickoutLength(read.getStickoutLength());
+    tool.setShoulderLength(read.getShoulderLength());
+    tool.setFluteLength(read.getFluteLength());
+    tool.setDiameter(read.getDiameter());
+    tool.setTipDiameter(read.getTipDiameter());
+    tool.setCornerRadius(read.getCornerRadius());
+    tool.setAngle(read.getAngle());
+    tool.setHalfAngle(read.getHalfAngle());
+    tool.setThreadSpecification(read.getThreadSpecification());
+    tool.setPitch(read.getPitch());
+    tool.setThreadAngle(read.getThreadAngle());
+    tool.setDrillDiameter(read.getDrillDiameter());
+    tool.setMetalDuty(read.getMetalDuty());
+    tool.setgID(read.getgID());
+    tool.setMaterialParams(readCuttingData(db, tool.getId(), custom));
+    applyLibraryToolDefaults(tool, materialId);
+    return true;
+}
+
+bool findInGroups(const QList<ToolGroup> &official, const QList<ToolGroup> &custom,
+                  const QString &toolId, Tool &tool)
+{
+    for (const QList<ToolGroup> *list : {&official, &custom}) {
+        for (const ToolGroup &group : *list) {
+            for (const Tool &candidate : group.getTools()) {
+                if (candidate.getId() == toolId) {
+                    tool = candidate;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool loadToolFromDatabase(const QSqlDatabase &db, const QString &toolId, Tool &tool,
+                          const QString &materialId)
+{
+    const struct
+    {
+        const char *table;
+        bool custom;
+    } sources[] = {{kCustomToolTable, true}, {kOfficialToolTable, false}};
+    for (const auto &source : sources) {
+        if (!storeHasTable(db, source.table))
+            continue;
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(QLatin1String(kToolById).arg(QLatin1String(source.table)));
+        query.bindValue(QStringLiteral(":id"), toolId);
+        if (query.exec() && query.next()) {
+            Tool read = tool;
+            readToolRow(query.record(), read, db, source.custom, materialId);
+            tool = read;
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<Tool> toolsByDiameters(const QList<ToolGroup> &official, const QList<ToolGroup> &custom,
+                             const QList<double> &diameters, const QString &filterMaterialId,
+                             const QString &projectMaterialId)
+{
+    QList<Tool> result;
+    if (diameters.isEmpty() || filterMaterialId.isEmpty())
+        return result;
+    for (const QList<ToolGroup> *list : {&official, &custom}) {
+        for (const ToolGroup &group : *list) {
+            for (const Tool &tool : group.getTools()) {
+                // Exact match: chuck sizes are stored values, not measurements.
+                if (!diameters.contains(tool.getHandleDiameter()))
+                    continue;
+                const QList<CutterProperties> params = tool.getMaterialParams();
+                const bool hasMaterial =
+                    std::any_of(params.begin(), params.end(), [&](const CutterProperties &p) {
+                        return p.materialId == filterMaterialId;
+                    });
+                if (!hasMaterial)
+                    continue;
+                Tool copy = tool;
+                applyLibraryToolDefaults(copy, projectMaterialId);
+                result.append(copy);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace ToolStore
