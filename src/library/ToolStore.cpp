@@ -192,6 +192,33 @@ bool readToolRow(const QSqlRecord &row, Tool &tool, const QSqlDatabase &db, bool
     return true;
 }
 
+QList<Tool> toolsOfGroup(const QSqlDatabase &db, const QString &groupId, bool custom)
+{
+    QList<Tool> tools;
+    const char *table = custom ? kCustomToolTable : kOfficialToolTable;
+    if (!storeHasTable(db, table))
+        return tools;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (groupId.isEmpty()) {
+        query.prepare(QStringLiteral("SELECT * FROM %1 WHERE groupId IS NULL OR groupId = ''")
+                          .arg(QLatin1String(table)));
+    } else {
+        query.prepare(QLatin1String(kToolsOfGroup).arg(QLatin1String(table)));
+        query.bindValue(QStringLiteral(":gid"), groupId);
+    }
+    if (!query.exec()) {
+        logDatabaseError(kFailToSelectData, query.lastError());
+        return tools;
+    }
+    while (query.next()) {
+        Tool tool = toolFromRecord(query.record());
+        tool.setMaterialParams(readCuttingData(db, tool.getId(), custom));
+        tools.append(tool);
+    }
+    return tools;
+}
+
 bool findInGroups(const QList<ToolGroup> &official, const QList<ToolGroup> &custom,
                   const QString &toolId, Tool &tool)
 {

@@ -41,6 +41,11 @@ QList<CutterProperties> readCuttingData(const QSqlDatabase &db, const QString &t
 bool readToolRow(const QSqlRecord &row, Tool &tool, const QSqlDatabase &db, bool custom,
                  const QString &materialId);
 
+// The tools of one group (an empty id: the tools without group) with their
+// cutting data, in the table's order. Empty when the table is missing or the
+// query fails.
+QList<Tool> toolsOfGroup(const QSqlDatabase &db, const QString &groupId, bool custom);
+
 // The first tool with `toolId` in the official, then the custom groups.
 bool findInGroups(const QList<ToolGroup> &official, const QList<ToolGroup> &custom,
                   const QString &toolId, Tool &tool);

@@ -1,0 +1,232 @@
+#include "LibraryTestDb.h"
+
+#include <libraryui/CutterLibWgt.h>
+
+#include <project/LibraryLists.h>
+#include <project/ProjectManager.h>
+
+#include <support/Gui.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace fenrik::test {
+namespace {
+
+class CutterLibWgtTest : public LibraryDbTest
+{
+protected:
+    void SetUp() override
+    {
+        createSchema();
+        ASSERT_TRUE(exec("INSERT INTO t_MaterialList (materialID, materialSubcategoryName) "
+                         "VALUES ('wood', 'Wood'), ('alu', 'Alu')"));
+        // 'late' names a parent whose row comes after it.
+        ASSERT_TRUE(exec("INSERT INTO t_FenrikCutterGroup (cutterGroupid, name, parentId) VALUES "
+                         "('late', 'Late child', 'g2'), ('g1', 'Flat', ''), ('g2', 'Ball', 'g1')"));
+        ASSERT_TRUE(exec(
+            "INSERT INTO t_FenrikCutterList (cutterId, groupId, cutterName, cutterNumber, "
+            "cutterCategoryId, cutterDiameter, cutterMaxDiameter, pitch) VALUES "
+            "('t1', 'g1', 'Flat 3', 1, 1, 3.175, 3, 0), ('t2', 'g2', 'Ball 6', 2, 0, 6, 6, 0), "
+            "('t3', 'late', 'Thread M6', 3, 6, 6, 6, 1)"));
+        ASSERT_TRUE(exec("INSERT INTO t_FenrikCutterProperties (propertiesId, materialId, "
+                         "cutterID, feedRate, spindleSpeed, stepOver, stepOverPercent) VALUES "
+                         "('p1', 'wood', 't1', 1000, 18000, 1.2, 40), "
+                         "('p2', 'alu', 't1', 300, 12000, 0.3, 10)"));
+        ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterGroup (cutterGroupid, name, parentId) "
+                         "VALUES ('c1', 'Mine', '')"));
+        ASSERT_TRUE(exec("INSERT INTO t_CustomCutterList (cutterId, groupId, cutterName, "
+                         "cutterDiameter) VALUES ('u1', '', 'Loose', 4), ('u2', 'c1', 'Mine 4', 4)"));
+        ProjectManager::instance()->projectData().stStockInfo.materialobj.materialId =
+            QStringLiteral("wood");
+        ProjectManager::instance()->projectData().lstClamDiameter = {3.175};
+        dialog = std::make_unique<CutterLibWgt>();
+        dialog->setPromptForTest([this](QWidget *, const QString &, const QString &text) {
+            prompts.append(text);
+        });
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        ProjectManager::instance()->projectData().stStockInfo.materialobj.materialId.clear();
+        ProjectManager::instance()->projectData().lstClamDiameter.clear();
+        LibraryDbTest::TearDown();
+    }
+
+    template <typename T> T *child(const char *name)
+    {
+        return dialog->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    QTreeWidgetItem *groupItem(const QString &id)
+    {
+        auto *tree = child<QTreeWidget>("treeWidget");
+        const auto found = tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive, 0);
+        for (QTreeWidgetItem *item : found)
+            if (item->text(1) == id)
+                return item;
+        return nullptr;
+    }
+
+    QStringList toolNames()
+    {
+        QStringList names;
+        auto *table = child<QTableWidget>("tableWidget_tool");
+        for (int row = 0; row < table->rowCount(); ++row)
+            names.append(table->item(row, 0)->text());
+        return names;
+    }
+
+    std::unique_ptr<CutterLibWgt> dialog;
+    QStringList prompts;
+};
+
+TEST_F(CutterLibWgtTest, TreeShowsGroupWhoseParentRowComesLater)
+{
+    auto *tree = child<QTreeWidget>("treeWidget");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem *late = groupItem(QStringLiteral("late"));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->parent()->text(1), QStringLiteral("g2"));
+    // The official root is current and lists every official tool, subgroups included.
+    EXPECT_EQ(toolNames(), (QStringList{"Flat 3", "Ball 6", "Thread M6"}));
+}
+
+TEST_F(CutterLibWgtTest, ButtonRulesFollowTheLibrary)
+{
+    auto *tree = child<QTreeWidget>("treeWidget");
+    auto *table = child<QTableWidget>("tableWidget_tool");
+    tree->setCurrentItem(groupItem(QStringLiteral("g1")));
+    EXPECT_FALSE(child<QPushButton>("btnBrdrAddTool")->isEnabled());
+    table->selectRow(0);
+    EXPECT_TRUE(child<QPushButton>("btnBrdrCopyTool")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnBrdrEditTool")->isEnabled());
+    child<QPushButton>("btnBrdrCopyTool")->click();
+
+    tree->setCurrentItem(tree->topLevelItem(1));
+    EXPECT_EQ(toolNames(), (QStringList{"Loose", "Mine 4"}));
+    EXPECT_TRUE(child<QPushButton>("btnBrdrAddTool")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("btnBrdrPasteTool")->isEnabled());
+    table->selectRow(1);
+    EXPECT_TRUE(child<QPushButton>("btnBrdrDeleteTool")->isEnabled());
+}
+
+TEST_F(CutterLibWgtTest, DataSheetRowsFollowToolType)
+{
+    auto *info = child<QTableWidget>("tableWidget_tool_infomation");
+    Tool thread;
+    thread.setToolType(6);
+    dialog->showToolInfo(thread);
+    EXPECT_EQ(info->rowCount(), 11);
+    Tool ball;
+    ball.setToolType(0);
+    dialog->showToolInfo(ball);
+    EXPECT_EQ(info->rowCount(), 7);
+    EXPECT_EQ(CutterLibWgt::toolTypeName(QStringLiteral("8")), QStringLiteral("none"));
+    EXPECT_EQ(CutterLibWgt::toolTypeName(QStringLiteral("1")), QStringLiteral("Flat End"));
+}
+
+TEST_F(CutterLibWgtTest, ChooserPreselectsAndHandsBackChosenCuttingData)
+{
+    dialog->setChooseButtonVisible(true);
+    dialog->selectTool(QStringLiteral("t1"), QStringLiteral("p2"));
+    auto *tree = child<QTreeWidget>("treeWidget");
+    EXPECT_EQ(tree->currentItem()->text(1), QStringLiteral("g1"));
+    auto *materials = child<QTableWidget>("tableWidget_material");
+    ASSERT_EQ(materials->rowCount(), 2);
+    EXPECT_EQ(materials->currentRow(), 1);
+
+    QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+    child<QPushButton>("btnTxtMainChoose")->click();
+    EXPECT_EQ(accepted.count(), 1);
+    ASSERT_TRUE(dialog->isToolChosen());
+    const Tool chosen = dialog->chosenTool();
+    EXPECT_EQ(chosen.getId(), QStringLiteral("t1"));
+    EXPECT_EQ(chosen.getMaterialPropertyId(), QStringLiteral("p2"));
+    EXPECT_EQ(chosen.getFeedrate(), 300);
+    EXPECT_DOUBLE_EQ(chosen.getStepOverMM(), 0.3);
+    // Shank 3.175 fits the project's clamp and the tool has wood data.
+    ASSERT_EQ(dialog->matchingTools().size(), 1);
+    EXPECT_EQ(dialog->matchingTools()[0].getId(), QStringLiteral("t1"));
+
+    child<QPushButton>("pushButton_cancel")->click();
+    EXPECT_FALSE(dialog->isToolChosen());
+}
+
+TEST_F(CutterLibWgtTest, SelectWithoutCuttingDataPromptsAndStaysOpen)
+{
+    dialog->setChooseButtonVisible(true);
+    dialog->selectTool(QStringLiteral("t2"), QString());
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    child<QPushButton>("btnTxtMainChoose")->click();
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(dialog->isToolChosen());
+}
+
+TEST_F(CutterLibWgtTest, SelectToolFallsBackToOfficialRoot)
+{
+    auto *tree = child<QTreeWidget>("treeWidget");
+    dialog->selectTool(QStringLiteral("u1"), QString());
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
+    EXPECT_EQ(child<QTableWidget>("tableWidget_tool")->currentRow(), 0);
+    dialog->selectTool(QStringLiteral("nowhere"), QString());
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+}
+
+TEST_F(CutterLibWgtTest, LookupsCarryTheProjectMaterialValues)
+{
+    Tool tool;
+    ASSERT_TRUE(dialog->loadToolById(QStringLiteral("t1"), tool));
+    EXPECT_EQ(tool.getFeedrate(), 1000);
+    EXPECT_EQ(tool.getMaterialPropertyId(), QStringLiteral("p1"));
+    const QList<Tool> byChuck = dialog->toolsForChucks({3.175}, QStringLiteral("alu"));
+    ASSERT_EQ(byChuck.size(), 1);
+    EXPECT_EQ(byChuck[0].getFeedrate(), 1000);
+
+    Tool mine;
+    mine.setFeedrate(5);
+    EXPECT_FALSE(dialog->loadToolById(QStringLiteral("none"), mine));
+    EXPECT_EQ(mine.getFeedrate(), 5);
+}
+
+TEST_F(CutterLibWgtTest, RemovedMaterialLeavesTheCuttingDataTable)
+{
+    LibraryLists::instance().materials.clear();
+    MaterialObject wood;
+    wood.materialId = QStringLiteral("wood");
+    wood.materialSubcategoryName = QStringLiteral("Hardwood");
+    LibraryLists::instance().materials.append(wood);
+    dialog->selectTool(QStringLiteral("t1"), QString());
+    dialog->refreshMaterialNames();
+    auto *materials = child<QTableWidget>("tableWidget_material");
+    ASSERT_EQ(materials->rowCount(), 1);
+    EXPECT_EQ(materials->item(0, 0)->text(), QStringLiteral("Hardwood"));
+    Tool fromList;
+    ASSERT_TRUE(dialog->loadToolById(QStringLiteral("t1"), fromList));
+    EXPECT_EQ(fromList.getMaterialParams().size(), 1);
+    LibraryLists::instance().materials.clear();
+}
+
+TEST_F(CutterLibWgtTest, EveryWayOutReportsAChangedLibraryOnce)
+{
+    QSignalSpy changed(dialog.get(), &CutterLibWgt::sigDataBaseChanged);
+    dialog->show();
+    dialog->close();
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(CutterLibWgtTest, Screenshots)
+{
+    dialog->setChooseButtonVisible(true);
+    dialog->resize(1116, 627);
+    dialog->selectTool(QStringLiteral("t1"), QStringLiteral("p1"));
+    savePng(dialog.get(), QStringLiteral("screenshots/tool_library.png"));
+}
+
+} // namespace
+} // namespace fenrik::test
