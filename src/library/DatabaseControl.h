@@ -5,6 +5,7 @@
 #include <project/MaterialObject.h>
 #include <project/MaterialSpec.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -61,7 +62,23 @@ public:
     // when the database cannot be opened.
     QJsonObject onCustomerDatabaseReply(const QStringList &tableNames);
 
+    // Official update: merges the downloaded official tables (table name to
+    // arrays of row objects) in one transaction. Only the known official tables
+    // are written, matched by their fixed key column; a row changes only the
+    // columns it carries. Any refusal rolls the whole download back.
+    // Emits sigProcessOfficalTablesDataFinshed after the commit.
+    bool processData(const QJsonObject &jsonData);
+    // Stores the server's time and version of the official data.
+    void processOfficalTimeAndVersion(const QString &lasttime, const QString &version);
+    // The fixed key column of an official table; empty for any other name.
+    static QString officialKeyColumn(const QString &table);
+
+signals:
+    void sigProcessOfficalTablesDataFinshed();
+    void sigUpdateOfficalTablesDataFinshed();
+
 private:
+    bool processTable(const QString &table, const QJsonArray &rows);
     bool openForRead(bool logConnected);
     QString readStamp(const char *column);
 
