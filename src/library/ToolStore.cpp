@@ -1,5 +1,6 @@
 #include "ToolStore.h"
 
+#include "Journal.h"
 #include "internal/Log.h"
 
 #include <QSqlError>
@@ -287,6 +288,110 @@ QList<Tool> toolsByDiameters(const QList<ToolGroup> &official, const QList<ToolG
         }
     }
     return result;
+}
+
+Tool cloneTool(const Tool &source)
+{
+    Tool tool;
+    tool.setId(Journal::newLibraryId());
+    tool.setGroupId(source.getGroupId());
+    tool.setToolName(source.getToolName());
+    tool.setToolNumber(source.getToolNumber());
+    tool.setToolType(source.getToolType());
+    tool.setHandleDiameter(source.getHandleDiameter());
+    tool.setStickoutLength(source.getStickoutLength());
+    tool.setShoulderLength(source.getShoulderLength());
+    tool.setFluteLength(source.getFluteLength());
+    tool.setDiameter(source.getDiameter());
+    tool.setTipDiameter(source.getTipDiameter());
+    tool.setCornerRadius(source.getCornerRadius());
+    tool.setAngle(source.getAngle());
+    tool.setHalfAngle(source.getHalfAngle());
+    tool.setThreadSpecification(source.getThreadSpecification());
+    tool.setPitch(source.getPitch());
+    tool.setThreadAngle(source.getThreadAngle());
+    tool.setDrillDiameter(source.getDrillDiameter());
+    tool.setMetalDuty(source.getMetalDuty());
+    QList<CutterProperties> entries = source.getMaterialParams();
+    for (CutterProperties &entry : entries) {
+        entry.propertiesId = Journal::newLibraryId();
+        entry.disabled = false;
+    }
+    tool.setMaterialParams(entries);
+    return tool;
+}
+
+bool insertCustomTool(const QSqlDatabase &db, const Tool &tool)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "INSERT INTO t_CustomCutterList (cutterId, groupId, cutterName, cutterNumber, "
+        "cutterCategoryId, cutterDiameter, cutterStickoutLength, cutterShoulderLength, "
+        "cutterFluteLength, cutterMaxDiameter, cutterTipDiameter, cutterCornerRadius, cutterAngle, "
+        "cutterHalfAngle, threadSpecification, pitch, threadAngle, drillDiameter, sellProduct, "
+        "metalDuty, lastUpdateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "0, ?, ?)"));
+    const QVariantList values = {
+        tool.getId(),           tool.getGroupId(),          tool.getToolName(),
+        tool.getToolNumber(),   tool.getToolType(),         tool.getHandleDiameter(),
+        tool.getStickoutLength(), tool.getShoulderLength(), tool.getFluteLength(),
+        tool.getDiameter(),     tool.getTipDiameter(),      tool.getCornerRadius(),
+        tool.getAngle(),        tool.getHalfAngle(),        tool.getThreadSpecification(),
+        tool.getPitch(),        tool.getThreadAngle(),      tool.getDrillDiameter(),
+        tool.getMetalDuty(),    Journal::journalTime()};
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        logDatabaseError("Error: Fail to insert data t_CustomCutterList. ", query.lastError());
+        return false;
+    }
+    qCDebug(lcLibrary) << "Success: insert data t_CustomCutterList.";
+    for (const CutterProperties &entry : tool.getMaterialParams()) {
+        QSqlQuery property(db);
+        property.prepare(QStringLiteral(
+            "INSERT INTO t_CustomerCutterProperties (propertiesId, materialId, cutterID, "
+            "spindleSpeed, feedRate, plungeFeedRate, stepDown, stepOver, stepOverPercent, coolant, "
+            "lastUpdateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const QVariantList entryValues = {
+            entry.propertiesId.isEmpty() ? Journal::newLibraryId() : entry.propertiesId,
+            entry.materialId, tool.getId(), entry.spindleSpeed, entry.feedRate, entry.plungeFeedRate,
+            entry.stepDown, entry.stepOver, entry.stepOverPercent, entry.coolant,
+            entry.lastUpdateDate};
+        for (const QVariant &value : entryValues)
+            property.addBindValue(value);
+        if (property.exec())
+            qCDebug(lcLibrary) << "Success: insert data t_CustomerCutterProperties.";
+        else
+            logDatabaseError("Error: Fail to insert t_CustomerCutterProperties. ",
+                             property.lastError());
+    }
+    Journal::stampCustomerChange(db, Journal::journalTime());
+    return true;
+}
+
+bool deleteCustomTool(const QSqlDatabase &db, const QString &toolId)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("DELETE FROM t_CustomCutterList WHERE cutterId=:cutterId"));
+    query.bindValue(QStringLiteral(":cutterId"), toolId);
+    if (!query.exec()) {
+        logDatabaseError("Error: Fail to delete data t_CustomCutterList. ", query.lastError());
+        return false;
+    }
+    if (query.numRowsAffected() < 1)
+        return false;
+    Journal::queueDeletion(db, QLatin1String(kCustomToolTable), QStringLiteral("cutterId"), toolId,
+                           Journal::journalTime());
+    // Cutting data go with their tool; the other side removes them with it.
+    QSqlQuery properties(db);
+    properties.prepare(
+        QStringLiteral("DELETE FROM t_CustomerCutterProperties WHERE cutterID=:cutterId"));
+    properties.bindValue(QStringLiteral(":cutterId"), toolId);
+    if (!properties.exec())
+        logDatabaseError("Error: Fail to delete data t_CustomerCutterProperties. ",
+                         properties.lastError());
+    Journal::stampCustomerChange(db, Journal::journalTime());
+    return true;
 }
 
 } // namespace ToolStore

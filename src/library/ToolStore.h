@@ -62,4 +62,16 @@ QList<Tool> toolsByDiameters(const QList<ToolGroup> &official, const QList<ToolG
                              const QList<double> &diameters, const QString &filterMaterialId,
                              const QString &projectMaterialId);
 
+// A copy of `source` as a new custom tool: fresh tool and entry ids, its
+// geometry and cutting data, none of its picture or chosen material.
+Tool cloneTool(const Tool &source);
+
+// Stores a custom tool and its cutting data (entries keep their own dates) and
+// moves the library stamp. False when the tool row could not be stored.
+bool insertCustomTool(const QSqlDatabase &db, const Tool &tool);
+
+// Deletes a custom tool with its cutting data, queues the deletion and moves
+// the library stamp. False when no tool row was deleted.
+bool deleteCustomTool(const QSqlDatabase &db, const QString &toolId);
+
 } // namespace ToolStore

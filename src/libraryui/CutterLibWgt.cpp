@@ -115,6 +115,11 @@ CutterLibWgt::CutterLibWgt(QWidget *parent) : QDialog(parent)
     m_prompt = [](QWidget *owner, const QString &title, const QString &text) {
         MyMessageBox::informationButtons(owner, title, text, QMessageBox::Ok);
     };
+    m_confirm = [](const QString &title, const QString &text) {
+        MyMessageBox box(MyMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                         nullptr, Qt::MSWindowsFixedSizeDialogHint);
+        return box.exec() == QMessageBox::Yes;
+    };
     reloadGroups();
 }
 
@@ -721,6 +726,92 @@ void CutterLibWgt::on_btnBrdrCopyTool_clicked()
         return;
     m_clipboardTool = m_displayedTools.at(row);
     m_clipboardFull = true;
+    updateToolButtons();
+}
+
+bool CutterLibWgt::addCustomTool(const Tool &tool)
+{
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return false;
+    const bool stored = ToolStore::insertCustomTool(db, tool);
+    db.close();
+    // The screen and the lists follow the file, not the other way round.
+    if (!stored)
+        return false;
+    QTreeWidgetItem *current = treeWidget->currentItem();
+    appendToolRow(tool, current ? current->text(0) : QString());
+    fillMaterialTable(tool);
+    for (ToolGroup &group : customList()) {
+        if (!tool.getGroupId().isEmpty() && group.getId() == tool.getGroupId()) {
+            QList<Tool> tools = group.getTools();
+            tools.append(tool);
+            group.setTools(tools);
+            break;
+        }
+    }
+    m_changed = true;
+    return true;
+}
+
+void CutterLibWgt::on_btnBrdrDuplicateTool_clicked()
+{
+    QTreeWidgetItem *current = treeWidget->currentItem();
+    const int row = tableWidget_tool->currentRow();
+    if (!current || row < 0 || row >= m_displayedTools.size())
+        return;
+    Tool tool = ToolStore::cloneTool(m_displayedTools.at(row));
+    tool.setGroupId(current->text(1));
+    addCustomTool(tool);
+}
+
+void CutterLibWgt::on_btnBrdrPasteTool_clicked()
+{
+    QTreeWidgetItem *current = treeWidget->currentItem();
+    if (!current || rootIndexOf(current) != 1 || !m_clipboardFull)
+        return;
+    Tool tool = ToolStore::cloneTool(m_clipboardTool);
+    tool.setGroupId(current->text(1));
+    if (!addCustomTool(tool))
+        return;
+    // One Copy serves one Paste.
+    m_clipboardFull = false;
+    btnBrdrPasteTool->setEnabled(false);
+}
+
+void CutterLibWgt::on_btnBrdrDeleteTool_clicked()
+{
+    if (!m_confirm(tr("CONFIRM"), tr("Are you sure you want to delete the corresponding tool and "
+                                     "its corresponding machining attributes?")))
+        return;
+    const int row = tableWidget_tool->currentRow();
+    if (row < 0 || row >= m_displayedTools.size())
+        return;
+    const Tool tool = m_displayedTools.at(row);
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return;
+    const bool deleted = ToolStore::deleteCustomTool(db, tool.getId());
+    db.close();
+    if (!deleted)
+        return;
+    m_changed = true;
+    tableWidget_material->setRowCount(0);
+    m_displayedTools.removeAt(row);
+    tableWidget_tool->removeRow(row);
+    for (ToolGroup &group : customList()) {
+        if (group.getId() != tool.getGroupId())
+            continue;
+        QList<Tool> tools = group.getTools();
+        for (int i = 0; i < tools.size(); ++i) {
+            if (tools.at(i).getId() == tool.getId()) {
+                tools.removeAt(i);
+                break;
+            }
+        }
+        group.setTools(tools);
+        break;
+    }
     updateToolButtons();
 }
 

@@ -78,6 +78,9 @@ public:
     // Seam for the modal prompt of Select; tests replace it.
     using PromptFn = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
     void setPromptForTest(PromptFn prompt) { m_prompt = std::move(prompt); }
+    // Seam for the delete confirmation: true to go on.
+    using ConfirmFn = std::function<bool(const QString &title, const QString &text)>;
+    void setConfirmForTest(ConfirmFn confirm) { m_confirm = std::move(confirm); }
 
 signals:
     void sigDataBaseChanged();
@@ -91,6 +94,9 @@ private slots:
     void on_pushButton_cancel_clicked();
     void on_btnTxtMainChoose_clicked();
     void on_btnBrdrCopyTool_clicked();
+    void on_btnBrdrDuplicateTool_clicked();
+    void on_btnBrdrPasteTool_clicked();
+    void on_btnBrdrDeleteTool_clicked();
     void on_treeWidget_itemSelectionChanged();
     void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
     void on_tableWidget_tool_itemSelectionChanged();
@@ -147,4 +153,6 @@ private:
     Tool m_chosenTool;
     QList<Tool> m_matchingTools;
     PromptFn m_prompt;
+    ConfirmFn m_confirm;
+    bool addCustomTool(const Tool &tool);
 };

@@ -212,12 +212,79 @@ TEST_F(CutterLibWgtTest, RemovedMaterialLeavesTheCuttingDataTable)
     LibraryLists::instance().materials.clear();
 }
 
-TEST_F(CutterLibWgtTest, EveryWayOutReportsAChangedLibraryOnce)
+TEST_F(CutterLibWgtTest, PasteStoresACopyWithItsCuttingDataAndStamps)
+{
+    auto *tree = child<QTreeWidget>("treeWidget");
+    dialog->selectTool(QStringLiteral("t1"), QString());
+    child<QPushButton>("btnBrdrCopyTool")->click();
+    tree->setCurrentItem(groupItem(QStringLiteral("c1")));
+    child<QPushButton>("btnBrdrPasteTool")->click();
+    EXPECT_FALSE(child<QPushButton>("btnBrdrPasteTool")->isEnabled());
+
+    EXPECT_EQ(toolNames(), (QStringList{"Mine 4", "Flat 3"}));
+    const QStringList ids = column("SELECT cutterId FROM t_CustomCutterList WHERE cutterName = 'Flat 3'");
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_NE(ids[0], QStringLiteral("t1"));
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM t_CustomerCutterProperties WHERE cutterID = '%1'")
+                         .arg(ids[0])),
+              QStringList{"2"});
+    EXPECT_EQ(column("SELECT length(customerLastUpdate) FROM t_SystemParameters"), QStringList{"20"});
+    Tool pasted;
+    ASSERT_TRUE(dialog->loadToolById(ids[0], pasted)); // from the custom list
+    EXPECT_EQ(pasted.getMaterialParams().size(), 2);
+}
+
+TEST_F(CutterLibWgtTest, DeleteQueuesTheToolAndTakesItsCuttingData)
+{
+    ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterProperties (propertiesId, materialId, cutterID) "
+                     "VALUES ('q1', 'wood', 'u2')"));
+    dialog->setConfirmForTest([](const QString &, const QString &) { return true; });
+    dialog->selectTool(QStringLiteral("u2"), QString());
+    child<QPushButton>("btnBrdrDeleteTool")->click();
+    EXPECT_TRUE(toolNames().isEmpty());
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterProperties"), QStringList{"0"});
+    EXPECT_EQ(column("SELECT tableName || '/' || pkColumn || '/' || pkValue FROM t_DeletionQueue"),
+              QStringList{"t_CustomCutterList/cutterId/u2"});
+    Tool gone;
+    EXPECT_FALSE(dialog->loadToolById(QStringLiteral("u2"), gone));
+}
+
+TEST_F(CutterLibWgtTest, FailedDeleteLeavesTheScreenAlone)
+{
+    dialog->setConfirmForTest([](const QString &, const QString &) { return true; });
+    dialog->selectTool(QStringLiteral("u2"), QString());
+    ASSERT_TRUE(exec("DELETE FROM t_CustomCutterList WHERE cutterId = 'u2'"));
+    QSignalSpy changed(dialog.get(), &CutterLibWgt::sigDataBaseChanged);
+    child<QPushButton>("btnBrdrDeleteTool")->click();
+    EXPECT_EQ(toolNames(), QStringList{"Mine 4"});
+    EXPECT_EQ(column("SELECT count(*) FROM t_DeletionQueue"), QStringList{"0"});
+    child<QPushButton>("pushButton_cancel")->click();
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(CutterLibWgtTest, DeclinedDeleteChangesNothing)
+{
+    dialog->setConfirmForTest([](const QString &, const QString &) { return false; });
+    dialog->selectTool(QStringLiteral("u2"), QString());
+    child<QPushButton>("btnBrdrDeleteTool")->click();
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomCutterList"), QStringList{"2"});
+}
+
+TEST_F(CutterLibWgtTest, CloseAndEscReportAChangedLibraryOnce)
 {
     QSignalSpy changed(dialog.get(), &CutterLibWgt::sigDataBaseChanged);
     dialog->show();
     dialog->close();
     EXPECT_EQ(changed.count(), 0);
+
+    dialog->show();
+    dialog->selectTool(QStringLiteral("u2"), QString());
+    child<QPushButton>("btnBrdrDuplicateTool")->click();
+    child<QPushButton>("pushButton_cancel")->click(); // the Esc shortcut's button
+    EXPECT_EQ(changed.count(), 1);
+    dialog->show();
+    dialog->close();
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(CutterLibWgtTest, Screenshots)
