@@ -73,7 +73,23 @@ public:
     // The fixed key column of an official table; empty for any other name.
     static QString officialKeyColumn(const QString &table);
 
+    // Customer sync, download step: the downloaded "tables" become work tables,
+    // the deletion queues of both sides are applied to both, and local rows
+    // that are strictly newer, or only local, are merged in. One transaction.
+    bool processCustomerTablesData(const QJsonObject &jsonData);
+    // The upload of the merged work tables; empty unless this object's download
+    // step completed since the last finishing step.
+    QJsonObject buildCustomerUpload(const QStringList &tableNames);
+    // Finishing step: copies the work tables back (never over a row changed or
+    // deleted locally since the merge) and records the service's time.
+    bool processCustomerTablesDataFinshed(const QString &updateTime);
+    // The six customer tables in sync order.
+    static QStringList customerTables();
+    // The fixed key column of a customer table; empty for any other name.
+    static QString customerKeyColumn(const QString &table);
+
 signals:
+    void sigProcessCustomerTablesDataFinshed();
     void sigProcessOfficalTablesDataFinshed();
     void sigUpdateOfficalTablesDataFinshed();
 
@@ -85,4 +101,5 @@ private:
     QString connectionName;
     QSqlDatabase database;
     QStringList customerTableNames;
+    bool mergedForUpload = false;
 };
