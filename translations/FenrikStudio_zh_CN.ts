@@ -303,19 +303,356 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+10"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+290"/>
         <source>Tool Library</source>
         <translation>刀具库</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Duplicate Group</source>
+        <translation>复制分组</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Duplicate Tool Group</source>
+        <translation>复制刀具分组</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete Group</source>
+        <translation>删除分组</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete Tool Group</source>
+        <translation>删除刀具分组</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+20"/>
+        <source>Tool Group</source>
+        <translation>刀具分组</translation>
+    </message>
+    <message>
+        <location line="-19"/>
+        <source>Group</source>
+        <translation>分组</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Add Tool</source>
+        <translation>添加刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Edit Tool</source>
+        <translation>编辑刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Duplicate</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Duplicate Tool</source>
+        <translation>复制刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy</source>
+        <translation>拷贝</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Copy Tool</source>
+        <translation>拷贝刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Paste Tool</source>
+        <translation>粘贴刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Delete Tool</source>
+        <translation>删除刀具</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+7"/>
+        <location line="+277"/>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <location line="-284"/>
+        <location line="+7"/>
+        <location line="+278"/>
+        <source>Number</source>
+        <translation>编号</translation>
+    </message>
+    <message>
+        <location line="-285"/>
+        <location line="+7"/>
+        <location line="+279"/>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <location line="-286"/>
         <location line="+8"/>
+        <location line="+282"/>
+        <source>Diameter(DC)</source>
+        <translation>直径(DC)</translation>
+    </message>
+    <message>
+        <location line="-289"/>
+        <source>Tool Properties：</source>
+        <translation>刀具属性：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Material</source>
+        <translation>材料</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Spindle Speed</source>
+        <translation>主轴转速</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>FeedRate</source>
+        <translation>进给速度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Plunge Rate</source>
+        <translation>下刀速度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Step Down</source>
+        <translation>切深</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step Over</source>
+        <translation>步距</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Step Over Percent</source>
+        <translation>步距百分比</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Coolant</source>
+        <translation>冷却</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Information</source>
+        <translation>刀具信息</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+280"/>
+        <source>Handle Diameter(DS)</source>
+        <translation>柄径(DS)</translation>
+    </message>
+    <message>
+        <location line="-279"/>
+        <location line="+280"/>
+        <source>Shoulder Length(LS)</source>
+        <translation>肩长(LS)</translation>
+    </message>
+    <message>
+        <location line="-280"/>
+        <location line="+281"/>
+        <source>Flute Length(LC)</source>
+        <translation>刃长(LC)</translation>
+    </message>
+    <message>
+        <location line="-280"/>
         <source>Select</source>
         <translation>选择</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+1"/>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>Fenrik Tools</source>
+        <translation>Fenrik 刀具</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Custom Tools</source>
+        <translation>自定义刀具</translation>
+    </message>
+    <message>
+        <location line="+183"/>
+        <source>Ball Nose</source>
+        <translation>球头刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Flat End</source>
+        <translation>平底刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>V-Bit</source>
+        <translation>V 形刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Engraving</source>
+        <translation>雕刻刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Bull Nose</source>
+        <translation>圆鼻刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Drill</source>
+        <translation>钻头</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread</source>
+        <translation>螺纹刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tapered Ball Nose</source>
+        <translation>锥度球头刀</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Air Cooling</source>
+        <translation>风冷</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No Cooling</source>
+        <translation>无冷却</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Angle(TI)</source>
+        <translation>角度(TI)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tip Diameter(D1)</source>
+        <translation>刀尖直径(D1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+7"/>
+        <source>Half Angle(AN)</source>
+        <translation>半角(AN)</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>Corner Radius(CR)</source>
+        <translation>圆角半径(CR)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Thread threadSpecification(TH)</source>
+        <translation>螺纹规格(TH)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pitch(PI)</source>
+        <translation>螺距(PI)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Angle(TA)</source>
+        <translation>螺纹角(TA)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drill Diameter</source>
+        <translation>钻孔直径</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Prompt</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select the tool and tool attributes</source>
+        <translation>请选择刀具和刀具属性</translation>
+    </message>
+    <message>
+        <location line="+101"/>
+        <source>CONFIRM</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Are you sure you want to delete the corresponding tool and its corresponding machining attributes?</source>
+        <translation>确定要删除该刀具及其对应的加工属性吗？</translation>
     </message>
 </context>
 <context>
@@ -1323,14 +1660,14 @@
     </message>
     <message>
         <location line="+55"/>
-        <location line="+72"/>
+        <location line="+78"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-276"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -1341,11 +1678,12 @@
     </message>
     <message>
         <location line="+207"/>
+        <location line="+24"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="-10"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
@@ -1355,12 +1693,12 @@
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+279"/>
+        <location line="+285"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-276"/>
+        <location line="-282"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
@@ -1371,6 +1709,7 @@
     </message>
     <message>
         <location line="+9"/>
+        <location line="+7"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>读取自动保存的项目失败，文件可能已损坏</translation>
     </message>

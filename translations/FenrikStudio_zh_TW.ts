@@ -303,19 +303,356 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+10"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+290"/>
         <source>Tool Library</source>
         <translation>刀具庫</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>New</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Duplicate Group</source>
+        <translation>複製群組</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Duplicate Tool Group</source>
+        <translation>複製刀具群組</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Import</source>
+        <translation>匯入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Export</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete Group</source>
+        <translation>刪除群組</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete Tool Group</source>
+        <translation>刪除刀具群組</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+20"/>
+        <source>Tool Group</source>
+        <translation>刀具群組</translation>
+    </message>
+    <message>
+        <location line="-19"/>
+        <source>Group</source>
+        <translation>群組</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Add Tool</source>
+        <translation>新增刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Edit Tool</source>
+        <translation>編輯刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Duplicate</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Duplicate Tool</source>
+        <translation>複製刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy</source>
+        <translation>拷貝</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Copy Tool</source>
+        <translation>拷貝刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paste</source>
+        <translation>貼上</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Paste Tool</source>
+        <translation>貼上刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Delete Tool</source>
+        <translation>刪除刀具</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+7"/>
+        <location line="+277"/>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <location line="-284"/>
+        <location line="+7"/>
+        <location line="+278"/>
+        <source>Number</source>
+        <translation>編號</translation>
+    </message>
+    <message>
+        <location line="-285"/>
+        <location line="+7"/>
+        <location line="+279"/>
+        <source>Type</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <location line="-286"/>
         <location line="+8"/>
+        <location line="+282"/>
+        <source>Diameter(DC)</source>
+        <translation>直徑(DC)</translation>
+    </message>
+    <message>
+        <location line="-289"/>
+        <source>Tool Properties：</source>
+        <translation>刀具屬性：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Material</source>
+        <translation>材料</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Spindle Speed</source>
+        <translation>主軸轉速</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>FeedRate</source>
+        <translation>進給速度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Plunge Rate</source>
+        <translation>下刀速度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Step Down</source>
+        <translation>切深</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step Over</source>
+        <translation>步距</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Step Over Percent</source>
+        <translation>步距百分比</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Coolant</source>
+        <translation>冷卻</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Information</source>
+        <translation>刀具資訊</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+280"/>
+        <source>Handle Diameter(DS)</source>
+        <translation>柄徑(DS)</translation>
+    </message>
+    <message>
+        <location line="-279"/>
+        <location line="+280"/>
+        <source>Shoulder Length(LS)</source>
+        <translation>肩長(LS)</translation>
+    </message>
+    <message>
+        <location line="-280"/>
+        <location line="+281"/>
+        <source>Flute Length(LC)</source>
+        <translation>刃長(LC)</translation>
+    </message>
+    <message>
+        <location line="-280"/>
         <source>Select</source>
         <translation>選擇</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+1"/>
         <source>Close</source>
         <translation>關閉</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>Fenrik Tools</source>
+        <translation>Fenrik 刀具</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Custom Tools</source>
+        <translation>自訂刀具</translation>
+    </message>
+    <message>
+        <location line="+183"/>
+        <source>Ball Nose</source>
+        <translation>球頭刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Flat End</source>
+        <translation>平底刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>V-Bit</source>
+        <translation>V 形刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Engraving</source>
+        <translation>雕刻刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Bull Nose</source>
+        <translation>圓鼻刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Drill</source>
+        <translation>鑽頭</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread</source>
+        <translation>螺紋刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tapered Ball Nose</source>
+        <translation>錐度球頭刀</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>none</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Air Cooling</source>
+        <translation>風冷</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No Cooling</source>
+        <translation>無冷卻</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Angle(TI)</source>
+        <translation>角度(TI)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tip Diameter(D1)</source>
+        <translation>刀尖直徑(D1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+7"/>
+        <source>Half Angle(AN)</source>
+        <translation>半角(AN)</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>Corner Radius(CR)</source>
+        <translation>圓角半徑(CR)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Thread threadSpecification(TH)</source>
+        <translation>螺紋規格(TH)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pitch(PI)</source>
+        <translation>螺距(PI)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Angle(TA)</source>
+        <translation>螺紋角(TA)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drill Diameter</source>
+        <translation>鑽孔直徑</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Prompt</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select the tool and tool attributes</source>
+        <translation>請選擇刀具和刀具屬性</translation>
+    </message>
+    <message>
+        <location line="+101"/>
+        <source>CONFIRM</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Are you sure you want to delete the corresponding tool and its corresponding machining attributes?</source>
+        <translation>確定要刪除該刀具及其對應的加工屬性嗎？</translation>
     </message>
 </context>
 <context>
@@ -1323,14 +1660,14 @@
     </message>
     <message>
         <location line="+55"/>
-        <location line="+72"/>
+        <location line="+78"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-276"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -1341,11 +1678,12 @@
     </message>
     <message>
         <location line="+207"/>
+        <location line="+24"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="-10"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
@@ -1355,12 +1693,12 @@
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+279"/>
+        <location line="+285"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-276"/>
+        <location line="-282"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
@@ -1371,6 +1709,7 @@
     </message>
     <message>
         <location line="+9"/>
+        <location line="+7"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>讀取自動儲存的專案失敗，檔案可能已損毀</translation>
     </message>
