@@ -145,8 +145,11 @@ bool fillWorkTable(SyncStep &step, const QSqlDatabase &db, const QString &table,
 bool createWorkTable(SyncStep &step, const QString &table)
 {
     const QString work = QLatin1String(kWorkPrefix) + table;
+    // The index keeps the per-row merge statements from scanning the table.
     return step.run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(work)) &&
-           step.run(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE 1=0").arg(work, table));
+           step.run(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE 1=0").arg(work, table)) &&
+           step.run(QStringLiteral("CREATE INDEX %1_key ON %1 (%2)")
+                        .arg(work, DatabaseControl::customerKeyColumn(table)));
 }
 
 // Strictly newer local rows replace the downloaded ones; local-only rows join.

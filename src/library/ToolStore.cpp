@@ -3,6 +3,7 @@
 #include "Journal.h"
 #include "internal/Log.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -62,6 +63,36 @@ CutterProperties propertiesFromRecord(const QSqlRecord &row)
     return entry;
 }
 
+// The cutting data of every tool of one group in one query, by tool id, each
+// tool's entries in row order. `groupCondition` selects the tools.
+QHash<QString, QList<CutterProperties>> cuttingDataOfTools(const QSqlDatabase &db, bool custom,
+                                                          const QString &groupCondition,
+                                                          const QVariantList &values)
+{
+    QHash<QString, QList<CutterProperties>> byTool;
+    const QString base = QLatin1String(custom ? kCustomCuttingData : kOfficialCuttingData);
+    QString sql = base;
+    sql.replace(QStringLiteral("WHERE p.cutterID = :id"),
+                QStringLiteral("WHERE p.cutterID IN (SELECT cutterId FROM %1 WHERE %2)")
+                    .arg(QLatin1String(custom ? ToolStore::kCustomToolTable
+                                              : ToolStore::kOfficialToolTable),
+                         groupCondition));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        logDatabaseError(kFailToSelectData, query.lastError());
+        return byTool;
+    }
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        byTool[column(row, "cutterID").toString()].append(propertiesFromRecord(row));
+    }
+    return byTool;
+}
+
 // Reads one group table; false when it is missing or its query fails.
 bool loadGroups(const QSqlDatabase &db, bool custom, QList<ToolGroup> &out)
 {
@@ -98,9 +129,11 @@ bool loadGroups(const QSqlDatabase &db, bool custom, QList<ToolGroup> &out)
             logDatabaseError(custom ? kFailToSelectCustomTools : kFailToSelectOfficialTools,
                              tools.lastError());
         } else {
+            const auto data = cuttingDataOfTools(db, custom, QStringLiteral("groupId = ?"),
+                                                 {group.getId()});
             while (tools.next()) {
                 Tool tool = ToolStore::toolFromRecord(tools.record());
-                tool.setMaterialParams(ToolStore::readCuttingData(db, tool.getId(), custom));
+                tool.setMaterialParams(data.value(tool.getId()));
                 list.append(tool);
             }
         }
@@ -212,9 +245,13 @@ QList<Tool> toolsOfGroup(const QSqlDatabase &db, const QString &groupId, bool cu
         logDatabaseError(kFailToSelectData, query.lastError());
         return tools;
     }
+    const auto data = groupId.isEmpty()
+                          ? cuttingDataOfTools(db, custom,
+                                               QStringLiteral("groupId IS NULL OR groupId = ''"), {})
+                          : cuttingDataOfTools(db, custom, QStringLiteral("groupId = ?"), {groupId});
     while (query.next()) {
         Tool tool = toolFromRecord(query.record());
-        tool.setMaterialParams(readCuttingData(db, tool.getId(), custom));
+        tool.setMaterialParams(data.value(tool.getId()));
         tools.append(tool);
     }
     return tools;
