@@ -431,4 +431,75 @@ bool deleteCustomTool(const QSqlDatabase &db, const QString &toolId)
     return true;
 }
 
+bool insertCustomGroup(const QSqlDatabase &db, const QString &id, const QString &name,
+                       const QString &parentId)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO t_CustomerCutterGroup (cutterGroupid, name, "
+                                 "parentId, lastUpdateDate) VALUES (?, ?, ?, ?)"));
+    query.addBindValue(id);
+    query.addBindValue(name);
+    query.addBindValue(parentId.isEmpty() ? QVariant(QVariant::String) : QVariant(parentId));
+    query.addBindValue(Journal::journalTime());
+    if (!query.exec()) {
+        logDatabaseError("Error: Fail to insert table. ", query.lastError());
+        return false;
+    }
+    qCDebug(lcLibrary) << "Table insert!";
+    return Journal::stampCustomerChange(db, Journal::journalTime());
+}
+
+bool renameCustomGroup(const QSqlDatabase &db, const QString &id, const QString &name)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE t_CustomerCutterGroup SET name = ?, lastUpdateDate = ? "
+                                 "WHERE cutterGroupid = ?"));
+    query.addBindValue(name);
+    query.addBindValue(Journal::journalTime());
+    query.addBindValue(id);
+    if (!query.exec()) {
+        logDatabaseError("Error: Fail to update table. ", query.lastError());
+        return false;
+    }
+    qCDebug(lcLibrary) << "Table Update!";
+    if (query.numRowsAffected() < 1)
+        return false;
+    return Journal::stampCustomerChange(db, Journal::journalTime());
+}
+
+bool deleteCustomGroup(const QSqlDatabase &db, const QString &id)
+{
+    bool changed = false;
+    QSqlQuery properties(db);
+    properties.prepare(QStringLiteral("DELETE FROM t_CustomerCutterProperties WHERE cutterID IN "
+                                      "(SELECT cutterId FROM t_CustomCutterList WHERE groupId = ?)"));
+    properties.addBindValue(id);
+    if (properties.exec())
+        changed = properties.numRowsAffected() > 0;
+    else
+        logDatabaseError("Error: Fail to DELETE data from t_CustomerCutterProperties. ",
+                         properties.lastError());
+    QSqlQuery tools(db);
+    tools.prepare(QStringLiteral("DELETE FROM t_CustomCutterList WHERE groupId = ?"));
+    tools.addBindValue(id);
+    if (tools.exec())
+        changed = tools.numRowsAffected() > 0 || changed;
+    else
+        logDatabaseError("Error: Fail to DELETE data. ", tools.lastError());
+    QSqlQuery group(db);
+    group.prepare(QStringLiteral("DELETE FROM t_CustomerCutterGroup WHERE cutterGroupid = ?"));
+    group.addBindValue(id);
+    if (!group.exec()) {
+        logDatabaseError("Error: Fail to DELETE data. ", group.lastError());
+    } else if (group.numRowsAffected() > 0) {
+        qCDebug(lcLibrary) << "Table DELETE!";
+        changed = true;
+        Journal::queueDeletion(db, QLatin1String(kCustomGroupTable), QStringLiteral("cutterGroupid"),
+                               id, Journal::journalTime());
+    }
+    if (changed)
+        Journal::stampCustomerChange(db, Journal::journalTime());
+    return changed;
+}
+
 } // namespace ToolStore

@@ -74,4 +74,11 @@ bool insertCustomTool(const QSqlDatabase &db, const Tool &tool);
 // the library stamp. False when no tool row was deleted.
 bool deleteCustomTool(const QSqlDatabase &db, const QString &toolId);
 
+// Custom group rows, each with its journal marks. False when no row changed.
+bool insertCustomGroup(const QSqlDatabase &db, const QString &id, const QString &name,
+                       const QString &parentId);
+bool renameCustomGroup(const QSqlDatabase &db, const QString &id, const QString &name);
+// Deletes the group, its tools and their cutting data, queues the group.
+bool deleteCustomGroup(const QSqlDatabase &db, const QString &id);
+
 } // namespace ToolStore

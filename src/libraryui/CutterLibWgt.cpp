@@ -2,7 +2,10 @@
 
 #include "internal/Log.h"
 
+#include <library/ExchangeFile.h>
 #include <library/LibraryDatabase.h>
+#include <library/LibraryListsReload.h>
+#include <library/Journal.h>
 #include <library/ToolStore.h>
 
 #include <project/LibraryLists.h>
@@ -11,6 +14,10 @@
 #include <widgets/MyMessageBox.h>
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QSaveFile>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -115,10 +122,25 @@ CutterLibWgt::CutterLibWgt(QWidget *parent) : QDialog(parent)
     m_prompt = [](QWidget *owner, const QString &title, const QString &text) {
         MyMessageBox::informationButtons(owner, title, text, QMessageBox::Ok);
     };
+    m_warning = [](QWidget *owner, const QString &title, const QString &text) {
+        MyMessageBox::warning(owner, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    };
     m_confirm = [](const QString &title, const QString &text) {
         MyMessageBox box(MyMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                          nullptr, Qt::MSWindowsFixedSizeDialogHint);
         return box.exec() == QMessageBox::Yes;
+    };
+    m_askSaveFile = [this](const QString &caption, const QString &) {
+        return QFileDialog::getSaveFileName(this, caption, QString(),
+                                            tr("toolslibrary File(*.tlslibrary)"));
+    };
+    m_askOpenFile = [this](const QString &caption, const QString &) {
+        return QFileDialog::getOpenFileName(this, caption, QString(),
+                                            tr("toolslibrary File(*.tlslibrary);;All files (*.*)"));
+    };
+    m_askText = [this](const QString &caption, const QString &preset) {
+        return QInputDialog::getText(this, caption, tr("please input new name"), QLineEdit::Normal,
+                                     preset);
     };
     reloadGroups();
 }
@@ -928,4 +950,176 @@ void CutterLibWgt::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+}
+
+void CutterLibWgt::warn(const QString &text)
+{
+    m_warning(this, tr("error"), text);
+}
+
+QTreeWidgetItem *CutterLibWgt::currentCustomItem() const
+{
+    QTreeWidgetItem *item = treeWidget->currentItem();
+    return item && rootIndexOf(item) == 1 ? item : nullptr;
+}
+
+void CutterLibWgt::collectSubtree(QTreeWidgetItem *item,
+                                  QList<ExchangeStore::GroupRef> &out) const
+{
+    out.append({item->text(1), item->text(0), item->text(2)});
+    for (int i = 0; i < item->childCount(); ++i)
+        collectSubtree(item->child(i), out);
+}
+
+void CutterLibWgt::reloadAndSelect(const QString &groupId)
+{
+    // Lists and tree are rebuilt from the file, so lookups see what the file holds.
+    reloadGroups();
+    QTreeWidgetItem *item = groupId.isEmpty() ? treeWidget->topLevelItem(1)
+                                              : findGroupItem(treeWidget->topLevelItem(1), groupId);
+    if (item)
+        treeWidget->setCurrentItem(item);
+}
+
+void CutterLibWgt::on_action_new_tools_triggered()
+{
+    QTreeWidgetItem *parent = currentCustomItem();
+    if (!parent)
+        return;
+    const QString id = Journal::newLibraryId();
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return;
+    const bool stored = ToolStore::insertCustomGroup(db, id, tr("New Group"), parent->text(1));
+    db.close();
+    if (!stored)
+        return;
+    m_changed = true;
+    reloadAndSelect(id);
+}
+
+void CutterLibWgt::on_action_rename_tools_triggered()
+{
+    QTreeWidgetItem *item = currentCustomItem();
+    if (!item || !item->parent())
+        return;
+    const QString name = m_askText(tr("rename"), item->text(0));
+    if (name.isEmpty())
+        return;
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return;
+    const bool stored = ToolStore::renameCustomGroup(db, item->text(1), name);
+    db.close();
+    if (!stored)
+        return;
+    m_changed = true;
+    reloadAndSelect(item->text(1));
+}
+
+void CutterLibWgt::on_action_copy_tools_triggered()
+{
+    QTreeWidgetItem *item = currentCustomItem();
+    if (!item || !item->parent())
+        return;
+    QList<ExchangeStore::GroupRef> groups;
+    collectSubtree(item, groups);
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return;
+    const ExchangeFile::Contents contents = ExchangeStore::collect(db, groups);
+    const ExchangeStore::ImportResult result =
+        ExchangeStore::import(db, contents, item->parent()->text(1));
+    db.close();
+    if (result.groups.isEmpty())
+        return;
+    m_changed = true;
+    reloadAndSelect(result.groups.first().id);
+}
+
+void CutterLibWgt::on_action_delete_tools_triggered()
+{
+    QTreeWidgetItem *item = currentCustomItem();
+    if (!item || !item->parent())
+        return;
+    if (!m_confirm(tr("CONFIRM"), tr("Are you sure you want to delete the corresponding tool group "
+                                     "and the tools below it?")))
+        return;
+    QList<ExchangeStore::GroupRef> groups;
+    collectSubtree(item, groups);
+    const QString parentId = item->parent()->text(1);
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return;
+    bool changed = false;
+    for (const ExchangeStore::GroupRef &group : qAsConst(groups))
+        changed = ToolStore::deleteCustomGroup(db, group.id) || changed;
+    db.close();
+    if (!changed)
+        return;
+    m_changed = true;
+    reloadAndSelect(parentId);
+}
+
+void CutterLibWgt::on_action_export_tools_triggered()
+{
+    QTreeWidgetItem *item = currentCustomItem();
+    if (!item)
+        return;
+    QList<ExchangeStore::GroupRef> groups;
+    collectSubtree(item, groups);
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    ExchangeFile::Contents contents;
+    if (LibraryDatabase::open(db))
+        contents = ExchangeStore::collect(db, groups);
+    db.close();
+    const QString path = m_askSaveFile(tr("Save File"), QString());
+    if (path.isEmpty())
+        return;
+    // A failed write leaves any earlier file of that name as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ExchangeFile::write(contents)) < 0 ||
+        !file.commit()) {
+        warn(tr("open file failure!"));
+        return;
+    }
+}
+
+void CutterLibWgt::on_action_import_tools_triggered()
+{
+    QTreeWidgetItem *target = currentCustomItem();
+    if (!target)
+        return;
+    const QString path = m_askOpenFile(tr("Open File"), QString());
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(tr("open file error!"));
+        return;
+    }
+    // Exchange files hold a few groups; anything far larger is not one.
+    constexpr qint64 kMaxExchangeFile = 256 * 1024 * 1024;
+    if (file.size() > kMaxExchangeFile) {
+        warn(tr("Failed to parse tool library file. The file may be corrupted or exported by an "
+                "incompatible version."));
+        return;
+    }
+    const auto contents = ExchangeFile::read(file.readAll());
+    if (!contents) {
+        warn(tr("Failed to parse tool library file. The file may be corrupted or exported by an "
+                "incompatible version."));
+        return;
+    }
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return;
+    const ExchangeStore::ImportResult result = ExchangeStore::import(db, *contents, target->text(1));
+    db.close();
+    if (result.restoredMaterials > 0)
+        reloadLibraryLists(QLatin1String(LibraryDatabase::kImportMaterialsConnection));
+    if (result.groups.isEmpty() && result.restoredMaterials == 0)
+        return;
+    m_changed = true;
+    reloadAndSelect(result.groups.isEmpty() ? target->text(1) : result.groups.first().id);
 }

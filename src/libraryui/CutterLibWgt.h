@@ -1,5 +1,6 @@
 #pragma once
 
+#include <library/ExchangeStore.h>
 #include <library/ToolDefaults.h>
 
 #include <project/Tool.h>
@@ -78,9 +79,15 @@ public:
     // Seam for the modal prompt of Select; tests replace it.
     using PromptFn = std::function<void(QWidget *parent, const QString &title, const QString &text)>;
     void setPromptForTest(PromptFn prompt) { m_prompt = std::move(prompt); }
+    void setWarningForTest(PromptFn warning) { m_warning = std::move(warning); }
     // Seam for the delete confirmation: true to go on.
     using ConfirmFn = std::function<bool(const QString &title, const QString &text)>;
     void setConfirmForTest(ConfirmFn confirm) { m_confirm = std::move(confirm); }
+    // Seams for the modal file and text input dialogs: an empty answer cancels.
+    using AskFn = std::function<QString(const QString &caption, const QString &preset)>;
+    void setSaveFileForTest(AskFn ask) { m_askSaveFile = std::move(ask); }
+    void setOpenFileForTest(AskFn ask) { m_askOpenFile = std::move(ask); }
+    void setTextInputForTest(AskFn ask) { m_askText = std::move(ask); }
 
 signals:
     void sigDataBaseChanged();
@@ -100,6 +107,12 @@ private slots:
     void on_treeWidget_itemSelectionChanged();
     void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
     void on_tableWidget_tool_itemSelectionChanged();
+    void on_action_new_tools_triggered();
+    void on_action_rename_tools_triggered();
+    void on_action_copy_tools_triggered();
+    void on_action_delete_tools_triggered();
+    void on_action_export_tools_triggered();
+    void on_action_import_tools_triggered();
 
 private:
     void buildForm();
@@ -153,6 +166,14 @@ private:
     Tool m_chosenTool;
     QList<Tool> m_matchingTools;
     PromptFn m_prompt;
+    PromptFn m_warning;
     ConfirmFn m_confirm;
+    AskFn m_askSaveFile;
+    AskFn m_askOpenFile;
+    AskFn m_askText;
+    void warn(const QString &text);
+    QTreeWidgetItem *currentCustomItem() const;
+    void collectSubtree(QTreeWidgetItem *item, QList<ExchangeStore::GroupRef> &out) const;
+    void reloadAndSelect(const QString &groupId);
     bool addCustomTool(const Tool &tool);
 };

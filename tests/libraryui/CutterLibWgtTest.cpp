@@ -7,6 +7,8 @@
 
 #include <support/Gui.h>
 
+#include <QAction>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -46,6 +48,10 @@ protected:
         dialog->setPromptForTest([this](QWidget *, const QString &, const QString &text) {
             prompts.append(text);
         });
+        dialog->setWarningForTest([this](QWidget *, const QString &, const QString &text) {
+            warnings.append(text);
+        });
+        dialog->setConfirmForTest([](const QString &, const QString &) { return true; });
     }
 
     void TearDown() override
@@ -83,6 +89,7 @@ protected:
 
     std::unique_ptr<CutterLibWgt> dialog;
     QStringList prompts;
+    QStringList warnings;
 };
 
 TEST_F(CutterLibWgtTest, TreeShowsGroupWhoseParentRowComesLater)
@@ -287,12 +294,104 @@ TEST_F(CutterLibWgtTest, CloseAndEscReportAChangedLibraryOnce)
     EXPECT_EQ(changed.count(), 1);
 }
 
+TEST_F(CutterLibWgtTest, NewGroupIsStoredListedAndShown)
+{
+    auto *tree = child<QTreeWidget>("treeWidget");
+    tree->setCurrentItem(groupItem(QStringLiteral("c1")));
+    dialog->findChild<QAction *>(QStringLiteral("action_new_tools"))->trigger();
+    const QStringList ids = column("SELECT cutterGroupid FROM t_CustomerCutterGroup WHERE parentId = 'c1'");
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(ids[0].size(), 38);
+    ASSERT_NE(groupItem(ids[0]), nullptr);
+    EXPECT_EQ(tree->currentItem(), groupItem(ids[0]));
+    bool listed = false;
+    for (const ToolGroup &group : dialog->customGroups())
+        listed = listed || group.getId() == ids[0];
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(CutterLibWgtTest, DeletingAGroupTakesItsSubgroupsFromFileListsAndLookups)
+{
+    ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterGroup (cutterGroupid, name, parentId) VALUES "
+                     "('c2', 'Child', 'c1'), ('c3', 'Grandchild', 'c2')"));
+    ASSERT_TRUE(exec("INSERT INTO t_CustomCutterList (cutterId, groupId, cutterName) VALUES "
+                     "('deep', 'c3', 'Deep')"));
+    dialog->reloadGroups();
+    Tool tool;
+    ASSERT_TRUE(dialog->loadToolById(QStringLiteral("deep"), tool));
+    child<QTreeWidget>("treeWidget")->setCurrentItem(groupItem(QStringLiteral("c1")));
+    dialog->findChild<QAction *>(QStringLiteral("action_delete_tools"))->trigger();
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterGroup"), QStringList{"0"});
+    EXPECT_EQ(column("SELECT pkValue FROM t_DeletionQueue ORDER BY rowid"),
+              (QStringList{"c1", "c2", "c3"}));
+    EXPECT_EQ(groupItem(QStringLiteral("c3")), nullptr);
+    EXPECT_FALSE(dialog->loadToolById(QStringLiteral("deep"), tool));
+    EXPECT_TRUE(dialog->customGroups().isEmpty());
+}
+
+TEST_F(CutterLibWgtTest, RenameAndDuplicateGroup)
+{
+    ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterGroup (cutterGroupid, name, parentId) VALUES "
+                     "('c2', 'Child', 'c1')"));
+    ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterProperties (propertiesId, materialId, cutterID, "
+                     "feedRate) VALUES ('q1', 'wood', 'u2', 321)"));
+    dialog->reloadGroups();
+    dialog->setTextInputForTest([](const QString &, const QString &preset) {
+        return preset + QStringLiteral(" renamed");
+    });
+    child<QTreeWidget>("treeWidget")->setCurrentItem(groupItem(QStringLiteral("c1")));
+    dialog->findChild<QAction *>(QStringLiteral("action_rename_tools"))->trigger();
+    EXPECT_EQ(column("SELECT name FROM t_CustomerCutterGroup WHERE cutterGroupid = 'c1'"),
+              QStringList{"Mine renamed"});
+    dialog->findChild<QAction *>(QStringLiteral("action_copy_tools"))->trigger();
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterGroup WHERE name = 'Mine renamed'"),
+              QStringList{"2"});
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterGroup WHERE name = 'Child'"),
+              QStringList{"2"});
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterProperties WHERE feedRate = 321"),
+              QStringList{"2"});
+}
+
+TEST_F(CutterLibWgtTest, ExportThenImportThroughTheDialog)
+{
+    const QString file = m_appData.root() + QStringLiteral("/mine.tlslibrary");
+    dialog->setSaveFileForTest([&](const QString &, const QString &) { return file; });
+    dialog->setOpenFileForTest([&](const QString &, const QString &) { return file; });
+    child<QTreeWidget>("treeWidget")->setCurrentItem(groupItem(QStringLiteral("c1")));
+    dialog->findChild<QAction *>(QStringLiteral("action_export_tools"))->trigger();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    child<QTreeWidget>("treeWidget")->setCurrentItem(child<QTreeWidget>("treeWidget")->topLevelItem(1));
+    dialog->findChild<QAction *>(QStringLiteral("action_import_tools"))->trigger();
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterGroup WHERE name = 'Mine'"), QStringList{"2"});
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomCutterList WHERE cutterName = 'Mine 4'"), QStringList{"2"});
+    EXPECT_TRUE(warnings.isEmpty());
+
+    QFile cut(file);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cut.resize(cut.size() - 3));
+    cut.close();
+    dialog->findChild<QAction *>(QStringLiteral("action_import_tools"))->trigger();
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterGroup WHERE name = 'Mine'"), QStringList{"2"});
+}
+
 TEST_F(CutterLibWgtTest, Screenshots)
 {
     dialog->setChooseButtonVisible(true);
     dialog->resize(1116, 627);
     dialog->selectTool(QStringLiteral("t1"), QStringLiteral("p1"));
     savePng(dialog.get(), QStringLiteral("screenshots/tool_library.png"));
+    const char *const types[] = {"ball_nose", "flat_end", "v_bit", "engraving", "bull_nose",
+                                 "drill", "thread", "tapered_ball_nose"};
+    for (int type = 0; type < 8; ++type) {
+        Tool tool;
+        tool.setToolName(QStringLiteral("Sample"));
+        tool.setToolType(type);
+        tool.setDiameter(3.175);
+        dialog->showToolInfo(tool);
+        savePng(child<QWidget>("widgetToolInfo"),
+                QStringLiteral("screenshots/tool_info_%1.png").arg(QLatin1String(types[type])));
+    }
 }
 
 } // namespace
