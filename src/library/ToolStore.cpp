@@ -431,6 +431,61 @@ bool deleteCustomTool(const QSqlDatabase &db, const QString &toolId)
     return true;
 }
 
+bool updateCustomTool(const QSqlDatabase &db, const Tool &tool)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "UPDATE t_CustomCutterList SET cutterName = ?, cutterNumber = ?, cutterCategoryId = ?, "
+        "cutterDiameter = ?, cutterStickoutLength = ?, cutterShoulderLength = ?, "
+        "cutterFluteLength = ?, cutterMaxDiameter = ?, cutterTipDiameter = ?, "
+        "cutterCornerRadius = ?, cutterAngle = ?, cutterHalfAngle = ?, threadSpecification = ?, "
+        "pitch = ?, threadAngle = ?, drillDiameter = ?, metalDuty = ?, lastUpdateDate = ? "
+        "WHERE cutterId = ?"));
+    const QVariantList values = {
+        tool.getToolName(),      tool.getToolNumber(),     tool.getToolType(),
+        tool.getHandleDiameter(), tool.getStickoutLength(), tool.getShoulderLength(),
+        tool.getFluteLength(),   tool.getDiameter(),       tool.getTipDiameter(),
+        tool.getCornerRadius(),  tool.getAngle(),          tool.getHalfAngle(),
+        tool.getThreadSpecification(), tool.getPitch(),    tool.getThreadAngle(),
+        tool.getDrillDiameter(), tool.getMetalDuty(),      Journal::journalTime(),
+        tool.getId()};
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec() || query.numRowsAffected() < 1) {
+        logDatabaseError("Error: Fail to update data t_CustomCutterList. ", query.lastError());
+        return false;
+    }
+    for (const CutterProperties &entry : tool.getMaterialParams()) {
+        QSqlQuery property(db);
+        if (entry.disabled) {
+            property.prepare(
+                QStringLiteral("DELETE FROM t_CustomerCutterProperties WHERE propertiesId = ?"));
+            property.addBindValue(entry.propertiesId);
+            if (property.exec() && property.numRowsAffected() > 0)
+                Journal::queueDeletion(db, QLatin1String(kCustomPropertiesTable),
+                                       QStringLiteral("propertiesId"), entry.propertiesId,
+                                       Journal::journalTime());
+            continue;
+        }
+        property.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO t_CustomerCutterProperties (propertiesId, materialId, cutterID, "
+            "spindleSpeed, feedRate, plungeFeedRate, stepDown, stepOver, stepOverPercent, coolant, "
+            "lastUpdateDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const QVariantList entryValues = {
+            entry.propertiesId.isEmpty() ? Journal::newLibraryId() : entry.propertiesId,
+            entry.materialId, tool.getId(), entry.spindleSpeed, entry.feedRate,
+            entry.plungeFeedRate, entry.stepDown, entry.stepOver, entry.stepOverPercent,
+            entry.coolant, Journal::journalTime()};
+        for (const QVariant &value : entryValues)
+            property.addBindValue(value);
+        if (!property.exec())
+            logDatabaseError("Error: Fail to insert t_CustomerCutterProperties. ",
+                             property.lastError());
+    }
+    Journal::stampCustomerChange(db, Journal::journalTime());
+    return true;
+}
+
 bool insertCustomGroup(const QSqlDatabase &db, const QString &id, const QString &name,
                        const QString &parentId)
 {

@@ -74,6 +74,11 @@ bool insertCustomTool(const QSqlDatabase &db, const Tool &tool);
 // the library stamp. False when no tool row was deleted.
 bool deleteCustomTool(const QSqlDatabase &db, const QString &toolId);
 
+// Stores an edited custom tool: its row and its enabled cutting data carry
+// the journal time; switched-off entries are deleted and queued. False when
+// the tool row could not be updated.
+bool updateCustomTool(const QSqlDatabase &db, const Tool &tool);
+
 // Custom group rows, each with its journal marks. False when no row changed.
 bool insertCustomGroup(const QSqlDatabase &db, const QString &id, const QString &name,
                        const QString &parentId);

@@ -1,5 +1,6 @@
 #include "CutterLibWgt.h"
 
+#include "CutterEditDlg.h"
 #include "internal/Log.h"
 
 #include <library/ExchangeFile.h>
@@ -141,6 +142,11 @@ CutterLibWgt::CutterLibWgt(QWidget *parent) : QDialog(parent)
     m_askText = [this](const QString &caption, const QString &preset) {
         return QInputDialog::getText(this, caption, tr("please input new name"), QLineEdit::Normal,
                                      preset);
+    };
+    m_editTool = [](Tool &tool) {
+        CutterEditDlg dialog;
+        dialog.setTool(&tool);
+        return dialog.exec() == QDialog::Accepted && dialog.getTool();
     };
     reloadGroups();
 }
@@ -1122,4 +1128,59 @@ void CutterLibWgt::on_action_import_tools_triggered()
         return;
     m_changed = true;
     reloadAndSelect(result.groups.isEmpty() ? target->text(1) : result.groups.first().id);
+}
+
+void CutterLibWgt::on_btnBrdrAddTool_clicked()
+{
+    QTreeWidgetItem *group = currentCustomItem();
+    if (!group)
+        return;
+    Tool tool;
+    tool.setId(Journal::newLibraryId());
+    tool.setGroupId(group->text(1));
+    tool.setDiameter(3.175);
+    tool.setHandleDiameter(3.175);
+    tool.setToolNumber(1);
+    if (!m_editTool(tool))
+        return;
+    QList<CutterProperties> entries;
+    for (CutterProperties entry : tool.getMaterialParams()) {
+        if (entry.disabled)
+            continue;
+        entry.lastUpdateDate = Journal::journalTime();
+        entries.append(entry);
+    }
+    tool.setMaterialParams(entries);
+    const QString groupId = group->text(1);
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return;
+    const bool stored = ToolStore::insertCustomTool(db, tool);
+    db.close();
+    if (!stored)
+        return;
+    m_changed = true;
+    reloadAndSelect(groupId);
+    selectTool(tool.getId(), QString());
+}
+
+void CutterLibWgt::on_btnBrdrEditTool_clicked()
+{
+    const int row = tableWidget_tool->currentRow();
+    if (!currentCustomItem() || row < 0 || row >= m_displayedTools.size())
+        return;
+    Tool tool = m_displayedTools.at(row);
+    if (!m_editTool(tool))
+        return;
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return;
+    const bool stored = ToolStore::updateCustomTool(db, tool);
+    db.close();
+    if (!stored)
+        return;
+    m_changed = true;
+    const QString groupId = treeWidget->currentItem()->text(1);
+    reloadAndSelect(groupId);
+    selectTool(tool.getId(), QString());
 }

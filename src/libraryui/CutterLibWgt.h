@@ -88,6 +88,9 @@ public:
     void setSaveFileForTest(AskFn ask) { m_askSaveFile = std::move(ask); }
     void setOpenFileForTest(AskFn ask) { m_askOpenFile = std::move(ask); }
     void setTextInputForTest(AskFn ask) { m_askText = std::move(ask); }
+    // Seam for running the tool edit dialog: true when the user accepted.
+    using EditFn = std::function<bool(Tool &tool)>;
+    void setEditToolForTest(EditFn edit) { m_editTool = std::move(edit); }
 
 signals:
     void sigDataBaseChanged();
@@ -104,6 +107,8 @@ private slots:
     void on_btnBrdrDuplicateTool_clicked();
     void on_btnBrdrPasteTool_clicked();
     void on_btnBrdrDeleteTool_clicked();
+    void on_btnBrdrAddTool_clicked();
+    void on_btnBrdrEditTool_clicked();
     void on_treeWidget_itemSelectionChanged();
     void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
     void on_tableWidget_tool_itemSelectionChanged();
@@ -171,6 +176,7 @@ private:
     AskFn m_askSaveFile;
     AskFn m_askOpenFile;
     AskFn m_askText;
+    EditFn m_editTool;
     void warn(const QString &text);
     QTreeWidgetItem *currentCustomItem() const;
     void collectSubtree(QTreeWidgetItem *item, QList<ExchangeStore::GroupRef> &out) const;

@@ -375,6 +375,51 @@ TEST_F(CutterLibWgtTest, ExportThenImportThroughTheDialog)
     EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterGroup WHERE name = 'Mine'"), QStringList{"2"});
 }
 
+TEST_F(CutterLibWgtTest, AddAndEditStoreTheToolWithItsCuttingData)
+{
+    child<QTreeWidget>("treeWidget")->setCurrentItem(groupItem(QStringLiteral("c1")));
+    dialog->setEditToolForTest([](Tool &tool) {
+        tool.setToolName(QStringLiteral("Added"));
+        CutterProperties entry;
+        entry.propertiesId = QStringLiteral("{e}");
+        entry.materialId = QStringLiteral("wood");
+        entry.feedRate = 42;
+        CutterProperties off = entry;
+        off.propertiesId = QStringLiteral("{off}");
+        off.disabled = true;
+        tool.setMaterialParams({entry, off});
+        return true;
+    });
+    child<QPushButton>("btnBrdrAddTool")->click();
+    EXPECT_EQ(column("SELECT cutterName FROM t_CustomCutterList WHERE groupId = 'c1' ORDER BY rowid"),
+              (QStringList{"Mine 4", "Added"}));
+    EXPECT_EQ(column("SELECT propertiesId || ':' || feedRate FROM t_CustomerCutterProperties"),
+              QStringList{"{e}:42"});
+    EXPECT_EQ(child<QTableWidget>("tableWidget_tool")->currentRow(), 1);
+
+    dialog->setEditToolForTest([](Tool &tool) {
+        tool.setToolName(QStringLiteral("Edited"));
+        auto params = tool.getMaterialParams();
+        params[0].disabled = true;
+        tool.setMaterialParams(params);
+        return true;
+    });
+    child<QPushButton>("btnBrdrEditTool")->click();
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomCutterList WHERE cutterName = 'Edited'"),
+              QStringList{"1"});
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterProperties"), QStringList{"0"});
+    EXPECT_EQ(column("SELECT pkValue FROM t_DeletionQueue"), QStringList{"{e}"});
+
+    // A declined edit changes nothing.
+    dialog->setEditToolForTest([](Tool &tool) {
+        tool.setToolName(QStringLiteral("Never"));
+        return false;
+    });
+    child<QPushButton>("btnBrdrEditTool")->click();
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomCutterList WHERE cutterName = 'Never'"),
+              QStringList{"0"});
+}
+
 TEST_F(CutterLibWgtTest, Screenshots)
 {
     dialog->setChooseButtonVisible(true);
