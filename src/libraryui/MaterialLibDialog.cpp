@@ -40,10 +40,10 @@ MaterialLibDialog::MaterialLibDialog(QWidget *parent) : QDialog(parent)
     buildForm();
     QMetaObject::connectSlotsByName(this);
     m_prompt = [this](const QString &text) {
-        MyMessageBox::informationButtons(this, tr2("Prompt"), text, QMessageBox::Ok);
+        MyMessageBox::informationButtons(this, QCoreApplication::translate("MaterialLibDlg", "Prompt"), text, QMessageBox::Ok);
     };
     m_confirm = [](const QString &text) {
-        return MyMessageBox::informationButtons(nullptr, tr2("Information"), text, QMessageBox::Ok,
+        return MyMessageBox::informationButtons(nullptr, QCoreApplication::translate("MaterialLibDlg", "Information"), text, QMessageBox::Ok,
                                                 QMessageBox::Cancel) == QMessageBox::Ok;
     };
     connect(listWidget, &ExpandableListWidget::sigEditFinshed, this,
@@ -64,12 +64,12 @@ MaterialLibDialog::~MaterialLibDialog() = default;
 void MaterialLibDialog::buildForm()
 {
     setObjectName(QStringLiteral("MaterialLibDlg"));
-    setWindowTitle(tr2("Material Library"));
+    setWindowTitle(QCoreApplication::translate("MaterialLibDlg", "Material Library"));
     resize(1067, 659);
     setMinimumWidth(800);
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(tr2("Material List:"), this), 1);
+    top->addWidget(new QLabel(QCoreApplication::translate("MaterialLibDlg", "Material List:"), this), 1);
     auto makeButton = [this, top](const char *name, const char *text) {
         auto *button = new QPushButton(tr2(text), this);
         button->setObjectName(QLatin1String(name));
@@ -83,7 +83,7 @@ void MaterialLibDialog::buildForm()
     btnBrdrEdit = makeButton("btnBrdrEdit", QT_TRANSLATE_NOOP("MaterialLibDlg", "Edit"));
     btnBrdrMaterDelete = makeButton("btnBrdrMaterDelete", QT_TRANSLATE_NOOP("MaterialLibDlg", "Delete"));
     top->addStretch(1);
-    top->addWidget(new QLabel(tr2("Material Specifications:"), this), 1);
+    top->addWidget(new QLabel(QCoreApplication::translate("MaterialLibDlg", "Material Specifications:"), this), 1);
     layout->addLayout(top);
 
     auto *main = new QHBoxLayout;
@@ -98,13 +98,13 @@ void MaterialLibDialog::buildForm()
     auto *form = new QGridLayout;
     lineEdit_name = new QLineEdit(this);
     lineEdit_name->setObjectName(QStringLiteral("lineEdit_name"));
-    form->addWidget(new QLabel(tr2("Material Name"), this), 0, 0);
+    form->addWidget(new QLabel(QCoreApplication::translate("MaterialLibDlg", "Material Name"), this), 0, 0);
     form->addWidget(lineEdit_name, 0, 1);
     comboBox_shape = new CusComboBox(this);
     comboBox_shape->setObjectName(QStringLiteral("comboBox_shape"));
-    comboBox_shape->addItem(tr2("Cuboid"));
-    comboBox_shape->addItem(tr2("Cylinder"));
-    form->addWidget(new QLabel(tr2("Material Shape"), this), 1, 0);
+    comboBox_shape->addItem(QCoreApplication::translate("MaterialLibDlg", "Cuboid"));
+    comboBox_shape->addItem(QCoreApplication::translate("MaterialLibDlg", "Cylinder"));
+    form->addWidget(new QLabel(QCoreApplication::translate("MaterialLibDlg", "Material Shape"), this), 1, 0);
     form->addWidget(comboBox_shape, 1, 1);
     auto makeSize = [this, form](const char *name, const char *label, const char *value, int row,
                                  QLabel **labelOut) {
@@ -126,11 +126,11 @@ void MaterialLibDialog::buildForm()
     lineEdit_Diameter = makeSize("lineEdit_Diameter", QT_TRANSLATE_NOOP("MaterialLibDlg", "Diameter(D)"),
                                  QT_TRANSLATE_NOOP("MaterialLibDlg", "30"), 5, &label_diameter);
     auto *buttons = new QHBoxLayout;
-    pushButton_cancel = new QPushButton(tr2("Cancel"), this);
+    pushButton_cancel = new QPushButton(QCoreApplication::translate("MaterialLibDlg", "Cancel"), this);
     pushButton_cancel->setObjectName(QStringLiteral("pushButton_cancel"));
     pushButton_cancel->setShortcut(QKeySequence(Qt::Key_Escape));
     pushButton_cancel->setAutoDefault(false);
-    btnMainApply = new QPushButton(tr2("Apply"), this);
+    btnMainApply = new QPushButton(QCoreApplication::translate("MaterialLibDlg", "Apply"), this);
     btnMainApply->setObjectName(QStringLiteral("btnMainApply"));
     btnMainApply->setAutoDefault(false);
     buttons->addWidget(pushButton_cancel);
@@ -218,7 +218,7 @@ void MaterialLibDialog::on_comboBox_shape_currentIndexChanged(int index)
     if (index != 0 && index != 1)
         return;
     const bool cuboid = index == 0;
-    label_length->setText(cuboid ? tr2("Length(X)") : tr2("Length(L)"));
+    label_length->setText(cuboid ? QCoreApplication::translate("MaterialLibDlg", "Length(X)") : QCoreApplication::translate("MaterialLibDlg", "Length(L)"));
     label_width->setVisible(cuboid);
     lineEdit_width->setVisible(cuboid);
     label_height->setVisible(cuboid);
@@ -261,11 +261,11 @@ void MaterialLibDialog::on_btnBrdrAdd_clicked()
     if (!btnBrdrAdd->isEnabled())
         return;
     addMode = 1;
-    auto *row = new QListWidgetItem(tr2("new material specifications"), listWidget_MaterialSpec);
+    auto *row = new QListWidgetItem(QCoreApplication::translate("MaterialLibDlg", "new material specifications"), listWidget_MaterialSpec);
     row->setData(Qt::UserRole, Journal::newLibraryId());
     row->setData(Qt::UserRole + 1, false);
     listWidget_MaterialSpec->setCurrentItem(row);
-    lineEdit_name->setText(tr2("new material specifications"));
+    lineEdit_name->setText(QCoreApplication::translate("MaterialLibDlg", "new material specifications"));
     lineEdit_name->setCursorPosition(0);
     setEditMode(true);
 }
@@ -297,7 +297,7 @@ void MaterialLibDialog::on_btnMainApply_clicked()
     if (!specRow || m_materialId.isEmpty())
         return;
     if (lineEdit_name->text().isEmpty()) {
-        m_prompt(tr2("Please enter a name !"));
+        m_prompt(QCoreApplication::translate("MaterialLibDlg", "Please enter a name !"));
         return;
     }
     MaterialStore::Spec spec;
@@ -327,7 +327,7 @@ void MaterialLibDialog::on_btnMainApply_clicked()
 void MaterialLibDialog::on_btnBrdrMaterDelete_released()
 {
     QListWidgetItem *row = listWidget_MaterialSpec->currentItem();
-    if (!row || !m_confirm(tr2("This action cannot be undone. Delete this item?")))
+    if (!row || !m_confirm(QCoreApplication::translate("MaterialLibDlg", "This action cannot be undone. Delete this item?")))
         return;
     sltDeleteMaterialItem(row->data(Qt::UserRole).toString(), false);
 }
