@@ -1,5 +1,6 @@
 #include "LibraryTestDb.h"
 
+#include <library/LibraryCatalogue.h>
 #include <library/ToolDefaults.h>
 #include <library/ToolStore.h>
 
@@ -51,6 +52,11 @@ TEST(ApplyLibraryToolDefaults, LeavesToolAloneWithoutMatchingEntry)
     EXPECT_EQ(tool.getMaterialPropertyId(), QStringLiteral("keep"));
     applyLibraryToolDefaults(tool, QString());
     EXPECT_EQ(tool.getFeedrate(), 7);
+}
+
+TEST(LibraryCatalogue, IsTheProcessWideLists)
+{
+    EXPECT_EQ(&libraryCatalogue(), &LibraryLists::instance());
 }
 
 class ToolStoreTest : public LibraryDbTest
