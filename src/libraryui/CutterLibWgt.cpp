@@ -15,6 +15,8 @@
 #include <widgets/MyMessageBox.h>
 
 #include <QAction>
+#include <QCursor>
+#include <QMenu>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -148,6 +150,7 @@ CutterLibWgt::CutterLibWgt(QWidget *parent) : QDialog(parent)
         dialog.setTool(&tool);
         return dialog.exec() == QDialog::Accepted && dialog.getTool();
     };
+    m_showMenu = [](QMenu *menu) { menu->exec(QCursor::pos()); };
     reloadGroups();
 }
 
@@ -1183,4 +1186,35 @@ void CutterLibWgt::on_btnBrdrEditTool_clicked()
     const QString groupId = treeWidget->currentItem()->text(1);
     reloadAndSelect(groupId);
     selectTool(tool.getId(), QString());
+}
+
+void CutterLibWgt::on_treeWidget_customContextMenuRequested(const QPoint &pos)
+{
+    QTreeWidgetItem *item = treeWidget->itemAt(pos);
+    // Official groups are read-only: no menu.
+    if (!item || rootIndexOf(item) != 1)
+        return;
+    QMenu menu(this);
+    const bool group = item->parent() != nullptr;
+    if (!group)
+        menu.setMinimumWidth(120);
+    menu.addAction(action_new_tools);
+    menu.addAction(action_rename_tools);
+    menu.addAction(action_copy_tools);
+    menu.addAction(action_delete_tools);
+    menu.addSeparator();
+    menu.addAction(action_import_tools);
+    menu.addAction(action_export_tools);
+    action_new_tools->setEnabled(true);
+    action_rename_tools->setEnabled(group);
+    action_copy_tools->setEnabled(group);
+    action_delete_tools->setEnabled(group);
+    action_import_tools->setEnabled(true);
+    action_export_tools->setEnabled(true);
+    m_showMenu(&menu);
+    // The actions also drive the group buttons, which follow the tree instead.
+    for (QAction *action : {action_new_tools, action_rename_tools, action_copy_tools,
+                            action_delete_tools, action_import_tools, action_export_tools})
+        action->setEnabled(true);
+    setGroupButtons(treeWidget->currentItem(), rootIndexOf(treeWidget->currentItem()));
 }

@@ -16,6 +16,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -91,6 +92,8 @@ public:
     // Seam for running the tool edit dialog: true when the user accepted.
     using EditFn = std::function<bool(Tool &tool)>;
     void setEditToolForTest(EditFn edit) { m_editTool = std::move(edit); }
+    // Seam for running the group tree's context menu.
+    void setMenuForTest(std::function<void(QMenu *)> show) { m_showMenu = std::move(show); }
 
 signals:
     void sigDataBaseChanged();
@@ -111,6 +114,7 @@ private slots:
     void on_btnBrdrEditTool_clicked();
     void on_treeWidget_itemSelectionChanged();
     void on_treeWidget_itemClicked(QTreeWidgetItem *item, int column);
+    void on_treeWidget_customContextMenuRequested(const QPoint &pos);
     void on_tableWidget_tool_itemSelectionChanged();
     void on_action_new_tools_triggered();
     void on_action_rename_tools_triggered();
@@ -177,6 +181,7 @@ private:
     AskFn m_askOpenFile;
     AskFn m_askText;
     EditFn m_editTool;
+    std::function<void(QMenu *)> m_showMenu;
     void warn(const QString &text);
     QTreeWidgetItem *currentCustomItem() const;
     void collectSubtree(QTreeWidgetItem *item, QList<ExchangeStore::GroupRef> &out) const;

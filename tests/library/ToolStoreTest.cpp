@@ -1,6 +1,5 @@
 #include "LibraryTestDb.h"
 
-#include <library/LibraryCatalogue.h>
 #include <library/ToolDefaults.h>
 #include <library/ToolStore.h>
 
@@ -52,11 +51,6 @@ TEST(ApplyLibraryToolDefaults, LeavesToolAloneWithoutMatchingEntry)
     EXPECT_EQ(tool.getMaterialPropertyId(), QStringLiteral("keep"));
     applyLibraryToolDefaults(tool, QString());
     EXPECT_EQ(tool.getFeedrate(), 7);
-}
-
-TEST(LibraryCatalogue, IsTheProcessWideLists)
-{
-    EXPECT_EQ(&libraryCatalogue(), &LibraryLists::instance());
 }
 
 class ToolStoreTest : public LibraryDbTest

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -418,6 +419,32 @@ TEST_F(CutterLibWgtTest, AddAndEditStoreTheToolWithItsCuttingData)
     child<QPushButton>("btnBrdrEditTool")->click();
     EXPECT_EQ(column("SELECT count(*) FROM t_CustomCutterList WHERE cutterName = 'Never'"),
               QStringList{"0"});
+}
+
+TEST_F(CutterLibWgtTest, ContextMenuOnlyForCustomGroups)
+{
+    auto *tree = child<QTreeWidget>("treeWidget");
+    QStringList enabled;
+    int shown = 0;
+    dialog->setMenuForTest([&](QMenu *menu) {
+        ++shown;
+        enabled.clear();
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator() && action->isEnabled())
+                enabled.append(action->text());
+    });
+    dialog->show();
+    auto menuAt = [&](QTreeWidgetItem *item) {
+        emit tree->customContextMenuRequested(tree->visualItemRect(item).center());
+    };
+    menuAt(groupItem(QStringLiteral("g1")));
+    menuAt(tree->topLevelItem(0));
+    EXPECT_EQ(shown, 0);
+    menuAt(tree->topLevelItem(1));
+    ASSERT_EQ(shown, 1);
+    EXPECT_EQ(enabled, (QStringList{"New", "Import", "Export"}));
+    menuAt(groupItem(QStringLiteral("c1")));
+    EXPECT_EQ(enabled.size(), 6);
 }
 
 TEST_F(CutterLibWgtTest, Screenshots)
