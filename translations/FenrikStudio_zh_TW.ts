@@ -326,21 +326,598 @@
     </message>
 </context>
 <context>
+    <name>CutterEditDlg</name>
+    <message>
+        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+75"/>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>There are empty values in the tool parameters. Please check the data and try again.</source>
+        <translation>刀具參數中存在空值，請檢查資料後重試。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Ok</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <location line="+163"/>
+        <source>Tool Edit</source>
+        <translation>刀具編輯</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Non-Metal</source>
+        <translation>非金屬</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Metal</source>
+        <translation>金屬</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Information</source>
+        <translation>刀具資訊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Machining Parameters</source>
+        <translation>刀具加工參數</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ball Nose</source>
+        <translation>球頭刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Flat End</source>
+        <translation>平底刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>V-Bit</source>
+        <translation>V 形刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Engraving</source>
+        <translation>雕刻刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bull Nose</source>
+        <translation>圓鼻刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Drill</source>
+        <translation>鑽頭</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Thread</source>
+        <translation>螺紋刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tapered Ball Nose</source>
+        <translation>錐度球頭刀</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Shank Diameter(DS)</source>
+        <translation>柄徑(DS)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Stickout Length(LO)</source>
+        <translation>伸出長度(LO)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Shoulder Length(LS)</source>
+        <translation>肩長(LS)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fluter Length(LC)</source>
+        <translation>刃長(LC)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Diameter(DC)</source>
+        <translation>直徑(DC)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tip Diameter(D1)</source>
+        <translation>刀尖直徑(D1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Angle(TI)</source>
+        <translation>角度(TI)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>CornerRadius(CR)</source>
+        <translation>圓角半徑(CR)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Half Angle(AN)</source>
+        <translation>半角(AN)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Diameter(TH)</source>
+        <translation>螺紋直徑(TH)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Thread Angle(TA)</source>
+        <translation>螺紋角(TA)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Pitch(PI)</source>
+        <translation>螺距(PI)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drill Diameter</source>
+        <translation>鑽孔直徑</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Enable</source>
+        <translation>啟用</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Cooling</source>
+        <translation>無冷卻</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Air Cooling</source>
+        <translation>風冷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Apply</source>
+        <translation>套用</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+10"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+138"/>
+        <source>toolslibrary File(*.tlslibrary)</source>
+        <translation>刀具庫檔案(*.tlslibrary)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>toolslibrary File(*.tlslibrary);;All files (*.*)</source>
+        <translation>刀具庫檔案(*.tlslibrary);;所有檔案 (*.*)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>please input new name</source>
+        <translation>請輸入新名稱</translation>
+    </message>
+    <message>
+        <location line="+176"/>
         <source>Tool Library</source>
         <translation>刀具庫</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>New</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Duplicate Group</source>
+        <translation>複製群組</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Duplicate Tool Group</source>
+        <translation>複製刀具群組</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Import</source>
+        <translation>匯入</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Export</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete Group</source>
+        <translation>刪除群組</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete Tool Group</source>
+        <translation>刪除刀具群組</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+20"/>
+        <source>Tool Group</source>
+        <translation>刀具群組</translation>
+    </message>
+    <message>
+        <location line="-19"/>
+        <source>Group</source>
+        <translation>群組</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Add Tool</source>
+        <translation>新增刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Edit Tool</source>
+        <translation>編輯刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Duplicate</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Duplicate Tool</source>
+        <translation>複製刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy</source>
+        <translation>拷貝</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Copy Tool</source>
+        <translation>拷貝刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paste</source>
+        <translation>貼上</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Paste Tool</source>
+        <translation>貼上刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Delete Tool</source>
+        <translation>刪除刀具</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+7"/>
+        <location line="+277"/>
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message>
+        <location line="-284"/>
+        <location line="+7"/>
+        <location line="+278"/>
+        <source>Number</source>
+        <translation>編號</translation>
+    </message>
+    <message>
+        <location line="-285"/>
+        <location line="+7"/>
+        <location line="+279"/>
+        <source>Type</source>
+        <translation>類型</translation>
+    </message>
+    <message>
+        <location line="-286"/>
         <location line="+8"/>
+        <location line="+282"/>
+        <source>Diameter(DC)</source>
+        <translation>直徑(DC)</translation>
+    </message>
+    <message>
+        <location line="-289"/>
+        <source>Tool Properties：</source>
+        <translation>刀具屬性：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Material</source>
+        <translation>材料</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Spindle Speed</source>
+        <translation>主軸轉速</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>FeedRate</source>
+        <translation>進給速度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Plunge Rate</source>
+        <translation>下刀速度</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Step Down</source>
+        <translation>切深</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step Over</source>
+        <translation>步距</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Step Over Percent</source>
+        <translation>步距百分比</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Coolant</source>
+        <translation>冷卻</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Information</source>
+        <translation>刀具資訊</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+280"/>
+        <source>Handle Diameter(DS)</source>
+        <translation>柄徑(DS)</translation>
+    </message>
+    <message>
+        <location line="-279"/>
+        <location line="+280"/>
+        <source>Shoulder Length(LS)</source>
+        <translation>肩長(LS)</translation>
+    </message>
+    <message>
+        <location line="-280"/>
+        <location line="+281"/>
+        <source>Flute Length(LC)</source>
+        <translation>刃長(LC)</translation>
+    </message>
+    <message>
+        <location line="-280"/>
         <source>Select</source>
         <translation>選擇</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+1"/>
         <source>Close</source>
         <translation>關閉</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>Fenrik Tools</source>
+        <translation>Fenrik 刀具</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Custom Tools</source>
+        <translation>自訂刀具</translation>
+    </message>
+    <message>
+        <location line="+183"/>
+        <source>Ball Nose</source>
+        <translation>球頭刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Flat End</source>
+        <translation>平底刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>V-Bit</source>
+        <translation>V 形刀</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Engraving</source>
+        <translation>雕刻刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Bull Nose</source>
+        <translation>圓鼻刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Drill</source>
+        <translation>鑽頭</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread</source>
+        <translation>螺紋刀</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Tapered Ball Nose</source>
+        <translation>錐度球頭刀</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>none</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Air Cooling</source>
+        <translation>風冷</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>No Cooling</source>
+        <translation>無冷卻</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Angle(TI)</source>
+        <translation>角度(TI)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Tip Diameter(D1)</source>
+        <translation>刀尖直徑(D1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+7"/>
+        <source>Half Angle(AN)</source>
+        <translation>半角(AN)</translation>
+    </message>
+    <message>
+        <location line="-3"/>
+        <source>Corner Radius(CR)</source>
+        <translation>圓角半徑(CR)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Thread threadSpecification(TH)</source>
+        <translation>螺紋規格(TH)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pitch(PI)</source>
+        <translation>螺距(PI)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Thread Angle(TA)</source>
+        <translation>螺紋角(TA)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Drill Diameter</source>
+        <translation>鑽孔直徑</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Prompt</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Please select the tool and tool attributes</source>
+        <translation>請選擇刀具和刀具屬性</translation>
+    </message>
+    <message>
+        <location line="+101"/>
+        <location line="+239"/>
+        <source>CONFIRM</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <location line="-239"/>
+        <source>Are you sure you want to delete the corresponding tool and its corresponding machining attributes?</source>
+        <translation>確定要刪除該刀具及其對應的加工屬性嗎？</translation>
+    </message>
+    <message>
+        <location line="+151"/>
+        <source>error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>New Group</source>
+        <translation>新群組</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>rename</source>
+        <translation>重新命名</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>Are you sure you want to delete the corresponding tool group and the tools below it?</source>
+        <translation>確定要刪除該刀具群組及其下的刀具嗎？</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Save File</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>open file failure!</source>
+        <translation>開啟檔案失敗！</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Open File</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>open file error!</source>
+        <translation>開啟檔案出錯！</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+6"/>
+        <source>Failed to parse tool library file. The file may be corrupted or exported by an incompatible version.</source>
+        <translation>無法解析刀具庫檔案。檔案可能已損毀，或由不相容的版本匯出。</translation>
     </message>
 </context>
 <context>
@@ -501,7 +1078,7 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="+40"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+41"/>
         <source>A new version of Fenrik Studio is available.</source>
         <translation>Fenrik Studio 有新版本可用。</translation>
     </message>
@@ -839,9 +1416,132 @@
 <context>
     <name>MaterialLibDlg</name>
     <message>
-        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+8"/>
+        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+43"/>
+        <source>Prompt</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Information</source>
+        <translation>資訊</translation>
+    </message>
+    <message>
+        <location line="+21"/>
         <source>Material Library</source>
         <translation>材料庫</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Material List:</source>
+        <translation>材料列表：</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Material Specifications:</source>
+        <translation>材料規格：</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Material Name</source>
+        <translation>材料名稱</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Cuboid</source>
+        <translation>長方體</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cylinder</source>
+        <translation>圓柱體</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Material Shape</source>
+        <translation>材料形狀</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <location line="+101"/>
+        <source>Length(X)</source>
+        <translation>長度(X)</translation>
+    </message>
+    <message>
+        <location line="-100"/>
+        <location line="+2"/>
+        <source>100</source>
+        <translation>100</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>Width(Y)</source>
+        <translation>寬度(Y)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Height(Z)</source>
+        <translation>高度(Z)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>20</source>
+        <translation>20</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diameter(D)</source>
+        <translation>直徑(D)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>30</source>
+        <translation>30</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Apply</source>
+        <translation>套用</translation>
+    </message>
+    <message>
+        <location line="+88"/>
+        <source>Length(L)</source>
+        <translation>長度(L)</translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <location line="+4"/>
+        <source>new material specifications</source>
+        <translation>新材料規格</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Please enter a name !</source>
+        <translation>請輸入名稱！</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>This action cannot be undone. Delete this item?</source>
+        <translation>此操作無法復原。刪除此項？</translation>
     </message>
 </context>
 <context>

@@ -147,9 +147,7 @@ MainWindow::~MainWindow()
 
 CutterLibWgt *MainWindow::cutterLibWidget()
 {
-    // A parentless top-level dialog: QApplication deletes it with the other windows at exit.
-    static CutterLibWgt *const widget = new CutterLibWgt();
-    return widget;
+    return CutterLibWgt::instance();
 }
 
 void MainWindow::initMenus()

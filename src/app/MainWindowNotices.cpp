@@ -9,6 +9,7 @@
 
 #include <account/Auth0Manager.h>
 #include <control/ControlWidget.h>
+#include <libraryui/CutterLibWgt.h>
 #include <project/AppDataPaths.h>
 #include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>
@@ -196,6 +197,9 @@ void MainWindow::sltSyncCustomerDataBaseFinished(bool success, const QString &me
     Q_UNUSED(message)
     qCDebug(lcAppWindow).noquote() << (success ? tr(kSyncDone) : tr(kSyncFailed));
     stopSyncThread();
+    // The tool library's group lists are in memory: read them again after a sync.
+    if (success)
+        cutterLibWidget()->reloadGroups();
 }
 
 void MainWindow::sltSyncThreadError(const QString &error)

@@ -3,6 +3,7 @@
 #include "LibraryDatabase.h"
 #include "internal/Log.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QSqlDriver>
@@ -470,7 +471,8 @@ QJsonObject DatabaseControl::onCustomerDatabaseReply(const QStringList &tableNam
             tables.insert(name, rows);
     }
     QJsonObject upload;
-    upload.insert(QLatin1String(kUploadDatabase), database.databaseName());
+    // The file name only: the local folder layout is none of the service's business.
+    upload.insert(QLatin1String(kUploadDatabase), QFileInfo(database.databaseName()).fileName());
     upload.insert(QLatin1String(kUploadTables), tables);
     upload.insert(QLatin1String(kUploadTablesCount), tableNames.size());
     database.close();

@@ -5,6 +5,7 @@
 #include <project/MaterialObject.h>
 #include <project/MaterialSpec.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -61,11 +62,44 @@ public:
     // when the database cannot be opened.
     QJsonObject onCustomerDatabaseReply(const QStringList &tableNames);
 
+    // Official update: merges the downloaded official tables (table name to
+    // arrays of row objects) in one transaction. Only the known official tables
+    // are written, matched by their fixed key column; a row changes only the
+    // columns it carries. Any refusal rolls the whole download back.
+    // Emits sigProcessOfficalTablesDataFinshed after the commit.
+    bool processData(const QJsonObject &jsonData);
+    // Stores the server's time and version of the official data.
+    void processOfficalTimeAndVersion(const QString &lasttime, const QString &version);
+    // The fixed key column of an official table; empty for any other name.
+    static QString officialKeyColumn(const QString &table);
+
+    // Customer sync, download step: the downloaded "tables" become work tables,
+    // the deletion queues of both sides are applied to both, and local rows
+    // that are strictly newer, or only local, are merged in. One transaction.
+    bool processCustomerTablesData(const QJsonObject &jsonData);
+    // The upload of the merged work tables; empty unless this object's download
+    // step completed since the last finishing step.
+    QJsonObject buildCustomerUpload(const QStringList &tableNames);
+    // Finishing step: copies the work tables back (never over a row changed or
+    // deleted locally since the merge) and records the service's time.
+    bool processCustomerTablesDataFinshed(const QString &updateTime);
+    // The six customer tables in sync order.
+    static QStringList customerTables();
+    // The fixed key column of a customer table; empty for any other name.
+    static QString customerKeyColumn(const QString &table);
+
+signals:
+    void sigProcessCustomerTablesDataFinshed();
+    void sigProcessOfficalTablesDataFinshed();
+    void sigUpdateOfficalTablesDataFinshed();
+
 private:
+    bool processTable(const QString &table, const QJsonArray &rows);
     bool openForRead(bool logConnected);
     QString readStamp(const char *column);
 
     QString connectionName;
     QSqlDatabase database;
     QStringList customerTableNames;
+    bool mergedForUpload = false;
 };

@@ -21,6 +21,9 @@ QSqlDatabase connection(const QString &name)
         return QSqlDatabase::database(name, false);
     QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kDriver), name);
     db.setDatabaseName(databasePath());
+    // The dialogs and the sync write through different connections: wait for
+    // the other's lock instead of failing at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     return db;
 }
 

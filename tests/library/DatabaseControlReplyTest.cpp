@@ -54,7 +54,8 @@ TEST_F(CustomerUploadTest, CarriesTheRowsOfNonEmptyWorkTablesOnly)
 
     const QJsonObject result = upload();
 
-    EXPECT_EQ(result.value("database").toString(), LibraryDatabase::databasePath());
+    // The file name, never the local path.
+    EXPECT_EQ(result.value("database").toString(), QStringLiteral("fenrik_library.db"));
     EXPECT_EQ(result.value("tablesCount").toInt(), 6);
     const QJsonObject tables = result.value("tables").toObject();
     EXPECT_EQ(tables.keys(), (QStringList{"t_CustomCutterList", "t_CustomerCutterGroup"}));

@@ -1,0 +1,28 @@
+#include "ToolDefaults.h"
+
+#include <project/ProjectManager.h>
+
+void applyLibraryToolDefaults(Tool &tool, const QString &materialId)
+{
+    const QList<ToolMaterialProperty> params = tool.getMaterialParams();
+    for (const ToolMaterialProperty &entry : params) {
+        if (entry.materialId != materialId)
+            continue;
+        tool.setFeedrate(entry.feedRate);
+        tool.setPlungeFeedrate(entry.plungeFeedRate);
+        tool.setSpindleSpeed(entry.spindleSpeed);
+        tool.setStepDown(entry.stepDown);
+        tool.setStepOver(entry.stepOverPercent);
+        tool.setStepOverMM(entry.stepOver);
+        tool.setCoolant(entry.coolant);
+        tool.setMaterialName(entry.materialSubcategoryName);
+        tool.setMaterialPropertyId(entry.propertiesId);
+        return;
+    }
+}
+
+void applyLibraryToolDefaults(Tool &tool)
+{
+    applyLibraryToolDefaults(
+        tool, ProjectManager::instance()->projectData().stStockInfo.materialobj.materialId);
+}

@@ -1,0 +1,590 @@
+#include "CutterEditDlg.h"
+
+#include "internal/Log.h"
+
+#include <library/Journal.h>
+
+#include <project/LibraryLists.h>
+
+#include <widgets/CusComboBox.h>
+#include <widgets/MyMessageBox.h>
+#include <widgets/UnitDoubleSpinBox.h>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum GeometryField
+{
+    Shank,
+    Stickout,
+    Shoulder,
+    Flute,
+    Diameter,
+    Tip,
+    Angle,
+    Corner,
+    Half,
+    ThreadSpec,
+    ThreadAngle,
+    Pitch,
+    DrillDiameter,
+    GeometryCount
+};
+
+const char *const kGeometryNames[GeometryCount] = {
+    "lineEdit_shank_diameter", "lineEdit_stickout_length", "lineEdit_shoulder_length",
+    "lineEdit_fluter_length",  "lineEdit_diameter",        "lineEdit_tip_diameter",
+    "lineEdit_angle",          "lineEdit_corner_radius",   "lineEdit_half",
+    "lineEdit_Specification",  "lineEdit_Thread_Angle",    "lineEdit_Pitch",
+    "lineEdit_Drill_Diameter"};
+
+const char *const kPictures[] = {"cutter_qiutou.png",       "cutter_pingdi.png",
+                                 "cutter_v.png",            "cutter_pingdijiandao.png",
+                                 "cutter_yuanjiaopingdi.png", "cutter_drill.png",
+                                 "cutter_screw.png",        "TaperedBallNose.png"};
+
+QString editNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+CutterEditDlg::CutterEditDlg(QWidget *parent) : QDialog(parent)
+{
+    buildForm();
+    retranslate();
+    QMetaObject::connectSlotsByName(this);
+    m_tips = [] {
+        MyMessageBox box(MyMessageBox::Information, tr("Tips"),
+                         tr("There are empty values in the tool parameters. Please check the data "
+                            "and try again."),
+                         0);
+        box.addTextButton(tr("Ok"), MyMessageBox::AcceptRole);
+        box.exec();
+    };
+    on_comboBox_currentIndexChanged(0);
+    setCuttingFieldsEnabled(false);
+    checkBoxEnable->setEnabled(false);
+    fillMaterials();
+}
+
+CutterEditDlg::~CutterEditDlg() = default;
+
+void CutterEditDlg::buildForm()
+{
+    setObjectName(QStringLiteral("CutterEditDlg"));
+    resize(800, 570);
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    lineEdit = new QLineEdit(this);
+    lineEdit->setObjectName(QStringLiteral("lineEdit"));
+    lineEdit_tool_number = new QLineEdit(QStringLiteral("1"), this);
+    lineEdit_tool_number->setObjectName(QStringLiteral("lineEdit_tool_number"));
+    lineEdit_tool_number->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^[1-9][0-9]{0,4}$")), lineEdit_tool_number));
+    auto *metal = new QGroupBox(this);
+    metal->setObjectName(QStringLiteral("groupBox_metal_properties"));
+    auto *metalLayout = new QHBoxLayout(metal);
+    rbnNonMetal = new QRadioButton(metal);
+    rbnNonMetal->setObjectName(QStringLiteral("rbnNonMetal"));
+    rbnNonMetal->setChecked(true);
+    rbnMetal = new QRadioButton(metal);
+    rbnMetal->setObjectName(QStringLiteral("rbnMetal"));
+    metalLayout->addWidget(rbnNonMetal);
+    metalLayout->addWidget(rbnMetal);
+    top->addWidget(new QLabel(this));
+    top->addWidget(lineEdit);
+    top->addWidget(new QLabel(this));
+    top->addWidget(lineEdit_tool_number);
+    top->addWidget(metal);
+    layout->addLayout(top);
+
+    auto *tabs = new QHBoxLayout;
+    pushButton = new QPushButton(this);
+    pushButton->setObjectName(QStringLiteral("pushButton"));
+    pushButton_2 = new QPushButton(this);
+    pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
+    for (QPushButton *tab : {pushButton, pushButton_2}) {
+        tab->setCheckable(true);
+        tab->setAutoExclusive(true);
+        tabs->addWidget(tab);
+    }
+    pushButton->setChecked(true);
+    tabs->addStretch(1);
+    layout->addLayout(tabs);
+
+    auto *middle = new QHBoxLayout;
+    stackedWidget = new QStackedWidget(this);
+    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    connect(pushButton, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(0); });
+    connect(pushButton_2, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(1); });
+
+    auto *page = new QWidget(stackedWidget);
+    page->setObjectName(QStringLiteral("page"));
+    auto *grid = new QGridLayout(page);
+    comboBox = new CusComboBox(page);
+    comboBox->setObjectName(QStringLiteral("comboBox"));
+    for (int i = 0; i < 8; ++i)
+        comboBox->addItem(QString());
+    grid->addWidget(new QLabel(page), 0, 0);
+    grid->addWidget(comboBox, 0, 1);
+    for (int i = 0; i < GeometryCount; ++i) {
+        auto *label = new QLabel(page);
+        auto *field = new UnitDoubleSpinBox(page);
+        field->setObjectName(QLatin1String(kGeometryNames[i]));
+        field->setDecimals(3);
+        field->setAllowNegative(true);
+        m_geometryLabels.append(label);
+        m_geometry.append(field);
+        const int row = i < Tip ? i + 1 : i - Tip + 1;
+        const int column = i < Tip ? 0 : 2;
+        grid->addWidget(label, row, column);
+        grid->addWidget(field, row, column + 1);
+    }
+    const QString defaults[GeometryCount] = {"3.175", "0", "0", "0", "3.175", "0.2", "60",
+                                             "1",     "30", "3", "0", "0.5", "2.50"};
+    for (int i = 0; i < GeometryCount; ++i)
+        m_geometry[i]->setValueText(defaults[i]);
+    stackedWidget->addWidget(page);
+
+    auto *page2 = new QWidget(stackedWidget);
+    page2->setObjectName(QStringLiteral("page_2"));
+    auto *page2Layout = new QHBoxLayout(page2);
+    listWidget = new QListWidget(page2);
+    listWidget->setObjectName(QStringLiteral("listWidget"));
+    page2Layout->addWidget(listWidget);
+    auto *cutting = new QGridLayout;
+    checkBoxEnable = new QCheckBox(page2);
+    checkBoxEnable->setObjectName(QStringLiteral("checkBoxEnable"));
+    cutting->addWidget(checkBoxEnable, 0, 0, 1, 2);
+    comboBox_coolant_type = new CusComboBox(page2);
+    comboBox_coolant_type->setObjectName(QStringLiteral("comboBox_coolant_type"));
+    comboBox_coolant_type->addItem(QString());
+    comboBox_coolant_type->addItem(QString());
+    cutting->addWidget(new QLabel(page2), 1, 0);
+    cutting->addWidget(comboBox_coolant_type, 1, 1);
+    auto makeField = [&](const char *name, const char *unit, int decimals, int row) {
+        auto *field = new UnitDoubleSpinBox(page2);
+        field->setObjectName(QLatin1String(name));
+        field->setUnitText(QLatin1String(unit));
+        field->setDecimals(decimals);
+        cutting->addWidget(new QLabel(page2), row, 0);
+        cutting->addWidget(field, row, 1);
+        return field;
+    };
+    lineEdit_step_down = makeField("lineEdit_step_down", "mm", 3, 2);
+    lineEdit_step_over = makeField("lineEdit_step_over", "%", 3, 3);
+    lineEdit_step_over_mm = makeField("lineEdit_step_over_mm", "mm", 3, 4);
+    lineEdit_spindle_speed = makeField("lineEdit_spindle_speed", "r.p.m", 0, 5);
+    lineEdit_feedrate = makeField("lineEdit_feedrate", "mm/min", 0, 6);
+    lineEdit_plunge_feedrate = makeField("lineEdit_plunge_feedrate", "mm/min", 0, 7);
+    pushButtonApply = new QPushButton(page2);
+    pushButtonApply->setObjectName(QStringLiteral("pushButtonApply"));
+    cutting->addWidget(pushButtonApply, 8, 1);
+    page2Layout->addLayout(cutting);
+    stackedWidget->addWidget(page2);
+    middle->addWidget(stackedWidget, 1);
+
+    label_tool_image = new QLabel(this);
+    label_tool_image->setObjectName(QStringLiteral("label_tool_image"));
+    label_tool_image->setMinimumSize(140, 220);
+    label_tool_image->setMaximumSize(150, 230);
+    middle->addWidget(label_tool_image);
+    layout->addLayout(middle, 1);
+
+    // The step over in % and in mm follow each other while the user edits one.
+    connect(lineEdit_step_over, &UnitDoubleSpinBox::editingFinished, this,
+            &CutterEditDlg::updateStepOverMm);
+    connect(lineEdit_step_over_mm, &UnitDoubleSpinBox::editingFinished, this,
+            &CutterEditDlg::updateStepOverPercent);
+    connect(lineEdit_step_over, &UnitDoubleSpinBox::textChanged, this, [this] {
+        if (!m_coupling)
+            updateStepOverMm();
+    });
+    connect(lineEdit_step_over_mm, &UnitDoubleSpinBox::textChanged, this, [this] {
+        if (!m_coupling)
+            updateStepOverPercent();
+    });
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    pushButton_cancel = new QPushButton(this);
+    pushButton_cancel->setObjectName(QStringLiteral("pushButton_cancel"));
+    pushButton_ok = new QPushButton(this);
+    pushButton_ok->setObjectName(QStringLiteral("pushButton_ok"));
+    for (QPushButton *button : {pushButton_cancel, pushButton_ok}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        bottom->addWidget(button);
+    }
+    layout->addLayout(bottom);
+}
+
+void CutterEditDlg::retranslate()
+{
+    setWindowTitle(tr("Tool Edit"));
+    rbnNonMetal->setText(tr("Non-Metal"));
+    rbnMetal->setText(tr("Metal"));
+    pushButton->setText(tr("Tool Information"));
+    pushButton_2->setText(tr("Tool Machining Parameters"));
+    const QString types[] = {tr("Ball Nose"), tr("Flat End"),  tr("V-Bit"),  tr("Engraving"),
+                             tr("Bull Nose"), tr("Drill"),     tr("Thread"), tr("Tapered Ball Nose")};
+    for (int i = 0; i < 8; ++i)
+        comboBox->setItemText(i, types[i]);
+    const QString labels[GeometryCount] = {
+        tr("Shank Diameter(DS)"), tr("Stickout Length(LO)"), tr("Shoulder Length(LS)"),
+        tr("Fluter Length(LC)"),  tr("Diameter(DC)"),        tr("Tip Diameter(D1)"),
+        tr("Angle(TI)"),          tr("CornerRadius(CR)"),    tr("Half Angle(AN)"),
+        tr("Thread Diameter(TH)"), tr("Thread Angle(TA)"),   tr("Pitch(PI)"),
+        tr("Drill Diameter")};
+    const bool angleField[GeometryCount] = {false, false, false, false, false, false, true,
+                                            false, true,  false, true,  false, false};
+    for (int i = 0; i < GeometryCount; ++i) {
+        m_geometryLabels[i]->setText(labels[i]);
+        m_geometry[i]->setUnitText(angleField[i] ? QStringLiteral("°") : QStringLiteral("mm"));
+    }
+    checkBoxEnable->setText(tr("Enable"));
+    comboBox_coolant_type->setItemText(0, tr("No Cooling"));
+    comboBox_coolant_type->setItemText(1, tr("Air Cooling"));
+    pushButtonApply->setText(tr("Apply"));
+    pushButton_cancel->setText(tr("Cancel"));
+    pushButton_ok->setText(tr("OK"));
+}
+
+void CutterEditDlg::fillMaterials()
+{
+    listWidget->clear();
+    const LibraryLists &lists = LibraryLists::instance();
+    for (const MaterialInfo &category : lists.materialCategories) {
+        for (const MaterialObject &material : lists.materials) {
+            if (material.materialInfoId != category.id)
+                continue;
+            // Rows are tied to cutting data by material id: names need not be unique.
+            auto *item = new QListWidgetItem(material.materialSubcategoryName, listWidget);
+            item->setData(Qt::UserRole, material.materialId);
+            item->setToolTip(category.name);
+        }
+    }
+}
+
+int CutterEditDlg::entryIndexFor(const QString &materialId) const
+{
+    for (int i = 0; i < m_working.size(); ++i)
+        if (m_working.at(i).materialId == materialId)
+            return i;
+    return -1;
+}
+
+QString CutterEditDlg::currentMaterialId() const
+{
+    QListWidgetItem *item = listWidget->currentItem();
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void CutterEditDlg::markRows()
+{
+    for (int row = 0; row < listWidget->count(); ++row) {
+        QListWidgetItem *item = listWidget->item(row);
+        const int index = entryIndexFor(item->data(Qt::UserRole).toString());
+        const bool enabled = index >= 0 && !m_working.at(index).disabled;
+        item->setData(Qt::UserRole + 3, enabled);
+        item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void CutterEditDlg::setTool(Tool *tool)
+{
+    m_tool = tool;
+    lineEdit->setText(tool->getToolName());
+    lineEdit_tool_number->setText(QString::number(tool->getToolNumber()));
+    (tool->getMetalDuty() != 0 ? rbnMetal : rbnNonMetal)->setChecked(true);
+    comboBox->setCurrentIndex(tool->getToolType());
+    on_comboBox_currentIndexChanged(tool->getToolType());
+    const double values[GeometryCount] = {
+        tool->getHandleDiameter(), tool->getStickoutLength(), tool->getShoulderLength(),
+        tool->getFluteLength(),    tool->getDiameter(),       tool->getTipDiameter(),
+        tool->getAngle(),          tool->getCornerRadius(),   tool->getHalfAngle(),
+        tool->getThreadSpecification(), tool->getThreadAngle(), tool->getPitch(),
+        tool->getDrillDiameter()};
+    for (int i = 0; i < GeometryCount; ++i)
+        m_geometry[i]->setValueText(editNumber(values[i]));
+    m_working = tool->getMaterialParams();
+    markRows();
+    checkBoxEnable->setEnabled(false);
+    checkBoxEnable->setChecked(false);
+    setCuttingFieldsEnabled(false);
+    m_materialShown = false;
+    listWidget->setCurrentItem(nullptr);
+}
+
+void CutterEditDlg::setCuttingFieldsEnabled(bool enabled)
+{
+    for (QWidget *field : std::initializer_list<QWidget *>{
+             lineEdit_step_down, lineEdit_step_over, lineEdit_step_over_mm, lineEdit_spindle_speed,
+             lineEdit_feedrate, lineEdit_plunge_feedrate, comboBox_coolant_type})
+        field->setEnabled(enabled);
+    pushButtonApply->setEnabled(enabled);
+}
+
+void CutterEditDlg::showEntry(const CutterProperties &entry)
+{
+    m_coupling = true;
+    lineEdit_spindle_speed->setValueText(QString::number(entry.spindleSpeed));
+    lineEdit_feedrate->setValueText(QString::number(entry.feedRate));
+    lineEdit_plunge_feedrate->setValueText(QString::number(entry.plungeFeedRate));
+    lineEdit_step_down->setValueText(editNumber(entry.stepDown));
+    lineEdit_step_over->setValueText(editNumber(entry.stepOverPercent));
+    lineEdit_step_over_mm->setValueText(editNumber(entry.stepOver));
+    comboBox_coolant_type->setCurrentIndex(entry.coolant == 1 ? 1 : 0);
+    m_coupling = false;
+    m_materialShown = true;
+}
+
+void CutterEditDlg::on_comboBox_currentIndexChanged(int index)
+{
+    for (int i = Tip; i < GeometryCount; ++i) {
+        m_geometryLabels[i]->hide();
+        m_geometry[i]->hide();
+    }
+    m_geometryLabels[Stickout]->hide();
+    m_geometry[Stickout]->hide();
+    label_tool_image->setStyleSheet(QString());
+    if (index < 0 || index > 7)
+        return;
+    label_tool_image->setStyleSheet(QStringLiteral("image:url(:/images/CutterImg/%1);")
+                                        .arg(QLatin1String(kPictures[index])));
+    QList<int> shown;
+    switch (index) {
+    case 2:
+        shown = {Angle};
+        break;
+    case 3:
+        shown = {Tip, Half};
+        break;
+    case 4:
+    case 7:
+        shown = {Corner};
+        break;
+    case 6:
+        shown = {ThreadSpec, Pitch, DrillDiameter};
+        break;
+    default:
+        break;
+    }
+    for (int i : shown) {
+        m_geometryLabels[i]->show();
+        m_geometry[i]->show();
+    }
+    if (comboBox->hasFocus())
+        updateStepOverMm();
+}
+
+double CutterEditDlg::effectiveDiameter() const
+{
+    switch (comboBox->currentIndex()) {
+    case 3:
+        return m_geometry[Tip]->value();
+    case 7:
+        return 2 * m_geometry[Corner]->value();
+    default:
+        return m_geometry[Diameter]->value();
+    }
+}
+
+void CutterEditDlg::updateStepOverMm()
+{
+    m_coupling = true;
+    const float mm = float(lineEdit_step_over->value() / 100.0 * effectiveDiameter());
+    lineEdit_step_over_mm->setValueText(QString::number(double(mm), 'f', 3));
+    m_coupling = false;
+}
+
+void CutterEditDlg::updateStepOverPercent()
+{
+    const double diameter = effectiveDiameter();
+    if (!(diameter > 0))
+        return;
+    m_coupling = true;
+    const float percent = float(lineEdit_step_over_mm->value() / diameter * 100.0);
+    lineEdit_step_over->setValueText(QString::number(double(percent), 'f', 3));
+    m_coupling = false;
+}
+
+void CutterEditDlg::on_listWidget_itemSelectionChanged()
+{
+    QListWidgetItem *item = listWidget->currentItem();
+    if (!item)
+        return;
+    checkBoxEnable->setEnabled(true);
+    const int index = entryIndexFor(item->data(Qt::UserRole).toString());
+    const bool marked = index >= 0 && !m_working.at(index).disabled;
+    setCuttingFieldsEnabled(marked);
+    checkBoxEnable->setChecked(marked);
+    if (marked)
+        showEntry(m_working.at(index));
+}
+
+void CutterEditDlg::enableMaterial()
+{
+    QListWidgetItem *item = listWidget->currentItem();
+    if (!item)
+        return;
+    const QString materialId = item->data(Qt::UserRole).toString();
+    int index = entryIndexFor(materialId);
+    if (index < 0) {
+        CutterProperties entry;
+        entry.propertiesId = Journal::newLibraryId();
+        entry.materialId = materialId;
+        // A new entry starts from sensible cutting values, not from empty fields.
+        entry.spindleSpeed = 12000;
+        entry.feedRate = 500;
+        entry.plungeFeedRate = 200;
+        entry.stepDown = 0.2;
+        entry.stepOverPercent = 60;
+        entry.stepOver = float(60 / 100.0 * effectiveDiameter());
+        m_working.append(entry);
+        index = m_working.size() - 1;
+    }
+    CutterProperties &entry = m_working[index];
+    entry.materialSubcategoryName = item->text();
+    entry.disabled = false;
+    if (m_materialShown) {
+        entry.spindleSpeed = int(lineEdit_spindle_speed->value());
+        entry.feedRate = int(lineEdit_feedrate->value());
+        entry.plungeFeedRate = int(lineEdit_plunge_feedrate->value());
+        entry.stepDown = lineEdit_step_down->value();
+        entry.stepOverPercent = lineEdit_step_over->value();
+        entry.stepOver = lineEdit_step_over_mm->value();
+        entry.coolant = comboBox_coolant_type->currentIndex();
+    }
+    showEntry(entry);
+    setCuttingFieldsEnabled(true);
+    markRows();
+    checkBoxEnable->setChecked(true);
+}
+
+void CutterEditDlg::disableMaterial()
+{
+    const int index = entryIndexFor(currentMaterialId());
+    if (listWidget->currentItem() == nullptr)
+        return;
+    setCuttingFieldsEnabled(false);
+    if (index >= 0)
+        m_working[index].disabled = true;
+    markRows();
+    checkBoxEnable->setChecked(false);
+}
+
+void CutterEditDlg::on_checkBoxEnable_clicked(bool checked)
+{
+    if (checked)
+        enableMaterial();
+    else
+        disableMaterial();
+}
+
+void CutterEditDlg::on_pushButtonApply_clicked()
+{
+    const int index = entryIndexFor(currentMaterialId());
+    if (index >= 0 && !m_working.at(index).disabled) {
+        CutterProperties &entry = m_working[index];
+        entry.spindleSpeed = int(lineEdit_spindle_speed->value());
+        entry.feedRate = int(lineEdit_feedrate->value());
+        entry.plungeFeedRate = int(lineEdit_plunge_feedrate->value());
+        entry.stepDown = lineEdit_step_down->value();
+        entry.stepOverPercent = lineEdit_step_over->value();
+        entry.stepOver = lineEdit_step_over_mm->value();
+        entry.coolant = comboBox_coolant_type->currentIndex() == 1 ? 1 : 0;
+    }
+}
+
+void CutterEditDlg::on_pushButton_ok_released()
+{
+    if (!m_tool)
+        return;
+    if (lineEdit->text().isEmpty() || lineEdit_tool_number->text().isEmpty()) {
+        m_tips();
+        return;
+    }
+    Tool &tool = *m_tool;
+    const int type = comboBox->currentIndex();
+    tool.setToolName(lineEdit->text());
+    tool.setToolNumber(lineEdit_tool_number->text().toInt());
+    tool.setMetalDuty(rbnNonMetal->isChecked() ? 0 : 1);
+    tool.setToolType(type);
+    // Without a shown material the fields hold nothing of the tool's: keep its values.
+    if (m_materialShown) {
+        tool.setStepOver(lineEdit_step_over->value());
+        tool.setStepOverMM(lineEdit_step_over_mm->value());
+        tool.setSpindleSpeed(int(lineEdit_spindle_speed->value()));
+        tool.setFeedrate(int(lineEdit_feedrate->value()));
+        tool.setPlungeFeedrate(int(lineEdit_plunge_feedrate->value()));
+        tool.setStepDown(lineEdit_step_down->value());
+        if (listWidget->currentItem())
+            tool.setMaterialName(listWidget->currentItem()->text());
+    }
+    tool.setHandleDiameter(m_geometry[Shank]->value());
+    tool.setStickoutLength(m_geometry[Stickout]->value());
+    tool.setShoulderLength(m_geometry[Shoulder]->value());
+    tool.setFluteLength(m_geometry[Flute]->value());
+    tool.setDiameter(m_geometry[Diameter]->value());
+    tool.setAngle(m_geometry[Angle]->value());
+    tool.setHalfAngle(m_geometry[Half]->value());
+    tool.setCornerRadius(m_geometry[Corner]->value());
+    tool.setThreadAngle(m_geometry[ThreadAngle]->value());
+    tool.setTipDiameter(type <= 1 ? m_geometry[Diameter]->value() : m_geometry[Tip]->value());
+    const bool thread = type == 6;
+    tool.setThreadSpecification(thread ? m_geometry[ThreadSpec]->value() : 0);
+    tool.setPitch(thread ? m_geometry[Pitch]->value() : 0);
+    tool.setDrillDiameter(thread ? m_geometry[DrillDiameter]->value() : 0);
+    QByteArray image;
+    if (type >= 0 && type <= 3) {
+        QBuffer buffer(&image);
+        buffer.open(QIODevice::WriteOnly);
+        QPixmap(QStringLiteral(":/images/CutterImg/%1").arg(QLatin1String(kPictures[type])))
+            .save(&buffer, "png");
+    }
+    tool.setImage(image);
+    tool.setMaterialParams(m_working);
+    emit sendData(QStringLiteral("ok"));
+    accept();
+}
+
+void CutterEditDlg::on_pushButton_cancel_released()
+{
+    m_tool = nullptr;
+    reject();
+}
+
+void CutterEditDlg::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CutterEditDlg::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}

@@ -1,0 +1,132 @@
+#include "LibraryTestDb.h"
+
+#include <library/LibraryListsReload.h>
+#include <libraryui/MaterialLibDialog.h>
+
+#include <project/LibraryLists.h>
+
+#include <support/Gui.h>
+
+#include <widgets/ExpandableListWidget.h>
+#include <widgets/UnitDoubleSpinBox.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace fenrik::test {
+namespace {
+
+class MaterialLibDialogTest : public LibraryDbTest
+{
+protected:
+    void SetUp() override
+    {
+        createSchema();
+        ASSERT_TRUE(exec("INSERT INTO t_MaterialCategory (materialCategoryID, materialCategoryName) "
+                         "VALUES ('wood', 'Wood')"));
+        ASSERT_TRUE(exec("INSERT INTO t_MaterialList (materialID, materialCategoryID, "
+                         "materialSubcategoryName) VALUES ('oak', 'wood', 'Oak')"));
+        ASSERT_TRUE(exec("INSERT INTO t_CustomerMaterialList (materialID, materialCategoryID, "
+                         "materialSubcategoryName) VALUES ('mine', 'wood', 'My board')"));
+        reloadLibraryLists(connectionName(QStringLiteral("lists")));
+        dialog = std::make_unique<MaterialLibDialog>();
+        dialog->setPromptForTest([this](const QString &text) { prompts.append(text); });
+        dialog->setConfirmForTest([](const QString &) { return true; });
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        QSqlDatabase::removeDatabase(QLatin1String(LibraryDatabase::kMaterialLibConnection));
+        LibraryLists::instance().materialCategories.clear();
+        LibraryLists::instance().materials.clear();
+        LibraryLists::instance().materialSpecs.clear();
+        LibraryDbTest::TearDown();
+    }
+
+    template <typename T> T *child(const char *name)
+    {
+        return dialog->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    void clickMaterial(const QString &id)
+    {
+        auto *list = child<ExpandableListWidget>("listWidget");
+        list->expandGroup(0, false);
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem *item = list->item(row);
+            if (item->data(Qt::UserRole).toString() == id) {
+                list->setCurrentItem(item);
+                emit list->itemClicked(item);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row for " << id.toStdString();
+    }
+
+    std::unique_ptr<MaterialLibDialog> dialog;
+    QStringList prompts;
+};
+
+TEST_F(MaterialLibDialogTest, MaterialWritesReachFileAndCatalogue)
+{
+    QSignalSpy changed(dialog.get(), &MaterialLibDialog::sigDataBaseChanged);
+    dialog->sltAddOrUpdateMaterialObj("wood", "{new}", "NEW Wood", true);
+    dialog->sltAddOrUpdateMaterialObj("wood", "{new}", "Birch", false);
+    EXPECT_EQ(column("SELECT materialSubcategoryName FROM t_CustomerMaterialList WHERE materialID = '{new}'"),
+              QStringList{"Birch"});
+    bool listed = false;
+    for (const MaterialObject &material : LibraryLists::instance().materials)
+        listed = listed || (material.materialId == "{new}" && material.materialSubcategoryName == "Birch");
+    EXPECT_TRUE(listed);
+
+    dialog->sltDeleteMaterialItem("{new}", true);
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerMaterialList WHERE materialID = '{new}'"),
+              QStringList{"0"});
+    // Esc reports the change too.
+    dialog->reject();
+    EXPECT_EQ(changed.count(), 1);
+    dialog->reject();
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(MaterialLibDialogTest, AddSpecificationToOwnMaterialOnly)
+{
+    clickMaterial("oak");
+    EXPECT_FALSE(child<QPushButton>("btnBrdrAdd")->isEnabled());
+    clickMaterial("mine");
+    ASSERT_TRUE(child<QPushButton>("btnBrdrAdd")->isEnabled());
+    child<QPushButton>("btnBrdrAdd")->click();
+    child<QLineEdit>("lineEdit_name")->clear();
+    child<QPushButton>("btnMainApply")->click();
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerMaterialSpecs"), QStringList{"0"});
+
+    child<QLineEdit>("lineEdit_name")->setText("Offcut");
+    child<UnitDoubleSpinBox>("lineEdit_length")->setValueText("250");
+    child<QPushButton>("btnMainApply")->click();
+    EXPECT_EQ(column("SELECT materialID || ':' || materialName || ':' || materialShape || ':' || length "
+                     "FROM t_CustomerMaterialSpecs"),
+              QStringList{"mine:Offcut:R:250.0"});
+    EXPECT_TRUE(child<QPushButton>("btnMainApply")->isHidden());
+    EXPECT_EQ(LibraryLists::instance().materialSpecs.size(), 1);
+
+    child<QListWidget>("listWidget_MaterialSpec")->setCurrentRow(0);
+    child<QPushButton>("btnBrdrMaterDelete")->setEnabled(true);
+    emit child<QPushButton>("btnBrdrMaterDelete")->released();
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerMaterialSpecs"), QStringList{"0"});
+    EXPECT_EQ(child<QListWidget>("listWidget_MaterialSpec")->count(), 0);
+}
+
+TEST_F(MaterialLibDialogTest, Screenshot)
+{
+    clickMaterial("mine");
+    dialog->resize(1067, 659);
+    savePng(dialog.get(), QStringLiteral("screenshots/material_library.png"));
+}
+
+} // namespace
+} // namespace fenrik::test
