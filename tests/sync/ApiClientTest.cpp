@@ -377,7 +377,9 @@ TEST_F(ApiClientTest, PushSendsTheWorkTablesOfTheCustomerTables)
 
     const QJsonObject data = service.requests().value(0).json().value("data").toObject();
     EXPECT_EQ(data.value("tablesCount").toInt(), 6);
-    EXPECT_EQ(data.value("database").toString(), LibraryDatabase::databasePath());
+    // The file's name only: the local path is none of the service's business.
+    EXPECT_EQ(data.value("database").toString(),
+              QFileInfo(LibraryDatabase::databasePath()).fileName());
     const QJsonObject tables = data.value("tables").toObject();
     EXPECT_EQ(tables.keys(), QStringList{"t_CustomCutterList"});
     const QJsonObject row = tables.value("t_CustomCutterList").toArray().at(0).toObject();
