@@ -464,6 +464,87 @@
     </message>
 </context>
 <context>
+    <name>MachineController</name>
+    <message>
+        <location filename="../src/machine/control/MachineController.cpp" line="+189"/>
+        <source>Connection Failed: </source>
+        <translation>连接失败：</translation>
+    </message>
+    <message>
+        <location line="+125"/>
+        <source>Connected to machine!</source>
+        <translation>已连接到机器！</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Disconnected during initialization.</source>
+        <translation>初始化过程中连接已断开。</translation>
+    </message>
+    <message>
+        <location line="+73"/>
+        <source>Cannot retry: Not connected.</source>
+        <translation>无法重试：未连接。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Cannot initialize: Not connected.</source>
+        <translation>无法初始化：未连接。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Querying machine status...</source>
+        <translation>正在查询机器状态...</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Failed to start config download.</source>
+        <translation>无法开始下载配置文件。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Timed out while waiting for machine status.</source>
+        <translation>等待机器状态超时。</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Parsing configuration...</source>
+        <translation>正在解析配置...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to parse config file.</source>
+        <translation>配置文件解析失败。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Synchronize version and time...</source>
+        <translation>正在同步版本和时间...</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Sync time...</source>
+        <translation>正在同步时间...</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Get model...</source>
+        <translation>正在获取型号...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Get version...</source>
+        <translation>正在获取版本...</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <source>Ready</source>
+        <translation>就绪</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <location filename="../src/app/MainWindowNotices.cpp" line="+40"/>
@@ -1323,14 +1404,14 @@
     </message>
     <message>
         <location line="+55"/>
-        <location line="+72"/>
+        <location line="+78"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-276"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -1341,11 +1422,12 @@
     </message>
     <message>
         <location line="+207"/>
+        <location line="+24"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="-10"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
@@ -1355,12 +1437,12 @@
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+279"/>
+        <location line="+285"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-276"/>
+        <location line="-282"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
@@ -1371,6 +1453,7 @@
     </message>
     <message>
         <location line="+9"/>
+        <location line="+7"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>读取自动保存的项目失败，文件可能已损坏</translation>
     </message>

@@ -464,6 +464,87 @@
     </message>
 </context>
 <context>
+    <name>MachineController</name>
+    <message>
+        <location filename="../src/machine/control/MachineController.cpp" line="+189"/>
+        <source>Connection Failed: </source>
+        <translation>連線失敗：</translation>
+    </message>
+    <message>
+        <location line="+125"/>
+        <source>Connected to machine!</source>
+        <translation>已連線到機器！</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Disconnected during initialization.</source>
+        <translation>初始化過程中連線已中斷。</translation>
+    </message>
+    <message>
+        <location line="+73"/>
+        <source>Cannot retry: Not connected.</source>
+        <translation>無法重試：未連線。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Cannot initialize: Not connected.</source>
+        <translation>無法初始化：未連線。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Querying machine status...</source>
+        <translation>正在查詢機器狀態...</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Failed to start config download.</source>
+        <translation>無法開始下載設定檔。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Timed out while waiting for machine status.</source>
+        <translation>等待機器狀態逾時。</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Parsing configuration...</source>
+        <translation>正在解析設定...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to parse config file.</source>
+        <translation>設定檔解析失敗。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Synchronize version and time...</source>
+        <translation>正在同步版本與時間...</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Sync time...</source>
+        <translation>正在同步時間...</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Get model...</source>
+        <translation>正在取得型號...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Get version...</source>
+        <translation>正在取得版本...</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <source>Ready</source>
+        <translation>就緒</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <location filename="../src/app/MainWindowNotices.cpp" line="+40"/>
@@ -1323,14 +1404,14 @@
     </message>
     <message>
         <location line="+55"/>
-        <location line="+72"/>
+        <location line="+78"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-270"/>
+        <location line="-276"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -1341,11 +1422,12 @@
     </message>
     <message>
         <location line="+207"/>
+        <location line="+24"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="-10"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
@@ -1355,12 +1437,12 @@
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+279"/>
+        <location line="+285"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-276"/>
+        <location line="-282"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
@@ -1371,6 +1453,7 @@
     </message>
     <message>
         <location line="+9"/>
+        <location line="+7"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>讀取自動儲存的專案失敗，檔案可能已損毀</translation>
     </message>
