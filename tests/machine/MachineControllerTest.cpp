@@ -5,6 +5,7 @@
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
+#include <machine/control/HardwareManager.h>
 #include <machine/control/MachineController.h>
 #include <machine/control/MotionController.h>
 #include <machine/control/SafetyManager.h>
@@ -165,6 +166,21 @@ TEST_F(MachineControllerTest, EmergencyStopGoesOutFirstAndBlocksMotion)
     controller->motionController()->gotoPosition(10, std::numeric_limits<double>::quiet_NaN(),
                                                  30, true);
     EXPECT_TRUE(runUntil([&] { return consoleLines().contains("G90 G0 X10 Z30"); }));
+}
+
+TEST_F(MachineControllerTest, HardwareEmergencyStopSendsTheStopFirstAndHoldsMotion)
+{
+    ASSERT_TRUE(openSession());
+    const int framesBefore = machine.receivedFrames().size();
+    controller->hardwareManager()->emergencyStop();
+    ASSERT_TRUE(machine.waitForFrames(framesBefore + 5));
+    const FakeMachine::Frame first = machine.receivedFrames().at(framesBefore);
+    EXPECT_EQ(first.command, static_cast<quint8>(MachinePacketType::REALTIME));
+    EXPECT_EQ(first.payload, QByteArray(1, '\x18'));
+    EXPECT_TRUE(controller->safetyManager()->isEmergencyStopActive());
+    controller->motionController()->gotoPosition(5, std::numeric_limits<double>::quiet_NaN(), 30,
+                                                 true);
+    EXPECT_FALSE(consoleLines().contains("G90 G0 X5 Z30"));
 }
 
 TEST_F(MachineControllerTest, ProbingCancelGoesOutAsARealTimeCharacter)

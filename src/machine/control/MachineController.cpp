@@ -1,5 +1,6 @@
 #include "MachineController.h"
 
+#include "HardwareManager.h"
 #include "MotionController.h"
 #include "SafetyManager.h"
 
@@ -91,6 +92,7 @@ void MachineController::initialize()
     m_stateMachine = std::make_unique<StateMachineManager>();
     m_safetyManager = std::make_shared<SafetyManager>();
     m_motionController = std::make_shared<MotionController>(this, m_safetyManager.get());
+    m_hardwareManager = std::make_shared<HardwareManager>();
     m_advancedProcessing = std::make_shared<AdvancedProcessingManager>();
     setupManagerCallbacks();
     setupConnections();
@@ -108,9 +110,14 @@ void MachineController::setupManagerCallbacks()
     };
     install(m_connectionManager.get());
     install(m_commandDispatcher.get());
+    install(m_hardwareManager.get());
     install(m_advancedProcessing.get());
     // The cancel of probing and levelling is a real-time character, not a line.
     m_advancedProcessing->setRealtimeSender([this](quint8 character) {
+        if (m_commandDispatcher && isConnected())
+            m_commandDispatcher->sendRealtimeCommand(character);
+    });
+    m_hardwareManager->setRealtimeSender([this](quint8 character) {
         if (m_commandDispatcher && isConnected())
             m_commandDispatcher->sendRealtimeCommand(character);
     });
@@ -176,6 +183,11 @@ void MachineController::setupConnections()
                     emit sig3DProbeDoneATC();
                 relayReply(data);
             });
+    // A hardware emergency stop also holds every move until it is cleared.
+    connect(m_hardwareManager.get(), &HardwareManager::emergencyStopTriggered, this, [this] {
+        if (m_safetyManager)
+            m_safetyManager->triggerEmergencyStop();
+    });
     connect(m_commandDispatcher.get(), &CommandDispatcher::commandExecuted, this,
             [this](const QString &command) {
                 emit sigAppendMdiLog(command, static_cast<MdiLogType>(0));
@@ -216,6 +228,7 @@ void MachineController::cleanup()
     m_motionController.reset();
     m_safetyManager.reset();
     m_stateMachine.reset();
+    m_hardwareManager.reset();
     m_commandDispatcher.reset();
     m_connectionManager.reset();
     m_advancedProcessing.reset();

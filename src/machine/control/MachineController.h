@@ -18,6 +18,7 @@
 class AdvancedProcessingManager;
 class CommandDispatcher;
 class DeviceDiscoveryService;
+class HardwareManager;
 class LinkClock;
 class LinkTimer;
 class MotionController;
@@ -71,6 +72,7 @@ public:
     StateMachineManager *stateMachine() const { return m_stateMachine.get(); }
     SafetyManager *safetyManager() const { return m_safetyManager.get(); }
     MotionController *motionController() const { return m_motionController.get(); }
+    HardwareManager *hardwareManager() const { return m_hardwareManager.get(); }
     AdvancedProcessingManager *advancedProcessing() const { return m_advancedProcessing.get(); }
     DeviceDiscoveryService *discoveryService() const { return m_discoveryService.get(); }
     static QString localConfigPath();
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<StateMachineManager> m_stateMachine;
     std::shared_ptr<SafetyManager> m_safetyManager;
     std::shared_ptr<MotionController> m_motionController;
+    std::shared_ptr<HardwareManager> m_hardwareManager;
     std::shared_ptr<AdvancedProcessingManager> m_advancedProcessing;
 
     quint64 m_sessionId = 0;
