@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -27,6 +29,15 @@
 namespace {
 
 using fenrik::test::waitUntil;
+
+// A camera model (word 6 reports a V3K) at work Z 20.
+constexpr char kCameraStatus[] = "<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,20.000|C:6,0,0,0|FS:0,0>";
+constexpr char kCalibrationInput[] =
+    R"({"schema_version":1,"demo_only":false,"K":[1,0,0,0,1,0,0,0,1],"D":[0,0,0,0,0]})";
+constexpr char kCalibrationResult[] =
+    R"({"schema_version":1,"param_version":4,"valid":true,"demo_only":false,"generation":0,)"
+    R"("homography_view0":[1,0,0,0,1,0,0,0,1],"homography_view1":[1,0,0,0,1,0,0,0,1],)"
+    R"("machine_xy_matrix":[1,0,0,0,1,0,0,0,1],"captures":[1,2],"measured_baseline_mm":80.5})";
 
 // A Q7 (it keeps a serial number and a running time) standing at work Z 20.
 constexpr char kQ7Status[] = "<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,20.000|C:3,0,0,0|FS:0,0>";
@@ -201,6 +212,49 @@ TEST_F(MachineControllerTest, ASilentMachineFailsTheSequenceAfterFiveSeconds)
     clock->advance(10);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_FALSE(finished.at(0).at(0).toBool());
+}
+
+TEST_F(MachineControllerTest, CameraModelsFetchAndCheckTheCalibrationFiles)
+{
+    machine.setStatusReport(kCameraStatus);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalInput.json"), kCalibrationInput);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), kCalibrationResult);
+    QSignalSpy ready(controller.get(), &MachineController::visionCalibrationFilesReady);
+    QSignalSpy progress(controller.get(), &MachineController::initSequenceProgress);
+    ASSERT_TRUE(openSession());
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_TRUE(ready.at(0).at(0).toBool());
+    EXPECT_TRUE(QFile::exists(controller->calibrationResultPath()));
+    EXPECT_EQ(progress.last().at(1).toInt(), 100);
+    controller->startRecognition();
+    ASSERT_EQ(ready.count(), 2);
+    EXPECT_TRUE(ready.at(1).at(0).toBool());
+}
+
+TEST_F(MachineControllerTest, ACorruptCalibrationResultIsRefusedButTheSessionStarts)
+{
+    machine.setStatusReport(kCameraStatus);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalInput.json"), kCalibrationInput);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), R"({"schema_version":1})");
+    QSignalSpy ready(controller.get(), &MachineController::visionCalibrationFilesReady);
+    ASSERT_TRUE(openSession());
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_FALSE(ready.at(0).at(0).toBool());
+    EXPECT_TRUE(controller->calibrationInputPath().isEmpty());
+}
+
+TEST(CalibrationShapeTest, TypesAndSizesMatter)
+{
+    QJsonObject input = QJsonDocument::fromJson(kCalibrationInput).object();
+    EXPECT_TRUE(MachineController::isValidCalibrationInput(input));
+    input.remove("demo_only");
+    EXPECT_FALSE(MachineController::isValidCalibrationInput(input));
+    input.insert("demo_only", "false");
+    EXPECT_FALSE(MachineController::isValidCalibrationInput(input));
+    QJsonObject result = QJsonDocument::fromJson(kCalibrationResult).object();
+    EXPECT_TRUE(MachineController::isValidCalibrationResult(result));
+    result.insert("measured_baseline_mm", "80.5");
+    EXPECT_FALSE(MachineController::isValidCalibrationResult(result));
 }
 
 } // namespace

@@ -132,7 +132,9 @@ void MachineController::setupConnections()
     connect(link, &ConnectionManager::errorOccurred, this, &MachineController::onConnectionError);
     connect(link, &ConnectionManager::sigTransferProgress, this,
             [this](int current, int total, int percent) {
-                if (!m_initInProgress)
+                if (m_initInProgress)
+                    reportCalibrationProgress(percent);
+                else if (m_calibrationStage == 0)
                     emit sigTransferProgress(current, total, percent);
             });
     connect(link, &ConnectionManager::sigUploadCompressionProgress, this,
@@ -143,7 +145,7 @@ void MachineController::setupConnections()
             &MachineController::sigUploadTransferStarting);
     connect(link, &ConnectionManager::sigTransferFinished, this,
             [this](TransState state, const QString &message, bool isUpload) {
-                if (!m_initInProgress)
+                if (!m_initInProgress && m_calibrationStage == 0)
                     emit sigTransferFinished(state, message, isUpload);
             });
     connect(link, &ConnectionManager::sigCompressFileFinished, this,
@@ -220,6 +222,7 @@ void MachineController::cleanup()
     m_initialStatusTimer->stop();
     m_waitingInitialStatus = false;
     m_initInProgress = false;
+    resetCalibrationDownload();
     disconnect(&CNCStateManager::instance(), nullptr, this, nullptr);
     disconnect(m_stateMachine.get(), nullptr, this, nullptr);
     stopIoLoop();
@@ -256,6 +259,7 @@ void MachineController::close(bool manual)
     m_initialStatusTimer->stop();
     m_waitingInitialStatus = false;
     m_initInProgress = false;
+    resetCalibrationDownload();
     stopIoLoop();
     m_connectionManager->close(manual);
     logInfo("Machine controller closed");
@@ -339,6 +343,7 @@ void MachineController::onDisconnected()
     const bool wasInitializing = m_initInProgress || m_waitingInitialStatus;
     m_initInProgress = false;
     m_waitingInitialStatus = false;
+    resetCalibrationDownload();
     m_initialStatusTimer->stop();
     logInfo("Machine disconnected");
     if (wasInitializing)
@@ -423,12 +428,13 @@ void MachineController::retryInitialization()
 
 void MachineController::startInitSequence()
 {
-    if (m_initInProgress || m_waitingInitialStatus)
+    if (m_initInProgress || m_waitingInitialStatus || m_calibrationStage != 0)
         return;
     if (!isConnected() || !m_commandDispatcher) {
         emit initSequenceFinished(false, tr("Cannot initialize: Not connected."));
         return;
     }
+    resetCalibrationDownload();
     m_waitingInitialStatus = true;
     CNCStateManager::instance().resetStatus();
     m_initialStatusRequestTime = CNCStateManager::instance().machineStatus().updateTime;
@@ -448,6 +454,7 @@ void MachineController::onMachineStatusUpdated(CNCStatus status)
     m_waitingInitialStatus = false;
     logInfo("Initial machine status received; starting configuration download.");
     m_initInProgress = true;
+    resetCalibrationDownload();
     if (!m_connectionManager->downloadFile(QString::fromLatin1(REMOTE_CONFIG_PATH),
                                            localConfigPath()))
         failInit(tr("Failed to start config download."));
@@ -467,10 +474,17 @@ void MachineController::onInitialStatusTimeout()
 void MachineController::onConfigDownloadFinished(TransState transState, QString msg,
                                                  bool isUpload)
 {
-    if (isUpload || !m_initInProgress)
+    if (isUpload)
+        return;
+    if (m_calibrationStage != 0) {
+        onCalibrationTransferFinished(transState, msg);
+        return;
+    }
+    if (!m_initInProgress)
         return;
     const int state = static_cast<int>(transState);
-    if (state == 2) {
+    if (state == DOWNLOAD_ALARM) {
+        resetCalibrationDownload();
         failInit(QStringLiteral("RECV_MACHINE_Transferring"));
         return;
     }
@@ -556,7 +570,12 @@ void MachineController::askFtype()
 
 void MachineController::completeInitSequence()
 {
-    // The camera models' calibration download is not part of this build.
+    const int code = modelCode();
+    if (code == 5 || code == 6) {
+        // The download ends the sequence when it finishes.
+        startCalibrationDownload();
+        return;
+    }
     m_initInProgress = false;
     progress(tr("Ready"), 100);
     emit initSequenceFinished(true, QString());

@@ -9,6 +9,7 @@
 #include <machine/TransState.h>
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,14 @@ public:
     void setDiagnoseMode(bool enabled);
     void retryInitialization();
     bool isInitializing() const { return m_initInProgress || m_waitingInitialStatus; }
+    // Answers with visionCalibrationFilesReady, at once or after fetching
+    // the camera calibration files from the machine.
+    void startRecognition();
+    QString calibrationInputPath() const { return m_calibrationInputPath; }
+    QString calibrationResultPath() const { return m_calibrationResultPath; }
+    // Shape checks of the two calibration files.
+    static bool isValidCalibrationInput(const QJsonObject &object);
+    static bool isValidCalibrationResult(const QJsonObject &object);
 
     // MachineCommandPort
     bool sendCommand(const QString &command, bool silent) override;
@@ -84,6 +93,7 @@ signals:
     void sigStatusDataReceived(CNCStatus data);
     void initSequenceProgress(QString message, int progressVal);
     void initSequenceFinished(bool success, QString errorMsg = QString());
+    void visionCalibrationFilesReady(bool success, QString error);
     void sigAppendMdiLog(QString msg, MdiLogType type);
     void sigUpdateUI(ConnectionType connType, int modelCode);
     void sigModelInfo(QStringList modelList);
@@ -132,6 +142,12 @@ private:
     void progress(const QString &message, int value);
     void failInit(const QString &error);
     int modelCode() const;
+    void startCalibrationDownload();
+    void downloadCalibrationResult();
+    void resetCalibrationDownload();
+    void finishCalibrationDownload(const QString &error);
+    void reportCalibrationProgress(int percent);
+    void onCalibrationTransferFinished(TransState transState, const QString &message);
 
     std::unique_ptr<LinkClock> m_clock;
     std::shared_ptr<DeviceDiscoveryService> m_discoveryService;
@@ -153,4 +169,8 @@ private:
     qint64 m_lastStatusPoll = 0;
     qint64 m_lastDiagnosePoll = 0;
     QMetaObject::Connection m_statusModelConnection;
+    int m_calibrationStage = 0;
+    QString m_calibrationInputPath;
+    QString m_calibrationResultPath;
+    quint64 m_calibrationGeneration = 0;
 };
