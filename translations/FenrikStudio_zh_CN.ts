@@ -549,7 +549,7 @@
         <location line="+38"/>
         <location line="+14"/>
         <source>The machine is not connected.</source>
-        <translation type="unfinished"></translation>
+        <translation>机器未连接。</translation>
     </message>
     <message>
         <location line="-45"/>
