@@ -466,22 +466,22 @@
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/control/MachineController.cpp" line="+203"/>
+        <location filename="../src/machine/control/MachineController.cpp" line="+207"/>
         <source>Connection Failed: </source>
         <translation>连接失败：</translation>
     </message>
     <message>
-        <location line="+128"/>
+        <location line="+134"/>
         <source>Connected to machine!</source>
         <translation>已连接到机器！</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+21"/>
         <source>Disconnected during initialization.</source>
         <translation>初始化过程中连接已断开。</translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+74"/>
         <source>Cannot retry: Not connected.</source>
         <translation>无法重试：未连接。</translation>
     </message>
@@ -496,7 +496,7 @@
         <translation>正在查询机器状态...</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+19"/>
         <source>Failed to start config download.</source>
         <translation>无法开始下载配置文件。</translation>
     </message>
@@ -612,6 +612,11 @@
         <location line="+9"/>
         <source>Downloading %1... %2%</source>
         <translation>正在下载 %1... %2%</translation>
+    </message>
+    <message>
+        <location filename="../src/machine/control/MachineControllerMaintenance.cpp" line="+138"/>
+        <source>Could not read or initialize the maintenance settings file.</source>
+        <translation>无法读取或初始化维护设置文件。</translation>
     </message>
 </context>
 <context>

@@ -466,22 +466,22 @@
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/control/MachineController.cpp" line="+203"/>
+        <location filename="../src/machine/control/MachineController.cpp" line="+207"/>
         <source>Connection Failed: </source>
         <translation>連線失敗：</translation>
     </message>
     <message>
-        <location line="+128"/>
+        <location line="+134"/>
         <source>Connected to machine!</source>
         <translation>已連線到機器！</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+21"/>
         <source>Disconnected during initialization.</source>
         <translation>初始化過程中連線已中斷。</translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+74"/>
         <source>Cannot retry: Not connected.</source>
         <translation>無法重試：未連線。</translation>
     </message>
@@ -496,7 +496,7 @@
         <translation>正在查詢機器狀態...</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+19"/>
         <source>Failed to start config download.</source>
         <translation>無法開始下載設定檔。</translation>
     </message>
@@ -612,6 +612,11 @@
         <location line="+9"/>
         <source>Downloading %1... %2%</source>
         <translation>正在下載 %1... %2%</translation>
+    </message>
+    <message>
+        <location filename="../src/machine/control/MachineControllerMaintenance.cpp" line="+138"/>
+        <source>Could not read or initialize the maintenance settings file.</source>
+        <translation>無法讀取或初始化維護設定檔。</translation>
     </message>
 </context>
 <context>

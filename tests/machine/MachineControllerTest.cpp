@@ -18,11 +18,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <memory>
 
@@ -241,6 +243,44 @@ TEST_F(MachineControllerTest, ACorruptCalibrationResultIsRefusedButTheSessionSta
     ASSERT_EQ(ready.count(), 1);
     EXPECT_FALSE(ready.at(0).at(0).toBool());
     EXPECT_TRUE(controller->calibrationInputPath().isEmpty());
+}
+
+TEST_F(MachineControllerTest, MaintenanceIsDueAfterFiftyRunningHoursAndIsStored)
+{
+    machine.setConsoleReplies("sn-get", {"sn = AB12"});
+    machine.setConsoleReplies("sys-time", {"sys-time-data = 1,2,180001"});
+    QSignalSpy reminder(controller.get(), &MachineController::sigMaintenanceReminder);
+    ASSERT_TRUE(openSession());
+    ASSERT_TRUE(runUntil([&] { return reminder.count() == 1; }));
+    const qulonglong session = reminder.at(0).at(0).toULongLong();
+    EXPECT_TRUE(controller->completeMaintenance(session, true));
+    QSettings stored(MachineController::maintenanceSettingsPath(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("maintenance/41423132/last_completed_running_seconds").toLongLong(),
+              180001);
+    EXPECT_EQ(stored.value("maintenance/schema_version").toInt(), 1);
+
+    // The next session finds the stored reading: nothing is due.
+    QSignalSpy cancelled(controller.get(), &MachineController::sigMaintenanceReminderCancelled);
+    controller->close(true);
+    EXPECT_EQ(cancelled.count(), 0);
+}
+
+TEST_F(MachineControllerTest, SpindleWarningIsRaisedOnceUntilAcknowledged)
+{
+    ASSERT_TRUE(openSession());
+    QSignalSpy warning(controller.get(), &MachineController::sigSpindleWarning);
+    const qlonglong nowUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+    emit CNCStateManager::instance().sigSpindleOverheated(nowUs);
+    emit CNCStateManager::instance().sigSpindleOverheated(nowUs + 100000);
+    ASSERT_TRUE(waitUntil([&] { return warning.count() >= 1; }));
+    controller->acknowledgeSpindleWarning();
+    emit CNCStateManager::instance().sigSpindleOverheated(nowUs + 200000);
+    emit CNCStateManager::instance().sigSpindleOverheated(
+        nowUs + (MachineController::SPINDLE_SNOOZE_S + 5) * 1000000LL);
+    ASSERT_TRUE(waitUntil([&] { return warning.count() >= 2; }));
+    EXPECT_EQ(warning.count(), 2);
 }
 
 TEST(CalibrationShapeTest, TypesAndSizesMatter)

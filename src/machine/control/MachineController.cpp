@@ -70,6 +70,8 @@ MachineController::MachineController(QObject *parent, std::unique_ptr<LinkClock>
     initialize();
     m_initialStatusTimer = m_clock->createTimer(true, [this] { onInitialStatusTimeout(); });
     m_ioTimer = m_clock->createTimer(false, [this] { processIOOperations(); });
+    connect(this, &MachineController::initSequenceFinished, this,
+            &MachineController::onInitSequenceFinishedForMaintenance);
 }
 
 MachineController::~MachineController()
@@ -171,6 +173,8 @@ void MachineController::setupConnections()
     });
     connect(&status, &CNCStateManager::sigWpPairingSuccess, this,
             &MachineController::sigWpPairingSuccess);
+    connect(&status, &CNCStateManager::sigSpindleOverheated, this,
+            &MachineController::onSpindleOverheated, Qt::QueuedConnection);
 
     StateMachineManager *receiver = m_stateMachine.get();
     connect(receiver, &StateMachineManager::sigAlarmInfo, this, &MachineController::sigAlarmInfo);
@@ -322,6 +326,12 @@ void MachineController::setDiagnoseMode(bool enabled)
 void MachineController::resetSessionState()
 {
     ++m_sessionId;
+    disconnect(m_statusConnection);
+    disconnect(m_infoConnection);
+    const bool reminderWasActive = m_maintenance.reminderActive;
+    m_maintenance = MaintenanceRecord();
+    if (reminderWasActive)
+        emit sigMaintenanceReminderCancelled();
 }
 
 void MachineController::onConnected()
@@ -343,6 +353,8 @@ void MachineController::onDisconnected()
     const bool wasInitializing = m_initInProgress || m_waitingInitialStatus;
     m_initInProgress = false;
     m_waitingInitialStatus = false;
+    m_spindleWarningShown = false;
+    m_spindleSnoozeUntilNs = 0;
     resetCalibrationDownload();
     m_initialStatusTimer->stop();
     logInfo("Machine disconnected");
@@ -355,6 +367,7 @@ void MachineController::onDisconnected()
 
 void MachineController::startIoLoop()
 {
+    startMaintenanceWatch();
     m_ioTimer->start(IO_PERIOD_MS);
     logInfo("I/O loop started");
 }
@@ -452,6 +465,8 @@ void MachineController::onMachineStatusUpdated(CNCStatus status)
         return;
     m_initialStatusTimer->stop();
     m_waitingInitialStatus = false;
+    const int code = status.info.modelCode;
+    m_maintenance.modelTracksRunTime = tracksRunTime(code);
     logInfo("Initial machine status received; starting configuration download.");
     m_initInProgress = true;
     resetCalibrationDownload();

@@ -63,6 +63,16 @@ public:
     // Answers with visionCalibrationFilesReady, at once or after fetching
     // the camera calibration files from the machine.
     void startRecognition();
+    // The page's answer to sigMaintenanceReminder; false when the record
+    // could not be stored.
+    bool completeMaintenance(qulonglong sessionId, bool confirmed);
+    void acknowledgeSpindleWarning();
+    static QString maintenanceSettingsPath();
+    // "maintenance/<serial as lower-case hexadecimal>/last_completed_running_seconds".
+    static QString maintenanceKey(const QString &serial);
+    // Running time after which maintenance is due.
+    static constexpr qint64 MAINTENANCE_INTERVAL_S = 180000;
+    static constexpr qint64 SPINDLE_SNOOZE_S = 600;
     QString calibrationInputPath() const { return m_calibrationInputPath; }
     QString calibrationResultPath() const { return m_calibrationResultPath; }
     // Shape checks of the two calibration files.
@@ -94,6 +104,9 @@ signals:
     void initSequenceProgress(QString message, int progressVal);
     void initSequenceFinished(bool success, QString errorMsg = QString());
     void visionCalibrationFilesReady(bool success, QString error);
+    void sigMaintenanceReminder(qulonglong sessionId);
+    void sigMaintenanceReminderCancelled();
+    void sigSpindleWarning();
     void sigAppendMdiLog(QString msg, MdiLogType type);
     void sigUpdateUI(ConnectionType connType, int modelCode);
     void sigModelInfo(QStringList modelList);
@@ -148,6 +161,13 @@ private:
     void finishCalibrationDownload(const QString &error);
     void reportCalibrationProgress(int percent);
     void onCalibrationTransferFinished(TransState transState, const QString &message);
+    void startMaintenanceWatch();
+    void onInitialStatusPacket(quint64 session, const QByteArray &data);
+    void onMaintenanceInfo(quint64 session, const QByteArray &data);
+    void onInitSequenceFinishedForMaintenance(bool success);
+    void checkMaintenanceDue();
+    void dropMaintenanceInfo();
+    void onSpindleOverheated(qlonglong heartbeatTimeUs);
 
     std::unique_ptr<LinkClock> m_clock;
     std::shared_ptr<DeviceDiscoveryService> m_discoveryService;
@@ -169,6 +189,21 @@ private:
     qint64 m_lastStatusPoll = 0;
     qint64 m_lastDiagnosePoll = 0;
     QMetaObject::Connection m_statusModelConnection;
+    struct MaintenanceRecord
+    {
+        // 0 waiting for the first status, 1 the machine was idle, 2 no check.
+        int state = 2;
+        bool modelTracksRunTime = false;
+        bool initSucceeded = false;
+        bool reminderActive = false;
+        QString serial;
+        qint64 runningSeconds = -1;
+    };
+    MaintenanceRecord m_maintenance;
+    QMetaObject::Connection m_statusConnection;
+    QMetaObject::Connection m_infoConnection;
+    bool m_spindleWarningShown = false;
+    qint64 m_spindleSnoozeUntilNs = 0;
     int m_calibrationStage = 0;
     QString m_calibrationInputPath;
     QString m_calibrationResultPath;
