@@ -2,6 +2,8 @@
 // application data folder and checked before recognition may use them.
 #include "MachineController.h"
 
+#include <machine/LinkClock.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

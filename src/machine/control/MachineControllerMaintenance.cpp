@@ -2,6 +2,7 @@
 // warning.
 #include "MachineController.h"
 
+#include <machine/LinkClock.h>
 #include <machine/StateMachineManager.h>
 
 #include <QDir>
