@@ -8,6 +8,7 @@
 #include <machine/control/HardwareManager.h>
 #include <machine/control/MachineController.h>
 #include <machine/control/MotionController.h>
+#include <machine/StateMachineManager.h>
 #include <machine/control/SafetyManager.h>
 
 #include <support/LogCapture.h>
@@ -202,6 +203,16 @@ TEST_F(MachineControllerTest, ProbingCancelGoesOutAsARealTimeCharacter)
     controller->advancedProcessing()->startAutoLeveling(3, 3, false);
     ASSERT_TRUE(controller->advancedProcessing()->cancelLeveling());
     EXPECT_TRUE(runUntil([&] { return realtimeCount('\x18') == 1; }));
+}
+
+TEST_F(MachineControllerTest, ReopenDropsAPartialFrameOfTheOldLink)
+{
+    ASSERT_TRUE(openSession());
+    // Kept, this header would swallow the next 2000 bytes: every status report
+    // of the new session's first five seconds.
+    machine.sendRaw(fenrik::test::frame(MachinePacketType::NORMAL_INFO, QByteArray(2000, 'x')).left(6));
+    ASSERT_TRUE(runUntil([&] { return controller->stateMachine()->bufferedSize() == 6; }));
+    ASSERT_TRUE(openSession());
 }
 
 TEST_F(MachineControllerTest, ASilentMachineFailsTheSequenceAfterFiveSeconds)
