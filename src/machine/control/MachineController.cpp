@@ -10,6 +10,7 @@
 #include <machine/LinkClock.h>
 #include <machine/StateMachineManager.h>
 #include <machine/discovery/DeviceDiscoveryService.h>
+#include <machine/discovery/UsbPresenceService.h>
 
 #include <QDateTime>
 #include <QStandardPaths>
@@ -90,6 +91,7 @@ void MachineController::initialize()
     m_discoveryService = std::make_shared<DeviceDiscoveryService>();
     m_connectionManager.reset();
     m_connectionManager = std::make_unique<ConnectionManager>(std::make_unique<BorrowedClock>(*m_clock));
+    m_usbPresence = std::make_unique<UsbPresenceService>();
     m_commandDispatcher = std::make_unique<CommandDispatcher>(m_connectionManager.get());
     m_stateMachine = std::make_unique<StateMachineManager>();
     m_safetyManager = std::make_shared<SafetyManager>();
@@ -223,6 +225,7 @@ void MachineController::cleanup()
 {
     if (!m_connectionManager)
         return;
+    m_usbPresence.reset();
     m_initialStatusTimer->stop();
     m_waitingInitialStatus = false;
     m_initInProgress = false;

@@ -25,6 +25,7 @@ class LinkTimer;
 class MotionController;
 class SafetyManager;
 class StateMachineManager;
+class UsbPresenceService;
 
 // The machine session: owns the link (connection manager, dispatcher,
 // receiver) and the controller modules, opens and closes sessions, moves the
@@ -94,6 +95,7 @@ public:
     HardwareManager *hardwareManager() const { return m_hardwareManager.get(); }
     AdvancedProcessingManager *advancedProcessing() const { return m_advancedProcessing.get(); }
     DeviceDiscoveryService *discoveryService() const { return m_discoveryService.get(); }
+    UsbPresenceService *usbPresence() const { return m_usbPresence.get(); }
     static QString localConfigPath();
 
 signals:
@@ -172,6 +174,7 @@ private:
     std::unique_ptr<LinkClock> m_clock;
     std::shared_ptr<DeviceDiscoveryService> m_discoveryService;
     std::unique_ptr<ConnectionManager> m_connectionManager;
+    std::unique_ptr<UsbPresenceService> m_usbPresence;
     std::unique_ptr<CommandDispatcher> m_commandDispatcher;
     std::unique_ptr<StateMachineManager> m_stateMachine;
     std::shared_ptr<SafetyManager> m_safetyManager;
