@@ -1076,6 +1076,162 @@
     </message>
 </context>
 <context>
+    <name>MachineController</name>
+    <message>
+        <location filename="../src/machine/control/MachineController.cpp" line="+209"/>
+        <source>Connection Failed: </source>
+        <translation>连接失败：</translation>
+    </message>
+    <message>
+        <location line="+135"/>
+        <source>Connected to machine!</source>
+        <translation>已连接到机器！</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Disconnected during initialization.</source>
+        <translation>初始化过程中连接已断开。</translation>
+    </message>
+    <message>
+        <location line="+74"/>
+        <source>Cannot retry: Not connected.</source>
+        <translation>无法重试：未连接。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Cannot initialize: Not connected.</source>
+        <translation>无法初始化：未连接。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Querying machine status...</source>
+        <translation>正在查询机器状态...</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Failed to start config download.</source>
+        <translation>无法开始下载配置文件。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Timed out while waiting for machine status.</source>
+        <translation>等待机器状态超时。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>Parsing configuration...</source>
+        <translation>正在解析配置...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to parse config file.</source>
+        <translation>配置文件解析失败。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Synchronize version and time...</source>
+        <translation>正在同步版本和时间...</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Sync time...</source>
+        <translation>正在同步时间...</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Get model...</source>
+        <translation>正在获取型号...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Get version...</source>
+        <translation>正在获取版本...</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+13"/>
+        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="+201"/>
+        <source>Ready</source>
+        <translation>就绪</translation>
+    </message>
+    <message>
+        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="-116"/>
+        <location line="+38"/>
+        <location line="+14"/>
+        <source>The machine is not connected.</source>
+        <translation>机器未连接。</translation>
+    </message>
+    <message>
+        <location line="-45"/>
+        <source>Machine initialization is still in progress. Please wait before recognition.</source>
+        <translation>机器仍在初始化，请稍后再进行识别。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Another file transfer is in progress. Please retry recognition after it finishes.</source>
+        <translation>另一个文件传输正在进行，请在其完成后重试识别。</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Cannot create the local calibration directory. Recognition is unavailable.</source>
+        <translation>无法创建本地标定目录，识别不可用。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Failed to start camera parameter download.</source>
+        <translation>无法开始下载相机参数。</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Failed to start calibration result download.</source>
+        <translation>无法开始下载标定结果。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The machine is busy with another file transfer.</source>
+        <translation>机器正忙于另一个文件传输。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The machine could not open a calibration JSON file. Recognition is unavailable.
+%1</source>
+        <translation>机器无法打开标定 JSON 文件，识别不可用。
+%1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Failed to download calibration files.</source>
+        <translation>标定文件下载失败。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Invalid camera parameter JSON. Recognition is unavailable.</source>
+        <translation>相机参数 JSON 无效，识别不可用。</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Invalid calibration result JSON. Recognition is unavailable.</source>
+        <translation>标定结果 JSON 无效，识别不可用。</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>Calibration download was interrupted.</source>
+        <translation>标定文件下载已中断。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Downloading %1... %2%</source>
+        <translation>正在下载 %1... %2%</translation>
+    </message>
+    <message>
+        <location filename="../src/machine/control/MachineControllerMaintenance.cpp" line="+139"/>
+        <source>Could not read or initialize the maintenance settings file.</source>
+        <translation>无法读取或初始化维护设置文件。</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <location filename="../src/app/MainWindowNotices.cpp" line="+41"/>

@@ -1076,6 +1076,162 @@
     </message>
 </context>
 <context>
+    <name>MachineController</name>
+    <message>
+        <location filename="../src/machine/control/MachineController.cpp" line="+209"/>
+        <source>Connection Failed: </source>
+        <translation>連線失敗：</translation>
+    </message>
+    <message>
+        <location line="+135"/>
+        <source>Connected to machine!</source>
+        <translation>已連線到機器！</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>Disconnected during initialization.</source>
+        <translation>初始化過程中連線已中斷。</translation>
+    </message>
+    <message>
+        <location line="+74"/>
+        <source>Cannot retry: Not connected.</source>
+        <translation>無法重試：未連線。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Cannot initialize: Not connected.</source>
+        <translation>無法初始化：未連線。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Querying machine status...</source>
+        <translation>正在查詢機器狀態...</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>Failed to start config download.</source>
+        <translation>無法開始下載設定檔。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Timed out while waiting for machine status.</source>
+        <translation>等待機器狀態逾時。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>Parsing configuration...</source>
+        <translation>正在解析設定...</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Failed to parse config file.</source>
+        <translation>設定檔解析失敗。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Synchronize version and time...</source>
+        <translation>正在同步版本與時間...</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Sync time...</source>
+        <translation>正在同步時間...</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Get model...</source>
+        <translation>正在取得型號...</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Get version...</source>
+        <translation>正在取得版本...</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+8"/>
+        <location line="+8"/>
+        <location line="+13"/>
+        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="+201"/>
+        <source>Ready</source>
+        <translation>就緒</translation>
+    </message>
+    <message>
+        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="-116"/>
+        <location line="+38"/>
+        <location line="+14"/>
+        <source>The machine is not connected.</source>
+        <translation>機器未連線。</translation>
+    </message>
+    <message>
+        <location line="-45"/>
+        <source>Machine initialization is still in progress. Please wait before recognition.</source>
+        <translation>機器仍在初始化，請稍後再進行辨識。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Another file transfer is in progress. Please retry recognition after it finishes.</source>
+        <translation>另一個檔案傳輸正在進行，請在其完成後重試辨識。</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Cannot create the local calibration directory. Recognition is unavailable.</source>
+        <translation>無法建立本機校正目錄，辨識無法使用。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Failed to start camera parameter download.</source>
+        <translation>無法開始下載相機參數。</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Failed to start calibration result download.</source>
+        <translation>無法開始下載校正結果。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The machine is busy with another file transfer.</source>
+        <translation>機器正忙於另一個檔案傳輸。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The machine could not open a calibration JSON file. Recognition is unavailable.
+%1</source>
+        <translation>機器無法開啟校正 JSON 檔案，辨識無法使用。
+%1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Failed to download calibration files.</source>
+        <translation>校正檔案下載失敗。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Invalid camera parameter JSON. Recognition is unavailable.</source>
+        <translation>相機參數 JSON 無效，辨識無法使用。</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Invalid calibration result JSON. Recognition is unavailable.</source>
+        <translation>校正結果 JSON 無效，辨識無法使用。</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>Calibration download was interrupted.</source>
+        <translation>校正檔案下載已中斷。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Downloading %1... %2%</source>
+        <translation>正在下載 %1... %2%</translation>
+    </message>
+    <message>
+        <location filename="../src/machine/control/MachineControllerMaintenance.cpp" line="+139"/>
+        <source>Could not read or initialize the maintenance settings file.</source>
+        <translation>無法讀取或初始化維護設定檔。</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <location filename="../src/app/MainWindowNotices.cpp" line="+41"/>

@@ -1,0 +1,311 @@
+#include "MachineTestSupport.h"
+#include "ManualLinkClock.h"
+#include "fake/FakeMachine.h"
+
+#include <machine/AdvancedProcessingManager.h>
+#include <machine/CNCStateManager.h>
+#include <machine/ConfigManager.h>
+#include <machine/control/HardwareManager.h>
+#include <machine/control/MachineController.h>
+#include <machine/control/MotionController.h>
+#include <machine/StateMachineManager.h>
+#include <machine/control/SafetyManager.h>
+
+#include <support/LogCapture.h>
+#include <support/TempAppData.h>
+#include <support/Wait.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <memory>
+
+namespace {
+
+using fenrik::test::waitUntil;
+
+// A camera model (word 6 reports a V3K) at work Z 20.
+constexpr char kCameraStatus[] = "<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,20.000|C:6,0,0,0|FS:0,0>";
+constexpr char kCalibrationInput[] =
+    R"({"schema_version":1,"demo_only":false,"K":[1,0,0,0,1,0,0,0,1],"D":[0,0,0,0,0]})";
+constexpr char kCalibrationResult[] =
+    R"({"schema_version":1,"param_version":4,"valid":true,"demo_only":false,"generation":0,)"
+    R"("homography_view0":[1,0,0,0,1,0,0,0,1],"homography_view1":[1,0,0,0,1,0,0,0,1],)"
+    R"("machine_xy_matrix":[1,0,0,0,1,0,0,0,1],"captures":[1,2],"measured_baseline_mm":80.5})";
+
+// A Q7 (it keeps a serial number and a running time) standing at work Z 20.
+constexpr char kQ7Status[] = "<Idle|MPos:0.000,0.000,0.000|WPos:0.000,0.000,20.000|C:3,0,0,0|FS:0,0>";
+
+class MachineControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = QDir(settingsDir.path()).filePath(QStringLiteral("cnc_controller.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[link]\nheartbeat_interval=20\nheartbeat_timeout=6000\n"
+                   "grace_period=400\nreconnect_delay=60\nstable_time=300\n");
+        file.close();
+        ASSERT_TRUE(ConfigManager::instance().loadFromFile(path));
+
+        port = machine.listenTcp();
+        ASSERT_NE(port, 0);
+        machine.setStatusReport(kQ7Status);
+        machine.addFile(QStringLiteral("/sd/config.txt"), "coordinate.worksize_x = 420\n");
+        auto ownClock = std::make_unique<fenrik::test::ManualLinkClock>();
+        clock = ownClock.get();
+        controller = std::make_unique<MachineController>(nullptr, std::move(ownClock));
+        controller->connectionManager()->setAutoReconnect(false, 0);
+    }
+
+    // Moves the session's time on in I/O periods, letting the link and the
+    // machine work in between.
+    bool runUntil(const std::function<bool()> &done, int limitMs = 20000)
+    {
+        return waitUntil(
+            [&] {
+                clock->advance(MachineController::IO_PERIOD_MS);
+                return done();
+            },
+            limitMs);
+    }
+
+    QList<QByteArray> consoleLines() const
+    {
+        QList<QByteArray> lines;
+        for (const FakeMachine::Frame &frame : machine.receivedFrames()) {
+            if (frame.command == static_cast<quint8>(MachinePacketType::COMMAND))
+                lines << frame.payload;
+        }
+        return lines;
+    }
+
+    int realtimeCount(char character) const
+    {
+        int count = 0;
+        for (const FakeMachine::Frame &frame : machine.receivedFrames()) {
+            if (frame.command == static_cast<quint8>(MachinePacketType::REALTIME)
+                && frame.payload == QByteArray(1, character))
+                ++count;
+        }
+        return count;
+    }
+
+    bool openSession()
+    {
+        QSignalSpy finished(controller.get(), &MachineController::initSequenceFinished);
+        if (!controller->open(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port)))
+            return false;
+        if (!runUntil([&] { return finished.count() == 1; }))
+            return false;
+        return finished.at(0).at(0).toBool();
+    }
+
+    fenrik::test::TempAppData appData;
+    QTemporaryDir settingsDir;
+    fenrik::test::LogCapture capture{fenrik::test::kMachineCategories};
+    FakeMachine machine;
+    quint16 port = 0;
+    fenrik::test::ManualLinkClock *clock = nullptr;
+    std::unique_ptr<MachineController> controller;
+};
+
+TEST_F(MachineControllerTest, SessionRunsTheInitialisationSequenceInOrder)
+{
+    QSignalSpy progress(controller.get(), &MachineController::initSequenceProgress);
+    ASSERT_TRUE(openSession());
+    EXPECT_EQ(CNCStateManager::instance().machineStatus().geometry.worksizeX, 420);
+    QList<QByteArray> lines = consoleLines();
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_TRUE(lines.at(0).startsWith("time "));
+    lines.removeFirst();
+    EXPECT_EQ(lines, QList<QByteArray>({"time", "model", "version", "sn-get", "sys-time", "ftype"}));
+    QList<int> values;
+    for (const QList<QVariant> &args : progress)
+        values << args.at(1).toInt();
+    EXPECT_EQ(values, QList<int>({0, 0, 40, 50, 60, 70, 80, 90, 90, 100}));
+    EXPECT_TRUE(QFile::exists(MachineController::localConfigPath()));
+}
+
+TEST_F(MachineControllerTest, StatusIsPolledEveryHalfSecondAndDiagnoseOnDemand)
+{
+    ASSERT_TRUE(openSession());
+    const int before = realtimeCount('?');
+    for (int i = 0; i < 200; ++i) // two seconds
+        clock->advance(MachineController::IO_PERIOD_MS);
+    ASSERT_TRUE(waitUntil([&] { return realtimeCount('?') - before >= 4; }));
+    EXPECT_EQ(realtimeCount('?') - before, 4);
+    EXPECT_FALSE(consoleLines().contains("diagnose\n"));
+    controller->setDiagnoseMode(true);
+    // At once, then every 0.7 s.
+    for (int i = 0; i < 150; ++i)
+        clock->advance(MachineController::IO_PERIOD_MS);
+    ASSERT_TRUE(waitUntil([&] { return consoleLines().count("diagnose\n") >= 3; }));
+    EXPECT_EQ(consoleLines().count("diagnose\n"), 3);
+}
+
+TEST_F(MachineControllerTest, PollsDoNotKeepASilentLinkAlive)
+{
+    ASSERT_TRUE(openSession());
+    QSignalSpy dropped(controller.get(), &MachineController::disconnected);
+    machine.setSilent(true);
+    EXPECT_TRUE(runUntil([&] { return dropped.count() == 1; }));
+    EXPECT_FALSE(controller->isConnected());
+}
+
+TEST_F(MachineControllerTest, EmergencyStopGoesOutFirstAndBlocksMotion)
+{
+    ASSERT_TRUE(openSession());
+    const int framesBefore = machine.receivedFrames().size();
+    controller->safetyManager()->triggerEmergencyStop();
+    controller->motionController()->gotoPosition(10, std::numeric_limits<double>::quiet_NaN(),
+                                                 30, true);
+    controller->motionController()->jog('X', 1);
+    ASSERT_TRUE(machine.waitForFrames(framesBefore + 1));
+    const FakeMachine::Frame first = machine.receivedFrames().at(framesBefore);
+    EXPECT_EQ(first.command, static_cast<quint8>(MachinePacketType::REALTIME));
+    EXPECT_EQ(first.payload, QByteArray(1, '\x18'));
+    EXPECT_FALSE(consoleLines().contains("G90 G0 X10 Z30"));
+    controller->safetyManager()->clearEmergencyStop();
+    controller->motionController()->gotoPosition(10, std::numeric_limits<double>::quiet_NaN(),
+                                                 30, true);
+    EXPECT_TRUE(runUntil([&] { return consoleLines().contains("G90 G0 X10 Z30"); }));
+}
+
+TEST_F(MachineControllerTest, HardwareEmergencyStopSendsTheStopFirstAndHoldsMotion)
+{
+    ASSERT_TRUE(openSession());
+    const int framesBefore = machine.receivedFrames().size();
+    controller->hardwareManager()->emergencyStop();
+    ASSERT_TRUE(machine.waitForFrames(framesBefore + 5));
+    const FakeMachine::Frame first = machine.receivedFrames().at(framesBefore);
+    EXPECT_EQ(first.command, static_cast<quint8>(MachinePacketType::REALTIME));
+    EXPECT_EQ(first.payload, QByteArray(1, '\x18'));
+    EXPECT_TRUE(controller->safetyManager()->isEmergencyStopActive());
+    controller->motionController()->gotoPosition(5, std::numeric_limits<double>::quiet_NaN(), 30,
+                                                 true);
+    EXPECT_FALSE(consoleLines().contains("G90 G0 X5 Z30"));
+}
+
+TEST_F(MachineControllerTest, ProbingCancelGoesOutAsARealTimeCharacter)
+{
+    ASSERT_TRUE(openSession());
+    controller->advancedProcessing()->startAutoLeveling(3, 3, false);
+    ASSERT_TRUE(controller->advancedProcessing()->cancelLeveling());
+    EXPECT_TRUE(runUntil([&] { return realtimeCount('\x18') == 1; }));
+}
+
+TEST_F(MachineControllerTest, ReopenDropsAPartialFrameOfTheOldLink)
+{
+    ASSERT_TRUE(openSession());
+    // Kept, this header would swallow the next 2000 bytes: every status report
+    // of the new session's first five seconds.
+    machine.sendRaw(fenrik::test::frame(MachinePacketType::NORMAL_INFO, QByteArray(2000, 'x')).left(6));
+    ASSERT_TRUE(runUntil([&] { return controller->stateMachine()->bufferedSize() == 6; }));
+    ASSERT_TRUE(openSession());
+}
+
+TEST_F(MachineControllerTest, ASilentMachineFailsTheSequenceAfterFiveSeconds)
+{
+    machine.setSilent(true);
+    QSignalSpy finished(controller.get(), &MachineController::initSequenceFinished);
+    ASSERT_TRUE(controller->open(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port)));
+    clock->advance(MachineController::INITIAL_STATUS_TIMEOUT_MS - 10);
+    EXPECT_EQ(finished.count(), 0) << finished.value(0).value(1).toString().toStdString();
+    clock->advance(10);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+}
+
+TEST_F(MachineControllerTest, CameraModelsFetchAndCheckTheCalibrationFiles)
+{
+    machine.setStatusReport(kCameraStatus);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalInput.json"), kCalibrationInput);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), kCalibrationResult);
+    QSignalSpy ready(controller.get(), &MachineController::visionCalibrationFilesReady);
+    QSignalSpy progress(controller.get(), &MachineController::initSequenceProgress);
+    ASSERT_TRUE(openSession());
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_TRUE(ready.at(0).at(0).toBool());
+    EXPECT_TRUE(QFile::exists(controller->calibrationResultPath()));
+    EXPECT_EQ(progress.last().at(1).toInt(), 100);
+    controller->startRecognition();
+    ASSERT_EQ(ready.count(), 2);
+    EXPECT_TRUE(ready.at(1).at(0).toBool());
+}
+
+TEST_F(MachineControllerTest, ACorruptCalibrationResultIsRefusedButTheSessionStarts)
+{
+    machine.setStatusReport(kCameraStatus);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalInput.json"), kCalibrationInput);
+    machine.addFile(QStringLiteral("/sd/.VCal/VCalResult.json"), R"({"schema_version":1})");
+    QSignalSpy ready(controller.get(), &MachineController::visionCalibrationFilesReady);
+    ASSERT_TRUE(openSession());
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_FALSE(ready.at(0).at(0).toBool());
+    EXPECT_TRUE(controller->calibrationInputPath().isEmpty());
+}
+
+TEST_F(MachineControllerTest, MaintenanceIsDueAfterFiftyRunningHoursAndIsStored)
+{
+    machine.setConsoleReplies("sn-get", {"sn = AB12"});
+    machine.setConsoleReplies("sys-time", {"sys-time-data = 1,2,180001"});
+    QSignalSpy reminder(controller.get(), &MachineController::sigMaintenanceReminder);
+    ASSERT_TRUE(openSession());
+    ASSERT_TRUE(runUntil([&] { return reminder.count() == 1; }));
+    const qulonglong session = reminder.at(0).at(0).toULongLong();
+    EXPECT_TRUE(controller->completeMaintenance(session, true));
+    QSettings stored(MachineController::maintenanceSettingsPath(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("maintenance/41423132/last_completed_running_seconds").toLongLong(),
+              180001);
+    EXPECT_EQ(stored.value("maintenance/schema_version").toInt(), 1);
+
+    // The next session finds the stored reading: nothing is due.
+    QSignalSpy cancelled(controller.get(), &MachineController::sigMaintenanceReminderCancelled);
+    controller->close(true);
+    EXPECT_EQ(cancelled.count(), 0);
+}
+
+TEST_F(MachineControllerTest, SpindleWarningIsRaisedOnceUntilAcknowledged)
+{
+    ASSERT_TRUE(openSession());
+    QSignalSpy warning(controller.get(), &MachineController::sigSpindleWarning);
+    const qlonglong nowUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+    emit CNCStateManager::instance().sigSpindleOverheated(nowUs);
+    emit CNCStateManager::instance().sigSpindleOverheated(nowUs + 100000);
+    ASSERT_TRUE(waitUntil([&] { return warning.count() >= 1; }));
+    controller->acknowledgeSpindleWarning();
+    emit CNCStateManager::instance().sigSpindleOverheated(nowUs + 200000);
+    emit CNCStateManager::instance().sigSpindleOverheated(
+        nowUs + (MachineController::SPINDLE_SNOOZE_S + 5) * 1000000LL);
+    ASSERT_TRUE(waitUntil([&] { return warning.count() >= 2; }));
+    EXPECT_EQ(warning.count(), 2);
+}
+
+TEST(CalibrationShapeTest, TypesAndSizesMatter)
+{
+    QJsonObject input = QJsonDocument::fromJson(kCalibrationInput).object();
+    EXPECT_TRUE(MachineController::isValidCalibrationInput(input));
+    input.remove("demo_only");
+    EXPECT_FALSE(MachineController::isValidCalibrationInput(input));
+    input.insert("demo_only", "false");
+    EXPECT_FALSE(MachineController::isValidCalibrationInput(input));
+    QJsonObject result = QJsonDocument::fromJson(kCalibrationResult).object();
+    EXPECT_TRUE(MachineController::isValidCalibrationResult(result));
+    result.insert("measured_baseline_mm", "80.5");
+    EXPECT_FALSE(MachineController::isValidCalibrationResult(result));
+}
+
+} // namespace

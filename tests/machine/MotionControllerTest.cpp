@@ -1,0 +1,201 @@
+#include "MachineTestSupport.h"
+#include "RecordingCommandPort.h"
+
+#include <machine/control/MotionController.h>
+#include <machine/control/SafetyManager.h>
+
+#include <support/CaseName.h>
+#include <support/LogCapture.h>
+#include <support/TempAppData.h>
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using fenrik::test::RecordingCommandPort;
+
+constexpr double kMotionNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMotionInf = std::numeric_limits<double>::infinity();
+
+class MotionControllerTest : public ::testing::Test
+{
+protected:
+    MotionControllerTest()
+    {
+        safety = std::make_unique<SafetyManager>();
+        motion = std::make_unique<MotionController>(&port, safety.get());
+        port.sent.clear();
+    }
+
+    fenrik::test::TempAppData appData;
+    fenrik::test::LogCapture capture{fenrik::test::kMachineCategories};
+    RecordingCommandPort port;
+    std::unique_ptr<SafetyManager> safety;
+    std::unique_ptr<MotionController> motion;
+};
+
+TEST_F(MotionControllerTest, GotoPositionPutsG90OnTheLine)
+{
+    motion->gotoPosition(10, kMotionNaN, 12, true);
+    motion->gotoPosition(10, kMotionNaN, 12, false);
+    EXPECT_EQ(port.sent, QStringList({"G90 G0 X10 Z12", "G90 G1 X10 Z12 F1000.000"}));
+}
+
+TEST_F(MotionControllerTest, AllCoordinatesLeftOutIsRefused)
+{
+    QSignalSpy failed(motion.get(), &MotionController::moveFailed);
+    QSignalSpy safetyFailed(motion.get(), &MotionController::safetyCheckFailed);
+    motion->gotoPosition(kMotionNaN, kMotionNaN, kMotionNaN, true);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "GotoPosition");
+    EXPECT_EQ(failed.at(0).at(1).toString(), "No valid coordinates for move command");
+    EXPECT_EQ(safetyFailed.count(), 1);
+    EXPECT_TRUE(port.sent.isEmpty());
+}
+
+TEST_F(MotionControllerTest, XYMoveWithZLeftOutTakesTheReportedZ)
+{
+    port.workZ = 2.0;
+    QSignalSpy failed(motion.get(), &MotionController::moveFailed);
+    motion->gotoPosition(10, 20, kMotionNaN, true);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(port.sent.isEmpty());
+    port.workZ = 15.0;
+    motion->gotoPosition(10, 20, kMotionNaN, true);
+    EXPECT_EQ(port.sent, QStringList({"G90 G0 X10 Y20"}));
+}
+
+TEST_F(MotionControllerTest, SafeMoveSendsThreeAbsoluteLegs)
+{
+    motion->safeMoveTo(10, 20, 12, 15);
+    EXPECT_EQ(port.sent,
+              QStringList({"G90 G0 Z15", "G90 G0 X10 Y20", "G90 G1 Z12 F500.000000"}));
+}
+
+TEST_F(MotionControllerTest, JogAxisFromAbsoluteModeReturnsToAbsolute)
+{
+    QSignalSpy jogStarted(motion.get(), &MotionController::jogStarted);
+    motion->jogAxis("X-", 1, false);
+    EXPECT_EQ(port.sent, QStringList({"G91", "G0 X-1.000000", "G90"}));
+    ASSERT_EQ(jogStarted.count(), 1);
+    EXPECT_EQ(jogStarted.at(0).at(1).toDouble(), -1.0);
+    EXPECT_TRUE(motion->isAbsoluteMode());
+}
+
+TEST_F(MotionControllerTest, RotaryJogOnBSendsNothing)
+{
+    motion->jogAxis("B+", 5, true);
+    EXPECT_TRUE(port.sent.isEmpty());
+    EXPECT_TRUE(capture.contains("Jog safety check failed for axis B+"));
+}
+
+TEST_F(MotionControllerTest, AJogLeavesNoRelativeModeBehindForTheNextMove)
+{
+    motion->jog('x', 2.5);
+    motion->gotoPosition(1, kMotionNaN, 20, true);
+    EXPECT_EQ(port.sent, QStringList({"G91 G0 X2.5", "G90 G0 X1 Z20"}));
+}
+
+// Each request must be refused before anything reaches the machine.
+struct RefusedRequest
+{
+    std::string name;
+    std::function<void(MotionController &)> request;
+};
+
+void PrintTo(const RefusedRequest &request, std::ostream *out)
+{
+    *out << request.name;
+}
+
+class MotionRefusalTest : public MotionControllerTest,
+                          public ::testing::WithParamInterface<RefusedRequest>
+{
+};
+
+TEST_P(MotionRefusalTest, NothingIsSent)
+{
+    try {
+        GetParam().request(*motion);
+    } catch (const std::runtime_error &) {
+        // The throwing jogs report their refusal to the caller.
+    }
+    EXPECT_TRUE(port.sent.isEmpty()) << port.sent.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motion, MotionRefusalTest,
+    ::testing::Values(
+        RefusedRequest{"jog 1e9", [](MotionController &m) { m.jog('X', 1e9); }},
+        RefusedRequest{"jog NaN", [](MotionController &m) { m.jog('Y', kMotionNaN); }},
+        RefusedRequest{"jog inf", [](MotionController &m) { m.jog('Z', kMotionInf); }},
+        RefusedRequest{"jogAxis 1e9", [](MotionController &m) { m.jogAxis("X+", 1e9, false); }},
+        RefusedRequest{"jogAxis inf", [](MotionController &m) { m.jogAxis("Y", kMotionInf, false); }},
+        RefusedRequest{"jogXY 1e9", [](MotionController &m) { m.jogXY(1e9, kMotionNaN); }},
+        RefusedRequest{"jogXY inf", [](MotionController &m) { m.jogXY(kMotionNaN, -kMotionInf); }},
+        RefusedRequest{"jogZ negative feed", [](MotionController &m) { m.jogZ(1, -5); }},
+        RefusedRequest{"jogZ NaN feed", [](MotionController &m) { m.jogZ(1, kMotionNaN); }},
+        RefusedRequest{"jogA huge feed", [](MotionController &m) { m.jogA(1, 1e12); }},
+        RefusedRequest{"goto inf", [](MotionController &m) { m.gotoPosition(kMotionInf, 0, 20, true); }},
+        RefusedRequest{"goto beyond range", [](MotionController &m) { m.gotoPosition(2e4, kMotionNaN, 20, true); }},
+        RefusedRequest{"safe height beyond range", [](MotionController &m) { m.safeMoveTo(1, 1, 12, 1e9); }},
+        RefusedRequest{"arc inf offset", [](MotionController &m) { m.arcMoveXY(1, 1, kMotionInf, 0, true, 100); }},
+        RefusedRequest{"arc negative feed", [](MotionController &m) { m.arcMoveXY(1, 1, 1, 0, true, -5); }},
+        RefusedRequest{"home unknown axis", [](MotionController &m) { m.homeAxis('q'); }}),
+    [](const ::testing::TestParamInfo<RefusedRequest> &param) {
+        return fenrik::test::caseName(param.param.name);
+    });
+
+TEST_F(MotionControllerTest, NonFiniteFeedIsNotTaken)
+{
+    motion->setFeedrate(kMotionNaN);
+    motion->setFeedrate(-kMotionInf);
+    EXPECT_EQ(motion->currentFeedrate(), 1000.0);
+    motion->setFeedrate(2500);
+    motion->gotoPosition(1, kMotionNaN, 20, false);
+    EXPECT_EQ(port.sent, QStringList({"G90 G1 X1 Z20 F2500.000"}));
+}
+
+TEST_F(MotionControllerTest, NumbersAreWrittenInFixedPoint)
+{
+    motion->jogZ(1e-5, 99999.5);
+    motion->arcMoveXY(1.23456, 2, 0.5, -0.00001, false, 250);
+    EXPECT_EQ(port.sent, QStringList({"G91", "G1 Z0 F99999.5", "G90",
+                                      "G90 G3 X1.2346 Y2 I0.5 J-0 F250.000"}));
+}
+
+TEST_F(MotionControllerTest, EmergencyStopSendsRealTimeStopAndBlocksMotion)
+{
+    safety->triggerEmergencyStop();
+    EXPECT_EQ(port.sent, QStringList({"<0x18>"}));
+    motion->gotoPosition(1, kMotionNaN, 20, true);
+    motion->homeAllAxes();
+    EXPECT_THROW(motion->jogXY(1, 1), std::runtime_error);
+    EXPECT_EQ(port.sent, QStringList({"<0x18>"}));
+    safety->clearEmergencyStop();
+    motion->homeAxis('x');
+    EXPECT_EQ(port.sent.last(), "$H X");
+}
+
+TEST_F(MotionControllerTest, WithoutSafetyManagerTheSoftLimitsApply)
+{
+    MotionController own(&port, nullptr);
+    port.sent.clear();
+    own.gotoPosition(20000, kMotionNaN, kMotionNaN, true);
+    own.jog('X', 1e9);
+    EXPECT_TRUE(port.sent.isEmpty());
+    EXPECT_TRUE(capture.contains("X coordinate out of range: 20000.000000"));
+    own.gotoPosition(5, kMotionNaN, kMotionNaN, true);
+    EXPECT_EQ(port.sent, QStringList({"G90 G0 X5"}));
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <machine/control/MachineCommandPort.h>
+
+#include <QStringList>
+
+#include <limits>
+
+namespace fenrik::test {
+
+// Stands in for the machine controller: keeps every line in the order sent.
+// The real-time stop appears as "<0x18>", a cleared queue as "<clear>".
+class RecordingCommandPort : public MachineCommandPort
+{
+public:
+    bool sendCommand(const QString &line, bool) override
+    {
+        sent << line;
+        return true;
+    }
+    bool hasCommandDispatcher() const override { return true; }
+    void sendEmergencyStop() override { sent << QStringLiteral("<0x18>"); }
+    void clearCommandQueue() override { sent << QStringLiteral("<clear>"); }
+    double currentWorkZ() const override { return workZ; }
+
+    QStringList sent;
+    double workZ = std::numeric_limits<double>::quiet_NaN();
+};
+
+} // namespace fenrik::test

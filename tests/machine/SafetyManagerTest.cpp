@@ -1,0 +1,187 @@
+#include "MachineTestSupport.h"
+
+#include <machine/control/SafetyManager.h>
+
+#include <support/LogCapture.h>
+#include <support/TempAppData.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr double kSafetyNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSafetyInf = std::numeric_limits<double>::infinity();
+
+class SafetyManagerTest : public ::testing::Test
+{
+protected:
+    QString limitsPath() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+               + QStringLiteral("/safety_limits.json");
+    }
+
+    void writeLimitsFile(const QByteArray &content) const
+    {
+        QDir().mkpath(QFileInfo(limitsPath()).absolutePath());
+        QFile file(limitsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray readLimitsFile() const
+    {
+        QFile file(limitsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    fenrik::test::TempAppData appData;
+    fenrik::test::LogCapture capture{fenrik::test::kMachineCategories};
+};
+
+TEST_F(SafetyManagerTest, FirstStartUsesDefaultsAndWritesThemOnDestruction)
+{
+    {
+        SafetyManager safety;
+        EXPECT_EQ(safety.getAxisMax("a"), 3600000.0);
+        EXPECT_EQ(safety.getAxisMin("X"), -10000.0);
+        EXPECT_EQ(safety.configPath(), limitsPath());
+    }
+    const QJsonObject root =
+        QJsonDocument::fromJson(readLimitsFile()).object().value("safety_limits").toObject();
+    EXPECT_EQ(root.value("axes").toObject().value("A").toObject().value("min").toDouble(),
+              -3600000.0);
+    EXPECT_EQ(root.value("max_tool_number").toInt(), 20);
+    EXPECT_EQ(QFileInfo(limitsPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+}
+
+TEST_F(SafetyManagerTest, FileValuesLoadAndLowerCaseKeysAreKeptButNotFound)
+{
+    writeLimitsFile(R"({"safety_limits":{"axes":{"x":{"min":-5,"max":5},"Y":{"min":-7}},
+        "max_feedrate":3000,"max_tool_number":"12","safe_z_height":4}})");
+    {
+        SafetyManager safety;
+        EXPECT_EQ(safety.getAxisMin("x"), -10000.0);
+        EXPECT_EQ(safety.getAxisMin("y"), -7.0);
+        EXPECT_EQ(safety.getAxisMax("Y"), 10000.0);
+        EXPECT_EQ(safety.limits().maxFeedrate, 3000.0);
+        EXPECT_EQ(safety.limits().maxToolNumber, 20);
+        EXPECT_EQ(safety.limits().safeZHeight, 4.0);
+    }
+    EXPECT_TRUE(readLimitsFile().contains("\"x\""));
+}
+
+TEST_F(SafetyManagerTest, MalformedFileFallsBackToDefaultsAndIsLeftForTheUser)
+{
+    const QByteArray damaged = R"({"safety_limits":{"max_feedrate":)";
+    writeLimitsFile(damaged);
+    {
+        SafetyManager safety;
+        EXPECT_EQ(safety.limits().maxFeedrate, 100000.0);
+        EXPECT_TRUE(capture.contains("Exception in loadSafetyLimits: JSON parse error"));
+    }
+    EXPECT_EQ(readLimitsFile(), damaged);
+}
+
+TEST_F(SafetyManagerTest, MalformedFileIsReplacedOnceTheUserChangesALimit)
+{
+    writeLimitsFile("{}");
+    {
+        SafetyManager safety;
+        EXPECT_TRUE(capture.contains("Exception in loadSafetyLimits: Failed to parse JSON file"));
+        safety.setMaxFeedrate(5000);
+    }
+    EXPECT_TRUE(readLimitsFile().contains("5000"));
+}
+
+TEST_F(SafetyManagerTest, MissingRootObjectIsInvalidStructure)
+{
+    SafetyManager safety;
+    const QString other = appData.root() + QStringLiteral("/other.json");
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"limits":{}})");
+    file.close();
+    EXPECT_FALSE(safety.loadSafetyLimits(other));
+    EXPECT_TRUE(capture.contains("JSON missing 'safety_limits' object"));
+    EXPECT_TRUE(capture.contains("Exception in loadSafetyLimits: Invalid JSON structure"));
+    EXPECT_EQ(safety.configPath(), limitsPath());
+}
+
+TEST_F(SafetyManagerTest, FeedSpindleAndToolChecks)
+{
+    SafetyManager safety;
+    EXPECT_FALSE(safety.validateFeedrate(0));
+    EXPECT_FALSE(safety.validateFeedrate(-5));
+    EXPECT_FALSE(safety.validateFeedrate(kSafetyNaN));
+    EXPECT_FALSE(safety.validateFeedrate(kSafetyInf));
+    EXPECT_TRUE(safety.validateFeedrate(100000.0));
+    EXPECT_FALSE(safety.validateFeedrate(100000.5));
+    EXPECT_TRUE(safety.validateSpindleRpm(0));
+    EXPECT_FALSE(safety.validateSpindleRpm(kSafetyNaN));
+    EXPECT_FALSE(safety.validateSpindleRpm(-1));
+    EXPECT_TRUE(safety.validateToolNumber(20));
+    EXPECT_FALSE(safety.validateToolNumber(21));
+    EXPECT_FALSE(safety.validateToolNumber(-1));
+    EXPECT_TRUE(capture.contains("Tool number 21 exceeds limit 20"));
+    EXPECT_TRUE(capture.contains("Feedrate must be positive: 0.000000"));
+}
+
+TEST_F(SafetyManagerTest, JogsAreHeldAgainstTheAxisRange)
+{
+    SafetyManager safety;
+    EXPECT_FALSE(safety.validateJog('b', 1.0));
+    EXPECT_TRUE(capture.contains("Invalid axis identifier: B"));
+    EXPECT_FALSE(safety.validateJog('x', 1e9));
+    EXPECT_FALSE(safety.validateJog('x', kSafetyNaN));
+    EXPECT_FALSE(safety.validateJog("Z", -kSafetyInf));
+    EXPECT_TRUE(safety.validateJog('x', -10000.0));
+    EXPECT_TRUE(safety.validateJog("a", 720.0));
+}
+
+TEST_F(SafetyManagerTest, PositionsAreCheckedPerAxisAndAgainstSafeZ)
+{
+    SafetyManager safety;
+    safety.setAxisLimits("x", 0, 300);
+    EXPECT_TRUE(safety.validatePosition(kSafetyNaN, kSafetyNaN, 2.0, kSafetyNaN));
+    EXPECT_FALSE(safety.validatePosition(5.0, kSafetyNaN, 2.0, kSafetyNaN));
+    EXPECT_TRUE(capture.contains("XY move below safe Z height: z=2.000000, safe_z=10.000000"));
+    EXPECT_TRUE(safety.validatePosition(5.0, kSafetyNaN, 10.0, kSafetyNaN));
+    EXPECT_FALSE(safety.validatePosition(301.0, kSafetyNaN, 20.0, kSafetyNaN));
+    EXPECT_TRUE(capture.contains("X coordinate out of range: 301.000000"));
+    EXPECT_FALSE(safety.validatePosition(kSafetyInf, kSafetyNaN, kSafetyNaN, kSafetyNaN));
+    EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, kSafetyNaN, 4e6));
+}
+
+TEST_F(SafetyManagerTest, EmergencyStopBlocksMovesUnlessOverridden)
+{
+    SafetyManager safety;
+    QSignalSpy triggered(&safety, &SafetyManager::emergencyStopTriggered);
+    QSignalSpy cleared(&safety, &SafetyManager::emergencyStopCleared);
+    safety.triggerEmergencyStop();
+    safety.triggerEmergencyStop();
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_FALSE(safety.isSafeToMove());
+    EXPECT_FALSE(safety.validatePosition(kSafetyNaN, kSafetyNaN, 20.0, kSafetyNaN));
+    safety.setSafetyOverride(true);
+    EXPECT_TRUE(safety.validatePosition(kSafetyNaN, kSafetyNaN, 20.0, kSafetyNaN));
+    EXPECT_FALSE(safety.validatePosition(1.0, kSafetyNaN, 2.0, kSafetyNaN));
+    EXPECT_FALSE(safety.isEmergencyStopClear());
+    safety.resetToDefaults();
+    EXPECT_FALSE(safety.isEmergencyStopActive());
+    EXPECT_EQ(cleared.count(), 0);
+}
+
+} // namespace
