@@ -90,6 +90,22 @@ protected:
         return lines;
     }
 
+    // The stop character must precede every console line sent from `from` on;
+    // polls already in flight may still arrive before it.
+    ::testing::AssertionResult stopGoesOutFirst(int from) const
+    {
+        const QList<FakeMachine::Frame> frames = machine.receivedFrames();
+        for (int i = from; i < frames.size(); ++i) {
+            const FakeMachine::Frame &frame = frames.at(i);
+            if (frame.command == static_cast<quint8>(MachinePacketType::REALTIME)
+                && frame.payload == QByteArray(1, '\x18'))
+                return ::testing::AssertionSuccess();
+            if (frame.command == static_cast<quint8>(MachinePacketType::COMMAND))
+                return ::testing::AssertionFailure() << "console line first: " << frame.payload.constData();
+        }
+        return ::testing::AssertionFailure() << "no stop character";
+    }
+
     int realtimeCount(char character) const
     {
         int count = 0;
@@ -171,10 +187,8 @@ TEST_F(MachineControllerTest, EmergencyStopGoesOutFirstAndBlocksMotion)
     controller->motionController()->gotoPosition(10, std::numeric_limits<double>::quiet_NaN(),
                                                  30, true);
     controller->motionController()->jog('X', 1);
-    ASSERT_TRUE(machine.waitForFrames(framesBefore + 1));
-    const FakeMachine::Frame first = machine.receivedFrames().at(framesBefore);
-    EXPECT_EQ(first.command, static_cast<quint8>(MachinePacketType::REALTIME));
-    EXPECT_EQ(first.payload, QByteArray(1, '\x18'));
+    ASSERT_TRUE(runUntil([&] { return realtimeCount('\x18') > 0; }));
+    EXPECT_TRUE(stopGoesOutFirst(framesBefore));
     EXPECT_FALSE(consoleLines().contains("G90 G0 X10 Z30"));
     controller->safetyManager()->clearEmergencyStop();
     controller->motionController()->gotoPosition(10, std::numeric_limits<double>::quiet_NaN(),
@@ -188,9 +202,7 @@ TEST_F(MachineControllerTest, HardwareEmergencyStopSendsTheStopFirstAndHoldsMoti
     const int framesBefore = machine.receivedFrames().size();
     controller->hardwareManager()->emergencyStop();
     ASSERT_TRUE(machine.waitForFrames(framesBefore + 5));
-    const FakeMachine::Frame first = machine.receivedFrames().at(framesBefore);
-    EXPECT_EQ(first.command, static_cast<quint8>(MachinePacketType::REALTIME));
-    EXPECT_EQ(first.payload, QByteArray(1, '\x18'));
+    EXPECT_TRUE(stopGoesOutFirst(framesBefore));
     EXPECT_TRUE(controller->safetyManager()->isEmergencyStopActive());
     controller->motionController()->gotoPosition(5, std::numeric_limits<double>::quiet_NaN(), 30,
                                                  true);

@@ -1,7 +1,7 @@
 #include "HardwareManager.h"
 
-#include <machine/ConfigManager.h>
-#include <machine/MachineSettings.h>
+#include "../ConfigManager.h"
+#include "../MachineSettings.h"
 
 #include <cctype>
 

@@ -4,13 +4,13 @@
 #include "MotionController.h"
 #include "SafetyManager.h"
 
-#include <machine/AdvancedProcessingManager.h>
-#include <machine/CNCStateManager.h>
-#include <machine/CommandDispatcher.h>
-#include <machine/LinkClock.h>
-#include <machine/StateMachineManager.h>
-#include <machine/discovery/DeviceDiscoveryService.h>
-#include <machine/discovery/UsbPresenceService.h>
+#include "../AdvancedProcessingManager.h"
+#include "../CNCStateManager.h"
+#include "../CommandDispatcher.h"
+#include "../LinkClock.h"
+#include "../StateMachineManager.h"
+#include "../discovery/DeviceDiscoveryService.h"
+#include "../discovery/UsbPresenceService.h"
 
 #include <QDateTime>
 #include <QStandardPaths>
@@ -473,8 +473,11 @@ void MachineController::onMachineStatusUpdated(CNCStatus status)
     logInfo("Initial machine status received; starting configuration download.");
     m_initInProgress = true;
     resetCalibrationDownload();
-    if (!m_connectionManager->downloadFile(QString::fromLatin1(REMOTE_CONFIG_PATH),
-                                           localConfigPath()))
+    // The transfer writes only into existing folders; on a first run the
+    // application data folder may not exist yet.
+    const QString local = localConfigPath();
+    QDir().mkpath(QFileInfo(local).absolutePath());
+    if (!m_connectionManager->downloadFile(QString::fromLatin1(REMOTE_CONFIG_PATH), local))
         failInit(tr("Failed to start config download."));
 }
 

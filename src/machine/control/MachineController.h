@@ -2,11 +2,11 @@
 
 #include "MachineCommandPort.h"
 
-#include <machine/CNCStatus.h>
-#include <machine/ConnectionManager.h>
-#include <machine/ConnectionType.h>
-#include <machine/ModuleBase.h>
-#include <machine/TransState.h>
+#include "../CNCStatus.h"
+#include "../ConnectionManager.h"
+#include "../ConnectionType.h"
+#include "../ModuleBase.h"
+#include "../TransState.h"
 
 #include <QByteArray>
 #include <QJsonObject>

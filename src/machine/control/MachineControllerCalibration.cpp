@@ -2,7 +2,7 @@
 // application data folder and checked before recognition may use them.
 #include "MachineController.h"
 
-#include <machine/LinkClock.h>
+#include "../LinkClock.h"
 
 #include <QDir>
 #include <QFile>

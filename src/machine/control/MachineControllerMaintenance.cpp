@@ -2,8 +2,8 @@
 // warning.
 #include "MachineController.h"
 
-#include <machine/LinkClock.h>
-#include <machine/StateMachineManager.h>
+#include "../LinkClock.h"
+#include "../StateMachineManager.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "MachineCommandPort.h"
 #include "SafetyManager.h"
 
-#include <machine/ConfigManager.h>
-#include <machine/MachineSettings.h>
+#include "../ConfigManager.h"
+#include "../MachineSettings.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <machine/ModuleBase.h>
+#include "../ModuleBase.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "MachineDetector.h"
 #include "USBDeviceFinder.h"
 
-#include <machine/LinkClock.h>
+#include "../LinkClock.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>

@@ -3,8 +3,8 @@
 #include "DiscoveredMachine.h"
 #include "SerialPortScanner.h"
 
-#include <machine/ConnectionType.h>
-#include <machine/DiscoveredDevice.h>
+#include "../ConnectionType.h"
+#include "../DiscoveredDevice.h"
 
 #include <usblink/QUsbDeviceInfo.h>
 

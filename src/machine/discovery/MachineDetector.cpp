@@ -1,6 +1,6 @@
 #include "MachineDetector.h"
 
-#include <machine/LinkClock.h>
+#include "../LinkClock.h"
 
 #include <QEventLoop>
 #include <QHostAddress>

@@ -2,7 +2,7 @@
 
 #include "DiscoveredMachine.h"
 
-#include <machine/ModuleBase.h>
+#include "../ModuleBase.h"
 
 #include <QHash>
 #include <QList>
