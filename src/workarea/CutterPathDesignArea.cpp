@@ -18,8 +18,8 @@
 
 namespace {
 
-// A scene without coordinate nodes gets the machine's, at the origin with
-// the world axes, so imports have a node to go under.
+// An import into a scene without coordinate nodes first gets the machine's,
+// at the origin with the world axes, so the models have a node to go under.
 void ensureAxisNode(Scene *scene)
 {
     if (!scene->currentAxisNode() && scene->axisNodes().empty())
@@ -33,7 +33,6 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
 {
     DesignAreaController *controller = DesignAreaController::instance();
     ProjectManager::instance()->setSceneStore(controller);
-    ensureAxisNode(controller->scene());
     m_view = new MainWidget(this, static_cast<float>(devicePixelRatio), controller->scene());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,10 +42,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         m_pendingImports.clear();
         importNow(files);
     };
-    controller->sceneReplaced = [this](Scene *scene) {
-        ensureAxisNode(scene);
-        m_view->setScene(scene);
-    };
+    controller->sceneReplaced = [this](Scene *scene) { m_view->setScene(scene); };
     controller->thumbnailWriter = [this](const QString &path) {
         Application *app = m_view->app();
         if (!app)
