@@ -2,6 +2,7 @@
 
 #include <render/app/Application.h>
 #include <render/app/MouseTrackRect.h>
+#include <render/app/ViewCube.h>
 #include <render/core/Camera.h>
 #include <render/core/FrameBuffer.h>
 #include <render/primitives/Mesh.h>
@@ -156,16 +157,16 @@ TEST_F(ViewApp, RunsThePassesInOrder)
     frame();
     // No render targets before the first resize: straight into the view.
     EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick", "main", "simulation",
-                                                          "gcode", "heightmap", "gizmo"}));
+                                                          "gcode", "heightmap", "gizmo", "view-cube"}));
     app->resize(kWidth, kHeight);
     frame();
     EXPECT_EQ(passes(),
               (std::vector<std::string>{"hover-pick", "gbuffer", "main", "simulation", "gcode",
-                                        "heightmap", "composite", "gizmo"}));
+                                        "heightmap", "composite", "gizmo", "view-cube"}));
     app->ssaoEnabled = false;
     frame();
     EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick", "main", "simulation",
-                                                          "gcode", "heightmap", "gizmo"}));
+                                                          "gcode", "heightmap", "gizmo", "view-cube"}));
     app->renderingSuspended = true;
     frame();
     EXPECT_TRUE(app->framePasses.empty());
@@ -205,6 +206,8 @@ TEST_F(ViewApp, ShowsAnImportedModelLitOverTheBackground)
 
 TEST_F(ViewApp, HoverThenClickSelectsTheModelUnderTheCursor)
 {
+    // The cube's corner covers the middle of so small a view.
+    app->viewCube.reset();
     app->resize(kWidth, kHeight);
     Mesh *model = importBlock();
     ASSERT_NE(model, nullptr);
@@ -249,6 +252,8 @@ TEST_F(ViewApp, RubberBandSelectsWhatItEncloses)
 
 TEST_F(ViewApp, GizmoDragMovesTheSelectionAndRecordsOneStep)
 {
+    // The cube's corner covers the middle of so small a view.
+    app->viewCube.reset();
     app->resize(kWidth, kHeight);
     Mesh *model = importBlock();
     ASSERT_NE(model, nullptr);
@@ -411,6 +416,91 @@ TEST_F(GlTest, RubberBandFinishPutsTheLowerCornerFirst)
     EXPECT_EQ(band.end, glm::vec3(0.0f, 0.5f, 0.0f));
     EXPECT_EQ(band.toScreen(glm::vec3(-1, -1, 5), 100, 80), glm::vec3(0.0f));
     EXPECT_EQ(band.toScreen(glm::vec3(1, 1, 5), 100, 80), glm::vec3(100, 80, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The widget pixel of a point of the view cube.
+glm::ivec2 cubePixel(const Camera &camera, const glm::vec3 &p)
+{
+    const glm::vec4 clip = CustomCubeGizmo::cubeProjectionMatrix(camera) *
+                           CustomCubeGizmo::cubeViewMatrix(camera) * glm::vec4(p, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    const glm::vec4 &c = camera.cubeViewport;
+    const float x = c.x + (ndc.x * 0.5f + 0.5f) * c.z;
+    const float yUp = c.y + (ndc.y * 0.5f + 0.5f) * c.w;
+    return {static_cast<int>(std::lround(x)),
+            static_cast<int>(std::lround(camera.height - 1.0f - yUp))};
+}
+
+TEST_F(ViewApp, ViewCubeCornerClickTurnsTheCameraAndPicksNothing)
+{
+    app->resize(kWidth, kHeight);
+    Camera &cam = *app->camera;
+    EXPECT_EQ(cam.cubeViewport.x, kWidth - 129.0f);
+    // The corner facing the default camera.
+    const int corner = 17;
+    const glm::ivec2 p = cubePixel(cam, CustomCubeGizmo::partCentre(corner));
+    app->onMouse(p.x, p.y, -1, -1);
+    EXPECT_EQ(app->viewCube->hitTest(&cam), corner);
+    frame();
+    save("view_cube_hover.png");
+    // The hovered corner is drawn in the highlight colour.
+    const QColor hovered = pixel(p.x, p.y);
+    EXPECT_GT(hovered.red(), hovered.blue() + 60);
+
+    app->onMouse(p.x, p.y, 0, 1);
+    app->onMouse(p.x + 1, p.y + 1, 0, 0);
+    EXPECT_FALSE(app->pendingClick);
+    frame();
+    const glm::vec3 dir = glm::normalize(cam.eye - cam.target);
+    EXPECT_NEAR(glm::distance(dir, glm::normalize(CustomCubeGizmo::partCentre(corner))), 0.0f,
+                1e-4);
+    EXPECT_EQ(cam.up, glm::vec3(0, 0, 1));
+    EXPECT_TRUE(app->scene->selection.empty());
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+TEST_F(ViewApp, ViewCubeTopFaceLooksDownAndADragIsNoClick)
+{
+    app->resize(kWidth, kHeight);
+    Camera &cam = *app->camera;
+    // Turn to a corner first so the top face is in sight.
+    CustomCubeGizmo::setViewDirection(cam, glm::normalize(glm::vec3(1, -1, 1)));
+    const glm::ivec2 top = cubePixel(cam, CustomCubeGizmo::partCentre(1));
+    app->onMouse(top.x, top.y, -1, -1);
+    ASSERT_EQ(app->viewCube->hitTest(&cam), 1);
+
+    // Three pixels apart: consumed, but no click.
+    const glm::vec3 eyeBefore = cam.eye;
+    app->onMouse(top.x, top.y, 0, 1);
+    app->onMouse(top.x + 3, top.y, 0, 0);
+    app->onMouse(top.x, top.y, -1, -1);
+    frame();
+    EXPECT_FALSE(app->pendingClick);
+    EXPECT_EQ(cam.eye, eyeBefore);
+
+    app->onMouse(top.x, top.y, 0, 1);
+    app->onMouse(top.x, top.y, 0, 0);
+    frame();
+    EXPECT_NEAR(glm::distance(glm::normalize(cam.eye - cam.target), glm::vec3(0, 0, 1)), 0.0f,
+                1e-5);
+    EXPECT_EQ(cam.up, glm::vec3(0, 1, 0));
+    // Orthographic: the full home distance.
+    EXPECT_NEAR(glm::length(cam.eye - cam.target), glm::length(cam.homeEye - cam.homeTarget),
+                1e-2);
+}
+
+TEST(ViewCubeCamera, PerspectiveClicksComeCloser)
+{
+    Camera cam(800, 600, true, glm::vec3(0, -100, 100), glm::vec3(0), glm::vec3(0, 0, 1));
+    cam.homeEye = glm::vec3(0, -100, 0);
+    cam.homeTarget = glm::vec3(0);
+    CustomCubeGizmo::setViewDirection(cam, glm::vec3(1, 0, 0));
+    EXPECT_NEAR(glm::length(cam.eye), 16.0f, 1e-4);
+    EXPECT_EQ(cam.up, glm::vec3(0, 0, 1));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <render/app/Application.h>
 #include <render/app/MainWidget.h>
+#include <render/app/ViewCube.h>
 #include <render/core/Camera.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -207,6 +208,26 @@ TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
     const QImage back = frame();
     save(back, "workarea_reopened.png");
     EXPECT_GT(changedPixels(back, empty), 200);
+
+    // Turn the view to a corner of the view cube.
+    Camera &cam = *app()->camera;
+    const glm::vec3 corner = CustomCubeGizmo::partCentre(15);
+    CustomCubeGizmo::setViewDirection(cam, glm::normalize(glm::vec3(0.2f, 0.3f, 1.0f)));
+    const glm::vec4 cc = CustomCubeGizmo::cubeProjectionMatrix(cam) *
+                         CustomCubeGizmo::cubeViewMatrix(cam) * glm::vec4(corner, 1.0f);
+    const int px = static_cast<int>(cam.cubeViewport.x +
+                                    (cc.x / cc.w * 0.5f + 0.5f) * cam.cubeViewport.z);
+    const int py = static_cast<int>(cam.height - 1.0f - cam.cubeViewport.y -
+                                    (cc.y / cc.w * 0.5f + 0.5f) * cam.cubeViewport.w);
+    app()->onMouse(px, py, -1, -1);
+    app()->onMouse(px, py, 0, 1);
+    app()->onMouse(px, py, 0, 0);
+    frame();
+    const QImage cornerView = frame();
+    save(cornerView, "workarea_view_cube_corner.png");
+    EXPECT_NEAR(glm::distance(glm::normalize(cam.eye - cam.target), glm::normalize(corner)), 0.0f,
+                1e-4);
+    EXPECT_GT(changedPixels(cornerView, back), 100);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "MouseTrackRect.h"
+#include "ViewCube.h"
 
 #include "../core/Camera.h"
 #include "../core/DataPaths.h"
@@ -95,6 +96,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     fxaaProgram->loadFromFiles(predefinedDataPath("shaders/fxaa.vs"),
                                predefinedDataPath("shaders/fxaa.fs"));
     aoPass = std::make_unique<PostPassAO>();
+    viewCube = std::make_unique<CustomCubeGizmo>();
     logLine("Binding Init");
     rubberBand = std::make_unique<MouseTrackRect>();
     gizmoController = std::make_unique<GizmoController>(scene);
@@ -211,6 +213,7 @@ Application::~Application()
     fxaaProgram.reset();
     aoPass.reset();
     rubberBand.reset();
+    viewCube.reset();
     predefinedModels.reset();
     gizmoController.reset();
     heightMapPreview.reset();
@@ -393,6 +396,10 @@ void Application::renderFrame(float dt)
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (viewCube) {
+        framePasses.push_back("view-cube");
+        viewCube->draw(camera.get());
+    }
 }
 
 void Application::hoverUpdate(const std::vector<Mesh *> &picked, bool ready,
@@ -490,10 +497,15 @@ void Application::onWheel(int delta)
 void Application::onMouse(int x, int y, int button, int action)
 {
     mousePosition = glm::vec2(static_cast<float>(x), static_cast<float>(y));
+    const bool consumed = viewCube && viewCube->onMouse(camera.get(), x, y, button, action);
     camera->onButton(button, action, shiftOnly, controlOnly, altOnly);
     camera->onMouseMove(x, y);
     camera->cursorX = x;
     camera->cursorY = y;
+    if (consumed) {
+        camera->clicked = false;
+        return;
+    }
 
     const glm::vec3 ndc(static_cast<float>(x) / static_cast<float>(viewportWidth) * 2.0f - 1.0f,
                         static_cast<float>(viewportHeight - 1 - y) /

@@ -19,6 +19,7 @@
 #include <vector>
 
 class AxisHelper;
+class CustomCubeGizmo;
 class AxisNodeMesh;
 class Camera;
 class FrameBuffer;
@@ -128,6 +129,7 @@ public:
     std::unique_ptr<ShaderProgram> fxaaProgram;
     std::unique_ptr<PredefinedModels> predefinedModels;
     std::unique_ptr<GizmoController> gizmoController;
+    std::unique_ptr<CustomCubeGizmo> viewCube;
     std::unique_ptr<MouseTrackRect> rubberBand;
     glm::vec2 mousePosition{0.0f};
     glm::vec2 hoverPixel{-1.0f, -1.0f};
