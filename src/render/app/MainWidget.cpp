@@ -6,6 +6,7 @@
 #include "Application.h"
 
 #include "../core/Camera.h"
+#include "../core/GlContext.h"
 #include "../scene/AxisNodeMesh.h"
 #include "../scene/Scene.h"
 
@@ -24,6 +25,8 @@
 MainWidget::MainWidget(QWidget *parent, float ratio, Scene *scene)
     : QOpenGLWidget(parent, Qt::WindowFlags()), pixelRatio(ratio), sharedScene(scene)
 {
+    // Core 3.3 without forward compatibility: wide lines stay available.
+    setFormat(renderSurfaceFormat());
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setMouseTracking(true);
