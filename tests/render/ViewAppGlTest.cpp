@@ -2,6 +2,7 @@
 
 #include <render/app/Application.h>
 #include <render/app/MouseTrackRect.h>
+#include <render/app/Sigs.h>
 #include <render/app/ViewCube.h>
 #include <render/core/Camera.h>
 #include <render/core/FrameBuffer.h>
@@ -225,10 +226,18 @@ TEST_F(ViewApp, HoverThenClickSelectsTheModelUnderTheCursor)
     ASSERT_EQ(app->scene->selection.size(), 1u);
     EXPECT_TRUE(app->gizmoController->visible);
 
-    // A click on empty background clears the selection.
+    // A click on empty background clears the selection and says so.
+    std::vector<std::string> heard;
+    Sigs::instance()->selectMeshes.connect(
+        [&](const Sigs::MeshList &m) { heard.push_back("select " + std::to_string(m.size())); });
+    Sigs::instance()->selectionCleared.connect(
+        [&](const Sigs::MeshList &) { heard.push_back("cleared"); });
     click(2, 2);
     frame();
     EXPECT_TRUE(app->scene->selection.empty());
+    // The view's own selectMeshes handler, connected first, says "cleared"
+    // before later listeners hear the (empty) selection.
+    EXPECT_EQ(heard, (std::vector<std::string>{"cleared", "select 0"}));
 }
 
 TEST_F(ViewApp, RubberBandSelectsWhatItEncloses)
@@ -279,6 +288,9 @@ TEST_F(ViewApp, GizmoDragMovesTheSelectionAndRecordsOneStep)
     const glm::mat4 before = model->worldMatrix;
     CommandStack *stack = CommandStack::instance();
     stack->clear();
+    int modified = 0;
+    Sigs::instance()->selectionModified.connect(
+        [&](const Sigs::MeshList &, bool flag) { modified += flag ? 100 : 1; });
     app->onMouse(hx, hy, 0, 1);
     EXPECT_TRUE(app->gizmoDragging);
     frame();
@@ -291,6 +303,7 @@ TEST_F(ViewApp, GizmoDragMovesTheSelectionAndRecordsOneStep)
     EXPECT_FALSE(app->gizmoDragging);
     EXPECT_NE(model->worldMatrix, before);
     EXPECT_EQ(stack->undoList.size(), 1u);
+    EXPECT_EQ(modified, 1);
     EXPECT_EQ(app->scene->selection.size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "MouseTrackRect.h"
+#include "Sigs.h"
 #include "ViewCube.h"
 
 #include "../core/Camera.h"
@@ -90,6 +91,8 @@ Application::Application(std::int32_t width, std::int32_t height,
         scene = ownedScene.get();
     }
     modelLoader = std::make_unique<ModelLoader>();
+    modelLoader->progress = [](int stage) { Sigs::instance()->importProgress(stage); };
+    Sigs::instance();
     logLine("scene Init");
     fxaaProgram = std::make_unique<ShaderProgram>();
     // Read from the installation folder, never the working folder.
@@ -98,6 +101,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     aoPass = std::make_unique<PostPassAO>();
     viewCube = std::make_unique<CustomCubeGizmo>();
     logLine("Binding Init");
+    connectSignals();
     rubberBand = std::make_unique<MouseTrackRect>();
     gizmoController = std::make_unique<GizmoController>(scene);
     TransformGizmo::InitRenderer();
@@ -225,6 +229,7 @@ Application::~Application()
     modelLoader.reset();
     ownedScene.reset();
     TransformGizmo::ShutdownRenderer();
+    Sigs::release();
     if (gApplication == this)
         gApplication = nullptr;
 }
@@ -525,6 +530,7 @@ void Application::onMouse(int x, int y, int button, int action)
                 CommandStack *stack =
                     scene->commandStack ? scene->commandStack : CommandStack::instance();
                 stack->push(std::move(command));
+                Sigs::instance()->selectionModified(scene->selection, false);
             }
         }
         if (button != 0)
@@ -652,13 +658,7 @@ void Application::applySelection(std::vector<Mesh *> meshes)
     }
     gizmoController->setTargets(result);
     gizmoController->visible = !result.empty();
-    if (result.empty()) {
-        scene->clearSelectionHighlight();
-        scene->selectMeshes({}, true);
-    } else {
-        SelectCommand command(scene, result, true);
-        command.redo();
-    }
+    Sigs::instance()->selectMeshes(result);
     Box3 box;
     for (Mesh *m : scene->selection)
         box.unionWith(m->worldBoundingBox());
@@ -666,6 +666,23 @@ void Application::applySelection(std::vector<Mesh *> meshes)
 }
 
 // ---- Scene services ------------------------------------------------------
+
+void Application::connectSignals()
+{
+    Sigs *hub = Sigs::instance();
+    hub->selectMeshes.connect([this](const Sigs::MeshList &meshes) {
+        if (meshes.empty()) {
+            scene->clearSelectionHighlight();
+            scene->selectMeshes({}, true);
+            Sigs::instance()->selectionCleared(meshes);
+            return;
+        }
+        // Run once, not recorded for undo.
+        SelectCommand command(scene, meshes, true);
+        command.redo();
+    });
+    hub->addSpriteMesh.connect([this](Mesh *mesh) { scene->addToLayer("sprite", mesh); });
+}
 
 void Application::resize(int w, int h)
 {

@@ -95,6 +95,8 @@ public:
     // Moves the view onto another scene (the work area replaced its scene):
     // the view's own meshes are added to it again.
     void setScene(Scene *sharedScene);
+    // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
+    void connectSignals();
 
     // Names of the passes the last frame ran, in order, for diagnosis.
     std::vector<std::string> framePasses;
