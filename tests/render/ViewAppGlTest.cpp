@@ -158,16 +158,16 @@ TEST_F(ViewApp, RunsThePassesInOrder)
     frame();
     // No render targets before the first resize: straight into the view.
     EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick", "main", "simulation",
-                                                          "gcode", "heightmap", "gizmo", "view-cube"}));
+                                                          "gcode", "outline", "heightmap", "gizmo", "view-cube"}));
     app->resize(kWidth, kHeight);
     frame();
     EXPECT_EQ(passes(),
               (std::vector<std::string>{"hover-pick", "gbuffer", "main", "simulation", "gcode",
-                                        "heightmap", "composite", "gizmo", "view-cube"}));
+                                        "outline", "heightmap", "composite", "gizmo", "view-cube"}));
     app->ssaoEnabled = false;
     frame();
     EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick", "main", "simulation",
-                                                          "gcode", "heightmap", "gizmo", "view-cube"}));
+                                                          "gcode", "outline", "heightmap", "gizmo", "view-cube"}));
     app->renderingSuspended = true;
     frame();
     EXPECT_TRUE(app->framePasses.empty());
@@ -514,6 +514,41 @@ TEST(ViewCubeCamera, PerspectiveClicksComeCloser)
     CustomCubeGizmo::setViewDirection(cam, glm::vec3(1, 0, 0));
     EXPECT_NEAR(glm::length(cam.eye), 16.0f, 1e-4);
     EXPECT_EQ(cam.up, glm::vec3(0, 0, 1));
+}
+
+} // namespace
+
+namespace {
+
+int orangePixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.red() - c.blue() > 50 && c.green() > c.blue() + 20)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(ViewApp, SelectedModelsGetAHaloOutsideTheirSilhouette)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    frame();
+    EXPECT_EQ(orangePixels(image()), 0);
+    app->scene->selectMeshes({model}, true);
+    frame();
+    save("view_app_outline.png");
+    EXPECT_GT(orangePixels(image()), 100);
+    // The middle of the model stays the model's colour.
+    const QColor middle = pixel(kWidth / 2, kHeight / 2);
+    EXPECT_LT(middle.red() - middle.blue(), 20);
+    EXPECT_EQ(gl().glGetError(), kNoError);
 }
 
 } // namespace

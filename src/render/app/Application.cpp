@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "MouseTrackRect.h"
+#include "SelectionOutlinePass.h"
 #include "Sigs.h"
 #include "ViewCube.h"
 
@@ -117,6 +118,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     dashedLineMaterial->buildProgram();
     outlineMaterial = std::make_unique<MeshOutlineMaterial>();
     outlineMaterial->buildProgram();
+    outlinePass = std::make_unique<SelectionOutlinePass>();
     heightMapPreview = std::make_unique<HeightMapPreview>();
     voxelPreviewRenderer = std::make_unique<VoxelPreviewRenderer>();
     voxelPreviewRenderer->initVoxelPreview();
@@ -214,6 +216,7 @@ Application::~Application()
     }
     gbufferTarget.reset();
     colorTarget.reset();
+    outlinePass.reset();
     fxaaProgram.reset();
     aoPass.reset();
     rubberBand.reset();
@@ -354,6 +357,10 @@ void Application::renderFrame(float dt)
     if (gcodeViewer) {
         framePasses.push_back("gcode");
         gcodeViewer->draw(camera->viewMatrix(), camera->projectionMatrix());
+    }
+    if (outlinePass && outlineMaterial) {
+        framePasses.push_back("outline");
+        outlinePass->render(camera.get(), outlineMaterial.get(), scene->selection);
     }
     if (heightMapPreview) {
         framePasses.push_back("heightmap");

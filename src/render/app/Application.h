@@ -32,6 +32,7 @@ class PostPassAO;
 class PredefinedModels;
 class GizmoController;
 class Scene;
+class SelectionOutlinePass;
 class ShaderProgram;
 
 // The path point nearest to a point on a path mesh, in the axis node's frame.
@@ -127,6 +128,7 @@ public:
     std::unique_ptr<ModelLoader> modelLoader;
     std::unique_ptr<FrameBuffer> gbufferTarget;
     std::unique_ptr<FrameBuffer> colorTarget;
+    std::unique_ptr<SelectionOutlinePass> outlinePass;
     std::unique_ptr<PostPassAO> aoPass;
     std::unique_ptr<ShaderProgram> fxaaProgram;
     std::unique_ptr<PredefinedModels> predefinedModels;
