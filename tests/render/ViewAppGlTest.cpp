@@ -2,6 +2,8 @@
 
 #include <render/app/Application.h>
 #include <render/app/MouseTrackRect.h>
+#include <render/app/PostPass.h>
+#include <render/core/ShaderProgram.h>
 #include <render/app/Sigs.h>
 #include <render/app/ViewCube.h>
 #include <render/core/Camera.h>
@@ -549,6 +551,43 @@ TEST_F(ViewApp, SelectedModelsGetAHaloOutsideTheirSilhouette)
     const QColor middle = pixel(kWidth / 2, kHeight / 2);
     EXPECT_LT(middle.red() - middle.blue(), 20);
     EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewApp, AntiAliasingPassIsBuiltFromTheInstalledShadersAndSmoothsAnEdge)
+{
+    ASSERT_TRUE(app->fxaaProgram->isValid());
+    // A hard diagonal edge, black below white, as the pass's input.
+    QImage edge(kWidth, kHeight, QImage::Format_RGBA8888);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            edge.setPixelColor(x, y, x * 2 > y * 3 ? Qt::white : Qt::black);
+    GLuint texture = 0;
+    gl().glGenTextures(1, &texture);
+    gl().glBindTexture(GL_TEXTURE_2D, texture);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      edge.constBits());
+    app->resize(kWidth, kHeight);
+    app->postPass->inputTextures["tDiffuse"] = {texture, GL_TEXTURE_2D};
+    target->bind();
+    gl().glViewport(0, 0, kWidth, kHeight);
+    gl().glDisable(GL_DEPTH_TEST);
+    app->postPass->draw(app->camera.get());
+    save("view_app_fxaa.png");
+    int between = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int v = pixel(x, y).red();
+            between += v > 20 && v < 235;
+        }
+    EXPECT_GT(between, 50);
+    EXPECT_EQ(gl().glGetError(), kNoError);
+    gl().glDeleteTextures(1, &texture);
 }
 
 } // namespace

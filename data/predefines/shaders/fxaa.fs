@@ -1,13 +1,13 @@
 #version 330
 // A small FXAA: blends along the local luma edge.
 uniform sampler2D tDiffuse;
-uniform vec2 resolution;
+uniform vec2 resolution; // one texel
 in vec2 vUv;
 out vec4 color;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main()
 {
-    vec2 px = 1.0 / resolution;
+    vec2 px = resolution;
     vec3 rgbM = texture(tDiffuse, vUv).rgb;
     float lNW = luma(texture(tDiffuse, vUv + vec2(-1.0, -1.0) * px).rgb);
     float lNE = luma(texture(tDiffuse, vUv + vec2(1.0, -1.0) * px).rgb);

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "MouseTrackRect.h"
+#include "PostPass.h"
 #include "SelectionOutlinePass.h"
 #include "Sigs.h"
 #include "ViewCube.h"
@@ -99,6 +100,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     // Read from the installation folder, never the working folder.
     fxaaProgram->loadFromFiles(predefinedDataPath("shaders/fxaa.vs"),
                                predefinedDataPath("shaders/fxaa.fs"));
+    postPass = std::make_unique<PostPass>(fxaaProgram.get());
     aoPass = std::make_unique<PostPassAO>();
     viewCube = std::make_unique<CustomCubeGizmo>();
     logLine("Binding Init");
@@ -217,6 +219,7 @@ Application::~Application()
     gbufferTarget.reset();
     colorTarget.reset();
     outlinePass.reset();
+    postPass.reset();
     fxaaProgram.reset();
     aoPass.reset();
     rubberBand.reset();

@@ -28,6 +28,7 @@ class MeshDashedLineMaterial;
 class MeshOutlineMaterial;
 class ModelLoader;
 class MouseTrackRect;
+class PostPass;
 class PostPassAO;
 class PredefinedModels;
 class GizmoController;
@@ -131,6 +132,8 @@ public:
     std::unique_ptr<SelectionOutlinePass> outlinePass;
     std::unique_ptr<PostPassAO> aoPass;
     std::unique_ptr<ShaderProgram> fxaaProgram;
+    // Built but drawn by no frame.
+    std::unique_ptr<PostPass> postPass;
     std::unique_ptr<PredefinedModels> predefinedModels;
     std::unique_ptr<GizmoController> gizmoController;
     std::unique_ptr<CustomCubeGizmo> viewCube;
