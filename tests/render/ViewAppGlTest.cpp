@@ -4,6 +4,7 @@
 #include <render/app/MouseTrackRect.h>
 #include <render/app/PostPass.h>
 #include <render/core/ShaderProgram.h>
+#include <render/core/TextRenderer.h>
 #include <render/app/Sigs.h>
 #include <render/app/ViewCube.h>
 #include <render/core/Camera.h>
@@ -588,6 +589,34 @@ TEST_F(ViewApp, AntiAliasingPassIsBuiltFromTheInstalledShadersAndSmoothsAnEdge)
     EXPECT_GT(between, 50);
     EXPECT_EQ(gl().glGetError(), kNoError);
     gl().glDeleteTextures(1, &texture);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewApp, TextComesFromTheInstalledFontAndDraws)
+{
+    TextRenderer &text = TextRenderer::instance();
+    ASSERT_TRUE(text.fontLoaded());
+    ASSERT_EQ(text.glyphs.count('A'), 1u);
+    EXPECT_GT(text.glyphs.at('A').size.y, 20);
+    target->bind();
+    clear(QColor(0, 0, 0));
+    text.setViewport(kWidth, kHeight);
+    text.renderText("Fenrik", 10.0f, 100.0f, 1.0f, glm::vec3(1.0f));
+    save("view_app_text.png");
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            lit += pixel(x, y).red() > 128;
+    EXPECT_GT(lit, 300);
+    // A byte without a glyph draws nothing and does not move the pen.
+    glm::vec3 pen(0.0f);
+    text.renderText3D(app->camera.get(), std::string(1, static_cast<char>(-56)), pen,
+                      glm::vec3(1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(1.0f));
+    EXPECT_EQ(pen, glm::vec3(0.0f));
+    EXPECT_EQ(gl().glGetError(), kNoError);
 }
 
 } // namespace

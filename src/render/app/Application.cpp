@@ -11,6 +11,7 @@
 #include "../core/FrameBuffer.h"
 #include "../core/PostPassAO.h"
 #include "../core/ShaderProgram.h"
+#include "../core/TextRenderer.h"
 #include "../internal/Gl.h"
 #include "../primitives/AxisHelper.h"
 #include "../primitives/DynamicGeometry.h"
@@ -105,6 +106,8 @@ Application::Application(std::int32_t width, std::int32_t height,
     viewCube = std::make_unique<CustomCubeGizmo>();
     logLine("Binding Init");
     connectSignals();
+    TextRenderer::instance().loadFont();
+    TextRenderer::instance().setViewport(width, height);
     rubberBand = std::make_unique<MouseTrackRect>();
     gizmoController = std::make_unique<GizmoController>(scene);
     TransformGizmo::InitRenderer();
@@ -700,6 +703,7 @@ void Application::resize(int w, int h)
     viewportWidth = w;
     viewportHeight = h;
     TransformGizmo::SetViewportSize(w, h);
+    TextRenderer::instance().setViewport(w, h);
     // A collapsed view keeps targets of at least one pixel.
     const auto W = static_cast<unsigned int>(std::max(1, static_cast<int>(w * camera->pixelRatio)));
     const auto H = static_cast<unsigned int>(std::max(1, static_cast<int>(h * camera->pixelRatio)));
