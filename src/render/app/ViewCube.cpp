@@ -63,8 +63,9 @@ struct CubeVertex
     float uv[2];
 };
 
-// Every part as the 0.25 squares of the cube's surface inside its box; the
-// atlas row is the face, the column the square.
+// Every part as the 0.25 squares of the cube's surface inside its box. The
+// atlas holds one block of 4 x 4 cells per face (+X, -X, +Y, -Y, +Z, -Z), four
+// blocks to a row.
 std::vector<CubeVertex> cubeVertices(std::array<int, 26> &first, std::array<int, 26> &count)
 {
     std::vector<CubeVertex> out;
@@ -90,8 +91,9 @@ std::vector<CubeVertex> cubeVertices(std::array<int, 26> &first, std::array<int,
                         cv.p[b] = vb;
                         cv.p[c] = vc;
                         cv.n[a] = s > 0 ? 1.0f : -1.0f;
-                        cv.uv[0] = (static_cast<float>(i) + u) / 16.0f;
-                        cv.uv[1] = (static_cast<float>(face * 4 + j) + v) / 16.0f;
+                        const int bx = face % 4, by = face / 4;
+                        cv.uv[0] = (static_cast<float>(bx * 4 + i) + u) / 16.0f;
+                        cv.uv[1] = (static_cast<float>(by * 4 + j) + v) / 16.0f;
                         out.push_back(cv);
                     };
                     vertex(b0, c0, 0, 0);
