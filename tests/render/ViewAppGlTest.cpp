@@ -620,3 +620,33 @@ TEST_F(ViewApp, TextComesFromTheInstalledFontAndDraws)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ViewApp, MoveModeClicksStartAndFinishAMove)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    app->scene->selectMeshes({model}, true);
+    std::vector<std::string> heard;
+    Sigs::instance()->moveStarted.connect([&](Mesh *m) { heard.push_back("start " + m->name); });
+    Sigs::instance()->moveFinished.connect([&](Mesh *m) { heard.push_back("end " + m->name); });
+    const glm::vec2 p = toPixel(model->worldBoundingBox().center());
+    app->selectionMode = 1;
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
+    frame();
+    EXPECT_EQ(app->scene->pickExcludedMesh, model);
+    app->selectionMode = 2;
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
+    frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"start " + model->name, "end " + model->name}));
+    EXPECT_EQ(app->selectionMode, 0);
+    EXPECT_EQ(app->scene->pickExcludedMesh, nullptr);
+    // The selection itself is left alone.
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{model});
+}
+
+} // namespace

@@ -654,6 +654,25 @@ void Application::applySelection(std::vector<Mesh *> meshes)
         static_cast<std::size_t>(meshes.front()->groupIndex) < scene->groups.size())
         meshes = scene->groups[static_cast<std::size_t>(meshes.front()->groupIndex)];
     std::vector<Mesh *> result;
+    if (!shiftOnly && !addToSelection && selectionMode >= 1 && selectionMode <= 3) {
+        // Moving a picked object: the click starts or ends the move.
+        Mesh *first = meshes.empty() ? nullptr : meshes.front();
+        if (selectionMode == 1) {
+            if (first && containsMesh(scene->selection, first)) {
+                Sigs::instance()->moveStarted(first);
+                scene->pickExcludedMesh = first;
+            }
+        } else {
+            if (first)
+                Sigs::instance()->moveFinished(first);
+            if (selectionMode == 2) {
+                selectionMode = 0;
+                scene->pickExcludedMesh = nullptr;
+            }
+        }
+        camera->pivot = glm::vec3(0.0f);
+        return;
+    }
     if (shiftOnly || addToSelection) {
         result = scene->selection;
         for (Mesh *m : meshes) {
