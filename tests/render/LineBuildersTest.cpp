@@ -1,3 +1,4 @@
+#include <render/primitives/Geometry.h>
 #include <render/primitives/LineBuilders.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshPlane.h>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -23,6 +23,8 @@
 
 #include <glm/gtc/matrix_access.hpp>
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>

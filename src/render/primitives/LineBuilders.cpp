@@ -2,6 +2,8 @@
 
 #include "Geometry.h"
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 #include <cstdint>
 
