@@ -14,6 +14,7 @@
 #include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
 #include <render/scene/gizmo/GizmoController.h>
+#include <render/scene/gizmo/TransformGizmo.h>
 
 #include <support/CaseName.h>
 #include <support/TestData.h>
@@ -53,6 +54,8 @@ protected:
         GlTest::SetUp();
         if (IsSkipped())
             return;
+        // The gizmo's drag state is process-wide: no test inherits a drag.
+        TransformGizmo::ResetContext();
         app = std::make_unique<Application>(kWidth, kHeight, 0);
         app->scene->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), "");
     }

@@ -112,6 +112,8 @@ Application::Application(std::int32_t width, std::int32_t height,
     TextRenderer::instance().setViewport(width, height);
     rubberBand = std::make_unique<MouseTrackRect>();
     gizmoController = std::make_unique<GizmoController>(scene);
+    // The gizmo context is process-wide: a new view starts without a drag.
+    TransformGizmo::ResetContext();
     TransformGizmo::InitRenderer();
     TransformGizmo::SetViewportSize(width, height);
     populateScene();
