@@ -98,6 +98,7 @@ TEST_F(MainWidgetTest, ResizingToNothingAndBackDrawsWithoutGlError)
     widget->makeCurrent();
     QOpenGLDebugLogger logger;
     const bool logging = logger.initialize();
+    RecordProperty("khr_debug", logging ? "on" : "off");
     if (logging) {
         logger.enableMessages(QOpenGLDebugMessage::AnySource, QOpenGLDebugMessage::AnyType,
                               QOpenGLDebugMessage::AnySeverity);
