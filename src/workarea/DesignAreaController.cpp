@@ -61,6 +61,8 @@ void DesignAreaController::saveScene(const QString &path)
 bool DesignAreaController::loadScene(const QString &path)
 {
     std::string error;
+    // The load frees the meshes it replaces; nothing may stay selected in them.
+    m_scene->clearSelectionHighlight();
     bLastLoadAccepted = m_scene->loadSceneFile(QFile::encodeName(path).toStdString(), &error);
     if (!bLastLoadAccepted) {
         qCWarning(lcWorkarea).noquote() << "Scene file not loaded:" << path << ":"

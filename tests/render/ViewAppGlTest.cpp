@@ -20,6 +20,7 @@
 #include <support/TestData.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QOpenGLExtraFunctions>
 
 #include <glm/gtc/matrix_access.hpp>
@@ -652,6 +653,34 @@ TEST_F(ViewApp, MoveModeClicksStartAndFinishAMove)
     EXPECT_EQ(app->scene->pickExcludedMesh, nullptr);
     // The selection itself is left alone.
     EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{model});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewApp, LoadingASceneDropsTheGizmoTargetsAndHoverOfTheOldMeshes)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    QTemporaryDir dir;
+    const std::string file = QFile::encodeName(dir.filePath("scene.bin")).toStdString();
+    ASSERT_TRUE(app->saveScene(file));
+    const glm::vec2 p = toPixel(model->worldBoundingBox().center());
+    app->onMouse(static_cast<int>(p.x), static_cast<int>(p.y), -1, -1);
+    ASSERT_TRUE(settleHover());
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
+    frame();
+    ASSERT_EQ(app->gizmoController->targets.size(), 1u);
+
+    ASSERT_TRUE(app->loadScene(file));
+    EXPECT_TRUE(app->gizmoController->targets.empty());
+    EXPECT_TRUE(app->hoveredMeshes.empty());
+    frame();
+    EXPECT_EQ(gl().glGetError(), kNoError);
 }
 
 } // namespace

@@ -153,6 +153,17 @@ void Application::populateScene()
     }
     gizmoController->scene = scene;
     gizmoController->setTargets({});
+    // A cleared selection (a load, a new scene) may have freed what the gizmo
+    // and the hover cache point at.
+    scene->selectionChanged = [this](const std::vector<Mesh *> &selection) {
+        if (!selection.empty())
+            return;
+        gizmoController->setTargets({});
+        gizmoController->visible = false;
+        hoverList.clear();
+        hoveredMeshes.clear();
+        hoverValid = false;
+    };
     hoverList.clear();
     hoveredMeshes.clear();
     hoverValid = false;
@@ -208,6 +219,7 @@ void Application::setScene(Scene *sharedScene)
     if (!sharedScene || sharedScene == scene)
         return;
     predefinedModels.reset();
+    scene->selectionChanged = nullptr;
     scene = sharedScene;
     ownedScene.reset();
     for (auto &object : pathObjects)
@@ -222,6 +234,7 @@ Application::~Application()
     if (scene) {
         scene->predefinedModels = nullptr;
         scene->viewCamera = nullptr;
+        scene->selectionChanged = nullptr;
     }
     gbufferTarget.reset();
     colorTarget.reset();
@@ -692,9 +705,11 @@ void Application::applySelection(std::vector<Mesh *> meshes)
     } else {
         result = std::move(meshes);
     }
+    Sigs::instance()->selectMeshes(result);
+    // After the hub: selecting clears the old selection first, which also
+    // clears the gizmo.
     gizmoController->setTargets(result);
     gizmoController->visible = !result.empty();
-    Sigs::instance()->selectMeshes(result);
     Box3 box;
     for (Mesh *m : scene->selection)
         box.unionWith(m->worldBoundingBox());
@@ -880,6 +895,8 @@ void Application::setAxisSpriteVisible(bool visible)
 
 bool Application::loadScene(const std::string &path, std::string *error)
 {
+    // The load frees the meshes it replaces; nothing may stay selected in them.
+    scene->clearSelectionHighlight();
     return scene->loadSceneFile(path, error);
 }
 
