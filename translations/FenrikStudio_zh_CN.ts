@@ -1108,7 +1108,7 @@
         <translation>正在查询机器状态...</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+22"/>
         <source>Failed to start config download.</source>
         <translation>无法开始下载配置文件。</translation>
     </message>

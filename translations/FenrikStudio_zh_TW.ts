@@ -1108,7 +1108,7 @@
         <translation>正在查詢機器狀態...</translation>
     </message>
     <message>
-        <location line="+19"/>
+        <location line="+22"/>
         <source>Failed to start config download.</source>
         <translation>無法開始下載設定檔。</translation>
     </message>

@@ -3,6 +3,7 @@
 // iterations). Plain GL_LINES of the same segments run in the same process
 // as the anchor for the instanced wide lines.
 
+#include <render/app/Application.h>
 #include <render/core/Camera.h>
 #include <render/core/GlContext.h>
 #include <render/primitives/GCodeGeometry.h>
@@ -13,12 +14,15 @@
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/primitives/MeshLineMaterial.h>
 #include <render/primitives/MeshPhongMaterial.h>
+#include <render/scene/Scene.h>
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
 
 #include <benchmark/benchmark.h>
 
@@ -153,6 +157,107 @@ void BM_InstanceRebuild1MSegments(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(material.instances.size()));
 }
 BENCHMARK(BM_InstanceRebuild1MSegments)->Unit(benchmark::kMillisecond);
+
+// The whole view frame (hover pick, G-buffer, main pass, ambient-occlusion
+// composite, gizmo) with the model in the scene.
+void appFrame(benchmark::State &state, Mesh *mesh)
+{
+    if (!glContext) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        delete mesh;
+        return;
+    }
+    Application app(kViewport, kViewport, 0);
+    app.resize(kViewport, kViewport);
+    app.camera->perspective = true;
+    app.camera->eye = glm::vec3(0, -600, 500);
+    app.camera->target = glm::vec3(0);
+    app.camera->up = glm::vec3(0, 0, 1);
+    app.scene->add(mesh);
+    QOpenGLFunctions *gl = glContext->functions();
+    app.renderFrame(0.0f); // uploads outside the timing
+    gl->glFinish();
+    for (auto _ : state) {
+        app.renderFrame(0.016f);
+        gl->glFinish();
+    }
+}
+
+void BM_AppFrameModel1MTriangles(benchmark::State &state)
+{
+    appFrame(state, new Mesh(terrain(), new MeshPhongMaterial, MeshKind::Ordinary));
+}
+BENCHMARK(BM_AppFrameModel1MTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AppFrameLines1MSegments(benchmark::State &state)
+{
+    appFrame(state, new Mesh(new Line3DGeometry(toolpathPoints()),
+                             new MeshLineMaterial(glm::vec3(0, 0, 1), 1.0f), MeshKind::Ordinary));
+}
+BENCHMARK(BM_AppFrameLines1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Anchor: the same vertex data drawn with one flat program and one draw call.
+void bareDraw(benchmark::State &state, const std::vector<glm::vec3> &positions,
+              const std::vector<std::uint32_t> &indices, GLenum mode)
+{
+    if (!glContext) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    QOpenGLExtraFunctions *gl = glContext->extraFunctions();
+    QOpenGLShaderProgram program;
+    program.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                    "#version 330\nuniform mat4 mvp;\nin vec3 position;\n"
+                                    "void main() { gl_Position = mvp * vec4(position, 1.0); }\n");
+    program.addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                    "#version 330\nout vec4 color;\n"
+                                    "void main() { color = vec4(0.5, 0.5, 0.5, 1.0); }\n");
+    program.bindAttributeLocation("position", 0);
+    program.link();
+    GLuint vao = 0, buffers[2] = {0, 0};
+    gl->glGenVertexArrays(1, &vao);
+    gl->glBindVertexArray(vao);
+    gl->glGenBuffers(2, buffers);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(glm::vec3)),
+                     positions.data(), GL_STATIC_DRAW);
+    gl->glEnableVertexAttribArray(0);
+    gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    const Camera camera = benchCamera();
+    const glm::mat4 mvp = camera.projectionMatrix() * camera.viewMatrix();
+    program.bind();
+    program.setUniformValue("mvp", QMatrix4x4(&mvp[0][0]).transposed());
+    gl->glEnable(GL_DEPTH_TEST);
+    for (auto _ : state) {
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl->glDrawElements(mode, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+        gl->glFinish();
+    }
+    gl->glBindVertexArray(0);
+    gl->glDeleteBuffers(2, buffers);
+    gl->glDeleteVertexArrays(1, &vao);
+}
+
+void BM_BareDraw1MTriangles(benchmark::State &state)
+{
+    std::unique_ptr<Geometry> g(terrain());
+    bareDraw(state, g->position.values, g->indices.values, GL_TRIANGLES);
+}
+BENCHMARK(BM_BareDraw1MTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareDraw1MSegments(benchmark::State &state)
+{
+    const std::vector<glm::vec3> points = toolpathPoints();
+    std::vector<std::uint32_t> indices(points.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<std::uint32_t>(i);
+    bareDraw(state, points, indices, GL_LINES);
+}
+BENCHMARK(BM_BareDraw1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -6,16 +6,60 @@
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
+#include <import/ModelLoader.h>
+#include <render/app/Application.h>
+#include <render/app/MainWidget.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
 #include <QApplication>
+#include <QFile>
+#include <QVBoxLayout>
+
+namespace {
+
+// An import into a scene without coordinate nodes first gets the machine's,
+// at the origin with the world axes, so the models have a node to go under.
+void ensureAxisNode(Scene *scene)
+{
+    if (!scene->currentAxisNode() && scene->axisNodes().empty())
+        scene->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
+}
+
+} // namespace
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
     : QWidget(parent), dDevicePixelRatio(devicePixelRatio)
 {
-    ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
+    DesignAreaController *controller = DesignAreaController::instance();
+    ProjectManager::instance()->setSceneStore(controller);
+    m_view = new MainWidget(this, static_cast<float>(devicePixelRatio), controller->scene());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->applicationReady = [this] {
+        const QStringList files = m_pendingImports;
+        m_pendingImports.clear();
+        importNow(files);
+    };
+    controller->sceneReplaced = [this](Scene *scene) { m_view->setScene(scene); };
+    controller->thumbnailWriter = [this](const QString &path) {
+        Application *app = m_view->app();
+        if (!app)
+            return;
+        m_view->makeCurrent();
+        const QImage image =
+            app->renderCapture(app->scene->visibleModelUuids(), 256, 256, 2, false);
+        m_view->doneCurrent();
+        if (!image.isNull() && !image.save(path, "PNG"))
+            qCWarning(lcWorkarea).noquote() << "Cannot write thumbnail" << path;
+    };
 }
 
 CutterPathDesignArea::~CutterPathDesignArea()
 {
+    DesignAreaController::instance()->sceneReplaced = nullptr;
+    DesignAreaController::instance()->thumbnailWriter = nullptr;
     if (bEventFilterActive && qApp)
         qApp->removeEventFilter(this);
 }
@@ -57,6 +101,7 @@ void CutterPathDesignArea::commitSchemeEditors() {}
 void CutterPathDesignArea::setViewPaused(bool paused)
 {
     bViewPaused = paused;
+    m_view->setPaused(paused);
 }
 
 void CutterPathDesignArea::setDevicePixelRatio(qreal ratio)
@@ -87,8 +132,36 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     project.emSchemeType = emSchemeType;
     project.nGraphihcessMaxNum = 0;
     ProjectDefaultConfig::instance().applyTo(project);
-    for (const QString &file : lstModelFile)
-        qCWarning(lcWorkarea).noquote() << "No model importer yet; not imported:" << file;
+    importModelFiles(lstModelFile);
+}
+
+void CutterPathDesignArea::importModelFiles(const QStringList &files)
+{
+    if (m_view->app())
+        importNow(files);
+    else
+        m_pendingImports += files;
+}
+
+void CutterPathDesignArea::importNow(const QStringList &files)
+{
+    Application *app = m_view->app();
+    if (!app || files.isEmpty())
+        return;
+    DesignAreaController *controller = DesignAreaController::instance();
+    ensureAxisNode(app->scene);
+    m_view->makeCurrent();
+    for (const QString &file : files) {
+        const std::vector<std::string> names =
+            app->importModels(QFile::encodeName(file).toStdString(), 0, false);
+        if (names.empty())
+            qCWarning(lcWorkarea).noquote()
+                << "Model not imported:" << file << ":" << app->modelLoader->lastError;
+        else
+            controller->addProjectModelFile(file);
+    }
+    m_view->doneCurrent();
+    m_view->update();
 }
 
 void CutterPathDesignArea::sltExitPreview()

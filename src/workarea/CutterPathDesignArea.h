@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
 #include <operations/ModeSelectorWidget.h>
 #include <project/ProjectData.h>
 
-// The CAM work-area page. For now an empty page that keeps the project model
-// right for the main window: it registers the scene controller with the
-// project manager, starts projects of a kind and tracks the page's flags. The
-// 3D view, panels, scheme steps and model import come with the work area
-// itself. GUI thread only.
+class MainWidget;
+
+// The CAM work-area page: the 3D view of the work area's scene, model import
+// onto the current coordinate node, and the project model the main window
+// relies on (scene store, project kind, page flags). Panels and scheme steps
+// come later. GUI thread only.
 class CutterPathDesignArea : public QWidget
 {
     Q_OBJECT
@@ -37,6 +39,10 @@ public:
     void refreshMaterialChoice();
     // True while the tool-path preview and simulation mode is on.
     bool isPreviewActive() const;
+    MainWidget *view() const { return m_view; }
+    // Imports the files onto the current coordinate node once the view is
+    // up; the files a load refused are reported in the log.
+    void importModelFiles(const QStringList &files);
 
     bool isEventFilterActive() const { return bEventFilterActive; }
     bool isProjectLoading() const { return bProjectLoading; }
@@ -49,13 +55,16 @@ signals:
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);
-    // Starts an untitled project of the kind with its saved stock defaults.
-    // No model importer exists yet, so the files are not imported and the
-    // project keeps no objects.
+    // Starts an untitled project of the kind with its saved stock defaults
+    // and imports the model files.
     void sltSelectScheme(SchemeType emSchemeType, const QList<QString> &lstModelFile);
     void sltExitPreview();
 
 private:
+    void importNow(const QStringList &files);
+
+    MainWidget *m_view = nullptr;
+    QStringList m_pendingImports;
     qreal dDevicePixelRatio = 1.0;
     bool bEventFilterActive = false;
     bool bProjectLoading = false;

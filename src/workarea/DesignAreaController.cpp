@@ -27,7 +27,10 @@ void DesignAreaController::resetScene()
     // The history holds meshes of the scene that goes.
     if (m_scene)
         (m_scene->commandStack ? m_scene->commandStack : CommandStack::instance())->clear();
-    m_scene = std::make_unique<Scene>();
+    auto fresh = std::make_unique<Scene>();
+    if (sceneReplaced)
+        sceneReplaced(fresh.get());
+    m_scene = std::move(fresh);
     // No STEP reader is plugged in yet: faces come from the stored triangles.
     m_scene->faceFeatureSources.isProjectFile = [this](const std::string &path) {
         return isProjectModelFile(QString::fromStdString(path));
@@ -58,6 +61,8 @@ void DesignAreaController::saveScene(const QString &path)
 bool DesignAreaController::loadScene(const QString &path)
 {
     std::string error;
+    // The load frees the meshes it replaces; nothing may stay selected in them.
+    m_scene->clearSelectionHighlight();
     bLastLoadAccepted = m_scene->loadSceneFile(QFile::encodeName(path).toStdString(), &error);
     if (!bLastLoadAccepted) {
         qCWarning(lcWorkarea).noquote() << "Scene file not loaded:" << path << ":"
@@ -80,5 +85,6 @@ bool DesignAreaController::loadScene(const QString &path)
 
 void DesignAreaController::renderThumbnail(const QString &path)
 {
-    Q_UNUSED(path)
+    if (thumbnailWriter)
+        thumbnailWriter(path);
 }

@@ -5,14 +5,15 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Scene;
 
 // The process-wide controller of the work area's 3D scene: the project
-// archive and auto-save reach the scene through it. The 3D view that shows
-// the scene comes with the work area; until then the scene lives here and
-// renders no thumbnail. GUI thread only.
+// archive and auto-save reach the scene through it. The work area's 3D view
+// shows this scene and draws the thumbnail through thumbnailWriter. GUI
+// thread only.
 class DesignAreaController : public SceneStore
 {
 public:
@@ -28,16 +29,19 @@ public:
     // history. False for a missing, unknown or damaged file, which leaves
     // both as they were.
     bool loadScene(const QString &path) override;
-    // Returns at once: there is no render view to take a picture of.
+    // Through thumbnailWriter; without a view it returns at once.
     void renderThumbnail(const QString &path) override;
+    std::function<void(const QString &)> thumbnailWriter;
 
     // True when the last loadScene() read a well-formed scene file.
     bool lastLoadAccepted() const { return bLastLoadAccepted; }
 
     // The work area's scene; never null.
     Scene *scene() const { return m_scene.get(); }
-    // A new, empty scene in place of the current one.
+    // A new, empty scene in place of the current one. The 3D view is told
+    // while the old scene still exists, so it can let go of it first.
     void resetScene();
+    std::function<void(Scene *)> sceneReplaced;
     // Model files imported into this project. Names of face models in a scene
     // file come from the file itself: only these are read again, any other
     // name has its faces rebuilt from the stored triangles.

@@ -33,7 +33,7 @@ TEST_F(DesignAreaScheme, StartsAnUntitledProjectOfTheKindWithoutObjects)
 
     EXPECT_TRUE(manager->isUntitled());
     EXPECT_EQ(manager->projectData().emSchemeType, SchemeCustom4D);
-    // Nothing can be imported yet, so the object count stays at zero.
+    // The files do not exist, so nothing is imported and the count stays at zero.
     EXPECT_EQ(manager->projectData().nGraphihcessMaxNum, 0);
 }
 

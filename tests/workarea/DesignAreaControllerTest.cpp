@@ -322,3 +322,27 @@ TEST_F(WorkAreaProject, DamagedSceneMemberRefusesTheOpen)
     EXPECT_EQ(controller->scene()->findMeshRecursive(model->id), model);
     area.closeProject();
 }
+
+TEST_F(WorkAreaProject, LoadingASceneLeavesNothingSelectedInTheMeshesItReplaces)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    controller->resetScene();
+    Scene *scene = controller->scene();
+    const std::string nodeUuid = scene->addAxisNode(glm::vec3(0), glm::vec3(1, 0, 0),
+                                                    glm::vec3(0, 1, 0), std::string());
+    ASSERT_TRUE(scene->setCurrentAxisNode(nodeUuid));
+    Mesh *a = scene->attachToAxisNode(placedModel("bracket.stl", glm::mat4(1.0f)));
+    ASSERT_NE(a, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scene.bin");
+    controller->saveScene(path);
+    scene->selectMeshes({a}, true);
+    std::vector<Mesh *> told{a};
+    scene->selectionChanged = [&told](const std::vector<Mesh *> &s) { told = s; };
+
+    ASSERT_TRUE(controller->loadScene(path));
+
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_TRUE(told.empty());
+    scene->selectionChanged = nullptr;
+}

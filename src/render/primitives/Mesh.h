@@ -245,7 +245,8 @@ private:
 
 // A face model's root (kind 1024 with pickChildren set).
 bool isFaceModelRoot(const Mesh *m);
-// "<name>_clone", the name of a copy.
+// The name of a copy: "_clone" before the extension of the last path part
+// ("dir/part.stl" gives "dir/part_clone.stl"), else at the end.
 std::string makeCloneName(const std::string &name);
 
 // Whether a material may be deleted by the mesh that holds it.

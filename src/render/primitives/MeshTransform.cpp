@@ -65,6 +65,12 @@ bool isFaceModelRoot(const Mesh *m)
 
 std::string makeCloneName(const std::string &name)
 {
+    // The suffix goes before the extension of the last path part.
+    const std::size_t slash = name.find_last_of("/\\");
+    const long s = slash == std::string::npos ? -1 : static_cast<long>(slash);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && s + 1 < static_cast<long>(dot))
+        return name.substr(0, dot) + "_clone" + name.substr(dot);
     return name + "_clone";
 }
 

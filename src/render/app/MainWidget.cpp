@@ -1,0 +1,298 @@
+// The GL loader has to come before any header that pulls in Qt's GL headers.
+#include "../internal/Gl.h"
+
+#include "MainWidget.h"
+
+#include "Application.h"
+
+#include "../core/Camera.h"
+#include "../core/GlContext.h"
+#include "../scene/AxisNodeMesh.h"
+#include "../scene/Scene.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QWheelEvent>
+
+#include <cstdio>
+#include <cstdlib>
+
+MainWidget::MainWidget(QWidget *parent, float ratio, Scene *scene)
+    : QOpenGLWidget(parent, Qt::WindowFlags()), pixelRatio(ratio), sharedScene(scene)
+{
+    // Core 3.3 without forward compatibility: wide lines stay available.
+    setFormat(renderSurfaceFormat());
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    frameClock = [clock] { return static_cast<double>(clock->nsecsElapsed()) * 1e-9; };
+    windowActive = [this] { return window() && window()->isActiveWindow(); };
+    cursorOver = [this] { return isCursorOverView(); };
+    std::fputs("GL Widget Init\n", stdout);
+}
+
+MainWidget::~MainWidget()
+{
+    if (application) {
+        makeCurrent();
+        application.reset();
+        doneCurrent();
+    }
+    repaintTimer.stop();
+}
+
+void MainWidget::initializeGL()
+{
+    std::fputs("GLAD Init\n", stdout);
+    makeCurrent();
+    if (!fenrik::render::internal::glReady()) {
+        std::fputs("glad init failed", stdout);
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    rescheduleRepaint(true);
+    application = std::make_unique<Application>(width(), height(), 0, sharedScene);
+    application->camera->pixelRatio = pixelRatio;
+    if (applicationReady)
+        applicationReady();
+}
+
+void MainWidget::setScene(Scene *scene)
+{
+    sharedScene = scene;
+    if (!application)
+        return;
+    makeCurrent();
+    application->setScene(scene);
+    doneCurrent();
+}
+
+void MainWidget::resizeGL(int w, int h)
+{
+    if (application) {
+        application->camera->pixelRatio = pixelRatio;
+        application->resize(w, h);
+    }
+}
+
+void MainWidget::paintGL()
+{
+    if (paused)
+        return;
+    const double now = frameClock();
+    if (resetFrameClock) {
+        lastFrameTime = now;
+        resetFrameClock = false;
+    }
+    const double dt = now - lastFrameTime;
+    if (application) {
+        application->camera->pixelRatio = pixelRatio;
+        application->renderFrame(static_cast<float>(dt));
+        const std::vector<Mesh *> selection = application->scene->selection;
+        if (!selection.empty()) {
+            AxisNodeMesh *node = application->scene->currentAxisNode();
+            const glm::mat4 world = node ? node->worldMatrix : glm::mat4(1.0f);
+            emit sendData_drill3D(selection, world);
+            emit sendData_contour3D(selection, world);
+            emit sendData_chamfer3D(selection, world);
+            emit sendData_thread3D(selection, world);
+        }
+        const glm::vec4 &p = application->mouseWorldPoint;
+        emit updatestatusbar(QStringLiteral(" X: %1 Y: %2 Z: %3")
+                                 .arg(static_cast<double>(p.x), 0, 'f', 3, QLatin1Char(' '))
+                                 .arg(static_cast<double>(p.y), 0, 'f', 3, QLatin1Char(' '))
+                                 .arg(static_cast<double>(p.z), 0, 'f', 3, QLatin1Char(' ')));
+    }
+    if (diagnosticSnapshotRequested) {
+        diagnosticSnapshotRequested = false;
+        GLint drawFramebuffer = 0;
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        std::fprintf(stderr,
+                     "[ImGuiDiagnostic][project=%lld displaySize=%dx%d framebufferScale=%gx%g "
+                     "cmdLists=-1 totalVertices=-1 totalIndices=-1 context=%p drawFramebuffer=%d "
+                     "defaultFramebuffer=%u viewport=[%d,%d,%d,%d]\n",
+                     static_cast<long long>(projectId), width(), height(),
+                     static_cast<double>(pixelRatio), static_cast<double>(pixelRatio),
+                     static_cast<void *>(context()), drawFramebuffer, defaultFramebufferObject(),
+                     viewport[0], viewport[1], viewport[2], viewport[3]);
+        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+            std::fprintf(stderr, "[ImGuiDiagnostic][project=%lld][gl-error-after-render] code=%u\n",
+                         static_cast<long long>(projectId), e);
+    }
+    emit updateuistatus();
+    lastFrameTime = now;
+}
+
+void MainWidget::setPaused(bool p)
+{
+    if (p == paused)
+        return;
+    if (!p) {
+        paused = false;
+        resetFrameClock = true;
+        rescheduleRepaint(true);
+        update();
+    } else {
+        paused = true;
+        repaintTimer.stop();
+        repaintInterval = 0;
+    }
+}
+
+void MainWidget::requestDiagnosticSnapshot()
+{
+    ++projectId;
+    diagnosticSnapshotRequested = true;
+}
+
+bool MainWidget::isCursorOverView() const
+{
+    const QPoint global = QCursor::pos();
+    for (QWidget *w = QApplication::widgetAt(global); w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return rect().contains(mapFromGlobal(global));
+}
+
+void MainWidget::rescheduleRepaint(bool force)
+{
+    if (paused) {
+        repaintTimer.stop();
+        repaintInterval = 0;
+        return;
+    }
+    const bool activeAndVisible = isVisible() && windowActive();
+    int interval = 1000;
+    if (activeAndVisible && application && application->isSimulationPreviewRunning())
+        interval = 250;
+    else if (activeAndVisible &&
+             ((application && application->isSimulationPreviewActive()) || cursorOver()))
+        interval = 20;
+    if (force || interval != repaintInterval || !repaintTimer.isActive()) {
+        repaintInterval = interval;
+        repaintTimer.start(interval, this);
+    }
+}
+
+void MainWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != repaintTimer.timerId()) {
+        QOpenGLWidget::timerEvent(event);
+        return;
+    }
+    if (!paused) {
+        rescheduleRepaint(false);
+        update();
+    }
+}
+
+void MainWidget::refreshModifiers()
+{
+    if (!application)
+        return;
+    const Qt::KeyboardModifiers m = QApplication::keyboardModifiers();
+    application->shiftOnly = m == Qt::ShiftModifier;
+    application->controlOnly = m == Qt::ControlModifier;
+    application->altOnly = m == Qt::AltModifier;
+}
+
+int MainWidget::buttonCode(Qt::MouseButton button) const
+{
+    if (button == Qt::LeftButton)
+        return application->leftButtonMode;
+    if (button == Qt::MiddleButton)
+        return 1;
+    return 0;
+}
+
+void MainWidget::mousePressEvent(QMouseEvent *event)
+{
+    rescheduleRepaint(false);
+    if (event->button() == Qt::RightButton || !application)
+        return;
+    refreshModifiers();
+    if (application->leftButtonMode == 6)
+        emit update_zoom_cursor(application->altOnly);
+    pressPosition = event->localPos();
+    application->onMouse(static_cast<int>(event->localPos().x()),
+                         static_cast<int>(event->localPos().y()), buttonCode(event->button()), 1);
+}
+
+void MainWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    rescheduleRepaint(false);
+    if (event->button() == Qt::RightButton || !application)
+        return;
+    refreshModifiers();
+    if (application->leftButtonMode == 6)
+        emit update_zoom_cursor(application->altOnly);
+    application->onMouse(static_cast<int>(event->localPos().x()),
+                         static_cast<int>(event->localPos().y()), buttonCode(event->button()), 0);
+    emit updateSelectAxisId();
+}
+
+void MainWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton && application)
+        application->camera->resetView();
+}
+
+void MainWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    rescheduleRepaint(false);
+    if (application)
+        application->onMouse(static_cast<int>(event->localPos().x()),
+                             static_cast<int>(event->localPos().y()), -1, -1);
+}
+
+void MainWidget::wheelEvent(QWheelEvent *event)
+{
+    rescheduleRepaint(false);
+    if (application)
+        application->onWheel(event->angleDelta().y());
+}
+
+void MainWidget::keyPressEvent(QKeyEvent *)
+{
+    refreshModifiers();
+    if (application && application->leftButtonMode == 6)
+        emit update_zoom_cursor(application->altOnly);
+}
+
+void MainWidget::keyReleaseEvent(QKeyEvent *)
+{
+    refreshModifiers();
+    if (application && application->leftButtonMode == 6 && !application->altOnly)
+        emit update_zoom_cursor(0);
+}
+
+void MainWidget::enterEvent(QEvent *event)
+{
+    rescheduleRepaint(false);
+    QOpenGLWidget::enterEvent(event);
+}
+
+void MainWidget::leaveEvent(QEvent *event)
+{
+    rescheduleRepaint(false);
+    QOpenGLWidget::leaveEvent(event);
+}
+
+void MainWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWidget::dropEvent(QDropEvent *) {}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QOpenGLWidget>
+
+#include <glm/mat4x4.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Application;
+class Mesh;
+class Scene;
+
+// The Qt GL widget of the 3D work area: creates the render application in
+// its GL initialisation, repaints on a timer whose interval follows use
+// (20 ms in use, 250 ms while a simulation runs, 1000 ms otherwise, none
+// while paused) and forwards mouse, wheel and key input. GUI thread.
+class MainWidget : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    // The scene is the work area's; null lets the application own one.
+    MainWidget(QWidget *parent, float pixelRatio, Scene *scene = nullptr);
+    ~MainWidget() override;
+
+    void setPaused(bool paused);
+    bool isPaused() const { return paused; }
+    void requestDiagnosticSnapshot();
+    void rescheduleRepaint(bool force);
+    int repaintIntervalMs() const { return repaintInterval; }
+    Application *app() const { return application.get(); }
+    // Moves the view onto another scene (with the context current).
+    void setScene(Scene *scene);
+    // Called once the application exists (the first GL initialisation).
+    std::function<void()> applicationReady;
+    // The frame clock in seconds; the real one unless replaced (tests).
+    std::function<double()> frameClock;
+    // Whether the window counts as active and the cursor as over the view;
+    // Qt's answers unless replaced (there is no window manager under Xvfb).
+    std::function<bool()> windowActive;
+    std::function<bool()> cursorOver;
+
+signals:
+    void updatestatusbar(QString strStatus);
+    void updateSelectAxisId();
+    void updateTransformState(int operation);
+    void updateuistatus();
+    void sendData_drill3D(std::vector<Mesh *> meshes, glm::mat4 model_world_transform1);
+    void sendData_contour3D(std::vector<Mesh *> meshes, glm::mat4 model_world_transform1);
+    void sendData_chamfer3D(std::vector<Mesh *> meshes, glm::mat4 model_world_transform1);
+    void sendData_thread3D(std::vector<Mesh *> meshes, glm::mat4 model_world_transform1);
+    void update_left_button_mode();
+    void update_zoom_cursor(int value);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+private:
+    void refreshModifiers();
+    int buttonCode(Qt::MouseButton button) const;
+    bool isCursorOverView() const;
+
+    float pixelRatio = 1.0f;
+    QBasicTimer repaintTimer;
+    int repaintInterval = 0;
+    bool paused = false;
+    bool resetFrameClock = true;
+    bool diagnosticSnapshotRequested = false;
+    std::int64_t projectId = 0;
+    double lastFrameTime = 0.0;
+    QPointF pressPosition;
+    Scene *sharedScene = nullptr;
+    std::unique_ptr<Application> application;
+};

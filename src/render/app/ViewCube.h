@@ -1,0 +1,55 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+
+class Camera;
+
+// The orientation cube in a corner of the 3D view: 26 clickable parts (faces,
+// edges, corners) that turn the camera to look from their direction, a home
+// button that resets the view, and drags on it orbit (the cube viewport is
+// the camera's trackball region). GL objects are made on the first draw and
+// freed by the destructor, both with the view's context current.
+class CustomCubeGizmo
+{
+public:
+    CustomCubeGizmo() = default;
+    ~CustomCubeGizmo();
+    CustomCubeGizmo(const CustomCubeGizmo &) = delete;
+    CustomCubeGizmo &operator=(const CustomCubeGizmo &) = delete;
+
+    // True when the event is the cube's (the view then does no picking).
+    bool onMouse(Camera *camera, int x, int y, int button, int action);
+    void draw(Camera *camera);
+    // The part under the cursor, 0-25, or -1.
+    int hitTest(Camera *camera) const;
+
+    // The cube's camera: it turns with the view but ignores position and zoom.
+    static glm::mat4 cubeViewMatrix(const Camera &camera);
+    static glm::mat4 cubeProjectionMatrix(const Camera &camera);
+    static glm::vec3 cubeRay(const Camera &camera, float ndcX, float ndcY);
+    // Looks at the home target from direction d (unit).
+    static void setViewDirection(Camera &camera, const glm::vec3 &d);
+    // The centre of a part's hit box (its view direction before normalising).
+    static glm::vec3 partCentre(int part);
+
+    bool initialized = false;
+    bool ownsTexture = false;
+    bool pressedInside = false;
+    bool clickPending = false;
+    std::int32_t cursorX = -1, cursorY = -1;
+    std::int32_t pressX = -1, pressY = -1;
+    unsigned int program = 0;
+    unsigned int cubeVao = 0, cubeVbo = 0, buttonVao = 0, buttonVbo = 0;
+    unsigned int texture = 0;
+    int locModelview = -1, locProjection = -1, locScreenSpace = -1, locUseTexture = -1,
+        locHighlighted = -1, locSolidColor = -1, locDiffuseTexture = -1;
+    // The hovered part of the last draw, -2 for the home button, -1 none.
+    int lastHovered = -1;
+
+private:
+    void setUp();
+    bool inside(const Camera &camera, int x, int y) const;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+class Camera;
+class Scene;
+
+// What the 3D view asks of the subsystems that draw into its frame or work on
+// its scene. Each base is also the stand-in used until the real subsystem is
+// plugged into the application: it draws nothing and reports itself idle, so
+// the frame runs the same passes either way. GUI thread, context current.
+class SimulationPreview
+{
+public:
+    virtual ~SimulationPreview() = default;
+    virtual void setSimulationPreviewMode(int mode) { previewMode = mode; }
+    virtual void renderSimulationFrame(Camera *) {}
+    virtual void updateSimulationPreview() {}
+    virtual bool isActive() const { return false; }
+    virtual bool isRunning() const { return false; }
+    int previewMode = 0;
+};
+
+class GcodeViewer
+{
+public:
+    virtual ~GcodeViewer() = default;
+    virtual void draw(const glm::mat4 &view, const glm::mat4 &projection) {}
+};
+
+class HeightMapPreview
+{
+public:
+    virtual ~HeightMapPreview() = default;
+    virtual void setOffset(const glm::vec3 &o) { offset = o; }
+    virtual void draw(Camera *) {}
+    virtual void playbackStep(float) {}
+    glm::vec3 offset{0.0f};
+};
+
+class VoxelPreviewRenderer
+{
+public:
+    virtual ~VoxelPreviewRenderer() = default;
+    virtual void initVoxelPreview() {}
+    virtual void resizeVoxelPreview(int, int) {}
+};
+
+// Toolpath builders, generators, contour ordering, engraving G-code and
+// preview builders: objects bound to the scene that the work area drives.
+class SceneService
+{
+public:
+    explicit SceneService(Scene *s) : scene(s) {}
+    virtual ~SceneService() = default;
+    SceneService(const SceneService &) = delete;
+    SceneService &operator=(const SceneService &) = delete;
+    Scene *scene;
+};

@@ -1,0 +1,113 @@
+#include "LineBuilders.h"
+
+#include "Geometry.h"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+void fillLines(Geometry &g, const std::vector<glm::vec3> &positions)
+{
+    std::vector<std::uint32_t> indices(positions.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<std::uint32_t>(i);
+    g.position.setData(positions);
+    g.normal.setData(std::vector<glm::vec3>(positions.size(), glm::vec3(0.0f, 1.0f, 0.0f)));
+    g.uv.setData(std::vector<glm::vec2>(positions.size(), glm::vec2(0.0f)));
+    g.indices.setData(indices);
+    g.uploadBuffers(false, false);
+}
+
+} // namespace
+
+int setArcLines(Geometry &geometry, const glm::vec2 &centre, float radius, float startAngle,
+                float endAngle, float z)
+{
+    const float sweep = endAngle - startAngle;
+    const int n = static_cast<int>(sweep * radius / 0.005f + 0.5f);
+    if (n < 1)
+        return 0;
+    const float step = sweep / static_cast<float>(n);
+    auto at = [&](float a) {
+        return glm::vec3(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), z);
+    };
+    std::vector<glm::vec3> positions;
+    positions.reserve(static_cast<std::size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        positions.push_back(at(startAngle + static_cast<float>(i) * step));
+        positions.push_back(at(startAngle + static_cast<float>(i + 1) * step));
+    }
+    fillLines(geometry, positions);
+    return n;
+}
+
+std::vector<glm::vec3> simplifyPolyline(const std::vector<glm::vec3> &p, double tolerance)
+{
+    const std::size_t n = p.size();
+    if (n == 0)
+        return {};
+    const glm::vec3 &a = p.front();
+    const glm::vec3 &b = p.back();
+    double worst = -1.0;
+    std::size_t at = 0;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        double d;
+        if (std::fabs(a.x - b.x) < 1e-7f) {
+            d = static_cast<double>(p[i].x - a.x) * static_cast<double>(p[i].x - a.x);
+        } else {
+            const float k = (a.y - b.y) / (a.x - b.x);
+            const double c = static_cast<double>(a.y) - static_cast<double>(k) * a.x;
+            const double e = static_cast<double>(k) * p[i].x - p[i].y + c;
+            d = e * e / (static_cast<double>(k) * k + 1.0);
+        }
+        if (d > worst) {
+            worst = d;
+            at = i;
+        }
+    }
+    if (worst > tolerance * tolerance) {
+        std::vector<glm::vec3> first =
+            simplifyPolyline(std::vector<glm::vec3>(p.begin(), p.begin() + static_cast<long>(at) + 1),
+                             tolerance);
+        const std::vector<glm::vec3> second =
+            simplifyPolyline(std::vector<glm::vec3>(p.begin() + static_cast<long>(at), p.end()),
+                             tolerance);
+        first.pop_back();
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    }
+    return {a, b};
+}
+
+void setPolylineLines(Geometry &geometry, const std::vector<glm::vec2> &points, float z)
+{
+    if (points.empty())
+        return;
+    std::vector<glm::vec3> q;
+    for (const glm::vec2 &p : points)
+        if (q.empty() || p.x != q.back().x || p.y != q.back().y)
+            q.emplace_back(p.x, p.y, 0.0f);
+    const std::vector<glm::vec3> s = simplifyPolyline(q, 0.01);
+    std::vector<glm::vec3> ends;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        ends.push_back(s[i]);
+        if (i > 0 && i + 1 < s.size())
+            ends.push_back(s[i]);
+    }
+    const float d = glm::length(glm::vec2(s.back()) - glm::vec2(s.front()));
+    if (d > 0.0f && d <= 0.001f) {
+        ends.push_back(s.back());
+        ends.push_back(s.front());
+    }
+    for (glm::vec3 &e : ends)
+        e.z = z;
+    fillLines(geometry, ends);
+}
+
+void setLinePoints(Geometry &geometry, const std::vector<glm::vec3> &points)
+{
+    fillLines(geometry, points);
+}

@@ -1,0 +1,100 @@
+#include <render/primitives/Geometry.h>
+#include <render/primitives/LineBuilders.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshPlane.h>
+
+#include <support/CaseName.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<glm::vec3> xy(std::initializer_list<glm::vec2> points)
+{
+    std::vector<glm::vec3> out;
+    for (const glm::vec2 &p : points)
+        out.emplace_back(p, 0.0f);
+    return out;
+}
+
+TEST(SimplifyPolyline, DropsPointsNearTheChordAndKeepsCorners)
+{
+    EXPECT_EQ(simplifyPolyline(xy({{0, 0}, {1, 0.0025f}, {2, 0.005f}}), 0.01).size(), 2u);
+    EXPECT_EQ(simplifyPolyline(xy({{0, 0}, {1, 1}, {2, 0}}), 0.01).size(), 3u);
+    // One point: itself twice.
+    const auto single = simplifyPolyline(xy({{3, 4}}), 0.01);
+    ASSERT_EQ(single.size(), 2u);
+    EXPECT_EQ(single[0], single[1]);
+    // A closed outline: the chord degenerates and the x distance decides.
+    const auto square = simplifyPolyline(xy({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}), 0.01);
+    EXPECT_EQ(square.size(), 5u);
+}
+
+struct CloneCase
+{
+    std::string name, clone;
+};
+
+class CloneName : public ::testing::TestWithParam<CloneCase>
+{
+};
+
+TEST_P(CloneName, PutsTheSuffixBeforeTheExtension)
+{
+    EXPECT_EQ(makeCloneName(GetParam().name), GetParam().clone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CloneName,
+    ::testing::Values(CloneCase{"part.stl", "part_clone.stl"}, CloneCase{"part", "part_clone"},
+                      CloneCase{"dir/part.stl", "dir/part_clone.stl"},
+                      CloneCase{"a.b/part", "a.b/part_clone"}, CloneCase{".hidden", ".hidden_clone"},
+                      CloneCase{"dir\\x.y", "dir\\x_clone.y"}, CloneCase{"", "_clone"},
+                      CloneCase{"x.tar.gz", "x.tar_clone.gz"}),
+    [](const ::testing::TestParamInfo<CloneCase> &param) {
+        return fenrik::test::caseName(param.param.name);
+    });
+
+Mesh *flatSquare(float raise)
+{
+    auto *g = new Geometry;
+    g->position.setData({{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5 + raise}});
+    g->indices.setData({0, 1, 2, 0, 2, 3});
+    auto *m = new Mesh("square");
+    m->geometry = g;
+    return m;
+}
+
+TEST(MeshPlaneTest, FlatSquareIsPlanarAndTheTestIsOneSided)
+{
+    std::unique_ptr<Mesh> flat(flatSquare(0.0f));
+    const MeshPlane p = planeOfMesh(flat.get(), 0.001f);
+    ASSERT_TRUE(p.planar);
+    EXPECT_EQ(p.plane.normal, glm::vec3(0, 0, 1));
+    std::unique_ptr<Mesh> raised(flatSquare(0.002f));
+    EXPECT_FALSE(planeOfMesh(raised.get(), 0.001f).planar);
+    std::unique_ptr<Mesh> lowered(flatSquare(-10.0f));
+    EXPECT_TRUE(planeOfMesh(lowered.get(), 0.001f).planar);
+    EXPECT_FALSE(planeOfMesh(nullptr, 0.001f).planar);
+}
+
+TEST(MeshPlaneTest, AngleBetweenFlatMeshes)
+{
+    std::unique_ptr<Mesh> floor(flatSquare(0.0f));
+    auto *g = new Geometry;
+    g->position.setData({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}});
+    std::unique_ptr<Mesh> wall(new Mesh("wall"));
+    wall->geometry = g;
+    const MeshPlaneAngle a = angleBetweenMeshPlanes(floor.get(), wall.get());
+    EXPECT_TRUE(a.valid);
+    EXPECT_NEAR(a.degrees, 90.0f, 1e-3);
+    std::unique_ptr<Mesh> bent(flatSquare(0.5f));
+    EXPECT_FALSE(angleBetweenMeshPlanes(floor.get(), bent.get()).valid);
+}
+
+} // namespace

@@ -1,0 +1,686 @@
+#include "GlFixture.h"
+
+#include <render/app/Application.h>
+#include <render/app/MouseTrackRect.h>
+#include <render/app/PostPass.h>
+#include <render/core/ShaderProgram.h>
+#include <render/core/TextRenderer.h>
+#include <render/app/Sigs.h>
+#include <render/app/ViewCube.h>
+#include <render/core/Camera.h>
+#include <render/core/FrameBuffer.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/commands/CommandStack.h>
+#include <render/scene/gizmo/GizmoController.h>
+#include <render/scene/gizmo/TransformGizmo.h>
+
+#include <support/CaseName.h>
+#include <support/TestData.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QOpenGLExtraFunctions>
+
+#include <glm/gtc/matrix_access.hpp>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr GLenum kNoError = 0;
+
+bool finiteMatrix(const glm::mat4 &m)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r]))
+                return false;
+    return true;
+}
+
+// The view's application on the fixture's context, drawing into its target.
+class ViewApp : public GlTest
+{
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The gizmo's drag state is process-wide: no test inherits a drag.
+        TransformGizmo::ResetContext();
+        app = std::make_unique<Application>(kWidth, kHeight, 0);
+        app->scene->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), "");
+    }
+    void TearDown() override
+    {
+        if (app) {
+            target->bind();
+            app.reset();
+        }
+        GlTest::TearDown();
+    }
+
+    void frame(float dt = 0.0f)
+    {
+        target->bind();
+        app->renderFrame(dt);
+        gl().glFinish();
+    }
+
+    // The passes of the last frame without the mouse point, which runs only
+    // when the asynchronous pick has answered.
+    std::vector<std::string> passes() const
+    {
+        std::vector<std::string> list;
+        for (const std::string &p : app->framePasses)
+            if (p != "mouse-point")
+                list.push_back(p);
+        return list;
+    }
+
+    // Frames until the asynchronous hover pick has answered for the cursor.
+    bool settleHover()
+    {
+        for (int i = 0; i < 20; ++i) {
+            frame();
+            if (app->hoverValid)
+                return true;
+        }
+        return false;
+    }
+
+    Mesh *importBlock()
+    {
+        const QString path = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+        const std::vector<std::string> names =
+            app->importModels(QFile::encodeName(path).toStdString(), 0, false);
+        if (names.size() != 1)
+            return nullptr;
+        AxisNodeMesh *node = app->scene->currentAxisNode();
+        return node && !node->children.empty() ? node->children.back() : nullptr;
+    }
+
+    // Looks the view at the model from above so it fills the middle.
+    void frameModel(Mesh *model)
+    {
+        model->updateBoundingBox();
+        const Box3 box = model->worldBoundingBox();
+        Camera &cam = *app->camera;
+        cam.target = box.center();
+        cam.eye = box.center() + glm::vec3(0.0f, -0.001f, 500.0f);
+        cam.up = glm::vec3(0, 1, 0);
+        const float half = glm::length(box.size()) * 0.7f;
+        cam.left = -half;
+        cam.right = half;
+        cam.bottom = -half;
+        cam.top = half;
+    }
+
+    glm::vec2 toPixel(const glm::vec3 &world) const
+    {
+        const glm::vec4 clip =
+            app->camera->projectionMatrix() * app->camera->viewMatrix() * glm::vec4(world, 1.0f);
+        const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+        return {(ndc.x * 0.5f + 0.5f) * kWidth, (1.0f - (ndc.y * 0.5f + 0.5f)) * kHeight};
+    }
+
+    void click(int x, int y)
+    {
+        app->onMouse(x, y, -1, -1);
+        app->onMouse(x, y, 0, 1);
+        app->onMouse(x, y, 0, 0);
+    }
+
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(ViewApp, BuildsTheViewMeshesInTheUnsavedLayerOnlyTheGridVisible)
+{
+    const auto &unsaved = app->scene->layers.at(SceneLayer::NoSave);
+    std::vector<std::string> names;
+    for (const auto &m : unsaved)
+        if (m->name == "grid" || m->name == "mousepoint" || m->name == "highlightbox" ||
+            m.get() == reinterpret_cast<Mesh *>(app->axisHelper))
+            names.push_back(m.get() == reinterpret_cast<Mesh *>(app->axisHelper) ? "axis"
+                                                                                 : m->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"grid", "mousepoint", "highlightbox", "axis"}));
+    EXPECT_TRUE(app->scene->findMesh("grid")->isVisible());
+    EXPECT_FALSE(app->scene->findMesh("mousepoint")->isVisible());
+    EXPECT_FALSE(app->scene->findMesh("highlightbox")->isVisible());
+    EXPECT_FALSE(app->scene->findMesh("grid")->pickable);
+    EXPECT_EQ(Application::instance(), app.get());
+    app.reset();
+    EXPECT_EQ(Application::instance(), nullptr);
+}
+
+TEST_F(ViewApp, RunsThePassesInOrder)
+{
+    frame();
+    // No render targets before the first resize: straight into the view.
+    EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick", "main", "simulation",
+                                                          "gcode", "outline", "heightmap", "gizmo", "view-cube"}));
+    app->resize(kWidth, kHeight);
+    frame();
+    EXPECT_EQ(passes(),
+              (std::vector<std::string>{"hover-pick", "gbuffer", "main", "simulation", "gcode",
+                                        "outline", "heightmap", "composite", "gizmo", "view-cube"}));
+    app->ssaoEnabled = false;
+    frame();
+    EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick", "main", "simulation",
+                                                          "gcode", "outline", "heightmap", "gizmo", "view-cube"}));
+    app->renderingSuspended = true;
+    frame();
+    EXPECT_TRUE(app->framePasses.empty());
+}
+
+TEST_F(ViewApp, ShowsAnImportedModelLitOverTheBackground)
+{
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    // From the side, so the faces take different light.
+    app->camera->eye = app->camera->target + glm::vec3(120.0f, -160.0f, 400.0f);
+    app->camera->up = glm::vec3(0, 0, 1);
+    model->setVisible(false);
+    frame();
+    const QImage without = image();
+    model->setVisible(true);
+    frame();
+    save("view_app_lit_model.png");
+    const QImage with = image();
+    int changed = 0;
+    std::vector<int> shades;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (colorDistance(with.pixelColor(x, y), without.pixelColor(x, y)) > 12) {
+                ++changed;
+                shades.push_back(with.pixelColor(x, y).lightness());
+            }
+    EXPECT_GT(changed, kWidth * kHeight / 20);
+    // Lit: the model's pixels are not one flat colour.
+    ASSERT_FALSE(shades.empty());
+    const auto [lo, hi] = std::minmax_element(shades.begin(), shades.end());
+    EXPECT_GT(*hi - *lo, 20);
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+TEST_F(ViewApp, HoverThenClickSelectsTheModelUnderTheCursor)
+{
+    // The cube's corner covers the middle of so small a view.
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    const glm::vec2 p = toPixel(model->worldBoundingBox().center());
+    app->onMouse(static_cast<int>(p.x), static_cast<int>(p.y), -1, -1);
+    ASSERT_TRUE(settleHover());
+    ASSERT_FALSE(app->hoveredMeshes.empty());
+    EXPECT_TRUE(app->mouseWorldPointValid);
+
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
+    EXPECT_TRUE(app->pendingClick);
+    frame();
+    EXPECT_EQ(app->framePasses.at(1), "pending-click");
+    ASSERT_EQ(app->scene->selection.size(), 1u);
+    EXPECT_TRUE(app->gizmoController->visible);
+
+    // A click on empty background clears the selection and says so.
+    std::vector<std::string> heard;
+    Sigs::instance()->selectMeshes.connect(
+        [&](const Sigs::MeshList &m) { heard.push_back("select " + std::to_string(m.size())); });
+    Sigs::instance()->selectionCleared.connect(
+        [&](const Sigs::MeshList &) { heard.push_back("cleared"); });
+    click(2, 2);
+    frame();
+    EXPECT_TRUE(app->scene->selection.empty());
+    // The view's own selectMeshes handler, connected first, says "cleared"
+    // before later listeners hear the (empty) selection.
+    EXPECT_EQ(heard, (std::vector<std::string>{"cleared", "select 0"}));
+}
+
+TEST_F(ViewApp, RubberBandSelectsWhatItEncloses)
+{
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    frame();
+    app->onMouse(3, 3, 0, 1);
+    app->onMouse(kWidth - 4, kHeight - 4, -1, -1);
+    ASSERT_TRUE(app->rubberBand->active);
+    frame();
+    EXPECT_NE(std::find(app->framePasses.begin(), app->framePasses.end(), "rubber-band"),
+              app->framePasses.end());
+    save("view_app_rubber_band.png");
+    app->onMouse(kWidth - 4, kHeight - 4, 0, 0);
+    frame();
+    ASSERT_EQ(app->scene->selection.size(), 1u);
+}
+
+TEST_F(ViewApp, GizmoDragMovesTheSelectionAndRecordsOneStep)
+{
+    // The cube's corner covers the middle of so small a view.
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    app->scene->selectMeshes({model}, true);
+    app->gizmoController->setTargets({model});
+    app->gizmoController->visible = true;
+    frame();
+    // Find a handle of the gizmo near its pivot.
+    const glm::vec2 c = toPixel(app->gizmoController->pivot);
+    int hx = -1, hy = -1;
+    for (int r = 4; r < 90 && hx < 0; r += 3)
+        for (int a = 0; a < 32 && hx < 0; ++a) {
+            const int x = static_cast<int>(c.x + r * std::cos(a * 0.19635f));
+            const int y = static_cast<int>(c.y + r * std::sin(a * 0.19635f));
+            app->onMouse(x, y, -1, -1);
+            if (app->gizmoController->isHovered(app->camera.get())) {
+                hx = x;
+                hy = y;
+            }
+        }
+    ASSERT_GE(hx, 0) << "no gizmo handle found";
+    const glm::mat4 before = model->worldMatrix;
+    CommandStack *stack = CommandStack::instance();
+    stack->clear();
+    int modified = 0;
+    Sigs::instance()->selectionModified.connect(
+        [&](const Sigs::MeshList &, bool flag) { modified += flag ? 100 : 1; });
+    app->onMouse(hx, hy, 0, 1);
+    EXPECT_TRUE(app->gizmoDragging);
+    frame();
+    for (int i = 1; i <= 5; ++i) {
+        app->onMouse(hx + 8 * i, hy + 5 * i, -1, -1);
+        frame();
+    }
+    save("view_app_gizmo_drag.png");
+    app->onMouse(hx + 40, hy + 25, 0, 0);
+    EXPECT_FALSE(app->gizmoDragging);
+    EXPECT_NE(model->worldMatrix, before);
+    EXPECT_EQ(stack->undoList.size(), 1u);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(app->scene->selection.size(), 1u);
+}
+
+TEST_F(ViewApp, ResizingToNothingAndBackLeavesFiniteMatricesAndNoGlError)
+{
+    app->resize(kWidth, kHeight);
+    ASSERT_NE(importBlock(), nullptr);
+    frame();
+    app->resize(0, 0);
+    frame();
+    EXPECT_TRUE(finiteMatrix(app->camera->projectionMatrix()));
+    EXPECT_TRUE(finiteMatrix(app->camera->viewMatrix()));
+    app->resize(kWidth, kHeight);
+    frame();
+    EXPECT_TRUE(finiteMatrix(app->camera->projectionMatrix()));
+    EXPECT_EQ(gl().glGetError(), kNoError);
+    EXPECT_EQ(app->gbufferTarget->width, kWidth);
+}
+
+TEST_F(ViewApp, CaptureDrawsTheNamedMeshesAndIsOneShot)
+{
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(app->renderCapture({}, 64, 64, 1, true).isNull());
+    EXPECT_TRUE(app->renderCapture({"no such mesh"}, 64, 64, 1, true).isNull());
+    int calls = 0;
+    QImage shot;
+    app->requestCapture({model->id}, 64, 64, 2, [&](const QImage &image) {
+        ++calls;
+        shot = image;
+    });
+    frame();
+    frame();
+    EXPECT_EQ(calls, 1);
+    ASSERT_FALSE(shot.isNull());
+    const QColor background = QColor::fromRgbF(app->clearColor.r, app->clearColor.g,
+                                               app->clearColor.b);
+    EXPECT_GT(colorDistance(shot.pixelColor(32, 32), background), 30);
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+TEST_F(ViewApp, ImportWithLiftRaisesByHalfTheGridHeight)
+{
+    const QString path = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    app->importModels(QFile::encodeName(path).toStdString(), 0, true);
+    Mesh *model = app->scene->currentAxisNode()->children.back();
+    // Plain models keep their kind 1 and are not lifted.
+    if (model->kind & 1)
+        EXPECT_FLOAT_EQ(model->localMatrix[3].z, 0.0f);
+    else
+        EXPECT_FLOAT_EQ(model->localMatrix[3].z, 5.0f);
+}
+
+TEST_F(ViewApp, ClosestPathPointOfNothingIsEmpty)
+{
+    const PathPointInfo info = app->closestPathPointInfo(nullptr, glm::vec3(1.0f), nullptr);
+    EXPECT_TRUE(info.name.empty());
+    EXPECT_EQ(info.closest, glm::vec3(0.0f));
+    EXPECT_EQ(info.direction, glm::vec3(0.0f));
+}
+
+TEST_F(ViewApp, WheelZoomsAndNotifies)
+{
+    std::vector<std::string> said;
+    app->messageCallback = [&](const std::string &t) { said.push_back(t); };
+    const float width = app->camera->right - app->camera->left;
+    app->onWheel(120);
+    EXPECT_LT(app->camera->right - app->camera->left, width);
+    EXPECT_EQ(said, std::vector<std::string>{"zoom"});
+}
+
+// The rubber band's pick region.
+struct RegionCase
+{
+    std::string name;
+    glm::vec2 from, to; // pixels, y from the bottom, in a 1000 x 800 view
+    bool click;
+    glm::vec3 origin, size;
+};
+
+class RubberBandRegion : public GlTest, public ::testing::WithParamInterface<RegionCase>
+{
+};
+
+TEST_P(RubberBandRegion, TellsClicksFromBoxes)
+{
+    const RegionCase &c = GetParam();
+    MouseTrackRect band;
+    auto ndc = [](const glm::vec2 &p) {
+        return glm::vec3(p.x / 1000.0f * 2.0f - 1.0f, p.y / 800.0f * 2.0f - 1.0f, 0.0f);
+    };
+    band.begin(ndc(c.from));
+    band.finish(ndc(c.to));
+    glm::vec3 origin, size;
+    EXPECT_EQ(band.pickRegion(1000, 800, origin, size), c.click);
+    EXPECT_NEAR(origin.x, c.origin.x, 1e-3);
+    EXPECT_NEAR(origin.y, c.origin.y, 1e-3);
+    EXPECT_NEAR(size.x, c.size.x, 1e-3);
+    EXPECT_NEAR(size.y, c.size.y, 1e-3);
+    EXPECT_FALSE(band.active);
+    EXPECT_LE(band.start.y, band.end.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RubberBandRegion,
+    ::testing::Values(
+        RegionCase{"same point", {500, 400}, {500, 400}, true, {496.5f, 396.5f, 0}, {7, 7, 0}},
+        RegionCase{"long and flat", {400, 400}, {600, 405}, true, {300, 396.5f, 0}, {200, 7, 0}},
+        RegionCase{"box", {100, 100}, {300, 200}, false, {100, 100, 0}, {200, 100, 0}},
+        RegionCase{"box dragged down", {300, 200}, {100, 100}, false, {100, 100, 0},
+                   {200, 100, 0}}),
+    [](const ::testing::TestParamInfo<RegionCase> &param) {
+        return fenrik::test::caseName(param.param.name);
+    });
+
+TEST_F(GlTest, RubberBandFinishPutsTheLowerCornerFirst)
+{
+    MouseTrackRect band;
+    band.begin(glm::vec3(0.0f, 0.5f, 0.0f));
+    band.finish(glm::vec3(0.2f, -0.5f, 0.0f));
+    EXPECT_TRUE(band.draggedDown);
+    EXPECT_EQ(band.start, glm::vec3(0.2f, -0.5f, 0.0f));
+    EXPECT_EQ(band.end, glm::vec3(0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(band.toScreen(glm::vec3(-1, -1, 5), 100, 80), glm::vec3(0.0f));
+    EXPECT_EQ(band.toScreen(glm::vec3(1, 1, 5), 100, 80), glm::vec3(100, 80, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The widget pixel of a point of the view cube.
+glm::ivec2 cubePixel(const Camera &camera, const glm::vec3 &p)
+{
+    const glm::vec4 clip = CustomCubeGizmo::cubeProjectionMatrix(camera) *
+                           CustomCubeGizmo::cubeViewMatrix(camera) * glm::vec4(p, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    const glm::vec4 &c = camera.cubeViewport;
+    const float x = c.x + (ndc.x * 0.5f + 0.5f) * c.z;
+    const float yUp = c.y + (ndc.y * 0.5f + 0.5f) * c.w;
+    return {static_cast<int>(std::lround(x)),
+            static_cast<int>(std::lround(camera.height - 1.0f - yUp))};
+}
+
+TEST_F(ViewApp, ViewCubeCornerClickTurnsTheCameraAndPicksNothing)
+{
+    app->resize(kWidth, kHeight);
+    Camera &cam = *app->camera;
+    EXPECT_EQ(cam.cubeViewport.x, kWidth - 129.0f);
+    // The corner facing the default camera.
+    const int corner = 17;
+    const glm::ivec2 p = cubePixel(cam, CustomCubeGizmo::partCentre(corner));
+    app->onMouse(p.x, p.y, -1, -1);
+    EXPECT_EQ(app->viewCube->hitTest(&cam), corner);
+    frame();
+    save("view_cube_hover.png");
+    // The hovered corner is drawn in the highlight colour.
+    const QColor hovered = pixel(p.x, p.y);
+    EXPECT_GT(hovered.red(), hovered.blue() + 60);
+
+    app->onMouse(p.x, p.y, 0, 1);
+    app->onMouse(p.x + 1, p.y + 1, 0, 0);
+    EXPECT_FALSE(app->pendingClick);
+    frame();
+    const glm::vec3 dir = glm::normalize(cam.eye - cam.target);
+    EXPECT_NEAR(glm::distance(dir, glm::normalize(CustomCubeGizmo::partCentre(corner))), 0.0f,
+                1e-4);
+    EXPECT_EQ(cam.up, glm::vec3(0, 0, 1));
+    EXPECT_TRUE(app->scene->selection.empty());
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+TEST_F(ViewApp, ViewCubeTopFaceLooksDownAndADragIsNoClick)
+{
+    app->resize(kWidth, kHeight);
+    Camera &cam = *app->camera;
+    // Turn to a corner first so the top face is in sight.
+    CustomCubeGizmo::setViewDirection(cam, glm::normalize(glm::vec3(1, -1, 1)));
+    const glm::ivec2 top = cubePixel(cam, CustomCubeGizmo::partCentre(1));
+    app->onMouse(top.x, top.y, -1, -1);
+    ASSERT_EQ(app->viewCube->hitTest(&cam), 1);
+
+    // Three pixels apart: consumed, but no click.
+    const glm::vec3 eyeBefore = cam.eye;
+    app->onMouse(top.x, top.y, 0, 1);
+    app->onMouse(top.x + 3, top.y, 0, 0);
+    app->onMouse(top.x, top.y, -1, -1);
+    frame();
+    EXPECT_FALSE(app->pendingClick);
+    EXPECT_EQ(cam.eye, eyeBefore);
+
+    app->onMouse(top.x, top.y, 0, 1);
+    app->onMouse(top.x, top.y, 0, 0);
+    frame();
+    EXPECT_NEAR(glm::distance(glm::normalize(cam.eye - cam.target), glm::vec3(0, 0, 1)), 0.0f,
+                1e-5);
+    EXPECT_EQ(cam.up, glm::vec3(0, 1, 0));
+    // Orthographic: the full home distance.
+    EXPECT_NEAR(glm::length(cam.eye - cam.target), glm::length(cam.homeEye - cam.homeTarget),
+                1e-2);
+}
+
+TEST(ViewCubeCamera, PerspectiveClicksComeCloser)
+{
+    Camera cam(800, 600, true, glm::vec3(0, -100, 100), glm::vec3(0), glm::vec3(0, 0, 1));
+    cam.homeEye = glm::vec3(0, -100, 0);
+    cam.homeTarget = glm::vec3(0);
+    CustomCubeGizmo::setViewDirection(cam, glm::vec3(1, 0, 0));
+    EXPECT_NEAR(glm::length(cam.eye), 16.0f, 1e-4);
+    EXPECT_EQ(cam.up, glm::vec3(0, 0, 1));
+}
+
+} // namespace
+
+namespace {
+
+int orangePixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.red() - c.blue() > 50 && c.green() > c.blue() + 20)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(ViewApp, SelectedModelsGetAHaloOutsideTheirSilhouette)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    frame();
+    EXPECT_EQ(orangePixels(image()), 0);
+    app->scene->selectMeshes({model}, true);
+    frame();
+    save("view_app_outline.png");
+    EXPECT_GT(orangePixels(image()), 100);
+    // The middle of the model stays the model's colour.
+    const QColor middle = pixel(kWidth / 2, kHeight / 2);
+    EXPECT_LT(middle.red() - middle.blue(), 20);
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewApp, AntiAliasingPassIsBuiltFromTheInstalledShadersAndSmoothsAnEdge)
+{
+    ASSERT_TRUE(app->fxaaProgram->isValid());
+    // A hard diagonal edge, black below white, as the pass's input.
+    QImage edge(kWidth, kHeight, QImage::Format_RGBA8888);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            edge.setPixelColor(x, y, x * 2 > y * 3 ? Qt::white : Qt::black);
+    GLuint texture = 0;
+    gl().glGenTextures(1, &texture);
+    gl().glBindTexture(GL_TEXTURE_2D, texture);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      edge.constBits());
+    app->resize(kWidth, kHeight);
+    app->postPass->inputTextures["tDiffuse"] = {texture, GL_TEXTURE_2D};
+    target->bind();
+    gl().glViewport(0, 0, kWidth, kHeight);
+    gl().glDisable(GL_DEPTH_TEST);
+    app->postPass->draw(app->camera.get());
+    save("view_app_fxaa.png");
+    int between = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int v = pixel(x, y).red();
+            between += v > 20 && v < 235;
+        }
+    EXPECT_GT(between, 50);
+    EXPECT_EQ(gl().glGetError(), kNoError);
+    gl().glDeleteTextures(1, &texture);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewApp, TextComesFromTheInstalledFontAndDraws)
+{
+    TextRenderer &text = TextRenderer::instance();
+    ASSERT_TRUE(text.fontLoaded());
+    ASSERT_EQ(text.glyphs.count('A'), 1u);
+    EXPECT_GT(text.glyphs.at('A').size.y, 20);
+    target->bind();
+    clear(QColor(0, 0, 0));
+    text.setViewport(kWidth, kHeight);
+    text.renderText("Fenrik", 10.0f, 100.0f, 1.0f, glm::vec3(1.0f));
+    save("view_app_text.png");
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            lit += pixel(x, y).red() > 128;
+    EXPECT_GT(lit, 300);
+    // A byte without a glyph draws nothing and does not move the pen.
+    glm::vec3 pen(0.0f);
+    text.renderText3D(app->camera.get(), std::string(1, static_cast<char>(-56)), pen,
+                      glm::vec3(1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(1.0f));
+    EXPECT_EQ(pen, glm::vec3(0.0f));
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewApp, MoveModeClicksStartAndFinishAMove)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    app->scene->selectMeshes({model}, true);
+    std::vector<std::string> heard;
+    Sigs::instance()->moveStarted.connect([&](Mesh *m) { heard.push_back("start " + m->name); });
+    Sigs::instance()->moveFinished.connect([&](Mesh *m) { heard.push_back("end " + m->name); });
+    const glm::vec2 p = toPixel(model->worldBoundingBox().center());
+    app->selectionMode = 1;
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
+    frame();
+    EXPECT_EQ(app->scene->pickExcludedMesh, model);
+    app->selectionMode = 2;
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
+    frame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"start " + model->name, "end " + model->name}));
+    EXPECT_EQ(app->selectionMode, 0);
+    EXPECT_EQ(app->scene->pickExcludedMesh, nullptr);
+    // The selection itself is left alone.
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{model});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewApp, LoadingASceneDropsTheGizmoTargetsAndHoverOfTheOldMeshes)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    QTemporaryDir dir;
+    const std::string file = QFile::encodeName(dir.filePath("scene.bin")).toStdString();
+    ASSERT_TRUE(app->saveScene(file));
+    const glm::vec2 p = toPixel(model->worldBoundingBox().center());
+    app->onMouse(static_cast<int>(p.x), static_cast<int>(p.y), -1, -1);
+    ASSERT_TRUE(settleHover());
+    click(static_cast<int>(p.x), static_cast<int>(p.y));
+    frame();
+    ASSERT_EQ(app->gizmoController->targets.size(), 1u);
+
+    ASSERT_TRUE(app->loadScene(file));
+    EXPECT_TRUE(app->gizmoController->targets.empty());
+    EXPECT_TRUE(app->hoveredMeshes.empty());
+    frame();
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+} // namespace

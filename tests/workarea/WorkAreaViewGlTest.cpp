@@ -1,0 +1,235 @@
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/DesignAreaController.h>
+
+#include <project/ProjectManager.h>
+
+#include <render/app/Application.h>
+#include <render/app/MainWidget.h>
+#include <render/app/ViewCube.h>
+#include <render/core/Camera.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/gizmo/GizmoController.h>
+
+#include <support/TempAppData.h>
+#include <support/TestData.h>
+#include <support/Wait.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+using fenrik::test::TempAppData;
+
+namespace {
+
+const char *const kStepFile = "/usr/share/opencascade/data/step/screw.step";
+
+int changedPixels(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); y += 2)
+        for (int x = 0; x < a.width(); x += 2) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                    std::abs(p.blue() - q.blue()) > 24)
+                ++n;
+        }
+    return n;
+}
+
+void collectMatrices(Mesh *m, const std::string &path, std::map<std::string, glm::mat4> &out)
+{
+    out[path] = m->worldMatrix;
+    for (Mesh *child : m->children)
+        collectMatrices(child, path + "/" + child->name, out);
+}
+
+// World matrices of every model and its parts, keyed by name path.
+std::map<std::string, glm::mat4> modelMatrices(Scene *scene)
+{
+    std::map<std::string, glm::mat4> out;
+    if (AxisNodeMesh *node = scene->currentAxisNode())
+        for (Mesh *m : node->children)
+            if (m->name != "dgmesh")
+                collectMatrices(m, m->name, out);
+    return out;
+}
+
+std::size_t modelCount(Scene *scene)
+{
+    std::size_t n = 0;
+    if (AxisNodeMesh *node = scene->currentAxisNode())
+        for (Mesh *m : node->children)
+            n += m->name != "dgmesh";
+    return n;
+}
+
+// The work-area page with its 3D view on screen under Xvfb: a new project
+// with an STL and a STEP file, orbit, box selection, a gizmo drag, then the
+// scene saved, closed and read back. Pictures are saved beside the program.
+class WorkAreaView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(QString::fromLatin1(kStepFile)))
+            GTEST_SKIP() << "no STEP sample installed";
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->resize(480, 360);
+        area->show();
+        view = area->view();
+        // Rendering is driven by grabs below, not by the repaint timer.
+        view->windowActive = [] { return false; };
+        frame();
+        if (!view->app())
+            GTEST_SKIP() << "no GL context";
+    }
+    void TearDown() override
+    {
+        area.reset();
+        ProjectManager::instance()->clearProject();
+    }
+
+    QImage frame() { return view->grabFramebuffer(); }
+    Application *app() const { return view->app(); }
+    void save(const QImage &image, const char *name)
+    {
+        image.save(QCoreApplication::applicationDirPath() + "/" + name);
+    }
+
+    TempAppData appData;
+    std::unique_ptr<CutterPathDesignArea> area;
+    MainWidget *view = nullptr;
+};
+
+TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
+{
+    const QImage empty = frame();
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    area->sltSelectScheme(Scheme3DCNC, {stl, QString::fromLatin1(kStepFile)});
+    Scene *scene = DesignAreaController::instance()->scene();
+    ASSERT_EQ(app()->scene, scene);
+    ASSERT_EQ(modelCount(scene), 2u);
+
+    const QImage models = frame();
+    save(models, "workarea_models.png");
+    EXPECT_GT(changedPixels(models, empty), 200);
+
+    // Orbit with the rotate tool.
+    const glm::vec3 eyeBefore = app()->camera->eye;
+    app()->leftButtonMode = 5;
+    app()->onMouse(240, 180, 5, 1);
+    for (int i = 1; i <= 4; ++i) {
+        app()->onMouse(240 + 15 * i, 180 + 6 * i, -1, -1);
+        frame();
+    }
+    app()->onMouse(300, 204, 5, 0);
+    const QImage orbited = frame();
+    save(orbited, "workarea_orbit.png");
+    EXPECT_GT(glm::length(app()->camera->eye - eyeBefore), 1.0f);
+    EXPECT_GT(changedPixels(orbited, models), 100);
+    app()->leftButtonMode = 0;
+
+    // A rubber band over the whole view takes both models.
+    app()->onMouse(2, 2, 0, 1);
+    app()->onMouse(477, 357, -1, -1);
+    frame();
+    app()->onMouse(477, 357, 0, 0);
+    const QImage selected = frame();
+    save(selected, "workarea_selected.png");
+    // The STEP model is chosen through its face and edge meshes.
+    std::set<std::string> roots;
+    for (Mesh *m : scene->selection) {
+        while (m->parent && m->parent != scene->currentAxisNode())
+            m = m->parent;
+        roots.insert(m->name);
+    }
+    EXPECT_EQ(roots.size(), 2u);
+    ASSERT_TRUE(app()->gizmoController->visible);
+
+    // Drag a gizmo handle.
+    const std::map<std::string, glm::mat4> beforeDrag = modelMatrices(scene);
+    const glm::vec4 clip = app()->camera->projectionMatrix() * app()->camera->viewMatrix() *
+                           glm::vec4(app()->gizmoController->pivot, 1.0f);
+    const float cx = (clip.x / clip.w * 0.5f + 0.5f) * 480.0f;
+    const float cy = (0.5f - clip.y / clip.w * 0.5f) * 360.0f;
+    int hx = -1, hy = -1;
+    for (int r = 4; r < 120 && hx < 0; r += 3)
+        for (int a = 0; a < 32 && hx < 0; ++a) {
+            const int x = static_cast<int>(cx + r * std::cos(a * 0.19635f));
+            const int y = static_cast<int>(cy + r * std::sin(a * 0.19635f));
+            app()->onMouse(x, y, -1, -1);
+            if (app()->gizmoController->isHovered(app()->camera.get())) {
+                hx = x;
+                hy = y;
+            }
+        }
+    ASSERT_GE(hx, 0) << "no gizmo handle found";
+    app()->onMouse(hx, hy, 0, 1);
+    frame();
+    for (int i = 1; i <= 5; ++i) {
+        app()->onMouse(hx + 6 * i, hy + 4 * i, -1, -1);
+        frame();
+    }
+    app()->onMouse(hx + 30, hy + 20, 0, 0);
+    save(frame(), "workarea_gizmo_drag.png");
+    const std::map<std::string, glm::mat4> afterDrag = modelMatrices(scene);
+    EXPECT_NE(afterDrag, beforeDrag);
+
+    // Saved, closed and read back: the same models with the same matrices.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("scene.bin");
+    DesignAreaController::instance()->saveScene(file);
+    area->closeProject();
+    scene = DesignAreaController::instance()->scene();
+    EXPECT_EQ(app()->scene, scene);
+    EXPECT_TRUE(modelMatrices(scene).empty());
+    frame();
+    ASSERT_TRUE(DesignAreaController::instance()->loadScene(file));
+    const std::map<std::string, glm::mat4> reopened = modelMatrices(scene);
+    ASSERT_EQ(reopened.size(), afterDrag.size());
+    for (const auto &[name, matrix] : afterDrag) {
+        ASSERT_TRUE(reopened.count(name)) << name;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                EXPECT_NEAR(reopened.at(name)[c][r], matrix[c][r], 1e-4) << name;
+    }
+    const QImage back = frame();
+    save(back, "workarea_reopened.png");
+    EXPECT_GT(changedPixels(back, empty), 200);
+
+    // Turn the view to a corner of the view cube.
+    Camera &cam = *app()->camera;
+    const glm::vec3 corner = CustomCubeGizmo::partCentre(15);
+    CustomCubeGizmo::setViewDirection(cam, glm::normalize(glm::vec3(0.2f, 0.3f, 1.0f)));
+    const glm::vec4 cc = CustomCubeGizmo::cubeProjectionMatrix(cam) *
+                         CustomCubeGizmo::cubeViewMatrix(cam) * glm::vec4(corner, 1.0f);
+    const int px = static_cast<int>(cam.cubeViewport.x +
+                                    (cc.x / cc.w * 0.5f + 0.5f) * cam.cubeViewport.z);
+    const int py = static_cast<int>(cam.height - 1.0f - cam.cubeViewport.y -
+                                    (cc.y / cc.w * 0.5f + 0.5f) * cam.cubeViewport.w);
+    app()->onMouse(px, py, -1, -1);
+    app()->onMouse(px, py, 0, 1);
+    app()->onMouse(px, py, 0, 0);
+    frame();
+    const QImage cornerView = frame();
+    save(cornerView, "workarea_view_cube_corner.png");
+    EXPECT_NEAR(glm::distance(glm::normalize(cam.eye - cam.target), glm::normalize(corner)), 0.0f,
+                1e-4);
+    EXPECT_GT(changedPixels(cornerView, back), 100);
+}
+
+} // namespace
