@@ -21,8 +21,3 @@ public:
     // empty list leaves the geometry as it is.
     void setPolyline(const std::vector<glm::vec2> &points, float z);
 };
-
-// Douglas-Peucker in XY by the distance to the line through the ends of each
-// run; at least one point in, at least two out. Bounded work: a polyline
-// that would take more keeps the points it has not got to.
-std::vector<glm::vec3> simplifyPolyline(const std::vector<glm::vec3> &points, double tolerance);

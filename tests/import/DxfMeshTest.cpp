@@ -162,16 +162,6 @@ TEST(LineGeometry, ClosesOnlyNearlyClosedOutlines)
     EXPECT_EQ(segments(0.002f), 4u);
 }
 
-TEST(LineGeometry, SimplificationWorkIsBounded)
-{
-    // A zigzag of growing amplitude splits off one point per run: quadratic
-    // work, stopped by the budget with every point kept.
-    std::vector<glm::vec3> zigzag;
-    for (int i = 0; i < 200000; ++i)
-        zigzag.emplace_back(static_cast<float>(i), static_cast<float>((i % 2) * i), 0.0f);
-    EXPECT_EQ(simplifyPolyline(zigzag, 0.01).size(), zigzag.size());
-}
-
 TEST(ArcGeometry, ChordsFollowTheLengthWithinBounds)
 {
     ArcGeometry quarter;

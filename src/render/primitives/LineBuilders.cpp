@@ -5,9 +5,14 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <utility>
 #include <cstdint>
 
 namespace {
+
+// Splitting costs the square of the points in the worst case: the budget of
+// point visits one simplification may spend.
+constexpr long long kMaxSimplifySteps = 256LL * 1024 * 1024;
 
 void fillLines(Geometry &g, const std::vector<glm::vec3> &positions)
 {
@@ -46,40 +51,59 @@ int setArcLines(Geometry &geometry, const glm::vec2 &centre, float radius, float
 
 std::vector<glm::vec3> simplifyPolyline(const std::vector<glm::vec3> &p, double tolerance)
 {
-    const std::size_t n = p.size();
-    if (n == 0)
+    if (p.empty())
         return {};
-    const glm::vec3 &a = p.front();
-    const glm::vec3 &b = p.back();
-    double worst = -1.0;
-    std::size_t at = 0;
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        double d;
-        if (std::fabs(a.x - b.x) < 1e-7f) {
-            d = static_cast<double>(p[i].x - a.x) * static_cast<double>(p[i].x - a.x);
-        } else {
-            const float k = (a.y - b.y) / (a.x - b.x);
-            const double c = static_cast<double>(a.y) - static_cast<double>(k) * a.x;
-            const double e = static_cast<double>(k) * p[i].x - p[i].y + c;
-            d = e * e / (static_cast<double>(k) * k + 1.0);
+    if (p.size() == 1)
+        return {p[0], p[0]};
+    const double limit = tolerance * tolerance;
+    std::vector<char> keep(p.size(), 0);
+    keep.front() = keep.back() = 1;
+    // An explicit stack: a long polyline would recurse as deep as it is long.
+    std::vector<std::pair<std::size_t, std::size_t>> runs{{0, p.size() - 1}};
+    // Splitting costs the square of the points in the worst case; past the
+    // budget the remaining runs keep every point, which keeps the shape.
+    long long budget = kMaxSimplifySteps;
+    while (!runs.empty()) {
+        const auto [s, e] = runs.back();
+        runs.pop_back();
+        budget -= static_cast<long long>(e - s);
+        if (budget < 0) {
+            for (std::size_t i = s + 1; i < e; ++i)
+                keep[i] = 1;
+            continue;
         }
-        if (d > worst) {
-            worst = d;
-            at = i;
+        const glm::vec3 &a = p[s];
+        const glm::vec3 &b = p[e];
+        double worst = -1.0;
+        std::size_t at = s;
+        const bool vertical = std::fabs(a.x - b.x) < 1e-7f;
+        const float k = vertical ? 0.0f : (a.y - b.y) / (a.x - b.x);
+        const double c = static_cast<double>(a.y) - static_cast<double>(k) * a.x;
+        for (std::size_t i = s + 1; i < e; ++i) {
+            double d = 0.0;
+            if (vertical) {
+                d = static_cast<double>(p[i].x - a.x) * static_cast<double>(p[i].x - a.x);
+            } else {
+                const double v = static_cast<double>(k) * p[i].x - p[i].y + c;
+                d = v * v / (static_cast<double>(k) * k + 1.0);
+            }
+            if (d > worst) {
+                worst = d;
+                at = i;
+            }
+        }
+        if (at > s && worst > limit) {
+            keep[at] = 1;
+            runs.emplace_back(s, at);
+            runs.emplace_back(at, e);
         }
     }
-    if (worst > tolerance * tolerance) {
-        std::vector<glm::vec3> first =
-            simplifyPolyline(std::vector<glm::vec3>(p.begin(), p.begin() + static_cast<long>(at) + 1),
-                             tolerance);
-        const std::vector<glm::vec3> second =
-            simplifyPolyline(std::vector<glm::vec3>(p.begin() + static_cast<long>(at), p.end()),
-                             tolerance);
-        first.pop_back();
-        first.insert(first.end(), second.begin(), second.end());
-        return first;
+    std::vector<glm::vec3> out;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (keep[i])
+            out.push_back(p[i]);
     }
-    return {a, b};
+    return out;
 }
 
 void setPolylineLines(Geometry &geometry, const std::vector<glm::vec2> &points, float z)
