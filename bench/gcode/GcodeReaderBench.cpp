@@ -15,9 +15,9 @@
 #include <gcode/reader/GcodeMotionParser.h>
 #include <gcode/reader/GcodeViewer.h>
 
-#include <benchmark/benchmark.h>
+#include <HeapPeak.h>
 
-#include <malloc.h>
+#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cmath>
@@ -31,65 +31,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-// Heap accounting for the peak counter: every allocation of the program passes here.
-namespace {
-
-std::atomic<std::int64_t> g_heapNow{0};
-std::atomic<std::int64_t> g_heapPeak{0};
-
-void *countedAlloc(std::size_t size)
-{
-    void *p = std::malloc(size == 0 ? 1 : size);
-    if (!p)
-        throw std::bad_alloc();
-    const std::int64_t now = g_heapNow.fetch_add(std::int64_t(malloc_usable_size(p))) +
-                             std::int64_t(malloc_usable_size(p));
-    std::int64_t peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void countedFree(void *p)
-{
-    if (!p)
-        return;
-    g_heapNow.fetch_sub(std::int64_t(malloc_usable_size(p)));
-    std::free(p);
-}
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    return countedAlloc(size);
-}
-
-void *operator new[](std::size_t size)
-{
-    return countedAlloc(size);
-}
-
-void operator delete(void *p) noexcept
-{
-    countedFree(p);
-}
-
-void operator delete[](void *p) noexcept
-{
-    countedFree(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    countedFree(p);
-}
-
-void operator delete[](void *p, std::size_t) noexcept
-{
-    countedFree(p);
-}
 
 namespace {
 
@@ -137,26 +78,12 @@ std::string generatedProgram(int lines)
     return text;
 }
 
-// Starts measuring the heap peak of one pass; the heap in use at its start.
-std::int64_t startHeapPeak()
-{
-    const std::int64_t now = g_heapNow.load();
-    g_heapPeak = now;
-    return now;
-}
-
-// The most heap the pass held beyond what was in use at its start, in MB.
-double heapPeakMB(std::int64_t start)
-{
-    return double(g_heapPeak.load() - start) / 1e6;
-}
-
 // The anchor: cut the text into lines and convert every number after a letter with strtod,
 // the least any reader has to do.
 void lineSplitStrtod(benchmark::State &state, const std::string *text)
 {
     for (auto _ : state) {
-        const std::int64_t before = startHeapPeak();
+        const std::int64_t before = benchheap::startHeapPeak();
         double sum = 0;
         std::int64_t lines = 0;
         const char *p = text->data();
@@ -178,7 +105,7 @@ void lineSplitStrtod(benchmark::State &state, const std::string *text)
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(lines);
-        state.counters["peak_MB"] = heapPeakMB(before);
+        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
 }
@@ -188,12 +115,12 @@ void motionParser(benchmark::State &state, const std::string *text)
     for (auto _ : state) {
         state.PauseTiming();
         std::istringstream in(*text);
-        const std::int64_t before = startHeapPeak();
+        const std::int64_t before = benchheap::startHeapPeak();
         state.ResumeTiming();
         GcodeMotionParser parser;
         parser.parseProgram(in);
         benchmark::DoNotOptimize(parser.points.data());
-        state.counters["peak_MB"] = heapPeakMB(before);
+        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
         state.counters["points"] = double(parser.points.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
@@ -204,12 +131,12 @@ void programReader(benchmark::State &state, const std::string *text)
     for (auto _ : state) {
         state.PauseTiming();
         std::istringstream in(*text);
-        const std::int64_t before = startHeapPeak();
+        const std::int64_t before = benchheap::startHeapPeak();
         state.ResumeTiming();
         stocksim::CNC cnc;
         stocksim::parseCncProgram(cnc, in, "bench", 1);
         benchmark::DoNotOptimize(cnc.moves.data());
-        state.counters["peak_MB"] = heapPeakMB(before);
+        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
         state.counters["moves"] = double(cnc.moves.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
@@ -222,11 +149,11 @@ void viewerScanEstimate(benchmark::State &state, const std::string *text)
     for (auto _ : state) {
         state.PauseTiming();
         std::istringstream in(*text);
-        const std::int64_t before = startHeapPeak();
+        const std::int64_t before = benchheap::startHeapPeak();
         state.ResumeTiming();
         viewer.scan(in);
         viewer.estimatedSeconds = viewer.estimateSeconds();
-        state.counters["peak_MB"] = heapPeakMB(before);
+        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
         state.counters["segments"] = double(viewer.motionSegments().size());
         state.counters["estimate_s"] = double(viewer.estimatedSeconds);
     }
@@ -236,11 +163,11 @@ void viewerScanEstimate(benchmark::State &state, const std::string *text)
 void viewerLoad(benchmark::State &state, const std::string *text)
 {
     for (auto _ : state) {
-        const std::int64_t before = startHeapPeak();
+        const std::int64_t before = benchheap::startHeapPeak();
         GcodeViewer viewer;
         viewer.loadText(*text);
         benchmark::DoNotOptimize(viewer.lineGeometry().vertices.data());
-        state.counters["peak_MB"] = heapPeakMB(before);
+        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
         state.counters["vertices"] = double(viewer.lineGeometry().vertices.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));

@@ -16,13 +16,13 @@
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbZipArchive.h>
 
+#include <HeapPeak.h>
+
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,76 +37,6 @@
 #include <vector>
 
 namespace {
-
-std::atomic<std::int64_t> g_heapNow{0};
-std::atomic<std::int64_t> g_heapPeak{0};
-
-void *countedAlloc(std::size_t size)
-{
-    void *p = std::malloc(size == 0 ? 1 : size);
-    if (!p)
-        throw std::bad_alloc();
-    const auto usable = static_cast<std::int64_t>(malloc_usable_size(p));
-    const std::int64_t now = g_heapNow.fetch_add(usable) + usable;
-    std::int64_t peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void countedFree(void *p)
-{
-    if (!p)
-        return;
-    g_heapNow.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
-    std::free(p);
-}
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    return countedAlloc(size);
-}
-
-void *operator new[](std::size_t size)
-{
-    return countedAlloc(size);
-}
-
-void operator delete(void *p) noexcept
-{
-    countedFree(p);
-}
-
-void operator delete[](void *p) noexcept
-{
-    countedFree(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    countedFree(p);
-}
-
-void operator delete[](void *p, std::size_t) noexcept
-{
-    countedFree(p);
-}
-
-namespace {
-
-std::int64_t startHeapPeak()
-{
-    const std::int64_t now = g_heapNow.load();
-    g_heapPeak = now;
-    return now;
-}
-
-double heapPeakMB(std::int64_t start)
-{
-    return static_cast<double>(g_heapPeak.load() - start) / 1e6;
-}
 
 // A grid of 0.25 mm tracks at 1.27 mm pitch, each row and column a run of separate strokes,
 // with a 0.8 mm pad at every crossing: the density of a busy signal layer.
@@ -165,7 +95,7 @@ void readAndAssemble(benchmark::State &state, const std::string *text, std::stri
     std::size_t vertices = 0;
     double peak = 0.0;
     for (auto _ : state) {
-        const std::int64_t before = startHeapPeak();
+        const std::int64_t before = benchheap::startHeapPeak();
         PcbFabricationFile file;
         try {
             if (readPcbFabricationText(file, *text, extension)) {
@@ -176,7 +106,7 @@ void readAndAssemble(benchmark::State &state, const std::string *text, std::stri
             state.SkipWithError(error.what());
             break;
         }
-        peak = std::max(peak, heapPeakMB(before));
+        peak = std::max(peak, benchheap::heapPeakMB(before));
     }
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["peak_MB"] = peak;
@@ -192,7 +122,7 @@ void clipperDirect(benchmark::State &state)
     std::size_t vertices = 0;
     double peak = 0.0;
     for (auto _ : state) {
-        const std::int64_t before = startHeapPeak();
+        const std::int64_t before = benchheap::startHeapPeak();
         ClipperLib::Paths all;
         auto offset = [&](const ClipperLib::Path &path, double delta) {
             ClipperLib::ClipperOffset offsetter(4.0,
@@ -221,7 +151,7 @@ void clipperDirect(benchmark::State &state)
         for (const ClipperLib::Path &path : merged)
             vertices += path.size();
         benchmark::DoNotOptimize(merged.data());
-        peak = std::max(peak, heapPeakMB(before));
+        peak = std::max(peak, benchheap::heapPeakMB(before));
     }
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["peak_MB"] = peak;
