@@ -521,18 +521,20 @@
         <translation>請輸入新名稱</translation>
     </message>
     <message>
-        <location line="+176"/>
+        <location line="+181"/>
         <source>Tool Library</source>
         <translation>刀具庫</translation>
     </message>
     <message>
         <location line="+1"/>
         <location line="+1"/>
+        <location line="+11"/>
+        <location line="+1"/>
         <source>New</source>
         <translation>新增</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-11"/>
         <location line="+1"/>
         <source>Rename</source>
         <translation>重新命名</translation>
@@ -550,11 +552,13 @@
     <message>
         <location line="+1"/>
         <location line="+1"/>
+        <location line="+7"/>
+        <location line="+1"/>
         <source>Import</source>
         <translation>匯入</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-7"/>
         <location line="+1"/>
         <source>Export</source>
         <translation>匯出</translation>
@@ -568,6 +572,18 @@
         <location line="+1"/>
         <source>Delete Tool Group</source>
         <translation>刪除刀具群組</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+1"/>
+        <source>Export All</source>
+        <translation>全部匯出</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+1"/>
+        <source>Delete All</source>
+        <translation>全部刪除</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -643,33 +659,33 @@
     <message>
         <location line="+7"/>
         <location line="+7"/>
-        <location line="+277"/>
+        <location line="+308"/>
         <source>Name</source>
         <translation>名稱</translation>
     </message>
     <message>
-        <location line="-284"/>
+        <location line="-315"/>
         <location line="+7"/>
-        <location line="+278"/>
+        <location line="+309"/>
         <source>Number</source>
         <translation>編號</translation>
     </message>
     <message>
-        <location line="-285"/>
+        <location line="-316"/>
         <location line="+7"/>
-        <location line="+279"/>
+        <location line="+310"/>
         <source>Type</source>
         <translation>類型</translation>
     </message>
     <message>
-        <location line="-286"/>
+        <location line="-317"/>
         <location line="+8"/>
-        <location line="+282"/>
+        <location line="+313"/>
         <source>Diameter(DC)</source>
         <translation>直徑(DC)</translation>
     </message>
     <message>
-        <location line="-289"/>
+        <location line="-320"/>
         <source>Tool Properties：</source>
         <translation>刀具屬性：</translation>
     </message>
@@ -720,24 +736,24 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+280"/>
+        <location line="+311"/>
         <source>Handle Diameter(DS)</source>
         <translation>柄徑(DS)</translation>
     </message>
     <message>
-        <location line="-279"/>
-        <location line="+280"/>
+        <location line="-310"/>
+        <location line="+311"/>
         <source>Shoulder Length(LS)</source>
         <translation>肩長(LS)</translation>
     </message>
     <message>
-        <location line="-280"/>
-        <location line="+281"/>
+        <location line="-311"/>
+        <location line="+312"/>
         <source>Flute Length(LC)</source>
         <translation>刃長(LC)</translation>
     </message>
     <message>
-        <location line="-280"/>
+        <location line="-311"/>
         <source>Select</source>
         <translation>選擇</translation>
     </message>
@@ -747,7 +763,7 @@
         <translation>關閉</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+96"/>
         <source>Fenrik Tools</source>
         <translation>Fenrik 刀具</translation>
     </message>
@@ -757,7 +773,12 @@
         <translation>自訂刀具</translation>
     </message>
     <message>
-        <location line="+183"/>
+        <location line="+17"/>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <location line="+167"/>
         <source>Ball Nose</source>
         <translation>球頭刀</translation>
     </message>
@@ -864,12 +885,12 @@
     </message>
     <message>
         <location line="+101"/>
-        <location line="+239"/>
+        <location line="+260"/>
         <source>CONFIRM</source>
         <translation>確認</translation>
     </message>
     <message>
-        <location line="-239"/>
+        <location line="-260"/>
         <source>Are you sure you want to delete the corresponding tool and its corresponding machining attributes?</source>
         <translation>確定要刪除該刀具及其對應的加工屬性嗎？</translation>
     </message>
@@ -880,11 +901,12 @@
     </message>
     <message>
         <location line="+36"/>
+        <location line="+17"/>
         <source>New Group</source>
         <translation>新群組</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+17"/>
         <source>rename</source>
         <translation>重新命名</translation>
     </message>

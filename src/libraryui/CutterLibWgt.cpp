@@ -173,6 +173,11 @@ void CutterLibWgt::buildForm()
     action_import_tools = makeAction("action_import_tools", ":/images/Basic/btnImport.svg");
     action_export_tools = makeAction("action_export_tools", ":/images/Basic/btnExport.svg");
     action_delete_tools = makeAction("action_delete_tools", ":/images/Basic/btnDelete.svg");
+    action_new_tools_top = makeAction("action_new_tools_top", ":/images/CutterImg/newgroup.png");
+    action_import_tools_top =
+        makeAction("action_import_tools_top", ":/images/CutterImg/importgroup.png");
+    action_export_all_tools = makeAction("action_export_all_tools", "");
+    action_delete_all_tools = makeAction("action_delete_all_tools", "");
 
     auto *layout = new QHBoxLayout(this);
     auto *groupPanel = new QWidget(this);
@@ -331,6 +336,14 @@ void CutterLibWgt::retranslate()
     action_export_tools->setToolTip(tr("Export"));
     action_delete_tools->setText(tr("Delete Group"));
     action_delete_tools->setToolTip(tr("Delete Tool Group"));
+    action_new_tools_top->setText(tr("New"));
+    action_new_tools_top->setToolTip(tr("New"));
+    action_import_tools_top->setText(tr("Import"));
+    action_import_tools_top->setToolTip(tr("Import"));
+    action_export_all_tools->setText(tr("Export All"));
+    action_export_all_tools->setToolTip(tr("Export All"));
+    action_delete_all_tools->setText(tr("Delete All"));
+    action_delete_all_tools->setToolTip(tr("Delete All"));
     label_tool_magazine->setText(tr("Tool Group"));
     treeWidget->setHeaderLabels({tr("Group")});
     const struct
@@ -422,8 +435,38 @@ QTreeWidgetItem *CutterLibWgt::addGroupItem(QTreeWidgetItem *parent, const ToolG
     return item;
 }
 
+void CutterLibWgt::placeGroups(QTreeWidgetItem *rootItem, const QList<ToolGroup> &groups)
+{
+    // Place groups until a pass adds none, so a subgroup whose parent row
+    // comes later still finds its parent.
+    QList<ToolGroup> pending = groups;
+    bool placed = true;
+    while (placed && !pending.isEmpty()) {
+        placed = false;
+        for (int i = 0; i < pending.size();) {
+            const ToolGroup &group = pending.at(i);
+            QTreeWidgetItem *parent = group.getParentId().isEmpty()
+                                          ? rootItem
+                                          : findGroupItem(rootItem, group.getParentId());
+            if (parent == rootItem && !group.getParentId().isEmpty())
+                parent = nullptr;
+            if (parent) {
+                addGroupItem(parent, group);
+                pending.removeAt(i);
+                placed = true;
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
 void CutterLibWgt::buildGroupTree()
 {
+    if (m_allForm) {
+        buildAllTree();
+        return;
+    }
     QSignalBlocker blocker(treeWidget);
     treeWidget->clear();
     const QList<ToolGroup> *lists[] = {&officialList(), &customList()};
@@ -431,33 +474,34 @@ void CutterLibWgt::buildGroupTree()
     for (int root = 0; root < 2; ++root) {
         auto *rootItem = new QTreeWidgetItem(treeWidget);
         rootItem->setText(0, titles[root]);
-        // Place groups until a pass adds none, so a subgroup whose parent row
-        // comes later still finds its parent.
-        QList<ToolGroup> pending = *lists[root];
-        bool placed = true;
-        while (placed && !pending.isEmpty()) {
-            placed = false;
-            for (int i = 0; i < pending.size();) {
-                const ToolGroup &group = pending.at(i);
-                QTreeWidgetItem *parent =
-                    group.getParentId().isEmpty() ? rootItem
-                                                  : findGroupItem(rootItem, group.getParentId());
-                if (parent == rootItem && !group.getParentId().isEmpty())
-                    parent = nullptr;
-                if (parent) {
-                    addGroupItem(parent, group);
-                    pending.removeAt(i);
-                    placed = true;
-                } else {
-                    ++i;
-                }
-            }
-        }
+        placeGroups(rootItem, *lists[root]);
     }
     treeWidget->expandAll();
     blocker.unblock();
     treeWidget->setCurrentItem(treeWidget->topLevelItem(0));
     on_treeWidget_itemSelectionChanged();
+}
+
+void CutterLibWgt::buildAllTree()
+{
+    QSignalBlocker blocker(treeWidget);
+    treeWidget->clear();
+    auto *rootItem = new QTreeWidgetItem(treeWidget);
+    rootItem->setText(0, tr("All"));
+    placeGroups(rootItem, officialList());
+    treeWidget->expandAll();
+    blocker.unblock();
+    treeWidget->setCurrentItem(rootItem);
+    on_treeWidget_itemSelectionChanged();
+}
+
+void CutterLibWgt::receiveData(const QString &)
+{
+    // The "All" form stays for the rest of the process, reloads included.
+    m_allForm = true;
+    buildAllTree();
+    disableToolButtons();
+    label_tool->clear();
 }
 
 QTreeWidgetItem *CutterLibWgt::findGroupItem(QTreeWidgetItem *start, const QString &groupId)
@@ -1007,6 +1051,27 @@ void CutterLibWgt::on_action_new_tools_triggered()
     reloadAndSelect(id);
 }
 
+void CutterLibWgt::on_action_new_tools_top_triggered()
+{
+    // Always below "Custom Tools", whatever is current; the "All" form has no such root.
+    if (m_allForm || treeWidget->topLevelItemCount() < 2)
+        return;
+    const QString id = Journal::newLibraryId();
+    QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
+    if (!LibraryDatabase::open(db))
+        return;
+    const bool stored = ToolStore::insertCustomGroup(db, id, tr("New Group"), QString());
+    db.close();
+    if (!stored)
+        return;
+    m_changed = true;
+    reloadAndSelect(id);
+}
+
+void CutterLibWgt::on_action_delete_all_tools_triggered() {}
+
+void CutterLibWgt::on_action_export_all_tools_triggered() {}
+
 void CutterLibWgt::on_action_rename_tools_triggered()
 {
     QTreeWidgetItem *item = currentCustomItem();
@@ -1133,6 +1198,14 @@ void CutterLibWgt::on_action_import_tools_triggered()
     reloadAndSelect(result.groups.isEmpty() ? target->text(1) : result.groups.first().id);
 }
 
+void CutterLibWgt::on_action_import_tools_top_triggered()
+{
+    if (m_allForm || treeWidget->topLevelItemCount() < 2)
+        return;
+    treeWidget->setCurrentItem(treeWidget->topLevelItem(1));
+    on_action_import_tools_triggered();
+}
+
 void CutterLibWgt::on_btnBrdrAddTool_clicked()
 {
     QTreeWidgetItem *group = currentCustomItem();
@@ -1198,6 +1271,7 @@ void CutterLibWgt::on_treeWidget_customContextMenuRequested(const QPoint &pos)
     const bool group = item->parent() != nullptr;
     if (!group)
         menu.setMinimumWidth(120);
+    menu.addAction(action_new_tools_top);
     menu.addAction(action_new_tools);
     menu.addAction(action_rename_tools);
     menu.addAction(action_copy_tools);
@@ -1211,6 +1285,9 @@ void CutterLibWgt::on_treeWidget_customContextMenuRequested(const QPoint &pos)
     action_delete_tools->setEnabled(group);
     action_import_tools->setEnabled(true);
     action_export_tools->setEnabled(true);
+    action_new_tools_top->setVisible(false);
+    action_import_tools_top->setVisible(false);
+    action_import_tools->setVisible(true);
     m_showMenu(&menu);
     // The actions also drive the group buttons, which follow the tree instead.
     for (QAction *action : {action_new_tools, action_rename_tools, action_copy_tools,

@@ -73,6 +73,10 @@ public:
     // (after an official update, a sync or an import).
     void reloadGroups();
 
+    // Rebuilds the tree in its "All" form: the official groups under one root.
+    // `data` is not used.
+    void receiveData(const QString &data);
+
     static QString toolTypeName(const QString &type);
     static QString coolantName(int coolant);
     void showToolInfo(Tool tool);
@@ -122,11 +126,17 @@ private slots:
     void on_action_delete_tools_triggered();
     void on_action_export_tools_triggered();
     void on_action_import_tools_triggered();
+    void on_action_new_tools_top_triggered();
+    void on_action_import_tools_top_triggered();
+    void on_action_delete_all_tools_triggered();
+    void on_action_export_all_tools_triggered();
 
 private:
     void buildForm();
     void retranslate();
     void buildGroupTree();
+    void buildAllTree();
+    void placeGroups(QTreeWidgetItem *rootItem, const QList<ToolGroup> &groups);
     QTreeWidgetItem *addGroupItem(QTreeWidgetItem *parent, const ToolGroup &group);
     static QTreeWidgetItem *findGroupItem(QTreeWidgetItem *start, const QString &groupId);
     int rootIndexOf(QTreeWidgetItem *item) const;
@@ -165,6 +175,11 @@ private:
     QAction *action_delete_tools = nullptr;
     QAction *action_import_tools = nullptr;
     QAction *action_export_tools = nullptr;
+    QAction *action_new_tools_top = nullptr;
+    QAction *action_import_tools_top = nullptr;
+    QAction *action_export_all_tools = nullptr;
+    QAction *action_delete_all_tools = nullptr;
+    bool m_allForm = false;
 
     Tool m_clipboardTool;
     bool m_clipboardFull = false;

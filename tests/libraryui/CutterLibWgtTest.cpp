@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -430,8 +431,11 @@ TEST_F(CutterLibWgtTest, ContextMenuOnlyForCustomGroups)
         ++shown;
         enabled.clear();
         for (QAction *action : menu->actions())
-            if (!action->isSeparator() && action->isEnabled())
+            if (!action->isSeparator() && action->isVisible() && action->isEnabled())
                 enabled.append(action->text());
+        // The top-level New sits in the menu but is never offered.
+        const QAction *top = dialog->findChild<QAction *>(QStringLiteral("action_new_tools_top"));
+        EXPECT_TRUE(menu->actions().contains(const_cast<QAction *>(top)));
     });
     dialog->show();
     auto menuAt = [&](QTreeWidgetItem *item) {
@@ -445,6 +449,89 @@ TEST_F(CutterLibWgtTest, ContextMenuOnlyForCustomGroups)
     EXPECT_EQ(enabled, (QStringList{"New", "Import", "Export"}));
     menuAt(groupItem(QStringLiteral("c1")));
     EXPECT_EQ(enabled.size(), 6);
+}
+
+TEST_F(CutterLibWgtTest, TopLevelNewIgnoresTheCurrentGroup)
+{
+    auto *tree = child<QTreeWidget>("treeWidget");
+    tree->setCurrentItem(groupItem(QStringLiteral("c1")));
+    dialog->findChild<QAction *>(QStringLiteral("action_new_tools_top"))->trigger();
+    const QStringList ids =
+        column("SELECT cutterGroupid FROM t_CustomerCutterGroup WHERE cutterGroupid <> 'c1'");
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(column("SELECT parentId FROM t_CustomerCutterGroup WHERE cutterGroupid = '" + ids[0] +
+                     "'"),
+              QStringList{QString()});
+    ASSERT_NE(groupItem(ids[0]), nullptr);
+    EXPECT_EQ(groupItem(ids[0])->parent(), tree->topLevelItem(1));
+}
+
+TEST_F(CutterLibWgtTest, TopLevelImportLandsBelowCustomToolsWhateverIsCurrent)
+{
+    ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterGroup (cutterGroupid, name, parentId) VALUES "
+                     "('c2', 'Child', 'c1')"));
+    dialog->reloadGroups();
+    const QString file = m_appData.root() + QStringLiteral("/child.tlslibrary");
+    dialog->setSaveFileForTest([&](const QString &, const QString &) { return file; });
+    dialog->setOpenFileForTest([&](const QString &, const QString &) { return file; });
+    auto *tree = child<QTreeWidget>("treeWidget");
+    tree->setCurrentItem(groupItem(QStringLiteral("c2")));
+    dialog->findChild<QAction *>(QStringLiteral("action_export_tools"))->trigger();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    dialog->findChild<QAction *>(QStringLiteral("action_import_tools_top"))->trigger();
+    EXPECT_EQ(column("SELECT parentId FROM t_CustomerCutterGroup WHERE name = 'Child' "
+                     "ORDER BY rowid"),
+              (QStringList{"c1", QString()}));
+}
+
+TEST_F(CutterLibWgtTest, DeleteAllAndExportAllDoNothing)
+{
+    QSignalSpy changed(dialog.get(), &CutterLibWgt::sigDataBaseChanged);
+    dialog->setSaveFileForTest([](const QString &, const QString &) -> QString {
+        ADD_FAILURE() << "no file is asked for";
+        return {};
+    });
+    child<QTreeWidget>("treeWidget")->setCurrentItem(groupItem(QStringLiteral("c1")));
+    dialog->show();
+    dialog->findChild<QAction *>(QStringLiteral("action_delete_all_tools"))->trigger();
+    dialog->findChild<QAction *>(QStringLiteral("action_export_all_tools"))->trigger();
+    dialog->close();
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterGroup"), QStringList{"1"});
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomCutterList"), QStringList{"2"});
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(CutterLibWgtTest, AllFormHoldsOfficialGroupsOnlyAndStays)
+{
+    auto *tree = child<QTreeWidget>("treeWidget");
+    tree->setCurrentItem(tree->topLevelItem(1));
+    ASSERT_TRUE(child<QPushButton>("btnBrdrAddTool")->isEnabled());
+    dialog->receiveData(QStringLiteral("ignored"));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("All"));
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    ASSERT_NE(groupItem(QStringLiteral("late")), nullptr);
+    EXPECT_EQ(groupItem(QStringLiteral("late"))->parent(), groupItem(QStringLiteral("g2")));
+    EXPECT_EQ(groupItem(QStringLiteral("c1")), nullptr);
+    EXPECT_EQ(toolNames(), (QStringList{"Flat 3", "Ball 6", "Thread M6"}));
+    EXPECT_FALSE(child<QPushButton>("btnBrdrAddTool")->isEnabled());
+    EXPECT_TRUE(child<QLabel>("label_tool")->text().isEmpty());
+
+    // Read-only like the official root: no menu, no group written.
+    int shown = 0;
+    dialog->setMenuForTest([&](QMenu *) { ++shown; });
+    dialog->show();
+    emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
+    EXPECT_EQ(shown, 0);
+    dialog->findChild<QAction *>(QStringLiteral("action_new_tools_top"))->trigger();
+    EXPECT_EQ(column("SELECT count(*) FROM t_CustomerCutterGroup"), QStringList{"1"});
+
+    // A reload keeps the form; a custom tool's preselection ends on the root.
+    dialog->reloadGroups();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    dialog->selectTool(QStringLiteral("u2"), QString());
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    savePng(dialog.get(), QStringLiteral("screenshots/tool_library_all.png"));
 }
 
 TEST_F(CutterLibWgtTest, Screenshots)
