@@ -328,7 +328,7 @@
 <context>
     <name>CutterEditDlg</name>
     <message>
-        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+75"/>
+        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+103"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -343,7 +343,7 @@
         <translation>确定</translation>
     </message>
     <message>
-        <location line="+163"/>
+        <location line="+170"/>
         <source>Tool Edit</source>
         <translation>刀具编辑</translation>
     </message>
@@ -474,11 +474,13 @@
     </message>
     <message>
         <location line="+7"/>
+        <location line="+4"/>
+        <location line="+1"/>
         <source>Enable</source>
         <translation>启用</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-4"/>
         <source>No Cooling</source>
         <translation>无冷却</translation>
     </message>
@@ -491,6 +493,12 @@
         <location line="+1"/>
         <source>Apply</source>
         <translation>应用</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+1"/>
+        <source>Disable</source>
+        <translation>禁用</translation>
     </message>
     <message>
         <location line="+1"/>

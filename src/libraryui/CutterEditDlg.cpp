@@ -1,5 +1,6 @@
 #include "CutterEditDlg.h"
 
+#include "CustomListWidgetDelegate.h"
 #include "internal/Log.h"
 
 #include <library/Journal.h>
@@ -7,11 +8,15 @@
 #include <project/LibraryLists.h>
 
 #include <widgets/CusComboBox.h>
+#include <widgets/ExpandableListWidget.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,10 +70,32 @@ QString editNumber(double value)
     return QString::number(value, 'g', 6);
 }
 
+// A change is the user's only while the user is typing into that field.
+bool editorHasUserFocus(const QWidget *widget)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+constexpr int kMaterialRowLevel = 1;
+// The list's official-flag role: this list has no official rows, it marks enabled materials.
+constexpr int kEnabledMarkRole = ExpandableListWidget::OfficialRole;
+
 } // namespace
+
+// Outside any namespace: Q_INIT_RESOURCE declares its function where it expands.
+static void registerLibraryUiResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(libraryui);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
 
 CutterEditDlg::CutterEditDlg(QWidget *parent) : QDialog(parent)
 {
+    registerLibraryUiResources();
     buildForm();
     retranslate();
     QMetaObject::connectSlotsByName(this);
@@ -79,10 +107,15 @@ CutterEditDlg::CutterEditDlg(QWidget *parent) : QDialog(parent)
         box.addTextButton(tr("Ok"), MyMessageBox::AcceptRole);
         box.exec();
     };
+    m_showMenu = [](QMenu *menu) { menu->exec(QCursor::pos()); };
     on_comboBox_currentIndexChanged(0);
     setCuttingFieldsEnabled(false);
+    pushButtonApply->setEnabled(false);
     checkBoxEnable->setEnabled(false);
     fillMaterials();
+    pushButton_ok->setEnabled(false);
+    trackToolEdits();
+    trackCuttingEdits();
 }
 
 CutterEditDlg::~CutterEditDlg() = default;
@@ -167,8 +200,18 @@ void CutterEditDlg::buildForm()
     auto *page2 = new QWidget(stackedWidget);
     page2->setObjectName(QStringLiteral("page_2"));
     auto *page2Layout = new QHBoxLayout(page2);
-    listWidget = new QListWidget(page2);
+    listWidget = new ExpandableListWidget(page2);
     listWidget->setObjectName(QStringLiteral("listWidget"));
+    listWidget->setMinimumWidth(100);
+    listWidget->setMaximumWidth(200);
+    listWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+    listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    listWidget->setMouseTracking(true);
+    listWidget->setItemDelegate(new CustomListWidgetDelegate(listWidget));
+    action_enable_material = new QAction(this);
+    action_enable_material->setObjectName(QStringLiteral("action_enable_material"));
+    action_disable_material = new QAction(this);
+    action_disable_material->setObjectName(QStringLiteral("action_disable_material"));
     page2Layout->addWidget(listWidget);
     auto *cutting = new QGridLayout;
     checkBoxEnable = new QCheckBox(page2);
@@ -214,14 +257,6 @@ void CutterEditDlg::buildForm()
             &CutterEditDlg::updateStepOverMm);
     connect(lineEdit_step_over_mm, &UnitDoubleSpinBox::editingFinished, this,
             &CutterEditDlg::updateStepOverPercent);
-    connect(lineEdit_step_over, &UnitDoubleSpinBox::textChanged, this, [this] {
-        if (!m_coupling)
-            updateStepOverMm();
-    });
-    connect(lineEdit_step_over_mm, &UnitDoubleSpinBox::textChanged, this, [this] {
-        if (!m_coupling)
-            updateStepOverPercent();
-    });
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -264,6 +299,10 @@ void CutterEditDlg::retranslate()
     comboBox_coolant_type->setItemText(0, tr("No Cooling"));
     comboBox_coolant_type->setItemText(1, tr("Air Cooling"));
     pushButtonApply->setText(tr("Apply"));
+    action_enable_material->setText(tr("Enable"));
+    action_enable_material->setToolTip(tr("Enable"));
+    action_disable_material->setText(tr("Disable"));
+    action_disable_material->setToolTip(tr("Disable"));
     pushButton_cancel->setText(tr("Cancel"));
     pushButton_ok->setText(tr("OK"));
 }
@@ -271,15 +310,22 @@ void CutterEditDlg::retranslate()
 void CutterEditDlg::fillMaterials()
 {
     listWidget->clear();
+    listWidget->clearGroups();
+    m_materialRows.clear();
     const LibraryLists &lists = LibraryLists::instance();
     for (const MaterialInfo &category : lists.materialCategories) {
+        listWidget->addGroupText(category.name);
         for (const MaterialObject &material : lists.materials) {
             if (material.materialInfoId != category.id)
                 continue;
+            QListWidgetItem *row =
+                listWidget->addChildText(category.name, material.materialSubcategoryName);
+            if (!row)
+                continue;
             // Rows are tied to cutting data by material id: names need not be unique.
-            auto *item = new QListWidgetItem(material.materialSubcategoryName, listWidget);
-            item->setData(Qt::UserRole, material.materialId);
-            item->setToolTip(category.name);
+            row->setData(ExpandableListWidget::IdRole, material.materialId);
+            row->setData(kEnabledMarkRole, false);
+            m_materialRows.append(row);
         }
     }
 }
@@ -292,21 +338,93 @@ int CutterEditDlg::entryIndexFor(const QString &materialId) const
     return -1;
 }
 
-QString CutterEditDlg::currentMaterialId() const
+QListWidgetItem *CutterEditDlg::currentMaterialRow() const
 {
     QListWidgetItem *item = listWidget->currentItem();
-    return item ? item->data(Qt::UserRole).toString() : QString();
+    return item && item->data(ExpandableListWidget::LevelRole).toInt() == kMaterialRowLevel
+               ? item
+               : nullptr;
+}
+
+QString CutterEditDlg::currentMaterialId() const
+{
+    QListWidgetItem *item = currentMaterialRow();
+    return item ? item->data(ExpandableListWidget::IdRole).toString() : QString();
+}
+
+bool CutterEditDlg::isMarked(const QListWidgetItem *row) const
+{
+    return row && row->data(kEnabledMarkRole).toBool();
 }
 
 void CutterEditDlg::markRows()
 {
-    for (int row = 0; row < listWidget->count(); ++row) {
-        QListWidgetItem *item = listWidget->item(row);
-        const int index = entryIndexFor(item->data(Qt::UserRole).toString());
-        const bool enabled = index >= 0 && !m_working.at(index).disabled;
-        item->setData(Qt::UserRole + 3, enabled);
-        item->setCheckState(enabled ? Qt::Checked : Qt::Unchecked);
+    // Every material row, shown or folded away under a closed category.
+    for (QListWidgetItem *row : qAsConst(m_materialRows)) {
+        const int index = entryIndexFor(row->data(ExpandableListWidget::IdRole).toString());
+        row->setData(kEnabledMarkRole, index >= 0 && !m_working.at(index).disabled);
     }
+}
+
+void CutterEditDlg::trackToolEdits()
+{
+    auto enableOk = [this] { pushButton_ok->setEnabled(true); };
+    for (QLineEdit *edit : {lineEdit, lineEdit_tool_number}) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, enableOk] {
+            if (editorHasUserFocus(edit))
+                enableOk();
+        });
+    }
+    for (int i = 0; i < GeometryCount; ++i) {
+        UnitDoubleSpinBox *field = m_geometry[i];
+        connect(field, &UnitDoubleSpinBox::textChanged, this, [this, field, i, enableOk] {
+            if (!editorHasUserFocus(field))
+                return;
+            enableOk();
+            if (i == Corner && comboBox->currentIndex() == 7)
+                updateStepOverMm();
+        });
+    }
+}
+
+void CutterEditDlg::trackCuttingEdits()
+{
+    for (UnitDoubleSpinBox *field :
+         {lineEdit_step_down, lineEdit_step_over, lineEdit_step_over_mm, lineEdit_spindle_speed,
+          lineEdit_feedrate, lineEdit_plunge_feedrate}) {
+        connect(field, &UnitDoubleSpinBox::textChanged, this, [this, field] {
+            if (!editorHasUserFocus(field))
+                return;
+            cuttingDataEdited();
+            if (field == lineEdit_step_over)
+                updateStepOverMm();
+            else if (field == lineEdit_step_over_mm)
+                updateStepOverPercent();
+        });
+    }
+}
+
+void CutterEditDlg::cuttingDataEdited()
+{
+    // Typed values reach the material only through Apply; until then OK would drop them.
+    pushButton_ok->setEnabled(false);
+    pushButtonApply->setEnabled(true);
+}
+
+void CutterEditDlg::on_rbnNonMetal_clicked()
+{
+    pushButton_ok->setEnabled(true);
+}
+
+void CutterEditDlg::on_rbnMetal_clicked()
+{
+    pushButton_ok->setEnabled(true);
+}
+
+void CutterEditDlg::on_comboBox_coolant_type_currentIndexChanged(int)
+{
+    if (editorHasUserFocus(comboBox_coolant_type))
+        cuttingDataEdited();
 }
 
 void CutterEditDlg::setTool(Tool *tool)
@@ -330,6 +448,11 @@ void CutterEditDlg::setTool(Tool *tool)
     checkBoxEnable->setEnabled(false);
     checkBoxEnable->setChecked(false);
     setCuttingFieldsEnabled(false);
+    pushButtonApply->setEnabled(false);
+    for (UnitDoubleSpinBox *field :
+         {lineEdit_step_down, lineEdit_step_over, lineEdit_step_over_mm, lineEdit_spindle_speed,
+          lineEdit_feedrate, lineEdit_plunge_feedrate})
+        field->setValueText(QString());
     m_materialShown = false;
     listWidget->setCurrentItem(nullptr);
 }
@@ -340,12 +463,10 @@ void CutterEditDlg::setCuttingFieldsEnabled(bool enabled)
              lineEdit_step_down, lineEdit_step_over, lineEdit_step_over_mm, lineEdit_spindle_speed,
              lineEdit_feedrate, lineEdit_plunge_feedrate, comboBox_coolant_type})
         field->setEnabled(enabled);
-    pushButtonApply->setEnabled(enabled);
 }
 
 void CutterEditDlg::showEntry(const CutterProperties &entry)
 {
-    m_coupling = true;
     lineEdit_spindle_speed->setValueText(QString::number(entry.spindleSpeed));
     lineEdit_feedrate->setValueText(QString::number(entry.feedRate));
     lineEdit_plunge_feedrate->setValueText(QString::number(entry.plungeFeedRate));
@@ -353,7 +474,6 @@ void CutterEditDlg::showEntry(const CutterProperties &entry)
     lineEdit_step_over->setValueText(editNumber(entry.stepOverPercent));
     lineEdit_step_over_mm->setValueText(editNumber(entry.stepOver));
     comboBox_coolant_type->setCurrentIndex(entry.coolant == 1 ? 1 : 0);
-    m_coupling = false;
     m_materialShown = true;
 }
 
@@ -392,8 +512,10 @@ void CutterEditDlg::on_comboBox_currentIndexChanged(int index)
         m_geometryLabels[i]->show();
         m_geometry[i]->show();
     }
-    if (comboBox->hasFocus())
+    if (comboBox->hasFocus()) {
+        pushButton_ok->setEnabled(true);
         updateStepOverMm();
+    }
 }
 
 double CutterEditDlg::effectiveDiameter() const
@@ -410,10 +532,8 @@ double CutterEditDlg::effectiveDiameter() const
 
 void CutterEditDlg::updateStepOverMm()
 {
-    m_coupling = true;
     const float mm = float(lineEdit_step_over->value() / 100.0 * effectiveDiameter());
     lineEdit_step_over_mm->setValueText(QString::number(double(mm), 'f', 3));
-    m_coupling = false;
 }
 
 void CutterEditDlg::updateStepOverPercent()
@@ -421,32 +541,59 @@ void CutterEditDlg::updateStepOverPercent()
     const double diameter = effectiveDiameter();
     if (!(diameter > 0))
         return;
-    m_coupling = true;
     const float percent = float(lineEdit_step_over_mm->value() / diameter * 100.0);
     lineEdit_step_over->setValueText(QString::number(double(percent), 'f', 3));
-    m_coupling = false;
 }
 
 void CutterEditDlg::on_listWidget_itemSelectionChanged()
 {
-    QListWidgetItem *item = listWidget->currentItem();
+    // Category rows leave the page as it is.
+    QListWidgetItem *item = currentMaterialRow();
     if (!item)
         return;
     checkBoxEnable->setEnabled(true);
-    const int index = entryIndexFor(item->data(Qt::UserRole).toString());
+    const int index = entryIndexFor(item->data(ExpandableListWidget::IdRole).toString());
     const bool marked = index >= 0 && !m_working.at(index).disabled;
     setCuttingFieldsEnabled(marked);
+    if (!marked)
+        pushButtonApply->setEnabled(false);
     checkBoxEnable->setChecked(marked);
     if (marked)
         showEntry(m_working.at(index));
 }
 
+void CutterEditDlg::on_listWidget_customContextMenuRequested(const QPoint &pos)
+{
+    QListWidgetItem *row = listWidget->itemAt(pos);
+    if (!row || row->data(ExpandableListWidget::LevelRole).toInt() != kMaterialRowLevel)
+        return;
+    // The menu's action works on the current row: make it the row the menu was offered for.
+    if (listWidget->currentItem() != row)
+        listWidget->setCurrentItem(row);
+    QMenu menu(this);
+    menu.setAttribute(Qt::WA_TranslucentBackground);
+    menu.setWindowFlags(menu.windowFlags() | Qt::FramelessWindowHint |
+                        Qt::NoDropShadowWindowHint);
+    menu.addAction(isMarked(row) ? action_disable_material : action_enable_material);
+    m_showMenu(&menu);
+}
+
+void CutterEditDlg::on_action_enable_material_triggered()
+{
+    enableMaterial();
+}
+
+void CutterEditDlg::on_action_disable_material_triggered()
+{
+    disableMaterial();
+}
+
 void CutterEditDlg::enableMaterial()
 {
-    QListWidgetItem *item = listWidget->currentItem();
+    QListWidgetItem *item = currentMaterialRow();
     if (!item)
         return;
-    const QString materialId = item->data(Qt::UserRole).toString();
+    const QString materialId = item->data(ExpandableListWidget::IdRole).toString();
     int index = entryIndexFor(materialId);
     if (index < 0) {
         CutterProperties entry;
@@ -478,18 +625,20 @@ void CutterEditDlg::enableMaterial()
     setCuttingFieldsEnabled(true);
     markRows();
     checkBoxEnable->setChecked(true);
+    cuttingDataEdited();
 }
 
 void CutterEditDlg::disableMaterial()
 {
-    const int index = entryIndexFor(currentMaterialId());
-    if (listWidget->currentItem() == nullptr)
+    if (!currentMaterialRow())
         return;
+    const int index = entryIndexFor(currentMaterialId());
     setCuttingFieldsEnabled(false);
     if (index >= 0)
         m_working[index].disabled = true;
     markRows();
     checkBoxEnable->setChecked(false);
+    cuttingDataEdited();
 }
 
 void CutterEditDlg::on_checkBoxEnable_clicked(bool checked)
@@ -513,6 +662,8 @@ void CutterEditDlg::on_pushButtonApply_clicked()
         entry.stepOver = lineEdit_step_over_mm->value();
         entry.coolant = comboBox_coolant_type->currentIndex() == 1 ? 1 : 0;
     }
+    pushButtonApply->setEnabled(false);
+    pushButton_ok->setEnabled(true);
 }
 
 void CutterEditDlg::on_pushButton_ok_released()
@@ -537,8 +688,8 @@ void CutterEditDlg::on_pushButton_ok_released()
         tool.setFeedrate(int(lineEdit_feedrate->value()));
         tool.setPlungeFeedrate(int(lineEdit_plunge_feedrate->value()));
         tool.setStepDown(lineEdit_step_down->value());
-        if (listWidget->currentItem())
-            tool.setMaterialName(listWidget->currentItem()->text());
+        if (QListWidgetItem *row = currentMaterialRow())
+            tool.setMaterialName(row->text());
     }
     tool.setHandleDiameter(m_geometry[Shank]->value());
     tool.setStickoutLength(m_geometry[Stickout]->value());

@@ -8,12 +8,15 @@
 #include <QList>
 #include <QString>
 
+class ExpandableListWidget;
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListWidgetItem;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -39,6 +42,8 @@ public:
 
     // Seam for the modal "empty values" message.
     void setTipsForTest(std::function<void()> tips) { m_tips = std::move(tips); }
+    // Seam for running the material list's context menu.
+    void setMenuForTest(std::function<void(QMenu *)> show) { m_showMenu = std::move(show); }
 
 signals:
     void sendData(const QString &text);
@@ -50,6 +55,12 @@ private slots:
     void on_listWidget_itemSelectionChanged();
     void on_checkBoxEnable_clicked(bool checked);
     void on_pushButtonApply_clicked();
+    void on_listWidget_customContextMenuRequested(const QPoint &pos);
+    void on_action_enable_material_triggered();
+    void on_action_disable_material_triggered();
+    void on_rbnNonMetal_clicked();
+    void on_rbnMetal_clicked();
+    void on_comboBox_coolant_type_currentIndexChanged(int index);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -63,7 +74,12 @@ private:
     void setCuttingFieldsEnabled(bool enabled);
     void showEntry(const CutterProperties &entry);
     int entryIndexFor(const QString &materialId) const;
+    QListWidgetItem *currentMaterialRow() const;
     QString currentMaterialId() const;
+    bool isMarked(const QListWidgetItem *row) const;
+    void trackToolEdits();
+    void trackCuttingEdits();
+    void cuttingDataEdited();
     double effectiveDiameter() const;
     void updateStepOverMm();
     void updateStepOverPercent();
@@ -73,8 +89,9 @@ private:
     Tool *m_tool = nullptr;
     QList<CutterProperties> m_working;
     bool m_materialShown = false;
-    bool m_coupling = false;
     std::function<void()> m_tips;
+    std::function<void(QMenu *)> m_showMenu;
+    QList<QListWidgetItem *> m_materialRows;
 
     QLineEdit *lineEdit = nullptr;
     QLineEdit *lineEdit_tool_number = nullptr;
@@ -87,7 +104,9 @@ private:
     QPushButton *pushButton_2 = nullptr;
     QList<QLabel *> m_geometryLabels;
     QList<UnitDoubleSpinBox *> m_geometry;
-    QListWidget *listWidget = nullptr;
+    ExpandableListWidget *listWidget = nullptr;
+    QAction *action_enable_material = nullptr;
+    QAction *action_disable_material = nullptr;
     QCheckBox *checkBoxEnable = nullptr;
     QComboBox *comboBox_coolant_type = nullptr;
     UnitDoubleSpinBox *lineEdit_step_down = nullptr;

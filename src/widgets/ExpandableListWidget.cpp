@@ -87,14 +87,14 @@ void ExpandableListWidget::addChild(const QString &strGroupName, const QString &
     }
 }
 
-void ExpandableListWidget::addChildText(const QString &strGroupText, const QString &strText)
+QListWidgetItem *ExpandableListWidget::addChildText(const QString &strGroupText,
+                                                    const QString &strText)
 {
     for (int i = 0; i < lstGroupItems.size(); ++i) {
-        if (lstGroupItems.at(i)->text() == strGroupText) {
-            makeChild(i, strText);
-            return;
-        }
+        if (lstGroupItems.at(i)->text() == strGroupText)
+            return makeChild(i, strText);
     }
+    return nullptr;
 }
 
 QListWidgetItem *ExpandableListWidget::makeChild(int nGroupIndex, const QString &strText)

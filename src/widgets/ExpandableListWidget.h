@@ -41,8 +41,9 @@ public:
     /// Files a child under the first group named `strGroupName`; shown once the group expands.
     void addChild(const QString &strGroupName, const QString &strName, const QString &strId,
                   bool bOfficial);
-    /// Files a plain text child under the first group showing `strGroupText`.
-    void addChildText(const QString &strGroupText, const QString &strText);
+    /// Files a plain text child under the first group showing `strGroupText`; returns the new
+    /// row, owned by the list, or null when there is no such group.
+    QListWidgetItem *addChildText(const QString &strGroupText, const QString &strText);
     /// Forgets all groups and children. Rows still in the list stay there; call clear() first.
     void clearGroups();
 

@@ -6,11 +6,18 @@
 
 #include <widgets/UnitDoubleSpinBox.h>
 
+#include <widgets/ExpandableListWidget.h>
+
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -62,6 +69,41 @@ protected:
                 shown.append(QString::fromLatin1(name));
         return shown;
     }
+
+    // Gives the field keyboard focus, as a user typing into it would.
+    void focus(QWidget *field)
+    {
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QWidget *target = field;
+        if (auto *inner = field->findChild<QDoubleSpinBox *>())
+            target = inner;
+        target->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+    }
+
+    void type(const char *name, const char *text)
+    {
+        auto *field = child<UnitDoubleSpinBox>(name);
+        focus(field);
+        field->setValueText(QString::fromLatin1(text));
+        child<QPushButton>("pushButton_cancel")->setFocus(Qt::OtherFocusReason);
+    }
+
+    // Opens every category, so each material has a row.
+    void openCategories()
+    {
+        auto *list = child<QListWidget>("listWidget");
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem *item = list->item(row);
+            if (item->data(ExpandableListWidget::LevelRole).toInt() == 0 &&
+                !item->data(ExpandableListWidget::ExpandedRole).toBool())
+                emit list->itemClicked(item);
+        }
+    }
+
+    bool okEnabled() { return child<QPushButton>("pushButton_ok")->isEnabled(); }
+    bool applyEnabled() { return child<QPushButton>("pushButtonApply")->isEnabled(); }
 
     std::unique_ptr<CutterEditDlg> dialog;
     int tips = 0;
@@ -132,19 +174,24 @@ TEST_F(CutterEditDlgTest, EnableEditAndApplyCuttingDataPerMaterialId)
     tool.setDiameter(6);
     dialog->setTool(&tool);
     auto *list = child<QListWidget>("listWidget");
-    ASSERT_EQ(list->count(), 2);
-    list->setCurrentRow(1);
+    openCategories();
+    ASSERT_EQ(list->count(), 3);
+    list->setCurrentRow(2);
     child<QCheckBox>("checkBoxEnable")->click();
     ASSERT_EQ(dialog->workingList().size(), 1);
     EXPECT_EQ(dialog->workingList()[0].materialId, QStringLiteral("oak-b"));
     EXPECT_EQ(dialog->workingList()[0].feedRate, 500); // not the zeros of empty fields
 
     // Step over in % and mm follow each other on the 6 mm cutter.
-    child<UnitDoubleSpinBox>("lineEdit_step_over")->setValueText(QStringLiteral("50"));
+    type("lineEdit_step_over", "50");
     EXPECT_EQ(child<UnitDoubleSpinBox>("lineEdit_step_over_mm")->valueText(), QStringLiteral("3.000"));
-    child<UnitDoubleSpinBox>("lineEdit_step_over_mm")->setValueText(QStringLiteral("1.5"));
+    type("lineEdit_step_over_mm", "1.5");
     EXPECT_EQ(child<UnitDoubleSpinBox>("lineEdit_step_over")->valueText(), QStringLiteral("25.000"));
-    child<UnitDoubleSpinBox>("lineEdit_feedrate")->setValueText(QStringLiteral("900"));
+    // The diameter is not the user's step over: neither field follows it.
+    child<UnitDoubleSpinBox>("lineEdit_diameter")->setValueText(QStringLiteral("10"));
+    EXPECT_EQ(child<UnitDoubleSpinBox>("lineEdit_step_over")->valueText(), QStringLiteral("25.000"));
+    child<UnitDoubleSpinBox>("lineEdit_diameter")->setValueText(QStringLiteral("6"));
+    type("lineEdit_feedrate", "900");
     child<QPushButton>("pushButtonApply")->click();
 
     emit child<QPushButton>("pushButton_ok")->released();
@@ -167,12 +214,156 @@ TEST_F(CutterEditDlgTest, DisableKeepsTheEntryMarkedOff)
     tool.setMaterialParams({entry});
     dialog->setTool(&tool);
     auto *list = child<QListWidget>("listWidget");
-    list->setCurrentRow(0);
+    openCategories();
+    list->setCurrentRow(1);
     EXPECT_EQ(child<UnitDoubleSpinBox>("lineEdit_feedrate")->valueText(), QStringLiteral("321"));
     child<QCheckBox>("checkBoxEnable")->click();
     ASSERT_EQ(dialog->workingList().size(), 1);
     EXPECT_TRUE(dialog->workingList()[0].disabled);
     EXPECT_EQ(dialog->workingList()[0].feedRate, 321);
+}
+
+TEST_F(CutterEditDlgTest, OkAndApplyFollowTheUsersOwnEdits)
+{
+    Tool tool;
+    tool.setToolName(QStringLiteral("Flat"));
+    tool.setDiameter(6);
+    dialog->setTool(&tool);
+    EXPECT_FALSE(okEnabled());
+    EXPECT_FALSE(applyEnabled());
+
+    // Changes the dialog makes itself, or made to an unfocused field, do not count.
+    child<QLineEdit>("lineEdit")->setText(QStringLiteral("Not typed"));
+    child<UnitDoubleSpinBox>("lineEdit_diameter")->setValueText(QStringLiteral("8"));
+    EXPECT_FALSE(okEnabled());
+    type("lineEdit_shank_diameter", "4");
+    EXPECT_TRUE(okEnabled());
+
+    // Cutting data: typed values wait for Apply, and OK waits with them.
+    openCategories();
+    child<QListWidget>("listWidget")->setCurrentRow(1);
+    child<QCheckBox>("checkBoxEnable")->click();
+    EXPECT_FALSE(okEnabled());
+    EXPECT_TRUE(applyEnabled());
+    child<QPushButton>("pushButtonApply")->click();
+    EXPECT_TRUE(okEnabled());
+    EXPECT_FALSE(applyEnabled());
+    type("lineEdit_spindle_speed", "15000");
+    EXPECT_FALSE(okEnabled());
+    EXPECT_TRUE(applyEnabled());
+    child<QPushButton>("pushButtonApply")->click();
+    EXPECT_TRUE(okEnabled());
+
+    focus(child<QComboBox>("comboBox_coolant_type"));
+    child<QComboBox>("comboBox_coolant_type")->setCurrentIndex(1);
+    EXPECT_FALSE(okEnabled());
+    EXPECT_TRUE(applyEnabled());
+    child<QRadioButton>("rbnMetal")->click();
+    EXPECT_TRUE(okEnabled());
+    EXPECT_TRUE(applyEnabled()); // both, since a tool-level change followed the edit
+
+    // Only the user's change of the type counts.
+    dialog->setTool(&tool);
+    ASSERT_TRUE(okEnabled()); // setTool leaves OK as it was
+    Tool other;
+    CutterEditDlg fresh;
+    fresh.setTool(&other);
+    fresh.findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentIndex(2);
+    EXPECT_FALSE(fresh.findChild<QPushButton *>(QStringLiteral("pushButton_ok"))->isEnabled());
+    focus(child<QComboBox>("comboBox"));
+    child<QComboBox>("comboBox")->setCurrentIndex(4);
+    EXPECT_TRUE(okEnabled());
+}
+
+TEST_F(CutterEditDlgTest, MaterialsListedUnderTheirCategoriesWithMarks)
+{
+    LibraryLists &lists = LibraryLists::instance();
+    MaterialInfo metal;
+    metal.id = QStringLiteral("metal");
+    metal.name = QStringLiteral("Metal");
+    MaterialInfo empty;
+    empty.id = QStringLiteral("empty");
+    empty.name = QStringLiteral("Empty");
+    lists.materialCategories.append(metal);
+    lists.materialCategories.append(empty);
+    MaterialObject alu;
+    alu.materialId = QStringLiteral("alu");
+    alu.materialInfoId = QStringLiteral("metal");
+    alu.materialSubcategoryName = QStringLiteral("Alu");
+    MaterialObject stray = alu;
+    stray.materialId = QStringLiteral("stray");
+    stray.materialInfoId = QStringLiteral("gone");
+    stray.materialSubcategoryName = QStringLiteral("Stray");
+    lists.materials.append(alu);
+    lists.materials.append(stray);
+    dialog = std::make_unique<CutterEditDlg>();
+
+    CutterProperties entry;
+    entry.materialId = QStringLiteral("alu");
+    entry.materialSubcategoryName = QStringLiteral("Alu");
+    Tool tool;
+    tool.setMaterialParams({entry});
+    dialog->setTool(&tool);
+    auto *list = child<QListWidget>("listWidget");
+    auto texts = [list] {
+        QStringList out;
+        for (int row = 0; row < list->count(); ++row)
+            out.append(list->item(row)->text());
+        return out;
+    };
+    // Categories start closed; a material of no listed category is not offered.
+    EXPECT_EQ(texts(), (QStringList{"Wood", "Metal", "Empty"}));
+    // A category row leaves the page as it is.
+    list->setCurrentRow(1);
+    EXPECT_FALSE(child<QCheckBox>("checkBoxEnable")->isEnabled());
+    openCategories();
+    EXPECT_EQ(texts(), (QStringList{"Wood", "Oak", "Oak", "Metal", "Alu", "Empty"}));
+    // Marked while folded away, by material id.
+    EXPECT_TRUE(list->item(4)->data(Qt::UserRole + 3).toBool());
+    EXPECT_FALSE(list->item(1)->data(Qt::UserRole + 3).toBool());
+    EXPECT_EQ(list->sizeHintForRow(4), 36);
+
+    list->setCurrentRow(4);
+    EXPECT_TRUE(child<QCheckBox>("checkBoxEnable")->isChecked());
+    child<QPushButton>("pushButton_2")->click();
+    dialog->resize(800, 570);
+    savePng(dialog.get(), QStringLiteral("screenshots/tool_editor_material_list.png"));
+}
+
+TEST_F(CutterEditDlgTest, ContextMenuOffersEnableOrDisableForMaterialRows)
+{
+    Tool tool;
+    dialog->setTool(&tool);
+    auto *list = child<QListWidget>("listWidget");
+    QStringList offered;
+    dialog->setMenuForTest([&](QMenu *menu) {
+        offered.clear();
+        for (QAction *action : menu->actions())
+            offered.append(action->objectName());
+        if (!menu->actions().isEmpty())
+            menu->actions().first()->trigger();
+    });
+    dialog->show();
+    openCategories();
+    auto menuAt = [&](int row) {
+        emit list->customContextMenuRequested(list->visualItemRect(list->item(row)).center());
+    };
+    menuAt(0); // a category
+    EXPECT_TRUE(offered.isEmpty());
+    list->setCurrentRow(1);
+    menuAt(2); // acts on the row it was offered for
+    EXPECT_EQ(offered, QStringList{"action_enable_material"});
+    ASSERT_EQ(dialog->workingList().size(), 1);
+    EXPECT_EQ(dialog->workingList()[0].materialId, QStringLiteral("oak-b"));
+    const QString propertiesId = dialog->workingList()[0].propertiesId;
+    menuAt(2);
+    EXPECT_EQ(offered, QStringList{"action_disable_material"});
+    EXPECT_TRUE(dialog->workingList()[0].disabled);
+    menuAt(2);
+    EXPECT_EQ(offered, QStringList{"action_enable_material"});
+    ASSERT_EQ(dialog->workingList().size(), 1);
+    EXPECT_FALSE(dialog->workingList()[0].disabled);
+    EXPECT_EQ(dialog->workingList()[0].propertiesId, propertiesId);
 }
 
 TEST_F(CutterEditDlgTest, Screenshots)
