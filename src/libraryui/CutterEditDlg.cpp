@@ -2,6 +2,7 @@
 
 #include "CustomListWidgetDelegate.h"
 #include "internal/Log.h"
+#include "internal/Resources.h"
 
 #include <library/Journal.h>
 
@@ -82,16 +83,6 @@ constexpr int kMaterialRowLevel = 1;
 constexpr int kEnabledMarkRole = ExpandableListWidget::OfficialRole;
 
 } // namespace
-
-// Outside any namespace: Q_INIT_RESOURCE declares its function where it expands.
-static void registerLibraryUiResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(libraryui);
-        return true;
-    }();
-    Q_UNUSED(done)
-}
 
 CutterEditDlg::CutterEditDlg(QWidget *parent) : QDialog(parent)
 {

@@ -1,5 +1,7 @@
 #include "MaterialLibDialog.h"
 
+#include "internal/Resources.h"
+
 #include <library/Journal.h>
 #include <library/LibraryDatabase.h>
 #include <library/LibraryListsReload.h>
@@ -13,11 +15,13 @@
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QVBoxLayout>
@@ -37,6 +41,7 @@ constexpr int kOfficialRole = Qt::UserRole + 3;
 
 MaterialLibDialog::MaterialLibDialog(QWidget *parent) : QDialog(parent)
 {
+    registerLibraryUiResources();
     buildForm();
     QMetaObject::connectSlotsByName(this);
     m_prompt = [this](const QString &text) {
@@ -95,7 +100,32 @@ void MaterialLibDialog::buildForm()
     listWidget_MaterialSpec = new QListWidget(this);
     listWidget_MaterialSpec->setObjectName(QStringLiteral("listWidget_MaterialSpec"));
     main->addWidget(listWidget_MaterialSpec, 2);
+    auto *column = new QVBoxLayout;
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("widgetMaterialParm"));
+    auto *panelLayout = new QVBoxLayout(panel);
+    label_rough_image = new QLabel(panel);
+    label_rough_image->setObjectName(QStringLiteral("label_rough_image"));
+    label_rough_image->setFixedSize(139, 100);
+    label_rough_image->setScaledContents(true);
+    label_rough_image->setPixmap(QPixmap(QStringLiteral(":/images/skin_copper.jpg")));
+    panelLayout->addWidget(label_rough_image, 0, Qt::AlignHCenter);
+    auto *line = new QFrame(panel);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    panelLayout->addWidget(line);
+    lblRoughcast = new QLabel(panel);
+    lblRoughcast->setObjectName(QStringLiteral("lblRoughcast"));
+    lblRoughcast->setFixedSize(150, 110);
+    lblRoughcast->setScaledContents(true);
+    QFont pictureFont = lblRoughcast->font();
+    pictureFont.setPointSize(9);
+    lblRoughcast->setFont(pictureFont);
+    lblRoughcast->setPixmap(QPixmap(QStringLiteral(":/images/rough-4axis-1.png")));
+    panelLayout->addWidget(lblRoughcast, 0, Qt::AlignHCenter);
     auto *form = new QGridLayout;
+    panelLayout->addLayout(form);
+    column->addWidget(panel);
     lineEdit_name = new QLineEdit(this);
     lineEdit_name->setObjectName(QStringLiteral("lineEdit_name"));
     form->addWidget(new QLabel(QCoreApplication::translate("MaterialLibDlg", "Material Name"), this), 0, 0);
@@ -135,9 +165,9 @@ void MaterialLibDialog::buildForm()
     btnMainApply->setAutoDefault(false);
     buttons->addWidget(pushButton_cancel);
     buttons->addWidget(btnMainApply);
-    form->addLayout(buttons, 6, 0, 1, 2);
-    form->setRowStretch(7, 1);
-    main->addLayout(form, 1);
+    column->addStretch(1);
+    column->addLayout(buttons);
+    main->addLayout(column, 1);
     layout->addLayout(main, 1);
 }
 
@@ -153,9 +183,10 @@ void MaterialLibDialog::loadMaterialList()
                 listWidget->addChild(category.name, material.materialSubcategoryName,
                                      material.materialId, material.bfenrikofficial);
     }
-    if (listWidget->count() > 0)
+    if (listWidget->count() > 0) {
         listWidget->setCurrentRow(0);
-    else
+        showCategoryPicture(lists.materialCategories.first());
+    } else
         lineEdit_name->clear();
 }
 
@@ -202,11 +233,43 @@ void MaterialLibDialog::showSpecs(const QString &materialId)
     btnBrdrMaterDelete->setEnabled(false);
 }
 
+void MaterialLibDialog::showCategoryPicture(const MaterialInfo &category)
+{
+    QPixmap picture;
+    picture.loadFromData(category.materialPic);
+    label_rough_image->setPixmap(picture);
+}
+
 void MaterialLibDialog::on_listWidget_itemClicked(QListWidgetItem *item)
 {
     refreshAddButton();
     if (!item)
         return;
+    const LibraryLists &lists = LibraryLists::instance();
+    if (item->data(kKindRole).toInt() == 1) {
+        const QString materialId = item->data(ExpandableListWidget::IdRole).toString();
+        for (const MaterialObject &material : lists.materials) {
+            if (material.materialId != materialId)
+                continue;
+            for (const MaterialInfo &category : lists.materialCategories) {
+                if (category.id == material.materialInfoId) {
+                    showCategoryPicture(category);
+                    break;
+                }
+            }
+            break;
+        }
+    } else if (!lists.materialCategories.isEmpty()) {
+        const QString name = item->data(ExpandableListWidget::NameRole).toString();
+        const MaterialInfo *shown = &lists.materialCategories.first();
+        for (const MaterialInfo &category : lists.materialCategories) {
+            if (category.name == name) {
+                shown = &category;
+                break;
+            }
+        }
+        showCategoryPicture(*shown);
+    }
     if (item->data(kKindRole).toInt() == 1)
         showSpecs(item->data(Qt::UserRole).toString());
     else
@@ -218,6 +281,8 @@ void MaterialLibDialog::on_comboBox_shape_currentIndexChanged(int index)
     if (index != 0 && index != 1)
         return;
     const bool cuboid = index == 0;
+    lblRoughcast->setPixmap(QPixmap(cuboid ? QStringLiteral(":/images/rough-4axis-1.png")
+                                           : QStringLiteral(":/images/rough-4axis-2.png")));
     label_length->setText(cuboid ? QCoreApplication::translate("MaterialLibDlg", "Length(X)") : QCoreApplication::translate("MaterialLibDlg", "Length(L)"));
     label_width->setVisible(cuboid);
     lineEdit_width->setVisible(cuboid);

@@ -6,6 +6,7 @@
 #include <functional>
 
 class CusComboBox;
+struct MaterialInfo;
 class ExpandableListWidget;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,7 @@ private:
     void buildForm();
     void loadMaterialList();
     void showSpecs(const QString &materialId);
+    void showCategoryPicture(const MaterialInfo &category);
     void refreshAddButton();
     void setEditMode(bool editing);
     void reloadCatalogue();
@@ -65,6 +67,8 @@ private:
     QListWidget *listWidget_MaterialSpec = nullptr;
     QLineEdit *lineEdit_name = nullptr;
     CusComboBox *comboBox_shape = nullptr;
+    QLabel *label_rough_image = nullptr;
+    QLabel *lblRoughcast = nullptr;
     QLabel *label_length = nullptr;
     QLabel *label_width = nullptr;
     QLabel *label_height = nullptr;

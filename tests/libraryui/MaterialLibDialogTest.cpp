@@ -10,6 +10,10 @@
 #include <widgets/ExpandableListWidget.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -55,7 +59,8 @@ protected:
     void clickMaterial(const QString &id)
     {
         auto *list = child<ExpandableListWidget>("listWidget");
-        list->expandGroup(0, false);
+        for (int group = 0; group < LibraryLists::instance().materialCategories.size(); ++group)
+            list->expandGroup(group, false);
         for (int row = 0; row < list->count(); ++row) {
             QListWidgetItem *item = list->item(row);
             if (item->data(Qt::UserRole).toString() == id) {
@@ -121,8 +126,71 @@ TEST_F(MaterialLibDialogTest, AddSpecificationToOwnMaterialOnly)
     EXPECT_EQ(child<QListWidget>("listWidget_MaterialSpec")->count(), 0);
 }
 
+QByteArray categoryPng(Qt::GlobalColor color)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+QRgb pictureColour(QLabel *label)
+{
+    const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+    return pixmap.isNull() ? 0 : pixmap.toImage().pixel(0, 0);
+}
+
+TEST_F(MaterialLibDialogTest, CategoryAndShapePicturesFollowTheSelection)
+{
+    LibraryLists &lists = LibraryLists::instance();
+    lists.materialCategories[0].materialPic = categoryPng(Qt::red);
+    MaterialInfo metal;
+    metal.id = QStringLiteral("metal");
+    metal.name = QStringLiteral("Metal");
+    metal.materialPic = categoryPng(Qt::blue);
+    lists.materialCategories.append(metal);
+    MaterialObject alu;
+    alu.materialId = QStringLiteral("alu");
+    alu.materialInfoId = QStringLiteral("metal");
+    alu.materialSubcategoryName = QStringLiteral("Alu");
+    lists.materials.append(alu);
+    dialog = std::make_unique<MaterialLibDialog>();
+    dialog->setPromptForTest([this](const QString &text) { prompts.append(text); });
+
+    auto *picture = child<QLabel>("label_rough_image");
+    EXPECT_EQ(pictureColour(picture), QColor(Qt::red).rgb());
+    auto *list = child<ExpandableListWidget>("listWidget");
+    QListWidgetItem *metalRow = nullptr;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->data(ExpandableListWidget::IdRole).toString() == "metal")
+            metalRow = list->item(row);
+    ASSERT_NE(metalRow, nullptr);
+    list->setCurrentItem(metalRow);
+    emit list->itemClicked(metalRow);
+    EXPECT_EQ(pictureColour(picture), QColor(Qt::blue).rgb());
+    clickMaterial("mine");
+    EXPECT_EQ(pictureColour(picture), QColor(Qt::red).rgb());
+    clickMaterial("alu");
+    EXPECT_EQ(pictureColour(picture), QColor(Qt::blue).rgb());
+
+    auto *shape = child<QLabel>("lblRoughcast");
+    const QImage cuboid(QStringLiteral(":/images/rough-4axis-1.png"));
+    const QImage cylinder(QStringLiteral(":/images/rough-4axis-2.png"));
+    ASSERT_FALSE(cuboid.isNull());
+    ASSERT_FALSE(cylinder.isNull());
+    EXPECT_EQ(shape->pixmap(Qt::ReturnByValue).toImage().convertToFormat(cuboid.format()), cuboid);
+    child<QComboBox>("comboBox_shape")->setCurrentIndex(1);
+    EXPECT_EQ(shape->pixmap(Qt::ReturnByValue).toImage().convertToFormat(cylinder.format()), cylinder);
+    child<QComboBox>("comboBox_shape")->setCurrentIndex(0);
+    EXPECT_EQ(shape->pixmap(Qt::ReturnByValue).toImage().convertToFormat(cuboid.format()), cuboid);
+}
+
 TEST_F(MaterialLibDialogTest, Screenshot)
 {
+    LibraryLists::instance().materialCategories[0].materialPic = categoryPng(Qt::darkYellow);
     clickMaterial("mine");
     dialog->resize(1067, 659);
     savePng(dialog.get(), QStringLiteral("screenshots/material_library.png"));
