@@ -328,7 +328,7 @@
 <context>
     <name>CutterEditDlg</name>
     <message>
-        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+103"/>
+        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+94"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -343,12 +343,72 @@
         <translation>确定</translation>
     </message>
     <message>
-        <location line="+170"/>
+        <location line="+187"/>
         <source>Tool Edit</source>
         <translation>刀具编辑</translation>
     </message>
     <message>
+        <location line="+6"/>
+        <source>Tool Name</source>
+        <translation>刀具名称</translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>Tool Number</source>
+        <translation>刀具编号</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Category</source>
+        <translation>刀具类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Preview：</source>
+        <translation>刀具预览：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Property Materials：</source>
+        <translation>刀具属性材料：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Tool Property Parameters:</source>
+        <translation>刀具属性参数：</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Coolant Category</source>
+        <translation>冷却类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step Down</source>
+        <translation type="unfinished">切深</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Step Over</source>
+        <translation type="unfinished">步距</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Spindle Speed</source>
+        <translation type="unfinished">主轴转速</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Feed Rate</source>
+        <translation>进给速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Plunge Rate</source>
+        <translation type="unfinished">下刀速度</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Non-Metal</source>
         <translation>非金属</translation>
     </message>
@@ -1602,7 +1662,7 @@
 <context>
     <name>MaterialLibDlg</name>
     <message>
-        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+43"/>
+        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+48"/>
         <source>Prompt</source>
         <translation>提示</translation>
     </message>
@@ -1642,7 +1702,7 @@
         <translation>材料规格：</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+40"/>
         <source>Material Name</source>
         <translation>材料名称</translation>
     </message>
@@ -1663,12 +1723,12 @@
     </message>
     <message>
         <location line="+13"/>
-        <location line="+101"/>
+        <location line="+136"/>
         <source>Length(X)</source>
         <translation>长度(X)</translation>
     </message>
     <message>
-        <location line="-100"/>
+        <location line="-135"/>
         <location line="+2"/>
         <source>100</source>
         <translation>100</translation>
@@ -1709,7 +1769,7 @@
         <translation>应用</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+123"/>
         <source>Length(L)</source>
         <translation>长度(L)</translation>
     </message>

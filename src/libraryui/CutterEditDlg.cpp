@@ -133,9 +133,14 @@ void CutterEditDlg::buildForm()
     rbnMetal->setObjectName(QStringLiteral("rbnMetal"));
     metalLayout->addWidget(rbnNonMetal);
     metalLayout->addWidget(rbnMetal);
-    top->addWidget(new QLabel(this));
+    auto makeLabel = [](QWidget *owner, const char *name) {
+        auto *label = new QLabel(owner);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    top->addWidget(makeLabel(this, "label_tool_name"));
     top->addWidget(lineEdit);
-    top->addWidget(new QLabel(this));
+    top->addWidget(makeLabel(this, "label_tool_number"));
     top->addWidget(lineEdit_tool_number);
     top->addWidget(metal);
     layout->addLayout(top);
@@ -167,7 +172,7 @@ void CutterEditDlg::buildForm()
     comboBox->setObjectName(QStringLiteral("comboBox"));
     for (int i = 0; i < 8; ++i)
         comboBox->addItem(QString());
-    grid->addWidget(new QLabel(page), 0, 0);
+    grid->addWidget(makeLabel(page, "label_tool_type"), 0, 0);
     grid->addWidget(comboBox, 0, 1);
     for (int i = 0; i < GeometryCount; ++i) {
         auto *label = new QLabel(page);
@@ -191,6 +196,8 @@ void CutterEditDlg::buildForm()
     auto *page2 = new QWidget(stackedWidget);
     page2->setObjectName(QStringLiteral("page_2"));
     auto *page2Layout = new QHBoxLayout(page2);
+    auto *listColumn = new QVBoxLayout;
+    listColumn->addWidget(makeLabel(page2, "label_2"));
     listWidget = new ExpandableListWidget(page2);
     listWidget->setObjectName(QStringLiteral("listWidget"));
     listWidget->setMinimumWidth(100);
@@ -203,44 +210,54 @@ void CutterEditDlg::buildForm()
     action_enable_material->setObjectName(QStringLiteral("action_enable_material"));
     action_disable_material = new QAction(this);
     action_disable_material->setObjectName(QStringLiteral("action_disable_material"));
-    page2Layout->addWidget(listWidget);
+    listColumn->addWidget(listWidget, 1);
+    page2Layout->addLayout(listColumn);
     auto *cutting = new QGridLayout;
+    cutting->addWidget(makeLabel(page2, "label"), 0, 0, 1, 2);
     checkBoxEnable = new QCheckBox(page2);
     checkBoxEnable->setObjectName(QStringLiteral("checkBoxEnable"));
-    cutting->addWidget(checkBoxEnable, 0, 0, 1, 2);
+    cutting->addWidget(checkBoxEnable, 1, 0, 1, 2);
     comboBox_coolant_type = new CusComboBox(page2);
     comboBox_coolant_type->setObjectName(QStringLiteral("comboBox_coolant_type"));
     comboBox_coolant_type->addItem(QString());
     comboBox_coolant_type->addItem(QString());
-    cutting->addWidget(new QLabel(page2), 1, 0);
-    cutting->addWidget(comboBox_coolant_type, 1, 1);
-    auto makeField = [&](const char *name, const char *unit, int decimals, int row) {
+    cutting->addWidget(makeLabel(page2, "label_coolant"), 2, 0);
+    cutting->addWidget(comboBox_coolant_type, 2, 1);
+    auto makeField = [&](const char *name, const char *unit, int decimals, int row,
+                         const char *label) {
         auto *field = new UnitDoubleSpinBox(page2);
         field->setObjectName(QLatin1String(name));
         field->setUnitText(QLatin1String(unit));
         field->setDecimals(decimals);
-        cutting->addWidget(new QLabel(page2), row, 0);
+        if (label)
+            cutting->addWidget(makeLabel(page2, label), row, 0);
         cutting->addWidget(field, row, 1);
         return field;
     };
-    lineEdit_step_down = makeField("lineEdit_step_down", "mm", 3, 2);
-    lineEdit_step_over = makeField("lineEdit_step_over", "%", 3, 3);
-    lineEdit_step_over_mm = makeField("lineEdit_step_over_mm", "mm", 3, 4);
-    lineEdit_spindle_speed = makeField("lineEdit_spindle_speed", "r.p.m", 0, 5);
-    lineEdit_feedrate = makeField("lineEdit_feedrate", "mm/min", 0, 6);
-    lineEdit_plunge_feedrate = makeField("lineEdit_plunge_feedrate", "mm/min", 0, 7);
+    lineEdit_step_down = makeField("lineEdit_step_down", "mm", 3, 3, "label_step_down");
+    lineEdit_step_over = makeField("lineEdit_step_over", "%", 3, 4, "label_step_over");
+    lineEdit_step_over_mm = makeField("lineEdit_step_over_mm", "mm", 3, 5, nullptr);
+    lineEdit_spindle_speed =
+        makeField("lineEdit_spindle_speed", "r.p.m", 0, 6, "label_spindle_speed");
+    lineEdit_feedrate = makeField("lineEdit_feedrate", "mm/min", 0, 7, "label_feedrate");
+    lineEdit_plunge_feedrate =
+        makeField("lineEdit_plunge_feedrate", "mm/min", 0, 8, "label_plunge_feedrate");
     pushButtonApply = new QPushButton(page2);
     pushButtonApply->setObjectName(QStringLiteral("pushButtonApply"));
-    cutting->addWidget(pushButtonApply, 8, 1);
+    cutting->addWidget(pushButtonApply, 9, 1);
     page2Layout->addLayout(cutting);
     stackedWidget->addWidget(page2);
     middle->addWidget(stackedWidget, 1);
 
+    auto *preview = new QVBoxLayout;
+    preview->addWidget(makeLabel(this, "label_3"));
     label_tool_image = new QLabel(this);
     label_tool_image->setObjectName(QStringLiteral("label_tool_image"));
     label_tool_image->setMinimumSize(140, 220);
     label_tool_image->setMaximumSize(150, 230);
-    middle->addWidget(label_tool_image);
+    preview->addWidget(label_tool_image);
+    preview->addStretch(1);
+    middle->addLayout(preview);
     layout->addLayout(middle, 1);
 
     // The step over in % and in mm follow each other while the user edits one.
@@ -266,6 +283,28 @@ void CutterEditDlg::buildForm()
 void CutterEditDlg::retranslate()
 {
     setWindowTitle(tr("Tool Edit"));
+    const struct
+    {
+        const char *name;
+        QString text;
+    } captions[] = {
+        {"label_tool_name", tr("Tool Name")},
+        {"label_tool_number", tr("Tool Number")},
+        {"label_tool_type", tr("Tool Category")},
+        {"label_3", tr("Tool Preview：")},
+        {"label_2", tr("Tool Property Materials：")},
+        {"label", tr("Tool Property Parameters:")},
+        {"label_coolant", tr("Coolant Category")},
+        {"label_step_down", tr("Step Down")},
+        {"label_step_over", tr("Step Over")},
+        {"label_spindle_speed", tr("Spindle Speed")},
+        {"label_feedrate", tr("Feed Rate")},
+        {"label_plunge_feedrate", tr("Plunge Rate")},
+    };
+    for (const auto &caption : captions) {
+        if (auto *label = findChild<QLabel *>(QLatin1String(caption.name)))
+            label->setText(caption.text);
+    }
     rbnNonMetal->setText(tr("Non-Metal"));
     rbnMetal->setText(tr("Metal"));
     pushButton->setText(tr("Tool Information"));
