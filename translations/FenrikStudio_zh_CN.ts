@@ -385,17 +385,17 @@
     <message>
         <location line="+1"/>
         <source>Step Down</source>
-        <translation type="unfinished">切深</translation>
+        <translation>切深</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Step Over</source>
-        <translation type="unfinished">步距</translation>
+        <translation>步距</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Spindle Speed</source>
-        <translation type="unfinished">主轴转速</translation>
+        <translation>主轴转速</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -405,7 +405,7 @@
     <message>
         <location line="+1"/>
         <source>Plunge Rate</source>
-        <translation type="unfinished">下刀速度</translation>
+        <translation>下刀速度</translation>
     </message>
     <message>
         <location line="+6"/>
