@@ -59,10 +59,16 @@ QVariant syncValue(const QJsonValue &value, const QString &type)
 class SyncStep
 {
 public:
-    explicit SyncStep(const QSqlDatabase &db) : m_db(db) {}
+    SyncStep(const QSqlDatabase &db, const std::atomic<bool> &stop) : m_db(db), m_stop(stop) {}
 
+    // Every statement first looks at the stop flag, so a stop lands between
+    // two statements and the step rolls back.
     bool run(const QString &sql, const QVariantList &values = {}, int *changed = nullptr)
     {
+        if (m_stop) {
+            m_error = QStringLiteral("Stopped");
+            return false;
+        }
         QSqlQuery query(m_db);
         if (!query.prepare(sql)) {
             m_error = query.lastError().text();
@@ -83,6 +89,7 @@ public:
 
 private:
     const QSqlDatabase &m_db;
+    const std::atomic<bool> &m_stop;
     QString m_error;
 };
 
@@ -238,9 +245,15 @@ QString DatabaseControl::customerKeyColumn(const QString &table)
 
 bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
 {
-    if (!LibraryDatabase::open(database))
+    if (stopRequested) {
+        emit sigDatabaseWriteFailed(QStringLiteral("Stopped"));
         return false;
-    SyncStep step(database);
+    }
+    if (!LibraryDatabase::open(database)) {
+        emit sigDatabaseWriteFailed(database.lastError().text());
+        return false;
+    }
+    SyncStep step(database, stopRequested);
     QStringList local;
     for (const QString &table : customerTables()) {
         QSqlQuery count(database);
@@ -254,16 +267,24 @@ bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
         return false;
     }
     if (!database.transaction()) {
-        qCWarning(lcLibrary) << "Failed to start transaction:" << database.lastError().text();
+        const QString error = database.lastError().text();
+        qCWarning(lcLibrary) << "Failed to start transaction:" << error;
         database.close();
+        emit sigDatabaseWriteFailed(error);
         return false;
     }
     QString error;
     QStringList work;
     for (const QString &table : customerTables()) {
         const bool downloaded = tables.contains(table);
-        if (!downloaded && !local.contains(table))
+        if (!downloaded && !local.contains(table)) {
+            // A leftover of a broken exchange must not be uploaded or copied back.
+            if (!step.run(QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(QLatin1String(kWorkPrefix), table))) {
+                error = QStringLiteral("Failed to drop temp table: ") + step.error();
+                break;
+            }
             continue;
+        }
         if (!createWorkTable(step, table) ||
             (downloaded && !fillWorkTable(step, database, table, tables.value(table).toArray()))) {
             error = QStringLiteral("Failed to create temp table: ") + step.error();
@@ -289,6 +310,7 @@ bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
         database.rollback();
         qCWarning(lcLibrary) << "Error processing data:" << error;
         database.close();
+        emit sigDatabaseWriteFailed(error);
         return false;
     }
     database.close();
@@ -307,19 +329,28 @@ QJsonObject DatabaseControl::buildCustomerUpload(const QStringList &tableNames)
 
 bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime)
 {
-    if (!LibraryDatabase::open(database))
-        return false;
-    if (!database.transaction()) {
-        qCWarning(lcLibrary) << "Failed to start transaction:" << database.lastError().text();
-        database.close();
+    if (stopRequested) {
+        emit sigDatabaseWriteFailed(QStringLiteral("Stopped"));
         return false;
     }
-    SyncStep step(database);
+    if (!LibraryDatabase::open(database)) {
+        emit sigDatabaseWriteFailed(database.lastError().text());
+        return false;
+    }
+    if (!database.transaction()) {
+        const QString error = database.lastError().text();
+        qCWarning(lcLibrary) << "Failed to start transaction:" << error;
+        database.close();
+        emit sigDatabaseWriteFailed(error);
+        return false;
+    }
+    SyncStep step(database, stopRequested);
     QString error;
     const QStringList existing = database.tables(QSql::Tables);
     for (const QString &table : customerTables()) {
         const QString work = QLatin1String(kWorkPrefix) + table;
-        if (!existing.contains(work))
+        // The queue goes last: its rows still guard the copy-back of the others.
+        if (!existing.contains(work) || table == QLatin1String(kQueueTable))
             continue;
         const QString key = customerKeyColumn(table);
         const QString date = dateColumnOf(table);
@@ -343,6 +374,13 @@ bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime
             break;
         }
     }
+    // The service confirmed the upload, and with it every queue row it
+    // carried: those are retired. Rows queued during the exchange stay.
+    if (error.isEmpty() && existing.contains(QStringLiteral("temp_t_DeletionQueue")) &&
+        (!step.run(QStringLiteral("DELETE FROM t_DeletionQueue WHERE deletionQueueID IN (SELECT "
+                                  "deletionQueueID FROM temp_t_DeletionQueue)")) ||
+         !step.run(QStringLiteral("DROP TABLE IF EXISTS temp_t_DeletionQueue"))))
+        error = step.error();
     if (error.isEmpty()) {
         if (step.run(QStringLiteral("UPDATE t_SystemParameters SET customerSyncUpdate = ?"),
                      {updateTime}))
@@ -357,6 +395,7 @@ bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime
         database.rollback();
         qCWarning(lcLibrary) << "Error processing data:" << error;
         database.close();
+        emit sigDatabaseWriteFailed(error);
         return false;
     }
     mergedForUpload = false;

@@ -102,7 +102,8 @@ TEST_F(CustomerSyncTest, DeletionOnOneMachineBeatsAnEditOnTheOther)
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(rows(i, "SELECT cutterId FROM t_CustomCutterList").isEmpty()) << i;
         EXPECT_TRUE(rows(i, "SELECT propertiesId FROM t_CustomerCutterProperties").isEmpty()) << i;
-        EXPECT_EQ(rows(i, "SELECT count(*) FROM t_DeletionQueue"), QStringList{"1"}) << i;
+        // Every machine uploaded the queue row and the service confirmed it: retired.
+        EXPECT_EQ(rows(i, "SELECT count(*) FROM t_DeletionQueue"), QStringList{"0"}) << i;
         EXPECT_EQ(rows(i, "SELECT customerSyncUpdate FROM t_SystemParameters"),
                   QStringList{"2026-06-01T00:00:00Z"});
     }
