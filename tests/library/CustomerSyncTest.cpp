@@ -160,6 +160,8 @@ TEST_F(CustomerSyncTest, CopyBackKeepsChangesMadeDuringTheExchange)
 {
     addTool(0, "u1", "Before", "2026-01-01T00:00:00Z");
     addTool(0, "u2", "Doomed", "2026-01-01T00:00:00Z");
+    ASSERT_TRUE(run(0, "INSERT INTO t_DeletionQueue VALUES ('{old}', 't_CustomCutterList', "
+                       "'cutterId', 'u0', '2025-12-01T00:00:00Z')"));
     machine(0).processCustomerTablesData(QJsonObject());
     ASSERT_FALSE(machine(0).buildCustomerUpload(DatabaseControl::customerTables()).isEmpty());
     // The user works on while the upload travels.
@@ -169,6 +171,8 @@ TEST_F(CustomerSyncTest, CopyBackKeepsChangesMadeDuringTheExchange)
                        "'cutterId', 'u2', '2026-01-01T00:00:05Z')"));
     ASSERT_TRUE(machine(0).processCustomerTablesDataFinshed(QStringLiteral("2026-06-01T00:00:00Z")));
     EXPECT_EQ(rows(0, "SELECT cutterName FROM t_CustomCutterList"), QStringList{"During"});
+    // Only the queue rows the upload carried are retired.
+    EXPECT_EQ(rows(0, "SELECT deletionQueueID FROM t_DeletionQueue"), QStringList{"{q}"});
 }
 
 TEST_F(CustomerSyncTest, UploadIgnoresLeftoverWorkTables)

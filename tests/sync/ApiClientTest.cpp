@@ -473,6 +473,46 @@ TEST_F(ApiClientTest, PushReplyReportsTheSyncOutcome)
     EXPECT_EQ(stamp("customerSyncUpdate"), "2025-05-06T07:08:09Z");
 }
 
+TEST_F(ApiClientTest, FailedFinishingStepIsReportedAndKeepsTheOldStamp)
+{
+    seedLocalGroup();
+    // The copy-back into the group table fails.
+    ASSERT_TRUE(exec("CREATE TRIGGER refuse BEFORE INSERT ON t_CustomerCutterGroup "
+                     "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+    answerPushWith(200, envelope(200, {{"success", true}, {"updated_at", "2025-05-06T07:08:09Z"}}));
+    makeClient();
+    runAndSettle("pullCustomerDatabase", 2);
+    EXPECT_EQ(events, (QStringList{"pushed:2025-05-06T07:08:09Z", "finished:false:" + kNotWritten}));
+    EXPECT_TRUE(stamp("customerSyncUpdate").isEmpty());
+}
+
+TEST_F(ApiClientTest, StopEndsTheExchangeBeforeTheNextDatabaseStep)
+{
+    seedLocalGroup();
+    const QJsonObject download{
+        {"tables", QJsonObject{{"t_CustomCutterList",
+                                QJsonArray{QJsonObject{{"cutterId", "c9"},
+                                                       {"lastUpdateDate", "2025-03-01T00:00:00Z"}}}}}}};
+    answer(200, envelope(200, {{"has_updates", true}, {"data", download}}));
+    makeClient();
+    // The stop arrives while the download is being handed over.
+    QObject::connect(client.get(), &ApiClient::sigSyncCustomerDatabase, client.get(),
+                     [this] { client->requestStop(); });
+    runAndSettle("pullCustomerDatabase");
+    EXPECT_EQ(service.requests().size(), 1);
+    EXPECT_EQ(events.value(1), "finished:false:" + kNotWritten);
+    QSqlQuery query(QSqlDatabase::database(kSideConnection));
+    ASSERT_TRUE(query.exec("SELECT count(*) FROM sqlite_master WHERE name LIKE 'temp_%'"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0);
+
+    // A stopped client sends nothing more.
+    service.clearRequests();
+    invoke("syncOfficialDatabase");
+    EXPECT_TRUE(quiet());
+    EXPECT_TRUE(service.requests().isEmpty());
+}
+
 TEST_F(ApiClientTest, PushFailureReportsErrorThenFailedSync)
 {
     answerPushWith(503, "{}");
