@@ -266,7 +266,7 @@ bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
         database.close();
         return false;
     }
-    if (!database.transaction()) {
+    if (!LibraryDatabase::beginWrite(database)) {
         const QString error = database.lastError().text();
         qCWarning(lcLibrary) << "Failed to start transaction:" << error;
         database.close();
@@ -337,7 +337,7 @@ bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime
         emit sigDatabaseWriteFailed(database.lastError().text());
         return false;
     }
-    if (!database.transaction()) {
+    if (!LibraryDatabase::beginWrite(database)) {
         const QString error = database.lastError().text();
         qCWarning(lcLibrary) << "Failed to start transaction:" << error;
         database.close();

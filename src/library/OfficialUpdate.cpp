@@ -90,7 +90,7 @@ bool DatabaseControl::processData(const QJsonObject &jsonData)
         emit sigDatabaseWriteFailed(database.lastError().text());
         return false;
     }
-    if (!database.transaction()) {
+    if (!LibraryDatabase::beginWrite(database)) {
         const QString error = database.lastError().text();
         qCWarning(lcLibrary) << "Failed to start transaction:" << error;
         database.close();

@@ -4,6 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace fenrik::test {
 namespace {
 
@@ -186,6 +190,37 @@ TEST_F(CustomerSyncTest, NothingOnEitherSideStartsNoExchange)
 {
     EXPECT_FALSE(machine(0).processCustomerTablesData(QJsonObject()));
     EXPECT_TRUE(rows(0, "SELECT name FROM sqlite_master WHERE name LIKE 'temp_%'").isEmpty());
+}
+
+using LibraryBusyTest = LibraryDbTest;
+
+// The sync and the dialogs write through different connections: a write that meets the
+// other's lock waits for it instead of failing.
+TEST_F(LibraryBusyTest, AWriteWaitsForAnotherConnectionsLock)
+{
+    DatabaseControl control(connectionName());
+    control.createOfficialTables();
+    std::promise<void> locked;
+    std::thread holder([&locked, path = LibraryDatabase::databasePath()] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("busy-holder"));
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+            locked.set_value();
+            // Long enough that a write without a busy timeout fails at once.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("busy-holder"));
+    });
+    locked.get_future().wait();
+    const QJsonObject download{
+        {"t_MaterialList", QJsonArray{QJsonObject{{"materialID", "m1"}}}}};
+    EXPECT_TRUE(control.processData(download));
+    holder.join();
 }
 
 } // namespace
