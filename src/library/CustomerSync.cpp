@@ -154,7 +154,8 @@ bool createWorkTable(SyncStep &step, const QString &table)
     const QString work = QLatin1String(kWorkPrefix) + table;
     // The index keeps the per-row merge statements from scanning the table.
     return step.run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(work)) &&
-           step.run(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE 1=0").arg(work, table)) &&
+           step.run(
+               QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE 1=0").arg(work, table)) &&
            step.run(QStringLiteral("CREATE INDEX %1_key ON %1 (%2)")
                         .arg(work, DatabaseControl::customerKeyColumn(table)));
 }
@@ -178,7 +179,8 @@ bool mergeWorkTable(SyncStep &step, const QString &table)
 void applyQueue(SyncStep &step, const QSqlDatabase &db, const QString &prefix)
 {
     QSqlQuery queue(db);
-    if (!queue.exec(QStringLiteral("SELECT tableName, pkColumn, pkValue FROM temp_t_DeletionQueue"))) {
+    if (!queue.exec(
+            QStringLiteral("SELECT tableName, pkColumn, pkValue FROM temp_t_DeletionQueue"))) {
         logDatabaseError(LibraryLogText::kFailToSelect, queue.lastError());
         return;
     }
@@ -188,12 +190,13 @@ void applyQueue(SyncStep &step, const QSqlDatabase &db, const QString &prefix)
     };
     QList<Entry> entries;
     while (queue.next())
-        entries.append({queue.value(0).toString(), queue.value(1).toString(),
-                        queue.value(2).toString()});
+        entries.append(
+            {queue.value(0).toString(), queue.value(1).toString(), queue.value(2).toString()});
     for (const Entry &entry : entries) {
         const QString key = DatabaseControl::customerKeyColumn(entry.table);
         if (key.isEmpty() || entry.table == QLatin1String(kQueueTable) || entry.column != key) {
-            qCWarning(lcLibrary) << "Skipping deletion queue row for" << entry.table << entry.column;
+            qCWarning(lcLibrary) << "Skipping deletion queue row for" << entry.table
+                                 << entry.column;
             continue;
         }
         const QString target = prefix + entry.table;
@@ -215,8 +218,9 @@ void applyQueue(SyncStep &step, const QSqlDatabase &db, const QString &prefix)
                                     "(SELECT cutterId FROM %1t_CustomCutterList WHERE groupId = ?)")
                          .arg(prefix),
                      {entry.value});
-            step.run(QStringLiteral("DELETE FROM %1t_CustomCutterList WHERE groupId = ?").arg(prefix),
-                     {entry.value});
+            step.run(
+                QStringLiteral("DELETE FROM %1t_CustomCutterList WHERE groupId = ?").arg(prefix),
+                {entry.value});
         }
     }
 }
@@ -225,9 +229,10 @@ void applyQueue(SyncStep &step, const QSqlDatabase &db, const QString &prefix)
 
 QStringList DatabaseControl::customerTables()
 {
-    return {QStringLiteral("t_DeletionQueue"),         QStringLiteral("t_CustomerMaterialList"),
-            QStringLiteral("t_CustomerMaterialSpecs"), QStringLiteral("t_CustomerCutterGroup"),
-            QStringLiteral("t_CustomCutterList"),      QStringLiteral("t_CustomerCutterProperties")};
+    return {
+        QStringLiteral("t_DeletionQueue"),         QStringLiteral("t_CustomerMaterialList"),
+        QStringLiteral("t_CustomerMaterialSpecs"), QStringLiteral("t_CustomerCutterGroup"),
+        QStringLiteral("t_CustomCutterList"),      QStringLiteral("t_CustomerCutterProperties")};
 }
 
 QString DatabaseControl::customerKeyColumn(const QString &table)
@@ -279,7 +284,8 @@ bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
         const bool downloaded = tables.contains(table);
         if (!downloaded && !local.contains(table)) {
             // A leftover of a broken exchange must not be uploaded or copied back.
-            if (!step.run(QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(QLatin1String(kWorkPrefix), table))) {
+            if (!step.run(QStringLiteral("DROP TABLE IF EXISTS %1%2")
+                              .arg(QLatin1String(kWorkPrefix), table))) {
                 error = QStringLiteral("Failed to drop temp table: ") + step.error();
                 break;
             }
@@ -386,8 +392,8 @@ bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime
                      {updateTime}))
             qCDebug(lcLibrary) << "Table update t_SystemParameters! ";
         else
-            qCDebug(lcLibrary).noquote() << "Error: Fail to update table t_SystemParameters. "
-                                         << step.error();
+            qCDebug(lcLibrary).noquote()
+                << "Error: Fail to update table t_SystemParameters. " << step.error();
     }
     if (error.isEmpty() && !database.commit())
         error = QStringLiteral("Failed to commit transaction");

@@ -69,7 +69,10 @@ private:
         QString changed;
     };
 
-    QString tick() { return QStringLiteral("2026-06-01T00:00:%1Z").arg(++m_clock, 2, 10, QChar('0')); }
+    QString tick()
+    {
+        return QStringLiteral("2026-06-01T00:00:%1Z").arg(++m_clock, 2, 10, QChar('0'));
+    }
 
     void store(const QString &table, const QJsonObject &row, const QString &time)
     {
@@ -217,8 +220,8 @@ protected:
             QSqlDatabase db = side();
             for (const QString &sql : statements) {
                 QSqlQuery query(db);
-                EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": "
-                                             << query.lastError().text().toStdString();
+                EXPECT_TRUE(query.exec(sql))
+                    << sql.toStdString() << ": " << query.lastError().text().toStdString();
             }
         }
         leave(i);
@@ -244,26 +247,32 @@ protected:
     MemoryStore store;
 };
 
-const QString kTools = QStringLiteral("SELECT cutterId || ':' || cutterName FROM t_CustomCutterList "
-                                      "ORDER BY cutterId");
+const QString kTools =
+    QStringLiteral("SELECT cutterId || ':' || cutterName FROM t_CustomCutterList "
+                   "ORDER BY cutterId");
 const QString kData = QStringLiteral("SELECT propertiesId FROM t_CustomerCutterProperties "
                                      "ORDER BY propertiesId");
-const QString kMaterials = QStringLiteral("SELECT materialID FROM t_CustomerMaterialList ORDER BY 1");
+const QString kMaterials =
+    QStringLiteral("SELECT materialID FROM t_CustomerMaterialList ORDER BY 1");
 
 TEST_F(TwoMachineSyncTest, EditsDeletionsAndRestoresMeetOnBothMachines)
 {
     const QString d0 = QStringLiteral("2026-01-01T00:00:00Z");
     on(0, {"INSERT INTO t_CustomerCutterGroup (cutterGroupid, name, lastUpdateDate) VALUES "
-           "('g1', 'Mine', '" + d0 + "')",
+           "('g1', 'Mine', '" +
+               d0 + "')",
            "INSERT INTO t_CustomerMaterialList (materialID, materialSubcategoryName, "
-           "lastUpdateDate) VALUES ('m1', 'Oak', '" + d0 + "')",
+           "lastUpdateDate) VALUES ('m1', 'Oak', '" +
+               d0 + "')",
            "INSERT INTO t_CustomerMaterialSpecs (materialSpecsID, materialId, lastUpdateDate) "
-           "VALUES ('s1', 'm1', '" + d0 + "')",
+           "VALUES ('s1', 'm1', '" +
+               d0 + "')",
            "INSERT INTO t_CustomCutterList (cutterId, groupId, cutterName, lastUpdateDate) VALUES "
-           "('t1', 'g1', 'One', '" + d0 + "'), ('t2', 'g1', 'Two', '" + d0 + "')",
+           "('t1', 'g1', 'One', '" +
+               d0 + "'), ('t2', 'g1', 'Two', '" + d0 + "')",
            "INSERT INTO t_CustomerCutterProperties (propertiesId, materialId, cutterID, "
-           "lastUpdateDate) VALUES ('p1', 'm1', 't1', '" + d0 + "'), ('p2', 'm1', 't2', '" + d0 +
-               "')"});
+           "lastUpdateDate) VALUES ('p1', 'm1', 't1', '" +
+               d0 + "'), ('p2', 'm1', 't2', '" + d0 + "')"});
     sync(0);
     // B has never synchronised and its own last change is later than anything the
     // service holds: it still receives everything.
