@@ -64,6 +64,11 @@
         <source>An error occurred during the synchronization process：</source>
         <translation>同步过程中发生错误：</translation>
     </message>
+    <message>
+        <location line="+2"/>
+        <source>The tool library could not be updated; it is unchanged.</source>
+        <translation>刀具库未能更新，内容保持不变。</translation>
+    </message>
 </context>
 <context>
     <name>Auth0Manager</name>

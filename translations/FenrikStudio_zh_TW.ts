@@ -64,6 +64,11 @@
         <source>An error occurred during the synchronization process：</source>
         <translation>同步過程中發生錯誤：</translation>
     </message>
+    <message>
+        <location line="+2"/>
+        <source>The tool library could not be updated; it is unchanged.</source>
+        <translation>刀具庫未能更新，內容保持不變。</translation>
+    </message>
 </context>
 <context>
     <name>Auth0Manager</name>

@@ -59,10 +59,16 @@ QVariant syncValue(const QJsonValue &value, const QString &type)
 class SyncStep
 {
 public:
-    explicit SyncStep(const QSqlDatabase &db) : m_db(db) {}
+    SyncStep(const QSqlDatabase &db, const std::atomic<bool> &stop) : m_db(db), m_stop(stop) {}
 
+    // Every statement first looks at the stop flag, so a stop lands between
+    // two statements and the step rolls back.
     bool run(const QString &sql, const QVariantList &values = {}, int *changed = nullptr)
     {
+        if (m_stop) {
+            m_error = QStringLiteral("Stopped");
+            return false;
+        }
         QSqlQuery query(m_db);
         if (!query.prepare(sql)) {
             m_error = query.lastError().text();
@@ -83,6 +89,7 @@ public:
 
 private:
     const QSqlDatabase &m_db;
+    const std::atomic<bool> &m_stop;
     QString m_error;
 };
 
@@ -147,7 +154,8 @@ bool createWorkTable(SyncStep &step, const QString &table)
     const QString work = QLatin1String(kWorkPrefix) + table;
     // The index keeps the per-row merge statements from scanning the table.
     return step.run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(work)) &&
-           step.run(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE 1=0").arg(work, table)) &&
+           step.run(
+               QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2 WHERE 1=0").arg(work, table)) &&
            step.run(QStringLiteral("CREATE INDEX %1_key ON %1 (%2)")
                         .arg(work, DatabaseControl::customerKeyColumn(table)));
 }
@@ -171,7 +179,8 @@ bool mergeWorkTable(SyncStep &step, const QString &table)
 void applyQueue(SyncStep &step, const QSqlDatabase &db, const QString &prefix)
 {
     QSqlQuery queue(db);
-    if (!queue.exec(QStringLiteral("SELECT tableName, pkColumn, pkValue FROM temp_t_DeletionQueue"))) {
+    if (!queue.exec(
+            QStringLiteral("SELECT tableName, pkColumn, pkValue FROM temp_t_DeletionQueue"))) {
         logDatabaseError(LibraryLogText::kFailToSelect, queue.lastError());
         return;
     }
@@ -181,12 +190,13 @@ void applyQueue(SyncStep &step, const QSqlDatabase &db, const QString &prefix)
     };
     QList<Entry> entries;
     while (queue.next())
-        entries.append({queue.value(0).toString(), queue.value(1).toString(),
-                        queue.value(2).toString()});
+        entries.append(
+            {queue.value(0).toString(), queue.value(1).toString(), queue.value(2).toString()});
     for (const Entry &entry : entries) {
         const QString key = DatabaseControl::customerKeyColumn(entry.table);
         if (key.isEmpty() || entry.table == QLatin1String(kQueueTable) || entry.column != key) {
-            qCWarning(lcLibrary) << "Skipping deletion queue row for" << entry.table << entry.column;
+            qCWarning(lcLibrary) << "Skipping deletion queue row for" << entry.table
+                                 << entry.column;
             continue;
         }
         const QString target = prefix + entry.table;
@@ -208,8 +218,9 @@ void applyQueue(SyncStep &step, const QSqlDatabase &db, const QString &prefix)
                                     "(SELECT cutterId FROM %1t_CustomCutterList WHERE groupId = ?)")
                          .arg(prefix),
                      {entry.value});
-            step.run(QStringLiteral("DELETE FROM %1t_CustomCutterList WHERE groupId = ?").arg(prefix),
-                     {entry.value});
+            step.run(
+                QStringLiteral("DELETE FROM %1t_CustomCutterList WHERE groupId = ?").arg(prefix),
+                {entry.value});
         }
     }
 }
@@ -218,9 +229,10 @@ void applyQueue(SyncStep &step, const QSqlDatabase &db, const QString &prefix)
 
 QStringList DatabaseControl::customerTables()
 {
-    return {QStringLiteral("t_DeletionQueue"),         QStringLiteral("t_CustomerMaterialList"),
-            QStringLiteral("t_CustomerMaterialSpecs"), QStringLiteral("t_CustomerCutterGroup"),
-            QStringLiteral("t_CustomCutterList"),      QStringLiteral("t_CustomerCutterProperties")};
+    return {
+        QStringLiteral("t_DeletionQueue"),         QStringLiteral("t_CustomerMaterialList"),
+        QStringLiteral("t_CustomerMaterialSpecs"), QStringLiteral("t_CustomerCutterGroup"),
+        QStringLiteral("t_CustomCutterList"),      QStringLiteral("t_CustomerCutterProperties")};
 }
 
 QString DatabaseControl::customerKeyColumn(const QString &table)
@@ -238,9 +250,15 @@ QString DatabaseControl::customerKeyColumn(const QString &table)
 
 bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
 {
-    if (!LibraryDatabase::open(database))
+    if (stopRequested) {
+        emit sigDatabaseWriteFailed(QStringLiteral("Stopped"));
         return false;
-    SyncStep step(database);
+    }
+    if (!LibraryDatabase::open(database)) {
+        emit sigDatabaseWriteFailed(database.lastError().text());
+        return false;
+    }
+    SyncStep step(database, stopRequested);
     QStringList local;
     for (const QString &table : customerTables()) {
         QSqlQuery count(database);
@@ -253,17 +271,26 @@ bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
         database.close();
         return false;
     }
-    if (!database.transaction()) {
-        qCWarning(lcLibrary) << "Failed to start transaction:" << database.lastError().text();
+    if (!LibraryDatabase::beginWrite(database)) {
+        const QString error = database.lastError().text();
+        qCWarning(lcLibrary) << "Failed to start transaction:" << error;
         database.close();
+        emit sigDatabaseWriteFailed(error);
         return false;
     }
     QString error;
     QStringList work;
     for (const QString &table : customerTables()) {
         const bool downloaded = tables.contains(table);
-        if (!downloaded && !local.contains(table))
+        if (!downloaded && !local.contains(table)) {
+            // A leftover of a broken exchange must not be uploaded or copied back.
+            if (!step.run(QStringLiteral("DROP TABLE IF EXISTS %1%2")
+                              .arg(QLatin1String(kWorkPrefix), table))) {
+                error = QStringLiteral("Failed to drop temp table: ") + step.error();
+                break;
+            }
             continue;
+        }
         if (!createWorkTable(step, table) ||
             (downloaded && !fillWorkTable(step, database, table, tables.value(table).toArray()))) {
             error = QStringLiteral("Failed to create temp table: ") + step.error();
@@ -289,6 +316,7 @@ bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
         database.rollback();
         qCWarning(lcLibrary) << "Error processing data:" << error;
         database.close();
+        emit sigDatabaseWriteFailed(error);
         return false;
     }
     database.close();
@@ -307,19 +335,28 @@ QJsonObject DatabaseControl::buildCustomerUpload(const QStringList &tableNames)
 
 bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime)
 {
-    if (!LibraryDatabase::open(database))
-        return false;
-    if (!database.transaction()) {
-        qCWarning(lcLibrary) << "Failed to start transaction:" << database.lastError().text();
-        database.close();
+    if (stopRequested) {
+        emit sigDatabaseWriteFailed(QStringLiteral("Stopped"));
         return false;
     }
-    SyncStep step(database);
+    if (!LibraryDatabase::open(database)) {
+        emit sigDatabaseWriteFailed(database.lastError().text());
+        return false;
+    }
+    if (!LibraryDatabase::beginWrite(database)) {
+        const QString error = database.lastError().text();
+        qCWarning(lcLibrary) << "Failed to start transaction:" << error;
+        database.close();
+        emit sigDatabaseWriteFailed(error);
+        return false;
+    }
+    SyncStep step(database, stopRequested);
     QString error;
     const QStringList existing = database.tables(QSql::Tables);
     for (const QString &table : customerTables()) {
         const QString work = QLatin1String(kWorkPrefix) + table;
-        if (!existing.contains(work))
+        // The queue goes last: its rows still guard the copy-back of the others.
+        if (!existing.contains(work) || table == QLatin1String(kQueueTable))
             continue;
         const QString key = customerKeyColumn(table);
         const QString date = dateColumnOf(table);
@@ -343,13 +380,20 @@ bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime
             break;
         }
     }
+    // The service confirmed the upload, and with it every queue row it
+    // carried: those are retired. Rows queued during the exchange stay.
+    if (error.isEmpty() && existing.contains(QStringLiteral("temp_t_DeletionQueue")) &&
+        (!step.run(QStringLiteral("DELETE FROM t_DeletionQueue WHERE deletionQueueID IN (SELECT "
+                                  "deletionQueueID FROM temp_t_DeletionQueue)")) ||
+         !step.run(QStringLiteral("DROP TABLE IF EXISTS temp_t_DeletionQueue"))))
+        error = step.error();
     if (error.isEmpty()) {
         if (step.run(QStringLiteral("UPDATE t_SystemParameters SET customerSyncUpdate = ?"),
                      {updateTime}))
             qCDebug(lcLibrary) << "Table update t_SystemParameters! ";
         else
-            qCDebug(lcLibrary).noquote() << "Error: Fail to update table t_SystemParameters. "
-                                         << step.error();
+            qCDebug(lcLibrary).noquote()
+                << "Error: Fail to update table t_SystemParameters. " << step.error();
     }
     if (error.isEmpty() && !database.commit())
         error = QStringLiteral("Failed to commit transaction");
@@ -357,6 +401,7 @@ bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime
         database.rollback();
         qCWarning(lcLibrary) << "Error processing data:" << error;
         database.close();
+        emit sigDatabaseWriteFailed(error);
         return false;
     }
     mergedForUpload = false;

@@ -442,6 +442,16 @@ QString DatabaseControl::officialLastUpdate()
     return readStamp("fenrikLastUpdate");
 }
 
+QString DatabaseControl::customerSyncUpdate()
+{
+    return readStamp("customerSyncUpdate");
+}
+
+void DatabaseControl::requestStop()
+{
+    stopRequested = true;
+}
+
 QString DatabaseControl::readStamp(const char *column)
 {
     if (!openForRead(true))

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // Works on the library database through one named connection: sets the
 // connection up, creates missing tables and reads the catalogue and the
 // library stamps. Every operation opens the connection itself and closes it
@@ -54,6 +56,12 @@ public:
     // database cannot be opened, the query fails or there is no row.
     QString customerLastUpdate();
     QString officialLastUpdate();
+    // The service's time of the last completed customer exchange.
+    QString customerSyncUpdate();
+
+    // Asks a running update or sync step to give up at its next statement and
+    // roll back; every later step refuses to start. Safe from any thread.
+    void requestStop();
 
     // The sync upload: for each name, in order, the rows of its work table
     // "temp_" + name as an array of column-to-value objects (NULL as null, BLOB
@@ -89,6 +97,9 @@ public:
     static QString customerKeyColumn(const QString &table);
 
 signals:
+    // An update or sync step that wanted to write was rolled back or could
+    // not start (not emitted for a step that had nothing to do).
+    void sigDatabaseWriteFailed(const QString &error);
     void sigProcessCustomerTablesDataFinshed();
     void sigProcessOfficalTablesDataFinshed();
     void sigUpdateOfficalTablesDataFinshed();
@@ -102,4 +113,5 @@ private:
     QSqlDatabase database;
     QStringList customerTableNames;
     bool mergedForUpload = false;
+    std::atomic<bool> stopRequested{false};
 };

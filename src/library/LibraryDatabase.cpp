@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace LibraryDatabase {
 
@@ -36,6 +37,15 @@ bool open(QSqlDatabase &db)
     if (db.open())
         return true;
     logDatabaseError(LibraryLogText::kFailedToConnect, db.lastError());
+    return false;
+}
+
+bool beginWrite(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    qCWarning(lcLibrary) << "Failed to take the write lock:" << query.lastError().text();
     return false;
 }
 

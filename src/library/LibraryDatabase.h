@@ -28,6 +28,13 @@ QSqlDatabase connection(const QString &name);
 // failure logs "Error: Failed to connect database." with the database error.
 bool open(QSqlDatabase &db);
 
+// Starts a write transaction that takes the write lock at once. A deferred one
+// that reads first cannot wait for another connection's commit (SQLite refuses
+// at once to avoid a deadlock), so every transaction that writes starts here.
+// Ends with db.commit() or db.rollback(). False when the lock cannot be had
+// within the busy timeout.
+bool beginWrite(QSqlDatabase &db);
+
 // Takes or adds Qt's default connection on the library database and opens it;
 // used by the library dialogs. False, with the failure logged, when it cannot
 // be opened.

@@ -1,6 +1,7 @@
 #include "MaterialStore.h"
 
 #include "Journal.h"
+#include "LibraryDatabase.h"
 #include "internal/Log.h"
 
 #include <QSqlError>
@@ -82,7 +83,7 @@ bool deleteMaterial(const QSqlDatabase &db, const QString &materialId)
 {
     QSqlDatabase conn = db;
     const QString now = Journal::journalTime();
-    if (!conn.transaction()) {
+    if (!LibraryDatabase::beginWrite(conn)) {
         logDatabaseError("Error: Failed to start transaction.", conn.lastError());
         return false;
     }

@@ -82,11 +82,19 @@ QString DatabaseControl::officialKeyColumn(const QString &table)
 
 bool DatabaseControl::processData(const QJsonObject &jsonData)
 {
-    if (!LibraryDatabase::open(database))
+    if (stopRequested) {
+        emit sigDatabaseWriteFailed(QStringLiteral("Stopped"));
         return false;
-    if (!database.transaction()) {
-        qCWarning(lcLibrary) << "Failed to start transaction:" << database.lastError().text();
+    }
+    if (!LibraryDatabase::open(database)) {
+        emit sigDatabaseWriteFailed(database.lastError().text());
+        return false;
+    }
+    if (!LibraryDatabase::beginWrite(database)) {
+        const QString error = database.lastError().text();
+        qCWarning(lcLibrary) << "Failed to start transaction:" << error;
         database.close();
+        emit sigDatabaseWriteFailed(error);
         return false;
     }
     QString error;
@@ -100,6 +108,7 @@ bool DatabaseControl::processData(const QJsonObject &jsonData)
         database.rollback();
         qCWarning(lcLibrary) << "Error processing data:" << error;
         database.close();
+        emit sigDatabaseWriteFailed(error);
         return false;
     }
     database.close();
@@ -134,6 +143,10 @@ bool DatabaseControl::processTable(const QString &table, const QJsonArray &rows)
     QHash<QString, QSqlQuery> updates;
 
     for (const QJsonValue &rowValue : rows) {
+        if (stopRequested) {
+            qCWarning(lcLibrary) << "Update of table" << table << "stopped";
+            return false;
+        }
         if (!rowValue.isObject()) {
             qCWarning(lcLibrary) << "Failed to insert record into table" << table << ":"
                                  << "row is not an object";

@@ -70,11 +70,18 @@ const char kTextSignedOut[] = QT_TRANSLATE_NOOP("ApiClient", "Login/Register");
 const char kTextSyncOk[] = QT_TRANSLATE_NOOP("ApiClient", "Database synchronization successful!");
 const char kTextSyncFailed[] =
     QT_TRANSLATE_NOOP("ApiClient", "An error occurred during the synchronization process：");
+const char kTextLibraryNotWritten[] =
+    QT_TRANSLATE_NOOP("ApiClient", "The tool library could not be updated; it is unchanged.");
+
+// Before the first completed exchange: ask for everything.
+const QString kSinceEverything = QStringLiteral("1970-01-01T00:00:00Z");
 
 const char kLogParseError[] = "JSON parse error:";
 const char kLogNotObject[] = "Invalid JSON format: root is not an object";
 const char kLogApiError[] = "API returned error:";
 const char kMsgRequestFailed[] = "API request failed: ";
+const char kLogWriteFailed[] = "Library database step failed:";
+const char kLogNothingMerged[] = "No merged library to upload; the exchange starts with a pull.";
 const char kLogRetryRefused[] =
     "Sync service refused the renewed token as well; not renewing again for";
 
@@ -100,6 +107,21 @@ ApiClient::ApiClient(QObject *parent) : QObject(parent)
     while (m_strBaseUrl.endsWith(QLatin1Char('/')))
         m_strBaseUrl.chop(1);
     m_strApiKey = settings.value(kKeySyncApiKey, kDefaultSyncApiKey).toString();
+
+    connect(m_pDatabase.get(), &DatabaseControl::sigDatabaseWriteFailed, this,
+            [this](const QString &error) {
+                qCWarning(lcAppSync).noquote() << kLogWriteFailed << error;
+                m_bWriteFailed = true;
+            });
+    // The download step done, the merged tables go up.
+    connect(m_pDatabase.get(), &DatabaseControl::sigProcessCustomerTablesDataFinshed, this,
+            &ApiClient::syncCustomerDataBaseReply);
+}
+
+void ApiClient::requestStop()
+{
+    m_stop = true;
+    m_pDatabase->requestStop();
 }
 
 ApiClient::~ApiClient()
@@ -141,10 +163,14 @@ void ApiClient::syncCustomerDataBaseReply()
     QStringList tables;
     for (const char *table : kCustomerTables)
         tables.append(QLatin1String(table));
-    const QJsonObject upload = m_pDatabase->onCustomerDatabaseReply(tables);
+    const QJsonObject upload = m_pDatabase->buildCustomerUpload(tables);
+    if (upload.isEmpty()) {
+        qCWarning(lcAppSync) << kLogNothingMerged;
+        failSync();
+        return;
+    }
     qCDebug(lcAppSync).noquote() << QJsonDocument(upload).toJson(QJsonDocument::Compact);
-    const QJsonObject body{{kSince, sinceOrNow(m_pDatabase->customerLastUpdate())},
-                           {kData, upload}};
+    const QJsonObject body{{kSince, customerSince()}, {kData, upload}};
     QNetworkReply *reply = sendRequest(kPathPush, &body);
     connect(reply, &QNetworkReply::finished, this,
             &ApiClient::onApiSyncCustomerDatabaseRequestFinished);
@@ -154,7 +180,7 @@ void ApiClient::pullCustomerDatabase()
 {
     if (!passTokenGate(Operation::Pull))
         return;
-    const QJsonObject body{{kSince, sinceOrNow(m_pDatabase->customerLastUpdate())}};
+    const QJsonObject body{{kSince, customerSince()}};
     qCDebug(lcAppSync).noquote() << QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply *reply = sendRequest(kPathPull, &body);
     connect(reply, &QNetworkReply::finished, this,
@@ -179,6 +205,8 @@ void ApiClient::syncAllDatabases()
 
 bool ApiClient::passTokenGate(Operation operation)
 {
+    if (m_stop)
+        return false;
     if (!m_pNetwork)
         m_pNetwork = new QNetworkAccessManager(this);
     Auth0Manager *manager = account();
@@ -257,10 +285,47 @@ QString ApiClient::sinceOrNow(const QString &stamp) const
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
 
+QString ApiClient::customerSince() const
+{
+    // The service's own time, not a local one: changes other machines made
+    // before our last local edit still arrive.
+    const QString stamp = m_pDatabase->customerSyncUpdate();
+    return stamp.isEmpty() ? kSinceEverything : stamp;
+}
+
+void ApiClient::failSync()
+{
+    emit sigSyncFinished(false, tr(kTextLibraryNotWritten));
+}
+
+void ApiClient::applyOfficialData(const QJsonObject &jsonData)
+{
+    m_bWriteFailed = false;
+    // The stamps only with the data: a failed update is asked for again.
+    if (m_pDatabase->processData(jsonData))
+        m_pDatabase->processOfficalTimeAndVersion(officialLastUpdatedAt, officialVersion);
+    else
+        failSync();
+}
+
+void ApiClient::applyCustomerData(const QJsonObject &jsonData)
+{
+    m_bWriteFailed = false;
+    // On success the download step's signal starts the upload.
+    if (m_pDatabase->processCustomerTablesData(jsonData))
+        return;
+    if (m_bWriteFailed)
+        failSync();
+    else if (!m_stop)
+        emit sigSyncFinished(true, tr(kTextSyncOk)); // nothing on either side
+}
+
 ApiClient::Envelope ApiClient::readEnvelope(QNetworkReply *reply, Operation operation,
                                             QJsonObject &data)
 {
     reply->deleteLater();
+    if (m_stop)
+        return Envelope::Ignored;
     if (reply->error() == QNetworkReply::NoError) {
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
@@ -349,8 +414,13 @@ void ApiClient::onApiSyncCustomerDatabaseRequestFinished()
     switch (readEnvelope(reply, Operation::Push, data)) {
     case Envelope::Data:
         if (!data.isEmpty() && data.value(kSuccess).toBool()) {
-            emit sigSyncCustomerDatabaseFinshed(data.value(kUpdatedAt).toString());
-            emit sigSyncFinished(true, tr(kTextSyncOk));
+            const QString updateTime = data.value(kUpdatedAt).toString();
+            emit sigSyncCustomerDatabaseFinshed(updateTime);
+            m_bWriteFailed = false;
+            if (m_pDatabase->processCustomerTablesDataFinshed(updateTime))
+                emit sigSyncFinished(true, tr(kTextSyncOk));
+            else
+                failSync();
         }
         break;
     case Envelope::Failed:
@@ -376,8 +446,14 @@ void ApiClient::onApiSyncCustomerDatabaseReplyFinished()
     }
     if (envelope != Envelope::Data)
         return;
-    if (data.value(kHasUpdates).toBool())
-        emit sigSyncCustomerDatabase(data.value(kData).toObject());
+    if (data.value(kHasUpdates).toBool()) {
+        const QJsonObject jsonData = data.value(kData).toObject();
+        emit sigSyncCustomerDatabase(jsonData);
+        applyCustomerData(jsonData);
+    } else {
+        // Nothing new on the service; local changes still go up.
+        applyCustomerData(QJsonObject());
+    }
 }
 
 void ApiClient::onApiSyncDatabaseReplyFinished()
@@ -395,10 +471,14 @@ void ApiClient::onApiSyncDatabaseReplyFinished()
         const QJsonObject metadata = data.value(kMetadata).toObject();
         officialLastUpdatedAt = metadata.value(kLastUpdatedAt).toString();
         officialVersion = metadata.value(kVersion).toString();
-        if (data.value(kHasUpdates).toBool())
-            emit sigSyncOfficalDatabse(data.value(kData).toObject());
-        else
+        if (data.value(kHasUpdates).toBool()) {
+            const QJsonObject jsonData = data.value(kData).toObject();
+            emit sigSyncOfficalDatabse(jsonData);
+            applyOfficialData(jsonData);
+        } else {
             emit sigSyncOfficalLastUpdate(officialLastUpdatedAt, officialVersion);
+            m_pDatabase->processOfficalTimeAndVersion(officialLastUpdatedAt, officialVersion);
+        }
     } else if (chainCustomerPull) {
         chainCustomerPull = false;
         pullCustomerDatabase();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class Auth0Manager;
@@ -21,7 +22,13 @@ class QNetworkReply;
 // The service's base address and the API key come from the settings
 // "Account/SyncServiceUrl" and "Account/SyncApiKey" of config.ini, read when
 // the client is made. Outcomes arrive only as signals. Lives on, and is used
-// from, the thread that makes it (it opens its own database connection there).
+// from, the thread that makes it (it opens its own database connection there);
+// only requestStop() may be called from another thread.
+//
+// The client applies what it downloads to the library itself: official data
+// and its stamps, and the customer exchange (download step, upload of the
+// merged tables, finishing step once the service confirms). A database step
+// that fails ends the exchange with sigSyncFinished(false, ...).
 class ApiClient : public QObject
 {
     Q_OBJECT
@@ -33,6 +40,10 @@ public:
     // The account manager whose token is sent; Auth0Manager::instance() until
     // one is set. Not owned.
     void setAccountManager(Auth0Manager *manager);
+
+    // Ends the client's work at the next statement or answer: a database step
+    // in progress rolls back, later answers are dropped. Thread-safe.
+    void requestStop();
 
 public slots:
     // Profile into the "UserInfor/..." settings, then sigGetUserInfo.
@@ -96,6 +107,12 @@ private:
     Envelope readEnvelope(QNetworkReply *reply, Operation operation, QJsonObject &data);
     void emitApiError(QNetworkReply *reply);
     QString sinceOrNow(const QString &stamp) const;
+    // The customer exchange's "since": the service's time of the last
+    // completed exchange, or the epoch (everything) before the first one.
+    QString customerSince() const;
+    void applyOfficialData(const QJsonObject &jsonData);
+    void applyCustomerData(const QJsonObject &jsonData);
+    void failSync();
 
     QNetworkAccessManager *m_pNetwork = nullptr;
     std::unique_ptr<DatabaseControl, DatabaseDeleter> m_pDatabase;
@@ -111,4 +128,7 @@ private:
     QHash<int, bool> m_armedRepeats;
     // Set while a repeat after a refusal sends its request.
     bool m_bSendingRetry = false;
+    std::atomic<bool> m_stop{false};
+    // Set by the database's failure signal during the current step.
+    bool m_bWriteFailed = false;
 };

@@ -4,6 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace fenrik::test {
 namespace {
 
@@ -102,7 +106,8 @@ TEST_F(CustomerSyncTest, DeletionOnOneMachineBeatsAnEditOnTheOther)
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(rows(i, "SELECT cutterId FROM t_CustomCutterList").isEmpty()) << i;
         EXPECT_TRUE(rows(i, "SELECT propertiesId FROM t_CustomerCutterProperties").isEmpty()) << i;
-        EXPECT_EQ(rows(i, "SELECT count(*) FROM t_DeletionQueue"), QStringList{"1"}) << i;
+        // Every machine uploaded the queue row and the service confirmed it: retired.
+        EXPECT_EQ(rows(i, "SELECT count(*) FROM t_DeletionQueue"), QStringList{"0"}) << i;
         EXPECT_EQ(rows(i, "SELECT customerSyncUpdate FROM t_SystemParameters"),
                   QStringList{"2026-06-01T00:00:00Z"});
     }
@@ -159,6 +164,8 @@ TEST_F(CustomerSyncTest, CopyBackKeepsChangesMadeDuringTheExchange)
 {
     addTool(0, "u1", "Before", "2026-01-01T00:00:00Z");
     addTool(0, "u2", "Doomed", "2026-01-01T00:00:00Z");
+    ASSERT_TRUE(run(0, "INSERT INTO t_DeletionQueue VALUES ('{old}', 't_CustomCutterList', "
+                       "'cutterId', 'u0', '2025-12-01T00:00:00Z')"));
     machine(0).processCustomerTablesData(QJsonObject());
     ASSERT_FALSE(machine(0).buildCustomerUpload(DatabaseControl::customerTables()).isEmpty());
     // The user works on while the upload travels.
@@ -168,6 +175,8 @@ TEST_F(CustomerSyncTest, CopyBackKeepsChangesMadeDuringTheExchange)
                        "'cutterId', 'u2', '2026-01-01T00:00:05Z')"));
     ASSERT_TRUE(machine(0).processCustomerTablesDataFinshed(QStringLiteral("2026-06-01T00:00:00Z")));
     EXPECT_EQ(rows(0, "SELECT cutterName FROM t_CustomCutterList"), QStringList{"During"});
+    // Only the queue rows the upload carried are retired.
+    EXPECT_EQ(rows(0, "SELECT deletionQueueID FROM t_DeletionQueue"), QStringList{"{q}"});
 }
 
 TEST_F(CustomerSyncTest, UploadIgnoresLeftoverWorkTables)
@@ -181,6 +190,37 @@ TEST_F(CustomerSyncTest, NothingOnEitherSideStartsNoExchange)
 {
     EXPECT_FALSE(machine(0).processCustomerTablesData(QJsonObject()));
     EXPECT_TRUE(rows(0, "SELECT name FROM sqlite_master WHERE name LIKE 'temp_%'").isEmpty());
+}
+
+using LibraryBusyTest = LibraryDbTest;
+
+// The sync and the dialogs write through different connections: a write that meets the
+// other's lock waits for it instead of failing.
+TEST_F(LibraryBusyTest, AWriteWaitsForAnotherConnectionsLock)
+{
+    DatabaseControl control(connectionName());
+    control.createOfficialTables();
+    std::promise<void> locked;
+    std::thread holder([&locked, path = LibraryDatabase::databasePath()] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("busy-holder"));
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+            locked.set_value();
+            // Long enough that a write without a busy timeout fails at once.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("busy-holder"));
+    });
+    locked.get_future().wait();
+    const QJsonObject download{
+        {"t_MaterialList", QJsonArray{QJsonObject{{"materialID", "m1"}}}}};
+    EXPECT_TRUE(control.processData(download));
+    holder.join();
 }
 
 } // namespace

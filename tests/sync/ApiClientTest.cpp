@@ -41,6 +41,9 @@ const QString kSyncOk = QStringLiteral("Database synchronization successful!");
 const QString kSyncFailed =
     QStringLiteral("An error occurred during the synchronization process：");
 const QString kRequestFailed = QStringLiteral("API request failed: ");
+const QString kNotWritten =
+    QStringLiteral("The tool library could not be updated; it is unchanged.");
+const QString kEverything = QStringLiteral("1970-01-01T00:00:00Z");
 
 const QByteArray kPathProfile = "/api/users/me";
 const QByteArray kPathPush = "/api/sync/user/push";
@@ -193,6 +196,32 @@ protected:
     }
     bool quiet() const { return liveReplies() == 0 && liveAccountReplies() == 0; }
 
+    // A customer row, so that a pull is followed by an upload.
+    void seedLocalGroup()
+    {
+        ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterGroup (cutterGroupid, name, lastUpdateDate) "
+                         "VALUES ('g1', 'G', '2025-01-01T00:00:00Z')"));
+    }
+
+    QString stamp(const char *column)
+    {
+        if (!exec("SELECT 1"))
+            return QString();
+        QSqlQuery query(QSqlDatabase::database(kSideConnection));
+        query.exec(QStringLiteral("SELECT %1 FROM t_SystemParameters").arg(column));
+        return query.next() ? query.value(0).toString() : QString();
+    }
+
+    // The pull finds nothing new; every other request gets `body`.
+    void answerPushWith(int status, const QByteArray &body)
+    {
+        service.answerWith([status, body](const HttpRequest &request) {
+            if (request.path == kPathPull)
+                return SyncResponse{200, envelope(200, {{"has_updates", false}})};
+            return SyncResponse{status, body};
+        });
+    }
+
     void answer(int status, const QByteArray &body)
     {
         service.answerWith(
@@ -298,18 +327,30 @@ TEST_F(ApiClientTest, BadEnvelopesAreLoggedAndEmitNothing)
         {envelope(500, {{"has_updates", true}, {"success", true}}, "boom"),
          "API returned error: boom"},
     };
-    const char *const operations[] = {"fetchUserInfo", "fetchUserProfile",
-                                      "syncCustomerDataBaseReply", "pullCustomerDatabase",
-                                      "syncOfficialDatabase"};
+    struct Operation
+    {
+        const char *name;
+        bool viaUpload; // the bad answer goes to the upload that follows the pull
+    };
+    const Operation operations[] = {{"fetchUserInfo", false},
+                                    {"fetchUserProfile", false},
+                                    {"pullCustomerDatabase", true},
+                                    {"pullCustomerDatabase", false},
+                                    {"syncOfficialDatabase", false}};
+    seedLocalGroup();
     makeClient();
     for (const Body &b : bodies) {
-        for (const char *operation : operations) {
-            SCOPED_TRACE(std::string(operation) + " / " + b.body.toStdString());
+        for (const Operation &operation : operations) {
+            SCOPED_TRACE(std::string(operation.name) + (operation.viaUpload ? " (upload) / " : " / ") +
+                         b.body.toStdString());
             fenrik::test::LogCapture log({kSyncCategory});
             events.clear();
             service.clearRequests();
-            answer(200, b.body);
-            runAndSettle(operation);
+            if (operation.viaUpload)
+                answerPushWith(200, b.body);
+            else
+                answer(200, b.body);
+            runAndSettle(operation.name, operation.viaUpload ? 2 : 1);
             EXPECT_TRUE(events.isEmpty()) << events.join('\n').toStdString();
             const QString logged = log.messagesIn(kSyncCategory).join(QLatin1Char('\n'));
             EXPECT_TRUE(logged.contains(b.logged)) << logged.toStdString();
@@ -318,75 +359,87 @@ TEST_F(ApiClientTest, BadEnvelopesAreLoggedAndEmitNothing)
     }
 }
 
-TEST_F(ApiClientTest, SinceIsTheMatchingLibraryStamp)
+TEST_F(ApiClientTest, SinceIsTheServiceStampForCustomerAndTheOfficialStamp)
 {
-    ASSERT_TRUE(exec("UPDATE t_SystemParameters SET customerLastUpdate = '2025-02-03 04:05:06', "
+    // The local change time is not the service's clock: other machines' changes made
+    // before it would never arrive.
+    ASSERT_TRUE(exec("UPDATE t_SystemParameters SET customerSyncUpdate = '2025-02-03T04:05:06Z', "
+                     "customerLastUpdate = '2099-01-01T00:00:00Z', "
                      "fenrikLastUpdate = '2024-12-31 23:00:00'"));
+    seedLocalGroup();
     makeClient();
     struct Case
     {
         const char *operation;
-        QByteArray path;
+        QList<QByteArray> paths;
         QString since;
     };
     const Case cases[] = {
-        {"syncCustomerDataBaseReply", kPathPush, "2025-02-03 04:05:06"},
-        {"pullCustomerDatabase", kPathPull, "2025-02-03 04:05:06"},
-        {"syncOfficialDatabase", kPathOfficial, "2024-12-31 23:00:00"},
+        {"pullCustomerDatabase", {kPathPull, kPathPush}, "2025-02-03T04:05:06Z"},
+        {"syncOfficialDatabase", {kPathOfficial}, "2024-12-31 23:00:00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.operation);
         service.clearRequests();
-        runAndSettle(c.operation);
-        ASSERT_EQ(service.requests().size(), 1);
-        const HttpRequest &request = service.requests().first();
-        EXPECT_EQ(request.method, "POST");
-        EXPECT_EQ(request.path, c.path);
-        EXPECT_EQ(request.headers.value("content-type"), "application/json");
-        EXPECT_EQ(request.headers.value("x-api-key"), kApiKey.toUtf8());
-        EXPECT_EQ(request.headers.value("authorization"), "Bearer " + kAccess.toUtf8());
-        EXPECT_EQ(request.json().value("since").toString(), c.since);
+        runAndSettle(c.operation, c.paths.size());
+        ASSERT_EQ(service.requests().size(), c.paths.size());
+        for (int i = 0; i < c.paths.size(); ++i) {
+            const HttpRequest &request = service.requests().at(i);
+            EXPECT_EQ(request.method, "POST");
+            EXPECT_EQ(request.path, c.paths.at(i));
+            EXPECT_EQ(request.headers.value("content-type"), "application/json");
+            EXPECT_EQ(request.headers.value("x-api-key"), kApiKey.toUtf8());
+            EXPECT_EQ(request.headers.value("authorization"), "Bearer " + kAccess.toUtf8());
+            EXPECT_EQ(request.json().value("since").toString(), c.since);
+        }
     }
 }
 
-TEST_F(ApiClientTest, EmptyStampsSendTheCurrentUtcTime)
+TEST_F(ApiClientTest, EmptyStampsAskForEverythingOrSendTheCurrentUtcTime)
 {
+    seedLocalGroup();
     makeClient();
+    runAndSettle("pullCustomerDatabase", 2);
+    ASSERT_EQ(service.requests().size(), 2);
+    for (const HttpRequest &request : service.requests())
+        EXPECT_EQ(request.json().value("since").toString(), kEverything) << request.path.data();
+
+    service.clearRequests();
+    runAndSettle("syncOfficialDatabase");
     const QRegularExpression utc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"));
-    for (const char *operation :
-         {"syncCustomerDataBaseReply", "pullCustomerDatabase", "syncOfficialDatabase"}) {
-        SCOPED_TRACE(operation);
-        service.clearRequests();
-        runAndSettle(operation);
-        const QString since = service.requests().value(0).json().value("since").toString();
-        EXPECT_TRUE(utc.match(since).hasMatch()) << since.toStdString();
-        EXPECT_EQ(QDateTime::fromString(since, Qt::ISODate).timeSpec(), Qt::UTC);
-    }
+    const QString since = service.requests().value(0).json().value("since").toString();
+    EXPECT_TRUE(utc.match(since).hasMatch()) << since.toStdString();
+    EXPECT_EQ(QDateTime::fromString(since, Qt::ISODate).timeSpec(), Qt::UTC);
 }
 
-TEST_F(ApiClientTest, PushSendsTheWorkTablesOfTheCustomerTables)
+TEST_F(ApiClientTest, UploadCarriesTheMergedTablesNotLeftovers)
 {
+    // A broken exchange left a work table behind; its rows are not the library's.
     ASSERT_TRUE(exec("CREATE TABLE temp_t_CustomCutterList AS SELECT * FROM t_CustomCutterList "
                      "WHERE 1=0"));
-    ASSERT_TRUE(exec("INSERT INTO temp_t_CustomCutterList (cutterId, cutterName, cutterDiameter) "
-                     "VALUES ('c1', 'Flat 3', 3.175)"));
-    // Rows of the customer table itself travel only through its work table.
-    ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterGroup (cutterGroupid, name) VALUES ('g1', 'G')"));
+    ASSERT_TRUE(exec("INSERT INTO temp_t_CustomCutterList (cutterId, cutterName, lastUpdateDate) "
+                     "VALUES ('stale', 'Flat 3', '2020-01-01T00:00:00Z')"));
     makeClient();
-    runAndSettle("syncCustomerDataBaseReply");
+    // An upload without this exchange's download step sends nothing and says so.
+    invoke("syncCustomerDataBaseReply");
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_EQ(events, QStringList{"finished:false:" + kNotWritten});
 
-    const QJsonObject data = service.requests().value(0).json().value("data").toObject();
+    seedLocalGroup();
+    events.clear();
+    runAndSettle("pullCustomerDatabase", 2);
+    ASSERT_EQ(service.requests().size(), 2);
+    const QJsonObject data = service.requests().at(1).json().value("data").toObject();
     EXPECT_EQ(data.value("tablesCount").toInt(), 6);
     // The file's name only: the local path is none of the service's business.
     EXPECT_EQ(data.value("database").toString(),
               QFileInfo(LibraryDatabase::databasePath()).fileName());
     const QJsonObject tables = data.value("tables").toObject();
-    EXPECT_EQ(tables.keys(), QStringList{"t_CustomCutterList"});
-    const QJsonObject row = tables.value("t_CustomCutterList").toArray().at(0).toObject();
-    EXPECT_EQ(row.value("cutterId").toString(), "c1");
-    EXPECT_EQ(row.value("cutterName").toString(), "Flat 3");
-    EXPECT_DOUBLE_EQ(row.value("cutterDiameter").toDouble(), 3.175);
-    EXPECT_TRUE(row.value("groupId").isNull());
+    EXPECT_EQ(tables.keys(), QStringList{"t_CustomerCutterGroup"});
+    const QJsonObject row = tables.value("t_CustomerCutterGroup").toArray().at(0).toObject();
+    EXPECT_EQ(row.value("cutterGroupid").toString(), "g1");
+    EXPECT_EQ(row.value("name").toString(), "G");
+    EXPECT_TRUE(row.value("parentId").isNull());
 }
 
 TEST_F(ApiClientTest, PushReplyReportsTheSyncOutcome)
@@ -406,22 +459,66 @@ TEST_F(ApiClientTest, PushReplyReportsTheSyncOutcome)
         {"not confirmed", 200, envelope(200, {{"success", false}}), {}},
         {"empty data", 200, envelope(200), {}},
     };
+    seedLocalGroup();
     makeClient();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        answer(c.status, c.body);
-        runAndSettle("syncCustomerDataBaseReply", 1);
+        answerPushWith(c.status, c.body);
+        runAndSettle("pullCustomerDatabase", 2);
         service.clearRequests();
         EXPECT_EQ(events, c.expected);
     }
+    // Only the confirmed exchange recorded the service's time.
+    EXPECT_EQ(stamp("customerSyncUpdate"), "2025-05-06T07:08:09Z");
+}
+
+TEST_F(ApiClientTest, FailedFinishingStepIsReportedAndKeepsTheOldStamp)
+{
+    seedLocalGroup();
+    // The copy-back into the group table fails.
+    ASSERT_TRUE(exec("CREATE TRIGGER refuse BEFORE INSERT ON t_CustomerCutterGroup "
+                     "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+    answerPushWith(200, envelope(200, {{"success", true}, {"updated_at", "2025-05-06T07:08:09Z"}}));
+    makeClient();
+    runAndSettle("pullCustomerDatabase", 2);
+    EXPECT_EQ(events, (QStringList{"pushed:2025-05-06T07:08:09Z", "finished:false:" + kNotWritten}));
+    EXPECT_TRUE(stamp("customerSyncUpdate").isEmpty());
+}
+
+TEST_F(ApiClientTest, StopEndsTheExchangeBeforeTheNextDatabaseStep)
+{
+    seedLocalGroup();
+    const QJsonObject download{
+        {"tables", QJsonObject{{"t_CustomCutterList",
+                                QJsonArray{QJsonObject{{"cutterId", "c9"},
+                                                       {"lastUpdateDate", "2025-03-01T00:00:00Z"}}}}}}};
+    answer(200, envelope(200, {{"has_updates", true}, {"data", download}}));
+    makeClient();
+    // The stop arrives while the download is being handed over.
+    QObject::connect(client.get(), &ApiClient::sigSyncCustomerDatabase, client.get(),
+                     [this] { client->requestStop(); });
+    runAndSettle("pullCustomerDatabase");
+    EXPECT_EQ(service.requests().size(), 1);
+    EXPECT_EQ(events.value(1), "finished:false:" + kNotWritten);
+    QSqlQuery query(QSqlDatabase::database(kSideConnection));
+    ASSERT_TRUE(query.exec("SELECT count(*) FROM sqlite_master WHERE name LIKE 'temp_%'"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0);
+
+    // A stopped client sends nothing more.
+    service.clearRequests();
+    invoke("syncOfficialDatabase");
+    EXPECT_TRUE(quiet());
+    EXPECT_TRUE(service.requests().isEmpty());
 }
 
 TEST_F(ApiClientTest, PushFailureReportsErrorThenFailedSync)
 {
-    answer(503, "{}");
+    answerPushWith(503, "{}");
+    seedLocalGroup();
     makeClient();
-    runAndSettle("syncCustomerDataBaseReply");
+    runAndSettle("pullCustomerDatabase", 2);
 
     ASSERT_EQ(events.size(), 2) << events.join('\n').toStdString();
     ASSERT_TRUE(events.at(0).startsWith("error:" + kRequestFailed));
@@ -439,18 +536,27 @@ TEST_F(ApiClientTest, PullAndOfficialRepliesEmitTheirData)
         const char *operation;
         QJsonObject data;
         QStringList expected;
+        int requests;
     };
     const Case cases[] = {
+        // The download step's empty work table is uploaded; that answer confirms nothing.
         {"pullCustomerDatabase",
          {{"has_updates", true}, {"data", payload}},
-         {"customer:" + json(payload)}},
-        {"pullCustomerDatabase", {{"has_updates", false}, {"data", payload}}, {}},
+         {"customer:" + json(payload)},
+         2},
+        // Nothing on the service and nothing local: done.
+        {"pullCustomerDatabase",
+         {{"has_updates", false}, {"data", payload}},
+         {"finished:true:" + kSyncOk},
+         1},
         {"syncOfficialDatabase",
          {{"has_updates", true}, {"data", payload}, {"metadata", metadata}},
-         {"official:" + json(payload)}},
+         {"official:" + json(payload)},
+         1},
         {"syncOfficialDatabase",
          {{"has_updates", false}, {"metadata", metadata}},
-         {"officialStamp:2025-06-01T00:00:00Z:1.4"}},
+         {"officialStamp:2025-06-01T00:00:00Z:1.4"},
+         1},
     };
     makeClient();
     for (const Case &c : cases) {
@@ -458,10 +564,39 @@ TEST_F(ApiClientTest, PullAndOfficialRepliesEmitTheirData)
         events.clear();
         service.clearRequests();
         answer(200, envelope(200, c.data));
-        runAndSettle(c.operation);
+        runAndSettle(c.operation, c.requests);
         EXPECT_EQ(events, c.expected);
-        EXPECT_EQ(service.requests().size(), 1);
+        EXPECT_EQ(service.requests().size(), c.requests);
     }
+    EXPECT_EQ(stamp("fenrikLastUpdate"), "2025-06-01T00:00:00Z");
+    EXPECT_EQ(stamp("dbVersion"), "1.4");
+}
+
+TEST_F(ApiClientTest, OfficialDataIsAppliedWithItsStampsOrNotAtAll)
+{
+    const QJsonObject metadata{{"last_updated_at", "2025-07-01T00:00:00Z"}, {"version", "2.0"}};
+    const QJsonObject good{{"t_MaterialList",
+                            QJsonArray{QJsonObject{{"materialID", "m1"}, {"materialSubcategoryName", "Oak"}}}}};
+    QJsonObject bad = good;
+    bad.insert("t_Unknown", QJsonArray{QJsonObject{{"x", 1}}});
+    makeClient();
+
+    answer(200, envelope(200, {{"has_updates", true}, {"data", bad}, {"metadata", metadata}}));
+    runAndSettle("syncOfficialDatabase");
+    EXPECT_EQ(events.value(1), "finished:false:" + kNotWritten);
+    EXPECT_TRUE(stamp("fenrikLastUpdate").isEmpty());
+
+    events.clear();
+    service.clearRequests();
+    answer(200, envelope(200, {{"has_updates", true}, {"data", good}, {"metadata", metadata}}));
+    runAndSettle("syncOfficialDatabase");
+    EXPECT_EQ(events.size(), 1) << events.join('\n').toStdString();
+    EXPECT_EQ(stamp("fenrikLastUpdate"), "2025-07-01T00:00:00Z");
+    EXPECT_EQ(stamp("dbVersion"), "2.0");
+    QSqlQuery query(QSqlDatabase::database(kSideConnection));
+    ASSERT_TRUE(query.exec("SELECT materialSubcategoryName FROM t_MaterialList WHERE materialID = 'm1'"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), "Oak");
 }
 
 TEST_F(ApiClientTest, PullAndOfficialFailuresEmitOnlyTheError)
@@ -609,14 +744,15 @@ TEST_F(ApiClientTest, TwoRejectionsInARowRepeatOnce)
 
 TEST_F(ApiClientTest, RenewedTokenRejectedAgainEndsWithAnError)
 {
-    answer(401, "{}");
+    answerPushWith(401, "{}");
+    seedLocalGroup();
     makeClient();
-    invoke("syncCustomerDataBaseReply");
+    invoke("pullCustomerDatabase");
     ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return quiet(); }));
 
     EXPECT_EQ(provider.requests().size(), 1);
-    EXPECT_EQ(service.requests().size(), 2);
+    EXPECT_EQ(service.requests().size(), 3);
     EXPECT_TRUE(events.at(0).startsWith("error:" + kRequestFailed));
     EXPECT_TRUE(events.at(1).startsWith("finished:false:" + kSyncFailed));
 }
