@@ -221,6 +221,22 @@ TEST_F(MachineControllerTest, PendingFileOperationDoesNotKeepASilentLinkAlive)
     EXPECT_FALSE(controller->isConnected());
 }
 
+TEST_F(MachineControllerTest, MotionCommandsMoveTheMachineWhereAsked)
+{
+    ASSERT_TRUE(openSession());
+    MotionController *motion = controller->motionController();
+    QSignalSpy failed(motion, &MotionController::moveFailed);
+    // Above the safety manager's safe height: an XY move lower down is refused.
+    motion->gotoPosition(10, 20, 15, true);
+    ASSERT_EQ(failed.count(), 0) << failed.at(0).at(1).toString().toStdString();
+    motion->jogXY(1, -2);
+    motion->jogZ(-1.5, 300);
+    ASSERT_TRUE(waitUntil([&] {
+        const FakeMachine::Position at = machine.position();
+        return at.x == 11 && at.y == 18 && at.z == 13.5;
+    })) << consoleLines().join('|').constData();
+}
+
 TEST_F(MachineControllerTest, EmergencyStopGoesOutFirstAndBlocksMotion)
 {
     ASSERT_TRUE(openSession());
