@@ -196,7 +196,7 @@ TEST_F(UsbStreamTest, UploadRunsOverTheStream)
 
     FakeTransferPeer peer([this](const QByteArray &bytes) { feedMachine(bytes); });
     peer.feed(FakeTransferPeer::fileCommand(QStringLiteral("upload"), QStringLiteral("/job.nc")));
-    // Ordinary traffic of the program while the machine answers.
+    // The engine blocks its thread; this one plays the machine.
     std::atomic<int> outcome{-1};
     std::thread transfer([&] {
         outcome = stream->sendFile(path, FakeTransferPeer::md5Hex(content).toStdString(), {})
