@@ -41,7 +41,7 @@ class UsbStreamTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bus.plug(FakeUsbBackend::bulkDevice(USBStream::MACHINE_VID, USBStream::MACHINE_PID, 1, {2},
+        handle = bus.plug(FakeUsbBackend::bulkDevice(USBStream::MACHINE_VID, USBStream::MACHINE_PID, 1, {2},
                                             QStringLiteral("M1")));
         const QList<QUsbDeviceInfo> found =
             QUsb::findBulkDevices(USBStream::MACHINE_VID, USBStream::MACHINE_PID);
@@ -77,6 +77,7 @@ protected:
     }
 
     FakeUsbBackend bus;
+    int handle = -1;
     QString deviceId;
     std::unique_ptr<USBStream> stream;
     int writtenSeen = 0;
@@ -175,6 +176,18 @@ TEST_F(UsbStreamTest, VanishedDeviceIsReportedOnce)
     ASSERT_TRUE(waitUntil([&] { return stream->hasData(); }));
     EXPECT_EQ(removed.count(), 1);
     EXPECT_TRUE(stream->isOpen());
+}
+
+TEST_F(UsbStreamTest, RefusedWriteToAnUnpluggedDeviceReportsItsLoss)
+{
+    ASSERT_TRUE(openStream());
+    QSignalSpy removed(stream.get(), &USBStream::deviceRemoved);
+    bus.unplug(handle);
+    bus.nextSubmitError = LIBUSB_ERROR_NO_DEVICE;
+    EXPECT_FALSE(stream->write(bytesOf("?")));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toString(),
+              QStringLiteral("USB write failed and device is gone"));
 }
 
 TEST_F(UsbStreamTest, UploadRunsOverTheStream)
