@@ -453,7 +453,7 @@ void ConnectionManager::feedReceiver(StateMachineManager &receiver)
 QUsbDeviceInfo ConnectionManager::currentUsbDeviceInfo()
 {
     if (m_connectionType.load() == ConnectionType::Usb && m_usbStream && m_usbStream->isOpen())
-        return m_usbStream->deviceInfo();
+        return m_usbStream->connectedDeviceInfo();
     return QUsbDeviceInfo();
 }
 

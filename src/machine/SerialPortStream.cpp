@@ -18,6 +18,7 @@ using Machine::Internal::toVector;
 using Machine::Internal::kMsgSerialClosed;
 using Machine::Internal::kMsgSerialRemoved;
 using Machine::Internal::kStreamThreadQuitMs;
+using namespace Machine::Internal::TransferTexts;
 
 namespace {
 
@@ -27,26 +28,12 @@ const char kMsgNotOpen[] = "Serial Port is not open";
 const char kMsgSerialPaused[] = "SerialPort other operations paused";
 const char kMsgSerialResumed[] = "SerialPort other operations resumed";
 const char kMsgUploadNotOpen[] = "Cannot upload: port is not open";
-const char kMsgUploadNoFile[] = "Cannot open file for upload: ";
-const char kMsgUploadStart[] = "Starting upload: ";
-const char kMsgUploadDone[] = "Upload completed successfully: ";
-const char kMsgUploadFailed[] = "Upload failed: ";
 const char kMsgDownloadNotOpen[] = "Cannot download: port is not open";
-const char kMsgDownloadNoFile[] = "Cannot create file for download: ";
-const char kMsgDownloadStart[] = "Starting download: ";
-const char kMsgDownloadDone[] = "Download completed successfully: ";
-const char kMsgDownloadSame[] = "This File has been downloaded before!";
-const char kMsgDownloadFailed[] = "Download failed: ";
 const char kMsgThreadTimeout[] = "Serial I/O thread quit timeout, terminating";
 const char kStatusPrefix[] = "Serial Stream - ";
-// A download is written beside the target and moved over it once whole.
-const char kPartialSuffix[] = ".download";
 
 constexpr unsigned long kCloseDrainMs = 500;
 constexpr double kReadAllTimeout = 0.1;
-constexpr double kTransferTimeout = 5.0;
-constexpr int kReceiveFileRetries = 50;
-constexpr double kReceiveFileRetryDelay = 0.1;
 constexpr unsigned long kSerialThreadTerminateMs = 1000;
 
 std::string doubledBackslashes(const std::string &address)

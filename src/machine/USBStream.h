@@ -3,46 +3,108 @@
 #include "BaseStream.h"
 
 #include <usblink/QUsbDeviceInfo.h>
+#include <usblink/QUsbEndpoint.h>
 
+#include <QByteArray>
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QWaitCondition>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
-// Placeholder for the USB bulk stream: this build has no USB transport, so
-// open() always fails with a clear error and the stream never carries bytes.
-// It keeps the signals the connection manager connects to.
+class QUsbDevice;
+class XMODEM;
+
+// Byte stream over the machine's USB bulk interface. The stream lives on the
+// thread that created it, which must run an event loop: usblink's reads
+// arrive there queued. Received bytes collect in a buffer that readAll and
+// the transfer channel take from. While paused, write, readAll and hasData
+// refuse so that a file transfer alone sees the bytes; the transfer channel
+// (read, readForTransfer, send, sendForTransfer) keeps working.
 class USBStream : public BaseStream
 {
     Q_OBJECT
 
 public:
-    static constexpr char NOT_AVAILABLE[] = "USB connection is not available in this build";
+    static constexpr quint16 MACHINE_VID = 0x303A;
+    static constexpr quint16 MACHINE_PID = 0x4002;
 
     explicit USBStream(QObject *parent = nullptr);
     ~USBStream() override;
 
-    // Reports NOT_AVAILABLE through errorOccurred and returns false.
+    // address is a usblink device identifier naming exactly one interface.
     bool open(const std::string &address) override;
+    bool open(const QUsbDeviceInfo &info);
+    // Gives the device away to be closed on a thread of its own.
     void close() override;
     bool isOpen() override;
     bool write(const std::vector<uint8_t> &data) override;
     std::vector<uint8_t> readAll() override;
     bool isReady() override;
     bool hasData() override;
+    // Up to maxBytes; fewer when the time-out passed, a transfer was cancelled
+    // or the stream closed.
+    std::vector<uint8_t> read(int maxBytes, double timeoutSeconds) override;
+    void send(const std::vector<uint8_t> &data, double timeoutSeconds) override;
+    std::vector<uint8_t> readForTransfer(int maxBytes, double timeoutSeconds) override;
+    bool sendFile(const std::string &localPath, const std::string &md5,
+                  TransferProgressCallback progress) override;
+    // The local file is replaced only when a new copy arrived whole.
+    bool receiveFile(const std::string &localPath, const std::string &md5,
+                     TransferProgressCallback progress) override;
+    void cancelTransfer() override;
     int type() override;
     std::string statusText() override;
     void pauseOtherOperations() override;
     void resumeOtherOperations() override;
 
-    // The device of the open link; always empty here.
-    QUsbDeviceInfo deviceInfo() const;
+    // The record of the open device; empty while closed.
+    QUsbDeviceInfo connectedDeviceInfo();
+    // The engine behind sendFile and receiveFile, for its pacing.
+    XMODEM &engine();
+    // Devices given away by close and not yet closed, in the whole process.
+    // Whatever stands in for the bus must outlive them.
+    static int devicesClosing();
 
 signals:
     void portOpened();
     void portClosed();
     // The stream's own signal, apart from the base's of the same name.
     void errorOccurred(QString error);
+    // At most once per open; the stream stays open until closed.
     void deviceRemoved(QString reason);
+
+private slots:
+    void onDataReceived();
+    void onInError(QUsbEndpoint::Status status);
+
+private:
+    void createDevice();
+    void closeUsbDevice();
+    void checkPresence(const QString &reason);
+    void reportRemoved(const QString &reason);
+    bool endpointWrite(const QByteArray &bytes);
+    bool otherOperationsPaused() const;
+
+    std::unique_ptr<QUsbDevice> m_usbDevice;
+    QUsbEndpoint *m_endpointIn = nullptr;
+    QUsbEndpoint *m_endpointOut = nullptr;
+    std::unique_ptr<XMODEM> m_engine;
+    std::atomic<bool> m_transferRunning{false};
+    std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_removalReported{false};
+    std::atomic<qint64> m_lastPresenceCheck{0};
+    QByteArray m_receiveBuffer;
+    QMutex m_mutex;
+    QWaitCondition m_waitCondition;
+    int m_interfaceNumber = -1;
+    quint16 m_vid = 0;
+    quint16 m_pid = 0;
+    QString m_serialNumber;
+    QUsbDeviceInfo m_deviceInfo;
 };

@@ -68,13 +68,11 @@ TEST_F(LinkTest, FailedOpenReportsFailureAndKeepsThePreviousAddress)
     EXPECT_TRUE(logged("Connection failed to: " + refused.toStdString()));
 }
 
-TEST_F(LinkTest, UsbIsReportedUnavailableWithoutStartingAReconnect)
+TEST_F(LinkTest, AbsentUsbDeviceFailsWithoutStartingAReconnect)
 {
     ASSERT_TRUE(connectWifi());
-    QSignalSpy errors(manager.get(), &ConnectionManager::errorOccurred);
     EXPECT_FALSE(manager->openConnection(ConnectionType::Usb, "VID:1234:PID:5678"));
-    ASSERT_GE(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toString(), QString::fromLatin1(USBStream::NOT_AVAILABLE));
+    EXPECT_TRUE(logged("Connection failed to: VID:1234:PID:5678"));
     // A failed open is not a dropped link: nothing may be reconnected, not
     // even once the Wi-Fi link's close has been reported.
     ASSERT_TRUE(waitForWifiDrops(1));

@@ -5,6 +5,7 @@
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
+#include <machine/FileSystemNetworkManager.h>
 #include <machine/control/HardwareManager.h>
 #include <machine/control/MachineController.h>
 #include <machine/control/MotionController.h>
@@ -177,6 +178,63 @@ TEST_F(MachineControllerTest, PollsDoNotKeepASilentLinkAlive)
     machine.setSilent(true);
     EXPECT_TRUE(runUntil([&] { return dropped.count() == 1; }));
     EXPECT_FALSE(controller->isConnected());
+}
+
+TEST_F(MachineControllerTest, FileOperationHoldsPollsUntilItsAnswerIsRelayed)
+{
+    ASSERT_TRUE(openSession());
+    std::vector<std::pair<bool, std::string>> made;
+    QObject::connect(controller.get(), &MachineController::sigResponseGCodesMkdir, controller.get(),
+                     [&](bool success, const std::string &reply) { made.emplace_back(success, reply); });
+    FileSystemNetworkManager *files = controller->fileSystemManager();
+    ASSERT_NE(files, nullptr);
+    files->createDirectory("/jobs");
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QByteArray &line : consoleLines())
+            if (line.startsWith("mkdir"))
+                return true;
+        return false;
+    }));
+
+    const int before = realtimeCount('?');
+    for (int i = 0; i < 200; ++i) // two seconds
+        clock->advance(MachineController::IO_PERIOD_MS);
+    // The link keeps its order: once the marker is in, any poll would be too.
+    ASSERT_TRUE(controller->sendCommand(QStringLiteral("marker"), true));
+    ASSERT_TRUE(waitUntil([&] { return consoleLines().join().contains("marker"); }));
+    EXPECT_EQ(realtimeCount('?'), before);
+
+    machine.sendFrame(MachinePacketType::LOAD_FINISHED, "ok");
+    ASSERT_TRUE(runUntil([&] { return !made.empty(); }));
+    EXPECT_TRUE(made.front().first);
+    EXPECT_FALSE(files->isOperationPending());
+    EXPECT_TRUE(runUntil([&] { return realtimeCount('?') > before; }));
+}
+
+TEST_F(MachineControllerTest, PendingFileOperationDoesNotKeepASilentLinkAlive)
+{
+    ASSERT_TRUE(openSession());
+    QSignalSpy dropped(controller.get(), &MachineController::disconnected);
+    machine.setSilent(true);
+    controller->fileSystemManager()->createDirectory("/jobs");
+    EXPECT_TRUE(runUntil([&] { return dropped.count() == 1; }));
+    EXPECT_FALSE(controller->isConnected());
+}
+
+TEST_F(MachineControllerTest, MotionCommandsMoveTheMachineWhereAsked)
+{
+    ASSERT_TRUE(openSession());
+    MotionController *motion = controller->motionController();
+    QSignalSpy failed(motion, &MotionController::moveFailed);
+    // Above the safety manager's safe height: an XY move lower down is refused.
+    motion->gotoPosition(10, 20, 15, true);
+    ASSERT_EQ(failed.count(), 0) << failed.at(0).at(1).toString().toStdString();
+    motion->jogXY(1, -2);
+    motion->jogZ(-1.5, 300);
+    ASSERT_TRUE(waitUntil([&] {
+        const FakeMachine::Position at = machine.position();
+        return at.x == 11 && at.y == 18 && at.z == 13.5;
+    })) << consoleLines().join('|').constData();
 }
 
 TEST_F(MachineControllerTest, EmergencyStopGoesOutFirstAndBlocksMotion)

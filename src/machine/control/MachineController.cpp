@@ -7,6 +7,7 @@
 #include "../AdvancedProcessingManager.h"
 #include "../CNCStateManager.h"
 #include "../CommandDispatcher.h"
+#include "../FileSystemNetworkManager.h"
 #include "../LinkClock.h"
 #include "../StateMachineManager.h"
 #include "../discovery/DeviceDiscoveryService.h"
@@ -98,6 +99,8 @@ void MachineController::initialize()
     m_motionController = std::make_shared<MotionController>(this, m_safetyManager.get());
     m_hardwareManager = std::make_shared<HardwareManager>();
     m_advancedProcessing = std::make_shared<AdvancedProcessingManager>();
+    m_fileSystemManager =
+        std::make_shared<FileSystemNetworkManager>(std::make_unique<BorrowedClock>(*m_clock));
     setupManagerCallbacks();
     setupConnections();
     logInfo("MachineController initialized with all sub-managers");
@@ -116,6 +119,7 @@ void MachineController::setupManagerCallbacks()
     install(m_commandDispatcher.get());
     install(m_hardwareManager.get());
     install(m_advancedProcessing.get());
+    install(m_fileSystemManager.get());
     // The cancel of probing and levelling is a real-time character, not a line.
     m_advancedProcessing->setRealtimeSender([this](quint8 character) {
         if (m_commandDispatcher && isConnected())
@@ -185,6 +189,25 @@ void MachineController::setupConnections()
     connect(receiver, &StateMachineManager::sigQueryInfo, this, &MachineController::sigQueryInfo);
     connect(receiver, &StateMachineManager::diagnosePacketReceived, this,
             &MachineController::sigDiagnosePacketReceived);
+    FileSystemNetworkManager *files = m_fileSystemManager.get();
+    connect(receiver, &StateMachineManager::loadInfoReceived, files,
+            &FileSystemNetworkManager::onLoadInfo);
+    connect(receiver, &StateMachineManager::loadFinished, files,
+            &FileSystemNetworkManager::onLoadFinish);
+    connect(receiver, &StateMachineManager::loadError, files,
+            &FileSystemNetworkManager::onLoadError);
+    connect(receiver, &StateMachineManager::normalInfoReceived, files,
+            &FileSystemNetworkManager::onNormalInfoReceived);
+    connect(files, &FileSystemNetworkManager::sigResponseGCodes, this,
+            &MachineController::sigResponseGCodes);
+    connect(files, &FileSystemNetworkManager::sigResponseGCodesMkdir, this,
+            &MachineController::sigResponseGCodesMkdir);
+    connect(files, &FileSystemNetworkManager::sigResponseGCodesDeleteFile, this,
+            &MachineController::sigResponseGCodesDeleteFile);
+    connect(files, &FileSystemNetworkManager::sigResponseGCodesReNameInfo, this,
+            &MachineController::sigResponseGCodesReNameInfo);
+    connect(files, &FileSystemNetworkManager::sigResponseGCodesUpLoadFileInfo, this,
+            &MachineController::sigResponseGCodesUpLoadFileInfo);
     connect(receiver, &StateMachineManager::normalInfoReceived, this,
             [this](const QByteArray &data) {
                 if (data.contains("Done ATC"))
@@ -232,6 +255,7 @@ void MachineController::cleanup()
     resetCalibrationDownload();
     disconnect(&CNCStateManager::instance(), nullptr, this, nullptr);
     disconnect(m_stateMachine.get(), nullptr, this, nullptr);
+    disconnect(m_stateMachine.get(), nullptr, m_fileSystemManager.get(), nullptr);
     stopIoLoop();
     m_connectionManager->close(true);
     m_commandDispatcher->clearQueue();
@@ -242,6 +266,7 @@ void MachineController::cleanup()
     m_commandDispatcher.reset();
     m_connectionManager.reset();
     m_advancedProcessing.reset();
+    m_fileSystemManager.reset();
     m_discoveryService.reset();
     logInfo("MachineController cleaned up");
 }
@@ -385,7 +410,12 @@ void MachineController::stopIoLoop()
 bool MachineController::canPoll() const
 {
     return isConnected() && m_commandDispatcher && !m_commandDispatcher->isWaitingForResponse()
-           && !m_connectionManager->isTransferHoldingStream();
+           && !m_connectionManager->isTransferHoldingStream() && !fileOperationPending();
+}
+
+bool MachineController::fileOperationPending() const
+{
+    return m_fileSystemManager && m_fileSystemManager->isOperationPending();
 }
 
 void MachineController::processIOOperations()
@@ -401,6 +431,14 @@ void MachineController::processIOOperations()
         // counts the received bytes as the peer's activity; polls never do.
         m_connectionManager->feedReceiver(*m_stateMachine);
         const qint64 now = m_clock->nowMs();
+        // The answer of a console file operation must not be cut into by
+        // polls. Only the machine's bytes count as its activity, so a machine
+        // that never answers still times out.
+        if (fileOperationPending()) {
+            m_lastStatusPoll = now;
+            m_lastDiagnosePoll = now;
+            return;
+        }
         if (now - m_lastStatusPoll > STATUS_POLL_MS - IO_PERIOD_MS / 2 && canPoll()) {
             m_lastStatusPoll = now;
             m_commandDispatcher->sendRealtimeCommand(CommandDispatcher::STATUS_QUERY, true);

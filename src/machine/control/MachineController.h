@@ -19,6 +19,7 @@
 class AdvancedProcessingManager;
 class CommandDispatcher;
 class DeviceDiscoveryService;
+class FileSystemNetworkManager;
 class HardwareManager;
 class LinkClock;
 class LinkTimer;
@@ -94,6 +95,7 @@ public:
     MotionController *motionController() const { return m_motionController.get(); }
     HardwareManager *hardwareManager() const { return m_hardwareManager.get(); }
     AdvancedProcessingManager *advancedProcessing() const { return m_advancedProcessing.get(); }
+    FileSystemNetworkManager *fileSystemManager() const { return m_fileSystemManager.get(); }
     DeviceDiscoveryService *discoveryService() const { return m_discoveryService.get(); }
     UsbPresenceService *usbPresence() const { return m_usbPresence.get(); }
     static QString localConfigPath();
@@ -126,6 +128,11 @@ signals:
     void sigUploadTransferStarting();
     void sigCompressFileFinished(int totalFileBlocks);
     void sigConnectionState(ConnectionState state);
+    void sigResponseGCodes(std::string response);
+    void sigResponseGCodesMkdir(bool success, std::string response);
+    void sigResponseGCodesReNameInfo(bool success, std::string response);
+    void sigResponseGCodesUpLoadFileInfo(std::string response);
+    void sigResponseGCodesDeleteFile(bool success, std::string response);
 
 private slots:
     void onConnected();
@@ -143,6 +150,8 @@ private:
     void startIoLoop();
     void stopIoLoop();
     bool canPoll() const;
+    // A console file operation waits for its answer.
+    bool fileOperationPending() const;
     void resetSessionState();
     void startInitSequence();
     void scheduleInitStep(int delayMs, void (MachineController::*step)());
@@ -181,6 +190,7 @@ private:
     std::shared_ptr<MotionController> m_motionController;
     std::shared_ptr<HardwareManager> m_hardwareManager;
     std::shared_ptr<AdvancedProcessingManager> m_advancedProcessing;
+    std::shared_ptr<FileSystemNetworkManager> m_fileSystemManager;
 
     quint64 m_sessionId = 0;
     bool m_initInProgress = false;

@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <cmath>
+
 const QByteArray FakeMachine::DEFAULT_STATUS = fenrik::test::kIdleStatus;
 
 namespace {
@@ -100,6 +102,8 @@ public:
     int m_connections = 0;
 
     QByteArray m_status = FakeMachine::DEFAULT_STATUS;
+    FakeMachine::Position m_position; // guarded by m_mutex
+    bool m_relative = false;
     QMap<QByteArray, QList<QByteArray>> m_replies;
     QByteArray m_noise;
     bool m_silent = false;
@@ -191,10 +195,57 @@ private:
             return;
         }
         if (command == static_cast<quint8>(MachinePacketType::COMMAND)) {
+            track(payload);
             const QList<QByteArray> replies =
                 m_replies.value(payload, QList<QByteArray>{QByteArrayLiteral("ok")});
             for (const QByteArray &text : replies)
                 reply(MachinePacketType::NORMAL_INFO, text);
+        }
+    }
+
+    // Moves the kept position as the line would move the machine.
+    void track(const QByteArray &payload)
+    {
+        QByteArray line = payload.trimmed().toUpper();
+        const bool jog = line.startsWith("$J=");
+        if (jog)
+            line = line.mid(3);
+        bool relative = m_relative;
+        bool moves = jog;
+        double target[3] = {std::nan(""), std::nan(""), std::nan("")};
+        int at = 0;
+        while (at < line.size()) {
+            const char letter = line.at(at++);
+            int end = at;
+            while (end < line.size() && (QChar::fromLatin1(line.at(end)).isDigit()
+                                         || line.at(end) == '.' || line.at(end) == '-'
+                                         || line.at(end) == '+'))
+                ++end;
+            bool ok = false;
+            const double value = line.mid(at, end - at).toDouble(&ok);
+            at = end;
+            if (!ok)
+                continue;
+            if (letter == 'G') {
+                if (value == 0 || value == 1)
+                    moves = true;
+                else if (value == 90)
+                    relative = false;
+                else if (value == 91)
+                    relative = true;
+            } else if (letter >= 'X' && letter <= 'Z') {
+                target[letter - 'X'] = value;
+            }
+        }
+        if (!jog)
+            m_relative = relative;
+        if (!moves)
+            return;
+        QMutexLocker lock(&m_mutex);
+        double *axes[3] = {&m_position.x, &m_position.y, &m_position.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!std::isnan(target[axis]))
+                *axes[axis] = relative ? *axes[axis] + target[axis] : target[axis];
         }
     }
 
@@ -323,6 +374,12 @@ QList<FakeMachine::Frame> FakeMachine::receivedFrames() const
 {
     QMutexLocker lock(&m_link->m_mutex);
     return m_link->m_frames;
+}
+
+FakeMachine::Position FakeMachine::position() const
+{
+    QMutexLocker lock(&m_link->m_mutex);
+    return m_link->m_position;
 }
 
 QByteArray FakeMachine::receivedBytes() const

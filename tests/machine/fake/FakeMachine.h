@@ -80,6 +80,17 @@ public:
     bool waitForReceivedBytes(int count, int timeoutMs = 10000) const;
     bool waitForConnections(int count, int timeoutMs = 10000) const;
 
+    // Where the machine would stand after the motion lines it took: G0/G1
+    // (also G00/G01) and "$J=" jogs, in absolute (G90) or relative (G91)
+    // distance mode; the mode of a jog holds for that jog only. Starts at 0.
+    struct Position
+    {
+        double x = 0;
+        double y = 0;
+        double z = 0;
+    };
+    Position position() const;
+
     static const QByteArray DEFAULT_STATUS;
 
 private:
