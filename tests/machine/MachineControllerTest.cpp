@@ -28,6 +28,7 @@
 
 #include <chrono>
 #include <limits>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -79,6 +80,21 @@ protected:
                 return done();
             },
             limitMs);
+    }
+
+    // Every poll sent so far has reached the fake: a console line written after
+    // them arrives after them on the same connection. The clock stays still.
+    bool settle()
+    {
+        static int marker = 0;
+        const QByteArray line = "settle " + QByteArray::number(++marker);
+        if (!controller->sendCommand(QString::fromLatin1(line), true))
+            return false;
+        return waitUntil([&] {
+            const QList<QByteArray> lines = consoleLines();
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const QByteArray &l) { return l.startsWith(line); });
+        });
     }
 
     QList<QByteArray> consoleLines() const
@@ -157,6 +173,7 @@ TEST_F(MachineControllerTest, SessionRunsTheInitialisationSequenceInOrder)
 TEST_F(MachineControllerTest, StatusIsPolledEveryHalfSecondAndDiagnoseOnDemand)
 {
     ASSERT_TRUE(openSession());
+    ASSERT_TRUE(settle());
     const int before = realtimeCount('?');
     for (int i = 0; i < 200; ++i) // two seconds
         clock->advance(MachineController::IO_PERIOD_MS);
@@ -280,8 +297,12 @@ TEST_F(MachineControllerTest, ReopenDropsAPartialFrameOfTheOldLink)
     ASSERT_TRUE(openSession());
     // Kept, this header would swallow the next 2000 bytes: every status report
     // of the new session's first five seconds.
+    // Silent first: a status reply arriving after the header would join the
+    // partial frame before the test sees it.
+    machine.setSilent(true);
     machine.sendRaw(fenrik::test::frame(MachinePacketType::NORMAL_INFO, QByteArray(2000, 'x')).left(6));
     ASSERT_TRUE(runUntil([&] { return controller->stateMachine()->bufferedSize() == 6; }));
+    machine.setSilent(false);
     ASSERT_TRUE(openSession());
 }
 
