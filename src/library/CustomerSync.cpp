@@ -250,14 +250,8 @@ QString DatabaseControl::customerKeyColumn(const QString &table)
 
 bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
 {
-    if (stopRequested) {
-        emit sigDatabaseWriteFailed(QStringLiteral("Stopped"));
+    if (!openForWrite())
         return false;
-    }
-    if (!LibraryDatabase::open(database)) {
-        emit sigDatabaseWriteFailed(database.lastError().text());
-        return false;
-    }
     SyncStep step(database, stopRequested);
     QStringList local;
     for (const QString &table : customerTables()) {
@@ -271,13 +265,8 @@ bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
         database.close();
         return false;
     }
-    if (!LibraryDatabase::beginWrite(database)) {
-        const QString error = database.lastError().text();
-        qCWarning(lcLibrary) << "Failed to start transaction:" << error;
-        database.close();
-        emit sigDatabaseWriteFailed(error);
+    if (!beginWrite())
         return false;
-    }
     QString error;
     QStringList work;
     for (const QString &table : customerTables()) {
@@ -335,21 +324,10 @@ QJsonObject DatabaseControl::buildCustomerUpload(const QStringList &tableNames)
 
 bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime)
 {
-    if (stopRequested) {
-        emit sigDatabaseWriteFailed(QStringLiteral("Stopped"));
+    if (!openForWrite())
         return false;
-    }
-    if (!LibraryDatabase::open(database)) {
-        emit sigDatabaseWriteFailed(database.lastError().text());
+    if (!beginWrite())
         return false;
-    }
-    if (!LibraryDatabase::beginWrite(database)) {
-        const QString error = database.lastError().text();
-        qCWarning(lcLibrary) << "Failed to start transaction:" << error;
-        database.close();
-        emit sigDatabaseWriteFailed(error);
-        return false;
-    }
     SyncStep step(database, stopRequested);
     QString error;
     const QStringList existing = database.tables(QSql::Tables);

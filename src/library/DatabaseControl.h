@@ -105,6 +105,10 @@ signals:
     void sigUpdateOfficalTablesDataFinshed();
 
 private:
+    // Both report their failure through sigDatabaseWriteFailed; a failed
+    // transaction start also closes the connection.
+    bool openForWrite();
+    bool beginWrite();
     bool processTable(const QString &table, const QJsonArray &rows);
     bool openForRead(bool logConnected);
     QString readStamp(const char *column);

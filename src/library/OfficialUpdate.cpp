@@ -80,7 +80,7 @@ QString DatabaseControl::officialKeyColumn(const QString &table)
     return keys.value(table);
 }
 
-bool DatabaseControl::processData(const QJsonObject &jsonData)
+bool DatabaseControl::openForWrite()
 {
     if (stopRequested) {
         emit sigDatabaseWriteFailed(QStringLiteral("Stopped"));
@@ -90,13 +90,26 @@ bool DatabaseControl::processData(const QJsonObject &jsonData)
         emit sigDatabaseWriteFailed(database.lastError().text());
         return false;
     }
-    if (!LibraryDatabase::beginWrite(database)) {
-        const QString error = database.lastError().text();
-        qCWarning(lcLibrary) << "Failed to start transaction:" << error;
-        database.close();
-        emit sigDatabaseWriteFailed(error);
+    return true;
+}
+
+bool DatabaseControl::beginWrite()
+{
+    if (LibraryDatabase::beginWrite(database))
+        return true;
+    const QString error = database.lastError().text();
+    qCWarning(lcLibrary) << "Failed to start transaction:" << error;
+    database.close();
+    emit sigDatabaseWriteFailed(error);
+    return false;
+}
+
+bool DatabaseControl::processData(const QJsonObject &jsonData)
+{
+    if (!openForWrite())
         return false;
-    }
+    if (!beginWrite())
+        return false;
     QString error;
     for (auto it = jsonData.constBegin(); it != jsonData.constEnd() && error.isEmpty(); ++it) {
         if (!processTable(it.key(), it.value().toArray()))

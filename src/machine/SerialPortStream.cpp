@@ -4,6 +4,7 @@
 #include "XMODEM.h"
 
 #include "internal/Bytes.h"
+#include "internal/StreamDownload.h"
 #include "internal/StreamTexts.h"
 
 #include <QMutexLocker>
@@ -202,33 +203,7 @@ bool SerialPortStream::receiveFile(const std::string &localPath, const std::stri
                        kReceiveFileRetryDelay, XMODEM::ProgressCallback(progress));
     file.close();
 
-    std::error_code ignored;
-    if (outcome == DOWNLOAD_SUCCESS) {
-        std::error_code error;
-        std::filesystem::rename(partial, target, error);
-        if (error) {
-            std::filesystem::remove(partial, ignored);
-            logError(kMsgDownloadNoFile + localPath);
-            return false;
-        }
-        logInfo(kMsgDownloadDone + localPath);
-        return true;
-    }
-    // Whatever arrived is incomplete or unneeded; the local copy stays intact.
-    std::filesystem::remove(partial, ignored);
-    switch (outcome) {
-    case DOWNLOAD_SAME_MD5:
-        logInfo(kMsgDownloadSame);
-        return true;
-    case DOWNLOAD_CANCELED_BY_USER:
-    case DOWNLOAD_CANCELED_BY_MACHINE:
-    case DOWNLOAD_FAILED:
-    case DOWNLOAD_OPEN_FAILED:
-        logError(kMsgDownloadFailed + localPath);
-        return false;
-    default:
-        return false;
-    }
+    return Machine::Internal::finishStreamDownload(outcome, partial, target, localPath);
 }
 
 void SerialPortStream::cancelTransfer()
