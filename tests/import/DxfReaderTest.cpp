@@ -352,7 +352,11 @@ INSTANTIATE_TEST_SUITE_P(
             entitiesOf("0\nLWPOLYLINE\n8\n0\n90\n1\n" + repeated("10\n1\n20\n1\n42\n1\n", 5000)),
             true},
         TrapCase{"polyline without a vertex count",
-                 entitiesOf("0\nLWPOLYLINE\n8\n0\n10\n1\n20\n1\n10\n2\n20\n2\n"), true}),
+                 entitiesOf("0\nLWPOLYLINE\n8\n0\n10\n1\n20\n1\n10\n2\n20\n2\n"), true},
+        // dime reads the name up to its first NUL byte.
+        TrapCase{"spline named with a NUL byte after its name",
+                 entitiesOf(std::string("0\nSPLINE\0\0\0\n8\n0\n71\n3\n72\n8\n73\n4\n", 31)),
+                 true}),
     [](const ::testing::TestParamInfo<TrapCase> &c) {
         return fenrik::test::caseName(c.param.name);
     });

@@ -52,6 +52,10 @@ public:
     void reset(std::size_t at, std::string_view entityName)
     {
         nameAt = at;
+        // dime reads the name as a C string: "SPLINE\0junk" is a SPLINE to it.
+        const std::size_t end = entityName.find('\0');
+        if (end != std::string_view::npos)
+            entityName = entityName.substr(0, end);
         name = std::string(trimmed(entityName));
         seen.clear();
         declared.clear();
