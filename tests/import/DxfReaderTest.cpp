@@ -356,6 +356,11 @@ INSTANTIATE_TEST_SUITE_P(
         // dime reads the name up to its first NUL byte.
         TrapCase{"spline named with a NUL byte after its name",
                  entitiesOf(std::string("0\nSPLINE\0\0\0\n8\n0\n71\n3\n72\n8\n73\n4\n", 31)),
+                 true},
+        TrapCase{"section left open, named with a NUL byte after its name",
+                 std::string("0\nSECTION\0\0\n2\nENTITIES\n0\nLINE\n8\n11\n0\n", 37), false},
+        TrapCase{"spline count behind a group code with leading zeros",
+                 entitiesOf("0\nSPLINE\n8\n0\n00000000000000070\n12\n71\n3\n72\n8\n73\n4\n"),
                  true}),
     [](const ::testing::TestParamInfo<TrapCase> &c) {
         return fenrik::test::caseName(c.param.name);

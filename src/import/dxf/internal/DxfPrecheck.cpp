@@ -34,15 +34,33 @@ bool toInt(std::string_view s, long &out)
 bool toCode(std::string_view s, long &out)
 {
     s = trimmed(s);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    // Leading zeros count for nothing ("0000070" is 70 to dime).
     std::size_t n = 0;
-    if (n < s.size() && (s[n] == '-' || s[n] == '+'))
+    while (n < s.size() && s[n] == '0')
         ++n;
-    const std::size_t digits = n;
-    while (n < s.size() && n < 12 && s[n] >= '0' && s[n] <= '9')
+    const bool anyZero = n > 0;
+    s.remove_prefix(n);
+    n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9')
         ++n;
-    if (n == digits)
+    if (n == 0) {
+        if (!anyZero)
+            return false;
+        out = 0;
+        return true;
+    }
+    if (n > 9)
         return false;
-    return toInt(s.substr(0, n), out);
+    if (!toInt(s.substr(0, n), out))
+        return false;
+    if (negative)
+        out = -out;
+    return true;
 }
 
 // Group codes of one entity in order, with the values of the count codes.
@@ -52,10 +70,6 @@ public:
     void reset(std::size_t at, std::string_view entityName)
     {
         nameAt = at;
-        // dime reads the name as a C string: "SPLINE\0junk" is a SPLINE to it.
-        const std::size_t end = entityName.find('\0');
-        if (end != std::string_view::npos)
-            entityName = entityName.substr(0, end);
         name = std::string(trimmed(entityName));
         seen.clear();
         declared.clear();
@@ -161,6 +175,23 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
         std::memcmp(data, kBinarySentinel, sizeof kBinarySentinel - 1) == 0) {
         result.binary = true;
         return result;
+    }
+    // dime reads each line as a C string: what follows a NUL byte on a line
+    // is never seen ("SECTION\0junk" is a section to it). Drop it, so that
+    // the check sees the lines dime will.
+    if (result.bytes.find('\0') != std::string::npos) {
+        std::string kept;
+        kept.reserve(size);
+        bool skipping = false;
+        for (const char c : result.bytes) {
+            if (c == '\n')
+                skipping = false;
+            else if (c == '\0')
+                skipping = true;
+            if (!skipping)
+                kept.push_back(c);
+        }
+        result.bytes.swap(kept);
     }
     std::string &s = result.bytes;
     std::size_t pos = 0;
