@@ -14,6 +14,7 @@
 class CutterLibWgt;
 class CutterPathDesignArea;
 class MessageDrawerBox;
+class ApiClient;
 class QAction;
 class QCloseEvent;
 class QMoveEvent;
@@ -71,6 +72,10 @@ public:
     void showPendingUpdateNotice();
     void showNotice(int type, const QString &text, const QString &link, const QString &linkText);
     void onNoticeLinkClicked(const QString &link);
+    // Takes over a library sync: `client` works on `thread` (null: the GUI thread). Its
+    // finished exchange stops both (stopSyncThread()); each official update it commits
+    // reloads the library lists and tool groups at once. Neither is owned until stopped.
+    void setSyncThread(QThread *thread, ApiClient *client);
     void stopSyncThread();
 
 signals:
@@ -93,6 +98,8 @@ public slots:
     void sltSyncCustomerDataBase();
     void sltMaterialLibDataChanged();
     void sltSyncCustomerDataBaseFinished(bool success, const QString &message);
+    // Reads the catalogue and the tool groups again after an official update was committed.
+    void sltOfficialDatabaseUpdated();
     // Logs a sync worker's error, then stops its thread.
     void sltSyncThreadError(const QString &error);
     void on_btnDesign_clicked();

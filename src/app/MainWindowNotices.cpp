@@ -11,6 +11,7 @@
 #include <control/ControlWidget.h>
 #include <libraryui/CutterLibWgt.h>
 #include <project/AppDataPaths.h>
+#include <sync/ApiClient.h>
 #include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
@@ -200,6 +201,25 @@ void MainWindow::sltSyncCustomerDataBaseFinished(bool success, const QString &me
     // The tool library's group lists are in memory: read them again after a sync.
     if (success)
         cutterLibWidget()->reloadGroups();
+}
+
+void MainWindow::sltOfficialDatabaseUpdated()
+{
+    reloadLibraryLists();
+    cutterLibWidget()->reloadGroups();
+}
+
+void MainWindow::setSyncThread(QThread *thread, ApiClient *client)
+{
+    m_pSyncThread = thread;
+    m_pSyncWorker = client;
+    if (!client)
+        return;
+    // Queued across threads: the reloads run here, on the GUI thread.
+    connect(client, &ApiClient::sigSyncFinished, this,
+            &MainWindow::sltSyncCustomerDataBaseFinished);
+    connect(client, &ApiClient::sigOfficialDatabaseUpdated, this,
+            &MainWindow::sltOfficialDatabaseUpdated);
 }
 
 void MainWindow::sltSyncThreadError(const QString &error)

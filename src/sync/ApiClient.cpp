@@ -302,10 +302,13 @@ void ApiClient::applyOfficialData(const QJsonObject &jsonData)
 {
     m_bWriteFailed = false;
     // The stamps only with the data: a failed update is asked for again.
-    if (m_pDatabase->processData(jsonData))
-        m_pDatabase->processOfficalTimeAndVersion(officialLastUpdatedAt, officialVersion);
-    else
+    if (!m_pDatabase->processData(jsonData)) {
         failSync();
+        return;
+    }
+    m_pDatabase->processOfficalTimeAndVersion(officialLastUpdatedAt, officialVersion);
+    // No customer exchange may follow, so nothing else tells the readers.
+    emit sigOfficialDatabaseUpdated();
 }
 
 void ApiClient::applyCustomerData(const QJsonObject &jsonData)

@@ -64,6 +64,10 @@ signals:
     void sigSyncCustomerDatabase(const QJsonObject &jsonData);
     void sigSyncCustomerDatabaseFinshed(const QString &updateTime);
     void sigSyncFinished(bool success, const QString &message);
+    // Downloaded official data was committed to the library, stamps included: once per
+    // update, never for a refused or rolled-back one nor for an answer with only stamps.
+    // Readers of the library's lists read them again on it.
+    void sigOfficialDatabaseUpdated();
     void apiError(const QString &error);
 
 private slots:

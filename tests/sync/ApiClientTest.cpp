@@ -124,6 +124,8 @@ protected:
                          [this](const QString &time, const QString &version) {
                              events << QStringLiteral("officialStamp:%1:%2").arg(time, version);
                          });
+        QObject::connect(c, &ApiClient::sigOfficialDatabaseUpdated, c,
+                         [this] { events << QStringLiteral("officialCommitted"); });
         QObject::connect(c, &ApiClient::sigSyncCustomerDatabase, c, [this](const QJsonObject &d) {
             events << QStringLiteral("customer:") + json(d);
         });
@@ -513,6 +515,25 @@ TEST_F(ApiClientTest, StopEndsTheExchangeBeforeTheNextDatabaseStep)
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
+TEST_F(ApiClientTest, StoppedOfficialUpdateRollsBackUnannounced)
+{
+    const QJsonObject download{
+        {"t_MaterialList", QJsonArray{QJsonObject{{"materialID", "m1"}}}}};
+    answer(200, envelope(200, {{"has_updates", true},
+                               {"data", download},
+                               {"metadata", QJsonObject{{"version", "3"}}}}));
+    makeClient();
+    QObject::connect(client.get(), &ApiClient::sigSyncOfficalDatabse, client.get(),
+                     [this] { client->requestStop(); });
+    runAndSettle("syncOfficialDatabase");
+    EXPECT_EQ(events, (QStringList{"official:" + json(download), "finished:false:" + kNotWritten}));
+    EXPECT_TRUE(stamp("dbVersion").isEmpty());
+    QSqlQuery query(QSqlDatabase::database(kSideConnection));
+    ASSERT_TRUE(query.exec("SELECT count(*) FROM t_MaterialList WHERE materialID = 'm1'"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0);
+}
+
 TEST_F(ApiClientTest, PushFailureReportsErrorThenFailedSync)
 {
     answerPushWith(503, "{}");
@@ -551,7 +572,7 @@ TEST_F(ApiClientTest, PullAndOfficialRepliesEmitTheirData)
          1},
         {"syncOfficialDatabase",
          {{"has_updates", true}, {"data", payload}, {"metadata", metadata}},
-         {"official:" + json(payload)},
+         {"official:" + json(payload), "officialCommitted"},
          1},
         {"syncOfficialDatabase",
          {{"has_updates", false}, {"metadata", metadata}},
@@ -583,14 +604,15 @@ TEST_F(ApiClientTest, OfficialDataIsAppliedWithItsStampsOrNotAtAll)
 
     answer(200, envelope(200, {{"has_updates", true}, {"data", bad}, {"metadata", metadata}}));
     runAndSettle("syncOfficialDatabase");
-    EXPECT_EQ(events.value(1), "finished:false:" + kNotWritten);
+    EXPECT_EQ(events, (QStringList{"official:" + json(bad), "finished:false:" + kNotWritten}));
     EXPECT_TRUE(stamp("fenrikLastUpdate").isEmpty());
 
     events.clear();
     service.clearRequests();
     answer(200, envelope(200, {{"has_updates", true}, {"data", good}, {"metadata", metadata}}));
     runAndSettle("syncOfficialDatabase");
-    EXPECT_EQ(events.size(), 1) << events.join('\n').toStdString();
+    // Told once, after the stamps.
+    EXPECT_EQ(events, (QStringList{"official:" + json(good), "officialCommitted"}));
     EXPECT_EQ(stamp("fenrikLastUpdate"), "2025-07-01T00:00:00Z");
     EXPECT_EQ(stamp("dbVersion"), "2.0");
     QSqlQuery query(QSqlDatabase::database(kSideConnection));

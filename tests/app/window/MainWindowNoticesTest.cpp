@@ -1,17 +1,32 @@
 #include "WindowTestSupport.h"
 
+#include "../../sync/FakeSyncService.h"
 #include "fakes/BrowserCatcher.h"
 
+#include <account/Auth0Manager.h>
+#include <account/TokenStore.h>
 #include <app/AboutWidget.h>
+#include <library/DatabaseControl.h>
+#include <library/LibraryDatabase.h>
+#include <libraryui/CutterLibWgt.h>
+#include <platform/ProtectedData.h>
+#include <project/LibraryLists.h>
+#include <sync/ApiClient.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/ToastNotification.h>
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStackedWidget>
+#include <QThread>
 
 namespace fenrik::test {
 namespace {
@@ -195,6 +210,152 @@ TEST_F(MainWindowNoticesTest, CustomerSyncWithoutAUserDoesNothing)
     ModalDriver driver;
     window->sltSyncCustomerDataBase();
     EXPECT_TRUE(driver.seen.isEmpty());
+}
+
+// A sync client handed to the window, answered by the fake service, on the window's thread.
+class MainWindowLibrarySyncTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ProtectedData::setBackend(ProtectedData::Backend::File);
+        ASSERT_TRUE(service.start());
+        {
+            QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Account/SyncServiceUrl"), service.baseUrl());
+        }
+        // Connections left by an earlier test still point at its folder.
+        dropConnections();
+        DatabaseControl(kSideConnection).createOfficialTables();
+        // The dialog exists before the update, so only a reload can show new groups.
+        CutterLibWgt::instance()->reloadGroups();
+        window->reloadLibraryLists();
+
+        TokenStore().saveTokens(QStringLiteral("access"), QStringLiteral("id"),
+                                QStringLiteral("refresh"), 3600);
+        account = std::make_unique<Auth0Manager>();
+        client = new ApiClient(window);
+        client->setAccountManager(account.get());
+        window->setSyncThread(nullptr, client);
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        account.reset();
+        dropConnections();
+        ProtectedData::setBackend(ProtectedData::Backend::Automatic);
+    }
+
+    void dropConnections()
+    {
+        const auto thread = reinterpret_cast<quintptr>(QThread::currentThread());
+        const QStringList names{QStringLiteral("SyncThreadDB_") + QString::number(thread, 16),
+                                QStringLiteral("MainWidgetUI"),
+                                QLatin1String(QSqlDatabase::defaultConnection), kSideConnection};
+        for (const QString &name : names) {
+            if (QSqlDatabase::contains(name))
+                QSqlDatabase::removeDatabase(name);
+        }
+    }
+
+    ::testing::AssertionResult exec(const char *sql)
+    {
+        QSqlDatabase db = LibraryDatabase::connection(kSideConnection);
+        if (!LibraryDatabase::open(db))
+            return ::testing::AssertionFailure() << db.lastError().text().toStdString();
+        QSqlQuery query(db);
+        if (!query.exec(QLatin1String(sql)))
+            return ::testing::AssertionFailure()
+                   << sql << ": " << query.lastError().text().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // Official answer with one material and one tool group, plus `extra` tables.
+    void answerOfficial(const QJsonObject &extra = {})
+    {
+        QJsonObject data{
+            {"t_MaterialList",
+             QJsonArray{QJsonObject{{"materialID", "m1"}, {"materialSubcategoryName", "Oak"}}}},
+            {"t_FenrikCutterGroup",
+             QJsonArray{QJsonObject{
+                 {"cutterGroupid", "og1"}, {"name", "Flat"}, {"parentId", ""}}}}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            data.insert(it.key(), it.value());
+        const QJsonObject answer{{"has_updates", true},
+                                 {"data", data},
+                                 {"metadata", QJsonObject{{"version", "7"}}}};
+        service.answerWith(
+            [answer](const HttpRequest &) { return SyncResponse{200, envelope(200, answer)}; });
+    }
+
+    static bool listsHaveMaterial(const QString &id)
+    {
+        for (const MaterialObject &material : LibraryLists::instance().materials)
+            if (material.materialId == id)
+                return true;
+        return false;
+    }
+
+    static QStringList officialGroupIds()
+    {
+        QStringList ids;
+        for (const ToolGroup &group : CutterLibWgt::instance()->officialGroups())
+            ids << group.getId();
+        return ids;
+    }
+
+    const QString kSideConnection = QStringLiteral("window-sync-side");
+    FakeSyncService service;
+    std::unique_ptr<Auth0Manager> account;
+    QPointer<ApiClient> client;
+};
+
+TEST_F(MainWindowLibrarySyncTest, CommittedOfficialUpdateReloadsListsAndToolGroupsOnce)
+{
+    answerOfficial();
+    QSignalSpy committed(client.data(), &ApiClient::sigOfficialDatabaseUpdated);
+    QSignalSpy finished(client.data(), &ApiClient::sigSyncFinished);
+    ASSERT_FALSE(listsHaveMaterial("m1"));
+    ASSERT_FALSE(officialGroupIds().contains("og1"));
+
+    client->syncOfficialDatabase();
+    ASSERT_TRUE(waitUntil([&] { return committed.count() > 0; }));
+    EXPECT_TRUE(listsHaveMaterial("m1"));
+    EXPECT_TRUE(officialGroupIds().contains("og1"));
+
+    // A second update reloads again; the client stays for later requests.
+    ASSERT_TRUE(exec("INSERT INTO t_MaterialList (materialID) VALUES ('m2')"));
+    client->syncOfficialDatabase();
+    ASSERT_TRUE(waitUntil([&] { return committed.count() > 1; }));
+    EXPECT_TRUE(listsHaveMaterial("m2"));
+    EXPECT_EQ(committed.count(), 2);
+    EXPECT_EQ(service.requests().size(), 2);
+    EXPECT_TRUE(finished.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(client.isNull());
+}
+
+TEST_F(MainWindowLibrarySyncTest, RefusedOfficialUpdateEndsTheSyncWithoutNewToolGroups)
+{
+    // Written behind the dialog's back: only a reload of the groups would show it.
+    ASSERT_TRUE(exec("INSERT INTO t_FenrikCutterGroup (cutterGroupid, name, parentId) "
+                     "VALUES ('side', 'Side', '')"));
+    answerOfficial({{"t_Unknown", QJsonArray{QJsonObject{{"x", 1}}}}});
+    QSignalSpy committed(client.data(), &ApiClient::sigOfficialDatabaseUpdated);
+    QSignalSpy finished(client.data(), &ApiClient::sigSyncFinished);
+
+    client->syncOfficialDatabase();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_FALSE(finished.first().at(0).toBool());
+    EXPECT_TRUE(committed.isEmpty());
+    EXPECT_FALSE(listsHaveMaterial("m1"));
+    EXPECT_FALSE(officialGroupIds().contains("og1"));
+    EXPECT_FALSE(officialGroupIds().contains("side"));
+    // The failed exchange ended the window's sync.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(client.isNull());
 }
 
 class AboutWidgetTest : public ::testing::Test
