@@ -3,6 +3,7 @@
 #include "CustomListWidgetDelegate.h"
 #include "internal/Log.h"
 #include "internal/Resources.h"
+#include "internal/ToolPictures.h"
 
 #include <library/Journal.h>
 
@@ -60,11 +61,6 @@ const char *const kGeometryNames[GeometryCount] = {
     "lineEdit_angle",          "lineEdit_corner_radius",   "lineEdit_half",
     "lineEdit_Specification",  "lineEdit_Thread_Angle",    "lineEdit_Pitch",
     "lineEdit_Drill_Diameter"};
-
-const char *const kPictures[] = {"cutter_qiutou.png",       "cutter_pingdi.png",
-                                 "cutter_v.png",            "cutter_pingdijiandao.png",
-                                 "cutter_yuanjiaopingdi.png", "cutter_drill.png",
-                                 "cutter_screw.png",        "TaperedBallNose.png"};
 
 QString editNumber(double value)
 {
@@ -255,6 +251,9 @@ void CutterEditDlg::buildForm()
     label_tool_image->setObjectName(QStringLiteral("label_tool_image"));
     label_tool_image->setMinimumSize(140, 220);
     label_tool_image->setMaximumSize(150, 230);
+    // The first type's picture until a tool is loaded.
+    label_tool_image->setStyleSheet(
+        QStringLiteral("border-image:url(%1) 4 4 4 4 stretch stretch;").arg(toolPicturePath(0)));
     preview->addWidget(label_tool_image);
     preview->addStretch(1);
     middle->addLayout(preview);
@@ -518,8 +517,7 @@ void CutterEditDlg::on_comboBox_currentIndexChanged(int index)
     label_tool_image->setStyleSheet(QString());
     if (index < 0 || index > 7)
         return;
-    label_tool_image->setStyleSheet(QStringLiteral("image:url(:/images/CutterImg/%1);")
-                                        .arg(QLatin1String(kPictures[index])));
+    label_tool_image->setStyleSheet(toolPictureStyleSheet(index));
     QList<int> shown;
     switch (index) {
     case 2:
@@ -739,8 +737,7 @@ void CutterEditDlg::on_pushButton_ok_released()
     if (type >= 0 && type <= 3) {
         QBuffer buffer(&image);
         buffer.open(QIODevice::WriteOnly);
-        QPixmap(QStringLiteral(":/images/CutterImg/%1").arg(QLatin1String(kPictures[type])))
-            .save(&buffer, "png");
+        QPixmap(toolPicturePath(type)).save(&buffer, "png");
     }
     tool.setImage(image);
     tool.setMaterialParams(m_working);

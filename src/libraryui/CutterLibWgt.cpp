@@ -2,6 +2,8 @@
 
 #include "CutterEditDlg.h"
 #include "internal/Log.h"
+#include "internal/Resources.h"
+#include "internal/ToolPictures.h"
 
 #include <library/ExchangeFile.h>
 #include <library/LibraryDatabase.h>
@@ -95,17 +97,6 @@ void refreshToolMaterials(const QHash<QString, QString> &names, Tool &tool)
     tool.setMaterialName(QString());
 }
 
-const char *const kToolPictures[] = {
-    "image:url(:/images/CutterImg/cutter_qiutou.png);",
-    "image:url(:/images/CutterImg/cutter_pingdi.png);",
-    "image:url(:/images/CutterImg/cutter_v.png);",
-    "image:url(:/images/CutterImg/cutter_pingdijiandao.png);",
-    "image:url(:/images/CutterImg/cutter_yuanjiaopingdi.png);",
-    "image:url(:/images/CutterImg/cutter_drill.png);",
-    "image:url(:/images/CutterImg/cutter_screw.png);",
-    "image:url(:/images/CutterImg/TaperedBallNose.png);",
-};
-
 } // namespace
 
 CutterLibWgt *CutterLibWgt::instance()
@@ -117,6 +108,8 @@ CutterLibWgt *CutterLibWgt::instance()
 
 CutterLibWgt::CutterLibWgt(QWidget *parent) : QDialog(parent)
 {
+    // The tool pictures and the top-level group icons live in this area's resources.
+    registerLibraryUiResources();
     buildForm();
     retranslate();
     QMetaObject::connectSlotsByName(this);
@@ -674,7 +667,7 @@ void CutterLibWgt::showToolInfo(Tool tool)
 {
     const int type = tool.getToolType();
     if (type >= 0 && type <= 7)
-        label_tool->setStyleSheet(QLatin1String(kToolPictures[type]));
+        label_tool->setStyleSheet(toolPictureStyleSheet(type));
     while (tableWidget_tool_infomation->columnCount() > 0)
         tableWidget_tool_infomation->removeColumn(0);
     tableWidget_tool_infomation->insertColumn(0);

@@ -1,3 +1,5 @@
+#include "ToolPictureCheck.h"
+
 #include <libraryui/CutterEditDlg.h>
 
 #include <project/LibraryLists.h>
@@ -10,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -141,6 +145,73 @@ TEST_F(CutterEditDlgTest, SaveWritesTypeDependentGeometry)
     EXPECT_DOUBLE_EQ(tool.getThreadAngle(), 60);
     // No material was shown: the tool's own cutting values stay.
     EXPECT_EQ(tool.getFeedrate(), 777);
+}
+
+TEST_F(CutterEditDlgTest, EveryToolPictureAndGroupIconLoads)
+{
+    for (const char *file : kToolPictureFiles) {
+        SCOPED_TRACE(file);
+        const QPixmap picture(QStringLiteral(":/images/CutterImg/") + QLatin1String(file));
+        ASSERT_FALSE(picture.isNull());
+        // Fits the picture labels (140 x 220 to 150 x 230) without scaling up.
+        EXPECT_GE(picture.width(), 140);
+        EXPECT_LE(picture.width(), 150);
+        EXPECT_GE(picture.height(), 220);
+        EXPECT_LE(picture.height(), 230);
+        EXPECT_TRUE(picture.hasAlphaChannel());
+    }
+    for (const char *file : {"newgroup.png", "importgroup.png"}) {
+        SCOPED_TRACE(file);
+        const QPixmap icon(QStringLiteral(":/images/CutterImg/") + QLatin1String(file));
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.width(), icon.height());
+        EXPECT_GE(icon.width(), 24);
+        EXPECT_LE(icon.width(), 32);
+    }
+}
+
+TEST_F(CutterEditDlgTest, PreviewShowsThePictureOfEveryType)
+{
+    auto *preview = child<QLabel>("label_tool_image");
+    dialog->show();
+    // Before any tool: the first type's picture.
+    EXPECT_GT(drawnPixels(preview), 500);
+    QList<QImage> shown;
+    for (int type = 0; type < 8; ++type) {
+        SCOPED_TRACE(type);
+        Tool tool;
+        tool.setToolType(type);
+        dialog->setTool(&tool);
+        EXPECT_TRUE(preview->styleSheet().contains(QLatin1String(kToolPictureFiles[type])));
+        EXPECT_GT(drawnPixels(preview), 500);
+        const QImage image = preview->grab().toImage();
+        EXPECT_FALSE(shown.contains(image));
+        shown.append(image);
+    }
+}
+
+// The first four types keep their picture in the record; the others none.
+TEST_F(CutterEditDlgTest, SavedToolCarriesThePictureOfTheFirstFourTypes)
+{
+    for (int type = 0; type < 8; ++type) {
+        SCOPED_TRACE(type);
+        Tool tool;
+        tool.setToolName(QStringLiteral("T"));
+        tool.setToolType(type);
+        dialog->setTool(&tool);
+        emit child<QPushButton>("pushButton_ok")->released();
+        const QByteArray stored = tool.getImage();
+        if (type > 3) {
+            EXPECT_TRUE(stored.isEmpty());
+            continue;
+        }
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(stored, "PNG"));
+        const QImage expected(QStringLiteral(":/images/CutterImg/") +
+                              QLatin1String(kToolPictureFiles[type]));
+        EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 TEST_F(CutterEditDlgTest, EmptyNumberShowsTipsAndStaysOpen)

@@ -1,4 +1,5 @@
 #include "LibraryTestDb.h"
+#include "ToolPictureCheck.h"
 
 #include <libraryui/CutterLibWgt.h>
 
@@ -137,6 +138,35 @@ TEST_F(CutterLibWgtTest, DataSheetRowsFollowToolType)
     EXPECT_EQ(info->rowCount(), 7);
     EXPECT_EQ(CutterLibWgt::toolTypeName(QStringLiteral("8")), QStringLiteral("none"));
     EXPECT_EQ(CutterLibWgt::toolTypeName(QStringLiteral("1")), QStringLiteral("Flat End"));
+}
+
+TEST_F(CutterLibWgtTest, ToolInfoShowsThePictureOfEveryType)
+{
+    auto *picture = child<QLabel>("label_tool");
+    dialog->resize(1116, 627);
+    dialog->show();
+    QList<QImage> shown;
+    for (int type = 0; type < 8; ++type) {
+        SCOPED_TRACE(type);
+        Tool tool;
+        tool.setToolType(type);
+        dialog->showToolInfo(tool);
+        EXPECT_TRUE(picture->styleSheet().contains(QLatin1String(kToolPictureFiles[type])));
+        EXPECT_GT(drawnPixels(picture), 500);
+        const QImage image = picture->grab().toImage();
+        EXPECT_FALSE(shown.contains(image));
+        shown.append(image);
+    }
+}
+
+TEST_F(CutterLibWgtTest, TopLevelGroupActionsHaveIcons)
+{
+    for (const char *name : {"action_new_tools_top", "action_import_tools_top"}) {
+        SCOPED_TRACE(name);
+        auto *action = child<QAction>(name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->icon().pixmap(16, 16).isNull());
+    }
 }
 
 TEST_F(CutterLibWgtTest, ChooserPreselectsAndHandsBackChosenCuttingData)
