@@ -15,6 +15,8 @@
 
 #include <QProgressDialog>
 
+#include <glm/geometric.hpp>
+
 #include <gtest/gtest.h>
 
 #include <vector>
