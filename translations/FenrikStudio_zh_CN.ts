@@ -1016,6 +1016,20 @@
     </message>
 </context>
 <context>
+    <name>CutterPathDesignArea</name>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+168"/>
+        <location line="+22"/>
+        <source>Calculation Processing...</source>
+        <translation>正在计算...</translation>
+    </message>
+    <message>
+        <location line="-21"/>
+        <source>Calculation Processing...(</source>
+        <translation>正在计算...(</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloader</name>
     <message>
         <location filename="../src/updates/FileDownloader.cpp" line="+17"/>

@@ -43,6 +43,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         importNow(files);
     };
     controller->sceneReplaced = [this](Scene *scene) { m_view->setScene(scene); };
+    connectViewSignals();
     controller->thumbnailWriter = [this](const QString &path) {
         Application *app = m_view->app();
         if (!app)
@@ -58,6 +59,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
 
 CutterPathDesignArea::~CutterPathDesignArea()
 {
+    m_hubGuard.reset();
     DesignAreaController::instance()->sceneReplaced = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;
     if (bEventFilterActive && qApp)

@@ -8,7 +8,14 @@
 #include <operations/ModeSelectorWidget.h>
 #include <project/ProjectData.h>
 
+#include <glm/vec3.hpp>
+
+#include <memory>
+
 class MainWidget;
+class Mesh;
+class QProgressDialog;
+struct MessageTransform;
 
 // The CAM work-area page: the 3D view of the work area's scene, model import
 // onto the current coordinate node, and the project model the main window
@@ -48,6 +55,10 @@ public:
     bool isProjectLoading() const { return bProjectLoading; }
     bool isViewPaused() const { return bViewPaused; }
     qreal devicePixelRatio() const { return dDevicePixelRatio; }
+    // The selection's anchor in the current work-origin frame and the size of
+    // its box, as the last transform or selection change left them.
+    glm::vec3 selectionPosition() const { return m_ptSelectionPos; }
+    glm::vec3 selectionSize() const { return m_ptSelectionSize; }
 
 signals:
     void sigNewProject();
@@ -63,6 +74,19 @@ public slots:
 private:
     void importNow(const QStringList &files);
 
+    // What the 3D view's signal hub tells the page (CutterPathDesignAreaHub.cpp).
+    void connectViewSignals();
+    void onSelectionTransformed(const MessageTransform &message);
+    void refreshSelectionBox();
+    // A move by centres: the first pick is the reference, the second the
+    // target; the selection moves in X and Y by the difference.
+    void onCenterToCenterReferencePicked(Mesh *mesh);
+    void onCenterToCenterTargetPicked(Mesh *mesh);
+    void onCalculationProgress(const QString &text, int maximum);
+    void onCalculationStep(int value);
+    void onCalculationBusy(bool busy);
+    QProgressDialog *progressDialog();
+
     MainWidget *m_view = nullptr;
     QStringList m_pendingImports;
     qreal dDevicePixelRatio = 1.0;
@@ -70,4 +94,13 @@ private:
     bool bProjectLoading = false;
     bool bViewPaused = false;
     bool bPreviewActive = false;
+    glm::vec3 m_ptSelectionPos{0.0f};
+    glm::vec3 m_ptSelectionSize{0.0f};
+    bool m_bCenterToCenter = false;
+    glm::vec3 m_ptC2CRefCenter{0.0f};
+    // The reference's work origin lies below the XY plane (a bottom face).
+    bool m_bC2CRefBelow = false;
+    QProgressDialog *m_pProgressDlg = nullptr;
+    // Hub connections live as long as the hub; they stop at this page's end.
+    std::shared_ptr<int> m_hubGuard = std::make_shared<int>(0);
 };

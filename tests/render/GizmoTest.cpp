@@ -304,3 +304,28 @@ TEST_F(GizmoDrag, NumericEntryMovesWithoutRecording)
     EXPECT_TRUE(stack.undoList.empty());
     EXPECT_EQ(controller->takeDragCommand(), nullptr);
 }
+
+TEST_F(GizmoDrag, DragFramesAnnounceTheTargetsNumericEntryDoesNot)
+{
+    std::vector<std::vector<Mesh *>> modified;
+    std::vector<bool> flags;
+    scene->selectionModified = [&](const std::vector<Mesh *> &meshes, bool flag) {
+        modified.push_back(meshes);
+        flags.push_back(flag);
+    };
+    Mesh *m = box(glm::vec3(-5), glm::vec3(5));
+    controller->setTargets({m});
+    frame({20, 20}, false);
+    EXPECT_TRUE(modified.empty()) << "a frame without a drag moved nothing";
+
+    const glm::vec2 press = pixelOf(glm::vec3(0.6f * handleScale(), 0, 0));
+    drag({press, press + glm::vec2(30, 0), press + glm::vec2(60, 0)});
+    ASSERT_GE(modified.size(), 2u);
+    for (std::size_t i = 0; i < modified.size(); ++i) {
+        EXPECT_EQ(modified[i], std::vector<Mesh *>{m});
+        EXPECT_FALSE(flags[i]);
+    }
+    const std::size_t afterDrag = modified.size();
+    controller->setTargetTransform(glm::vec3(1, 2, 3), glm::vec3(0), glm::vec3(1));
+    EXPECT_EQ(modified.size(), afterDrag);
+}

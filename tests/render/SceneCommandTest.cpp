@@ -454,10 +454,10 @@ TEST_F(SceneCommands, ImageAdjustmentUndoRestoresTheFirstAttributesAfterManyCycl
     node()->add(plane);
     applyImageAttributes(plane, Image_Attr{10.0, 5.0, 1.2});
     std::vector<Image_Attr> seen;
+    scene->imageTransformed = [&seen](const Image_Attr &a) { seen.push_back(a); };
     for (double b : {20.0, 30.0}) {
-        auto command = std::make_unique<ImageTransfromCommand>(plane, Image_Attr{b, 0.0, 1.0});
-        command->attributesChanged = [&seen](const Image_Attr &a) { seen.push_back(a); };
-        stack.push(std::move(command));
+        stack.push(
+            std::make_unique<ImageTransfromCommand>(plane, Image_Attr{b, 0.0, 1.0}, scene.get()));
     }
     EXPECT_EQ(imageAttributesOf(plane).brightness, 30.0);
     for (int cycle = 0; cycle < 3; ++cycle) {
@@ -472,7 +472,13 @@ TEST_F(SceneCommands, ImageAdjustmentUndoRestoresTheFirstAttributesAfterManyCycl
     EXPECT_EQ(back.brightness, 10.0);
     EXPECT_EQ(back.contrast, 5.0);
     EXPECT_EQ(back.gamma, 1.2);
+    // Every redo and undo told what it applied: 2 pushes, 3 × 4 cycles, 2 undos.
+    ASSERT_EQ(seen.size(), 16u);
+    EXPECT_EQ(seen.front().brightness, 20.0);
+    EXPECT_EQ(seen[2].brightness, 20.0) << "the second undo goes back to the first push";
     EXPECT_EQ(seen.back().brightness, 10.0);
+    EXPECT_EQ(seen.back().contrast, 5.0);
+    EXPECT_EQ(seen.back().gamma, 1.2);
     EXPECT_EQ(stack.undoList.size(), 0u);
 }
 

@@ -10,9 +10,17 @@
 #include <render/core/Camera.h>
 #include <render/core/FrameBuffer.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshFactory.h>
+#include <render/scene/FeatureCache.h>
+#include <render/scene/FeatureSelection.h>
+#include <render/scene/ImageAttributes.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <render/scene/commands/ChangeGridCommand.h>
 #include <render/scene/commands/CommandStack.h>
+#include <render/scene/commands/ImageTransfromCommand.h>
+#include <render/scene/commands/TransCommand.h>
+#include <render/scene/commands/TransformMessage.h>
 #include <render/scene/gizmo/GizmoController.h>
 #include <render/scene/gizmo/TransformGizmo.h>
 
@@ -24,6 +32,7 @@
 #include <QOpenGLExtraFunctions>
 
 #include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <glm/geometric.hpp>
 
@@ -308,11 +317,14 @@ TEST_F(ViewApp, GizmoDragMovesTheSelectionAndRecordsOneStep)
         frame();
     }
     save("view_app_gizmo_drag.png");
+    // The gizmo tells of every frame that moved the model, the release once more.
+    const int duringDrag = modified;
+    EXPECT_GT(duringDrag, 0);
     app->onMouse(hx + 40, hy + 25, 0, 0);
     EXPECT_FALSE(app->gizmoDragging);
     EXPECT_NE(model->worldMatrix, before);
     EXPECT_EQ(stack->undoList.size(), 1u);
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(modified, duringDrag + 1) << "each with the flag false";
     EXPECT_EQ(app->scene->selection.size(), 1u);
 }
 
@@ -681,6 +693,315 @@ TEST_F(ViewApp, LoadingASceneDropsTheGizmoTargetsAndHoverOfTheOldMeshes)
     EXPECT_TRUE(app->hoveredMeshes.empty());
     frame();
     EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SignalHub, EmitsToConnectionsInOrderAndWritesBackThroughReferences)
+{
+    Sigs *hub = Sigs::instance();
+    // Nobody listens: nothing happens.
+    hub->gridChanged(glm::vec3(1.0f));
+    std::vector<int> order;
+    hub->meshPasted.connect([&](Mesh *, std::int32_t &id) {
+        order.push_back(1);
+        id = 41;
+    });
+    hub->meshPasted.connect([&](Mesh *, std::int32_t &id) {
+        order.push_back(2);
+        ++id;
+    });
+    std::int32_t id = 0;
+    hub->meshPasted(nullptr, id);
+    EXPECT_EQ(id, 42);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    hub->originChanged.connect([](OriginPoint &p) { p = OriginPoint::TopCenter; });
+    OriginPoint origin = OriginPoint::TopFrontLeft;
+    hub->originChanged(origin);
+    EXPECT_EQ(origin, OriginPoint::TopCenter);
+    Sigs::release();
+}
+
+// What the view's hub heard from the scene's commands.
+TEST_F(ViewApp, SceneCommandsReachTheHub)
+{
+    std::vector<glm::mat4> transforms;
+    std::vector<double> brightness;
+    std::vector<glm::vec3> sizes;
+    Sigs *hub = Sigs::instance();
+    hub->transformApplied.connect([&](const MessageTransform &m) {
+        transforms.push_back(m.matrices.at(TransformMessageKey::Transform));
+    });
+    hub->imageTransformed.connect([&](const Image_Attr &a) { brightness.push_back(a.brightness); });
+    hub->gridChanged.connect([&](const glm::vec3 &s) { sizes.push_back(s); });
+
+    auto *m = new Mesh("m");
+    app->scene->currentAxisNode()->add(m);
+    const glm::mat4 moved = glm::translate(glm::mat4(1.0f), glm::vec3(4, 0, 0));
+    m->setMatrix(moved, true);
+    CommandStack *stack = CommandStack::instance();
+    stack->clear();
+    stack->push(std::make_unique<TransCommand>(app->scene, std::vector<Mesh *>{m},
+                                               std::vector<glm::mat4>{glm::mat4(1.0f)},
+                                               std::vector<glm::mat4>{moved}));
+    stack->undo();
+    stack->redo();
+    EXPECT_EQ(transforms, (std::vector<glm::mat4>{glm::mat4(1.0f), moved}));
+
+    auto *picture = new Mesh("picture", nullptr, MeshKind::Transparent);
+    picture->sourceImage = QImage(2, 2, QImage::Format_RGBA8888);
+    picture->sourceImage.fill(Qt::gray);
+    app->scene->currentAxisNode()->add(picture);
+    stack->push(
+        std::make_unique<ImageTransfromCommand>(picture, Image_Attr{25.0, 0.0, 1.0}, app->scene));
+    stack->undo();
+    EXPECT_EQ(brightness, (std::vector<double>{25.0, 0.0}));
+
+    ChangeGridCommand(app->scene, glm::vec3(300, 200, 30), true).redo();
+    EXPECT_EQ(sizes, std::vector<glm::vec3>{glm::vec3(300, 200, 30)});
+    stack->clear();
+}
+
+// Clicks whose candidates come from the hover pick of the same pixel, so
+// the test chooses what lies under the cursor.
+class ViewClick : public ViewApp
+{
+protected:
+    void SetUp() override
+    {
+        ViewApp::SetUp();
+        if (IsSkipped())
+            return;
+        node = app->scene->currentAxisNode();
+        Sigs::instance()->meshPicked.connect([this](const std::string &n) { picked.push_back(n); });
+        Sigs::instance()->selectMeshes.connect([this](const Sigs::MeshList &) { ++selections; });
+    }
+
+    void clickOn(const std::vector<Mesh *> &under)
+    {
+        click(100, 80);
+        app->pendingClick = false;
+        app->hoverValid = true;
+        app->hoverPixel = app->mousePosition;
+        app->hoveredMeshes = under;
+        app->resolvePick(app->pendingClickNdc);
+    }
+
+    Mesh *add(Mesh *m, const std::string &name, int kind, Mesh *parent = nullptr)
+    {
+        m->name = name;
+        m->kind = kind;
+        (parent ? parent : node)->add(m);
+        refreshWorldMatrices(m);
+        m->updateBoundingBox();
+        return m;
+    }
+
+    // A face model with its selected faces and the face under the cursor.
+    Mesh *faceModel(const std::string &name, std::vector<int> faces, int hovered)
+    {
+        Mesh *m = add(new Mesh(name), name, MeshKind::FaceSelectable);
+        m->selectedFaces = std::move(faces);
+        m->pickedFace = m->selectedFaces.empty() ? -1 : m->selectedFaces.back();
+        m->hoveredFace = hovered;
+        return m;
+    }
+
+    AxisNodeMesh *node = nullptr;
+    std::vector<std::string> picked;
+    int selections = 0;
+};
+
+TEST_F(ViewClick, PathAmongSeveralPicksIsSkippedOrTakenOutInPlacementModeTwo)
+{
+    Mesh *model = add(new Mesh("model"), "model", MeshKind::Ordinary);
+    Mesh *path = add(makeRectMesh(glm::vec2(0.0f), 20.0f, 10.0f), "path", MeshKind::Marker);
+
+    clickOn({path, model});
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{model}) << "the path is skipped";
+    EXPECT_TRUE(picked.empty());
+
+    app->placementMode = 2;
+    const int before = selections;
+    clickOn({path, model});
+    EXPECT_EQ(picked, std::vector<std::string>{"path"});
+    EXPECT_EQ(path->parent, nullptr);
+    EXPECT_EQ(app->scene->findMeshRecursive(path->id), nullptr);
+    EXPECT_EQ(selections, before) << "the resolution ends with the path";
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{model});
+    frame();
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+TEST_F(ViewClick, PlacementModeTwoHandsThePathPointUnderTheClickToItsListeners)
+{
+    Mesh *shape = add(makeRectMesh(glm::vec2(0.0f), 20.0f, 10.0f), "shape", MeshKind::Shape);
+    app->scene->selectMeshes({shape}, true);
+    app->placementMode = 2;
+    app->placementParams1[1] = 3.0f;
+    struct Heard
+    {
+        glm::vec3 point;
+        PathPointInfo info;
+    };
+    std::vector<Heard> heard;
+    app->pathPointCallbacks.push_back(
+        [&](const glm::vec3 &p, const PathPointInfo &info, float &a, float &b) {
+            heard.push_back({p, info});
+            a += 1.0f;
+            b = 9.0f;
+        });
+
+    app->mouseWorldPoint = glm::vec4(10.5f, 2.0f, 0.0f, 1.0f);
+    app->mouseWorldPointValid = true;
+    clickOn({shape});
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NEAR(glm::distance(heard[0].point, glm::vec3(10.0f, 2.0f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_EQ(heard[0].info.name, "shape");
+    EXPECT_NEAR(std::fabs(heard[0].info.direction.y), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(glm::vec3(app->mouseWorldPoint), heard[0].point), 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(app->placementParams1[1], 4.0f);
+    EXPECT_FLOAT_EQ(app->placementParams1[2], 9.0f);
+    EXPECT_TRUE(picked.empty());
+
+    // A path of the shape at the point is taken out instead.
+    Mesh *lead = add(makeRectMesh(glm::vec2(10.0f, 2.0f), 2.0f, 2.0f), "lead", MeshKind::Marker,
+                     shape);
+    clickOn({shape});
+    EXPECT_EQ(picked, std::vector<std::string>{"lead"});
+    EXPECT_TRUE(shape->children.empty());
+    EXPECT_EQ(lead->parent, nullptr);
+    EXPECT_EQ(heard.size(), 1u);
+
+    // Without a mouse point there is nothing to hand on; an unselected
+    // mesh is no target.
+    app->mouseWorldPointValid = false;
+    clickOn({shape});
+    app->mouseWorldPointValid = true;
+    Mesh *other = add(makeRectMesh(glm::vec2(0.0f), 4.0f, 4.0f), "other", MeshKind::Shape);
+    clickOn({other});
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{shape});
+}
+
+TEST_F(ViewClick, ShiftClickOnSelectedFacesRemovesThemAndTheLastTheModel)
+{
+    Mesh *m = faceModel("part", {3, 5}, 5);
+    app->scene->selectMeshes({m}, true);
+    app->shiftOnly = true;
+    clickOn({m});
+    EXPECT_EQ(m->selectedFaces, std::vector<int>{3});
+    EXPECT_EQ(m->pickedFace, 3);
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{m});
+
+    m->hoveredFace = 3;
+    clickOn({m});
+    EXPECT_TRUE(app->scene->selection.empty());
+
+    // A plain click picks the one face under the cursor.
+    app->shiftOnly = false;
+    m->hoveredFace = 7;
+    clickOn({m});
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{m});
+    EXPECT_EQ(m->selectedFaces, std::vector<int>{7});
+}
+
+// Recognition that knows two features of "part": faces 3-5 and 7-8, the
+// first shared with a second model that is appended as affected too.
+class FakeFeatures : public FeatureCache, public FeatureSelection
+{
+public:
+    bool hasEntries() const override { return true; }
+    bool selectPickedFeature(Mesh *m, std::vector<Mesh *> &affected) override
+    {
+        const std::vector<int> *f = featureOf(m);
+        if (!f)
+            return false;
+        m->selectedFaces = *f;
+        affected.push_back(m);
+        if (f == &first && partner)
+            affected.push_back(partner);
+        return true;
+    }
+    bool addPickedFeature(Mesh *m, std::vector<Mesh *> &affected) override
+    {
+        const std::vector<int> *f = featureOf(m);
+        if (!f)
+            return false;
+        for (int face : *f)
+            if (std::find(m->selectedFaces.begin(), m->selectedFaces.end(), face) ==
+                m->selectedFaces.end())
+                m->selectedFaces.push_back(face);
+        if (f == &first && partner)
+            affected.push_back(partner);
+        affected.push_back(m);
+        return true;
+    }
+    bool removePickedFeature(Mesh *m, std::vector<Mesh *> &affected) override
+    {
+        const std::vector<int> *f = featureOf(m);
+        if (!f)
+            return false;
+        auto &faces = m->selectedFaces;
+        for (int face : *f)
+            faces.erase(std::remove(faces.begin(), faces.end(), face), faces.end());
+        affected.push_back(m);
+        return true;
+    }
+
+    std::vector<int> first{3, 4, 5};
+    std::vector<int> second{7, 8};
+    Mesh *partner = nullptr;
+
+private:
+    const std::vector<int> *featureOf(const Mesh *m) const
+    {
+        if (m->name != "part")
+            return nullptr;
+        for (const std::vector<int> *f : {&first, &second})
+            if (std::find(f->begin(), f->end(), m->pickedFace) != f->end())
+                return f;
+        return nullptr;
+    }
+};
+
+TEST_F(ViewClick, KnownFeaturesAreSelectedAddedAndRemovedWhole)
+{
+    FakeFeatures features;
+    app->featureCache = &features;
+    app->featureSelection = &features;
+    Mesh *other = add(new Mesh("other"), "other", MeshKind::Ordinary);
+    Mesh *partner = faceModel("partner", {}, -1);
+    features.partner = partner;
+    Mesh *m = faceModel("part", {}, 4);
+
+    clickOn({m});
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(app->scene->selection, (std::vector<Mesh *>{m, partner}));
+
+    // Start over from another model, then add both features with Shift:
+    // the affected meshes come once each, in order of first appearance.
+    app->shiftOnly = false;
+    clickOn({other});
+    ASSERT_EQ(app->scene->selection, std::vector<Mesh *>{other});
+    app->shiftOnly = true;
+    m->pickedFace = -1;
+    m->selectedFaces.clear();
+    m->hoveredFace = 7;
+    clickOn({m});
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{7, 8}));
+    m->hoveredFace = 3;
+    clickOn({m});
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{7, 8, 3, 4, 5}));
+    EXPECT_EQ(app->scene->selection, (std::vector<Mesh *>{other, m, partner}));
+
+    // A selected face takes its whole feature out; the model stays.
+    m->hoveredFace = 8;
+    clickOn({m});
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(app->scene->selection, (std::vector<Mesh *>{other, m, partner}));
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include "../primitives/MeshOutlineMaterial.h"
 #include "../primitives/Sprite.h"
 #include "../scene/AxisNodeMesh.h"
+#include "../scene/FeatureCache.h"
+#include "../scene/FeatureSelection.h"
 #include "../scene/PredefinedModels.h"
 #include "../scene/Scene.h"
 #include "../scene/commands/CommandStack.h"
@@ -47,6 +49,9 @@
 namespace {
 
 Application *gApplication = nullptr;
+// Until recognition has results: faces are picked one by one.
+EmptyFeatureCache gNoFeatureCache;
+NoFeatureSelection gNoFeatureSelection;
 
 void logLine(const char *text)
 {
@@ -85,7 +90,8 @@ Application *Application::instance()
 
 Application::Application(std::int32_t width, std::int32_t height,
                          std::int32_t simulationPreviewMode, Scene *sharedScene)
-    : viewportWidth(width), viewportHeight(height)
+    : viewportWidth(width), viewportHeight(height), featureCache(&gNoFeatureCache),
+      featureSelection(&gNoFeatureSelection)
 {
     camera = std::make_unique<Camera>(width, height, false, glm::vec3(-1000, 1000, -1000),
                                       glm::vec3(0.0f), glm::vec3(0, 1, 0));
@@ -167,6 +173,15 @@ void Application::populateScene()
     hoverList.clear();
     hoveredMeshes.clear();
     hoverValid = false;
+    // The scene library cannot see the hub: its announcements pass through.
+    scene->transformApplied = [](const MessageTransform &m) {
+        Sigs::instance()->transformApplied(m);
+    };
+    scene->imageTransformed = [](const Image_Attr &a) { Sigs::instance()->imageTransformed(a); };
+    scene->gridChanged = [](const glm::vec3 &size) { Sigs::instance()->gridChanged(size); };
+    scene->selectionModified = [](const std::vector<Mesh *> &meshes, bool flag) {
+        Sigs::instance()->selectionModified(meshes, flag);
+    };
 
     GridMesh *grid = makeGridMesh(glm::vec3(-200, -200, -5), glm::vec3(200, 200, 5),
                                   glm::vec3(0.529f));
@@ -214,12 +229,21 @@ void Application::populateScene()
         delete dynamicMesh;
 }
 
+void Application::disconnectScene()
+{
+    scene->selectionChanged = nullptr;
+    scene->transformApplied = nullptr;
+    scene->imageTransformed = nullptr;
+    scene->gridChanged = nullptr;
+    scene->selectionModified = nullptr;
+}
+
 void Application::setScene(Scene *sharedScene)
 {
     if (!sharedScene || sharedScene == scene)
         return;
     predefinedModels.reset();
-    scene->selectionChanged = nullptr;
+    disconnectScene();
     scene = sharedScene;
     ownedScene.reset();
     for (auto &object : pathObjects)
@@ -234,7 +258,7 @@ Application::~Application()
     if (scene) {
         scene->predefinedModels = nullptr;
         scene->viewCamera = nullptr;
-        scene->selectionChanged = nullptr;
+        disconnectScene();
     }
     gbufferTarget.reset();
     colorTarget.reset();
@@ -253,6 +277,7 @@ Application::~Application()
     pathObjects.clear();
     gcodeViewer.reset();
     modelLoader.reset();
+    removedPaths.clear();
     ownedScene.reset();
     TransformGizmo::ShutdownRenderer();
     Sigs::release();
@@ -626,6 +651,21 @@ void Application::resolvePick(const glm::vec3 &ndc)
     if (isClick && hoverValid && std::fabs(hoverPixel.x - mousePosition.x) <= 0.5f &&
         std::fabs(hoverPixel.y - mousePosition.y) <= 0.5f) {
         candidates = hoveredMeshes;
+        const auto &allowed = meshSceneHooks().facePickingAllowed;
+        const bool facePicking = !allowed || allowed();
+        for (Mesh *m : candidates) {
+            if (m->kind != MeshKind::FaceSelectable)
+                continue;
+            if (!facePicking) {
+                m->pickedFace = -1;
+                m->secondFace = -1;
+                m->selectedFaces.clear();
+                m->secondFaces.clear();
+            } else if (m->hoveredFace > 0) {
+                m->pickedFace = m->hoveredFace;
+            }
+            m->markDirty();
+        }
     } else {
         candidates = scene->pick(camera.get(), static_cast<int>(origin.x),
                                  static_cast<int>(origin.y), static_cast<int>(size.x),
@@ -658,20 +698,62 @@ void Application::resolvePick(const glm::vec3 &ndc)
     const bool multi = kept.size() >= 2 && !shiftOnly;
     std::vector<Mesh *> chosen;
     for (Mesh *m : kept) {
-        if (m->kind == MeshKind::Marker && multi)
+        if (m->kind == MeshKind::Marker && multi) {
+            if (placementMode == 2) {
+                removePickedPath(m);
+                return;
+            }
             continue;
+        }
         chosen.push_back(m);
+    }
+    if (placementMode == 2) {
+        pickPathPoint(chosen);
+        return;
     }
     applySelection(std::move(chosen));
 }
 
+void Application::removePickedPath(Mesh *path)
+{
+    const std::string name = path->name;
+    Sigs::instance()->meshPicked(name);
+    // Kept alive: the hover lists, the selection and the gizmo may still
+    // point at it.
+    removedPaths.push_back(scene->removeMesh(path));
+}
+
+void Application::pickPathPoint(const std::vector<Mesh *> &chosen)
+{
+    if (chosen.empty() || !containsMesh(scene->selection, chosen.front()))
+        return;
+    Mesh *first = chosen.front();
+    AxisNodeMesh *node = scene->currentAxisNode();
+    const glm::mat4 toWorld = node ? node->worldMatrix : glm::mat4(1.0f);
+    const glm::vec3 p = glm::vec3(toWorld * glm::vec4(glm::vec3(mouseWorldPoint), 1.0f));
+    const PathPointInfo info = closestPathPointInfo(first, p, nullptr);
+    mouseWorldPoint = glm::vec4(info.closest, mouseWorldPoint.w);
+    std::vector<Mesh *> paths;
+    for (Mesh *child : first->children)
+        if (child->kind == MeshKind::Marker && child->worldBoundingBox().containsPoint(p))
+            paths.push_back(child);
+    for (Mesh *path : paths)
+        removePickedPath(path);
+    if (!paths.empty() || !mouseWorldPointValid)
+        return;
+    for (auto &callback : pathPointCallbacks)
+        callback(glm::vec3(mouseWorldPoint), info, placementParams1[1], placementParams1[2]);
+}
+
 void Application::applySelection(std::vector<Mesh *> meshes)
 {
+    if (meshes.empty())
+        gizmoController->visible = false;
     if (meshes.size() == 1 && meshes.front()->groupIndex >= 0 &&
         static_cast<std::size_t>(meshes.front()->groupIndex) < scene->groups.size())
         meshes = scene->groups[static_cast<std::size_t>(meshes.front()->groupIndex)];
-    std::vector<Mesh *> result;
-    if (!shiftOnly && !addToSelection && selectionMode >= 1 && selectionMode <= 3) {
+    const bool toggle = shiftOnly || addToSelection;
+    if (!toggle && selectionMode >= 1 && selectionMode <= 3) {
         // Moving a picked object: the click starts or ends the move.
         Mesh *first = meshes.empty() ? nullptr : meshes.front();
         if (selectionMode == 1) {
@@ -690,30 +772,93 @@ void Application::applySelection(std::vector<Mesh *> meshes)
         camera->pivot = glm::vec3(0.0f);
         return;
     }
-    if (shiftOnly || addToSelection) {
-        result = scene->selection;
-        for (Mesh *m : meshes) {
-            const auto it = std::find(result.begin(), result.end(), m);
-            if (it != result.end())
-                result.erase(it);
+    const bool features = featureCache && featureCache->hasEntries() && featureSelection;
+    auto facePicked = [](const Mesh *m) {
+        return m->kind == MeshKind::FaceSelectable && m->pickedFace > 0;
+    };
+    // A plain pick of faces: the whole feature of each picked face when
+    // recognition knows it, else the face alone.
+    auto selectPickedFaces = [&](std::vector<Mesh *> &list) {
+        std::vector<Mesh *> collected;
+        bool any = false;
+        for (Mesh *m : list) {
+            if (!facePicked(m))
+                continue;
+            if (features)
+                any = featureSelection->selectPickedFeature(m, collected) || any;
             else
-                result.push_back(m);
+                m->selectedFaces = {m->pickedFace};
         }
-        if (meshes.empty())
-            return;
-        notify("select");
+        if (any)
+            list = std::move(collected);
+    };
+    if (!toggle) {
+        selectPickedFaces(meshes);
+        Sigs::instance()->selectMeshes(meshes);
+        // After the hub: selecting clears the old selection first, which also
+        // clears the gizmo.
+        gizmoController->setTargets(meshes);
+        gizmoController->visible = !meshes.empty();
+        Box3 box;
+        for (Mesh *m : scene->selection)
+            box.unionWith(m->worldBoundingBox());
+        camera->pivot = meshes.empty() || box.isEmpty() ? glm::vec3(0.0f) : box.center();
+        return;
+    }
+    std::vector<Mesh *> result = scene->selection;
+    if (!result.empty()) {
+        auto singlePath = [](const std::vector<Mesh *> &list) {
+            return list.size() == 1 && list.front()->kind == MeshKind::Marker;
+        };
+        if (singlePath(result) || singlePath(meshes))
+            meshes.clear();
+        for (Mesh *m : meshes) {
+            const auto at = std::find(result.begin(), result.end(), m);
+            if (!facePicked(m)) {
+                if (at != result.end())
+                    result.erase(at);
+                else
+                    result.push_back(m);
+                continue;
+            }
+            const int f = m->pickedFace;
+            auto &faces = m->selectedFaces;
+            const auto face = std::find(faces.begin(), faces.end(), f);
+            if (face == faces.end()) {
+                faces.push_back(f);
+                if (at == result.end())
+                    result.push_back(m);
+                if (features)
+                    featureSelection->addPickedFeature(m, result);
+            } else if (features) {
+                featureSelection->removePickedFeature(m, result);
+            } else {
+                faces.erase(face);
+                m->pickedFace = faces.empty() ? -1 : faces.back();
+                if (faces.empty() && at != result.end())
+                    result.erase(at);
+                else if (!faces.empty() && at == result.end())
+                    result.push_back(m);
+            }
+        }
     } else {
-        result = std::move(meshes);
+        selectPickedFaces(meshes);
+        result.insert(result.begin(), meshes.begin(), meshes.end());
+    }
+    if (features)
+        uniqueMeshes(result);
+    if (meshes.empty()) {
+        camera->pivot = glm::vec3(0.0f);
+        return;
     }
     Sigs::instance()->selectMeshes(result);
-    // After the hub: selecting clears the old selection first, which also
-    // clears the gizmo.
     gizmoController->setTargets(result);
     gizmoController->visible = !result.empty();
-    Box3 box;
-    for (Mesh *m : scene->selection)
-        box.unionWith(m->worldBoundingBox());
-    camera->pivot = box.isEmpty() ? glm::vec3(0.0f) : box.center();
+    notify("select");
+    glm::vec3 pivot(0.0f);
+    for (Mesh *m : result)
+        pivot += m->getPivot();
+    camera->pivot = result.empty() ? glm::vec3(0.0f) : pivot / static_cast<float>(result.size());
 }
 
 // ---- Scene services ------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "ViewServices.h"
 
+#include "../scene/MeshRef.h"
+
 #include <geometry/Box3.h>
 
 #include <QImage>
@@ -20,6 +22,8 @@
 
 class AxisHelper;
 class CustomCubeGizmo;
+class FeatureCache;
+class FeatureSelection;
 class AxisNodeMesh;
 class Camera;
 class FrameBuffer;
@@ -164,14 +168,25 @@ public:
     std::unique_ptr<MeshOutlineMaterial> outlineMaterial;
     glm::vec3 clearColor{232.0f / 255.0f, 234.0f / 255.0f, 235.0f / 255.0f};
     bool ssaoEnabled = true;
+    // Machining feature recognition, which picks whole features of face
+    // models; not owned. By default it has found nothing.
+    FeatureCache *featureCache;
+    FeatureSelection *featureSelection;
 
 private:
     void populateScene();
+    // Drops the hooks populateScene gave the scene.
+    void disconnectScene();
     void hoverUpdate(const std::vector<Mesh *> &picked, bool ready, const glm::ivec2 &pickPixel,
                      const glm::mat4 &view, const glm::mat4 &projection);
     void mousePoint(const std::array<float, 9> &depths, const glm::ivec2 &pickPixel);
     void applySelection(std::vector<Mesh *> meshes);
+    // Placement mode 2: a picked path leaves the scene (meshPicked); a click
+    // on a selected model hands the path point under it to pathPointCallbacks.
+    void removePickedPath(Mesh *path);
+    void pickPathPoint(const std::vector<Mesh *> &chosen);
 
     std::unique_ptr<Scene> ownedScene;
+    std::vector<MeshRef> removedPaths;
     std::vector<Mesh *> hoverList;
 };

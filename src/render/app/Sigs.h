@@ -1,5 +1,9 @@
 #pragma once
 
+#include "../scene/ImageAttributes.h"
+#include "../scene/OriginPoint.h"
+#include "../scene/commands/TransformMessage.h"
+
 #include <glm/vec3.hpp>
 
 #include <QString>
@@ -60,18 +64,33 @@ public:
     virtual ~Sigs() = default;
 
     using MeshList = std::vector<Mesh *>;
+    // In this order; the spare members keep their places.
+    Signal<MessageTranslate> translateApplied;
+    Signal<MessageRotate> rotateApplied;
+    Signal<MessageScale> scaleApplied;
+    Signal<MessageTransform> transformApplied;
     Signal<MeshList> selectMeshes;
     Signal<MeshList> selectionCleared;
+    Signal<MeshList> spare6;
     Signal<MeshList, bool> selectionModified;
     Signal<Mesh *> addSpriteMesh;
+    Signal<Image_Attr> imageTransformed;
+    Signal<Mesh *> spare10;
+    Signal<bool> spare11;
     Signal<Mesh *> moveStarted;
     Signal<Mesh *> moveFinished;
     Signal<std::string> meshPicked;
+    Signal<std::int32_t> spare15;
     Signal<std::int32_t> importProgress;
+    Signal<bool> spare17;
     Signal<QString, std::int32_t> progressStarted;
     Signal<std::int32_t> progressStep;
     Signal<bool> progressVisible;
+    Signal<std::int32_t> spare21;
     Signal<glm::vec3> gridChanged;
+    Signal<std::int32_t> spare23;
+    Signal<> spare24;
+    Signal<OriginPoint &> originChanged;
     Signal<std::map<std::int32_t, std::string>, std::vector<glm::vec3>, bool,
            std::vector<std::string>>
         designObjectsChanged;

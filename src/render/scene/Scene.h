@@ -21,12 +21,14 @@ class AxisNodeMesh;
 class Camera;
 class CommandStack;
 class GbufferMaterial;
+struct Image_Attr;
 class Material;
 class Mesh;
 class OutlineMaterial;
 class PickMaterial;
 class PredefinedModels;
 class ProjectModels;
+struct MessageTransform;
 
 // Layer names with a fixed role.
 namespace SceneLayer {
@@ -204,6 +206,15 @@ public:
     CommandStack *commandStack = nullptr;
     std::function<void(const std::vector<Mesh *> &)> selectionChanged;
     std::function<void(const glm::vec3 &)> focusPointChanged;
+    // What the commands and the gizmo announce; the view passes it on to its
+    // signal hub. The transform commands on every undo and redo and on their
+    // first application; the image adjustment likewise; the work-area size
+    // change with the size it applied; the gizmo every frame it moves the
+    // meshes (flag false).
+    std::function<void(const MessageTransform &)> transformApplied;
+    std::function<void(const Image_Attr &)> imageTransformed;
+    std::function<void(const glm::vec3 &)> gridChanged;
+    std::function<void(const std::vector<Mesh *> &, bool)> selectionModified;
 
 private:
     struct PickState;

@@ -100,6 +100,9 @@ void Scene::transformTargets(const std::vector<Mesh *> &targets, const glm::mat4
     }
     CommandStack *stack = commandStack ? commandStack : CommandStack::instance();
     auto command = std::make_unique<TransCommand>(this, targets, oldWorld, newWorld, oldLocal);
+    // Applied above rather than by redo, which would narrow the selection to
+    // the targets; announced all the same.
+    command->announceApplied();
     stack->push(std::move(command));
 }
 

@@ -87,4 +87,6 @@ void ChangeGridCommand::apply(const glm::vec3 &size)
     if (camera)
         fitCameraToWorkArea(*camera, static_cast<int>(size.x), static_cast<int>(size.y),
                             camera->eye.z >= camera->target.z);
+    if (scene->gridChanged)
+        scene->gridChanged(size);
 }

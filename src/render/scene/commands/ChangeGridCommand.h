@@ -11,7 +11,8 @@ class Scene;
 
 // Applies a new work-area size once (never pushed): markers, corner sprites,
 // coordinate-node pivots, the end circles of a rotary stock and the camera.
-// The view parts are optional; missing ones are skipped.
+// The view parts are optional; missing ones are skipped. The size applied
+// goes out on the scene's gridChanged.
 class ChangeGridCommand : public Command
 {
 public:

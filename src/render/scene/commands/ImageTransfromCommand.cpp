@@ -1,15 +1,17 @@
 #include "ImageTransfromCommand.h"
 
-ImageTransfromCommand::ImageTransfromCommand(Mesh *m, const Image_Attr &attributes)
-    : mesh(m), newAttributes(attributes), oldAttributes(imageAttributesOf(m))
+#include "../Scene.h"
+
+ImageTransfromCommand::ImageTransfromCommand(Mesh *m, const Image_Attr &attributes, Scene *s)
+    : mesh(m), newAttributes(attributes), oldAttributes(imageAttributesOf(m)), scene(s)
 {
     name = "ImageTransfrom";
 }
 
 void ImageTransfromCommand::apply(const Image_Attr &a)
 {
-    if (attributesChanged)
-        attributesChanged(a);
+    if (scene && scene->imageTransformed)
+        scene->imageTransformed(a);
     applyImageAttributes(mesh.get(), a);
 }
 

@@ -5,13 +5,15 @@
 #include "../ImageAttributes.h"
 #include "../MeshRef.h"
 
-#include <functional>
+class Scene;
 
-// Changes the brightness, contrast and gamma of an image plane.
+// Changes the brightness, contrast and gamma of an image plane. Each redo and
+// undo announces the attributes it applies on the scene's imageTransformed
+// (the laser image panel shows them); without a scene nobody is told.
 class ImageTransfromCommand : public Command
 {
 public:
-    ImageTransfromCommand(Mesh *mesh, const Image_Attr &newAttributes);
+    ImageTransfromCommand(Mesh *mesh, const Image_Attr &newAttributes, Scene *scene = nullptr);
 
     void redo() override;
     void undo() override;
@@ -19,8 +21,7 @@ public:
     MeshRef mesh;
     Image_Attr newAttributes;
     Image_Attr oldAttributes;
-    // Told of the attributes each redo or undo applies (the laser panel).
-    std::function<void(const Image_Attr &)> attributesChanged;
+    Scene *scene;
 
 private:
     void apply(const Image_Attr &a);

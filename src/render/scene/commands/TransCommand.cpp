@@ -1,5 +1,7 @@
 #include "TransCommand.h"
 
+#include "TransformMessage.h"
+
 #include "../Scene.h"
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -28,6 +30,20 @@ TransCommand::TransCommand(Scene *s, const std::vector<Mesh *> &list,
     }
 }
 
+Box3 TransCommand::highlightBox() const
+{
+    Mesh *box = scene ? scene->findMesh("highlightbox") : nullptr;
+    return box ? box->worldBoundingBox() : Box3();
+}
+
+void TransCommand::announce(const std::vector<glm::mat4> &world, const Box3 &highlight)
+{
+    if (!scene || !scene->transformApplied || world.empty())
+        return;
+    scene->transformApplied(makeTransformMessage(TransformMessageKey::WorldTransform,
+                                                 world.front(), glm::mat4(1.0f), highlight));
+}
+
 void TransCommand::apply(const std::vector<glm::mat4> &world, const std::vector<glm::mat4> &local)
 {
     std::vector<Mesh *> selected;
@@ -42,8 +58,14 @@ void TransCommand::apply(const std::vector<glm::mat4> &world, const std::vector<
         refreshWorldMatrices(m);
         selected.push_back(m);
     }
-    if (scene)
+    // Taken before the re-selection moves it.
+    const Box3 highlight = highlightBox();
+    if (scene) {
         scene->selectMeshes(selected, true);
+        if (Mesh *box = scene->findMesh("highlightbox"))
+            box->updateMatrixWorld();
+    }
+    announce(world, highlight);
 }
 
 void TransCommand::redo()
@@ -54,4 +76,9 @@ void TransCommand::redo()
 void TransCommand::undo()
 {
     apply(oldMatrices, oldLocal);
+}
+
+void TransCommand::announceApplied()
+{
+    announce(newMatrices, highlightBox());
 }

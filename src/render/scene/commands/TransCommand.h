@@ -4,6 +4,8 @@
 
 #include "../MeshRef.h"
 
+#include <geometry/Box3.h>
+
 #include <glm/mat4x4.hpp>
 
 #include <vector>
@@ -11,7 +13,10 @@
 class Scene;
 
 // A change of world matrices its creator has already made; undo and redo
-// swap between the matrices before and after and re-select the meshes.
+// swap between the matrices before and after, re-select the meshes and
+// announce the transform on the scene's transformApplied (a message named
+// "world_transform": the first mesh's matrix as "transform", the identity as
+// "delta", the highlight box before the re-selection as "world").
 // Creators that know the local matrices before the change pass them too.
 class TransCommand : public Command
 {
@@ -23,6 +28,8 @@ public:
 
     void redo() override;
     void undo() override;
+    // The announcement of redo, for a creator that applied the change itself.
+    void announceApplied();
 
     std::vector<MeshRef> meshes;
     std::vector<glm::mat4> oldMatrices;
@@ -30,6 +37,8 @@ public:
 
 private:
     void apply(const std::vector<glm::mat4> &world, const std::vector<glm::mat4> &local);
+    void announce(const std::vector<glm::mat4> &world, const Box3 &highlight);
+    Box3 highlightBox() const;
 
     Scene *scene;
     // The parents and local matrices at construction: while a mesh keeps its

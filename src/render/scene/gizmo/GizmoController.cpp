@@ -187,6 +187,8 @@ void GizmoController::update(Camera *camera)
                 TransformGizmo::composeTransforms(target, relativeTransforms[i]), true);
         refreshWorldMatrices(targets[i]);
     }
+    if (scene && scene->selectionModified)
+        scene->selectionModified(targets, false);
 }
 
 bool GizmoController::isHovered(Camera *camera)

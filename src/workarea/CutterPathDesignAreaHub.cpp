@@ -1,0 +1,196 @@
+#include "CutterPathDesignArea.h"
+
+#include "DesignAreaController.h"
+
+#include <render/app/Application.h>
+#include <render/app/MainWidget.h>
+#include <render/app/Sigs.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/gizmo/GizmoController.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QProgressDialog>
+
+#include <glm/mat4x4.hpp>
+
+namespace {
+
+// The view's cursor while a move by centres waits for its target: an arrow
+// with a four-way cross. Drawn here rather than shipped as a picture.
+QCursor centerMoveCursor()
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(2, 1);
+    arrow.lineTo(2, 15);
+    arrow.lineTo(6, 11);
+    arrow.lineTo(9, 17);
+    arrow.lineTo(11, 16);
+    arrow.lineTo(8, 10);
+    arrow.lineTo(13, 10);
+    arrow.closeSubpath();
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(Qt::black);
+    p.drawPath(arrow);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(17, 13, 17, 23);
+    p.drawLine(12, 18, 22, 18);
+    return QCursor(pixmap, 2, 1);
+}
+
+} // namespace
+
+void CutterPathDesignArea::connectViewSignals()
+{
+    Sigs *hub = Sigs::instance();
+    const std::weak_ptr<int> alive = m_hubGuard;
+    hub->transformApplied.connect([this, alive](const MessageTransform &message) {
+        if (!alive.expired())
+            onSelectionTransformed(message);
+    });
+    hub->selectionModified.connect([this, alive](const Sigs::MeshList &, bool ignore) {
+        if (!alive.expired() && !ignore)
+            refreshSelectionBox();
+    });
+    hub->moveStarted.connect([this, alive](Mesh *mesh) {
+        if (!alive.expired())
+            onCenterToCenterReferencePicked(mesh);
+    });
+    hub->moveFinished.connect([this, alive](Mesh *mesh) {
+        if (!alive.expired())
+            onCenterToCenterTargetPicked(mesh);
+    });
+    hub->progressStarted.connect([this, alive](const QString &text, std::int32_t maximum) {
+        if (!alive.expired())
+            onCalculationProgress(text, maximum);
+    });
+    hub->progressStep.connect([this, alive](std::int32_t value) {
+        if (!alive.expired())
+            onCalculationStep(value);
+    });
+    hub->progressVisible.connect([this, alive](bool busy) {
+        if (!alive.expired())
+            onCalculationBusy(busy);
+    });
+}
+
+void CutterPathDesignArea::onSelectionTransformed(const MessageTransform &)
+{
+    // The message's own matrix is that of the first mesh only; the anchor
+    // comes from the gizmo, which frames the whole selection.
+    refreshSelectionBox();
+}
+
+void CutterPathDesignArea::refreshSelectionBox()
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    Application *app = m_view->app();
+    if (scene->selection.empty()) {
+        m_ptSelectionPos = glm::vec3(0.0f);
+        m_ptSelectionSize = glm::vec3(0.0f);
+        return;
+    }
+    m_ptSelectionSize = scene->selectionBoundingBox().size();
+    glm::vec3 anchor = scene->selectionBoundingBox().center();
+    if (app && app->gizmoController && !app->gizmoController->targets.empty())
+        anchor = app->gizmoController->target.position;
+    const AxisNodeMesh *node = scene->currentAxisNode();
+    const glm::mat4 toFrame = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
+    m_ptSelectionPos = glm::vec3(toFrame * glm::vec4(anchor, 1.0f));
+}
+
+void CutterPathDesignArea::onCenterToCenterReferencePicked(Mesh *mesh)
+{
+    if (!mesh)
+        return;
+    m_view->setCursor(centerMoveCursor());
+    m_ptC2CRefCenter = mesh->worldBoundingBox().center();
+    // Read now: the frame may be gone by the time the target is picked.
+    const AxisNodeMesh *frame = Scene::findAxisNodeAncestor(mesh);
+    m_bC2CRefBelow = frame && frame->worldMatrix[3].z < 0.0f;
+    m_bCenterToCenter = true;
+    // The view's next click picks the target.
+    if (Application *app = m_view->app())
+        app->selectionMode = 2;
+}
+
+void CutterPathDesignArea::onCenterToCenterTargetPicked(Mesh *mesh)
+{
+    const bool started = m_bCenterToCenter;
+    m_bCenterToCenter = false;
+    m_view->unsetCursor();
+    Application *app = m_view->app();
+    if (app)
+        app->selectionMode = 0;
+    if (!started || !mesh)
+        return;
+    const glm::vec3 target = mesh->worldBoundingBox().center();
+    float dx = target.x - m_ptC2CRefCenter.x;
+    const float dy = target.y - m_ptC2CRefCenter.y;
+    // A bottom face's frame is turned over: its x runs against the world's.
+    if (m_bC2CRefBelow)
+        dx = -dx;
+    // One undoable step, announced like any numeric move.
+    DesignAreaController::instance()->scene()->moveSelection(dx, dy, 0.0f);
+    if (app && app->gizmoController)
+        app->gizmoController->refresh();
+    refreshSelectionBox();
+}
+
+QProgressDialog *CutterPathDesignArea::progressDialog()
+{
+    if (!m_pProgressDlg) {
+        m_pProgressDlg = new QProgressDialog(this);
+        m_pProgressDlg->setWindowModality(Qt::WindowModal);
+        // Calculations cannot be interrupted.
+        m_pProgressDlg->setCancelButton(nullptr);
+        m_pProgressDlg->setAutoClose(false);
+        m_pProgressDlg->setAutoReset(false);
+        // Shown when a calculation says so, never by the dialog's own timer.
+        m_pProgressDlg->reset();
+        m_pProgressDlg->hide();
+    }
+    return m_pProgressDlg;
+}
+
+void CutterPathDesignArea::onCalculationProgress(const QString &text, int maximum)
+{
+    QProgressDialog *dialog = progressDialog();
+    dialog->setLabelText(text.isEmpty() ? tr("Calculation Processing...")
+                                        : tr("Calculation Processing...(") + text + ")");
+    dialog->setRange(0, maximum);
+}
+
+void CutterPathDesignArea::onCalculationStep(int value)
+{
+    QProgressDialog *dialog = progressDialog();
+    int step = dialog->maximum() / 5;
+    if (step == 0)
+        step = 2;
+    if (value != 1 && value % step != 0)
+        return;
+    dialog->setValue(value);
+    // Keeps the window alive during a calculation on the GUI thread.
+    QCoreApplication::processEvents();
+}
+
+void CutterPathDesignArea::onCalculationBusy(bool busy)
+{
+    QProgressDialog *dialog = progressDialog();
+    if (busy) {
+        dialog->setLabelText(tr("Calculation Processing..."));
+        dialog->show();
+        return;
+    }
+    dialog->close();
+    m_view->setFocus();
+}

@@ -1,0 +1,179 @@
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/DesignAreaController.h>
+
+#include <project/ProjectManager.h>
+
+#include <render/app/MainWidget.h>
+#include <render/app/Sigs.h>
+#include <render/primitives/CubeGeometry.h>
+#include <render/primitives/MeshPhongMaterial.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/commands/CommandStack.h>
+
+#include <support/TempAppData.h>
+
+#include <QProgressDialog>
+
+#include <glm/geometric.hpp>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using fenrik::test::TempAppData;
+
+namespace {
+
+// The page as the 3D view's signal hub drives it, without a GL view.
+class DesignAreaHub : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DesignAreaController::instance()->resetScene();
+        CommandStack::instance()->clear();
+    }
+    void TearDown() override
+    {
+        CommandStack::instance()->clear();
+        DesignAreaController::instance()->resetScene();
+        ProjectManager::instance()->clearProject();
+    }
+
+    Scene *scene() const { return DesignAreaController::instance()->scene(); }
+    QProgressDialog *dialog() const { return area.findChild<QProgressDialog *>(); }
+
+    // A frame at `origin` with the Y and Z axes given (X = Y × Z).
+    AxisNodeMesh *frame(const glm::vec3 &origin, const glm::vec3 &z)
+    {
+        const std::string uuid = scene()->addAxisNode(origin, glm::vec3(0, 1, 0), z, "");
+        scene()->setCurrentAxisNode(uuid);
+        return scene()->currentAxisNode();
+    }
+
+    Mesh *block(AxisNodeMesh *node, const glm::vec3 &a, const glm::vec3 &b)
+    {
+        auto *m = new Mesh(new CubeGeometry(a, b), new MeshPhongMaterial, MeshKind::Ordinary);
+        node->add(m);
+        refreshWorldMatrices(m);
+        m->updateBoundingBox();
+        return m;
+    }
+
+    TempAppData appData;
+    CutterPathDesignArea area{1.0};
+};
+
+TEST_F(DesignAreaHub, ProgressLabelRangeAndVisibilityFollowTheCalculation)
+{
+    Sigs *hub = Sigs::instance();
+    hub->progressVisible(true);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(dialog()->labelText(), "Calculation Processing...");
+    hub->progressStarted("2/5", 40);
+    EXPECT_EQ(dialog()->labelText(), "Calculation Processing...(2/5)");
+    EXPECT_EQ(dialog()->maximum(), 40);
+    hub->progressStarted(QString(), 7);
+    EXPECT_EQ(dialog()->labelText(), "Calculation Processing...");
+    hub->progressVisible(false);
+    EXPECT_FALSE(dialog()->isVisible());
+}
+
+TEST_F(DesignAreaHub, ProgressStepsUpdateTheDialogOnlyAtFifths)
+{
+    struct Case
+    {
+        int maximum;
+        std::vector<int> shown;
+    };
+    const std::vector<Case> cases{
+        {100, {1, 20, 40, 60, 80, 100}},
+        // A fifth of 3 is 0: every second step instead.
+        {3, {1, 2}},
+        {10, {1, 2, 4, 6, 8, 10}},
+    };
+    Sigs *hub = Sigs::instance();
+    for (const Case &c : cases) {
+        hub->progressStarted("1/1", c.maximum);
+        hub->progressVisible(true);
+        std::vector<int> shown;
+        int last = dialog()->value();
+        for (int step = 1; step <= c.maximum; ++step) {
+            hub->progressStep(step);
+            if (dialog()->value() != last)
+                shown.push_back(last = dialog()->value());
+        }
+        hub->progressVisible(false);
+        EXPECT_EQ(shown, c.shown) << "maximum " << c.maximum;
+        dialog()->reset();
+    }
+}
+
+TEST_F(DesignAreaHub, MoveByCentresPutsTheReferenceOnTheTargetInXYAndIsOneStep)
+{
+    // The bottom face's frame is turned over about Y: its X runs against the world's.
+    for (const bool bottom : {false, true}) {
+        SCOPED_TRACE(bottom ? "bottom frame" : "top frame");
+        DesignAreaController::instance()->resetScene();
+        CommandStack::instance()->clear();
+        AxisNodeMesh *node = bottom ? frame(glm::vec3(0, 0, -10), glm::vec3(0, 0, -1))
+                                    : frame(glm::vec3(0, 0, 10), glm::vec3(0, 0, 1));
+        Mesh *reference = block(node, glm::vec3(0), glm::vec3(4));
+        Mesh *target = block(node, glm::vec3(30, -12, 6), glm::vec3(40, -2, 9));
+        scene()->selectMeshes({reference}, true);
+        const glm::vec3 before = reference->worldBoundingBox().center();
+        const glm::vec3 goal = target->worldBoundingBox().center();
+
+        Sigs::instance()->moveStarted(reference);
+        EXPECT_EQ(area.view()->cursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(area.view()->cursor().hotSpot(), QPoint(2, 1));
+        Sigs::instance()->moveFinished(target);
+
+        const glm::vec3 after = reference->worldBoundingBox().center();
+        EXPECT_NEAR(after.x, goal.x, 1e-4f);
+        EXPECT_NEAR(after.y, goal.y, 1e-4f);
+        EXPECT_NEAR(after.z, before.z, 1e-4f) << "the height stays";
+        EXPECT_EQ(area.view()->cursor().shape(), Qt::ArrowCursor);
+        ASSERT_EQ(CommandStack::instance()->undoList.size(), 1u);
+        CommandStack::instance()->undo();
+        const glm::vec3 undone = reference->worldBoundingBox().center();
+        EXPECT_NEAR(glm::distance(undone, before), 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(DesignAreaHub, TargetWithoutAReferenceMovesNothing)
+{
+    AxisNodeMesh *node = frame(glm::vec3(0), glm::vec3(0, 0, 1));
+    Mesh *m = block(node, glm::vec3(0), glm::vec3(4));
+    scene()->selectMeshes({m}, true);
+    Sigs::instance()->moveFinished(block(node, glm::vec3(10), glm::vec3(12)));
+    EXPECT_TRUE(CommandStack::instance()->undoList.empty());
+    EXPECT_EQ(area.view()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(DesignAreaHub, TransformsAndSelectionChangesRefreshTheSelectionBox)
+{
+    AxisNodeMesh *node = frame(glm::vec3(5, 0, 0), glm::vec3(0, 0, 1));
+    Mesh *m = block(node, glm::vec3(0), glm::vec3(2, 4, 6));
+    scene()->selectMeshes({m}, true);
+    Sigs::instance()->selectionModified({m}, true);
+    EXPECT_EQ(area.selectionSize(), glm::vec3(0.0f)) << "a flagged change is ignored";
+    Sigs::instance()->selectionModified({m}, false);
+    EXPECT_EQ(area.selectionSize(), glm::vec3(2, 4, 6));
+    // Without a view the anchor is the box centre, in the frame's terms.
+    EXPECT_EQ(area.selectionPosition(), glm::vec3(1, 2, 3));
+
+    // The move the view's commands announce (the scene is the view's).
+    scene()->transformApplied = [](const MessageTransform &message) {
+        Sigs::instance()->transformApplied(message);
+    };
+    scene()->moveSelection(10.0f, 0.0f, 0.0f);
+    EXPECT_EQ(area.selectionPosition(), glm::vec3(11, 2, 3));
+    CommandStack::instance()->undo();
+    EXPECT_EQ(area.selectionPosition(), glm::vec3(1, 2, 3));
+    scene()->transformApplied = nullptr;
+}
+
+} // namespace
