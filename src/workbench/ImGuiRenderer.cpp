@@ -253,6 +253,7 @@ void ImGuiRenderer::setupRenderState(int framebufferWidth, int framebufferHeight
 
 void ImGuiRenderer::renderDrawList(ImDrawData *drawData)
 {
+    ImGui::SetCurrentContext(context);
     const int fbWidth = static_cast<int>(drawData->DisplaySize.x * drawData->FramebufferScale.x);
     const int fbHeight = static_cast<int>(drawData->DisplaySize.y * drawData->FramebufferScale.y);
     if (fbWidth == 0 || fbHeight == 0)
