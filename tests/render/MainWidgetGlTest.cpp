@@ -1,16 +1,26 @@
 #include <render/app/Application.h>
 #include <render/app/MainWidget.h>
 #include <render/core/Camera.h>
+#include <workbench/QtImGui.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLDebugLogger>
 #include <QSurfaceFormat>
 
+#include <imgui.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,10 +31,20 @@ class MainWidgetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        QtImGui::setDiagnosticStream(&diagnostics);
         widget = std::make_unique<MainWidget>(nullptr, 1.0f);
         widget->windowActive = [this] { return active; };
         widget->cursorOver = [this] { return over; };
         widget->frameClock = [this] { return clock; };
+        // The overlay's context is current once the view is set up; no
+        // imgui.ini beside the test program.
+        widget->applicationReady = [] { ImGui::GetIO().IniFilename = nullptr; };
+        // Whatever a frame puts into the overlay: the status text is sent
+        // between the overlay frame's start and its end.
+        QObject::connect(widget.get(), &MainWidget::updatestatusbar, widget.get(), [this] {
+            if (overlay)
+                overlay();
+        });
         // A debug context, so GL errors reach the KHR_debug log.
         QSurfaceFormat format = widget->format();
         format.setOption(QSurfaceFormat::DebugContext);
@@ -36,6 +56,35 @@ protected:
             GTEST_SKIP() << "no GL context (run under xvfb-run)";
     }
 
+    void TearDown() override
+    {
+        widget.reset();
+        QtImGui::setDiagnosticStream(nullptr);
+    }
+
+    // The snapshot lines written so far (not the backend-state lines).
+    std::vector<std::string> snapshots() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(diagnostics.str());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("[ImGuiDiagnostic][project=", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    // Over the view cube, the last thing the frame draws.
+    static void drawRedWindow()
+    {
+        ImGui::SetNextWindowPos(ImVec2(200, 100));
+        ImGui::SetNextWindowSize(ImVec2(100, 80));
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(1, 0, 0, 1));
+        ImGui::Begin("probe", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        ImGui::End();
+        ImGui::PopStyleColor();
+    }
+
     void press(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
     {
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(10, 10), button, button, modifiers);
@@ -45,6 +94,8 @@ protected:
     bool active = true;
     bool over = false;
     double clock = 100.0;
+    std::function<void()> overlay;
+    std::ostringstream diagnostics;
     std::unique_ptr<MainWidget> widget;
 };
 
@@ -124,6 +175,76 @@ TEST_F(MainWidgetTest, ResizingToNothingAndBackDrawsWithoutGlError)
         EXPECT_NE(m.type(), QOpenGLDebugMessage::ErrorType) << m.message().toStdString();
     logger.stopLogging();
     widget->doneCurrent();
+}
+
+TEST_F(MainWidgetTest, OverlayWindowIsDrawnOverTheView)
+{
+    overlay = drawRedWindow;
+    const QImage bare = widget->grabFramebuffer();
+    overlay = drawRedWindow;
+    const QImage image = widget->grabFramebuffer();
+    image.save(QCoreApplication::applicationDirPath() + "/mainwidget_overlay.png");
+    // The cube is there without the overlay, and hidden under it.
+    EXPECT_GT(std::abs(bare.pixelColor(250, 140).red() - 232), 10);
+    const QColor inside = image.pixelColor(250, 140);
+    EXPECT_GT(inside.red(), 250);
+    EXPECT_LT(inside.green(), 5);
+    EXPECT_LT(inside.blue(), 5);
+    // The view's light grey background beside it.
+    EXPECT_NEAR(image.pixelColor(100, 200).red(), 232, 3);
+    EXPECT_NEAR(image.pixelColor(20, 85).blue(), 235, 3);
+}
+
+TEST_F(MainWidgetTest, SnapshotReportsTheOverlaysDrawData)
+{
+    overlay = drawRedWindow;
+    widget->requestDiagnosticSnapshot();
+    widget->grabFramebuffer();
+    const ImDrawData *drawData = ImGui::GetDrawData();
+    ASSERT_NE(drawData, nullptr);
+    ASSERT_GT(drawData->TotalVtxCount, 0);
+    ASSERT_EQ(snapshots().size(), 2u);
+    std::ostringstream expected;
+    expected << "[ImGuiDiagnostic][project=1 displaySize=320x240 framebufferScale=1x1 cmdLists="
+             << drawData->CmdListsCount << " totalVertices=" << drawData->TotalVtxCount
+             << " totalIndices=" << drawData->TotalIdxCount << " context=";
+    const std::string line = snapshots()[1];
+    EXPECT_EQ(line.rfind(expected.str(), 0), 0u) << line;
+    const std::string framebuffer = std::to_string(widget->defaultFramebufferObject());
+    EXPECT_NE(line.find(" drawFramebuffer=" + framebuffer + " defaultFramebuffer=" + framebuffer +
+                        " viewport=[0,0,320,240]"),
+              std::string::npos)
+        << line;
+    const std::string text = diagnostics.str();
+    EXPECT_EQ(text.find("gl-error-after-render"), std::string::npos) << text;
+    EXPECT_EQ(text.find("resource-invalid"), std::string::npos) << text;
+    // Each snapshot ends with the renderer's own line.
+    const size_t after =
+        text.find("[ImGuiDiagnostic][backend-state] stage=after-render context=", text.find(line));
+    EXPECT_NE(after, std::string::npos) << text;
+}
+
+TEST_F(MainWidgetTest, EmptyOverlaySnapshotIsWrittenOnceAndRequestsWriteAgain)
+{
+    // The first frame (in SetUp) drew an empty overlay.
+    ASSERT_EQ(snapshots().size(), 1u);
+    EXPECT_EQ(snapshots()[0].rfind("[ImGuiDiagnostic][project=0 displaySize=320x240 "
+                                   "framebufferScale=1x1 cmdLists=0 totalVertices=0 "
+                                   "totalIndices=0 context=",
+                                   0),
+              0u)
+        << snapshots()[0];
+    widget->grabFramebuffer();
+    widget->grabFramebuffer();
+    EXPECT_EQ(snapshots().size(), 1u);
+    widget->requestDiagnosticSnapshot();
+    widget->grabFramebuffer();
+    widget->grabFramebuffer();
+    ASSERT_EQ(snapshots().size(), 2u);
+    EXPECT_EQ(snapshots()[1].rfind("[ImGuiDiagnostic][project=1 ", 0), 0u);
+    widget->requestDiagnosticSnapshot();
+    widget->grabFramebuffer();
+    EXPECT_EQ(snapshots().size(), 3u);
 }
 
 } // namespace

@@ -10,17 +10,22 @@
 #include "../scene/AxisNodeMesh.h"
 #include "../scene/Scene.h"
 
+#include <workbench/QtImGui.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QWheelEvent>
 
+#include <imgui.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
+#include <sstream>
 
 MainWidget::MainWidget(QWidget *parent, float ratio, Scene *scene)
     : QOpenGLWidget(parent, Qt::WindowFlags()), pixelRatio(ratio), sharedScene(scene)
@@ -30,9 +35,7 @@ MainWidget::MainWidget(QWidget *parent, float ratio, Scene *scene)
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setMouseTracking(true);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    frameClock = [clock] { return static_cast<double>(clock->nsecsElapsed()) * 1e-9; };
+    frameClock = [] { return ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0; };
     windowActive = [this] { return window() && window()->isActiveWindow(); };
     cursorOver = [this] { return isCursorOverView(); };
     std::fputs("GL Widget Init\n", stdout);
@@ -57,6 +60,7 @@ void MainWidget::initializeGL()
         std::fflush(stdout);
         std::exit(0);
     }
+    QtImGui::initialize(this, true);
     rescheduleRepaint(true);
     application = std::make_unique<Application>(width(), height(), 0, sharedScene);
     application->camera->pixelRatio = pixelRatio;
@@ -86,6 +90,9 @@ void MainWidget::paintGL()
 {
     if (paused)
         return;
+    // Our transform gizmo is drawn by the frame itself and has no frame of
+    // its own to begin here.
+    QtImGui::newFrame();
     const double now = frameClock();
     if (resetFrameClock) {
         lastFrameTime = now;
@@ -110,26 +117,63 @@ void MainWidget::paintGL()
                                  .arg(static_cast<double>(p.y), 0, 'f', 3, QLatin1Char(' '))
                                  .arg(static_cast<double>(p.z), 0, 'f', 3, QLatin1Char(' ')));
     }
-    if (diagnosticSnapshotRequested) {
+    // Whatever the frame put into the overlay is drawn on top of it.
+    const ImDrawData *drawData = nullptr;
+    if (ImGui::GetCurrentContext()) {
+        ImGui::Render();
+        drawData = ImGui::GetDrawData();
+    }
+    const bool overlayEmpty =
+        application && (!drawData || drawData->CmdListsCount == 0 || drawData->TotalVtxCount == 0);
+    QtImGui::render();
+    if (diagnosticSnapshotRequested || (overlayEmpty && !emptyDrawDataLogged)) {
+        writeDiagnosticSnapshot(drawData);
         diagnosticSnapshotRequested = false;
-        GLint drawFramebuffer = 0;
-        GLint viewport[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        std::fprintf(stderr,
-                     "[ImGuiDiagnostic][project=%lld displaySize=%dx%d framebufferScale=%gx%g "
-                     "cmdLists=-1 totalVertices=-1 totalIndices=-1 context=%p drawFramebuffer=%d "
-                     "defaultFramebuffer=%u viewport=[%d,%d,%d,%d]\n",
-                     static_cast<long long>(projectId), width(), height(),
-                     static_cast<double>(pixelRatio), static_cast<double>(pixelRatio),
-                     static_cast<void *>(context()), drawFramebuffer, defaultFramebufferObject(),
-                     viewport[0], viewport[1], viewport[2], viewport[3]);
-        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
-            std::fprintf(stderr, "[ImGuiDiagnostic][project=%lld][gl-error-after-render] code=%u\n",
-                         static_cast<long long>(projectId), e);
+        if (overlayEmpty)
+            emptyDrawDataLogged = true;
     }
     emit updateuistatus();
     lastFrameTime = now;
+}
+
+void MainWidget::writeDiagnosticSnapshot(const ImDrawData *drawData)
+{
+    std::ostream &out = QtImGui::diagnosticStream();
+    std::ostringstream line;
+    line << "[ImGuiDiagnostic][project=" << projectId;
+    QOpenGLContext *gl = QOpenGLContext::currentContext();
+    ImGuiContext *overlay = ImGui::GetCurrentContext();
+    if (!gl || !gl->isValid() || !overlay) {
+        line << "][snapshot-skipped] glContext=" << static_cast<const void *>(gl)
+             << " imguiContext=" << static_cast<const void *>(overlay) << '\n';
+        out << line.str() << std::flush;
+        return;
+    }
+    if (!gl->functions()) {
+        line << "][snapshot-skipped] reason=no-context-functions\n";
+        out << line.str() << std::flush;
+        return;
+    }
+    GLint drawFramebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const ImGuiIO &io = ImGui::GetIO();
+    line << " displaySize=" << io.DisplaySize.x << 'x' << io.DisplaySize.y
+         << " framebufferScale=" << io.DisplayFramebufferScale.x << 'x'
+         << io.DisplayFramebufferScale.y
+         << " cmdLists=" << (drawData ? drawData->CmdListsCount : -1)
+         << " totalVertices=" << (drawData ? drawData->TotalVtxCount : -1)
+         << " totalIndices=" << (drawData ? drawData->TotalIdxCount : -1)
+         << " context=" << static_cast<const void *>(context())
+         << " drawFramebuffer=" << drawFramebuffer
+         << " defaultFramebuffer=" << defaultFramebufferObject() << " viewport=[" << viewport[0]
+         << ',' << viewport[1] << ',' << viewport[2] << ',' << viewport[3] << "]\n";
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+        line << "[ImGuiDiagnostic][project=" << projectId << "][gl-error-after-render] code=" << e
+             << '\n';
+    out << line.str() << std::flush;
+    QtImGui::logBackendState("after-render");
 }
 
 void MainWidget::setPaused(bool p)

@@ -13,11 +13,13 @@
 class Application;
 class Mesh;
 class Scene;
+struct ImDrawData;
 
 // The Qt GL widget of the 3D work area: creates the render application in
 // its GL initialisation, repaints on a timer whose interval follows use
 // (20 ms in use, 250 ms while a simulation runs, 1000 ms otherwise, none
-// while paused) and forwards mouse, wheel and key input. GUI thread.
+// while paused), forwards mouse, wheel and key input and draws the Dear ImGui
+// overlay after each frame. GUI thread.
 class MainWidget : public QOpenGLWidget
 {
     Q_OBJECT
@@ -37,7 +39,8 @@ public:
     void setScene(Scene *scene);
     // Called once the application exists (the first GL initialisation).
     std::function<void()> applicationReady;
-    // The frame clock in seconds; the real one unless replaced (tests).
+    // The frame clock in seconds, the overlay's running time unless replaced
+    // (tests).
     std::function<double()> frameClock;
     // Whether the window counts as active and the cursor as over the view;
     // Qt's answers unless replaced (there is no window manager under Xvfb).
@@ -77,6 +80,8 @@ private:
     void refreshModifiers();
     int buttonCode(Qt::MouseButton button) const;
     bool isCursorOverView() const;
+    // The "[ImGuiDiagnostic]" lines of the overlay frame just drawn.
+    void writeDiagnosticSnapshot(const ImDrawData *drawData);
 
     float pixelRatio = 1.0f;
     QBasicTimer repaintTimer;
@@ -84,6 +89,7 @@ private:
     bool paused = false;
     bool resetFrameClock = true;
     bool diagnosticSnapshotRequested = false;
+    bool emptyDrawDataLogged = false;
     std::int64_t projectId = 0;
     double lastFrameTime = 0.0;
     QPointF pressPosition;
