@@ -107,6 +107,10 @@ void ImGuiRenderer::initialize(WindowWrapper *wrapper)
     ImGui::SetCurrentContext(context);
 
     ImGuiIO &io = ImGui::GetIO();
+    // Dear ImGui would otherwise save window layouts and logs into whatever
+    // folder the program was started from.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
     io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
     io.BackendFlags |= ImGuiBackendFlags_HasSetMousePos;
     io.BackendPlatformName = "qtimgui";

@@ -74,6 +74,9 @@ TEST_F(ImGuiBridge, BindingAnnouncesTheBackendAndIndexesKeysByImGuiKey)
     EXPECT_EQ(ImGui::GetCurrentContext(), renderer->imguiContext());
     EXPECT_EQ(io.BackendFlags & 6, 6);
     EXPECT_STREQ(io.BackendPlatformName, "qtimgui");
+    // Nothing is saved into the folder the program was started from.
+    EXPECT_EQ(io.IniFilename, nullptr);
+    EXPECT_EQ(io.LogFilename, nullptr);
     for (int key : {ImGuiKey_Tab, ImGuiKey_Enter, ImGuiKey_Escape, ImGuiKey_Z})
         EXPECT_EQ(io.KeyMap[key], key);
     // Keypad Enter has no Qt key of its own in the map.
@@ -351,7 +354,6 @@ TEST_F(ImGuiBridge, WidgetAndWindowBindingsForwardToTheirWindow)
         ImGuiRenderer *own = ref->renderer();
         ASSERT_NE(own, nullptr);
         EXPECT_FALSE(ImGuiRenderer::isInstance(own));
-        ImGui::GetIO().IniFilename = nullptr;
         QtImGui::newFrame(ref);
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::Render();
@@ -402,7 +404,6 @@ TEST_F(ImGuiBridge, TheProcessWideRendererIsBoundByDefault)
     EXPECT_EQ(ref->renderer(), ImGuiRenderer::instance());
     EXPECT_TRUE(ImGuiRenderer::isInstance(ImGuiRenderer::instance()));
     EXPECT_EQ(ImGuiRenderer::instance()->boundWindow(), ref);
-    ImGui::GetIO().IniFilename = nullptr;
 }
 
 } // namespace

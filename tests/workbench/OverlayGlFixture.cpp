@@ -60,8 +60,6 @@ FakeWindow *OverlayGlTest::bindNewWindow()
 {
     auto *fake = new FakeWindow;
     renderer->initialize(fake);
-    // No imgui.ini beside the test program.
-    ImGui::GetIO().IniFilename = nullptr;
     return fake;
 }
 
