@@ -295,7 +295,7 @@
 <context>
     <name>CustomFileDragWidget</name>
     <message>
-        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+28"/>
+        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+25"/>
         <source>Select File</source>
         <translation>選擇文件</translation>
     </message>
@@ -1016,6 +1016,86 @@
     </message>
 </context>
 <context>
+    <name>CutterPathDesignArea</name>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
+        <source>Open File</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Import</source>
+        <translation>匯入</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models into the work area</source>
+        <translation>將 3D 模型匯入工作區</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Import Failed</source>
+        <translation>匯入失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No model could be imported from these files:
+%1</source>
+        <translation>以下檔案無法匯入模型：
+%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select</source>
+        <translation>選取</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move</source>
+        <translation>平移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Turn</source>
+        <translation>旋轉</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zoom</source>
+        <translation>縮放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CancelLeftMode</source>
+        <translation>取消左鍵模式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloader</name>
     <message>
         <location filename="../src/updates/FileDownloader.cpp" line="+17"/>
@@ -1173,12 +1253,12 @@
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/control/MachineController.cpp" line="+209"/>
+        <location filename="../src/machine/control/MachineController.cpp" line="+232"/>
         <source>Connection Failed: </source>
         <translation>連線失敗：</translation>
     </message>
     <message>
-        <location line="+135"/>
+        <location line="+137"/>
         <source>Connected to machine!</source>
         <translation>已連線到機器！</translation>
     </message>
@@ -1188,7 +1268,7 @@
         <translation>初始化過程中連線已中斷。</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+87"/>
         <source>Cannot retry: Not connected.</source>
         <translation>無法重試：未連線。</translation>
     </message>

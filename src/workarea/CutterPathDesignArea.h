@@ -8,7 +8,10 @@
 #include <operations/ModeSelectorWidget.h>
 #include <project/ProjectData.h>
 
+#include <functional>
+
 class MainWidget;
+class QAction;
 
 // The CAM work-area page: the 3D view of the work area's scene, model import
 // onto the current coordinate node, and the project model the main window
@@ -44,6 +47,12 @@ public:
     // up; the files a load refused are reported in the log.
     void importModelFiles(const QStringList &files);
 
+    // The model-file question and the warning box; tests answer them instead.
+    std::function<QStringList(QWidget *parent, const QString &caption, const QString &folder,
+                              const QString &filter)>
+        chooseModelFiles;
+    std::function<void(const QString &title, const QString &text)> showWarning;
+
     bool isEventFilterActive() const { return bEventFilterActive; }
     bool isProjectLoading() const { return bProjectLoading; }
     bool isViewPaused() const { return bViewPaused; }
@@ -59,9 +68,24 @@ public slots:
     // and imports the model files.
     void sltSelectScheme(SchemeType emSchemeType, const QList<QString> &lstModelFile);
     void sltExitPreview();
+    // Asks for model files and imports them onto the current coordinate node;
+    // files that import nothing are named in a warning.
+    void sltOpen3DModel();
+
+private slots:
+    // Left-button modes of the view: pointer 0, pan 1, rotate 5, zoom 6.
+    void on_actionSelect_triggered();
+    void on_actionMove_triggered();
+    void on_actionTurn_triggered();
+    void on_actionZoom_triggered();
+    void on_actionCancelLeftMode_triggered();
 
 private:
-    void importNow(const QStringList &files);
+    void initViewTools();
+    void setLeftButtonMode(int mode, const QString &cursorImage = QString());
+    void syncLeftButtonActions();
+    // "file: reason" of each file that imported nothing.
+    QStringList importNow(const QStringList &files);
 
     MainWidget *m_view = nullptr;
     QStringList m_pendingImports;
@@ -70,4 +94,6 @@ private:
     bool bProjectLoading = false;
     bool bViewPaused = false;
     bool bPreviewActive = false;
+    bool bModeCursorSet = false;
+    QAction *m_modeActions[4] = {};
 };

@@ -1,7 +1,9 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
+#include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
+#include <widgets/CustomFileDragWidget.h>
 
 #include <render/app/Application.h>
 #include <render/app/MainWidget.h>
@@ -16,10 +18,14 @@
 #include <support/TestData.h>
 #include <support/Wait.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -99,8 +105,12 @@ protected:
     }
     void TearDown() override
     {
+        // The scene is process-wide: the next test starts without these models.
+        if (area)
+            area->closeProject();
         area.reset();
         ProjectManager::instance()->clearProject();
+        ProjectManager::instance()->setProjectModified(false);
     }
 
     QImage frame() { return view->grabFramebuffer(); }
@@ -230,6 +240,153 @@ TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
     EXPECT_NEAR(glm::distance(glm::normalize(cam.eye - cam.target), glm::normalize(corner)), 0.0f,
                 1e-4);
     EXPECT_GT(changedPixels(cornerView, back), 100);
+}
+
+// What the page's Import asked and showed.
+struct ImportPrompts
+{
+    QStringList answer;
+    QString caption, folder, filter;
+    int asked = 0;
+    QStringList warnings;
+};
+
+void answerImports(CutterPathDesignArea &area, ImportPrompts &prompts)
+{
+    area.chooseModelFiles = [&prompts](QWidget *, const QString &caption, const QString &folder,
+                                       const QString &filter) {
+        ++prompts.asked;
+        prompts.caption = caption;
+        prompts.folder = folder;
+        prompts.filter = filter;
+        return prompts.answer;
+    };
+    area.showWarning = [&prompts](const QString &title, const QString &text) {
+        prompts.warnings << title + QLatin1Char('|') + text;
+    };
+}
+
+QString rememberedModel()
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    return config.value(QLatin1String(CustomFileDragWidget::kPreviousOpenModelKey)).toString();
+}
+
+TEST_F(WorkAreaView, ImportOffersTheModelFormatsAndLoadsTheChosenFilesOntoTheAxisNode)
+{
+    ImportPrompts prompts;
+    answerImports(*area, prompts);
+    auto *import = area->findChild<QAction *>(QStringLiteral("actionImport"));
+    ASSERT_NE(import, nullptr);
+    const QImage empty = frame();
+
+    // A cancelled dialog changes nothing.
+    import->trigger();
+    EXPECT_EQ(prompts.asked, 1);
+    EXPECT_EQ(prompts.filter, CustomFileDragWidget::dialogFilter(2));
+    EXPECT_EQ(prompts.caption, "Open File");
+    EXPECT_EQ(modelCount(app()->scene), 0u);
+    EXPECT_TRUE(rememberedModel().isEmpty());
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    prompts.answer = QStringList{stl, QString::fromLatin1(kStepFile)};
+    import->trigger();
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+    ASSERT_NE(app()->scene->currentAxisNode(), nullptr);
+    EXPECT_EQ(modelCount(app()->scene), 2u);
+    EXPECT_TRUE(DesignAreaController::instance()->isProjectModelFile(stl));
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    // The next dialog opens at the last file taken.
+    EXPECT_EQ(rememberedModel(), QFileInfo(kStepFile).absoluteFilePath());
+    prompts.answer.clear();
+    import->trigger();
+    EXPECT_EQ(prompts.folder, QFileInfo(kStepFile).absoluteFilePath());
+
+    const QImage models = frame();
+    save(models, "workarea_import_action.png");
+    EXPECT_GT(changedPixels(models, empty), 200);
+}
+
+TEST_F(WorkAreaView, FailedImportNamesEachFileAndKeepsTheModelsInTheScene)
+{
+    ImportPrompts prompts;
+    answerImports(*area, prompts);
+    auto *import = area->findChild<QAction *>(QStringLiteral("actionImport"));
+    ASSERT_NE(import, nullptr);
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    prompts.answer = QStringList{stl};
+    import->trigger();
+    ASSERT_EQ(modelCount(app()->scene), 1u);
+    const std::map<std::string, glm::mat4> before = modelMatrices(app()->scene);
+
+    QTemporaryDir dir;
+    const QString garbage = dir.filePath("garbage.stl");
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is no model at all\n");
+    file.close();
+    const QString broken = dir.filePath("broken.step");
+    QFile step(broken);
+    ASSERT_TRUE(step.open(QIODevice::WriteOnly));
+    step.write("ISO-10303-21;\nHEADER;\nENDSEC;\n");
+    step.close();
+    const QString cases[] = {garbage, broken, dir.filePath("missing.stl"),
+                             dir.filePath("board.gbr")};
+    for (const QString &bad : cases) {
+        SCOPED_TRACE(bad.toStdString());
+        prompts.warnings.clear();
+        prompts.answer = QStringList{bad};
+        import->trigger();
+        ASSERT_EQ(prompts.warnings.size(), 1);
+        EXPECT_TRUE(prompts.warnings.first().startsWith("Import Failed|"));
+        EXPECT_TRUE(prompts.warnings.first().contains(bad))
+            << prompts.warnings.first().toStdString();
+        EXPECT_EQ(modelMatrices(app()->scene), before);
+    }
+
+    // A good file among bad ones is imported; only the bad one is named.
+    prompts.warnings.clear();
+    prompts.answer = QStringList{garbage, stl};
+    import->trigger();
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_TRUE(prompts.warnings.first().contains(garbage));
+    EXPECT_FALSE(prompts.warnings.first().contains(stl));
+    EXPECT_EQ(modelCount(app()->scene), 2u);
+}
+
+TEST_F(WorkAreaView, ToolActionsSetTheLeftButtonModeAndCancelReturnsToSelect)
+{
+    struct Case
+    {
+        const char *action;
+        int mode;
+        bool cursor;
+    };
+    const Case cases[] = {{"actionMove", 1, true}, {"actionTurn", 5, true},
+                          {"actionZoom", 6, true}, {"actionSelect", 0, false},
+                          {"actionZoom", 6, true}, {"actionCancelLeftMode", 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        auto *action = area->findChild<QAction *>(QLatin1String(c.action));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(app()->leftButtonMode, c.mode);
+        // One mode cursor at most: each mode replaces the previous one's.
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, c.cursor);
+        const char *checked = c.mode == 0 ? "actionSelect" : c.action;
+        EXPECT_TRUE(area->findChild<QAction *>(QLatin1String(checked))->isChecked());
+    }
+
+    // The turn tool through the view: a left drag orbits instead of selecting.
+    area->findChild<QAction *>(QStringLiteral("actionTurn"))->trigger();
+    const glm::vec3 eye = app()->camera->eye;
+    app()->onMouse(240, 180, app()->leftButtonMode, 1);
+    app()->onMouse(280, 200, -1, -1);
+    app()->onMouse(280, 200, app()->leftButtonMode, 0);
+    EXPECT_GT(glm::length(app()->camera->eye - eye), 0.1f);
+    area->findChild<QAction *>(QStringLiteral("actionCancelLeftMode"))->trigger();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
