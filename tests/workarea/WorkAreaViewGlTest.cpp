@@ -1,3 +1,5 @@
+#include "WorkAreaViewProbe.h"
+
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
@@ -41,47 +43,10 @@ using fenrik::test::TempAppData;
 
 namespace {
 
-const char *const kStepFile = "/usr/share/opencascade/data/step/screw.step";
-
-int changedPixels(const QImage &a, const QImage &b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); y += 2)
-        for (int x = 0; x < a.width(); x += 2) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
-                    std::abs(p.blue() - q.blue()) > 24)
-                ++n;
-        }
-    return n;
-}
-
-void collectMatrices(Mesh *m, const std::string &path, std::map<std::string, glm::mat4> &out)
-{
-    out[path] = m->worldMatrix;
-    for (Mesh *child : m->children)
-        collectMatrices(child, path + "/" + child->name, out);
-}
-
-// World matrices of every model and its parts, keyed by name path.
-std::map<std::string, glm::mat4> modelMatrices(Scene *scene)
-{
-    std::map<std::string, glm::mat4> out;
-    if (AxisNodeMesh *node = scene->currentAxisNode())
-        for (Mesh *m : node->children)
-            if (m->name != "dgmesh")
-                collectMatrices(m, m->name, out);
-    return out;
-}
-
-std::size_t modelCount(Scene *scene)
-{
-    std::size_t n = 0;
-    if (AxisNodeMesh *node = scene->currentAxisNode())
-        for (Mesh *m : node->children)
-            n += m->name != "dgmesh";
-    return n;
-}
+const char *const kStepFile = fenrik::test::kStepSample;
+using fenrik::test::changedPixels;
+using fenrik::test::modelCount;
+using fenrik::test::modelMatrices;
 
 // The work-area page with its 3D view on screen under Xvfb: a new project
 // with an STL and a STEP file, orbit, box selection, a gizmo drag, then the
@@ -161,32 +126,14 @@ TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
     const QImage selected = frame();
     save(selected, "workarea_selected.png");
     // The STEP model is chosen through its face and edge meshes.
-    std::set<std::string> roots;
-    for (Mesh *m : scene->selection) {
-        while (m->parent && m->parent != scene->currentAxisNode())
-            m = m->parent;
-        roots.insert(m->name);
-    }
+    const std::set<std::string> roots = fenrik::test::selectedModels(scene);
     EXPECT_EQ(roots.size(), 2u);
     ASSERT_TRUE(app()->gizmoController->visible);
 
     // Drag a gizmo handle.
     const std::map<std::string, glm::mat4> beforeDrag = modelMatrices(scene);
-    const glm::vec4 clip = app()->camera->projectionMatrix() * app()->camera->viewMatrix() *
-                           glm::vec4(app()->gizmoController->pivot, 1.0f);
-    const float cx = (clip.x / clip.w * 0.5f + 0.5f) * 480.0f;
-    const float cy = (0.5f - clip.y / clip.w * 0.5f) * 360.0f;
-    int hx = -1, hy = -1;
-    for (int r = 4; r < 120 && hx < 0; r += 3)
-        for (int a = 0; a < 32 && hx < 0; ++a) {
-            const int x = static_cast<int>(cx + r * std::cos(a * 0.19635f));
-            const int y = static_cast<int>(cy + r * std::sin(a * 0.19635f));
-            app()->onMouse(x, y, -1, -1);
-            if (app()->gizmoController->isHovered(app()->camera.get())) {
-                hx = x;
-                hy = y;
-            }
-        }
+    const QPoint handle = fenrik::test::gizmoHandlePixel(*app(), 480, 360);
+    const int hx = handle.x(), hy = handle.y();
     ASSERT_GE(hx, 0) << "no gizmo handle found";
     app()->onMouse(hx, hy, 0, 1);
     frame();
@@ -224,13 +171,9 @@ TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
     // Turn the view to a corner of the view cube.
     Camera &cam = *app()->camera;
     const glm::vec3 corner = CustomCubeGizmo::partCentre(15);
-    CustomCubeGizmo::setViewDirection(cam, glm::normalize(glm::vec3(0.2f, 0.3f, 1.0f)));
-    const glm::vec4 cc = CustomCubeGizmo::cubeProjectionMatrix(cam) *
-                         CustomCubeGizmo::cubeViewMatrix(cam) * glm::vec4(corner, 1.0f);
-    const int px = static_cast<int>(cam.cubeViewport.x +
-                                    (cc.x / cc.w * 0.5f + 0.5f) * cam.cubeViewport.z);
-    const int py = static_cast<int>(cam.height - 1.0f - cam.cubeViewport.y -
-                                    (cc.y / cc.w * 0.5f + 0.5f) * cam.cubeViewport.w);
+    const QPoint cubePixel =
+        fenrik::test::viewCubePartPixel(cam, 15, glm::vec3(0.2f, 0.3f, 1.0f));
+    const int px = cubePixel.x(), py = cubePixel.y();
     app()->onMouse(px, py, -1, -1);
     app()->onMouse(px, py, 0, 1);
     app()->onMouse(px, py, 0, 0);
