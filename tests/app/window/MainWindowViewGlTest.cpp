@@ -64,8 +64,6 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "no X display";
-        if (!QFileInfo::exists(QString::fromLatin1(kStepSample)))
-            GTEST_SKIP() << "no STEP sample installed";
         WindowTest::SetUp();
         // The real scene store: the archive holds the view's scene.
         ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
@@ -116,7 +114,7 @@ protected:
     void importModels()
     {
         importThroughDialog(testDataPath(QStringLiteral("render/step_block.stl")));
-        importThroughDialog(QString::fromLatin1(kStepSample));
+        importThroughDialog(testDataPath(QStringLiteral("render/holed_plate.step")));
     }
 
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button)
