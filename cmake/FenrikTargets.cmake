@@ -170,13 +170,17 @@ function(fenrik_register_gtest name)
     endif()
 endfunction()
 
-# fenrik_add_test(<name> [GUI] SOURCES ... LIBS ... [SHARDS n] [SLOW filter]
+# fenrik_add_test(<name> [GUI|SCREEN] SOURCES ... LIBS ... [SHARDS n] [SLOW filter]
 #                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s])
 # One GoogleTest program per area. GUI: the program runs a QApplication
-# (widgets, offscreen platform) and links the widget test helpers.
+# (widgets, offscreen platform) and links the widget test helpers. SCREEN: as
+# GUI, on the X platform whenever DISPLAY is set (tests that grab the screen).
 function(fenrik_add_test name)
-    cmake_parse_arguments(ARG "GUI" "SHARDS;SLOW;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
-    if(ARG_GUI)
+    cmake_parse_arguments(ARG "GUI;SCREEN" "SHARDS;SLOW;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+    if(ARG_SCREEN)
+        set(ARG_GUI TRUE)
+        set(main fenrik_testmain_screen)
+    elseif(ARG_GUI)
         set(main fenrik_testmain_gui)
     else()
         set(main fenrik_testmain)

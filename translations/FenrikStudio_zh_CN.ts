@@ -295,7 +295,7 @@
 <context>
     <name>CustomFileDragWidget</name>
     <message>
-        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+28"/>
+        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+25"/>
         <source>Select File</source>
         <translation>选择文件</translation>
     </message>
@@ -333,7 +333,7 @@
 <context>
     <name>CutterEditDlg</name>
     <message>
-        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+94"/>
+        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+90"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -348,7 +348,7 @@
         <translation>确定</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+190"/>
         <source>Tool Edit</source>
         <translation>刀具编辑</translation>
     </message>
@@ -579,7 +579,7 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+138"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+131"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具库文件(*.tlslibrary)</translation>
     </message>
@@ -1028,6 +1028,83 @@
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
+        <source>Open File</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models into the work area</source>
+        <translation>将 3D 模型导入工作区</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Import Failed</source>
+        <translation>导入失败</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No model could be imported from these files:
+%1</source>
+        <translation>以下文件无法导入模型：
+%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move</source>
+        <translation>平移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Turn</source>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zoom</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CancelLeftMode</source>
+        <translation>取消左键模式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
 </context>
 <context>
     <name>FileDownloader</name>
@@ -1187,12 +1264,12 @@
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/control/MachineController.cpp" line="+209"/>
+        <location filename="../src/machine/control/MachineController.cpp" line="+232"/>
         <source>Connection Failed: </source>
         <translation>连接失败：</translation>
     </message>
     <message>
-        <location line="+135"/>
+        <location line="+137"/>
         <source>Connected to machine!</source>
         <translation>已连接到机器！</translation>
     </message>
@@ -1202,7 +1279,7 @@
         <translation>初始化过程中连接已断开。</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+87"/>
         <source>Cannot retry: Not connected.</source>
         <translation>无法重试：未连接。</translation>
     </message>
@@ -1343,7 +1420,7 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="+41"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+42"/>
         <source>A new version of Fenrik Studio is available.</source>
         <translation>Fenrik Studio 有新版本可用。</translation>
     </message>

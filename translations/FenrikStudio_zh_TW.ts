@@ -295,7 +295,7 @@
 <context>
     <name>CustomFileDragWidget</name>
     <message>
-        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+28"/>
+        <location filename="../src/widgets/CustomFileDragWidget.cpp" line="+25"/>
         <source>Select File</source>
         <translation>選擇文件</translation>
     </message>
@@ -333,7 +333,7 @@
 <context>
     <name>CutterEditDlg</name>
     <message>
-        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+94"/>
+        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+90"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -348,7 +348,7 @@
         <translation>確定</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+190"/>
         <source>Tool Edit</source>
         <translation>刀具編輯</translation>
     </message>
@@ -579,7 +579,7 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+138"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+131"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具庫檔案(*.tlslibrary)</translation>
     </message>
@@ -1028,6 +1028,83 @@
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
+        <source>Open File</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Import</source>
+        <translation>匯入</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Import 3D models into the work area</source>
+        <translation>將 3D 模型匯入工作區</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Import Failed</source>
+        <translation>匯入失敗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No model could be imported from these files:
+%1</source>
+        <translation>以下檔案無法匯入模型：
+%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select</source>
+        <translation>選取</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move</source>
+        <translation>平移</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Turn</source>
+        <translation>旋轉</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zoom</source>
+        <translation>縮放</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CancelLeftMode</source>
+        <translation>取消左鍵模式</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>W</source>
+        <translation>W</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
 </context>
 <context>
     <name>FileDownloader</name>
@@ -1187,12 +1264,12 @@
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/control/MachineController.cpp" line="+209"/>
+        <location filename="../src/machine/control/MachineController.cpp" line="+232"/>
         <source>Connection Failed: </source>
         <translation>連線失敗：</translation>
     </message>
     <message>
-        <location line="+135"/>
+        <location line="+137"/>
         <source>Connected to machine!</source>
         <translation>已連線到機器！</translation>
     </message>
@@ -1202,7 +1279,7 @@
         <translation>初始化過程中連線已中斷。</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+87"/>
         <source>Cannot retry: Not connected.</source>
         <translation>無法重試：未連線。</translation>
     </message>
@@ -1343,7 +1420,7 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="+41"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+42"/>
         <source>A new version of Fenrik Studio is available.</source>
         <translation>Fenrik Studio 有新版本可用。</translation>
     </message>

@@ -11,6 +11,7 @@
 
 #include <bridge/LocalModelController.h>
 #include <project/AppDataPaths.h>
+#include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -49,6 +51,20 @@
 #endif
 
 namespace {
+
+// "x,y,w,h" of the 3D view on the screen, or "none" while it is not shown.
+QString shownViewGeometry(const QWidget *window)
+{
+    const auto *view = window->findChild<QOpenGLWidget *>();
+    if (!view || !view->isVisible())
+        return QStringLiteral("none");
+    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(origin.x())
+        .arg(origin.y())
+        .arg(view->width())
+        .arg(view->height());
+}
 
 const char kApplicationName[] = "FenrikStudio";
 const QString kLogoResource = QStringLiteral(":/images/logo.png");
@@ -374,6 +390,12 @@ void startMainWindow(StartupState &state)
                 path.replace(QLatin1Char('\\'), QLatin1Char('/'));
                 qCDebug(lcAppStartup) << path;
                 state.window->sltOpenProject(path);
+                writeStartupReport(QStringLiteral("project pid=%1 open=%2 view=%3")
+                                       .arg(QCoreApplication::applicationPid())
+                                       .arg(ProjectManager::instance()->isProjectOpen()
+                                                ? QStringLiteral("yes")
+                                                : QStringLiteral("no"),
+                                            shownViewGeometry(state.window)));
             }
         }
     }

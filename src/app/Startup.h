@@ -97,6 +97,8 @@ void forceActivateWindow(QWidget *window);
 void startMainWindow(StartupState &state);
 
 // Test seam: when FENRIK_STARTUP_REPORT names a file, start-up appends one
-// line per milestone to it ("shown pid=<pid> window=<class> home=<visible|hidden|missing>").
+// line per milestone to it ("shown pid=<pid> window=<class> home=<visible|hidden|missing>",
+// and after a project path given as the argument "project pid=<pid> open=<yes|no>
+// view=<x,y,w,h of the 3D view on the screen|none>").
 // Read only here; nothing else of the program depends on it.
 void writeStartupReport(const QString &line);

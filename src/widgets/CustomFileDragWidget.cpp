@@ -21,9 +21,6 @@
 namespace {
 
 const char *const kContext = "CustomFileDragWidget";
-// Shared with the work area's model import and the new-project wizard, so every file dialog
-// opens where the user last took a model from.
-const char *const kPreviousOpenModelKey = "Project/previousOpenModel";
 
 const char *const kSelectFileText = QT_TRANSLATE_NOOP("CustomFileDragWidget", "Select File");
 

@@ -28,6 +28,10 @@ public:
     // Overwritten by the remembered path each time the dialog opens.
     void setStartFolder(const QString &folder);
 
+    // Settings key of the last model file taken, shared with the work area's model import so
+    // every model dialog opens where the user last took a model from.
+    static constexpr char kPreviousOpenModelKey[] = "Project/previousOpenModel";
+
     // Lower-case extensions without the dot; empty for an unknown type.
     static QStringList acceptedSuffixes(int type);
     // The translated file dialog filter of the type.

@@ -7,6 +7,7 @@
 #include <project/ProjectManager.h>
 
 #include <import/ModelLoader.h>
+#include <logging/DisplayText.h>
 #include <render/app/Application.h>
 #include <render/app/MainWidget.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -37,6 +38,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    initViewTools();
     m_view->applicationReady = [this] {
         const QStringList files = m_pendingImports;
         m_pendingImports.clear();
@@ -62,6 +64,8 @@ CutterPathDesignArea::~CutterPathDesignArea()
     m_hubGuard.reset();
     DesignAreaController::instance()->sceneReplaced = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;
+    if (bModeCursorSet)
+        QApplication::restoreOverrideCursor();
     if (bEventFilterActive && qApp)
         qApp->removeEventFilter(this);
 }
@@ -145,25 +149,30 @@ void CutterPathDesignArea::importModelFiles(const QStringList &files)
         m_pendingImports += files;
 }
 
-void CutterPathDesignArea::importNow(const QStringList &files)
+QStringList CutterPathDesignArea::importNow(const QStringList &files)
 {
     Application *app = m_view->app();
     if (!app || files.isEmpty())
-        return;
+        return {};
+    QStringList failed;
     DesignAreaController *controller = DesignAreaController::instance();
     ensureAxisNode(app->scene);
     m_view->makeCurrent();
     for (const QString &file : files) {
         const std::vector<std::string> names =
             app->importModels(QFile::encodeName(file).toStdString(), 0, false);
-        if (names.empty())
-            qCWarning(lcWorkarea).noquote()
-                << "Model not imported:" << file << ":" << app->modelLoader->lastError;
-        else
+        if (names.empty()) {
+            const QString reason = app->modelLoader->lastError;
+            qCWarning(lcWorkarea).noquote() << "Model not imported:" << file << ":" << reason;
+            const QString shown = DisplayText::safeName(file);
+            failed << (reason.isEmpty() ? shown : shown + QStringLiteral(": ") + reason);
+        } else {
             controller->addProjectModelFile(file);
+        }
     }
     m_view->doneCurrent();
     m_view->update();
+    return failed;
 }
 
 void CutterPathDesignArea::sltExitPreview()

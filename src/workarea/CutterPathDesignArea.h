@@ -10,10 +10,12 @@
 
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <memory>
 
 class MainWidget;
 class Mesh;
+class QAction;
 class QProgressDialog;
 struct MessageTransform;
 
@@ -51,6 +53,12 @@ public:
     // up; the files a load refused are reported in the log.
     void importModelFiles(const QStringList &files);
 
+    // The model-file question and the warning box; tests answer them instead.
+    std::function<QStringList(QWidget *parent, const QString &caption, const QString &folder,
+                              const QString &filter)>
+        chooseModelFiles;
+    std::function<void(const QString &title, const QString &text)> showWarning;
+
     bool isEventFilterActive() const { return bEventFilterActive; }
     bool isProjectLoading() const { return bProjectLoading; }
     bool isViewPaused() const { return bViewPaused; }
@@ -70,9 +78,24 @@ public slots:
     // and imports the model files.
     void sltSelectScheme(SchemeType emSchemeType, const QList<QString> &lstModelFile);
     void sltExitPreview();
+    // Asks for model files and imports them onto the current coordinate node;
+    // files that import nothing are named in a warning.
+    void sltOpen3DModel();
+
+private slots:
+    // Left-button modes of the view: pointer 0, pan 1, rotate 5, zoom 6.
+    void on_actionSelect_triggered();
+    void on_actionMove_triggered();
+    void on_actionTurn_triggered();
+    void on_actionZoom_triggered();
+    void on_actionCancelLeftMode_triggered();
 
 private:
-    void importNow(const QStringList &files);
+    void initViewTools();
+    void setLeftButtonMode(int mode, const QString &cursorImage = QString());
+    void syncLeftButtonActions();
+    // "file: reason" of each file that imported nothing.
+    QStringList importNow(const QStringList &files);
 
     // What the 3D view's signal hub tells the page (CutterPathDesignAreaHub.cpp).
     void connectViewSignals();
@@ -94,6 +117,8 @@ private:
     bool bProjectLoading = false;
     bool bViewPaused = false;
     bool bPreviewActive = false;
+    bool bModeCursorSet = false;
+    QAction *m_modeActions[4] = {};
     glm::vec3 m_ptSelectionPos{0.0f};
     glm::vec3 m_ptSelectionSize{0.0f};
     bool m_bCenterToCenter = false;

@@ -1,8 +1,12 @@
 #include "GlFixture.h"
 
+#include <render/core/GlContext.h>
 #include <render/core/Texture.h>
 
 #include <QFile>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -79,4 +83,33 @@ TEST_F(TextureGl, CacheKeepsOneRecordPerPath)
     EXPECT_EQ(read[1], 200);
     TextureManager::destroyInstance();
     EXPECT_TRUE(TextureManager::instance()->cache.empty());
+}
+
+// A cached texture used to keep its name from the context it was made in: a
+// second view's materials then sampled a name that meant nothing (black or
+// another texture's pixels).
+TEST_F(TextureGl, CachedTextureIsRemadeInANewContextAndKeepsItsRecord)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rgb.png"));
+    QImage picture(4, 2, QImage::Format_RGB888);
+    picture.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(picture.save(path));
+    TextureManager *manager = TextureManager::instance();
+    Texture *record = manager->loadTexture(path.toStdString(), true);
+    ASSERT_NE(record, nullptr);
+
+    QOpenGLContext other;
+    other.setFormat(context->format());
+    ASSERT_TRUE(other.create());
+    ASSERT_TRUE(other.makeCurrent(surface.get()));
+    ASSERT_TRUE(loadGlFunctions());
+    // Names of the first context are no textures here.
+    EXPECT_EQ(manager->loadTexture(path.toStdString(), true), record);
+    EXPECT_TRUE(other.functions()->glIsTexture(record->textureId));
+    EXPECT_EQ(record->readPixels(4)[1], 200);
+    EXPECT_EQ(manager->loadTexture(path.toStdString(), true), record);
+    TextureManager::destroyInstance();
+    other.doneCurrent();
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
 }

@@ -27,6 +27,7 @@
 #include <support/CaseName.h>
 #include <support/TestData.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QOpenGLExtraFunctions>
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -363,6 +365,114 @@ TEST_F(ViewApp, CaptureDrawsTheNamedMeshesAndIsOneShot)
     const QColor background = QColor::fromRgbF(app->clearColor.r, app->clearColor.g,
                                                app->clearColor.b);
     EXPECT_GT(colorDistance(shot.pixelColor(32, 32), background), 30);
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+// Names of live GL framebuffers, textures and renderbuffers below a bound a
+// little above the next free name of each kind, so a leaked one shows.
+struct GlNames
+{
+    std::set<GLuint> framebuffers, textures, renderbuffers;
+    bool operator==(const GlNames &o) const
+    {
+        return framebuffers == o.framebuffers && textures == o.textures &&
+               renderbuffers == o.renderbuffers;
+    }
+};
+
+GlNames liveGlNames(QOpenGLExtraFunctions &f)
+{
+    GLuint fbo = 0, texture = 0, renderbuffer = 0;
+    f.glGenFramebuffers(1, &fbo);
+    f.glGenTextures(1, &texture);
+    f.glGenRenderbuffers(1, &renderbuffer);
+    f.glDeleteFramebuffers(1, &fbo);
+    f.glDeleteTextures(1, &texture);
+    f.glDeleteRenderbuffers(1, &renderbuffer);
+    GlNames names;
+    for (GLuint n = 1; n < fbo + 64; ++n)
+        if (f.glIsFramebuffer(n))
+            names.framebuffers.insert(n);
+    for (GLuint n = 1; n < texture + 64; ++n)
+        if (f.glIsTexture(n))
+            names.textures.insert(n);
+    for (GLuint n = 1; n < renderbuffer + 64; ++n)
+        if (f.glIsRenderbuffer(n))
+            names.renderbuffers.insert(n);
+    return names;
+}
+
+TEST_F(ViewApp, CaptureDrawsTheModelAtTheAskedSizeAndFreesItsTargetOnEveryPath)
+{
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    app->resize(kWidth, kHeight);
+    frame();
+    // The first capture may build what every later draw reuses (programs, buffers).
+    app->renderCapture({model->id}, 32, 32, 2, false);
+    target->bind();
+    const GlNames before = liveGlNames(gl());
+    GLint boundBefore = 0;
+    gl().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &boundBefore);
+    const QColor background =
+        QColor::fromRgbF(app->clearColor.r, app->clearColor.g, app->clearColor.b);
+
+    struct Case
+    {
+        std::vector<std::string> names;
+        int width, height, mode;
+        bool tight, drawn;
+    };
+    const Case cases[] = {
+        {{model->id}, 96, 64, 1, false, true},
+        {{model->id}, 64, 96, 2, true, true},
+        {{model->id}, 80, 80, 0, false, true},
+        {{model->id, "no such mesh"}, 48, 40, 2, false, true},
+        {{"no such mesh"}, 64, 64, 2, false, false},
+        {{}, 64, 64, 2, false, false},
+        {{model->id}, 0, 64, 2, false, false},
+        {{model->id}, 64, -1, 2, false, false},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(index++);
+        // Repeated captures must not pile up GL objects.
+        for (int round = 0; round < 3; ++round) {
+            const QImage shot = app->renderCapture(c.names, c.width, c.height, c.mode, c.tight);
+            EXPECT_EQ(gl().glGetError(), kNoError);
+            GLint bound = 0;
+            gl().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+            EXPECT_EQ(bound, boundBefore);
+            if (!c.drawn) {
+                EXPECT_TRUE(shot.isNull());
+                continue;
+            }
+            ASSERT_EQ(shot.size(), QSize(c.width, c.height));
+            // Model pixels differ from the background; lit ones are shaded grey, neither
+            // black nor burnt out (a matcap sampled from a dead texture name gives those).
+            int modelPixels = 0, litPixels = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor p = shot.pixelColor(x, y);
+                    if (p.alpha() == 0)
+                        continue;
+                    ++modelPixels;
+                    litPixels += p.value() > 60 && p.value() < 250;
+                }
+            EXPECT_GT(litPixels, modelPixels * 9 / 10);
+            // The block fills the middle, not the whole picture.
+            EXPECT_EQ(shot.pixelColor(c.width / 2, c.height / 2).alpha(), 255);
+            EXPECT_EQ(shot.pixelColor(0, 0),
+                      QColor(background.red(), background.green(), background.blue(), 0));
+            EXPECT_GT(modelPixels, shot.width() * shot.height() / 8);
+            EXPECT_LT(modelPixels, shot.width() * shot.height());
+            if (round == 0)
+                shot.save(QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/view_app_capture_%1.png").arg(index));
+        }
+    }
+    target->bind();
+    EXPECT_EQ(liveGlNames(gl()), before);
     EXPECT_EQ(gl().glGetError(), kNoError);
 }
 

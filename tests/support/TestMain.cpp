@@ -29,6 +29,12 @@ class ForgetShardEnvironment : public ::testing::EmptyTestEventListener
 
 int main(int argc, char **argv)
 {
+#ifdef FENRIK_TEST_SCREEN
+    // Tests that look at the X screen itself take the X platform whenever a
+    // display is there; without one they run offscreen and skip.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+#endif
 #ifdef FENRIK_TEST_GUI
     // Widget tests never need a display; the build also runs them to list
     // their tests, where no platform may be set.

@@ -1,7 +1,11 @@
+#include "WorkAreaViewProbe.h"
+
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
+#include <project/AppDataPaths.h>
 #include <project/ProjectManager.h>
+#include <widgets/CustomFileDragWidget.h>
 
 #include <render/app/Application.h>
 #include <render/app/MainWidget.h>
@@ -16,10 +20,14 @@
 #include <support/TestData.h>
 #include <support/Wait.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,47 +43,10 @@ using fenrik::test::TempAppData;
 
 namespace {
 
-const char *const kStepFile = "/usr/share/opencascade/data/step/screw.step";
-
-int changedPixels(const QImage &a, const QImage &b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); y += 2)
-        for (int x = 0; x < a.width(); x += 2) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
-                    std::abs(p.blue() - q.blue()) > 24)
-                ++n;
-        }
-    return n;
-}
-
-void collectMatrices(Mesh *m, const std::string &path, std::map<std::string, glm::mat4> &out)
-{
-    out[path] = m->worldMatrix;
-    for (Mesh *child : m->children)
-        collectMatrices(child, path + "/" + child->name, out);
-}
-
-// World matrices of every model and its parts, keyed by name path.
-std::map<std::string, glm::mat4> modelMatrices(Scene *scene)
-{
-    std::map<std::string, glm::mat4> out;
-    if (AxisNodeMesh *node = scene->currentAxisNode())
-        for (Mesh *m : node->children)
-            if (m->name != "dgmesh")
-                collectMatrices(m, m->name, out);
-    return out;
-}
-
-std::size_t modelCount(Scene *scene)
-{
-    std::size_t n = 0;
-    if (AxisNodeMesh *node = scene->currentAxisNode())
-        for (Mesh *m : node->children)
-            n += m->name != "dgmesh";
-    return n;
-}
+const char *const kStepFile = fenrik::test::kStepSample;
+using fenrik::test::changedPixels;
+using fenrik::test::modelCount;
+using fenrik::test::modelMatrices;
 
 // The work-area page with its 3D view on screen under Xvfb: a new project
 // with an STL and a STEP file, orbit, box selection, a gizmo drag, then the
@@ -99,8 +70,12 @@ protected:
     }
     void TearDown() override
     {
+        // The scene is process-wide: the next test starts without these models.
+        if (area)
+            area->closeProject();
         area.reset();
         ProjectManager::instance()->clearProject();
+        ProjectManager::instance()->setProjectModified(false);
     }
 
     QImage frame() { return view->grabFramebuffer(); }
@@ -151,32 +126,14 @@ TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
     const QImage selected = frame();
     save(selected, "workarea_selected.png");
     // The STEP model is chosen through its face and edge meshes.
-    std::set<std::string> roots;
-    for (Mesh *m : scene->selection) {
-        while (m->parent && m->parent != scene->currentAxisNode())
-            m = m->parent;
-        roots.insert(m->name);
-    }
+    const std::set<std::string> roots = fenrik::test::selectedModels(scene);
     EXPECT_EQ(roots.size(), 2u);
     ASSERT_TRUE(app()->gizmoController->visible);
 
     // Drag a gizmo handle.
     const std::map<std::string, glm::mat4> beforeDrag = modelMatrices(scene);
-    const glm::vec4 clip = app()->camera->projectionMatrix() * app()->camera->viewMatrix() *
-                           glm::vec4(app()->gizmoController->pivot, 1.0f);
-    const float cx = (clip.x / clip.w * 0.5f + 0.5f) * 480.0f;
-    const float cy = (0.5f - clip.y / clip.w * 0.5f) * 360.0f;
-    int hx = -1, hy = -1;
-    for (int r = 4; r < 120 && hx < 0; r += 3)
-        for (int a = 0; a < 32 && hx < 0; ++a) {
-            const int x = static_cast<int>(cx + r * std::cos(a * 0.19635f));
-            const int y = static_cast<int>(cy + r * std::sin(a * 0.19635f));
-            app()->onMouse(x, y, -1, -1);
-            if (app()->gizmoController->isHovered(app()->camera.get())) {
-                hx = x;
-                hy = y;
-            }
-        }
+    const QPoint handle = fenrik::test::gizmoHandlePixel(*app(), 480, 360);
+    const int hx = handle.x(), hy = handle.y();
     ASSERT_GE(hx, 0) << "no gizmo handle found";
     app()->onMouse(hx, hy, 0, 1);
     frame();
@@ -214,13 +171,9 @@ TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
     // Turn the view to a corner of the view cube.
     Camera &cam = *app()->camera;
     const glm::vec3 corner = CustomCubeGizmo::partCentre(15);
-    CustomCubeGizmo::setViewDirection(cam, glm::normalize(glm::vec3(0.2f, 0.3f, 1.0f)));
-    const glm::vec4 cc = CustomCubeGizmo::cubeProjectionMatrix(cam) *
-                         CustomCubeGizmo::cubeViewMatrix(cam) * glm::vec4(corner, 1.0f);
-    const int px = static_cast<int>(cam.cubeViewport.x +
-                                    (cc.x / cc.w * 0.5f + 0.5f) * cam.cubeViewport.z);
-    const int py = static_cast<int>(cam.height - 1.0f - cam.cubeViewport.y -
-                                    (cc.y / cc.w * 0.5f + 0.5f) * cam.cubeViewport.w);
+    const QPoint cubePixel =
+        fenrik::test::viewCubePartPixel(cam, 15, glm::vec3(0.2f, 0.3f, 1.0f));
+    const int px = cubePixel.x(), py = cubePixel.y();
     app()->onMouse(px, py, -1, -1);
     app()->onMouse(px, py, 0, 1);
     app()->onMouse(px, py, 0, 0);
@@ -230,6 +183,153 @@ TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
     EXPECT_NEAR(glm::distance(glm::normalize(cam.eye - cam.target), glm::normalize(corner)), 0.0f,
                 1e-4);
     EXPECT_GT(changedPixels(cornerView, back), 100);
+}
+
+// What the page's Import asked and showed.
+struct ImportPrompts
+{
+    QStringList answer;
+    QString caption, folder, filter;
+    int asked = 0;
+    QStringList warnings;
+};
+
+void answerImports(CutterPathDesignArea &area, ImportPrompts &prompts)
+{
+    area.chooseModelFiles = [&prompts](QWidget *, const QString &caption, const QString &folder,
+                                       const QString &filter) {
+        ++prompts.asked;
+        prompts.caption = caption;
+        prompts.folder = folder;
+        prompts.filter = filter;
+        return prompts.answer;
+    };
+    area.showWarning = [&prompts](const QString &title, const QString &text) {
+        prompts.warnings << title + QLatin1Char('|') + text;
+    };
+}
+
+QString rememberedModel()
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    return config.value(QLatin1String(CustomFileDragWidget::kPreviousOpenModelKey)).toString();
+}
+
+TEST_F(WorkAreaView, ImportOffersTheModelFormatsAndLoadsTheChosenFilesOntoTheAxisNode)
+{
+    ImportPrompts prompts;
+    answerImports(*area, prompts);
+    auto *import = area->findChild<QAction *>(QStringLiteral("actionImport"));
+    ASSERT_NE(import, nullptr);
+    const QImage empty = frame();
+
+    // A cancelled dialog changes nothing.
+    import->trigger();
+    EXPECT_EQ(prompts.asked, 1);
+    EXPECT_EQ(prompts.filter, CustomFileDragWidget::dialogFilter(2));
+    EXPECT_EQ(prompts.caption, "Open File");
+    EXPECT_EQ(modelCount(app()->scene), 0u);
+    EXPECT_TRUE(rememberedModel().isEmpty());
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    prompts.answer = QStringList{stl, QString::fromLatin1(kStepFile)};
+    import->trigger();
+    EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+    ASSERT_NE(app()->scene->currentAxisNode(), nullptr);
+    EXPECT_EQ(modelCount(app()->scene), 2u);
+    EXPECT_TRUE(DesignAreaController::instance()->isProjectModelFile(stl));
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    // The next dialog opens at the last file taken.
+    EXPECT_EQ(rememberedModel(), QFileInfo(kStepFile).absoluteFilePath());
+    prompts.answer.clear();
+    import->trigger();
+    EXPECT_EQ(prompts.folder, QFileInfo(kStepFile).absoluteFilePath());
+
+    const QImage models = frame();
+    save(models, "workarea_import_action.png");
+    EXPECT_GT(changedPixels(models, empty), 200);
+}
+
+TEST_F(WorkAreaView, FailedImportNamesEachFileAndKeepsTheModelsInTheScene)
+{
+    ImportPrompts prompts;
+    answerImports(*area, prompts);
+    auto *import = area->findChild<QAction *>(QStringLiteral("actionImport"));
+    ASSERT_NE(import, nullptr);
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    prompts.answer = QStringList{stl};
+    import->trigger();
+    ASSERT_EQ(modelCount(app()->scene), 1u);
+    const std::map<std::string, glm::mat4> before = modelMatrices(app()->scene);
+
+    QTemporaryDir dir;
+    const QString garbage = dir.filePath("garbage.stl");
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is no model at all\n");
+    file.close();
+    const QString broken = dir.filePath("broken.step");
+    QFile step(broken);
+    ASSERT_TRUE(step.open(QIODevice::WriteOnly));
+    step.write("ISO-10303-21;\nHEADER;\nENDSEC;\n");
+    step.close();
+    const QString cases[] = {garbage, broken, dir.filePath("missing.stl"),
+                             dir.filePath("board.gbr")};
+    for (const QString &bad : cases) {
+        SCOPED_TRACE(bad.toStdString());
+        prompts.warnings.clear();
+        prompts.answer = QStringList{bad};
+        import->trigger();
+        ASSERT_EQ(prompts.warnings.size(), 1);
+        EXPECT_TRUE(prompts.warnings.first().startsWith("Import Failed|"));
+        EXPECT_TRUE(prompts.warnings.first().contains(bad))
+            << prompts.warnings.first().toStdString();
+        EXPECT_EQ(modelMatrices(app()->scene), before);
+    }
+
+    // A good file among bad ones is imported; only the bad one is named.
+    prompts.warnings.clear();
+    prompts.answer = QStringList{garbage, stl};
+    import->trigger();
+    ASSERT_EQ(prompts.warnings.size(), 1);
+    EXPECT_TRUE(prompts.warnings.first().contains(garbage));
+    EXPECT_FALSE(prompts.warnings.first().contains(stl));
+    EXPECT_EQ(modelCount(app()->scene), 2u);
+}
+
+TEST_F(WorkAreaView, ToolActionsSetTheLeftButtonModeAndCancelReturnsToSelect)
+{
+    struct Case
+    {
+        const char *action;
+        int mode;
+        bool cursor;
+    };
+    const Case cases[] = {{"actionMove", 1, true}, {"actionTurn", 5, true},
+                          {"actionZoom", 6, true}, {"actionSelect", 0, false},
+                          {"actionZoom", 6, true}, {"actionCancelLeftMode", 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        auto *action = area->findChild<QAction *>(QLatin1String(c.action));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(app()->leftButtonMode, c.mode);
+        // One mode cursor at most: each mode replaces the previous one's.
+        EXPECT_EQ(QApplication::overrideCursor() != nullptr, c.cursor);
+        const char *checked = c.mode == 0 ? "actionSelect" : c.action;
+        EXPECT_TRUE(area->findChild<QAction *>(QLatin1String(checked))->isChecked());
+    }
+
+    // The turn tool through the view: a left drag orbits instead of selecting.
+    area->findChild<QAction *>(QStringLiteral("actionTurn"))->trigger();
+    const glm::vec3 eye = app()->camera->eye;
+    app()->onMouse(240, 180, app()->leftButtonMode, 1);
+    app()->onMouse(280, 200, -1, -1);
+    app()->onMouse(280, 200, app()->leftButtonMode, 0);
+    EXPECT_GT(glm::length(app()->camera->eye - eye), 0.1f);
+    area->findChild<QAction *>(QStringLiteral("actionCancelLeftMode"))->trigger();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

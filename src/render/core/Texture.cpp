@@ -191,10 +191,16 @@ void TextureManager::destroyInstance()
 
 Texture *TextureManager::loadTexture(const std::string &path, bool useCache)
 {
+    Texture *stale = nullptr;
     if (useCache) {
         const auto found = cache.find(path);
-        if (found != cache.end())
-            return found->second.get();
+        if (found != cache.end()) {
+            if (found->second->ownerContext == currentGlContext())
+                return found->second.get();
+            // A texture name means nothing in another context (a new view after the
+            // old one went): the record is refilled in place, so holders stay valid.
+            stale = found->second.get();
+        }
     }
     int w = 0, h = 0, c = 0;
     bool alpha = false;
@@ -202,6 +208,17 @@ Texture *TextureManager::loadTexture(const std::string &path, bool useCache)
     if (name == 0) {
         qCWarning(lcRender, "load image failed:[%s]", path.c_str());
         return nullptr;
+    }
+    if (stale) {
+        fenrik::render::internal::releaseGlObject(
+            stale->ownerContext, fenrik::render::internal::GlObject::Texture, stale->textureId);
+        stale->textureId = name;
+        stale->width = w;
+        stale->height = h;
+        stale->channels = c;
+        stale->hasAlpha = alpha;
+        stale->ownerContext = currentGlContext();
+        return stale;
     }
     auto texture = std::make_unique<Texture>();
     texture->textureId = name;

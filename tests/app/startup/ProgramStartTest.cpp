@@ -2,6 +2,7 @@
 // restart on request and crash reports. Every test gets its own home, XDG
 // folders and runtime folder, so the copies never meet another test's.
 
+#include "startup/ProgramEnvironment.h"
 #include "startup/XServerConnection.h"
 
 #include <support/Wait.h>
@@ -124,19 +125,7 @@ protected:
     {
         ASSERT_TRUE(QFileInfo::exists(studioProgram())) << studioProgram().toStdString();
         ASSERT_TRUE(m_root.isValid());
-        m_env = QProcessEnvironment::systemEnvironment();
-        const QString root = m_root.path();
-        for (const char *sub : {"home", "data", "config", "cache", "run"})
-            QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
-        ::chmod(QFile::encodeName(root + QStringLiteral("/run")).constData(), 0700);
-        m_env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-        m_env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/run"));
-        m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("fenrik.*.debug=true"));
-        m_env.insert(QStringLiteral("FENRIK_STARTUP_REPORT"), reportPath());
-        m_env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        m_env = fenrik::test::programEnvironment(m_root.path(), reportPath());
         XServer::instance().apply(m_env);
     }
 

@@ -1,0 +1,203 @@
+// The page's model import and the left-button tools of its 3D view.
+
+#include "CutterPathDesignArea.h"
+
+#include <project/AppDataPaths.h>
+#include <project/ProjectManager.h>
+#include <widgets/CustomFileDragWidget.h>
+#include <widgets/MyMessageBox.h>
+#include <widgets/WidgetResources.h>
+
+#include <render/app/Application.h>
+#include <render/app/MainWidget.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QIcon>
+#include <QPixmap>
+#include <QSettings>
+#include <QToolBar>
+
+// Outside any namespace: Q_INIT_RESOURCE declares the init function where it expands.
+static void registerWorkareaResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(workarea);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+namespace {
+
+// The CAD model formats the drop areas offer, so both ways in accept the same files.
+constexpr int kModelFileType = 2;
+
+const char *const kOpenFile = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Open File");
+const char *const kImport = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import");
+const char *const kImportTip =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import 3D models into the work area");
+const char *const kImportFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Failed");
+const char *const kNothingImported =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "No model could be imported from these files:\n%1");
+const char *const kSelect = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Select");
+const char *const kMove = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Move");
+const char *const kTurn = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Turn");
+const char *const kZoom = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Zoom");
+const char *const kCancelLeftMode = QT_TRANSLATE_NOOP("CutterPathDesignArea", "CancelLeftMode");
+const char *const kSelectKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "A");
+const char *const kMoveKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "W");
+const char *const kTurnKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "X");
+const char *const kZoomKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Z");
+const char *const kCancelKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Esc");
+
+const char *const kImportIcon = ":/images/workarea/import.svg";
+const char *const kSelectIcon = ":/images/workarea/select.svg";
+const char *const kMoveImage = ":/images/MenuImage/MenuImage_Move_normal.svg";
+const char *const kTurnImage = ":/images/MenuImage/MenuImage_Ratation_normal.svg";
+const char *const kZoomImage = ":/images/MenuImage/MenuImage_Zoom_normal.svg";
+
+// Left-button modes of the render application, in the order of m_modeActions.
+constexpr int kModes[4] = {0, 1, 5, 6};
+
+} // namespace
+
+void CutterPathDesignArea::initViewTools()
+{
+    registerWidgetResources();
+    registerWorkareaResources();
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("toolBarView"));
+    bar->setIconSize(QSize(20, 20));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    auto makeAction = [this](const char *name, const char *text, const char *key,
+                             const char *icon) {
+        auto *action = new QAction(tr(text), this);
+        action->setObjectName(QLatin1String(name));
+        if (key)
+            action->setShortcut(QKeySequence(tr(key)));
+        if (icon)
+            action->setIcon(QIcon(QLatin1String(icon)));
+        // Added to the page so the shortcuts work while its window is active.
+        addAction(action);
+        return action;
+    };
+
+    QAction *import = makeAction("actionImport", kImport, nullptr, kImportIcon);
+    import->setToolTip(tr(kImportTip));
+    connect(import, &QAction::triggered, this, &CutterPathDesignArea::sltOpen3DModel);
+    bar->addAction(import);
+    bar->addSeparator();
+
+    auto *group = new QActionGroup(this);
+    m_modeActions[0] = makeAction("actionSelect", kSelect, kSelectKey, kSelectIcon);
+    m_modeActions[1] = makeAction("actionMove", kMove, kMoveKey, kMoveImage);
+    m_modeActions[2] = makeAction("actionTurn", kTurn, kTurnKey, kTurnImage);
+    m_modeActions[3] = makeAction("actionZoom", kZoom, kZoomKey, kZoomImage);
+    for (QAction *action : m_modeActions) {
+        action->setCheckable(true);
+        group->addAction(action);
+        bar->addAction(action);
+    }
+    m_modeActions[0]->setChecked(true);
+    connect(m_modeActions[0], &QAction::triggered, this,
+            &CutterPathDesignArea::on_actionSelect_triggered);
+    connect(m_modeActions[1], &QAction::triggered, this,
+            &CutterPathDesignArea::on_actionMove_triggered);
+    connect(m_modeActions[2], &QAction::triggered, this,
+            &CutterPathDesignArea::on_actionTurn_triggered);
+    connect(m_modeActions[3], &QAction::triggered, this,
+            &CutterPathDesignArea::on_actionZoom_triggered);
+    QAction *cancel = makeAction("actionCancelLeftMode", kCancelLeftMode, kCancelKey, nullptr);
+    connect(cancel, &QAction::triggered, this,
+            &CutterPathDesignArea::on_actionCancelLeftMode_triggered);
+    connect(m_view, &MainWidget::update_left_button_mode, this,
+            &CutterPathDesignArea::syncLeftButtonActions);
+
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->insertWidget(0, bar);
+}
+
+void CutterPathDesignArea::on_actionSelect_triggered()
+{
+    setLeftButtonMode(0);
+}
+
+void CutterPathDesignArea::on_actionMove_triggered()
+{
+    setLeftButtonMode(1, QLatin1String(kMoveImage));
+}
+
+void CutterPathDesignArea::on_actionTurn_triggered()
+{
+    setLeftButtonMode(5, QLatin1String(kTurnImage));
+}
+
+void CutterPathDesignArea::on_actionZoom_triggered()
+{
+    setLeftButtonMode(6, QLatin1String(kZoomImage));
+}
+
+void CutterPathDesignArea::on_actionCancelLeftMode_triggered()
+{
+    endObjectChoice();
+    setLeftButtonMode(0);
+}
+
+void CutterPathDesignArea::setLeftButtonMode(int mode, const QString &cursorImage)
+{
+    // One override at a time: the previous mode's cursor goes first.
+    if (bModeCursorSet)
+        QApplication::restoreOverrideCursor();
+    bModeCursorSet = !cursorImage.isEmpty();
+    if (bModeCursorSet)
+        QApplication::setOverrideCursor(QCursor(QPixmap(cursorImage), 2, 1));
+    if (Application *app = m_view->app())
+        app->leftButtonMode = mode;
+    syncLeftButtonActions();
+}
+
+void CutterPathDesignArea::syncLeftButtonActions()
+{
+    const Application *app = m_view->app();
+    const int mode = app ? app->leftButtonMode : 0;
+    for (int i = 0; i < 4; ++i)
+        if (kModes[i] == mode)
+            m_modeActions[i]->setChecked(true);
+}
+
+void CutterPathDesignArea::sltOpen3DModel()
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    config.setIniCodec("UTF-8");
+    const QLatin1String key(CustomFileDragWidget::kPreviousOpenModelKey);
+    const QString folder = config.value(key).toString();
+    const QString filter = CustomFileDragWidget::dialogFilter(kModelFileType);
+    const QStringList files =
+        chooseModelFiles ? chooseModelFiles(this, tr(kOpenFile), folder, filter)
+                         : QFileDialog::getOpenFileNames(this, tr(kOpenFile), folder, filter);
+    if (files.isEmpty())
+        return;
+    config.setValue(key, QDir(files.constLast()).absolutePath());
+    config.sync();
+
+    QStringList failed;
+    if (m_view->app())
+        failed = importNow(files);
+    else
+        importModelFiles(files);
+    ProjectManager::instance()->setProjectModified(true);
+    if (failed.isEmpty())
+        return;
+    const QString text = tr(kNothingImported).arg(failed.join(QLatin1Char('\n')));
+    if (showWarning)
+        showWarning(tr(kImportFailed), text);
+    else
+        MyMessageBox::warning(this, tr(kImportFailed), text);
+}

@@ -1,0 +1,285 @@
+// The main window with the work area's 3D view on the X screen: a new project
+// with models imported through the page's Import, orbit, box selection, a
+// gizmo drag and a view-cube corner, saved, closed and reopened; then the
+// built program opening that project, its screen grabbed from here. Pictures
+// are saved beside this program.
+
+#include "WindowTestSupport.h"
+#include "startup/ProgramEnvironment.h"
+
+#include "../../workarea/WorkAreaViewProbe.h"
+
+#include <render/app/MainWidget.h>
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/DesignAreaController.h>
+
+#include <support/TestData.h>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace fenrik::test {
+namespace {
+
+constexpr int kProgramLimitMs = 60000;
+
+QString programPath()
+{
+    return builtFile(FENRIK_STUDIO_PROGRAM);
+}
+
+void savePicture(const QImage &image, const QString &name)
+{
+    image.save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
+}
+
+// Pixels of lit, shaded model faces: the matcap's neutral greys well below the view's
+// background, left of the view cube and its buttons in the right-hand strip. An unlit
+// model is a flat near-white silhouette and has hardly any.
+int shadedModelPixels(const QImage &view)
+{
+    int n = 0;
+    const QImage rgb = view.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width() - 160; ++x) {
+            const QColor p = rgb.pixelColor(x, y);
+            if (std::abs(p.red() - p.green()) <= 2 && std::abs(p.green() - p.blue()) <= 2 &&
+                p.value() > 60 && p.value() < 200)
+                ++n;
+        }
+    return n;
+}
+
+constexpr int kLitModel = 2000;
+
+class MainWindowView : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        WindowTest::SetUp();
+        // The real scene store: the archive holds the view's scene.
+        ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
+        window->resize(1100, 760);
+        window->show();
+        window->on_actionNew_triggered();
+        auto *selector = window->findChild<ModeSelectorWidget *>();
+        ASSERT_NE(selector, nullptr);
+        emit selector->sigModeSelector(Mode3DModel);
+        area = window->findChild<CutterPathDesignArea *>();
+        ASSERT_NE(area, nullptr);
+        view = area->view();
+        // Frames are driven by the grabs below, not by the repaint timer.
+        view->windowActive = [] { return false; };
+        empty = frame();
+        if (!view->app())
+            GTEST_SKIP() << "no GL context";
+    }
+
+    void TearDown() override
+    {
+        if (window && area) {
+            ProjectManager::instance()->setProjectModified(false);
+            window->confirmCloseProject();
+        }
+        WindowTest::TearDown();
+    }
+
+    QImage frame() { return view->grabFramebuffer(); }
+    Application *app() const { return view->app(); }
+    Scene *scene() const { return DesignAreaController::instance()->scene(); }
+
+    void trigger(const char *action)
+    {
+        auto *found = area->findChild<QAction *>(QLatin1String(action));
+        ASSERT_NE(found, nullptr) << action;
+        found->trigger();
+    }
+
+    // Imports one file through the page's Import, its file dialog answered.
+    void importThroughDialog(const QString &file)
+    {
+        ModalDriver driver({file});
+        trigger("actionImport");
+        EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
+    }
+
+    void importModels()
+    {
+        importThroughDialog(testDataPath(QStringLiteral("render/step_block.stl")));
+        importThroughDialog(testDataPath(QStringLiteral("render/holed_plate.step")));
+    }
+
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                      : type == QEvent::MouseMove        ? heldButtons
+                                                                         : button;
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+        heldButtons = held;
+    }
+
+    // A left-button drag through the view's own mouse handling, a frame per step.
+    void drag(QPoint from, QPoint to, int steps = 5)
+    {
+        mouse(QEvent::MouseMove, from, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        frame();
+        for (int i = 1; i <= steps; ++i) {
+            mouse(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton);
+            frame();
+        }
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton);
+    }
+
+    QString saveAs(const QString &baseName)
+    {
+        ModalDriver driver({files.filePath(baseName)});
+        window->on_actionSaveAs_triggered();
+        EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
+        return files.filePath(baseName + QStringLiteral(".fks"));
+    }
+
+    QPointer<CutterPathDesignArea> area;
+    MainWidget *view = nullptr;
+    QImage empty;
+    Qt::MouseButtons heldButtons;
+};
+
+TEST_F(MainWindowView, ImportsOrbitsSelectsDragsSavesAndReopensTheModels)
+{
+    importModels();
+    ASSERT_EQ(modelCount(scene()), 2u);
+    const QImage models = frame();
+    savePicture(models, QStringLiteral("workarea_window_models.png"));
+    EXPECT_GT(changedPixels(models, empty), 200);
+    EXPECT_GT(shadedModelPixels(models), kLitModel);
+
+    const int w = view->width(), h = view->height();
+    trigger("actionTurn");
+    ASSERT_EQ(app()->leftButtonMode, 5);
+    const glm::vec3 eyeBefore = app()->camera->eye;
+    drag({w / 2, h / 2}, {w / 2 + 60, h / 2 + 24});
+    const QImage orbited = frame();
+    savePicture(orbited, QStringLiteral("workarea_window_orbit.png"));
+    EXPECT_GT(glm::length(app()->camera->eye - eyeBefore), 1.0f);
+    EXPECT_GT(changedPixels(orbited, models), 100);
+
+    trigger("actionSelect");
+    ASSERT_EQ(app()->leftButtonMode, 0);
+    drag({2, 2}, {w - 3, h - 3}, 2);
+    savePicture(frame(), QStringLiteral("workarea_window_selected.png"));
+    EXPECT_EQ(selectedModels(scene()).size(), 2u);
+    ASSERT_TRUE(app()->gizmoController->visible);
+
+    const std::map<std::string, glm::mat4> beforeDrag = modelMatrices(scene());
+    const QPoint handle = gizmoHandlePixel(*app(), w, h);
+    ASSERT_GE(handle.x(), 0) << "no gizmo handle found";
+    drag(handle, handle + QPoint(30, 20));
+    savePicture(frame(), QStringLiteral("workarea_window_gizmo_drag.png"));
+    const std::map<std::string, glm::mat4> moved = modelMatrices(scene());
+    EXPECT_NE(moved, beforeDrag);
+
+    Camera &cam = *app()->camera;
+    const QPoint corner = viewCubePartPixel(cam, 15, glm::vec3(0.2f, 0.3f, 1.0f));
+    const QImage beforeTurn = frame();
+    mouse(QEvent::MouseMove, corner, Qt::NoButton);
+    frame();
+    mouse(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, corner, Qt::LeftButton);
+    frame();
+    const QImage cornerView = frame();
+    savePicture(cornerView, QStringLiteral("workarea_window_view_cube_corner.png"));
+    EXPECT_NEAR(glm::distance(glm::normalize(cam.eye - cam.target),
+                              glm::normalize(CustomCubeGizmo::partCentre(15))),
+                0.0f, 1e-4);
+    EXPECT_GT(changedPixels(cornerView, beforeTurn), 100);
+
+    const QString project = saveAs(QStringLiteral("models"));
+    ASSERT_TRUE(QFileInfo::exists(project)) << project.toStdString();
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    ModalDriver noPrompt;
+    ASSERT_TRUE(window->confirmCloseProject());
+    EXPECT_TRUE(noPrompt.seen.isEmpty()) << noPrompt.seen.join('\n').toStdString();
+    EXPECT_EQ(modelCount(scene()), 0u);
+
+    window->sltOpenProject(project);
+    EXPECT_TRUE(ProjectManager::instance()->isProjectOpen());
+    EXPECT_TRUE(sameMatrices(modelMatrices(scene()), moved));
+    const QImage reopened = frame();
+    savePicture(reopened, QStringLiteral("workarea_window_reopened.png"));
+    EXPECT_GT(shadedModelPixels(reopened), kLitModel);
+}
+
+TEST_F(MainWindowView, TheBuiltProgramOpensTheSavedProjectAndDrawsTheModels)
+{
+    importModels();
+    ASSERT_EQ(modelCount(scene()), 2u);
+    const QString project = saveAs(QStringLiteral("program"));
+    ASSERT_TRUE(QFileInfo::exists(project));
+    // Off the screen the program draws on.
+    for (QWidget *shown : QApplication::topLevelWidgets())
+        shown->hide();
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString report = root.filePath(QStringLiteral("report.txt"));
+    QProcessEnvironment env = programEnvironment(root.path(), report);
+    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(root.path());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(programPath(), {project});
+    ASSERT_TRUE(program.waitForStarted(10000)) << programPath().toStdString();
+
+    static const QRegularExpression opened(
+        QStringLiteral("^project pid=\\d+ open=(\\w+) view=(-?\\d+),(-?\\d+),(\\d+),(\\d+)$"));
+    QRegularExpressionMatch match;
+    const auto reportLine = [&] {
+        QFile file(report);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            match = opened.match(line);
+            if (match.hasMatch())
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(reportLine, kProgramLimitMs)) << "the project was never opened";
+    EXPECT_EQ(match.captured(1), QStringLiteral("yes"));
+    const QRect viewRect(match.captured(2).toInt(), match.captured(3).toInt(),
+                         match.captured(4).toInt(), match.captured(5).toInt());
+
+    // The view paints on its own timer: wait until the models are on the screen.
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    QImage grabbed;
+    const bool drawn = waitUntil(
+        [&] {
+            grabbed = screen->grabWindow(0).toImage();
+            return shadedModelPixels(grabbed.copy(viewRect)) > kLitModel;
+        },
+        kProgramLimitMs);
+    savePicture(grabbed, QStringLiteral("workarea_program_screen.png"));
+    savePicture(grabbed.copy(viewRect), QStringLiteral("workarea_program_view.png"));
+    EXPECT_TRUE(drawn) << "no model on the screen; see workarea_program_screen.png";
+
+    program.terminate();
+    if (!program.waitForFinished(20000))
+        program.kill();
+}
+
+} // namespace
+} // namespace fenrik::test

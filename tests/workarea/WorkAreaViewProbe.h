@@ -1,0 +1,137 @@
+#pragma once
+
+// Probes of the work area's 3D view shared by the tests that drive it under
+// Xvfb: the page's own and the main window's.
+
+#include <render/app/Application.h>
+#include <render/app/ViewCube.h>
+#include <render/core/Camera.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/gizmo/GizmoController.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+
+namespace fenrik::test {
+
+// A STEP sample of the OpenCASCADE installation; tests that need it skip without it.
+inline constexpr char kStepSample[] = "/usr/share/opencascade/data/step/screw.step";
+
+// Pixels (every second row and column) whose colour moved by more than a little.
+inline int changedPixels(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height() && y < b.height(); y += 2)
+        for (int x = 0; x < a.width() && x < b.width(); x += 2) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                    std::abs(p.blue() - q.blue()) >
+                24)
+                ++n;
+        }
+    return n;
+}
+
+inline void collectMatrices(Mesh *m, const std::string &path, std::map<std::string, glm::mat4> &out)
+{
+    out[path] = m->worldMatrix;
+    for (Mesh *child : m->children)
+        collectMatrices(child, path + "/" + child->name, out);
+}
+
+// World matrices of every model and its parts, keyed by name path.
+inline std::map<std::string, glm::mat4> modelMatrices(Scene *scene)
+{
+    std::map<std::string, glm::mat4> out;
+    if (AxisNodeMesh *node = scene->currentAxisNode())
+        for (Mesh *m : node->children)
+            if (m->name != "dgmesh")
+                collectMatrices(m, m->name, out);
+    return out;
+}
+
+inline std::size_t modelCount(Scene *scene)
+{
+    std::size_t n = 0;
+    if (AxisNodeMesh *node = scene->currentAxisNode())
+        for (Mesh *m : node->children)
+            n += m->name != "dgmesh";
+    return n;
+}
+
+// Names of the models (children of the current node) holding a selected mesh.
+inline std::set<std::string> selectedModels(Scene *scene)
+{
+    std::set<std::string> roots;
+    for (Mesh *m : scene->selection) {
+        while (m->parent && m->parent != scene->currentAxisNode())
+            m = m->parent;
+        roots.insert(m->name);
+    }
+    return roots;
+}
+
+// A view pixel over a handle of the transform gizmo, found by hovering in
+// rings around its pivot; (-1, -1) when there is none.
+inline QPoint gizmoHandlePixel(Application &app, int width, int height)
+{
+    const glm::vec4 clip = app.camera->projectionMatrix() * app.camera->viewMatrix() *
+                           glm::vec4(app.gizmoController->pivot, 1.0f);
+    const float cx = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width);
+    const float cy = (0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(height);
+    for (int r = 4; r < 120; r += 3)
+        for (int a = 0; a < 32; ++a) {
+            const int x = static_cast<int>(cx + r * std::cos(a * 0.19635f));
+            const int y = static_cast<int>(cy + r * std::sin(a * 0.19635f));
+            app.onMouse(x, y, -1, -1);
+            if (app.gizmoController->isHovered(app.camera.get()))
+                return {x, y};
+        }
+    return {-1, -1};
+}
+
+// The view pixel of a view-cube part with the camera looking along `direction`.
+inline QPoint viewCubePartPixel(Camera &cam, int part, const glm::vec3 &direction)
+{
+    CustomCubeGizmo::setViewDirection(cam, glm::normalize(direction));
+    const glm::vec4 cc = CustomCubeGizmo::cubeProjectionMatrix(cam) *
+                         CustomCubeGizmo::cubeViewMatrix(cam) *
+                         glm::vec4(CustomCubeGizmo::partCentre(part), 1.0f);
+    const int px =
+        static_cast<int>(cam.cubeViewport.x + (cc.x / cc.w * 0.5f + 0.5f) * cam.cubeViewport.z);
+    const int py = static_cast<int>(cam.height - 1.0f - cam.cubeViewport.y -
+                                    (cc.y / cc.w * 0.5f + 0.5f) * cam.cubeViewport.w);
+    return {px, py};
+}
+
+// Whether every matrix of `a` is in `b` and equal within `tolerance`.
+inline bool sameMatrices(const std::map<std::string, glm::mat4> &a,
+                         const std::map<std::string, glm::mat4> &b, float tolerance = 1e-4f)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto &[name, matrix] : a) {
+        const auto found = b.find(name);
+        if (found == b.end())
+            return false;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                if (std::fabs(found->second[c][r] - matrix[c][r]) > tolerance)
+                    return false;
+    }
+    return true;
+}
+
+} // namespace fenrik::test
