@@ -2171,7 +2171,12 @@
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+190"/>
+        <location line="+66"/>
+        <source>The file holds no triangles.</source>
+        <translation>文件中没有三角面。</translation>
+    </message>
+    <message>
+        <location line="+129"/>
         <source>The picture cannot be read.</source>
         <translation>无法读取图片。</translation>
     </message>

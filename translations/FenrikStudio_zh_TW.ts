@@ -2171,7 +2171,12 @@
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+190"/>
+        <location line="+66"/>
+        <source>The file holds no triangles.</source>
+        <translation>檔案中沒有三角面。</translation>
+    </message>
+    <message>
+        <location line="+129"/>
         <source>The picture cannot be read.</source>
         <translation>無法讀取圖片。</translation>
     </message>

@@ -244,6 +244,8 @@ void MainWindow::initConnections()
             &MainWindow::on_actionNew_triggered);
     connect(m_pDesignArea, &CutterPathDesignArea::sigSendToMachine, this,
             &MainWindow::sltSendToMachine);
+    connect(m_pDesignArea, &CutterPathDesignArea::sigModelsImported, this,
+            &MainWindow::sltModelsImported);
     connect(ui->widgetControl, &ControlWidget::sigControlFirmwareUpdate, this,
             &MainWindow::__sltControlFirmwareUpdate);
     // A project picked on the control page replaces the current one without the save prompt.

@@ -100,6 +100,7 @@ public slots:
     void sltSyncCustomerDataBaseFinished(bool success, const QString &message);
     // Reads the catalogue and the tool groups again after an official update was committed.
     void sltOfficialDatabaseUpdated();
+    void sltModelsImported(const QStringList &imported, const QStringList &failed);
     // Logs a sync worker's error, then stops its thread.
     void sltSyncThreadError(const QString &error);
     void on_btnDesign_clicked();
@@ -152,6 +153,9 @@ private:
     QString m_strUpdateUrl;
     ModeSelectorWidget *m_pModeSelector = nullptr;
     QString m_strPendingModelPath;
+    // The model file a new project was started with, until the work area
+    // says how its import went.
+    QString m_strReportedModelPath;
     bool m_bBusy = false;
     QPointer<QScreen> m_pScreen;
     bool m_bFirstShow = true;

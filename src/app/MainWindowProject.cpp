@@ -366,15 +366,26 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     if (!path.isEmpty())
         files.append(path);
     m_pDesignArea->sltModeSelectorType(mode);
+    // The import may finish only once the view is ready; its result is
+    // reported then (sltModelsImported).
+    m_strReportedModelPath = rule->schemeType != SchemePCB ? path : QString();
     m_pDesignArea->sltSelectScheme(rule->schemeType, files);
-    if (!files.isEmpty() && rule->schemeType != SchemePCB) {
-        if (manager->projectData().nGraphihcessMaxNum <= 0)
-            MyMessageBox::warning(this, tr(kOpenModelFailed),
-                                  tr(kNothingImported)
-                                      .arg(DisplayText::safeName(QFileInfo(path).fileName())));
-        else
-            manager->setProjectModified(true);
-    }
+}
+
+void MainWindow::sltModelsImported(const QStringList &imported, const QStringList &failed)
+{
+    // Only the import the new project started; a later Import reports itself.
+    if (m_strReportedModelPath.isEmpty()
+        || !(imported.contains(m_strReportedModelPath) || failed.contains(m_strReportedModelPath)))
+        return;
+    const QString path = m_strReportedModelPath;
+    m_strReportedModelPath.clear();
+    if (imported.isEmpty())
+        MyMessageBox::warning(this, tr(kOpenModelFailed),
+                              tr(kNothingImported)
+                                  .arg(DisplayText::safeName(QFileInfo(path).fileName())));
+    else
+        ProjectManager::instance()->setProjectModified(true);
 }
 
 void MainWindow::runRecoveryCheck()

@@ -259,6 +259,11 @@ std::vector<Mesh *> ModelLoader::loadMergedModel(const std::wstring &path, bool 
             }
         }
     });
+    // An empty solid would sit in the scene as an invisible model.
+    if (indices.size() < 3) {
+        lastError = QCoreApplication::translate("ModelLoader", "The file holds no triangles.");
+        return {};
+    }
     stage(5);
     if (centre && !box.isEmpty()) {
         const glm::vec3 c = box.center();

@@ -154,6 +154,8 @@ QStringList CutterPathDesignArea::importNow(const QStringList &files)
     Application *app = m_view->app();
     if (!app || files.isEmpty())
         return {};
+    QStringList imported;
+    QStringList failedFiles;
     QStringList failed;
     DesignAreaController *controller = DesignAreaController::instance();
     ensureAxisNode(app->scene);
@@ -166,12 +168,15 @@ QStringList CutterPathDesignArea::importNow(const QStringList &files)
             qCWarning(lcWorkarea).noquote() << "Model not imported:" << file << ":" << reason;
             const QString shown = DisplayText::safeName(file);
             failed << (reason.isEmpty() ? shown : shown + QStringLiteral(": ") + reason);
+            failedFiles << file;
         } else {
             controller->addProjectModelFile(file);
+            imported << file;
         }
     }
     m_view->doneCurrent();
     m_view->update();
+    emit sigModelsImported(imported, failedFiles);
     return failed;
 }
 

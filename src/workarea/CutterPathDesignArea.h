@@ -71,6 +71,9 @@ public:
 signals:
     void sigNewProject();
     void sigSendToMachine(const QString &strNCPath);
+    // After each import, which may wait until the view is ready: the files
+    // that brought models and those that brought none.
+    void sigModelsImported(const QStringList &imported, const QStringList &failed);
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);

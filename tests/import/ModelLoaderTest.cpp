@@ -196,6 +196,25 @@ TEST_F(ModelLoaderTest, GarbageModelFileGivesNothing)
     EXPECT_TRUE(loader.loadedMeshes.empty());
 }
 
+TEST_F(ModelLoaderTest, ModelFileWithoutTrianglesGivesNothing)
+{
+    // Both STL forms of a solid without facets: text, which reads as an empty
+    // scene, and binary with a count of 0, which does not read at all.
+    const std::pair<QByteArray, QString> files[] = {
+        {QByteArray("solid x\nendsolid x\n"), QStringLiteral("The file holds no triangles.")},
+        {QByteArray(80, ' ') + QByteArray(4, '\0'), QString()}};
+    for (const auto &[content, error] : files) {
+        SCOPED_TRACE(content.size());
+        const auto meshes = own(loader.load(write("empty.stl", content), 0, false));
+        EXPECT_TRUE(meshes.empty());
+        EXPECT_FALSE(loader.lastError.isEmpty());
+        if (!error.isEmpty()) {
+            EXPECT_EQ(loader.lastError, error);
+        }
+        EXPECT_TRUE(loader.loadedMeshes.empty());
+    }
+}
+
 TEST_F(ModelLoaderTest, PictureBecomesAPlaneOfATenthMillimetrePerPixel)
 {
     QImage picture(1000, 500, QImage::Format_RGB32);

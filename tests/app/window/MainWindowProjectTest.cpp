@@ -111,7 +111,7 @@ TEST_F(MainWindowProjectTest, OffersTheModesThatFitTheFileAndAxes)
     }
 }
 
-TEST_F(MainWindowProjectTest, ModelFileWaitsForTheModeAndReportsAnEmptyImport)
+TEST_F(MainWindowProjectTest, ModelFileWaitsForTheModeAndItsImportForTheView)
 {
     const QString model = touch("part.STL");
     window->sltOpenProject(model);
@@ -119,11 +119,10 @@ TEST_F(MainWindowProjectTest, ModelFileWaitsForTheModeAndReportsAnEmptyImport)
     ASSERT_TRUE(selector);
     EXPECT_EQ(selector->windowTitle(), "Choose a Machining Mode - part.STL");
 
-    // The work area imported nothing from the file.
+    // Without a GL view the import waits; nothing is reported before it ran.
     ModalDriver driver;
     emit selector->sigModeSelector(Mode3AxisRelief);
-    EXPECT_EQ(driver.seen,
-              QStringList({"Open Model Failed|No model could be imported from: part.STL"}));
+    EXPECT_TRUE(driver.seen.isEmpty());
     EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
 }
@@ -137,11 +136,6 @@ TEST_F(MainWindowProjectTest, ModelNameIsShownWithoutHiddenControls)
     ModeSelectorWidget *selector = chooser();
     ASSERT_TRUE(selector);
     EXPECT_EQ(selector->windowTitle(), "Choose a Machining Mode - " + shown);
-
-    ModalDriver driver;
-    emit selector->sigModeSelector(Mode3AxisRelief);
-    EXPECT_EQ(driver.seen, QStringList({"Open Model Failed|No model could be imported from: "
-                                        + shown}));
 }
 
 TEST_F(MainWindowProjectTest, EmptyPcbImportIsNotReported)

@@ -16,6 +16,7 @@
 #include <support/TestData.h>
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -153,6 +154,55 @@ protected:
     QImage empty;
     Qt::MouseButtons heldButtons;
 };
+
+// A model file opened from outside starts a new project in the chosen mode;
+// the outcome is reported once the work area has imported it.
+TEST_F(MainWindowView, AModelFileOpenedFromOutsideReportsItsImport)
+{
+    struct Case
+    {
+        QString name;
+        QByteArray content; // empty: the real test model
+        QString shown;      // empty: no warning expected
+    };
+    QFile model(testDataPath(QStringLiteral("render/step_block.stl")));
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    const QByteArray stl = model.readAll();
+    const QByteArray noFacets("solid x\nendsolid x\n");
+    const Case cases[] = {
+        {QStringLiteral("block.STL"), stl, QString()},
+        {QStringLiteral("part.STL"), noFacets, QStringLiteral("part.STL")},
+        // Shown as is, the direction isolate and override would reorder the name.
+        {QStringLiteral("part\u2067\u202Etrap.STL"), noFacets,
+         QStringLiteral("part\uFFFD\uFFFDtrap.STL")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + (c.shown.isEmpty() ? " (model)" : " (empty)"));
+        const QString path = files.filePath(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+
+        ProjectManager::instance()->setProjectModified(false);
+        window->sltOpenProject(path);
+        ModeSelectorWidget *selector = window->findChild<ModeSelectorWidget *>();
+        ASSERT_NE(selector, nullptr);
+        ModalDriver driver;
+        emit selector->sigModeSelector(Mode3AxisRelief);
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(modelCount(scene()), 1u);
+            EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+        } else {
+            EXPECT_EQ(driver.seen, QStringList({"Open Model Failed|No model could be imported from: "
+                                                + c.shown}));
+            EXPECT_EQ(modelCount(scene()), 0u);
+            EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+        }
+        EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
+    }
+}
 
 TEST_F(MainWindowView, ImportsOrbitsSelectsDragsSavesAndReopensTheModels)
 {
