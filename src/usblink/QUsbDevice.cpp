@@ -356,6 +356,7 @@ void QUsbDevice::cacheDeviceInfo(libusb_device *device)
     info.setPid(desc.idProduct);
     info.setBus(bus);
     info.setPort(port);
+    info.setDeviceAddress(backend.getDeviceAddress(device));
     info.setPortPath(portPath);
     info.setDeviceClass(desc.bDeviceClass);
     info.setDeviceSubClass(desc.bDeviceSubClass);

@@ -84,6 +84,7 @@ void enumerateDevice(UsbBackend &backend, libusb_device *device, quint16 vid, qu
                 info.setPid(descriptor.idProduct);
                 info.setBus(bus);
                 info.setPort(port);
+                info.setDeviceAddress(backend.getDeviceAddress(device));
                 info.setPortPath(portPath);
                 info.setConfigValue(config->bConfigurationValue);
                 info.setInterfaceNumber(setting.bInterfaceNumber);

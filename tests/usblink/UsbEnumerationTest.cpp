@@ -26,6 +26,7 @@ TEST(UsbEnumeration, DescribesEachBulkInterface)
     device.manufacturer = QStringLiteral("Fenrik");
     device.deviceClass = 0xEF;
     device.deviceSubClass = 2;
+    device.address = 9;
     device.configs[0].value = 2;
     device.configs[0].interfaces[0][0].number = 1;
     device.configs[0].interfaces[0][0].interfaceClass = 0x0A;
@@ -41,6 +42,8 @@ TEST(UsbEnumeration, DescribesEachBulkInterface)
     EXPECT_EQ(info.serialNumber(), QStringLiteral("A1B2"));
     EXPECT_EQ(info.portPath(), QStringLiteral("3.2"));
     EXPECT_EQ(info.port(), 2);
+    EXPECT_EQ(info.bus(), 1);
+    EXPECT_EQ(info.deviceAddress(), 9);
     EXPECT_EQ(info.configValue(), 2);
     EXPECT_EQ(info.interfaceNumber(), 1);
     EXPECT_EQ(info.endpointIn(), 0x81);
