@@ -36,8 +36,9 @@ TEST(UsbEnumeration, DescribesEachBulkInterface)
     ASSERT_EQ(records.size(), 1);
     const QUsbDeviceInfo &info = records.first();
     EXPECT_EQ(info.deviceId(), QStringLiteral("USB_303a_4002_1_3.2_1_A1B2"));
-    EXPECT_EQ(info.path(), QStringLiteral("bus 001 addr 002"));
-    EXPECT_EQ(info.label(), QStringLiteral("Q7 Controller (bus 001 addr 002)"));
+    // The address the host gave the device, not its port number.
+    EXPECT_EQ(info.path(), QStringLiteral("bus 001 addr 009"));
+    EXPECT_EQ(info.label(), QStringLiteral("Q7 Controller (bus 001 addr 009)"));
     EXPECT_EQ(info.manufacturer(), QStringLiteral("Fenrik"));
     EXPECT_EQ(info.serialNumber(), QStringLiteral("A1B2"));
     EXPECT_EQ(info.portPath(), QStringLiteral("3.2"));
