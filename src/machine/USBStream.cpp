@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 using Machine::Internal::toBytes;
 using Machine::Internal::toVector;
@@ -108,8 +109,11 @@ bool USBStream::open(const QUsbDeviceInfo &info)
 {
     if (isOpen())
         close();
-    if (!m_usbDevice)
-        createDevice();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_usbDevice)
+            createDevice();
+    }
     m_abort = false;
     m_removalReported = false;
     if (!info.isValid()) {
@@ -143,10 +147,14 @@ bool USBStream::open(const QUsbDeviceInfo &info)
         return false;
     }
 
-    m_endpointIn =
-        new QUsbEndpoint(m_usbDevice.get(), QUsbEndpoint::bulkEndpoint, info.endpointIn());
-    m_endpointOut =
-        new QUsbEndpoint(m_usbDevice.get(), QUsbEndpoint::bulkEndpoint, info.endpointOut());
+    {
+        // Readers on other threads look at the endpoints under the lock.
+        QMutexLocker lock(&m_mutex);
+        m_endpointIn =
+            new QUsbEndpoint(m_usbDevice.get(), QUsbEndpoint::bulkEndpoint, info.endpointIn());
+        m_endpointOut =
+            new QUsbEndpoint(m_usbDevice.get(), QUsbEndpoint::bulkEndpoint, info.endpointOut());
+    }
     connect(m_endpointIn, &QIODevice::readyRead, this, &USBStream::onDataReceived);
     connect(m_endpointIn, &QUsbEndpoint::error, this, &USBStream::onInError);
 
@@ -165,10 +173,15 @@ bool USBStream::open(const QUsbDeviceInfo &info)
 
     if (!inOpened || !outOpened) {
         logError("Failed to open one or both endpoints");
-        delete m_endpointIn;
-        delete m_endpointOut;
-        m_endpointIn = nullptr;
-        m_endpointOut = nullptr;
+        QUsbEndpoint *in = nullptr;
+        QUsbEndpoint *out = nullptr;
+        {
+            QMutexLocker lock(&m_mutex);
+            std::swap(in, m_endpointIn);
+            std::swap(out, m_endpointOut);
+        }
+        delete in;
+        delete out;
         qDebug() << "USBStream::open" << "m_usbDevice->close();";
         m_usbDevice->close();
         return false;
@@ -197,8 +210,8 @@ void USBStream::close()
         m_abort = true;
         m_waitCondition.wakeAll();
         wasOpen = isOpen();
+        closeUsbDevice();
     }
-    closeUsbDevice();
     if (wasOpen) {
         logInfo("USB connection closed");
         emit portClosed();
@@ -319,7 +332,12 @@ bool USBStream::hasData()
 
 std::vector<uint8_t> USBStream::read(int maxBytes, double timeoutSeconds)
 {
-    if (maxBytes <= 0 || !m_endpointIn || !isOpen()) {
+    bool readable = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        readable = readableLocked();
+    }
+    if (maxBytes <= 0 || !readable) {
         logWarning(std::string(kUsbReadPrefix) + "invalid parameters or device not open");
         return {};
     }
@@ -342,11 +360,12 @@ std::vector<uint8_t> USBStream::read(int maxBytes, double timeoutSeconds)
             logInfo(std::string(kUsbReadPrefix) + "cancelled");
             break;
         }
-        if (!m_usbDevice) {
+        QMutexLocker lock(&m_mutex);
+        if (!readableLocked()) {
+            lock.unlock();
             logWarning(std::string(kUsbReadPrefix) + "device not open");
             break;
         }
-        QMutexLocker lock(&m_mutex);
         if (!m_receiveBuffer.isEmpty()) {
             const int take = qMin(m_receiveBuffer.size(), maxBytes - result.size());
             result.append(m_receiveBuffer.left(take));
@@ -361,11 +380,15 @@ std::vector<uint8_t> USBStream::read(int maxBytes, double timeoutSeconds)
         if (m_receiveBuffer.isEmpty()
             && !m_waitCondition.wait(&m_mutex, ulong(qMin<qint64>(remaining, kUsbWaitSliceMs))))
             logDebug(std::string(kUsbReadPrefix) + "wait timeout");
-        lock.unlock();
-        if (m_abort.load())
+        if (m_abort.load() || !readableLocked())
             break;
     }
     return toVector(result);
+}
+
+bool USBStream::readableLocked() const
+{
+    return m_endpointIn && m_usbDevice && m_usbDevice->isConnected();
 }
 
 void USBStream::send(const std::vector<uint8_t> &data, double timeoutSeconds)
@@ -542,14 +565,7 @@ void USBStream::checkPresence(const QString &reason)
     if (now - m_lastPresenceCheck.load() < kUsbPresenceIntervalMs)
         return;
     m_lastPresenceCheck = now;
-    QString id;
-    {
-        QMutexLocker lock(&m_mutex);
-        id = m_deviceInfo.deviceId();
-    }
-    if (id.isEmpty())
-        return;
-    if (!QUsb::getDeviceInfo(id).isValid())
+    if (!isDevicePresent())
         reportRemoved(reason);
 }
 

@@ -64,11 +64,49 @@ public:
 
     // The record of the open device; empty while closed.
     QUsbDeviceInfo connectedDeviceInfo();
+    // While open, the record usblink read from the device as it opened it;
+    // otherwise the record the stream was last opened with.
+    QUsbDeviceInfo currentDeviceInfo();
+    // Opens the first attached interface with these ids whose serial number
+    // is serialNumber (any when empty) and whose interface number is
+    // interfaceNumber (any when 255). False when none is attached.
+    bool openDevice(quint16 vid, quint16 pid, const QString &serialNumber,
+                    quint8 interfaceNumber);
+    // openDevice for the machine's ids and any serial number.
+    bool openMachine(quint8 interfaceNumber);
+    // Whether the device last opened is still enumerated; true when the
+    // stream was never opened by a known device. Enumerates the bus.
+    bool isDevicePresent();
+    // Drops the device object without closing the stream: no portClosed, a
+    // waiting read ends. The next open starts with a fresh device. Runs on
+    // the stream's thread, a call from another one waits for it there.
+    void resetDevice();
+    // Brings one of this stream's endpoints back after its transfer was
+    // cancelled: reopens it and, for the IN endpoint, resumes reading. False
+    // for another endpoint, when the device is closed or the endpoint does
+    // not reopen. Runs on the stream's thread like resetDevice.
+    bool recoverCanceledEndpoint(QUsbEndpoint *endpoint);
+    // The stream's endpoints while open, else null. Owned by the device;
+    // for the stream's thread, valid until the next close or reset.
+    QUsbEndpoint *inEndpoint() const;
+    QUsbEndpoint *outEndpoint() const;
+    // readAll and write for any thread: they run on the stream's thread and
+    // the caller waits. Nothing or false while other operations are paused
+    // or the stream's thread does not run. Never call them from a thread
+    // the stream's thread is waiting for.
+    std::vector<uint8_t> readAllFromAnyThread();
+    bool writeFromAnyThread(const std::vector<uint8_t> &data);
     // The engine behind sendFile and receiveFile, for its pacing.
     XMODEM &engine();
     // Devices given away by close and not yet closed, in the whole process.
     // Whatever stands in for the bus must outlive them.
     static int devicesClosing();
+
+public slots:
+    // Notice that the USB device with this identifier is gone, as
+    // QUsb::deviceLost gives it. For the open device the loss is reported
+    // (deviceRemoved, at most once per open); other identifiers are ignored.
+    void onUsbDeviceDisconnected(const QString &deviceId);
 
 signals:
     void portOpened();
@@ -81,9 +119,14 @@ signals:
 private slots:
     void onDataReceived();
     void onInError(QUsbEndpoint::Status status);
+    // Reports a USB error as errorOccurred.
+    void onErrorOccurred(QString error);
 
 private:
     void createDevice();
+    bool recoverEndpoint(QUsbEndpoint *endpoint);
+    // Whether read can take bytes; the caller holds m_mutex.
+    bool readableLocked() const;
     void closeUsbDevice();
     void checkPresence(const QString &reason);
     void reportRemoved(const QString &reason);

@@ -104,6 +104,13 @@ int XMODEM::packetSizeForMode(const QString &mode)
     return 0;
 }
 
+bool XMODEM::isTransferFrame(quint8 command)
+{
+    return command == quint8(MachinePacketType::ALARM_INFO)
+           || (command >= quint8(MachinePacketType::FILE_MD5)
+               && command <= quint8(MachinePacketType::FILE_RETRY));
+}
+
 bool XMODEM::isWifi() const
 {
     return m_mode == QLatin1String(MODE_WIFI);

@@ -44,7 +44,8 @@ public:
         std::chrono::milliseconds packetPause{50};
         // Before the first data request of a download, outside MODE_WIFI.
         std::chrono::milliseconds firstRequestPause{20};
-        // An upload gives up after this long without any frame from the machine.
+        // An upload gives up after this long without a frame of the transfer
+        // from the machine; other frames (status reports) do not count.
         double silenceLimitSeconds = 9.0;
     };
 
@@ -99,6 +100,13 @@ public:
 private:
     void sendPacket(MachinePacketType command, const QByteArray &payload);
     bool recvPacket(double timeoutSeconds);
+    // recvPacket for a download: frames the download ignores (status reports
+    // and other traffic below FILE_MD5, the alarm aside) are passed over and
+    // do not extend the wait; false when no other frame came in time.
+    bool recvDownloadPacket(double timeoutSeconds);
+    // The machine's side of the exchange, FILE_MD5 to FILE_RETRY, and its
+    // alarm, which ends a transfer: the frames that show a transfer lives.
+    static bool isTransferFrame(quint8 command);
     // m_read, noting a lost link. On a standing link a read that finds
     // nothing takes its time-out or at least a short pause, so that no
     // caller's loop spins.

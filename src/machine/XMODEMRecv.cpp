@@ -27,6 +27,7 @@ const char kMsgRecvSuccess[] = "XMODEM::recv success, total bytes: %1";
 const char kMsgRetriesUsed[] = "recv: retry_count reached %1, aborting.";
 const char kMsgRecvLinkLost[] = "recv: link closed, aborting.";
 const char kMsgMd5Mismatch[] = "recv: MD5 mismatch, machine %1, received data %2";
+const char kMsgOnlyOtherFrames[] = "recv: no transfer frame within %1s, only other traffic";
 const char kMsgAckReceived[] = "Cached download cancellation acknowledged by machine.";
 const char kMsgNoAck[] = "No cancellation acknowledgement received for cached download.";
 
@@ -54,6 +55,25 @@ void XMODEM::logReceivedFrame() const
         << QStringLiteral("payload.size=%1").arg(m_lastPayload.size())
         << QStringLiteral("text=") + QString::fromUtf8(m_lastPayload)
         << QStringLiteral("hex=") + hex;
+}
+
+bool XMODEM::recvDownloadPacket(double timeoutSeconds)
+{
+    const auto start = now();
+    for (;;) {
+        const double left = timeoutSeconds - secondsSince(start);
+        if (left <= 0) {
+            qCDebug(lcMachineTransfer).noquote()
+                << QString::fromLatin1(kMsgOnlyOtherFrames).arg(timeoutSeconds, 0, 'f', 6);
+            return false;
+        }
+        if (!recvPacket(left))
+            return false;
+        if (m_lastCommand >= quint8(MachinePacketType::FILE_MD5)
+            || m_lastCommand == quint8(MachinePacketType::ALARM_INFO))
+            return true;
+        logReceivedFrame();
+    }
 }
 
 void XMODEM::waitForCancelAcknowledgement(double timeoutSeconds)
@@ -119,7 +139,7 @@ TransState XMODEM::recv(std::ostream &out, const QString &md5, int retryCount,
         return cancelTransfer(DOWNLOAD_CANCELED_BY_USER);
 
     for (;;) {
-        if (!recvPacket(timeoutSeconds)) {
+        if (!recvDownloadPacket(timeoutSeconds)) {
             if (m_linkLost) {
                 qCCritical(lcMachineTransfer).noquote() << kMsgRecvLinkLost;
                 m_transferState = WAIT_MD5;

@@ -88,6 +88,14 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
     bool completed = false;
     auto lastFrameTime = now();
 
+    auto silentTooLong = [&] {
+        return secondsSince(lastFrameTime) > m_timing.silenceLimitSeconds;
+    };
+    auto failSilent = [this] {
+        sendPacket(MachinePacketType::FILE_CANCEL, {});
+        qCCritical(lcMachineTransfer).noquote() << kMsgNoResponse;
+        return UPLOAD_FAILED;
+    };
     auto fail = [this]() {
         sendPacket(MachinePacketType::FILE_CANCEL, {});
         return UPLOAD_FAILED;
@@ -134,14 +142,15 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
                 qCCritical(lcMachineTransfer).noquote() << kMsgSendLinkLost;
                 return UPLOAD_FAILED;
             }
-            if (secondsSince(lastFrameTime) > m_timing.silenceLimitSeconds) {
-                sendPacket(MachinePacketType::FILE_CANCEL, {});
-                qCCritical(lcMachineTransfer).noquote() << kMsgNoResponse;
-                return UPLOAD_FAILED;
-            }
+            if (silentTooLong())
+                return failSilent();
         } else {
-            lastFrameTime = now();
             const quint8 command = m_lastCommand;
+            // Only the machine's part of the exchange shows that the upload
+            // lives; status reports and other traffic keep coming from a
+            // machine that has dropped the transfer.
+            if (isTransferFrame(command))
+                lastFrameTime = now();
             const QByteArray payload = m_lastPayload;
             switch (command) {
             case quint8(MachinePacketType::ALARM_INFO):
@@ -261,6 +270,8 @@ TransState XMODEM::send(std::istream &file, const QString &md5, double timeoutSe
             default:
                 if (command < quint8(MachinePacketType::FILE_MD5))
                     qCDebug(lcMachineTransfer).noquote() << kMsgIgnoringLow;
+                if (silentTooLong())
+                    return failSilent();
                 break;
             }
         }

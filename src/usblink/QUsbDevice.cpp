@@ -343,7 +343,8 @@ void QUsbDevice::cacheDeviceInfo(libusb_device *device)
     cacheStringDescriptors();
 
     const libusb_device_descriptor &desc = d->descriptor;
-    const QString path = usblink::detail::pathText(bus, port);
+    const quint8 address = backend.getDeviceAddress(device);
+    const QString path = usblink::detail::pathText(bus, address);
     QUsbDeviceInfo info;
     info.setDeviceId(QUsb::buildDeviceId(desc.idVendor, desc.idProduct, bus, portPath, 0,
                                          d->serial));
@@ -356,6 +357,7 @@ void QUsbDevice::cacheDeviceInfo(libusb_device *device)
     info.setPid(desc.idProduct);
     info.setBus(bus);
     info.setPort(port);
+    info.setDeviceAddress(address);
     info.setPortPath(portPath);
     info.setDeviceClass(desc.bDeviceClass);
     info.setDeviceSubClass(desc.bDeviceSubClass);

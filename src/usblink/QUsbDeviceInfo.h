@@ -36,6 +36,9 @@ public:
     void setBus(quint8 value) { m_bus = value; }
     quint8 port() const { return m_port; }
     void setPort(quint8 value) { m_port = value; }
+    // The address the host gave the device on its bus; a replug gets a new one.
+    quint8 deviceAddress() const { return m_deviceAddress; }
+    void setDeviceAddress(quint8 value) { m_deviceAddress = value; }
     quint8 configValue() const { return m_configValue; }
     void setConfigValue(quint8 value) { m_configValue = value; }
     quint8 interfaceNumber() const { return m_interfaceNumber; }
@@ -81,6 +84,7 @@ private:
     quint16 m_pid = 0;
     quint8 m_bus = 0;
     quint8 m_port = 0;
+    quint8 m_deviceAddress = 0;
     quint8 m_configValue = 0;
     quint8 m_interfaceNumber = 0;
     quint8 m_endpointIn = 0;

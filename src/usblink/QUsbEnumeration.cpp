@@ -50,7 +50,8 @@ void enumerateDevice(UsbBackend &backend, libusb_device *device, quint16 vid, qu
     const quint8 port = backend.getPortNumber(device);
     const QString portPath = usblink::detail::portPathOf(backend, device);
     const DeviceStrings strings = readStrings(backend, device, descriptor);
-    const QString path = usblink::detail::pathText(bus, port);
+    const quint8 address = backend.getDeviceAddress(device);
+    const QString path = usblink::detail::pathText(bus, address);
 
     for (uint8_t index = 0; index < descriptor.bNumConfigurations; ++index) {
         libusb_config_descriptor *config = nullptr;
@@ -84,6 +85,7 @@ void enumerateDevice(UsbBackend &backend, libusb_device *device, quint16 vid, qu
                 info.setPid(descriptor.idProduct);
                 info.setBus(bus);
                 info.setPort(port);
+                info.setDeviceAddress(address);
                 info.setPortPath(portPath);
                 info.setConfigValue(config->bConfigurationValue);
                 info.setInterfaceNumber(setting.bInterfaceNumber);

@@ -23,6 +23,7 @@ public:
     virtual void freeDeviceList(libusb_device **list, int unrefDevices) = 0;
     virtual int getDeviceDescriptor(libusb_device *device, libusb_device_descriptor *descriptor) = 0;
     virtual uint8_t getBusNumber(libusb_device *device) = 0;
+    virtual uint8_t getDeviceAddress(libusb_device *device) = 0;
     virtual uint8_t getPortNumber(libusb_device *device) = 0;
     virtual int getPortNumbers(libusb_device *device, uint8_t *numbers, int length) = 0;
     virtual int getDeviceSpeed(libusb_device *device) = 0;

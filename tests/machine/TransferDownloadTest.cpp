@@ -47,15 +47,12 @@ protected:
                         const QString &mode = QStringLiteral("wifiMode"), bool announce = true)
     {
         engine = link.engine(mode);
-        XMODEM::Timing timing;
-        timing.packetPause = std::chrono::milliseconds(0);
-        timing.firstRequestPause = std::chrono::milliseconds(0);
         engine->setTiming(timing);
         if (linkState)
             engine->setLinkState(linkState);
         if (announce)
             link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("download"), kDownloadPath));
-        return engine->recv(*out, md5, retries, kDownloadTimeout, 0,
+        return engine->recv(*out, md5, retries, timeout, 0,
                             [this](int p, int s, int n, int r) {
                                 progress.append({p, s, n, r});
                                 if (onProgress)
@@ -73,9 +70,19 @@ protected:
         return commands;
     }
 
+    static XMODEM::Timing quickTiming()
+    {
+        XMODEM::Timing quick;
+        quick.packetPause = std::chrono::milliseconds(0);
+        quick.firstRequestPause = std::chrono::milliseconds(0);
+        return quick;
+    }
+
     MemoryTransferLink link;
     LogCapture log{kMachineCategories};
     std::unique_ptr<XMODEM> engine;
+    XMODEM::Timing timing = quickTiming();
+    double timeout = kDownloadTimeout;
     std::ostringstream buffer{std::ios::binary};
     std::ostream *out = &buffer;
     QList<ProgressCall> progress;
@@ -245,6 +252,39 @@ TEST_F(TransferDownload, SilentMachineFailsAfterTheRetries)
     EXPECT_EQ(commands.constLast(), quint8(PT::FILE_CANCEL));
     EXPECT_TRUE(log.containsLine(QtCriticalMsg, QStringLiteral("recv: retry_count reached 4, aborting.")));
     EXPECT_EQ(received(), link.peer().file(kDownloadPath).left(8192));
+}
+
+// Status reports are no answer: each wait for the machine's answer ends
+// after its time-out however many reports arrive meanwhile.
+TEST_F(TransferDownload, StatusReportsDoNotKeepAnUnansweredDownloadAlive)
+{
+    link.peer().addFile(kDownloadPath, randomBytes(20000, 7));
+    link.peer().addFault({Fault::GoSilent, PT::FILE_MD5});
+    link.setStatusReports(std::chrono::milliseconds(20));
+    timeout = 0.2;
+    EXPECT_EQ(download(QString(), 3), DOWNLOAD_FAILED);
+    const QList<quint8> commands = commandsSent();
+    EXPECT_EQ(commands.count(quint8(PT::FILE_RETRY)), 3);
+    EXPECT_EQ(commands.constLast(), quint8(PT::FILE_CANCEL));
+    EXPECT_TRUE(log.containsLine(QtCriticalMsg, QStringLiteral("recv: retry_count reached 3, aborting.")));
+    EXPECT_GE(link.statusReports(), 25);
+    // Three waits of 0.2 s, each cut short by nothing.
+    EXPECT_GE(link.elapsedMs(), 600);
+    EXPECT_LE(link.elapsedMs(), 700);
+}
+
+TEST_F(TransferDownload, AnsweredDownloadSucceedsWithStatusReportsInBetween)
+{
+    const QByteArray content = randomBytes(5 * 1000 + 1, 23);
+    link.peer().addFile(kDownloadPath, content);
+    link.peer().setPacketSize(1000);
+    link.setStatusReports(std::chrono::milliseconds(20));
+    timing.packetPause = std::chrono::milliseconds(50);
+    timeout = 0.2;
+    ASSERT_EQ(download(QString(), 3, QStringLiteral("SerialPortMode")), DOWNLOAD_SUCCESS);
+    EXPECT_EQ(received(), content);
+    EXPECT_GE(link.statusReports(), 10);
+    EXPECT_EQ(commandsSent().count(quint8(PT::FILE_RETRY)), 0);
 }
 
 TEST_F(TransferDownload, DisconnectMidTransferFails)

@@ -30,10 +30,6 @@ protected:
                       QByteArray md5 = QByteArray(), bool announce = true)
     {
         engine = link.engine(mode);
-        XMODEM::Timing timing;
-        timing.packetPause = std::chrono::milliseconds(0);
-        timing.firstRequestPause = std::chrono::milliseconds(0);
-        timing.silenceLimitSeconds = 0.05;
         engine->setTiming(timing);
         if (md5.isNull())
             md5 = FakeTransferPeer::md5Hex(content);
@@ -52,9 +48,19 @@ protected:
     QList<Packet> programFrames() const { return framesOf(link.written()); }
     Packet lastProgramFrame() const { return programFrames().constLast(); }
 
+    static XMODEM::Timing quickTiming()
+    {
+        XMODEM::Timing quick;
+        quick.packetPause = std::chrono::milliseconds(0);
+        quick.firstRequestPause = std::chrono::milliseconds(0);
+        quick.silenceLimitSeconds = 0.05;
+        return quick;
+    }
+
     MemoryTransferLink link;
     LogCapture log{kMachineCategories};
     std::unique_ptr<XMODEM> engine;
+    XMODEM::Timing timing = quickTiming();
     QList<ProgressCall> progress;
     std::function<void(int)> onProgress;
 };
@@ -228,6 +234,51 @@ INSTANTIATE_TEST_SUITE_P(
                 "send: no response for 9s, aborting."}),
     [](const ::testing::TestParamInfo<EndCase> &param) { return std::string(param.param.name); });
 
+// A machine that keeps reporting its status but has dropped the transfer
+// must not hold the upload: only its answers count against the silence.
+TEST_F(TransferUpload, StatusReportsDoNotKeepAnUnansweredUploadAlive)
+{
+    link.peer().addFault({Fault::GoSilent, PT::FILE_VIEW});
+    link.setStatusReports(std::chrono::milliseconds(20));
+    timing.silenceLimitSeconds = 1.0;
+    EXPECT_EQ(upload(randomBytes(3 * 128, 2), QStringLiteral("SerialPortMode")), UPLOAD_FAILED);
+    EXPECT_TRUE(log.containsLine(QtCriticalMsg, QStringLiteral("send: no response for 9s, aborting.")));
+    EXPECT_EQ(lastProgramFrame().command, quint8(PT::FILE_CANCEL));
+    EXPECT_FALSE(link.peer().hasFile(kUploadPath));
+    // Reports flowed all along, and the upload ended with the silence limit
+    // of link time, not when the reports ran out.
+    EXPECT_GE(link.statusReports(), 50);
+    EXPECT_GE(link.elapsedMs(), 1000);
+    EXPECT_LE(link.elapsedMs(), 1100);
+}
+
+TEST_F(TransferUpload, AnsweredUploadSucceedsWithStatusReportsInBetween)
+{
+    link.setStatusReports(std::chrono::milliseconds(20));
+    // Pauses move the link's time on, so reports fall between the answers.
+    timing.packetPause = std::chrono::milliseconds(50);
+    timing.silenceLimitSeconds = 1.0;
+    const QByteArray content = randomBytes(5 * 128 + 3, 17);
+    ASSERT_EQ(upload(content, QStringLiteral("SerialPortMode")), UPLOAD_SUCCESS);
+    EXPECT_EQ(link.peer().file(kUploadPath), content);
+    EXPECT_GE(link.statusReports(), 10);
+    EXPECT_EQ(link.peer().receivedCount(PT::FILE_CANCEL), 0);
+}
+
+// Reports that stop before the silence limit ends leave the plain silence
+// to end the upload, measured from the machine's last answer.
+TEST_F(TransferUpload, SilenceCountsFromTheLastAnswerNotTheLastReport)
+{
+    link.peer().addFault({Fault::GoSilent, PT::FILE_DATA, 2});
+    link.setStatusReports(std::chrono::milliseconds(100), 5);
+    timing.silenceLimitSeconds = 1.0;
+    EXPECT_EQ(upload(randomBytes(3 * 128, 4), QStringLiteral("SerialPortMode")), UPLOAD_FAILED);
+    EXPECT_TRUE(log.contains(QStringLiteral("send: no response for 9s, aborting.")));
+    EXPECT_EQ(link.statusReports(), 5);
+    // The last answer came at time 0; each empty wait lasts 8 x 10 ms.
+    EXPECT_LE(link.elapsedMs(), 1100);
+}
+
 TEST_F(TransferUpload, CancelFromProgressEndsTheUpload)
 {
     onProgress = [this](int sequence) {
@@ -257,9 +308,9 @@ TEST_F(TransferUpload, CancelFromAnotherThreadWhileWaiting)
     auto canceller = std::make_unique<IdleCanceller>(link, [this] { engine->requestCancel(); });
     // A long silence limit: only the cancel can end this upload.
     engine = link.engine(QStringLiteral("wifiMode"));
-    XMODEM::Timing timing;
-    timing.silenceLimitSeconds = 3600;
-    engine->setTiming(timing);
+    XMODEM::Timing patient;
+    patient.silenceLimitSeconds = 3600;
+    engine->setTiming(patient);
     link.writer()(FakeTransferPeer::fileCommand(QStringLiteral("upload"), kUploadPath));
     const QByteArray content = randomBytes(20000, 1);
     std::istringstream file(std::string(content.constData(), 20000), std::ios::binary);

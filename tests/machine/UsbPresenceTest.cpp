@@ -4,6 +4,7 @@
 
 #include <support/Wait.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,57 @@ TEST_F(UsbPresenceServiceTest, MachinesComeAndGoWithTheirPlaceOnTheTree)
     usb.unplug(machine);
     presence.requestRefresh(false);
     ASSERT_TRUE(waitUntil([&] { return presence.devices().isEmpty(); }));
+}
+
+// Without hot-plug events a device plugged out and back into the same port
+// between two passes shows only by its new address: it is a new device,
+// and what was read from the old one no longer describes it.
+TEST_F(UsbPresenceServiceTest, ReplugIntoTheSamePortIsANewDevice)
+{
+    const int machine = usb.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {2, 4}, "A1"));
+    UsbPresenceService presence;
+    QSignalSpy changed(&presence, &UsbPresenceService::topologyChanged);
+    ASSERT_TRUE(waitUntil([&] { return presence.devices().size() == 1; }));
+    const UsbPresenceEntry first = presence.devices().at(0);
+    EXPECT_EQ(first.deviceAddress, usb.addressOf(machine));
+    EXPECT_EQ(first.info.deviceAddress(), usb.addressOf(machine));
+
+    QUsbDeviceInfo oldDetails = first.info;
+    oldDetails.setProduct("Mill");
+    presence.updateDeviceDetails({oldDetails});
+    ASSERT_EQ(presence.devices().at(0).info.product(), "Mill");
+
+    // A pass over the unchanged bus keeps the entry as it is.
+    const int before = changed.count();
+    const int lists = usb.listCalls;
+    presence.requestRefresh(false);
+    ASSERT_TRUE(waitUntil([&] { return usb.listCalls > lists; }));
+    presence.requestRefresh(false);
+    ASSERT_TRUE(waitUntil([&] { return usb.listCalls > lists + 1; }));
+    QCoreApplication::sendPostedEvents(&presence);
+    EXPECT_EQ(changed.count(), before);
+    EXPECT_EQ(presence.devices().at(0).generation, first.generation);
+    EXPECT_EQ(presence.devices().at(0).info.product(), "Mill");
+
+    const int again = usb.replug(machine);
+    ASSERT_NE(usb.addressOf(again), usb.addressOf(machine));
+    presence.requestRefresh(false);
+    ASSERT_TRUE(waitUntil(
+        [&] { return presence.devices().at(0).deviceAddress == usb.addressOf(again); }));
+    const UsbPresenceEntry second = presence.devices().at(0);
+    EXPECT_EQ(second.portKey, "1:2.4");
+    EXPECT_GT(second.generation, first.generation);
+    EXPECT_EQ(second.info.product(), "Unknown USB Device");
+    EXPECT_GT(changed.count(), before);
+
+    // Details read from the device before the replug are not the new one's.
+    presence.updateDeviceDetails({oldDetails});
+    EXPECT_EQ(presence.devices().at(0).info.product(), "Unknown USB Device");
+    QUsbDeviceInfo newDetails = second.info;
+    newDetails.setProduct("Mill");
+    presence.updateDeviceDetails({newDetails});
+    EXPECT_EQ(presence.devices().at(0).info.product(), "Mill");
+    EXPECT_EQ(presence.devices().at(0).info.deviceAddress(), usb.addressOf(again));
 }
 
 TEST(UsbPresenceKeyTest, NoPortPathNoKey)

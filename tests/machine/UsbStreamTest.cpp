@@ -230,6 +230,211 @@ TEST_F(UsbStreamTest, UploadRunsOverTheStream)
     EXPECT_TRUE(stream->write(bytesOf("?")));
 }
 
+TEST_F(UsbStreamTest, ResetDropsTheDeviceAndTheNextOpenStartsAfresh)
+{
+    ASSERT_TRUE(openStream());
+    QSignalSpy closed(stream.get(), &USBStream::portClosed);
+    QSignalSpy opened(stream.get(), &USBStream::portOpened);
+    std::atomic<bool> readDone{false};
+    std::thread reader([&] {
+        stream->read(4, 600.0);
+        readDone = true;
+    });
+    // Asked from another thread, the reset runs on the stream's.
+    std::atomic<bool> resetDone{false};
+    std::thread resetter([&] {
+        stream->resetDevice();
+        resetDone = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return resetDone.load() && readDone.load(); }));
+    resetter.join();
+    reader.join();
+    EXPECT_FALSE(stream->isOpen());
+    EXPECT_EQ(stream->inEndpoint(), nullptr);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(bus.openHandles(), 0);
+
+    ASSERT_TRUE(openStream());
+    EXPECT_EQ(opened.count(), 1);
+    ASSERT_TRUE(stream->write(bytesOf("?")));
+    EXPECT_TRUE(waitUntil([&] { return bus.written() == "?"; }));
+    feedMachine("ok");
+    ASSERT_TRUE(waitUntil([&] { return stream->hasData(); }));
+    EXPECT_EQ(qbytes(stream->readAll()), QByteArray("ok"));
+}
+
+TEST_F(UsbStreamTest, CancelledEndpointsRecover)
+{
+    ASSERT_TRUE(openStream());
+    QUsbEndpoint *in = stream->inEndpoint();
+    ASSERT_NE(in, nullptr);
+    // Reading stops: nothing re-arms the cancelled read.
+    in->setPolling(false);
+    in->cancelTransfer();
+    ASSERT_TRUE(waitUntil([&] { return bus.pendingTransfers() == 0 && bus.eventsDrained(); }));
+    const int reads = bus.submittedReads();
+    feedMachine("after");
+    EXPECT_EQ(bus.submittedReads(), reads);
+
+    EXPECT_TRUE(stream->recoverCanceledEndpoint(in));
+    ASSERT_TRUE(waitUntil([&] { return stream->hasData(); }));
+    EXPECT_EQ(qbytes(stream->readAll()), QByteArray("after"));
+    // Reading goes on after the first chunk.
+    feedMachine("more");
+    ASSERT_TRUE(waitUntil([&] { return stream->hasData(); }));
+    EXPECT_EQ(qbytes(stream->readAll()), QByteArray("more"));
+
+    EXPECT_TRUE(stream->recoverCanceledEndpoint(stream->outEndpoint()));
+    ASSERT_TRUE(stream->write(bytesOf("?")));
+    EXPECT_TRUE(waitUntil([&] { return bus.written() == "?"; }));
+
+    // Only the open device's endpoints.
+    EXPECT_FALSE(stream->recoverCanceledEndpoint(nullptr));
+    stream->close();
+    EXPECT_FALSE(stream->recoverCanceledEndpoint(in));
+}
+
+TEST_F(UsbStreamTest, OpenByIdsPicksTheMatchingInterface)
+{
+    FakeUsbBackend::Device second = FakeUsbBackend::bulkDevice(
+        USBStream::MACHINE_VID, USBStream::MACHINE_PID, 1, {5}, QStringLiteral("M2"));
+    second.configs[0].interfaces[0][0].number = 1;
+    bus.plug(second);
+    bus.plug(FakeUsbBackend::bulkDevice(0x1234, 0x5678, 1, {6}, QStringLiteral("M3")));
+
+    ASSERT_TRUE(stream->openMachine(1));
+    EXPECT_EQ(stream->connectedDeviceInfo().serialNumber(), QStringLiteral("M2"));
+    EXPECT_EQ(stream->connectedDeviceInfo().interfaceNumber(), 1);
+
+    ASSERT_TRUE(stream->openDevice(USBStream::MACHINE_VID, USBStream::MACHINE_PID,
+                                   QStringLiteral("M1"), 255));
+    EXPECT_EQ(stream->connectedDeviceInfo().deviceId(), deviceId);
+
+    QSignalSpy opened(stream.get(), &USBStream::portOpened);
+    QSignalSpy closed(stream.get(), &USBStream::portClosed);
+    // A serial number is matched exactly; no match leaves the open device be.
+    EXPECT_FALSE(stream->openDevice(USBStream::MACHINE_VID, USBStream::MACHINE_PID,
+                                    QStringLiteral("m1"), 255));
+    EXPECT_FALSE(stream->openMachine(3));
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(stream->connectedDeviceInfo().deviceId(), deviceId);
+}
+
+TEST_F(UsbStreamTest, PresenceAndLiveRecordFollowTheDevice)
+{
+    EXPECT_TRUE(stream->isDevicePresent());
+    ASSERT_TRUE(openStream());
+    EXPECT_TRUE(stream->isDevicePresent());
+    const QUsbDeviceInfo live = stream->currentDeviceInfo();
+    EXPECT_EQ(live.vid(), USBStream::MACHINE_VID);
+    EXPECT_EQ(live.serialNumber(), QStringLiteral("M1"));
+    EXPECT_EQ(live.deviceAddress(), bus.addressOf(handle));
+
+    bus.unplug(handle);
+    EXPECT_FALSE(stream->isDevicePresent());
+    stream->close();
+    EXPECT_EQ(stream->currentDeviceInfo().deviceId(), deviceId);
+}
+
+// Reads and writes asked for on another thread run on the stream's own,
+// so they never meet a close there half-way.
+TEST_F(UsbStreamTest, ReadAndWriteFromAnotherThreadRunOnTheStreamsThread)
+{
+    ASSERT_TRUE(openStream());
+    ASSERT_TRUE(stream->writeFromAnyThread(bytesOf("a")));
+    feedMachine("0123456789");
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> written{0};
+    std::atomic<int> refused{0};
+    QByteArray received;
+    std::thread worker([&] {
+        while (!stop) {
+            if (stream->writeFromAnyThread(bytesOf("w")))
+                ++written;
+            else
+                ++refused;
+            received.append(qbytes(stream->readAllFromAnyThread()));
+        }
+        finished = true;
+    });
+    const bool wrote = waitUntil([&] { return written >= 20; });
+    stream->close();
+    const bool refusedAfterClose = waitUntil([&] { return refused >= 5; });
+    stop = true;
+    // The worker's last call waits for this thread to serve it.
+    EXPECT_TRUE(waitUntil([&] { return finished.load(); }));
+    worker.join();
+    ASSERT_TRUE(wrote);
+    ASSERT_TRUE(refusedAfterClose);
+    EXPECT_EQ(received + qbytes(stream->readAll()), QByteArray("0123456789"));
+    EXPECT_EQ(bus.written(), "a" + QByteArray(written.load(), 'w'));
+}
+
+TEST_F(UsbStreamTest, ReadAndWriteFromAnotherThreadAreRefusedWhilePaused)
+{
+    ASSERT_TRUE(openStream());
+    stream->pauseOtherOperations();
+    std::atomic<int> outcome{-1};
+    std::thread worker([&] {
+        const bool wrote = stream->writeFromAnyThread(bytesOf("w"));
+        const bool read = !stream->readAllFromAnyThread().empty();
+        outcome = wrote || read ? 1 : 0;
+    });
+    ASSERT_TRUE(waitUntil([&] { return outcome >= 0; }));
+    worker.join();
+    EXPECT_EQ(outcome.load(), 0);
+    EXPECT_TRUE(bus.written().isEmpty());
+}
+
+TEST_F(UsbStreamTest, DisconnectNoticeReportsTheOpenDeviceOnce)
+{
+    QSignalSpy removed(stream.get(), &USBStream::deviceRemoved);
+    // Closed: nothing to lose.
+    stream->onUsbDeviceDisconnected(deviceId);
+    ASSERT_TRUE(openStream());
+    stream->onUsbDeviceDisconnected(QStringLiteral("USB_303a_4002_1_9_0_OTHER"));
+    stream->onUsbDeviceDisconnected(QString());
+    EXPECT_EQ(removed.count(), 0);
+    stream->onUsbDeviceDisconnected(deviceId);
+    stream->onUsbDeviceDisconnected(deviceId);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toString(), QStringLiteral("USB device disconnected"));
+    // The owner decides what follows a loss.
+    EXPECT_TRUE(stream->isOpen());
+}
+
+TEST_F(UsbStreamTest, LibraryMonitorsLossReachesTheStream)
+{
+    const int other = bus.plug(FakeUsbBackend::bulkDevice(
+        USBStream::MACHINE_VID, USBStream::MACHINE_PID, 1, {7}, QStringLiteral("M9")));
+    ASSERT_TRUE(openStream());
+    QSignalSpy removed(stream.get(), &USBStream::deviceRemoved);
+    QUsb monitor;
+    QSignalSpy lost(&monitor, &QUsb::deviceLost);
+    QObject::connect(&monitor, &QUsb::deviceLost, stream.get(),
+                     &USBStream::onUsbDeviceDisconnected);
+    monitor.startMonitoring(USBStream::MACHINE_VID, USBStream::MACHINE_PID);
+
+    bus.unplug(other);
+    ASSERT_TRUE(waitUntil([&] { return lost.count() == 1; }));
+    EXPECT_EQ(removed.count(), 0);
+    bus.unplug(handle);
+    ASSERT_TRUE(waitUntil([&] { return removed.count() == 1; }));
+    monitor.stopMonitoring();
+}
+
+TEST_F(UsbStreamTest, UsbErrorSlotReportsTheError)
+{
+    QSignalSpy errors(stream.get(), &USBStream::errorOccurred);
+    ASSERT_TRUE(QMetaObject::invokeMethod(stream.get(), "onErrorOccurred",
+                                          Q_ARG(QString, QStringLiteral("Pipe error"))));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("Pipe error"));
+}
+
 TEST(UsbLinkTest, FramesFromTheDeviceReachTheReceiverThroughTheManager)
 {
     FakeUsbBackend bus;

@@ -1,5 +1,6 @@
 #include "FakeUsbBackend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -92,15 +93,53 @@ FakeUsbBackend::~FakeUsbBackend()
 int FakeUsbBackend::plug(const Device &device)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_devices.push_back(std::make_unique<DeviceRec>());
-    m_devices.back()->device = device;
-    queueHotplug(m_devices.back().get(), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
-    return int(m_devices.size()) - 1;
+    return plugLocked(device);
 }
 
 void FakeUsbBackend::unplug(int index)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    unplugLocked(index);
+}
+
+int FakeUsbBackend::replug(int index)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    unplugLocked(index);
+    Device device = m_devices.at(size_t(index))->device;
+    device.address = 0;
+    return plugLocked(device);
+}
+
+uint8_t FakeUsbBackend::addressOf(int index) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_devices.at(size_t(index))->device.address;
+}
+
+uint8_t FakeUsbBackend::nextAddress(uint8_t bus) const
+{
+    // Hosts count addresses up from 1 and do not reuse one soon.
+    int highest = 0;
+    for (const auto &rec : m_devices) {
+        if (rec->device.bus == bus)
+            highest = std::max(highest, int(rec->device.address));
+    }
+    return uint8_t(highest % 127 + 1);
+}
+
+int FakeUsbBackend::plugLocked(const Device &device)
+{
+    m_devices.push_back(std::make_unique<DeviceRec>());
+    m_devices.back()->device = device;
+    if (device.address == 0)
+        m_devices.back()->device.address = nextAddress(device.bus);
+    queueHotplug(m_devices.back().get(), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+    return int(m_devices.size()) - 1;
+}
+
+void FakeUsbBackend::unplugLocked(int index)
+{
     DeviceRec *device = m_devices.at(size_t(index)).get();
     device->attached = false;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
@@ -341,6 +380,11 @@ int FakeUsbBackend::getDeviceDescriptor(libusb_device *device,
 uint8_t FakeUsbBackend::getBusNumber(libusb_device *device)
 {
     return rec(device)->device.bus;
+}
+
+uint8_t FakeUsbBackend::getDeviceAddress(libusb_device *device)
+{
+    return rec(device)->device.address;
 }
 
 uint8_t FakeUsbBackend::getPortNumber(libusb_device *device)

@@ -47,6 +47,8 @@ public:
         uint16_t pid = 0x4002;
         uint8_t bus = 1;
         std::vector<uint8_t> portNumbers{3};
+        // 0: plug() hands out the bus's next free address, as a host does.
+        uint8_t address = 0;
         uint8_t deviceClass = 0;
         uint8_t deviceSubClass = 0;
         uint8_t deviceProtocol = 0;
@@ -78,6 +80,12 @@ public:
     // Returns a handle for unplug().
     int plug(const Device &device);
     void unplug(int device);
+    // Unplugs the device and plugs it back into the same port at once, so
+    // that no enumeration sees it gone; it comes back with a new address.
+    // Returns the new handle.
+    int replug(int device);
+    // The address the device got when it was plugged.
+    uint8_t addressOf(int device) const;
 
     // Completes the oldest pending IN transfer of the endpoint (or the next
     // one submitted) with status and up to data.size() bytes.
@@ -119,6 +127,7 @@ public:
     void freeDeviceList(libusb_device **list, int unrefDevices) override;
     int getDeviceDescriptor(libusb_device *device, libusb_device_descriptor *descriptor) override;
     uint8_t getBusNumber(libusb_device *device) override;
+    uint8_t getDeviceAddress(libusb_device *device) override;
     uint8_t getPortNumber(libusb_device *device) override;
     int getPortNumbers(libusb_device *device, uint8_t *numbers, int length) override;
     int getDeviceSpeed(libusb_device *device) override;
@@ -157,6 +166,9 @@ private:
     struct ConfigHolder;
 
     DeviceRec *rec(libusb_device *device) const;
+    int plugLocked(const Device &device);
+    void unplugLocked(int device);
+    uint8_t nextAddress(uint8_t bus) const;
     void queueEvent(Context *context, std::function<void()> event);
     void queueHotplug(DeviceRec *device, int event);
     void complete(libusb_transfer *transfer, int status, const QByteArray &data);

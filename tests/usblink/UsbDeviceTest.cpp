@@ -43,6 +43,7 @@ TEST_F(UsbDeviceOpen, SelectsTheDeviceAtThePortPath)
     EXPECT_EQ(device->pid(), 0x4002);
     EXPECT_EQ(device->vid(), 0x303A);
     EXPECT_EQ(device->deviceInfo().deviceId(), QStringLiteral("USB_303a_4002_1_3_0_NOSERIAL"));
+    EXPECT_EQ(device->deviceInfo().deviceAddress(), bus.addressOf(machine));
     EXPECT_EQ(device->endpointIn(), 0x81);
     EXPECT_EQ(device->maxPacketSize(), 64);
     EXPECT_EQ(device->speed(), QUsbDevice::fullSpeed);

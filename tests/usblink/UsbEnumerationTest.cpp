@@ -26,6 +26,7 @@ TEST(UsbEnumeration, DescribesEachBulkInterface)
     device.manufacturer = QStringLiteral("Fenrik");
     device.deviceClass = 0xEF;
     device.deviceSubClass = 2;
+    device.address = 9;
     device.configs[0].value = 2;
     device.configs[0].interfaces[0][0].number = 1;
     device.configs[0].interfaces[0][0].interfaceClass = 0x0A;
@@ -35,12 +36,15 @@ TEST(UsbEnumeration, DescribesEachBulkInterface)
     ASSERT_EQ(records.size(), 1);
     const QUsbDeviceInfo &info = records.first();
     EXPECT_EQ(info.deviceId(), QStringLiteral("USB_303a_4002_1_3.2_1_A1B2"));
-    EXPECT_EQ(info.path(), QStringLiteral("bus 001 addr 002"));
-    EXPECT_EQ(info.label(), QStringLiteral("Q7 Controller (bus 001 addr 002)"));
+    // The address the host gave the device, not its port number.
+    EXPECT_EQ(info.path(), QStringLiteral("bus 001 addr 009"));
+    EXPECT_EQ(info.label(), QStringLiteral("Q7 Controller (bus 001 addr 009)"));
     EXPECT_EQ(info.manufacturer(), QStringLiteral("Fenrik"));
     EXPECT_EQ(info.serialNumber(), QStringLiteral("A1B2"));
     EXPECT_EQ(info.portPath(), QStringLiteral("3.2"));
     EXPECT_EQ(info.port(), 2);
+    EXPECT_EQ(info.bus(), 1);
+    EXPECT_EQ(info.deviceAddress(), 9);
     EXPECT_EQ(info.configValue(), 2);
     EXPECT_EQ(info.interfaceNumber(), 1);
     EXPECT_EQ(info.endpointIn(), 0x81);

@@ -107,6 +107,10 @@ bool enumerateTopology(libusb_context *context, QList<UsbPresenceEntry> &found)
                     entry.info.setPid(descriptor.idProduct);
                     entry.info.setBus(bus);
                     entry.info.setPort(usb.getPortNumber(device));
+                    // A device plugged out and in again between two passes
+                    // sits at the same port; only its new address tells.
+                    entry.deviceAddress = usb.getDeviceAddress(device);
+                    entry.info.setDeviceAddress(entry.deviceAddress);
                     entry.info.setPortPath(path);
                     entry.info.setConfigValue(config->bConfigurationValue);
                     entry.info.setInterfaceNumber(alt.bInterfaceNumber);
@@ -127,6 +131,23 @@ bool enumerateTopology(libusb_context *context, QList<UsbPresenceEntry> &found)
     }
     usb.freeDeviceList(list, 1);
     return ok;
+}
+
+// Whether details read elsewhere describe the entry's device. Details
+// without an address (a source that has none) go by the interface alone.
+bool describesEntry(const QUsbDeviceInfo &details, const UsbPresenceEntry &entry)
+{
+    return details.interfaceNumber() == entry.info.interfaceNumber()
+           && (details.deviceAddress() == 0 || details.deviceAddress() == entry.deviceAddress);
+}
+
+// The entry's info becomes details, keeping what the enumeration itself found.
+void takeDetails(UsbPresenceEntry &entry, const QUsbDeviceInfo &details)
+{
+    const QVariantMap raw = entry.info.rawDescriptor();
+    entry.info = details;
+    entry.info.setRawDescriptor(raw);
+    entry.info.setDeviceAddress(entry.deviceAddress);
 }
 
 } // namespace
@@ -271,11 +292,8 @@ void UsbPresenceService::applySnapshot(const QList<UsbPresenceEntry> &snapshot,
                 detailsCache.remove(entry.portKey);
             const auto cached = detailsCache.constFind(entry.portKey);
             if (cached != detailsCache.constEnd() && cached->isValid()
-                && cached->interfaceNumber() == entry.info.interfaceNumber()) {
-                const QVariantMap raw = entry.info.rawDescriptor();
-                entry.info = *cached;
-                entry.info.setRawDescriptor(raw);
-            }
+                && describesEntry(*cached, entry))
+                takeDetails(entry, *cached);
             changed = true;
         }
         next.insert(entry.portKey, entry);
@@ -297,12 +315,9 @@ void UsbPresenceService::updateDeviceDetails(const QList<QUsbDeviceInfo> &detail
         const QString key = portKey(info);
         detailsCache.insert(key, info);
         auto it = entries.find(key);
-        if (it != entries.end() && it->info.interfaceNumber() == info.interfaceNumber()
-            && !info.product().isEmpty() && info.product() != QLatin1String(kProductUnknown)) {
-            const QVariantMap raw = it->info.rawDescriptor();
-            it->info = info;
-            it->info.setRawDescriptor(raw);
-        }
+        if (it != entries.end() && describesEntry(info, *it) && !info.product().isEmpty()
+            && info.product() != QLatin1String(kProductUnknown))
+            takeDetails(*it, info);
     }
     emit detailsChanged();
 }

@@ -34,13 +34,13 @@ QString portPathOf(UsbBackend &backend, libusb_device *device)
     return parts.join(QLatin1Char('.'));
 }
 
-QString pathText(quint8 bus, quint8 port)
+QString pathText(quint8 bus, quint8 address)
 {
     if (bus == 0)
         return QString();
     QString text = QStringLiteral("bus %1").arg(bus, 3, 10, QLatin1Char('0'));
-    if (port != 0)
-        text += QStringLiteral(" addr %1").arg(port, 3, 10, QLatin1Char('0'));
+    if (address != 0)
+        text += QStringLiteral(" addr %1").arg(address, 3, 10, QLatin1Char('0'));
     return text;
 }
 

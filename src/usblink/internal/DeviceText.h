@@ -17,8 +17,8 @@ QString hex4(quint16 value);
 // Port numbers from the root hub joined by "."; the port number alone when
 // the chain is not available.
 QString portPathOf(UsbBackend &backend, libusb_device *device);
-// "bus 001 addr 004"; empty without a bus.
-QString pathText(quint8 bus, quint8 port);
+// "bus 001 addr 004" with the device's address on its bus; empty without a bus.
+QString pathText(quint8 bus, quint8 address);
 QString labelText(const QString &product, const QString &path, quint16 vid, quint16 pid);
 QString productOrDefault(const QString &product);
 QString manufacturerOrDefault(const QString &manufacturer);

@@ -30,6 +30,10 @@ public:
         return libusb_get_device_descriptor(device, descriptor);
     }
     uint8_t getBusNumber(libusb_device *device) override { return libusb_get_bus_number(device); }
+    uint8_t getDeviceAddress(libusb_device *device) override
+    {
+        return libusb_get_device_address(device);
+    }
     uint8_t getPortNumber(libusb_device *device) override
     {
         return libusb_get_port_number(device);

@@ -1,10 +1,14 @@
 #include "TransferHarness.h"
 
+#include "MachineTestSupport.h"
+
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using fenrik::test::kIdleStatus;
 
 // What a read on a dropped link costs.
 constexpr std::chrono::milliseconds kDroppedReadTime{1};
@@ -83,8 +87,43 @@ int MemoryTransferLink::idleReads() const
     return m_idleReads;
 }
 
+void MemoryTransferLink::setStatusReports(std::chrono::milliseconds period, int limit)
+{
+    m_reportPeriod = period;
+    m_nextReport = {};
+    m_reportLimit = limit;
+}
+
+int MemoryTransferLink::statusReports() const
+{
+    return m_reports;
+}
+
+qint64 MemoryTransferLink::elapsedMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed()).count();
+}
+
+std::chrono::steady_clock::duration MemoryTransferLink::elapsed() const
+{
+    return std::chrono::steady_clock::duration(m_elapsed.load());
+}
+
+void MemoryTransferLink::queueDueReports()
+{
+    if (m_reportPeriod.count() <= 0 || m_closed)
+        return;
+    while (m_reports < m_reportLimit && m_nextReport <= elapsed()) {
+        m_toProgram.append(MachineFrame::build(MachinePacketType::STATUS, kIdleStatus));
+        ++m_reports;
+        m_nextReport += m_reportPeriod;
+    }
+}
+
 QByteArray MemoryTransferLink::read(int count, double timeoutSeconds)
 {
+    using Clock = std::chrono::steady_clock;
+    queueDueReports();
     if (m_toProgram.isEmpty() && !m_closed) {
         ++m_idleReads;
         if (m_onIdle)
@@ -92,11 +131,18 @@ QByteArray MemoryTransferLink::read(int count, double timeoutSeconds)
         if (m_repeatWhenIdle)
             m_peer.machineTimeout();
     }
+    if (m_toProgram.isEmpty() && !m_closed && m_reportPeriod.count() > 0
+        && m_reports < m_reportLimit
+        && m_nextReport - elapsed()
+               <= std::chrono::ceil<Clock::duration>(std::chrono::duration<double>(timeoutSeconds))) {
+        // The wait ends with the next status report.
+        m_elapsed = m_nextReport.count();
+        queueDueReports();
+    }
     if (m_toProgram.isEmpty()) {
         // A quiet link makes the reader wait out its time-out; a dropped one
         // answers at once, which still takes a moment. Rounded up: a read that
         // moved the clock by nothing could be asked again for ever.
-        using Clock = std::chrono::steady_clock;
         const std::chrono::duration<double> wait =
             m_closed ? kDroppedReadTime : std::chrono::duration<double>(timeoutSeconds);
         if (wait.count() > 0)

@@ -62,9 +62,20 @@ public:
     // Bytes queued for the program's next reads, ahead of anything the peer sends.
     void queueForProgram(const QByteArray &bytes);
     int idleReads() const;
+    // The machine sends a status report every period of link time, from
+    // time 0, whatever the transfer peer does (silent or not), until it has
+    // sent limit of them. A read that finds nothing waits for the next
+    // report when it falls within its time-out.
+    void setStatusReports(std::chrono::milliseconds period, int limit = 100000);
+    int statusReports() const;
+    // Milliseconds of the link's time since it was made.
+    qint64 elapsedMs() const;
 
 private:
     QByteArray read(int count, double timeoutSeconds);
+    // Queues the status reports due by now, behind what is already queued.
+    void queueDueReports();
+    std::chrono::steady_clock::duration elapsed() const;
 
     FakeTransferPeer m_peer;
     QByteArray m_toProgram;
@@ -74,6 +85,10 @@ private:
     bool m_repeatWhenIdle = false;
     bool m_closed = false;
     std::function<void()> m_onIdle;
+    std::chrono::steady_clock::duration m_reportPeriod{0};
+    std::chrono::steady_clock::duration m_nextReport{0};
+    int m_reportLimit = 0;
+    int m_reports = 0;
     // Read by the engine's thread; moved by it alone.
     std::atomic<std::chrono::steady_clock::duration::rep> m_elapsed{0};
 };
