@@ -179,6 +179,19 @@ TEST(ClipOffset, ArcsGetFinerWithLargerOffsetsButStayWithinATenthOfAMillimetre)
     }
 }
 
+TEST(ClipOffset, AHugeOffsetTakesABoundedNumberOfArcPoints)
+{
+    // A drill of twenty thousand kilometres read from a file: the circle stays
+    // a few thousand points instead of taking all memory.
+    const PathsD out = Clip::InflatePaths({{{0, 0}}}, 2.2e10, Clip::JoinType::Round,
+                                          Clip::EndType::Round, 2.0, 4, 0.001);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_LE(out[0].size(), 4100u);
+    EXPECT_GE(out[0].size(), 1000u);
+    for (const auto &p : out[0])
+        EXPECT_NEAR(std::hypot(p.x, p.y) / 2.2e10, 1.0, 1e-6);
+}
+
 TEST(ClipBoolean, CornerTouchingUnionComesBackAsTwoSimpleRings)
 {
     const PathsD out =

@@ -239,8 +239,14 @@ ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType
         delta = std::fabs(delta);
     }
     // Without a tolerance the arcs get finer as the offset grows, but only logarithmically.
+    // The engine spends a point per arc step with no limit of its own, so an
+    // offset of a size read from a file (a drill of kilometres) could take all
+    // memory: the tolerance grows so that a full circle takes at most
+    // kMaxArcSteps points.
+    constexpr double kMaxArcSteps = 4096.0;
     const double tolerance =
-        arcTolerance > 0.0 ? arcTolerance : std::log10(2.0 + std::fabs(delta)) * 0.25;
+        std::max(arcTolerance > 0.0 ? arcTolerance : std::log10(2.0 + std::fabs(delta)) * 0.25,
+                 std::fabs(delta) * (1.0 - std::cos(3.14159265358979323846 / kMaxArcSteps)));
 
     ClipperLib::Paths offset;
     try {
