@@ -361,7 +361,12 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("0\nSECTION\0\0\n2\nENTITIES\n0\nLINE\n8\n11\n0\n", 37), false},
         TrapCase{"spline count behind a group code with leading zeros",
                  entitiesOf("0\nSPLINE\n8\n0\n00000000000000070\n12\n71\n3\n72\n8\n73\n4\n"),
-                 true}),
+                 true},
+        // dime skips form feeds and other blanks around a name.
+        TrapCase{"section left open, named after form feeds",
+                 "0\n\f\f\fSECTION\n2\nFOO\n0\nLINE\n8\n11\n0\n", false},
+        TrapCase{"spline named between vertical tab and form feed",
+                 entitiesOf("0\n\vSPLINE\f\n8\n0\n71\n3\n72\n8\n73\n4\n"), true}),
     [](const ::testing::TestParamInfo<TrapCase> &c) {
         return fenrik::test::caseName(c.param.name);
     });

@@ -9,11 +9,17 @@ namespace dxfwrap {
 
 namespace {
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// dime skips every kind of blank around a value, form feeds included.
 std::string_view trimmed(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    while (!s.empty() && isBlank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -209,7 +215,7 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
     const auto finish = [&]() {
         if (!entity.consistent() && !entity.name.empty()) {
             // Same length, so that no offset moves: dime skips the unknown name.
-            const std::size_t first = s.find_first_not_of(" \t", entity.nameAt);
+            const std::size_t first = s.find_first_not_of(" \t\r\v\f", entity.nameAt);
             s[first + entity.name.size() - 1] = '_';
             ++result.disabled;
         }
