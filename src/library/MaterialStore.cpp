@@ -53,13 +53,13 @@ bool saveMaterial(const QSqlDatabase &db, const QString &materialId, const QStri
     return true;
 }
 
-bool saveSpec(const QSqlDatabase &db, const Spec &spec, bool add)
+bool saveStockSize(const QSqlDatabase &db, const StockSize &stock, bool add)
 {
     const QString now = Journal::journalTime();
-    const QVariantList values = {spec.id,    spec.materialId, spec.name,     spec.shape, spec.length,
-                                 spec.width, spec.height,     spec.diameter, now};
+    const QVariantList values = {stock.id,    stock.materialId, stock.name,     stock.shape, stock.length,
+                                 stock.width, stock.height,     stock.diameter, now};
     QVariantList updateValues = values;
-    updateValues.append(spec.id);
+    updateValues.append(stock.id);
     const int changed =
         add ? materialExec(db,
                            QStringLiteral("INSERT INTO t_CustomerMaterialSpecs (materialSpecsID, "
@@ -136,16 +136,16 @@ bool deleteMaterial(const QSqlDatabase &db, const QString &materialId)
     return changed;
 }
 
-bool deleteSpec(const QSqlDatabase &db, const QString &specId)
+bool deleteStockSize(const QSqlDatabase &db, const QString &stockSizeId)
 {
     const QString now = Journal::journalTime();
     const int removed =
         materialExec(db, QStringLiteral("DELETE FROM t_CustomerMaterialSpecs WHERE materialSpecsID = ?"),
-                     {specId}, "Error: Fail to DELETE data. ");
+                     {stockSizeId}, "Error: Fail to DELETE data. ");
     if (removed < 1)
         return false;
     Journal::queueDeletion(db, QStringLiteral("t_CustomerMaterialSpecs"),
-                           QStringLiteral("materialSpecsID"), specId, now);
+                           QStringLiteral("materialSpecsID"), stockSizeId, now);
     Journal::stampCustomerChange(db, now);
     return true;
 }

@@ -3,15 +3,15 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The material library's writes to the user's materials and stock
-// specifications, each with its journal marks. Open connection in, never
+// The material library's writes to the user's materials and their stock
+// sizes, each with its journal marks. Open connection in, never
 // closed here. Each returns whether it changed a row (and stamped).
 namespace MaterialStore {
 
 bool saveMaterial(const QSqlDatabase &db, const QString &materialId, const QString &categoryId,
                   const QString &name, bool add);
 
-struct Spec
+struct StockSize
 {
     QString id;
     QString materialId;
@@ -23,12 +23,12 @@ struct Spec
     double diameter = 0;
 };
 
-bool saveSpec(const QSqlDatabase &db, const Spec &spec, bool add);
+bool saveStockSize(const QSqlDatabase &db, const StockSize &stock, bool add);
 
-// Deletes a material with its cutting data (each queued) and its
-// specifications, all or nothing.
+// Deletes a material with its cutting data (each queued) and its stock
+// sizes, all or nothing.
 bool deleteMaterial(const QSqlDatabase &db, const QString &materialId);
 
-bool deleteSpec(const QSqlDatabase &db, const QString &specId);
+bool deleteStockSize(const QSqlDatabase &db, const QString &stockSizeId);
 
 } // namespace MaterialStore

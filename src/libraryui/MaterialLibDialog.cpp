@@ -222,12 +222,12 @@ void MaterialLibDialog::showSpecs(const QString &materialId)
 {
     m_materialId = materialId;
     listWidget_MaterialSpec->clear();
-    for (const MaterialSpec &spec : LibraryLists::instance().materialSpecs) {
-        if (spec.materialObjId != materialId)
+    for (const MaterialSpec &stock : LibraryLists::instance().materialSpecs) {
+        if (stock.materialObjId != materialId)
             continue;
-        auto *row = new QListWidgetItem(spec.materialName, listWidget_MaterialSpec);
-        row->setData(Qt::UserRole, spec.materialSpecId);
-        row->setData(Qt::UserRole + 1, spec.bfenrikoffical);
+        auto *row = new QListWidgetItem(stock.materialName, listWidget_MaterialSpec);
+        row->setData(Qt::UserRole, stock.materialSpecId);
+        row->setData(Qt::UserRole + 1, stock.bfenrikoffical);
     }
     btnBrdrEdit->setEnabled(false);
     btnBrdrMaterDelete->setEnabled(false);
@@ -301,16 +301,16 @@ void MaterialLibDialog::on_listWidget_MaterialSpec_currentItemChanged(QListWidge
         return;
     }
     const QString id = current->data(Qt::UserRole).toString();
-    for (const MaterialSpec &spec : LibraryLists::instance().materialSpecs) {
-        if (spec.materialSpecId != id)
+    for (const MaterialSpec &stock : LibraryLists::instance().materialSpecs) {
+        if (stock.materialSpecId != id)
             continue;
-        lineEdit_name->setText(spec.materialName);
+        lineEdit_name->setText(stock.materialName);
         lineEdit_name->setCursorPosition(0);
-        comboBox_shape->setCurrentIndex(spec.shape == QLatin1String("R") ? 0 : 1);
-        lineEdit_length->setValueText(QString::number(spec.length, 'g', 6));
-        lineEdit_width->setValueText(QString::number(spec.width, 'g', 6));
-        lineEdit_height->setValueText(QString::number(spec.height, 'g', 6));
-        lineEdit_Diameter->setValueText(QString::number(spec.diameter, 'g', 6));
+        comboBox_shape->setCurrentIndex(stock.shape == QLatin1String("R") ? 0 : 1);
+        lineEdit_length->setValueText(QString::number(stock.length, 'g', 6));
+        lineEdit_width->setValueText(QString::number(stock.width, 'g', 6));
+        lineEdit_height->setValueText(QString::number(stock.height, 'g', 6));
+        lineEdit_Diameter->setValueText(QString::number(stock.diameter, 'g', 6));
         const bool own = !current->data(Qt::UserRole + 1).toBool();
         btnBrdrEdit->setEnabled(own);
         btnBrdrMaterDelete->setEnabled(own);
@@ -358,34 +358,34 @@ void MaterialLibDialog::on_pushButton_cancel_clicked()
 
 void MaterialLibDialog::on_btnMainApply_clicked()
 {
-    QListWidgetItem *specRow = listWidget_MaterialSpec->currentItem();
-    if (!specRow || m_materialId.isEmpty())
+    QListWidgetItem *stockRow = listWidget_MaterialSpec->currentItem();
+    if (!stockRow || m_materialId.isEmpty())
         return;
     if (lineEdit_name->text().isEmpty()) {
         m_prompt(QCoreApplication::translate("MaterialLibDlg", "Please enter a name !"));
         return;
     }
-    MaterialStore::Spec spec;
-    spec.id = specRow->data(Qt::UserRole).toString();
-    spec.materialId = m_materialId;
-    spec.name = lineEdit_name->text();
-    spec.shape = comboBox_shape->currentIndex() == 0 ? QStringLiteral("R") : QStringLiteral("C");
-    spec.length = lineEdit_length->valueText().toDouble();
-    spec.width = lineEdit_width->valueText().toDouble();
-    spec.height = lineEdit_height->valueText().toDouble();
-    spec.diameter = lineEdit_Diameter->valueText().toDouble();
+    MaterialStore::StockSize stock;
+    stock.id = stockRow->data(Qt::UserRole).toString();
+    stock.materialId = m_materialId;
+    stock.name = lineEdit_name->text();
+    stock.shape = comboBox_shape->currentIndex() == 0 ? QStringLiteral("R") : QStringLiteral("C");
+    stock.length = lineEdit_length->valueText().toDouble();
+    stock.width = lineEdit_width->valueText().toDouble();
+    stock.height = lineEdit_height->valueText().toDouble();
+    stock.diameter = lineEdit_Diameter->valueText().toDouble();
     QSqlDatabase db = LibraryDatabase::connection(QLatin1String(QSqlDatabase::defaultConnection));
     if (!LibraryDatabase::open(db))
         return;
-    const bool stored = MaterialStore::saveSpec(db, spec, addMode != 0);
+    const bool stored = MaterialStore::saveStockSize(db, stock, addMode != 0);
     db.close();
     // A failed write keeps the form open with what the user typed.
     if (!stored)
         return;
     dataChanged = true;
     reloadCatalogue();
-    specRow->setText(spec.name);
-    specRow->setData(Qt::UserRole + 1, false);
+    stockRow->setText(stock.name);
+    stockRow->setData(Qt::UserRole + 1, false);
     setEditMode(false);
 }
 
@@ -418,7 +418,7 @@ void MaterialLibDialog::sltDeleteMaterialItem(const QString &materialObjId, bool
     if (!LibraryDatabase::open(db))
         return;
     const bool changed = bmaterialObj ? MaterialStore::deleteMaterial(db, materialObjId)
-                                      : MaterialStore::deleteSpec(db, materialObjId);
+                                      : MaterialStore::deleteStockSize(db, materialObjId);
     db.close();
     if (!changed)
         return;

@@ -16,7 +16,7 @@ class QPushButton;
 class UnitDoubleSpinBox;
 
 // The material library: categories with their materials, each material's
-// stock specifications, and the form that edits the user's own ones. Every
+// stock sizes, and the form that edits the user's own ones. Every
 // change goes to the library database at once and the catalogue is reloaded.
 // GUI thread only.
 class MaterialLibDialog : public QDialog
@@ -85,7 +85,7 @@ private:
 
     int addMode = 0;
     bool dataChanged = false;
-    QString m_materialId; // the material whose specifications are listed
+    QString m_materialId; // the material whose stock sizes are listed
     std::function<void(const QString &)> m_prompt;
     std::function<bool(const QString &)> m_confirm;
 };

@@ -30,10 +30,10 @@ TEST_F(MaterialStoreTest, AddRenameAndSpecsCarryTheJournalTime)
     ASSERT_TRUE(MaterialStore::saveMaterial(m_db, "{m}", "wood", "Board", true));
     ASSERT_TRUE(MaterialStore::saveMaterial(m_db, "{m}", "wood", "Plank", false));
     EXPECT_FALSE(MaterialStore::saveMaterial(m_db, "{none}", "wood", "Ghost", false));
-    MaterialStore::Spec spec{"{s}", "{m}", "Offcut", "R", 100, 50, 18, 0};
-    ASSERT_TRUE(MaterialStore::saveSpec(m_db, spec, true));
-    spec.length = 120;
-    ASSERT_TRUE(MaterialStore::saveSpec(m_db, spec, false));
+    MaterialStore::StockSize stock{"{s}", "{m}", "Offcut", "R", 100, 50, 18, 0};
+    ASSERT_TRUE(MaterialStore::saveStockSize(m_db, stock, true));
+    stock.length = 120;
+    ASSERT_TRUE(MaterialStore::saveStockSize(m_db, stock, false));
     EXPECT_EQ(column("SELECT materialSubcategoryName || length(lastUpdateDate) FROM "
                      "t_CustomerMaterialList"),
               QStringList{"Plank20"});
@@ -44,7 +44,7 @@ TEST_F(MaterialStoreTest, AddRenameAndSpecsCarryTheJournalTime)
 TEST_F(MaterialStoreTest, DeletingAMaterialQueuesItAndEachCuttingDataRow)
 {
     ASSERT_TRUE(MaterialStore::saveMaterial(m_db, "{m}", "wood", "Board", true));
-    ASSERT_TRUE(MaterialStore::saveSpec(m_db, {"{s}", "{m}", "Offcut", "R", 1, 1, 1, 0}, true));
+    ASSERT_TRUE(MaterialStore::saveStockSize(m_db, {"{s}", "{m}", "Offcut", "R", 1, 1, 1, 0}, true));
     ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterProperties (propertiesId, materialId, cutterID) "
                      "VALUES ('p1', '{m}', 't1'), ('p2', '{m}', 't2'), ('p3', 'other', 't1')"));
     ASSERT_TRUE(MaterialStore::deleteMaterial(m_db, "{m}"));
@@ -69,9 +69,9 @@ TEST_F(MaterialStoreTest, FailedCuttingDataDeleteKeepsTheMaterial)
 
 TEST_F(MaterialStoreTest, DeletingASpecQueuesIt)
 {
-    ASSERT_TRUE(MaterialStore::saveSpec(m_db, {"{s}", "{m}", "Offcut", "C", 0, 0, 10, 30}, true));
-    EXPECT_TRUE(MaterialStore::deleteSpec(m_db, "{s}"));
-    EXPECT_FALSE(MaterialStore::deleteSpec(m_db, "{s}"));
+    ASSERT_TRUE(MaterialStore::saveStockSize(m_db, {"{s}", "{m}", "Offcut", "C", 0, 0, 10, 30}, true));
+    EXPECT_TRUE(MaterialStore::deleteStockSize(m_db, "{s}"));
+    EXPECT_FALSE(MaterialStore::deleteStockSize(m_db, "{s}"));
     EXPECT_EQ(column("SELECT pkColumn FROM t_DeletionQueue"), QStringList{"materialSpecsID"});
 }
 

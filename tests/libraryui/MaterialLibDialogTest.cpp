@@ -98,7 +98,7 @@ TEST_F(MaterialLibDialogTest, MaterialWritesReachFileAndCatalogue)
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(MaterialLibDialogTest, AddSpecificationToOwnMaterialOnly)
+TEST_F(MaterialLibDialogTest, AddStockSizeToOwnMaterialOnly)
 {
     clickMaterial("oak");
     EXPECT_FALSE(child<QPushButton>("btnBrdrAdd")->isEnabled());
