@@ -258,3 +258,12 @@ function(fenrik_write_header_checks)
         add_custom_target(header_check DEPENDS ${targets})
     endif()
 endfunction()
+
+# fenrik_lay_view_data(<dir>)
+# The data the program reads from <program folder>/data (matcaps, shaders,
+# icons, the view's font), laid into <dir>/data as the installation lays it.
+function(fenrik_lay_view_data dir)
+    file(COPY ${PROJECT_SOURCE_DIR}/data/predefines ${PROJECT_SOURCE_DIR}/data/ui
+         DESTINATION ${dir}/data)
+    file(COPY ${FENRIK_VIEW_FONT} DESTINATION ${dir}/data/predefines/fonts)
+endfunction()
