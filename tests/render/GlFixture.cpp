@@ -17,15 +17,10 @@ GlTest::~GlTest() = default;
 
 void GlTest::SetUp()
 {
-    context = std::make_unique<QOpenGLContext>();
-    context->setFormat(renderSurfaceFormat());
-    if (!context->create())
-        GTEST_SKIP() << "no OpenGL context (run under xvfb-run)";
-    surface = std::make_unique<QOffscreenSurface>();
-    surface->setFormat(context->format());
-    surface->create();
-    if (!surface->isValid() || !context->makeCurrent(surface.get()))
-        GTEST_SKIP() << "no current OpenGL context";
+    const QString unavailable =
+        fenrik::test::makeOffscreenGlCurrent(renderSurfaceFormat(), context, surface);
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
     ASSERT_TRUE(loadGlFunctions());
     target = std::make_unique<FrameBuffer>(kWidth, kHeight, true,
                                            std::vector<int>{GL_UNSIGNED_BYTE});

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,22 @@ void click(QWidget *target, QPoint pos, Qt::MouseButton button,
     QMouseEvent release(QEvent::MouseButtonRelease, pos, global, button, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(target, &release);
+}
+
+QString makeOffscreenGlCurrent(const QSurfaceFormat &format,
+                               std::unique_ptr<QOpenGLContext> &context,
+                               std::unique_ptr<QOffscreenSurface> &surface)
+{
+    context = std::make_unique<QOpenGLContext>();
+    context->setFormat(format);
+    if (!context->create())
+        return QStringLiteral("no OpenGL context (run under xvfb-run)");
+    surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(context->format());
+    surface->create();
+    if (!surface->isValid() || !context->makeCurrent(surface.get()))
+        return QStringLiteral("no current OpenGL context");
+    return {};
 }
 
 } // namespace fenrik::test

@@ -3,6 +3,8 @@
 #include <workbench/ImGuiRenderer.h>
 #include <workbench/QtImGui.h>
 
+#include <support/Gui.h>
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -25,15 +27,9 @@ void OverlayGlTest::SetUp()
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
-    context = std::make_unique<QOpenGLContext>();
-    context->setFormat(format);
-    if (!context->create())
-        GTEST_SKIP() << "no OpenGL context (run under xvfb-run)";
-    surface = std::make_unique<QOffscreenSurface>();
-    surface->setFormat(context->format());
-    surface->create();
-    if (!surface->isValid() || !context->makeCurrent(surface.get()))
-        GTEST_SKIP() << "no current OpenGL context";
+    const QString unavailable = fenrik::test::makeOffscreenGlCurrent(format, context, surface);
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
     target = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize);
     target->bind();
     gl().glViewport(0, 0, kSize, kSize);

@@ -5,8 +5,12 @@
 #include <Qt>
 
 #include <functional>
+#include <memory>
 
 class QImage;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QSurfaceFormat;
 class QWidget;
 
 namespace fenrik::test {
@@ -20,5 +24,11 @@ void savePng(QWidget *widget, const QString &name);
 // null) through synthetic mouse events; `between` runs while the button is held.
 void click(QWidget *target, QPoint pos = {}, Qt::MouseButton button = Qt::LeftButton,
            const std::function<void()> &between = {});
+
+// Creates an offscreen GL context of `format` with its surface and makes it
+// current. Empty on success, else why not (the caller skips its test).
+QString makeOffscreenGlCurrent(const QSurfaceFormat &format,
+                               std::unique_ptr<QOpenGLContext> &context,
+                               std::unique_ptr<QOffscreenSurface> &surface);
 
 } // namespace fenrik::test
