@@ -209,25 +209,24 @@ Texture *TextureManager::loadTexture(const std::string &path, bool useCache)
         qCWarning(lcRender, "load image failed:[%s]", path.c_str());
         return nullptr;
     }
+    std::unique_ptr<Texture> texture;
+    Texture *target = stale;
     if (stale) {
         fenrik::render::internal::releaseGlObject(
             stale->ownerContext, fenrik::render::internal::GlObject::Texture, stale->textureId);
-        stale->textureId = name;
-        stale->width = w;
-        stale->height = h;
-        stale->channels = c;
-        stale->hasAlpha = alpha;
-        stale->ownerContext = currentGlContext();
-        return stale;
+    } else {
+        texture = std::make_unique<Texture>();
+        texture->path = path;
+        target = texture.get();
     }
-    auto texture = std::make_unique<Texture>();
-    texture->textureId = name;
-    texture->path = path;
-    texture->width = w;
-    texture->height = h;
-    texture->channels = c;
-    texture->hasAlpha = alpha;
-    texture->ownerContext = currentGlContext();
+    target->textureId = name;
+    target->width = w;
+    target->height = h;
+    target->channels = c;
+    target->hasAlpha = alpha;
+    target->ownerContext = currentGlContext();
+    if (stale)
+        return stale;
     if (!useCache)
         return texture.release();
     Texture *kept = texture.get();
