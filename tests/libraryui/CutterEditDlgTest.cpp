@@ -175,18 +175,7 @@ TEST_F(CutterEditDlgTest, PreviewShowsThePictureOfEveryType)
     dialog->show();
     // Before any tool: the first type's picture.
     EXPECT_GT(drawnPixels(preview), 500);
-    QList<QImage> shown;
-    for (int type = 0; type < 8; ++type) {
-        SCOPED_TRACE(type);
-        Tool tool;
-        tool.setToolType(type);
-        dialog->setTool(&tool);
-        EXPECT_TRUE(preview->styleSheet().contains(QLatin1String(kToolPictureFiles[type])));
-        EXPECT_GT(drawnPixels(preview), 500);
-        const QImage image = preview->grab().toImage();
-        EXPECT_FALSE(shown.contains(image));
-        shown.append(image);
-    }
+    expectEachTypeShowsItsOwnPicture(preview, [&](Tool &tool) { dialog->setTool(&tool); });
 }
 
 // The first four types keep their picture in the record; the others none.

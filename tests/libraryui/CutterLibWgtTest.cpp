@@ -145,18 +145,7 @@ TEST_F(CutterLibWgtTest, ToolInfoShowsThePictureOfEveryType)
     auto *picture = child<QLabel>("label_tool");
     dialog->resize(1116, 627);
     dialog->show();
-    QList<QImage> shown;
-    for (int type = 0; type < 8; ++type) {
-        SCOPED_TRACE(type);
-        Tool tool;
-        tool.setToolType(type);
-        dialog->showToolInfo(tool);
-        EXPECT_TRUE(picture->styleSheet().contains(QLatin1String(kToolPictureFiles[type])));
-        EXPECT_GT(drawnPixels(picture), 500);
-        const QImage image = picture->grab().toImage();
-        EXPECT_FALSE(shown.contains(image));
-        shown.append(image);
-    }
+    expectEachTypeShowsItsOwnPicture(picture, [&](Tool &tool) { dialog->showToolInfo(tool); });
 }
 
 TEST_F(CutterLibWgtTest, TopLevelGroupActionsHaveIcons)

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <project/Tool.h>
+
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
+#include <QList>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace fenrik::test {
 
@@ -24,6 +29,25 @@ inline int drawnPixels(QWidget *widget)
         for (int x = 0; x < image.width(); ++x)
             drawn += image.pixel(x, y) != background ? 1 : 0;
     return drawn;
+}
+
+// Hands a tool of every type to `show` and checks that `picture` then draws
+// that type's own picture, different from every other type's.
+template <typename Show>
+void expectEachTypeShowsItsOwnPicture(QWidget *picture, Show show)
+{
+    QList<QImage> shown;
+    for (int type = 0; type < 8; ++type) {
+        SCOPED_TRACE(type);
+        Tool tool;
+        tool.setToolType(type);
+        show(tool);
+        EXPECT_TRUE(picture->styleSheet().contains(QLatin1String(kToolPictureFiles[type])));
+        EXPECT_GT(drawnPixels(picture), 500);
+        const QImage image = picture->grab().toImage();
+        EXPECT_FALSE(shown.contains(image));
+        shown.append(image);
+    }
 }
 
 } // namespace fenrik::test
