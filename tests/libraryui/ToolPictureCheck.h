@@ -17,6 +17,10 @@ inline const char *const kToolPictureFiles[] = {
     "cutter_qiutou.png",         "cutter_pingdi.png", "cutter_v.png",     "cutter_pingdijiandao.png",
     "cutter_yuanjiaopingdi.png", "cutter_drill.png",  "cutter_screw.png", "TaperedBallNose.png"};
 
+// The screenshot file stem of each tool type, indexed by type.
+inline const char *const kToolTypeShotNames[] = {"ball_nose", "flat_end", "v_bit", "engraving",
+                                                 "bull_nose", "drill",    "thread", "tapered_ball_nose"};
+
 // Pixels of the widget's render that differ from its top-left one: none for a blank label.
 inline int drawnPixels(QWidget *widget)
 {
