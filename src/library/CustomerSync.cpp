@@ -2,6 +2,7 @@
 
 #include "LibraryDatabase.h"
 #include "internal/Log.h"
+#include "internal/WorkTables.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -14,7 +15,6 @@
 namespace {
 
 const char kQueueTable[] = "t_DeletionQueue";
-const char kWorkPrefix[] = "temp_";
 
 struct SyncColumn
 {
@@ -98,7 +98,7 @@ private:
 bool fillWorkTable(SyncStep &step, const QSqlDatabase &db, const QString &table,
                    const QJsonArray &rows)
 {
-    const QString work = QLatin1String(kWorkPrefix) + table;
+    const QString work = QLatin1String(kWorkTablePrefix) + table;
     const QString key = DatabaseControl::customerKeyColumn(table);
     const QString date = dateColumnOf(table);
     const QList<SyncColumn> columns = syncColumns(db, table);
@@ -151,7 +151,7 @@ bool fillWorkTable(SyncStep &step, const QSqlDatabase &db, const QString &table,
 
 bool createWorkTable(SyncStep &step, const QString &table)
 {
-    const QString work = QLatin1String(kWorkPrefix) + table;
+    const QString work = QLatin1String(kWorkTablePrefix) + table;
     // The index keeps the per-row merge statements from scanning the table.
     return step.run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(work)) &&
            step.run(
@@ -163,7 +163,7 @@ bool createWorkTable(SyncStep &step, const QString &table)
 // Strictly newer local rows replace the downloaded ones; local-only rows join.
 bool mergeWorkTable(SyncStep &step, const QString &table)
 {
-    const QString work = QLatin1String(kWorkPrefix) + table;
+    const QString work = QLatin1String(kWorkTablePrefix) + table;
     const QString key = DatabaseControl::customerKeyColumn(table);
     const QString date = dateColumnOf(table);
     return step.run(QStringLiteral("DELETE FROM %1 WHERE EXISTS (SELECT 1 FROM %2 l WHERE l.%3 = "
@@ -274,7 +274,7 @@ bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
         if (!downloaded && !local.contains(table)) {
             // A leftover of a broken exchange must not be uploaded or copied back.
             if (!step.run(QStringLiteral("DROP TABLE IF EXISTS %1%2")
-                              .arg(QLatin1String(kWorkPrefix), table))) {
+                              .arg(QLatin1String(kWorkTablePrefix), table))) {
                 error = QStringLiteral("Failed to drop temp table: ") + step.error();
                 break;
             }
@@ -292,23 +292,15 @@ bool DatabaseControl::processCustomerTablesData(const QJsonObject &jsonData)
             if (!mergeWorkTable(step, QLatin1String(kQueueTable)))
                 error = step.error();
             applyQueue(step, database, QString());
-            applyQueue(step, database, QLatin1String(kWorkPrefix));
+            applyQueue(step, database, QLatin1String(kWorkTablePrefix));
         }
         for (const QString &table : qAsConst(work)) {
             if (error.isEmpty() && !mergeWorkTable(step, table))
                 error = step.error();
         }
     }
-    if (error.isEmpty() && !database.commit())
-        error = QStringLiteral("Failed to commit transaction");
-    if (!error.isEmpty()) {
-        database.rollback();
-        qCWarning(lcLibrary) << "Error processing data:" << error;
-        database.close();
-        emit sigDatabaseWriteFailed(error);
+    if (!endWrite(error))
         return false;
-    }
-    database.close();
     mergedForUpload = true;
     emit sigProcessCustomerTablesDataFinshed();
     return true;
@@ -332,7 +324,7 @@ bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime
     QString error;
     const QStringList existing = database.tables(QSql::Tables);
     for (const QString &table : customerTables()) {
-        const QString work = QLatin1String(kWorkPrefix) + table;
+        const QString work = QLatin1String(kWorkTablePrefix) + table;
         // The queue goes last: its rows still guard the copy-back of the others.
         if (!existing.contains(work) || table == QLatin1String(kQueueTable))
             continue;
@@ -373,16 +365,8 @@ bool DatabaseControl::processCustomerTablesDataFinshed(const QString &updateTime
             qCDebug(lcLibrary).noquote()
                 << "Error: Fail to update table t_SystemParameters. " << step.error();
     }
-    if (error.isEmpty() && !database.commit())
-        error = QStringLiteral("Failed to commit transaction");
-    if (!error.isEmpty()) {
-        database.rollback();
-        qCWarning(lcLibrary) << "Error processing data:" << error;
-        database.close();
-        emit sigDatabaseWriteFailed(error);
+    if (!endWrite(error))
         return false;
-    }
     mergedForUpload = false;
-    database.close();
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "LibraryDatabase.h"
 #include "internal/Log.h"
+#include "internal/Records.h"
+#include "internal/WorkTables.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -154,22 +156,11 @@ const char kSelectCustomerMaterialSpecs[] = "SELECT * FROM t_CustomerMaterialSpe
 const char kSelectSystemParameters[] = "SELECT * FROM t_SystemParameters";
 const char kSourceTableColumn[] = "source_table";
 
-const char kWorkTablePrefix[] = "temp_";
 const char kSelectAllFrom[] = "SELECT * FROM %1";
 const char kQueryFailedForTable[] = "Query failed for table";
 const char kUploadDatabase[] = "database";
 const char kUploadTables[] = "tables";
 const char kUploadTablesCount[] = "tablesCount";
-
-const char *const kCustomerTables[] = {"t_DeletionQueue",         "t_CustomerMaterialList",
-                                       "t_CustomerMaterialSpecs", "t_CustomerCutterGroup",
-                                       "t_CustomCutterList",      "t_CustomerCutterProperties"};
-
-bool hasTable(const QSqlDatabase &db, const char *table)
-{
-    // Exact, case-sensitive: a table spelt differently counts as missing.
-    return db.tables(QSql::Tables).contains(QLatin1String(table));
-}
 
 enum class Select
 {
@@ -200,33 +191,27 @@ QVariant at(const QSqlRecord &row, int index)
     return index < row.count() ? row.value(index) : QVariant();
 }
 
-QVariant named(const QSqlRecord &row, const char *column)
-{
-    const int index = row.indexOf(QLatin1String(column));
-    return index < 0 ? QVariant() : row.value(index);
-}
-
 MachineInfo machineFromRow(const QSqlRecord &row)
 {
     MachineInfo machine;
-    machine.id = named(row, "machineID").toString();
-    machine.model = named(row, "model").toString();
-    machine.company = named(row, "company").toString();
-    machine.description = named(row, "description").toString();
-    machine.range_x = named(row, "range_x").toDouble();
-    machine.range_y = named(row, "range_y").toDouble();
-    machine.range_z = named(row, "range_z").toDouble();
-    machine.range_A_Diameter = named(row, "range_A_Diameter").toDouble();
-    machine.range_A_Length = named(row, "range_A_Length").toDouble();
+    machine.id = namedValue(row, "machineID").toString();
+    machine.model = namedValue(row, "model").toString();
+    machine.company = namedValue(row, "company").toString();
+    machine.description = namedValue(row, "description").toString();
+    machine.range_x = namedValue(row, "range_x").toDouble();
+    machine.range_y = namedValue(row, "range_y").toDouble();
+    machine.range_z = namedValue(row, "range_z").toDouble();
+    machine.range_A_Diameter = namedValue(row, "range_A_Diameter").toDouble();
+    machine.range_A_Length = namedValue(row, "range_A_Length").toDouble();
     // The column is an INTEGER flag: any non-zero value means a tool changer.
-    machine.isATC = named(row, "isATC").toLongLong() != 0;
-    machine.ATC_Number = named(row, "ATC_Number").toInt();
+    machine.isATC = namedValue(row, "isATC").toLongLong() != 0;
+    machine.ATC_Number = namedValue(row, "ATC_Number").toInt();
     // Feed and speed limits are whole numbers in the maker's data.
-    machine.maxFeedRate = named(row, "maxFeedRate").toInt();
-    machine.maxRPM = named(row, "maxRPM").toInt();
-    machine.picture = named(row, "picture").toByteArray();
-    machine.g_ID = named(row, "g_ID").toString();
-    machine.lastUpdateDate = named(row, "lastUpdateDate").toString();
+    machine.maxFeedRate = namedValue(row, "maxFeedRate").toInt();
+    machine.maxRPM = namedValue(row, "maxRPM").toInt();
+    machine.picture = namedValue(row, "picture").toByteArray();
+    machine.g_ID = namedValue(row, "g_ID").toString();
+    machine.lastUpdateDate = namedValue(row, "lastUpdateDate").toString();
     return machine;
 }
 
@@ -248,7 +233,7 @@ MaterialObject materialFromRow(const QSqlRecord &row)
     material.materialSubcategoryName = at(row, 2).toString();
     material.lastUpdateDate = at(row, 3).toString();
     material.bfenrikofficial =
-        named(row, kSourceTableColumn).toString() == QLatin1String(kMaterialListTable);
+        namedValue(row, kSourceTableColumn).toString() == QLatin1String(kMaterialListTable);
     return material;
 }
 
@@ -322,8 +307,6 @@ QJsonArray tableRowsToJson(const QSqlDatabase &db, const QString &table)
 DatabaseControl::DatabaseControl(const QString &name, QObject * /*apiClient*/)
     : connectionName(name)
 {
-    for (const char *table : kCustomerTables)
-        customerTableNames.append(QLatin1String(table));
     openDatabase();
 }
 
@@ -463,7 +446,7 @@ QString DatabaseControl::readStamp(const char *column)
         if (!query.exec(QLatin1String(kSelectSystemParameters)))
             logDatabaseError(LibraryLogText::kFailToSelect, query.lastError());
         else if (query.first())
-            stamp = named(query.record(), column).toString();
+            stamp = namedValue(query.record(), column).toString();
     }
     database.close();
     return stamp;

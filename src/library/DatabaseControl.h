@@ -109,13 +109,15 @@ private:
     // transaction start also closes the connection.
     bool openForWrite();
     bool beginWrite();
+    // Commits when `error` is empty; otherwise, or when the commit fails,
+    // rolls back and reports through sigDatabaseWriteFailed. Closes either way.
+    bool endWrite(QString error);
     bool processTable(const QString &table, const QJsonArray &rows);
     bool openForRead(bool logConnected);
     QString readStamp(const char *column);
 
     QString connectionName;
     QSqlDatabase database;
-    QStringList customerTableNames;
     bool mergedForUpload = false;
     std::atomic<bool> stopRequested{false};
 };

@@ -104,6 +104,21 @@ bool DatabaseControl::beginWrite()
     return false;
 }
 
+bool DatabaseControl::endWrite(QString error)
+{
+    if (error.isEmpty() && !database.commit())
+        error = QStringLiteral("Failed to commit transaction");
+    if (!error.isEmpty()) {
+        database.rollback();
+        qCWarning(lcLibrary) << "Error processing data:" << error;
+        database.close();
+        emit sigDatabaseWriteFailed(error);
+        return false;
+    }
+    database.close();
+    return true;
+}
+
 bool DatabaseControl::processData(const QJsonObject &jsonData)
 {
     if (!openForWrite())
@@ -115,16 +130,8 @@ bool DatabaseControl::processData(const QJsonObject &jsonData)
         if (!processTable(it.key(), it.value().toArray()))
             error = QStringLiteral("Failed to process table: ") + it.key();
     }
-    if (error.isEmpty() && !database.commit())
-        error = QStringLiteral("Failed to commit transaction");
-    if (!error.isEmpty()) {
-        database.rollback();
-        qCWarning(lcLibrary) << "Error processing data:" << error;
-        database.close();
-        emit sigDatabaseWriteFailed(error);
+    if (!endWrite(error))
         return false;
-    }
-    database.close();
     emit sigProcessOfficalTablesDataFinshed();
     return true;
 }

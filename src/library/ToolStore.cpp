@@ -2,6 +2,7 @@
 
 #include "Journal.h"
 #include "internal/Log.h"
+#include "internal/Records.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -31,35 +32,24 @@ const char kFailToSelectCustomTools[] = "Error: Fail to select table tool_cutter
 const char kFailToSelectData[] = "Error: Fail to select data. ";
 const char kNoToolTable[] = "not contains tables tool.";
 
-bool storeHasTable(const QSqlDatabase &db, const char *table)
-{
-    return db.tables(QSql::Tables).contains(QLatin1String(table));
-}
-
-QVariant column(const QSqlRecord &row, const char *name)
-{
-    const int index = row.indexOf(QLatin1String(name));
-    return index < 0 ? QVariant() : row.value(index);
-}
-
 CutterProperties propertiesFromRecord(const QSqlRecord &row)
 {
     CutterProperties entry;
-    entry.propertiesId = column(row, "propertiesId").toString();
-    entry.materialId = column(row, "materialId").toString();
-    entry.materialSubcategoryName = column(row, "materialSubcategoryName").toString();
-    entry.spindleSpeed = column(row, "spindleSpeed").toInt();
-    entry.feedRate = column(row, "feedRate").toInt();
-    entry.plungeFeedRate = column(row, "plungeFeedRate").toInt();
-    entry.stepDown = column(row, "stepDown").toDouble();
-    entry.stepOverPercent = column(row, "stepOverPercent").toDouble();
-    entry.stepOver = column(row, "stepOver").toDouble();
-    entry.coolant = column(row, "coolant").toInt();
+    entry.propertiesId = namedValue(row, "propertiesId").toString();
+    entry.materialId = namedValue(row, "materialId").toString();
+    entry.materialSubcategoryName = namedValue(row, "materialSubcategoryName").toString();
+    entry.spindleSpeed = namedValue(row, "spindleSpeed").toInt();
+    entry.feedRate = namedValue(row, "feedRate").toInt();
+    entry.plungeFeedRate = namedValue(row, "plungeFeedRate").toInt();
+    entry.stepDown = namedValue(row, "stepDown").toDouble();
+    entry.stepOverPercent = namedValue(row, "stepOverPercent").toDouble();
+    entry.stepOver = namedValue(row, "stepOver").toDouble();
+    entry.coolant = namedValue(row, "coolant").toInt();
     entry.disabled = false;
     // The row's own date where its table has one, else the material's.
     const int own = row.indexOf(QLatin1String("lastUpdateDate"));
     entry.lastUpdateDate = own >= 0 ? row.value(own).toString()
-                                    : column(row, "materialLastUpdateDate").toString();
+                                    : namedValue(row, "materialLastUpdateDate").toString();
     return entry;
 }
 
@@ -88,7 +78,7 @@ QHash<QString, QList<CutterProperties>> cuttingDataOfTools(const QSqlDatabase &d
     }
     while (query.next()) {
         const QSqlRecord row = query.record();
-        byTool[column(row, "cutterID").toString()].append(propertiesFromRecord(row));
+        byTool[namedValue(row, "cutterID").toString()].append(propertiesFromRecord(row));
     }
     return byTool;
 }
@@ -98,7 +88,7 @@ bool loadGroups(const QSqlDatabase &db, bool custom, QList<ToolGroup> &out)
 {
     const char *groupTable = custom ? ToolStore::kCustomGroupTable : ToolStore::kOfficialGroupTable;
     const char *toolTable = custom ? ToolStore::kCustomToolTable : ToolStore::kOfficialToolTable;
-    if (!storeHasTable(db, groupTable))
+    if (!hasTable(db, groupTable))
         return false;
     QSqlQuery groups(db);
     groups.setForwardOnly(true);
@@ -107,14 +97,14 @@ bool loadGroups(const QSqlDatabase &db, bool custom, QList<ToolGroup> &out)
         logDatabaseError(LibraryLogText::kFailToSelect, groups.lastError());
         return false;
     }
-    const bool haveTools = storeHasTable(db, toolTable);
+    const bool haveTools = hasTable(db, toolTable);
     QList<ToolGroup> result;
     while (groups.next()) {
         const QSqlRecord row = groups.record();
         ToolGroup group;
-        group.setId(column(row, "cutterGroupid").toString());
-        group.setName(column(row, "name").toString());
-        group.setParentId(column(row, "parentId").toString());
+        group.setId(namedValue(row, "cutterGroupid").toString());
+        group.setName(namedValue(row, "name").toString());
+        group.setParentId(namedValue(row, "parentId").toString());
         if (!haveTools) {
             qCDebug(lcLibrary) << kNoToolTable;
             result.append(group);
@@ -157,27 +147,27 @@ void loadGroupLists(const QSqlDatabase &db, QList<ToolGroup> &official, QList<To
 Tool toolFromRecord(const QSqlRecord &row)
 {
     Tool tool;
-    tool.setId(column(row, "cutterId").toString());
-    tool.setGroupId(column(row, "groupId").toString());
-    tool.setToolName(column(row, "cutterName").toString());
-    tool.setToolNumber(column(row, "cutterNumber").toInt());
-    tool.setToolType(column(row, "cutterCategoryId").toInt());
+    tool.setId(namedValue(row, "cutterId").toString());
+    tool.setGroupId(namedValue(row, "groupId").toString());
+    tool.setToolName(namedValue(row, "cutterName").toString());
+    tool.setToolNumber(namedValue(row, "cutterNumber").toInt());
+    tool.setToolType(namedValue(row, "cutterCategoryId").toInt());
     // cutterDiameter is the shank, cutterMaxDiameter the cutting diameter.
-    tool.setHandleDiameter(column(row, "cutterDiameter").toDouble());
-    tool.setStickoutLength(column(row, "cutterStickoutLength").toDouble());
-    tool.setShoulderLength(column(row, "cutterShoulderLength").toDouble());
-    tool.setFluteLength(column(row, "cutterFluteLength").toDouble());
-    tool.setDiameter(column(row, "cutterMaxDiameter").toDouble());
-    tool.setTipDiameter(column(row, "cutterTipDiameter").toDouble());
-    tool.setCornerRadius(column(row, "cutterCornerRadius").toDouble());
-    tool.setAngle(column(row, "cutterAngle").toDouble());
-    tool.setHalfAngle(column(row, "cutterHalfAngle").toDouble());
-    tool.setThreadSpecification(column(row, "threadSpecification").toDouble());
-    tool.setPitch(column(row, "pitch").toDouble());
-    tool.setThreadAngle(column(row, "threadAngle").toDouble());
-    tool.setDrillDiameter(column(row, "drillDiameter").toDouble());
-    tool.setMetalDuty(column(row, "metalDuty").toInt());
-    tool.setgID(column(row, "g_ID").toString());
+    tool.setHandleDiameter(namedValue(row, "cutterDiameter").toDouble());
+    tool.setStickoutLength(namedValue(row, "cutterStickoutLength").toDouble());
+    tool.setShoulderLength(namedValue(row, "cutterShoulderLength").toDouble());
+    tool.setFluteLength(namedValue(row, "cutterFluteLength").toDouble());
+    tool.setDiameter(namedValue(row, "cutterMaxDiameter").toDouble());
+    tool.setTipDiameter(namedValue(row, "cutterTipDiameter").toDouble());
+    tool.setCornerRadius(namedValue(row, "cutterCornerRadius").toDouble());
+    tool.setAngle(namedValue(row, "cutterAngle").toDouble());
+    tool.setHalfAngle(namedValue(row, "cutterHalfAngle").toDouble());
+    tool.setThreadSpecification(namedValue(row, "threadSpecification").toDouble());
+    tool.setPitch(namedValue(row, "pitch").toDouble());
+    tool.setThreadAngle(namedValue(row, "threadAngle").toDouble());
+    tool.setDrillDiameter(namedValue(row, "drillDiameter").toDouble());
+    tool.setMetalDuty(namedValue(row, "metalDuty").toInt());
+    tool.setgID(namedValue(row, "g_ID").toString());
     return tool;
 }
 
@@ -230,7 +220,7 @@ QList<Tool> toolsOfGroup(const QSqlDatabase &db, const QString &groupId, bool cu
 {
     QList<Tool> tools;
     const char *table = custom ? kCustomToolTable : kOfficialToolTable;
-    if (!storeHasTable(db, table))
+    if (!hasTable(db, table))
         return tools;
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -282,7 +272,7 @@ bool loadToolFromDatabase(const QSqlDatabase &db, const QString &toolId, Tool &t
         bool custom;
     } sources[] = {{kCustomToolTable, true}, {kOfficialToolTable, false}};
     for (const auto &source : sources) {
-        if (!storeHasTable(db, source.table))
+        if (!hasTable(db, source.table))
             continue;
         QSqlQuery query(db);
         query.setForwardOnly(true);

@@ -74,6 +74,15 @@ bool editorHasUserFocus(const QWidget *widget)
     return focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
+// Children are found by object name (connectSlotsByName, tests).
+template <typename T>
+T *namedChild(QWidget *owner, const char *name)
+{
+    auto *child = new T(owner);
+    child->setObjectName(QLatin1String(name));
+    return child;
+}
+
 constexpr int kMaterialRowLevel = 1;
 // The list's official-flag role: this list has no official rows, it marks enabled materials.
 constexpr int kEnabledMarkRole = ExpandableListWidget::OfficialRole;
@@ -113,39 +122,28 @@ void CutterEditDlg::buildForm()
     resize(800, 570);
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    lineEdit = new QLineEdit(this);
-    lineEdit->setObjectName(QStringLiteral("lineEdit"));
+    lineEdit = namedChild<QLineEdit>(this, "lineEdit");
     lineEdit_tool_number = new QLineEdit(QStringLiteral("1"), this);
     lineEdit_tool_number->setObjectName(QStringLiteral("lineEdit_tool_number"));
     lineEdit_tool_number->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^[1-9][0-9]{0,4}$")), lineEdit_tool_number));
-    auto *metal = new QGroupBox(this);
-    metal->setObjectName(QStringLiteral("groupBox_metal_properties"));
+    auto *metal = namedChild<QGroupBox>(this, "groupBox_metal_properties");
     auto *metalLayout = new QHBoxLayout(metal);
-    rbnNonMetal = new QRadioButton(metal);
-    rbnNonMetal->setObjectName(QStringLiteral("rbnNonMetal"));
+    rbnNonMetal = namedChild<QRadioButton>(metal, "rbnNonMetal");
     rbnNonMetal->setChecked(true);
-    rbnMetal = new QRadioButton(metal);
-    rbnMetal->setObjectName(QStringLiteral("rbnMetal"));
+    rbnMetal = namedChild<QRadioButton>(metal, "rbnMetal");
     metalLayout->addWidget(rbnNonMetal);
     metalLayout->addWidget(rbnMetal);
-    auto makeLabel = [](QWidget *owner, const char *name) {
-        auto *label = new QLabel(owner);
-        label->setObjectName(QLatin1String(name));
-        return label;
-    };
-    top->addWidget(makeLabel(this, "label_tool_name"));
+    top->addWidget(namedChild<QLabel>(this, "label_tool_name"));
     top->addWidget(lineEdit);
-    top->addWidget(makeLabel(this, "label_tool_number"));
+    top->addWidget(namedChild<QLabel>(this, "label_tool_number"));
     top->addWidget(lineEdit_tool_number);
     top->addWidget(metal);
     layout->addLayout(top);
 
     auto *tabs = new QHBoxLayout;
-    pushButton = new QPushButton(this);
-    pushButton->setObjectName(QStringLiteral("pushButton"));
-    pushButton_2 = new QPushButton(this);
-    pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
+    pushButton = namedChild<QPushButton>(this, "pushButton");
+    pushButton_2 = namedChild<QPushButton>(this, "pushButton_2");
     for (QPushButton *tab : {pushButton, pushButton_2}) {
         tab->setCheckable(true);
         tab->setAutoExclusive(true);
@@ -156,19 +154,16 @@ void CutterEditDlg::buildForm()
     layout->addLayout(tabs);
 
     auto *middle = new QHBoxLayout;
-    stackedWidget = new QStackedWidget(this);
-    stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
+    stackedWidget = namedChild<QStackedWidget>(this, "stackedWidget");
     connect(pushButton, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(0); });
     connect(pushButton_2, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(1); });
 
-    auto *page = new QWidget(stackedWidget);
-    page->setObjectName(QStringLiteral("page"));
+    auto *page = namedChild<QWidget>(stackedWidget, "page");
     auto *grid = new QGridLayout(page);
-    comboBox = new CusComboBox(page);
-    comboBox->setObjectName(QStringLiteral("comboBox"));
+    comboBox = namedChild<CusComboBox>(page, "comboBox");
     for (int i = 0; i < 8; ++i)
         comboBox->addItem(QString());
-    grid->addWidget(makeLabel(page, "label_tool_type"), 0, 0);
+    grid->addWidget(namedChild<QLabel>(page, "label_tool_type"), 0, 0);
     grid->addWidget(comboBox, 0, 1);
     for (int i = 0; i < GeometryCount; ++i) {
         auto *label = new QLabel(page);
@@ -189,35 +184,29 @@ void CutterEditDlg::buildForm()
         m_geometry[i]->setValueText(defaults[i]);
     stackedWidget->addWidget(page);
 
-    auto *page2 = new QWidget(stackedWidget);
-    page2->setObjectName(QStringLiteral("page_2"));
+    auto *page2 = namedChild<QWidget>(stackedWidget, "page_2");
     auto *page2Layout = new QHBoxLayout(page2);
     auto *listColumn = new QVBoxLayout;
-    listColumn->addWidget(makeLabel(page2, "label_2"));
-    listWidget = new ExpandableListWidget(page2);
-    listWidget->setObjectName(QStringLiteral("listWidget"));
+    listColumn->addWidget(namedChild<QLabel>(page2, "label_2"));
+    listWidget = namedChild<ExpandableListWidget>(page2, "listWidget");
     listWidget->setMinimumWidth(100);
     listWidget->setMaximumWidth(200);
     listWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     listWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     listWidget->setMouseTracking(true);
     listWidget->setItemDelegate(new CustomListWidgetDelegate(listWidget));
-    action_enable_material = new QAction(this);
-    action_enable_material->setObjectName(QStringLiteral("action_enable_material"));
-    action_disable_material = new QAction(this);
-    action_disable_material->setObjectName(QStringLiteral("action_disable_material"));
+    action_enable_material = namedChild<QAction>(this, "action_enable_material");
+    action_disable_material = namedChild<QAction>(this, "action_disable_material");
     listColumn->addWidget(listWidget, 1);
     page2Layout->addLayout(listColumn);
     auto *cutting = new QGridLayout;
-    cutting->addWidget(makeLabel(page2, "label"), 0, 0, 1, 2);
-    checkBoxEnable = new QCheckBox(page2);
-    checkBoxEnable->setObjectName(QStringLiteral("checkBoxEnable"));
+    cutting->addWidget(namedChild<QLabel>(page2, "label"), 0, 0, 1, 2);
+    checkBoxEnable = namedChild<QCheckBox>(page2, "checkBoxEnable");
     cutting->addWidget(checkBoxEnable, 1, 0, 1, 2);
-    comboBox_coolant_type = new CusComboBox(page2);
-    comboBox_coolant_type->setObjectName(QStringLiteral("comboBox_coolant_type"));
+    comboBox_coolant_type = namedChild<CusComboBox>(page2, "comboBox_coolant_type");
     comboBox_coolant_type->addItem(QString());
     comboBox_coolant_type->addItem(QString());
-    cutting->addWidget(makeLabel(page2, "label_coolant"), 2, 0);
+    cutting->addWidget(namedChild<QLabel>(page2, "label_coolant"), 2, 0);
     cutting->addWidget(comboBox_coolant_type, 2, 1);
     auto makeField = [&](const char *name, const char *unit, int decimals, int row,
                          const char *label) {
@@ -226,7 +215,7 @@ void CutterEditDlg::buildForm()
         field->setUnitText(QLatin1String(unit));
         field->setDecimals(decimals);
         if (label)
-            cutting->addWidget(makeLabel(page2, label), row, 0);
+            cutting->addWidget(namedChild<QLabel>(page2, label), row, 0);
         cutting->addWidget(field, row, 1);
         return field;
     };
@@ -238,17 +227,15 @@ void CutterEditDlg::buildForm()
     lineEdit_feedrate = makeField("lineEdit_feedrate", "mm/min", 0, 7, "label_feedrate");
     lineEdit_plunge_feedrate =
         makeField("lineEdit_plunge_feedrate", "mm/min", 0, 8, "label_plunge_feedrate");
-    pushButtonApply = new QPushButton(page2);
-    pushButtonApply->setObjectName(QStringLiteral("pushButtonApply"));
+    pushButtonApply = namedChild<QPushButton>(page2, "pushButtonApply");
     cutting->addWidget(pushButtonApply, 9, 1);
     page2Layout->addLayout(cutting);
     stackedWidget->addWidget(page2);
     middle->addWidget(stackedWidget, 1);
 
     auto *preview = new QVBoxLayout;
-    preview->addWidget(makeLabel(this, "label_3"));
-    label_tool_image = new QLabel(this);
-    label_tool_image->setObjectName(QStringLiteral("label_tool_image"));
+    preview->addWidget(namedChild<QLabel>(this, "label_3"));
+    label_tool_image = namedChild<QLabel>(this, "label_tool_image");
     label_tool_image->setMinimumSize(140, 220);
     label_tool_image->setMaximumSize(150, 230);
     // The first type's picture until a tool is loaded.
@@ -267,10 +254,8 @@ void CutterEditDlg::buildForm()
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    pushButton_cancel = new QPushButton(this);
-    pushButton_cancel->setObjectName(QStringLiteral("pushButton_cancel"));
-    pushButton_ok = new QPushButton(this);
-    pushButton_ok->setObjectName(QStringLiteral("pushButton_ok"));
+    pushButton_cancel = namedChild<QPushButton>(this, "pushButton_cancel");
+    pushButton_ok = namedChild<QPushButton>(this, "pushButton_ok");
     for (QPushButton *button : {pushButton_cancel, pushButton_ok}) {
         button->setAutoDefault(false);
         button->setDefault(false);

@@ -5,7 +5,7 @@
 namespace fenrik::test {
 namespace {
 
-class ExchangeStoreTest : public LibraryDbTest
+class ExchangeStoreTest : public LibraryStoreTest
 {
 protected:
     void SetUp() override
@@ -24,18 +24,8 @@ protected:
         ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterProperties (propertiesId, materialId, cutterID, "
                          "feedRate, stepOver, lastUpdateDate) VALUES ('p1', 'oak', 'u1', 1000, 1.5, "
                          "'2020-01-01T00:00:00Z'), ('p2', 'mine', 'u2', 500, 0.5, '2020-01-01T00:00:00Z')"));
-        m_db = LibraryDatabase::connection(connectionName(QStringLiteral("store")));
-        ASSERT_TRUE(LibraryDatabase::open(m_db));
+        openStore();
     }
-
-    void TearDown() override
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        LibraryDbTest::TearDown();
-    }
-
-    QSqlDatabase m_db;
 };
 
 TEST_F(ExchangeStoreTest, ExportThenImportOnAFreshLibraryGivesTheSameGroups)

@@ -132,4 +132,31 @@ private:
     QStringList m_connections;
 };
 
+// A fresh library schema and an open store connection in m_db. Fixtures that
+// seed rows override SetUp and call openStore() once the rows are in.
+class LibraryStoreTest : public LibraryDbTest
+{
+protected:
+    void SetUp() override
+    {
+        createSchema();
+        openStore();
+    }
+
+    void TearDown() override
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        LibraryDbTest::TearDown();
+    }
+
+    void openStore()
+    {
+        m_db = LibraryDatabase::connection(connectionName(QStringLiteral("store")));
+        ASSERT_TRUE(LibraryDatabase::open(m_db));
+    }
+
+    QSqlDatabase m_db;
+};
+
 } // namespace fenrik::test

@@ -5,25 +5,7 @@
 namespace fenrik::test {
 namespace {
 
-class MaterialStoreTest : public LibraryDbTest
-{
-protected:
-    void SetUp() override
-    {
-        createSchema();
-        m_db = LibraryDatabase::connection(connectionName(QStringLiteral("store")));
-        ASSERT_TRUE(LibraryDatabase::open(m_db));
-    }
-
-    void TearDown() override
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        LibraryDbTest::TearDown();
-    }
-
-    QSqlDatabase m_db;
-};
+using MaterialStoreTest = LibraryStoreTest;
 
 TEST_F(MaterialStoreTest, AddRenameAndSpecsCarryTheJournalTime)
 {

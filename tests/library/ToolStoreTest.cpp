@@ -53,7 +53,7 @@ TEST(ApplyLibraryToolDefaults, LeavesToolAloneWithoutMatchingEntry)
     EXPECT_EQ(tool.getFeedrate(), 7);
 }
 
-class ToolStoreTest : public LibraryDbTest
+class ToolStoreTest : public LibraryStoreTest
 {
 protected:
     void SetUp() override
@@ -83,18 +83,8 @@ protected:
         ASSERT_TRUE(exec("INSERT INTO t_CustomerCutterProperties (propertiesId, materialId, "
                          "cutterID, feedRate, lastUpdateDate) VALUES "
                          "('q1', 'mine', 'u1', 111, 'own'), ('q2', 'wood', 'u1', 222, 'own2')"));
-        m_db = LibraryDatabase::connection(connectionName(QStringLiteral("store")));
-        ASSERT_TRUE(LibraryDatabase::open(m_db));
+        openStore();
     }
-
-    void TearDown() override
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        LibraryDbTest::TearDown();
-    }
-
-    QSqlDatabase m_db;
 };
 
 TEST_F(ToolStoreTest, LoadsGroupsWithOwnToolsAndKnownMaterialsOnly)

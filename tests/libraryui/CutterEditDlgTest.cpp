@@ -175,18 +175,7 @@ TEST_F(CutterEditDlgTest, PreviewShowsThePictureOfEveryType)
     dialog->show();
     // Before any tool: the first type's picture.
     EXPECT_GT(drawnPixels(preview), 500);
-    QList<QImage> shown;
-    for (int type = 0; type < 8; ++type) {
-        SCOPED_TRACE(type);
-        Tool tool;
-        tool.setToolType(type);
-        dialog->setTool(&tool);
-        EXPECT_TRUE(preview->styleSheet().contains(QLatin1String(kToolPictureFiles[type])));
-        EXPECT_GT(drawnPixels(preview), 500);
-        const QImage image = preview->grab().toImage();
-        EXPECT_FALSE(shown.contains(image));
-        shown.append(image);
-    }
+    expectEachTypeShowsItsOwnPicture(preview, [&](Tool &tool) { dialog->setTool(&tool); });
 }
 
 // The first four types keep their picture in the record; the others none.
@@ -438,15 +427,13 @@ TEST_F(CutterEditDlgTest, ContextMenuOffersEnableOrDisableForMaterialRows)
 
 TEST_F(CutterEditDlgTest, Screenshots)
 {
-    const char *const types[] = {"ball_nose", "flat_end", "v_bit", "engraving", "bull_nose",
-                                 "drill", "thread", "tapered_ball_nose"};
     for (int type = 0; type < 8; ++type) {
         Tool tool;
         tool.setToolName(QStringLiteral("Sample"));
         tool.setToolType(type);
         tool.setDiameter(3.175);
         dialog->setTool(&tool);
-        savePng(dialog.get(), QStringLiteral("screenshots/tool_editor_%1.png").arg(QLatin1String(types[type])));
+        savePng(dialog.get(), QStringLiteral("screenshots/tool_editor_%1.png").arg(QLatin1String(kToolTypeShotNames[type])));
     }
     child<QPushButton>("pushButton_2")->click();
     savePng(dialog.get(), QStringLiteral("screenshots/tool_editor_cutting_data.png"));

@@ -145,18 +145,7 @@ TEST_F(CutterLibWgtTest, ToolInfoShowsThePictureOfEveryType)
     auto *picture = child<QLabel>("label_tool");
     dialog->resize(1116, 627);
     dialog->show();
-    QList<QImage> shown;
-    for (int type = 0; type < 8; ++type) {
-        SCOPED_TRACE(type);
-        Tool tool;
-        tool.setToolType(type);
-        dialog->showToolInfo(tool);
-        EXPECT_TRUE(picture->styleSheet().contains(QLatin1String(kToolPictureFiles[type])));
-        EXPECT_GT(drawnPixels(picture), 500);
-        const QImage image = picture->grab().toImage();
-        EXPECT_FALSE(shown.contains(image));
-        shown.append(image);
-    }
+    expectEachTypeShowsItsOwnPicture(picture, [&](Tool &tool) { dialog->showToolInfo(tool); });
 }
 
 TEST_F(CutterLibWgtTest, TopLevelGroupActionsHaveIcons)
@@ -570,8 +559,6 @@ TEST_F(CutterLibWgtTest, Screenshots)
     dialog->resize(1116, 627);
     dialog->selectTool(QStringLiteral("t1"), QStringLiteral("p1"));
     savePng(dialog.get(), QStringLiteral("screenshots/tool_library.png"));
-    const char *const types[] = {"ball_nose", "flat_end", "v_bit", "engraving", "bull_nose",
-                                 "drill", "thread", "tapered_ball_nose"};
     for (int type = 0; type < 8; ++type) {
         Tool tool;
         tool.setToolName(QStringLiteral("Sample"));
@@ -579,7 +566,7 @@ TEST_F(CutterLibWgtTest, Screenshots)
         tool.setDiameter(3.175);
         dialog->showToolInfo(tool);
         savePng(child<QWidget>("widgetToolInfo"),
-                QStringLiteral("screenshots/tool_info_%1.png").arg(QLatin1String(types[type])));
+                QStringLiteral("screenshots/tool_info_%1.png").arg(QLatin1String(kToolTypeShotNames[type])));
     }
 }
 
