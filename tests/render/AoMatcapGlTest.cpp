@@ -13,17 +13,9 @@
 
 #include <memory>
 
-class AoMatcapGl : public GlTest
+class AoMatcapGl : public FreshTexturesGlTest
 {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        if (IsSkipped())
-            return;
-        TextureManager::destroyInstance();
-    }
-
     // A square facing the camera with one ao value at every corner.
     std::unique_ptr<Mesh> square(float ao, bool withAo, float strength)
     {

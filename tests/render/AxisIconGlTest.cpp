@@ -31,17 +31,9 @@ bool greenish(const QColor &c)
 
 } // namespace
 
-class AxisIconGl : public GlTest
+class AxisIconGl : public FreshTexturesGlTest
 {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        if (IsSkipped())
-            return;
-        TextureManager::destroyInstance();
-    }
-
     // A picture file of one colour in the test's own folder.
     std::string pictureFile(const char *name, const QColor &colour, int w = 8, int h = 8)
     {

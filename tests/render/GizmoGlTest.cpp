@@ -1,7 +1,6 @@
 #include "GlFixture.h"
 
 #include <render/core/Camera.h>
-#include <render/core/Texture.h>
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/MatcapMaterial.h>
 #include <render/primitives/Mesh.h>
@@ -15,16 +14,14 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-class GizmoGl : public GlTest
+class GizmoGl : public FreshTexturesGlTest
 {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
+        FreshTexturesGlTest::SetUp();
         if (IsSkipped())
             return;
-        // Cached textures belong to the context of an earlier test.
-        TextureManager::destroyInstance();
         TransformGizmo::ResetContext();
         TransformGizmo::InitRenderer();
         TransformGizmo::SetViewportSize(kWidth, kHeight);

@@ -2,6 +2,7 @@
 
 #include <render/core/FrameBuffer.h>
 #include <render/core/GlContext.h>
+#include <render/core/Texture.h>
 
 #include <support/Gui.h>
 
@@ -38,6 +39,14 @@ void GlTest::TearDown()
     target.reset();
     flushGlDeletions();
     context->doneCurrent();
+}
+
+void FreshTexturesGlTest::SetUp()
+{
+    GlTest::SetUp();
+    if (IsSkipped())
+        return;
+    TextureManager::destroyInstance();
 }
 
 QOpenGLExtraFunctions &GlTest::gl() const

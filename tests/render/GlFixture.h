@@ -43,5 +43,13 @@ protected:
     std::unique_ptr<FrameBuffer> target;
 };
 
+// A GL test whose texture cache starts empty: cached textures belong to the
+// context of an earlier test.
+class FreshTexturesGlTest : public GlTest
+{
+protected:
+    void SetUp() override;
+};
+
 // Channel distance between two colours.
 int colorDistance(const QColor &a, const QColor &b);

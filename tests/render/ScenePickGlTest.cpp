@@ -1,7 +1,6 @@
 #include "GlFixture.h"
 
 #include <render/core/Camera.h>
-#include <render/core/Texture.h>
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/MatcapMaterial.h>
@@ -16,16 +15,14 @@
 #include <algorithm>
 #include <memory>
 
-class ScenePickGl : public GlTest
+class ScenePickGl : public FreshTexturesGlTest
 {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
+        FreshTexturesGlTest::SetUp();
         if (IsSkipped())
             return;
-        // Cached textures belong to the context of an earlier test.
-        TextureManager::destroyInstance();
         scene = std::make_unique<Scene>();
         const std::string uuid =
             scene->addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());

@@ -16,6 +16,18 @@
 
 using TextureGl = GlTest;
 
+namespace {
+
+// A 4 x 2 picture without alpha, green 200 in every pixel.
+bool saveGreenPicture(const QString &path)
+{
+    QImage picture(4, 2, QImage::Format_RGB888);
+    picture.fill(QColor(10, 200, 30));
+    return picture.save(path);
+}
+
+} // namespace
+
 // Updating a 3-channel texture used to read width * height * 4 bytes.
 TEST_F(TextureGl, RgbTextureUpdatesAndReadsItsOwnChannelCount)
 {
@@ -68,9 +80,7 @@ TEST_F(TextureGl, CacheKeepsOneRecordPerPath)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rgb.png"));
-    QImage picture(4, 2, QImage::Format_RGB888);
-    picture.fill(QColor(10, 200, 30));
-    ASSERT_TRUE(picture.save(path));
+    ASSERT_TRUE(saveGreenPicture(path));
     TextureManager *manager = TextureManager::instance();
     Texture *first = manager->loadTexture(path.toStdString(), true);
     ASSERT_NE(first, nullptr);
@@ -92,9 +102,7 @@ TEST_F(TextureGl, CachedTextureIsRemadeInANewContextAndKeepsItsRecord)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rgb.png"));
-    QImage picture(4, 2, QImage::Format_RGB888);
-    picture.fill(QColor(10, 200, 30));
-    ASSERT_TRUE(picture.save(path));
+    ASSERT_TRUE(saveGreenPicture(path));
     TextureManager *manager = TextureManager::instance();
     Texture *record = manager->loadTexture(path.toStdString(), true);
     ASSERT_NE(record, nullptr);

@@ -258,14 +258,21 @@ int MainWidget::buttonCode(Qt::MouseButton button) const
     return 0;
 }
 
-void MainWidget::mousePressEvent(QMouseEvent *event)
+bool MainWidget::beginButtonEvent(QMouseEvent *event)
 {
     rescheduleRepaint(false);
     if (event->button() == Qt::RightButton || !application)
-        return;
+        return false;
     refreshModifiers();
     if (application->leftButtonMode == 6)
         emit update_zoom_cursor(application->altOnly);
+    return true;
+}
+
+void MainWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (!beginButtonEvent(event))
+        return;
     pressPosition = event->localPos();
     application->onMouse(static_cast<int>(event->localPos().x()),
                          static_cast<int>(event->localPos().y()), buttonCode(event->button()), 1);
@@ -273,12 +280,8 @@ void MainWidget::mousePressEvent(QMouseEvent *event)
 
 void MainWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    rescheduleRepaint(false);
-    if (event->button() == Qt::RightButton || !application)
+    if (!beginButtonEvent(event))
         return;
-    refreshModifiers();
-    if (application->leftButtonMode == 6)
-        emit update_zoom_cursor(application->altOnly);
     application->onMouse(static_cast<int>(event->localPos().x()),
                          static_cast<int>(event->localPos().y()), buttonCode(event->button()), 0);
     emit updateSelectAxisId();

@@ -79,6 +79,9 @@ protected:
 private:
     void refreshModifiers();
     int buttonCode(Qt::MouseButton button) const;
+    // The start shared by press and release; false when the view leaves the
+    // button alone (the right one) or has no application.
+    bool beginButtonEvent(QMouseEvent *event);
     bool isCursorOverView() const;
     // The "[ImGuiDiagnostic]" lines of the overlay frame just drawn.
     void writeDiagnosticSnapshot(const ImDrawData *drawData);

@@ -3,6 +3,7 @@
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"
 #include "../internal/Gl.h"
+#include "../internal/ScreenQuad.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -22,19 +23,8 @@ void PostPass::draw(Camera *camera)
         std::fputs("POSTPass shader not ready", stdout);
         return;
     }
-    if (!quadVao) {
-        const float quad[24] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, -1, 1, 0,
-                                -1, 1, 0, 1, 1,  -1, 1, 0, 1, 1,  1, 1};
-        glGenVertexArrays(1, &quadVao);
-        glBindVertexArray(quadVao);
-        glGenBuffers(1, &quadVbo);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void *>(8));
-    }
+    if (!quadVao)
+        fenrik::render::internal::createScreenQuad(quadVao, quadVbo);
     program->use();
     const glm::mat4 view = glm::lookAtRH(camera->eye, camera->target, camera->up);
     const int rect = program->uniformLocation("rect");

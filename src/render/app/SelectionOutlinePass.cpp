@@ -4,6 +4,7 @@
 #include "../core/FrameBuffer.h"
 #include "../core/ShaderProgram.h"
 #include "../internal/Gl.h"
+#include "../internal/ScreenQuad.h"
 #include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
 #include "../primitives/MeshOutlineMaterial.h"
@@ -12,18 +13,10 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+using fenrik::render::internal::createScreenQuad;
+using fenrik::render::internal::kScreenQuadVertex;
 
-const char *kQuadVertex = R"(#version 330 core
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 uv;
-out vec2 v_uv;
-void main()
-{
-    v_uv = uv;
-    gl_Position = vec4(position, 0.0, 1.0);
-}
-)";
+namespace {
 
 const char *kSpreadFragment = R"(#version 330 core
 in vec2 v_uv;
@@ -215,30 +208,15 @@ void SelectionOutlinePass::ensurePrograms()
 {
     if (spreadProgram && compositeProgram)
         return;
-    spreadProgram.reset(ShaderProgram::create(kQuadVertex, kSpreadFragment));
-    compositeProgram.reset(ShaderProgram::create(kQuadVertex, kCompositeFragment));
+    spreadProgram.reset(ShaderProgram::create(kScreenQuadVertex, kSpreadFragment));
+    compositeProgram.reset(ShaderProgram::create(kScreenQuadVertex, kCompositeFragment));
 }
 
 void SelectionOutlinePass::ensureQuad()
 {
     if (quadVao)
         return;
-    GLint savedVao = 0, savedBuffer = 0;
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &savedVao);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &savedBuffer);
-    const float quad[24] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1,
-                            -1, -1, 0, 0, 1, 1,  1, 1, -1, 1, 0, 1};
-    glGenVertexArrays(1, &quadVao);
-    glBindVertexArray(quadVao);
-    glGenBuffers(1, &quadVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void *>(8));
-    glBindVertexArray(static_cast<GLuint>(savedVao));
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(savedBuffer));
+    createScreenQuad(quadVao, quadVbo);
 }
 
 void SelectionOutlinePass::drawQuad()

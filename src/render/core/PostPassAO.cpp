@@ -5,6 +5,7 @@
 #include "ShaderProgram.h"
 #include "internal/Gl.h"
 #include "internal/Log.h"
+#include "internal/ScreenQuad.h"
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
@@ -13,22 +14,12 @@
 #include <cstdlib>
 
 using fenrik::render::internal::GlObject;
+using fenrik::render::internal::kScreenQuadVertex;
 using fenrik::render::internal::releaseGlObject;
 
 namespace {
 
 constexpr int kKernelSize = 16;
-
-const char *const kScreenVertex = R"(#version 330
-layout(location = 0) in vec2 position;
-layout(location = 1) in vec2 uv;
-out vec2 vs_uv;
-void main()
-{
-    vs_uv = uv;
-    gl_Position = vec4(position, 0.0, 1.0);
-}
-)";
 
 // Functions of the G-buffer encoding shared by the three fragment stages.
 const char *const kGbufferFunctions = R"(
@@ -55,7 +46,7 @@ float viewUnitsPerPixel(float depth)
 )";
 
 const char *const kOcclusionBody = R"(
-in vec2 vs_uv;
+in vec2 v_uv;
 layout(location = 0) out float FragAO;
 uniform mat4 projection;
 uniform mat4 inverseProjection;
@@ -76,15 +67,15 @@ uint hashPixel(uvec2 p)
 }
 void main()
 {
-    float viewDepth = texture(gDepth, vs_uv).r;
+    float viewDepth = texture(gDepth, v_uv).r;
     if (!hasGeometry(viewDepth)) {
         FragAO = 1.0;
         return;
     }
     vec4 c = projection * vec4(0.0, 0.0, viewDepth, 1.0);
-    vec4 q = inverseProjection * vec4(vs_uv * 2.0 - 1.0, c.z / c.w, 1.0);
+    vec4 q = inverseProjection * vec4(v_uv * 2.0 - 1.0, c.z / c.w, 1.0);
     vec3 fragPos = q.xyz / q.w;
-    vec3 normal = decodeNormal(texture(gNormal, vs_uv).rg);
+    vec3 normal = decodeNormal(texture(gNormal, v_uv).rg);
     if (dot(normal, -fragPos) < 0.0)
         normal = -normal;
     uint h = hashPixel(uvec2(gl_FragCoord.xy));
@@ -128,7 +119,7 @@ void main()
 )";
 
 const char *const kBlurBody = R"(#version 330
-in vec2 vs_uv;
+in vec2 v_uv;
 layout(location = 0) out float FragAO;
 uniform sampler2D aoMap;
 uniform sampler2D gDepth;
@@ -141,19 +132,19 @@ uniform float radiusPixels;
 %FUNCTIONS%
 void main()
 {
-    float centerDepth = texture(gDepth, vs_uv).r;
+    float centerDepth = texture(gDepth, v_uv).r;
     if (!hasGeometry(centerDepth)) {
         FragAO = 1.0;
         return;
     }
-    vec3 centerNormal = decodeNormal(texture(gNormal, vs_uv).rg);
+    vec3 centerNormal = decodeNormal(texture(gNormal, v_uv).rg);
     float unitsPerPixel = viewUnitsPerPixel(centerDepth);
     float depthScale = max(radiusPixels * unitsPerPixel * 0.5, unitsPerPixel);
     const float weights[5] = float[5](1.0, 4.0, 6.0, 4.0, 1.0);
     float sum = 0.0;
     float weightSum = 0.0;
     for (int k = -2; k <= 2; ++k) {
-        vec2 sampleUv = vs_uv + blurDirection * float(k) * aoTexelSize;
+        vec2 sampleUv = v_uv + blurDirection * float(k) * aoTexelSize;
         float sampleDepth = texture(gDepth, sampleUv).r;
         if (!hasGeometry(sampleDepth))
             continue;
@@ -164,12 +155,12 @@ void main()
         sum += texture(aoMap, sampleUv).r * w;
         weightSum += w;
     }
-    FragAO = weightSum > 0.0 ? sum / weightSum : texture(aoMap, vs_uv).r;
+    FragAO = weightSum > 0.0 ? sum / weightSum : texture(aoMap, v_uv).r;
 }
 )";
 
 const char *const kCompositeBody = R"(#version 330
-in vec2 vs_uv;
+in vec2 v_uv;
 out vec4 FragColor;
 uniform sampler2D rt_map;
 uniform sampler2D aoMap;
@@ -218,20 +209,20 @@ float upsampleAO(vec2 uv)
 }
 void main()
 {
-    vec4 color = texture(rt_map, vs_uv);
+    vec4 color = texture(rt_map, v_uv);
     if (debugView >= 2 && debugView <= 4) {
-        float depth = texture(gDepth, vs_uv).r;
+        float depth = texture(gDepth, v_uv).r;
         bool present = hasGeometry(depth);
         if (debugView == 2)
             FragColor = vec4(vec3(present ? 1.0 : 0.0), 1.0);
         else if (debugView == 3)
             FragColor = vec4(vec3(present ? 1.0 - exp(-abs(depth) * 0.002) : 0.0), 1.0);
         else
-            FragColor = vec4(present ? decodeNormal(texture(gNormal, vs_uv).rg) * 0.5 + 0.5
+            FragColor = vec4(present ? decodeNormal(texture(gNormal, v_uv).rg) * 0.5 + 0.5
                                      : vec3(0.0), 1.0);
         return;
     }
-    float ao = upsampleAO(vs_uv);
+    float ao = upsampleAO(v_uv);
     if (debugView == 1) {
         FragColor = vec4(ao, ao, ao, 1.0);
         return;
@@ -267,9 +258,9 @@ unsigned int inputTexture(const PostPassAO &pass, const char *name)
 } // namespace
 
 PostPassAO::PostPassAO()
-    : ssaoProgram(ShaderProgram::create(kScreenVertex, occlusionSource())),
-      blurProgram(ShaderProgram::create(kScreenVertex, withFunctions(kBlurBody))),
-      compositeProgram(ShaderProgram::create(kScreenVertex, withFunctions(kCompositeBody)))
+    : ssaoProgram(ShaderProgram::create(kScreenQuadVertex, occlusionSource())),
+      blurProgram(ShaderProgram::create(kScreenQuadVertex, withFunctions(kBlurBody))),
+      compositeProgram(ShaderProgram::create(kScreenQuadVertex, withFunctions(kCompositeBody)))
 {
     // Directions in the +z hemisphere; the shader uses only their directions.
     constexpr float randMax = static_cast<float>(RAND_MAX);

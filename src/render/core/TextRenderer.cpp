@@ -55,6 +55,19 @@ void main()
 
 constexpr float kWorldScale = 0.2f;
 
+// Makes and binds a vertex array with a buffer for the six vertices of one
+// glyph, floatsPerVertex each, rewritten per glyph; attribute 0 is enabled.
+void bindGlyphQuadArray(GLuint &vertexArray, GLuint &buffer, int floatsPerVertex)
+{
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &buffer);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(6 * floatsPerVertex * sizeof(float)),
+                 nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+}
+
 } // namespace
 
 TextRenderer &TextRenderer::instance()
@@ -131,19 +144,9 @@ bool TextRenderer::loadFont()
 
     screenProgram.reset(ShaderProgram::create(kScreenTextVertex, kTextFragment));
     worldProgram.reset(ShaderProgram::create(kWorldTextVertex, kTextFragment));
-    glGenVertexArrays(1, &screenVertexArray);
-    glGenBuffers(1, &screenVertexBuffer);
-    glBindVertexArray(screenVertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, screenVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, 6 * 4 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
+    bindGlyphQuadArray(screenVertexArray, screenVertexBuffer, 4);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 16, nullptr);
-    glGenVertexArrays(1, &worldVertexArray);
-    glGenBuffers(1, &worldVertexBuffer);
-    glBindVertexArray(worldVertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, worldVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, 6 * 5 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
+    bindGlyphQuadArray(worldVertexArray, worldVertexBuffer, 5);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void *>(12));
