@@ -404,15 +404,22 @@ void MotionController::jog(char axis, double distance)
     });
 }
 
+void MotionController::sendWhenStill(const char *operation, const char *failureName,
+                                     const char *busyMessage, const std::string &line,
+                                     const char *doneMessage)
+{
+    guarded(operation, failureName, false, [&](bool &) {
+        if (moving)
+            throw std::runtime_error(busyMessage);
+        sendAnnounced(line);
+        logInfo(doneMessage);
+    });
+}
+
 void MotionController::homeAllAxes()
 {
-    guarded("homeAllAxes", "HomeAllAxes", false, [&](bool &) {
-        if (moving)
-            throw std::runtime_error("Cannot home while moving");
-        const std::string line = "$H";
-        sendAnnounced(line);
-        logInfo("All axes homed");
-    });
+    sendWhenStill("homeAllAxes", "HomeAllAxes", "Cannot home while moving", "$H",
+                  "All axes homed");
 }
 
 void MotionController::homeAxis(char axis)
@@ -431,13 +438,8 @@ void MotionController::homeAxis(char axis)
 
 void MotionController::setCurrentAsOrigin()
 {
-    guarded("setCurrentAsOrigin", "SetCurrentAsOrigin", false, [&](bool &) {
-        if (moving)
-            throw std::runtime_error("Cannot set origin while moving");
-        const std::string line = "G92 X0 Y0 Z0 A0";
-        sendAnnounced(line);
-        logInfo("Current position set as origin");
-    });
+    sendWhenStill("setCurrentAsOrigin", "SetCurrentAsOrigin", "Cannot set origin while moving",
+                  "G92 X0 Y0 Z0 A0", "Current position set as origin");
 }
 
 void MotionController::setAbsoluteMode(bool absolute)

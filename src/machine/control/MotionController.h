@@ -103,6 +103,9 @@ private:
     void sendAnnounced(const std::string &line);
     // As sendAnnounced, with the moving flag up (and owned) while it is sent.
     void sendWhileMoving(const std::string &line, bool &ownsMoving);
+    // Sends a line that needs the machine still; failures reported as guarded does.
+    void sendWhenStill(const char *operation, const char *failureName, const char *busyMessage,
+                       const std::string &line, const char *doneMessage);
 
     MachineCommandPort *controller;
     QPointer<SafetyManager> safetyManager;
