@@ -170,7 +170,7 @@ bool FileSystemNetworkManager::isOperationPending()
     return false;
 }
 
-void FileSystemNetworkManager::onOperationTimeout(int operation)
+void FileSystemNetworkManager::clearBusyFlag(int operation)
 {
     switch (operation) {
     case OP_LIST:
@@ -188,6 +188,17 @@ void FileSystemNetworkManager::onOperationTimeout(int operation)
     default:
         break;
     }
+}
+
+void FileSystemNetworkManager::finishWifiConfig(int operation, bool success)
+{
+    clearBusyFlag(operation);
+    emit wifiConfigResult(operation == OP_WIFI_CONNECT ? 1 : 2, success, fsnmText(m_replyBuffer));
+}
+
+void FileSystemNetworkManager::onOperationTimeout(int operation)
+{
+    clearBusyFlag(operation);
     logWarning("Load operation " + std::to_string(operation) +
                " timed out, resuming status polling");
 }
@@ -529,12 +540,8 @@ void FileSystemNetworkManager::onLoadFinish(const QByteArray &data)
         m_scanning = false;
         break;
     case OP_WIFI_CONNECT:
-        m_connecting = false;
-        emit wifiConfigResult(1, true, fsnmText(m_replyBuffer));
-        break;
     case OP_WIFI_DISCONNECT:
-        m_disconnecting = false;
-        emit wifiConfigResult(2, true, fsnmText(m_replyBuffer));
+        finishWifiConfig(m_currentOperation, true);
         break;
     default:
         break;
@@ -568,12 +575,8 @@ void FileSystemNetworkManager::onLoadError(const QByteArray &data)
         m_scanning = false;
         break;
     case OP_WIFI_CONNECT:
-        m_connecting = false;
-        emit wifiConfigResult(1, false, fsnmText(m_replyBuffer));
-        break;
     case OP_WIFI_DISCONNECT:
-        m_disconnecting = false;
-        emit wifiConfigResult(2, false, fsnmText(m_replyBuffer));
+        finishWifiConfig(m_currentOperation, false);
         break;
     default:
         break;

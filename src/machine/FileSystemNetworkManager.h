@@ -216,6 +216,10 @@ private:
     // Fills the pending record and makes operation the current one.
     void track(int operation, int timeoutMs);
     void onOperationTimeout(int operation);
+    // Lowers the in-progress flag of a listing or Wi-Fi operation, if it has one.
+    void clearBusyFlag(int operation);
+    // The answer to a Wi-Fi join (1) or leave (2), once the machine has replied.
+    void finishWifiConfig(int operation, bool success);
     void refuse(bool isError, const char *message);
 
     std::unique_ptr<LinkClock> m_clock;

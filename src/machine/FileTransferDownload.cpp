@@ -101,10 +101,7 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
                 engine->requestCancel();
                 return;
             }
-            const qlonglong current = qlonglong(packetSize) * done;
-            m_currentBytes = current;
-            emit transferProgress(current, qlonglong(packetSize) * total,
-                                  total < 1 ? 0.0 : double(done) * 100.0 / total);
+            reportProgress(packetSize, done, total);
         };
         result = engine->recv(output, localMd5, job.retryCount, job.timeoutSeconds, 0.1, progress);
         const QString response = engine->machineResponse();

@@ -316,6 +316,14 @@ void FileTransferManager::stopEngine(BaseStream &stream)
     stream.resumeOtherOperations();
 }
 
+void FileTransferManager::reportProgress(int packetSize, int done, int total)
+{
+    const qlonglong current = qlonglong(packetSize) * done;
+    m_currentBytes = current;
+    emit transferProgress(current, qlonglong(packetSize) * total,
+                          total < 1 ? 0.0 : double(done) * 100.0 / total);
+}
+
 QString FileTransferManager::speedSuffix(qint64 bytes) const
 {
     const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_startTime;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -128,6 +129,14 @@ private:
     std::shared_ptr<XMODEM> startEngine(BaseStream &stream);
     void stopEngine(BaseStream &stream);
     QString speedSuffix(qint64 bytes) const;
+    // The engine's packet count as bytes done and a percentage.
+    void reportProgress(int packetSize, int done, int total);
+    // Pauses the stream, asks the machine to take the file and starts the engine.
+    std::shared_ptr<XMODEM> startUpload(BaseStream &stream, const QString &remotePath,
+                                        bool &streamPaused);
+    // Ends an upload that threw: the stream resumes and the message says why.
+    TransState failedUpload(BaseStream &stream, bool streamPaused, const std::exception &error,
+                            QString &message);
 
     std::atomic<bool> m_isTransferring{false};
     std::atomic<bool> m_isEngineActive{false};

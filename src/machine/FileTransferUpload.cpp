@@ -57,6 +57,30 @@ bool copyReplacing(const QString &from, const QString &to)
 
 } // namespace
 
+std::shared_ptr<XMODEM> FileTransferManager::startUpload(BaseStream &stream,
+                                                         const QString &remotePath,
+                                                         bool &streamPaused)
+{
+    emit uploadTransferStarting();
+    // Paused before the command: the machine's first answer must reach the engine.
+    stream.pauseOtherOperations();
+    streamPaused = true;
+    m_isEngineActive = true;
+    if (!sendTransferCommand(&stream, "upload", remotePath))
+        throw std::runtime_error(kCommandFailed);
+    return startEngine(stream);
+}
+
+TransState FileTransferManager::failedUpload(BaseStream &stream, bool streamPaused,
+                                             const std::exception &error, QString &message)
+{
+    if (streamPaused)
+        stopEngine(stream);
+    m_isEngineActive = false;
+    message = QStringLiteral("Upload Exception: %1").arg(QString::fromUtf8(error.what()));
+    return m_cancelRequested.load() ? UPLOAD_CANCELED_BY_USER : UPLOAD_FAILED;
+}
+
 TransState FileTransferManager::executeUpload(const Job &job, QString &message)
 {
     BaseStream &stream = *job.stream;
@@ -71,14 +95,7 @@ TransState FileTransferManager::executeUpload(const Job &job, QString &message)
         if (m_cancelRequested.load())
             throw std::runtime_error(kUploadCancelled);
 
-        emit uploadTransferStarting();
-        // Paused before the command: the machine's first answer must reach the engine.
-        stream.pauseOtherOperations();
-        streamPaused = true;
-        m_isEngineActive = true;
-        if (!sendTransferCommand(&stream, "upload", job.remotePath))
-            throw std::runtime_error(kCommandFailed);
-        const std::shared_ptr<XMODEM> engine = startEngine(stream);
+        const std::shared_ptr<XMODEM> engine = startUpload(stream, job.remotePath, streamPaused);
 
         std::ifstream input(QFile::encodeName(path).toStdString(), std::ios::binary);
         if (!input)
@@ -90,10 +107,7 @@ TransState FileTransferManager::executeUpload(const Job &job, QString &message)
                                      qlonglong(packetSize) * total);
                 return;
             }
-            const qlonglong current = qlonglong(packetSize) * done;
-            m_currentBytes = current;
-            emit transferProgress(current, qlonglong(packetSize) * total,
-                                  total < 1 ? 0.0 : double(done) * 100.0 / total);
+            reportProgress(packetSize, done, total);
         };
         result = engine->send(input, md5, job.timeoutSeconds, progress);
         input.close();
@@ -121,11 +135,7 @@ TransState FileTransferManager::executeUpload(const Job &job, QString &message)
             break;
         }
     } catch (const std::exception &e) {
-        if (streamPaused)
-            stopEngine(stream);
-        m_isEngineActive = false;
-        result = m_cancelRequested.load() ? UPLOAD_CANCELED_BY_USER : UPLOAD_FAILED;
-        message = QStringLiteral("Upload Exception: %1").arg(QString::fromUtf8(e.what()));
+        result = failedUpload(stream, streamPaused, e, message);
     }
     if (!compressed.fileName().isEmpty() && QFile::exists(compressed.fileName()) &&
         !compressed.remove()) {
@@ -210,13 +220,7 @@ TransState FileTransferManager::executeUploadData(const Job &job, QString &messa
             QCryptographicHash::hash(job.data, QCryptographicHash::Md5).toHex());
         if (m_cancelRequested.load())
             throw std::runtime_error(kUploadCancelled);
-        emit uploadTransferStarting();
-        stream.pauseOtherOperations();
-        streamPaused = true;
-        m_isEngineActive = true;
-        if (!sendTransferCommand(&stream, "upload", job.remotePath))
-            throw std::runtime_error(kCommandFailed);
-        const std::shared_ptr<XMODEM> engine = startEngine(stream);
+        const std::shared_ptr<XMODEM> engine = startUpload(stream, job.remotePath, streamPaused);
         std::istringstream input(std::string(job.data.constData(), std::size_t(job.data.size())),
                                  std::ios::binary);
         const auto progress = [&](int packetSize, int done, int total, int) {
@@ -226,10 +230,7 @@ TransState FileTransferManager::executeUploadData(const Job &job, QString &messa
                                              qlonglong(packetSize) * total);
                 return;
             }
-            const qlonglong current = qlonglong(packetSize) * done;
-            m_currentBytes = current;
-            emit transferProgress(current, qlonglong(packetSize) * total,
-                                  total < 1 ? 0.0 : double(done) * 100.0 / total);
+            reportProgress(packetSize, done, total);
         };
         result = engine->send(input, md5, job.timeoutSeconds, progress);
         stopEngine(stream);
@@ -242,11 +243,7 @@ TransState FileTransferManager::executeUploadData(const Job &job, QString &messa
         else
             message = QStringLiteral("File upload failed");
     } catch (const std::exception &e) {
-        if (streamPaused)
-            stopEngine(stream);
-        m_isEngineActive = false;
-        result = m_cancelRequested.load() ? UPLOAD_CANCELED_BY_USER : UPLOAD_FAILED;
-        message = QStringLiteral("Upload Exception: %1").arg(QString::fromUtf8(e.what()));
+        result = failedUpload(stream, streamPaused, e, message);
     }
     return result;
 }

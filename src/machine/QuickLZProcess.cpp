@@ -204,16 +204,7 @@ bool QuickLZProcess::runBlocking(QStringList arguments, Operation operation, int
     const auto finishRun = [&](bool success) {
         poll->stop();
         result = success;
-        if (success) {
-            m_status = Completed;
-            emit progress(100);
-            emit statusChanged(Completed);
-        } else {
-            setStatus(Failed);
-            emit errorOccurred(m_error);
-        }
-        emit operationFinished(success);
-        m_operation = NoOperation;
+        reportOutcome(success);
         loop.quit();
     };
     const QMetaObject::Connection finished =
@@ -355,16 +346,7 @@ void QuickLZProcess::onProcessFinished(int exitCode, QProcess::ExitStatus exitSt
         m_error = QString::fromLatin1(kExitedWithCode).arg(exitCode);
     m_error = m_error.trimmed();
     const bool success = exitStatus == QProcess::NormalExit && exitCode == 0;
-    if (success) {
-        m_status = Completed;
-        emit progress(100);
-        emit statusChanged(Completed);
-    } else {
-        setStatus(Failed);
-        emit errorOccurred(m_error);
-    }
-    emit operationFinished(success);
-    m_operation = NoOperation;
+    reportOutcome(success);
     removeAsyncProgressFile();
 }
 
@@ -380,11 +362,22 @@ void QuickLZProcess::onProcessError(QProcess::ProcessError error)
     }
     m_pollTimer->stop();
     m_error = processErrorText(error);
-    setStatus(Failed);
-    emit errorOccurred(m_error);
-    emit operationFinished(false);
-    m_operation = NoOperation;
+    reportOutcome(false);
     removeAsyncProgressFile();
+}
+
+void QuickLZProcess::reportOutcome(bool success)
+{
+    if (success) {
+        m_status = Completed;
+        emit progress(100);
+        emit statusChanged(Completed);
+    } else {
+        setStatus(Failed);
+        emit errorOccurred(m_error);
+    }
+    emit operationFinished(success);
+    m_operation = NoOperation;
 }
 
 void QuickLZProcess::onReadyRead()

@@ -101,6 +101,8 @@ private:
     void resetState();
     void removeAsyncProgressFile();
     void setStatus(Status status);
+    // Ends a run that has its error text: status, signals, no operation left.
+    void reportOutcome(bool success);
 
     std::unique_ptr<LinkClock> m_ownClock;
     LinkClock *m_clock = nullptr;

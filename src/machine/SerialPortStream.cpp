@@ -4,13 +4,12 @@
 #include "XMODEM.h"
 
 #include "internal/Bytes.h"
-#include "internal/StreamDownload.h"
+#include "internal/StreamTransfer.h"
 #include "internal/StreamTexts.h"
 
 #include <QMutexLocker>
 #include <QThread>
 
-#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -160,27 +159,13 @@ bool SerialPortStream::sendFile(const std::string &localPath, const std::string 
         logError(kMsgUploadNotOpen);
         return false;
     }
-    std::ifstream file(std::filesystem::u8path(localPath), std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
-        logError(kMsgUploadNoFile + localPath);
+    std::ifstream file;
+    if (!Machine::Internal::openStreamUpload(file, localPath, md5))
         return false;
-    }
-    logInfo(kMsgUploadStart + localPath + " MD5: " + md5);
     const TransState outcome = m_engine->send(file, QString::fromStdString(md5), kTransferTimeout,
                                               XMODEM::ProgressCallback(progress));
     file.close();
-    switch (outcome) {
-    case UPLOAD_SUCCESS:
-        logInfo(kMsgUploadDone + localPath);
-        return true;
-    case UPLOAD_CANCELED_BY_USER:
-    case UPLOAD_FAILED:
-    case UPLOAD_CANCELED_BY_MACHINE:
-        logError(kMsgUploadFailed + localPath);
-        return false;
-    default:
-        return false;
-    }
+    return Machine::Internal::finishStreamUpload(outcome, localPath);
 }
 
 bool SerialPortStream::receiveFile(const std::string &localPath, const std::string &md5,
@@ -190,20 +175,15 @@ bool SerialPortStream::receiveFile(const std::string &localPath, const std::stri
         logError(kMsgDownloadNotOpen);
         return false;
     }
-    const std::filesystem::path target = std::filesystem::u8path(localPath);
-    const std::filesystem::path partial = std::filesystem::u8path(localPath + kPartialSuffix);
-    std::ofstream file(partial, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
-        logError(kMsgDownloadNoFile + localPath);
+    std::ofstream file;
+    if (!Machine::Internal::openStreamDownload(file, localPath, md5))
         return false;
-    }
-    logInfo(kMsgDownloadStart + localPath + " Expected MD5: " + md5);
     const TransState outcome =
         m_engine->recv(file, QString::fromStdString(md5), kReceiveFileRetries, kTransferTimeout,
                        kReceiveFileRetryDelay, XMODEM::ProgressCallback(progress));
     file.close();
 
-    return Machine::Internal::finishStreamDownload(outcome, partial, target, localPath);
+    return Machine::Internal::finishStreamDownload(outcome, localPath);
 }
 
 void SerialPortStream::cancelTransfer()

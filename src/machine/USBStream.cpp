@@ -4,7 +4,7 @@
 #include "XMODEM.h"
 
 #include "internal/Bytes.h"
-#include "internal/StreamDownload.h"
+#include "internal/StreamTransfer.h"
 #include "internal/StreamTexts.h"
 
 #include <usblink/QUsb.h>
@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -411,12 +410,9 @@ bool USBStream::sendFile(const std::string &localPath, const std::string &md5,
         logError("Cannot upload: USB device not open");
         return false;
     }
-    std::ifstream file(std::filesystem::u8path(localPath), std::ios::in | std::ios::binary);
-    if (!file.is_open()) {
-        logError(kMsgUploadNoFile + localPath);
+    std::ifstream file;
+    if (!Machine::Internal::openStreamUpload(file, localPath, md5))
         return false;
-    }
-    logInfo(kMsgUploadStart + localPath + " MD5: " + md5);
     m_transferRunning = true;
     pauseOtherOperations();
     const TransState outcome = m_engine->send(file, QString::fromStdString(md5), kTransferTimeout,
@@ -424,18 +420,7 @@ bool USBStream::sendFile(const std::string &localPath, const std::string &md5,
     file.close();
     resumeOtherOperations();
     m_transferRunning = false;
-    switch (outcome) {
-    case UPLOAD_SUCCESS:
-        logInfo(kMsgUploadDone + localPath);
-        return true;
-    case UPLOAD_CANCELED_BY_USER:
-    case UPLOAD_FAILED:
-    case UPLOAD_CANCELED_BY_MACHINE:
-        logError(kMsgUploadFailed + localPath);
-        return false;
-    default:
-        return false;
-    }
+    return Machine::Internal::finishStreamUpload(outcome, localPath);
 }
 
 bool USBStream::receiveFile(const std::string &localPath, const std::string &md5,
@@ -445,14 +430,9 @@ bool USBStream::receiveFile(const std::string &localPath, const std::string &md5
         logError("Cannot download: USB device not open");
         return false;
     }
-    const std::filesystem::path target = std::filesystem::u8path(localPath);
-    const std::filesystem::path partial = std::filesystem::u8path(localPath + kPartialSuffix);
-    std::ofstream file(partial, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
-        logError(kMsgDownloadNoFile + localPath);
+    std::ofstream file;
+    if (!Machine::Internal::openStreamDownload(file, localPath, md5))
         return false;
-    }
-    logInfo(kMsgDownloadStart + localPath + " Expected MD5: " + md5);
     m_transferRunning = true;
     pauseOtherOperations();
     const TransState outcome =
@@ -462,7 +442,7 @@ bool USBStream::receiveFile(const std::string &localPath, const std::string &md5
     resumeOtherOperations();
     m_transferRunning = false;
 
-    return Machine::Internal::finishStreamDownload(outcome, partial, target, localPath);
+    return Machine::Internal::finishStreamDownload(outcome, localPath);
 }
 
 void USBStream::cancelTransfer()

@@ -246,6 +246,22 @@ void MotionController::completed(const std::string &line)
     emit moveCompleted(qtext(line));
 }
 
+void MotionController::sendAnnounced(const std::string &line)
+{
+    started(line);
+    sendMotionCommand(line);
+    completed(line);
+}
+
+void MotionController::sendWhileMoving(const std::string &line, bool &ownsMoving)
+{
+    moving = ownsMoving = true;
+    started(line);
+    sendMotionCommand(line);
+    moving = false;
+    completed(line);
+}
+
 template <typename Body>
 void MotionController::guarded(const char *operation, const char *failureName, bool reportSafety,
                                Body body)
@@ -303,9 +319,7 @@ void MotionController::safeMoveTo(double x, double y, double z, double safeHeigh
         if (!performSafetyCheck("safe_move", kNaN, kNaN, safeHeight, kNaN))
             throw std::runtime_error("Safety check failed for safe move");
         const auto sendLeg = [this](const std::string &line) {
-            started(line);
-            sendMotionCommand(line);
-            completed(line);
+            sendAnnounced(line);
             if (isEmergencyStopActive())
                 throw std::runtime_error("Emergency stop triggered during safe move");
         };
@@ -346,11 +360,7 @@ void MotionController::arcMoveXY(double x, double y, double i, double j, bool cl
                                  + formatCoordinate(x) + " Y" + formatCoordinate(y) + " I"
                                  + formatCoordinate(i) + " J" + formatCoordinate(j) + " F"
                                  + fixedPoint(feedrate, 3);
-        moving = ownsMoving = true;
-        started(line);
-        sendMotionCommand(line);
-        moving = false;
-        completed(line);
+        sendWhileMoving(line, ownsMoving);
         logInfo("XY arc move completed");
     });
 }
@@ -365,11 +375,7 @@ void MotionController::goToSafeHeight(double height)
         if (!performSafetyCheck("safe_height", kNaN, kNaN, height, kNaN))
             throw std::runtime_error("Safety check failed for safe height");
         const std::string line = "G90 G0 Z" + formatCoordinate(height);
-        moving = ownsMoving = true;
-        started(line);
-        sendMotionCommand(line);
-        moving = false;
-        completed(line);
+        sendWhileMoving(line, ownsMoving);
         logInfo("Moved to safe height: " + fixed6(height));
     });
 }
@@ -398,17 +404,22 @@ void MotionController::jog(char axis, double distance)
     });
 }
 
+void MotionController::sendWhenStill(const char *operation, const char *failureName,
+                                     const char *busyMessage, const std::string &line,
+                                     const char *doneMessage)
+{
+    guarded(operation, failureName, false, [&](bool &) {
+        if (moving)
+            throw std::runtime_error(busyMessage);
+        sendAnnounced(line);
+        logInfo(doneMessage);
+    });
+}
+
 void MotionController::homeAllAxes()
 {
-    guarded("homeAllAxes", "HomeAllAxes", false, [&](bool &) {
-        if (moving)
-            throw std::runtime_error("Cannot home while moving");
-        const std::string line = "$H";
-        started(line);
-        sendMotionCommand(line);
-        completed(line);
-        logInfo("All axes homed");
-    });
+    sendWhenStill("homeAllAxes", "HomeAllAxes", "Cannot home while moving", "$H",
+                  "All axes homed");
 }
 
 void MotionController::homeAxis(char axis)
@@ -420,24 +431,15 @@ void MotionController::homeAxis(char axis)
         if (letter != 'X' && letter != 'Y' && letter != 'Z' && letter != 'A')
             throw std::runtime_error(std::string("Invalid axis identifier: ") + axis);
         const std::string line = std::string("$H ") + letter;
-        started(line);
-        sendMotionCommand(line);
-        completed(line);
+        sendAnnounced(line);
         logInfo(std::string("Axis ") + axis + " homed");
     });
 }
 
 void MotionController::setCurrentAsOrigin()
 {
-    guarded("setCurrentAsOrigin", "SetCurrentAsOrigin", false, [&](bool &) {
-        if (moving)
-            throw std::runtime_error("Cannot set origin while moving");
-        const std::string line = "G92 X0 Y0 Z0 A0";
-        started(line);
-        sendMotionCommand(line);
-        completed(line);
-        logInfo("Current position set as origin");
-    });
+    sendWhenStill("setCurrentAsOrigin", "SetCurrentAsOrigin", "Cannot set origin while moving",
+                  "G92 X0 Y0 Z0 A0", "Current position set as origin");
 }
 
 void MotionController::setAbsoluteMode(bool absolute)
@@ -593,17 +595,23 @@ void MotionController::jogXY(double dx, double dy)
     sendRelative(line);
 }
 
+void MotionController::jogAtFeedrate(char axis, double distance, double feedrate)
+{
+    if (!isWithinAxisLimits(axis, distance))
+        throw std::runtime_error("Jog safety check failed");
+    if (!isFeedrateAllowed(feedrate))
+        throw std::runtime_error("Feedrate exceeds safety limit: " + fixed6(feedrate));
+    sendRelative(std::string("G1 ") + axis + formatCoordinate(distance) + " F"
+                 + formatCoordinate(feedrate));
+}
+
 void MotionController::jogZ(double dz, double feedrate)
 {
     if (std::isnan(dz)) {
         logWarning("dz is NaN for jogZ");
         return;
     }
-    if (!isWithinAxisLimits('Z', dz))
-        throw std::runtime_error("Jog safety check failed");
-    if (!isFeedrateAllowed(feedrate))
-        throw std::runtime_error("Feedrate exceeds safety limit: " + fixed6(feedrate));
-    sendRelative("G1 Z" + formatCoordinate(dz) + " F" + formatCoordinate(feedrate));
+    jogAtFeedrate('Z', dz, feedrate);
 }
 
 void MotionController::jogA(double da, double feedrate)
@@ -612,11 +620,7 @@ void MotionController::jogA(double da, double feedrate)
         logWarning("da is NaN for jogA");
         return;
     }
-    if (!isWithinAxisLimits('A', da))
-        throw std::runtime_error("Jog safety check failed");
-    if (!isFeedrateAllowed(feedrate))
-        throw std::runtime_error("Feedrate exceeds safety limit: " + fixed6(feedrate));
-    sendRelative("G1 A" + formatCoordinate(da) + " F" + formatCoordinate(feedrate));
+    jogAtFeedrate('A', da, feedrate);
 }
 
 void MotionController::unlockMachine()

@@ -92,11 +92,20 @@ private:
     void requireSendable() const;
     // Sends a relative jog line between "G91" and, when it was on, "G90".
     void sendRelative(const std::string &line);
+    // A checked relative G1 of one axis at the given feedrate.
+    void jogAtFeedrate(char axis, double distance, double feedrate);
     void connectSafetySignals(bool all);
     template <typename Body>
     void guarded(const char *operation, const char *failureName, bool reportSafety, Body body);
     void started(const std::string &line);
     void completed(const std::string &line);
+    // Sends one line with its start and end announced around it.
+    void sendAnnounced(const std::string &line);
+    // As sendAnnounced, with the moving flag up (and owned) while it is sent.
+    void sendWhileMoving(const std::string &line, bool &ownsMoving);
+    // Sends a line that needs the machine still; failures reported as guarded does.
+    void sendWhenStill(const char *operation, const char *failureName, const char *busyMessage,
+                       const std::string &line, const char *doneMessage);
 
     MachineCommandPort *controller;
     QPointer<SafetyManager> safetyManager;

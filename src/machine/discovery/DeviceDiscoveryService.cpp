@@ -5,6 +5,7 @@
 #include "USBDeviceFinder.h"
 
 #include "../LinkClock.h"
+#include "../internal/MapValues.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -364,10 +365,7 @@ QList<DiscoveredDevice> DeviceDiscoveryService::allDevicesSorted() const
 QList<DiscoveredDevice> DeviceDiscoveryService::allDevices() const
 {
     QMutexLocker lock(&devicesMutex);
-    QList<DiscoveredDevice> list;
-    for (const auto &entry : devices)
-        list.append(entry.second);
-    return list;
+    return Machine::Internal::mapValues(devices);
 }
 
 DiscoveredDevice DeviceDiscoveryService::getDevice(const std::string &id) const

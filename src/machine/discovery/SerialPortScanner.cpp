@@ -1,5 +1,7 @@
 #include "SerialPortScanner.h"
 
+#include "../internal/MapValues.h"
+
 #include <QMutexLocker>
 #include <QSerialPortInfo>
 #include <QTimer>
@@ -196,10 +198,7 @@ bool SerialPortScanner::isScanning() const
 QList<SerialPortInfo> SerialPortScanner::getPorts() const
 {
     QMutexLocker lock(&mutex);
-    QList<SerialPortInfo> ports;
-    for (const auto &entry : knownPorts)
-        ports.append(entry.second);
-    return ports;
+    return Machine::Internal::mapValues(knownPorts);
 }
 
 QList<SerialPortInfo> SerialPortScanner::getFilteredPorts() const
