@@ -78,6 +78,32 @@ std::string_view takeUntilComma(std::string_view &rest)
     return before;
 }
 
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+double takeSigns(std::string_view &text)
+{
+    double sign = 1.0;
+    while (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        if (text[0] == '-')
+            sign = -sign;
+        text.remove_prefix(1);
+    }
+    return sign;
+}
+
+std::string padDigits(std::string_view digits, int totalDigits, bool leadingZerosOmitted)
+{
+    std::string padded(digits);
+    if (padded.size() < static_cast<std::size_t>(totalDigits)) {
+        const std::string zeros(static_cast<std::size_t>(totalDigits) - padded.size(), '0');
+        padded = leadingZerosOmitted ? zeros + padded : padded + zeros;
+    }
+    return padded;
+}
+
 double parseDouble(std::string_view text)
 {
     text = numberStart(text);

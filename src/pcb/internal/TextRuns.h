@@ -27,6 +27,15 @@ std::string_view takeUntilComma(std::string_view &rest);
 double parseDouble(std::string_view text);
 int parseInt(std::string_view text);
 
+bool startsWith(std::string_view text, std::string_view prefix);
+
+// Strips the leading '+' and '-' of a coordinate and gives -1.0 for an odd number of '-',
+// else 1.0. A loop, not recursion: a run of thousands of signs must not exhaust the stack.
+double takeSigns(std::string_view &text);
+// Digits filled with zeros up to totalDigits: in front when leading zeros are omitted,
+// else behind.
+std::string padDigits(std::string_view digits, int totalDigits, bool leadingZerosOmitted);
+
 std::string upper(std::string_view text);
 std::string lower(std::string_view text);
 std::string_view trimmed(std::string_view text);
