@@ -4,7 +4,6 @@
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -163,14 +162,7 @@ private:
 
     double coordinate(std::string_view &rest)
     {
-        rest.remove_prefix(1);
-        const std::string_view run = takeNumberRun(rest);
-        if (run.empty())
-            return 0.0;
-        const double value = decodeExcellonCoordinate(run, layer_);
-        if (!std::isfinite(value) || std::fabs(value) > 1e9)
-            throw PcbReadError("coordinate out of range");
-        return value;
+        return takeCoordinate(rest, layer_, decodeExcellonCoordinate);
     }
 
     void append(double x, double y, int dCode)

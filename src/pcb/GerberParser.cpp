@@ -5,7 +5,6 @@
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -306,15 +305,7 @@ private:
 
     double coordinate(std::string_view &s)
     {
-        s.remove_prefix(1);
-        const std::string_view run = takeNumberRun(s);
-        if (run.empty())
-            return 0.0;
-        const double value = decodeGerberCoordinate(run, layer_);
-        // Garbage such as 1e308 would overflow every later computation.
-        if (!std::isfinite(value) || std::fabs(value) > 1e9)
-            throw PcbReadError("coordinate out of range");
-        return value;
+        return takeCoordinate(s, layer_, decodeGerberCoordinate);
     }
 
     FabricationLayer &layer_;

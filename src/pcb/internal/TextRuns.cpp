@@ -1,6 +1,9 @@
 #include "internal/TextRuns.h"
 
+#include "PcbReadError.h"
+
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -102,6 +105,19 @@ std::string padDigits(std::string_view digits, int totalDigits, bool leadingZero
         padded = leadingZerosOmitted ? zeros + padded : padded + zeros;
     }
     return padded;
+}
+
+double takeCoordinate(std::string_view &rest, const FabricationLayer &layer,
+                      double (*decode)(std::string_view, const FabricationLayer &))
+{
+    rest.remove_prefix(1);
+    const std::string_view run = takeNumberRun(rest);
+    if (run.empty())
+        return 0.0;
+    const double value = decode(run, layer);
+    if (!std::isfinite(value) || std::fabs(value) > 1e9)
+        throw PcbReadError("coordinate out of range");
+    return value;
 }
 
 double parseDouble(std::string_view text)

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct FabricationLayer;
+
 namespace PcbText {
 
 // The white space the readers remove: space, tab, line feed, vertical tab, form feed, CR.
@@ -35,6 +37,10 @@ double takeSigns(std::string_view &text);
 // Digits filled with zeros up to totalDigits: in front when leading zeros are omitted,
 // else behind.
 std::string padDigits(std::string_view digits, int totalDigits, bool leadingZerosOmitted);
+// The coordinate after the letter at the front of rest, by decode; 0 without a number run.
+// Throws PcbReadError beyond 1e9: garbage such as 1e308 would overflow every later computation.
+double takeCoordinate(std::string_view &rest, const FabricationLayer &layer,
+                      double (*decode)(std::string_view, const FabricationLayer &));
 
 std::string upper(std::string_view text);
 std::string lower(std::string_view text);
