@@ -3,37 +3,29 @@
 // crashing, and a listing's counts must match its entries. The same bytes, as a downloaded
 // file, go through the container walk that decides whether a download is unpacked.
 
+#include "FuzzInvariant.h"
+#include "FuzzQtApplication.h"
+
 #include <machine/FileSystemNetworkManager.h>
 #include <machine/FileTransferManager.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-void require(bool condition, const char *what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "console reply invariant broken: %s\n", what);
-    std::abort();
-}
+const FuzzInvariant require{"console reply"};
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("fenrik.*=false"));
+    startQuietQtApplication(argc, argv);
     return 0;
 }
 

@@ -3,23 +3,17 @@
 // datagram must name a literal address and a usable port, as a connection is
 // opened to them.
 
+#include "FuzzInvariant.h"
+
 #include <machine/discovery/DiscoveredMachine.h>
 
 #include <QHostAddress>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void require(bool condition, const char *what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "discovery datagram invariant broken: %s\n", what);
-    std::abort();
-}
+const FuzzInvariant require{"discovery datagram"};
 
 } // namespace
 

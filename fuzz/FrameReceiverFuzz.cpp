@@ -9,20 +9,18 @@
 // and frames inside frames come up from short inputs.
 
 #include "FrameReference.h"
+#include "FuzzInvariant.h"
+#include "FuzzQtApplication.h"
 
 #include <machine/CNCStateManager.h>
 #include <machine/MachineFrame.h>
 #include <machine/StateMachineManager.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -32,13 +30,7 @@ using fenrik::test::AnnouncedPacket;
 // Room for a few largest frames; keeps a run of the byte-by-byte reference short.
 constexpr int kMaxStream = 3 * StateMachineManager::MAX_HELD_SIZE;
 
-void require(bool condition, const char *what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "frame receiver invariant broken: %s\n", what);
-    std::abort();
-}
+const FuzzInvariant require{"frame receiver"};
 
 class Recipe
 {
@@ -134,8 +126,7 @@ QByteArray buildStream(Recipe recipe)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("fenrik.*=false"));
+    startQuietQtApplication(argc, argv);
     CNCStateManager::instance();
     return 0;
 }

@@ -3,6 +3,8 @@
 // skipped with a note or refused with a GcodeError, never crash, and never leave a point or a
 // bound that a preview could not draw, nor more points than the input can call for.
 
+#include "FuzzInvariant.h"
+
 #include <gcode/GcodeError.h>
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/GcodeHeader.h>
@@ -12,20 +14,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
 namespace {
 
-void require(bool condition, const char *what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "G-code reader invariant broken: %s\n", what);
-    std::abort();
-}
+const FuzzInvariant require{"G-code reader"};
 
 bool finite(const std::array<float, 3> &p)
 {

@@ -5,26 +5,19 @@
 // (non-finite values, tool slots outside their range) nor a configuration
 // value the bounds checks cannot trust.
 
+#include "FuzzInvariant.h"
+#include "FuzzQtApplication.h"
+
 #include <machine/CNCStateManager.h>
 
-#include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void require(bool condition, const char *what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "status model invariant broken: %s\n", what);
-    std::abort();
-}
+const FuzzInvariant require{"status model"};
 
 void checkRecord(const CNCStatus &s)
 {
@@ -75,8 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     // The update timer needs an application object; it never runs, since no
     // event loop does, so each input drives one timer step by hand.
-    static QCoreApplication app(*argc, *argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("fenrik.*=false"));
+    startQuietQtApplication(argc, argv);
     CNCStateManager::instance();
     return 0;
 }

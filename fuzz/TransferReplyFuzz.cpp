@@ -3,34 +3,26 @@
 // that direction, never write more file data than the machine sent, and never
 // hang. The first input byte picks direction, mode and read size.
 
+#include "FuzzInvariant.h"
+#include "FuzzQtApplication.h"
+
 #include <machine/XMODEM.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QLoggingCategory>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
 namespace {
 
-void require(bool condition, const char *what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "transfer invariant broken: %s\n", what);
-    std::abort();
-}
+const FuzzInvariant require{"transfer"};
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("fenrik.*=false"));
+    startQuietQtApplication(argc, argv);
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,6 @@ namespace {
 bool isHeaderFiller(char c)
 {
     return isSpace(c) || c == '%';
-}
-
-bool startsWithText(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 // Where the match of a header "M48" at position p starts: the first line start within the
@@ -52,19 +46,10 @@ std::size_t findExcellonHeader(std::string_view text)
 
 double decodeExcellonCoordinate(std::string_view text, const FabricationLayer &layer)
 {
-    double sign = 1.0;
-    while (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        if (text[0] == '-')
-            sign = -sign;
-        text.remove_prefix(1);
-    }
+    const double sign = takeSigns(text);
     if (text == "0")
         return 0.0;
-    std::string padded(text);
-    if (padded.size() < static_cast<std::size_t>(layer.totalDigits)) {
-        const std::string zeros(static_cast<std::size_t>(layer.totalDigits) - padded.size(), '0');
-        padded = layer.leadingZerosOmitted ? zeros + padded : padded + zeros;
-    }
+    std::string padded = padDigits(text, layer.totalDigits, layer.leadingZerosOmitted);
     if (layer.integerDigits == 0 || padded.find('.') != std::string::npos)
         return sign * parseDouble(padded);
     const std::size_t digits = static_cast<std::size_t>(layer.integerDigits);
@@ -122,7 +107,7 @@ private:
             layer_.apertures[tool] = aperture;
             return;
         }
-        if (startsWithText(line, "METRIC,LZ")) {
+        if (startsWith(line, "METRIC,LZ")) {
             setUnits(1.0, false, 3);
             if (line.size() > 10) {
                 const std::string_view digits = line.substr(10);
@@ -142,19 +127,19 @@ private:
         }
         // "METRIC" alone means the default zero mode, leading zeros suppressed, as
         // METRIC,TZ does; reading its digits as whole millimetres would scale the board.
-        if (startsWithText(line, "METRIC") || line == "M71") {
+        if (startsWith(line, "METRIC") || line == "M71") {
             setUnits(1.0, true, 3);
             return;
         }
-        if (startsWithText(line, "INCH,LZ")) {
+        if (startsWith(line, "INCH,LZ")) {
             setUnits(25.4, false, 2);
             return;
         }
-        if (startsWithText(line, "INCH") || line == "M72") {
+        if (startsWith(line, "INCH") || line == "M72") {
             setUnits(25.4, true, 2);
             return;
         }
-        if (startsWithText(line, ";FILE_FORMAT=")) {
+        if (startsWith(line, ";FILE_FORMAT=")) {
             std::string_view rest = line.size() > 7 ? line.substr(line.size() - 7) : line;
             const std::string_view integer = takeNumberRun(rest);
             const std::string_view decimal = takeNumberRun(rest);
@@ -177,14 +162,7 @@ private:
 
     double coordinate(std::string_view &rest)
     {
-        rest.remove_prefix(1);
-        const std::string_view run = takeNumberRun(rest);
-        if (run.empty())
-            return 0.0;
-        const double value = decodeExcellonCoordinate(run, layer_);
-        if (!std::isfinite(value) || std::fabs(value) > 1e9)
-            throw PcbReadError("coordinate out of range");
-        return value;
+        return takeCoordinate(rest, layer_, decodeExcellonCoordinate);
     }
 
     void append(double x, double y, int dCode)

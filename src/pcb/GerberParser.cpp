@@ -5,7 +5,6 @@
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,20 +12,10 @@ using namespace PcbText;
 
 double decodeGerberCoordinate(std::string_view text, const FabricationLayer &layer)
 {
-    // Signs in a loop, not by recursion: a run of thousands of them must not exhaust the stack.
-    double sign = 1.0;
-    while (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        if (text[0] == '-')
-            sign = -sign;
-        text.remove_prefix(1);
-    }
+    const double sign = takeSigns(text);
     if (text == "0")
         return 0.0;
-    std::string padded(text);
-    if (padded.size() < static_cast<std::size_t>(layer.totalDigits)) {
-        const std::string zeros(static_cast<std::size_t>(layer.totalDigits) - padded.size(), '0');
-        padded = layer.leadingZerosOmitted ? zeros + padded : padded + zeros;
-    }
+    std::string padded = padDigits(text, layer.totalDigits, layer.leadingZerosOmitted);
     if (layer.decimalDigits > 0 && padded.find('.') == std::string::npos) {
         const std::size_t decimals = static_cast<std::size_t>(layer.decimalDigits);
         if (padded.size() >= decimals)
@@ -38,11 +27,6 @@ double decodeGerberCoordinate(std::string_view text, const FabricationLayer &lay
 }
 
 namespace {
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 // The numeric fields of OF, MI, SF, IR and the like: letters become separators.
 std::vector<std::string_view> gerberFields(std::string_view text)
@@ -321,15 +305,7 @@ private:
 
     double coordinate(std::string_view &s)
     {
-        s.remove_prefix(1);
-        const std::string_view run = takeNumberRun(s);
-        if (run.empty())
-            return 0.0;
-        const double value = decodeGerberCoordinate(run, layer_);
-        // Garbage such as 1e308 would overflow every later computation.
-        if (!std::isfinite(value) || std::fabs(value) > 1e9)
-            throw PcbReadError("coordinate out of range");
-        return value;
+        return takeCoordinate(s, layer_, decodeGerberCoordinate);
     }
 
     FabricationLayer &layer_;

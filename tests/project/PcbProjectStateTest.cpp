@@ -266,35 +266,25 @@ TEST(PcbProjectState, ReferencesAndTransformsAreNotTrustedOnReading)
     r.fromJson(parseObject(R"({"graphicsId": -1, "referenceState": "Valid"})"));
     EXPECT_EQ(r.referenceState, PcbReferenceState::Missing);
 
-    const char *translated = R"("matrix": [1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1])";
+    const std::string translated = "1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1";
+    const auto transform = [](const std::string &convention, const std::string &format,
+                              const std::string &state, const std::string &matrix) {
+        return R"({"conventionVersion": )" + convention + R"(, "format": ")" + format +
+               R"(", "state": ")" + state + R"(", "matrix": [)" + matrix + "]}";
+    };
+    const std::string glm = "glm_mat4_column_major_v1";
     struct Case
     {
         std::string json;
         PcbTransformState state;
     };
     const Case cases[] = {
-        {std::string(R"({"conventionVersion": 1, "format": "glm_mat4_column_major_v1",
-             "state": "Identity", )") +
-             translated + "}",
-         PcbTransformState::Invalid},
-        {std::string(R"({"conventionVersion": 1, "format": "glm_mat4_column_major_v1",
-             "state": "Configured", )") +
-             translated + "}",
-         PcbTransformState::Configured},
-        {std::string(R"({"conventionVersion": 2, "format": "glm_mat4_column_major_v1",
-             "state": "Configured", )") +
-             translated + "}",
-         PcbTransformState::Invalid},
-        {std::string(R"({"conventionVersion": 1, "format": "other",
-             "state": "Configured", )") +
-             translated + "}",
-         PcbTransformState::Invalid},
-        {std::string(R"({"conventionVersion": 1, "format": "glm_mat4_column_major_v1",
-             "state": "Sideways", )") +
-             translated + "}",
-         PcbTransformState::Invalid},
-        {R"({"conventionVersion": 1, "format": "glm_mat4_column_major_v1",
-             "state": "Configured", "matrix": [1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0]})",
+        {transform("1", glm, "Identity", translated), PcbTransformState::Invalid},
+        {transform("1", glm, "Configured", translated), PcbTransformState::Configured},
+        {transform("2", glm, "Configured", translated), PcbTransformState::Invalid},
+        {transform("1", "other", "Configured", translated), PcbTransformState::Invalid},
+        {transform("1", glm, "Sideways", translated), PcbTransformState::Invalid},
+        {transform("1", glm, "Configured", "1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0"),
          PcbTransformState::Invalid},
     };
     for (const Case &c : cases) {

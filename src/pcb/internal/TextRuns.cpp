@@ -1,6 +1,9 @@
 #include "internal/TextRuns.h"
 
+#include "PcbReadError.h"
+
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -76,6 +79,45 @@ std::string_view takeUntilComma(std::string_view &rest)
     const std::string_view before = rest.substr(0, comma);
     rest.remove_prefix(comma + 1);
     return before;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+double takeSigns(std::string_view &text)
+{
+    double sign = 1.0;
+    while (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        if (text[0] == '-')
+            sign = -sign;
+        text.remove_prefix(1);
+    }
+    return sign;
+}
+
+std::string padDigits(std::string_view digits, int totalDigits, bool leadingZerosOmitted)
+{
+    std::string padded(digits);
+    if (padded.size() < static_cast<std::size_t>(totalDigits)) {
+        const std::string zeros(static_cast<std::size_t>(totalDigits) - padded.size(), '0');
+        padded = leadingZerosOmitted ? zeros + padded : padded + zeros;
+    }
+    return padded;
+}
+
+double takeCoordinate(std::string_view &rest, const FabricationLayer &layer,
+                      double (*decode)(std::string_view, const FabricationLayer &))
+{
+    rest.remove_prefix(1);
+    const std::string_view run = takeNumberRun(rest);
+    if (run.empty())
+        return 0.0;
+    const double value = decode(run, layer);
+    if (!std::isfinite(value) || std::fabs(value) > 1e9)
+        throw PcbReadError("coordinate out of range");
+    return value;
 }
 
 double parseDouble(std::string_view text)

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct FabricationLayer;
+
 namespace PcbText {
 
 // The white space the readers remove: space, tab, line feed, vertical tab, form feed, CR.
@@ -26,6 +28,19 @@ std::string_view takeUntilComma(std::string_view &rest);
 // std::out_of_range when it does not fit.
 double parseDouble(std::string_view text);
 int parseInt(std::string_view text);
+
+bool startsWith(std::string_view text, std::string_view prefix);
+
+// Strips the leading '+' and '-' of a coordinate and gives -1.0 for an odd number of '-',
+// else 1.0. A loop, not recursion: a run of thousands of signs must not exhaust the stack.
+double takeSigns(std::string_view &text);
+// Digits filled with zeros up to totalDigits: in front when leading zeros are omitted,
+// else behind.
+std::string padDigits(std::string_view digits, int totalDigits, bool leadingZerosOmitted);
+// The coordinate after the letter at the front of rest, by decode; 0 without a number run.
+// Throws PcbReadError beyond 1e9: garbage such as 1e308 would overflow every later computation.
+double takeCoordinate(std::string_view &rest, const FabricationLayer &layer,
+                      double (*decode)(std::string_view, const FabricationLayer &));
 
 std::string upper(std::string_view text);
 std::string lower(std::string_view text);
