@@ -4,7 +4,7 @@
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
-#include <project/JsonFile.h>
+#include <platform/JsonFile.h>
 #include <project/ProjectData.h>
 
 #include <QJsonDocument>

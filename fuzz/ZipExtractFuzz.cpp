@@ -5,8 +5,8 @@
 // command line already holds them, a few small archives are written into it
 // before fuzzing starts.
 
-#include <project/ZipFunctions.h>
-#include <project/ZipUtil.h>
+#include <archive/ZipFunctions.h>
+#include <archive/ZipUtil.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 // same numbers into one buffer (the anchor), in the same run.
 #include <gcode/writer/GcodeNumbers.h>
 #include <gcode/writer/GcodeWriter.h>
-#include <toolpath/support/PathGenParams.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 #include "ProjectTestSupport.h"
 #include "SampleProject.h"
 
-#include <project/ZipUtil.h>
+#include <archive/ZipUtil.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // iterations). Plain GL_LINES of the same segments run in the same process
 // as the anchor for the instanced wide lines.
 
-#include <render/app/Application.h>
+#include <render/view/Application.h>
 #include <render/core/Camera.h>
 #include <render/core/GlContext.h>
 #include <render/primitives/GCodeGeometry.h>

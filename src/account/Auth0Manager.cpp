@@ -6,7 +6,7 @@
 #include "internal/SameSecret.h"
 
 #include <logging/LogRedaction.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <updates/FileDownloader.h>
 
 #include <QCryptographicHash>

@@ -3,7 +3,7 @@
 #include "internal/Log.h"
 
 #include <platform/ProtectedData.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <account/Auth0Manager.h>
 #include <library/LibraryDatabase.h>
 #include <library/LibraryListsReload.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <sync/ApiClient.h>
 #include <widgets/MyMessageBox.h>

@@ -13,7 +13,7 @@
 #include <library/LibraryListsReload.h>
 #include <libraryui/CutterLibWgt.h>
 #include <libraryui/MaterialLibDialog.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>

@@ -10,7 +10,7 @@
 #include <account/Auth0Manager.h>
 #include <control/ControlWidget.h>
 #include <libraryui/CutterLibWgt.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <sync/ApiClient.h>
 #include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>

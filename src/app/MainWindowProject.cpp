@@ -8,7 +8,7 @@
 
 #include <control/ControlWidget.h>
 #include <logging/DisplayText.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
 #include <widgets/MyMessageBox.h>

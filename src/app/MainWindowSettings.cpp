@@ -5,7 +5,7 @@
 #include "internal/SettingsKeys.h"
 
 #include <i18n/Translator.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>
 

@@ -10,7 +10,7 @@
 #include "internal/X11Display.h"
 
 #include <bridge/LocalModelController.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
 

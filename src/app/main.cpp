@@ -13,7 +13,7 @@
 #include <library/DatabaseControl.h>
 #include <logging/LogSink.h>
 #include <platform/CrashHandler.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <widgets/WidgetResources.h>
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "internal/Log.h"
 
 #include <platform/LoopbackPeer.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "LanguageFiles.h"
 #include "internal/Log.h"
 
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "LogFileWriter.h"
 
 #include <platform/RuntimeFolder.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 
 #include <QDateTime>
 

@@ -1,11 +1,11 @@
 // The per-type default parameter files of the operation records.
 
 #include "Paths.h"
-
-#include "AppDataPaths.h"
-#include "JsonFile.h"
 #include "internal/Log.h"
 #include "internal/ProjectKeys.h"
+
+#include <platform/AppDataPaths.h>
+#include <platform/JsonFile.h>
 
 #include <QDir>
 #include <QFile>

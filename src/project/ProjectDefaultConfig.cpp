@@ -1,11 +1,12 @@
 #include "ProjectDefaultConfig.h"
 
-#include "AppDataPaths.h"
-#include "JsonFile.h"
 #include "LibraryLists.h"
 #include "ProjectData.h"
 #include "internal/Log.h"
 #include "internal/ProjectKeys.h"
+
+#include <platform/AppDataPaths.h>
+#include <platform/JsonFile.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ProjectData.h"
-#include "ZipUtil.h"
+
+#include <archive/ZipUtil.h>
 
 #include <QObject>
 #include <QSize>

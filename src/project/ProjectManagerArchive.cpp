@@ -3,15 +3,16 @@
 // ("prjImg.png") and the project's operation templates ("configure/").
 // Members are staged in <AppData>/temp/prj and zipped from there.
 
-#include "AppDataPaths.h"
-#include "JsonFile.h"
 #include "LibraryLists.h"
 #include "ProjectDefaultConfig.h"
 #include "ProjectManager.h"
 #include "SceneStore.h"
-#include "ZipUtil.h"
 #include "internal/Log.h"
 #include "internal/ProjectKeys.h"
+
+#include <archive/ZipUtil.h>
+#include <platform/AppDataPaths.h>
+#include <platform/JsonFile.h>
 
 #include <QBuffer>
 #include <QDir>

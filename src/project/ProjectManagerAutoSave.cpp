@@ -2,12 +2,13 @@
 // settings and the scene are written to <AppData>/temp/autosave so that a
 // crashed session can be restored at the next start.
 
-#include "AppDataPaths.h"
-#include "JsonFile.h"
 #include "ProjectManager.h"
 #include "SceneStore.h"
 #include "internal/Log.h"
 #include "internal/ProjectKeys.h"
+
+#include <platform/AppDataPaths.h>
+#include <platform/JsonFile.h>
 
 #include <QDir>
 #include <QFile>

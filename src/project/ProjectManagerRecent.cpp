@@ -1,9 +1,10 @@
 // The recent-projects list in the settings file: stored oldest first,
 // presented newest first, at most kMaxRecentFiles entries.
 
-#include "AppDataPaths.h"
 #include "ProjectManager.h"
 #include "internal/ProjectKeys.h"
+
+#include <platform/AppDataPaths.h>
 
 #include <QFile>
 #include <QSettings>

@@ -4,7 +4,7 @@
 
 #include <account/Auth0Manager.h>
 #include <library/DatabaseControl.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 
 #include <QDateTime>
 #include <QJsonDocument>

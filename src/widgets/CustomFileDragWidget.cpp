@@ -2,7 +2,7 @@
 
 #include "internal/Log.h"
 
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,8 +8,8 @@
 
 #include <import/ModelLoader.h>
 #include <logging/DisplayText.h>
-#include <render/app/Application.h>
-#include <render/app/MainWidget.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 

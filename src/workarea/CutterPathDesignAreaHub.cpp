@@ -2,9 +2,9 @@
 
 #include "DesignAreaController.h"
 
-#include <render/app/Application.h>
-#include <render/app/MainWidget.h>
-#include <render/app/Sigs.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
+#include <render/view/Sigs.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>

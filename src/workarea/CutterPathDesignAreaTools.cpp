@@ -2,14 +2,14 @@
 
 #include "CutterPathDesignArea.h"
 
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/WidgetResources.h>
 
-#include <render/app/Application.h>
-#include <render/app/MainWidget.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
 
 #include <QAction>
 #include <QActionGroup>

@@ -4,7 +4,7 @@
 #include <account/Auth0Manager.h>
 #include <account/TokenStore.h>
 #include <platform/ProtectedData.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <support/LogCapture.h>
 #include <support/TempAppData.h>
 #include <support/Wait.h>

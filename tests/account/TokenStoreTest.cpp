@@ -1,7 +1,7 @@
 #include <account/TokenStore.h>
 
 #include <platform/ProtectedData.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <support/LogCapture.h>
 #include <support/TempAppData.h>
 

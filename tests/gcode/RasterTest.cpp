@@ -3,7 +3,7 @@
 #include "TestToolpaths.h"
 
 #include <gcode/writer/GcodeWriter.h>
-#include <toolpath/support/PathGenParams.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "GcodeInterpreter.h"
 
 #include <gcode/writer/ToolpathGeometry.h>
-#include <toolpath/support/PathGenParams.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <glm/vec3.hpp>
 

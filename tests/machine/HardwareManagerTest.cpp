@@ -1,6 +1,6 @@
 #include "MachineTestSupport.h"
 
-#include <machine/control/HardwareManager.h>
+#include <machine/session/HardwareManager.h>
 
 #include <support/CaseName.h>
 #include <support/LogCapture.h>

@@ -6,11 +6,11 @@
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
 #include <machine/FileSystemNetworkManager.h>
-#include <machine/control/HardwareManager.h>
-#include <machine/control/MachineController.h>
-#include <machine/control/MotionController.h>
+#include <machine/session/HardwareManager.h>
+#include <machine/session/MachineController.h>
+#include <machine/session/MotionController.h>
 #include <machine/StateMachineManager.h>
-#include <machine/control/SafetyManager.h>
+#include <machine/session/SafetyManager.h>
 
 #include <support/LogCapture.h>
 #include <support/TempAppData.h>

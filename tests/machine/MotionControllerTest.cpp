@@ -1,8 +1,8 @@
 #include "MachineTestSupport.h"
 #include "RecordingCommandPort.h"
 
-#include <machine/control/MotionController.h>
-#include <machine/control/SafetyManager.h>
+#include <machine/session/MotionController.h>
+#include <machine/session/SafetyManager.h>
 
 #include <support/CaseName.h>
 #include <support/LogCapture.h>

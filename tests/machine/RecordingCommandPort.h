@@ -1,6 +1,6 @@
 #pragma once
 
-#include <machine/control/MachineCommandPort.h>
+#include <machine/session/MachineCommandPort.h>
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "MachineTestSupport.h"
 
-#include <machine/control/SafetyManager.h>
+#include <machine/session/SafetyManager.h>
 
 #include <support/LogCapture.h>
 #include <support/TempAppData.h>

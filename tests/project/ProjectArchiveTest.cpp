@@ -1,10 +1,10 @@
 #include "ProjectTestSupport.h"
 #include "SampleProject.h"
 
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <project/DesignItem.h>
 #include <project/LibraryLists.h>
-#include <project/ZipUtil.h>
+#include <archive/ZipUtil.h>
 
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>

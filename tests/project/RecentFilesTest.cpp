@@ -1,6 +1,6 @@
 #include "ProjectTestSupport.h"
 
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>

@@ -1,6 +1,6 @@
 #include "GlFixture.h"
 
-#include <render/app/HeightMapPlayback.h>
+#include <render/view/HeightMapPlayback.h>
 
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions_3_3_Core>

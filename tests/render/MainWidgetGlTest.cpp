@@ -1,7 +1,7 @@
-#include <render/app/Application.h>
-#include <render/app/MainWidget.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
 #include <render/core/Camera.h>
-#include <workbench/QtImGui.h>
+#include <diagnostics/QtImGui.h>
 
 #include <QApplication>
 #include <QCoreApplication>

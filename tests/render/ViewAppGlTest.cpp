@@ -1,12 +1,12 @@
 #include "GlFixture.h"
 
-#include <render/app/Application.h>
-#include <render/app/MouseTrackRect.h>
-#include <render/app/PostPass.h>
+#include <render/view/Application.h>
+#include <render/view/MouseTrackRect.h>
+#include <render/view/PostPass.h>
 #include <render/core/ShaderProgram.h>
 #include <render/core/TextRenderer.h>
-#include <render/app/Sigs.h>
-#include <render/app/ViewCube.h>
+#include <render/view/Sigs.h>
+#include <render/view/ViewCube.h>
 #include <render/core/Camera.h>
 #include <render/core/FrameBuffer.h>
 #include <render/primitives/Mesh.h>

@@ -6,7 +6,7 @@
 #include <library/DatabaseControl.h>
 #include <library/LibraryDatabase.h>
 #include <platform/ProtectedData.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <support/LogCapture.h>
 #include <support/TempAppData.h>
 #include <support/Wait.h>

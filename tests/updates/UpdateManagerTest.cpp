@@ -1,4 +1,4 @@
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <support/FakeHttpServer.h>
 #include <support/LogCapture.h>
 #include <support/QtPrinters.h>

@@ -2,7 +2,7 @@
 #include <workarea/DesignAreaController.h>
 
 #include <project/ProjectManager.h>
-#include <project/ZipUtil.h>
+#include <archive/ZipUtil.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/MeshBasicMaterial.h>

@@ -3,8 +3,8 @@
 
 #include <project/ProjectManager.h>
 
-#include <render/app/MainWidget.h>
-#include <render/app/Sigs.h>
+#include <render/view/MainWidget.h>
+#include <render/view/Sigs.h>
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/MeshPhongMaterial.h>
 #include <render/scene/AxisNodeMesh.h>

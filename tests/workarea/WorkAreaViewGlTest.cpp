@@ -3,13 +3,13 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
 
-#include <render/app/Application.h>
-#include <render/app/MainWidget.h>
-#include <render/app/ViewCube.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
+#include <render/view/ViewCube.h>
 #include <render/core/Camera.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>

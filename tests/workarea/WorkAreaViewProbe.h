@@ -3,8 +3,8 @@
 // Probes of the work area's 3D view shared by the tests that drive it under
 // Xvfb: the page's own and the main window's.
 
-#include <render/app/Application.h>
-#include <render/app/ViewCube.h>
+#include <render/view/Application.h>
+#include <render/view/ViewCube.h>
 #include <render/core/Camera.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>

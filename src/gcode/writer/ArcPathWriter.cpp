@@ -5,8 +5,8 @@
 #include "GcodeError.h"
 #include "internal/WriterText.h"
 
-#include <toolpath/support/ArcFitter.h>
-#include <toolpath/support/ArcGeometry.h>
+#include <toolpath/fitting/ArcFitter.h>
+#include <toolpath/fitting/ArcGeometry.h>
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "Format.h"
 #include "internal/WriterText.h"
 
-#include <toolpath/support/SegmentFitter.h>
+#include <toolpath/fitting/SegmentFitter.h>
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "internal/WriterText.h"
 
-#include <toolpath/support/PathGenParams.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <charconv>
 #include <cmath>

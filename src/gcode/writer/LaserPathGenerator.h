@@ -5,8 +5,8 @@
 #include "ToolpathGeometry.h"
 
 #include <toolpath/core/OutlineNesting.h>
-#include <toolpath/support/PathGenParams.h>
-#include <toolpath/support/PathVertex.h>
+#include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/fitting/PathVertex.h>
 
 #include <geometry/Box3.h>
 

@@ -1,4 +1,3 @@
 #include "internal/Log.h"
 
 Q_LOGGING_CATEGORY(lcProject, "fenrik.project")
-Q_LOGGING_CATEGORY(lcZip, "fenrik.project.zip")

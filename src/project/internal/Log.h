@@ -3,4 +3,3 @@
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcProject)
-Q_DECLARE_LOGGING_CATEGORY(lcZip)

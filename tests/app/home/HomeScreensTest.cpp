@@ -3,7 +3,7 @@
 #include <app/HomeWidget.h>
 
 #include <project/ProjectManager.h>
-#include <project/ZipUtil.h>
+#include <archive/ZipUtil.h>
 
 #include <gtest/gtest.h>
 

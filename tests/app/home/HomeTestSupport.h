@@ -6,7 +6,7 @@
 #include <app/Startup.h>
 
 #include <platform/ProtectedData.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <support/TempAppData.h>
 #include <support/Wait.h>
 #include <widgets/MyMessageBox.h>

@@ -2,7 +2,7 @@
 
 #include <app/Startup.h>
 #include <bridge/LocalModelController.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <widgets/CustomFileDragWidget.h>
 
 #include <support/TempAppData.h>

@@ -9,7 +9,7 @@
 
 #include "../../workarea/WorkAreaViewProbe.h"
 
-#include <render/app/MainWidget.h>
+#include <render/view/MainWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 

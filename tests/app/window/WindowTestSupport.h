@@ -3,7 +3,7 @@
 #include "../../project/ProjectTestSupport.h"
 
 #include <app/MainWindow.h>
-#include <project/AppDataPaths.h>
+#include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>
 

@@ -3,7 +3,7 @@
 #include "../GcodeNumbers.h"
 #include "../GcodeWriter.h"
 
-#include <toolpath/support/PathGenParams.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <fmt/format.h>
 

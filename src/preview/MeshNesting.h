@@ -1,0 +1,28 @@
+#pragma once
+
+// Nesting of closed line meshes: the outlines the user picked, one per mesh of kind 2 (a line
+// mesh whose positions come in pairs, one pair per drawn segment).
+
+#include <toolpath/core/OutlineNesting.h>
+
+#include <vector>
+
+class Mesh;
+
+namespace toolpath {
+
+// The closed outline of a line mesh: the first position of every segment pair, in world
+// coordinates (with its refreshed world box) or in the mesh's own (with its geometry's box).
+// Empty for a null mesh, one without geometry or with two positions or fewer, or a mesh of
+// another kind: such a mesh never encloses nor lies inside another. GUI thread.
+NestingOutline nestingOutlineOf(Mesh *mesh, bool worldCoordinates);
+
+// relateClosedOutlines of the two meshes' outlines.
+OutlineRelation relateClosedMeshes(Mesh *meshA, Mesh *meshB, bool worldCoordinates);
+
+// For each mesh, in input order, the index of its smallest enclosing mesh or -1. Throws
+// OutlinesCrossError naming the first two meshes found crossing.
+std::vector<std::int32_t> findNestingParents(const std::vector<Mesh *> &meshes,
+                                             bool worldCoordinates);
+
+} // namespace toolpath

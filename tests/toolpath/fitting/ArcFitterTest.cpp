@@ -1,0 +1,282 @@
+#include <toolpath/fitting/ArcFitter.h>
+#include <toolpath/fitting/ArcGeometry.h>
+
+#include <glm/geometric.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using toolpath::ArcFitter;
+using Points = ArcFitter::Points;
+
+constexpr double kPi = 3.14159265358979323846;
+
+Points onCircle(double radius, double fromDeg, double stepDeg, int count, float z = 0.0f)
+{
+    Points p;
+    for (int k = 0; k < count; ++k) {
+        const double a = (fromDeg + stepDeg * k) * kPi / 180.0;
+        p.emplace_back(static_cast<float>(radius * std::cos(a)),
+                       static_cast<float>(radius * std::sin(a)), z);
+    }
+    return p;
+}
+
+TEST(CircleThroughPoints, GivesDirectionAndRejectsDegenerateInput)
+{
+    glm::vec3 c;
+    double r = 0.0;
+    toolpath::MoveType dir = toolpath::Noop_move;
+    toolpath::circleThroughPoints({10, 0, 0}, {0, 10, 0}, {-10, 0, 0}, c, r, dir);
+    EXPECT_NEAR(r, 10.0, 1e-9);
+    EXPECT_EQ(dir, toolpath::Arc_move_ccw);
+    toolpath::circleThroughPoints({-10, 0, 0}, {0, 10, 0}, {10, 0, 0}, c, r, dir);
+    EXPECT_EQ(dir, toolpath::Arc_move_cw);
+    toolpath::circleThroughPoints({0, 0, 0}, {1, 1, 0}, {2, 2, 0}, c, r, dir);
+    EXPECT_EQ(r, 0.0);
+    EXPECT_EQ(dir, toolpath::Noop_move);
+    const Points big = onCircle(2000.5, 0, 1, 3);
+    toolpath::circleThroughPoints(big[0], big[1], big[2], c, r, dir);
+    EXPECT_EQ(r, 0.0);
+}
+
+TEST(ArcFitter, FitsQuarterCircleAsOneArc)
+{
+    const auto segments = ArcFitter::fitArcs(onCircle(50, 0, 10, 10), toolpath::kPlanarZLimit);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].path_type, toolpath::Arc_move_ccw);
+    EXPECT_EQ(segments[0].arc_start_index, 0u);
+    EXPECT_EQ(segments[0].arc_end_index, 9u);
+    EXPECT_NEAR(segments[0].arc_radius, 50.0, 1e-3);
+}
+
+TEST(ArcFitter, KeepsHugeCirclesAndSquaresAsPolylines)
+{
+    const auto huge = ArcFitter::fitArcs(onCircle(2500, 0, 10, 10), toolpath::kPlanarZLimit);
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_EQ(huge[0].path_type, toolpath::Linear_move);
+    EXPECT_EQ(huge[0].polyline_point.size(), 10u);
+    const Points square{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    const auto runs = ArcFitter::fitArcs(square, toolpath::kPlanarZLimit);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].polyline_point.size(), 5u);
+}
+
+TEST(ArcFitter, FitsHelixOnlyWithinTheZLimit)
+{
+    Points helix = onCircle(10, 0, 10, 30);
+    for (std::size_t k = 0; k < helix.size(); ++k)
+        helix[k].z = -0.1f * static_cast<float>(k);
+    const auto planar = ArcFitter::fitArcs(helix, toolpath::kPlanarZLimit);
+    for (const auto &s : planar)
+        EXPECT_EQ(s.path_type, toolpath::Linear_move);
+    const auto helical = ArcFitter::fitArcs(helix, 2.0);
+    ASSERT_FALSE(helical.empty());
+    ASSERT_TRUE(toolpath::isArc(helical[0]));
+    EXPECT_LT(std::fabs(helical[0].arc_end_point.z - helical[0].arc_start_point.z), 1.0f);
+}
+
+TEST(ArcFitter, SplitsPathAtColourAndLevelChanges)
+{
+    const glm::vec3 cut(0, 1, 1), travel(1, 0, 0);
+    // A travel segment, then a ramp and a level stretch, as segment pairs.
+    const Points points{{0, 0, 5}, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0},
+                        {2, 0, 0}, {3, 0, 0}};
+    const Points colours{travel, travel, cut, cut, cut, cut, cut, cut};
+    std::vector<Points> groups, groupColours;
+    ArcFitter::splitPath(points, colours, groups, groupColours);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0].size(), 2u);
+    EXPECT_EQ(groups[1], (Points{{0, 0, 1}, {1, 0, 0}}));
+    EXPECT_EQ(groups[2], (Points{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
+    const auto fitted = ArcFitter::fitGroup(points, colours, toolpath::kPlanarZLimit);
+    ASSERT_EQ(fitted.size(), 3u);
+    EXPECT_TRUE(fitted[0].empty());
+
+    std::vector<Points> none, noneColours;
+    ArcFitter::splitPath(Points(3), Points(3), none, noneColours);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(ArcFitter, ClosedCircleBecomesWholeCircleArc)
+{
+    Points circle = onCircle(20, 0, 10, 37);
+    circle.back() = circle.front();
+    const auto segments = ArcFitter::fitArcs(circle, toolpath::kPlanarZLimit);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_TRUE(toolpath::isWholeCircle(segments[0]));
+}
+
+} // namespace
+
+namespace {
+
+toolpath::ArcFitterSegment arcOf(double radius, double fromDeg, double toDeg,
+                                 toolpath::MoveType direction, std::uint64_t firstIndex,
+                                 std::uint64_t lastIndex, glm::vec3 centre = glm::vec3(0.0f))
+{
+    const Points ends = onCircle(radius, fromDeg, toDeg - fromDeg, 2);
+    toolpath::ArcFitterSegment s;
+    s.path_type = direction;
+    s.arc_start_point = ends[0] + centre;
+    s.arc_end_point = ends[1] + centre;
+    s.arc_center = centre;
+    s.arc_radius = radius;
+    s.arc_start_index = firstIndex;
+    s.arc_end_index = lastIndex;
+    return s;
+}
+
+toolpath::ArcFitterSegment runOf(Points points)
+{
+    toolpath::ArcFitterSegment s;
+    s.path_type = toolpath::Linear_move;
+    s.polyline_point = std::move(points);
+    return s;
+}
+
+TEST(MergeArcs, JoinsArcsOfOneCircleIntoOne)
+{
+    using toolpath::Arc_move_ccw;
+    const std::vector<toolpath::ArcFitterSegment> in{
+        arcOf(50, 0, 30, Arc_move_ccw, 0, 3), arcOf(50.2, 30, 60, Arc_move_ccw, 3, 6),
+        arcOf(50, 60, 90, Arc_move_ccw, 6, 9)};
+    const auto out = ArcFitter::mergeArcs(in);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].path_type, Arc_move_ccw);
+    EXPECT_EQ(out[0].arc_start_point, in[0].arc_start_point);
+    EXPECT_EQ(out[0].arc_end_point, in[2].arc_end_point);
+    EXPECT_EQ(out[0].arc_start_index, 0u);
+    EXPECT_EQ(out[0].arc_end_index, 9u);
+    // The joined circle runs through the run's ends, not the first arc's circle.
+    EXPECT_NEAR(out[0].arc_radius, 50.0, 1e-3);
+    EXPECT_NEAR(glm::length(out[0].arc_center), 0.0f, 1e-3f);
+}
+
+TEST(MergeArcs, KeepsArcsThatAreNotOnOneCircle)
+{
+    using toolpath::Arc_move_ccw;
+    using toolpath::Arc_move_cw;
+    struct Case
+    {
+        const char *name;
+        std::vector<toolpath::ArcFitterSegment> in;
+    };
+    toolpath::ArcFitterSegment helix = arcOf(50, 30, 60, Arc_move_ccw, 3, 6);
+    helix.arc_end_point.z = -1.0f;
+    const Case cases[] = {
+        {"other radius", {arcOf(50, 0, 30, Arc_move_ccw, 0, 3), arcOf(51, 30, 60, Arc_move_ccw, 3, 6)}},
+        {"other centre",
+         {arcOf(50, 0, 30, Arc_move_ccw, 0, 3),
+          arcOf(50, 30, 60, Arc_move_ccw, 3, 6, glm::vec3(0.6f, 0.0f, 0.0f))}},
+        {"other direction", {arcOf(50, 0, 30, Arc_move_ccw, 0, 3), arcOf(50, 30, 60, Arc_move_cw, 3, 6)}},
+        {"helical", {arcOf(50, 0, 30, Arc_move_ccw, 0, 3), helix}},
+        {"run between",
+         {arcOf(50, 0, 30, Arc_move_ccw, 0, 3), runOf(onCircle(50, 30, 1, 2)),
+          arcOf(50, 31, 60, Arc_move_ccw, 4, 7)}},
+    };
+    for (const Case &c : cases) {
+        const auto out = ArcFitter::mergeArcs(c.in);
+        ASSERT_EQ(out.size(), c.in.size()) << c.name;
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            EXPECT_EQ(out[k].arc_end_point, c.in[k].arc_end_point) << c.name;
+            EXPECT_EQ(out[k].arc_radius, c.in[k].arc_radius) << c.name;
+        }
+    }
+}
+
+TEST(MergeArcs, ClosedRunKeepsTheFirstCircle)
+{
+    using toolpath::Arc_move_cw;
+    std::vector<toolpath::ArcFitterSegment> in{arcOf(20, 0, -180, Arc_move_cw, 0, 18),
+                                               arcOf(20, -180, -360, Arc_move_cw, 18, 36)};
+    in[1].arc_end_point = in[0].arc_start_point;
+    const auto out = ArcFitter::mergeArcs(in);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(toolpath::isWholeCircle(out[0]));
+    EXPECT_EQ(out[0].arc_radius, 20.0);
+    EXPECT_EQ(out[0].arc_center, glm::vec3(0.0f));
+}
+
+TEST(MergeArcs, LeavesRunWithoutACircleThroughItsEndsUnmerged)
+{
+    // Records on one circle by centre and radius whose three defining points are collinear:
+    // joining them would give an arc of radius 0.
+    using toolpath::Arc_move_ccw;
+    std::vector<toolpath::ArcFitterSegment> in{arcOf(50, 0, 30, Arc_move_ccw, 0, 3),
+                                               arcOf(50, 30, 60, Arc_move_ccw, 3, 6)};
+    in[0].arc_start_point = glm::vec3(0, 0, 0);
+    in[0].arc_end_point = in[1].arc_start_point = glm::vec3(1, 1, 0);
+    in[1].arc_end_point = glm::vec3(2, 2, 0);
+    const auto out = ArcFitter::mergeArcs(in);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].arc_radius, 50.0);
+    EXPECT_EQ(out[0].arc_end_point, glm::vec3(1, 1, 0));
+    EXPECT_EQ(out[1].arc_end_point, glm::vec3(2, 2, 0));
+}
+
+TEST(SimplifyPolyline, DropsOnlyPointsWithinTheTolerance)
+{
+    struct Case
+    {
+        const char *name;
+        Points in;
+        Points expected;
+    };
+    const Case cases[] = {
+        {"collinear", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, {{0, 0, 0}, {10, 0, 0}}},
+        {"kept 0.011 off", {{0, 0, 0}, {5, 0.011f, 0}, {10, 0, 0}},
+         {{0, 0, 0}, {5, 0.011f, 0}, {10, 0, 0}}},
+        {"dropped 0.009 off", {{0, 0, 0}, {5, 0.009f, 0}, {10, 0, 0}}, {{0, 0, 0}, {10, 0, 0}}},
+        {"two points", {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {1, 1, 1}}},
+        {"one point", {{1, 2, 3}}, {}},
+        {"corner kept", {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 5, 0}, {10, 10, 0}},
+         {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ArcFitter::simplifyPolyline(c.in, 0.01), c.expected) << c.name;
+}
+
+TEST(SimplifyPolyline, EveryDroppedPointLiesNearTheResult)
+{
+    const Points wave = [] {
+        Points p;
+        for (int k = 0; k <= 400; ++k)
+            p.emplace_back(0.05f * k, static_cast<float>(std::sin(0.05 * k)), 0.0f);
+        return p;
+    }();
+    const Points out = ArcFitter::simplifyPolyline(wave, 0.01);
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_LT(out.size(), wave.size());
+    EXPECT_EQ(out.front(), wave.front());
+    EXPECT_EQ(out.back(), wave.back());
+    std::size_t at = 0;
+    for (const glm::vec3 &p : wave) {
+        while (at + 1 < out.size() && p.x > out[at + 1].x)
+            ++at;
+        const std::size_t next = std::min(at + 1, out.size() - 1);
+        EXPECT_LE(std::sqrt(toolpath::segmentDistanceSquared(p, out[at], out[next])), 0.0101f)
+            << p.x;
+    }
+}
+
+TEST(ArcFitter, FitPolylineMergesAndSimplifies)
+{
+    // A straight lead-in sampled densely, then a quarter circle.
+    Points path;
+    for (int k = 0; k < 10; ++k)
+        path.emplace_back(-50.0f + 5.0f * k, -60.0f, 0.0f);
+    const auto plain = ArcFitter::fitPolyline(path, toolpath::kPlanarZLimit, false, false);
+    const auto simple = ArcFitter::fitPolyline(path, toolpath::kPlanarZLimit, true, true);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(simple.size(), 1u);
+    EXPECT_EQ(plain[0].polyline_point.size(), 10u);
+    EXPECT_EQ(simple[0].polyline_point, (Points{path.front(), path.back()}));
+}
+
+} // namespace
