@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+// Long work off the GUI thread. The owner takes a snapshot of what the work needs on its own
+// thread, starts a Job with it, and gets the work's value back on its own thread, where it may
+// touch widgets and GL again. The work sees a JobContext: it checks cancelled() at its loop
+// heads and reports progress, which reaches the owner coalesced (never more than one report
+// waits in the owner's event queue).
+
+// Thrown by JobContext::throwIfCancelled; a Job reports it as cancelled, not as an error.
+class JobCancelled : public std::runtime_error
+{
+public:
+    JobCancelled() : std::runtime_error("cancelled") {}
+};
+
+// What the work of a job sees. Any thread.
+class JobContext
+{
+public:
+    virtual ~JobContext() = default;
+    virtual bool cancelled() const = 0;
+    // fraction 0..1 of the whole work (clamped); stage names what runs now (may stay empty).
+    virtual void progress(double fraction, const QString &stage = QString()) = 0;
+
+    void throwIfCancelled() const
+    {
+        if (cancelled())
+            throw JobCancelled();
+    }
+};
+
+// A context for running work inline: never cancelled, progress goes to an optional callback.
+class InlineJobContext : public JobContext
+{
+public:
+    std::function<void(double, const QString &)> onProgress;
+    std::atomic<bool> cancelRequested{false};
+
+    bool cancelled() const override { return cancelRequested.load(); }
+    void progress(double fraction, const QString &stage = QString()) override
+    {
+        if (onProgress)
+            onProgress(fraction, stage);
+    }
+};
+
+// How a job ended, as its owner receives it.
+template <typename T>
+struct JobResult
+{
+    std::optional<T> value; // set when the work returned
+    bool cancelled = false; // the work stopped on request (JobCancelled or a cancel seen)
+    QString error;          // the English text of what the work threw, else empty
+    bool ok() const { return value.has_value(); }
+};
+
+// Runs one piece of work at a time on a thread of its own. Lives on its owner's thread; the
+// signals and the done callback arrive there. The destructor asks the work to stop and joins
+// the thread, so nothing the work was given may die before the Job. Not copyable.
+class Job : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Job(QObject *parent = nullptr);
+    ~Job() override;
+    Job(const Job &) = delete;
+    Job &operator=(const Job &) = delete;
+
+    // Starts work on a worker thread; false (and nothing started) while earlier work still
+    // runs. done runs on this object's thread once the work has ended, unless the Job is
+    // destroyed first.
+    template <typename T>
+    bool start(std::function<T(JobContext &)> work, std::function<void(JobResult<T>)> done)
+    {
+        auto result = std::make_shared<JobResult<T>>();
+        return launch(
+            [work = std::move(work), result](JobContext &context) {
+                result->value.emplace(work(context));
+            },
+            [done = std::move(done), result](bool cancelled, const QString &error) {
+                result->cancelled = cancelled;
+                result->error = error;
+                if (cancelled || !error.isEmpty())
+                    result->value.reset();
+                if (done)
+                    done(std::move(*result));
+            });
+    }
+
+    // Asks the running work to stop; it ends at its next check. Any thread.
+    void cancel();
+    bool isRunning() const;
+    bool isCancelRequested() const;
+    // Blocks until the work has returned (the done callback is still queued). For shutdown
+    // and tests; the GUI thread should wait for finished() instead.
+    void wait();
+
+signals:
+    // Coalesced progress of the running work, on this object's thread.
+    void progressed(double fraction, const QString &stage);
+    // After the done callback of the work that ended.
+    void finished();
+
+private:
+    class Context;
+    bool launch(std::function<void(JobContext &)> work,
+                std::function<void(bool, const QString &)> ended);
+    void deliverProgress();
+    void join();
+
+    std::shared_ptr<Context> m_context;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+};
