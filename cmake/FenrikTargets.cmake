@@ -105,6 +105,8 @@ function(fenrik_add_area area)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     fenrik_target_defaults(${target})
     fenrik_use_shared_pch(${target} lib)
+    # Every area library, for the layout checks across them in tests/layout.
+    set_property(GLOBAL APPEND PROPERTY FENRIK_AREA_TARGETS ${target})
 endfunction()
 
 # Test programs group many cases per process: each program is registered as a

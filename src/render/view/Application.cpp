@@ -134,13 +134,13 @@ Application::Application(std::int32_t width, std::int32_t height,
     outlineMaterial = std::make_unique<MeshOutlineMaterial>();
     outlineMaterial->buildProgram();
     outlinePass = std::make_unique<SelectionOutlinePass>();
-    heightMapPreview = std::make_unique<HeightMapPreview>();
-    voxelPreviewRenderer = std::make_unique<VoxelPreviewRenderer>();
+    heightMapPreview = std::make_unique<HeightMapLayer>();
+    voxelPreviewRenderer = std::make_unique<VoxelLayer>();
     voxelPreviewRenderer->initVoxelPreview();
     voxelPreviewRenderer->resizeVoxelPreview(width, height);
-    simulationPreview = std::make_unique<SimulationPreview>();
+    simulationPreview = std::make_unique<SimulationLayer>();
     simulationPreview->setSimulationPreviewMode(simulationPreviewMode);
-    gcodeViewer = std::make_unique<GcodeViewer>();
+    gcodeViewer = std::make_unique<GcodeLayer>();
 }
 
 void Application::populateScene()

@@ -150,10 +150,10 @@ public:
     AxisHelper *axisHelper = nullptr;
     bool mouseWorldPointValid = false;
     std::function<void(const std::string &)> messageCallback;
-    std::unique_ptr<HeightMapPreview> heightMapPreview;
-    std::unique_ptr<VoxelPreviewRenderer> voxelPreviewRenderer;
-    std::unique_ptr<GcodeViewer> gcodeViewer;
-    std::unique_ptr<SimulationPreview> simulationPreview;
+    std::unique_ptr<HeightMapLayer> heightMapPreview;
+    std::unique_ptr<VoxelLayer> voxelPreviewRenderer;
+    std::unique_ptr<GcodeLayer> gcodeViewer;
+    std::unique_ptr<SimulationLayer> simulationPreview;
     std::unique_ptr<SceneService> toolpathBuilder;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.

@@ -25,7 +25,7 @@ public:
 // The 2.5D height-map preview's playback: path points are stamped into the
 // grid a frame's budget at a time and only the changed texels are streamed
 // to the texture. GUI thread with the view's context current.
-class HeightMapPlayback : public HeightMapPreview
+class HeightMapPlayback : public HeightMapLayer
 {
 public:
     struct PathPoint

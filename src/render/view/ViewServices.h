@@ -9,11 +9,15 @@ class Scene;
 // What the 3D view asks of the subsystems that draw into its frame or work on
 // its scene. Each base is also the stand-in used until the real subsystem is
 // plugged into the application: it draws nothing and reports itself idle, so
-// the frame runs the same passes either way. GUI thread, context current.
-class SimulationPreview
+// the frame runs the same passes either way. The real subsystems (the
+// simulation preview, the G-code viewer, the height-map and voxel previews)
+// implement these layers under their own names; a layer never takes the name
+// of the class behind it, so no two libraries define one class. GUI thread,
+// context current.
+class SimulationLayer
 {
 public:
-    virtual ~SimulationPreview() = default;
+    virtual ~SimulationLayer() = default;
     virtual void setSimulationPreviewMode(int mode) { previewMode = mode; }
     virtual void renderSimulationFrame(Camera *) {}
     virtual void updateSimulationPreview() {}
@@ -22,27 +26,27 @@ public:
     int previewMode = 0;
 };
 
-class GcodeViewer
+class GcodeLayer
 {
 public:
-    virtual ~GcodeViewer() = default;
+    virtual ~GcodeLayer() = default;
     virtual void draw(const glm::mat4 &view, const glm::mat4 &projection) {}
 };
 
-class HeightMapPreview
+class HeightMapLayer
 {
 public:
-    virtual ~HeightMapPreview() = default;
+    virtual ~HeightMapLayer() = default;
     virtual void setOffset(const glm::vec3 &o) { offset = o; }
     virtual void draw(Camera *) {}
     virtual void playbackStep(float) {}
     glm::vec3 offset{0.0f};
 };
 
-class VoxelPreviewRenderer
+class VoxelLayer
 {
 public:
-    virtual ~VoxelPreviewRenderer() = default;
+    virtual ~VoxelLayer() = default;
     virtual void initVoxelPreview() {}
     virtual void resizeVoxelPreview(int, int) {}
 };

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Areas sit on floors and reach only down.
+
+Usage: check-floors.py <source root> <links file>
+
+The links file has one line per library target, "target: dep;dep;...", the
+target's direct link libraries as CMake knows them. Two things are checked:
+every link and every #include of another area's header goes to a target on
+the same floor or below, and the links form no cycle (within a floor either).
+A target missing from FLOORS fails too, so a new area is placed on purpose.
+"""
+import os
+import re
+import sys
+
+# Bottom first. Values and utilities at the bottom; the document and the CAM and
+# machine services that compute without a screen; the GL render core; the
+# preview builders and the 3D view; the pages and widgets on top.
+FLOORS = [
+    ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n'],
+    ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
+     'updates', 'account', 'sync', 'bridge'],
+    ['render'],
+    ['preview', 'renderview', 'diagnostics'],
+    ['widgets', 'libraryui', 'operations', 'workarea', 'control', 'app'],
+]
+FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
+FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']
+
+# Layers of an area that are targets of their own: (area, subfolder) -> target.
+LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text'}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z0-9_]+)/([^>]+)>')
+
+
+def target_of(area, rest):
+    first = rest.split('/', 1)[0]
+    return LAYERS.get((area, first), area)
+
+
+def read_links(path):
+    links = {}
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if not line:
+                continue
+            target, _, deps = line.partition(':')
+            names = []
+            for dep in deps.strip().split(';'):
+                dep = dep.strip()
+                m = re.fullmatch(r'(?:Fenrik::|fenrik_)([a-z0-9_]+)', dep)
+                if m:
+                    names.append(m.group(1))
+                elif dep == 'usblink':
+                    names.append('usblink')
+            links[re.sub(r'^fenrik_', '', target)] = sorted(set(names))
+    return links
+
+
+def read_includes(root):
+    """target -> {included target: first file that includes it}"""
+    src = os.path.join(root, 'src')
+    areas = {d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d))}
+    found = {}
+    for area in sorted(areas):
+        for folder, _, files in os.walk(os.path.join(src, area)):
+            for name in files:
+                if not name.endswith(('.h', '.cpp')):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, os.path.join(src, area))
+                own = target_of(area, rel)
+                with open(path, errors='replace') as f:
+                    for line in f:
+                        m = INCLUDE.match(line)
+                        if not m or m.group(1) not in areas:
+                            continue
+                        other = target_of(m.group(1), m.group(2))
+                        if other != own:
+                            found.setdefault(own, {}).setdefault(
+                                other, os.path.relpath(path, root))
+    return found
+
+
+def cycles(links):
+    state = {}
+    stack = []
+    found = []
+
+    def visit(node):
+        state[node] = 1
+        stack.append(node)
+        for dep in links.get(node, []):
+            if state.get(dep) == 1:
+                found.append(stack[stack.index(dep):] + [dep])
+            elif dep not in state:
+                visit(dep)
+        stack.pop()
+        state[node] = 2
+
+    for node in sorted(links):
+        if node not in state:
+            visit(node)
+    return found
+
+
+def main(root, links_file):
+    links = read_links(links_file)
+    faults = []
+    for target in sorted(links):
+        if target not in FLOOR:
+            faults.append(f'{target} is on no floor: place it in FLOORS')
+    for target, deps in sorted(links.items()):
+        for dep in deps:
+            if target in FLOOR and dep in FLOOR and FLOOR[dep] > FLOOR[target]:
+                faults.append(f'{target} ({FLOOR_NAMES[FLOOR[target]]}) links {dep} '
+                              f'({FLOOR_NAMES[FLOOR[dep]]}), a floor above it')
+    for target, included in sorted(read_includes(root).items()):
+        for dep, where in sorted(included.items()):
+            if target in FLOOR and dep in FLOOR and FLOOR[dep] > FLOOR[target]:
+                faults.append(f'{where} ({target}) includes a header of {dep}, a floor above it')
+            elif dep not in links.get(target, []) and not reaches(links, target, dep):
+                faults.append(f'{where} ({target}) includes a header of {dep} but does not '
+                              f'link it')
+    for cycle in cycles(links):
+        faults.append('link cycle: ' + ' -> '.join(cycle))
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+def reaches(links, start, goal):
+    seen = set()
+    todo = [start]
+    while todo:
+        node = todo.pop()
+        if node == goal:
+            return True
+        if node in seen:
+            continue
+        seen.add(node)
+        todo.extend(links.get(node, []))
+    return False
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1], sys.argv[2]))
