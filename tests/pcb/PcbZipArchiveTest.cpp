@@ -1,17 +1,18 @@
 // Zip extraction on archives the tests write byte by byte: every refusal gets its own
 // message, nothing lands outside the destination and a refused archive leaves nothing.
 
-#include "ZipBuilder.h"
-
 #include <pcb/PcbZipArchive.h>
 
 #include <support/CaseName.h>
+#include <support/ZipBuilder.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using fenrik::test::ZipMember;
 
 namespace {
 
@@ -63,7 +64,7 @@ Extraction extract(const std::vector<ZipMember> &members)
     Extraction result;
     QTemporaryDir root;
     const QString archive = root.filePath("board.zip");
-    EXPECT_TRUE(writeFile(archive, buildZip(members)));
+    EXPECT_TRUE(fenrik::test::writeZip(archive, members));
     const QString destination = root.filePath("out");
     QDir().mkpath(destination);
     result.ok = extractPcbZipArchive(archive, destination, result.entries, result.error,
