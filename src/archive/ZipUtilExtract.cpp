@@ -96,6 +96,7 @@ ZipErrorCode extractCurrentEntry(QuaZip &zip, const QString &entryName, const QS
     case ZipEntries::EntryRead::TooLarge:
         code = ZipEntryTooLarge;
         break;
+    case ZipEntries::EntryRead::Unopened:
     case ZipEntries::EntryRead::Damaged:
         code = ZipDamagedArchive;
         break;
@@ -281,6 +282,7 @@ ZipResult ZipUtil::readEntry(const QString &zipPath, const QString &entryName, Q
         qCWarning(lcZip) << "Zip entry too large:" << entryName << "in" << zipPath;
         result.errorCode = ZipEntryTooLarge;
         return result;
+    case ZipEntries::EntryRead::Unopened:
     case ZipEntries::EntryRead::Damaged:
     case ZipEntries::EntryRead::SinkFailed:
         break;
