@@ -333,7 +333,7 @@
 <context>
     <name>CutterEditDlg</name>
     <message>
-        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+90"/>
+        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+99"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -348,7 +348,7 @@
         <translation>确定</translation>
     </message>
     <message>
-        <location line="+190"/>
+        <location line="+166"/>
         <source>Tool Edit</source>
         <translation>刀具编辑</translation>
     </message>
@@ -1147,7 +1147,7 @@
         <translation>传输已被手动取消。</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+96"/>
         <source> (Speed: %1 KB/s)</source>
         <translation>（速度：%1 KB/s）</translation>
     </message>
@@ -1264,7 +1264,7 @@
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/control/MachineController.cpp" line="+232"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+232"/>
         <source>Connection Failed: </source>
         <translation>连接失败：</translation>
     </message>
@@ -1338,12 +1338,12 @@
         <location line="+8"/>
         <location line="+8"/>
         <location line="+13"/>
-        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="+201"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="+201"/>
         <source>Ready</source>
         <translation>就绪</translation>
     </message>
     <message>
-        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="-116"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="-116"/>
         <location line="+38"/>
         <location line="+14"/>
         <source>The machine is not connected.</source>
@@ -1412,7 +1412,7 @@
         <translation>正在下载 %1... %2%</translation>
     </message>
     <message>
-        <location filename="../src/machine/control/MachineControllerMaintenance.cpp" line="+139"/>
+        <location filename="../src/machine/session/MachineControllerMaintenance.cpp" line="+139"/>
         <source>Could not read or initialize the maintenance settings file.</source>
         <translation>无法读取或初始化维护设置文件。</translation>
     </message>
@@ -2345,7 +2345,7 @@
 <context>
     <name>PcbZipArchive</name>
     <message>
-        <location filename="../src/pcb/PcbZipArchive.cpp" line="+128"/>
+        <location filename="../src/pcb/PcbZipArchive.cpp" line="+123"/>
         <source>Cannot open the ZIP file.</source>
         <translation>无法打开 ZIP 文件。</translation>
     </message>
@@ -2355,7 +2355,7 @@
         <translation>ZIP 文件无效或包含超过 %1 个条目。</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+17"/>
         <source>Cannot read the ZIP file directory.</source>
         <translation>无法读取 ZIP 文件目录。</translation>
     </message>
@@ -2375,12 +2375,12 @@
         <translation>不支持的 ZIP 压缩方式：%1</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-136"/>
         <source>The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).</source>
         <translation>ZIP 超出解压限制（每个文件 64 MiB，总计 256 MiB）。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+149"/>
         <source>The ZIP contains duplicate or empty file paths: %1</source>
         <translation>ZIP 中包含重复或空的文件路径：%1</translation>
     </message>
@@ -2390,22 +2390,22 @@
         <translation>无法创建临时解压目录。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+5"/>
         <source>Cannot extract ZIP entry: %1</source>
         <translation>无法解压 ZIP 条目：%1</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+17"/>
         <source>Cannot completely extract ZIP entry: %1</source>
         <translation>无法完整解压 ZIP 条目：%1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-187"/>
         <source>ZIP entry is damaged or could not be written: %1</source>
         <translation>ZIP 条目已损坏或无法写入：%1</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+206"/>
         <source>The ZIP file directory is damaged.</source>
         <translation>ZIP 文件目录已损坏。</translation>
     </message>
@@ -2418,13 +2418,13 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+72"/>
-        <location line="+65"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+77"/>
+        <location line="+80"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
     </message>
     <message>
-        <location line="-62"/>
+        <location line="-77"/>
         <source>Unable to save to the selected location. You do not have write permission.</source>
         <translation>无法保存到所选位置，您没有写入权限。</translation>
     </message>
@@ -2454,7 +2454,17 @@
         <translation>保存项目失败。</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+15"/>
+        <source>The scene could not be written: %1</source>
+        <translation>无法写入场景：%1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The scene could not be read: %1</source>
+        <translation>无法读取场景：%1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>The project file holds a part too large to open. The file may be damaged.</source>
         <translation>项目文件中有部分内容过大，无法打开。文件可能已损坏。</translation>
     </message>
@@ -2484,27 +2494,25 @@
         <translation>错误</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+21"/>
-        <location line="+4"/>
+        <location line="-134"/>
         <source>Failed to create temporary project file.</source>
         <translation>创建临时项目文件失败。</translation>
     </message>
     <message>
-        <location line="-14"/>
+        <location line="+153"/>
         <source>Save Bin File Error!</source>
         <translation>保存二进制文件出错！</translation>
     </message>
     <message>
         <location line="+55"/>
-        <location line="+78"/>
-        <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
+        <location line="+80"/>
+        <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-276"/>
+        <location line="-297"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -2514,39 +2522,37 @@
         <translation>项目缩略图过大。</translation>
     </message>
     <message>
-        <location line="+207"/>
-        <location line="+24"/>
+        <location line="+4"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="-10"/>
+        <location line="+236"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="-226"/>
+        <location line="-245"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+285"/>
+        <location line="+306"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-282"/>
+        <location line="-303"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
     <message>
-        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+130"/>
+        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+144"/>
         <source>No auto-saved project file found</source>
         <translation>未找到自动保存的项目文件</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <location line="+7"/>
+        <location line="-123"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>读取自动保存的项目失败，文件可能已损坏</translation>
     </message>
@@ -2559,7 +2565,7 @@
 <context>
     <name>QuickLZProcess</name>
     <message>
-        <location filename="../src/machine/QuickLZProcess.cpp" line="+226"/>
+        <location filename="../src/machine/QuickLZProcess.cpp" line="+217"/>
         <location line="+25"/>
         <source>Compression canceled.</source>
         <translation>压缩已取消。</translation>
@@ -2648,7 +2654,7 @@
 <context>
     <name>ZipUtil</name>
     <message>
-        <location filename="../src/project/ZipUtil.cpp" line="+35"/>
+        <location filename="../src/archive/ZipUtil.cpp" line="+39"/>
         <source>Source directory not found: %1</source>
         <translation>未找到源目录：%1</translation>
     </message>
