@@ -579,7 +579,7 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+131"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+98"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具库文件(*.tlslibrary)</translation>
     </message>
@@ -594,7 +594,7 @@
         <translation>请输入新名称</translation>
     </message>
     <message>
-        <location line="+181"/>
+        <location filename="../src/libraryui/CutterLibWgtForm.cpp" line="+183"/>
         <source>Tool Library</source>
         <translation>刀具库</translation>
     </message>
@@ -732,33 +732,33 @@
     <message>
         <location line="+7"/>
         <location line="+7"/>
-        <location line="+308"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+156"/>
         <source>Name</source>
         <translation>名称</translation>
     </message>
     <message>
-        <location line="-315"/>
+        <location line="-7"/>
         <location line="+7"/>
-        <location line="+309"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Number</source>
         <translation>编号</translation>
     </message>
     <message>
-        <location line="-316"/>
+        <location line="-7"/>
         <location line="+7"/>
-        <location line="+310"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Type</source>
         <translation>类型</translation>
     </message>
     <message>
-        <location line="-317"/>
+        <location line="-7"/>
         <location line="+8"/>
-        <location line="+313"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+4"/>
         <source>Diameter(DC)</source>
         <translation>直径(DC)</translation>
     </message>
     <message>
-        <location line="-320"/>
+        <location line="-7"/>
         <source>Tool Properties：</source>
         <translation>刀具属性：</translation>
     </message>
@@ -809,24 +809,24 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+311"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="-3"/>
         <source>Handle Diameter(DS)</source>
         <translation>柄径(DS)</translation>
     </message>
     <message>
-        <location line="-310"/>
-        <location line="+311"/>
+        <location line="+1"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Shoulder Length(LS)</source>
         <translation>肩长(LS)</translation>
     </message>
     <message>
-        <location line="-311"/>
-        <location line="+312"/>
+        <location line="+0"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Flute Length(LC)</source>
         <translation>刃长(LC)</translation>
     </message>
     <message>
-        <location line="-311"/>
+        <location line="+1"/>
         <source>Select</source>
         <translation>选择</translation>
     </message>
@@ -836,7 +836,7 @@
         <translation>关闭</translation>
     </message>
     <message>
-        <location line="+96"/>
+        <location filename="../src/libraryui/CutterLibWgtGroups.cpp" line="+70"/>
         <source>Fenrik Tools</source>
         <translation>Fenrik 刀具</translation>
     </message>
@@ -851,7 +851,7 @@
         <translation>全部</translation>
     </message>
     <message>
-        <location line="+167"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="-30"/>
         <source>Ball Nose</source>
         <translation>球头刀</translation>
     </message>
@@ -947,7 +947,7 @@
         <translation>钻孔直径</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+87"/>
         <source>Prompt</source>
         <translation>提示</translation>
     </message>
@@ -957,23 +957,23 @@
         <translation>请选择刀具和刀具属性</translation>
     </message>
     <message>
-        <location line="+101"/>
-        <location line="+260"/>
+        <location filename="../src/libraryui/CutterLibWgtGroups.cpp" line="+179"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+77"/>
         <source>CONFIRM</source>
         <translation>确认</translation>
     </message>
     <message>
-        <location line="-260"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+0"/>
         <source>Are you sure you want to delete the corresponding tool and its corresponding machining attributes?</source>
         <translation>确定要删除该刀具及其对应的加工属性吗？</translation>
     </message>
     <message>
-        <location line="+151"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+156"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location filename="../src/libraryui/CutterLibWgtGroups.cpp" line="-73"/>
         <location line="+17"/>
         <source>New Group</source>
         <translation>新分组</translation>
