@@ -1,11 +1,14 @@
 // libFuzzer target for archives from outside: listing and extracting any
-// bytes must neither crash nor write a single file outside the destination.
+// bytes must neither crash nor write a single file outside the destination,
+// and reading members one by one must never hand on more than a member
+// declares or than the cap allows.
 //
 // Run with a corpus folder to get seeds: unless the first folder named on the
 // command line already holds them, a few small archives are written into it
 // before fuzzing starts.
 
 #include <archive/ZipFunctions.h>
+#include <archive/ZipReader.h>
 #include <archive/ZipUtil.h>
 
 #include <QDateTime>
@@ -111,6 +114,27 @@ void extractAndCheck(const QStringList &names, const QString &dest, Extract extr
     }
 }
 
+// Walks the directory and reads every member into memory under a cap.
+void readMembers(const QString &zipPath)
+{
+    constexpr qint64 kCap = 1 << 20;
+    ZipReader reader(zipPath);
+    if (!reader.open())
+        return;
+    for (bool more = reader.toFirst(); more; more = reader.toNext()) {
+        ZipMemberInfo info;
+        if (!reader.current(info))
+            return;
+        QByteArray data;
+        const ZipMemberRead read = reader.readCurrent(data, kCap);
+        if (read != ZipMemberRead::Ok && !data.isEmpty())
+            fail("a refused member left data behind: " + info.name);
+        if (read == ZipMemberRead::Ok &&
+            (data.size() > kCap || quint64(data.size()) != info.declaredSize))
+            fail("a member read other than it declared: " + info.name);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -150,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList names = listZipEntries(zipPath);
     extractAndCheck(names, dest, [&](const QString &to) { ZipUtil::extractAll(zipPath, to); });
     extractAndCheck(names, dest2, [&](const QString &to) { decompress(zipPath, to); });
+    readMembers(zipPath);
 
     if (entriesOf(root.path()) != QStringList({"input.zip", "sandbox"}))
         fail("written beside the sandbox: " + entriesOf(root.path()).join(", "));

@@ -333,7 +333,7 @@
 <context>
     <name>CutterEditDlg</name>
     <message>
-        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+90"/>
+        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+99"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -348,7 +348,7 @@
         <translation>确定</translation>
     </message>
     <message>
-        <location line="+190"/>
+        <location line="+166"/>
         <source>Tool Edit</source>
         <translation>刀具编辑</translation>
     </message>
@@ -579,7 +579,7 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+131"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+98"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具库文件(*.tlslibrary)</translation>
     </message>
@@ -594,7 +594,7 @@
         <translation>请输入新名称</translation>
     </message>
     <message>
-        <location line="+181"/>
+        <location filename="../src/libraryui/CutterLibWgtForm.cpp" line="+183"/>
         <source>Tool Library</source>
         <translation>刀具库</translation>
     </message>
@@ -732,33 +732,33 @@
     <message>
         <location line="+7"/>
         <location line="+7"/>
-        <location line="+308"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+156"/>
         <source>Name</source>
         <translation>名称</translation>
     </message>
     <message>
-        <location line="-315"/>
+        <location line="-7"/>
         <location line="+7"/>
-        <location line="+309"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Number</source>
         <translation>编号</translation>
     </message>
     <message>
-        <location line="-316"/>
+        <location line="-7"/>
         <location line="+7"/>
-        <location line="+310"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Type</source>
         <translation>类型</translation>
     </message>
     <message>
-        <location line="-317"/>
+        <location line="-7"/>
         <location line="+8"/>
-        <location line="+313"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+4"/>
         <source>Diameter(DC)</source>
         <translation>直径(DC)</translation>
     </message>
     <message>
-        <location line="-320"/>
+        <location line="-7"/>
         <source>Tool Properties：</source>
         <translation>刀具属性：</translation>
     </message>
@@ -809,24 +809,24 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+311"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="-3"/>
         <source>Handle Diameter(DS)</source>
         <translation>柄径(DS)</translation>
     </message>
     <message>
-        <location line="-310"/>
-        <location line="+311"/>
+        <location line="+1"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Shoulder Length(LS)</source>
         <translation>肩长(LS)</translation>
     </message>
     <message>
-        <location line="-311"/>
-        <location line="+312"/>
+        <location line="+0"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Flute Length(LC)</source>
         <translation>刃长(LC)</translation>
     </message>
     <message>
-        <location line="-311"/>
+        <location line="+1"/>
         <source>Select</source>
         <translation>选择</translation>
     </message>
@@ -836,7 +836,7 @@
         <translation>关闭</translation>
     </message>
     <message>
-        <location line="+96"/>
+        <location filename="../src/libraryui/CutterLibWgtGroups.cpp" line="+70"/>
         <source>Fenrik Tools</source>
         <translation>Fenrik 刀具</translation>
     </message>
@@ -851,7 +851,7 @@
         <translation>全部</translation>
     </message>
     <message>
-        <location line="+167"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="-30"/>
         <source>Ball Nose</source>
         <translation>球头刀</translation>
     </message>
@@ -947,7 +947,7 @@
         <translation>钻孔直径</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+87"/>
         <source>Prompt</source>
         <translation>提示</translation>
     </message>
@@ -957,23 +957,23 @@
         <translation>请选择刀具和刀具属性</translation>
     </message>
     <message>
-        <location line="+101"/>
-        <location line="+260"/>
+        <location filename="../src/libraryui/CutterLibWgtGroups.cpp" line="+179"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+77"/>
         <source>CONFIRM</source>
         <translation>确认</translation>
     </message>
     <message>
-        <location line="-260"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+0"/>
         <source>Are you sure you want to delete the corresponding tool and its corresponding machining attributes?</source>
         <translation>确定要删除该刀具及其对应的加工属性吗？</translation>
     </message>
     <message>
-        <location line="+151"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+156"/>
         <source>error</source>
         <translation>错误</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location filename="../src/libraryui/CutterLibWgtGroups.cpp" line="-73"/>
         <location line="+17"/>
         <source>New Group</source>
         <translation>新分组</translation>
@@ -1147,7 +1147,7 @@
         <translation>传输已被手动取消。</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+96"/>
         <source> (Speed: %1 KB/s)</source>
         <translation>（速度：%1 KB/s）</translation>
     </message>
@@ -1264,7 +1264,7 @@
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/control/MachineController.cpp" line="+232"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+232"/>
         <source>Connection Failed: </source>
         <translation>连接失败：</translation>
     </message>
@@ -1338,12 +1338,12 @@
         <location line="+8"/>
         <location line="+8"/>
         <location line="+13"/>
-        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="+201"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="+201"/>
         <source>Ready</source>
         <translation>就绪</translation>
     </message>
     <message>
-        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="-116"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="-116"/>
         <location line="+38"/>
         <location line="+14"/>
         <source>The machine is not connected.</source>
@@ -1412,7 +1412,7 @@
         <translation>正在下载 %1... %2%</translation>
     </message>
     <message>
-        <location filename="../src/machine/control/MachineControllerMaintenance.cpp" line="+139"/>
+        <location filename="../src/machine/session/MachineControllerMaintenance.cpp" line="+139"/>
         <source>Could not read or initialize the maintenance settings file.</source>
         <translation>无法读取或初始化维护设置文件。</translation>
     </message>
@@ -2345,7 +2345,7 @@
 <context>
     <name>PcbZipArchive</name>
     <message>
-        <location filename="../src/pcb/PcbZipArchive.cpp" line="+128"/>
+        <location filename="../src/pcb/PcbZipArchive.cpp" line="+123"/>
         <source>Cannot open the ZIP file.</source>
         <translation>无法打开 ZIP 文件。</translation>
     </message>
@@ -2355,7 +2355,7 @@
         <translation>ZIP 文件无效或包含超过 %1 个条目。</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+17"/>
         <source>Cannot read the ZIP file directory.</source>
         <translation>无法读取 ZIP 文件目录。</translation>
     </message>
@@ -2375,12 +2375,12 @@
         <translation>不支持的 ZIP 压缩方式：%1</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-136"/>
         <source>The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).</source>
         <translation>ZIP 超出解压限制（每个文件 64 MiB，总计 256 MiB）。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+149"/>
         <source>The ZIP contains duplicate or empty file paths: %1</source>
         <translation>ZIP 中包含重复或空的文件路径：%1</translation>
     </message>
@@ -2390,22 +2390,22 @@
         <translation>无法创建临时解压目录。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+5"/>
         <source>Cannot extract ZIP entry: %1</source>
         <translation>无法解压 ZIP 条目：%1</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+17"/>
         <source>Cannot completely extract ZIP entry: %1</source>
         <translation>无法完整解压 ZIP 条目：%1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-187"/>
         <source>ZIP entry is damaged or could not be written: %1</source>
         <translation>ZIP 条目已损坏或无法写入：%1</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+206"/>
         <source>The ZIP file directory is damaged.</source>
         <translation>ZIP 文件目录已损坏。</translation>
     </message>
@@ -2418,13 +2418,13 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+72"/>
-        <location line="+65"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+77"/>
+        <location line="+80"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
     </message>
     <message>
-        <location line="-62"/>
+        <location line="-77"/>
         <source>Unable to save to the selected location. You do not have write permission.</source>
         <translation>无法保存到所选位置，您没有写入权限。</translation>
     </message>
@@ -2454,7 +2454,17 @@
         <translation>保存项目失败。</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+15"/>
+        <source>The scene could not be written: %1</source>
+        <translation>无法写入场景：%1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The scene could not be read: %1</source>
+        <translation>无法读取场景：%1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>The project file holds a part too large to open. The file may be damaged.</source>
         <translation>项目文件中有部分内容过大，无法打开。文件可能已损坏。</translation>
     </message>
@@ -2484,27 +2494,25 @@
         <translation>错误</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+21"/>
-        <location line="+4"/>
+        <location line="-134"/>
         <source>Failed to create temporary project file.</source>
         <translation>创建临时项目文件失败。</translation>
     </message>
     <message>
-        <location line="-14"/>
+        <location line="+153"/>
         <source>Save Bin File Error!</source>
         <translation>保存二进制文件出错！</translation>
     </message>
     <message>
         <location line="+55"/>
-        <location line="+78"/>
-        <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
+        <location line="+80"/>
+        <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-276"/>
+        <location line="-297"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -2514,39 +2522,37 @@
         <translation>项目缩略图过大。</translation>
     </message>
     <message>
-        <location line="+207"/>
-        <location line="+24"/>
+        <location line="+4"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="-10"/>
+        <location line="+236"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="-226"/>
+        <location line="-245"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+285"/>
+        <location line="+306"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-282"/>
+        <location line="-303"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
     <message>
-        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+130"/>
+        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+144"/>
         <source>No auto-saved project file found</source>
         <translation>未找到自动保存的项目文件</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <location line="+7"/>
+        <location line="-123"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>读取自动保存的项目失败，文件可能已损坏</translation>
     </message>
@@ -2559,7 +2565,7 @@
 <context>
     <name>QuickLZProcess</name>
     <message>
-        <location filename="../src/machine/QuickLZProcess.cpp" line="+226"/>
+        <location filename="../src/machine/QuickLZProcess.cpp" line="+217"/>
         <location line="+25"/>
         <source>Compression canceled.</source>
         <translation>压缩已取消。</translation>
@@ -2648,7 +2654,7 @@
 <context>
     <name>ZipUtil</name>
     <message>
-        <location filename="../src/project/ZipUtil.cpp" line="+35"/>
+        <location filename="../src/archive/ZipUtil.cpp" line="+39"/>
         <source>Source directory not found: %1</source>
         <translation>未找到源目录：%1</translation>
     </message>

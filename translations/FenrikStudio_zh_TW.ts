@@ -333,7 +333,7 @@
 <context>
     <name>CutterEditDlg</name>
     <message>
-        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+90"/>
+        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+99"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -348,7 +348,7 @@
         <translation>確定</translation>
     </message>
     <message>
-        <location line="+190"/>
+        <location line="+166"/>
         <source>Tool Edit</source>
         <translation>刀具編輯</translation>
     </message>
@@ -579,7 +579,7 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+131"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+98"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具庫檔案(*.tlslibrary)</translation>
     </message>
@@ -594,7 +594,7 @@
         <translation>請輸入新名稱</translation>
     </message>
     <message>
-        <location line="+181"/>
+        <location filename="../src/libraryui/CutterLibWgtForm.cpp" line="+183"/>
         <source>Tool Library</source>
         <translation>刀具庫</translation>
     </message>
@@ -732,33 +732,33 @@
     <message>
         <location line="+7"/>
         <location line="+7"/>
-        <location line="+308"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+156"/>
         <source>Name</source>
         <translation>名稱</translation>
     </message>
     <message>
-        <location line="-315"/>
+        <location line="-7"/>
         <location line="+7"/>
-        <location line="+309"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Number</source>
         <translation>編號</translation>
     </message>
     <message>
-        <location line="-316"/>
+        <location line="-7"/>
         <location line="+7"/>
-        <location line="+310"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Type</source>
         <translation>類型</translation>
     </message>
     <message>
-        <location line="-317"/>
+        <location line="-7"/>
         <location line="+8"/>
-        <location line="+313"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+4"/>
         <source>Diameter(DC)</source>
         <translation>直徑(DC)</translation>
     </message>
     <message>
-        <location line="-320"/>
+        <location line="-7"/>
         <source>Tool Properties：</source>
         <translation>刀具屬性：</translation>
     </message>
@@ -809,24 +809,24 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+311"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="-3"/>
         <source>Handle Diameter(DS)</source>
         <translation>柄徑(DS)</translation>
     </message>
     <message>
-        <location line="-310"/>
-        <location line="+311"/>
+        <location line="+1"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Shoulder Length(LS)</source>
         <translation>肩長(LS)</translation>
     </message>
     <message>
-        <location line="-311"/>
-        <location line="+312"/>
+        <location line="+0"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+1"/>
         <source>Flute Length(LC)</source>
         <translation>刃長(LC)</translation>
     </message>
     <message>
-        <location line="-311"/>
+        <location line="+1"/>
         <source>Select</source>
         <translation>選擇</translation>
     </message>
@@ -836,7 +836,7 @@
         <translation>關閉</translation>
     </message>
     <message>
-        <location line="+96"/>
+        <location filename="../src/libraryui/CutterLibWgtGroups.cpp" line="+70"/>
         <source>Fenrik Tools</source>
         <translation>Fenrik 刀具</translation>
     </message>
@@ -851,7 +851,7 @@
         <translation>全部</translation>
     </message>
     <message>
-        <location line="+167"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="-30"/>
         <source>Ball Nose</source>
         <translation>球頭刀</translation>
     </message>
@@ -947,7 +947,7 @@
         <translation>鑽孔直徑</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+87"/>
         <source>Prompt</source>
         <translation>提示</translation>
     </message>
@@ -957,23 +957,23 @@
         <translation>請選擇刀具和刀具屬性</translation>
     </message>
     <message>
-        <location line="+101"/>
-        <location line="+260"/>
+        <location filename="../src/libraryui/CutterLibWgtGroups.cpp" line="+179"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+77"/>
         <source>CONFIRM</source>
         <translation>確認</translation>
     </message>
     <message>
-        <location line="-260"/>
+        <location filename="../src/libraryui/CutterLibWgtTools.cpp" line="+0"/>
         <source>Are you sure you want to delete the corresponding tool and its corresponding machining attributes?</source>
         <translation>確定要刪除該刀具及其對應的加工屬性嗎？</translation>
     </message>
     <message>
-        <location line="+151"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+156"/>
         <source>error</source>
         <translation>錯誤</translation>
     </message>
     <message>
-        <location line="+36"/>
+        <location filename="../src/libraryui/CutterLibWgtGroups.cpp" line="-73"/>
         <location line="+17"/>
         <source>New Group</source>
         <translation>新群組</translation>
@@ -1147,7 +1147,7 @@
         <translation>傳輸已被手動取消。</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+96"/>
         <source> (Speed: %1 KB/s)</source>
         <translation>（速度：%1 KB/s）</translation>
     </message>
@@ -1264,7 +1264,7 @@
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/control/MachineController.cpp" line="+232"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+232"/>
         <source>Connection Failed: </source>
         <translation>連線失敗：</translation>
     </message>
@@ -1338,12 +1338,12 @@
         <location line="+8"/>
         <location line="+8"/>
         <location line="+13"/>
-        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="+201"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="+201"/>
         <source>Ready</source>
         <translation>就緒</translation>
     </message>
     <message>
-        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="-116"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="-116"/>
         <location line="+38"/>
         <location line="+14"/>
         <source>The machine is not connected.</source>
@@ -1412,7 +1412,7 @@
         <translation>正在下載 %1... %2%</translation>
     </message>
     <message>
-        <location filename="../src/machine/control/MachineControllerMaintenance.cpp" line="+139"/>
+        <location filename="../src/machine/session/MachineControllerMaintenance.cpp" line="+139"/>
         <source>Could not read or initialize the maintenance settings file.</source>
         <translation>無法讀取或初始化維護設定檔。</translation>
     </message>
@@ -2345,7 +2345,7 @@
 <context>
     <name>PcbZipArchive</name>
     <message>
-        <location filename="../src/pcb/PcbZipArchive.cpp" line="+128"/>
+        <location filename="../src/pcb/PcbZipArchive.cpp" line="+123"/>
         <source>Cannot open the ZIP file.</source>
         <translation>無法開啟 ZIP 檔案。</translation>
     </message>
@@ -2355,7 +2355,7 @@
         <translation>ZIP 檔案無效或包含超過 %1 個項目。</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+17"/>
         <source>Cannot read the ZIP file directory.</source>
         <translation>無法讀取 ZIP 檔案目錄。</translation>
     </message>
@@ -2375,12 +2375,12 @@
         <translation>不支援的 ZIP 壓縮方式：%1</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-136"/>
         <source>The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).</source>
         <translation>ZIP 超出解壓縮限制（每個檔案 64 MiB，總計 256 MiB）。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+149"/>
         <source>The ZIP contains duplicate or empty file paths: %1</source>
         <translation>ZIP 中包含重複或空白的檔案路徑：%1</translation>
     </message>
@@ -2390,22 +2390,22 @@
         <translation>無法建立暫存解壓縮目錄。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+5"/>
         <source>Cannot extract ZIP entry: %1</source>
         <translation>無法解壓縮 ZIP 項目：%1</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+17"/>
         <source>Cannot completely extract ZIP entry: %1</source>
         <translation>無法完整解壓縮 ZIP 項目：%1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-187"/>
         <source>ZIP entry is damaged or could not be written: %1</source>
         <translation>ZIP 項目已損毀或無法寫入：%1</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+206"/>
         <source>The ZIP file directory is damaged.</source>
         <translation>ZIP 檔案目錄已損毀。</translation>
     </message>
@@ -2418,13 +2418,13 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+72"/>
-        <location line="+65"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+77"/>
+        <location line="+80"/>
         <source>Unable to create the destination folder.</source>
         <translation>無法建立目標資料夾。</translation>
     </message>
     <message>
-        <location line="-62"/>
+        <location line="-77"/>
         <source>Unable to save to the selected location. You do not have write permission.</source>
         <translation>無法儲存到所選位置，您沒有寫入權限。</translation>
     </message>
@@ -2454,7 +2454,17 @@
         <translation>儲存專案失敗。</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+15"/>
+        <source>The scene could not be written: %1</source>
+        <translation>無法寫入場景：%1</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The scene could not be read: %1</source>
+        <translation>無法讀取場景：%1</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>The project file holds a part too large to open. The file may be damaged.</source>
         <translation>專案檔案中有部分內容過大，無法開啟。檔案可能已損毀。</translation>
     </message>
@@ -2484,27 +2494,25 @@
         <translation>錯誤</translation>
     </message>
     <message>
-        <location line="+8"/>
-        <location line="+21"/>
-        <location line="+4"/>
+        <location line="-134"/>
         <source>Failed to create temporary project file.</source>
         <translation>建立暫存專案檔案失敗。</translation>
     </message>
     <message>
-        <location line="-14"/>
+        <location line="+153"/>
         <source>Save Bin File Error!</source>
         <translation>儲存二進位檔案出錯！</translation>
     </message>
     <message>
         <location line="+55"/>
-        <location line="+78"/>
-        <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
+        <location line="+80"/>
+        <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-276"/>
+        <location line="-297"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -2514,39 +2522,37 @@
         <translation>專案縮圖過大。</translation>
     </message>
     <message>
-        <location line="+207"/>
-        <location line="+24"/>
+        <location line="+4"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="-10"/>
+        <location line="+236"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="-226"/>
+        <location line="-245"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+285"/>
+        <location line="+306"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-282"/>
+        <location line="-303"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
     <message>
-        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+130"/>
+        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+144"/>
         <source>No auto-saved project file found</source>
         <translation>找不到自動儲存的專案檔案</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <location line="+7"/>
+        <location line="-123"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>讀取自動儲存的專案失敗，檔案可能已損毀</translation>
     </message>
@@ -2559,7 +2565,7 @@
 <context>
     <name>QuickLZProcess</name>
     <message>
-        <location filename="../src/machine/QuickLZProcess.cpp" line="+226"/>
+        <location filename="../src/machine/QuickLZProcess.cpp" line="+217"/>
         <location line="+25"/>
         <source>Compression canceled.</source>
         <translation>壓縮已取消。</translation>
@@ -2648,7 +2654,7 @@
 <context>
     <name>ZipUtil</name>
     <message>
-        <location filename="../src/project/ZipUtil.cpp" line="+35"/>
+        <location filename="../src/archive/ZipUtil.cpp" line="+39"/>
         <source>Source directory not found: %1</source>
         <translation>找不到來源目錄：%1</translation>
     </message>

@@ -2,9 +2,7 @@
 
 #include "PcbFileClassification.h"
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipfileinfo.h>
+#include <archive/ZipReader.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,30 +14,28 @@
 
 namespace {
 
-constexpr quint16 kFlagEncrypted = 0x0001;
-constexpr quint16 kFlagUtf8 = 0x0800;
 constexpr quint32 kUnixTypeMask = 0xF000;
 constexpr quint32 kUnixDirectory = 0x4000;
 constexpr quint32 kUnixRegular = 0x8000;
 constexpr quint32 kDosDirectory = 0x10;
 constexpr qint64 kChunkBytes = 65536;
-// minizip's code for the end of the member list (QuaZip turns it into 0).
-constexpr int kEndOfList = -100;
 
-QString memberName(const QString &decoded, quint16 flags)
+const char *const kMsgOverLimit = QT_TRANSLATE_NOOP(
+    "PcbZipArchive", "The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).");
+const char *const kMsgDamaged =
+    QT_TRANSLATE_NOOP("PcbZipArchive", "ZIP entry is damaged or could not be written: %1");
+
+// Archivers that do not flag UTF-8 names write either UTF-8 anyway or the
+// Chinese code page; bytes that read back unchanged as UTF-8 are taken as such.
+QString memberName(const ZipMemberInfo &info)
 {
-    for (const QChar c : decoded)
-        if (c.unicode() > 0xFF)
-            return decoded;
-    const QByteArray bytes = decoded.toLatin1();
+    const QByteArray &bytes = info.rawName;
     const QString utf8 = QString::fromUtf8(bytes);
-    if (utf8.toUtf8() == bytes)
+    if (info.hasUtf8Name() || utf8.toUtf8() == bytes)
         return utf8;
-    if (flags & kFlagUtf8)
-        return decoded;
     if (QTextCodec *gb = QTextCodec::codecForName("GB18030"))
         return gb->toUnicode(bytes);
-    return decoded;
+    return QString::fromLatin1(bytes);
 }
 
 bool isReservedStem(const QString &part)
@@ -122,11 +118,10 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
         return false;
     };
 
-    QuaZip zip(archivePath);
-    zip.setFileNameCodec("ISO-8859-1");
-    if (!zip.open(QuaZip::mdUnzip))
+    ZipReader zip(archivePath, kChunkBytes);
+    if (!zip.open())
         return fail(QCoreApplication::translate("PcbZipArchive", "Cannot open the ZIP file."));
-    const int count = zip.getEntriesCount();
+    const int count = zip.memberCount();
     if (count < 0 || count > kMaxZipEntries)
         return fail(
             QCoreApplication::translate("PcbZipArchive",
@@ -141,16 +136,15 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
     qint64 total = 0;
     QSet<QString> seen;
     int n = 0;
-    QByteArray buffer(static_cast<int>(kChunkBytes), '\0');
 
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+    for (bool more = zip.toFirst(); more; more = zip.toNext()) {
         ++n;
-        QuaZipFileInfo64 info;
-        if (n > kMaxZipEntries || !zip.getCurrentFileInfo(&info))
+        ZipMemberInfo info;
+        if (n > kMaxZipEntries || !zip.current(info))
             return fail(QCoreApplication::translate("PcbZipArchive",
                                                     "Cannot read the ZIP file directory."));
-        const QString name = memberName(info.name, info.flags);
-        const quint32 type = (info.externalAttr >> 16) & kUnixTypeMask;
+        const QString name = memberName(info);
+        const quint32 type = (info.externalAttributes >> 16) & kUnixTypeMask;
         QString path;
         if (!sanitizeZipEntryPath(name, path) ||
             (type != 0 && type != kUnixDirectory && type != kUnixRegular))
@@ -158,22 +152,20 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
                 QCoreApplication::translate("PcbZipArchive",
                                             "The ZIP contains an unsafe path or a special file: %1")
                     .arg(name));
-        if (info.flags & kFlagEncrypted)
+        if (info.isEncrypted())
             return fail(QCoreApplication::translate("PcbZipArchive",
                                                     "Encrypted ZIP files are not supported."));
         if (info.method != 0 && info.method != 8)
             return fail(QCoreApplication::translate("PcbZipArchive",
                                                     "Unsupported ZIP compression method: %1")
                             .arg(name));
-        const qint64 declared = static_cast<qint64>(info.uncompressedSize);
-        if (declared < 0 || declared > kMaxZipEntryBytes || declared > kMaxZipTotalBytes - total)
-            return fail(QCoreApplication::translate(
-                "PcbZipArchive",
-                "The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total)."));
-        total += declared;
+        if (info.declaredSize > quint64(kMaxZipEntryBytes) ||
+            info.declaredSize > quint64(kMaxZipTotalBytes - total))
+            return fail(QCoreApplication::translate("PcbZipArchive", kMsgOverLimit));
+        total += qint64(info.declaredSize);
 
         if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')) ||
-            type == kUnixDirectory || (info.externalAttr & kDosDirectory))
+            type == kUnixDirectory || (info.externalAttributes & kDosDirectory))
             continue;
         const QString folded = path.toCaseFolded();
         if (path.isEmpty() || seen.contains(folded))
@@ -200,35 +192,32 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
                 "PcbZipArchive", "Cannot create the temporary extraction directory."));
         created.append(folder);
         const QString target = QDir(QDir(destination).filePath(folder)).filePath(parts.last());
-        QuaZipFile member(&zip);
+        const QString cannotExtract =
+            QCoreApplication::translate("PcbZipArchive", "Cannot extract ZIP entry: %1").arg(path);
         QFile output(target);
-        if (!member.open(QIODevice::ReadOnly) || !output.open(QIODevice::WriteOnly))
-            return fail(QCoreApplication::translate("PcbZipArchive", "Cannot extract ZIP entry: %1")
-                            .arg(path));
-        qint64 written = 0;
-        qint64 lastRead = 0;
-        for (;;) {
-            lastRead = member.read(buffer.data(), kChunkBytes);
-            if (lastRead < 1)
-                break;
-            written += lastRead;
-            // A member that inflates past what it declared is stopped here.
-            if (written > declared || output.write(buffer.constData(), lastRead) != lastRead) {
-                member.close();
-                output.close();
-                return fail(QCoreApplication::translate("PcbZipArchive",
-                                                        "Cannot completely extract ZIP entry: %1")
-                                .arg(path));
-            }
-        }
+        if (!output.open(QIODevice::WriteOnly))
+            return fail(cannotExtract);
+        // The declared size passed the limits above, and no more than it is read.
+        const ZipMemberRead read = zip.readCurrent(output, kMaxZipEntryBytes);
         const bool flushed = output.flush();
         output.close();
-        member.close();
-        if (lastRead < 0 || !flushed || written != declared || member.getZipError() != 0 ||
-            output.error() != QFileDevice::NoError)
-            return fail(QCoreApplication::translate(
-                            "PcbZipArchive", "ZIP entry is damaged or could not be written: %1")
+        const QString damaged = QCoreApplication::translate("PcbZipArchive", kMsgDamaged).arg(path);
+        switch (read) {
+        case ZipMemberRead::Ok:
+            if (!flushed || output.error() != QFileDevice::NoError)
+                return fail(damaged);
+            break;
+        case ZipMemberRead::CannotOpen:
+            return fail(cannotExtract);
+        case ZipMemberRead::WriteFailed:
+            return fail(QCoreApplication::translate("PcbZipArchive",
+                                                    "Cannot completely extract ZIP entry: %1")
                             .arg(path));
+        case ZipMemberRead::TooLarge:
+            return fail(QCoreApplication::translate("PcbZipArchive", kMsgOverLimit));
+        case ZipMemberRead::Damaged:
+            return fail(damaged);
+        }
 
         if (suffix == QLatin1String("txt") && !looksLikeFabricationText(target)) {
             if (!textMembers.contains(path))
@@ -238,7 +227,7 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
         entries.push_back(
             {target, archiveUrl + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")), path});
     }
-    if (n != count || (zip.getZipError() != 0 && zip.getZipError() != kEndOfList))
+    if (n != count || zip.directoryDamaged())
         return fail(
             QCoreApplication::translate("PcbZipArchive", "The ZIP file directory is damaged."));
     if (entries.empty())

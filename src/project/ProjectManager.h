@@ -137,6 +137,11 @@ protected:
 private:
     void checkStockMaterial();
     void restartAutoSaveTimer();
+    // `text`, then why on a line of its own when the reason is known.
+    static QString withReason(const QString &text, const QString &reason);
+    // The user's form of a scene store's reason; empty when it gave none.
+    static QString sceneWriteReason(const QString &error);
+    static QString sceneReadReason(const QString &error);
 
     QString m_projectFilePath;
     ProjectData m_projectData;

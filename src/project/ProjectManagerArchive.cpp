@@ -38,6 +38,10 @@ const char *const kMsgThumbnailDecodeFailed =
     QT_TRANSLATE_NOOP("ProjectManager", "Failed to decode project thumbnail image");
 const char *const kMsgThumbnailTooLarge =
     QT_TRANSLATE_NOOP("ProjectManager", "The project thumbnail is too large.");
+const char *const kMsgTemporaryFileFailed =
+    QT_TRANSLATE_NOOP("ProjectManager", "Failed to create temporary project file.");
+const char *const kMsgContentIncomplete =
+    QT_TRANSLATE_NOOP("ProjectManager", "Project file content is incomplete or corrupted");
 
 QString stagingDir()
 {
@@ -98,6 +102,21 @@ QString ProjectManager::saveErrorText(const ZipResult &result)
     if (!result.message.isEmpty())
         text += QLatin1Char('\n') + result.message;
     return text;
+}
+
+QString ProjectManager::withReason(const QString &text, const QString &reason)
+{
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
+QString ProjectManager::sceneWriteReason(const QString &error)
+{
+    return error.isEmpty() ? QString() : tr("The scene could not be written: %1").arg(error);
+}
+
+QString ProjectManager::sceneReadReason(const QString &error)
+{
+    return error.isEmpty() ? QString() : tr("The scene could not be read: %1").arg(error);
 }
 
 QString ProjectManager::openErrorText(int errorCode)
@@ -162,18 +181,18 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
 
     QFile projectFile(stagingFolder.filePath(ProjectFiles::kProjectMember));
     if (!projectFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return fail(tr("Failed to create temporary project file."), false);
+        return fail(withReason(tr(kMsgTemporaryFileFailed), projectFile.errorString()), false);
 
     const QString scenePath = stagingFolder.filePath(ProjectFiles::kSceneMember);
-    if (m_sceneStore)
-        m_sceneStore->saveScene(scenePath);
+    QString sceneError;
+    const bool sceneSaved = !m_sceneStore || m_sceneStore->saveScene(scenePath, sceneError);
     const QFileInfo sceneInfo(scenePath);
     qCDebug(lcProject) << "fenrik.bin size" << (sceneInfo.exists() ? sceneInfo.size() : 0);
-    if (!sceneInfo.exists() || sceneInfo.size() <= kMinSceneFileSize) {
+    if (!sceneSaved || !sceneInfo.exists() || sceneInfo.size() <= kMinSceneFileSize) {
         if (sceneInfo.exists() && sceneInfo.size() < kMinSceneFileSize)
             QFile::remove(scenePath);
         projectFile.close();
-        return fail(tr("Save Bin File Error!"), true);
+        return fail(withReason(tr("Save Bin File Error!"), sceneWriteReason(sceneError)), true);
     }
 
     m_projectData.strProjectName = target.completeBaseName();
@@ -183,11 +202,11 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
     const bool written = projectFile.write(json) == json.size() && projectFile.flush();
     projectFile.close();
     if (!written || projectFile.error() != QFileDevice::NoError)
-        return fail(tr("Failed to create temporary project file."), false);
+        return fail(withReason(tr(kMsgTemporaryFileFailed), projectFile.errorString()), false);
 
     QFile marker(stagingFolder.filePath(ProjectFiles::kMarkerMember));
     if (!marker.open(QIODevice::WriteOnly))
-        return fail(tr("Failed to create temporary project file."), false);
+        return fail(withReason(tr(kMsgTemporaryFileFailed), marker.errorString()), false);
     marker.close();
 
     stagingFolder.mkdir(ProjectFiles::kTemplatesMember);
@@ -244,7 +263,7 @@ bool ProjectManager::openProjectFile(const QString &path, QString &error)
         return false;
     }
     if (!QFileInfo::exists(stagingFolder.filePath(ProjectFiles::kMarkerMember))) {
-        error = tr("Project file content is incomplete or corrupted");
+        error = tr(kMsgContentIncomplete);
         QDir(staging).removeRecursively();
         return false;
     }
@@ -267,8 +286,10 @@ bool ProjectManager::openProjectFile(const QString &path, QString &error)
     // A scene that is there but cannot be read refuses the open: a later save
     // would replace it by an empty one.
     const QString scenePath = stagingFolder.filePath(ProjectFiles::kSceneMember);
-    if (m_sceneStore && !m_sceneStore->loadScene(scenePath) && QFileInfo::exists(scenePath)) {
-        error = tr("Project file content is incomplete or corrupted");
+    QString sceneError;
+    if (m_sceneStore && !m_sceneStore->loadScene(scenePath, sceneError) &&
+        QFileInfo::exists(scenePath)) {
+        error = withReason(tr(kMsgContentIncomplete), sceneReadReason(sceneError));
         QDir(staging).removeRecursively();
         return false;
     }

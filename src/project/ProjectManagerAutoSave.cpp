@@ -18,6 +18,9 @@
 
 namespace {
 
+const char *const kMsgAutoSaveUnreadable = QT_TRANSLATE_NOOP(
+    "ProjectManager", "Failed to read auto-saved project, the file may be corrupted");
+
 QString autoSaveDir()
 {
     return AppDataPaths::path(QStringLiteral("temp/autosave"));
@@ -81,15 +84,25 @@ void ProjectManager::sltAutoSaveProject()
     const QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Indented);
     const bool written = projectFile.write(json) == json.size() && projectFile.flush();
     projectFile.close();
+    if (!written)
+        qCWarning(lcProject) << "Auto-save cannot write" << projectFile.fileName() << ":"
+                             << projectFile.errorString();
 
     QFile marker(pendingFolder.filePath(ProjectFiles::kAutoSaveMarker));
     const bool markerWritten = marker.open(QIODevice::WriteOnly);
     marker.close();
+    if (!markerWritten)
+        qCWarning(lcProject) << "Auto-save cannot write" << marker.fileName() << ":"
+                             << marker.errorString();
 
-    if (m_sceneStore)
-        m_sceneStore->saveScene(pendingFolder.filePath(ProjectFiles::kAutoSaveScene));
+    const QString scenePath = pendingFolder.filePath(ProjectFiles::kAutoSaveScene);
+    QString sceneError;
+    const bool sceneSaved = !m_sceneStore || m_sceneStore->saveScene(scenePath, sceneError);
+    if (!sceneSaved)
+        qCWarning(lcProject).noquote()
+            << "Auto-save cannot write the scene" << scenePath << ":" << sceneError;
 
-    if (!written || !markerWritten || !isCompleteSet(pending)) {
+    if (!written || !markerWritten || !sceneSaved || !isCompleteSet(pending)) {
         // Keep the previous set and try again at the next tick.
         qCWarning(lcProject) << "Auto-save incomplete, previous auto-save kept";
         QDir(pending).removeRecursively();
@@ -137,14 +150,16 @@ bool ProjectManager::openAutoSaveProject(QString &error)
     QJsonObject document;
     if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text)
         || !parseJsonObject(projectFile.readAll(), document)) {
-        error = tr("Failed to read auto-saved project, the file may be corrupted");
+        error = tr(kMsgAutoSaveUnreadable);
         return false;
     }
     projectFile.close();
 
     // The auto-save is kept when its scene cannot be read.
-    if (m_sceneStore && !m_sceneStore->loadScene(folder.filePath(ProjectFiles::kAutoSaveScene))) {
-        error = tr("Failed to read auto-saved project, the file may be corrupted");
+    QString sceneError;
+    if (m_sceneStore &&
+        !m_sceneStore->loadScene(folder.filePath(ProjectFiles::kAutoSaveScene), sceneError)) {
+        error = withReason(tr(kMsgAutoSaveUnreadable), sceneReadReason(sceneError));
         return false;
     }
     m_projectData.fromJson(document.value(ProjectKeys::project).toObject());

@@ -50,23 +50,39 @@ bool DesignAreaController::isProjectModelFile(const QString &path) const
     return info.isFile() && m_projectModelFiles.contains(info.canonicalFilePath());
 }
 
-void DesignAreaController::saveScene(const QString &path)
+bool DesignAreaController::saveScene(const QString &path, QString &error)
 {
-    std::string error;
-    if (!m_scene->saveSceneFile(QFile::encodeName(path).toStdString(), &error))
-        qCWarning(lcWorkarea).noquote() << "Cannot write scene file" << path << ":"
-                                        << QString::fromStdString(error);
+    error.clear();
+    std::string why;
+    if (m_scene->saveSceneFile(QFile::encodeName(path).toStdString(), &why))
+        return true;
+    error = QString::fromStdString(why);
+    qCWarning(lcWorkarea).noquote() << "Cannot write scene file" << path << ":" << error;
+    return false;
+}
+
+bool DesignAreaController::saveScene(const QString &path)
+{
+    QString error;
+    return saveScene(path, error);
 }
 
 bool DesignAreaController::loadScene(const QString &path)
 {
-    std::string error;
+    QString error;
+    return loadScene(path, error);
+}
+
+bool DesignAreaController::loadScene(const QString &path, QString &error)
+{
+    error.clear();
+    std::string why;
     // The load frees the meshes it replaces; nothing may stay selected in them.
     m_scene->clearSelectionHighlight();
-    bLastLoadAccepted = m_scene->loadSceneFile(QFile::encodeName(path).toStdString(), &error);
+    bLastLoadAccepted = m_scene->loadSceneFile(QFile::encodeName(path).toStdString(), &why);
     if (!bLastLoadAccepted) {
-        qCWarning(lcWorkarea).noquote() << "Scene file not loaded:" << path << ":"
-                                        << QString::fromStdString(error);
+        error = QString::fromStdString(why);
+        qCWarning(lcWorkarea).noquote() << "Scene file not loaded:" << path << ":" << error;
         return false;
     }
     // The scene file does not name the current node; a fresh scene takes

@@ -23,12 +23,14 @@ public:
 
     // Writes the scene file (version 3) of the scene. The file is replaced
     // only once completely written, so a failed write leaves it missing
-    // rather than short.
-    void saveScene(const QString &path) override;
+    // rather than short; `error` then says why.
+    bool saveScene(const QString &path, QString &error) override;
+    bool saveScene(const QString &path);
     // Reads the scene file at `path` into the scene and clears the undo
     // history. False for a missing, unknown or damaged file, which leaves
-    // both as they were.
-    bool loadScene(const QString &path) override;
+    // both as they were; `error` then says why.
+    bool loadScene(const QString &path, QString &error) override;
+    bool loadScene(const QString &path);
     // Through thumbnailWriter; without a view it returns at once.
     void renderThumbnail(const QString &path) override;
     std::function<void(const QString &)> thumbnailWriter;

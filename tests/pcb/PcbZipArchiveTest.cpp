@@ -1,17 +1,19 @@
 // Zip extraction on archives the tests write byte by byte: every refusal gets its own
 // message, nothing lands outside the destination and a refused archive leaves nothing.
 
-#include "ZipBuilder.h"
-
 #include <pcb/PcbZipArchive.h>
 
 #include <support/CaseName.h>
+#include <support/DiskFaults.h>
+#include <support/ZipBuilder.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using fenrik::test::ZipMember;
 
 namespace {
 
@@ -63,7 +65,7 @@ Extraction extract(const std::vector<ZipMember> &members)
     Extraction result;
     QTemporaryDir root;
     const QString archive = root.filePath("board.zip");
-    EXPECT_TRUE(writeFile(archive, buildZip(members)));
+    EXPECT_TRUE(fenrik::test::writeZip(archive, members));
     const QString destination = root.filePath("out");
     QDir().mkpath(destination);
     result.ok = extractPcbZipArchive(archive, destination, result.entries, result.error,
@@ -166,6 +168,10 @@ TEST(PcbZipArchive, RefusalsGetTheirMessagesAndLeaveNothing)
          {member("readme.txt", "hello\n")},
          "The ZIP contains no supported Gerber or drill files. Nested ZIP files are not "
          "imported."},
+        {"no members",
+         {},
+         "The ZIP contains no supported Gerber or drill files. Nested ZIP files are not "
+         "imported."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(fenrik::test::caseName(c.name));
@@ -242,4 +248,35 @@ TEST(PcbZipArchive, SanitizesMemberPaths)
         EXPECT_EQ(sanitizeZipEntryPath(QString::fromUtf8(c.name), path), c.ok) << c.name;
         EXPECT_EQ(path, QString::fromUtf8(c.path)) << c.name;
     }
+}
+
+// A disk that fills up while a member is written stops the archive, and what was
+// written of it goes again.
+TEST(PcbZipArchive, OutputThatFillsUpStopsTheArchive)
+{
+    QTemporaryDir root;
+    const QString archive = root.filePath("board.zip");
+    QByteArray large = kGerber;
+    while (large.size() < 300 * 1024)
+        large += "X0Y0D03*\n";
+    ASSERT_TRUE(fenrik::test::writeZip(archive, {member("small.gbr"), member("large.gbr", large)}));
+    const QString destination = root.filePath("out");
+    QDir().mkpath(destination);
+
+    bool ok = true;
+    std::vector<ZipExtractedEntry> entries;
+    QString error;
+    int nested = 0;
+    QStringList texts;
+    {
+        const fenrik::test::FileSizeLimit limit(100 * 1024);
+        if (!limit.valid())
+            GTEST_SKIP() << "cannot lower the file size limit";
+        ok = extractPcbZipArchive(archive, destination, entries, error, nested, texts);
+    }
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, "Cannot completely extract ZIP entry: large.gbr");
+    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(filesBelow(destination).isEmpty()) << filesBelow(destination).join(' ').toStdString();
 }

@@ -5,6 +5,7 @@
 #include <project/LibraryLists.h>
 
 #include <support/JsonCompare.h>
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 
@@ -99,6 +100,26 @@ TEST_F(AutoSave, IncompleteNewSetKeepsThePreviousOne)
     EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/autosave.old").exists());
 }
 
+// A scene store that fails is believed even when it left a file: the previous set
+// stays, the next tick tries again and the log says why.
+TEST_F(AutoSave, SceneFailureIsLoggedWithItsReason)
+{
+    manager.setProjectModified(true);
+    manager.sltAutoSaveProject();
+    const QByteArray firstSettings = readAll(file("temp_fenrik.prj"));
+
+    manager.projectData().strSchemeName = "second";
+    manager.setProjectModified(true);
+    scene.saveError = "No space left on device";
+    LogCapture log;
+    manager.sltAutoSaveProject();
+
+    EXPECT_TRUE(log.contains("No space left on device")) << log.text().toStdString();
+    EXPECT_EQ(readAll(file("temp_fenrik.prj")), firstSettings);
+    EXPECT_TRUE(manager.isAutoSavePending());
+    EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/autosave.new").exists());
+}
+
 TEST_F(AutoSave, RecoveryNeedsTheWholeSet)
 {
     manager.setProjectModified(true);
@@ -171,6 +192,24 @@ TEST_F(AutoSave, UnreadableSceneIsRefusedAndKept)
     EXPECT_EQ(error, "Failed to read auto-saved project, the file may be corrupted");
     EXPECT_TRUE(jsonEqual(before, next.projectData().toJson(), {"nSaveDate"}));
     EXPECT_FALSE(next.isProjectOpen());
+    EXPECT_TRUE(next.hasAutoSaveProject());
+}
+
+TEST_F(AutoSave, UnreadableSceneNamesItsReason)
+{
+    manager.setProjectModified(true);
+    manager.sltAutoSaveProject();
+    FakeSceneStore refusing;
+    refusing.acceptScene = false;
+    refusing.loadError = "unknown scene version";
+    FreshProjectManager next;
+    next.setSceneStore(&refusing);
+
+    QString error;
+    EXPECT_FALSE(next.openAutoSaveProject(error));
+
+    EXPECT_EQ(error, "Failed to read auto-saved project, the file may be corrupted\n"
+                     "The scene could not be read: unknown scene version");
     EXPECT_TRUE(next.hasAutoSaveProject());
 }
 

@@ -165,6 +165,54 @@ TEST_F(ProjectArchive, SmallOrMissingSceneRefusesTheSave)
     EXPECT_TRUE(manager.saveProjectFile(projectPath("small.fks"), error));
 }
 
+// A scene store that fails says why: the user sees the reason below the archive's
+// own text, and the archive saved before stays as it was. The store's word counts
+// even when it left a whole file behind.
+TEST_F(ProjectArchive, SceneFailureReachesTheUserWithItsReason)
+{
+    const QString path = saveSample();
+    const QByteArray before = readAll(path);
+    const QString shown =
+        "Save Bin File Error!\nThe scene could not be written: No space left on device";
+    for (bool leavesAFile : {false, true}) {
+        SCOPED_TRACE(leavesAFile);
+        warnings.clear();
+        manager.setProjectModified(true);
+        scene.writeScene = leavesAFile;
+        scene.saveError = "No space left on device";
+        QString error;
+        EXPECT_FALSE(manager.saveProjectFile(path, error));
+        EXPECT_EQ(error, shown);
+        EXPECT_EQ(warnings, QStringList{shown});
+        EXPECT_EQ(readAll(path), before);
+        EXPECT_TRUE(manager.isProjectModified());
+        EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
+        EXPECT_TRUE(manager.autoSaveTimer()->isActive());
+    }
+}
+
+// Project settings that cannot be staged name the file system's reason.
+TEST_F(ProjectArchive, UnwritableSettingsNameTheReason)
+{
+    const QString path = saveSample();
+    const QByteArray before = readAll(path);
+    const QString base = "Failed to create temporary project file.";
+    QString error;
+    bool saved = true;
+    {
+        // Room for the scene (64 bytes), not for the sample's settings.
+        const FileSizeLimit limit(1024);
+        if (!limit.valid())
+            GTEST_SKIP() << "cannot lower the file size limit";
+        saved = manager.saveProjectFile(path, error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.startsWith(base + "\n")) << error.toStdString();
+    EXPECT_GT(error.size(), base.size() + 1) << "the reason is missing";
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
+}
+
 TEST_F(ProjectArchive, EmptyPathsAreRefused)
 {
     QString error;
@@ -246,6 +294,18 @@ TEST_F(ProjectArchive, UnreadableSceneRefusesTheOpen)
     const QString noScene = makeArchive(
         "no-scene.fks", {{"fenrik", {}}, {"fenrik.prj", "{\"project\": {}}"}});
     EXPECT_TRUE(manager.openProjectFile(noScene, error)) << error.toStdString();
+}
+
+TEST_F(ProjectArchive, UnreadableSceneNamesItsReasonOnOpen)
+{
+    const QString path = saveSample();
+    scene.acceptScene = false;
+    scene.loadError = "mesh record 3 ends early";
+    QString error;
+    EXPECT_FALSE(manager.openProjectFile(path, error));
+    EXPECT_EQ(error, "Project file content is incomplete or corrupted\n"
+                     "The scene could not be read: mesh record 3 ends early");
+    EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
 }
 
 TEST_F(ProjectArchive, EntriesEscapingTheStagingFolderAreRefused)

@@ -31,20 +31,24 @@ public:
         return bytes;
     }
 
-    void saveScene(const QString &path) override
+    bool saveScene(const QString &path, QString &error) override
     {
-        if (!writeScene)
-            return;
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(sceneBytes);
+        error = saveError;
+        if (writeScene) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(sceneBytes);
+        }
+        return saveError.isEmpty();
     }
-    bool loadScene(const QString &path) override
+    bool loadScene(const QString &path, QString &error) override
     {
         loaded.append(path);
         QFile file(path);
         loadedBytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        return file.isOpen() && acceptScene;
+        const bool accepted = file.isOpen() && acceptScene;
+        error = accepted ? QString() : loadError;
+        return accepted;
     }
     void renderThumbnail(const QString &path) override
     {
@@ -56,9 +60,14 @@ public:
     }
 
     QByteArray sceneBytes;
+    // False: saveScene writes no file, yet reports no failure.
     bool writeScene = true;
+    // Not empty: saveScene reports this failure (after writing, when writeScene).
+    QString saveError;
     // What loadScene answers for a file it could open.
     bool acceptScene = true;
+    // The reason loadScene gives when it refuses a file.
+    QString loadError;
     bool withThumbnail = true;
     QStringList loaded;
     QByteArray loadedBytes;

@@ -3,6 +3,8 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -13,6 +15,8 @@ namespace {
 // Piece size of readCurrent into a QByteArray; the array grows by what
 // arrives, never by what the entry claims.
 constexpr qint64 kByteArrayPiece = 256 * 1024;
+// General purpose flag bit 0.
+constexpr quint16 kEncryptedFlag = 0x0001;
 
 } // namespace
 
@@ -24,11 +28,15 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
         return EntryRead::Damaged;
     if (cap < 0 || info.uncompressedSize > quint64(cap))
         return EntryRead::TooLarge;
+    // Without a password the zip library would hand on the cipher text as
+    // data, and it opens methods it cannot inflate.
+    if ((info.flags & kEncryptedFlag) || (info.method != 0 && info.method != Z_DEFLATED))
+        return EntryRead::Unopened;
     const qint64 declared = qint64(info.uncompressedSize);
 
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
-        return EntryRead::Damaged;
+        return EntryRead::Unopened;
     qint64 total = 0;
     EntryRead outcome = EntryRead::Ok;
     for (;;) {

@@ -39,8 +39,11 @@ enum class EntryRead
     Ok,
     // Declares more than its cap; nothing was inflated.
     TooLarge,
-    // CRC error, unreadable header or data, or data ending before or running
-    // past the declared size.
+    // Its local header cannot be read or its data not be opened (encrypted,
+    // unknown method); nothing reached the sink.
+    Unopened,
+    // CRC error, unreadable data, or data ending before or running past the
+    // declared size.
     Damaged,
     // The sink refused a piece.
     SinkFailed

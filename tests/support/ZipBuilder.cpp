@@ -1,8 +1,10 @@
-#include "ZipBuilder.h"
+#include "support/ZipBuilder.h"
 
 #include <QFile>
 
 #include <zlib.h>
+
+namespace fenrik::test {
 
 namespace {
 
@@ -94,8 +96,11 @@ QByteArray buildZip(const std::vector<ZipMember> &members)
     return out;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+bool writeZip(const QString &path, const std::vector<ZipMember> &members)
 {
+    const QByteArray bytes = buildZip(members);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+} // namespace fenrik::test

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace fenrik::test {
+
 struct ZipMember
 {
     QByteArray name;
@@ -24,4 +26,7 @@ struct ZipMember
 };
 
 QByteArray buildZip(const std::vector<ZipMember> &members);
-bool writeFile(const QString &path, const QByteArray &bytes);
+// Writes buildZip(members) to `path`, replacing any file there.
+bool writeZip(const QString &path, const std::vector<ZipMember> &members);
+
+} // namespace fenrik::test

@@ -1,0 +1,63 @@
+#include "internal/ArchiveWriter.h"
+
+#include "internal/ZipEntries.h"
+
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+namespace ZipIo {
+
+ArchiveWriter::ArchiveWriter(const QString &zipPath) : m_file(zipPath), m_zip(&m_file)
+{
+    m_zip.setAutoClose(false);
+    m_zip.setZip64Enabled(true);
+    m_zip.setUtf8Enabled(true);
+    ZipEntries::useUtf8Names(m_zip);
+}
+
+ArchiveWriter::~ArchiveWriter()
+{
+    // Cancel first so closing the zip below writes nothing more.
+    if (!m_committed)
+        m_file.cancelWriting();
+    m_zip.close();
+}
+
+bool ArchiveWriter::openFile()
+{
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool ArchiveWriter::openZip()
+{
+    return m_zip.open(QuaZip::mdCreate);
+}
+
+bool ArchiveWriter::addFolder(const QString &entryName, const QString &folderPath)
+{
+    QuaZipFile entry(&m_zip);
+    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName, folderPath)))
+        return false;
+    entry.close();
+    return entry.getZipError() == ZIP_OK;
+}
+
+CopyResult ArchiveWriter::addFile(const QString &entryName, QFile &source, CopyBuffer &buffer)
+{
+    QuaZipFile entry(&m_zip);
+    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName, source.fileName())))
+        return CopyResult::WriteFailed;
+    const CopyResult copied = copyStream(source, entry, buffer);
+    entry.close();
+    if (copied == CopyResult::Ok && entry.getZipError() != ZIP_OK)
+        return CopyResult::WriteFailed;
+    return copied;
+}
+
+bool ArchiveWriter::commit()
+{
+    m_committed = m_file.commit();
+    return m_committed;
+}
+
+} // namespace ZipIo
