@@ -17,27 +17,12 @@
 namespace {
 
 using gcodetest::Motion;
+using gcodetest::asPolyline;
 using gcodetest::TestPath;
 
 using gcodetest::kCut;
 using gcodetest::kHome;
 using gcodetest::kTravel;
-
-// The segment pairs of a test path as the polyline this writer takes: the first segment's start,
-// then every segment's end, each with its segment's colour.
-TestPath asPolyline(const TestPath &pairs)
-{
-    TestPath t;
-    for (std::size_t k = 0; k + 1 < pairs.positions.size(); k += 2) {
-        if (k == 0) {
-            t.positions.push_back(pairs.positions[0]);
-            t.colours.push_back(pairs.colours[0]);
-        }
-        t.positions.push_back(pairs.positions[k + 1]);
-        t.colours.push_back(pairs.colours[k + 1]);
-    }
-    return t;
-}
 
 std::string writeFitted(gcode::GcodeWriter &w, const TestPath &pairs,
                         const toolpath::PathGenParams &p, bool last = true)

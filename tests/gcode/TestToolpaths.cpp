@@ -37,6 +37,7 @@ gcode::ToolpathGeometry TestPath::geometry() const
     g.positions = positions;
     g.colours = colours;
     g.pointMarkers = markers;
+    g.pointFlags = flags;
     g.pointValues = values;
     return g;
 }
@@ -63,6 +64,20 @@ PathBuilder &PathBuilder::cut(glm::vec3 to, std::int32_t marker)
 PathBuilder &PathBuilder::travel(glm::vec3 to, std::int32_t marker)
 {
     return segment(to, kTravel, marker);
+}
+
+TestPath asPolyline(const TestPath &pairs)
+{
+    TestPath t;
+    for (std::size_t k = 0; k + 1 < pairs.positions.size(); k += 2) {
+        if (k == 0) {
+            t.positions.push_back(pairs.positions[0]);
+            t.colours.push_back(pairs.colours[0]);
+        }
+        t.positions.push_back(pairs.positions[k + 1]);
+        t.colours.push_back(pairs.colours[k + 1]);
+    }
+    return t;
 }
 
 TestPath pocketWithLiftsAndTabs()

@@ -28,6 +28,7 @@ struct TestPath
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> colours;
     std::vector<std::int32_t> markers;
+    std::vector<std::int32_t> flags;
     std::vector<double> values;
 
     gcode::ToolpathGeometry geometry() const;
@@ -46,6 +47,10 @@ private:
     glm::vec3 m_at;
     TestPath m_path;
 };
+
+// The segment pairs of a test path as a polyline: the first segment's start, then every
+// segment's end, each with its segment's colour.
+TestPath asPolyline(const TestPath &pairs);
 
 // A square pocket in two layers with lifts between rings and a tab hop on the last ring; the
 // tab top is -1 (tabHeight 1, endDepth 2).
