@@ -4,7 +4,8 @@
 // renew the files on purpose.
 #include "TestToolpaths.h"
 
-#include <gcode/writer/GcodeNumbers.h>
+#include <gcode/text/GcodeNumbers.h>
+#include <gcode/writer/ShortPrograms.h>
 #include <gcode/writer/GcodeWriter.h>
 
 #include <support/TestData.h>

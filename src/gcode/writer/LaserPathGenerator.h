@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GCodeProgram.h"
+#include "../text/GCodeProgram.h"
 #include "LaserEngravingSettings.h"
 #include "ToolpathGeometry.h"
 

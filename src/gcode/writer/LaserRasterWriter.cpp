@@ -38,11 +38,11 @@ public:
             const float across = acrossPosition(line);
             const float start = edge(forward ? 0 : pixels);
             if (!bidirectional || line == 0) {
-                put(out, "G0 X{} Y{}\n", R(alongRows ? start : across),
+                appendShortest(out, "G0 X{} Y{}\n", R(alongRows ? start : across),
                     R(alongRows ? across : start));
                 w.lastFeed = 0.0f;
             } else {
-                put(out, "G1 X{} Y{} S0.0", R(alongRows ? start : across),
+                appendShortest(out, "G1 X{} Y{} S0.0", R(alongRows ? start : across),
                     R(alongRows ? across : start));
                 feedWord();
                 out += '\n';
@@ -85,16 +85,16 @@ private:
     void feedWord()
     {
         if (differs(w.lastFeed, feed)) {
-            put(out, " F{}", feed);
+            appendShortest(out, " F{}", feed);
             w.lastFeed = feed;
         }
     }
 
     void move(float to, float across, bool dark)
     {
-        put(out, "G1 {}{}", alongRows ? 'X' : 'Y', R(to));
+        appendShortest(out, "G1 {}{}", alongRows ? 'X' : 'Y', R(to));
         if (dark)
-            put(out, " S{}", power);
+            appendShortest(out, " S{}", power);
         else
             out += " S0.0";
         feedWord();

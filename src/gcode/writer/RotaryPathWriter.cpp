@@ -1,7 +1,6 @@
 // Rotary relief writer: X, radial Z and A, with three thinning passes over the moves.
 #include "GcodeWriter.h"
 
-#include "Format.h"
 #include "RotaryThinning.h"
 #include "internal/WriterText.h"
 
@@ -89,10 +88,10 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
                 out += Format::format("G0 Z{0}\n", R(p.safeZ));
             }
             w.lastS = p.spindleSpeed;
-            put(out, "G0 X{}\n", R(pt.x));
-            put(out, "G0 Y{}\n", 0);
-            put(out, "G0 A{}\n", pt.a);
-            put(out, "G1 Z{} F{}\n", R(pt.z), p.plungeFeedRate);
+            appendShortest(out, "G0 X{}\n", R(pt.x));
+            appendShortest(out, "G0 Y{}\n", 0);
+            appendShortest(out, "G0 A{}\n", pt.a);
+            appendShortest(out, "G1 Z{} F{}\n", R(pt.z), p.plungeFeedRate);
             writtenX = roundedFloat(pt.x);
             writtenZ = roundedFloat(pt.z);
             firstZ = writtenZ;
@@ -137,26 +136,26 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
         const bool aChanged = !(R(pt.a) == R(lastA));
         std::string line = "G1 ";
         if (xChanged)
-            put(line, "X{} ", R(pt.x));
+            appendShortest(line, "X{} ", R(pt.x));
         if (zChanged)
-            put(line, "Z{} ", R(pt.z));
+            appendShortest(line, "Z{} ", R(pt.z));
         if (aChanged)
-            put(line, "A{} ", R(pt.a));
+            appendShortest(line, "A{} ", R(pt.a));
         if (double(colour.x) > 0.6) {
             line[1] = '0';
             feedMarker = kAfterRapid;
         } else if (zChanged && !xChanged && !aChanged) {
-            put(line, "F{} ", R(p.plungeFeedRate));
+            appendShortest(line, "F{} ", R(p.plungeFeedRate));
             feedMarker = kFeedRepeat;
         } else if (feedMarker < -1.0) {
             if (!xChanged && !zChanged && !aChanged) {
                 feedMarker = kFeedRepeat;
             } else {
-                put(line, "F{} ", R(double(p.feedRate) * factor));
+                appendShortest(line, "F{} ", R(double(p.feedRate) * factor));
                 feedMarker = factor;
             }
         } else if (!(R(factor) == R(feedMarker))) {
-            put(line, "F{} ", R(double(p.feedRate) * factor));
+            appendShortest(line, "F{} ", R(double(p.feedRate) * factor));
             feedMarker = factor;
         }
         line += '\n';

@@ -1,4 +1,3 @@
-#include "Format.h"
 #include "internal/WriterText.h"
 
 #include <cmath>
@@ -14,8 +13,8 @@ void laserStartBlock(GcodeWriter &w, std::string &out)
 void rotaryPresetBlock(std::string &out, const toolpath::PathGenParams &p)
 {
     if (p.pathAngle > -1.0) {
-        put(out, "G0 Z{}\n", R(p.safeZ + 2.0f));
-        put(out, "G92.4 A{} R0\n", R(p.pathAngle));
+        appendShortest(out, "G0 Z{}\n", R(p.safeZ + 2.0f));
+        appendShortest(out, "G92.4 A{} R0\n", R(p.pathAngle));
     }
 }
 
@@ -87,7 +86,7 @@ void fastApproach(const GcodeWriter &w, std::string &out, const toolpath::PathGe
 {
     const float twice = 2.0f * p.stepDown;
     if (w.lastZ - z > twice)
-        put(out, "G1 Z{} F{}\n", R(z + twice), 1000);
+        appendShortest(out, "G1 Z{} F{}\n", R(z + twice), 1000);
 }
 
 glm::dvec2 arcCentreOffset(double sx, double sy, double ex, double ey, double cx, double cy)
@@ -127,3 +126,41 @@ std::string commentSafe(const std::string &text)
 }
 
 } // namespace gcode::detail
+
+namespace gcode {
+
+using namespace detail;
+
+void GcodeWriter::emitXY(std::string &out, glm::vec2 point, bool force) const
+{
+    const bool writeX = force || !(std::roundf(lastX * 100.0f) == std::roundf(point.x * 100.0f));
+    const bool writeY = force || !(std::roundf(lastY * 100.0f) == std::roundf(point.y * 100.0f));
+    if (!writeX && !writeY)
+        return;
+    out += "G0";
+    if (writeX)
+        appendShortest(out, " X{}", roundHundredthsSingle(point.x));
+    if (writeY)
+        appendShortest(out, " Y{}", roundHundredthsSingle(point.y));
+    out += '\n';
+}
+
+void GcodeWriter::emitZ(std::string &out, float z)
+{
+    if (std::roundf(lastZ * 100.0f) == std::roundf(z * 100.0f))
+        return;
+    appendShortest(out, "G0 Z{}\n", roundHundredthsSingle(z));
+    lastZ = z;
+}
+
+void GcodeWriter::emitKnifeAngle(std::string &out, KnifeAngleState &state, double angle)
+{
+    const double v = std::round(angle * 100.0) / 100.0;
+    if (state.hasPrevious && std::fabs(v - state.previous) < 1e-9)
+        return;
+    state.hasPrevious = true;
+    state.previous = v;
+    appendShortest(out, "G1 C{}\n", v);
+}
+
+} // namespace gcode

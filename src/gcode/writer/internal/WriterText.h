@@ -1,18 +1,15 @@
 #pragma once
 
-#include "../GcodeNumbers.h"
 #include "../GcodeWriter.h"
+#include "../../text/Format.h"
+#include "../../text/GcodeNumbers.h"
 
 #include <toolpath/fitting/PathGenParams.h>
-
-#include <fmt/format.h>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include <iterator>
 #include <string>
-#include <utility>
 
 namespace gcode::detail {
 
@@ -27,14 +24,6 @@ inline bool isTravel(const glm::vec3 &colour)
 
 // Exact float comparison where a NaN on either side counts as a change.
 inline bool differs(float a, float b) { return !(a == b); }
-
-// fmt's bare placeholder prints the shortest text that reads back to the same value,
-// independent of the C locale.
-template <typename... Args>
-inline void put(std::string &out, fmt::format_string<Args...> text, Args &&...args)
-{
-    fmt::format_to(std::back_inserter(out), text, std::forward<Args>(args)...);
-}
 
 // Opening and closing blocks shared by the writers.
 void laserStartBlock(GcodeWriter &w, std::string &out);
