@@ -81,8 +81,8 @@ toolpath::PathGenParams laserParams()
 // Knife angles that change at most points, some by less than a hundredth.
 void setKnifeAngles(TestPath &t)
 {
-    for (std::size_t k = 0; k < t.values.size(); ++k)
-        t.values[k] = std::fmod(double(k / 3) * 7.3, 360.0) - 180.0 + double(k % 3) * 0.004;
+    for (std::size_t k = 0; k < t.knifeAngles.size(); ++k)
+        t.knifeAngles[k] = std::fmod(double(k / 3) * 7.3, 360.0) - 180.0 + double(k % 3) * 0.004;
 }
 
 using Write = std::function<std::string(gcode::GcodeWriter &, const TestPath &,
@@ -120,13 +120,13 @@ TestPath rotarySpiral()
             const float r = rapid ? 15.0f : 12.5f - 0.05f * static_cast<float>(step % 7);
             const double degrees = double(step) * 9.0 + double(pass) * 360.0;
             const double radians = degrees * 3.14159265358979323846 / 180.0;
-            t.positions.push_back({x + 0.01f * static_cast<float>(step / 10),
-                                   r * static_cast<float>(std::sin(radians)),
-                                   r * static_cast<float>(std::cos(radians))});
-            t.colours.push_back(rapid ? gcodetest::kTravel : gcodetest::kCut);
-            t.markers.push_back(static_cast<std::int32_t>(std::lround(degrees * 1000.0)));
-            t.flags.push_back(step % 11 == 5 ? 1 : 0);
-            t.values.push_back(step % 5 == 0 ? 0.5 : 1.0);
+            t.append({x + 0.01f * static_cast<float>(step / 10),
+                      r * static_cast<float>(std::sin(radians)),
+                      r * static_cast<float>(std::cos(radians))},
+                     rapid ? gcodetest::kTravel : gcodetest::kCut);
+            t.aAngles.push_back(static_cast<std::int32_t>(std::lround(degrees * 1000.0)));
+            t.negativeRadius.push_back(step % 11 == 5 ? 1 : 0);
+            t.feedFactors.push_back(step % 5 == 0 ? 0.5 : 1.0);
         }
     }
     return t;
@@ -232,10 +232,7 @@ std::string goldenText(const std::string &name)
     if (name == "raster")
         return rasterExport();
     if (name == "marked_points") {
-        TestPath t = gcodetest::pocketWithLiftsAndTabs();
-        for (glm::vec3 &c : t.colours)
-            if (c == gcodetest::kTravel)
-                c = glm::vec3(1.0f, 1.0f, 0.0f);
+        const TestPath t = gcodetest::pocketWithLiftsAndTabs();
         toolpath::PathGenParams p = gcodetest::millingParams();
         p.feedRate = 2500.0f;
         return gcode::writeMarkedPointProgram(t.geometry(), p);

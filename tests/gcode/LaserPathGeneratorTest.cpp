@@ -195,9 +195,9 @@ TEST(LaserVectorPreview, MergesTravelRunsAndMarksTheSegments)
                                        vertex(2, 0, 0, false), vertex(3, 0, 0, true),
                                        vertex(4, 0, 0, true),  vertex(9, 0, 0, false)};
     LaserPathGenerator generator;
-    gcode::LaserVectorPreview preview;
+    toolpath::Toolpath preview;
     ASSERT_TRUE(generator.buildPathPreview(path, LaserPathGenerator::vectorParams({}), preview));
-    const glm::vec3 blue(0, 0, 1), red(1, 0, 0);
+    const toolpath::MoveKind burn = toolpath::MoveKind::Cut, off = toolpath::MoveKind::LaserOff;
     using V = glm::vec3;
     EXPECT_EQ(preview.positions, (std::vector<V>{{2, 0, 0},
                                                  {3, 0, 0},
@@ -209,9 +209,9 @@ TEST(LaserVectorPreview, MergesTravelRunsAndMarksTheSegments)
                                                  {9, 0, 0},
                                                  {9, 0, 0},
                                                  {9, 0, 0}}));
-    EXPECT_EQ(preview.colours,
-              (std::vector<V>{blue, blue, blue, blue, red, red, red, red, red, red}));
-    EXPECT_EQ(preview.pointMarkers, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(preview.kinds,
+              (std::vector<toolpath::MoveKind>{burn, burn, burn, burn, off, off, off, off, off, off}));
+    EXPECT_EQ(preview.retractBefore, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     const double before = generator.processingTime();
     EXPECT_FALSE(generator.buildPathPreview({}, {}, preview));
@@ -227,25 +227,21 @@ TEST(LaserVectorPreview, WrittenPathBurnsOnlyItsBurningSegments)
         vertex(20, 20, 0, true),  vertex(10, 20, 0, true),  vertex(10, 10, 0, true),
         vertex(40, 10, 0, false), vertex(50, 15, 0, true),  vertex(60, 15, 0, false)};
     LaserPathGenerator generator;
-    gcode::LaserVectorPreview preview;
+    toolpath::Toolpath preview;
     gcode::VectorEngravingSettings s;
     s.speed = 600.0f;
     s.laserPower = 40.0f;
     toolpath::PathGenParams params = LaserPathGenerator::vectorParams(s);
     params.plungeFeedRate = 300.0f;
     ASSERT_TRUE(generator.buildPathPreview(path, params, preview));
-    gcode::ToolpathGeometry g;
-    g.positions = preview.positions;
-    g.colours = preview.colours;
-    g.pointMarkers = preview.pointMarkers;
     gcode::GcodeWriter w;
-    const std::string text = w.writeMillingPath(g, params, true);
+    const std::string text = w.writeMillingPath(preview, params, true);
     const auto program = gcodetest::interpret(text);
     EXPECT_TRUE(program.faults.empty()) << program.faults.front() << "\n" << text;
 
     std::vector<std::pair<glm::dvec3, glm::dvec3>> burns;
     for (std::size_t k = 0; k + 1 < path.size(); ++k)
-        if (path[k + 1].color == kBurnVertex)
+        if (path[k + 1].kind == kBurnVertex)
             burns.emplace_back(glm::dvec3(path[k].x, path[k].y, path[k].z),
                                glm::dvec3(path[k + 1].x, path[k + 1].y, path[k + 1].z));
     auto onBurn = [&](glm::dvec3 p) {

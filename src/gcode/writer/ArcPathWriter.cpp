@@ -334,7 +334,7 @@ void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
 {
     for (std::size_t i = 0; i < g.positions.size(); ++i) {
         const glm::vec3 v = g.positions.at(i);
-        const bool travel = isTravel(g.colours.at(i));
+        const bool travel = isTravel(g.kinds.at(i));
         const bool xy = differs(v.x, w.lastX) || differs(v.y, w.lastY);
         auto setPosition = [&] {
             w.lastX = v.x;
@@ -406,23 +406,24 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
         drillingWalk(w, out, g, p);
     } else if (!g.positions.empty()) {
         const std::size_t n = g.positions.size();
-        if (g.colours.size() < n)
-            g.colours.at(g.colours.size()); // the standard error of a short list
-        if (n % 2 != 0 || n != g.colours.size())
+        if (g.kinds.size() < n)
+            g.kinds.at(g.kinds.size()); // the standard error of a short list
+        if (n % 2 != 0 || n != g.kinds.size())
             throw GcodeError("toolpath of " + std::to_string(n) + " points and "
-                             + std::to_string(g.colours.size())
-                             + " colours is no list of segment pairs");
+                             + std::to_string(g.kinds.size())
+                             + " move kinds is no list of segment pairs");
         const std::vector<glm::vec3> positions(g.positions.data(), g.positions.data() + n);
-        const std::vector<glm::vec3> colours(g.colours.data(), g.colours.data() + n);
+        const ArcFitter::Kinds kinds(g.kinds.data(), g.kinds.data() + n);
         const double zSpan = !laser && p.helicalArcs ? p.threadPitch : toolpath::kPlanarZLimit;
-        std::vector<ArcFitter::Points> groups, groupColours;
-        ArcFitter::splitPath(positions, colours, groups, groupColours);
+        std::vector<ArcFitter::Points> groups;
+        std::vector<ArcFitter::Kinds> groupKinds;
+        ArcFitter::splitPath(positions, kinds, groups, groupKinds);
 
         ArcPathText text(w, out, p);
         bool opened = false;
         for (std::size_t gi = 0; gi < groups.size(); ++gi) {
             const ArcFitter::Points &group = groups[gi];
-            if (isTravel(groupColours[gi].front()))
+            if (isTravel(groupKinds[gi].front()))
                 continue;
             std::vector<ArcFitterSegment> segments = ArcFitter::fitArcs(group, zSpan);
             if (!coversGroup(segments, group)) {

@@ -1,4 +1,4 @@
-// Arc polyline writer: drilling point runs, or a coloured polyline's cutting runs fitted to
+// Arc polyline writer: drilling point runs, or a polyline's cutting runs fitted to
 // straight runs and 2D arcs.
 #include "GcodeWriter.h"
 
@@ -53,7 +53,7 @@ public:
     {
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
             const glm::vec3 v = g.positions.at(i);
-            const bool travel = isTravel(g.colours.at(i));
+            const bool travel = isTravel(g.kinds.at(i));
             if (i == 0) {
                 appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
                 if (differs(w.lastZ, v.z))
@@ -90,7 +90,7 @@ public:
     {
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
             const glm::vec3 v = g.positions.at(i);
-            if (isTravel(g.colours.at(i)))
+            if (isTravel(g.kinds.at(i)))
                 travelPoint(v, i == 0);
             else if (i == 0)
                 firstCut(v);

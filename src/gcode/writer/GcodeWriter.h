@@ -54,7 +54,7 @@ public:
                                   const toolpath::PathGenParams &params, bool lastToolpath);
     std::string writeFullPath(const ToolpathGeometry &geometry,
                               const toolpath::PathGenParams &params, bool lastToolpath);
-    // A coloured polyline (not segment pairs): with writeRawPoints every vertex a drilling
+    // A polyline (not segment pairs): with writeRawPoints every vertex a drilling
     // point reached from startZ, otherwise cutting runs fitted to lines and 2D arcs (G2/G3).
     // Slopes become straight moves with Z.
     std::string writeArcPath(const ToolpathGeometry &geometry,

@@ -18,8 +18,6 @@ using toolpath::PathVertex;
 
 namespace {
 
-const glm::vec3 kBurnColour(0.0f, 0.0f, 1.0f);
-const glm::vec3 kLinkColour(1.0f, 0.0f, 0.0f);
 constexpr std::int32_t kPreviewKey = 0;
 // The last descent of the vector approach is timed at this fixed feed (mm/min).
 constexpr double kApproachFeed = 100.0;
@@ -164,7 +162,7 @@ std::vector<PathVertex> LaserPathGenerator::mergeTravelRuns(const std::vector<Pa
     std::vector<PathVertex> merged;
     merged.reserve(path.size());
     for (const PathVertex &v : path) {
-        if (v.color == kTravelVertex && !merged.empty() && merged.back().color == kTravelVertex)
+        if (v.kind == kTravelVertex && !merged.empty() && merged.back().kind == kTravelVertex)
             merged.back() = v;
         else
             merged.push_back(v);
@@ -185,7 +183,7 @@ double LaserPathGenerator::estimateVectorTime(const std::vector<PathVertex> &pat
         const glm::dvec3 pa = positionOf(a), pb = positionOf(b);
         const double length = glm::length(pb - pa);
         const double rise = std::fabs(b.z - a.z);
-        if (i == 0 && a.color != kBurnVertex) {
+        if (i == 0 && a.kind != kBurnVertex) {
             const double lift = std::fabs(double(r.startZ) - double(r.safeZ));
             const double descent = std::fabs(a.z - double(r.startZ));
             if (!r.enableStartPosition) {
@@ -198,7 +196,7 @@ double LaserPathGenerator::estimateVectorTime(const std::vector<PathVertex> &pat
             burnLength = length; // the first segment always counts at the engraving feed
             continue;
         }
-        if (b.color == kBurnVertex) {
+        if (b.kind == kBurnVertex) {
             if (i + 2 == path.size()) {
                 burnLength += length;
                 seconds += burnLength / feed * 60.0;
@@ -221,7 +219,7 @@ double LaserPathGenerator::estimateVectorTime(const std::vector<PathVertex> &pat
 }
 
 bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
-                                          const PathGenParams &params, LaserVectorPreview &preview)
+                                          const PathGenParams &params, toolpath::Toolpath &preview)
 {
     const std::vector<PathVertex> merged = mergeTravelRuns(path);
     if (merged.empty()) {
@@ -229,26 +227,27 @@ bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
         return false;
     }
     m_processingTime = estimateVectorTime(merged, params);
-    preview = LaserVectorPreview();
-    auto append = [&](const PathVertex &v, glm::vec3 colour, std::int32_t marker) {
-        preview.positions.emplace_back(static_cast<float>(v.x), static_cast<float>(v.y),
-                                       static_cast<float>(v.z));
-        preview.colours.push_back(colour);
-        preview.pointMarkers.push_back(marker);
+    preview = toolpath::Toolpath();
+    auto append = [&](const PathVertex &v, toolpath::MoveKind kind, std::int32_t marker) {
+        preview.append(glm::vec3(static_cast<float>(v.x), static_cast<float>(v.y),
+                                 static_cast<float>(v.z)),
+                       kind);
+        preview.retractBefore.push_back(marker);
     };
     for (std::size_t k = 0; k + 1 < merged.size(); ++k) {
         const PathVertex &a = merged[k];
         const PathVertex &b = merged[k + 1];
-        const glm::vec3 colour = b.color == kBurnVertex ? kBurnColour : kLinkColour;
-        append(a, colour, k == 0 ? 1 : 0);
-        if (a.color == kBurnVertex && b.color == kTravelVertex) {
+        const toolpath::MoveKind kind =
+            b.kind == kBurnVertex ? toolpath::MoveKind::Cut : toolpath::MoveKind::LaserOff;
+        append(a, kind, k == 0 ? 1 : 0);
+        if (a.kind == kBurnVertex && b.kind == kTravelVertex) {
             // Zero-length pairs around the travel, so the writers close the burn run first.
-            append(a, colour, 0);
-            append(a, colour, 0);
-            append(b, colour, 0);
-            append(b, colour, 0);
+            append(a, kind, 0);
+            append(a, kind, 0);
+            append(b, kind, 0);
+            append(b, kind, 0);
         }
-        append(b, colour, 0);
+        append(b, kind, 0);
     }
     return true;
 }

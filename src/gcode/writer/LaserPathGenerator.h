@@ -25,15 +25,6 @@
 
 namespace gcode {
 
-// The preview polyline of a laser vector path as the preview geometry and the path writers take
-// it: one pair of positions per segment, coloured by the move that reaches the segment's end.
-struct LaserVectorPreview
-{
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> colours;         // blue (0, 0, 1) burning, red (1, 0, 0) travel
-    std::vector<std::int32_t> pointMarkers; // 1 on the first position only
-};
-
 // One outline of a laser vector run as the scene hands it over: the positions of its line mesh
 // (one pair per drawn segment), the mesh's world matrix and refreshed world box, and its mesh
 // kind. Only line meshes (kind 2) with more than two positions take part in nesting.
@@ -100,10 +91,13 @@ public:
     // rapid feed (maxFeedRate), the approach from the start height first.
     static double estimateVectorTime(const std::vector<toolpath::PathVertex> &path,
                                      const toolpath::PathGenParams &params);
-    // The preview of one generated path; false (and nothing changed) when the path has no
-    // vertex. Sets processingTime; the caller adds the mesh with addPreview.
+    // The preview of one generated path as the path writers take it: one pair of positions per
+    // segment, each of the kind of the move that reaches the segment's end (Cut burning,
+    // LaserOff travel), the retract-before channel 1 on the first position only. False (and
+    // nothing changed) when the path has no vertex. Sets processingTime; the caller adds the
+    // mesh with addPreview.
     bool buildPathPreview(const std::vector<toolpath::PathVertex> &path,
-                          const toolpath::PathGenParams &params, LaserVectorPreview &preview);
+                          const toolpath::PathGenParams &params, toolpath::Toolpath &preview);
 
     // --- outline groups of a vector run ---
     // How two outlines lie in world coordinates: crossing, apart, or which one encloses the

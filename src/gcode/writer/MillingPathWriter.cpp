@@ -24,7 +24,7 @@ void millingLaserPasses(GcodeWriter &w, std::string &out, const ToolpathGeometry
         h = static_cast<float>(double(h) - p.passZStep);
         for (std::size_t i = 0; i < n; ++i) {
             const glm::vec3 pos = g.positions.at(i);
-            const bool travel = isTravel(g.colours.at(i));
+            const bool travel = isTravel(g.kinds.at(i));
             const float x = pos.x, y = pos.y;
             const bool xyChanges = differs(w.lastX, x) || differs(w.lastY, y);
             auto setPosition = [&] {
@@ -161,9 +161,9 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
                 w.lastPointZ = pos.z;
             }
         } else {
-            const bool travel = isTravel(g.colours.at(0));
+            const bool travel = isTravel(g.kinds.at(0));
             if (walk == Walk::General)
-                g.pointMarkers.at(0);
+                g.retractBefore.at(0);
             appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
             if (!p.enableStartPosition) {
                 spindleStart(w, out, p);
@@ -186,7 +186,7 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
 
     for (std::size_t i = next; i < n; ++i) {
         const glm::vec3 pos = g.positions.at(i);
-        const bool travel = isTravel(g.colours.at(i));
+        const bool travel = isTravel(g.kinds.at(i));
         const float x = pos.x, y = pos.y, z = pos.z;
         const bool xyChanges = differs(w.lastX, x) || differs(w.lastY, y);
         auto setPosition = [&] {
@@ -230,7 +230,7 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             continue;
         }
 
-        const int marker = walk == Walk::General ? g.pointMarkers.at(i) : 0;
+        const int marker = walk == Walk::General ? g.retractBefore.at(i) : 0;
         if (!travel) {
             if (marker == 1) {
                 appendShortest(out, "G0 Z{}\n", R(p.startZ));

@@ -29,7 +29,7 @@ public:
         w.laserStarted = true;
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
             const glm::vec3 pos = g.positions.at(i);
-            const bool travel = isTravel(g.colours.at(i));
+            const bool travel = isTravel(g.kinds.at(i));
             const bool xy = xyChanged(pos);
             if (i == 0) {
                 appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
@@ -99,10 +99,10 @@ public:
         KnifeAngleState knife;
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
             const glm::vec3 pos = g.positions.at(i);
-            const int marker = g.pointMarkers.at(i);
+            const int marker = g.retractBefore.at(i);
             if (v == ModalVariant::Knife)
-                knifeAngle(knife, g.pointValues.at(i));
-            const bool travel = isTravel(g.colours.at(i));
+                knifeAngle(knife, g.knifeAngles.at(i));
+            const bool travel = isTravel(g.kinds.at(i));
             const float x = pos.x, y = pos.y, z = pos.z;
             if (i == 0) {
                 firstPoint(pos, travel, startBlockRan);

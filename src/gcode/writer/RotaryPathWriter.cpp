@@ -33,7 +33,7 @@ float radialHeight(glm::vec3 pos, bool negative)
 
 bool flagAt(const ToolpathGeometry &g, std::size_t i)
 {
-    return !g.pointFlags.empty() && g.pointFlags.at(i) != 0;
+    return !g.negativeRadius.empty() && g.negativeRadius.at(i) != 0;
 }
 
 float roundedFloat(double v) { return static_cast<float>(R(v)); }
@@ -53,8 +53,8 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
 
     const std::size_t n = g.positions.size();
     // A angles are signed thousandths of a degree.
-    auto angleAt = [&](std::size_t i) { return double(g.pointMarkers.at(i)) / 1000.0; };
-    auto factorAt = [&](std::size_t i) { return g.pointValues.empty() ? 1.0 : g.pointValues.at(i); };
+    auto angleAt = [&](std::size_t i) { return double(g.aAngles.at(i)) / 1000.0; };
+    auto factorAt = [&](std::size_t i) { return g.feedFactors.empty() ? 1.0 : g.feedFactors.at(i); };
 
     std::vector<std::string> lines;
     float writtenX = 0.0f, writtenZ = 0.0f;
@@ -65,7 +65,7 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec3 pos = g.positions.at(i);
         const double a = angleAt(i);
-        const glm::vec3 colour = g.colours.at(i);
+        const bool travel = isTravel(g.kinds.at(i));
         const bool negative = flagAt(g, i);
         const double factor = factorAt(i);
         const RotaryPoint pt{pos.x, radialHeight(pos, negative), a};
@@ -118,7 +118,7 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
                 && std::fabs(writtenZ - zq) <= 0.05f && hundredths % 36000 != 0)
                 continue;
             // Repeated positions along a monotonic turn.
-            const float zq2 = roundedFloat(radialHeight(q, !isTravel(colour)));
+            const float zq2 = roundedFloat(radialHeight(q, !travel));
             const double before = angleAt(i - 2), after = angleAt(i + 2);
             const bool monotonic = (before <= a && a <= after) || (before >= a && a >= after);
             if (rx == writtenX && rz == writtenZ && qx == rx && zq2 == rz && monotonic) {
@@ -141,7 +141,7 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
             appendShortest(line, "Z{} ", R(pt.z));
         if (aChanged)
             appendShortest(line, "A{} ", R(pt.a));
-        if (double(colour.x) > 0.6) {
+        if (travel) {
             line[1] = '0';
             feedMarker = kAfterRapid;
         } else if (zChanged && !xChanged && !aChanged) {

@@ -63,9 +63,7 @@ std::string writeMarkedPointProgram(const ToolpathGeometry &geometry,
     auto writePoint = [&](std::size_t i) {
         geometry.positions.at(i + 1);
         const glm::vec3 p = geometry.positions.at(i);
-        const glm::vec3 c = geometry.colours.at(i);
-        const glm::vec3 d = c - glm::vec3(1.0f, 1.0f, 0.0f);
-        const bool rapid = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= 0.001f;
+        const bool rapid = toolpath::isTravel(geometry.kinds.at(i));
         const char *g = rapid ? "G0" : "G1";
         const float f = rapid ? params.feedRate : params.plungeFeedRate;
         if (havePrevious && std::fabs(p.y - previousZ) < 1e-7f)

@@ -24,8 +24,8 @@ void writeRasterPoint(std::string &out, double x, double y, int power);
 // Keeps a process-wide last point across calls: calls must not overlap.
 std::string writeLaserOutlineProgram(const std::vector<std::vector<glm::vec3>> &polylines);
 
-// A program of the point pairs of geometry, rapid where the colour is near (1, 1, 0). Throws
-// std::out_of_range on an odd point count or a short colour list.
+// A program of the point pairs of geometry, rapid to the travel points. Throws
+// std::out_of_range on an odd point count or a short kind list.
 std::string writeMarkedPointProgram(const ToolpathGeometry &geometry,
                                     const toolpath::PathGenParams &params);
 

@@ -4,6 +4,7 @@
 #include "../../text/Format.h"
 #include "../../text/GcodeNumbers.h"
 
+#include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
 
 #include <glm/vec2.hpp>
@@ -17,10 +18,7 @@ namespace gcode::detail {
 inline double R(double v) { return roundHundredths(v); }
 inline double D(double v) { return roundHundredthsDouble(v); }
 
-inline bool isTravel(const glm::vec3 &colour)
-{
-    return colour.x == 1.0f && colour.y == 0.0f && colour.z == 0.0f;
-}
+using toolpath::isTravel;
 
 // Exact float comparison where a NaN on either side counts as a change.
 inline bool differs(float a, float b) { return !(a == b); }
