@@ -133,18 +133,18 @@ TestPath rotarySpiral()
 }
 
 // Dark and white runs that start and end on line ends, in both scan directions.
-const std::vector<std::string> kImageRows = {"##..#..", "...###.", "#.....#", ".#.#.#.",
-                                              "......."};
+const std::vector<std::string> kImageRows = {"##..#..", "...###.", "#.....#", ".#.#.#.", "......."};
 
 std::string rasterExport()
 {
     const std::vector<std::uint8_t> pixels = gcodetest::imagePixels(kImageRows);
-    gcode::RasterImageView image;
+    toolpath::RasterImageView image;
     image.pixels = pixels.data();
     image.width = static_cast<int>(kImageRows.front().size());
     image.height = static_cast<int>(kImageRows.size());
     image.bytesPerLine = image.width * 4;
-    const std::vector<glm::vec3> plane{{10, 17.5f, 1}, {10, 20, 1}, {13.5f, 20, 1}, {13.5f, 17.5f, 1}};
+    const std::vector<glm::vec3> plane{
+        {10, 17.5f, 1}, {10, 20, 1}, {13.5f, 20, 1}, {13.5f, 17.5f, 1}};
     gcode::GcodeWriter w;
     std::string text;
     for (const int mode : {2, 3}) {
@@ -166,23 +166,21 @@ std::string rasterExport()
 std::string goldenText(const std::string &name)
 {
     const Write milling = [](gcode::GcodeWriter &w, const TestPath &t,
-                             const toolpath::PathGenParams &p, bool last) {
-        return w.writeMillingPath(t.geometry(), p, last);
-    };
+                             const toolpath::PathGenParams &p,
+                             bool last) { return w.writeMillingPath(t.geometry(), p, last); };
     const Write arcs = [](gcode::GcodeWriter &w, const TestPath &t,
-                          const toolpath::PathGenParams &p, bool last) {
-        return w.writeFullPathArcs(t.geometry(), p, last);
-    };
-    const Write drilling = [](gcode::GcodeWriter &w, const TestPath &t,
-                              toolpath::PathGenParams p, bool last) {
+                          const toolpath::PathGenParams &p,
+                          bool last) { return w.writeFullPathArcs(t.geometry(), p, last); };
+    const Write drilling = [](gcode::GcodeWriter &w, const TestPath &t, toolpath::PathGenParams p,
+                              bool last) {
         p.writeRawPoints = true;
-        return w.writeMillingPath(t.geometry(), p, last) + w.writeFullPathArcs(t.geometry(), p, last)
-            + w.writeArcPath(gcodetest::asPolyline(t).geometry(), p, last);
+        return w.writeMillingPath(t.geometry(), p, last) +
+               w.writeFullPathArcs(t.geometry(), p, last) +
+               w.writeArcPath(gcodetest::asPolyline(t).geometry(), p, last);
     };
     const Write modal = [](gcode::GcodeWriter &w, const TestPath &t,
-                           const toolpath::PathGenParams &p, bool last) {
-        return w.writeModalPath(t.geometry(), p, last);
-    };
+                           const toolpath::PathGenParams &p,
+                           bool last) { return w.writeModalPath(t.geometry(), p, last); };
     const Write indexed = [](gcode::GcodeWriter &w, const TestPath &t,
                              const toolpath::PathGenParams &p, bool last) {
         gcode::ToolpathGeometry g = t.geometry();

@@ -2,9 +2,9 @@
 #include "GcodeInterpreter.h"
 #include "TestToolpaths.h"
 
-#include <gcode/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
-#include <gcode/writer/LaserPathGenerator.h>
+#include <toolpath/ToolpathError.h>
+#include <toolpath/laser/LaserPathGenerator.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-using gcode::LaserPathGenerator;
+using toolpath::LaserPathGenerator;
 using toolpath::kBurnVertex;
 using toolpath::kTravelVertex;
 using toolpath::PathVertex;
@@ -43,7 +43,7 @@ const glm::vec3 kImageOrigin(10.0f, 20.0f, 0.0f);
 struct Picture
 {
     std::vector<std::uint8_t> data;
-    gcode::RasterImageView view;
+    toolpath::RasterImageView view;
 
     explicit Picture(const std::vector<std::string> &rows) : data(gcodetest::imagePixels(rows))
     {
@@ -54,9 +54,9 @@ struct Picture
     }
 };
 
-gcode::ImageEngravingSettings imageSettings(int angle, bool bidirectional)
+toolpath::ImageEngravingSettings imageSettings(int angle, bool bidirectional)
 {
-    gcode::ImageEngravingSettings s;
+    toolpath::ImageEngravingSettings s;
     s.speed = 25.0f;
     s.branches = true;
     s.lineInterval = kImagePitch;
@@ -65,7 +65,7 @@ gcode::ImageEngravingSettings imageSettings(int angle, bool bidirectional)
     return s;
 }
 
-std::string imageProgram(const Picture &picture, const gcode::ImageEngravingSettings &s)
+std::string imageProgram(const Picture &picture, const toolpath::ImageEngravingSettings &s)
 {
     LaserPathGenerator generator;
     generator.beginImage(0.0f, 0.0f, kImageOrigin);
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Scans, ImageProgram,
 TEST(ImageProgram, StartsAtTheFirstRunAndEndsTheProgram)
 {
     const Picture picture({".##.."});
-    gcode::ImageEngravingSettings s = imageSettings(0, false);
+    toolpath::ImageEngravingSettings s = imageSettings(0, false);
     s.lineInterval = 1.0f;
     LaserPathGenerator generator;
     generator.beginImage(0.0f, 0.0f, glm::vec3(0.0f));
@@ -153,7 +153,7 @@ TEST(GCodeProgram, StartDropsEverythingBeforeIt)
 TEST(ImageProgram, WritesADotUnderACommaLocale)
 {
     const Picture picture({".#"});
-    gcode::ImageEngravingSettings s = imageSettings(0, false);
+    toolpath::ImageEngravingSettings s = imageSettings(0, false);
     s.speed = 2.5f;
     const std::string expected = imageProgram(picture, s);
     const std::string before = std::setlocale(LC_ALL, nullptr);
@@ -228,7 +228,7 @@ TEST(LaserVectorPreview, WrittenPathBurnsOnlyItsBurningSegments)
         vertex(40, 10, 0, false), vertex(50, 15, 0, true),  vertex(60, 15, 0, false)};
     LaserPathGenerator generator;
     toolpath::Toolpath preview;
-    gcode::VectorEngravingSettings s;
+    toolpath::VectorEngravingSettings s;
     s.speed = 600.0f;
     s.laserPower = 40.0f;
     toolpath::PathGenParams params = LaserPathGenerator::vectorParams(s);
@@ -355,10 +355,10 @@ TEST(LaserOutlineGroups, OuterOutlinesTakeTheirDirectHoles)
 TEST(LaserOutlineGroups, RejectsParentsThatCannotNest)
 {
     // A cycle would walk up the parents for ever.
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({1, 0}), GcodeError);
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 0, 3, 2}), GcodeError);
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 5}), GcodeError);
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-2}), GcodeError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({1, 0}), ToolpathError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 0, 3, 2}), ToolpathError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 5}), ToolpathError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-2}), ToolpathError);
 }
 
 TEST(LaserOutlineGroups, OrderedGreedilyFromTheFirst)
@@ -399,10 +399,10 @@ std::vector<glm::vec3> laserSquare(float x0, float y0, float x1, float y1)
     return positions;
 }
 
-gcode::LaserOutline laserOutline(const std::vector<glm::vec3> &positions,
+toolpath::LaserOutline laserOutline(const std::vector<glm::vec3> &positions,
                                  const glm::mat4 &world = glm::mat4(1.0f), std::int32_t kind = 2)
 {
-    gcode::LaserOutline outline;
+    toolpath::LaserOutline outline;
     outline.positions = positions;
     outline.worldMatrix = world;
     outline.kind = kind;

@@ -2,6 +2,8 @@
 
 #include "ToolpathGeometry.h"
 
+#include <toolpath/laser/RasterImageView.h>
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -76,7 +78,7 @@ public:
     // column 0; image lines run towards -Y, columns towards +X, one line interval apart.
     std::string writeLaserRaster(const ListView<glm::vec3> &planePositions,
                                  const toolpath::PathGenParams &params,
-                                 const RasterImageView &image);
+                                 const toolpath::RasterImageView &image);
 
     // A rapid with X and/or Y when they change by hundredths (or always with force).
     void emitXY(std::string &out, glm::vec2 point, bool force) const;

@@ -18,7 +18,7 @@ class RasterScan
 {
 public:
     RasterScan(GcodeWriter &state, std::string &text, const PathGenParams &params,
-               const RasterImageView &picture, glm::vec3 corner)
+               const toolpath::RasterImageView &picture, glm::vec3 corner)
         : w(state), out(text), image(picture), origin(corner),
           d(params.lineInterval()), power(R(params.spindleSpeed)), feed(params.feedRate),
           alongRows(params.parallelAngle == 0.0f || params.parallelAngle == 180.0f
@@ -113,7 +113,7 @@ private:
 
     GcodeWriter &w;
     std::string &out;
-    const RasterImageView &image;
+    const toolpath::RasterImageView &image;
     const glm::vec3 origin;
     const float d;
     const double power;
@@ -123,7 +123,7 @@ private:
 };
 
 std::string laserRasterText(GcodeWriter &w, const ListView<glm::vec3> &plane,
-                            const PathGenParams &p, const RasterImageView &image)
+                            const PathGenParams &p, const toolpath::RasterImageView &image)
 {
     std::string out;
     if (p.toolType == -1) {
@@ -142,7 +142,7 @@ std::string laserRasterText(GcodeWriter &w, const ListView<glm::vec3> &plane,
 
 std::string GcodeWriter::writeLaserRaster(const ListView<glm::vec3> &planePositions,
                                           const PathGenParams &params,
-                                          const RasterImageView &image)
+                                          const toolpath::RasterImageView &image)
 {
     return commitOnSuccess(*this, [&](GcodeWriter &w) {
         return laserRasterText(w, planePositions, params, image);

@@ -1,6 +1,6 @@
 #include "LaserPathGenerator.h"
 
-#include "GcodeError.h"
+#include "../ToolpathError.h"
 
 #include <fmt/os.h>
 
@@ -9,12 +9,14 @@
 #include <cmath>
 #include <iostream>
 
-namespace gcode {
+namespace toolpath {
 
-using toolpath::kBurnVertex;
-using toolpath::kTravelVertex;
-using toolpath::PathGenParams;
-using toolpath::PathVertex;
+using gcode::GCodeProgram;
+using gcode::GImageCodeEnd;
+using gcode::GImageCodeLaserOff;
+using gcode::GImageCodeLaserON;
+using gcode::GImageCodeMove;
+using gcode::GImageCodeStart;
 
 namespace {
 
@@ -219,7 +221,7 @@ double LaserPathGenerator::estimateVectorTime(const std::vector<PathVertex> &pat
 }
 
 bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
-                                          const PathGenParams &params, toolpath::Toolpath &preview)
+                                          const PathGenParams &params, Toolpath &preview)
 {
     const std::vector<PathVertex> merged = mergeTravelRuns(path);
     if (merged.empty()) {
@@ -227,8 +229,8 @@ bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
         return false;
     }
     m_processingTime = estimateVectorTime(merged, params);
-    preview = toolpath::Toolpath();
-    auto append = [&](const PathVertex &v, toolpath::MoveKind kind, std::int32_t marker) {
+    preview = Toolpath();
+    auto append = [&](const PathVertex &v, MoveKind kind, std::int32_t marker) {
         preview.append(glm::vec3(static_cast<float>(v.x), static_cast<float>(v.y),
                                  static_cast<float>(v.z)),
                        kind);
@@ -237,8 +239,8 @@ bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
     for (std::size_t k = 0; k + 1 < merged.size(); ++k) {
         const PathVertex &a = merged[k];
         const PathVertex &b = merged[k + 1];
-        const toolpath::MoveKind kind =
-            b.kind == kBurnVertex ? toolpath::MoveKind::Cut : toolpath::MoveKind::LaserOff;
+        const MoveKind kind =
+            b.kind == kBurnVertex ? MoveKind::Cut : MoveKind::LaserOff;
         append(a, kind, k == 0 ? 1 : 0);
         if (a.kind == kBurnVertex && b.kind == kTravelVertex) {
             // Zero-length pairs around the travel, so the writers close the burn run first.
@@ -254,32 +256,32 @@ bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
 
 namespace {
 
-toolpath::NestingOutline laserNestingOutline(const LaserOutline &outline)
+NestingOutline laserNestingOutline(const LaserOutline &outline)
 {
     // Line meshes only: other kinds relate as apart to everything.
     constexpr std::int32_t lineMeshKind = 2;
     if (outline.kind != lineMeshKind)
-        return toolpath::lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), outline.worldBox);
-    return toolpath::lineSegmentOutline(outline.positions.data(), outline.positions.size(),
+        return lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), outline.worldBox);
+    return lineSegmentOutline(outline.positions.data(), outline.positions.size(),
                                         outline.worldMatrix, outline.worldBox);
 }
 
 } // namespace
 
-toolpath::OutlineRelation LaserPathGenerator::compareOutlines(const LaserOutline &a,
+OutlineRelation LaserPathGenerator::compareOutlines(const LaserOutline &a,
                                                               const LaserOutline &b)
 {
-    return toolpath::relateClosedOutlines(laserNestingOutline(a), laserNestingOutline(b));
+    return relateClosedOutlines(laserNestingOutline(a), laserNestingOutline(b));
 }
 
 std::vector<std::int32_t>
 LaserPathGenerator::findOutlineParents(const std::vector<LaserOutline> &outlines)
 {
-    std::vector<toolpath::NestingOutline> nesting;
+    std::vector<NestingOutline> nesting;
     nesting.reserve(outlines.size());
     for (const LaserOutline &outline : outlines)
         nesting.push_back(laserNestingOutline(outline));
-    return toolpath::findNestingParents(nesting);
+    return findNestingParents(nesting);
 }
 
 std::vector<std::vector<std::size_t>>
@@ -294,13 +296,13 @@ LaserPathGenerator::groupsFromParents(const std::vector<std::int32_t> &parents)
     const std::size_t n = parents.size();
     for (std::int32_t p : parents)
         if (p < -1 || (p >= 0 && std::size_t(p) >= n))
-            throw GcodeError("outline parent " + std::to_string(p) + " out of range");
+            throw ToolpathError("outline parent " + std::to_string(p) + " out of range");
     // A walk up the parents ends within n steps unless they form a cycle.
     auto depthOf = [&](std::size_t outline) {
         std::size_t depth = 0;
         for (std::int32_t p = parents[outline]; p != -1; p = parents[std::size_t(p)]) {
             if (++depth > n)
-                throw GcodeError("outline parents enclose each other in a cycle");
+                throw ToolpathError("outline parents enclose each other in a cycle");
         }
         return depth;
     };
@@ -411,4 +413,4 @@ std::string LaserPathGenerator::writeImageProgram(const std::string &path)
     return text;
 }
 
-} // namespace gcode
+} // namespace toolpath
