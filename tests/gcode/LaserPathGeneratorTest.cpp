@@ -6,7 +6,14 @@
 #include <toolpath/ToolpathError.h>
 #include <toolpath/laser/LaserPathGenerator.h>
 
+#include <support/DiskFaults.h>
+#include <support/FileModes.h>
+
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -182,6 +189,34 @@ TEST(ImageProgram, WritesItsTextToAFileOrThrows)
     std::remove(path.c_str());
     EXPECT_THROW(generator.writeImageProgram(testing::TempDir() + "no/such/dir/p.nc"),
                  std::system_error);
+}
+
+TEST(ImageProgram, ReplacesItsFileOnlyWhenWholeAndForTheOwnerAlone)
+{
+    const Picture picture({"#.#.#.#.", "########"});
+    LaserPathGenerator generator;
+    generator.beginImage(0.0f, 0.0f, kImageOrigin);
+    generator.buildImageProgram(picture.view, imageSettings(0, true));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("laser.nc");
+    const std::string text = generator.writeImageProgram(path.toStdString());
+    EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
+
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("old program\n");
+    old.close();
+    {
+        fenrik::test::FileSizeLimit limit(8);
+        if (!limit.valid())
+            GTEST_SKIP() << "the file size limit cannot be lowered here";
+        EXPECT_THROW(generator.writeImageProgram(path.toStdString()), std::system_error);
+    }
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old program\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"laser.nc"})
+        << "no temporary file is left";
 }
 
 PathVertex vertex(double x, double y, double z, bool burn)

@@ -2,12 +2,16 @@
 
 #include "../ToolpathError.h"
 
-#include <fmt/os.h>
+#include <unistd.h>
 
 #include <glm/geometric.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <system_error>
 
 namespace toolpath {
 
@@ -402,14 +406,47 @@ void LaserPathGenerator::buildImageProgram(const RasterImageView &image,
     program.add(std::make_unique<GImageCodeEnd>());
 }
 
+namespace {
+
+// Writes text to a new owner-only file beside path and renames it over path once it is whole, so
+// a failed write leaves the file that was there.
+void replaceFile(const std::string &path, const std::string &text)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+    const char *at = text.data();
+    std::size_t left = text.size();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t written = ::write(fd, at, left);
+        if (written < 0) {
+            error = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        throw std::system_error(error, std::generic_category(), "cannot write " + path);
+    }
+}
+
+} // namespace
+
 std::string LaserPathGenerator::writeImageProgram(const std::string &path)
 {
     const std::string text = commandProgram().toText();
-    if (!path.empty()) {
-        auto file = fmt::output_file(path, fmt::buffer_size = 32768);
-        file.print("{}", text);
-        file.close();
-    }
+    if (!path.empty())
+        replaceFile(path, text);
     return text;
 }
 

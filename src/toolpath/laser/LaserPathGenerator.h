@@ -139,8 +139,9 @@ public:
     // angle 0) or columns (90); any other angle adds nothing. Pixel column c of line r has its
     // top-left corner at imageOrigin + (c, -r) x lineInterval. Ends with a laser-off program end.
     void buildImageProgram(const RasterImageView &image, const ImageEngravingSettings &settings);
-    // The program's text; written to path as well when path is not empty. Throws
-    // std::system_error when the file cannot be written.
+    // The program's text; written to path as well when path is not empty, as a new owner-only
+    // file that replaces the old one only once it is complete. Throws std::system_error when
+    // the file cannot be written; the file at path is then as it was.
     std::string writeImageProgram(const std::string &path);
 
 private:
