@@ -3,9 +3,9 @@
 #include "CNC.h"
 
 #include "GcodeError.h"
-#include "GcodeHeader.h"
+#include "../header/GcodeHeader.h"
 #include "internal/CncSteps.h"
-#include "internal/GcodeKeys.h"
+#include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 #include "internal/Log.h"
 

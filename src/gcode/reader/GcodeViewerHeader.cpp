@@ -2,9 +2,9 @@
 
 #include "GcodeViewer.h"
 
-#include "GcodeHeader.h"
+#include "../header/GcodeHeader.h"
 #include "GcodeMotionParser.h"
-#include "internal/GcodeKeys.h"
+#include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../GcodeWriter.h"
+#include "../../text/CommentText.h"
 #include "../../text/Format.h"
 #include "../../text/GcodeNumbers.h"
 
@@ -42,10 +43,6 @@ void fastApproach(const GcodeWriter &w, std::string &out, const toolpath::PathGe
 // the written start; the centre goes onto the bisector of the written ends so that both radii
 // agree, and I, J keep four decimals.
 glm::dvec2 arcCentreOffset(double sx, double sy, double ex, double ey, double cx, double cy);
-
-// The tool name as it may stand in a comment line: a line break in it would end the comment
-// and make the rest executable, so control characters become blanks.
-std::string commentSafe(const std::string &text);
 
 // Runs a writer on a copy of the state and keeps the copy only when it returns.
 template <typename Fn>
