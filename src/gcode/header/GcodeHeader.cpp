@@ -18,13 +18,13 @@ struct HeaderFieldReader
 
     std::string text(std::string_view key) const
     {
-        const std::string *value = record.field(std::string(key));
+        const std::string *value = record.field(key);
         return value ? *value : std::string();
     }
 
     double number(std::string_view key) const
     {
-        const std::string *value = record.field(std::string(key));
+        const std::string *value = record.field(key);
         double result = 0;
         if (!value || value->empty())
             return 0;
@@ -37,7 +37,7 @@ struct HeaderFieldReader
 
     int integer(std::string_view key) const
     {
-        const std::string *value = record.field(std::string(key));
+        const std::string *value = record.field(key);
         int result = 0;
         if (!value || value->empty())
             return 0;
@@ -122,9 +122,9 @@ void takeRecord(const GcodeHeaderRecord &record, std::int64_t line, GcodeHeader 
 
 } // namespace
 
-const std::string *GcodeHeaderRecord::field(const std::string &key) const
+const std::string *GcodeHeaderRecord::field(std::string_view key) const
 {
-    const auto it = fields.find(key);
+    const auto it = fields.find(std::string(key));
     return it == fields.end() ? nullptr : &it->second;
 }
 
