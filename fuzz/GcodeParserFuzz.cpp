@@ -7,7 +7,7 @@
 
 #include <gcode/GcodeError.h>
 #include <gcode/reader/CNC.h>
-#include <gcode/reader/GcodeHeader.h>
+#include <gcode/header/GcodeHeader.h>
 #include <gcode/reader/GcodeMotionParser.h>
 #include <gcode/reader/GcodeViewer.h>
 

@@ -1,6 +1,7 @@
 // G-code writers on large toolpaths: moves/s and output MB/s per writer, beside fmt writing the
 // same numbers into one buffer (the anchor), in the same run.
-#include <gcode/writer/GcodeNumbers.h>
+#include <gcode/text/GcodeNumbers.h>
+#include <gcode/writer/ShortPrograms.h>
 #include <gcode/writer/GcodeWriter.h>
 #include <toolpath/fitting/PathGenParams.h>
 
@@ -15,45 +16,31 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-const glm::vec3 kCut(0.0f, 1.0f, 1.0f);
-const glm::vec3 kTravel(1.0f, 0.0f, 0.0f);
+constexpr toolpath::MoveKind kCut = toolpath::MoveKind::Cut;
+constexpr toolpath::MoveKind kTravel = toolpath::MoveKind::Rapid;
 
-struct Input
+struct Input : toolpath::Toolpath
 {
-    std::vector<glm::vec3> positions, colours;
-    std::vector<std::int32_t> markers;
-    std::vector<double> values;
     std::size_t moves = 0;
 
-    void segment(glm::vec3 a, glm::vec3 b, glm::vec3 colour)
+    void segment(glm::vec3 a, glm::vec3 b, toolpath::MoveKind kind)
     {
-        positions.insert(positions.end(), {a, b});
-        colours.insert(colours.end(), {colour, colour});
-        markers.insert(markers.end(), {0, 0});
-        values.insert(values.end(), {0.0, 0.0});
+        append(a, kind);
+        append(b, kind);
+        retractBefore.insert(retractBefore.end(), {0, 0});
+        knifeAngles.insert(knifeAngles.end(), {0.0, 0.0});
         ++moves;
     }
-    gcode::ToolpathGeometry geometry() const
-    {
-        gcode::ToolpathGeometry g;
-        g.positions = positions;
-        g.colours = colours;
-        g.pointMarkers = markers;
-        g.pointValues = values;
-        return g;
-    }
-    // The segment pairs as one coloured polyline: the first start, then every segment's end.
+    gcode::ToolpathGeometry geometry() const { return gcode::ToolpathGeometry(*this); }
+    // The segment pairs as one polyline: the first start, then every segment's end.
     Input polyline() const
     {
         Input line;
         line.moves = moves;
         for (std::size_t k = 0; k + 1 < positions.size(); k += 2) {
-            if (k == 0) {
-                line.positions.push_back(positions[0]);
-                line.colours.push_back(colours[0]);
-            }
-            line.positions.push_back(positions[k + 1]);
-            line.colours.push_back(colours[k + 1]);
+            if (k == 0)
+                line.append(positions[0], kinds[0]);
+            line.append(positions[k + 1], kinds[k + 1]);
         }
         return line;
     }
@@ -120,11 +107,10 @@ const Input &rotarySpiral()
             const double angle = 3.6 * k;
             const double rad = angle * kPi / 180.0;
             const float r = 20.0f + 2.0f * static_cast<float>(std::sin(rad * 3.0));
-            in.positions.emplace_back(0.001f * static_cast<float>(k),
-                                      r * static_cast<float>(std::cos(rad)),
-                                      r * static_cast<float>(std::sin(rad)));
-            in.colours.push_back(kCut);
-            in.markers.push_back(static_cast<std::int32_t>(std::fmod(angle, 360000.0) * 1000.0));
+            in.append({0.001f * static_cast<float>(k), r * static_cast<float>(std::cos(rad)),
+                       r * static_cast<float>(std::sin(rad))},
+                      kCut);
+            in.aAngles.push_back(static_cast<std::int32_t>(std::fmod(angle, 360000.0) * 1000.0));
             ++in.moves;
         }
         return in;
@@ -219,7 +205,7 @@ void BM_RotarySpiral_FmtAnchor(benchmark::State &state)
             fmt::format_to(std::back_inserter(buffer), "G1 X{} Z{} A{} \n",
                            gcode::roundHundredths(v.x),
                            gcode::roundHundredths(std::sqrt(v.y * v.y + v.z * v.z)),
-                           gcode::roundHundredths(input.markers[i] / 1000.0));
+                           gcode::roundHundredths(input.aAngles[i] / 1000.0));
         }
         bytes += buffer.size();
         benchmark::DoNotOptimize(buffer.data());
@@ -231,10 +217,7 @@ void BM_RotarySpiral_FmtAnchor(benchmark::State &state)
 void BM_RotarySpiral_Rotary(benchmark::State &state)
 {
     const Input &input = rotarySpiral();
-    gcode::ToolpathGeometry g;
-    g.positions = input.positions;
-    g.colours = input.colours;
-    g.pointMarkers = input.markers;
+    const gcode::ToolpathGeometry g = input.geometry();
     const toolpath::PathGenParams p = params();
     std::size_t bytes = 0;
     for (auto _ : state) {

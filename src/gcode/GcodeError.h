@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-// The one exception of the G-code readers: a file that cannot be opened or read, or a number
-// that does not convert where the reader cannot go on without it. The message names the
-// source and, when known, the 1-based line.
+// The one exception of the G-code area: a file that cannot be opened or read, a number that
+// does not convert where a reader cannot go on without it, or input a writer or the export
+// cannot represent. The message names the source and, when known, the 1-based line.
 class GcodeError : public std::runtime_error
 {
 public:

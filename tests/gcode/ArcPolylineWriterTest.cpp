@@ -17,27 +17,12 @@
 namespace {
 
 using gcodetest::Motion;
+using gcodetest::asPolyline;
 using gcodetest::TestPath;
 
 using gcodetest::kCut;
 using gcodetest::kHome;
 using gcodetest::kTravel;
-
-// The segment pairs of a test path as the polyline this writer takes: the first segment's start,
-// then every segment's end, each with its segment's colour.
-TestPath asPolyline(const TestPath &pairs)
-{
-    TestPath t;
-    for (std::size_t k = 0; k + 1 < pairs.positions.size(); k += 2) {
-        if (k == 0) {
-            t.positions.push_back(pairs.positions[0]);
-            t.colours.push_back(pairs.colours[0]);
-        }
-        t.positions.push_back(pairs.positions[k + 1]);
-        t.colours.push_back(pairs.colours[k + 1]);
-    }
-    return t;
-}
 
 std::string writeFitted(gcode::GcodeWriter &w, const TestPath &pairs,
                         const toolpath::PathGenParams &p, bool last = true)
@@ -131,7 +116,7 @@ TEST(ArcPolylineWriter, FirstToolpathPlungesFromTheRetractHeight)
     const toolpath::PathGenParams p = gcodetest::millingParams();
     TestPath t;
     t.positions = {{5, 5, 0}, {15, 5, 0}, {15, 15, 0}};
-    t.colours = {kCut, kCut, kCut};
+    t.kinds = {kCut, kCut, kCut};
     const std::string text = w.writeArcPath(t.geometry(), p, true);
     EXPECT_EQ(text, "T1 M6\nS12000 M3\nG0 Z15\nG0 X0 Y0\nG0 Z5\n"
                     "G0 X5 Y5\nG1 Z0 F300\nG1 X15 Y5 F800\nG1 X15 Y15\nG0 Z15\n");
@@ -142,7 +127,7 @@ TEST(ArcPolylineWriter, WritesToolAndSpindleOnlyWhenTheyChange)
     const toolpath::PathGenParams p = gcodetest::millingParams();
     TestPath t;
     t.positions = {{0, 0, 5}, {5, 5, -1}, {6, 5, -1}};
-    t.colours = {kTravel, kCut, kCut};
+    t.kinds = {kTravel, kCut, kCut};
     gcode::GcodeWriter w;
     const std::string first = w.writeArcPath(t.geometry(), p, false);
     EXPECT_EQ(first.rfind("T1 M6\nS12000 M3\n", 0), 0u) << "no M5 before the first tool";
@@ -166,7 +151,7 @@ TEST(ArcPolylineWriter, PointModeRisesBeforeEveryMove)
     p.writeRawPoints = true;
     TestPath t;
     t.positions = {{0, 0, 5}, {10, 0, 5}, {10, 0, -3}, {10, 0, 5}, {20, 0, -3}, {30, 0, -3}};
-    t.colours = {kTravel, kTravel, kCut, kTravel, kCut, kCut};
+    t.kinds = {kTravel, kTravel, kCut, kTravel, kCut, kCut};
     gcode::GcodeWriter w;
     const std::string text = w.writeArcPath(t.geometry(), p, true);
     const auto program = gcodetest::interpret(text, kHome);
@@ -187,7 +172,7 @@ TEST(ArcPolylineWriter, PointModeRisesBeforeEveryMove)
 TEST(ArcPolylineWriter, FailedWriteLeavesTheStateUntouched)
 {
     TestPath t = asPolyline(gcodetest::arcsBothWays());
-    t.colours.resize(t.colours.size() / 2);
+    t.kinds.resize(t.kinds.size() / 2);
     gcode::GcodeWriter w;
     const gcode::GcodeWriter before = w;
     EXPECT_THROW(w.writeArcPath(t.geometry(), gcodetest::millingParams(), true),

@@ -1,12 +1,22 @@
 #include <gcode/GcodeError.h>
-#include <gcode/reader/GcodeHeader.h>
+#include <gcode/header/GcodeHeader.h>
+#include <gcode/header/GcodeHeaderWriter.h>
+#include <gcode/text/GcodeNumbers.h>
 #include <gcode/reader/GcodeMotionParser.h>
 #include <gcode/reader/GcodeViewer.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <project/Paths.h>
+
+#include <QString>
+
+#include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <locale>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -253,5 +263,205 @@ const MaxFeedCase kMaxFeeds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lines, HeaderMaxFeed, ::testing::ValuesIn(kMaxFeeds),
                          [](const auto &param) { return std::string(param.param.name); });
+
+// The project, tools and operations that kExportHeader describes.
+gcode::ExportProject exportProject()
+{
+    gcode::ExportProject p;
+    p.machineId = "SV-4";
+    p.machineName = "Sorvika 4";
+    p.materialId = "m17";
+    p.materialName3 = "Beech";
+    p.materialName1 = "Wood";
+    p.materialName2 = "Hardwood";
+    p.materialUuid1 = "9f3c";
+    p.stockLength = 100.5;
+    p.stockWidth = 80.0;
+    p.stockHeight = 20.0;
+    p.originId = 6;
+    p.camVersion = "2.4.1";
+    p.maxFeedRate = 5000.0;
+    return p;
+}
+
+// A tool with the header's fields: number, id, name, type, then handle diameter, stick-out,
+// shoulder and flute lengths, diameter, tip diameter, angle and half angle.
+gcode::ExportTool headerTool(std::int32_t number, const char *id, const char *name,
+                             std::int32_t type, std::vector<double> sizes)
+{
+    gcode::ExportTool t;
+    t.number = number;
+    t.id = id;
+    t.name = name;
+    t.type = type;
+    t.handleDiameter = sizes.at(0);
+    t.stickoutLength = sizes.at(1);
+    t.shoulderLength = sizes.at(2);
+    t.fluteLength = sizes.at(3);
+    t.diameter = sizes.at(4);
+    t.tipDiameter = sizes.at(5);
+    t.angle = sizes.at(6);
+    t.halfAngle = sizes.at(7);
+    return t;
+}
+
+gcode::ExportTool flatTool()
+{
+    return headerTool(2, "t2", "3.175mm Flat", 1, {3.175, 18, 14, 12, 3.175, 3.175, 0, 0});
+}
+
+gcode::ExportTool vBitTool()
+{
+    return headerTool(10, "t10", "6mm V", 2, {6, 20, 15, 10, 6, 0.2, 60, 30});
+}
+
+std::vector<gcode::ExportOperation> exportOperations()
+{
+    gcode::ExportOperation pocket;
+    pocket.type = PathType::kPocket2D;
+    pocket.name = "Pocket 1";
+    pocket.tools = {flatTool()};
+    pocket.processingTime = 1234000.0;
+    gcode::ExportOperation laser;
+    laser.type = PathType::kLaserVector;
+    laser.name = "Laser|engrave";
+    laser.tools = {vBitTool()};
+    laser.processingTime = 567.0;
+    return {pocket, laser};
+}
+
+TEST(GcodeHeaderWriter, WritesTheHeaderTheReadersExpect)
+{
+    const std::string text = kExportHeader;
+    EXPECT_EQ(gcode::writeGcodeHeader(exportProject(), exportOperations()),
+              text.substr(0, text.find("\n\nG90")) + "\n");
+}
+
+TEST(GcodeHeaderWriter, NamesEachDistinctToolOnceAndLaserToolpathsToolZero)
+{
+    std::vector<gcode::ExportOperation> ops = exportOperations();
+    // The same tool again, and a second laser operation with the pocket's tool.
+    ops.push_back(ops[0]);
+    ops.push_back(ops[1]);
+    ops[3].type = PathType::kLaserImage;
+    ops[3].tools = {flatTool()};
+    gcode::ExportTool worn = flatTool();
+    worn.fluteLength = 11.0; // another tool under the same number
+    ops[0].tools.push_back(worn);
+    const GcodeHeader h = headerOf(gcode::writeGcodeHeader(exportProject(), ops) + "G0 X0\n");
+    ASSERT_TRUE(h.complete);
+    ASSERT_EQ(h.tools.size(), 3u);
+    EXPECT_EQ(h.tools[0].number, 10) << "sorted by text: 10 before 2";
+    EXPECT_EQ(h.tools[1].fluteLength, 11.0);
+    EXPECT_EQ(h.tools[2].fluteLength, 12.0);
+    std::vector<std::pair<int, int>> toolpaths;
+    for (const GcodeHeaderToolpath &t : h.toolpaths)
+        toolpaths.emplace_back(t.number, t.toolNumber);
+    EXPECT_EQ(toolpaths, (std::vector<std::pair<int, int>>{{1, 2}, {1, 2}, {2, 0}, {3, 2}, {4, 0}}));
+    EXPECT_EQ(h.timeSeconds, 2469130.0) << "the sum 2469134 with six digits";
+}
+
+TEST(GcodeHeaderWriter, PlacesTheOriginAtTheStockCornersAndCentres)
+{
+    struct Case
+    {
+        std::int32_t id;
+        const char *name;
+        double x, y, z;
+    };
+    // Stock 100.5 x 80 x 20. The bottom corners are named as seen from below.
+    const Case cases[] = {{0, "topFrontLeft", -50.25, -40, 10},
+                          {1, "topFrontRight", 50.25, -40, 10},
+                          {2, "topCenter", 0, 0, 10},
+                          {3, "topBackLeft", -50.25, 40, 10},
+                          {4, "topBackRight", 50.25, 40, 10},
+                          {5, "bottomFrontLeft", 50.25, -40, -10},
+                          {6, "bottomFrontRight", -50.25, -40, -10},
+                          {7, "bottomCenter", 0, 0, -10},
+                          {8, "bottomBackLeft", 50.25, 40, -10},
+                          {9, "bottomBackRight", -50.25, 40, -10},
+                          {10, "", 0, 0, 0},
+                          {11, "leftCenter", -50.25, 0, 0},
+                          {14, "leftCenter", -50.25, 0, 0},
+                          {15, "", 0, 0, 0},
+                          {-1, "", 0, 0, 0}};
+    for (const Case &c : cases) {
+        gcode::ExportProject p = exportProject();
+        p.originId = c.id;
+        const GcodeHeader h = headerOf(gcode::writeGcodeHeader(p, {}));
+        EXPECT_EQ(h.originId, c.id);
+        EXPECT_EQ(h.originTypeName, c.name) << c.id;
+        EXPECT_EQ(h.originX, c.x) << c.id;
+        EXPECT_EQ(h.originY, c.y) << c.id;
+        EXPECT_EQ(h.originZ, c.z) << c.id;
+    }
+}
+
+TEST(GcodeHeaderWriter, EmptyProgramHasNoToolsAndNoTime)
+{
+    gcode::ExportProject p = exportProject();
+    p.cuboidStock = false;
+    const std::string text = gcode::writeGcodeHeader(p, {});
+    EXPECT_EQ(text.find(";@FNK|TOOL"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n;@FNK|STOCK|id=cylinder|"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n;@FNK|TIME|seconds=0\n;@FNK|END\n"), std::string::npos) << text;
+}
+
+TEST(GcodeHeaderWriter, UnknownToolTypeLeavesTheTypeEmpty)
+{
+    gcode::ExportOperation op = exportOperations()[0];
+    op.tools[0].type = 9;
+    const std::string text = gcode::writeGcodeHeader(exportProject(), {op});
+    EXPECT_NE(text.find("|type=|handlediameter="), std::string::npos) << text;
+}
+
+TEST(GcodeHeaderWriter, NoValueEndsItsCommentLine)
+{
+    std::vector<gcode::ExportOperation> ops = exportOperations();
+    ops[0].name = "x\nG0 Z-5";
+    ops[0].tools[0].name = "A|diameter=0";
+    gcode::ExportProject p = exportProject();
+    p.machineName = "line\r\nbreak";
+    const std::string text = gcode::writeGcodeHeader(p, ops);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        EXPECT_EQ(line.rfind(";@FNK|", 0), 0u) << line;
+    // A "|" makes a field of its own, and the tool's own diameter comes after it.
+    const GcodeHeader h = headerOf(text);
+    ASSERT_EQ(h.tools.size(), 2u);
+    EXPECT_EQ(h.tools[1].name, "A");
+    EXPECT_EQ(h.tools[1].diameter, 3.175);
+}
+
+TEST(GcodeHeaderWriter, WritesADotUnderACommaLocale)
+{
+    const std::string expected = gcode::writeGcodeHeader(exportProject(), exportOperations());
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    const std::string text = gcode::writeGcodeHeader(exportProject(), exportOperations());
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_EQ(text, expected);
+}
+
+// The header's numbers print as Qt's 'g' format with six digits does, without Qt.
+TEST(HeaderNumber, PrintsAsQtsSixDigitGeneralForm)
+{
+    std::vector<double> values = {0.0,      -0.0,      100.5,   1234567.0, 123456.5, 1234565.0,
+                                  999999.5, 9999995.0, 0.0001,  0.00001,   -50.25,   1e21,
+                                  1e-300,   5e-324,    1.7e308, 0.1 + 0.2, 2.5,      -123456.5,
+                                  99999.95, 0.000123456785};
+    std::mt19937_64 random(31);
+    std::uniform_real_distribution<double> magnitude(-12.0, 12.0);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back((i % 2 ? -1.0 : 1.0) * std::pow(10.0, magnitude(random)));
+    for (int i = 0; i < 200; ++i)
+        values.push_back(double(std::int64_t(random() % 100000000)) / 8.0);
+    for (const double v : values)
+        EXPECT_EQ(gcode::headerNumber(v), QString::number(v, 'g', 6).toStdString()) << v;
+}
 
 } // namespace

@@ -2,11 +2,18 @@
 #include "GcodeInterpreter.h"
 #include "TestToolpaths.h"
 
-#include <gcode/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
-#include <gcode/writer/LaserPathGenerator.h>
+#include <toolpath/ToolpathError.h>
+#include <toolpath/laser/LaserPathGenerator.h>
+
+#include <support/DiskFaults.h>
+#include <support/FileModes.h>
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -20,7 +27,7 @@
 
 namespace {
 
-using gcode::LaserPathGenerator;
+using toolpath::LaserPathGenerator;
 using toolpath::kBurnVertex;
 using toolpath::kTravelVertex;
 using toolpath::PathVertex;
@@ -43,7 +50,7 @@ const glm::vec3 kImageOrigin(10.0f, 20.0f, 0.0f);
 struct Picture
 {
     std::vector<std::uint8_t> data;
-    gcode::RasterImageView view;
+    toolpath::RasterImageView view;
 
     explicit Picture(const std::vector<std::string> &rows) : data(gcodetest::imagePixels(rows))
     {
@@ -54,9 +61,9 @@ struct Picture
     }
 };
 
-gcode::ImageEngravingSettings imageSettings(int angle, bool bidirectional)
+toolpath::ImageEngravingSettings imageSettings(int angle, bool bidirectional)
 {
-    gcode::ImageEngravingSettings s;
+    toolpath::ImageEngravingSettings s;
     s.speed = 25.0f;
     s.branches = true;
     s.lineInterval = kImagePitch;
@@ -65,7 +72,7 @@ gcode::ImageEngravingSettings imageSettings(int angle, bool bidirectional)
     return s;
 }
 
-std::string imageProgram(const Picture &picture, const gcode::ImageEngravingSettings &s)
+std::string imageProgram(const Picture &picture, const toolpath::ImageEngravingSettings &s)
 {
     LaserPathGenerator generator;
     generator.beginImage(0.0f, 0.0f, kImageOrigin);
@@ -116,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Scans, ImageProgram,
 TEST(ImageProgram, StartsAtTheFirstRunAndEndsTheProgram)
 {
     const Picture picture({".##.."});
-    gcode::ImageEngravingSettings s = imageSettings(0, false);
+    toolpath::ImageEngravingSettings s = imageSettings(0, false);
     s.lineInterval = 1.0f;
     LaserPathGenerator generator;
     generator.beginImage(0.0f, 0.0f, glm::vec3(0.0f));
@@ -153,7 +160,7 @@ TEST(GCodeProgram, StartDropsEverythingBeforeIt)
 TEST(ImageProgram, WritesADotUnderACommaLocale)
 {
     const Picture picture({".#"});
-    gcode::ImageEngravingSettings s = imageSettings(0, false);
+    toolpath::ImageEngravingSettings s = imageSettings(0, false);
     s.speed = 2.5f;
     const std::string expected = imageProgram(picture, s);
     const std::string before = std::setlocale(LC_ALL, nullptr);
@@ -184,6 +191,34 @@ TEST(ImageProgram, WritesItsTextToAFileOrThrows)
                  std::system_error);
 }
 
+TEST(ImageProgram, ReplacesItsFileOnlyWhenWholeAndForTheOwnerAlone)
+{
+    const Picture picture({"#.#.#.#.", "########"});
+    LaserPathGenerator generator;
+    generator.beginImage(0.0f, 0.0f, kImageOrigin);
+    generator.buildImageProgram(picture.view, imageSettings(0, true));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("laser.nc");
+    const std::string text = generator.writeImageProgram(path.toStdString());
+    EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
+
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("old program\n");
+    old.close();
+    {
+        fenrik::test::FileSizeLimit limit(8);
+        if (!limit.valid())
+            GTEST_SKIP() << "the file size limit cannot be lowered here";
+        EXPECT_THROW(generator.writeImageProgram(path.toStdString()), std::system_error);
+    }
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old program\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"laser.nc"})
+        << "no temporary file is left";
+}
+
 PathVertex vertex(double x, double y, double z, bool burn)
 {
     return {x, y, z, burn ? kBurnVertex : kTravelVertex};
@@ -195,9 +230,9 @@ TEST(LaserVectorPreview, MergesTravelRunsAndMarksTheSegments)
                                        vertex(2, 0, 0, false), vertex(3, 0, 0, true),
                                        vertex(4, 0, 0, true),  vertex(9, 0, 0, false)};
     LaserPathGenerator generator;
-    gcode::LaserVectorPreview preview;
+    toolpath::Toolpath preview;
     ASSERT_TRUE(generator.buildPathPreview(path, LaserPathGenerator::vectorParams({}), preview));
-    const glm::vec3 blue(0, 0, 1), red(1, 0, 0);
+    const toolpath::MoveKind burn = toolpath::MoveKind::Cut, off = toolpath::MoveKind::LaserOff;
     using V = glm::vec3;
     EXPECT_EQ(preview.positions, (std::vector<V>{{2, 0, 0},
                                                  {3, 0, 0},
@@ -209,9 +244,9 @@ TEST(LaserVectorPreview, MergesTravelRunsAndMarksTheSegments)
                                                  {9, 0, 0},
                                                  {9, 0, 0},
                                                  {9, 0, 0}}));
-    EXPECT_EQ(preview.colours,
-              (std::vector<V>{blue, blue, blue, blue, red, red, red, red, red, red}));
-    EXPECT_EQ(preview.pointMarkers, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(preview.kinds,
+              (std::vector<toolpath::MoveKind>{burn, burn, burn, burn, off, off, off, off, off, off}));
+    EXPECT_EQ(preview.retractBefore, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     const double before = generator.processingTime();
     EXPECT_FALSE(generator.buildPathPreview({}, {}, preview));
@@ -227,25 +262,21 @@ TEST(LaserVectorPreview, WrittenPathBurnsOnlyItsBurningSegments)
         vertex(20, 20, 0, true),  vertex(10, 20, 0, true),  vertex(10, 10, 0, true),
         vertex(40, 10, 0, false), vertex(50, 15, 0, true),  vertex(60, 15, 0, false)};
     LaserPathGenerator generator;
-    gcode::LaserVectorPreview preview;
-    gcode::VectorEngravingSettings s;
+    toolpath::Toolpath preview;
+    toolpath::VectorEngravingSettings s;
     s.speed = 600.0f;
     s.laserPower = 40.0f;
     toolpath::PathGenParams params = LaserPathGenerator::vectorParams(s);
     params.plungeFeedRate = 300.0f;
     ASSERT_TRUE(generator.buildPathPreview(path, params, preview));
-    gcode::ToolpathGeometry g;
-    g.positions = preview.positions;
-    g.colours = preview.colours;
-    g.pointMarkers = preview.pointMarkers;
     gcode::GcodeWriter w;
-    const std::string text = w.writeMillingPath(g, params, true);
+    const std::string text = w.writeMillingPath(preview, params, true);
     const auto program = gcodetest::interpret(text);
     EXPECT_TRUE(program.faults.empty()) << program.faults.front() << "\n" << text;
 
     std::vector<std::pair<glm::dvec3, glm::dvec3>> burns;
     for (std::size_t k = 0; k + 1 < path.size(); ++k)
-        if (path[k + 1].color == kBurnVertex)
+        if (path[k + 1].kind == kBurnVertex)
             burns.emplace_back(glm::dvec3(path[k].x, path[k].y, path[k].z),
                                glm::dvec3(path[k + 1].x, path[k + 1].y, path[k + 1].z));
     auto onBurn = [&](glm::dvec3 p) {
@@ -359,10 +390,10 @@ TEST(LaserOutlineGroups, OuterOutlinesTakeTheirDirectHoles)
 TEST(LaserOutlineGroups, RejectsParentsThatCannotNest)
 {
     // A cycle would walk up the parents for ever.
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({1, 0}), GcodeError);
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 0, 3, 2}), GcodeError);
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 5}), GcodeError);
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-2}), GcodeError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({1, 0}), ToolpathError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 0, 3, 2}), ToolpathError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 5}), ToolpathError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-2}), ToolpathError);
 }
 
 TEST(LaserOutlineGroups, OrderedGreedilyFromTheFirst)
@@ -403,10 +434,10 @@ std::vector<glm::vec3> laserSquare(float x0, float y0, float x1, float y1)
     return positions;
 }
 
-gcode::LaserOutline laserOutline(const std::vector<glm::vec3> &positions,
+toolpath::LaserOutline laserOutline(const std::vector<glm::vec3> &positions,
                                  const glm::mat4 &world = glm::mat4(1.0f), std::int32_t kind = 2)
 {
-    gcode::LaserOutline outline;
+    toolpath::LaserOutline outline;
     outline.positions = positions;
     outline.worldMatrix = world;
     outline.kind = kind;

@@ -36,7 +36,7 @@ TEST_P(RasterScan, BurnsExactlyTheDarkPixels)
     };
     for (const auto &rows : images) {
         const auto data = gcodetest::imagePixels(rows);
-        gcode::RasterImageView image;
+        toolpath::RasterImageView image;
         image.pixels = data.data();
         image.width = static_cast<int>(rows.front().size());
         image.height = static_cast<int>(rows.size());
@@ -76,9 +76,9 @@ TEST(LaserRasterWriter, WritesOnlyTheBeamOffForMillingTools)
     toolpath::PathGenParams p;
     p.toolType = 0;
     gcode::GcodeWriter w;
-    EXPECT_EQ(w.writeLaserRaster({}, p, gcode::RasterImageView{}), "G1 S0\n");
+    EXPECT_EQ(w.writeLaserRaster({}, p, toolpath::RasterImageView{}), "G1 S0\n");
     p.toolType = -1;
-    EXPECT_THROW(w.writeLaserRaster(std::vector<glm::vec3>(2), p, gcode::RasterImageView{}),
+    EXPECT_THROW(w.writeLaserRaster(std::vector<glm::vec3>(2), p, toolpath::RasterImageView{}),
                  std::out_of_range);
     EXPECT_FALSE(w.laserStarted);
 }

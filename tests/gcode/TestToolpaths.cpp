@@ -31,26 +31,14 @@ std::string describe(const Move &m)
 
 } // namespace
 
-gcode::ToolpathGeometry TestPath::geometry() const
+PathBuilder &PathBuilder::segment(glm::vec3 to, toolpath::MoveKind kind, std::int32_t marker)
 {
-    gcode::ToolpathGeometry g;
-    g.positions = positions;
-    g.colours = colours;
-    g.pointMarkers = markers;
-    g.pointValues = values;
-    return g;
-}
-
-PathBuilder &PathBuilder::segment(glm::vec3 to, glm::vec3 colour, std::int32_t marker)
-{
-    m_path.positions.push_back(m_at);
-    m_path.positions.push_back(to);
-    m_path.colours.push_back(colour);
-    m_path.colours.push_back(colour);
-    m_path.markers.push_back(0);
-    m_path.markers.push_back(marker);
-    m_path.values.push_back(0.0);
-    m_path.values.push_back(0.0);
+    m_path.append(m_at, kind);
+    m_path.append(to, kind);
+    m_path.retractBefore.push_back(0);
+    m_path.retractBefore.push_back(marker);
+    m_path.knifeAngles.push_back(0.0);
+    m_path.knifeAngles.push_back(0.0);
     m_at = to;
     return *this;
 }
@@ -63,6 +51,18 @@ PathBuilder &PathBuilder::cut(glm::vec3 to, std::int32_t marker)
 PathBuilder &PathBuilder::travel(glm::vec3 to, std::int32_t marker)
 {
     return segment(to, kTravel, marker);
+}
+
+TestPath asPolyline(const TestPath &pairs)
+{
+    TestPath t;
+    for (std::size_t k = 0; k + 1 < pairs.positions.size(); k += 2) {
+        if (k == 0) {
+            t.append(pairs.positions[0], pairs.kinds[0]);
+        }
+        t.append(pairs.positions[k + 1], pairs.kinds[k + 1]);
+    }
+    return t;
 }
 
 TestPath pocketWithLiftsAndTabs()
@@ -171,7 +171,7 @@ std::vector<std::string> followFaults(const Program &program, const TestPath &pa
     std::vector<Segment> source;
     double topCut = -1e9;
     for (std::size_t k = 0; k + 1 < path.positions.size(); k += 2) {
-        const bool cutting = path.colours[k] != kTravel;
+        const bool cutting = toolpath::isCutting(path.kinds[k]);
         source.push_back({glm::dvec3(path.positions[k]), glm::dvec3(path.positions[k + 1]), cutting});
         if (cutting)
             topCut = std::max({topCut, double(path.positions[k].z), double(path.positions[k + 1].z)});

@@ -13,24 +13,19 @@
 #include <utility>
 #include <vector>
 
-// Hand-made toolpaths in the form the preview geometry holds them: segment pairs, one colour
-// per vertex ((1, 0, 0) for moves that do not cut), markers on segment ends.
+// Hand-made toolpaths in the form the generators make them: segment pairs, one move kind per
+// vertex, retract markers on segment ends.
 namespace gcodetest {
 
-// Vertex colours of cutting and of travel moves.
-inline const glm::vec3 kCut(0.0f, 1.0f, 1.0f);
-inline const glm::vec3 kTravel(1.0f, 0.0f, 0.0f);
+// Move kinds of cutting and of travel moves.
+inline constexpr toolpath::MoveKind kCut = toolpath::MoveKind::Cut;
+inline constexpr toolpath::MoveKind kTravel = toolpath::MoveKind::Rapid;
 // Machines start at their top; the tests start the tool well above the work.
 inline const glm::dvec3 kHome(0.0, 0.0, 50.0);
 
-struct TestPath
+struct TestPath : toolpath::Toolpath
 {
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> colours;
-    std::vector<std::int32_t> markers;
-    std::vector<double> values;
-
-    gcode::ToolpathGeometry geometry() const;
+    gcode::ToolpathGeometry geometry() const { return gcode::ToolpathGeometry(*this); }
 };
 
 class PathBuilder
@@ -42,10 +37,14 @@ public:
     TestPath build() const { return m_path; }
 
 private:
-    PathBuilder &segment(glm::vec3 to, glm::vec3 colour, std::int32_t marker);
+    PathBuilder &segment(glm::vec3 to, toolpath::MoveKind kind, std::int32_t marker);
     glm::vec3 m_at;
     TestPath m_path;
 };
+
+// The segment pairs of a test path as a polyline: the first segment's start, then every
+// segment's end, each with its segment's kind.
+TestPath asPolyline(const TestPath &pairs);
 
 // A square pocket in two layers with lifts between rings and a tab hop on the last ring; the
 // tab top is -1 (tabHeight 1, endDepth 2).

@@ -23,10 +23,9 @@ TestPath pointPath(std::initializer_list<std::pair<glm::vec3, bool>> points)
 {
     TestPath t;
     for (const auto &[p, cutting] : points) {
-        t.positions.push_back(p);
-        t.colours.push_back(cutting ? kCut : kTravel);
-        t.markers.push_back(0);
-        t.values.push_back(0.0);
+        t.append(p, cutting ? kCut : kTravel);
+        t.retractBefore.push_back(0);
+        t.knifeAngles.push_back(0.0);
     }
     return t;
 }
@@ -209,7 +208,7 @@ TEST(WriterBlocks, ToolNameCannotBreakOutOfItsComment)
 TEST(WriterBlocks, FailingWriterLeavesTheStateUntouched)
 {
     TestPath t = gcodetest::pocketWithLiftsAndTabs();
-    t.colours.resize(t.colours.size() - 3);
+    t.kinds.resize(t.kinds.size() - 3);
     gcode::GcodeWriter w;
     w.laserStarted = true;
     const gcode::GcodeWriter before = w;
@@ -226,7 +225,7 @@ TEST(WriterBlocks, FailingWriterLeavesTheStateUntouched)
     // Positions that are no list of segment pairs cannot be fitted.
     TestPath odd = gcodetest::arcsBothWays();
     odd.positions.pop_back();
-    odd.colours.pop_back();
+    odd.kinds.pop_back();
     EXPECT_THROW(w.writeFullPathArcs(odd.geometry(), gcodetest::millingParams(), false),
                  GcodeError);
 }
@@ -238,8 +237,8 @@ TEST(RotaryPathWriter, WritesSignedAnglesAndParksBeyondTheGrid)
     const int angles[] = {-90000, -60000, -30000, 0};
     for (int k = 0; k < 4; ++k) {
         t.positions.push_back({static_cast<float>(k), 0.0f, 12.5f});
-        t.colours.push_back(kCut);
-        t.markers.push_back(angles[k]);
+        t.kinds.push_back(kCut);
+        t.aAngles.push_back(angles[k]);
     }
     toolpath::PathGenParams p = gcodetest::millingParams();
     p.feedRate = 800.0f;

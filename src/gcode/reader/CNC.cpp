@@ -3,7 +3,7 @@
 #include "GcodeError.h"
 #include "MachineVariableTable.h"
 #include "internal/CncSteps.h"
-#include "internal/GcodeKeys.h"
+#include "../internal/GcodeKeys.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,9 +3,9 @@
 #include "CNC.h"
 
 #include "GcodeError.h"
-#include "GcodeHeader.h"
+#include "../header/GcodeHeader.h"
 #include "internal/CncSteps.h"
-#include "internal/GcodeKeys.h"
+#include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 #include "internal/Log.h"
 
@@ -34,7 +34,7 @@ int digitsValue(std::string_view digits, std::int64_t line)
 }
 
 // Header integers: missing or empty is 0, anything else must start with a number.
-int headerInt(const GcodeHeaderRecord &record, const char *key, std::int64_t line)
+int headerInt(const GcodeHeaderRecord &record, std::string_view key, std::int64_t line)
 {
     const std::string *value = record.field(key);
     if (!value || value->empty())
@@ -43,7 +43,7 @@ int headerInt(const GcodeHeaderRecord &record, const char *key, std::int64_t lin
 }
 
 // Header floats never fail: what does not give a usable number gives the default.
-float headerFloat(const GcodeHeaderRecord &record, const char *key, float fallback)
+float headerFloat(const GcodeHeaderRecord &record, std::string_view key, float fallback)
 {
     const std::string *value = record.field(key);
     float result = 0;
@@ -242,20 +242,20 @@ void Reader::read(std::istream &in)
 void Reader::headerOrigin(std::string_view fields)
 {
     GcodeText::splitHeaderRecord(fields, m_record);
-    m_cnc.origin = {headerFloat(m_record, "x", 0), headerFloat(m_record, "y", 0),
-                    headerFloat(m_record, "z", 0)};
+    m_cnc.origin = {headerFloat(m_record, GcodeKeys::kFieldX, 0), headerFloat(m_record, GcodeKeys::kFieldY, 0),
+                    headerFloat(m_record, GcodeKeys::kFieldZ, 0)};
     m_cnc.hasOrigin = true;
 }
 
 void Reader::headerStock(std::string_view fields)
 {
     GcodeText::splitHeaderRecord(fields, m_record);
-    const float length = headerFloat(m_record, "length", 0);
-    float width = headerFloat(m_record, "width", 0);
-    float height = headerFloat(m_record, "height", 0);
-    const float diameter = headerFloat(m_record, "diameter", 0);
-    const std::string *id = m_record.field("id");
-    const bool cylinder = m_cnc.cylinderStock || (id && lowered(*id) == "cylinder");
+    const float length = headerFloat(m_record, GcodeKeys::kFieldLength, 0);
+    float width = headerFloat(m_record, GcodeKeys::kFieldWidth, 0);
+    float height = headerFloat(m_record, GcodeKeys::kFieldHeight, 0);
+    const float diameter = headerFloat(m_record, GcodeKeys::kFieldDiameter, 0);
+    const std::string *id = m_record.field(GcodeKeys::kFieldId);
+    const bool cylinder = m_cnc.cylinderStock || (id && lowered(*id) == GcodeKeys::kStockCylinder);
     m_cnc.isCylinder = cylinder;
     if (cylinder && diameter > 0) {
         width = diameter;
@@ -271,22 +271,22 @@ void Reader::headerTool(std::string_view fields)
 {
     GcodeText::splitHeaderRecord(fields, m_record);
     CncTool tool;
-    tool.number = headerInt(m_record, "number", m_line);
-    if (const std::string *id = m_record.field("id"))
+    tool.number = headerInt(m_record, GcodeKeys::kFieldNumber, m_line);
+    if (const std::string *id = m_record.field(GcodeKeys::kFieldId))
         tool.id = *id;
-    if (const std::string *name = m_record.field("name"))
+    if (const std::string *name = m_record.field(GcodeKeys::kFieldName))
         tool.name = *name;
-    if (const std::string *type = m_record.field("type"))
+    if (const std::string *type = m_record.field(GcodeKeys::kFieldType))
         tool.type = lowered(*type);
-    tool.handleDiameter = headerFloat(m_record, "handlediameter", 0);
-    tool.stickLength = headerFloat(m_record, "sticklength", 0);
-    tool.shoulderLength = headerFloat(m_record, "shoulderlength", 0);
-    tool.fluteLength = headerFloat(m_record, "flutelength", 0);
-    tool.diameter = headerFloat(m_record, "diameter", 0);
-    tool.tipDiameter = headerFloat(m_record, "tipdiameter", tool.diameter);
-    tool.cornerRadius = headerFloat(m_record, "cornerradius", 0);
-    tool.angle = headerFloat(m_record, "angle", 0);
-    tool.halfAngle = headerFloat(m_record, "halfAngle", 0);
+    tool.handleDiameter = headerFloat(m_record, GcodeKeys::kFieldHandleDiameter, 0);
+    tool.stickLength = headerFloat(m_record, GcodeKeys::kFieldStickLength, 0);
+    tool.shoulderLength = headerFloat(m_record, GcodeKeys::kFieldShoulderLength, 0);
+    tool.fluteLength = headerFloat(m_record, GcodeKeys::kFieldFluteLength, 0);
+    tool.diameter = headerFloat(m_record, GcodeKeys::kFieldDiameter, 0);
+    tool.tipDiameter = headerFloat(m_record, GcodeKeys::kFieldTipDiameter, tool.diameter);
+    tool.cornerRadius = headerFloat(m_record, GcodeKeys::kFieldCornerRadius, 0);
+    tool.angle = headerFloat(m_record, GcodeKeys::kFieldAngle, 0);
+    tool.halfAngle = headerFloat(m_record, GcodeKeys::kFieldHalfAngle, 0);
     tool.buildToolProfile();
     m_cnc.toolIndex[tool.number] = m_cnc.tools.size();
     m_cnc.tools.push_back(std::move(tool));
@@ -295,7 +295,7 @@ void Reader::headerTool(std::string_view fields)
 void Reader::headerToolpathStart(std::string_view fields)
 {
     GcodeText::splitHeaderRecord(fields, m_record);
-    m_toolpath = headerInt(m_record, "toolpath_number", m_line);
+    m_toolpath = headerInt(m_record, GcodeKeys::kFieldToolpathNumber, m_line);
     m_toolpathFirstMove = m_cnc.moves.size();
     m_toolpathRotary = false;
 }

@@ -2,7 +2,7 @@
 
 #include "GcodeError.h"
 #include "GcodeViewer.h"
-#include "internal/GcodeKeys.h"
+#include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 
 #include <cmath>

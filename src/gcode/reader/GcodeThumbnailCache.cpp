@@ -1,6 +1,6 @@
 #include "GcodeThumbnailCache.h"
 
-#include "internal/GcodeKeys.h"
+#include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 #include "internal/Log.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 constexpr qint64 kBackwardChunk = 64 * 1024;
 constexpr qint64 kCopyChunk = 1024 * 1024;
-constexpr int kPayloadPerLine = 100;
+constexpr int kPayloadPerLine = GcodeKeys::kThumbnailLineLength;
 constexpr int kRememberedFiles = 64;
 
 const QByteArray kBeginMarker(GcodeKeys::kThumbnailBegin.data(),

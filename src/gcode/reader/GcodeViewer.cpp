@@ -6,7 +6,7 @@
 #include "GcodeError.h"
 #include "GcodeMotionParser.h"
 #include "MachineVariableTable.h"
-#include "internal/GcodeKeys.h"
+#include "../internal/GcodeKeys.h"
 #include "internal/Log.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "GcodeViewer.h"
 
-#include "GcodeHeader.h"
+#include "../header/GcodeHeader.h"
 #include "GcodeMotionParser.h"
-#include "internal/GcodeKeys.h"
+#include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 
 #include <cmath>
@@ -13,14 +13,14 @@ namespace {
 
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
-float headerFloat(const GcodeHeaderRecord &record, const char *key, std::int64_t lineNumber)
+float headerFloat(const GcodeHeaderRecord &record, std::string_view key, std::int64_t lineNumber)
 {
     const std::string *value = record.field(key);
     return GcodeText::floatOrThrow(value ? std::string_view(*value) : std::string_view(),
                                    lineNumber);
 }
 
-double headerSize(const GcodeHeaderRecord &record, const char *key)
+double headerSize(const GcodeHeaderRecord &record, std::string_view key)
 {
     const std::string *value = record.field(key);
     double result = 0;
@@ -46,24 +46,24 @@ std::map<std::string, std::string> GcodeViewer::parseHeaderLine(GcodeMotionParse
         return {};
     if (record.name == GcodeKeys::kStock) {
         // Sizes keep their fraction: a 150.5 mm stock is not a 150 mm one.
-        parser.stockLength = headerSize(record, "length");
-        parser.stockWidth = headerSize(record, "width");
-        parser.stockHeight = headerSize(record, "height");
+        parser.stockLength = headerSize(record, GcodeKeys::kFieldLength);
+        parser.stockWidth = headerSize(record, GcodeKeys::kFieldWidth);
+        parser.stockHeight = headerSize(record, GcodeKeys::kFieldHeight);
     } else if (record.name == GcodeKeys::kTool) {
-        const std::string *numberText = record.field("number");
+        const std::string *numberText = record.field(GcodeKeys::kFieldNumber);
         GcodeToolShape shape;
         shape.number = numberText ? GcodeText::lenientInt(*numberText) : 0;
-        const std::string *typeText = record.field("type");
+        const std::string *typeText = record.field(GcodeKeys::kFieldType);
         const std::string_view type = typeText ? std::string_view(*typeText) : std::string_view();
-        const float diameter = headerFloat(record, "diameter", lineNumber);
+        const float diameter = headerFloat(record, GcodeKeys::kFieldDiameter, lineNumber);
         if (type == GcodeKeys::kFlatEnd) {
             shape.kind = 1;
             shape.radius = diameter * 0.5f;
             shape.topRadius = 1.2f;
-            shape.height = headerFloat(record, "flutelength", lineNumber);
+            shape.height = headerFloat(record, GcodeKeys::kFieldFluteLength, lineNumber);
         } else if (type == GcodeKeys::kVBit || type == GcodeKeys::kEngraving) {
-            const float angle = headerFloat(record, "angle", lineNumber);
-            const float halfAngle = headerFloat(record, "halfAngle", lineNumber);
+            const float angle = headerFloat(record, GcodeKeys::kFieldAngle, lineNumber);
+            const float halfAngle = headerFloat(record, GcodeKeys::kFieldHalfAngle, lineNumber);
             shape.kind = 2;
             shape.topRadius = diameter * 0.5f;
             shape.radius = 0.1f;
@@ -73,12 +73,12 @@ std::map<std::string, std::string> GcodeViewer::parseHeaderLine(GcodeMotionParse
             // A flat cone (angle 0) has no height of its own: keep the flute length.
             shape.height = std::isfinite(height) && height > 0
                                ? float(height)
-                               : headerFloat(record, "flutelength", lineNumber);
+                               : headerFloat(record, GcodeKeys::kFieldFluteLength, lineNumber);
         } else {
             shape.kind = 0;
             shape.radius = diameter * 0.5f;
             shape.topRadius = 1.2f;
-            shape.height = headerFloat(record, "flutelength", lineNumber);
+            shape.height = headerFloat(record, GcodeKeys::kFieldFluteLength, lineNumber);
         }
         parser.toolShapes[shape.number] = shape;
     }

@@ -4,7 +4,7 @@
 #include "GcodeViewer.h"
 
 #include "GcodeError.h"
-#include "internal/GcodeKeys.h"
+#include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 #include "internal/Log.h"
 

@@ -1,7 +1,6 @@
 // Arc-fitting writer: point runs as modal G1 lines, fitted arcs as G2/G3.
 #include "GcodeWriter.h"
 
-#include "Format.h"
 #include "GcodeError.h"
 #include "internal/WriterText.h"
 
@@ -70,17 +69,17 @@ public:
         const double i = ij.x, j = ij.y;
 
         out += s.path_type == toolpath::Arc_move_cw ? "G2" : "G3";
-        put(out, " X{} Y{}", ex, ey);
+        appendShortest(out, " X{} Y{}", ex, ey);
         if (differs(e.z, w.lastZ))
-            put(out, " Z{}", R(e.z));
-        put(out, " I{} J{}", i, j);
+            appendShortest(out, " Z{}", R(e.z));
+        appendShortest(out, " I{} J{}", i, j);
         const bool laserLine = laser && role != Role::Continuation;
         if (laserLine && differs(w.lastS, p.spindleSpeed)) {
-            put(out, " S{}", p.spindleSpeed);
+            appendShortest(out, " S{}", p.spindleSpeed);
             w.lastS = p.spindleSpeed;
         }
         if (differs(w.lastFeed, p.feedRate)) {
-            put(out, " F{}", p.feedRate);
+            appendShortest(out, " F{}", p.feedRate);
             w.lastFeed = p.feedRate;
         }
         out += '\n';
@@ -104,7 +103,7 @@ private:
 
     void plunge(float z)
     {
-        put(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
+        appendShortest(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
         w.lastZ = z;
     }
 
@@ -115,13 +114,13 @@ private:
         const bool x = allAxes || differs(v.x, w.lastX);
         const bool y = allAxes || differs(v.y, w.lastY);
         if (x)
-            put(out, " X{}", R(v.x));
+            appendShortest(out, " X{}", R(v.x));
         if (y)
-            put(out, " Y{}", R(v.y));
+            appendShortest(out, " Y{}", R(v.y));
         if (withZ)
-            put(out, " Z{}", R(v.z));
+            appendShortest(out, " Z{}", R(v.z));
         if (differs(w.lastFeed, feed)) {
-            put(out, " F{}", feed);
+            appendShortest(out, " F{}", feed);
             w.lastFeed = feed;
         }
         out += '\n';
@@ -153,18 +152,18 @@ private:
     {
         out += "G1";
         if (differs(v.x, w.lastX))
-            put(out, " X{}", R(v.x));
+            appendShortest(out, " X{}", R(v.x));
         if (differs(v.y, w.lastY))
-            put(out, " Y{}", R(v.y));
+            appendShortest(out, " Y{}", R(v.y));
         if (differs(w.lastS, p.spindleSpeed)) {
             if (roundedPower)
-                put(out, " S{}", R(p.spindleSpeed));
+                appendShortest(out, " S{}", R(p.spindleSpeed));
             else
-                put(out, " S{}", p.spindleSpeed);
+                appendShortest(out, " S{}", p.spindleSpeed);
             w.lastS = p.spindleSpeed;
         }
         if (differs(w.lastFeed, p.feedRate)) {
-            put(out, " F{}", p.feedRate);
+            appendShortest(out, " F{}", p.feedRate);
             w.lastFeed = p.feedRate;
         }
         out += '\n';
@@ -174,7 +173,7 @@ private:
     void laserOpeningVertex(glm::vec3 v, bool firstVertex)
     {
         if (firstVertex) {
-            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+            appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
             if (differs(v.z, w.lastZ))
                 plunge(v.z);
             setPosition(v);
@@ -200,7 +199,7 @@ private:
             }
             if (xyChanged(v)) {
                 out += "G1 S0\n";
-                put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+                appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
                 setPosition(v);
                 w.lastFeed = 0.0f;
                 w.lastS = 0.0f;
@@ -224,7 +223,7 @@ private:
         }
         if (xyChanged(a)) {
             out += "G1 S0\n";
-            put(out, "G0 X{} Y{}\n", R(a.x), R(a.y));
+            appendShortest(out, "G0 X{} Y{}\n", R(a.x), R(a.y));
             setPosition(a);
             w.lastFeed = 0.0f;
             w.lastS = 0.0f;
@@ -243,14 +242,14 @@ private:
         }
         out += "G1";
         if (differs(a.x, w.lastX))
-            put(out, " X{}", R(a.x));
+            appendShortest(out, " X{}", R(a.x));
         if (differs(a.y, w.lastY))
-            put(out, " Y{}", R(a.y));
+            appendShortest(out, " Y{}", R(a.y));
         const bool withZ = differs(a.z, w.lastPointZ) || differs(a.z, w.lastZ);
         if (withZ)
-            put(out, " Z{}", R(a.z));
+            appendShortest(out, " Z{}", R(a.z));
         if (differs(w.lastFeed, p.feedRate)) {
-            put(out, " F{}", R(p.feedRate));
+            appendShortest(out, " F{}", R(p.feedRate));
             w.lastFeed = static_cast<float>(R(p.feedRate));
         }
         out += '\n';
@@ -263,7 +262,7 @@ private:
     {
         const bool moved = xyChanged(v) || differs(v.z, w.lastPointZ);
         if (pointRun || moved)
-            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+            appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
         if (!p.enableStartPosition) {
             spindleStart(w, out, p);
             out += Format::format("G0 Z{0}\n", R(p.safeZ));
@@ -291,9 +290,9 @@ private:
         w.lastZ = p.startZ;
         out += "G0";
         if (differs(v.x, w.lastX))
-            put(out, " X{}", R(v.x));
+            appendShortest(out, " X{}", R(v.x));
         if (differs(v.y, w.lastY))
-            put(out, " Y{}", R(v.y));
+            appendShortest(out, " Y{}", R(v.y));
         out += '\n';
         if (differs(w.lastZ, v.z)) {
             fastApproach(w, out, p, v.z);
@@ -335,7 +334,7 @@ void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
 {
     for (std::size_t i = 0; i < g.positions.size(); ++i) {
         const glm::vec3 v = g.positions.at(i);
-        const bool travel = isTravel(g.colours.at(i));
+        const bool travel = isTravel(g.kinds.at(i));
         const bool xy = differs(v.x, w.lastX) || differs(v.y, w.lastY);
         auto setPosition = [&] {
             w.lastX = v.x;
@@ -344,7 +343,7 @@ void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             w.lastFeed = 0.0f;
         };
         if (i == 0) {
-            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+            appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
             if (!p.enableStartPosition) {
                 spindleStart(w, out, p);
                 out += Format::format("G0 Z{0}\n", R(p.safeZ));
@@ -353,20 +352,20 @@ void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             out += Format::format("G0 Z{0}\n", R(p.startZ));
             w.lastZ = p.startZ;
             if (differs(p.startZ, v.z)) {
-                put(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
+                appendShortest(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
                 w.lastZ = v.z;
             }
             setPosition();
         } else if (xy) {
             out += Format::format("G0 Z{0}\n", R(p.startZ));
             w.lastZ = p.startZ;
-            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+            appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
             if (differs(w.lastZ, v.z)) {
                 if (travel) {
                     out += Format::format("G0 Z{0}\n", R(v.z));
                 } else {
                     fastApproach(w, out, p, v.z);
-                    put(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
+                    appendShortest(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
                 }
                 w.lastZ = v.z;
             }
@@ -378,7 +377,7 @@ void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
                 setPosition();
             } else {
                 fastApproach(w, out, p, v.z);
-                put(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
+                appendShortest(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
                 w.lastZ = v.z;
                 w.lastFeed = 0.0f;
             }
@@ -407,23 +406,24 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
         drillingWalk(w, out, g, p);
     } else if (!g.positions.empty()) {
         const std::size_t n = g.positions.size();
-        if (g.colours.size() < n)
-            g.colours.at(g.colours.size()); // the standard error of a short list
-        if (n % 2 != 0 || n != g.colours.size())
+        if (g.kinds.size() < n)
+            g.kinds.at(g.kinds.size()); // the standard error of a short list
+        if (n % 2 != 0 || n != g.kinds.size())
             throw GcodeError("toolpath of " + std::to_string(n) + " points and "
-                             + std::to_string(g.colours.size())
-                             + " colours is no list of segment pairs");
+                             + std::to_string(g.kinds.size())
+                             + " move kinds is no list of segment pairs");
         const std::vector<glm::vec3> positions(g.positions.data(), g.positions.data() + n);
-        const std::vector<glm::vec3> colours(g.colours.data(), g.colours.data() + n);
+        const ArcFitter::Kinds kinds(g.kinds.data(), g.kinds.data() + n);
         const double zSpan = !laser && p.helicalArcs ? p.threadPitch : toolpath::kPlanarZLimit;
-        std::vector<ArcFitter::Points> groups, groupColours;
-        ArcFitter::splitPath(positions, colours, groups, groupColours);
+        std::vector<ArcFitter::Points> groups;
+        std::vector<ArcFitter::Kinds> groupKinds;
+        ArcFitter::splitPath(positions, kinds, groups, groupKinds);
 
         ArcPathText text(w, out, p);
         bool opened = false;
         for (std::size_t gi = 0; gi < groups.size(); ++gi) {
             const ArcFitter::Points &group = groups[gi];
-            if (isTravel(groupColours[gi].front()))
+            if (isTravel(groupKinds[gi].front()))
                 continue;
             std::vector<ArcFitterSegment> segments = ArcFitter::fitArcs(group, zSpan);
             if (!coversGroup(segments, group)) {

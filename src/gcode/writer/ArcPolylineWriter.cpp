@@ -1,8 +1,7 @@
-// Arc polyline writer: drilling point runs, or a coloured polyline's cutting runs fitted to
+// Arc polyline writer: drilling point runs, or a polyline's cutting runs fitted to
 // straight runs and 2D arcs.
 #include "GcodeWriter.h"
 
-#include "Format.h"
 #include "internal/WriterText.h"
 
 #include <toolpath/fitting/SegmentFitter.h>
@@ -54,9 +53,9 @@ public:
     {
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
             const glm::vec3 v = g.positions.at(i);
-            const bool travel = isTravel(g.colours.at(i));
+            const bool travel = isTravel(g.kinds.at(i));
             if (i == 0) {
-                put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+                appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
                 if (differs(w.lastZ, v.z))
                     plunge(v.z);
             } else if (!xyChanged(v)) {
@@ -65,7 +64,7 @@ public:
                 if (travel)
                     out += Format::format("G0 Z{0}\n", R(v.z));
                 else
-                    put(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
+                    appendShortest(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
                 w.lastZ = v.z;
                 w.lastFeed = 0.0f;
                 if (!travel)
@@ -73,12 +72,12 @@ public:
             } else {
                 out += Format::format("G0 Z{0}\n", R(p.startZ));
                 w.lastZ = p.startZ;
-                put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+                appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
                 if (differs(w.lastZ, v.z)) {
                     if (travel)
                         out += Format::format("G0 Z{0}\n", R(v.z));
                     else
-                        put(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
+                        appendShortest(out, "G1 Z{} F{}\n", R(v.z), p.plungeFeedRate);
                     w.lastZ = v.z;
                 }
             }
@@ -91,7 +90,7 @@ public:
     {
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
             const glm::vec3 v = g.positions.at(i);
-            if (isTravel(g.colours.at(i)))
+            if (isTravel(g.kinds.at(i)))
                 travelPoint(v, i == 0);
             else if (i == 0)
                 firstCut(v);
@@ -120,7 +119,7 @@ private:
 
     void plunge(float z)
     {
-        put(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
+        appendShortest(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
         w.lastZ = z;
     }
 
@@ -129,11 +128,11 @@ private:
     {
         flush();
         if (first) {
-            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+            appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
         } else if (xyChanged(v)) {
             out += Format::format("G0 Z{0}\n", D(p.startZ));
             w.lastZ = p.startZ;
-            put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+            appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
         } else {
             return;
         }
@@ -143,7 +142,7 @@ private:
 
     void firstCut(glm::vec3 v)
     {
-        put(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
+        appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
         if (differs(w.lastZ, v.z))
             plunge(v.z);
         setPosition(v);
@@ -166,7 +165,7 @@ private:
         if (differs(w.lastZ, v.z)) {
             // A sloped cut is one straight move: plunging first would cut below the slope.
             flush();
-            put(out, "G1 X{} Y{} Z{} F{}\n", R(v.x), R(v.y), R(v.z), p.plungeFeedRate);
+            appendShortest(out, "G1 X{} Y{} Z{} F{}\n", R(v.x), R(v.y), R(v.z), p.plungeFeedRate);
             w.lastZ = v.z;
             w.lastFeed = 0.0f;
         } else if (!differs(w.lastFeed, p.feedRate)) {
@@ -174,7 +173,7 @@ private:
                 collected.emplace_back(w.lastX, w.lastY); // where the machine stands
             collected.emplace_back(v.x, v.y);
         } else {
-            put(out, "G1 X{} Y{} F{}\n", R(v.x), R(v.y), p.feedRate);
+            appendShortest(out, "G1 X{} Y{} F{}\n", R(v.x), R(v.y), p.feedRate);
             w.lastFeed = p.feedRate;
         }
         setPosition(v);
@@ -191,7 +190,7 @@ private:
         for (const auto &piece : toolpath::SegmentFitter::fit(collected)) {
             if (const auto *line = dynamic_cast<const FitSegLine *>(piece.get())) {
                 for (std::size_t k = 1; k < line->points.size(); ++k)
-                    put(out, "G1 X{} Y{}\n", R(line->points[k].x), R(line->points[k].y));
+                    appendShortest(out, "G1 X{} Y{}\n", R(line->points[k].x), R(line->points[k].y));
             } else if (const auto *arc = dynamic_cast<const FitSegArc *>(piece.get())) {
                 writeArc(*arc);
             }
@@ -209,9 +208,9 @@ private:
         }
         const glm::dvec2 ij = arcCentreOffset(sx, sy, ex, ey, arc.center.x, arc.center.y);
         if (arc.clockwise)
-            put(out, "G2 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);
+            appendShortest(out, "G2 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);
         else
-            put(out, "G3 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);
+            appendShortest(out, "G3 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);
         w.lastFeed = p.feedRate;
     }
 

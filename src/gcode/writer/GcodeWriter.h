@@ -2,6 +2,8 @@
 
 #include "ToolpathGeometry.h"
 
+#include <toolpath/laser/RasterImageView.h>
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -54,7 +56,7 @@ public:
                                   const toolpath::PathGenParams &params, bool lastToolpath);
     std::string writeFullPath(const ToolpathGeometry &geometry,
                               const toolpath::PathGenParams &params, bool lastToolpath);
-    // A coloured polyline (not segment pairs): with writeRawPoints every vertex a drilling
+    // A polyline (not segment pairs): with writeRawPoints every vertex a drilling
     // point reached from startZ, otherwise cutting runs fitted to lines and 2D arcs (G2/G3).
     // Slopes become straight moves with Z.
     std::string writeArcPath(const ToolpathGeometry &geometry,
@@ -76,7 +78,7 @@ public:
     // column 0; image lines run towards -Y, columns towards +X, one line interval apart.
     std::string writeLaserRaster(const ListView<glm::vec3> &planePositions,
                                  const toolpath::PathGenParams &params,
-                                 const RasterImageView &image);
+                                 const toolpath::RasterImageView &image);
 
     // A rapid with X and/or Y when they change by hundredths (or always with force).
     void emitXY(std::string &out, glm::vec2 point, bool force) const;

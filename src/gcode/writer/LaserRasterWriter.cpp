@@ -18,7 +18,7 @@ class RasterScan
 {
 public:
     RasterScan(GcodeWriter &state, std::string &text, const PathGenParams &params,
-               const RasterImageView &picture, glm::vec3 corner)
+               const toolpath::RasterImageView &picture, glm::vec3 corner)
         : w(state), out(text), image(picture), origin(corner),
           d(params.lineInterval()), power(R(params.spindleSpeed)), feed(params.feedRate),
           alongRows(params.parallelAngle == 0.0f || params.parallelAngle == 180.0f
@@ -38,11 +38,11 @@ public:
             const float across = acrossPosition(line);
             const float start = edge(forward ? 0 : pixels);
             if (!bidirectional || line == 0) {
-                put(out, "G0 X{} Y{}\n", R(alongRows ? start : across),
+                appendShortest(out, "G0 X{} Y{}\n", R(alongRows ? start : across),
                     R(alongRows ? across : start));
                 w.lastFeed = 0.0f;
             } else {
-                put(out, "G1 X{} Y{} S0.0", R(alongRows ? start : across),
+                appendShortest(out, "G1 X{} Y{} S0.0", R(alongRows ? start : across),
                     R(alongRows ? across : start));
                 feedWord();
                 out += '\n';
@@ -85,16 +85,16 @@ private:
     void feedWord()
     {
         if (differs(w.lastFeed, feed)) {
-            put(out, " F{}", feed);
+            appendShortest(out, " F{}", feed);
             w.lastFeed = feed;
         }
     }
 
     void move(float to, float across, bool dark)
     {
-        put(out, "G1 {}{}", alongRows ? 'X' : 'Y', R(to));
+        appendShortest(out, "G1 {}{}", alongRows ? 'X' : 'Y', R(to));
         if (dark)
-            put(out, " S{}", power);
+            appendShortest(out, " S{}", power);
         else
             out += " S0.0";
         feedWord();
@@ -113,7 +113,7 @@ private:
 
     GcodeWriter &w;
     std::string &out;
-    const RasterImageView &image;
+    const toolpath::RasterImageView &image;
     const glm::vec3 origin;
     const float d;
     const double power;
@@ -123,7 +123,7 @@ private:
 };
 
 std::string laserRasterText(GcodeWriter &w, const ListView<glm::vec3> &plane,
-                            const PathGenParams &p, const RasterImageView &image)
+                            const PathGenParams &p, const toolpath::RasterImageView &image)
 {
     std::string out;
     if (p.toolType == -1) {
@@ -142,7 +142,7 @@ std::string laserRasterText(GcodeWriter &w, const ListView<glm::vec3> &plane,
 
 std::string GcodeWriter::writeLaserRaster(const ListView<glm::vec3> &planePositions,
                                           const PathGenParams &params,
-                                          const RasterImageView &image)
+                                          const toolpath::RasterImageView &image)
 {
     return commitOnSuccess(*this, [&](GcodeWriter &w) {
         return laserRasterText(w, planePositions, params, image);

@@ -1,7 +1,6 @@
 // Straight-move writer: laser passes, and milling in a drilling, thread or general walk.
 #include "GcodeWriter.h"
 
-#include "Format.h"
 #include "internal/WriterText.h"
 
 namespace gcode {
@@ -25,7 +24,7 @@ void millingLaserPasses(GcodeWriter &w, std::string &out, const ToolpathGeometry
         h = static_cast<float>(double(h) - p.passZStep);
         for (std::size_t i = 0; i < n; ++i) {
             const glm::vec3 pos = g.positions.at(i);
-            const bool travel = isTravel(g.colours.at(i));
+            const bool travel = isTravel(g.kinds.at(i));
             const float x = pos.x, y = pos.y;
             const bool xyChanges = differs(w.lastX, x) || differs(w.lastY, y);
             auto setPosition = [&] {
@@ -34,9 +33,9 @@ void millingLaserPasses(GcodeWriter &w, std::string &out, const ToolpathGeometry
                 w.lastPointZ = h;
             };
             if (i == 0) {
-                put(out, "G0 X{} Y{}\n", R(x), R(y));
+                appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
                 if (!travel && differs(w.lastZ, h)) {
-                    put(out, "G1 Z{} F{}\n", R(h), 100.0f);
+                    appendShortest(out, "G1 Z{} F{}\n", R(h), 100.0f);
                     w.lastZ = h;
                 }
                 setPosition();
@@ -56,26 +55,26 @@ void millingLaserPasses(GcodeWriter &w, std::string &out, const ToolpathGeometry
                     w.lastZ = h;
                 }
                 out += "G1 S0\n";
-                put(out, "G0 X{} Y{}\n", R(x), R(y));
+                appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
                 setPosition();
                 w.lastFeed = 0.0f;
                 w.lastS = 0.0f;
             } else if (xyChanges) {
                 if (differs(w.lastZ, h)) {
-                    put(out, "G0 Z{} F{}\n", R(h), 100.0f);
+                    appendShortest(out, "G0 Z{} F{}\n", R(h), 100.0f);
                     w.lastZ = h;
                     w.lastFeed = 0.0f;
                 }
                 const bool feedDue = differs(w.lastFeed, p.feedRate);
                 const bool powerDue = differs(w.lastS, p.spindleSpeed);
                 if (feedDue && powerDue)
-                    put(out, "G1 X{} Y{} S{} F{}\n", R(x), R(y), R(p.spindleSpeed), p.feedRate);
+                    appendShortest(out, "G1 X{} Y{} S{} F{}\n", R(x), R(y), R(p.spindleSpeed), p.feedRate);
                 else if (powerDue)
-                    put(out, "G1 X{} Y{} S{}\n", R(x), R(y), R(p.spindleSpeed));
+                    appendShortest(out, "G1 X{} Y{} S{}\n", R(x), R(y), R(p.spindleSpeed));
                 else if (feedDue)
-                    put(out, "G1 X{} Y{} F{}\n", R(x), R(y), p.feedRate);
+                    appendShortest(out, "G1 X{} Y{} F{}\n", R(x), R(y), p.feedRate);
                 else
-                    put(out, "G1 X{} Y{}\n", R(x), R(y));
+                    appendShortest(out, "G1 X{} Y{}\n", R(x), R(y));
                 if (feedDue)
                     w.lastFeed = p.feedRate;
                 if (powerDue)
@@ -93,7 +92,7 @@ enum class Walk { Drilling, Thread, General };
 void millingPlunge(GcodeWriter &w, std::string &out, const PathGenParams &p, float z)
 {
     fastApproach(w, out, p, z);
-    put(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
+    appendShortest(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
     w.lastZ = z;
 }
 
@@ -118,14 +117,14 @@ void millingCutPoint(GcodeWriter &w, std::string &out, const PathGenParams &p, g
         return;
     }
     if (differs(z, w.lastPointZ) || differs(z, w.lastZ)) {
-        put(out, "G1 X{} Y{} Z{} F{}\n", R(x), R(y), R(z), p.plungeFeedRate);
+        appendShortest(out, "G1 X{} Y{} Z{} F{}\n", R(x), R(y), R(z), p.plungeFeedRate);
         w.lastZ = z;
         w.lastFeed = p.plungeFeedRate;
     } else if (differs(w.lastFeed, p.feedRate)) {
-        put(out, "G1 X{} Y{} F{}\n", R(x), R(y), p.feedRate);
+        appendShortest(out, "G1 X{} Y{} F{}\n", R(x), R(y), p.feedRate);
         w.lastFeed = p.feedRate;
     } else {
-        put(out, "G1 X{} Y{}\n", R(x), R(y));
+        appendShortest(out, "G1 X{} Y{}\n", R(x), R(y));
     }
     w.lastX = x;
     w.lastY = y;
@@ -141,13 +140,13 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
     {
         glm::vec3 pos = g.positions.at(0);
         if (walk == Walk::Thread) {
-            put(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
+            appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
             spindleStart(w, out, p);
             if (p.enableStartPosition) {
                 out += Format::format("G0 Z{0}\n", R(p.safeZ));
                 w.lastZ = p.safeZ;
                 pos = g.positions.at(2);
-                put(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
+                appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
                 next = 3;
             }
             out += Format::format("G0 Z{0}\n", R(p.startZ));
@@ -157,15 +156,15 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             w.lastPointZ = p.startZ;
             w.lastFeed = 0.0f;
             if (p.startZ > pos.z) {
-                put(out, "G1 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
+                appendShortest(out, "G1 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
                 w.lastZ = pos.z;
                 w.lastPointZ = pos.z;
             }
         } else {
-            const bool travel = isTravel(g.colours.at(0));
+            const bool travel = isTravel(g.kinds.at(0));
             if (walk == Walk::General)
-                g.pointMarkers.at(0);
-            put(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
+                g.retractBefore.at(0);
+            appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
             if (!p.enableStartPosition) {
                 spindleStart(w, out, p);
                 out += Format::format("G0 Z{0}\n", R(p.safeZ));
@@ -175,7 +174,7 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             w.lastZ = p.startZ;
             const bool staysUp = walk == Walk::General && travel;
             if (differs(p.startZ, pos.z) && !staysUp) {
-                put(out, "G1 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
+                appendShortest(out, "G1 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
                 w.lastZ = pos.z;
             }
             w.lastX = pos.x;
@@ -187,7 +186,7 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
 
     for (std::size_t i = next; i < n; ++i) {
         const glm::vec3 pos = g.positions.at(i);
-        const bool travel = isTravel(g.colours.at(i));
+        const bool travel = isTravel(g.kinds.at(i));
         const float x = pos.x, y = pos.y, z = pos.z;
         const bool xyChanges = differs(w.lastX, x) || differs(w.lastY, y);
         auto setPosition = [&] {
@@ -207,7 +206,7 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             } else if (travel) {
                 out += Format::format("G0 Z{0}\n", R(p.startZ));
                 w.lastZ = p.startZ;
-                put(out, "G0 X{} Y{}\n", R(x), R(y));
+                appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
                 if (differs(p.startZ, z)) {
                     out += Format::format("G0 Z{0}\n", R(z));
                     w.lastZ = z;
@@ -222,7 +221,7 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             } else {
                 out += Format::format("G0 Z{0}\n", R(p.startZ));
                 w.lastZ = p.startZ;
-                put(out, "G0 X{} Y{}\n", R(x), R(y));
+                appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
                 if (differs(p.startZ, z))
                     millingPlunge(w, out, p, z);
                 setPosition();
@@ -231,10 +230,10 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
             continue;
         }
 
-        const int marker = walk == Walk::General ? g.pointMarkers.at(i) : 0;
+        const int marker = walk == Walk::General ? g.retractBefore.at(i) : 0;
         if (!travel) {
             if (marker == 1) {
-                put(out, "G0 Z{}\n", R(p.startZ));
+                appendShortest(out, "G0 Z{}\n", R(p.startZ));
                 w.lastZ = p.startZ;
             }
             millingCutPoint(w, out, p, pos);
@@ -242,7 +241,7 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
         }
         if (!xyChanges) {
             if (z > w.lastPointZ) {
-                put(out, "G0 Z{}\n", D(z));
+                appendShortest(out, "G0 Z{}\n", D(z));
                 setPosition();
             }
             continue;
@@ -250,17 +249,17 @@ void millingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
         const bool above = z > w.lastPointZ;
         const bool level = !differs(z, w.lastPointZ);
         if (walk == Walk::Thread && level) {
-            put(out, "G0 X{} Y{}\n", R(x), R(y));
+            appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
             setPosition();
             w.lastFeed = 0.0f;
         } else if (above && marker != 1) {
-            put(out, "G1 X{} Y{} Z{} F{}\n", R(x), R(y), R(z), p.feedRate);
+            appendShortest(out, "G1 X{} Y{} Z{} F{}\n", R(x), R(y), R(z), p.feedRate);
             w.lastZ = z;
             setPosition();
             w.lastFeed = p.feedRate;
         } else {
-            put(out, "G0 Z{}\n", R(p.startZ));
-            put(out, "G0 X{} Y{}\n", R(x), R(y));
+            appendShortest(out, "G0 Z{}\n", R(p.startZ));
+            appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
             w.lastZ = p.startZ;
             setPosition();
             w.lastFeed = 0.0f;

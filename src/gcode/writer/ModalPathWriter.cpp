@@ -1,7 +1,6 @@
 // The modal 3D writer and its two variants: four-axis relief (indexed A) and tangential knife.
 #include "GcodeWriter.h"
 
-#include "Format.h"
 #include "internal/WriterText.h"
 
 namespace gcode {
@@ -30,12 +29,12 @@ public:
         w.laserStarted = true;
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
             const glm::vec3 pos = g.positions.at(i);
-            const bool travel = isTravel(g.colours.at(i));
+            const bool travel = isTravel(g.kinds.at(i));
             const bool xy = xyChanged(pos);
             if (i == 0) {
-                put(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
+                appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
                 if (!travel && differs(pos.z, w.lastZ)) {
-                    put(out, "G1 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
+                    appendShortest(out, "G1 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
                     w.lastZ = pos.z;
                 }
                 setPosition(pos);
@@ -53,23 +52,23 @@ public:
                     w.lastZ = pos.z;
                 }
                 out += "G1 S0\n";
-                put(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
+                appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
                 setPosition(pos);
                 w.lastFeed = 0.0f;
                 w.lastS = 0.0f;
             } else if (xy) {
                 if (differs(pos.z, w.lastZ)) {
-                    put(out, "G0 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
+                    appendShortest(out, "G0 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
                     w.lastZ = pos.z;
                     w.lastFeed = 0.0f;
                 }
                 const bool feedDue = differs(w.lastFeed, p.feedRate);
                 const bool powerDue = differs(w.lastS, p.spindleSpeed);
-                put(out, "G1 X{} Y{}", R(pos.x), R(pos.y));
+                appendShortest(out, "G1 X{} Y{}", R(pos.x), R(pos.y));
                 if (powerDue)
-                    put(out, " S{}", R(p.spindleSpeed));
+                    appendShortest(out, " S{}", R(p.spindleSpeed));
                 if (feedDue)
-                    put(out, " F{}", p.feedRate);
+                    appendShortest(out, " F{}", p.feedRate);
                 out += '\n';
                 if (feedDue)
                     w.lastFeed = p.feedRate;
@@ -100,10 +99,10 @@ public:
         KnifeAngleState knife;
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
             const glm::vec3 pos = g.positions.at(i);
-            const int marker = g.pointMarkers.at(i);
+            const int marker = g.retractBefore.at(i);
             if (v == ModalVariant::Knife)
-                knifeAngle(knife, g.pointValues.at(i));
-            const bool travel = isTravel(g.colours.at(i));
+                knifeAngle(knife, g.knifeAngles.at(i));
+            const bool travel = isTravel(g.kinds.at(i));
             const float x = pos.x, y = pos.y, z = pos.z;
             if (i == 0) {
                 firstPoint(pos, travel, startBlockRan);
@@ -116,10 +115,10 @@ public:
                 } else if (xy && !differs(w.lastPointZ, tabTop)) {
                     // Tab hop: the tool stays down at the tab top.
                     if (differs(w.lastFeed, p.feedRate)) {
-                        put(out, "G1 X{} Y{} F{}\n", R(x), R(y), p.feedRate);
+                        appendShortest(out, "G1 X{} Y{} F{}\n", R(x), R(y), p.feedRate);
                         w.lastFeed = 0.0f;
                     } else {
-                        put(out, "G1 X{} Y{} \n", R(x), R(y));
+                        appendShortest(out, "G1 X{} Y{} \n", R(x), R(y));
                     }
                     setPosition(pos);
                 } else if (xy) {
@@ -128,7 +127,7 @@ public:
                     if (v == ModalVariant::Knife)
                         w.emitZ(out, z);
                     else
-                        put(out, "G0 Z{}\n", D(z));
+                        appendShortest(out, "G0 Z{}\n", D(z));
                     setPosition(pos);
                 }
                 continue;
@@ -137,7 +136,7 @@ public:
                 if (v == ModalVariant::Knife) {
                     w.emitZ(out, p.startZ);
                 } else {
-                    put(out, "G0 Z{}\n", R(p.startZ));
+                    appendShortest(out, "G0 Z{}\n", R(p.startZ));
                     w.lastZ = p.startZ;
                 }
             }
@@ -156,10 +155,10 @@ public:
                 // Above the first cut of this toolpath the tool moves in air.
                 out += "G0";
                 if (differs(x, w.lastX))
-                    put(out, " X{}", R(x));
+                    appendShortest(out, " X{}", R(x));
                 if (differs(y, w.lastY))
-                    put(out, " Y{}", R(y));
-                put(out, " Z{}\n", R(z));
+                    appendShortest(out, " Y{}", R(y));
+                appendShortest(out, " Z{}\n", R(z));
                 w.lastZ = z;
                 setPosition(pos);
             } else {
@@ -192,7 +191,7 @@ private:
             return;
         if (differs(w.lastFeed, p.feedRate)) {
             line.pop_back();
-            put(line, " F{}\n", p.feedRate);
+            appendShortest(line, " F{}\n", p.feedRate);
             w.lastFeed = p.feedRate;
         }
         out += line;
@@ -205,9 +204,9 @@ private:
         // Turn the part only at the safe height, and never as a feed move without a feed.
         out += Format::format("G0 Z{0}\n", R(p.safeZ));
         w.lastZ = p.safeZ;
-        put(out, "G1 A{} ", a);
+        appendShortest(out, "G1 A{} ", a);
         if (differs(w.lastFeed, p.feedRate)) {
-            put(out, "F{} ", p.feedRate);
+            appendShortest(out, "F{} ", p.feedRate);
             w.lastFeed = p.feedRate;
         }
         out += '\n';
@@ -215,7 +214,7 @@ private:
 
     void firstPoint(glm::vec3 pos, bool travel, bool startBlockRan)
     {
-        put(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
+        appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
         if (!startBlockRan) {
             spindleStart(w, out, p);
             out += Format::format("G0 Z{0}\n", R(p.safeZ));
@@ -224,7 +223,7 @@ private:
         w.lastZ = p.startZ;
         if (!travel) {
             if (differs(p.startZ, pos.z)) {
-                put(out, "G1 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
+                appendShortest(out, "G1 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
                 w.lastZ = pos.z;
             }
             w.entryDepth = pos.z;
@@ -243,9 +242,9 @@ private:
             w.emitZ(out, p.startZ);
             w.emitXY(out, glm::vec2(pos.x, pos.y), false);
         } else {
-            put(out, "G0 Z{}\n", R(p.startZ));
+            appendShortest(out, "G0 Z{}\n", R(p.startZ));
             w.lastZ = p.startZ;
-            put(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
+            appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
         }
         setPosition(pos);
         w.lastFeed = 0.0f;
@@ -256,7 +255,7 @@ private:
     void plunge(float z)
     {
         fastApproach(w, out, p, z);
-        put(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
+        appendShortest(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
         w.lastZ = z;
         w.lastFeed = 0.0f;
     }
@@ -265,13 +264,13 @@ private:
     {
         out += "G1";
         if (differs(pos.x, w.lastX))
-            put(out, " X{}", R(pos.x));
+            appendShortest(out, " X{}", R(pos.x));
         if (differs(pos.y, w.lastY))
-            put(out, " Y{}", R(pos.y));
+            appendShortest(out, " Y{}", R(pos.y));
         if (withZ)
-            put(out, " Z{}", R(pos.z));
+            appendShortest(out, " Z{}", R(pos.z));
         if (differs(w.lastFeed, p.feedRate))
-            put(out, " F{}", p.feedRate);
+            appendShortest(out, " F{}", p.feedRate);
         out += '\n';
         if (withZ)
             w.lastZ = pos.z;

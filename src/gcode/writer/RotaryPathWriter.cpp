@@ -1,7 +1,6 @@
 // Rotary relief writer: X, radial Z and A, with three thinning passes over the moves.
 #include "GcodeWriter.h"
 
-#include "Format.h"
 #include "RotaryThinning.h"
 #include "internal/WriterText.h"
 
@@ -34,7 +33,7 @@ float radialHeight(glm::vec3 pos, bool negative)
 
 bool flagAt(const ToolpathGeometry &g, std::size_t i)
 {
-    return !g.pointFlags.empty() && g.pointFlags.at(i) != 0;
+    return !g.negativeRadius.empty() && g.negativeRadius.at(i) != 0;
 }
 
 float roundedFloat(double v) { return static_cast<float>(R(v)); }
@@ -54,8 +53,8 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
 
     const std::size_t n = g.positions.size();
     // A angles are signed thousandths of a degree.
-    auto angleAt = [&](std::size_t i) { return double(g.pointMarkers.at(i)) / 1000.0; };
-    auto factorAt = [&](std::size_t i) { return g.pointValues.empty() ? 1.0 : g.pointValues.at(i); };
+    auto angleAt = [&](std::size_t i) { return double(g.aAngles.at(i)) / 1000.0; };
+    auto factorAt = [&](std::size_t i) { return g.feedFactors.empty() ? 1.0 : g.feedFactors.at(i); };
 
     std::vector<std::string> lines;
     float writtenX = 0.0f, writtenZ = 0.0f;
@@ -66,7 +65,7 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec3 pos = g.positions.at(i);
         const double a = angleAt(i);
-        const glm::vec3 colour = g.colours.at(i);
+        const bool travel = isTravel(g.kinds.at(i));
         const bool negative = flagAt(g, i);
         const double factor = factorAt(i);
         const RotaryPoint pt{pos.x, radialHeight(pos, negative), a};
@@ -89,10 +88,10 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
                 out += Format::format("G0 Z{0}\n", R(p.safeZ));
             }
             w.lastS = p.spindleSpeed;
-            put(out, "G0 X{}\n", R(pt.x));
-            put(out, "G0 Y{}\n", 0);
-            put(out, "G0 A{}\n", pt.a);
-            put(out, "G1 Z{} F{}\n", R(pt.z), p.plungeFeedRate);
+            appendShortest(out, "G0 X{}\n", R(pt.x));
+            appendShortest(out, "G0 Y{}\n", 0);
+            appendShortest(out, "G0 A{}\n", pt.a);
+            appendShortest(out, "G1 Z{} F{}\n", R(pt.z), p.plungeFeedRate);
             writtenX = roundedFloat(pt.x);
             writtenZ = roundedFloat(pt.z);
             firstZ = writtenZ;
@@ -119,7 +118,7 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
                 && std::fabs(writtenZ - zq) <= 0.05f && hundredths % 36000 != 0)
                 continue;
             // Repeated positions along a monotonic turn.
-            const float zq2 = roundedFloat(radialHeight(q, !isTravel(colour)));
+            const float zq2 = roundedFloat(radialHeight(q, !travel));
             const double before = angleAt(i - 2), after = angleAt(i + 2);
             const bool monotonic = (before <= a && a <= after) || (before >= a && a >= after);
             if (rx == writtenX && rz == writtenZ && qx == rx && zq2 == rz && monotonic) {
@@ -137,26 +136,26 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
         const bool aChanged = !(R(pt.a) == R(lastA));
         std::string line = "G1 ";
         if (xChanged)
-            put(line, "X{} ", R(pt.x));
+            appendShortest(line, "X{} ", R(pt.x));
         if (zChanged)
-            put(line, "Z{} ", R(pt.z));
+            appendShortest(line, "Z{} ", R(pt.z));
         if (aChanged)
-            put(line, "A{} ", R(pt.a));
-        if (double(colour.x) > 0.6) {
+            appendShortest(line, "A{} ", R(pt.a));
+        if (travel) {
             line[1] = '0';
             feedMarker = kAfterRapid;
         } else if (zChanged && !xChanged && !aChanged) {
-            put(line, "F{} ", R(p.plungeFeedRate));
+            appendShortest(line, "F{} ", R(p.plungeFeedRate));
             feedMarker = kFeedRepeat;
         } else if (feedMarker < -1.0) {
             if (!xChanged && !zChanged && !aChanged) {
                 feedMarker = kFeedRepeat;
             } else {
-                put(line, "F{} ", R(double(p.feedRate) * factor));
+                appendShortest(line, "F{} ", R(double(p.feedRate) * factor));
                 feedMarker = factor;
             }
         } else if (!(R(factor) == R(feedMarker))) {
-            put(line, "F{} ", R(double(p.feedRate) * factor));
+            appendShortest(line, "F{} ", R(double(p.feedRate) * factor));
             feedMarker = factor;
         }
         line += '\n';

@@ -1,6 +1,6 @@
 #include "RotaryThinning.h"
 
-#include "GcodeNumbers.h"
+#include "../text/GcodeNumbers.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,3 @@
-#include "Format.h"
 #include "internal/WriterText.h"
 
 #include <cmath>
@@ -14,8 +13,8 @@ void laserStartBlock(GcodeWriter &w, std::string &out)
 void rotaryPresetBlock(std::string &out, const toolpath::PathGenParams &p)
 {
     if (p.pathAngle > -1.0) {
-        put(out, "G0 Z{}\n", R(p.safeZ + 2.0f));
-        put(out, "G92.4 A{} R0\n", R(p.pathAngle));
+        appendShortest(out, "G0 Z{}\n", R(p.safeZ + 2.0f));
+        appendShortest(out, "G92.4 A{} R0\n", R(p.pathAngle));
     }
 }
 
@@ -87,7 +86,7 @@ void fastApproach(const GcodeWriter &w, std::string &out, const toolpath::PathGe
 {
     const float twice = 2.0f * p.stepDown;
     if (w.lastZ - z > twice)
-        put(out, "G1 Z{} F{}\n", R(z + twice), 1000);
+        appendShortest(out, "G1 Z{} F{}\n", R(z + twice), 1000);
 }
 
 glm::dvec2 arcCentreOffset(double sx, double sy, double ex, double ey, double cx, double cy)
@@ -103,27 +102,42 @@ glm::dvec2 arcCentreOffset(double sx, double sy, double ex, double ey, double cx
     return {std::round((cx - sx) * 10000.0) / 10000.0, std::round((cy - sy) * 10000.0) / 10000.0};
 }
 
-std::string commentSafe(const std::string &text)
+} // namespace gcode::detail
+
+namespace gcode {
+
+using namespace detail;
+
+void GcodeWriter::emitXY(std::string &out, glm::vec2 point, bool force) const
 {
-    std::string safe;
-    safe.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
-        const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0u;
-        if (c < 0x20 || c == 0x7f) {
-            safe += ' ';
-        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) { // C1 controls, NEL among them
-            safe += ' ';
-            ++i;
-        } else if (c == 0xe2 && next == 0x80 && (third == 0xa8 || third == 0xa9)) {
-            safe += ' '; // line and paragraph separators
-            i += 2;
-        } else {
-            safe += static_cast<char>(c);
-        }
-    }
-    return safe;
+    const bool writeX = force || !(std::roundf(lastX * 100.0f) == std::roundf(point.x * 100.0f));
+    const bool writeY = force || !(std::roundf(lastY * 100.0f) == std::roundf(point.y * 100.0f));
+    if (!writeX && !writeY)
+        return;
+    out += "G0";
+    if (writeX)
+        appendShortest(out, " X{}", roundHundredthsSingle(point.x));
+    if (writeY)
+        appendShortest(out, " Y{}", roundHundredthsSingle(point.y));
+    out += '\n';
 }
 
-} // namespace gcode::detail
+void GcodeWriter::emitZ(std::string &out, float z)
+{
+    if (std::roundf(lastZ * 100.0f) == std::roundf(z * 100.0f))
+        return;
+    appendShortest(out, "G0 Z{}\n", roundHundredthsSingle(z));
+    lastZ = z;
+}
+
+void GcodeWriter::emitKnifeAngle(std::string &out, KnifeAngleState &state, double angle)
+{
+    const double v = std::round(angle * 100.0) / 100.0;
+    if (state.hasPrevious && std::fabs(v - state.previous) < 1e-9)
+        return;
+    state.hasPrevious = true;
+    state.previous = v;
+    appendShortest(out, "G1 C{}\n", v);
+}
+
+} // namespace gcode

@@ -3,8 +3,13 @@
 #include "Geometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
+
+namespace toolpath {
+struct Toolpath;
+}
 
 // Toolpath line list with one colour per point. The payload members belong
 // to the toolpath preview code; they are only stored and copied here.
@@ -25,4 +30,8 @@ public:
     std::int64_t int64Value = 0;
     bool firstFlag = false;
     bool secondFlag = true;
+    // The toolpath value the preview builder made this geometry from; null for one read from a
+    // scene file. Shared, not copied: the scene's preview and the export read one immutable
+    // value, and a clone shares it too.
+    std::shared_ptr<const toolpath::Toolpath> sourceToolpath;
 };

@@ -14,7 +14,6 @@ namespace {
 
 constexpr double kSagittaRatio = 0.1205;
 constexpr float kLevelTolerance = 0.001f;
-const glm::vec3 kTravelColour(1.0f, 0.0f, 0.0f);
 // Arcs whose centres and radii agree within this share of the radius lie on one circle.
 constexpr double kMergeRatio = 0.01;
 // Polyline runs keep the points that lie further than this (mm) from their chord.
@@ -231,63 +230,64 @@ ArcFitter::Points ArcFitter::simplifyPolyline(const Points &p, double tolerance)
     return out;
 }
 
-void ArcFitter::splitPath(const Points &points, const Points &attributes,
-                          std::vector<Points> &pointGroups, std::vector<Points> &attributeGroups)
+void ArcFitter::splitPath(const Points &points, const Kinds &kinds,
+                          std::vector<Points> &pointGroups, std::vector<Kinds> &kindGroups)
 {
     const std::size_t n = points.size();
-    if (n < 2 || n % 2 != 0 || n != attributes.size()) {
+    if (n < 2 || n % 2 != 0 || n != kinds.size()) {
         std::cout << "输入数据点的数目错误！\n";
         return;
     }
     std::vector<Points> chains{{points[0], points[1]}};
-    std::vector<Points> chainAttributes{{attributes[0], attributes[1]}};
+    std::vector<Kinds> chainKinds{{kinds[0], kinds[1]}};
     for (std::size_t k = 2; k < n; ++k) {
-        const bool sameAttribute = attributes[k] == attributes[k - 1];
+        const bool sameClass = isTravel(kinds[k]) == isTravel(kinds[k - 1]);
         const bool samePoint = points[k] == points[k - 1];
-        if (sameAttribute && !samePoint) {
+        if (sameClass && !samePoint) {
             chains.back().push_back(points[k]);
-            chainAttributes.back().push_back(attributes[k]);
-        } else if (!sameAttribute && samePoint) {
+            chainKinds.back().push_back(kinds[k]);
+        } else if (!sameClass && samePoint) {
             chains.push_back({points[k]});
-            chainAttributes.push_back({attributes[k]});
+            chainKinds.push_back({kinds[k]});
         }
     }
     for (std::size_t c = 0; c < chains.size(); ++c) {
         const Points &chain = chains[c];
-        const Points &chainAttr = chainAttributes[c];
+        const Kinds &kindsOfChain = chainKinds[c];
         Points group{chain[0]};
-        Points groupAttr{chainAttr[0]};
+        Kinds kindsOfGroup{kindsOfChain[0]};
         const std::size_t m = chain.size();
         for (std::size_t j = 1; j + 1 < m; ++j) {
             const bool levelBefore = std::fabs(chain[j].z - chain[j - 1].z) < kLevelTolerance;
             const bool levelAfter = std::fabs(chain[j].z - chain[j + 1].z) < kLevelTolerance;
             group.push_back(chain[j]);
-            groupAttr.push_back(chainAttr[j]);
+            kindsOfGroup.push_back(kindsOfChain[j]);
             if (levelBefore != levelAfter) {
                 pointGroups.push_back(std::move(group));
-                attributeGroups.push_back(std::move(groupAttr));
+                kindGroups.push_back(std::move(kindsOfGroup));
                 group = {chain[j]};
-                groupAttr = {chainAttr[j]};
+                kindsOfGroup = {kindsOfChain[j]};
             }
         }
         if (m > 1) {
             group.push_back(chain[m - 1]);
-            groupAttr.push_back(chainAttr[m - 1]);
+            kindsOfGroup.push_back(kindsOfChain[m - 1]);
         }
         pointGroups.push_back(std::move(group));
-        attributeGroups.push_back(std::move(groupAttr));
+        kindGroups.push_back(std::move(kindsOfGroup));
     }
 }
 
 std::vector<std::vector<ArcFitterSegment>>
-ArcFitter::fitGroup(const Points &points, const Points &attributes, double zLimit)
+ArcFitter::fitGroup(const Points &points, const Kinds &kinds, double zLimit)
 {
-    std::vector<Points> groups, groupAttributes;
-    splitPath(points, attributes, groups, groupAttributes);
+    std::vector<Points> groups;
+    std::vector<Kinds> groupKinds;
+    splitPath(points, kinds, groups, groupKinds);
     std::vector<std::vector<ArcFitterSegment>> out;
     out.reserve(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (groupAttributes[g].front() == kTravelColour)
+        if (isTravel(groupKinds[g].front()))
             out.emplace_back();
         else
             out.push_back(fitArcs(groups[g], zLimit));

@@ -2,6 +2,8 @@
 
 #include "ArcFitterSegment.h"
 
+#include "../Toolpath.h"
+
 #include <glm/vec3.hpp>
 
 #include <vector>
@@ -15,6 +17,7 @@ class ArcFitter
 {
 public:
     using Points = std::vector<glm::vec3>;
+    using Kinds = std::vector<MoveKind>;
 
     // Fits one polyline. zLimit kPlanarZLimit (100000) asks for planar arcs; any other value
     // allows helices whose z stays within zLimit / 2 of the arc's first point.
@@ -34,17 +37,16 @@ public:
     // them. Fewer than two points give an empty result.
     static Points simplifyPolyline(const Points &points, double tolerance);
 
-    // Splits a segment-pair path (points 2k and 2k+1 end segment k) with one attribute per
-    // point into groups that are each on one z level or change z at every point; neighbouring
-    // groups share their boundary point. Appends to the outputs; a count that is odd, below 2
-    // or unlike the attribute count appends nothing.
-    static void splitPath(const Points &points, const Points &attributes,
-                          std::vector<Points> &pointGroups, std::vector<Points> &attributeGroups);
+    // Splits a segment-pair path (points 2k and 2k+1 end segment k) with one move kind per
+    // point into groups that either cut or travel throughout and are each on one z level or
+    // change z at every point; neighbouring groups share their boundary point. Appends to the
+    // outputs; a count that is odd, below 2 or unlike the kind count appends nothing.
+    static void splitPath(const Points &points, const Kinds &kinds,
+                          std::vector<Points> &pointGroups, std::vector<Kinds> &kindGroups);
 
-    // splitPath, then fitArcs per group; a group whose first attribute is exactly (1, 0, 0), a
-    // travel group, stays in the result as an empty list.
+    // splitPath, then fitArcs per group; a travel group stays in the result as an empty list.
     static std::vector<std::vector<ArcFitterSegment>>
-    fitGroup(const Points &points, const Points &attributes, double zLimit);
+    fitGroup(const Points &points, const Kinds &kinds, double zLimit);
 };
 
 } // namespace toolpath

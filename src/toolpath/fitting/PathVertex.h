@@ -10,10 +10,11 @@ struct PathVertex
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    std::uint32_t color = 0; // kBurnVertex or kTravelVertex
+    std::uint32_t kind = 0; // kBurnVertex or kTravelVertex
 };
 
-// Colour markers of path vertices: reached by a burning (cutting) move, or by a travel move.
+// Kinds of path vertices: reached by a burning (cutting) move, or by a travel move. The numbers
+// are those the path generators have always marked their vertices with.
 constexpr std::uint32_t kBurnVertex = 0xFFFF;
 constexpr std::uint32_t kTravelVertex = 0xFF0000;
 

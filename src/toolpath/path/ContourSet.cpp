@@ -5,6 +5,10 @@
 
 namespace toolpath {
 
+using gcode::CutHeights;
+using gcode::FittedArc;
+using gcode::GCodeLineWriter;
+
 namespace {
 
 constexpr double kFullTurn = 6.283185306;

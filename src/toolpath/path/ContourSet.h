@@ -3,8 +3,9 @@
 // A fitted contour: a point path with the arcs that replace stretches of it, and the moves and
 // G-code lines made from them.
 
-#include "GCodeLineWriter.h"
 #include "PathMove.h"
+
+#include <gcode/text/GCodeLineWriter.h>
 
 #include <glm/vec2.hpp>
 
@@ -17,7 +18,7 @@ namespace toolpath {
 
 struct ContourSet
 {
-    std::vector<FittedArc> arcs;
+    std::vector<gcode::FittedArc> arcs;
     // Per arc, the stretch of points (first, last) it replaces.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> arcRanges;
     std::vector<std::string> gcodeLines;
@@ -25,10 +26,10 @@ struct ContourSet
 
     // Replaces moves and G-code lines: without arcs a closed path back to the first point,
     // with arcs an open one through lines and arcs.
-    void emitGCode(const std::vector<glm::dvec2> &points, const CutHeights &heights);
+    void emitGCode(const std::vector<glm::dvec2> &points, const gcode::CutHeights &heights);
 };
 
 // Preview points along an arc, one degree apart, without its end point.
-std::vector<glm::dvec2> arcPreviewPoints(const FittedArc &arc);
+std::vector<glm::dvec2> arcPreviewPoints(const gcode::FittedArc &arc);
 
 } // namespace toolpath

@@ -81,25 +81,27 @@ TEST(ArcFitter, FitsHelixOnlyWithinTheZLimit)
     EXPECT_LT(std::fabs(helical[0].arc_end_point.z - helical[0].arc_start_point.z), 1.0f);
 }
 
-TEST(ArcFitter, SplitsPathAtColourAndLevelChanges)
+TEST(ArcFitter, SplitsPathAtKindAndLevelChanges)
 {
-    const glm::vec3 cut(0, 1, 1), travel(1, 0, 0);
+    const toolpath::MoveKind cut = toolpath::MoveKind::Cut, travel = toolpath::MoveKind::Rapid;
     // A travel segment, then a ramp and a level stretch, as segment pairs.
     const Points points{{0, 0, 5}, {0, 0, 1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0},
                         {2, 0, 0}, {3, 0, 0}};
-    const Points colours{travel, travel, cut, cut, cut, cut, cut, cut};
-    std::vector<Points> groups, groupColours;
-    ArcFitter::splitPath(points, colours, groups, groupColours);
+    const ArcFitter::Kinds kinds{travel, travel, cut, cut, cut, cut, cut, cut};
+    std::vector<Points> groups;
+    std::vector<ArcFitter::Kinds> groupKinds;
+    ArcFitter::splitPath(points, kinds, groups, groupKinds);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].size(), 2u);
     EXPECT_EQ(groups[1], (Points{{0, 0, 1}, {1, 0, 0}}));
     EXPECT_EQ(groups[2], (Points{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
-    const auto fitted = ArcFitter::fitGroup(points, colours, toolpath::kPlanarZLimit);
+    const auto fitted = ArcFitter::fitGroup(points, kinds, toolpath::kPlanarZLimit);
     ASSERT_EQ(fitted.size(), 3u);
     EXPECT_TRUE(fitted[0].empty());
 
-    std::vector<Points> none, noneColours;
-    ArcFitter::splitPath(Points(3), Points(3), none, noneColours);
+    std::vector<Points> none;
+    std::vector<ArcFitter::Kinds> noneKinds;
+    ArcFitter::splitPath(Points(3), ArcFitter::Kinds(3), none, noneKinds);
     EXPECT_TRUE(none.empty());
 }
 

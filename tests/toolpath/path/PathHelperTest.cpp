@@ -1,5 +1,4 @@
 #include <toolpath/path/ContourSet.h>
-#include <toolpath/path/GCodeLineWriter.h>
 #include <toolpath/path/PathHelper.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +8,8 @@
 namespace {
 
 using namespace toolpath;
+using gcode::CutHeights;
+using gcode::FittedArc;
 
 PathMove move(double x, double y, double z, std::int32_t kind)
 {
@@ -70,28 +71,6 @@ TEST(PathHelper, BuilderWithoutHelperIgnoresSupportsAndClears)
     EXPECT_TRUE(helper->supports.empty());
 }
 
-TEST(PathMove, SamePositionNeedsEqualXYZ)
-{
-    EXPECT_TRUE(move(1, 2, 3, kCutMoveKind) == move(1, 2, 3, kTravelMoveKind));
-    EXPECT_FALSE(move(1, 2, 3, 0) == move(1, 2, 4, 0));
-    EXPECT_FALSE(move(NAN, 2, 3, 0) == move(NAN, 2, 3, 0));
-}
-
-TEST(GcodeNumber, NeverUsesAnExponent)
-{
-    const std::pair<double, const char *> cases[] = {{12.3456789, "12.3457"},
-                                                     {1e-05, "0.00001"},
-                                                     {-2.5e-05, "-0.000025"},
-                                                     {1e-9, "0"},
-                                                     {-1e-9, "0"},
-                                                     {-0.0, "0"},
-                                                     {0.0001, "0.0001"},
-                                                     {1234567.0, "1234567"},
-                                                     {999999.6, "1000000"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(gcodeNumber(c.first), c.second) << c.first;
-}
-
 TEST(GCodeLineWriter, ContourWithoutArcsIsClosedAndPlungesAtFeed)
 {
     ContourSet contour;
@@ -107,37 +86,6 @@ TEST(GCodeLineWriter, ContourWithoutArcsIsClosedAndPlungesAtFeed)
         "G1 X0 Y0 Z-1.5", "G1 X10 Y0 Z-1.5", "G1 X10 Y5 Z-1.5", "G1 X0 Y0 Z-1.5",
         "G0 X0 Y0 Z5",    "G0 X0 Y0 Z5",     "G0 X0 Y0 Z5"};
     EXPECT_EQ(contour.gcodeLines, expected);
-}
-
-// Two writers interleaved keep their own last move: one list's travel never removes the other
-// list's line, and a travel first in a list removes nothing when there is nothing to remove.
-TEST(GCodeLineWriter, KeepsItsLastMoveToItself)
-{
-    GCodeLineWriter a, b;
-    a.appendMove(move(0, 0, 0, kTravelMoveKind), true, false);
-    b.appendMove(move(5, 5, 0, kCutMoveKind), true, false);
-    b.appendMove(move(6, 5, -1, kCutMoveKind), false, false);
-    a.appendMove(move(1, 1, 0, kTravelMoveKind), false, false);
-    EXPECT_EQ(a.lines(), (std::vector<std::string>{"G0 X1 Y1 Z1"}));
-    EXPECT_EQ(b.lines(), (std::vector<std::string>{"G0 X5 Y5 Z1", "G1 X6 Y5 Z-1"}));
-
-    // Writer a's last move was a travel; a new writer does not see it, so its first travel
-    // retracts at the origin instead of removing a line it does not have.
-    GCodeLineWriter fresh;
-    fresh.appendMove(move(2, 2, 0, kTravelMoveKind), false, false);
-    EXPECT_EQ(fresh.lines(), (std::vector<std::string>{"G0 X0 Y0 Z1", "G0 X2 Y2 Z1"}));
-}
-
-TEST(GCodeLineWriter, ArcGetsConnectingLineOnlyWhenNeeded)
-{
-    GCodeLineWriter w;
-    w.rapidTo(1, 0, 1);
-    FittedArc arc{0, 0, 1, 0, 1.5707963, true, 1, 0, 0, 1};
-    w.appendArc(arc);
-    FittedArc next{0, 0, 1, 0, 1, false, 0, 1.00001, 1, 0};
-    w.appendArc(next);
-    EXPECT_EQ(w.lines(), (std::vector<std::string>{"G0 X1 Y0 Z1", "G3 X0 Y1 I-1 J0",
-                                                   "G1 X0 Y1.00001", "G2 X1 Y0 I0 J-1.00001"}));
 }
 
 TEST(ArcPreview, OneDegreeStepsWithoutTheEndAngle)
@@ -161,24 +109,6 @@ TEST(ContourSet, ArcsReplaceTheirStretchAndThePathStaysOpen)
     EXPECT_EQ(c.gcodeLines, expected);
     EXPECT_EQ(c.moves.back().x, 4.0);
     EXPECT_EQ(c.moves.back().kind, kCutMoveKind);
-}
-
-TEST(CutStartMoves, InsertsACutAtTheTravelEnd)
-{
-    std::vector<PathMove> m{move(0, 0, 1, kTravelMoveKind), move(5, 0, -1, kCutMoveKind)};
-    insertCutStartMoves(m);
-    ASSERT_EQ(m.size(), 3u);
-    EXPECT_EQ(m[1].kind, kCutMoveKind);
-    EXPECT_EQ(m[1].x, 0.0);
-    EXPECT_EQ(m[1].z, 1.0);
-
-    std::vector<PathMove> cuts{move(0, 0, -1, kCutMoveKind), move(5, 0, -1, kCutMoveKind)};
-    insertCutStartMoves(cuts);
-    EXPECT_EQ(cuts.size(), 3u);
-
-    std::vector<PathMove> same{move(0, 0, 1, kTravelMoveKind), move(0, 0, 1, kCutMoveKind)};
-    insertCutStartMoves(same);
-    EXPECT_EQ(same.size(), 2u);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "GcodeText.h"
 
 #include "GcodeError.h"
-#include "GcodeKeys.h"
+#include "../../internal/GcodeKeys.h"
 
 #include <charconv>
 #include <climits>

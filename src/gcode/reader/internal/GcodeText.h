@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../GcodeHeader.h"
+#include "../../header/GcodeHeader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "../GcodeNumbers.h"
 #include "../GcodeWriter.h"
+#include "../../text/CommentText.h"
+#include "../../text/Format.h"
+#include "../../text/GcodeNumbers.h"
 
+#include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
-
-#include <fmt/format.h>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include <iterator>
 #include <string>
-#include <utility>
 
 namespace gcode::detail {
 
@@ -20,21 +19,10 @@ namespace gcode::detail {
 inline double R(double v) { return roundHundredths(v); }
 inline double D(double v) { return roundHundredthsDouble(v); }
 
-inline bool isTravel(const glm::vec3 &colour)
-{
-    return colour.x == 1.0f && colour.y == 0.0f && colour.z == 0.0f;
-}
+using toolpath::isTravel;
 
 // Exact float comparison where a NaN on either side counts as a change.
 inline bool differs(float a, float b) { return !(a == b); }
-
-// fmt's bare placeholder prints the shortest text that reads back to the same value,
-// independent of the C locale.
-template <typename... Args>
-inline void put(std::string &out, fmt::format_string<Args...> text, Args &&...args)
-{
-    fmt::format_to(std::back_inserter(out), text, std::forward<Args>(args)...);
-}
 
 // Opening and closing blocks shared by the writers.
 void laserStartBlock(GcodeWriter &w, std::string &out);
@@ -55,10 +43,6 @@ void fastApproach(const GcodeWriter &w, std::string &out, const toolpath::PathGe
 // the written start; the centre goes onto the bisector of the written ends so that both radii
 // agree, and I, J keep four decimals.
 glm::dvec2 arcCentreOffset(double sx, double sy, double ex, double ey, double cx, double cy);
-
-// The tool name as it may stand in a comment line: a line break in it would end the comment
-// and make the rest executable, so control characters become blanks.
-std::string commentSafe(const std::string &text);
 
 // Runs a writer on a copy of the state and keeps the copy only when it returns.
 template <typename Fn>

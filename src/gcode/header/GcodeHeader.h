@@ -16,7 +16,7 @@ struct GcodeHeaderRecord
     std::map<std::string, std::string> fields;
 
     // The value of `key`, or null when the record has no such field.
-    const std::string *field(const std::string &key) const;
+    const std::string *field(std::string_view key) const;
 };
 
 // Splits `line` (trailing line-end characters and blanks ignored); false when it does not

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+namespace gcode {
 
 // Text formatter with numbered placeholders ("G0 X{0} Y{1}\n"), printing through a string
 // stream in the classic locale: six significant digits for floating point ("%g"), plain
@@ -80,4 +80,4 @@ private:
     }
 };
 
-} // namespace toolpath
+} // namespace gcode

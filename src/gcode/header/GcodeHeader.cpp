@@ -1,7 +1,7 @@
 #include "GcodeHeader.h"
 
-#include "internal/GcodeKeys.h"
-#include "internal/GcodeText.h"
+#include "../internal/GcodeKeys.h"
+#include "../reader/internal/GcodeText.h"
 
 #include <cstdint>
 
@@ -16,13 +16,13 @@ struct HeaderFieldReader
     std::int64_t line;
     GcodeHeader &header;
 
-    std::string text(const char *key) const
+    std::string text(std::string_view key) const
     {
         const std::string *value = record.field(key);
         return value ? *value : std::string();
     }
 
-    double number(const char *key) const
+    double number(std::string_view key) const
     {
         const std::string *value = record.field(key);
         double result = 0;
@@ -35,7 +35,7 @@ struct HeaderFieldReader
         return result;
     }
 
-    int integer(const char *key) const
+    int integer(std::string_view key) const
     {
         const std::string *value = record.field(key);
         int result = 0;
@@ -48,10 +48,10 @@ struct HeaderFieldReader
         return result;
     }
 
-    void note(const char *key, const std::string &value) const
+    void note(std::string_view key, const std::string &value) const
     {
-        header.notes.push_back("line " + std::to_string(line) + ": " + record.name + " " + key +
-                               "=\"" + value + "\" is not a number");
+        header.notes.push_back("line " + std::to_string(line) + ": " + record.name + " " +
+                               std::string(key) + "=\"" + value + "\" is not a number");
     }
 };
 
@@ -61,70 +61,70 @@ void takeRecord(const GcodeHeaderRecord &record, std::int64_t line, GcodeHeader 
     const HeaderFieldReader read{record, line, header};
     const std::string_view name = record.name;
     if (name == kSchema) {
-        header.schemaVersion = read.text("v");
+        header.schemaVersion = read.text(kFieldVersion);
     } else if (name == kMachine) {
-        header.machineId = read.text("id");
-        header.machineName = read.text("name");
+        header.machineId = read.text(kFieldId);
+        header.machineName = read.text(kFieldName);
     } else if (name == kMaterial) {
-        header.materialId = read.text("id");
-        header.materialName3 = read.text("name3");
-        header.materialName1 = read.text("name1");
-        header.materialName2 = read.text("name2");
-        header.materialUuid1 = read.text("uuid1");
+        header.materialId = read.text(kFieldId);
+        header.materialName3 = read.text(kFieldName3);
+        header.materialName1 = read.text(kFieldName1);
+        header.materialName2 = read.text(kFieldName2);
+        header.materialUuid1 = read.text(kFieldUuid1);
     } else if (name == kStock) {
         header.hasStock = true;
-        header.stockShape = read.text("id");
-        header.stockLength = read.number("length");
-        header.stockWidth = read.number("width");
-        header.stockHeight = read.number("height");
-        header.stockDiameter = read.number("diameter");
+        header.stockShape = read.text(kFieldId);
+        header.stockLength = read.number(kFieldLength);
+        header.stockWidth = read.number(kFieldWidth);
+        header.stockHeight = read.number(kFieldHeight);
+        header.stockDiameter = read.number(kFieldDiameter);
     } else if (name == kOrigin) {
         header.hasOrigin = true;
-        header.originId = read.integer("id");
-        header.originTypeName = read.text("type_name");
-        header.originX = read.number("x");
-        header.originY = read.number("y");
-        header.originZ = read.number("z");
+        header.originId = read.integer(kFieldId);
+        header.originTypeName = read.text(kFieldTypeName);
+        header.originX = read.number(kFieldX);
+        header.originY = read.number(kFieldY);
+        header.originZ = read.number(kFieldZ);
     } else if (name == kCam) {
-        header.camId = read.text("id");
-        header.camName = read.text("name");
-        header.camVersion = read.text("v");
+        header.camId = read.text(kFieldId);
+        header.camName = read.text(kFieldName);
+        header.camVersion = read.text(kFieldVersion);
     } else if (name == kUnit) {
-        header.unit = read.text("value");
+        header.unit = read.text(kFieldValue);
     } else if (name == kMaxFeedRate) {
-        header.maxFeedRate = read.number("value");
+        header.maxFeedRate = read.number(kFieldValue);
     } else if (name == kTime) {
-        header.timeSeconds = read.number("seconds");
+        header.timeSeconds = read.number(kFieldSeconds);
     } else if (name == kTool) {
         GcodeHeaderTool tool;
-        tool.number = read.integer("number");
-        tool.id = read.text("id");
-        tool.name = read.text("name");
-        tool.type = read.text("type");
-        tool.handleDiameter = read.number("handlediameter");
-        tool.stickLength = read.number("sticklength");
-        tool.shoulderLength = read.number("shoulderlength");
-        tool.fluteLength = read.number("flutelength");
-        tool.diameter = read.number("diameter");
-        tool.tipDiameter = read.number("tipdiameter");
-        tool.cornerRadius = read.number("cornerradius");
-        tool.angle = read.number("angle");
-        tool.halfAngle = read.number("halfAngle");
+        tool.number = read.integer(kFieldNumber);
+        tool.id = read.text(kFieldId);
+        tool.name = read.text(kFieldName);
+        tool.type = read.text(kFieldType);
+        tool.handleDiameter = read.number(kFieldHandleDiameter);
+        tool.stickLength = read.number(kFieldStickLength);
+        tool.shoulderLength = read.number(kFieldShoulderLength);
+        tool.fluteLength = read.number(kFieldFluteLength);
+        tool.diameter = read.number(kFieldDiameter);
+        tool.tipDiameter = read.number(kFieldTipDiameter);
+        tool.cornerRadius = read.number(kFieldCornerRadius);
+        tool.angle = read.number(kFieldAngle);
+        tool.halfAngle = read.number(kFieldHalfAngle);
         header.tools.push_back(std::move(tool));
     } else if (name == kToolpath) {
         GcodeHeaderToolpath toolpath;
-        toolpath.number = read.integer("number");
-        toolpath.toolNumber = read.integer("tool_number");
-        toolpath.name = read.text("name");
+        toolpath.number = read.integer(kFieldNumber);
+        toolpath.toolNumber = read.integer(kFieldToolNumber);
+        toolpath.name = read.text(kFieldName);
         header.toolpaths.push_back(std::move(toolpath));
     }
 }
 
 } // namespace
 
-const std::string *GcodeHeaderRecord::field(const std::string &key) const
+const std::string *GcodeHeaderRecord::field(std::string_view key) const
 {
-    const auto it = fields.find(key);
+    const auto it = fields.find(std::string(key));
     return it == fields.end() ? nullptr : &it->second;
 }
 

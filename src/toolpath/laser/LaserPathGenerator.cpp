@@ -1,25 +1,29 @@
 #include "LaserPathGenerator.h"
 
-#include "GcodeError.h"
+#include "../ToolpathError.h"
 
-#include <fmt/os.h>
+#include <unistd.h>
 
 #include <glm/geometric.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <system_error>
 
-namespace gcode {
+namespace toolpath {
 
-using toolpath::kBurnVertex;
-using toolpath::kTravelVertex;
-using toolpath::PathGenParams;
-using toolpath::PathVertex;
+using gcode::GCodeProgram;
+using gcode::GImageCodeEnd;
+using gcode::GImageCodeLaserOff;
+using gcode::GImageCodeLaserON;
+using gcode::GImageCodeMove;
+using gcode::GImageCodeStart;
 
 namespace {
 
-const glm::vec3 kBurnColour(0.0f, 0.0f, 1.0f);
-const glm::vec3 kLinkColour(1.0f, 0.0f, 0.0f);
 constexpr std::int32_t kPreviewKey = 0;
 // The last descent of the vector approach is timed at this fixed feed (mm/min).
 constexpr double kApproachFeed = 100.0;
@@ -164,7 +168,7 @@ std::vector<PathVertex> LaserPathGenerator::mergeTravelRuns(const std::vector<Pa
     std::vector<PathVertex> merged;
     merged.reserve(path.size());
     for (const PathVertex &v : path) {
-        if (v.color == kTravelVertex && !merged.empty() && merged.back().color == kTravelVertex)
+        if (v.kind == kTravelVertex && !merged.empty() && merged.back().kind == kTravelVertex)
             merged.back() = v;
         else
             merged.push_back(v);
@@ -185,7 +189,7 @@ double LaserPathGenerator::estimateVectorTime(const std::vector<PathVertex> &pat
         const glm::dvec3 pa = positionOf(a), pb = positionOf(b);
         const double length = glm::length(pb - pa);
         const double rise = std::fabs(b.z - a.z);
-        if (i == 0 && a.color != kBurnVertex) {
+        if (i == 0 && a.kind != kBurnVertex) {
             const double lift = std::fabs(double(r.startZ) - double(r.safeZ));
             const double descent = std::fabs(a.z - double(r.startZ));
             if (!r.enableStartPosition) {
@@ -198,7 +202,7 @@ double LaserPathGenerator::estimateVectorTime(const std::vector<PathVertex> &pat
             burnLength = length; // the first segment always counts at the engraving feed
             continue;
         }
-        if (b.color == kBurnVertex) {
+        if (b.kind == kBurnVertex) {
             if (i + 2 == path.size()) {
                 burnLength += length;
                 seconds += burnLength / feed * 60.0;
@@ -221,7 +225,7 @@ double LaserPathGenerator::estimateVectorTime(const std::vector<PathVertex> &pat
 }
 
 bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
-                                          const PathGenParams &params, LaserVectorPreview &preview)
+                                          const PathGenParams &params, Toolpath &preview)
 {
     const std::vector<PathVertex> merged = mergeTravelRuns(path);
     if (merged.empty()) {
@@ -229,58 +233,59 @@ bool LaserPathGenerator::buildPathPreview(const std::vector<PathVertex> &path,
         return false;
     }
     m_processingTime = estimateVectorTime(merged, params);
-    preview = LaserVectorPreview();
-    auto append = [&](const PathVertex &v, glm::vec3 colour, std::int32_t marker) {
-        preview.positions.emplace_back(static_cast<float>(v.x), static_cast<float>(v.y),
-                                       static_cast<float>(v.z));
-        preview.colours.push_back(colour);
-        preview.pointMarkers.push_back(marker);
+    preview = Toolpath();
+    auto append = [&](const PathVertex &v, MoveKind kind, std::int32_t marker) {
+        preview.append(glm::vec3(static_cast<float>(v.x), static_cast<float>(v.y),
+                                 static_cast<float>(v.z)),
+                       kind);
+        preview.retractBefore.push_back(marker);
     };
     for (std::size_t k = 0; k + 1 < merged.size(); ++k) {
         const PathVertex &a = merged[k];
         const PathVertex &b = merged[k + 1];
-        const glm::vec3 colour = b.color == kBurnVertex ? kBurnColour : kLinkColour;
-        append(a, colour, k == 0 ? 1 : 0);
-        if (a.color == kBurnVertex && b.color == kTravelVertex) {
+        const MoveKind kind =
+            b.kind == kBurnVertex ? MoveKind::Cut : MoveKind::LaserOff;
+        append(a, kind, k == 0 ? 1 : 0);
+        if (a.kind == kBurnVertex && b.kind == kTravelVertex) {
             // Zero-length pairs around the travel, so the writers close the burn run first.
-            append(a, colour, 0);
-            append(a, colour, 0);
-            append(b, colour, 0);
-            append(b, colour, 0);
+            append(a, kind, 0);
+            append(a, kind, 0);
+            append(b, kind, 0);
+            append(b, kind, 0);
         }
-        append(b, colour, 0);
+        append(b, kind, 0);
     }
     return true;
 }
 
 namespace {
 
-toolpath::NestingOutline laserNestingOutline(const LaserOutline &outline)
+NestingOutline laserNestingOutline(const LaserOutline &outline)
 {
     // Line meshes only: other kinds relate as apart to everything.
     constexpr std::int32_t lineMeshKind = 2;
     if (outline.kind != lineMeshKind)
-        return toolpath::lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), outline.worldBox);
-    return toolpath::lineSegmentOutline(outline.positions.data(), outline.positions.size(),
+        return lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), outline.worldBox);
+    return lineSegmentOutline(outline.positions.data(), outline.positions.size(),
                                         outline.worldMatrix, outline.worldBox);
 }
 
 } // namespace
 
-toolpath::OutlineRelation LaserPathGenerator::compareOutlines(const LaserOutline &a,
+OutlineRelation LaserPathGenerator::compareOutlines(const LaserOutline &a,
                                                               const LaserOutline &b)
 {
-    return toolpath::relateClosedOutlines(laserNestingOutline(a), laserNestingOutline(b));
+    return relateClosedOutlines(laserNestingOutline(a), laserNestingOutline(b));
 }
 
 std::vector<std::int32_t>
 LaserPathGenerator::findOutlineParents(const std::vector<LaserOutline> &outlines)
 {
-    std::vector<toolpath::NestingOutline> nesting;
+    std::vector<NestingOutline> nesting;
     nesting.reserve(outlines.size());
     for (const LaserOutline &outline : outlines)
         nesting.push_back(laserNestingOutline(outline));
-    return toolpath::findNestingParents(nesting);
+    return findNestingParents(nesting);
 }
 
 std::vector<std::vector<std::size_t>>
@@ -295,13 +300,13 @@ LaserPathGenerator::groupsFromParents(const std::vector<std::int32_t> &parents)
     const std::size_t n = parents.size();
     for (std::int32_t p : parents)
         if (p < -1 || (p >= 0 && std::size_t(p) >= n))
-            throw GcodeError("outline parent " + std::to_string(p) + " out of range");
+            throw ToolpathError("outline parent " + std::to_string(p) + " out of range");
     // A walk up the parents ends within n steps unless they form a cycle.
     auto depthOf = [&](std::size_t outline) {
         std::size_t depth = 0;
         for (std::int32_t p = parents[outline]; p != -1; p = parents[std::size_t(p)]) {
             if (++depth > n)
-                throw GcodeError("outline parents enclose each other in a cycle");
+                throw ToolpathError("outline parents enclose each other in a cycle");
         }
         return depth;
     };
@@ -401,15 +406,48 @@ void LaserPathGenerator::buildImageProgram(const RasterImageView &image,
     program.add(std::make_unique<GImageCodeEnd>());
 }
 
+namespace {
+
+// Writes text to a new owner-only file beside path and renames it over path once it is whole, so
+// a failed write leaves the file that was there.
+void replaceFile(const std::string &path, const std::string &text)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+    const char *at = text.data();
+    std::size_t left = text.size();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t written = ::write(fd, at, left);
+        if (written < 0) {
+            error = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        throw std::system_error(error, std::generic_category(), "cannot write " + path);
+    }
+}
+
+} // namespace
+
 std::string LaserPathGenerator::writeImageProgram(const std::string &path)
 {
     const std::string text = commandProgram().toText();
-    if (!path.empty()) {
-        auto file = fmt::output_file(path, fmt::buffer_size = 32768);
-        file.print("{}", text);
-        file.close();
-    }
+    if (!path.empty())
+        replaceFile(path, text);
     return text;
 }
 
-} // namespace gcode
+} // namespace toolpath

@@ -4,7 +4,7 @@
 #include <locale>
 #include <sstream>
 
-namespace toolpath {
+namespace gcode {
 
 void Format::printPlaceholder(std::ostream &out, const std::string &placeholder,
                               const ArgList &args)
@@ -61,4 +61,4 @@ std::string Format::formatList(const std::string &text, const ArgList &args)
     return out.str();
 }
 
-} // namespace toolpath
+} // namespace gcode

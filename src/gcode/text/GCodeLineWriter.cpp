@@ -1,13 +1,11 @@
 #include "GCodeLineWriter.h"
 
-#include "../Format.h"
+#include "Format.h"
+#include "GcodeNumbers.h"
 
 #include <cmath>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 
-namespace toolpath {
+namespace gcode {
 
 namespace {
 
@@ -16,35 +14,7 @@ const char *const kFeedLine = "G1 X{0} Y{1} Z{2}";
 const char *const kLineXY = "G1 X{0} Y{1}";
 const char *const kArcLine = "{0} X{1} Y{2} I{3} J{4}";
 
-void trimFraction(std::string &text)
-{
-    if (text.find('.') == std::string::npos)
-        return;
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-}
-
 } // namespace
-
-std::string gcodeNumber(double value)
-{
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    std::string text = out.str();
-    if (text.find('e') != std::string::npos && std::isfinite(value)) {
-        std::ostringstream fixed;
-        fixed.imbue(std::locale::classic());
-        fixed << std::fixed << std::setprecision(std::abs(value) < 1.0 ? 6 : 0) << value;
-        text = fixed.str();
-        trimFraction(text);
-    }
-    if (text == "-0")
-        text = "0";
-    return text;
-}
 
 void GCodeLineWriter::rapidTo(double x, double y, double z)
 {
@@ -135,4 +105,4 @@ void insertCutStartMoves(std::vector<PathMove> &moves)
     moves = std::move(out);
 }
 
-} // namespace toolpath
+} // namespace gcode

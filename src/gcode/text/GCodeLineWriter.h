@@ -1,14 +1,14 @@
 #pragma once
 
 // G-code lines of path moves and fitted contours: rapid, line and arc lines in the shared
-// text forms, with numbers that never take an exponent.
+// text forms, with numbers that never take an exponent (gcodeNumber).
 
 #include "PathMove.h"
 
 #include <string>
 #include <vector>
 
-namespace toolpath {
+namespace gcode {
 
 // The heights a generator writes moves at: travel moves always at travelHeight, cuts start at
 // cutHeight (a negated depth).
@@ -32,10 +32,6 @@ struct FittedArc
     double endX = 0.0;
     double endY = 0.0;
 };
-
-// A G-code number: six significant digits as a stream prints them, but in plain decimal
-// form where the stream would use an exponent ("0.00001", not "1e-05"), and never "-0".
-std::string gcodeNumber(double value);
 
 // Collects lines for one conversion. Each writer keeps its own last position and last move,
 // so writers on different threads or interleaved lists do not disturb each other.
@@ -73,4 +69,4 @@ private:
 // previous move's position.
 void insertCutStartMoves(std::vector<PathMove> &moves);
 
-} // namespace toolpath
+} // namespace gcode

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "GCodeProgram.h"
 #include "LaserEngravingSettings.h"
-#include "ToolpathGeometry.h"
+#include "RasterImageView.h"
 
-#include <toolpath/core/OutlineNesting.h>
-#include <toolpath/fitting/PathGenParams.h>
-#include <toolpath/fitting/PathVertex.h>
+#include "../ListView.h"
+#include "../Toolpath.h"
+#include "../core/OutlineNesting.h"
+#include "../fitting/PathGenParams.h"
+#include "../fitting/PathVertex.h"
+
+#include <gcode/text/GCodeProgram.h>
 
 #include <geometry/Box3.h>
 
@@ -15,7 +18,6 @@
 #include <glm/vec3.hpp>
 
 #include <algorithm>
-
 #include <array>
 #include <cstdint>
 #include <map>
@@ -23,16 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace gcode {
-
-// The preview polyline of a laser vector path as the preview geometry and the path writers take
-// it: one pair of positions per segment, coloured by the move that reaches the segment's end.
-struct LaserVectorPreview
-{
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> colours;         // blue (0, 0, 1) burning, red (1, 0, 0) travel
-    std::vector<std::int32_t> pointMarkers; // 1 on the first position only
-};
+namespace toolpath {
 
 // One outline of a laser vector run as the scene hands it over: the positions of its line mesh
 // (one pair per drawn segment), the mesh's world matrix and refreshed world box, and its mesh
@@ -47,8 +40,9 @@ struct LaserOutline
 
 // The laser engraving paths of the laser image and vector operations, and what their previews
 // show: the image plane and its record, the vector preview polylines, time estimates, and the
-// image-engraving command program. This part holds no scene and draws nothing; the scene code
-// turns its plain lists into meshes. One per process, used on the thread that owns the scene.
+// image-engraving command program. It holds no scene and draws nothing: the vector preview is a
+// Toolpath value and the image preview a plane and its record, from which the preview builders
+// make the scene meshes. One per process, used on the thread that owns the scene.
 class LaserPathGenerator
 {
 public:
@@ -59,7 +53,7 @@ public:
 
     void setPreviewMeshIds(const PreviewMeshIds &ids) { m_previewMeshIds = ids; }
     PreviewMeshIds previewMeshIds() const { return m_previewMeshIds; }
-    std::vector<toolpath::PathGenParams> generatedParams() const { return m_generatedParams; }
+    std::vector<PathGenParams> generatedParams() const { return m_generatedParams; }
     // Seconds; 3210 until a preview was made.
     double processingTime() const { return m_processingTime; }
 
@@ -67,7 +61,7 @@ public:
     // remove, and forgets them and their parameter records.
     std::vector<std::string> takePreviousPreviews();
     // Records a preview mesh made by this run (all under key 0) with the record describing it.
-    void addPreview(const std::string &meshId, const toolpath::PathGenParams &params);
+    void addPreview(const std::string &meshId, const PathGenParams &params);
 
     // --- laser image ---
     // Remembers the extent and centre (mm) of the image object handled now and starts a new,
@@ -80,36 +74,39 @@ public:
     // where pixel column 0 of line 0 lies; z just above the object.
     static std::array<glm::vec3, 4> imagePlane(glm::vec3 centre, int textureWidth,
                                                int textureHeight, float lineInterval);
-    static toolpath::PathGenParams imageParams(const ImageEngravingSettings &settings);
+    static PathGenParams imageParams(const ImageEngravingSettings &settings);
     // Seconds for a virtual head jumping through the burn runs and gaps at the engraving feed,
     // in the raster writer's scan order. planePositions as imagePlane gives them; throws
     // std::out_of_range with fewer than two.
     static double estimateRasterTime(const ListView<glm::vec3> &planePositions,
-                                     const toolpath::PathGenParams &params,
+                                     const PathGenParams &params,
                                      const RasterImageView &image);
     // Sets processingTime from estimateRasterTime.
     void setRasterTime(const ListView<glm::vec3> &planePositions,
-                       const toolpath::PathGenParams &params, const RasterImageView &image);
+                       const PathGenParams &params, const RasterImageView &image);
 
     // --- laser vector ---
-    static toolpath::PathGenParams vectorParams(const VectorEngravingSettings &settings);
+    static PathGenParams vectorParams(const VectorEngravingSettings &settings);
     // Runs of travel vertices shrink to their last vertex.
-    static std::vector<toolpath::PathVertex>
-    mergeTravelRuns(const std::vector<toolpath::PathVertex> &path);
+    static std::vector<PathVertex>
+    mergeTravelRuns(const std::vector<PathVertex> &path);
     // Seconds along the merged path: burning at feedRate, travel and height changes at the
     // rapid feed (maxFeedRate), the approach from the start height first.
-    static double estimateVectorTime(const std::vector<toolpath::PathVertex> &path,
-                                     const toolpath::PathGenParams &params);
-    // The preview of one generated path; false (and nothing changed) when the path has no
-    // vertex. Sets processingTime; the caller adds the mesh with addPreview.
-    bool buildPathPreview(const std::vector<toolpath::PathVertex> &path,
-                          const toolpath::PathGenParams &params, LaserVectorPreview &preview);
+    static double estimateVectorTime(const std::vector<PathVertex> &path,
+                                     const PathGenParams &params);
+    // The preview of one generated path as the path writers take it: one pair of positions per
+    // segment, each of the kind of the move that reaches the segment's end (Cut burning,
+    // LaserOff travel), the retract-before channel 1 on the first position only. False (and
+    // nothing changed) when the path has no vertex. Sets processingTime; the caller adds the
+    // mesh with addPreview.
+    bool buildPathPreview(const std::vector<PathVertex> &path,
+                          const PathGenParams &params, Toolpath &preview);
 
     // --- outline groups of a vector run ---
     // How two outlines lie in world coordinates: crossing, apart, or which one encloses the
     // other and the smaller area over the larger.
-    static toolpath::OutlineRelation compareOutlines(const LaserOutline &a, const LaserOutline &b);
-    // Each outline's innermost enclosing outline (-1 none). Throws toolpath::OutlinesCrossError
+    static OutlineRelation compareOutlines(const LaserOutline &a, const LaserOutline &b);
+    // Each outline's innermost enclosing outline (-1 none). Throws OutlinesCrossError
     // naming the first two outlines found crossing: such a run has no groups to fill.
     static std::vector<std::int32_t> findOutlineParents(const std::vector<LaserOutline> &outlines);
     // groupsFromParents of findOutlineParents: what a fill run engraves, group by group.
@@ -117,7 +114,7 @@ public:
     groupOutlines(const std::vector<LaserOutline> &outlines);
     // Groups of outline indexes, an outer outline first and then its direct holes, or one
     // outline alone (a top-level outline or an island in a hole without holes of its own), from
-    // each outline's innermost enclosing outline (-1 none). Throws GcodeError for a parent out
+    // each outline's innermost enclosing outline (-1 none). Throws ToolpathError for a parent out
     // of range or parents that enclose each other in a cycle.
     static std::vector<std::vector<std::size_t>>
     groupsFromParents(const std::vector<std::int32_t> &parents);
@@ -137,23 +134,24 @@ public:
     }
 
     // --- image-engraving command program ---
-    GCodeProgram &commandProgram();
+    gcode::GCodeProgram &commandProgram();
     // Appends the commands that engrave the image's dark pixels, scanning along lines (scan
     // angle 0) or columns (90); any other angle adds nothing. Pixel column c of line r has its
     // top-left corner at imageOrigin + (c, -r) x lineInterval. Ends with a laser-off program end.
     void buildImageProgram(const RasterImageView &image, const ImageEngravingSettings &settings);
-    // The program's text; written to path as well when path is not empty. Throws
-    // std::system_error when the file cannot be written.
+    // The program's text; written to path as well when path is not empty, as a new owner-only
+    // file that replaces the old one only once it is complete. Throws std::system_error when
+    // the file cannot be written; the file at path is then as it was.
     std::string writeImageProgram(const std::string &path);
 
 private:
-    std::unique_ptr<GCodeProgram> m_program;
+    std::unique_ptr<gcode::GCodeProgram> m_program;
     float m_imageWidth = 0.0f;
     float m_imageHeight = 0.0f;
     glm::vec3 m_imageOrigin{0.0f};
     PreviewMeshIds m_previewMeshIds;
-    std::vector<toolpath::PathGenParams> m_generatedParams;
+    std::vector<PathGenParams> m_generatedParams;
     double m_processingTime = 3210.0;
 };
 
-} // namespace gcode
+} // namespace toolpath

@@ -1,36 +1,34 @@
 #include "GCodeObject.h"
 
-#include "internal/WriterText.h"
+#include "GcodeNumbers.h"
 
 namespace gcode {
-
-using detail::put;
 
 std::string GImageCodeStart::toGcode() const
 {
     std::string out = "G90 G17 G21\nM05\n";
-    put(out, "G0 X{} Y{} Z{} F{}\n", point.x, point.y, point.z, feed);
+    appendShortest(out, "G0 X{} Y{} Z{} F{}\n", point.x, point.y, point.z, feed);
     return out;
 }
 
 std::string GImageCodeMove::toGcode() const
 {
     std::string out = "M05 S0\n";
-    put(out, "G0 X{} Y{} Z{}\n", point.x, point.y, point.z);
+    appendShortest(out, "G0 X{} Y{} Z{}\n", point.x, point.y, point.z);
     return out;
 }
 
 std::string GImageCodeLaserON::toGcode() const
 {
     std::string out = "M03 S1\n";
-    put(out, "G1 X{} Y{} Z{}\n", point.x, point.y, point.z);
+    appendShortest(out, "G1 X{} Y{} Z{}\n", point.x, point.y, point.z);
     return out;
 }
 
 std::string GImageCodeLaserOff::toGcode() const
 {
     std::string out = "M05 S0\n";
-    put(out, "G1 X{} Y{} Z{}\n", point.x, point.y, point.z);
+    appendShortest(out, "G1 X{} Y{} Z{}\n", point.x, point.y, point.z);
     return out;
 }
 
@@ -42,7 +40,7 @@ std::string GImageCodeEnd::toGcode() const
 std::string GCodeArc::toGcode() const
 {
     std::string out;
-    put(out, "{} X{} Y{} Z{} i{} j{} f{}\n", clockwise ? "G02" : "G03", point.x, point.y, point.z,
+    appendShortest(out, "{} X{} Y{} Z{} i{} j{} f{}\n", clockwise ? "G02" : "G03", point.x, point.y, point.z,
         i, j, feed);
     return out;
 }
@@ -52,9 +50,9 @@ std::string GCodePolyline::toGcode() const
     std::string out;
     for (const glm::vec3 &p : points) {
         if (rapid)
-            put(out, "G0 X{} Y{} Z{}\n", p.x, p.y, p.z);
+            appendShortest(out, "G0 X{} Y{} Z{}\n", p.x, p.y, p.z);
         else
-            put(out, "G01 X{} Y{} Z{} F{}\n", p.x, p.y, p.z, feed);
+            appendShortest(out, "G01 X{} Y{} Z{} F{}\n", p.x, p.y, p.z, feed);
     }
     return out;
 }
@@ -62,7 +60,7 @@ std::string GCodePolyline::toGcode() const
 std::string GCodeHeader::toGcode() const
 {
     std::string out = "G90 G21\n";
-    put(out, "G0 X{} Y{} Z{} F{}\n", point.x, point.y, point.z, feed);
+    appendShortest(out, "G0 X{} Y{} Z{} F{}\n", point.x, point.y, point.z, feed);
     return out;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace gcode {
+namespace toolpath {
 
 // A laser image operation's settings, filled by the job builder from the operation record.
 struct ImageEngravingSettings
@@ -34,4 +34,4 @@ struct VectorEngravingSettings
     std::int32_t passes = 1;
 };
 
-} // namespace gcode
+} // namespace toolpath

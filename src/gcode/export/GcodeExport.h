@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ExportSnapshot.h"
+
+#include <toolpath/fitting/PathGenParams.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gcode {
+
+// The writer the export calls for one preview mesh.
+enum class ExportWriter
+{
+    None, // nothing is written for the mesh
+    LaserRaster,
+    MillingPath,
+    FullPathArcs,
+    FullPath,
+    ModalPath,
+    IndexedRotaryPath,
+    RotaryPath,
+    TangentialKnifePath,
+};
+
+// The writer for a preview mesh of an operation of this type (PathType), by the type, the
+// project's arc-fitting switch and what the mesh holds: a plane for laser images, a toolpath for
+// every other type, and a toolpath polyline mesh for the types without a writer of their own.
+ExportWriter chooseWriter(std::int32_t type, bool arcFitting, const ExportToolpath &mesh);
+
+// The writer parameters of the meshes an operation made with its tool at toolIndex: the laser
+// image, laser vector or milling parameters. mode is 1 for the work area's preview, 0 for a file
+// or sending. Throws GcodeError when a milling operation has no tool at toolIndex.
+toolpath::PathGenParams exportParams(const ExportOperation &operation, std::int32_t toolIndex,
+                                     int mode);
+
+struct ExportOptions
+{
+    int mode = 0; // 1 for the work area's preview, 0 for a file or sending
+    // The thumbnail picture as PNG bytes; empty for a program without a thumbnail block.
+    QByteArray thumbnailPng;
+    // Called on the exporting thread with the 1-based number of each operation before its
+    // G-code is written.
+    std::function<void(int)> operationStarted;
+    // Looked at before every operation and mesh; when set the export stops.
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+enum class ExportStatus
+{
+    Done,
+    // A four-axis job among other operations, or one without a program for its current tools:
+    // it is exported alone and complete, or not at all.
+    FourAxisNotAlone,
+    Cancelled,
+};
+
+struct ExportResult
+{
+    ExportStatus status = ExportStatus::Done;
+    std::string text; // the program; empty unless Done
+};
+
+// The program of these operations, in order: the header, an empty line, "G90 G21", for each
+// operation its ";@FNK|TOOLPATH_START|toolpath_number=" line and the texts the chosen writers
+// give for its meshes (tool index by tool index, all through one writer state), the end block
+// ("M05", "M322" after a laser operation, then "M05", "G28", "M02") and the thumbnail block. A
+// four-axis job alone gives the header, an empty line and its own program. Throws what the
+// writers throw (std::out_of_range for a toolpath list shorter than its points, GcodeError for
+// toolpaths the arc writer cannot fit) and GcodeError for an operation without the tool of its
+// meshes. Any thread.
+ExportResult exportProgram(const ExportProject &project,
+                           const std::vector<ExportOperation> &operations,
+                           const ExportOptions &options = {});
+
+// The thumbnail block: ";(thumbnail_image_begin)", the Base64 text of the PNG bytes in lines of
+// ";" and at most 100 characters, ";(thumbnail_image_end)". Empty for no bytes.
+std::string thumbnailBlock(const QByteArray &png);
+
+// Writes a program to path through a temporary file beside it, so the file is replaced only
+// once the whole text is on disk, and leaves it readable and writable by its owner alone. False,
+// with the reason in error, when it cannot be written or the text is empty (nothing is written
+// then); the file at path is as it was.
+bool writeProgramFile(const QString &path, const std::string &text, QString *error = nullptr);
+
+} // namespace gcode

@@ -1,0 +1,204 @@
+#include "GcodeNumbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+namespace gcode {
+
+double roundHundredths(double value)
+{
+    return double(std::roundf(static_cast<float>(value * 100.0))) / 100.0;
+}
+
+float roundHundredthsSingle(float value) { return std::roundf(value * 100.0f) / 100.0f; }
+
+double roundHundredthsDouble(double value) { return std::round(value * 100.0) / 100.0; }
+
+double textToDouble(const std::string &text)
+{
+    const char *p = text.c_str();
+    const char *end = p + text.size();
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // from_chars reads no sign of its own here, so "+-1" stays invalid as for stod.
+    if (p < end && (*p == '+' || *p == '-'))
+        throw std::invalid_argument("invalid stod argument");
+    double value = 0.0;
+    const auto result = std::from_chars(p, end, value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument)
+        throw std::invalid_argument("invalid stod argument");
+    if (result.ec == std::errc::result_out_of_range)
+        throw std::out_of_range("stod argument out of range");
+    return negative ? -value : value;
+}
+
+namespace {
+
+// The piece of line holding key, with every key removed; false when no piece holds it.
+bool wordPiece(const std::string &line, char separator, const std::string &key, std::string &out)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t stop = line.find(separator, start);
+        const std::size_t length = (stop == std::string::npos ? line.size() : stop) - start;
+        const std::string piece = line.substr(start, length);
+        if (piece.find(key) != std::string::npos) {
+            out.clear();
+            std::size_t pos = 0;
+            for (;;) {
+                const std::size_t hit = piece.find(key, pos);
+                if (hit == std::string::npos) {
+                    out.append(piece, pos, std::string::npos);
+                    break;
+                }
+                out.append(piece, pos, hit - pos);
+                pos = hit + key.size();
+            }
+            return true;
+        }
+        if (stop == std::string::npos)
+            return false;
+        start = stop + 1;
+    }
+}
+
+void trimFraction(std::string &text)
+{
+    if (text.find('.') == std::string::npos)
+        return;
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+}
+
+} // namespace
+
+double readWordValue(const std::string &line, char separator, const std::string &key,
+                     bool &found)
+{
+    found = false;
+    std::string rest;
+    if (!wordPiece(line, separator, key, rest))
+        return 0.0;
+    found = true;
+    return textToDouble(rest);
+}
+
+double readWordValueOr(const std::string &line, char separator, const std::string &key,
+                       double fallback)
+{
+    std::string rest;
+    if (!wordPiece(line, separator, key, rest))
+        return fallback;
+    return textToDouble(rest);
+}
+
+std::string formatCoordinate(double value, unsigned scale)
+{
+    std::string text = fmt::format("{:.6f}", double(scale) * value);
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos || text.size() - point - 1 < 3)
+        return text;
+    text.resize(point + 3);
+    return text;
+}
+
+std::string formatSmallInteger(unsigned n) { return std::to_string(n); }
+
+std::string headerNumber(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0.0 ? "-inf" : "inf";
+    if (value == 0.0)
+        return "0";
+    constexpr int kDigits = 6;
+    // A double's exact decimal expansion has at most 767 significant digits: with them all, a
+    // half in the seventh digit is told from a little less or more.
+    char exact[1100];
+    const auto printed = std::to_chars(exact, exact + sizeof(exact), std::fabs(value),
+                                       std::chars_format::scientific, 780);
+    const char *const e = std::find(exact, printed.ptr, 'e');
+    // The exponent is written with its sign, which from_chars reads only as a minus.
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), printed.ptr, exponent);
+    std::string digits;
+    for (const char *p = exact; p != e; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += *p;
+    const bool roundUp = digits[kDigits] >= '5';
+    digits.resize(kDigits);
+    if (roundUp) {
+        int i = kDigits - 1;
+        while (i >= 0 && digits[std::size_t(i)] == '9')
+            digits[std::size_t(i--)] = '0';
+        if (i < 0) {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++exponent;
+        } else {
+            ++digits[std::size_t(i)];
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    std::string text = value < 0.0 ? "-" : "";
+    if (exponent < -4 || exponent >= kDigits) {
+        text += digits.substr(0, 1);
+        if (digits.size() > 1)
+            text += "." + digits.substr(1);
+        const int magnitude = std::abs(exponent);
+        text += exponent < 0 ? "e-" : "e+";
+        if (magnitude < 10)
+            text += '0';
+        text += std::to_string(magnitude);
+    } else if (exponent < 0) {
+        text += "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
+    } else {
+        const std::size_t whole = std::size_t(exponent) + 1;
+        if (digits.size() <= whole) {
+            text += digits + std::string(whole - digits.size(), '0');
+        } else {
+            text += digits.substr(0, whole) + "." + digits.substr(whole);
+        }
+    }
+    return text;
+}
+
+std::string streamNumber(double value)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+std::string gcodeNumber(double value)
+{
+    std::string text = streamNumber(value);
+    if (text.find('e') != std::string::npos && std::isfinite(value)) {
+        std::ostringstream fixed;
+        fixed.imbue(std::locale::classic());
+        fixed << std::fixed << std::setprecision(std::abs(value) < 1.0 ? 6 : 0) << value;
+        text = fixed.str();
+        trimFraction(text);
+    }
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+} // namespace gcode

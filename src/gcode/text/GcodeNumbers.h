@@ -1,0 +1,58 @@
+#pragma once
+
+// Every form in which G-code text prints a number, and the read-back of a word's value. All of
+// them print with a decimal point whatever the locale. Any thread.
+
+#include <fmt/format.h>
+
+#include <iterator>
+#include <string>
+#include <utility>
+
+namespace gcode {
+
+// Hundredths rounding of coordinates, angles and powers: the product with 100 is narrowed to
+// float before roundf, so 2.675f gives 2.68. Halves round away from zero.
+double roundHundredths(double value);
+// The same all in single precision.
+float roundHundredthsSingle(float value);
+// The same all in double precision.
+double roundHundredthsDouble(double value);
+
+// Shortest form: appends text with its "{}" placeholders filled as fmt's bare placeholder
+// prints them, the shortest decimal that reads back to the same value in the argument's own
+// precision (12, 2.68, -0 for negative zero, 33.333332 for the float 33.333333).
+template <typename... Args>
+void appendShortest(std::string &out, fmt::format_string<Args...> text, Args &&...args)
+{
+    fmt::format_to(std::back_inserter(out), text, std::forward<Args>(args)...);
+}
+
+// Stream form: six significant digits in general notation, as a default output stream (and
+// Format's placeholders) print them: 12345.7, 1.23457e+06, -0.
+std::string streamNumber(double value);
+// The stream form, but in plain decimal where the stream would use an exponent ("0.00001",
+// not "1e-05"), and never "-0".
+std::string gcodeNumber(double value);
+// Header form: six significant digits in general notation as Qt's 'g' format prints them, halves
+// of the last digit rounded away from zero and no "-0": 100.5, 123457 for 123456.5,
+// 1.23457e+06, 1e-05, 0 for -0; "nan", "inf" and "-inf" for those.
+std::string headerNumber(double value);
+// Fixed-scale form: scale x value with six decimals, cut (not rounded) after the second.
+std::string formatCoordinate(double value, unsigned scale);
+// Decimal digits of n, 0 to 9999.
+std::string formatSmallInteger(unsigned n);
+
+// The leading number of text as std::stod reads it (blanks skipped, rest ignored), but always
+// with a decimal point. Throws std::invalid_argument("invalid stod argument") or
+// std::out_of_range("stod argument out of range").
+double textToDouble(const std::string &text);
+
+// The value of the first separator-delimited piece of line that contains key, with every key
+// removed; 0 and found false when no piece has it. Conversion errors as textToDouble.
+double readWordValue(const std::string &line, char separator, const std::string &key,
+                     bool &found);
+double readWordValueOr(const std::string &line, char separator, const std::string &key,
+                       double fallback);
+
+} // namespace gcode

@@ -1,0 +1,46 @@
+#include "ToolpathMesh.h"
+
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/GCodeMaterial.h>
+#include <render/primitives/Mesh.h>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace preview {
+
+glm::vec3 toolpathColour(toolpath::MoveKind kind, const ToolpathColours &colours)
+{
+    return toolpath::isCutting(kind) ? colours.cut : colours.travel;
+}
+
+std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpath::Toolpath> path,
+                                                    const ToolpathColours &colours)
+{
+    if (!path)
+        throw std::invalid_argument("makeToolpathGeometry: no toolpath");
+    const toolpath::Toolpath &t = *path;
+    std::vector<glm::vec3> vertexColours(t.positions.size(), colours.travel);
+    for (std::size_t i = 0; i < vertexColours.size() && i < t.kinds.size(); ++i)
+        vertexColours[i] = toolpathColour(t.kinds[i], colours);
+    auto geometry = std::make_unique<GCodeGeometry>(t.positions, vertexColours);
+    geometry->vertexTags = t.aAngles.empty() ? t.retractBefore : t.aAngles;
+    geometry->secondTags = t.negativeRadius;
+    geometry->angleDegrees = t.rotationAngle;
+    geometry->sourceToolpath = std::move(path);
+    return geometry;
+}
+
+std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath> path,
+                                       const ToolpathColours &colours)
+{
+    std::unique_ptr<GCodeGeometry> geometry = makeToolpathGeometry(std::move(path), colours);
+    // The mesh uploads the geometry and owns both from here on.
+    auto mesh = std::make_unique<Mesh>(geometry.release(), new GCodeMaterial(), MeshKind::Ordinary);
+    mesh->kind = kToolpathMeshKind;
+    mesh->name = kToolpathMeshName;
+    return mesh;
+}
+
+} // namespace preview

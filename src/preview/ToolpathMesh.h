@@ -1,0 +1,44 @@
+#pragma once
+
+// The preview mesh of a toolpath value: a "gcode_polyline" line mesh whose vertex colours tell
+// the moves that cut from those that do not.
+
+#include <toolpath/Toolpath.h>
+
+#include <glm/vec3.hpp>
+
+#include <memory>
+
+class GCodeGeometry;
+class Mesh;
+
+namespace preview {
+
+inline constexpr const char *kToolpathMeshName = "gcode_polyline";
+inline constexpr int kToolpathMeshKind = 4;
+
+// Vertex colours of a toolpath preview. The toolpath material's "only slow moves" switch keeps
+// the fragments of exactly blue, so cutting moves are blue unless a builder asks otherwise.
+struct ToolpathColours
+{
+    glm::vec3 cut{0.0f, 0.0f, 1.0f};
+    glm::vec3 travel{1.0f, 0.0f, 0.0f};
+};
+
+// The colour of a point reached by a move of that kind.
+glm::vec3 toolpathColour(toolpath::MoveKind kind, const ToolpathColours &colours = {});
+
+// The line geometry of a toolpath: its positions, one colour per point from the point's kind (a
+// point without a kind takes the travel colour), the A angles (or, without them, the retract
+// markers) as vertexTags, the radius flags as secondTags, the rotation as angleDegrees, and the
+// value itself as sourceToolpath, which the export writes. Throws std::invalid_argument for a
+// null path. Needs no GL context; GUI thread.
+std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpath::Toolpath> path,
+                                                    const ToolpathColours &colours = {});
+
+// A mesh "gcode_polyline" of kind 4 over makeToolpathGeometry, drawn with its own GCodeMaterial.
+// The caller hangs it under the scene's current axis node. Throws as makeToolpathGeometry.
+std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath> path,
+                                       const ToolpathColours &colours = {});
+
+} // namespace preview

@@ -1,0 +1,511 @@
+// The program export from a snapshot of hand-built toolpaths: its frame, the writer each
+// operation type gets, the parameters filled for it, the end and thumbnail blocks, the four-axis
+// job, and the file written through a temporary file.
+#include "GcodeInterpreter.h"
+#include "TestToolpaths.h"
+
+#include <gcode/GcodeError.h>
+#include <gcode/export/GcodeExport.h>
+#include <gcode/header/GcodeHeaderWriter.h>
+#include <gcode/writer/GcodeWriter.h>
+
+#include <project/Paths.h>
+
+#include <support/DiskFaults.h>
+#include <support/FileModes.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+using gcode::ExportOperation;
+using gcode::ExportToolpath;
+using gcode::ExportWriter;
+using gcodetest::TestPath;
+using toolpath::PathGenParams;
+
+const glm::vec3 kGrid(300.0f, 60.0f, 80.0f);
+
+gcode::ExportProject project(bool arcFitting)
+{
+    gcode::ExportProject p;
+    p.machineId = "SV-4";
+    p.stockLength = 100.0;
+    p.arcFitting = arcFitting;
+    p.gridSize = kGrid;
+    return p;
+}
+
+gcode::ExportTool tool(std::int32_t number, const char *name)
+{
+    gcode::ExportTool t;
+    t.number = number;
+    t.name = name;
+    t.type = 1;
+    t.diameter = 3.0;
+    t.stepDown = 1.0;
+    t.spindleSpeed = 12000;
+    t.feedRate = 800;
+    t.plungeFeedRate = 300;
+    return t;
+}
+
+ExportToolpath polyline(const TestPath &path)
+{
+    ExportToolpath mesh;
+    mesh.path = std::make_shared<const toolpath::Toolpath>(path);
+    return mesh;
+}
+
+ExportOperation milling(std::int32_t type, const char *name, std::vector<gcode::ExportTool> tools)
+{
+    ExportOperation o;
+    o.type = type;
+    o.name = name;
+    o.tools = std::move(tools);
+    o.safeZ = 15.0f;
+    o.startZ = 5.0f;
+    return o;
+}
+
+TestPath rotaryTurn()
+{
+    TestPath t;
+    for (int k = 0; k < 12; ++k) {
+        const double radians = double(k) * 0.5;
+        t.append({0.5f * static_cast<float>(k / 4), 12.0f * static_cast<float>(std::sin(radians)),
+                  12.0f * static_cast<float>(std::cos(radians))},
+                 k < 2 ? gcodetest::kTravel : gcodetest::kCut);
+        t.aAngles.push_back(k * 28648);
+    }
+    return t;
+}
+
+TestPath knifePocket()
+{
+    TestPath t = gcodetest::pocketWithLiftsAndTabs();
+    for (std::size_t k = 0; k < t.knifeAngles.size(); ++k)
+        t.knifeAngles[k] = double(k % 7) * 15.0;
+    return t;
+}
+
+// Laser image: a picture of two lines on a plane two pixels high, one pixel 0.5 mm.
+const std::vector<std::string> kPicture = {"#...", "..##"};
+
+ExportToolpath imagePlane()
+{
+    auto image = std::make_shared<gcode::ExportImage>();
+    image->pixels = gcodetest::imagePixels(kPicture);
+    image->width = 4;
+    image->height = 2;
+    image->bytesPerLine = 16;
+    ExportToolpath mesh;
+    mesh.planeCorners = {{10, 19, 0}, {10, 20, 0}, {12, 20, 0}, {12, 19, 0}};
+    mesh.image = image;
+    return mesh;
+}
+
+// Every kind of operation the export writes, in one program.
+std::vector<ExportOperation> severalOperations()
+{
+    std::vector<ExportOperation> ops;
+    ExportOperation pocket =
+        milling(PathType::kPocket2D, "Pocket", {tool(1, "Flat"), tool(2, "Ball")});
+    pocket.toolpaths[0] = {polyline(gcodetest::pocketWithLiftsAndTabs())};
+    pocket.toolpaths[1] = {polyline(gcodetest::arcsBothWays()),
+                           polyline(gcodetest::reliefWithSlopesAndWalls())};
+    ops.push_back(pocket);
+
+    ExportOperation vector;
+    vector.type = PathType::kLaserVector;
+    vector.name = "Outline";
+    vector.vectorSettings.speed = 600.0f;
+    vector.vectorSettings.laserPower = 40.0f;
+    vector.vectorSettings.passes = 2;
+    vector.vectorSettings.zOffset = 0.25f;
+    vector.toolpaths[0] = {polyline(gcodetest::arcsBothWays())};
+    ops.push_back(vector);
+
+    ExportOperation image;
+    image.type = PathType::kLaserImage;
+    image.name = "Photo";
+    image.imageSettings.speed = 1200.0f;
+    image.imageSettings.laserPower = 50.0f;
+    image.imageSettings.lineInterval = 0.5f;
+    image.toolpaths[0] = {imagePlane()};
+    ops.push_back(image);
+
+    ExportOperation rotary = milling(PathType::kRotationRelief, "Rotary", {tool(3, "Long")});
+    rotary.toolpaths[0] = {polyline(rotaryTurn())};
+    ops.push_back(rotary);
+
+    ExportOperation knife = milling(PathType::kTangentialCut, "Knife", {tool(4, "Blade")});
+    knife.toolpaths[0] = {polyline(knifePocket())};
+    ops.push_back(knife);
+
+    TestPath turned = gcodetest::reliefWithSlopesAndWalls();
+    turned.rotationAngle = 45.0;
+    ExportOperation fourAxis = milling(PathType::kRotation4D, "Four axis", {tool(1, "Flat")});
+    fourAxis.toolpaths[0] = {polyline(turned)};
+    ops.push_back(fourAxis);
+
+    ExportOperation relief = milling(PathType::kRelief3D, "Relief", {tool(2, "Ball")});
+    relief.finishing = true;
+    relief.toolpaths[0] = {polyline(gcodetest::reliefWithSlopesAndWalls())};
+    ops.push_back(relief);
+    return ops;
+}
+
+std::string startLine(int number)
+{
+    return ";@FNK|TOOLPATH_START|toolpath_number=" + std::to_string(number) + "\n";
+}
+
+TEST(GcodeExport, EmptyListIsTheFrameAlone)
+{
+    const gcode::ExportResult r = gcode::exportProgram(project(false), {});
+    EXPECT_EQ(r.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(r.text, gcode::writeGcodeHeader(project(false), {}) + "\nG90 G21\nM05\nG28\nM02\n");
+}
+
+// The program is the header, the frame and, operation by operation, what the writer that fits
+// each mesh writes through one shared state; the last mesh of each tool of the last operation
+// ends at the safe height.
+TEST(GcodeExport, WritesEachOperationWithTheWriterOfItsType)
+{
+    for (const bool arcs : {false, true}) {
+        const std::vector<ExportOperation> ops = severalOperations();
+        const gcode::ExportResult r = gcode::exportProgram(project(arcs), ops);
+        ASSERT_EQ(r.status, gcode::ExportStatus::Done);
+
+        gcode::GcodeWriter w;
+        w.gridSize = kGrid;
+        auto params = [&](std::size_t op, std::int32_t key) {
+            return gcode::exportParams(ops[op], key, 0);
+        };
+        auto path = [&](std::size_t op, std::int32_t key, std::size_t k) -> const auto &
+        {
+            return *ops[op].toolpaths.at(key)[k].path;
+        };
+        std::string expected = gcode::writeGcodeHeader(project(arcs), ops) + "\nG90 G21\n";
+        expected += startLine(1);
+        for (const auto &[key, index] : {std::pair{0, 0u}, {1, 0u}, {1, 1u}}) {
+            expected += arcs ? w.writeFullPathArcs(path(0, key, index), params(0, key), false)
+                             : w.writeMillingPath(path(0, key, index), params(0, key), false);
+        }
+        expected += startLine(2);
+        expected += arcs ? w.writeFullPathArcs(path(1, 0, 0), params(1, 0), false)
+                         : w.writeMillingPath(path(1, 0, 0), params(1, 0), false);
+        expected += startLine(3);
+        const std::vector<std::string> mirrored(kPicture.rbegin(), kPicture.rend());
+        const std::vector<std::uint8_t> pixels = gcodetest::imagePixels(mirrored);
+        const toolpath::RasterImageView view{pixels.data(), 4, 2, 16, 4};
+        expected += w.writeLaserRaster(ops[2].toolpaths.at(0)[0].planeCorners, params(2, 0), view);
+        expected += startLine(4);
+        expected += w.writeRotaryPath(path(3, 0, 0), params(3, 0));
+        expected += startLine(5);
+        expected += w.writeTangentialKnifePath(path(4, 0, 0), params(4, 0), false);
+        expected += startLine(6);
+        expected += w.writeIndexedRotaryPath(path(5, 0, 0), params(5, 0), false);
+        expected += startLine(7);
+        expected += arcs ? w.writeFullPath(path(6, 0, 0), params(6, 0), true)
+                         : w.writeModalPath(path(6, 0, 0), params(6, 0), true);
+        expected += "M05\nG28\nM02\n";
+        EXPECT_EQ(r.text, expected) << (arcs ? "arc fitting on" : "arc fitting off");
+    }
+}
+
+TEST(GcodeExport, ChoosesTheWriterByTypeArcFittingAndMesh)
+{
+    const ExportToolpath path = polyline(gcodetest::arcsBothWays());
+    ExportToolpath otherMesh = path;
+    otherMesh.polylineMesh = false;
+    const ExportToolpath plane = imagePlane();
+    const ExportToolpath nothing;
+    struct Case
+    {
+        std::int32_t type;
+        const ExportToolpath *mesh;
+        ExportWriter off, on;
+    };
+    const Case cases[] = {
+        {PathType::kLaserImage, &plane, ExportWriter::LaserRaster, ExportWriter::LaserRaster},
+        {PathType::kLaserImage, &path, ExportWriter::None, ExportWriter::None},
+        {PathType::kLaserVector, &path, ExportWriter::MillingPath, ExportWriter::FullPathArcs},
+        {PathType::kLaserVector, &plane, ExportWriter::None, ExportWriter::None},
+        {PathType::kRelief3D, &path, ExportWriter::ModalPath, ExportWriter::FullPath},
+        {PathType::kPocket3D, &otherMesh, ExportWriter::ModalPath, ExportWriter::FullPath},
+        {PathType::kRotation4D, &path, ExportWriter::IndexedRotaryPath,
+         ExportWriter::IndexedRotaryPath},
+        {PathType::kRotationRelief, &path, ExportWriter::RotaryPath, ExportWriter::RotaryPath},
+        {PathType::kTangentialCut, &path, ExportWriter::TangentialKnifePath,
+         ExportWriter::TangentialKnifePath},
+        {PathType::kPocket2D, &path, ExportWriter::MillingPath, ExportWriter::FullPathArcs},
+        {PathType::kDrill2D, &path, ExportWriter::MillingPath, ExportWriter::FullPathArcs},
+        {PathType::kThread3D, &path, ExportWriter::MillingPath, ExportWriter::FullPathArcs},
+        {PathType::kPocket2D, &otherMesh, ExportWriter::None, ExportWriter::None},
+        {PathType::kContour2D, &nothing, ExportWriter::None, ExportWriter::None},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(gcode::chooseWriter(c.type, false, *c.mesh), c.off) << c.type;
+        EXPECT_EQ(gcode::chooseWriter(c.type, true, *c.mesh), c.on) << c.type;
+    }
+}
+
+TEST(GcodeExport, FillsMillingParametersFromTheOperationAndItsTool)
+{
+    ExportOperation o = milling(PathType::kThread2D, "Thread", {tool(1, "Flat"), tool(7, "Mill")});
+    o.tools[1].diameter = 6.0;
+    o.tools[1].tipDiameter = 0.4;
+    o.tools[1].coolant = true;
+    o.tools[1].type = 6;
+    o.endDepth = 2.5f;
+    o.startX = 3.0f;
+    o.enableStartPosition = true;
+    o.threadPitch = 1.25;
+    o.pathAngle = 90.0;
+    o.tabHeight = 2.0f;
+    const PathGenParams p = gcode::exportParams(o, 1, 1);
+    EXPECT_EQ(p.toolNumber, 7);
+    EXPECT_EQ(p.toolName, "Mill");
+    EXPECT_EQ(p.toolType, 6);
+    EXPECT_EQ(p.toolRadius, 3.0f);
+    EXPECT_EQ(p.tipRadius, 0.2f);
+    EXPECT_EQ(p.spindleSpeed, 12000.0f);
+    EXPECT_EQ(p.feedRate, 800.0f);
+    EXPECT_EQ(p.plungeFeedRate, 300.0f);
+    EXPECT_TRUE(p.coolant);
+    EXPECT_EQ(p.endDepth, 2.5f);
+    EXPECT_EQ(p.safeZ, 15.0f);
+    EXPECT_EQ(p.startX, 3.0f);
+    EXPECT_EQ(p.startZ, 5.0f);
+    EXPECT_TRUE(p.enableStartPosition);
+    EXPECT_TRUE(p.forPreview);
+    EXPECT_TRUE(p.helicalArcs);
+    EXPECT_EQ(p.threadPitch, 1.25);
+    EXPECT_FALSE(p.writeRawPoints);
+    EXPECT_EQ(p.pathAngle, 90.0);
+    EXPECT_EQ(p.tabHeight, 0.001f) << "tabs belong to 2D contours";
+    EXPECT_FALSE(gcode::exportParams(o, 0, 0).forPreview);
+
+    o.type = PathType::kDrill2D;
+    EXPECT_TRUE(gcode::exportParams(o, 0, 0).writeRawPoints);
+    EXPECT_FALSE(gcode::exportParams(o, 0, 0).helicalArcs);
+    o.type = PathType::kContour2D;
+    EXPECT_EQ(gcode::exportParams(o, 0, 0).tabHeight, 2.0f);
+    o.type = PathType::kRelief3D;
+    o.finishing = true;
+    EXPECT_TRUE(gcode::exportParams(o, 0, 0).finishing);
+    EXPECT_THROW(gcode::exportParams(o, 2, 0), GcodeError);
+    EXPECT_THROW(gcode::exportParams(o, -1, 0), GcodeError);
+}
+
+TEST(GcodeExport, FillsLaserParametersFromTheEngravingSettings)
+{
+    const std::vector<ExportOperation> ops = severalOperations();
+    const PathGenParams vector = gcode::exportParams(ops[1], 0, 1);
+    EXPECT_EQ(vector.toolType, -1);
+    EXPECT_EQ(vector.feedRate, 600.0f);
+    EXPECT_EQ(vector.spindleSpeed, 0.4f);
+    EXPECT_EQ(vector.passCount, 2);
+    EXPECT_EQ(vector.passZStep, 0.25);
+    EXPECT_EQ(vector.pathAngle, -1.0);
+    EXPECT_FALSE(vector.forPreview);
+    ExportOperation image = ops[2];
+    image.imageSettings.bidirectional = true;
+    image.imageSettings.scanAngle = 90;
+    image.pathAngle = 12.0;
+    const PathGenParams raster = gcode::exportParams(image, 0, 0);
+    EXPECT_EQ(raster.toolType, -1);
+    EXPECT_EQ(raster.cutMode, 3);
+    EXPECT_EQ(raster.parallelAngle, 90.0f);
+    EXPECT_EQ(raster.lineInterval(), 0.5f);
+    EXPECT_EQ(raster.spindleSpeed, 0.5f);
+    EXPECT_EQ(raster.outputName, "image");
+    EXPECT_EQ(raster.pathAngle, 12.0);
+}
+
+TEST(GcodeExport, LaserImageIsMirroredOntoItsPlane)
+{
+    const std::vector<ExportOperation> ops{severalOperations()[2]};
+    const gcode::ExportResult r = gcode::exportProgram(project(false), ops);
+    const gcodetest::Program program = gcodetest::interpret(r.text);
+    EXPECT_TRUE(program.faults.empty()) << program.faults.front();
+    bool offLine = false;
+    // The picture's last line lies at the plane's second corner, its first one line below.
+    const std::vector<std::string> mirrored(kPicture.rbegin(), kPicture.rend());
+    EXPECT_EQ(gcodetest::burnedPixels(program, {10, 20, 0}, 0.5f, 4, 2, offLine),
+              gcodetest::darkPixels(mirrored))
+        << r.text;
+}
+
+TEST(GcodeExport, RefusesAnImageThatDoesNotFillItsSize)
+{
+    std::vector<ExportOperation> ops{severalOperations()[2]};
+    auto image = std::make_shared<gcode::ExportImage>(*ops[0].toolpaths[0][0].image);
+    image->pixels.pop_back();
+    ops[0].toolpaths[0][0].image = image;
+    EXPECT_THROW(gcode::exportProgram(project(false), ops), GcodeError);
+}
+
+TEST(GcodeExport, EndsALaserProgramByLeavingLaserMode)
+{
+    const std::vector<ExportOperation> all = severalOperations();
+    const std::string laser = gcode::exportProgram(project(false), {all[0], all[1]}).text;
+    EXPECT_EQ(laser.substr(laser.size() - 27), "G1 S0\nM05\nM322\nM05\nG28\nM02\n");
+    const std::string milled = gcode::exportProgram(project(false), {all[1], all[0]}).text;
+    EXPECT_EQ(milled.substr(milled.size() - 19), "G0 Z15\nM05\nG28\nM02\n");
+}
+
+TEST(GcodeExport, ThumbnailBlockCutsItsTextIntoLinesOfAHundred)
+{
+    QByteArray png;
+    for (int i = 0; i < 187; ++i)
+        png.append(char(i * 7));
+    const std::string block = gcode::thumbnailBlock(png);
+    const auto lines = gcodetest::splitLines(block);
+    ASSERT_EQ(lines.size(), 5u) << block;
+    EXPECT_EQ(lines[0], ";(thumbnail_image_begin)");
+    EXPECT_EQ(lines[1].size(), 101u);
+    EXPECT_EQ(lines[2].size(), 101u);
+    EXPECT_EQ(lines[3].size(), 53u);
+    EXPECT_EQ(lines[4], ";(thumbnail_image_end)");
+    const QByteArray text =
+        QByteArray::fromStdString(lines[1].substr(1) + lines[2].substr(1) + lines[3].substr(1));
+    EXPECT_EQ(QByteArray::fromBase64(text), png);
+    EXPECT_EQ(gcode::thumbnailBlock({}), "");
+
+    gcode::ExportOptions options;
+    options.thumbnailPng = png;
+    const std::string program = gcode::exportProgram(project(false), {}, options).text;
+    EXPECT_EQ(program.substr(program.size() - block.size()), block);
+    EXPECT_EQ(program.substr(program.size() - block.size() - 12, 12), "M05\nG28\nM02\n");
+}
+
+TEST(GcodeExport, FourAxisJobIsExportedAloneOrNotAtAll)
+{
+    ExportOperation job = milling(PathType::kRotation4D, "4-axis job", {tool(1, "Flat")});
+    job.fourAxisJob = true;
+    job.fourAxisProgram = "G0 X0\nG1 A90 F500\n";
+    job.pathState = 1;
+    gcode::ExportOptions options;
+    options.thumbnailPng = QByteArray("png");
+    const gcode::ExportResult alone = gcode::exportProgram(project(false), {job}, options);
+    EXPECT_EQ(alone.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(alone.text, gcode::writeGcodeHeader(project(false), {job}) + "\n" +
+                              job.fourAxisProgram + gcode::thumbnailBlock(options.thumbnailPng));
+
+    const ExportOperation pocket = severalOperations()[0];
+    for (const auto &ops :
+         {std::vector<ExportOperation>{pocket, job}, std::vector<ExportOperation>{job, pocket}}) {
+        const gcode::ExportResult mixed = gcode::exportProgram(project(false), ops);
+        EXPECT_EQ(mixed.status, gcode::ExportStatus::FourAxisNotAlone);
+        EXPECT_TRUE(mixed.text.empty());
+    }
+    ExportOperation stale = job;
+    stale.pathState = 2;
+    EXPECT_EQ(gcode::exportProgram(project(false), {stale}).status,
+              gcode::ExportStatus::FourAxisNotAlone);
+    ExportOperation empty = job;
+    empty.fourAxisProgram.clear();
+    EXPECT_EQ(gcode::exportProgram(project(false), {empty}).status,
+              gcode::ExportStatus::FourAxisNotAlone);
+}
+
+TEST(GcodeExport, ReportsEachOperationAndStopsWhenCancelled)
+{
+    const std::vector<ExportOperation> ops = severalOperations();
+    std::vector<int> started;
+    std::atomic<bool> cancel{false};
+    gcode::ExportOptions options;
+    options.cancel = &cancel;
+    options.operationStarted = [&](int number) {
+        started.push_back(number);
+        if (number == 3)
+            cancel = true;
+    };
+    const gcode::ExportResult r = gcode::exportProgram(project(false), ops, options);
+    EXPECT_EQ(r.status, gcode::ExportStatus::Cancelled);
+    EXPECT_TRUE(r.text.empty());
+    EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
+
+    started.clear();
+    cancel = false;
+    options.operationStarted = [&](int number) { started.push_back(number); };
+    EXPECT_EQ(gcode::exportProgram(project(false), ops, options).status, gcode::ExportStatus::Done);
+    EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(GcodeExport, WriterErrorsAndMissingToolsLeaveTheExport)
+{
+    std::vector<ExportOperation> ops = severalOperations();
+    TestPath shortKinds = gcodetest::pocketWithLiftsAndTabs();
+    shortKinds.kinds.pop_back();
+    ops[0].toolpaths[0] = {polyline(shortKinds)};
+    EXPECT_THROW(gcode::exportProgram(project(false), ops), std::out_of_range);
+
+    ops = severalOperations();
+    ops[0].toolpaths[5] = {polyline(gcodetest::arcsBothWays())};
+    EXPECT_THROW(gcode::exportProgram(project(false), ops), GcodeError);
+}
+
+class ProgramFile : public testing::Test
+{
+protected:
+    QString read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ProgramFile, IsReplacedWholeAndKeptToItsOwner)
+{
+    const QString path = dir.filePath("part.nc");
+    QString error;
+    ASSERT_TRUE(gcode::writeProgramFile(path, "G0 X1\n", &error)) << error.toStdString();
+    EXPECT_EQ(read(path), "G0 X1\n");
+    EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
+    ASSERT_TRUE(gcode::writeProgramFile(path, "G0 X2\n"));
+    EXPECT_EQ(read(path), "G0 X2\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"part.nc"});
+}
+
+TEST_F(ProgramFile, FailedWriteKeepsTheOldProgram)
+{
+    const QString path = dir.filePath("part.nc");
+    ASSERT_TRUE(gcode::writeProgramFile(path, "G0 X1\n"));
+    QString error;
+    {
+        fenrik::test::FileSizeLimit limit(16);
+        if (!limit.valid())
+            GTEST_SKIP() << "the file size limit cannot be lowered here";
+        EXPECT_FALSE(gcode::writeProgramFile(path, std::string(4096, 'G'), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(read(path), "G0 X1\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"part.nc"});
+
+    EXPECT_FALSE(gcode::writeProgramFile(dir.filePath("no/such/folder/part.nc"), "G0\n", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ProgramFile, EmptyProgramWritesNoFile)
+{
+    const QString path = dir.filePath("empty.nc");
+    QString error;
+    EXPECT_FALSE(gcode::writeProgramFile(path, "", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// The preview mesh of a toolpath value: colours from the move kinds, the specified mesh form,
+// and the value kept for the export.
+#include <preview/ToolpathMesh.h>
+
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/GCodeMaterial.h>
+#include <render/primitives/Mesh.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using toolpath::MoveKind;
+using toolpath::Toolpath;
+
+const glm::vec3 kBlue(0, 0, 1), kRed(1, 0, 0);
+
+class ToolpathMesh : public testing::Test
+{
+protected:
+    void SetUp() override { meshesBefore = Mesh::liveCount(); }
+    void TearDown() override { EXPECT_EQ(Mesh::liveCount(), meshesBefore) << "meshes leaked"; }
+
+    int meshesBefore = 0;
+};
+
+std::shared_ptr<const Toolpath> pocketPass()
+{
+    auto t = std::make_shared<Toolpath>();
+    t->append({0, 0, 5}, MoveKind::Rapid);
+    t->append({0, 0, -1}, MoveKind::Plunge);
+    t->append({10, 0, -1}, MoveKind::Cut);
+    t->append({10, 0, 5}, MoveKind::Retract);
+    t->append({20, 0, 0}, MoveKind::LaserOff);
+    t->retractBefore = {0, 0, 0, 1, 0};
+    t->negativeRadius = {0, 1, 0, 0, 0};
+    t->rotationAngle = 30.0;
+    return t;
+}
+
+TEST_F(ToolpathMesh, ColoursCutsBlueAndEverythingElseRed)
+{
+    const std::pair<MoveKind, glm::vec3> cases[] = {{MoveKind::Cut, kBlue},
+                                                    {MoveKind::Plunge, kBlue},
+                                                    {MoveKind::Rapid, kRed},
+                                                    {MoveKind::Retract, kRed},
+                                                    {MoveKind::LaserOff, kRed}};
+    for (const auto &[kind, colour] : cases)
+        EXPECT_EQ(preview::toolpathColour(kind), colour) << int(kind);
+    const preview::ToolpathColours grey{glm::vec3(0.5f), glm::vec3(0.8f)};
+    EXPECT_EQ(preview::toolpathColour(MoveKind::Plunge, grey), glm::vec3(0.5f));
+    EXPECT_EQ(preview::toolpathColour(MoveKind::Rapid, grey), glm::vec3(0.8f));
+}
+
+TEST_F(ToolpathMesh, GeometryKeepsThePointsTheirColoursAndTheValue)
+{
+    const std::shared_ptr<const Toolpath> path = pocketPass();
+    const std::unique_ptr<GCodeGeometry> g = preview::makeToolpathGeometry(path);
+    EXPECT_EQ(g->position.values, path->positions);
+    EXPECT_EQ(g->color.values, (std::vector<glm::vec3>{kRed, kBlue, kBlue, kRed, kRed}));
+    EXPECT_EQ(g->drawMode, kDrawLines);
+    EXPECT_EQ(g->vertexTags, path->retractBefore);
+    EXPECT_EQ(g->secondTags, path->negativeRadius);
+    EXPECT_EQ(g->angleDegrees, 30.0);
+    EXPECT_EQ(g->sourceToolpath, path) << "the value is shared, not copied";
+
+    // A clone shares the same value, so the export of a copied preview writes the same path.
+    const std::unique_ptr<Geometry> copy(g->clone());
+    EXPECT_EQ(dynamic_cast<const GCodeGeometry &>(*copy).sourceToolpath, path);
+}
+
+TEST_F(ToolpathMesh, RotaryAnglesGoIntoTheVertexTags)
+{
+    auto t = std::make_shared<Toolpath>(*pocketPass());
+    t->aAngles = {0, 90000, 180000, 270000, 360000};
+    const std::unique_ptr<GCodeGeometry> g = preview::makeToolpathGeometry(t);
+    EXPECT_EQ(g->vertexTags, t->aAngles);
+}
+
+TEST_F(ToolpathMesh, PointsWithoutAKindAreDrawnAsTravel)
+{
+    auto t = std::make_shared<Toolpath>(*pocketPass());
+    t->kinds.resize(2);
+    const std::unique_ptr<GCodeGeometry> g = preview::makeToolpathGeometry(t);
+    EXPECT_EQ(g->color.values, (std::vector<glm::vec3>{kRed, kBlue, kRed, kRed, kRed}));
+    EXPECT_THROW(preview::makeToolpathGeometry(nullptr), std::invalid_argument);
+}
+
+TEST_F(ToolpathMesh, MeshIsAToolpathPolylineWithItsOwnMaterial)
+{
+    const std::shared_ptr<const Toolpath> path = pocketPass();
+    const std::unique_ptr<Mesh> mesh = preview::makeToolpathMesh(path);
+    EXPECT_EQ(mesh->name, "gcode_polyline");
+    EXPECT_EQ(mesh->kind, 4);
+    EXPECT_NE(mesh->id, mesh->name);
+    const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->sourceToolpath, path);
+    const auto *material = dynamic_cast<const GCodeMaterial *>(mesh->material);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->name, "GCodeMaterial");
+    EXPECT_TRUE(material->useVertexColor);
+}
+
+} // namespace
