@@ -6,6 +6,8 @@
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Mesh.h>
 
+#include <toolpath/laser/LaserPathGenerator.h>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -102,6 +104,25 @@ TEST_F(ToolpathMesh, MeshIsAToolpathPolylineWithItsOwnMaterial)
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->name, "GCodeMaterial");
     EXPECT_TRUE(material->useVertexColor);
+}
+
+TEST_F(ToolpathMesh, LaserVectorPreviewShowsBurningBlueAndTravelRed)
+{
+    using toolpath::LaserPathGenerator;
+    using toolpath::PathVertex;
+    auto vertex = [](double x, bool burn) {
+        return PathVertex{x, 0, 0, burn ? toolpath::kBurnVertex : toolpath::kTravelVertex};
+    };
+    const std::vector<PathVertex> path{vertex(0, false), vertex(1, false), vertex(2, false),
+                                       vertex(3, true),  vertex(4, true),  vertex(9, false)};
+    LaserPathGenerator generator;
+    auto value = std::make_shared<Toolpath>();
+    ASSERT_TRUE(generator.buildPathPreview(path, LaserPathGenerator::vectorParams({}), *value));
+    const std::unique_ptr<GCodeGeometry> g = preview::makeToolpathGeometry(value);
+    const glm::vec3 blue(0, 0, 1), red(1, 0, 0);
+    using V = glm::vec3;
+    EXPECT_EQ(g->color.values,
+              (std::vector<V>{blue, blue, blue, blue, red, red, red, red, red, red}));
 }
 
 } // namespace
