@@ -333,7 +333,7 @@
 <context>
     <name>CutterEditDlg</name>
     <message>
-        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+90"/>
+        <location filename="../src/libraryui/CutterEditDlg.cpp" line="+99"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -348,7 +348,7 @@
         <translation>确定</translation>
     </message>
     <message>
-        <location line="+190"/>
+        <location line="+166"/>
         <source>Tool Edit</source>
         <translation>刀具编辑</translation>
     </message>
@@ -1147,7 +1147,7 @@
         <translation>传输已被手动取消。</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+96"/>
         <source> (Speed: %1 KB/s)</source>
         <translation>（速度：%1 KB/s）</translation>
     </message>
@@ -1264,7 +1264,7 @@
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/control/MachineController.cpp" line="+232"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+232"/>
         <source>Connection Failed: </source>
         <translation>连接失败：</translation>
     </message>
@@ -1338,12 +1338,12 @@
         <location line="+8"/>
         <location line="+8"/>
         <location line="+13"/>
-        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="+201"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="+201"/>
         <source>Ready</source>
         <translation>就绪</translation>
     </message>
     <message>
-        <location filename="../src/machine/control/MachineControllerCalibration.cpp" line="-116"/>
+        <location filename="../src/machine/session/MachineControllerCalibration.cpp" line="-116"/>
         <location line="+38"/>
         <location line="+14"/>
         <source>The machine is not connected.</source>
@@ -1412,7 +1412,7 @@
         <translation>正在下载 %1... %2%</translation>
     </message>
     <message>
-        <location filename="../src/machine/control/MachineControllerMaintenance.cpp" line="+139"/>
+        <location filename="../src/machine/session/MachineControllerMaintenance.cpp" line="+139"/>
         <source>Could not read or initialize the maintenance settings file.</source>
         <translation>无法读取或初始化维护设置文件。</translation>
     </message>
@@ -2136,22 +2136,23 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="+133"/>
-        <location line="+37"/>
-        <location line="+17"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+102"/>
+        <location filename="../src/import/ModelImport.cpp" line="+102"/>
+        <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location filename="../src/import/ModelImport.cpp" line="-44"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/ModelLoaderDxf.cpp" line="+101"/>
-        <location filename="../src/import/ModelLoader.cpp" line="+34"/>
-        <location line="+18"/>
-        <location filename="../src/import/step/StepModel.cpp" line="+62"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+101"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+2"/>
+        <location line="+22"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="+31"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+52"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
     </message>
@@ -2166,22 +2167,22 @@
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="-9"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-9"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+122"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>
     <message>
-        <location line="+129"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="-2"/>
         <source>The picture cannot be read.</source>
         <translation>无法读取图片。</translation>
     </message>
     <message>
-        <location filename="../src/import/step/StepModel.cpp" line="+2"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+2"/>
         <source>The STEP file is empty.</source>
         <translation>STEP 文件是空的。</translation>
     </message>
@@ -2209,6 +2210,11 @@
         <location line="+3"/>
         <source>The STEP file holds no geometry.</source>
         <translation>STEP 文件中没有几何数据。</translation>
+    </message>
+    <message>
+        <location filename="../src/import/trace/TraceImport.cpp" line="+23"/>
+        <source>The picture cannot be traced.</source>
+        <translation>无法描摹图片。</translation>
     </message>
 </context>
 <context>
@@ -2418,7 +2424,7 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+72"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+73"/>
         <location line="+65"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
@@ -2498,7 +2504,7 @@
     <message>
         <location line="+55"/>
         <location line="+78"/>
-        <location filename="../src/project/ProjectManagerRecent.cpp" line="+65"/>
+        <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
@@ -2540,7 +2546,7 @@
         <translation>解码项目缩略图失败</translation>
     </message>
     <message>
-        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+130"/>
+        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+131"/>
         <source>No auto-saved project file found</source>
         <translation>未找到自动保存的项目文件</translation>
     </message>
@@ -2559,7 +2565,7 @@
 <context>
     <name>QuickLZProcess</name>
     <message>
-        <location filename="../src/machine/QuickLZProcess.cpp" line="+226"/>
+        <location filename="../src/machine/QuickLZProcess.cpp" line="+217"/>
         <location line="+25"/>
         <source>Compression canceled.</source>
         <translation>压缩已取消。</translation>
@@ -2568,7 +2574,7 @@
 <context>
     <name>SvgLoader</name>
     <message>
-        <location filename="../src/import/svg/SvgLoader.cpp" line="+28"/>
+        <location filename="../src/import/svg/SvgImport.cpp" line="+26"/>
         <source>The SVG file is damaged: %1</source>
         <translation>SVG 文件已损坏：%1</translation>
     </message>
@@ -2579,17 +2585,17 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>The SVG drawing is too large to import.</source>
         <translation>SVG 图形太大，无法导入。</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+9"/>
         <source>The SVG file cannot be read.</source>
         <translation>无法读取 SVG 文件。</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+51"/>
         <source>The SVG drawing has no paths to import.</source>
         <translation>SVG 图形中没有可导入的路径。</translation>
     </message>
@@ -2648,7 +2654,7 @@
 <context>
     <name>ZipUtil</name>
     <message>
-        <location filename="../src/project/ZipUtil.cpp" line="+35"/>
+        <location filename="../src/archive/ZipUtil.cpp" line="+35"/>
         <source>Source directory not found: %1</source>
         <translation>未找到源目录：%1</translation>
     </message>

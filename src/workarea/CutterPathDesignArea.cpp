@@ -6,10 +6,10 @@
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
-#include <import/ModelLoader.h>
 #include <logging/DisplayText.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
+#include <render/view/ModelLoader.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 

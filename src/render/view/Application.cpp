@@ -4,6 +4,7 @@
 
 #include "Application.h"
 
+#include "ModelLoader.h"
 #include "MouseTrackRect.h"
 #include "PostPass.h"
 #include "SelectionOutlinePass.h"
@@ -36,7 +37,6 @@
 #include "../scene/gizmo/TransformGizmo.h"
 
 #include <geometry/PointFrames.h>
-#include <import/ModelLoader.h>
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 
 #include "Application.h"
 
+#include "ModelLoader.h"
 #include "Sigs.h"
 
 #include "../core/Camera.h"
@@ -13,8 +14,6 @@
 #include "../scene/Scene.h"
 #include "../scene/commands/SelectCommand.h"
 #include "../scene/gizmo/TransformGizmo.h"
-
-#include <import/ModelLoader.h>
 
 #include <QString>
 
@@ -67,9 +66,19 @@ void Application::resize(int w, int h)
 std::vector<std::string> Application::importModels(const std::string &path, int option,
                                                    bool lift)
 {
+    return placeImportedModels(
+        modelLoader->load(QString::fromStdString(path).toStdWString(), option, false), lift);
+}
+
+std::vector<std::string> Application::importModels(ImportResult read, bool lift)
+{
+    return placeImportedModels(modelLoader->build(std::move(read)), lift);
+}
+
+std::vector<std::string> Application::placeImportedModels(const std::vector<Mesh *> &meshes,
+                                                          bool lift)
+{
     std::vector<std::string> names;
-    const std::vector<Mesh *> meshes =
-        modelLoader->load(QString::fromStdString(path).toStdWString(), option, false);
     const Box3 grid = gridBoundingBox();
     const float half = grid.isEmpty() ? 0.0f : (grid.max.z - grid.min.z) / 2.0f;
     for (Mesh *m : meshes) {
