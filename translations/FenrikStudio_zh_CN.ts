@@ -1029,19 +1029,30 @@
         <translation>正在计算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>导入</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
         <source>Import 3D models into the work area</source>
         <translation>将 3D 模型导入工作区</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+2"/>
+        <source>Importing %1 (%2 of %3)...</source>
+        <translation>正在导入 %1（第 %2 个，共 %3 个）...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1056,7 +1067,7 @@
 %1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Select</source>
         <translation>选择</translation>
     </message>

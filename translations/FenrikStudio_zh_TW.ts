@@ -1029,19 +1029,30 @@
         <translation>正在計算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>匯入</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
         <source>Import 3D models into the work area</source>
         <translation>將 3D 模型匯入工作區</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+2"/>
+        <source>Importing %1 (%2 of %3)...</source>
+        <translation>正在匯入 %1（第 %2 個，共 %3 個）...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1056,7 +1067,7 @@
 %1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Select</source>
         <translation>選取</translation>
     </message>
