@@ -2,6 +2,7 @@
 // extension, their stages, and a stop asked for before or while they read.
 
 #include "DxfFixture.h"
+#include "TestFiles.h"
 
 #include <import/ModelImport.h>
 #include <import/dxf/DxfReader.h>
@@ -28,11 +29,7 @@ class ModelFileRead : public ::testing::Test
 protected:
     std::wstring write(const QString &name, const QByteArray &content)
     {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
-        return f.fileName().toStdWString();
+        return writeTestFile(dir, name, content);
     }
 
     QTemporaryDir dir;
