@@ -1029,19 +1029,30 @@
         <translation>正在计算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>导入</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
         <source>Import 3D models into the work area</source>
         <translation>将 3D 模型导入工作区</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+2"/>
+        <source>Importing %1 (%2 of %3)...</source>
+        <translation>正在导入 %1（第 %2 个，共 %3 个）...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1056,7 +1067,7 @@
 %1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Select</source>
         <translation>选择</translation>
     </message>
@@ -2136,22 +2147,23 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="+133"/>
-        <location line="+37"/>
-        <location line="+17"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+102"/>
+        <location filename="../src/import/ModelImport.cpp" line="+102"/>
+        <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location filename="../src/import/ModelImport.cpp" line="-44"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/ModelLoaderDxf.cpp" line="+101"/>
-        <location filename="../src/import/ModelLoader.cpp" line="+34"/>
-        <location line="+18"/>
-        <location filename="../src/import/step/StepModel.cpp" line="+62"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+101"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+2"/>
+        <location line="+22"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="+31"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+52"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
     </message>
@@ -2166,22 +2178,22 @@
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="-9"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-9"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+122"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>
     <message>
-        <location line="+129"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="-2"/>
         <source>The picture cannot be read.</source>
         <translation>无法读取图片。</translation>
     </message>
     <message>
-        <location filename="../src/import/step/StepModel.cpp" line="+2"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+2"/>
         <source>The STEP file is empty.</source>
         <translation>STEP 文件是空的。</translation>
     </message>
@@ -2209,6 +2221,11 @@
         <location line="+3"/>
         <source>The STEP file holds no geometry.</source>
         <translation>STEP 文件中没有几何数据。</translation>
+    </message>
+    <message>
+        <location filename="../src/import/trace/TraceImport.cpp" line="+23"/>
+        <source>The picture cannot be traced.</source>
+        <translation>无法描摹图片。</translation>
     </message>
 </context>
 <context>
@@ -2574,7 +2591,7 @@
 <context>
     <name>SvgLoader</name>
     <message>
-        <location filename="../src/import/svg/SvgLoader.cpp" line="+28"/>
+        <location filename="../src/import/svg/SvgImport.cpp" line="+26"/>
         <source>The SVG file is damaged: %1</source>
         <translation>SVG 文件已损坏：%1</translation>
     </message>
@@ -2585,17 +2602,17 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>The SVG drawing is too large to import.</source>
         <translation>SVG 图形太大，无法导入。</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+9"/>
         <source>The SVG file cannot be read.</source>
         <translation>无法读取 SVG 文件。</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+51"/>
         <source>The SVG drawing has no paths to import.</source>
         <translation>SVG 图形中没有可导入的路径。</translation>
     </message>

@@ -1029,19 +1029,30 @@
         <translation>正在計算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>匯入</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
         <source>Import 3D models into the work area</source>
         <translation>將 3D 模型匯入工作區</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+2"/>
+        <source>Importing %1 (%2 of %3)...</source>
+        <translation>正在匯入 %1（第 %2 個，共 %3 個）...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1056,7 +1067,7 @@
 %1</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Select</source>
         <translation>選取</translation>
     </message>
@@ -2136,22 +2147,23 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="+133"/>
-        <location line="+37"/>
-        <location line="+17"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+102"/>
+        <location filename="../src/import/ModelImport.cpp" line="+102"/>
+        <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>無法讀取檔案：%1</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location filename="../src/import/ModelImport.cpp" line="-44"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暫不支援匯入 %1 檔案。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/ModelLoaderDxf.cpp" line="+101"/>
-        <location filename="../src/import/ModelLoader.cpp" line="+34"/>
-        <location line="+18"/>
-        <location filename="../src/import/step/StepModel.cpp" line="+62"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+101"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+2"/>
+        <location line="+22"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="+31"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+52"/>
         <source>The file is too large to import.</source>
         <translation>檔案過大，無法匯入。</translation>
     </message>
@@ -2166,22 +2178,22 @@
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelLoader.cpp" line="-9"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-9"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+122"/>
         <source>The file holds no triangles.</source>
         <translation>檔案中沒有三角面。</translation>
     </message>
     <message>
-        <location line="+129"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="-2"/>
         <source>The picture cannot be read.</source>
         <translation>無法讀取圖片。</translation>
     </message>
     <message>
-        <location filename="../src/import/step/StepModel.cpp" line="+2"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+2"/>
         <source>The STEP file is empty.</source>
         <translation>STEP 檔案是空的。</translation>
     </message>
@@ -2209,6 +2221,11 @@
         <location line="+3"/>
         <source>The STEP file holds no geometry.</source>
         <translation>STEP 檔案中沒有幾何資料。</translation>
+    </message>
+    <message>
+        <location filename="../src/import/trace/TraceImport.cpp" line="+23"/>
+        <source>The picture cannot be traced.</source>
+        <translation>無法描摹圖片。</translation>
     </message>
 </context>
 <context>
@@ -2574,7 +2591,7 @@
 <context>
     <name>SvgLoader</name>
     <message>
-        <location filename="../src/import/svg/SvgLoader.cpp" line="+28"/>
+        <location filename="../src/import/svg/SvgImport.cpp" line="+26"/>
         <source>The SVG file is damaged: %1</source>
         <translation>SVG 檔案已損壞：%1</translation>
     </message>
@@ -2585,17 +2602,17 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>The SVG drawing is too large to import.</source>
         <translation>SVG 圖形太大，無法匯入。</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+9"/>
         <source>The SVG file cannot be read.</source>
         <translation>無法讀取 SVG 檔案。</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+51"/>
         <source>The SVG drawing has no paths to import.</source>
         <translation>SVG 圖形中沒有可匯入的路徑。</translation>
     </message>

@@ -3,17 +3,16 @@
 //
 //   import_bench [benchmark flags] [model files ...]
 //
-// Files named on the command line are first imported once through the model
-// loader (any kind it takes) with a summary each: time, triangles, line
-// meshes and segments, bounds, B-rep faces of STEP models, or the error text
-// of a refused file. The suites whose extensions match then measure them too.
+// Files named on the command line are first read once through the import
+// (any kind it takes) with a summary each: time, triangles, line meshes and
+// segments, bounds, B-rep faces of STEP models, or the error text of a
+// refused file. The suites whose extensions match then measure them too.
 
 #include "ImportBench.h"
 
-#include <import/ModelLoader.h>
-
-#include <render/primitives/Geometry.h>
-#include <render/primitives/Mesh.h>
+#include <geometry/Box3.h>
+#include <import/ModelImport.h>
+#include <platform/Job.h>
 
 #include <QCoreApplication>
 
@@ -111,41 +110,54 @@ struct ModelSummary
     Box3 bounds;
 };
 
-void summarise(Mesh *mesh, ModelSummary &s)
+void summarise(const ImportedNode &node, ModelSummary &s)
 {
-    mesh->updateMatrixWorld();
-    mesh->traverse([&s](Mesh *m) {
-        if (m->kind == MeshKind::FaceSelectable)
-            s.faces = std::max(s.faces, m->faceCount);
-        const Geometry *g = m->geometry;
-        if (!g)
-            return;
-        const std::size_t n = g->indices.values.size();
-        if (g->drawMode == kDrawLines) {
+    const MeshData &mesh = node.mesh;
+    if (!mesh.positions.empty()) {
+        if (mesh.isLines()) {
             ++s.lineMeshes;
-            s.segments += n / 2;
+            s.segments += mesh.indices.size() / 2;
         } else {
-            s.triangles += n / 3;
+            s.triangles += mesh.indices.size() / 3;
         }
-    });
-    s.bounds.unionWith(mesh->worldBoundingBox());
+        for (const glm::vec3 &p : mesh.positions)
+            s.bounds.expandByPoint(p);
+    }
+    for (const float id : mesh.faceIds)
+        s.faces = std::max(s.faces, static_cast<int>(id));
+    for (const std::vector<glm::vec3> &line : node.polylines) {
+        ++s.lineMeshes;
+        // Segment lists hold their ends in pairs, polylines one point per corner.
+        s.segments += node.kind == ImportedNode::Kind::Segments ? line.size() / 2
+                      : line.empty()                            ? 0
+                                                                : line.size() - 1;
+        for (const glm::vec3 &p : line)
+            s.bounds.expandByPoint(p);
+    }
+    if (node.kind == ImportedNode::Kind::Circle) {
+        ++s.lineMeshes;
+        s.bounds.expandByPoint(glm::vec3(node.centre - glm::vec2(node.radius), 0.0f));
+        s.bounds.expandByPoint(glm::vec3(node.centre + glm::vec2(node.radius), 0.0f));
+    }
+    for (const ImportedNode &child : node.children)
+        summarise(child, s);
 }
 
 void printSummary(std::ostream &out, const std::string &file)
 {
-    ModelLoader loader;
-    std::vector<Mesh *> meshes;
+    InlineJobContext context;
+    ImportResult read;
     const auto start = std::chrono::steady_clock::now();
     {
         QuietStdout quiet;
-        meshes = loader.load(std::filesystem::u8path(file).wstring(), 0, false);
+        read = readModelFile(std::filesystem::u8path(file).wstring(), 0, false, context);
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     out << file << ": " << ms << " ms";
-    if (meshes.empty()) {
+    if (read.nodes.empty()) {
         std::error_code ec;
-        const std::string why = !loader.lastError.isEmpty() ? loader.lastError.toStdString()
+        const std::string why = !read.error.isEmpty() ? read.error.toStdString()
                                 : std::filesystem::exists(std::filesystem::u8path(file), ec)
                                     ? std::string("nothing imported")
                                     : std::string("no such file");
@@ -153,18 +165,16 @@ void printSummary(std::ostream &out, const std::string &file)
         return;
     }
     ModelSummary s;
-    for (Mesh *m : meshes)
-        summarise(m, s);
-    out << ", " << meshes.size() << " meshes, " << s.triangles << " triangles, " << s.lineMeshes
-        << " line meshes (" << s.segments << " segments)";
+    for (const ImportedNode &node : read.nodes)
+        summarise(node, s);
+    out << ", " << read.nodes.size() << " models, " << s.triangles << " triangles, "
+        << s.lineMeshes << " line meshes (" << s.segments << " segments)";
     if (s.faces > 0)
         out << ", " << s.faces << " B-rep faces";
     if (!s.bounds.isEmpty())
         out << ", bounds (" << s.bounds.min.x << ", " << s.bounds.min.y << ", " << s.bounds.min.z
             << ") - (" << s.bounds.max.x << ", " << s.bounds.max.y << ", " << s.bounds.max.z << ")";
     out << "\n";
-    for (Mesh *m : meshes)
-        delete m;
 }
 
 } // namespace

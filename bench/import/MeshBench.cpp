@@ -1,11 +1,11 @@
-// Mesh files: the model loader's assimp route (one merged mesh with normals)
-// beside assimp reading the same file with the same post-processing.
+// Mesh files: the import's assimp route (one merged mesh with normals) beside
+// assimp reading the same file with the same post-processing.
 
 #include "ImportBench.h"
 
-#include <import/ModelLoader.h>
+#include <import/mesh/MeshFile.h>
 
-#include <render/primitives/Mesh.h>
+#include <platform/Job.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -22,20 +22,16 @@ namespace {
 constexpr unsigned int kMergedModelFlags = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
                                            aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
 
-void meshThroughLoader(benchmark::State &state, const std::string &path)
+void meshThroughImport(benchmark::State &state, const std::string &path)
 {
-    ModelLoader loader;
+    InlineJobContext context;
     const std::wstring wide = std::filesystem::u8path(path).wstring();
     for (auto _ : state) {
-        const auto meshes = loader.loadMergedModel(wide, false);
-        if (meshes.empty()) {
+        const ImportResult read = readMergedModel(wide, false, context);
+        if (read.nodes.empty()) {
             state.SkipWithError("the importer refused the file");
             return;
         }
-        state.PauseTiming();
-        for (Mesh *m : meshes)
-            delete m;
-        state.ResumeTiming();
     }
 }
 
@@ -55,7 +51,7 @@ void meshAssimpAlone(benchmark::State &state, const std::string &path)
 void addMeshPair(const std::string &path, const std::string &label)
 {
     importbench::addPair(
-        "mesh/" + label, [path](benchmark::State &s) { meshThroughLoader(s, path); },
+        "mesh/" + label, [path](benchmark::State &s) { meshThroughImport(s, path); },
         [path](benchmark::State &s) { meshAssimpAlone(s, path); });
 }
 

@@ -4,10 +4,10 @@
 
 #include "ImportBench.h"
 
-#include <import/ModelLoader.h>
+#include <import/step/StepImport.h>
 #include <import/step/StepReader.h>
 
-#include <render/primitives/Mesh.h>
+#include <platform/Job.h>
 
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -28,20 +28,16 @@
 
 namespace {
 
-void stepThroughLoader(benchmark::State &state, const std::string &path)
+void stepThroughImport(benchmark::State &state, const std::string &path)
 {
-    ModelLoader loader;
+    InlineJobContext context;
     const std::wstring wide = std::filesystem::u8path(path).wstring();
     for (auto _ : state) {
-        const auto meshes = loader.loadStep(wide);
-        if (meshes.empty()) {
+        const ImportResult read = readStepSolid(wide, context);
+        if (read.nodes.empty()) {
             state.SkipWithError("the importer refused the file");
             return;
         }
-        state.PauseTiming();
-        for (Mesh *m : meshes)
-            delete m;
-        state.ResumeTiming();
     }
 }
 
@@ -68,7 +64,7 @@ void stepOcctAlone(benchmark::State &state, const std::string &path)
 void addStepPair(const std::string &path, const std::string &label)
 {
     importbench::addPair(
-        "step/" + label, [path](benchmark::State &s) { stepThroughLoader(s, path); },
+        "step/" + label, [path](benchmark::State &s) { stepThroughImport(s, path); },
         [path](benchmark::State &s) { stepOcctAlone(s, path); });
 }
 

@@ -3,10 +3,10 @@
 // SVG++ traversal delivering path events to a context that only counts them. The ratio
 // counter of BM_SvgImportOverParse is import time over parse time.
 
-#include <import/svg/SvgLoader.h>
+#include <import/svg/SvgImport.h>
 #include <import/svg/SvgReader.h>
 
-#include <render/primitives/Mesh.h>
+#include <platform/Job.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -112,9 +112,9 @@ long parseAlone(const std::string &text)
 
 long importDrawing(const std::string &text)
 {
-    SvgLoader loader;
-    std::unique_ptr<Mesh> root(loader.loadData(text, "bench.svg"));
-    return root ? static_cast<long>(root->children.size()) : 0;
+    InlineJobContext context;
+    const ImportResult read = readSvgText(text, "bench.svg", context);
+    return read.nodes.empty() ? 0 : static_cast<long>(read.nodes.front().children.size());
 }
 
 void BM_SvgParseAlone(benchmark::State &state)

@@ -6,8 +6,7 @@
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
-#include <import/ModelLoader.h>
-#include <logging/DisplayText.h>
+#include <platform/Job.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -16,18 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QVBoxLayout>
-
-namespace {
-
-// An import into a scene without coordinate nodes first gets the machine's,
-// at the origin with the world axes, so the models have a node to go under.
-void ensureAxisNode(Scene *scene)
-{
-    if (!scene->currentAxisNode() && scene->axisNodes().empty())
-        scene->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
-}
-
-} // namespace
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)
     : QWidget(parent), dDevicePixelRatio(devicePixelRatio)
@@ -39,10 +26,12 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     initViewTools();
+    m_importJob = new Job(this);
+    connect(m_importJob, &Job::progressed, this, &CutterPathDesignArea::showImportProgress);
     m_view->applicationReady = [this] {
         const QStringList files = m_pendingImports;
         m_pendingImports.clear();
-        importNow(files);
+        importNow(files, false);
     };
     controller->sceneReplaced = [this](Scene *scene) { m_view->setScene(scene); };
     connectViewSignals();
@@ -61,6 +50,8 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
 
 CutterPathDesignArea::~CutterPathDesignArea()
 {
+    // The read winds down while the page goes; the job joins it when deleted.
+    m_importJob->cancel();
     m_hubGuard.reset();
     DesignAreaController::instance()->sceneReplaced = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;
@@ -76,6 +67,7 @@ void CutterPathDesignArea::closeProject()
     if (bPreviewActive)
         sltExitPreview();
     endObjectChoice();
+    stopImport();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
 }
@@ -132,6 +124,8 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
 {
     ProjectManager *manager = ProjectManager::instance();
     manager->setUntitled(true);
+    // Models still being read belong to the project that is left.
+    stopImport();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
     ProjectData &project = manager->projectData();
@@ -139,45 +133,6 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     project.nGraphihcessMaxNum = 0;
     ProjectDefaultConfig::instance().applyTo(project);
     importModelFiles(lstModelFile);
-}
-
-void CutterPathDesignArea::importModelFiles(const QStringList &files)
-{
-    if (m_view->app())
-        importNow(files);
-    else
-        m_pendingImports += files;
-}
-
-QStringList CutterPathDesignArea::importNow(const QStringList &files)
-{
-    Application *app = m_view->app();
-    if (!app || files.isEmpty())
-        return {};
-    QStringList imported;
-    QStringList failedFiles;
-    QStringList failed;
-    DesignAreaController *controller = DesignAreaController::instance();
-    ensureAxisNode(app->scene);
-    m_view->makeCurrent();
-    for (const QString &file : files) {
-        const std::vector<std::string> names =
-            app->importModels(QFile::encodeName(file).toStdString(), 0, false);
-        if (names.empty()) {
-            const QString reason = app->modelLoader->lastError;
-            qCWarning(lcWorkarea).noquote() << "Model not imported:" << file << ":" << reason;
-            const QString shown = DisplayText::safeName(file);
-            failed << (reason.isEmpty() ? shown : shown + QStringLiteral(": ") + reason);
-            failedFiles << file;
-        } else {
-            controller->addProjectModelFile(file);
-            imported << file;
-        }
-    }
-    m_view->doneCurrent();
-    m_view->update();
-    emit sigModelsImported(imported, failedFiles);
-    return failed;
 }
 
 void CutterPathDesignArea::sltExitPreview()

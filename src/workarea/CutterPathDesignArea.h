@@ -12,8 +12,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class Job;
 class MainWidget;
+struct ImportResult;
 class Mesh;
 class QAction;
 class QProgressDialog;
@@ -50,8 +53,19 @@ public:
     bool isPreviewActive() const;
     MainWidget *view() const { return m_view; }
     // Imports the files onto the current coordinate node once the view is
-    // up; the files a load refused are reported in the log.
+    // up. The files are read one after another off the GUI thread while a
+    // progress dialog offers to stop; the models are placed when the reading
+    // is done and sigModelsImported tells the outcome. A stopped import
+    // places nothing. The files a load refused are reported in the log.
     void importModelFiles(const QStringList &files);
+    // True from the moment files are handed over for import until the last
+    // of them is placed or the import stopped.
+    bool isImporting() const;
+    // Stops the running import and drops those waiting; the scene stays as
+    // it is. Nothing happens without an import.
+    void stopImport();
+    // The dialog that shows an import's progress (hidden between imports).
+    QProgressDialog *importProgressDialog() const { return m_pImportDlg; }
 
     // The model-file question and the warning box; tests answer them instead.
     std::function<QStringList(QWidget *parent, const QString &caption, const QString &folder,
@@ -72,8 +86,12 @@ signals:
     void sigNewProject();
     void sigSendToMachine(const QString &strNCPath);
     // After each import, which may wait until the view is ready: the files
-    // that brought models and those that brought none.
+    // that brought models and those that brought none. Not sent for an
+    // import that was stopped.
     void sigModelsImported(const QStringList &imported, const QStringList &failed);
+    // After an import that was stopped (or whose project was left) has
+    // ended: its files, of which none was placed.
+    void sigImportStopped(const QStringList &files);
 
 public slots:
     void sltModeSelectorType(ModeSelectorType emModeSelect);
@@ -97,8 +115,22 @@ private:
     void initViewTools();
     void setLeftButtonMode(int mode, const QString &cursorImage = QString());
     void syncLeftButtonActions();
-    // "file: reason" of each file that imported nothing.
-    QStringList importNow(const QStringList &files);
+    // One call of importModelFiles or of the Import action: its files, and
+    // whether the files that import nothing are named in a warning.
+    struct ImportRequest
+    {
+        QStringList files;
+        bool warnOnFailure = false;
+        // m_nImportGeneration when it started: a stop since then makes them differ.
+        int generation = 0;
+    };
+    // Queues the files for import; the view must be up.
+    void importNow(const QStringList &files, bool warnOnFailure);
+    // The import job and its placing of the models (CutterPathDesignAreaImport.cpp).
+    void startNextImport();
+    void placeImportedFiles(const ImportRequest &request, std::vector<ImportResult> results,
+                            const QString &error);
+    void showImportProgress(double fraction, const QString &stage);
 
     // What the 3D view's signal hub tells the page (CutterPathDesignAreaHub.cpp).
     void connectViewSignals();
@@ -129,6 +161,13 @@ private:
     // The reference's work origin lies below the XY plane (a bottom face).
     bool m_bC2CRefBelow = false;
     QProgressDialog *m_pProgressDlg = nullptr;
+    Job *m_importJob = nullptr;
+    QProgressDialog *m_pImportDlg = nullptr;
+    // The import the job runs, those waiting, and the count of stops: a
+    // read that ends after a stop or a new project is not placed.
+    ImportRequest m_importRunning;
+    std::vector<ImportRequest> m_importQueue;
+    int m_nImportGeneration = 0;
     // Hub connections live as long as the hub; they stop at this page's end.
     std::shared_ptr<int> m_hubGuard = std::make_shared<int>(0);
 };

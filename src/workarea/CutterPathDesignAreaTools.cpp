@@ -1,11 +1,10 @@
-// The page's model import and the left-button tools of its 3D view.
+// The page's Import action and the left-button tools of its 3D view.
 
 #include "CutterPathDesignArea.h"
 
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
-#include <widgets/MyMessageBox.h>
 #include <widgets/WidgetResources.h>
 
 #include <render/view/Application.h>
@@ -42,9 +41,6 @@ const char *const kOpenFile = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Open Fi
 const char *const kImport = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import");
 const char *const kImportTip =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import 3D models into the work area");
-const char *const kImportFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Failed");
-const char *const kNothingImported =
-    QT_TRANSLATE_NOOP("CutterPathDesignArea", "No model could be imported from these files:\n%1");
 const char *const kSelect = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Select");
 const char *const kMove = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Move");
 const char *const kTurn = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Turn");
@@ -187,17 +183,10 @@ void CutterPathDesignArea::sltOpen3DModel()
     config.setValue(key, QDir(files.constLast()).absolutePath());
     config.sync();
 
-    QStringList failed;
+    // The files that import nothing are named in a warning once read.
     if (m_view->app())
-        failed = importNow(files);
+        importNow(files, true);
     else
         importModelFiles(files);
     ProjectManager::instance()->setProjectModified(true);
-    if (failed.isEmpty())
-        return;
-    const QString text = tr(kNothingImported).arg(failed.join(QLatin1Char('\n')));
-    if (showWarning)
-        showWarning(tr(kImportFailed), text);
-    else
-        MyMessageBox::warning(this, tr(kImportFailed), text);
 }

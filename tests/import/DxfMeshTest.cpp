@@ -1,12 +1,11 @@
 #include "DxfFixture.h"
 
-#include <import/ArcGeometry.h>
-#include <import/LineGeometry.h>
-#include <import/ModelLoader.h>
-
+#include <render/primitives/ArcGeometry.h>
 #include <render/primitives/CircleGeometry.h>
+#include <render/primitives/LineGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
+#include <render/view/ModelLoader.h>
 
 #include <QDirIterator>
 #include <QFile>

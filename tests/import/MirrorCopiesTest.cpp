@@ -1,4 +1,4 @@
-#include <import/MirrorCopies.h>
+#include <render/primitives/MirrorCopies.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>

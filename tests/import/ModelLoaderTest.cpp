@@ -1,4 +1,6 @@
-#include <import/ModelLoader.h>
+#include "TestFiles.h"
+
+#include <render/view/ModelLoader.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
@@ -53,11 +55,7 @@ class ModelLoaderTest : public ::testing::Test
 protected:
     std::wstring write(const QString &name, const QByteArray &content)
     {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
-        return f.fileName().toStdWString();
+        return writeTestFile(dir, name, content);
     }
 
     std::wstring instancedGltf()

@@ -1,4 +1,4 @@
-#include <import/ModelLoader.h>
+#include <render/view/ModelLoader.h>
 
 #include <render/primitives/Mesh.h>
 #include <render/scene/PredefinedModels.h>

@@ -1,14 +1,14 @@
 // STEP import checked against OpenCASCADE itself: the files are read and meshed
 // again here, with the face map, triangulation and edge counts taken directly.
 
-#include <import/ModelLoader.h>
-#include <import/step/StepModel.h>
 #include <import/step/StepReader.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/MatcapMaterial.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/StepBoundaryMaterial.h>
+#include <render/view/ModelLoader.h>
+#include <render/view/StepModel.h>
 
 #include <support/CaseName.h>
 

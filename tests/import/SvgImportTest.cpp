@@ -1,5 +1,5 @@
-#include <import/ModelLoader.h>
-#include <import/svg/SvgLoader.h>
+#include <render/view/ModelLoader.h>
+#include <render/view/SvgLoader.h>
 #include <import/svg/SvgPolylines.h>
 #include <import/svg/SvgReader.h>
 

@@ -6,7 +6,7 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
-#include <import/ModelLoader.h>
+#include <render/view/ModelLoader.h>
 #include <project/ProjectManager.h>
 
 #include <render/primitives/Geometry.h>

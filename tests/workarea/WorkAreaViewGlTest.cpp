@@ -3,6 +3,7 @@
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
+#include <i18n/Translator.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
@@ -23,12 +24,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +87,11 @@ protected:
 
     QImage frame() { return view->grabFramebuffer(); }
     Application *app() const { return view->app(); }
+    // Imports read on a worker: waits until the page has placed what it read.
+    bool importDone()
+    {
+        return fenrik::test::waitUntil([this] { return !area->isImporting(); }, 60000);
+    }
     void save(const QImage &image, const char *name)
     {
         image.save(QCoreApplication::applicationDirPath() + "/" + name);
@@ -95,6 +107,7 @@ TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
     const QImage empty = frame();
     const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
     area->sltSelectScheme(Scheme3DCNC, {stl, QString::fromLatin1(kStepFile)});
+    ASSERT_TRUE(importDone());
     Scene *scene = DesignAreaController::instance()->scene();
     ASSERT_EQ(app()->scene, scene);
     ASSERT_EQ(modelCount(scene), 2u);
@@ -235,6 +248,7 @@ TEST_F(WorkAreaView, ImportOffersTheModelFormatsAndLoadsTheChosenFilesOntoTheAxi
     const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
     prompts.answer = QStringList{stl, QString::fromLatin1(kStepFile)};
     import->trigger();
+    ASSERT_TRUE(importDone());
     EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
     ASSERT_NE(app()->scene->currentAxisNode(), nullptr);
     EXPECT_EQ(modelCount(app()->scene), 2u);
@@ -260,6 +274,7 @@ TEST_F(WorkAreaView, FailedImportNamesEachFileAndKeepsTheModelsInTheScene)
     const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
     prompts.answer = QStringList{stl};
     import->trigger();
+    ASSERT_TRUE(importDone());
     ASSERT_EQ(modelCount(app()->scene), 1u);
     const std::map<std::string, glm::mat4> before = modelMatrices(app()->scene);
 
@@ -281,6 +296,7 @@ TEST_F(WorkAreaView, FailedImportNamesEachFileAndKeepsTheModelsInTheScene)
         prompts.warnings.clear();
         prompts.answer = QStringList{bad};
         import->trigger();
+        ASSERT_TRUE(importDone());
         ASSERT_EQ(prompts.warnings.size(), 1);
         EXPECT_TRUE(prompts.warnings.first().startsWith("Import Failed|"));
         EXPECT_TRUE(prompts.warnings.first().contains(bad))
@@ -292,6 +308,7 @@ TEST_F(WorkAreaView, FailedImportNamesEachFileAndKeepsTheModelsInTheScene)
     prompts.warnings.clear();
     prompts.answer = QStringList{garbage, stl};
     import->trigger();
+    ASSERT_TRUE(importDone());
     ASSERT_EQ(prompts.warnings.size(), 1);
     EXPECT_TRUE(prompts.warnings.first().contains(garbage));
     EXPECT_FALSE(prompts.warnings.first().contains(stl));
@@ -330,6 +347,105 @@ TEST_F(WorkAreaView, ToolActionsSetTheLeftButtonModeAndCancelReturnsToSelect)
     EXPECT_GT(glm::length(app()->camera->eye - eye), 0.1f);
     area->findChild<QAction *>(QStringLiteral("actionCancelLeftMode"))->trigger();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A binary STL of a grid of triangles, no two alike, so that assimp has
+// vertices to join: reading it takes a while.
+void writeLargeStl(const QString &path, quint32 facets)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out.writeRawData(QByteArray(80, ' ').constData(), 80);
+    out << facets;
+    constexpr quint32 kRow = 1000;
+    for (quint32 i = 0; i < facets; ++i) {
+        const float x = static_cast<float>(i % kRow) * 0.1f;
+        const float y = static_cast<float>(i / kRow) * 0.1f;
+        const float corners[12] = {0, 0, 1, x, y, 0, x + 0.1f, y, 0, x, y + 0.1f, 0};
+        for (const float c : corners)
+            out << c;
+        out << quint16(0);
+    }
+    ASSERT_EQ(out.status(), QDataStream::Ok);
+}
+
+// The page as the user sees it: its tools, the view's last frame and the
+// dialog drawn where it stands over them.
+QImage pageWithDialog(QWidget &page, MainWidget &view, QWidget &dialog)
+{
+    QImage shot = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&shot);
+    painter.drawImage(view.mapTo(&page, QPoint(0, 0)), view.grabFramebuffer());
+    painter.drawPixmap(page.mapFromGlobal(dialog.mapToGlobal(QPoint(0, 0))), dialog.grab());
+    return shot;
+}
+
+TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWas)
+{
+    ImportPrompts prompts;
+    answerImports(*area, prompts);
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("large.stl"));
+    // 25 MB.
+    writeLargeStl(big, 500000);
+    auto *import = area->findChild<QAction *>(QStringLiteral("actionImport"));
+    ASSERT_NE(import, nullptr);
+    const std::map<std::string, glm::mat4> before = modelMatrices(app()->scene);
+    const std::size_t modelsBefore = modelCount(app()->scene);
+    QSignalSpy imported(area.get(), &CutterPathDesignArea::sigModelsImported);
+    QSignalSpy stopped(area.get(), &CutterPathDesignArea::sigImportStopped);
+    // The event loop's pulse: it keeps beating only while the GUI thread is free.
+    int ticks = 0;
+    QTimer pulse;
+    QObject::connect(&pulse, &QTimer::timeout, [&ticks] { ++ticks; });
+    pulse.start(10);
+
+    struct Shown
+    {
+        int language;
+        const char *stop;
+        const char *picture;
+    };
+    const Shown languages[] = {{0, "Stop", "workarea_import_progress.png"},
+                               {1, "\u505c\u6b62", "workarea_import_progress_zh_CN.png"}};
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const Shown &shown : languages) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        prompts.answer = QStringList{big};
+        import->trigger();
+        // The action came back while the file is still being read.
+        ASSERT_TRUE(area->isImporting());
+        QProgressDialog *dialog = area->importProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        const int ticksAtStart = ticks;
+        ASSERT_TRUE(fenrik::test::waitUntil(
+            [&] { return dialog->isVisible() && dialog->value() > 0 && ticks >= ticksAtStart + 10; },
+            60000))
+            << "dialog shown " << dialog->isVisible() << ", value " << dialog->value()
+            << ", pulses " << ticks - ticksAtStart;
+        ASSERT_TRUE(area->isImporting()) << "the read ended before the dialog showed";
+        EXPECT_TRUE(dialog->labelText().contains(QStringLiteral("large.stl")))
+            << dialog->labelText().toStdString();
+        auto *stop = dialog->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+        save(pageWithDialog(*area, *view, *dialog), shown.picture);
+
+        stop->click();
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return !area->isImporting(); }, 60000));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(stopped.count(), shown.language + 1);
+        EXPECT_EQ(imported.count(), 0);
+        EXPECT_EQ(modelCount(app()->scene), modelsBefore);
+        EXPECT_EQ(modelMatrices(app()->scene), before);
+        EXPECT_FALSE(DesignAreaController::instance()->isProjectModelFile(big));
+        EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
+    }
+    translator.setLanguage(0);
 }
 
 } // namespace

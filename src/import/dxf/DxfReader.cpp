@@ -37,6 +37,9 @@ namespace dxfwrap {
 
 namespace {
 
+// Entities converted between two progress calls.
+constexpr int kEntitiesPerProgress = 256;
+
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -133,7 +136,8 @@ OcsAxes ocsAxes(const glm::dvec3 &extrusion)
     return axes;
 }
 
-DxfReader::DxfReader(const std::wstring &path)
+DxfReader::DxfReader(const std::wstring &path, Progress progress)
+    : onProgress(std::move(progress))
 {
     const QString name = QString::fromStdWString(path);
     QFile file(name);
@@ -185,13 +189,36 @@ void DxfReader::readBytes(const char *data, std::size_t size)
         // dime frees what its memory handler gave out with the model; without
         // one it leaks the vertex arrays of every LWPOLYLINE.
         dimeModel model(true);
-        if (input.setFileHandle(stream) && model.read(&input)) {
+        if (onProgress)
+            input.setCallback(&DxfReader::dimeProgress, this);
+        if (input.setFileHandle(stream) && model.read(&input) && keepGoing(1.0)) {
             report.read = true;
             readModel(model);
         }
     }
     std::fclose(stream);
+    if (report.stopped) {
+        geometries.clear();
+        blocks.clear();
+        report.read = false;
+        return;
+    }
     joinPass();
+}
+
+bool DxfReader::keepGoing(double fraction)
+{
+    if (report.stopped)
+        return false;
+    if (onProgress && !onProgress(fraction))
+        report.stopped = true;
+    return !report.stopped;
+}
+
+int DxfReader::dimeProgress(float fraction, void *reader)
+{
+    // dime gives up reading when the callback answers 0.
+    return static_cast<DxfReader *>(reader)->keepGoing(static_cast<double>(fraction)) ? 1 : 0;
 }
 
 void DxfReader::addToBlock(BlockItem item)
@@ -253,6 +280,8 @@ void DxfReader::readModel(dimeModel &model)
                     continue;
                 currentBlock = block->getName() ? block->getName() : "";
                 for (int i = 0; i < block->getNumEntities(); ++i) {
+                    if (i % kEntitiesPerProgress == 0 && !keepGoing(1.0))
+                        return;
                     const dimeEntity *entity = block->getEntity(i);
                     if (!entity)
                         continue;
@@ -264,6 +293,8 @@ void DxfReader::readModel(dimeModel &model)
         } else if (section->typeId() == dimeBase::dimeEntitiesSectionType) {
             auto *entities = static_cast<dimeEntitiesSection *>(section);
             for (int i = 0; i < entities->getNumEntities(); ++i) {
+                if (i % kEntitiesPerProgress == 0 && !keepGoing(1.0))
+                    return;
                 const dimeEntity *entity = entities->getEntity(i);
                 if (!entity)
                     continue;

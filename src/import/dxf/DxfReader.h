@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,6 +100,8 @@ struct DxfReadReport
     bool joinLimited = false;
     // TEXT entities left out for want of a font.
     int textsWithoutFont = 0;
+    // The read was stopped through its progress callback: nothing was kept.
+    bool stopped = false;
 };
 
 // Reads one DXF file through dime into 2D geometry: LINE, ARC, CIRCLE,
@@ -109,8 +112,13 @@ struct DxfReadReport
 class DxfReader
 {
 public:
+    // Told the share of the file dime has read (0..1), and 1 now and then
+    // while the drawing is converted. Answering false stops the read: the
+    // reader then keeps nothing and sets report.stopped.
+    using Progress = std::function<bool(double fraction)>;
+
     // The file by its path.
-    explicit DxfReader(const std::wstring &path);
+    explicit DxfReader(const std::wstring &path, Progress progress = {});
     // A drawing held in memory.
     DxfReader(const char *data, std::size_t size);
     ~DxfReader();
@@ -129,6 +137,8 @@ private:
     struct TextFont;
 
     void readBytes(const char *data, std::size_t size);
+    bool keepGoing(double fraction);
+    static int dimeProgress(float fraction, void *reader);
     void readModel(dimeModel &model);
     void dispatch(const dimeEntity *entity, bool inBlock);
     void output(std::unique_ptr<Geometry2D> g, bool inBlock);
@@ -150,6 +160,7 @@ private:
     void joinPass();
     void logReport(const std::string &source) const;
 
+    Progress onProgress;
     long long pointCount = 0;
     long long objectCount = 0;
     long long expansions = 0;

@@ -2,12 +2,17 @@
 
 #include "internal/BrepFaceAnalysis.h"
 
+#include <platform/Job.h>
+
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Line.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <Message_ProgressIndicator.hxx>
+#include <Message_ProgressScope.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Precision.hxx>
 #include <STEPControl_Reader.hxx>
@@ -44,6 +49,41 @@ double stepMsSince(StepClock::time_point start)
            1000000.0;
 }
 
+// Shares of a STEP read in its file's work: the text is read up to the
+// first, transferred up to the second, meshed up to the third and converted
+// up to the last.
+constexpr double kStepRead = 0.2;
+constexpr double kStepTransferred = 0.4;
+constexpr double kStepMeshed = 0.65;
+constexpr double kStepConverted = 0.7;
+
+// Faces and edges between two looks at the cancel flag.
+constexpr int kStepCancelStride = 64;
+
+// OpenCASCADE's progress of the transfer and the meshing, and its way to be
+// told to stop: both return early once UserBreak answers true.
+class StepProgress : public Message_ProgressIndicator
+{
+public:
+    explicit StepProgress(JobContext &context) : job(context) {}
+
+    Standard_Boolean UserBreak() override { return job.cancelled(); }
+    // Called under the indicator's lock, also from the mesher's threads.
+    void Show(const Message_ProgressScope &, const Standard_Boolean) override
+    {
+        job.progress(kStepRead + (kStepMeshed - kStepRead) * GetPosition());
+    }
+
+private:
+    JobContext &job;
+};
+
+void stepCheck(JobContext *context)
+{
+    if (context)
+        context->throwIfCancelled();
+}
+
 bool stepFail(StepReadFailure *why, StepReadFailure reason)
 {
     if (why)
@@ -58,9 +98,12 @@ glm::vec3 toVec3(const gp_Pnt &p)
 }
 
 // Faces in face-map order; every vertex carries its face's 1-based number.
-bool collectStepFaces(const TopTools_IndexedMapOfShape &faceMap, StepMeshData &faces)
+bool collectStepFaces(const TopTools_IndexedMapOfShape &faceMap, StepMeshData &faces,
+                      JobContext *context)
 {
     for (int u = 1; u <= faceMap.Extent(); ++u) {
+        if (u % kStepCancelStride == 0)
+            stepCheck(context);
         const TopoDS_Face &face = TopoDS::Face(faceMap(u));
         TopLoc_Location location;
         const Handle(Poly_Triangulation) triangulation = BRep_Tool::Triangulation(face, location);
@@ -132,10 +175,13 @@ void appendStepSegment(StepMeshData &edges, const glm::vec3 &a, const glm::vec3 
 
 // Boundary lines: curves as 100 samples, straight and curveless edges from
 // vertex to vertex.
-void collectStepEdges(const TopTools_IndexedMapOfShape &edgeMap, StepMeshData &edges)
+void collectStepEdges(const TopTools_IndexedMapOfShape &edgeMap, StepMeshData &edges,
+                      JobContext *context)
 {
     constexpr int kSamples = 100;
     for (int e = 1; e <= edgeMap.Extent(); ++e) {
+        if (e % kStepCancelStride == 0)
+            stepCheck(context);
         const TopoDS_Edge &edge = TopoDS::Edge(edgeMap(e));
         TopLoc_Location location;
         double first = 0.0, last = 0.0;
@@ -172,15 +218,25 @@ void collectStepEdges(const TopTools_IndexedMapOfShape &edgeMap, StepMeshData &e
 
 // Everything after the read: transfer, mesh and convert.
 bool convertStepReader(STEPControl_Reader &reader, StepMeshData &faces, StepMeshData &edges,
-                       StepReadFailure *why)
+                       StepReadFailure *why, JobContext *context)
 {
+    stepCheck(context);
+    if (context)
+        context->progress(kStepRead);
+    Handle(StepProgress) indicator;
+    if (context)
+        indicator = new StepProgress(*context);
+    Message_ProgressScope steps(indicator.IsNull() ? Message_ProgressRange() : indicator->Start(),
+                                "STEP", 2);
     const int roots = reader.NbRootsForTransfer();
     std::cout << "STEP roots: " << roots << std::endl;
     if (roots <= 0) {
         std::cerr << "No transferable roots in STEP file." << std::endl;
         return stepFail(why, StepReadFailure::NoRoots);
     }
-    const int transferred = reader.TransferRoots();
+    const int transferred = reader.TransferRoots(steps.Next());
+    // A transfer cut short by a stop holds only some of the shapes.
+    stepCheck(context);
     std::cout << "Transferred roots: " << transferred << std::endl;
     if (transferred <= 0) {
         std::cerr << "Failed to transfer STEP roots." << std::endl;
@@ -206,15 +262,23 @@ bool convertStepReader(STEPControl_Reader &reader, StepMeshData &faces, StepMesh
     const double deflection = stepLinearDeflection(std::max({x1 - x0, y1 - y0, z1 - z0}));
 
     const auto meshStart = StepClock::now();
-    BRepMesh_IncrementalMesh mesher(shape, deflection, Standard_True, 0.1, Standard_True);
+    IMeshTools_Parameters parameters;
+    parameters.Deflection = deflection;
+    parameters.Relative = Standard_True;
+    parameters.Angle = 0.1;
+    parameters.InParallel = Standard_True;
+    BRepMesh_IncrementalMesh mesher(shape, parameters, steps.Next());
     std::cout << "move:" << stepMsSince(meshStart) << "ms" << std::endl;
+    stepCheck(context);
+    if (context)
+        context->progress(kStepMeshed);
 
     TopTools_IndexedMapOfShape faceMap, edgeMap;
     TopExp::MapShapes(shape, TopAbs_FACE, faceMap);
     TopExp::MapShapes(shape, TopAbs_EDGE, edgeMap);
 
     auto start = StepClock::now();
-    if (!collectStepFaces(faceMap, faces)) {
+    if (!collectStepFaces(faceMap, faces, context)) {
         std::cerr << "STEP model has too many vertices." << std::endl;
         return stepFail(why, StepReadFailure::TooLarge);
     }
@@ -223,13 +287,16 @@ bool convertStepReader(STEPControl_Reader &reader, StepMeshData &faces, StepMesh
     computeStepNormals(faces);
     std::cout << " loop B :" << stepMsSince(start) << "ms" << std::endl;
     start = StepClock::now();
-    collectStepEdges(edgeMap, edges);
+    collectStepEdges(edgeMap, edges, context);
     std::cout << " loop C :" << stepMsSince(start) << "ms" << std::endl;
     start = StepClock::now();
     padEdgeIndices(edges.indices);
     std::cout << " loop D :" << stepMsSince(start) << "ms" << std::endl;
 
+    stepCheck(context);
     BrepFaceAnalysis analysis = analyzeBrepFaces(faceMap, edgeMap);
+    if (context)
+        context->progress(kStepConverted);
     faces.faceRecords = std::move(analysis.records);
     faces.faceAdjacency = std::move(analysis.adjacency);
     if (why)
@@ -259,7 +326,7 @@ void padEdgeIndices(std::vector<std::uint32_t> &indices)
 }
 
 bool readStepStream(std::istream &in, const std::string &name, StepMeshData &faces,
-                    StepMeshData &edges, StepReadFailure *why)
+                    StepMeshData &edges, StepReadFailure *why, JobContext *context)
 {
     // Bound what OpenCASCADE will hold before it reads anything.
     const std::streampos here = in.tellg();
@@ -280,6 +347,7 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
         }
     }
     in.clear();
+    stepCheck(context);
     try {
         STEPControl_Reader reader;
         if (reader.ReadStream(name.c_str(), in) != IFSelect_RetDone) {
@@ -287,7 +355,8 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
             return stepFail(why, StepReadFailure::NotStep);
         }
         StepMeshData readFaces, readEdges;
-        if (!convertStepReader(reader, readFaces, readEdges, why))
+        readEdges.primitive = MeshPrimitive::Lines;
+        if (!convertStepReader(reader, readFaces, readEdges, why, context))
             return false;
         faces = std::move(readFaces);
         edges = std::move(readEdges);
@@ -300,7 +369,7 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
 }
 
 bool readStepFile(const std::string &utf8Path, StepMeshData &faces, StepMeshData &edges,
-                  StepReadFailure *why)
+                  StepReadFailure *why, JobContext *context)
 {
     const std::filesystem::path path = std::filesystem::u8path(utf8Path);
     std::error_code ec;
@@ -327,5 +396,5 @@ bool readStepFile(const std::string &utf8Path, StepMeshData &faces, StepMeshData
         std::cerr << "Error reading STEP file." << std::endl;
         return stepFail(why, StepReadFailure::Unreadable);
     }
-    return readStepStream(in, utf8Path, faces, edges, why);
+    return readStepStream(in, utf8Path, faces, edges, why, context);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "StepMeshData.h"
+#include <geometry/mesh/MeshData.h>
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+class JobContext;
 
 // Why a STEP read gave nothing.
 enum class StepReadFailure
@@ -27,16 +29,20 @@ constexpr long long kMaxStepFileBytes = 256LL * 1024 * 1024;
 constexpr long long kMaxStepVertices = 64LL * 1024 * 1024;
 
 // Reads a STEP file, meshes its shape and fills the faces and edges records
-// (replaced on success, left alone on failure). Messages go to stdout and stderr; why, when given,
-// says what failed. Never throws for bad input.
+// (replaced on success, left alone on failure). Messages go to stdout and
+// stderr; why, when given, says what failed. Never throws for bad input.
+// With a context, the transfer and the meshing report their progress to it
+// and stop when it is cancelled, which ends the read with JobCancelled. Any
+// thread.
 bool readStepFile(const std::string &utf8Path, StepMeshData &faces, StepMeshData &edges,
-                  StepReadFailure *why = nullptr);
+                  StepReadFailure *why = nullptr, JobContext *context = nullptr);
 
 // The same from an open stream, for callers that open the file themselves
 // (one the project holds, say) instead of handing over a path; name only
 // labels messages. The stream's remaining size is bounded as for a file.
 bool readStepStream(std::istream &in, const std::string &name, StepMeshData &faces,
-                    StepMeshData &edges, StepReadFailure *why = nullptr);
+                    StepMeshData &edges, StepReadFailure *why = nullptr,
+                    JobContext *context = nullptr);
 
 // The linear deflection (relative) the shape is meshed with, from the largest
 // extent of its box: finer for small parts.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <geometry/Box3.h>
+#include <geometry/mesh/MeshData.h>
 
 #include <QImage>
 
@@ -59,12 +60,6 @@ struct FaceTriangle
 {
     glm::vec3 a{0.0f}, b{0.0f}, c{0.0f};
     std::int32_t faceId = 0;
-};
-
-struct FaceRecord
-{
-    std::int32_t faceId = 0;
-    std::vector<std::int32_t> triangles;
 };
 
 // What the scene tells the meshes: whether face picking is allowed (a

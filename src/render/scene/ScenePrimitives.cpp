@@ -2,8 +2,8 @@
 
 #include "AxisNodeMesh.h"
 
-#include "../primitives/Geometry.h"
 #include "../primitives/MatcapMaterial.h"
+#include "../primitives/MeshDataGeometry.h"
 
 #include <glm/gtc/constants.hpp>
 
@@ -12,13 +12,8 @@
 namespace {
 
 // Triangle lists of the solid primitives, centred on the origin, axis z.
-struct Triangles
+struct Triangles : MeshData
 {
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> normals;
-    std::vector<glm::vec2> uvs;
-    std::vector<std::uint32_t> indices;
-
     void quad(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c, const glm::vec3 &d,
               const glm::vec3 &n)
     {
@@ -160,14 +155,7 @@ Triangles pyramidTriangles(float a, float b, float c)
 Mesh *primitiveMesh(const Triangles &t, const glm::vec3 &position, const std::string &name)
 {
     auto *mesh = new Mesh(std::string(), nullptr, MeshKind::Ordinary);
-    auto *g = new Geometry;
-    g->position.setData(t.positions);
-    if (!t.normals.empty())
-        g->normal.setData(t.normals);
-    if (!t.uvs.empty())
-        g->uv.setData(t.uvs);
-    g->indices.setData(t.indices);
-    mesh->setGeometry(g);
+    mesh->setGeometry(makeMeshDataGeometry(t));
     mesh->kind = MeshKind::Ordinary;
     mesh->material = new MatcapMaterial;
     mesh->name = name;

@@ -5,6 +5,7 @@
 #include "../scene/MeshRef.h"
 
 #include <geometry/Box3.h>
+#include <import/ImportResult.h>
 
 #include <QImage>
 
@@ -85,7 +86,13 @@ public:
 
     // Scene services.
     void resize(int w, int h);
+    // Loads the file through the model loader and places its meshes on the
+    // current coordinate node (the scene's root without one); lift raises
+    // them by half the grid box's height. Answers the new meshes' names.
     std::vector<std::string> importModels(const std::string &path, int option, bool lift);
+    // The same for a file read off the GUI thread (ModelLoader::read): builds
+    // its meshes and places them. lastError of the loader says why none.
+    std::vector<std::string> importModels(ImportResult read, bool lift);
     void requestCapture(std::vector<std::string> names, int width, int height, int viewMode,
                         std::function<void(const QImage &)> callback);
     QImage renderCapture(const std::vector<std::string> &names, int width, int height,
@@ -185,6 +192,7 @@ private:
     // on a selected model hands the path point under it to pathPointCallbacks.
     void removePickedPath(Mesh *path);
     void pickPathPoint(const std::vector<Mesh *> &chosen);
+    std::vector<std::string> placeImportedModels(const std::vector<Mesh *> &meshes, bool lift);
 
     std::unique_ptr<Scene> ownedScene;
     std::vector<MeshRef> removedPaths;

@@ -104,11 +104,18 @@ protected:
         found->trigger();
     }
 
+    // The page reads model files on a worker: waits until it has placed them.
+    bool importDone()
+    {
+        return waitUntil([this] { return !area->isImporting(); }, 60000);
+    }
+
     // Imports one file through the page's Import, its file dialog answered.
     void importThroughDialog(const QString &file)
     {
         ModalDriver driver({file});
         trigger("actionImport");
+        EXPECT_TRUE(importDone());
         EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
     }
 
@@ -190,6 +197,7 @@ TEST_F(MainWindowView, AModelFileOpenedFromOutsideReportsItsImport)
         ASSERT_NE(selector, nullptr);
         ModalDriver driver;
         emit selector->sigModeSelector(Mode3AxisRelief);
+        ASSERT_TRUE(importDone());
         if (c.shown.isEmpty()) {
             EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(modelCount(scene()), 1u);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <render/primitives/Mesh.h>
+#include <geometry/mesh/MeshData.h>
 
 #include <TopTools_IndexedMapOfShape.hxx>
 

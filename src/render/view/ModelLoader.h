@@ -1,6 +1,8 @@
 #pragma once
 
 #include <geometry/Box3.h>
+#include <import/ImportResult.h>
+#include <import/ModelImport.h>
 
 #include <QString>
 
@@ -10,18 +12,23 @@
 #include <vector>
 
 class ImageMeshBuilder;
+class JobContext;
 class Mesh;
 
 // Turns a file the user chose into meshes for the 3D view, by extension:
 // mesh formats through assimp, STEP solids through OpenCASCADE, PNG, JPG and
 // BMP pictures as a textured plane, SVG drawings as line meshes, DXF drawings
 // as line meshes grouped by layer. PCB files answer nothing and say the route
-// is not available yet.
+// is not available yet. The import area reads the file (readModelFile and
+// its routes); the loader builds the meshes of what it read.
 //
 // Every answered mesh is new and belongs to the caller (who adds it to the
 // scene); loadedMeshes only remembers them. Failures never throw: they give
 // an empty list and a translated text in lastError. GUI thread; no GL context
 // is needed (buffers and programs are made at the first draw).
+//
+// For reads that must not hold the GUI thread, load comes in two steps:
+// read() on a worker (a Job), build() with its result on the GUI thread.
 class ModelLoader
 {
 public:
@@ -33,7 +40,7 @@ public:
     ModelLoader &operator=(const ModelLoader &) = delete;
 
     // mode 1 takes the PCB route whatever the extension. centre moves a
-    // merged model's box centre to the origin.
+    // merged model's box centre to the origin. read() then build().
     std::vector<Mesh *> load(const std::wstring &path, int mode, bool centre);
     // All meshes of the file in one mesh, each placed by its node transforms.
     std::vector<Mesh *> loadMergedModel(const std::wstring &path, bool centre);
@@ -49,6 +56,15 @@ public:
     // per polyline, circle and arc of the drawing in the XY plane.
     std::vector<Mesh *> loadDxf(const std::wstring &path);
 
+    // The first step of load: reads the file into plain nodes. Any thread:
+    // it touches no loader; stages get the stage numbers on that thread. A
+    // cancel of the context ends it with JobCancelled.
+    static ImportResult read(const std::wstring &path, int mode, bool centre,
+                             JobContext &context, const ImportStages &stages = {});
+    // The second step, on the GUI thread: the meshes of a read, which are
+    // added to loadedMeshes; lastError takes the read's reason.
+    std::vector<Mesh *> build(ImportResult result);
+
     std::vector<Mesh *> loadedMeshes;
     Box3 bounds;
     // Stages of a load: 1 before reading, 2 picture, 3 read, 4 and 5 around
@@ -59,16 +75,9 @@ public:
 
 private:
     void stage(int n) const;
+    ImportStages stages() const;
+    std::vector<Mesh *> meshesOf(ImportResult result);
 
     std::unique_ptr<ImageMeshBuilder> ownImages;
     ImageMeshBuilder *images = nullptr;
 };
-
-// The path as UTF-8; throws std::range_error ("bad conversion") on a unit
-// that cannot be converted.
-std::string toUtf8Path(const std::wstring &path);
-
-// Largest model file handed to assimp and most vertices of one load: a file
-// beyond them is refused before memory is spent on it.
-constexpr long long kMaxModelFileBytes = 1024LL * 1024 * 1024;
-constexpr long long kMaxModelVertices = 64LL * 1024 * 1024;

@@ -1,6 +1,6 @@
 #include "LineGeometry.h"
 
-#include <render/primitives/LineBuilders.h>
+#include "LineBuilders.h"
 
 LineGeometry::LineGeometry()
 {

@@ -9,7 +9,9 @@ class Mesh;
 
 // Turns an SVG file into line meshes: a root named "svg file" (kind 256)
 // with one child "SvgShape" (kind 2) per path, in millimetres in the XY
-// plane, a drawing pixel being 1/72 inch. GUI thread; no GL context needed.
+// plane, a drawing pixel being 1/72 inch. Reads through the import area
+// (readSvgDrawing) and builds the meshes at once. GUI thread; no GL context
+// needed.
 class SvgLoader
 {
 public:

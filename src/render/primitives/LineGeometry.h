@@ -1,6 +1,6 @@
 #pragma once
 
-#include <render/primitives/Geometry.h>
+#include "Geometry.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

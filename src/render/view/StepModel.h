@@ -1,8 +1,6 @@
 #pragma once
 
-#include "StepReader.h"
-
-#include <QString>
+#include <geometry/mesh/MeshData.h>
 
 #include <string>
 
@@ -11,8 +9,5 @@ class Mesh;
 // The model root of a STEP solid (kind 1024, picked through its children,
 // named name) with a "Faces" child of face-numbered triangles and an "Edges"
 // child of boundary lines, each present when its record has positions. The
-// records are emptied. The caller owns the root.
+// records are emptied. The caller owns the root. GUI thread.
 Mesh *buildStepModel(const std::string &name, StepMeshData &faces, StepMeshData &edges);
-
-// The user's text for a failed STEP read.
-QString stepFailureText(StepReadFailure why);

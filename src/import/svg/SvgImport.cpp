@@ -1,12 +1,12 @@
-#include "svg/SvgLoader.h"
+#include "svg/SvgImport.h"
 
+#include "ModelImport.h"
 #include "internal/Log.h"
+#include "internal/ReadProgress.h"
 #include "svg/SvgPolylines.h"
 #include "svg/SvgReader.h"
 
-#include <render/primitives/AxisGeometry.h>
-#include <render/primitives/Mesh.h>
-#include <render/primitives/MeshInstanceLineMaterial.h>
+#include <platform/Job.h>
 
 #include <QCoreApplication>
 
@@ -14,12 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
+#include <system_error>
+#include <utility>
 
 namespace {
-
-// A group of 2D entities: picking tests its children.
-constexpr int kSvgGroupKind = 256;
 
 QString svgErrorText(const SvgReadError &e)
 {
@@ -37,38 +35,38 @@ QString svgErrorText(const SvgReadError &e)
 
 } // namespace
 
-Mesh *SvgLoader::load(const std::wstring &path, const std::function<void(int)> &progress,
-                      QString *error)
+ImportResult readSvgDrawing(const std::wstring &path, JobContext &context,
+                            const ImportStages &stages)
 {
-    const std::filesystem::path fsPath(path);
-    const std::string name = fsPath.u8string();
+    ImportResult result;
+    const std::string name = toUtf8Path(path);
+    const std::filesystem::path fsPath = std::filesystem::u8path(name);
     std::error_code ec;
     const auto size = std::filesystem::file_size(fsPath, ec);
     if (!ec && size > kMaxSvgFileBytes) {
-        if (error)
-            *error = QCoreApplication::translate("SvgLoader",
-                                                 "The SVG drawing is too large to import.");
+        result.error =
+            QCoreApplication::translate("SvgLoader", "The SVG drawing is too large to import.");
         qCWarning(lcImport) << "SVG file too large:" << name.c_str() << size << "bytes";
-        return nullptr;
+        return result;
     }
     std::ifstream in(fsPath, std::ios::binary);
     std::string data;
     if (!ec && in)
         data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (ec || !in || data.size() != size) {
-        if (error)
-            *error = QCoreApplication::translate("SvgLoader", "The SVG file cannot be read.");
+        result.error = QCoreApplication::translate("SvgLoader", "The SVG file cannot be read.");
         qCWarning(lcImport) << "SVG file cannot be read:" << name.c_str();
-        return nullptr;
+        return result;
     }
-    return loadData(data, name, progress, error);
+    return readSvgText(data, name, context, stages);
 }
 
-Mesh *SvgLoader::loadData(const std::string &data, const std::string &name,
-                          const std::function<void(int)> &progress, QString *error)
+ImportResult readSvgText(const std::string &data, const std::string &name, JobContext &context,
+                         const ImportStages &stages)
 {
-    if (error)
-        error->clear();
+    ImportResult result;
+    ReadProgress progress(context, stages);
+    progress.check();
     std::vector<std::vector<glm::vec2>> polylines;
     float height = 0.0f;
     try {
@@ -80,37 +78,36 @@ Mesh *SvgLoader::loadData(const std::string &data, const std::string &name,
                 << "SVG drawing" << name.c_str()
                 << "gives its size in pixels or not at all: a pixel is taken as 1/72 inch, so it"
                    " comes out 4/3 the size shown by editors that use 1/96 inch";
-        if (progress)
-            progress(2);
+        progress.check();
+        progress.stage(2);
         height = image.height;
         polylines = svgPolylines(image);
     } catch (const SvgReadError &e) {
-        if (error)
-            *error = svgErrorText(e);
+        result.error = svgErrorText(e);
         qCWarning(lcImport) << "SVG file" << name.c_str() << "not imported:" << e.what();
-        return nullptr;
+        return result;
     }
-    if (progress)
-        progress(4);
+    progress.stage(4);
 
-    std::unique_ptr<Mesh> root;
+    ImportedNode root;
+    root.kind = ImportedNode::Kind::Drawing;
+    root.name = "svg file";
     for (const std::vector<glm::vec2> &polyline : polylines) {
-        const std::vector<glm::vec3> segments = svgSegmentsMm(polyline, height);
+        progress.check();
+        std::vector<glm::vec3> segments = svgSegmentsMm(polyline, height);
         if (segments.empty())
             continue;
-        if (!root) {
-            root = std::make_unique<Mesh>(std::string());
-            root->kind = kSvgGroupKind;
-            root->pickChildren = true;
-            root->name = "svg file";
-        }
-        auto *child = new Mesh(new AxisGeometry(segments, glm::vec3(1.0f, 0.0f, 0.0f)),
-                               new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Ordinary);
-        child->kind = MeshKind::Shape;
-        child->name = "SvgShape";
-        root->add(child);
+        ImportedNode child;
+        child.kind = ImportedNode::Kind::Segments;
+        child.name = "SvgShape";
+        child.polylines.push_back(std::move(segments));
+        root.children.push_back(std::move(child));
     }
-    if (!root && error)
-        *error = QCoreApplication::translate("SvgLoader", "The SVG drawing has no paths to import.");
-    return root.release();
+    if (root.children.empty()) {
+        result.error =
+            QCoreApplication::translate("SvgLoader", "The SVG drawing has no paths to import.");
+        return result;
+    }
+    result.nodes.push_back(std::move(root));
+    return result;
 }

@@ -1,7 +1,7 @@
 #include "MirrorCopies.h"
 
-#include <render/primitives/Geometry.h>
-#include <render/primitives/Mesh.h>
+#include "Geometry.h"
+#include "Mesh.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

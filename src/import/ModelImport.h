@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ImportResult.h"
+
+#include <string>
+
+class JobContext;
+
+// Reading a model, drawing or picture file into plain nodes, by extension:
+// ".step" and ".stp" a STEP solid, ".dxf" a drawing's layers, ".svg" a
+// drawing, ".png", ".jpg" and ".bmp" a picture, the PCB extensions nothing
+// yet (the reason says so), anything else a mesh file through assimp as one
+// merged model. mode 1 takes the PCB route whatever the extension; centre
+// moves a merged model's box centre to the origin.
+//
+// Any thread. Reads stop at the context's cancel with JobCancelled; every
+// other failure gives an empty result with the reason (none for a file that
+// does not exist), never an exception.
+ImportResult readModelFile(const std::wstring &path, int mode, bool centre, JobContext &context,
+                           const ImportStages &stages = {});
+
+// The route readModelFile takes for a file name: its extension from the last
+// dot, lower-cased in ASCII (".gbr" in mode 1), empty without a dot.
+std::string importExtension(const std::wstring &path, int mode);
+// True for the extensions of PCB fabrication files.
+bool isPcbExtension(const std::string &extension);
+
+// The path as UTF-8; throws std::range_error ("bad conversion") on a unit
+// that is no Unicode scalar value.
+std::string toUtf8Path(const std::wstring &path);
+
+// Largest model file handed to assimp and most vertices of one load: a file
+// beyond them is refused before memory is spent on it.
+constexpr long long kMaxModelFileBytes = 1024LL * 1024 * 1024;
+constexpr long long kMaxModelVertices = 64LL * 1024 * 1024;

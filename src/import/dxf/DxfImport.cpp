@@ -1,0 +1,110 @@
+#include "dxf/DxfImport.h"
+
+#include "dxf/Arc.h"
+#include "dxf/Circle.h"
+#include "dxf/DxfReader.h"
+#include "dxf/LineList.h"
+#include "internal/ReadProgress.h"
+
+#include <platform/Job.h>
+
+#include <QCoreApplication>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+std::vector<glm::vec3> inPlane(const std::vector<glm::vec2> &points)
+{
+    std::vector<glm::vec3> out;
+    out.reserve(points.size());
+    for (const glm::vec2 &p : points)
+        out.emplace_back(p, 0.0f);
+    return out;
+}
+
+std::optional<ImportedNode> dxfEntityNode(const dxfwrap::Geometry2D &g)
+{
+    ImportedNode node;
+    switch (g.type) {
+    case dxfwrap::Geometry2D::TypeLineList:
+        node.kind = ImportedNode::Kind::Polyline;
+        node.name = "spline_";
+        node.polylines.push_back(inPlane(static_cast<const dxfwrap::LineList &>(g).points));
+        return node;
+    case dxfwrap::Geometry2D::TypeCircle: {
+        const auto &c = static_cast<const dxfwrap::Circle &>(g);
+        node.kind = ImportedNode::Kind::Circle;
+        node.name = "circle_";
+        node.centre = c.center;
+        node.radius = c.radius;
+        return node;
+    }
+    case dxfwrap::Geometry2D::TypeArc:
+        node.kind = ImportedNode::Kind::Polyline;
+        node.name = "arc_";
+        node.polylines.push_back(inPlane(static_cast<const dxfwrap::Arc &>(g).points));
+        return node;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ImportResult readDxfDrawing(const std::wstring &path, JobContext &context,
+                            const ImportStages &stages)
+{
+    ReadProgress progress(context, stages);
+    std::vector<std::unique_ptr<dxfwrap::Geometry2D>> geometries;
+    dxfwrap::DxfReadReport report;
+    {
+        dxfwrap::DxfReader reader(path, [&progress](double fraction) {
+            progress.progress(0.02, kReadShare, fraction);
+            return !progress.cancelled();
+        });
+        geometries = std::move(reader.geometries);
+        report = reader.report;
+    }
+    progress.check();
+    progress.stage(2);
+    std::map<std::string, ImportedNode> layers;
+    const double count = static_cast<double>(geometries.size());
+    double done = 0.0;
+    for (std::unique_ptr<dxfwrap::Geometry2D> &g : geometries) {
+        done += 1.0;
+        if (g->type == dxfwrap::Geometry2D::TypeJoined)
+            continue;
+        progress.check();
+        ImportedNode &layer = layers[g->layer];
+        std::optional<ImportedNode> node = dxfEntityNode(*g);
+        // The converted object is not needed once its node exists.
+        g.reset();
+        progress.stage(4);
+        progress.progress(0.75, 1.0, done / count);
+        if (node)
+            layer.children.push_back(std::move(*node));
+    }
+    ImportResult result;
+    for (auto &[name, layer] : layers) {
+        layer.kind = ImportedNode::Kind::Layer;
+        layer.name = name;
+        result.nodes.push_back(std::move(layer));
+    }
+    progress.stage(5);
+    if (result.nodes.empty()) {
+        if (report.tooLarge)
+            result.error =
+                QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        else if (!report.read)
+            result.error =
+                QCoreApplication::translate("ModelLoader", "The DXF drawing cannot be read.");
+        else
+            result.error = QCoreApplication::translate(
+                "ModelLoader", "The DXF drawing holds nothing that can be imported.");
+    }
+    return result;
+}

@@ -1,0 +1,44 @@
+#include "trace/TraceImport.h"
+
+#include "trace/BitmapTracer.h"
+
+#include <platform/Job.h>
+
+#include <QCoreApplication>
+
+#include <utility>
+
+ImportResult traceOutlines(const QImage &image, float threshold, float alphaMax,
+                           float optTolerance, JobContext &context, const std::string &name)
+{
+    ImportResult result;
+    context.throwIfCancelled();
+    BitmapTracer tracer;
+    tracer.setThreshold(static_cast<int>(threshold));
+    tracer.setAlphaMax(alphaMax);
+    tracer.setOptTolerance(optTolerance);
+    const bool traced = tracer.trace(image);
+    context.throwIfCancelled();
+    if (!traced) {
+        result.error = QCoreApplication::translate("ModelLoader", "The picture cannot be traced.");
+        return result;
+    }
+    ImportedNode node;
+    node.kind = ImportedNode::Kind::Outlines;
+    node.name = name;
+    const auto add = [&node](const QPolygonF &polygon) {
+        std::vector<glm::vec3> points;
+        points.reserve(static_cast<std::size_t>(polygon.size()));
+        for (const QPointF &p : polygon)
+            points.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.0f);
+        node.polylines.push_back(std::move(points));
+    };
+    for (const TracedShape &shape : tracer.shapes()) {
+        add(shape.outline);
+        for (const QPolygonF &hole : shape.holes)
+            add(hole);
+    }
+    context.progress(1.0);
+    result.nodes.push_back(std::move(node));
+    return result;
+}

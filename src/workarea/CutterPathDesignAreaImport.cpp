@@ -1,0 +1,234 @@
+// The page's model import: files are read on a worker job, one after another,
+// while a progress dialog offers to stop; their models are built and placed
+// on the GUI thread when the reading is done.
+
+#include "CutterPathDesignArea.h"
+
+#include "DesignAreaController.h"
+#include "internal/Log.h"
+
+#include <logging/DisplayText.h>
+#include <platform/Job.h>
+#include <widgets/MyMessageBox.h>
+
+#include <render/scene/Scene.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
+#include <render/view/ModelLoader.h>
+
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const char *const kImportTitle = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import");
+const char *const kImportingFile =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Importing %1 (%2 of %3)...");
+const char *const kStop = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Stop");
+const char *const kImportFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Failed");
+const char *const kNothingImported =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "No model could be imported from these files:\n%1");
+
+// Steps of the progress bar, and how long an import runs before its dialog
+// shows: quick ones come and go without it.
+constexpr int kProgressSteps = 1000;
+constexpr int kDialogDelayMs = 400;
+
+// One file's share of an import of several: its progress scaled into the
+// whole, with the file's number as the stage.
+class FileShare : public JobContext
+{
+public:
+    FileShare(JobContext &context, std::size_t file, std::size_t files)
+        : whole(context), index(static_cast<double>(file)), count(static_cast<double>(files)),
+          stage(QString::number(file))
+    {
+    }
+
+    bool cancelled() const override { return whole.cancelled(); }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+        whole.progress((index + fraction) / count, stage);
+    }
+
+private:
+    JobContext &whole;
+    double index;
+    double count;
+    QString stage;
+};
+
+// The worker's part: each file read into plain nodes, in order.
+std::vector<ImportResult> readFiles(const std::vector<std::wstring> &paths, JobContext &context)
+{
+    std::vector<ImportResult> results;
+    results.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        context.throwIfCancelled();
+        FileShare share(context, i, paths.size());
+        share.progress(0.0);
+        results.push_back(ModelLoader::read(paths[i], 0, false, share));
+    }
+    return results;
+}
+
+// An import into a scene without coordinate nodes first gets the machine's,
+// at the origin with the world axes, so the models have a node to go under.
+void ensureAxisNode(Scene *scene)
+{
+    if (!scene->currentAxisNode() && scene->axisNodes().empty())
+        scene->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
+}
+
+} // namespace
+
+void CutterPathDesignArea::importModelFiles(const QStringList &files)
+{
+    if (m_view->app())
+        importNow(files, false);
+    else
+        m_pendingImports += files;
+}
+
+bool CutterPathDesignArea::isImporting() const
+{
+    return m_importJob->isRunning() || !m_importQueue.empty() || !m_pendingImports.isEmpty();
+}
+
+void CutterPathDesignArea::stopImport()
+{
+    if (!isImporting())
+        return;
+    qCInfo(lcWorkarea) << "Import stopped";
+    ++m_nImportGeneration;
+    m_importQueue.clear();
+    m_pendingImports.clear();
+    m_importJob->cancel();
+    if (m_pImportDlg)
+        m_pImportDlg->reset();
+}
+
+void CutterPathDesignArea::importNow(const QStringList &files, bool warnOnFailure)
+{
+    if (!m_view->app() || files.isEmpty())
+        return;
+    m_importQueue.push_back({files, warnOnFailure});
+    startNextImport();
+}
+
+void CutterPathDesignArea::startNextImport()
+{
+    if (m_importJob->isRunning() || m_importQueue.empty())
+        return;
+    m_importRunning = std::move(m_importQueue.front());
+    m_importQueue.erase(m_importQueue.begin());
+    m_importRunning.generation = m_nImportGeneration;
+    // The worker gets its own copy of the names, nothing of the page.
+    std::vector<std::wstring> paths;
+    for (const QString &file : m_importRunning.files)
+        paths.push_back(file.toStdWString());
+
+    if (!m_pImportDlg) {
+        m_pImportDlg = new QProgressDialog(this);
+        m_pImportDlg->setObjectName(QStringLiteral("importProgress"));
+        // The window stays usable while models are read: orbiting, or
+        // asking for more files, which wait for this import.
+        m_pImportDlg->setWindowModality(Qt::NonModal);
+        m_pImportDlg->setAutoReset(false);
+        m_pImportDlg->setMinimumDuration(kDialogDelayMs);
+        m_pImportDlg->setRange(0, kProgressSteps);
+        connect(m_pImportDlg, &QProgressDialog::canceled, this, &CutterPathDesignArea::stopImport);
+        // Shown by its own timer once an import takes a while.
+        m_pImportDlg->reset();
+        m_pImportDlg->hide();
+    }
+    m_pImportDlg->setWindowTitle(tr(kImportTitle));
+    m_pImportDlg->setCancelButtonText(tr(kStop));
+    showImportProgress(0.0, QStringLiteral("0"));
+
+    m_importJob->start<std::vector<ImportResult>>(
+        [paths](JobContext &context) { return readFiles(paths, context); },
+        [this](JobResult<std::vector<ImportResult>> result) {
+            const ImportRequest request = std::move(m_importRunning);
+            m_importRunning = ImportRequest();
+            m_pImportDlg->reset();
+            if (request.generation == m_nImportGeneration && !result.cancelled) {
+                std::vector<ImportResult> read;
+                if (result.value)
+                    read = std::move(*result.value);
+                placeImportedFiles(request, std::move(read), result.error);
+            } else {
+                qCInfo(lcWorkarea).noquote()
+                    << "Import ended without placing:" << request.files.join(QStringLiteral(", "));
+                emit sigImportStopped(request.files);
+            }
+            startNextImport();
+        });
+}
+
+void CutterPathDesignArea::showImportProgress(double fraction, const QString &stage)
+{
+    // Reports still on their way from a stopped read would show the dialog again.
+    if (!m_pImportDlg || m_importRunning.files.isEmpty() ||
+        m_importRunning.generation != m_nImportGeneration)
+        return;
+    const int count = m_importRunning.files.size();
+    const int index = std::clamp(stage.toInt(), 0, count - 1);
+    const QString name =
+        DisplayText::safeName(QFileInfo(m_importRunning.files.at(index)).fileName());
+    m_pImportDlg->setLabelText(tr(kImportingFile).arg(name).arg(index + 1).arg(count));
+    // The first value starts the dialog's timer; it shows once that runs out.
+    m_pImportDlg->setValue(static_cast<int>(std::lround(fraction * kProgressSteps)));
+}
+
+void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
+                                              std::vector<ImportResult> results,
+                                              const QString &error)
+{
+    Application *app = m_view->app();
+    QStringList imported;
+    QStringList failedFiles;
+    QStringList failed;
+    DesignAreaController *controller = DesignAreaController::instance();
+    if (app) {
+        ensureAxisNode(app->scene);
+        m_view->makeCurrent();
+    }
+    for (int i = 0; i < request.files.size(); ++i) {
+        const QString &file = request.files.at(i);
+        const auto at = static_cast<std::size_t>(i);
+        std::vector<std::string> names;
+        // Without a value the work itself failed: its text is the reason.
+        QString reason = error;
+        if (app && at < results.size()) {
+            names = app->importModels(std::move(results[at]), false);
+            reason = app->modelLoader->lastError;
+        }
+        if (names.empty()) {
+            qCWarning(lcWorkarea).noquote() << "Model not imported:" << file << ":" << reason;
+            const QString shown = DisplayText::safeName(file);
+            failed << (reason.isEmpty() ? shown : shown + QStringLiteral(": ") + reason);
+            failedFiles << file;
+        } else {
+            controller->addProjectModelFile(file);
+            imported << file;
+        }
+    }
+    if (app)
+        m_view->doneCurrent();
+    m_view->update();
+    emit sigModelsImported(imported, failedFiles);
+    if (!request.warnOnFailure || failed.isEmpty())
+        return;
+    const QString text = tr(kNothingImported).arg(failed.join(QLatin1Char('\n')));
+    if (showWarning)
+        showWarning(tr(kImportFailed), text);
+    else
+        MyMessageBox::warning(this, tr(kImportFailed), text);
+}
