@@ -380,11 +380,14 @@ void MainWindow::sltModelsImported(const QStringList &imported, const QStringLis
         return;
     const QString path = m_strReportedModelPath;
     m_strReportedModelPath.clear();
-    if (imported.isEmpty())
-        MyMessageBox::warning(this, tr(kOpenModelFailed),
-                              tr(kNothingImported)
-                                  .arg(DisplayText::safeName(QFileInfo(path).fileName())));
-    else
+    if (imported.isEmpty()) {
+        // Why the file gave nothing goes below the message, as the importer said it.
+        MyMessageBox box(MyMessageBox::Warning, tr(kOpenModelFailed),
+                         tr(kNothingImported).arg(DisplayText::safeName(QFileInfo(path).fileName())),
+                         QMessageBox::Ok, this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        box.setInformativeText(m_pDesignArea->importFailureReason(path));
+        box.exec();
+    } else
         ProjectManager::instance()->setProjectModified(true);
 }
 

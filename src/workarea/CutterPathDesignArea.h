@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <operations/ModeSelectorWidget.h>
@@ -66,6 +67,10 @@ public:
     void stopImport();
     // The dialog that shows an import's progress (hidden between imports).
     QProgressDialog *importProgressDialog() const { return m_pImportDlg; }
+    // Why the last import that reported `file` among its failures read nothing from it
+    // (translated where the importer knows the reason, else the reader's own text); empty for
+    // a file that has not failed.
+    QString importFailureReason(const QString &file) const;
 
     // The model-file question and the warning box; tests answer them instead.
     std::function<QStringList(QWidget *parent, const QString &caption, const QString &folder,
@@ -147,6 +152,7 @@ private:
 
     MainWidget *m_view = nullptr;
     QStringList m_pendingImports;
+    QHash<QString, QString> m_importFailureReasons;
     qreal dDevicePixelRatio = 1.0;
     bool bEventFilterActive = false;
     bool bProjectLoading = false;

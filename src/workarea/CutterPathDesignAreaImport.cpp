@@ -172,6 +172,11 @@ void CutterPathDesignArea::startNextImport()
         });
 }
 
+QString CutterPathDesignArea::importFailureReason(const QString &file) const
+{
+    return m_importFailureReasons.value(file);
+}
+
 void CutterPathDesignArea::showImportProgress(double fraction, const QString &stage)
 {
     // Reports still on their way from a stopped read would show the dialog again.
@@ -215,9 +220,11 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
             const QString shown = DisplayText::safeName(file);
             failed << (reason.isEmpty() ? shown : shown + QStringLiteral(": ") + reason);
             failedFiles << file;
+            m_importFailureReasons.insert(file, reason);
         } else {
             controller->addProjectModelFile(file);
             imported << file;
+            m_importFailureReasons.remove(file);
         }
     }
     if (app)

@@ -205,6 +205,8 @@ TEST_F(MainWindowView, AModelFileOpenedFromOutsideReportsItsImport)
         } else {
             EXPECT_EQ(driver.seen, QStringList({"Open Model Failed|No model could be imported from: "
                                                 + c.shown}));
+            // The importer's reason is shown below the message.
+            EXPECT_EQ(driver.informative, QStringList({"The file holds no triangles."}));
             EXPECT_EQ(modelCount(scene()), 0u);
             EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
         }

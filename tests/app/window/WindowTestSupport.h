@@ -53,6 +53,8 @@ public:
 
     // "title|text" of every box, in order; "file dialog" for file dialogs.
     QStringList seen;
+    // The informative text under each message box's text, in the order of the boxes.
+    QStringList informative;
     int unanswered = 0;
 
 private:
@@ -77,6 +79,8 @@ private:
         }
         auto *box = qobject_cast<MyMessageBox *>(dialog);
         seen << dialog->windowTitle() + QLatin1Char('|') + (box ? box->text() : QString());
+        if (box)
+            informative << box->informativeText();
         if (answer.isEmpty() || answer == QLatin1String(kClose)) {
             dialog->close();
             return;
