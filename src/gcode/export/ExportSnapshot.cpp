@@ -1,6 +1,6 @@
 #include "ExportSnapshot.h"
 
-#include <project/Paths.h>
+#include <project/PathType.h>
 
 namespace gcode {
 

@@ -5,7 +5,7 @@
 #include "../internal/GcodeKeys.h"
 #include "../writer/GcodeWriter.h"
 
-#include <project/Paths.h>
+#include <project/PathType.h>
 #include <toolpath/laser/LaserPathGenerator.h>
 
 #include <QFileDevice>
