@@ -2,7 +2,7 @@
 // carries one. Whatever it accepts must write back and read again to the
 // same records.
 
-#include <render/scene/SceneFileFormat.h>
+#include <render/scene/internal/SceneFileFormat.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include <render/view/Application.h>
 #include <render/core/Camera.h>
-#include <render/core/GlContext.h>
+#include <render/core/internal/GlContext.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Geometry.h>

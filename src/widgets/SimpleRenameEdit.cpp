@@ -1,7 +1,7 @@
 #include "SimpleRenameEdit.h"
 
 #include "TooltipLabel.h"
-#include "WidgetClock.h"
+#include "internal/WidgetClock.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

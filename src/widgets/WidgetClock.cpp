@@ -1,4 +1,4 @@
-#include "WidgetClock.h"
+#include "internal/WidgetClock.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #include "GlFixture.h"
 
 #include <render/core/FrameBuffer.h>
-#include <render/core/GlContext.h>
+#include <render/core/internal/GlContext.h>
 #include <render/core/Texture.h>
 
 #include <support/Gui.h>

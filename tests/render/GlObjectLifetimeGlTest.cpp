@@ -2,7 +2,7 @@
 
 #include <render/core/Camera.h>
 #include <render/core/FrameBuffer.h>
-#include <render/core/GlContext.h>
+#include <render/core/internal/GlContext.h>
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>

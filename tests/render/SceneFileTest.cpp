@@ -12,7 +12,7 @@
 #include <render/primitives/StepBoundaryMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
-#include <render/scene/SceneFileFormat.h>
+#include <render/scene/internal/SceneFileFormat.h>
 
 #include <support/CaseName.h>
 #include <support/TestData.h>

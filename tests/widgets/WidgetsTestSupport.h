@@ -5,7 +5,7 @@
 // contexts used.
 
 #include <widgets/MachineValueSource.h>
-#include <widgets/WidgetClock.h>
+#include <widgets/internal/WidgetClock.h>
 
 #include <support/Gui.h>
 #include <support/TestData.h>

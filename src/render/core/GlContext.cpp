@@ -1,4 +1,4 @@
-#include "GlContext.h"
+#include "internal/GlContext.h"
 
 #include "internal/Gl.h"
 

@@ -6,7 +6,7 @@
 #include "AOEnhancedMatcapMaterial.h"
 #include "AxisNodeMesh.h"
 #include "Scene.h"
-#include "SceneFileFormat.h"
+#include "internal/SceneFileFormat.h"
 
 #include "../core/ImageDecode.h"
 #include "../core/Texture.h"

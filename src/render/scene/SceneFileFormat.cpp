@@ -1,4 +1,4 @@
-#include "SceneFileFormat.h"
+#include "internal/SceneFileFormat.h"
 
 #include <cstring>
 #include <limits>

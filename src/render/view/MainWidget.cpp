@@ -6,7 +6,7 @@
 #include "Application.h"
 
 #include "../core/Camera.h"
-#include "../core/GlContext.h"
+#include "../core/internal/GlContext.h"
 #include "../scene/AxisNodeMesh.h"
 #include "../scene/Scene.h"
 
