@@ -5,7 +5,7 @@
 
 #include "FuzzInvariant.h"
 
-#include <gcode/GcodeError.h>
+#include <gcode/text/GcodeError.h>
 #include <gcode/reader/CNC.h>
 #include <gcode/header/GcodeHeader.h>
 #include <gcode/reader/GcodeMotionParser.h>

@@ -4,7 +4,7 @@
 #include "GcodeInterpreter.h"
 #include "TestToolpaths.h"
 
-#include <gcode/GcodeError.h>
+#include <gcode/text/GcodeError.h>
 #include <gcode/export/GcodeExport.h>
 #include <gcode/header/GcodeHeaderWriter.h>
 #include <gcode/writer/GcodeWriter.h>

@@ -1,4 +1,4 @@
-#include <gcode/GcodeError.h>
+#include <gcode/text/GcodeError.h>
 #include <gcode/header/GcodeHeader.h>
 #include <gcode/header/GcodeHeaderWriter.h>
 #include <gcode/text/GcodeNumbers.h>

@@ -1,4 +1,4 @@
-#include <gcode/GcodeError.h>
+#include <gcode/text/GcodeError.h>
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/GcodeMotionParser.h>
 #include <gcode/reader/GcodeViewer.h>

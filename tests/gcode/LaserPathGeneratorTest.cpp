@@ -2,8 +2,8 @@
 #include "GcodeInterpreter.h"
 #include "TestToolpaths.h"
 
+#include <gcode/text/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
-#include <toolpath/ToolpathError.h>
 #include <toolpath/laser/LaserPathGenerator.h>
 
 #include <support/DiskFaults.h>
@@ -390,10 +390,10 @@ TEST(LaserOutlineGroups, OuterOutlinesTakeTheirDirectHoles)
 TEST(LaserOutlineGroups, RejectsParentsThatCannotNest)
 {
     // A cycle would walk up the parents for ever.
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({1, 0}), ToolpathError);
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 0, 3, 2}), ToolpathError);
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 5}), ToolpathError);
-    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-2}), ToolpathError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({1, 0}), GcodeError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 0, 3, 2}), GcodeError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-1, 5}), GcodeError);
+    EXPECT_THROW(LaserPathGenerator::groupsFromParents({-2}), GcodeError);
 }
 
 TEST(LaserOutlineGroups, OrderedGreedilyFromTheFirst)

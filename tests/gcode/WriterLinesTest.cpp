@@ -3,7 +3,7 @@
 #include "GcodeInterpreter.h"
 #include "TestToolpaths.h"
 
-#include <gcode/GcodeError.h>
+#include <gcode/text/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
 #include <gcode/writer/RotaryThinning.h>
 

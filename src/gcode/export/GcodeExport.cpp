@@ -1,6 +1,6 @@
 #include "GcodeExport.h"
 
-#include "../GcodeError.h"
+#include "../text/GcodeError.h"
 #include "../header/GcodeHeaderWriter.h"
 #include "../internal/GcodeKeys.h"
 #include "../writer/GcodeWriter.h"

@@ -1,6 +1,6 @@
 #include "CNC.h"
 
-#include "GcodeError.h"
+#include "../text/GcodeError.h"
 #include "MachineVariableTable.h"
 #include "internal/CncSteps.h"
 #include "../internal/GcodeKeys.h"

@@ -2,7 +2,7 @@
 
 #include "CNC.h"
 
-#include "GcodeError.h"
+#include "../text/GcodeError.h"
 #include "../header/GcodeHeader.h"
 #include "internal/CncSteps.h"
 #include "../internal/GcodeKeys.h"

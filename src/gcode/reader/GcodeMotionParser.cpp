@@ -1,6 +1,6 @@
 #include "GcodeMotionParser.h"
 
-#include "GcodeError.h"
+#include "../text/GcodeError.h"
 #include "GcodeViewer.h"
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"

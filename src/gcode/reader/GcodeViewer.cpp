@@ -3,7 +3,7 @@
 #include "GcodeViewer.h"
 
 #include "CNC.h"
-#include "GcodeError.h"
+#include "../text/GcodeError.h"
 #include "GcodeMotionParser.h"
 #include "MachineVariableTable.h"
 #include "../internal/GcodeKeys.h"

@@ -3,7 +3,7 @@
 
 #include "GcodeViewer.h"
 
-#include "GcodeError.h"
+#include "../text/GcodeError.h"
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 #include "internal/Log.h"

@@ -1,7 +1,7 @@
 // Arc-fitting writer: point runs as modal G1 lines, fitted arcs as G2/G3.
 #include "GcodeWriter.h"
 
-#include "GcodeError.h"
+#include "../text/GcodeError.h"
 #include "internal/WriterText.h"
 
 #include <toolpath/fitting/ArcFitter.h>

@@ -1,6 +1,6 @@
 #include "LaserPathGenerator.h"
 
-#include "../ToolpathError.h"
+#include <gcode/text/GcodeError.h>
 
 #include <unistd.h>
 
@@ -300,13 +300,13 @@ LaserPathGenerator::groupsFromParents(const std::vector<std::int32_t> &parents)
     const std::size_t n = parents.size();
     for (std::int32_t p : parents)
         if (p < -1 || (p >= 0 && std::size_t(p) >= n))
-            throw ToolpathError("outline parent " + std::to_string(p) + " out of range");
+            throw GcodeError("outline parent " + std::to_string(p) + " out of range");
     // A walk up the parents ends within n steps unless they form a cycle.
     auto depthOf = [&](std::size_t outline) {
         std::size_t depth = 0;
         for (std::int32_t p = parents[outline]; p != -1; p = parents[std::size_t(p)]) {
             if (++depth > n)
-                throw ToolpathError("outline parents enclose each other in a cycle");
+                throw GcodeError("outline parents enclose each other in a cycle");
         }
         return depth;
     };

@@ -114,7 +114,7 @@ public:
     groupOutlines(const std::vector<LaserOutline> &outlines);
     // Groups of outline indexes, an outer outline first and then its direct holes, or one
     // outline alone (a top-level outline or an island in a hole without holes of its own), from
-    // each outline's innermost enclosing outline (-1 none). Throws ToolpathError for a parent out
+    // each outline's innermost enclosing outline (-1 none). Throws GcodeError for a parent out
     // of range or parents that enclose each other in a cycle.
     static std::vector<std::vector<std::size_t>>
     groupsFromParents(const std::vector<std::int32_t> &parents);

@@ -1,6 +1,6 @@
 #include "GcodeText.h"
 
-#include "GcodeError.h"
+#include "../../text/GcodeError.h"
 #include "../../internal/GcodeKeys.h"
 
 #include <charconv>
