@@ -349,29 +349,6 @@ TEST_F(WorkAreaView, ToolActionsSetTheLeftButtonModeAndCancelReturnsToSelect)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// A binary STL of a grid of triangles, no two alike, so that assimp has
-// vertices to join: reading it takes a while.
-void writeLargeStl(const QString &path, quint32 facets)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    out.writeRawData(QByteArray(80, ' ').constData(), 80);
-    out << facets;
-    constexpr quint32 kRow = 1000;
-    for (quint32 i = 0; i < facets; ++i) {
-        const float x = static_cast<float>(i % kRow) * 0.1f;
-        const float y = static_cast<float>(i / kRow) * 0.1f;
-        const float corners[12] = {0, 0, 1, x, y, 0, x + 0.1f, y, 0, x, y + 0.1f, 0};
-        for (const float c : corners)
-            out << c;
-        out << quint16(0);
-    }
-    ASSERT_EQ(out.status(), QDataStream::Ok);
-}
-
 // The page as the user sees it: its tools, the view's last frame and the
 // dialog drawn where it stands over them.
 QImage pageWithDialog(QWidget &page, MainWidget &view, QWidget &dialog)
@@ -390,7 +367,7 @@ TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWa
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("large.stl"));
     // 25 MB.
-    writeLargeStl(big, 500000);
+    fenrik::test::writeLargeStl(big, 500000);
     auto *import = area->findChild<QAction *>(QStringLiteral("actionImport"));
     ASSERT_NE(import, nullptr);
     const std::map<std::string, glm::mat4> before = modelMatrices(app()->scene);

@@ -11,9 +11,15 @@
 #include <render/scene/Scene.h>
 #include <render/scene/gizmo/GizmoController.h>
 
+#include <QByteArray>
 #include <QColor>
+#include <QDataStream>
+#include <QFile>
 #include <QImage>
 #include <QPoint>
+#include <QString>
+
+#include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
@@ -25,6 +31,29 @@
 #include <string>
 
 namespace fenrik::test {
+
+// A binary STL of a grid of triangles, no two alike, so that assimp has
+// vertices to join: reading it takes a while.
+inline void writeLargeStl(const QString &path, quint32 facets)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out.writeRawData(QByteArray(80, ' ').constData(), 80);
+    out << facets;
+    constexpr quint32 kRow = 1000;
+    for (quint32 i = 0; i < facets; ++i) {
+        const float x = static_cast<float>(i % kRow) * 0.1f;
+        const float y = static_cast<float>(i / kRow) * 0.1f;
+        const float corners[12] = {0, 0, 1, x, y, 0, x + 0.1f, y, 0, x, y + 0.1f, 0};
+        for (const float c : corners)
+            out << c;
+        out << quint16(0);
+    }
+    ASSERT_EQ(out.status(), QDataStream::Ok);
+}
 
 // A STEP sample of the OpenCASCADE installation; tests that need it skip without it.
 inline constexpr char kStepSample[] = "/usr/share/opencascade/data/step/screw.step";

@@ -9,6 +9,7 @@
 
 #include "../../workarea/WorkAreaViewProbe.h"
 
+#include <i18n/Translator.h>
 #include <render/view/MainWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
@@ -21,8 +22,12 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace fenrik::test {
 namespace {
@@ -212,6 +217,65 @@ TEST_F(MainWindowView, AModelFileOpenedFromOutsideReportsItsImport)
         }
         EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
     }
+}
+
+// A file that takes a while to read, imported through the window: the window keeps serving
+// while its progress shows over the page, and Stop leaves the project as it was. The window is
+// grabbed from the X screen in English and in Simplified Chinese.
+TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
+{
+    // The set-up chose the mode by its signal; a click would have closed the chooser.
+    if (auto *selector = window->findChild<ModeSelectorWidget *>())
+        selector->hide();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString big = dir.filePath(QStringLiteral("large.stl"));
+    writeLargeStl(big, 500000);
+    const std::size_t modelsBefore = modelCount(scene());
+    int ticks = 0;
+    QTimer pulse;
+    QObject::connect(&pulse, &QTimer::timeout, [&ticks] { ++ticks; });
+    pulse.start(10);
+
+    struct Shown
+    {
+        int language;
+        const char *stop;
+        const char *picture;
+    };
+    const Shown languages[] = {{0, "Stop", "workarea_window_import_progress.png"},
+                               {1, "\u505c\u6b62", "workarea_window_import_progress_zh_CN.png"}};
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const Shown &shown : languages) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        ModalDriver driver({big});
+        trigger("actionImport");
+        ASSERT_TRUE(area->isImporting());
+        QProgressDialog *dialog = area->importProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        const int ticksAtStart = ticks;
+        ASSERT_TRUE(waitUntil(
+            [&] { return dialog->isVisible() && dialog->value() > 0 && ticks >= ticksAtStart + 10; },
+            60000))
+            << "dialog shown " << dialog->isVisible() << ", pulses " << ticks - ticksAtStart;
+        ASSERT_TRUE(area->isImporting()) << "the read ended before the dialog showed";
+        auto *stop = dialog->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+        frame();
+        QCoreApplication::processEvents();
+        window->screen()->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
+                                     window->frameGeometry().height())
+            .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + shown.picture);
+
+        stop->click();
+        ASSERT_TRUE(waitUntil([&] { return !area->isImporting(); }, 60000));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(modelCount(scene()), modelsBefore);
+        EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
+    }
+    translator.setLanguage(0);
 }
 
 TEST_F(MainWindowView, ImportsOrbitsSelectsDragsSavesAndReopensTheModels)
