@@ -9,6 +9,7 @@ was written for another class. Takes the libraries to check as arguments.
 import subprocess
 import sys
 from collections import defaultdict
+from concurrent.futures import ThreadPoolExecutor
 
 WEAK = set('WVvwu')  # weak, weak object, unique global: emitted wherever used
 
@@ -33,9 +34,11 @@ def defined(library):
 
 def main(libraries):
     where = defaultdict(list)
-    for library in libraries:
-        for name, strong in defined(library).items():
-            where[name].append((library, strong))
+    # nm does the work; its runs overlap.
+    with ThreadPoolExecutor() as pool:
+        for library, symbols in zip(libraries, pool.map(defined, libraries)):
+            for name, strong in symbols.items():
+                where[name].append((library, strong))
     faults = []
     for name, places in where.items():
         if len(places) > 1 and any(strong for _, strong in places):
