@@ -52,8 +52,12 @@ namespace {
 
 const char *const kStepFile = fenrik::test::kStepSample;
 using fenrik::test::changedPixels;
+using fenrik::test::EventLoopPulse;
+using fenrik::test::ImportLanguage;
+using fenrik::test::importLanguages;
 using fenrik::test::modelCount;
 using fenrik::test::modelMatrices;
+using fenrik::test::stopOfRunningImport;
 
 // The work-area page with its 3D view on screen under Xvfb: a new project
 // with an STL and a STEP file, orbit, box selection, a gizmo drag, then the
@@ -374,43 +378,23 @@ TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWa
     const std::size_t modelsBefore = modelCount(app()->scene);
     QSignalSpy imported(area.get(), &CutterPathDesignArea::sigModelsImported);
     QSignalSpy stopped(area.get(), &CutterPathDesignArea::sigImportStopped);
-    // The event loop's pulse: it keeps beating only while the GUI thread is free.
-    int ticks = 0;
-    QTimer pulse;
-    QObject::connect(&pulse, &QTimer::timeout, [&ticks] { ++ticks; });
-    pulse.start(10);
-
-    struct Shown
-    {
-        int language;
-        const char *stop;
-        const char *picture;
-    };
-    const Shown languages[] = {{0, "Stop", "workarea_import_progress.png"},
-                               {1, "\u505c\u6b62", "workarea_import_progress_zh_CN.png"}};
+    EventLoopPulse pulse;
     Translator translator(QCoreApplication::applicationDirPath());
-    for (const Shown &shown : languages) {
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_import_progress"))) {
         SCOPED_TRACE(shown.language);
         translator.setLanguage(shown.language);
         prompts.answer = QStringList{big};
         import->trigger();
         // The action came back while the file is still being read.
         ASSERT_TRUE(area->isImporting());
+        QPushButton *stop = stopOfRunningImport(*area, pulse);
+        ASSERT_NE(stop, nullptr);
         QProgressDialog *dialog = area->importProgressDialog();
-        ASSERT_NE(dialog, nullptr);
-        const int ticksAtStart = ticks;
-        ASSERT_TRUE(fenrik::test::waitUntil(
-            [&] { return dialog->isVisible() && dialog->value() > 0 && ticks >= ticksAtStart + 10; },
-            60000))
-            << "dialog shown " << dialog->isVisible() << ", value " << dialog->value()
-            << ", pulses " << ticks - ticksAtStart;
-        ASSERT_TRUE(area->isImporting()) << "the read ended before the dialog showed";
         EXPECT_TRUE(dialog->labelText().contains(QStringLiteral("large.stl")))
             << dialog->labelText().toStdString();
-        auto *stop = dialog->findChild<QPushButton *>();
-        ASSERT_NE(stop, nullptr);
         EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-        save(pageWithDialog(*area, *view, *dialog), shown.picture);
+        save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
 
         stop->click();
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return !area->isImporting(); }, 60000));

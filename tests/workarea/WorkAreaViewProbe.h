@@ -10,6 +10,9 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/gizmo/GizmoController.h>
+#include <workarea/CutterPathDesignArea.h>
+
+#include <support/Wait.h>
 
 #include <QByteArray>
 #include <QColor>
@@ -17,7 +20,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPoint>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QString>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +35,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fenrik::test {
 
@@ -53,6 +60,68 @@ inline void writeLargeStl(const QString &path, quint32 facets)
         out << quint16(0);
     }
     ASSERT_EQ(out.status(), QDataStream::Ok);
+}
+
+// The event loop's pulse: it keeps beating only while the GUI thread is free.
+class EventLoopPulse
+{
+public:
+    EventLoopPulse()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_ticks; });
+        m_timer.start(10);
+    }
+    int ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    int m_ticks = 0;
+};
+
+// A language to run an import in, the Stop text it shows and the picture it is saved to.
+struct ImportLanguage
+{
+    int language;
+    const char *stop;
+    QString picture;
+};
+
+// English and Simplified Chinese, their pictures named after `picture` ("<picture>.png",
+// "<picture>_zh_CN.png").
+inline std::vector<ImportLanguage> importLanguages(const QString &picture)
+{
+    return {{0, "Stop", picture + QStringLiteral(".png")},
+            {1, "\u505c\u6b62", picture + QStringLiteral("_zh_CN.png")}};
+}
+
+// Waits until an import that was just started shows its progress while the event loop keeps
+// beating, the read still running; then the dialog's Stop button, or null (with a failure).
+inline QPushButton *stopOfRunningImport(CutterPathDesignArea &area, const EventLoopPulse &pulse)
+{
+    QProgressDialog *dialog = area.importProgressDialog();
+    if (!area.isImporting() || !dialog) {
+        ADD_FAILURE() << "the import is not running";
+        return nullptr;
+    }
+    const int ticksAtStart = pulse.ticks();
+    if (!waitUntil(
+            [&] {
+                return dialog->isVisible() && dialog->value() > 0 &&
+                       pulse.ticks() >= ticksAtStart + 10;
+            },
+            60000)) {
+        ADD_FAILURE() << "dialog shown " << dialog->isVisible() << ", value " << dialog->value()
+                      << ", pulses " << pulse.ticks() - ticksAtStart;
+        return nullptr;
+    }
+    if (!area.isImporting()) {
+        ADD_FAILURE() << "the read ended before the dialog showed";
+        return nullptr;
+    }
+    auto *stop = dialog->findChild<QPushButton *>();
+    if (!stop)
+        ADD_FAILURE() << "the dialog has no Stop button";
+    return stop;
 }
 
 // A STEP sample of the OpenCASCADE installation; tests that need it skip without it.

@@ -232,41 +232,23 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
     const QString big = dir.filePath(QStringLiteral("large.stl"));
     writeLargeStl(big, 500000);
     const std::size_t modelsBefore = modelCount(scene());
-    int ticks = 0;
-    QTimer pulse;
-    QObject::connect(&pulse, &QTimer::timeout, [&ticks] { ++ticks; });
-    pulse.start(10);
-
-    struct Shown
-    {
-        int language;
-        const char *stop;
-        const char *picture;
-    };
-    const Shown languages[] = {{0, "Stop", "workarea_window_import_progress.png"},
-                               {1, "\u505c\u6b62", "workarea_window_import_progress_zh_CN.png"}};
+    EventLoopPulse pulse;
     Translator translator(QCoreApplication::applicationDirPath());
-    for (const Shown &shown : languages) {
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_window_import_progress"))) {
         SCOPED_TRACE(shown.language);
         translator.setLanguage(shown.language);
         ModalDriver driver({big});
         trigger("actionImport");
-        ASSERT_TRUE(area->isImporting());
-        QProgressDialog *dialog = area->importProgressDialog();
-        ASSERT_NE(dialog, nullptr);
-        const int ticksAtStart = ticks;
-        ASSERT_TRUE(waitUntil(
-            [&] { return dialog->isVisible() && dialog->value() > 0 && ticks >= ticksAtStart + 10; },
-            60000))
-            << "dialog shown " << dialog->isVisible() << ", pulses " << ticks - ticksAtStart;
-        ASSERT_TRUE(area->isImporting()) << "the read ended before the dialog showed";
-        auto *stop = dialog->findChild<QPushButton *>();
+        QPushButton *stop = stopOfRunningImport(*area, pulse);
         ASSERT_NE(stop, nullptr);
+        QProgressDialog *dialog = area->importProgressDialog();
         EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
         frame();
         QCoreApplication::processEvents();
-        window->screen()->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
-                                     window->frameGeometry().height())
+        window->screen()
+            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
+                         window->frameGeometry().height())
             .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + shown.picture);
 
         stop->click();
