@@ -1,5 +1,5 @@
-// The preview mesh of a toolpath value: colours from the move kinds, the specified mesh form,
-// and the value kept for the export.
+// The preview mesh of a toolpath value: colours from the move kinds, the mesh form the export
+// and the scene file look for, and the value kept for the export.
 #include <preview/ToolpathMesh.h>
 
 #include <render/primitives/GCodeGeometry.h>

@@ -24,8 +24,8 @@ struct ExportProject
 {
     std::string machineId;     // the machine's "g_ID"
     std::string machineName;   // its "model"
-    std::string materialId;    // the material specification's "gId"
-    std::string materialName3; // the material specification's "materialName"
+    std::string materialId;    // the stock size record's ("materialspec") "gId"
+    std::string materialName3; // the stock size record's "materialName"
     std::string materialName1; // the material's "name"
     std::string materialName2; // the material object's "materialSubcategoryName"
     std::string materialUuid1; // the material's "id"
