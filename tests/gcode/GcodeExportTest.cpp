@@ -456,6 +456,25 @@ TEST(GcodeExport, WriterErrorsAndMissingToolsLeaveTheExport)
     EXPECT_THROW(gcode::exportProgram(project(false), ops), GcodeError);
 }
 
+TEST(GcodeExport, RefusesTwoDifferentToolsOfOneNumber)
+{
+    // One number would load one tool for both; the same tool in two operations is fine.
+    const TestPath pass = gcodetest::arcsBothWays();
+    std::vector<ExportOperation> ops{milling(PathType::kPocket2D, "Rough", {tool(1, "3mm Flat")}),
+                                     milling(PathType::kContour2D, "Finish", {tool(1, "3mm Flat")})};
+    ops[0].toolpaths[0] = {polyline(pass)};
+    ops[1].toolpaths[0] = {polyline(pass)};
+    EXPECT_EQ(gcode::exportProgram(project(false), ops).status, gcode::ExportStatus::Done);
+
+    ops[1].tools = {tool(1, "6mm Ball")};
+    try {
+        gcode::exportProgram(project(false), ops);
+        ADD_FAILURE() << "two tools of number 1 were exported";
+    } catch (const GcodeError &e) {
+        EXPECT_NE(std::string(e.what()).find("tool number 1"), std::string::npos) << e.what();
+    }
+}
+
 class ProgramFile : public testing::Test
 {
 protected:

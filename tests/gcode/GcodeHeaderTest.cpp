@@ -332,9 +332,15 @@ std::vector<gcode::ExportOperation> exportOperations()
 
 TEST(GcodeHeaderWriter, WritesTheHeaderTheReadersExpect)
 {
-    const std::string text = kExportHeader;
-    EXPECT_EQ(gcode::writeGcodeHeader(exportProject(), exportOperations()),
-              text.substr(0, text.find("\n\nG90")) + "\n");
+    // The writer escapes the bar in the operation's name, which a raw header would not.
+    std::string text = kExportHeader;
+    const std::string raw = "name=Laser|engrave";
+    text.replace(text.find(raw), raw.size(), "name=Laser\\|engrave");
+    const std::string written = gcode::writeGcodeHeader(exportProject(), exportOperations());
+    EXPECT_EQ(written, text.substr(0, text.find("\n\nG90")) + "\n");
+    const GcodeHeader h = headerOf(written);
+    ASSERT_EQ(h.toolpaths.size(), 2u);
+    EXPECT_EQ(h.toolpaths[1].name, "Laser|engrave");
 }
 
 TEST(GcodeHeaderWriter, NamesEachDistinctToolOnceAndLaserToolpathsToolZero)
@@ -427,11 +433,38 @@ TEST(GcodeHeaderWriter, NoValueEndsItsCommentLine)
     std::string line;
     while (std::getline(lines, line))
         EXPECT_EQ(line.rfind(";@FNK|", 0), 0u) << line;
-    // A "|" makes a field of its own, and the tool's own diameter comes after it.
+    // A "|" in a name adds no field: the reader gets the name whole and the tool's diameter.
     const GcodeHeader h = headerOf(text);
     ASSERT_EQ(h.tools.size(), 2u);
-    EXPECT_EQ(h.tools[1].name, "A");
+    EXPECT_EQ(h.tools[1].name, "A|diameter=0");
     EXPECT_EQ(h.tools[1].diameter, 3.175);
+    EXPECT_EQ(h.toolpaths[0].name, "x G0 Z-5");
+}
+
+TEST(GcodeHeaderRecord, TakesEscapedBarsAndBackslashesIntoTheValue)
+{
+    struct Case
+    {
+        const char *line;
+        const char *name;
+        const char *id;
+    };
+    const Case cases[] = {
+        {";@FNK|TOOL|name=a\\|b|id=7", "a|b", "7"},
+        {";@FNK|TOOL|name=a\\\\|id=7", "a\\", "7"},
+        // A backslash before anything else stays, as in a path.
+        {";@FNK|TOOL|name=C:\\tools|id=7", "C:\\tools", "7"},
+        {";@FNK|TOOL|name=end\\", "end\\", ""},
+    };
+    for (const Case &c : cases) {
+        GcodeHeaderRecord record;
+        ASSERT_TRUE(parseGcodeHeaderRecord(c.line, record)) << c.line;
+        EXPECT_EQ(record.name, "TOOL");
+        ASSERT_NE(record.field("name"), nullptr) << c.line;
+        EXPECT_EQ(*record.field("name"), c.name) << c.line;
+        const std::string *id = record.field("id");
+        EXPECT_EQ(id ? *id : std::string(), c.id) << c.line;
+    }
 }
 
 TEST(GcodeHeaderWriter, WritesADotUnderACommaLocale)

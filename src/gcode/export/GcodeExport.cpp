@@ -159,6 +159,8 @@ ExportResult exportProgram(const ExportProject &project,
                            const ExportOptions &options)
 {
     auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    if (const std::optional<std::int32_t> shared = sharedToolNumber(operations))
+        throw GcodeError("two different tools share the tool number " + std::to_string(*shared));
     ExportResult result;
     const std::string header = writeGcodeHeader(project, operations);
     const std::string thumbnail = thumbnailBlock(options.thumbnailPng);

@@ -74,7 +74,7 @@ struct ExportResult
 // four-axis job alone gives the header, an empty line and its own program. Throws what the
 // writers throw (std::out_of_range for a toolpath list shorter than its points, GcodeError for
 // toolpaths the arc writer cannot fit) and GcodeError for an operation without the tool of its
-// meshes. Any thread.
+// meshes or two different tools of one number. Any thread.
 ExportResult exportProgram(const ExportProject &project,
                            const std::vector<ExportOperation> &operations,
                            const ExportOptions &options = {});

@@ -1,11 +1,13 @@
 #include "GcodeHeaderWriter.h"
 
 #include "../internal/GcodeKeys.h"
+#include "../reader/internal/GcodeText.h"
 #include "../text/CommentText.h"
 #include "../text/GcodeNumbers.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string_view>
 
 namespace gcode {
@@ -24,7 +26,7 @@ public:
         m_text += '|';
         m_text += key;
         m_text += '=';
-        m_text += commentSafe(value);
+        m_text += GcodeText::escapeHeaderValue(commentSafe(value));
         return *this;
     }
     Record &number(std::string_view key, double value) { return text(key, headerNumber(value)); }
@@ -164,6 +166,20 @@ std::string writeGcodeHeader(const ExportProject &project,
     }
     out += Record(kEnd).line();
     return out;
+}
+
+std::optional<std::int32_t> sharedToolNumber(const std::vector<ExportOperation> &operations)
+{
+    std::map<std::int32_t, std::string> records;
+    for (const ExportOperation &operation : operations) {
+        for (const ExportTool &tool : operation.tools) {
+            const std::string record = toolLine(tool);
+            const auto [at, added] = records.emplace(tool.number, record);
+            if (!added && at->second != record)
+                return tool.number;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace gcode

@@ -2,6 +2,8 @@
 
 #include "../export/ExportSnapshot.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,15 @@ namespace gcode {
 // The ";@FNK|" header of a program made of these operations, from its BEGIN to its END record,
 // every line ending in a line feed: machine, material, stock, work origin, program, unit, feed
 // limit, one TOOL record per distinct tool (sorted by text), the summed processing time and
-// one TOOLPATH record per operation and tool. Values are written unescaped, so a "|" in a name
-// makes further fields as the readers expect; control characters in them become blanks, so no
-// value can end its comment line. Never fails; any thread.
+// one TOOLPATH record per operation and tool. Control characters in values become blanks, so no
+// value can end its comment line, and "|" and backslashes are escaped by a backslash, so no
+// name can add a field; the readers take the escapes out. Never fails; any thread.
 std::string writeGcodeHeader(const ExportProject &project,
                              const std::vector<ExportOperation> &operations);
+
+// A tool number that two different tools of these operations share (their TOOL records differ):
+// a program of them would load one tool for both and its readers keep only one. None when
+// every number names one tool.
+std::optional<std::int32_t> sharedToolNumber(const std::vector<ExportOperation> &operations);
 
 } // namespace gcode
