@@ -29,30 +29,6 @@ struct ZipReader::Private
     bool opened = false;
 };
 
-namespace {
-
-// General purpose flag bit 11.
-constexpr quint16 kUtf8NameFlag = 0x0800;
-
-ZipMemberRead memberReadOf(ZipEntries::EntryRead read)
-{
-    switch (read) {
-    case ZipEntries::EntryRead::Ok:
-        return ZipMemberRead::Ok;
-    case ZipEntries::EntryRead::TooLarge:
-        return ZipMemberRead::TooLarge;
-    case ZipEntries::EntryRead::Unopened:
-        return ZipMemberRead::CannotOpen;
-    case ZipEntries::EntryRead::Damaged:
-        return ZipMemberRead::Damaged;
-    case ZipEntries::EntryRead::SinkFailed:
-        return ZipMemberRead::WriteFailed;
-    }
-    return ZipMemberRead::Damaged;
-}
-
-} // namespace
-
 ZipReader::ZipReader(const QString &zipPath, qint64 chunkBytes)
     : d(std::make_unique<Private>(zipPath, chunkBytes > 0 ? chunkBytes : kDefaultChunkBytes))
 {
@@ -112,7 +88,7 @@ bool ZipReader::current(ZipMemberInfo &info) const
         return false;
     // Names flagged as UTF-8 come decoded as such, the others through the
     // Latin-1 codec set on open, which gives their bytes back unchanged.
-    info.rawName = record.flags & kUtf8NameFlag ? record.name.toUtf8() : record.name.toLatin1();
+    info.rawName = record.flags & ZipMemberInfo::kUtf8NameFlag ? record.name.toUtf8() : record.name.toLatin1();
     info.name = QString::fromUtf8(info.rawName);
     info.flags = record.flags;
     info.method = record.method;
@@ -128,15 +104,7 @@ ZipMemberRead ZipReader::readCurrent(QIODevice &out, qint64 cap)
         return ZipMemberRead::CannotOpen;
     if (d->buffer.empty())
         d->buffer.resize(std::size_t(d->chunkBytes));
-    return memberReadOf(ZipEntries::readCurrent(
+    return ZipEntries::readCurrent(
         d->zip, cap, d->buffer.data(), qint64(d->buffer.size()),
-        [&out](const char *data, qint64 size) { return out.write(data, size) == size; }));
-}
-
-ZipMemberRead ZipReader::readCurrent(QByteArray &data, qint64 cap)
-{
-    data.clear();
-    if (!d->opened || d->empty || !d->zip.hasCurrentFile())
-        return ZipMemberRead::CannotOpen;
-    return memberReadOf(ZipEntries::readCurrent(d->zip, cap, data));
+        [&out](const char *data, qint64 size) { return out.write(data, size) == size; });
 }

@@ -28,8 +28,12 @@ struct ZipMemberInfo
     // What the member claims to inflate to. readCurrent never passes on more.
     quint64 declaredSize = 0;
 
-    bool isEncrypted() const { return (flags & 0x0001) != 0; }
-    bool hasUtf8Name() const { return (flags & 0x0800) != 0; }
+    // General purpose flag bits 0 and 11.
+    static constexpr quint16 kEncryptedFlag = 0x0001;
+    static constexpr quint16 kUtf8NameFlag = 0x0800;
+
+    bool isEncrypted() const { return (flags & kEncryptedFlag) != 0; }
+    bool hasUtf8Name() const { return (flags & kUtf8NameFlag) != 0; }
 };
 
 // How reading one member ended.
@@ -85,8 +89,6 @@ public:
     // Inflates the current member into `out`, which must be open for
     // writing, refusing it when it declares more than `cap` bytes.
     ZipMemberRead readCurrent(QIODevice &out, qint64 cap);
-    // As above into `data`, which grows only as data arrives; empty unless Ok.
-    ZipMemberRead readCurrent(QByteArray &data, qint64 cap);
 
 private:
     struct Private;

@@ -30,8 +30,6 @@ namespace {
 
 // Head room the free-space estimate adds for zip headers and the central directory.
 constexpr qint64 kSpaceMargin = 10 * 1024 * 1024;
-// A write error with less room than this left on the volume is taken for a full disk.
-constexpr qint64 kFullDiskSlack = ZipIo::kBufferSize;
 // Skipped files named in a user message; the log has the complete list.
 constexpr int kMaxNamesInMessage = 5;
 
@@ -158,7 +156,7 @@ ZipResult ZipUtil::compressDirectory(const QString &sourceDir, const QString &zi
         int code = errorCodeFor(fileError);
         if (fileError == QFileDevice::WriteError || fileError == QFileDevice::ResourceError) {
             const QStorageInfo now(folder);
-            if (now.isValid() && now.bytesAvailable() >= 0 && now.bytesAvailable() < kFullDiskSlack)
+            if (now.isValid() && now.bytesAvailable() >= 0 && now.bytesAvailable() < ZipIo::kFullDiskSlack)
                 code = ZipDiskFull;
             else if (code == ZipDiskFull)
                 code = ZipLibraryError;

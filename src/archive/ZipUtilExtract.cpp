@@ -21,9 +21,6 @@ using ZipIo::CopyBuffer;
 
 namespace {
 
-// A write or create error with less room than this left on the volume is taken for a full disk.
-constexpr qint64 kExtractFullDiskSlack = ZipIo::kBufferSize;
-
 const char *const kLogOpenZipFailed = "打开ZIP文件失败:";
 const char *const kLogCreateDestFailed = "创建解压目录失败:";
 const char *const kLogOpenEntryFailed = "打开ZIP内部文件失败:";
@@ -54,7 +51,7 @@ ZipErrorCode extractWriteFailure(const QFileDevice &out, const QString &target)
     case QFileDevice::OpenError: {
         const QStorageInfo storage(QFileInfo(target).absolutePath());
         if (storage.isValid() && storage.bytesAvailable() >= 0 &&
-            storage.bytesAvailable() < kExtractFullDiskSlack)
+            storage.bytesAvailable() < ZipIo::kFullDiskSlack)
             return ZipExtractDiskFull;
         return ZipUnknownError;
     }
@@ -90,20 +87,20 @@ ZipErrorCode extractCurrentEntry(QuaZip &zip, const QString &entryName, const QS
         if (!flushed || out->error() != QFileDevice::NoError)
             code = extractWriteFailure(*out, target);
         break;
-    case ZipEntries::EntryRead::SinkFailed:
+    case ZipEntries::EntryRead::WriteFailed:
         code = extractWriteFailure(*out, target);
         break;
     case ZipEntries::EntryRead::TooLarge:
         code = ZipEntryTooLarge;
         break;
-    case ZipEntries::EntryRead::Unopened:
+    case ZipEntries::EntryRead::CannotOpen:
     case ZipEntries::EntryRead::Damaged:
         code = ZipDamagedArchive;
         break;
     }
     if (code == ZipNoError)
         return code;
-    if (read == ZipEntries::EntryRead::Ok || read == ZipEntries::EntryRead::SinkFailed)
+    if (read == ZipEntries::EntryRead::Ok || read == ZipEntries::EntryRead::WriteFailed)
         qCWarning(lcZip) << "Cannot write extracted file" << target << "code" << code << ":"
                          << out->errorString();
     else
@@ -282,9 +279,9 @@ ZipResult ZipUtil::readEntry(const QString &zipPath, const QString &entryName, Q
         qCWarning(lcZip) << "Zip entry too large:" << entryName << "in" << zipPath;
         result.errorCode = ZipEntryTooLarge;
         return result;
-    case ZipEntries::EntryRead::Unopened:
+    case ZipEntries::EntryRead::CannotOpen:
     case ZipEntries::EntryRead::Damaged:
-    case ZipEntries::EntryRead::SinkFailed:
+    case ZipEntries::EntryRead::WriteFailed:
         break;
     }
     qCWarning(lcZip) << kLogEntryStreamFailed << entryName << "in" << zipPath;
@@ -313,7 +310,7 @@ bool ZipUtil::extractFile(const QString &zipPath, const QString &entryName,
     const ZipEntries::EntryRead read = ZipEntries::readCurrent(
         zip, ZipLimits().capFor(entryName), buffer.data(), buffer.size(),
         [&out](const char *data, qint64 size) { return out.write(data, size) == size; });
-    if (read == ZipEntries::EntryRead::SinkFailed) {
+    if (read == ZipEntries::EntryRead::WriteFailed) {
         qCWarning(lcZip) << "Cannot extract" << entryName << "to" << targetPath << ":"
                          << out.errorString();
         out.cancelWriting();

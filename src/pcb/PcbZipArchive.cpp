@@ -18,8 +18,6 @@ constexpr quint32 kUnixTypeMask = 0xF000;
 constexpr quint32 kUnixDirectory = 0x4000;
 constexpr quint32 kUnixRegular = 0x8000;
 constexpr quint32 kDosDirectory = 0x10;
-constexpr qint64 kChunkBytes = 65536;
-
 const char *const kMsgOverLimit = QT_TRANSLATE_NOOP(
     "PcbZipArchive", "The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).");
 const char *const kMsgDamaged =
@@ -29,13 +27,11 @@ const char *const kMsgDamaged =
 // Chinese code page; bytes that read back unchanged as UTF-8 are taken as such.
 QString memberName(const ZipMemberInfo &info)
 {
-    const QByteArray &bytes = info.rawName;
-    const QString utf8 = QString::fromUtf8(bytes);
-    if (info.hasUtf8Name() || utf8.toUtf8() == bytes)
-        return utf8;
+    if (info.hasUtf8Name() || info.name.toUtf8() == info.rawName)
+        return info.name;
     if (QTextCodec *gb = QTextCodec::codecForName("GB18030"))
-        return gb->toUnicode(bytes);
-    return QString::fromLatin1(bytes);
+        return gb->toUnicode(info.rawName);
+    return QString::fromLatin1(info.rawName);
 }
 
 bool isReservedStem(const QString &part)
@@ -118,7 +114,7 @@ bool extractPcbZipArchive(const QString &archivePath, const QString &destination
         return false;
     };
 
-    ZipReader zip(archivePath, kChunkBytes);
+    ZipReader zip(archivePath);
     if (!zip.open())
         return fail(QCoreApplication::translate("PcbZipArchive", "Cannot open the ZIP file."));
     const int count = zip.memberCount();

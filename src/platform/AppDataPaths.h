@@ -3,8 +3,8 @@
 #include <QString>
 
 // The per-user application data folder and the fixed places inside it.
-// Every path the project model touches is formed here, so tests can move the
-// whole tree by pointing XDG_DATA_HOME at a temporary folder.
+// Every application data path is formed here, so tests can move the whole
+// tree by pointing XDG_DATA_HOME at a temporary folder.
 namespace AppDataPaths {
 
 // QStandardPaths::AppDataLocation; "<data home>/FenrikStudio" on Linux.

@@ -1,10 +1,11 @@
 #include "Job.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <mutex>
 
 class Job::Context : public JobContext
 {
@@ -64,7 +65,6 @@ bool Job::launch(std::function<void(JobContext &)> work,
 {
     if (m_running.load())
         return false;
-    join(); // a thread whose end is still queued
     m_context = std::make_shared<Context>(this);
     m_running.store(true);
     auto context = m_context;
@@ -87,9 +87,7 @@ bool Job::launch(std::function<void(JobContext &)> work,
         // an owner that is being destroyed is dropped with it.
         QMetaObject::invokeMethod(
             this,
-            [this, context, ended, cancelled, error] {
-                if (context != m_context)
-                    return;
+            [this, ended, cancelled, error] {
                 join();
                 m_running.store(false);
                 ended(cancelled, error);
@@ -109,16 +107,6 @@ void Job::cancel()
 bool Job::isRunning() const
 {
     return m_running.load();
-}
-
-bool Job::isCancelRequested() const
-{
-    return m_context && m_context->cancelled();
-}
-
-void Job::wait()
-{
-    join();
 }
 
 void Job::join()

@@ -4,10 +4,8 @@
 #include <QString>
 
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -42,19 +40,15 @@ public:
     }
 };
 
-// A context for running work inline: never cancelled, progress goes to an optional callback.
+// The context of work run inline, as a synchronous call does: progress goes unseen, and the
+// work stops once another thread sets cancelRequested.
 class InlineJobContext : public JobContext
 {
 public:
-    std::function<void(double, const QString &)> onProgress;
     std::atomic<bool> cancelRequested{false};
 
     bool cancelled() const override { return cancelRequested.load(); }
-    void progress(double fraction, const QString &stage = QString()) override
-    {
-        if (onProgress)
-            onProgress(fraction, stage);
-    }
+    void progress(double, const QString & = QString()) override {}
 };
 
 // How a job ended, as its owner receives it.
@@ -101,13 +95,9 @@ public:
             });
     }
 
-    // Asks the running work to stop; it ends at its next check. Any thread.
+    // Asks the running work to stop; it ends at its next check. Owner's thread.
     void cancel();
     bool isRunning() const;
-    bool isCancelRequested() const;
-    // Blocks until the work has returned (the done callback is still queued). For shutdown
-    // and tests; the GUI thread should wait for finished() instead.
-    void wait();
 
 signals:
     // Coalesced progress of the running work, on this object's thread.

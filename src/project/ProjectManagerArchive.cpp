@@ -99,9 +99,7 @@ QString ProjectManager::saveErrorText(const ZipResult &result)
         text = tr("Failed to save the project.");
         break;
     }
-    if (!result.message.isEmpty())
-        text += QLatin1Char('\n') + result.message;
-    return text;
+    return withReason(text, result.message);
 }
 
 QString ProjectManager::withReason(const QString &text, const QString &reason)

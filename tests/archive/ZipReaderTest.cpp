@@ -7,7 +7,6 @@
 #include <support/ZipBuilder.h>
 
 #include <QBuffer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,9 +123,10 @@ TEST_F(ZipReaderTest, ReadsStoredAndDeflatedMembersIntoDevicesAndBuffers)
     ZipReader reader(write({zipMember("a.gbr", text), packed}), 1000);
     ASSERT_TRUE(reader.open());
     ASSERT_TRUE(reader.toFirst());
-    QByteArray bytes;
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
     EXPECT_EQ(reader.readCurrent(bytes, 1 << 20), ZipMemberRead::Ok);
-    EXPECT_EQ(bytes, text);
+    EXPECT_EQ(bytes.data(), text);
     ASSERT_TRUE(reader.toNext());
     QBuffer out;
     out.open(QIODevice::WriteOnly);
@@ -184,9 +184,10 @@ TEST_F(ZipReaderTest, RefusesMembersItCannotTrust)
         }
 
         ASSERT_TRUE(reader.toNext());
-        QByteArray good;
+        QBuffer good;
+        good.open(QIODevice::WriteOnly);
         EXPECT_EQ(reader.readCurrent(good, cap), ZipMemberRead::Ok);
-        EXPECT_EQ(good, "good");
+        EXPECT_EQ(good.data(), "good");
     }
 }
 
@@ -209,10 +210,7 @@ TEST_F(ZipReaderTest, OpensArchivesWithoutMembersAndRefusesOthers)
     EXPECT_FALSE(empty.directoryDamaged());
 
     const QString text = dir.filePath("not.zip");
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("this is not a zip archive");
-    file.close();
+    ASSERT_TRUE(fenrik::test::writeFile(text, "this is not a zip archive"));
     EXPECT_FALSE(ZipReader(text).open());
     EXPECT_FALSE(ZipReader(dir.filePath("missing.zip")).open());
 }
@@ -227,10 +225,7 @@ TEST_F(ZipReaderTest, DirectoryClaimingMoreMembersThanItHoldsIsDamaged)
     bytes[end + 8] = 5;
     bytes[end + 10] = 5;
     const QString path = dir.filePath("claims.zip");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    ASSERT_TRUE(fenrik::test::writeFile(path, bytes));
 
     ZipReader reader(path);
     ASSERT_TRUE(reader.open());

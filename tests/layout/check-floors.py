@@ -52,8 +52,6 @@ def read_links(path):
                 m = re.fullmatch(r'(?:Fenrik::|fenrik_)([a-z0-9_]+)', dep)
                 if m:
                     names.append(m.group(1))
-                elif dep == 'usblink':
-                    names.append('usblink')
             links[re.sub(r'^fenrik_', '', target)] = sorted(set(names))
     return links
 
@@ -120,7 +118,7 @@ def main(root, links_file):
         for dep, where in sorted(included.items()):
             if target in FLOOR and dep in FLOOR and FLOOR[dep] > FLOOR[target]:
                 faults.append(f'{where} ({target}) includes a header of {dep}, a floor above it')
-            elif dep not in links.get(target, []) and not reaches(links, target, dep):
+            elif not reaches(links, target, dep):
                 faults.append(f'{where} ({target}) includes a header of {dep} but does not '
                               f'link it')
     for cycle in cycles(links):

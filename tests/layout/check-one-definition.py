@@ -6,6 +6,7 @@ inline destructor or vtable of a class of the same name, say) links silently:
 the linker keeps one definition and the other library's callers run code that
 was written for another class. Takes the libraries to check as arguments.
 """
+import re
 import subprocess
 import sys
 from collections import defaultdict
@@ -16,7 +17,7 @@ WEAK = set('WVvwu')  # weak, weak object, unique global: emitted wherever used
 
 def defined(library):
     args = ['nm', '--defined-only', '-P']
-    if '.so' in library:
+    if re.search(r'\.so(\.\d+)*$', library):
         args.append('-D')
     out = subprocess.run(args + [library], capture_output=True, text=True, check=True).stdout
     symbols = {}

@@ -1,5 +1,6 @@
 #include <project/Paths.h>
 
+#include <support/DiskFaults.h>
 #include <support/JsonCompare.h>
 #include <support/LogCapture.h>
 #include <support/QtPrinters.h>

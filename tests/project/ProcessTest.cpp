@@ -5,6 +5,7 @@
 
 #include <project/LibraryLists.h>
 
+#include <support/DiskFaults.h>
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>

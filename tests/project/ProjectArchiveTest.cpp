@@ -6,6 +6,7 @@
 #include <project/LibraryLists.h>
 #include <archive/ZipUtil.h>
 
+#include <support/DiskFaults.h>
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>

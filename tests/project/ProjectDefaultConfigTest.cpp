@@ -4,6 +4,7 @@
 
 #include "ProjectTestSupport.h"
 
+#include <support/DiskFaults.h>
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>

@@ -75,8 +75,6 @@ public:
 
 } // namespace fenrik::test
 
-#include <support/DiskFaults.h>
-
 #include <project/LibraryLists.h>
 
 namespace fenrik::test {

@@ -98,7 +98,11 @@ QByteArray buildZip(const std::vector<ZipMember> &members)
 
 bool writeZip(const QString &path, const std::vector<ZipMember> &members)
 {
-    const QByteArray bytes = buildZip(members);
+    return writeFile(path, buildZip(members));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

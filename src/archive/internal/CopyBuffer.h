@@ -11,6 +11,9 @@ namespace ZipIo {
 
 // File data moves through one buffer of this size per operation.
 constexpr qint64 kBufferSize = 4 * 1024 * 1024;
+// A write or create error with less room than this left on the volume is taken for a full
+// disk: the next buffer would not have fitted.
+constexpr qint64 kFullDiskSlack = kBufferSize;
 
 enum class CopyResult
 {

@@ -15,8 +15,6 @@ namespace {
 // Piece size of readCurrent into a QByteArray; the array grows by what
 // arrives, never by what the entry claims.
 constexpr qint64 kByteArrayPiece = 256 * 1024;
-// General purpose flag bit 0.
-constexpr quint16 kEncryptedFlag = 0x0001;
 
 } // namespace
 
@@ -30,13 +28,13 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
         return EntryRead::TooLarge;
     // Without a password the zip library would hand on the cipher text as
     // data, and it opens methods it cannot inflate.
-    if ((info.flags & kEncryptedFlag) || (info.method != 0 && info.method != Z_DEFLATED))
-        return EntryRead::Unopened;
+    if ((info.flags & ZipMemberInfo::kEncryptedFlag) || (info.method != 0 && info.method != Z_DEFLATED))
+        return EntryRead::CannotOpen;
     const qint64 declared = qint64(info.uncompressedSize);
 
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
-        return EntryRead::Unopened;
+        return EntryRead::CannotOpen;
     qint64 total = 0;
     EntryRead outcome = EntryRead::Ok;
     for (;;) {
@@ -56,7 +54,7 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
             break;
         }
         if (!sink(buffer, got)) {
-            outcome = EntryRead::SinkFailed;
+            outcome = EntryRead::WriteFailed;
             break;
         }
     }

@@ -2,6 +2,7 @@
 
 // Entry conventions shared by the zip writers and readers of this area.
 
+#include "ZipReader.h"
 #include "ZipUtil.h"
 
 #include <quazip/quazip.h>
@@ -33,21 +34,8 @@ inline bool isFolder(const QString &name)
     return name.endsWith(QLatin1Char('/'));
 }
 
-// How reading the current entry of an archive ended.
-enum class EntryRead
-{
-    Ok,
-    // Declares more than its cap; nothing was inflated.
-    TooLarge,
-    // Its local header cannot be read or its data not be opened (encrypted,
-    // unknown method); nothing reached the sink.
-    Unopened,
-    // CRC error, unreadable data, or data ending before or running past the
-    // declared size.
-    Damaged,
-    // The sink refused a piece.
-    SinkFailed
-};
+// How reading the current entry ended: ZipMemberRead of the archive's reader.
+using EntryRead = ZipMemberRead;
 
 // Takes one piece of entry data; false stops the read.
 using EntrySink = std::function<bool(const char *data, qint64 size)>;

@@ -28,5 +28,7 @@ struct ZipMember
 QByteArray buildZip(const std::vector<ZipMember> &members);
 // Writes buildZip(members) to `path`, replacing any file there.
 bool writeZip(const QString &path, const std::vector<ZipMember> &members);
+// Writes bytes as they are (an archive edited by hand, or no archive at all) to `path`.
+bool writeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace fenrik::test
