@@ -1,7 +1,6 @@
 // G-code writers on large toolpaths: moves/s and output MB/s per writer, beside fmt writing the
 // same numbers into one buffer (the anchor), in the same run.
 #include <gcode/text/GcodeNumbers.h>
-#include <gcode/writer/ShortPrograms.h>
 #include <gcode/writer/GcodeWriter.h>
 #include <toolpath/fitting/PathGenParams.h>
 

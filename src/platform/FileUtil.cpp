@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -45,4 +46,22 @@ QStringList collectFolderFiles(const QString &folderPath)
     QStringList files;
     collectInto(folderPath, active, files);
     return files;
+}
+
+bool writeFileWhole(const QString &path, const QByteArray &data, QString *error,
+                    QFileDevice::Permissions permissions)
+{
+    QSaveFile file(path);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // Flush before commit: Qt 5's commit() ignores an error of the final flush (a full disk)
+    // and would rename the truncated file into place.
+    if (!opened || (permissions && !file.setPermissions(permissions)) ||
+        file.write(data) != data.size() || !file.flush() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        if (opened)
+            file.cancelWriting();
+        return false;
+    }
+    return true;
 }

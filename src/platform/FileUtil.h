@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -9,3 +11,10 @@
 // folder gives relative paths. Hidden and system entries are left out; a
 // missing folder gives an empty list.
 QStringList collectFolderFiles(const QString &folderPath);
+
+// Writes `data` to `path` through a temporary file beside it that replaces the target only once
+// everything is on disk, so a failed write keeps the previous file. `permissions`, when given,
+// are set on the new file before anything is written to it. `error` gets the file error text on
+// failure.
+bool writeFileWhole(const QString &path, const QByteArray &data, QString *error = nullptr,
+                    QFileDevice::Permissions permissions = {});

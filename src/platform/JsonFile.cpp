@@ -1,11 +1,11 @@
 #include "JsonFile.h"
 
+#include "FileUtil.h"
 #include "internal/Log.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 bool loadJsonFile(const QString &path, QJsonObject &obj)
 {
@@ -40,20 +40,5 @@ bool parseJsonObject(const QByteArray &data, QJsonObject &obj, QString *error)
 
 bool writeJsonFileAtomic(const QString &path, const QJsonObject &obj, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray data = QJsonDocument(obj).toJson(QJsonDocument::Indented);
-    // Flush before commit: Qt 5's commit() ignores an error of the final
-    // flush (a full disk) and would rename the truncated file into place.
-    if (file.write(data) != data.size() || !file.flush() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return writeFileWhole(path, QJsonDocument(obj).toJson(QJsonDocument::Indented), error);
 }

@@ -38,7 +38,7 @@ std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath>
     std::unique_ptr<GCodeGeometry> geometry = makeToolpathGeometry(std::move(path), colours);
     // The mesh uploads the geometry and owns both from here on.
     auto mesh = std::make_unique<Mesh>(geometry.release(), new GCodeMaterial(), MeshKind::Ordinary);
-    mesh->kind = kToolpathMeshKind;
+    mesh->kind = MeshKind::Toolpath;
     mesh->name = kToolpathMeshName;
     return mesh;
 }

@@ -15,7 +15,6 @@ class Mesh;
 namespace preview {
 
 inline constexpr const char *kToolpathMeshName = "gcode_polyline";
-inline constexpr int kToolpathMeshKind = 4;
 
 // Vertex colours of a toolpath preview. The toolpath material's "only slow moves" switch keeps
 // the fragments of exactly blue, so cutting moves are blue unless a builder asks otherwise.

@@ -4,11 +4,11 @@
 #include "GcodeInterpreter.h"
 #include "TestToolpaths.h"
 
-#include <gcode/text/GcodeError.h>
 #include <gcode/export/GcodeExport.h>
 #include <gcode/header/GcodeHeaderWriter.h>
+#include <gcode/text/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
-
+#include <platform/Job.h>
 #include <project/Paths.h>
 
 #include <support/DiskFaults.h>
@@ -423,13 +423,13 @@ TEST(GcodeExport, ReportsEachOperationAndStopsWhenCancelled)
 {
     const std::vector<ExportOperation> ops = severalOperations();
     std::vector<int> started;
-    std::atomic<bool> cancel{false};
+    InlineJobContext job;
     gcode::ExportOptions options;
-    options.cancel = &cancel;
+    options.job = &job;
     options.operationStarted = [&](int number) {
         started.push_back(number);
         if (number == 3)
-            cancel = true;
+            job.cancelRequested = true;
     };
     const gcode::ExportResult r = gcode::exportProgram(project(false), ops, options);
     EXPECT_EQ(r.status, gcode::ExportStatus::Cancelled);
@@ -437,7 +437,7 @@ TEST(GcodeExport, ReportsEachOperationAndStopsWhenCancelled)
     EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
 
     started.clear();
-    cancel = false;
+    job.cancelRequested = false;
     options.operationStarted = [&](int number) { started.push_back(number); };
     EXPECT_EQ(gcode::exportProgram(project(false), ops, options).status, gcode::ExportStatus::Done);
     EXPECT_EQ(started, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));

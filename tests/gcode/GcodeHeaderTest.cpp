@@ -480,7 +480,7 @@ TEST(GcodeHeaderWriter, WritesADotUnderACommaLocale)
     EXPECT_EQ(text, expected);
 }
 
-// The header's numbers print as Qt's 'g' format with six digits does, without Qt.
+// The header's numbers print as Qt's 'g' format with six digits does.
 TEST(HeaderNumber, PrintsAsQtsSixDigitGeneralForm)
 {
     std::vector<double> values = {0.0,      -0.0,      100.5,   1234567.0, 123456.5, 1234565.0,

@@ -5,11 +5,11 @@
 #include "../internal/GcodeKeys.h"
 #include "../writer/GcodeWriter.h"
 
+#include <platform/FileUtil.h>
+#include <platform/Job.h>
 #include <project/PathType.h>
 #include <toolpath/laser/LaserPathGenerator.h>
 
-#include <QFileDevice>
-#include <QSaveFile>
 
 namespace gcode {
 
@@ -158,7 +158,7 @@ ExportResult exportProgram(const ExportProject &project,
                            const std::vector<ExportOperation> &operations,
                            const ExportOptions &options)
 {
-    auto cancelled = [&] { return options.cancel && options.cancel->load(); };
+    auto cancelled = [&] { return options.job && options.job->cancelled(); };
     if (const std::optional<std::int32_t> shared = sharedToolNumber(operations))
         throw GcodeError("two different tools share the tool number " + std::to_string(*shared));
     ExportResult result;
@@ -189,8 +189,11 @@ ExportResult exportProgram(const ExportProject &project,
                std::string(GcodeKeys::kFieldToolpathNumber) + "=" + std::to_string(number) + "\n";
         if (options.operationStarted)
             options.operationStarted(number);
+        if (options.job)
+            options.job->progress(double(i) / double(operations.size()));
         const bool lastOperation = i + 1 == operations.size();
         for (const auto &[toolIndex, meshes] : operation.toolpaths) {
+            std::optional<toolpath::PathGenParams> params;
             for (std::size_t k = 0; k < meshes.size(); ++k) {
                 if (cancelled())
                     return {ExportStatus::Cancelled, {}};
@@ -200,8 +203,9 @@ ExportResult exportProgram(const ExportProject &project,
                     continue;
                 // The last mesh of each tool of the last operation ends at the safe height.
                 const bool last = lastOperation && k + 1 == meshes.size();
-                out += writeMesh(state, writer, mesh,
-                                 exportParams(operation, toolIndex, options.mode), last, i + 1);
+                if (!params)
+                    params = exportParams(operation, toolIndex, options.mode);
+                out += writeMesh(state, writer, mesh, *params, last, i + 1);
             }
         }
     }
@@ -232,26 +236,13 @@ std::string thumbnailBlock(const QByteArray &png)
 
 bool writeProgramFile(const QString &path, const std::string &text, QString *error)
 {
-    auto fail = [&](const QString &reason) {
+    if (text.empty()) {
         if (error)
-            *error = reason;
+            *error = QStringLiteral("there is no program to write");
         return false;
-    };
-    if (text.empty())
-        return fail(QStringLiteral("there is no program to write"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    const auto size = static_cast<qint64>(text.size());
-    // Flush before commit: Qt 5's commit() ignores an error of the final flush (a full disk)
-    // and would rename the truncated file into place.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(text.data(), size) != size || !file.flush() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(reason);
     }
-    return true;
+    return writeFileWhole(path, QByteArray::fromStdString(text), error,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace gcode

@@ -7,11 +7,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+class JobContext;
 
 namespace gcode {
 
@@ -48,8 +49,9 @@ struct ExportOptions
     // Called on the exporting thread with the 1-based number of each operation before its
     // G-code is written.
     std::function<void(int)> operationStarted;
-    // Looked at before every operation and mesh; when set the export stops.
-    const std::atomic<bool> *cancel = nullptr;
+    // The job the export runs in, or null: its cancel is looked at before every operation and
+    // mesh and stops the export, and its progress gets the share of the operations written.
+    JobContext *job = nullptr;
 };
 
 enum class ExportStatus

@@ -2,6 +2,7 @@
 
 #include "../internal/GcodeKeys.h"
 #include "../reader/internal/GcodeText.h"
+#include "internal/HeaderFields.h"
 
 #include <cstdint>
 
@@ -133,7 +134,7 @@ bool parseGcodeHeaderRecord(std::string_view line, GcodeHeaderRecord &record)
     const std::string_view trimmed = GcodeText::trimLine(line);
     if (!GcodeText::startsWith(trimmed, GcodeKeys::kRecordPrefix))
         return false;
-    GcodeText::splitHeaderRecord(trimmed.substr(GcodeKeys::kRecordPrefix.size()), record);
+    HeaderFields::splitRecord(trimmed.substr(GcodeKeys::kRecordPrefix.size()), record);
     return true;
 }
 

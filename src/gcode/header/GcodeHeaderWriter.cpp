@@ -1,9 +1,10 @@
 #include "GcodeHeaderWriter.h"
 
 #include "../internal/GcodeKeys.h"
-#include "../reader/internal/GcodeText.h"
+#include "internal/HeaderFields.h"
 #include "../text/CommentText.h"
-#include "../text/GcodeNumbers.h"
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <cstdint>
@@ -26,7 +27,7 @@ public:
         m_text += '|';
         m_text += key;
         m_text += '=';
-        m_text += GcodeText::escapeHeaderValue(commentSafe(value));
+        m_text += HeaderFields::escapeValue(commentSafe(value));
         return *this;
     }
     Record &number(std::string_view key, double value) { return text(key, headerNumber(value)); }
@@ -166,6 +167,11 @@ std::string writeGcodeHeader(const ExportProject &project,
     }
     out += Record(kEnd).line();
     return out;
+}
+
+std::string headerNumber(double value)
+{
+    return QByteArray::number(value, 'g', 6).toStdString();
 }
 
 std::optional<std::int32_t> sharedToolNumber(const std::vector<ExportOperation> &operations)

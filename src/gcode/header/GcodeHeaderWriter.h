@@ -18,6 +18,10 @@ namespace gcode {
 std::string writeGcodeHeader(const ExportProject &project,
                              const std::vector<ExportOperation> &operations);
 
+// Header form of a number: six significant digits in general notation as Qt's 'g' format prints
+// them: 100.5, 123457 for 123456.5, 1.23457e+06, 1e-05, 0 for -0; "nan", "inf", "-inf".
+std::string headerNumber(double value);
+
 // A tool number that two different tools of these operations share (their TOOL records differ):
 // a program of them would load one tool for both and its readers keep only one. None when
 // every number names one tool.

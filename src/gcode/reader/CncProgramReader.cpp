@@ -4,6 +4,7 @@
 
 #include "../text/GcodeError.h"
 #include "../header/GcodeHeader.h"
+#include "../header/internal/HeaderFields.h"
 #include "internal/CncSteps.h"
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
@@ -241,7 +242,7 @@ void Reader::read(std::istream &in)
 
 void Reader::headerOrigin(std::string_view fields)
 {
-    GcodeText::splitHeaderRecord(fields, m_record);
+    HeaderFields::splitRecord(fields, m_record);
     m_cnc.origin = {headerFloat(m_record, GcodeKeys::kFieldX, 0), headerFloat(m_record, GcodeKeys::kFieldY, 0),
                     headerFloat(m_record, GcodeKeys::kFieldZ, 0)};
     m_cnc.hasOrigin = true;
@@ -249,7 +250,7 @@ void Reader::headerOrigin(std::string_view fields)
 
 void Reader::headerStock(std::string_view fields)
 {
-    GcodeText::splitHeaderRecord(fields, m_record);
+    HeaderFields::splitRecord(fields, m_record);
     const float length = headerFloat(m_record, GcodeKeys::kFieldLength, 0);
     float width = headerFloat(m_record, GcodeKeys::kFieldWidth, 0);
     float height = headerFloat(m_record, GcodeKeys::kFieldHeight, 0);
@@ -269,7 +270,7 @@ void Reader::headerStock(std::string_view fields)
 
 void Reader::headerTool(std::string_view fields)
 {
-    GcodeText::splitHeaderRecord(fields, m_record);
+    HeaderFields::splitRecord(fields, m_record);
     CncTool tool;
     tool.number = headerInt(m_record, GcodeKeys::kFieldNumber, m_line);
     if (const std::string *id = m_record.field(GcodeKeys::kFieldId))
@@ -294,7 +295,7 @@ void Reader::headerTool(std::string_view fields)
 
 void Reader::headerToolpathStart(std::string_view fields)
 {
-    GcodeText::splitHeaderRecord(fields, m_record);
+    HeaderFields::splitRecord(fields, m_record);
     m_toolpath = headerInt(m_record, GcodeKeys::kFieldToolpathNumber, m_line);
     m_toolpathFirstMove = m_cnc.moves.size();
     m_toolpathRotary = false;

@@ -117,67 +117,6 @@ std::string formatCoordinate(double value, unsigned scale)
 
 std::string formatSmallInteger(unsigned n) { return std::to_string(n); }
 
-std::string headerNumber(double value)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0.0 ? "-inf" : "inf";
-    if (value == 0.0)
-        return "0";
-    constexpr int kDigits = 6;
-    // A double's exact decimal expansion has at most 767 significant digits: with them all, a
-    // half in the seventh digit is told from a little less or more.
-    char exact[1100];
-    const auto printed = std::to_chars(exact, exact + sizeof(exact), std::fabs(value),
-                                       std::chars_format::scientific, 780);
-    const char *const e = std::find(exact, printed.ptr, 'e');
-    // The exponent is written with its sign, which from_chars reads only as a minus.
-    int exponent = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), printed.ptr, exponent);
-    std::string digits;
-    for (const char *p = exact; p != e; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits += *p;
-    const bool roundUp = digits[kDigits] >= '5';
-    digits.resize(kDigits);
-    if (roundUp) {
-        int i = kDigits - 1;
-        while (i >= 0 && digits[std::size_t(i)] == '9')
-            digits[std::size_t(i--)] = '0';
-        if (i < 0) {
-            digits.insert(digits.begin(), '1');
-            digits.pop_back();
-            ++exponent;
-        } else {
-            ++digits[std::size_t(i)];
-        }
-    }
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    std::string text = value < 0.0 ? "-" : "";
-    if (exponent < -4 || exponent >= kDigits) {
-        text += digits.substr(0, 1);
-        if (digits.size() > 1)
-            text += "." + digits.substr(1);
-        const int magnitude = std::abs(exponent);
-        text += exponent < 0 ? "e-" : "e+";
-        if (magnitude < 10)
-            text += '0';
-        text += std::to_string(magnitude);
-    } else if (exponent < 0) {
-        text += "0." + std::string(std::size_t(-exponent - 1), '0') + digits;
-    } else {
-        const std::size_t whole = std::size_t(exponent) + 1;
-        if (digits.size() <= whole) {
-            text += digits + std::string(whole - digits.size(), '0');
-        } else {
-            text += digits.substr(0, whole) + "." + digits.substr(whole);
-        }
-    }
-    return text;
-}
-
 std::string streamNumber(double value)
 {
     std::ostringstream out;

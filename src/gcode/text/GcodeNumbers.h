@@ -34,10 +34,6 @@ std::string streamNumber(double value);
 // The stream form, but in plain decimal where the stream would use an exponent ("0.00001",
 // not "1e-05"), and never "-0".
 std::string gcodeNumber(double value);
-// Header form: six significant digits in general notation as Qt's 'g' format prints them, halves
-// of the last digit rounded away from zero and no "-0": 100.5, 123457 for 123456.5,
-// 1.23457e+06, 1e-05, 0 for -0; "nan", "inf" and "-inf" for those.
-std::string headerNumber(double value);
 // Fixed-scale form: scale x value with six decimals, cut (not rounded) after the second.
 std::string formatCoordinate(double value, unsigned scale);
 // Decimal digits of n, 0 to 9999.

@@ -77,6 +77,8 @@ namespace MeshKind {
 constexpr int Ordinary = 1;
 constexpr int Shape = 2;
 constexpr int NotPickable = 4;
+// A toolpath preview ("gcode_polyline"); the export writes the meshes of this kind.
+constexpr int Toolpath = 4;
 constexpr int AxisNode = 8;
 constexpr int BoxOutline = 16;
 constexpr int Transparent = 32;

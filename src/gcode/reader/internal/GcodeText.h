@@ -1,7 +1,5 @@
 #pragma once
 
-#include "../../header/GcodeHeader.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -98,13 +96,5 @@ inline bool isNumberChar(char c)
 // The value of a G-code letter word: the longest run of digits, "+", "-" and "." right after
 // `at`; empty when there is none.
 std::string_view numberRun(std::string_view text, std::size_t at);
-
-// Splits the text after a record prefix ("NAME|key=value|...") into `record`. A "|" or a
-// backslash escaped by a backslash belongs to its value; any other backslash stays as it is.
-void splitHeaderRecord(std::string_view afterPrefix, GcodeHeaderRecord &record);
-
-// A header value as it is written: every "|" and backslash escaped by a backslash, so a name
-// holding "|key=value" cannot add a field to its record.
-std::string escapeHeaderValue(std::string_view value);
 
 } // namespace GcodeText
