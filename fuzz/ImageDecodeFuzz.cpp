@@ -1,7 +1,7 @@
 // The texture decoder on any bytes: pictures come from files the user
 // picks, and a header may claim any size.
 
-#include <render/core/ImageDecode.h>
+#include <platform/ImageDecode.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include "ModelImport.h"
 #include "internal/ReadProgress.h"
 
+#include <platform/ImageDecode.h>
 #include <platform/Job.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QImageReader>
+#include <QImage>
 
 #include <cstdio>
 #include <utility>
@@ -19,7 +19,6 @@ ImportResult readPicture(const std::wstring &path, JobContext &context,
     progress.stage(2);
     ImportResult result;
     result.path = toUtf8Path(path);
-    const QString file = QString::fromStdString(result.path);
     const auto refuse = [&result](const QString &why) {
         std::printf("load image failed:[%s]\n", result.path.c_str());
         result.error = why;
@@ -27,31 +26,23 @@ ImportResult readPicture(const std::wstring &path, JobContext &context,
     };
     const QString unreadable =
         QCoreApplication::translate("ModelLoader", "The picture cannot be read.");
-    const QString tooLarge =
+    const QString large =
         QCoreApplication::translate("ModelLoader", "The file is too large to import.");
-    const QFileInfo info(file);
-    if (!info.isFile())
-        return refuse(unreadable);
-    if (info.size() > kMaxPictureFileBytes)
-        return refuse(tooLarge);
-    // The header's size decides before a pixel is decoded.
-    QImageReader reader(file);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return refuse(unreadable);
-    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-        static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels)
-        return refuse(tooLarge);
     progress.check();
-    QImage image = reader.read();
+    bool tooLarge = false;
+    const ImagePixels pixels = loadImagePixels(result.path, &tooLarge);
     progress.check();
-    if (image.isNull() || image.size() != size)
-        return refuse(unreadable);
+    if (pixels.isEmpty())
+        return refuse(tooLarge ? large : unreadable);
     ImportedNode node;
     node.kind = ImportedNode::Kind::Picture;
-    node.image = image.convertToFormat(QImage::Format_RGBA8888);
-    node.size = glm::vec2(static_cast<float>(size.width()) * 0.1f,
-                          static_cast<float>(size.height()) * 0.1f);
+    // The decoder gives the bottom row first, as textures take it; mirrored() copies the
+    // pixels out of the decoder's buffer.
+    node.image = QImage(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4,
+                        QImage::Format_RGBA8888)
+                     .mirrored();
+    node.size = glm::vec2(static_cast<float>(pixels.width) * 0.1f,
+                          static_cast<float>(pixels.height) * 0.1f);
     result.nodes.push_back(std::move(node));
     return result;
 }

@@ -1,13 +1,10 @@
 #include "Texture.h"
 
-#include "FileUtils.h"
 #include "internal/Gl.h"
 #include "internal/Log.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 using fenrik::render::internal::currentGlContext;
@@ -47,28 +44,6 @@ GLenum formatFor(int channels)
 }
 
 } // namespace
-
-ImagePixels loadImagePixels(const std::string &path)
-{
-    if (!fileExists(path)) {
-        qCWarning(lcRender, "%s does not exist!", path.c_str());
-        return ImagePixels();
-    }
-    std::ifstream file(std::filesystem::u8path(path), std::ios::binary | std::ios::ate);
-    if (!file)
-        return ImagePixels();
-    const std::streamoff length = file.tellg();
-    if (length <= 0 || length > kMaxImageFileBytes) {
-        qCWarning(lcRender, "image file too large or empty: %s", path.c_str());
-        return ImagePixels();
-    }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
-    file.seekg(0);
-    file.read(reinterpret_cast<char *>(bytes.data()), length);
-    if (!file)
-        return ImagePixels();
-    return decodeImage(bytes.data(), bytes.size());
-}
 
 Texture::~Texture()
 {

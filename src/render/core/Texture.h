@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageDecode.h"
+#include <platform/ImageDecode.h>
 
 #include <QImage>
 
@@ -10,9 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The same from a UTF-8 path; empty when the file is missing or too large.
-ImagePixels loadImagePixels(const std::string &path);
 
 // The picture's pixels as a texture holds them: bottom row first, 3 (RGB) or
 // 4 (RGBA) bytes each.

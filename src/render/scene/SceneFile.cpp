@@ -8,7 +8,6 @@
 #include "Scene.h"
 #include "internal/SceneFileFormat.h"
 
-#include "../core/ImageDecode.h"
 #include "../core/Texture.h"
 #include "../internal/Log.h"
 #include "../primitives/AxisGeoMaterial.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // Decoded 8-bit pixels, always 4 channels (RGBA), row 0 the bottom row of
@@ -22,5 +23,10 @@ constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
 constexpr long long kMaxImageFileBytes = 256LL * 1024 * 1024;
 
 // Decodes PNG, JPEG, BMP and the other stb formats from memory. Empty on
-// undecodable data or a picture beyond the bounds above. Any thread.
-ImagePixels decodeImage(const unsigned char *data, std::size_t size);
+// undecodable data or a picture beyond the bounds above; tooLarge, when
+// given, tells the latter. Any thread.
+ImagePixels decodeImage(const unsigned char *data, std::size_t size, bool *tooLarge = nullptr);
+
+// The same from a file given by its UTF-8 path; empty when the file is missing,
+// unreadable or beyond the bounds (tooLarge then set, when given). Any thread.
+ImagePixels loadImagePixels(const std::string &path, bool *tooLarge = nullptr);
