@@ -9,6 +9,7 @@
 #include <any>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One named vertex attribute: the values on the CPU side and the GL array
@@ -35,6 +36,11 @@ public:
     void setData(const std::vector<T> &list)
     {
         values = list;
+        enabled = true;
+    }
+    void setData(std::vector<T> &&list)
+    {
+        values = std::move(list);
         enabled = true;
     }
     // Creates the buffer when missing, or re-creates it when replace is set.

@@ -2,18 +2,20 @@
 
 #include "Geometry.h"
 
-Geometry *makeMeshDataGeometry(const MeshData &data)
+#include <utility>
+
+Geometry *makeMeshDataGeometry(MeshData data)
 {
     auto *geometry = new Geometry;
-    geometry->position.setData(data.positions);
+    geometry->position.setData(std::move(data.positions));
     // Attributes a record leaves empty stay off, as the materials expect.
     if (!data.normals.empty())
-        geometry->normal.setData(data.normals);
+        geometry->normal.setData(std::move(data.normals));
     if (!data.uvs.empty())
-        geometry->uv.setData(data.uvs);
-    geometry->indices.setData(data.indices);
+        geometry->uv.setData(std::move(data.uvs));
+    geometry->indices.setData(std::move(data.indices));
     if (!data.faceIds.empty())
-        geometry->face_id.setData(data.faceIds);
+        geometry->face_id.setData(std::move(data.faceIds));
     if (data.isLines())
         geometry->drawMode = kDrawLines;
     return geometry;

@@ -30,7 +30,7 @@ Mesh *modelMesh(ImportedNode &node)
     auto *material = new MatcapMaterial;
     if (node.colour)
         material->color = material->baseColor = *node.colour;
-    mesh->setGeometry(makeMeshDataGeometry(node.mesh));
+    mesh->setGeometry(makeMeshDataGeometry(std::move(node.mesh)));
     mesh->material = material;
     node.mesh = MeshData();
     return mesh.release();
@@ -38,17 +38,21 @@ Mesh *modelMesh(ImportedNode &node)
 
 Mesh *solidFacesMesh(ImportedNode &node)
 {
-    auto *mesh = new Mesh(makeMeshDataGeometry(node.mesh), new MatcapMaterial, MeshKind::Ordinary);
-    mesh->kind = MeshKind::FaceSelectable;
-    mesh->name = node.name;
     int highest = 0;
     for (const float id : node.mesh.faceIds)
         highest = std::max(highest, static_cast<int>(std::floor(id)));
+    // The face records go to the mesh, the vertex lists to its geometry.
+    std::vector<FaceRecord> records = std::move(node.mesh.faceRecords);
+    std::vector<std::vector<std::int32_t>> adjacency = std::move(node.mesh.faceAdjacency);
+    auto *mesh = new Mesh(makeMeshDataGeometry(std::move(node.mesh)), new MatcapMaterial,
+                          MeshKind::Ordinary);
+    mesh->kind = MeshKind::FaceSelectable;
+    mesh->name = node.name;
     mesh->faceCount = highest;
-    mesh->faceRecords = std::move(node.mesh.faceRecords);
+    mesh->faceRecords = std::move(records);
     // World-space data is rebuilt by feature recognition when it is needed.
     mesh->faceCacheValid = false;
-    mesh->faceAdjacency = std::move(node.mesh.faceAdjacency);
+    mesh->faceAdjacency = std::move(adjacency);
     node.mesh = MeshData();
     return mesh;
 }
@@ -58,8 +62,8 @@ Mesh *solidEdgesMesh(ImportedNode &node)
     // Dark grey lines, the same shade as the material's own colour.
     const glm::vec3 grey = glm::vec3(38.0f, 39.0f, 38.0f) / 255.0f;
     node.mesh.primitive = MeshPrimitive::Lines;
-    auto *mesh = new Mesh(makeMeshDataGeometry(node.mesh), new StepBoundaryMaterial(grey, 1.0f),
-                          MeshKind::Ordinary);
+    auto *mesh = new Mesh(makeMeshDataGeometry(std::move(node.mesh)),
+                          new StepBoundaryMaterial(grey, 1.0f), MeshKind::Ordinary);
     mesh->kind = MeshKind::IgnoresStates;
     mesh->name = node.name;
     node.mesh = MeshData();
