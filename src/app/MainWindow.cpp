@@ -246,6 +246,13 @@ void MainWindow::initConnections()
             &MainWindow::sltSendToMachine);
     connect(m_pDesignArea, &CutterPathDesignArea::sigModelsImported, this,
             &MainWindow::sltModelsImported);
+    // A stopped import reports nothing: the new project's file is no longer awaited, so a
+    // later import of the same file is not taken for its report.
+    connect(m_pDesignArea, &CutterPathDesignArea::sigImportStopped, this,
+            [this](const QStringList &files) {
+                if (files.contains(m_strReportedModelPath))
+                    m_strReportedModelPath.clear();
+            });
     connect(ui->widgetControl, &ControlWidget::sigControlFirmwareUpdate, this,
             &MainWindow::__sltControlFirmwareUpdate);
     // A project picked on the control page replaces the current one without the save prompt.

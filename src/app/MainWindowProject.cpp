@@ -384,7 +384,7 @@ void MainWindow::sltModelsImported(const QStringList &imported, const QStringLis
         // Why the file gave nothing goes below the message, as the importer said it.
         MyMessageBox box(MyMessageBox::Warning, tr(kOpenModelFailed),
                          tr(kNothingImported).arg(DisplayText::safeName(QFileInfo(path).fileName())),
-                         QMessageBox::Ok, this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+                         QMessageBox::Ok, this, kBoxFlags);
         box.setInformativeText(m_pDesignArea->importFailureReason(path));
         box.exec();
     } else

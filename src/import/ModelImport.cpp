@@ -8,6 +8,7 @@
 #include "svg/SvgImport.h"
 
 #include <platform/Job.h>
+#include <platform/Utf8.h>
 
 #include <QCoreApplication>
 
@@ -21,12 +22,7 @@
 
 std::string toUtf8Path(const std::wstring &path)
 {
-    for (const wchar_t unit : path) {
-        const auto code = static_cast<std::uint32_t>(unit);
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            throw std::range_error("bad conversion");
-    }
-    return QString::fromStdWString(path).toStdString();
+    return wideToUtf8(path);
 }
 
 bool isPcbExtension(const std::string &extension)

@@ -13,7 +13,6 @@
 #include <render/scene/Scene.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QVBoxLayout>
 
 CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *parent)

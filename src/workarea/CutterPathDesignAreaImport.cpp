@@ -18,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>

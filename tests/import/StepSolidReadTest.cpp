@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <map>
 #include <optional>
 #include <set>
@@ -51,17 +53,18 @@ const ImportedNode *child(const ImportedNode &node, ImportedNode::Kind kind)
 }
 
 // Stops the read once progress comes from OpenCASCADE's transfer or mesher,
-// which report between the read text (0.2) and the meshed shape (0.65).
+// which report between the read text (0.2) and the meshed shape (0.65), the
+// mesher from threads of its own.
 class CancelInsideOcct : public JobContext
 {
 public:
-    bool cancelled() const override { return stop; }
+    bool cancelled() const override { return stop.load(); }
     void progress(double fraction, const QString & = QString()) override
     {
         if (fraction > 0.2 && fraction < 0.65)
             stop = true;
     }
-    bool stop = false;
+    std::atomic<bool> stop{false};
 };
 
 } // namespace

@@ -46,7 +46,7 @@ const ImportedNode *childOf(const ImportedNode &node, ImportedNode::Kind kind)
 }
 
 // The faces of the holed plate, read as a job would read it: any thread, no GL.
-MeshData readPlateFaces()
+MeshData readPlateFacesOnce()
 {
     InlineJobContext context;
     const ImportResult result = readModelFile(
@@ -57,6 +57,13 @@ MeshData readPlateFaces()
         return {};
     const ImportedNode *faces = childOf(result.nodes[0], ImportedNode::Kind::SolidFaces);
     return faces ? faces->mesh : MeshData();
+}
+
+// Read once for all the cases of this program.
+const MeshData &readPlateFaces()
+{
+    static const MeshData faces = readPlateFacesOnce();
+    return faces;
 }
 
 struct Bounds
@@ -164,7 +171,7 @@ TEST(HeadlessPipeline, RunsWithoutAGuiApplication)
 
 TEST(HeadlessPipeline, AStepPartBecomesPlainMeshData)
 {
-    const MeshData faces = readPlateFaces();
+    const MeshData &faces = readPlateFaces();
     ASSERT_FALSE(faces.positions.empty());
     EXPECT_EQ(faces.indices.size() % 3, 0u);
     EXPECT_EQ(faces.faceIds.size(), faces.positions.size());
@@ -177,7 +184,7 @@ TEST(HeadlessPipeline, AStepPartBecomesPlainMeshData)
 
 TEST(HeadlessPipeline, EveryWriterWritesAHandBuiltToolpathAroundThePart)
 {
-    const MeshData faces = readPlateFaces();
+    const MeshData &faces = readPlateFaces();
     ASSERT_FALSE(faces.positions.empty());
     const Bounds part = boundsOf(faces);
     const float depth = 1.5f;
@@ -297,7 +304,7 @@ gcode::ExportToolpath meshOf(const Toolpath &path)
 
 TEST(HeadlessPipeline, ExportsAProgramToAFileThatReadsBack)
 {
-    const MeshData faces = readPlateFaces();
+    const MeshData &faces = readPlateFaces();
     ASSERT_FALSE(faces.positions.empty());
     const Bounds part = boundsOf(faces);
     const Toolpath contour = contourAround(part, 1.5f, 2.0f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/Utf8.h>
+
 #include <string>
 #include <vector>
 
@@ -9,9 +11,6 @@ bool fileExists(const std::string &utf8Path);
 // The whole file through a wide path. Throws std::runtime_error
 // "Could not open file: <path>" when it cannot be opened.
 std::string readTextFile(const std::wstring &path);
-// Throw std::range_error ("bad conversion") on text that cannot be converted.
-std::wstring utf8ToWide(const std::string &text);
-std::string wideToUtf8(const std::wstring &text);
 // Writes width * height * channels floats, headerless, in native byte order.
 // A size mismatch or an unwritable path is reported on the log; nothing
 // is thrown.

@@ -260,6 +260,41 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
     translator.setLanguage(0);
 }
 
+// A new project's model file whose import was stopped is no longer awaited: a later Import of
+// the same file that brings nothing is reported by the page alone, not taken for the project's.
+TEST_F(MainWindowView, AStoppedNewProjectImportIsNotReportedLater)
+{
+    if (auto *selector = window->findChild<ModeSelectorWidget *>())
+        selector->hide();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("part.stl"));
+    writeLargeStl(path, 500000);
+    EventLoopPulse pulse;
+    window->sltOpenProject(path);
+    auto *selector = window->findChild<ModeSelectorWidget *>();
+    ASSERT_NE(selector, nullptr);
+    emit selector->sigModeSelector(Mode3AxisRelief);
+    selector->hide();
+    QPushButton *stop = stopOfRunningImport(*area, pulse);
+    ASSERT_NE(stop, nullptr);
+    stop->click();
+    ASSERT_TRUE(importDone());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("solid x\nendsolid x\n");
+    file.close();
+    ModalDriver driver({path});
+    trigger("actionImport");
+    ASSERT_TRUE(importDone());
+    ASSERT_TRUE(waitUntil([&] { return driver.seen.size() >= 2; }));
+    EXPECT_EQ(driver.seen.size(), 2) << driver.seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(driver.seen.front(), QStringLiteral("file dialog"));
+    EXPECT_TRUE(driver.seen.back().startsWith(QStringLiteral("Import Failed|")))
+        << driver.seen.back().toStdString();
+}
+
 TEST_F(MainWindowView, ImportsOrbitsSelectsDragsSavesAndReopensTheModels)
 {
     importModels();
