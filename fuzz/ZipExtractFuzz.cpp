@@ -11,6 +11,7 @@
 #include <archive/ZipReader.h>
 #include <archive/ZipUtil.h>
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -125,12 +126,18 @@ void readMembers(const QString &zipPath)
         ZipMemberInfo info;
         if (!reader.current(info))
             return;
-        QByteArray data;
-        const ZipMemberRead read = reader.readCurrent(data, kCap);
-        if (read != ZipMemberRead::Ok && !data.isEmpty())
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const ZipMemberRead read = reader.readCurrent(out, kCap);
+        const QByteArray &data = out.data();
+        // Refused members are refused before anything of them is inflated; a damaged one may
+        // have passed some data on before the damage showed.
+        if ((read == ZipMemberRead::TooLarge || read == ZipMemberRead::CannotOpen) &&
+            !data.isEmpty())
             fail("a refused member left data behind: " + info.name);
-        if (read == ZipMemberRead::Ok &&
-            (data.size() > kCap || quint64(data.size()) != info.declaredSize))
+        if (data.size() > kCap || quint64(data.size()) > info.declaredSize)
+            fail("a member passed on more than it declared: " + info.name);
+        if (read == ZipMemberRead::Ok && quint64(data.size()) != info.declaredSize)
             fail("a member read other than it declared: " + info.name);
     }
 }
