@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -625,6 +626,78 @@ TEST(DxfInsert, ExponentialNestingStopsAtTheBudget)
     const auto r = readDrawing(drawing(insert(Insert{"L29", 0, 0}), blocks));
     EXPECT_TRUE(r->report.limitReached);
     EXPECT_LE(static_cast<long long>(r->geometries.size()), dxfwrap::kMaxDxfObjects);
+}
+
+struct PlacementCountCase
+{
+    const char *name;
+    std::string text;
+    bool refused;
+    std::size_t objects;
+};
+
+// Levels of blocks, each inserting the one below `fanOut` times; the lowest
+// holds one line.
+std::string nestedBlocks(int levels, int fanOut)
+{
+    std::string blocks = block("L0", 0, 0, line("0", 0, 0, 1, 0));
+    for (int i = 1; i < levels; ++i) {
+        std::string inserts;
+        for (int k = 0; k < fanOut; ++k)
+            inserts += insert(Insert{"L" + std::to_string(i - 1), 2.0 * k, 0});
+        blocks += block("L" + std::to_string(i), 0, 0, inserts);
+    }
+    return drawing(insert(Insert{"L" + std::to_string(levels - 1), 0, 0}), blocks);
+}
+
+class DxfPlacementCount : public ::testing::TestWithParam<PlacementCountCase>
+{
+};
+
+TEST_P(DxfPlacementCount, RefusesDrawingsThatExpandPastTheCap)
+{
+    const PlacementCountCase &c = GetParam();
+    const auto r = readDrawing(c.text);
+    EXPECT_EQ(r->report.tooManyPlacements, c.refused);
+    EXPECT_EQ(r->report.limitReached, c.refused);
+    EXPECT_EQ(r->geometries.size(), c.objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, DxfPlacementCount,
+    ::testing::Values(
+        // A few kilobytes asking for a billion lines.
+        PlacementCountCase{"nine levels of ten", nestedBlocks(10, 10), true, 0},
+        PlacementCountCase{"three levels of ten", nestedBlocks(4, 10), false, 1000},
+        PlacementCountCase{
+            "array of two million cells",
+            drawing(insert(Insert{"B", 0, 0, 0, 1, 1, 1, 2000, 1000, 1, 1}),
+                    block("B", 0, 0, line("0", 0, 0, 0.5, 0))),
+            true, 0},
+        PlacementCountCase{"nested arrays past the cap",
+                           drawing(insert(Insert{"A", 0, 0, 0, 1, 1, 1, 100, 100, 1, 1}),
+                                   block("B", 0, 0, line("0", 0, 0, 0.5, 0)) +
+                                       block("A", 0, 0,
+                                             insert(Insert{"B", 0, 0, 0, 1, 1, 1, 11, 10, 1, 1}))),
+                           true, 0}),
+    [](const ::testing::TestParamInfo<PlacementCountCase> &c) {
+        return fenrik::test::caseName(c.param.name);
+    });
+
+TEST(DxfInsert, ArrayPlacesOneCopyPerCell)
+{
+    const auto r = readDrawing(drawing(insert(Insert{"B", 10, 0, 90, 1, 1, 1, 3, 2, 5, 7}),
+                                       block("B", 0, 0, circle("0", 0, 0, 1))));
+    ASSERT_EQ(r->geometries.size(), 6u);
+    // Columns step along the rotated x axis (up), rows along the rotated y (left).
+    std::vector<glm::vec2> centres;
+    for (const auto &g : r->geometries)
+        centres.push_back(static_cast<const Circle *>(g.get())->center);
+    expectNear(centres[0], {10, 0});
+    expectNear(centres[1], {10, 5});
+    expectNear(centres[2], {10, 10});
+    expectNear(centres[3], {3, 0});
+    expectNear(centres[5], {3, 10});
 }
 
 TEST(DxfText, LetterIOutlineStartsAtTheAnchor)

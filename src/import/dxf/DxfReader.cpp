@@ -197,10 +197,10 @@ void DxfReader::readBytes(const char *data, std::size_t size)
         }
     }
     std::fclose(stream);
-    if (report.stopped) {
+    if (report.stopped || report.tooManyPlacements) {
         geometries.clear();
         blocks.clear();
-        report.read = false;
+        report.read = report.tooManyPlacements;
         return;
     }
     joinPass();
@@ -303,6 +303,8 @@ void DxfReader::readModel(dimeModel &model)
                 dispatch(entity, false);
                 if (entity->typeId() == dimeBase::dimeInsertType)
                     readInsert(static_cast<const dimeInsert *>(entity), false);
+                if (report.tooManyPlacements)
+                    return;
             }
         }
     }
@@ -511,7 +513,10 @@ void DxfReader::joinPass()
 void DxfReader::logReport(const std::string &source) const
 {
     const QString name = QString::fromStdString(source);
-    if (report.limitReached)
+    if (report.tooManyPlacements)
+        qCWarning(lcDxf).noquote() << name << ": block insertions would place more than"
+                                   << kMaxDxfObjects << "objects; the drawing was refused";
+    else if (report.limitReached)
         qCWarning(lcDxf).noquote()
             << name << ": drawing too large, only the first" << objectCount << "objects were read";
     if (report.binary)
@@ -528,9 +533,6 @@ void DxfReader::logReport(const std::string &source) const
         qCWarning(lcDxf).noquote() << name << ":" << report.scaledInserts
                                    << "block insertions are scaled; blocks are placed at their "
                                       "drawn size";
-    if (report.arrayInserts > 0)
-        qCWarning(lcDxf).noquote() << name << ":" << report.arrayInserts
-                                   << "block insertions are arrays; each block is placed once";
     if (report.textsWithoutFont > 0)
         qCWarning(lcDxf).noquote()
             << name << ":" << report.textsWithoutFont << "texts were skipped: no font was found";
