@@ -138,6 +138,21 @@ TEST(DxfReader, ArcAcrossZeroDegrees)
                glm::vec2(2 * std::cos(glm::radians(350.0f)), 2 * std::sin(glm::radians(350.0f))));
 }
 
+TEST(DxfReader, NearlyFullArcKeepsItsTurn)
+{
+    // The ends lie one single-precision step apart in degrees and meet in
+    // single-precision radians.
+    const auto r = readDrawing(drawing(arc("0", 0, 0, 10, 1.0, 0.99999994)));
+    ASSERT_EQ(live(*r).size(), 1u);
+    ASSERT_EQ(live(*r)[0]->type, Geometry2D::TypeArc);
+    const auto *a = static_cast<const Arc *>(live(*r)[0]);
+    EXPECT_GT(a->sweep, 6.28);
+    float lowest = 0.0f;
+    for (const glm::vec2 &p : a->points)
+        lowest = std::min(lowest, p.x);
+    EXPECT_NEAR(lowest, -10.0f, 0.01f);
+}
+
 TEST(DxfReader, ArcSeenFromBelowIsMirrored)
 {
     const auto r = readDrawing(drawing(arc("0", 5, 0, 1, 0, 90, -1.0)));

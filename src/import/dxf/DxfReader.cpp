@@ -369,8 +369,10 @@ void DxfReader::readArc(const dimeArc *e, bool inBlock)
         refuse();
         return;
     }
-    float a0 = static_cast<float>(startDeg * kPi / 180.0);
-    float a1 = static_cast<float>(endDeg * kPi / 180.0);
+    // Double throughout: in single precision an arc from 10 to 9.99999
+    // degrees has equal ends and no sweep instead of nearly a full turn.
+    double a0 = startDeg * kPi / 180.0;
+    double a1 = endDeg * kPi / 180.0;
     glm::dvec3 s(centre.x + radius * std::cos(a0), centre.y + radius * std::sin(a0), centre.z);
     glm::dvec3 en(centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1), centre.z);
     if (!isDefaultExtrusion(extrusion)) {
@@ -381,16 +383,16 @@ void DxfReader::readArc(const dimeArc *e, bool inBlock)
     }
     if (extrusion.z < 0.0) {
         std::swap(s, en);
-        const float start = static_cast<float>(kPi) - a1;
-        const float end = static_cast<float>(kPi) - a0;
+        const double start = kPi - a1;
+        const double end = kPi - a0;
         a0 = start;
         a1 = end;
     }
     const Circle part(glm::vec2(centre.x, centre.y), static_cast<float>(radius), extrusion.z > 0.0,
                       layerOf(e));
-    float end = a1;
+    double end = a1;
     if (a0 > a1)
-        end = static_cast<float>(static_cast<double>(a1) + kTwoPi);
+        end = a1 + kTwoPi;
     output(std::make_unique<Arc>(part, glm::vec2(s.x, s.y), glm::vec2(en.x, en.y), a0, end,
                                  layerOf(e)),
            inBlock);
