@@ -554,7 +554,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"rotated 90", 0, Insert{"B", 10, 10, 90}, {10, 11}, {10, 12}},
         PlacementCase{"base point", 1, Insert{"B", 10, 10, 0}, {10, 10}, {11, 10}},
         PlacementCase{"seen from below", 0, Insert{"B", 10, 10, 0, 1, 1, -1}, {-11, 10}, {-12, 10}},
-        PlacementCase{"scaled at drawn size", 0, Insert{"B", 0, 0, 0, 2, 2}, {1, 0}, {2, 0}}),
+        PlacementCase{"scaled at drawn size", 0, Insert{"B", 0, 0, 0, 2, 2}, {1, 0}, {2, 0}},
+        PlacementCase{"mirrored by a negative x scale", 0, Insert{"B", 10, 10, 0, -1, 1}, {9, 10},
+                      {8, 10}},
+        PlacementCase{"mirrored then turned", 0, Insert{"B", 10, 10, 90, -1, 1}, {10, 9}, {10, 8}},
+        PlacementCase{"mirrored at double size", 0, Insert{"B", 10, 10, 0, -2, 2}, {9, 10},
+                      {8, 10}},
+        PlacementCase{"mirrored by scale and from below", 0, Insert{"B", 10, 10, 0, -1, 1, -1},
+                      {-9, 10}, {-8, 10}}),
     [](const ::testing::TestParamInfo<PlacementCase> &c) {
         return fenrik::test::caseName(c.param.name);
     });
@@ -580,6 +587,30 @@ TEST(DxfInsert, MirroredArcKeepsItsShape)
     EXPECT_FLOAT_EQ(a->center.x, -3.0f);
     for (const glm::vec2 &p : a->points)
         EXPECT_NEAR(glm::distance(p, a->center), 1.0f, 1e-5f);
+}
+
+TEST(DxfInsert, NegativeScaleMirrorsArcsAndBulges)
+{
+    // A quarter arc and a half circle bulging below, both above or on the x
+    // axis' lower side; a y scale of -1 mirrors them across it.
+    const auto r = readDrawing(drawing(
+        insert(Insert{"B", 0, 0, 0, 1, -1}),
+        block("B", 0, 0,
+              arc("arc", 3, 0, 1, 0, 90) + lwpolyline("bulge", 0, {{0, 0, 1}, {2, 0, 0}}))));
+    const auto pieces = live(*r);
+    ASSERT_EQ(pieces.size(), 2u);
+    ASSERT_EQ(pieces[0]->type, Geometry2D::TypeArc);
+    const auto *a = static_cast<const Arc *>(pieces[0]);
+    EXPECT_EQ(a->ccw, 0);
+    EXPECT_FLOAT_EQ(a->center.x, 3.0f);
+    for (const glm::vec2 &p : a->points) {
+        EXPECT_LE(p.y, 1e-5f);
+        EXPECT_NEAR(glm::distance(p, a->center), 1.0f, 1e-5f);
+    }
+    float highest = -1.0f;
+    for (const glm::vec2 &p : pointsOf(pieces[1]))
+        highest = std::max(highest, p.y);
+    EXPECT_NEAR(highest, 1.0f, 1e-4f);
 }
 
 TEST(DxfInsert, TwoInsertionsAreIndependentCopies)

@@ -78,15 +78,17 @@ void DxfReader::readInsert(const dimeInsert *e, bool inBlock)
     record.extrusionZ = extrusion.z;
     record.rotationDegrees = e->getRotAngle();
     const dimeVec3f &scale = e->getScale();
-    record.scaled = scale.x != 1.0 || scale.y != 1.0;
+    record.scaled = std::fabs(scale.x) != 1.0 || std::fabs(scale.y) != 1.0;
+    record.mirrorX = scale.x < 0.0;
+    record.mirrorY = scale.y < 0.0;
     record.columns = std::max(1, recordInt16(e, 70, 1));
     record.rows = std::max(1, recordInt16(e, 71, 1));
     record.columnSpacing = recordDouble(e, 44, 0.0);
     record.rowSpacing = recordDouble(e, 45, 0.0);
     if (!finiteAll({record.insertionPoint.x, record.insertionPoint.y, record.insertionPoint.z,
                     extrusion.x, extrusion.y, extrusion.z, record.rotationDegrees,
-                    record.basePoint.x, record.basePoint.y, record.columnSpacing,
-                    record.rowSpacing})) {
+                    record.basePoint.x, record.basePoint.y, scale.x, scale.y,
+                    record.columnSpacing, record.rowSpacing})) {
         refuse();
         return;
     }
@@ -161,15 +163,20 @@ void DxfReader::expandInsert(const InsertRecord &insert, const glm::mat2 &u, con
     const auto theta = static_cast<float>(insert.rotationDegrees * 3.141592653589793 / 180.0);
     const float c = std::cos(theta);
     const float s = std::sin(theta);
-    // Columns: the images of x and y.
-    const glm::mat2 m = insert.extrusionZ >= 0.0 ? glm::mat2(c, s, -s, c) : glm::mat2(-c, s, s, c);
+    // Columns: the images of x and y. The insertion seen from below mirrors x
+    // after the rotation; negative scale factors mirror the block before it.
+    const float ex = insert.extrusionZ >= 0.0 ? 1.0f : -1.0f;
+    const glm::mat2 r(ex * c, s, -ex * s, c);
+    const float sx = insert.mirrorX ? -1.0f : 1.0f;
+    const float sy = insert.mirrorY ? -1.0f : 1.0f;
+    const glm::mat2 m(r[0] * sx, r[1] * sy);
     const glm::vec2 at = glm::vec2(insert.insertionPoint.x, insert.insertionPoint.y);
     const glm::mat2 mn = u * m;
     path.push_back(insert.blockName);
     for (int row = 0; row < insert.rows && !report.limitReached; ++row) {
         for (int column = 0; column < insert.columns && !report.limitReached; ++column) {
-            // Array cells step along the rotated axes, unscaled.
-            const glm::vec2 cell = m * glm::vec2(static_cast<float>(column * insert.columnSpacing),
+            // Array cells step along the rotated axes, unscaled and unmirrored.
+            const glm::vec2 cell = r * glm::vec2(static_cast<float>(column * insert.columnSpacing),
                                                  static_cast<float>(row * insert.rowSpacing));
             const glm::vec2 tl = at + cell - m * glm::vec2(insert.basePoint);
             const glm::vec2 tn = u * tl + tp;

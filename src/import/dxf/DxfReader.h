@@ -62,8 +62,11 @@ struct InsertRecord
 {
     std::string blockName;
     bool hasBlock = false;
-    // Scale factors other than 1: placed at drawn size all the same.
+    // Scale factors of a size other than 1: placed at drawn size all the same.
     bool scaled = false;
+    // A negative scale factor mirrors the block across its own y (x) axis.
+    bool mirrorX = false;
+    bool mirrorY = false;
     // An array insertion: columns along the rotated x axis, rows along y.
     int columns = 1;
     int rows = 1;
@@ -98,8 +101,8 @@ struct DxfReadReport
     // Insertions refused because their block is already being placed or
     // nests deeper than kMaxInsertDepth.
     int recursiveInserts = 0;
-    // Drawn differently from the file: scale factors are not applied, spline
-    // weights not used.
+    // Drawn differently from the file: the sizes of scale factors are not
+    // applied (their signs are), spline weights not used.
     int scaledInserts = 0;
     int weightedSplines = 0;
     // The join pass stopped at kMaxJoinAttempts; some touching pieces stay apart.
