@@ -387,6 +387,17 @@ INSTANTIATE_TEST_SUITE_P(
         return fenrik::test::caseName(c.param.name);
     });
 
+TEST(DxfReader, EndsecInsideTheHeaderIsPassedOver)
+{
+    // An old writer closes the header before its last variables.
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+                               "9\n$INSBASE\n10\n0.0\n20\n0.0\n30\n0.0\n0\nENDSEC\n";
+    const auto r = readDrawing(header + drawing(line("0", 0, 0, 5, 0)));
+    EXPECT_TRUE(r->report.read);
+    ASSERT_EQ(live(*r).size(), 1u);
+    expectNear(pointsOf(live(*r)[0]).back(), glm::vec2(5.0f, 0.0f));
+}
+
 TEST(DxfReader, BinaryDrawingsAreRefused)
 {
     const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 22) + std::string(1, '\0');
