@@ -780,6 +780,30 @@ TEST(DxfText, LetterIOutlineStartsAtTheAnchor)
     EXPECT_EQ(pieces[0]->layer, "T");
 }
 
+// FreeType sizes fonts in whole pixels per em: text under one unit high
+// must still scale with its height.
+TEST(DxfText, SmallTextScalesWithItsHeight)
+{
+    if (dxfwrap::dxfTextFontPath().empty())
+        GTEST_SKIP() << "no TrueType font installed";
+    const auto capitalHeight = [](const char *height) {
+        const auto r = readDrawing(
+            drawing(record("TEXT", {{8, "T"}, {10, "0"}, {20, "0"}, {40, height}, {1, "I"}})));
+        float lo = 1e9f, hi = -1e9f;
+        for (const Geometry2D *g : live(*r)) {
+            for (const glm::vec2 &q : pointsOf(g)) {
+                lo = std::min(lo, q.y);
+                hi = std::max(hi, q.y);
+            }
+        }
+        return hi - lo;
+    };
+    const float large = capitalHeight("25");
+    ASSERT_GT(large, 0.0f);
+    for (const auto &[height, share] : {std::pair{"2.5", 0.1f}, {"0.25", 0.01f}, {"0.7", 0.028f}})
+        EXPECT_NEAR(capitalHeight(height) / large, share, share * 0.01f) << height;
+}
+
 TEST(DxfText, RotationTurnsTheOutlineAboutTheAnchor)
 {
     if (dxfwrap::dxfTextFontPath().empty())
