@@ -2,17 +2,22 @@
 
 #include "LineList.h"
 
+#include <geometry/ArcChords.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace dxfwrap {
 
-long long arcSegmentCount(double length)
+long long arcSegmentCount(double radius, double sweep)
 {
-    const double n = length / 0.005 + 0.5;
-    if (!std::isfinite(n) || n < 0.0)
-        return 0;
-    return n >= static_cast<double>(kMaxArcSegments) ? kMaxArcSegments : static_cast<long long>(n);
+    return arcChordCount(radius, sweep, kArcChordTolerance, kMaxArcSegments);
+}
+
+int circleSegmentCount(double radius)
+{
+    const long long n = arcSegmentCount(radius, 6.283185307179586);
+    return n > 0 ? static_cast<int>(std::max(12LL, n)) : 0;
 }
 
 Arc::Arc(const Circle &circle, const glm::vec2 &startPoint, const glm::vec2 &endPoint,
@@ -20,9 +25,9 @@ Arc::Arc(const Circle &circle, const glm::vec2 &startPoint, const glm::vec2 &end
     : Circle(circle), start(startPoint), end(endPoint), startAngle(startAngleRad),
       endAngle(endAngleRad), sweep(endAngleRad - startAngleRad)
 {
-    const long long n = arcSegmentCount(sweep * radius);
+    const long long n = arcSegmentCount(static_cast<double>(radius), sweep);
     points.push_back(start);
-    if (n >= 3) {
+    if (n >= 2) {
         points.reserve(static_cast<std::size_t>(2 * n));
         const double step = sweep / static_cast<double>(n);
         const double cx = center.x;

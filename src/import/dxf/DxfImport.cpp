@@ -41,6 +41,7 @@ std::optional<ImportedNode> dxfEntityNode(const dxfwrap::Geometry2D &g)
         node.name = "circle_";
         node.centre = c.center;
         node.radius = c.radius;
+        node.segments = dxfwrap::circleSegmentCount(c.radius);
         return node;
     }
     case dxfwrap::Geometry2D::TypeArc:
