@@ -2174,6 +2174,11 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>The DXF drawing places its blocks so often that it would hold more than %L1 objects; it was not imported.</source>
+        <translation>DXF 图纸中的块插入次数过多，将包含超过 %L1 个对象；未导入该图纸。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>

@@ -2174,6 +2174,11 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>The DXF drawing places its blocks so often that it would hold more than %L1 objects; it was not imported.</source>
+        <translation>DXF 圖紙中的圖塊插入次數過多，將包含超過 %L1 個物件；未匯入該圖紙。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>

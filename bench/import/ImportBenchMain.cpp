@@ -136,6 +136,7 @@ void summarise(const ImportedNode &node, ModelSummary &s)
     }
     if (node.kind == ImportedNode::Kind::Circle) {
         ++s.lineMeshes;
+        s.segments += static_cast<std::size_t>(node.segments);
         s.bounds.expandByPoint(glm::vec3(node.centre - glm::vec2(node.radius), 0.0f));
         s.bounds.expandByPoint(glm::vec3(node.centre + glm::vec2(node.radius), 0.0f));
     }

@@ -37,7 +37,7 @@ struct ImportedNode
         Layer,
         // polylines[0]: one drawn line; name is the prefix of its mesh's name.
         Polyline,
-        // centre and radius; name is the prefix of its mesh's name.
+        // centre, radius and segments; name is the prefix of its mesh's name.
         Circle,
         // An SVG drawing: children Segments, in drawing order.
         Drawing,
@@ -57,6 +57,8 @@ struct ImportedNode
     std::vector<std::vector<glm::vec3>> polylines;
     glm::vec2 centre{0.0f};
     float radius = 0.0f;
+    // The chords a Circle is drawn with.
+    int segments = 0;
     QImage image;
     glm::vec2 size{0.0f};
     std::optional<glm::vec3> colour;

@@ -78,10 +78,18 @@ struct Insert
     double scaleX = 1.0;
     double scaleY = 1.0;
     double ez = 1.0;
+    int columns = 1;
+    int rows = 1;
+    double columnSpacing = 0.0;
+    double rowSpacing = 0.0;
 };
 
 inline std::string insert(const Insert &i)
 {
+    std::string array;
+    if (i.columns != 1 || i.rows != 1)
+        array = "70\n" + std::to_string(i.columns) + "\n71\n" + std::to_string(i.rows) +
+                "\n44\n" + num(i.columnSpacing) + "\n45\n" + num(i.rowSpacing) + "\n";
     return record("INSERT", {{8, "0"},
                              {2, i.name},
                              {10, num(i.x)},
@@ -93,7 +101,8 @@ inline std::string insert(const Insert &i)
                              {50, num(i.rotation)},
                              {210, "0"},
                              {220, "0"},
-                             {230, num(i.ez)}});
+                             {230, num(i.ez)}}) +
+           array;
 }
 
 inline std::string drawing(const std::string &entities, const std::string &blocks = {})

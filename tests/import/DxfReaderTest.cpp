@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -135,6 +136,21 @@ TEST(DxfReader, ArcAcrossZeroDegrees)
     EXPECT_NEAR(a->endAngle - a->startAngle, glm::radians(20.0f), 1e-5f);
     expectNear(a->points.front(),
                glm::vec2(2 * std::cos(glm::radians(350.0f)), 2 * std::sin(glm::radians(350.0f))));
+}
+
+TEST(DxfReader, NearlyFullArcKeepsItsTurn)
+{
+    // The ends lie one single-precision step apart in degrees and meet in
+    // single-precision radians.
+    const auto r = readDrawing(drawing(arc("0", 0, 0, 10, 1.0, 0.99999994)));
+    ASSERT_EQ(live(*r).size(), 1u);
+    ASSERT_EQ(live(*r)[0]->type, Geometry2D::TypeArc);
+    const auto *a = static_cast<const Arc *>(live(*r)[0]);
+    EXPECT_GT(a->sweep, 6.28);
+    float lowest = 0.0f;
+    for (const glm::vec2 &p : a->points)
+        lowest = std::min(lowest, p.x);
+    EXPECT_NEAR(lowest, -10.0f, 0.01f);
 }
 
 TEST(DxfReader, ArcSeenFromBelowIsMirrored)
@@ -371,6 +387,17 @@ INSTANTIATE_TEST_SUITE_P(
         return fenrik::test::caseName(c.param.name);
     });
 
+TEST(DxfReader, EndsecInsideTheHeaderIsPassedOver)
+{
+    // An old writer closes the header before its last variables.
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+                               "9\n$INSBASE\n10\n0.0\n20\n0.0\n30\n0.0\n0\nENDSEC\n";
+    const auto r = readDrawing(header + drawing(line("0", 0, 0, 5, 0)));
+    EXPECT_TRUE(r->report.read);
+    ASSERT_EQ(live(*r).size(), 1u);
+    expectNear(pointsOf(live(*r)[0]).back(), glm::vec2(5.0f, 0.0f));
+}
+
 TEST(DxfReader, BinaryDrawingsAreRefused)
 {
     const std::string binary = std::string("AutoCAD Binary DXF\r\n\x1a", 22) + std::string(1, '\0');
@@ -538,7 +565,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"rotated 90", 0, Insert{"B", 10, 10, 90}, {10, 11}, {10, 12}},
         PlacementCase{"base point", 1, Insert{"B", 10, 10, 0}, {10, 10}, {11, 10}},
         PlacementCase{"seen from below", 0, Insert{"B", 10, 10, 0, 1, 1, -1}, {-11, 10}, {-12, 10}},
-        PlacementCase{"scaled at drawn size", 0, Insert{"B", 0, 0, 0, 2, 2}, {1, 0}, {2, 0}}),
+        PlacementCase{"scaled at drawn size", 0, Insert{"B", 0, 0, 0, 2, 2}, {1, 0}, {2, 0}},
+        PlacementCase{"mirrored by a negative x scale", 0, Insert{"B", 10, 10, 0, -1, 1}, {9, 10},
+                      {8, 10}},
+        PlacementCase{"mirrored then turned", 0, Insert{"B", 10, 10, 90, -1, 1}, {10, 9}, {10, 8}},
+        PlacementCase{"mirrored at double size", 0, Insert{"B", 10, 10, 0, -2, 2}, {9, 10},
+                      {8, 10}},
+        PlacementCase{"mirrored by scale and from below", 0, Insert{"B", 10, 10, 0, -1, 1, -1},
+                      {-9, 10}, {-8, 10}}),
     [](const ::testing::TestParamInfo<PlacementCase> &c) {
         return fenrik::test::caseName(c.param.name);
     });
@@ -564,6 +598,30 @@ TEST(DxfInsert, MirroredArcKeepsItsShape)
     EXPECT_FLOAT_EQ(a->center.x, -3.0f);
     for (const glm::vec2 &p : a->points)
         EXPECT_NEAR(glm::distance(p, a->center), 1.0f, 1e-5f);
+}
+
+TEST(DxfInsert, NegativeScaleMirrorsArcsAndBulges)
+{
+    // A quarter arc and a half circle bulging below, both above or on the x
+    // axis' lower side; a y scale of -1 mirrors them across it.
+    const auto r = readDrawing(drawing(
+        insert(Insert{"B", 0, 0, 0, 1, -1}),
+        block("B", 0, 0,
+              arc("arc", 3, 0, 1, 0, 90) + lwpolyline("bulge", 0, {{0, 0, 1}, {2, 0, 0}}))));
+    const auto pieces = live(*r);
+    ASSERT_EQ(pieces.size(), 2u);
+    ASSERT_EQ(pieces[0]->type, Geometry2D::TypeArc);
+    const auto *a = static_cast<const Arc *>(pieces[0]);
+    EXPECT_EQ(a->ccw, 0);
+    EXPECT_FLOAT_EQ(a->center.x, 3.0f);
+    for (const glm::vec2 &p : a->points) {
+        EXPECT_LE(p.y, 1e-5f);
+        EXPECT_NEAR(glm::distance(p, a->center), 1.0f, 1e-5f);
+    }
+    float highest = -1.0f;
+    for (const glm::vec2 &p : pointsOf(pieces[1]))
+        highest = std::max(highest, p.y);
+    EXPECT_NEAR(highest, 1.0f, 1e-4f);
 }
 
 TEST(DxfInsert, TwoInsertionsAreIndependentCopies)
@@ -627,6 +685,78 @@ TEST(DxfInsert, ExponentialNestingStopsAtTheBudget)
     EXPECT_LE(static_cast<long long>(r->geometries.size()), dxfwrap::kMaxDxfObjects);
 }
 
+struct PlacementCountCase
+{
+    const char *name;
+    std::string text;
+    bool refused;
+    std::size_t objects;
+};
+
+// Levels of blocks, each inserting the one below `fanOut` times; the lowest
+// holds one line.
+std::string nestedBlocks(int levels, int fanOut)
+{
+    std::string blocks = block("L0", 0, 0, line("0", 0, 0, 1, 0));
+    for (int i = 1; i < levels; ++i) {
+        std::string inserts;
+        for (int k = 0; k < fanOut; ++k)
+            inserts += insert(Insert{"L" + std::to_string(i - 1), 2.0 * k, 0});
+        blocks += block("L" + std::to_string(i), 0, 0, inserts);
+    }
+    return drawing(insert(Insert{"L" + std::to_string(levels - 1), 0, 0}), blocks);
+}
+
+class DxfPlacementCount : public ::testing::TestWithParam<PlacementCountCase>
+{
+};
+
+TEST_P(DxfPlacementCount, RefusesDrawingsThatExpandPastTheCap)
+{
+    const PlacementCountCase &c = GetParam();
+    const auto r = readDrawing(c.text);
+    EXPECT_EQ(r->report.tooManyPlacements, c.refused);
+    EXPECT_EQ(r->report.limitReached, c.refused);
+    EXPECT_EQ(r->geometries.size(), c.objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, DxfPlacementCount,
+    ::testing::Values(
+        // A few kilobytes asking for a billion lines.
+        PlacementCountCase{"nine levels of ten", nestedBlocks(10, 10), true, 0},
+        PlacementCountCase{"three levels of ten", nestedBlocks(4, 10), false, 1000},
+        PlacementCountCase{
+            "array of two million cells",
+            drawing(insert(Insert{"B", 0, 0, 0, 1, 1, 1, 2000, 1000, 1, 1}),
+                    block("B", 0, 0, line("0", 0, 0, 0.5, 0))),
+            true, 0},
+        PlacementCountCase{"nested arrays past the cap",
+                           drawing(insert(Insert{"A", 0, 0, 0, 1, 1, 1, 100, 100, 1, 1}),
+                                   block("B", 0, 0, line("0", 0, 0, 0.5, 0)) +
+                                       block("A", 0, 0,
+                                             insert(Insert{"B", 0, 0, 0, 1, 1, 1, 11, 10, 1, 1}))),
+                           true, 0}),
+    [](const ::testing::TestParamInfo<PlacementCountCase> &c) {
+        return fenrik::test::caseName(c.param.name);
+    });
+
+TEST(DxfInsert, ArrayPlacesOneCopyPerCell)
+{
+    const auto r = readDrawing(drawing(insert(Insert{"B", 10, 0, 90, 1, 1, 1, 3, 2, 5, 7}),
+                                       block("B", 0, 0, circle("0", 0, 0, 1))));
+    ASSERT_EQ(r->geometries.size(), 6u);
+    // Columns step along the rotated x axis (up), rows along the rotated y (left).
+    std::vector<glm::vec2> centres;
+    for (const auto &g : r->geometries)
+        centres.push_back(static_cast<const Circle *>(g.get())->center);
+    expectNear(centres[0], {10, 0});
+    expectNear(centres[1], {10, 5});
+    expectNear(centres[2], {10, 10});
+    expectNear(centres[3], {3, 0});
+    expectNear(centres[5], {3, 10});
+}
+
 TEST(DxfText, LetterIOutlineStartsAtTheAnchor)
 {
     if (dxfwrap::dxfTextFontPath().empty())
@@ -648,6 +778,30 @@ TEST(DxfText, LetterIOutlineStartsAtTheAnchor)
     // A capital is about 0.73 em high; the em is 10 * 96 / 72.
     EXPECT_NEAR(maxY, 0.73f * 10.0f * 96.0f / 72.0f, 1.0f);
     EXPECT_EQ(pieces[0]->layer, "T");
+}
+
+// FreeType sizes fonts in whole pixels per em: text under one unit high
+// must still scale with its height.
+TEST(DxfText, SmallTextScalesWithItsHeight)
+{
+    if (dxfwrap::dxfTextFontPath().empty())
+        GTEST_SKIP() << "no TrueType font installed";
+    const auto capitalHeight = [](const char *height) {
+        const auto r = readDrawing(
+            drawing(record("TEXT", {{8, "T"}, {10, "0"}, {20, "0"}, {40, height}, {1, "I"}})));
+        float lo = 1e9f, hi = -1e9f;
+        for (const Geometry2D *g : live(*r)) {
+            for (const glm::vec2 &q : pointsOf(g)) {
+                lo = std::min(lo, q.y);
+                hi = std::max(hi, q.y);
+            }
+        }
+        return hi - lo;
+    };
+    const float large = capitalHeight("25");
+    ASSERT_GT(large, 0.0f);
+    for (const auto &[height, share] : {std::pair{"2.5", 0.1f}, {"0.25", 0.01f}, {"0.7", 0.028f}})
+        EXPECT_NEAR(capitalHeight(height) / large, share, share * 0.01f) << height;
 }
 
 TEST(DxfText, RotationTurnsTheOutlineAboutTheAnchor)

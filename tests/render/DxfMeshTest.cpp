@@ -81,6 +81,23 @@ TEST_F(DxfMeshTest, OneGroupPerLayerInNameOrder)
     EXPECT_EQ(loader.loadedMeshes.size(), 2u);
 }
 
+// A circle is cut into chords within 0.005 of it: a radius of 51 once gave
+// 64 000 segments, one per 0.005 of its length.
+TEST_F(DxfMeshTest, CircleChordsFollowTheTolerance)
+{
+    const auto groups = load(write("hole.dxf", drawing(circle("0", 10, 20, 51))));
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0]->children.size(), 1u);
+    const auto *c = dynamic_cast<CircleGeometry *>(groups[0]->children[0]->geometry);
+    ASSERT_NE(c, nullptr);
+    const int n = c->segmentCount;
+    EXPECT_LE(51.0 * (1.0 - std::cos(glm::pi<double>() / n)), 0.005);
+    EXPECT_GT(51.0 * (1.0 - std::cos(glm::pi<double>() / (n - 1))), 0.005);
+    ASSERT_EQ(c->position.values.size(), 2u * static_cast<std::size_t>(n));
+    for (const glm::vec3 &p : c->position.values)
+        EXPECT_NEAR(std::hypot(p.x - 10.0f, p.y - 20.0f), 51.0f, 1e-4f);
+}
+
 TEST_F(DxfMeshTest, ClosedContourEndsOnItsStart)
 {
     const auto groups =

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -33,6 +34,38 @@ TEST(SimplifyPolyline, DropsPointsNearTheChordAndKeepsCorners)
     // A closed outline: the chord degenerates and the x distance decides.
     const auto square = simplifyPolyline(xy({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}), 0.01);
     EXPECT_EQ(square.size(), 5u);
+}
+
+// A line that runs out and back lies on the line through its ends but far
+// from the segment between them: its tip must stay.
+TEST(SimplifyPolyline, KeepsTheTipOfALineThatRunsOutAndBack)
+{
+    const std::vector<std::vector<glm::vec2>> cases = {
+        {{0, 0}, {11.8f, 0}, {1, 0}},
+        {{5, 0}, {-6.8f, 0}, {4, 0}},
+        {{0, 0}, {10, 10}, {2, 2}},
+        {{0, 0}, {3, 0.001f}, {20, 0.002f}, {-4, 0}, {1, 0}},
+    };
+    for (const auto &points : cases) {
+        std::vector<glm::vec3> in;
+        for (const glm::vec2 &p : points)
+            in.emplace_back(p, 0.0f);
+        const auto out = simplifyPolyline(in, 0.01);
+        float lo = out.front().x;
+        float hi = out.front().x;
+        for (const glm::vec3 &p : out) {
+            lo = std::min(lo, p.x);
+            hi = std::max(hi, p.x);
+        }
+        float inLo = points.front().x;
+        float inHi = points.front().x;
+        for (const glm::vec2 &p : points) {
+            inLo = std::min(inLo, p.x);
+            inHi = std::max(inHi, p.x);
+        }
+        EXPECT_EQ(lo, inLo) << points[1].x;
+        EXPECT_EQ(hi, inHi) << points[1].x;
+    }
 }
 
 struct CloneCase

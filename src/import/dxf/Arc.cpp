@@ -2,32 +2,40 @@
 
 #include "LineList.h"
 
+#include <geometry/ArcChords.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace dxfwrap {
 
-long long arcSegmentCount(double length)
+long long arcSegmentCount(double radius, double sweep)
 {
-    const double n = length / 0.005 + 0.5;
-    if (!std::isfinite(n) || n < 0.0)
-        return 0;
-    return n >= static_cast<double>(kMaxArcSegments) ? kMaxArcSegments : static_cast<long long>(n);
+    return arcChordCount(radius, sweep, kArcChordTolerance, kMaxArcSegments);
+}
+
+int circleSegmentCount(double radius)
+{
+    const long long n = arcSegmentCount(radius, 6.283185307179586);
+    return n > 0 ? static_cast<int>(std::max(12LL, n)) : 0;
 }
 
 Arc::Arc(const Circle &circle, const glm::vec2 &startPoint, const glm::vec2 &endPoint,
-         float startAngleRad, float endAngleRad, const std::string &layerName)
+         double startAngleRad, double endAngleRad, const std::string &layerName)
     : Circle(circle), start(startPoint), end(endPoint), startAngle(startAngleRad),
       endAngle(endAngleRad), sweep(endAngleRad - startAngleRad)
 {
-    const long long n = arcSegmentCount(static_cast<double>(sweep) * radius);
+    const long long n = arcSegmentCount(static_cast<double>(radius), sweep);
     points.push_back(start);
-    if (n >= 3) {
+    if (n >= 2) {
         points.reserve(static_cast<std::size_t>(2 * n));
-        const float step = sweep / static_cast<float>(n);
+        const double step = sweep / static_cast<double>(n);
+        const double cx = center.x;
+        const double cy = center.y;
+        const double r = radius;
         for (long long i = 1; i < n; ++i) {
-            const float a = static_cast<float>(i) * step + startAngle;
-            const glm::vec2 p(center.x + radius * std::cos(a), center.y + radius * std::sin(a));
+            const double a = static_cast<double>(i) * step + startAngle;
+            const glm::vec2 p(cx + r * std::cos(a), cy + r * std::sin(a));
             points.push_back(p);
             points.push_back(p);
         }
@@ -62,11 +70,11 @@ void Arc::transform(const glm::mat2 &m, const glm::vec2 &t)
         std::reverse(points.begin(), points.end());
         ccw = ccw == 1 ? 0 : 1;
     }
-    startAngle = std::atan2(start.y - center.y, start.x - center.x);
-    endAngle = std::atan2(end.y - center.y, end.x - center.x);
-    if (startAngle > endAngle)
-        endAngle = static_cast<float>(static_cast<double>(endAngle) + 6.2831852);
-    sweep = endAngle - startAngle;
+    // Rotations and mirrors keep the sweep; taken again from the moved end
+    // points, a nearly full turn would shrink to nothing.
+    startAngle = std::atan2(static_cast<double>(start.y) - center.y,
+                            static_cast<double>(start.x) - center.x);
+    endAngle = startAngle + sweep;
 }
 
 } // namespace dxfwrap

@@ -41,6 +41,7 @@ std::optional<ImportedNode> dxfEntityNode(const dxfwrap::Geometry2D &g)
         node.name = "circle_";
         node.centre = c.center;
         node.radius = c.radius;
+        node.segments = dxfwrap::circleSegmentCount(c.radius);
         return node;
     }
     case dxfwrap::Geometry2D::TypeArc:
@@ -99,6 +100,12 @@ ImportResult readDxfDrawing(const std::wstring &path, JobContext &context,
         if (report.tooLarge)
             result.error =
                 QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        else if (report.tooManyPlacements)
+            result.error = QCoreApplication::translate(
+                               "ModelLoader",
+                               "The DXF drawing places its blocks so often that it would hold "
+                               "more than %L1 objects; it was not imported.")
+                               .arg(dxfwrap::kMaxDxfObjects);
         else if (!report.read)
             result.error =
                 QCoreApplication::translate("ModelLoader", "The DXF drawing cannot be read.");

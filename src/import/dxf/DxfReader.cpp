@@ -197,10 +197,10 @@ void DxfReader::readBytes(const char *data, std::size_t size)
         }
     }
     std::fclose(stream);
-    if (report.stopped) {
+    if (report.stopped || report.tooManyPlacements) {
         geometries.clear();
         blocks.clear();
-        report.read = false;
+        report.read = report.tooManyPlacements;
         return;
     }
     joinPass();
@@ -303,6 +303,8 @@ void DxfReader::readModel(dimeModel &model)
                 dispatch(entity, false);
                 if (entity->typeId() == dimeBase::dimeInsertType)
                     readInsert(static_cast<const dimeInsert *>(entity), false);
+                if (report.tooManyPlacements)
+                    return;
             }
         }
     }
@@ -367,8 +369,10 @@ void DxfReader::readArc(const dimeArc *e, bool inBlock)
         refuse();
         return;
     }
-    float a0 = static_cast<float>(startDeg * kPi / 180.0);
-    float a1 = static_cast<float>(endDeg * kPi / 180.0);
+    // Double throughout: in single precision an arc from 10 to 9.99999
+    // degrees has equal ends and no sweep instead of nearly a full turn.
+    double a0 = startDeg * kPi / 180.0;
+    double a1 = endDeg * kPi / 180.0;
     glm::dvec3 s(centre.x + radius * std::cos(a0), centre.y + radius * std::sin(a0), centre.z);
     glm::dvec3 en(centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1), centre.z);
     if (!isDefaultExtrusion(extrusion)) {
@@ -379,16 +383,16 @@ void DxfReader::readArc(const dimeArc *e, bool inBlock)
     }
     if (extrusion.z < 0.0) {
         std::swap(s, en);
-        const float start = static_cast<float>(kPi) - a1;
-        const float end = static_cast<float>(kPi) - a0;
+        const double start = kPi - a1;
+        const double end = kPi - a0;
         a0 = start;
         a1 = end;
     }
     const Circle part(glm::vec2(centre.x, centre.y), static_cast<float>(radius), extrusion.z > 0.0,
                       layerOf(e));
-    float end = a1;
+    double end = a1;
     if (a0 > a1)
-        end = static_cast<float>(static_cast<double>(a1) + kTwoPi);
+        end = a1 + kTwoPi;
     output(std::make_unique<Arc>(part, glm::vec2(s.x, s.y), glm::vec2(en.x, en.y), a0, end,
                                  layerOf(e)),
            inBlock);
@@ -511,7 +515,10 @@ void DxfReader::joinPass()
 void DxfReader::logReport(const std::string &source) const
 {
     const QString name = QString::fromStdString(source);
-    if (report.limitReached)
+    if (report.tooManyPlacements)
+        qCWarning(lcDxf).noquote() << name << ": block insertions would place more than"
+                                   << kMaxDxfObjects << "objects; the drawing was refused";
+    else if (report.limitReached)
         qCWarning(lcDxf).noquote()
             << name << ": drawing too large, only the first" << objectCount << "objects were read";
     if (report.binary)
@@ -528,9 +535,6 @@ void DxfReader::logReport(const std::string &source) const
         qCWarning(lcDxf).noquote() << name << ":" << report.scaledInserts
                                    << "block insertions are scaled; blocks are placed at their "
                                       "drawn size";
-    if (report.arrayInserts > 0)
-        qCWarning(lcDxf).noquote() << name << ":" << report.arrayInserts
-                                   << "block insertions are arrays; each block is placed once";
     if (report.textsWithoutFont > 0)
         qCWarning(lcDxf).noquote()
             << name << ":" << report.textsWithoutFont << "texts were skipped: no font was found";

@@ -62,10 +62,16 @@ struct InsertRecord
 {
     std::string blockName;
     bool hasBlock = false;
-    // Scale factors other than 1 or more than one row or column: placed once
-    // at drawn size all the same.
+    // Scale factors of a size other than 1: placed at drawn size all the same.
     bool scaled = false;
-    bool arrayed = false;
+    // A negative scale factor mirrors the block across its own y (x) axis.
+    bool mirrorX = false;
+    bool mirrorY = false;
+    // An array insertion: columns along the rotated x axis, rows along y.
+    int columns = 1;
+    int rows = 1;
+    double columnSpacing = 0.0;
+    double rowSpacing = 0.0;
     glm::dvec2 basePoint{0.0};
     glm::dvec3 insertionPoint{0.0};
     double extrusionZ = 1.0;
@@ -86,15 +92,18 @@ struct DxfReadReport
     bool binary = false;
     // kMaxDxfPoints or kMaxDxfObjects was reached: later entities are missing.
     bool limitReached = false;
+    // The block insertions would place more than kMaxDxfObjects objects: the
+    // drawing was refused before any of them was built, and nothing is kept.
+    // limitReached is set as well.
+    bool tooManyPlacements = false;
     // Non-finite or malformed values (knot arrays too short, degenerate bulges).
     int refused = 0;
     // Insertions refused because their block is already being placed or
     // nests deeper than kMaxInsertDepth.
     int recursiveInserts = 0;
-    // Drawn differently from the file: scale factors and insertion arrays are
-    // not applied, spline weights not used.
+    // Drawn differently from the file: the sizes of scale factors are not
+    // applied (their signs are), spline weights not used.
     int scaledInserts = 0;
-    int arrayInserts = 0;
     int weightedSplines = 0;
     // The join pass stopped at kMaxJoinAttempts; some touching pieces stay apart.
     bool joinLimited = false;
@@ -157,6 +166,7 @@ private:
     void readInsert(const dimeInsert *e, bool inBlock);
     void expandInsert(const InsertRecord &insert, const glm::mat2 &u, const glm::vec2 &tp,
                       std::vector<std::string> &path);
+    long long placedObjects(const std::string &blockName, std::vector<std::string> &path);
     void joinPass();
     void logReport(const std::string &source) const;
 
@@ -164,6 +174,9 @@ private:
     long long pointCount = 0;
     long long objectCount = 0;
     long long expansions = 0;
+    // Objects one placement of a block makes, its nested insertions included;
+    // at most kMaxDxfObjects + 1.
+    std::map<std::string, long long> placementCounts;
     std::unique_ptr<TextFont> font;
 };
 

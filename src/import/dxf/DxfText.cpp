@@ -28,8 +28,12 @@ namespace {
 // FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_PEDANTIC: the outline as
 // drawn, at the size asked for.
 constexpr FT_Int32 kTextLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_PEDANTIC;
-// Heights beyond this overflow FreeType's 26.6 sizes.
+// Heights beyond this lose the outlines' precision in single-precision points.
 constexpr double kMaxTextHeight = 1.0e6;
+// FreeType rounds a size to whole pixels per em, and to at least one: text
+// under a drawing unit high would be drawn a unit high, and every size a
+// little off. Outlines are taken at this many pixels per em and scaled.
+constexpr FT_UInt kOutlinePixelsPerEm = 1024;
 
 // True when the font's 'O' has contours of both windings: its outlines then
 // come closed as drawn, inner and outer alike.
@@ -132,10 +136,16 @@ void DxfReader::readText(const dimeText *e)
         ++report.textsWithoutFont;
         return;
     }
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(h * 64.0), 96, 96) != 0) {
-        refuse();
-        return;
+    if (!font->sized) {
+        if (FT_Set_Pixel_Sizes(face, 0, kOutlinePixelsPerEm) != 0) {
+            refuse();
+            return;
+        }
+        font->sized = true;
     }
+    // h points at 96 dots per inch: the em measures h * 96 / 72 drawing units.
+    // Font values below are 26.6 fixed point at kOutlinePixelsPerEm.
+    const double unit = h * 96.0 / 72.0 / kOutlinePixelsPerEm / 64.0;
     if (!font->windingsKnown) {
         font->bothWindings =
             fontHasBothWindings(font->library, font->path, face->size->metrics.y_ppem);
@@ -149,7 +159,7 @@ void DxfReader::readText(const dimeText *e)
         for (std::size_t i = 0; i < length; ++i) {
             const auto c = static_cast<unsigned char>(text[i]);
             if (FT_Load_Char(face, c, kTextLoadFlags) == 0)
-                width += static_cast<double>(face->glyph->advance.x) / 64.0;
+                width += static_cast<double>(face->glyph->advance.x) * unit;
             else
                 width += h * 0.5;
         }
@@ -160,11 +170,11 @@ void DxfReader::readText(const dimeText *e)
         const auto ascender = static_cast<double>(face->size->metrics.ascender);
         const auto descender = static_cast<double>(face->size->metrics.descender);
         if (vJust == 1)
-            dy = -descender / 64.0;
+            dy = -descender * unit;
         else if (vJust == 2)
-            dy = -(ascender + descender) / 128.0;
+            dy = -(ascender + descender) * unit / 2.0;
         else if (vJust == 3)
-            dy = -ascender / 64.0;
+            dy = -ascender * unit;
     }
     const bool rotate = rotation != 0.0;
     const double angle = rotation * 3.141592653589793 / 180.0;
@@ -190,8 +200,8 @@ void DxfReader::readText(const dimeText *e)
             std::vector<glm::dvec2> contour;
             contour.reserve(static_cast<std::size_t>(last - first) + 2);
             for (int j = first; j <= last; ++j) {
-                contour.emplace_back(anchor.x + pen + outline.points[j].x / 64.0,
-                                     anchor.y + outline.points[j].y / 64.0);
+                contour.emplace_back(anchor.x + pen + static_cast<double>(outline.points[j].x) * unit,
+                                     anchor.y + static_cast<double>(outline.points[j].y) * unit);
             }
             first = last + 1;
             if (contour.size() >= 3) {
@@ -225,7 +235,7 @@ void DxfReader::readText(const dimeText *e)
             if (points.size() >= 2)
                 output(std::make_unique<LineList>(points, layer), false);
         }
-        pen += static_cast<double>(face->glyph->advance.x) / 64.0;
+        pen += static_cast<double>(face->glyph->advance.x) * unit;
     }
 }
 

@@ -118,12 +118,13 @@ public:
         State next = states.back();
         ++next.depth;
         states.push_back(next);
-        shape.paths.clear();
+        pending.clear();
         subpath.reset();
     }
 
     void on_exit_element()
     {
+        placePending();
         if (states.size() > 1)
             states.pop_back();
     }
@@ -191,9 +192,6 @@ public:
     void path_exit()
     {
         endSubpath();
-        if (!shape.paths.empty() && !states.back().hidden)
-            out.shapes.push_back(std::move(shape));
-        shape.paths.clear();
         reopen = false;
     }
 
@@ -208,12 +206,51 @@ private:
         bool hidden = false;
     };
 
+    // A subpath in the element's own user units, before its transform.
+    struct RawSubpath
+    {
+        std::vector<glm::dvec2> points;
+        bool closed = false;
+    };
+
+    // The path data of polygons, polylines and paths is read before the
+    // element's transform: the element's subpaths are placed on its exit,
+    // when every attribute has been seen.
+    void placePending()
+    {
+        SvgShape shape;
+        if (!states.back().hidden) {
+            const Affine &ctm = states.back().ctm;
+            for (const RawSubpath &raw : pending) {
+                SvgPath placed;
+                placed.closed = raw.closed;
+                placed.points.reserve(raw.points.size());
+                bool finite = true;
+                for (const glm::dvec2 &p : raw.points) {
+                    double ox = 0.0, oy = 0.0;
+                    ctm.apply(p.x, p.y, ox, oy);
+                    // Coordinates beyond float range cannot be drawn or machined.
+                    constexpr double kLimit = std::numeric_limits<float>::max();
+                    if (!(std::fabs(ox) < kLimit && std::fabs(oy) < kLimit)) {
+                        finite = false;
+                        break;
+                    }
+                    placed.points.emplace_back(static_cast<float>(ox), static_cast<float>(oy));
+                }
+                if (finite)
+                    shape.paths.push_back(std::move(placed));
+            }
+        }
+        if (!shape.paths.empty())
+            out.shapes.push_back(std::move(shape));
+        pending.clear();
+    }
+
     void startAt(double x, double y)
     {
-        subpath = std::make_unique<SvgPath>();
+        subpath = std::make_unique<RawSubpath>();
         cx = startX = x;
         cy = startY = y;
-        finite = true;
         reopen = false;
         addPoint(x, y);
     }
@@ -226,28 +263,22 @@ private:
     {
         if (++pointCount > maxPoints)
             throw SvgReadError(SvgReadError::Kind::TooLarge, "drawing has too many points");
-        double ox = 0.0, oy = 0.0;
-        states.back().ctm.apply(x, y, ox, oy);
-        // Coordinates beyond float range cannot be drawn or machined.
-        constexpr double kLimit = std::numeric_limits<float>::max();
-        if (!(std::fabs(ox) < kLimit && std::fabs(oy) < kLimit))
-            finite = false;
-        subpath->points.emplace_back(static_cast<float>(ox), static_cast<float>(oy));
+        subpath->points.emplace_back(x, y);
     }
     void endSubpath()
     {
-        if (subpath && finite && subpath->points.size() >= 4)
-            shape.paths.push_back(std::move(*subpath));
+        if (subpath && subpath->points.size() >= 4)
+            pending.push_back(std::move(*subpath));
         subpath.reset();
     }
 
     SvgImage &out;
     length_factory_type lengths;
     std::vector<State> states;
-    SvgShape shape;
-    std::unique_ptr<SvgPath> subpath;
+    // The element's finished subpaths.
+    std::vector<RawSubpath> pending;
+    std::unique_ptr<RawSubpath> subpath;
     double cx = 0.0, cy = 0.0, startX = 0.0, startY = 0.0;
-    bool finite = true;
     bool reopen = false;
     std::size_t pointCount = 0;
     std::size_t maxPoints;

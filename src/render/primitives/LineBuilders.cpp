@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <cstdint>
@@ -72,21 +73,23 @@ std::vector<glm::vec3> simplifyPolyline(const std::vector<glm::vec3> &p, double 
                 keep[i] = 1;
             continue;
         }
-        const glm::vec3 &a = p[s];
-        const glm::vec3 &b = p[e];
+        const double ax = p[s].x;
+        const double ay = p[s].y;
+        const double abx = static_cast<double>(p[e].x) - ax;
+        const double aby = static_cast<double>(p[e].y) - ay;
+        const double length2 = abx * abx + aby * aby;
         double worst = -1.0;
         std::size_t at = s;
-        const bool vertical = std::fabs(a.x - b.x) < 1e-7f;
-        const float k = vertical ? 0.0f : (a.y - b.y) / (a.x - b.x);
-        const double c = static_cast<double>(a.y) - static_cast<double>(k) * a.x;
         for (std::size_t i = s + 1; i < e; ++i) {
-            double d = 0.0;
-            if (vertical) {
-                d = static_cast<double>(p[i].x - a.x) * static_cast<double>(p[i].x - a.x);
-            } else {
-                const double v = static_cast<double>(k) * p[i].x - p[i].y + c;
-                d = v * v / (static_cast<double>(k) * k + 1.0);
-            }
+            // To the segment, not the line through it: a point beyond either
+            // end is the tip of a line that runs out and back, and stays.
+            const double px = p[i].x - ax;
+            const double py = p[i].y - ay;
+            const double t =
+                length2 > 0.0 ? std::clamp((px * abx + py * aby) / length2, 0.0, 1.0) : 0.0;
+            const double dx = px - t * abx;
+            const double dy = py - t * aby;
+            const double d = dx * dx + dy * dy;
             if (d > worst) {
                 worst = d;
                 at = i;

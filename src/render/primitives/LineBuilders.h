@@ -21,7 +21,7 @@ int setArcLines(Geometry &geometry, const glm::vec2 &centre, float radius, float
 void setPolylineLines(Geometry &geometry, const std::vector<glm::vec2> &points, float z);
 // Segment pairs as they are: vertex 2k and 2k + 1 end segment k.
 void setLinePoints(Geometry &geometry, const std::vector<glm::vec3> &points);
-// Douglas-Peucker in XY against the line (not the segment) through the ends
-// of each run; at least one point in, at least two out. Bounded work, no
+// Douglas-Peucker in XY against the segment between the ends of each run;
+// at least one point in, at least two out. Bounded work, no
 // recursion: a polyline that would take more keeps the points it has not got to.
 std::vector<glm::vec3> simplifyPolyline(const std::vector<glm::vec3> &points, double tolerance);

@@ -75,8 +75,19 @@ Mesh *entityMesh(ImportedNode &node)
 {
     Geometry *geometry = nullptr;
     if (node.kind == ImportedNode::Kind::Circle) {
-        auto *circle = new CircleGeometry(node.radius);
-        circle->setCircle(node.centre, node.radius, 0.0f);
+        CircleGeometry *circle = nullptr;
+        if (node.segments > 0) {
+            // Built once, with the chords the drawing's reader chose.
+            circle = new CircleGeometry(0.0f);
+            circle->centerX = node.centre.x;
+            circle->centerY = node.centre.y;
+            circle->radius = node.radius;
+            circle->z = 0.0f;
+            circle->rebuild(node.segments);
+        } else {
+            circle = new CircleGeometry(node.radius);
+            circle->setCircle(node.centre, node.radius, 0.0f);
+        }
         geometry = circle;
     } else {
         std::vector<glm::vec2> points;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dxfwrap {
 
@@ -226,6 +228,16 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
     std::size_t valueStart = 0;
     bool openSection = false;
     bool dangling = false;
+    bool sectionNameNext = false;
+    bool inHeader = false;
+    // Line ranges dime must not see.
+    std::vector<std::pair<std::size_t, std::size_t>> dropped;
+    // The group code on the line at pos, without consuming it.
+    const auto peekCode = [&](long &next) {
+        const std::size_t end = s.find('\n', pos);
+        const std::size_t stop = end == std::string::npos ? s.size() : end;
+        return pos < s.size() && toCode(std::string_view(s.data() + pos, stop - pos), next);
+    };
     while (nextLine(codeLine, codeStart)) {
         if (!nextLine(valueLine, valueStart)) {
             dangling = true;
@@ -241,12 +253,26 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
             finish();
             entity.reset(valueStart, valueLine);
             const std::string_view value = trimmed(valueLine);
-            if (value == "SECTION")
+            sectionNameNext = false;
+            if (value == "SECTION") {
                 openSection = true;
-            else if (value == "ENDSEC")
+                sectionNameNext = true;
+            } else if (value == "ENDSEC") {
+                // Some old writers end the header early and carry on with
+                // its variables; the section really ends at the last ENDSEC.
+                long next = 0;
+                if (inHeader && peekCode(next) && next != 0) {
+                    dropped.emplace_back(codeStart, pos);
+                    continue;
+                }
                 openSection = false;
+                inHeader = false;
+            }
             continue;
         }
+        if (sectionNameNext && code == 2)
+            inHeader = trimmed(valueLine) == "HEADER";
+        sectionNameNext = false;
         entity.add(static_cast<int>(code), valueLine);
     }
     finish();
@@ -259,6 +285,17 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
             s += '\n';
         s += "0\nENDSEC\n0\nEOF\n";
         result.closed = true;
+    }
+    if (!dropped.empty()) {
+        std::string kept;
+        kept.reserve(s.size());
+        std::size_t from = 0;
+        for (const auto &[begin, end] : dropped) {
+            kept.append(s, from, begin - from);
+            from = end;
+        }
+        kept.append(s, from, std::string::npos);
+        s.swap(kept);
     }
     return result;
 }

@@ -9,7 +9,9 @@ namespace dxfwrap {
 // its arrays by them: values beyond the count, or before it, land outside
 // the arrays. The check walks a text DXF and renames every entity whose
 // counts and values disagree, so that dime keeps it as an unknown entity,
-// and closes a section left open at the end, which dime would crash on.
+// closes a section left open at the end, which dime would crash on, and
+// drops an ENDSEC inside the HEADER that more header variables follow, which
+// dime would refuse the drawing for.
 struct DxfPrecheck
 {
     std::string bytes;

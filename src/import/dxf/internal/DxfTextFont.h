@@ -26,6 +26,8 @@ struct DxfReader::TextFont
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     std::string path;
+    // The face is set to the outline size once.
+    bool sized = false;
     bool bothWindings = false;
     bool windingsKnown = false;
 };
