@@ -1167,6 +1167,10 @@
         <source>message[Perform download operation]</source>
         <translation>正在执行下载操作</translation>
     </message>
+    <message>
+        <source>The download was refused: %1 is a link or not a regular file.</source>
+        <translation>下载被拒绝：%1 是链接或不是普通文件。</translation>
+    </message>
 </context>
 <context>
     <name>HomeWidget</name>

@@ -1167,6 +1167,10 @@
         <source>message[Perform download operation]</source>
         <translation>正在執行下載操作</translation>
     </message>
+    <message>
+        <source>The download was refused: %1 is a link or not a regular file.</source>
+        <translation>下載被拒絕：%1 是連結或不是一般檔案。</translation>
+    </message>
 </context>
 <context>
     <name>HomeWidget</name>
