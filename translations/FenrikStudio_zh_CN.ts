@@ -82,6 +82,10 @@
         <source>Login/Register</source>
         <translation>登录/注册</translation>
     </message>
+    <message>
+        <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
+        <translation>无法开始登录：本机 %1 到 %2 的端口均被占用，无法接收浏览器的回应。请关闭占用这些端口的程序后重试。</translation>
+    </message>
 </context>
 <context>
     <name>BaseDragItem</name>

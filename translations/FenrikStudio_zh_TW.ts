@@ -82,6 +82,10 @@
         <source>Login/Register</source>
         <translation>登入/註冊</translation>
     </message>
+    <message>
+        <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
+        <translation>無法開始登入：本機 %1 到 %2 的連接埠均被佔用，無法接收瀏覽器的回應。請關閉佔用這些連接埠的程式後重試。</translation>
+    </message>
 </context>
 <context>
     <name>BaseDragItem</name>
