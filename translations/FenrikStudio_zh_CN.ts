@@ -2719,4 +2719,19 @@
         <translation>无法将 %n 个文件添加到压缩包：%1</translation>
     </message>
 </context>
+<context>
+    <name>LocalModelController</name>
+    <message>
+        <source>This upload from the web page was started while the model bridge could not start, and its key may have reached another program. Start the upload again from the web page.</source>
+        <translation>此网页上传是在模型桥接无法启动时发起的，其密钥可能已被其他程序获取。请从网页重新开始上传。</translation>
+    </message>
+    <message>
+        <source>The model from the web page cannot be received: port %1 on this computer is held by another program, perhaps another user&apos;s, which may receive the upload instead. Close that program, then start the upload again from the web page.</source>
+        <translation>无法接收来自网页的模型：本机端口 %1 被其他程序（可能属于其他用户）占用，上传的内容可能会被它接收。请关闭该程序，然后从网页重新开始上传。</translation>
+    </message>
+    <message>
+        <source>Model bridge</source>
+        <translation>模型桥接</translation>
+    </message>
+</context>
 </TS>

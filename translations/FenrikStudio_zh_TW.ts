@@ -2719,4 +2719,19 @@
         <translation>無法將 %n 個檔案加入壓縮檔：%1</translation>
     </message>
 </context>
+<context>
+    <name>LocalModelController</name>
+    <message>
+        <source>This upload from the web page was started while the model bridge could not start, and its key may have reached another program. Start the upload again from the web page.</source>
+        <translation>此網頁上傳是在模型橋接無法啟動時發起的，其金鑰可能已被其他程式取得。請從網頁重新開始上傳。</translation>
+    </message>
+    <message>
+        <source>The model from the web page cannot be received: port %1 on this computer is held by another program, perhaps another user&apos;s, which may receive the upload instead. Close that program, then start the upload again from the web page.</source>
+        <translation>無法接收來自網頁的模型：本機連接埠 %1 被其他程式（可能屬於其他使用者）佔用，上傳的內容可能會被它接收。請關閉該程式，然後從網頁重新開始上傳。</translation>
+    </message>
+    <message>
+        <source>Model bridge</source>
+        <translation>模型橋接</translation>
+    </message>
+</context>
 </TS>

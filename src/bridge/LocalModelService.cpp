@@ -223,6 +223,7 @@ bool LocalModelService::startForRequest(const QString &strRequestId, const QStri
         m_stopNotified = true;
         emit errorOccurred(
             text(kMsgListenFailed).arg(QString::number(m_listenPort), m_server->errorString()));
+        emit listenFailed(m_listenPort);
         emit serviceStopped();
         emit finished();
         return false;
