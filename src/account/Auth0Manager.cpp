@@ -202,7 +202,7 @@ void Auth0Manager::startLogin(bool useLoopback)
     url.setQuery(query);
 
     qCDebug(lcAppAccount).noquote()
-        << kLogOpenAuthorize << LogRedaction::redacted(url.toString(QUrl::FullyEncoded));
+        << kLogOpenAuthorize << LogRedaction::addressForLog(url.toString(QUrl::FullyEncoded));
     QDesktopServices::openUrl(url);
 }
 
@@ -373,7 +373,7 @@ void Auth0Manager::logout()
     QUrl url(m_strEndSessionEndpoint);
     url.setQuery(query);
     qCDebug(lcAppAccount).noquote()
-        << kLogLogoutUrl << LogRedaction::redacted(logged.toString(QUrl::FullyEncoded));
+        << kLogLogoutUrl << LogRedaction::addressForLog(logged.toString(QUrl::FullyEncoded));
     QDesktopServices::openUrl(url);
 }
 
