@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <map>
 #include <vector>
 
 namespace LogRedaction {
@@ -139,11 +140,14 @@ bool authorityStart(const std::vector<Unit> &units, size_t i, size_t &first, int
 }
 
 // The user-info of the address whose authority starts at unit `first`; false when it has none.
-bool userInfoSpan(const std::vector<Unit> &units, size_t first, int level, Span &span)
+// `end` is set to where the authority ends.
+bool userInfoSpan(const std::vector<Unit> &units, size_t first, int level, Span &span,
+                  size_t &end)
 {
     size_t at = 0;
     bool found = false;
-    for (size_t i = first; i < units.size(); ++i) {
+    size_t i = first;
+    for (; i < units.size(); ++i) {
         const Unit &u = units[i];
         // Deeper-encoded delimiters belong to the user-info or host themselves.
         if ((isSlash(u.ch) || u.ch == '?' || u.ch == '#') && u.level <= level)
@@ -155,6 +159,7 @@ bool userInfoSpan(const std::vector<Unit> &units, size_t first, int level, Span 
             found = true;
         }
     }
+    end = i;
     if (!found || at == first)
         return false;
     span = {int(first), int(at)};
@@ -190,16 +195,26 @@ QString redacted(const QString &text)
 {
     const std::vector<Unit> units = decodeUnits(text);
     std::vector<Span> spans;
+    // Per encoding level, where the last authority scan that found no user-info ended.
+    std::map<int, size_t> fruitless;
     for (size_t i = 0; i < units.size(); ++i) {
         const char16_t c = units[i].ch;
         Span span{};
         size_t authority = 0;
         int authorityLevel = 0;
         if (authorityStart(units, i, authority, authorityLevel)) {
-            if (userInfoSpan(units, authority, authorityLevel, span)) {
+            // A start inside a stretch already scanned in vain at its level finds nothing
+            // either: skipping it keeps texts of many address-like starts linear.
+            const auto known = fruitless.find(authorityLevel);
+            if (known != fruitless.end() && authority < known->second)
+                continue;
+            size_t end = 0;
+            if (userInfoSpan(units, authority, authorityLevel, span, end)) {
                 spans.push_back(span);
                 // On from the '@': the host may be followed by a query.
                 i = size_t(span.last);
+            } else {
+                fruitless[authorityLevel] = end;
             }
             continue;
         }
