@@ -82,6 +82,10 @@
         <source>Login/Register</source>
         <translation>登录/注册</translation>
     </message>
+    <message>
+        <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
+        <translation>无法开始登录：本机 %1 到 %2 的端口均被占用，无法接收浏览器的回应。请关闭占用这些端口的程序后重试。</translation>
+    </message>
 </context>
 <context>
     <name>BaseDragItem</name>
@@ -1166,6 +1170,10 @@
         <location filename="../src/machine/FileTransferDownload.cpp" line="+74"/>
         <source>message[Perform download operation]</source>
         <translation>正在执行下载操作</translation>
+    </message>
+    <message>
+        <source>The download was refused: %1 is a link or not a regular file.</source>
+        <translation>下载被拒绝：%1 是链接或不是普通文件。</translation>
     </message>
 </context>
 <context>
@@ -2714,6 +2722,21 @@
         <location line="+2"/>
         <source>Could not add %n file(s) to the archive: %1</source>
         <translation>无法将 %n 个文件添加到压缩包：%1</translation>
+    </message>
+</context>
+<context>
+    <name>LocalModelController</name>
+    <message>
+        <source>This upload from the web page was started while the model bridge could not start, and its key may have reached another program. Start the upload again from the web page.</source>
+        <translation>此网页上传是在模型桥接无法启动时发起的，其密钥可能已被其他程序获取。请从网页重新开始上传。</translation>
+    </message>
+    <message>
+        <source>The model from the web page cannot be received: port %1 on this computer is held by another program, perhaps another user&apos;s, which may receive the upload instead. Close that program, then start the upload again from the web page.</source>
+        <translation>无法接收来自网页的模型：本机端口 %1 被其他程序（可能属于其他用户）占用，上传的内容可能会被它接收。请关闭该程序，然后从网页重新开始上传。</translation>
+    </message>
+    <message>
+        <source>Model bridge</source>
+        <translation>模型桥接</translation>
     </message>
 </context>
 </TS>

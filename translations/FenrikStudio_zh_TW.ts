@@ -82,6 +82,10 @@
         <source>Login/Register</source>
         <translation>登入/註冊</translation>
     </message>
+    <message>
+        <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
+        <translation>無法開始登入：本機 %1 到 %2 的連接埠均被佔用，無法接收瀏覽器的回應。請關閉佔用這些連接埠的程式後重試。</translation>
+    </message>
 </context>
 <context>
     <name>BaseDragItem</name>
@@ -1166,6 +1170,10 @@
         <location filename="../src/machine/FileTransferDownload.cpp" line="+74"/>
         <source>message[Perform download operation]</source>
         <translation>正在執行下載操作</translation>
+    </message>
+    <message>
+        <source>The download was refused: %1 is a link or not a regular file.</source>
+        <translation>下載被拒絕：%1 是連結或不是一般檔案。</translation>
     </message>
 </context>
 <context>
@@ -2714,6 +2722,21 @@
         <location line="+2"/>
         <source>Could not add %n file(s) to the archive: %1</source>
         <translation>無法將 %n 個檔案加入壓縮檔：%1</translation>
+    </message>
+</context>
+<context>
+    <name>LocalModelController</name>
+    <message>
+        <source>This upload from the web page was started while the model bridge could not start, and its key may have reached another program. Start the upload again from the web page.</source>
+        <translation>此網頁上傳是在模型橋接無法啟動時發起的，其金鑰可能已被其他程式取得。請從網頁重新開始上傳。</translation>
+    </message>
+    <message>
+        <source>The model from the web page cannot be received: port %1 on this computer is held by another program, perhaps another user&apos;s, which may receive the upload instead. Close that program, then start the upload again from the web page.</source>
+        <translation>無法接收來自網頁的模型：本機連接埠 %1 被其他程式（可能屬於其他使用者）佔用，上傳的內容可能會被它接收。請關閉該程式，然後從網頁重新開始上傳。</translation>
+    </message>
+    <message>
+        <source>Model bridge</source>
+        <translation>模型橋接</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,8 @@ const QString kLoopbackRedirect = QStringLiteral("http://127.0.0.1:%1/callback")
 const QString kLogoutRedirect = QStringLiteral("fenrik-studio://logout");
 constexpr quint16 kLoopbackPort = 3000;
 constexpr quint16 kLoopbackPortAlt = 3001;
+// LocalServer::startServer tries its port and the four above it.
+constexpr int kLoopbackPortsTried = 5;
 constexpr qint64 kAccessMarginSecs = 30;
 constexpr qint64 kSessionWindowDays = 14;
 
@@ -62,6 +65,7 @@ const char kLogRefreshDone[] = "onTokenRefreshFinished===";
 const char kLogNeedReauth[] = "No refresh token available, requiring re-authentication";
 const char kLogRefreshBusy[] = "Refresh already in progress";
 const char kLogLogoutUrl[] = "LogOutURL:";
+const char kLogNoLoopbackPort[] = "Login not started: no loopback port free for the redirect";
 const char kLogStateRefused[] = "Authorization callback refused: no login waits for it or its "
                                 "state does not match";
 const char kLogRefreshKept[] = "Token refresh failed without a rejection by the provider; "
@@ -108,6 +112,8 @@ Auth0Manager::Auth0Manager(QObject *parent)
     : QObject(parent),
       m_pNetwork(new QNetworkAccessManager(this)),
       m_pLocalServer(new LocalServer(this)),
+      m_nLoopbackPort(kLoopbackPort),
+      m_nLoopbackPortAlt(kLoopbackPortAlt),
       m_pTokenStore(new TokenStore(this)),
       m_strClientId(kClientId),
       m_strScope(kScope),
@@ -147,6 +153,12 @@ void Auth0Manager::setMainWindow(QObject *window)
     connect(this, &Auth0Manager::sigOpenProject, window, open);
 }
 
+void Auth0Manager::setLoopbackPorts(quint16 first, quint16 second)
+{
+    m_nLoopbackPort = first;
+    m_nLoopbackPortAlt = second;
+}
+
 void Auth0Manager::startLogin(bool useLoopback)
 {
     codeVerifier = generateCodeVerifier();
@@ -158,13 +170,23 @@ void Auth0Manager::startLogin(bool useLoopback)
     loopbackRedirect = useLoopback;
     m_strRedirectUri = kSchemeRedirect;
     if (loopbackRedirect) {
-        if (m_pLocalServer->isListening() || m_pLocalServer->startServer(kLoopbackPort)
-            || m_pLocalServer->startServer(kLoopbackPortAlt)) {
-            // Announce the port the receiver really listens on.
-            m_strRedirectUri = kLoopbackRedirect.arg(m_pLocalServer->port());
-        } else {
-            m_strRedirectUri = kLoopbackRedirect.arg(kLoopbackPort);
+        if (!m_pLocalServer->isListening() && !m_pLocalServer->startServer(m_nLoopbackPort)
+            && !m_pLocalServer->startServer(m_nLoopbackPortAlt)) {
+            // The ports are held by another program, maybe another user's: a redirect there
+            // would hand it the code and state.
+            m_strState.clear();
+            m_pLocalServer->setExpectedState(QString());
+            qCWarning(lcAppAccount) << kLogNoLoopbackPort;
+            emit authorizationFailed(
+                tr("The login could not start: no port from %1 to %2 on this computer is free "
+                   "to receive the browser's answer. Close the program that holds them and try "
+                   "again.")
+                    .arg(m_nLoopbackPort)
+                    .arg(std::max(m_nLoopbackPort, m_nLoopbackPortAlt) + kLoopbackPortsTried - 1));
+            return;
         }
+        // Only the port the receiver really listens on.
+        m_strRedirectUri = kLoopbackRedirect.arg(m_pLocalServer->port());
     }
 
     QUrlQuery query;
@@ -180,7 +202,7 @@ void Auth0Manager::startLogin(bool useLoopback)
     url.setQuery(query);
 
     qCDebug(lcAppAccount).noquote()
-        << kLogOpenAuthorize << LogRedaction::redacted(url.toString(QUrl::FullyEncoded));
+        << kLogOpenAuthorize << LogRedaction::addressForLog(url.toString(QUrl::FullyEncoded));
     QDesktopServices::openUrl(url);
 }
 
@@ -351,7 +373,7 @@ void Auth0Manager::logout()
     QUrl url(m_strEndSessionEndpoint);
     url.setQuery(query);
     qCDebug(lcAppAccount).noquote()
-        << kLogLogoutUrl << LogRedaction::redacted(logged.toString(QUrl::FullyEncoded));
+        << kLogLogoutUrl << LogRedaction::addressForLog(logged.toString(QUrl::FullyEncoded));
     QDesktopServices::openUrl(url);
 }
 

@@ -35,8 +35,12 @@ public:
 
     // Opens the provider's login page in the browser. With useLoopback the
     // redirect goes to the local receiver, "http://127.0.0.1:<port it listens on>/callback",
-    // else to "fenrik-studio://callback".
+    // else to "fenrik-studio://callback". When the receiver finds no free port, no browser
+    // opens and authorizationFailed says why: someone else's server there would get the code.
     void startLogin(bool useLoopback = false);
+    // The first ports the loopback receiver tries (each with the four above it); for tests.
+    // The program uses 3000, then 3001.
+    void setLoopbackPorts(quint16 first, quint16 second);
     // The redirect's code and state. Refused (with a warning) unless a login
     // is pending and state is the one it sent; a refused callback leaves the
     // pending login as it was.
@@ -86,6 +90,8 @@ private:
     QNetworkAccessManager *m_pNetwork = nullptr;
     LocalServer *m_pLocalServer = nullptr;
     bool loopbackRedirect = false;
+    quint16 m_nLoopbackPort;
+    quint16 m_nLoopbackPortAlt;
     TokenStore *m_pTokenStore = nullptr;
     QString m_strAuthorizeEndpoint;
     QString m_strClientId;

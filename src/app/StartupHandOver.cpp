@@ -64,7 +64,7 @@ bool HandOverRouter::dispatchBridgeStart(const QString &text)
     const QString token = queryItem(text, QStringLiteral("token"));
     const QString origin = queryItem(text, QStringLiteral("origin"));
     qCDebug(lcAppStartup) << "local model start: version =" << version << "requestId ="
-                          << requestId << "origin =" << origin;
+                          << requestId << "origin =" << LogRedaction::addressForLog(origin);
     emit sigLocalModelUpload(version, requestId, token, origin);
     return true;
 }
@@ -86,7 +86,7 @@ void HandOverRouter::dispatchUrl(const QString &text)
     if (text.startsWith(kOpenPrefix)) {
         const QString url = queryItem(text, QStringLiteral("url"));
         const QString name = queryItem(text, QStringLiteral("name"));
-        qCDebug(lcAppStartup) << "url:" << redactedForLog(url);
+        qCDebug(lcAppStartup) << "url:" << LogRedaction::addressForLog(url);
         qCDebug(lcAppStartup) << "name:" << name;
         // Tolerant: decoded links may hold spaces; only the scheme and host matter here.
         const QUrl address(url, QUrl::TolerantMode);

@@ -30,6 +30,14 @@ const char kLogMissingFile[] = "LocalModelController: uploaded file does not exi
 const char kLogReceived[] = "LocalModelController: model file received";
 const char kLogRestart[] = "LocalModelController: restart service with requestId =";
 const char kLogCannotOpen[] = "LocalModelController: main window cannot open uploaded model";
+const char kLogListenFailed[] =
+    "LocalModelController: the bridge port is held by another program, port";
+const char kLogRefusedToken[] =
+    "LocalModelController: start request refused, its token was issued while the port was held "
+    "by another program, requestId =";
+
+// Start links are outside input: only the latest refused tokens are kept.
+constexpr int kMaxRefusedTokens = 32;
 
 } // namespace
 
@@ -113,6 +121,13 @@ void LocalModelController::startUpload(int protocolVersion, const QString &strRe
         qCWarning(lcAppBridge) << kLogEmptyIdOrToken;
         return;
     }
+    if (m_lstRefusedTokens.contains(newToken)) {
+        qCWarning(lcAppBridge) << kLogRefusedToken << newRequestId;
+        emit bridgeUnavailable(tr("This upload from the web page was started while the model "
+                                  "bridge could not start, and its key may have reached another "
+                                  "program. Start the upload again from the web page."));
+        return;
+    }
     const QString decodedOrigin = QUrl::fromPercentEncoding(strOrigin.trimmed().toUtf8());
     // Any page can open the start URL; only the pages the settings trust may name themselves.
     if (!decodedOrigin.isEmpty()
@@ -146,6 +161,7 @@ void LocalModelController::startService(int nProtocolVersion, const QString &str
                                         const QString &strToken, const QString &strOrigin)
 {
     requestId = strRequestId;
+    m_strServiceToken = strToken;
     auto *thread = new QThread(this);
     m_service = std::make_unique<LocalModelService>();
     m_service->setListenPort(m_servicePort);
@@ -156,6 +172,8 @@ void LocalModelController::startService(int nProtocolVersion, const QString &str
     LocalModelService *service = m_service.get();
     connect(service, &LocalModelService::serviceStarted, this,
             &LocalModelController::onServiceStarted);
+    connect(service, &LocalModelService::listenFailed, this,
+            &LocalModelController::onServiceListenFailed);
     connect(service, &LocalModelService::modelFileReceived, this,
             &LocalModelController::onModelFileReceived);
     connect(service, &LocalModelService::errorOccurred, this,
@@ -177,6 +195,19 @@ void LocalModelController::onServiceStarted(quint16 port)
 {
     m_runningPort = port;
     qCDebug(lcAppBridge) << kLogReady << port;
+}
+
+void LocalModelController::onServiceListenFailed(quint16 port)
+{
+    qCWarning(lcAppBridge) << kLogListenFailed << port;
+    m_lstRefusedTokens.append(m_strServiceToken);
+    while (m_lstRefusedTokens.size() > kMaxRefusedTokens)
+        m_lstRefusedTokens.removeFirst();
+    emit bridgeUnavailable(
+        tr("The model from the web page cannot be received: port %1 on this computer is held by "
+           "another program, perhaps another user's, which may receive the upload instead. "
+           "Close that program, then start the upload again from the web page.")
+            .arg(port));
 }
 
 void LocalModelController::onModelFileReceived(const QString &strRequestId,

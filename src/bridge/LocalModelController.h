@@ -46,12 +46,18 @@ public:
     // Asks a running service to stop; its thread ends shortly after.
     void stopService();
 
+signals:
+    // The bridge could not serve a start request, in words for the user: its port is held by
+    // another program, or the request's token may have reached one.
+    void bridgeUnavailable(const QString &message);
+
 public slots:
     void startUpload(int protocolVersion, const QString &requestId, const QString &token,
                      const QString &origin);
 
 private slots:
     void onServiceStarted(quint16 port);
+    void onServiceListenFailed(quint16 port);
     void onModelFileReceived(const QString &requestId, const QString &filePath, int axisCount);
     void onServiceError(const QString &error);
     void onServiceFinished();
@@ -79,4 +85,9 @@ private:
     QString m_uploadDirectory;
     QStringList m_acceptedSuffixes;
     quint16 m_runningPort = 0;
+    // The token of the service started last, and the tokens of start requests whose service
+    // could not listen: the page may have sent those to whoever held the port, so they are
+    // never accepted again.
+    QString m_strServiceToken;
+    QStringList m_lstRefusedTokens;
 };

@@ -25,6 +25,8 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace {
 
 constexpr int kMaxHeadBytes = 16384;
@@ -223,10 +225,15 @@ bool LocalModelService::startForRequest(const QString &strRequestId, const QStri
         m_stopNotified = true;
         emit errorOccurred(
             text(kMsgListenFailed).arg(QString::number(m_listenPort), m_server->errorString()));
+        emit listenFailed(m_listenPort);
         emit serviceStopped();
         emit finished();
         return false;
     }
+    // Qt listens with a queue of 50: another user's reconnect flood would fill it, and the page's
+    // own connection would be dropped and retried for seconds. The kernel caps this at
+    // net.core.somaxconn.
+    ::listen(int(m_server->socketDescriptor()), SOMAXCONN);
     port = m_server->serverPort();
     emit serviceStarted(port);
     return true;

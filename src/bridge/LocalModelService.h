@@ -81,6 +81,9 @@ public:
 
 signals:
     void serviceStarted(quint16 port);
+    // The port could not be bound: some other program, maybe another user's, may hold it and
+    // receive what a page sends there. Emitted before serviceStopped.
+    void listenFailed(quint16 port);
     void modelFileReceived(const QString &requestId, const QString &filePath, int axisCount);
     void errorOccurred(const QString &error);
     void serviceStopped();

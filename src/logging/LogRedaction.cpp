@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <map>
 #include <vector>
 
 namespace LogRedaction {
@@ -85,19 +86,71 @@ struct Span
     int last;  // one past
 };
 
-// The user-info of the address whose "://" starts at unit `colon`; false when it has none.
-// `end` is set to where the address's authority ends.
-bool userInfoSpan(const std::vector<Unit> &units, size_t colon, Span &span, size_t &end)
+// Schemes of web addresses, which are also recognised without their slashes ("https:host") or
+// with backslashes ("https:\\host"): spellings that parsers accept and users type.
+bool isWebScheme(const std::vector<Unit> &units, size_t colon)
 {
-    const int level = units[colon + 1].level;
-    const size_t first = colon + 3;
+    static const char *const kSchemes[] = {"http", "https", "ftp", "ftps"};
+    size_t start = colon;
+    while (start > 0 && isSchemeChar(units[start - 1].ch) && colon - start < 8)
+        --start;
+    if (start > 0 && isSchemeChar(units[start - 1].ch))
+        return false;
+    QString scheme;
+    for (size_t i = start; i < colon; ++i)
+        scheme += QChar(units[i].ch);
+    for (const char *web : kSchemes) {
+        if (scheme.compare(QLatin1String(web), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isSlash(char16_t c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Where the authority of an address starts when one starts at unit `i`, and the encoding level
+// of its delimiters: after "scheme://", after "http:" or "https:" with any run of slashes or
+// backslashes, and after a "//" that follows no scheme or path character.
+bool authorityStart(const std::vector<Unit> &units, size_t i, size_t &first, int &level)
+{
+    const char16_t c = units[i].ch;
+    if (c == ':' && i > 0 && isSchemeChar(units[i - 1].ch)) {
+        level = units[i].level;
+        size_t at = i + 1;
+        while (at < units.size() && isSlash(units[at].ch) && units[at].level == level)
+            ++at;
+        if (at - (i + 1) >= 2 || isWebScheme(units, i)) {
+            first = at;
+            return true;
+        }
+        return false;
+    }
+    if (c == '/' && i + 1 < units.size() && units[i + 1].ch == '/'
+        && units[i + 1].level == units[i].level
+        && (i == 0 || !(isSchemeChar(units[i - 1].ch) || units[i - 1].ch == ':'
+                        || isSlash(units[i - 1].ch)))) {
+        level = units[i].level;
+        first = i + 2;
+        return true;
+    }
+    return false;
+}
+
+// The user-info of the address whose authority starts at unit `first`; false when it has none.
+// `end` is set to where the authority ends.
+bool userInfoSpan(const std::vector<Unit> &units, size_t first, int level, Span &span,
+                  size_t &end)
+{
     size_t at = 0;
     bool found = false;
     size_t i = first;
     for (; i < units.size(); ++i) {
         const Unit &u = units[i];
         // Deeper-encoded delimiters belong to the user-info or host themselves.
-        if ((u.ch == '/' || u.ch == '?' || u.ch == '#') && u.level <= level)
+        if ((isSlash(u.ch) || u.ch == '?' || u.ch == '#') && u.level <= level)
             break;
         if ((u.ch == '&' || u.ch == '=') && u.level < level)
             break;
@@ -142,17 +195,27 @@ QString redacted(const QString &text)
 {
     const std::vector<Unit> units = decodeUnits(text);
     std::vector<Span> spans;
+    // Per encoding level, where the last authority scan that found no user-info ended.
+    std::map<int, size_t> fruitless;
     for (size_t i = 0; i < units.size(); ++i) {
         const char16_t c = units[i].ch;
         Span span{};
-        if (c == ':' && i > 0 && isSchemeChar(units[i - 1].ch) && i + 2 < units.size()
-            && units[i + 1].ch == '/' && units[i + 2].ch == '/'
-            && units[i + 1].level == units[i + 2].level) {
+        size_t authority = 0;
+        int authorityLevel = 0;
+        if (authorityStart(units, i, authority, authorityLevel)) {
+            // A start inside a stretch already scanned in vain at its level finds nothing
+            // either: skipping it keeps texts of many address-like starts linear.
+            const auto known = fruitless.find(authorityLevel);
+            if (known != fruitless.end() && authority < known->second)
+                continue;
             size_t end = 0;
-            if (userInfoSpan(units, i, span, end))
+            if (userInfoSpan(units, authority, authorityLevel, span, end)) {
                 spans.push_back(span);
-            // The authority holds no query item; its end may start one.
-            i = end - 1;
+                // On from the '@': the host may be followed by a query.
+                i = size_t(span.last);
+            } else {
+                fruitless[authorityLevel] = end;
+            }
             continue;
         }
         size_t first = 0;
@@ -181,6 +244,39 @@ QString redacted(const QString &text)
     }
     result += text.mid(copied);
     return result;
+}
+
+QString addressForLog(const QString &address)
+{
+    int queryStart = address.size();
+    for (int i = 0; i < address.size(); ++i) {
+        if (address.at(i) == QLatin1Char('?') || address.at(i) == QLatin1Char('#')) {
+            queryStart = i;
+            break;
+        }
+    }
+    QString shown = redacted(address.left(queryStart));
+    int at = queryStart;
+    if (at < address.size() && address.at(at) == QLatin1Char('?')) {
+        int end = address.indexOf(QLatin1Char('#'), at);
+        if (end < 0)
+            end = address.size();
+        // Keys tell what the address carried; no value is kept, whatever its name.
+        const QStringList items = address.mid(at + 1, end - at - 1).split(QLatin1Char('&'));
+        QStringList masked;
+        for (const QString &item : items) {
+            const int equals = item.indexOf(QLatin1Char('='));
+            if (equals >= 0)
+                masked << redacted(item.left(equals)) + QLatin1Char('=') + kMask;
+            else if (!item.isEmpty())
+                masked << kMask;
+        }
+        shown += QLatin1Char('?') + masked.join(QLatin1Char('&'));
+        at = end;
+    }
+    if (at < address.size())
+        shown += QStringLiteral("#") + kMask;
+    return shown;
 }
 
 QString withWifiPasswordMasked(const QString &text)

@@ -1,6 +1,6 @@
 // Downloads: skipped when the local copy has the machine's MD5, received into a side file,
-// decompressed when the machine sent an lzpack container, then saved over the destination in
-// one step.
+// decompressed when the machine sent an lzpack container, then renamed over the destination,
+// which must be a regular file or nothing: a link there is never written through.
 #include "FileTransferManager.h"
 
 #include "BaseStream.h"
@@ -10,9 +10,10 @@
 #include "internal/FileTransferJob.h"
 #include "internal/Log.h"
 
+#include <platform/FileUtil.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <fstream>
@@ -24,7 +25,6 @@ constexpr char kDownloadCancelled[] = "下载被取消";
 constexpr char kConfigFile[] = "config.txt";
 constexpr char kCompressedSuffix[] = ".lz";
 constexpr char kCompressedType[] = "lz";
-constexpr qint64 kSaveBlock = 65536;
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::runtime_error downloadError(const QString &text)
@@ -46,22 +46,25 @@ void FileTransferManager::downloadPreOperations(const QString &remotePath, QStri
     if (folder.isEmpty())
         return;
     const QString name = remotePath.section(QLatin1Char('/'), -1);
-    const QFileInfo mirror(folder + name);
+    const QString mirror = folder + name;
+    // Looked at without following links: a link under the file's name stays the destination,
+    // and the download then refuses to write through it.
+    const FileEntry mirrorEntry = fileEntryAt(mirror);
     if (!compressing) {
-        if (mirror.exists())
-            destination = mirror.filePath();
+        if (mirrorEntry != FileEntry::Missing)
+            destination = mirror;
         return;
     }
-    if (mirror.exists()) {
-        if (mirror.size() < kSmallFileBytes) {
+    if (mirrorEntry != FileEntry::Missing) {
+        if (mirrorEntry == FileEntry::Other || QFileInfo(mirror).size() < kSmallFileBytes) {
             m_fileMode = MirroredSmallDownload;
-            destination = mirror.filePath();
+            destination = mirror;
         }
         return;
     }
     const QString packedMirror =
         folder + QLatin1String(kCompressedSuffix) + QLatin1Char('/') + name;
-    if (QFileInfo::exists(packedMirror))
+    if (fileEntryAt(packedMirror) != FileEntry::Missing)
         destination = packedMirror;
 }
 
@@ -69,13 +72,22 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
 {
     BaseStream &stream = *job.stream;
     const QString &destination = job.localPath;
-    const QString receiveFile = destination + QStringLiteral(".tmp");
+    // Beside the destination, so that the finished file replaces it by a rename; a fresh name,
+    // created only if nothing is there, owner-only, and removed unless it took the file's place.
+    QTemporaryFile received(destination + QStringLiteral(".XXXXXX.tmp"));
     TransState result = TRANSFER_ERROR;
     message = tr("message[Perform download operation]");
     bool streamPaused = false;
     try {
+        const FileEntry existing = fileEntryAt(destination);
+        if (existing == FileEntry::Other) {
+            result = LOCAL_FILE_ERROR;
+            throw downloadError(
+                tr("The download was refused: %1 is a link or not a regular file.")
+                    .arg(destination));
+        }
         const QString localMd5 =
-            QFileInfo::exists(destination) ? calculateFileMd5(destination) : QString();
+            existing == FileEntry::RegularFile ? calculateFileMd5(destination) : QString();
         stream.pauseOtherOperations();
         streamPaused = true;
         m_isEngineActive = true;
@@ -86,10 +98,9 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
         const std::shared_ptr<XMODEM> engine = startEngine(stream);
 
         // The user's own data: made private before a byte arrives.
-        QFile created(receiveFile);
-        const bool made = created.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                          created.setPermissions(kOwnerOnly);
-        created.close();
+        const bool made = received.open() && received.setPermissions(kOwnerOnly);
+        const QString receiveFile = received.fileName();
+        received.close();
         std::ofstream output(QFile::encodeName(receiveFile).toStdString(),
                              std::ios::binary | std::ios::trunc);
         if (!made || !output) {
@@ -122,40 +133,33 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
         };
         switch (result) {
         case DOWNLOAD_SUCCESS:
-            downloadFinishedOperations(destination, receiveFile, job.remotePath);
+            downloadFinishedOperations(destination, received, job.remotePath);
             message = QStringLiteral("File downloaded successfully: [%1]").arg(job.remotePath) +
                       speedSuffix(m_currentBytes.load());
             break;
         case DOWNLOAD_SAME_MD5:
-            QFile::remove(receiveFile);
             message = QStringLiteral(
                           "The file MD5 comparison is successful. No need to download the file: "
                           "[%1]")
                           .arg(job.remotePath);
             break;
         case DOWNLOAD_ALARM:
-            QFile::remove(receiveFile);
             break;
         case DOWNLOAD_CANCELED_BY_USER:
-            QFile::remove(receiveFile);
             message = QStringLiteral("Download failed, Studio canceled the download!");
             break;
         case DOWNLOAD_CANCELED_BY_MACHINE:
-            QFile::remove(receiveFile);
             message = withMachineText(
                 QStringLiteral("Download failed, the machine canceled the download!"));
             break;
         case DOWNLOAD_OPEN_FAILED:
-            QFile::remove(receiveFile);
             message = withMachineText(
                 QStringLiteral("Download failed, the machine could not open the file!"));
             break;
         case DOWNLOAD_FAILED:
-            QFile::remove(receiveFile);
             message = QStringLiteral("Download failed, network timeout or communication error!");
             break;
         default:
-            QFile::remove(receiveFile);
             qCDebug(lcMachineTransfer) << "# transState default value!";
             break;
         }
@@ -166,7 +170,6 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
         result = result == LOCAL_FILE_ERROR ? LOCAL_FILE_ERROR : TRANSFER_ERROR;
         message = QString::fromUtf8(e.what());
         qCCritical(lcMachineTransfer).noquote() << "Download processing failed: " + message;
-        QFile::remove(receiveFile);
     }
     return result;
 }
@@ -180,49 +183,35 @@ bool FileTransferManager::isQuickLzCompressed(const QString &path, const QString
 }
 
 void FileTransferManager::downloadFinishedOperations(const QString &destination,
-                                                     const QString &receiveFile,
+                                                     QTemporaryFile &received,
                                                      const QString &remotePath)
 {
     if (destination.isEmpty())
         throw std::runtime_error("Download destination is empty");
-    QString source = receiveFile;
+    QTemporaryFile *finished = &received;
     QTemporaryFile unpacked(destination + QStringLiteral(".decompressed.XXXXXX"));
     const FileMode mode = m_fileMode.load();
     // Decided from what arrived, not from the size of an older local copy.
     if ((mode == CompressedDownload || mode == MirroredSmallDownload) &&
-        isQuickLzCompressed(receiveFile, remotePath)) {
+        isQuickLzCompressed(received.fileName(), remotePath)) {
         if (!unpacked.open())
             throw downloadError(QStringLiteral("Failed to create decompression file: %1")
                                     .arg(unpacked.errorString()));
-        source = unpacked.fileName();
         unpacked.close();
         QuickLZProcess lzpack;
         if (!m_lzpackProgram.isEmpty())
             lzpack.setProgramPath(m_lzpackProgram);
-        if (!lzpack.decompressFile(receiveFile, source, kLzpackTimeoutMs))
+        if (!lzpack.decompressFile(received.fileName(), unpacked.fileName(), kLzpackTimeoutMs))
             throw downloadError(
                 QStringLiteral("Failed to decompress downloaded file: %1").arg(lzpack.lastError()));
+        finished = &unpacked;
     }
 
-    QFile input(source);
-    QSaveFile saved(destination);
-    const bool fresh = !QFileInfo::exists(destination);
-    const bool inputOpen = input.open(QIODevice::ReadOnly);
-    if (!inputOpen || !saved.open(QIODevice::WriteOnly) ||
-        (fresh && !saved.setPermissions(kOwnerOnly)))
-        throw downloadError(QStringLiteral("Failed to open downloaded file for saving: %1")
-                                .arg(inputOpen ? saved.errorString() : input.errorString()));
-    while (!input.atEnd()) {
-        const QByteArray block = input.read(kSaveBlock);
-        if (block.isEmpty() || saved.write(block) != block.size())
-            throw downloadError(
-                QStringLiteral("Failed to write downloaded file: %1").arg(destination));
-    }
-    input.close();
-    if (!saved.commit())
-        throw downloadError(
-            QStringLiteral("Failed to save downloaded file: %1").arg(saved.errorString()));
-    if (!QFile::remove(receiveFile))
-        throw downloadError(
-            QStringLiteral("Failed to remove download temporary file: %1").arg(receiveFile));
+    // The decompressor writes by name: its result is made private again before it is moved.
+    QString error;
+    if (!QFile::setPermissions(finished->fileName(), kOwnerOnly) ||
+        !replaceRegularFile(finished->fileName(), destination, &error))
+        throw downloadError(QStringLiteral("Failed to save downloaded file: %1")
+                                .arg(error.isEmpty() ? destination : error));
+    finished->setAutoRemove(false);
 }

@@ -122,7 +122,9 @@ private:
     void uploadPreOperations(QString &path, QTemporaryFile &compressed);
     void uploadFinishedOperations(const QString &localPath, const QString &remotePath);
     void downloadPreOperations(const QString &remotePath, QString &destination);
-    void downloadFinishedOperations(const QString &destination, const QString &receiveFile,
+    // Moves what arrived in `received` (unpacked when it is a container) over the destination;
+    // throws when that fails.
+    void downloadFinishedOperations(const QString &destination, QTemporaryFile &received,
                                     const QString &remotePath);
     bool isQuickLzCompressed(const QString &path, const QString &remotePath) const;
     bool sendTransferCommand(BaseStream *stream, const char *verb, const QString &argument);

@@ -7,6 +7,11 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace {
 
 // `active` holds the canonical paths of the folders being walked, so a
@@ -61,6 +66,32 @@ bool writeFileWhole(const QString &path, const QByteArray &data, QString *error,
             *error = file.errorString();
         if (opened)
             file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+FileEntry fileEntryAt(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileEntry::Missing : FileEntry::Other;
+    return S_ISREG(info.st_mode) ? FileEntry::RegularFile : FileEntry::Other;
+}
+
+bool replaceRegularFile(const QString &source, const QString &path, QString *error)
+{
+    if (fileEntryAt(path) == FileEntry::Other) {
+        if (error)
+            *error = QStringLiteral("Not a regular file, left alone: %1").arg(path);
+        return false;
+    }
+    // rename() replaces the name itself: even a link planted after the check above is
+    // replaced, never written through.
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(path).constData())
+        != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     return true;

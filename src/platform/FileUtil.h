@@ -18,3 +18,19 @@ QStringList collectFolderFiles(const QString &folderPath);
 // failure.
 bool writeFileWhole(const QString &path, const QByteArray &data, QString *error = nullptr,
                     QFileDevice::Permissions permissions = {});
+
+// What a path names, without following a link: nothing, a regular file, or anything else
+// (a link, even one to a regular file, a folder, a device).
+enum class FileEntry
+{
+    Missing,
+    RegularFile,
+    Other,
+};
+FileEntry fileEntryAt(const QString &path);
+
+// Moves the finished file `source` over `path` in one step (a rename: both in one folder). A
+// link or anything else but a regular file at `path` is refused and left alone, so a link
+// planted under the name never redirects the write. `error` gets the reason on failure; the
+// source then stays where it is.
+bool replaceRegularFile(const QString &source, const QString &path, QString *error = nullptr);

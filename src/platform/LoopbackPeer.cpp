@@ -7,7 +7,20 @@
 #include <QList>
 #include <QtEndian>
 
+#include <cerrno>
+
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace LoopbackPeer {
 namespace {
@@ -69,6 +82,91 @@ QByteArray readTable(const char *name)
     return text;
 }
 
+// Fills one inet_diag address field (network byte order) from `address`; IPv4 in the first
+// word. False for an address of another family than `family`.
+bool diagAddress(const QHostAddress &address, int family, __be32 (&field)[4])
+{
+    std::memset(field, 0, sizeof field);
+    if (family == AF_INET) {
+        bool ok = false;
+        const quint32 v4 = address.toIPv4Address(&ok);
+        if (!ok)
+            return false;
+        field[0] = htonl(v4);
+        return true;
+    }
+    const Q_IPV6ADDR v6 = address.toIPv6Address();
+    std::memcpy(field, v6.c, sizeof field);
+    return true;
+}
+
+// Asks the kernel's socket diagnostics for the one TCP socket bound to `address`:`port` and
+// connected to `remote`:`remotePort`: an exact lookup, as cheap with thousands of sockets as
+// with ten. Nothing when the diagnostics cannot be asked (no netlink, an old kernel); -1 when
+// they know no such socket.
+std::optional<qint64> ownerUidByDiagnostics(const QHostAddress &address, quint16 port,
+                                            const QHostAddress &remote, quint16 remotePort)
+{
+    bool isV4 = false;
+    address.toIPv4Address(&isV4);
+    const int family = isV4 ? AF_INET : AF_INET6;
+    struct
+    {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = quint8(family);
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0u;
+    message.request.id.idiag_sport = htons(port);
+    message.request.id.idiag_dport = htons(remotePort);
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    if (!diagAddress(address, family, message.request.id.idiag_src) ||
+        !diagAddress(remote, family, message.request.id.idiag_dst))
+        return qint64(-1);
+
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return std::nullopt;
+    // The kernel answers at once; the bound only keeps a broken one from holding the caller.
+    const timeval bound{0, 200000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    std::optional<qint64> uid;
+    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr *>(&kernel),
+                 sizeof kernel) == ssize_t(sizeof message)) {
+        // The netlink macros cast in C style; the same arithmetic, spelt out.
+        constexpr size_t kHeaderBytes =
+            (sizeof(nlmsghdr) + NLMSG_ALIGNTO - 1) & ~size_t(NLMSG_ALIGNTO - 1);
+        alignas(nlmsghdr) char answer[8192];
+        const ssize_t size = ::recv(fd, answer, sizeof answer, 0);
+        nlmsghdr reply{};
+        if (size >= ssize_t(kHeaderBytes))
+            std::memcpy(&reply, answer, sizeof reply);
+        const size_t length = std::min<size_t>(reply.nlmsg_len, size_t(std::max<ssize_t>(size, 0)));
+        if (reply.nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+            length >= kHeaderBytes + sizeof(inet_diag_msg)) {
+            inet_diag_msg found{};
+            std::memcpy(&found, answer + kHeaderBytes, sizeof found);
+            // A closed connection lingering in TIME_WAIT reports uid 0: nobody's.
+            uid = found.idiag_state == TCP_TIME_WAIT ? -1 : qint64(found.idiag_uid);
+        } else if (reply.nlmsg_type == NLMSG_ERROR && length >= kHeaderBytes + sizeof(nlmsgerr)) {
+            nlmsgerr error{};
+            std::memcpy(&error, answer + kHeaderBytes, sizeof error);
+            // No such socket is an answer; anything else means the lookup is not offered.
+            if (error.error == -ENOENT)
+                uid = -1;
+        }
+    }
+    ::close(fd);
+    return uid;
+}
+
 } // namespace
 
 qint64 ownerUidInTable(const QByteArray &table, const QHostAddress &address, quint16 port,
@@ -105,6 +203,10 @@ qint64 ownerUid(const QAbstractSocket &socket)
     if (socket.state() != QAbstractSocket::ConnectedState || !peer.isLoopback())
         return -1;
     // The peer's own socket is bound to its address and port and connected to ours.
+    if (const auto uid = ownerUidByDiagnostics(peer, socket.peerPort(), socket.localAddress(),
+                                               socket.localPort()))
+        return *uid;
+    // Without socket diagnostics: the tables, read whole for every lookup.
     for (const char *name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         const qint64 uid = ownerUidInTable(readTable(name), peer, socket.peerPort(),
                                            socket.localAddress(), socket.localPort());

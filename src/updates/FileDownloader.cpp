@@ -2,6 +2,8 @@
 
 #include "internal/Log.h"
 
+#include <logging/LogRedaction.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -103,7 +105,8 @@ void FileDownloader::downloadFile(const QString &url, const QString &fileName)
     // Links arrive from web pages and other programs: never fetch in the clear.
     if (address.scheme() != QLatin1String("https") || address.host().isEmpty()) {
         qCWarning(lcAppUpdate).noquote()
-            << QStringLiteral("Refused download that is not https: %1").arg(url);
+            << QStringLiteral("Refused download that is not https: %1")
+                   .arg(LogRedaction::addressForLog(url));
         emit downloadError(tr(kMsgNotHttps));
         return;
     }
@@ -134,7 +137,7 @@ void FileDownloader::downloadFile(const QString &url, const QString &fileName)
     connect(m_pReply, &QNetworkReply::downloadProgress, this,
             &FileDownloader::onDownloadProgress);
 
-    qCDebug(lcAppUpdate).noquote() << QStringLiteral("开始下载:") << address.toString();
+    qCDebug(lcAppUpdate).noquote() << QStringLiteral("开始下载:") << LogRedaction::addressForLog(url);
     qCDebug(lcAppUpdate).noquote() << QStringLiteral("保存到:") << path;
 }
 

@@ -2,6 +2,7 @@
 
 #include "internal/Log.h"
 
+#include <logging/LogRedaction.h>
 #include <platform/AppDataPaths.h>
 
 #include <QByteArray>
@@ -186,7 +187,8 @@ bool UpdateManager::isAllowedUpdateUrl(const QString &url)
         && !parsed.host().isEmpty())
         return true;
     qCWarning(lcAppUpdate).noquote()
-        << QStringLiteral("Refused update address that is not https: %1").arg(url);
+        << QStringLiteral("Refused update address that is not https: %1")
+               .arg(LogRedaction::addressForLog(url));
     return false;
 }
 

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -229,6 +230,54 @@ TEST_F(Auth0ManagerTest, LoopbackRedirectNamesTheAddressAndPortListenedOn)
     ASSERT_TRUE(waitUntil([&] { return success.count() == 1; }));
     EXPECT_EQ(provider.requests().last().formFields().value("redirect_uri"), redirect.toString());
     EXPECT_TRUE(manager->isAccessTokenValid());
+}
+
+// Holds `count` consecutive loopback ports, as another user's program would; empty when no
+// such run was found.
+std::vector<std::unique_ptr<QTcpServer>> holdPortRun(int count)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::vector<std::unique_ptr<QTcpServer>> held;
+        held.push_back(std::make_unique<QTcpServer>());
+        if (!held.back()->listen(QHostAddress::LocalHost) || held.back()->serverPort() > 60000)
+            continue;
+        const quint16 first = held.back()->serverPort();
+        while (int(held.size()) < count) {
+            auto next = std::make_unique<QTcpServer>();
+            if (!next->listen(QHostAddress::LocalHost, quint16(first + held.size())))
+                break;
+            held.push_back(std::move(next));
+        }
+        if (int(held.size()) == count)
+            return held;
+    }
+    return {};
+}
+
+TEST_F(Auth0ManagerTest, LoopbackLoginWithEveryPortTakenOpensNoBrowser)
+{
+    auto held = holdPortRun(6);
+    ASSERT_EQ(held.size(), 6u) << "no run of free loopback ports";
+    const quint16 first = held.front()->serverPort();
+    manager->setLoopbackPorts(first, quint16(first + 1));
+    QSignalSpy failed(manager.get(), &Auth0Manager::authorizationFailed);
+
+    manager->startLogin(true);
+    EXPECT_TRUE(browser.urls.isEmpty()) << browser.urls.value(0).toString().toStdString();
+    ASSERT_EQ(failed.count(), 1);
+    const QString message = failed.first().first().toString();
+    EXPECT_TRUE(message.contains(QString::number(first))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::number(first + 5))) << message.toStdString();
+
+    // One port freed: the redirect names that one, which the receiver listens on.
+    const quint16 freed = quint16(first + 3);
+    held[3].reset();
+    manager->startLogin(true);
+    ASSERT_EQ(browser.urls.size(), 1);
+    const QUrl redirect(lastBrowserQuery().queryItemValue("redirect_uri", QUrl::FullyDecoded));
+    EXPECT_EQ(redirect.port(), int(freed));
+    EXPECT_TRUE(listenedOn(freed));
+    EXPECT_EQ(failed.count(), 1);
 }
 
 TEST_F(Auth0ManagerTest, ForgedLoopbackCallbackLeavesTheLoginPending)

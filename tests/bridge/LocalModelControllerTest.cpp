@@ -10,9 +10,12 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <memory>
 
 using namespace bridgetest;
 
@@ -45,9 +48,10 @@ protected:
 
     // Starts the bridge and waits until it listens.
     quint16 startBridge(const QString &requestId = QString::fromLatin1(kRequestId),
-                        const QString &origin = QString::fromLatin1(kAllowedOrigin))
+                        const QString &origin = QString::fromLatin1(kAllowedOrigin),
+                        const QString &token = QString::fromLatin1(kToken))
     {
-        m_controller.startUpload(1, requestId, kToken, origin);
+        m_controller.startUpload(1, requestId, token, origin);
         waitUntil([this] { return m_controller.servicePort() != 0; });
         return m_controller.servicePort();
     }
@@ -222,9 +226,43 @@ TEST_F(LocalModelControllerTest, PortInUseEndsTheServiceAndALaterRequestStartsAg
     EXPECT_TRUE(m_controller.findChildren<QThread *>().isEmpty());
 
     m_controller.setServicePort(0);
-    const quint16 port = startBridge(QStringLiteral("req-again"));
+    // A new start link: the first one's token may have gone to the port's holder.
+    const quint16 port = startBridge(QStringLiteral("req-again"),
+                                     QString::fromLatin1(kAllowedOrigin),
+                                     QStringLiteral("token-again"));
     ASSERT_NE(port, 0);
     EXPECT_EQ(getStatus(port, "req-again").status, 200);
+}
+
+// Another user's program holds the bridge port: the page's upload, token and all, would go
+// there. The user is told, and that token never opens the bridge later.
+TEST_F(LocalModelControllerTest, PortHeldElsewhereIsReportedAndItsTokenNeverAccepted)
+{
+    QSignalSpy unavailable(&m_controller, &LocalModelController::bridgeUnavailable);
+    auto occupant = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(occupant->listen(QHostAddress::LocalHost, 0));
+    const quint16 held = occupant->serverPort();
+    m_controller.setServicePort(held);
+    m_controller.startUpload(1, kRequestId, kToken, QString::fromLatin1(kAllowedOrigin));
+    ASSERT_TRUE(serviceEnded());
+    ASSERT_EQ(unavailable.count(), 1);
+    EXPECT_TRUE(unavailable.first().first().toString().contains(QString::number(held)));
+
+    // The holder is gone and replays the start link it saw: the bridge stays shut.
+    occupant.reset();
+    m_controller.startUpload(1, kRequestId, kToken, QString::fromLatin1(kAllowedOrigin));
+    EXPECT_FALSE(m_controller.hasService());
+    EXPECT_EQ(unavailable.count(), 2);
+
+    const quint16 port = startBridge(QStringLiteral("req-new"),
+                                     QString::fromLatin1(kAllowedOrigin),
+                                     QStringLiteral("token-new"));
+    EXPECT_EQ(port, held);
+    EXPECT_EQ(postFile(port, query(QStringLiteral("req-new"), 3, "m.stl"), kToken, "solid m\n",
+                       {{"Origin", kAllowedOrigin}})
+                  .status,
+              401);
+    EXPECT_EQ(unavailable.count(), 2);
 }
 
 TEST_F(LocalModelControllerTest, ServiceThreadStopsCleanly)

@@ -1,19 +1,24 @@
 #include "BridgeTestSupport.h"
 
 #include <bridge/LocalModelService.h>
+#include <platform/LoopbackPeer.h>
 #include <support/TempAppData.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -22,6 +27,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -686,6 +692,65 @@ TEST_F(LocalModelServiceTest, RefusedPeerIsClosedUnreadAndNothingIsStored)
     EXPECT_EQ(own.answer().status, 200);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(readFile(m_uploadDir + QStringLiteral("/m.stl")), content);
+}
+
+// Another user's reconnect flood: thousands of connections wait in the queue ahead of the
+// page's own. Each is closed as cheaply as it was accepted, so the page is answered without
+// waiting behind them. The test is one user: the page's connection is told apart by its port,
+// while every connection's owner is still looked up as the service does by default.
+TEST_F(LocalModelServiceTest, FloodOfRefusedPeersDoesNotHoldUpThePage)
+{
+    ASSERT_TRUE(start());
+    QTcpSocket page;
+    ASSERT_TRUE(page.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 pagePort = page.localPort();
+    int refused = 0;
+    m_service->setPeerCheck([&refused, pagePort](const QAbstractSocket &socket) {
+        const bool own = LoopbackPeer::isOwnUser(socket);
+        if (socket.peerPort() == pagePort)
+            return own;
+        ++refused;
+        return false;
+    });
+
+    // As many as the kernel lets wait in one listening queue, within the open-file limit.
+    QFile limitFile(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    int queueLimit = 128;
+    if (limitFile.open(QIODevice::ReadOnly))
+        queueLimit = limitFile.readAll().trimmed().toInt();
+    rlimit files {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, std::max<rlim_t>(files.rlim_cur, 8192));
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    const int flood = std::min({3000, queueLimit - 16, int(files.rlim_cur / 3)});
+    ASSERT_GT(flood, 0);
+
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<int> floodSockets;
+    for (int i = 0; i < flood; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        floodSockets.push_back(fd);
+        const int connected = ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        ASSERT_TRUE(connected == 0 || errno == EINPROGRESS) << std::strerror(errno);
+    }
+
+    page.connectToHost(QHostAddress::LocalHost, m_port);
+    page.write("GET /bridge/v1/status?requestId=" + kRequestId + " HTTP/1.1\r\n" + kOriginLine
+               + "\r\n");
+    QByteArray answer;
+    const bool answered = waitUntil([&page, &answer] {
+        answer += page.readAll();
+        return answer.contains("\r\n\r\n");
+    });
+    for (const int fd : floodSockets)
+        ::close(fd);
+    ASSERT_TRUE(answered) << "refused so far: " << refused << " of " << flood;
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << answer.toStdString();
+    EXPECT_GE(refused, flood);
 }
 
 // A process of another user connects with everything a page would send, token included.

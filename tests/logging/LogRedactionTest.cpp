@@ -83,6 +83,51 @@ INSTANTIATE_TEST_SUITE_P(
                       "https://h.example/a@b?name=c@d"},
         RedactionCase{"PlainPath", "/home/user/job one.fks", "/home/user/job one.fks"},
         RedactionCase{"MailAddress", "write to a@b.example", "write to a@b.example"},
+        RedactionCase{"Empty", "", ""},
+        // Spellings of an address that parsers accept besides "scheme://".
+        RedactionCase{"NoScheme", "url=//user:PASS@h.example/x&name=m",
+                      "url=//***@h.example/x&name=m"},
+        RedactionCase{"NoSlashes", "https:user:PASS@h.example/x", "https:***@h.example/x"},
+        RedactionCase{"Backslashes", "https:\\\\user:PASS@h.example\\x",
+                      "https:\\\\***@h.example\\x"},
+        RedactionCase{"OneSlash", "HTTP:/user:PASS@h.example/x", "HTTP:/***@h.example/x"},
+        RedactionCase{"NestedNoSlashes", "fenrik-studio://open?url=https%3Auser%3APASS%40h.example",
+                      "fenrik-studio://open?url=https%3A***%40h.example"},
+        RedactionCase{"PasswordWithEquals", "https://user:pa=ss@h.example/",
+                      "https://***@h.example/"},
+        RedactionCase{"PortIsNoUserInfo", "https:h.example:8443/x@y", "https:h.example:8443/x@y"},
+        RedactionCase{"DoubleSlashInAPath", "/home/a//b:c@d", "/home/a//b:c@d"}),
+    [](const ::testing::TestParamInfo<RedactionCase> &param) {
+        return std::string(param.param.name);
+    });
+
+class AddressForLogTable : public ::testing::TestWithParam<RedactionCase>
+{
+};
+
+TEST_P(AddressForLogTable, KeepsNoUserInfoAndNoQueryValue)
+{
+    const RedactionCase &c = GetParam();
+    EXPECT_EQ(LogRedaction::addressForLog(QString::fromUtf8(c.text)), QString::fromUtf8(c.logged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, AddressForLogTable,
+    ::testing::Values(
+        RedactionCase{"ConfirmedDownload",
+                      "https://files.example/m.stl?token=T0k3n&code=C0de&name=m.stl",
+                      "https://files.example/m.stl?token=***&code=***&name=***"},
+        RedactionCase{"ItemWithoutValue", "https://h.example/?flag&&x=", "https://h.example/?***&x=***"},
+        RedactionCase{"Fragment", "https://h.example/cb#access_token=A1&state=s",
+                      "https://h.example/cb#***"},
+        RedactionCase{"QueryAndFragment", "https://h.example/?a=1#b", "https://h.example/?a=***#***"},
+        RedactionCase{"SlashesAndUserInfo", "http://user:PASS@h.example/x?y=1",
+                      "http://***@h.example/x?y=***"},
+        RedactionCase{"NoScheme", "//user:PASS@h.example/x", "//***@h.example/x"},
+        RedactionCase{"NoSlashes", "https:user:PASS@h.example/x", "https:***@h.example/x"},
+        RedactionCase{"Backslashes", "https:\\\\user:PASS@h.example\\x",
+                      "https:\\\\***@h.example\\x"},
+        RedactionCase{"PlainAddress", "https://h.example/a@b/m.stl", "https://h.example/a@b/m.stl"},
         RedactionCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<RedactionCase> &param) {
         return std::string(param.param.name);

@@ -476,6 +476,91 @@ TEST(MirrorFolderLink, LinkPlantedInTheMirrorIsNotFollowed)
     EXPECT_TRUE(QDir(outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
+struct PlantCase
+{
+    const char *name;
+    const char *machineType;
+    // Makes something other than a regular file at `path`; `outside` is a file elsewhere.
+    bool (*plant)(const QString &path, const QString &outside);
+};
+
+class PlantedMirrorEntry : public FileTransferTest, public ::testing::WithParamInterface<PlantCase>
+{
+};
+
+// Someone who could write into the mirror folder plants an entry under the program's name:
+// the download must neither write through it nor replace it.
+TEST_P(PlantedMirrorEntry, IsRefusedAndNothingElsewhereIsWritten)
+{
+    const PlantCase &c = GetParam();
+    ASSERT_TRUE(openTcp());
+    setMachineFileType(c.machineType);
+    machine.addFile("/sd/gcodes/p.nc", gcodeOfSize(20000));
+    const QString outside = work("outside/victim");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(mirror("p.nc")).absolutePath()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(outside).absolutePath()));
+    ASSERT_TRUE(c.plant(mirror("p.nc"), outside));
+    const QFileInfo before(mirror("p.nc"));
+
+    ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/p.nc", work("p.nc"), {}, 5, 5.0));
+    EXPECT_EQ(finish(), LOCAL_FILE_ERROR) << messages.last().toStdString();
+    EXPECT_EQ(messages.last(), "The download was refused: " + mirror("p.nc") +
+                                   " is a link or not a regular file.");
+    EXPECT_TRUE(read(outside) == "victim" || read(outside) == "<missing>");
+    const QFileInfo after(mirror("p.nc"));
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_FALSE(QFileInfo::exists(work("p.nc")));
+    EXPECT_TRUE(leftovers(mirror("p.nc")).isEmpty())
+        << leftovers(mirror("p.nc")).join(' ').toStdString();
+    for (const FakeMachine::Frame &f : machine.receivedFrames())
+        EXPECT_NE(f.command, quint8(PT::FILE_COMMAND)) << "asked the machine for the file";
+}
+
+bool linkToAFile(const QString &path, const QString &outside)
+{
+    QFile file(outside);
+    return file.open(QIODevice::WriteOnly) && file.write("victim") == 6 &&
+           QFile::link(outside, path);
+}
+
+bool linkToNowhere(const QString &path, const QString &outside)
+{
+    return QFile::link(outside, path);
+}
+
+bool folder(const QString &path, const QString &)
+{
+    return QDir().mkpath(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PlantedMirrorEntry,
+    ::testing::Values(PlantCase{"LinkToAFile", "raw", linkToAFile},
+                      PlantCase{"LinkToAFileCompressed", "lz", linkToAFile},
+                      PlantCase{"LinkToNowhere", "raw", linkToNowhere},
+                      PlantCase{"LinkToNowhereCompressed", "lz", linkToNowhere},
+                      PlantCase{"Folder", "raw", folder}),
+    [](const ::testing::TestParamInfo<PlantCase> &param) {
+        return fenrik::test::caseName(param.param.name);
+    });
+
+TEST_F(FileTransferTest, DownloadReplacesARegularMirrorCopyOwnerOnly)
+{
+    ASSERT_TRUE(openTcp());
+    setMachineFileType("raw");
+    const QByteArray content = gcodeOfSize(20000);
+    machine.addFile("/sd/gcodes/r.nc", content);
+    write(mirror("r.nc"), "old copy");
+    QFile::setPermissions(mirror("r.nc"), QFile::ReadOwner | QFile::WriteOwner |
+                                              QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(transfers.startDownload(&wifi, "/sd/gcodes/r.nc", work("r.nc"), {}, 5, 5.0));
+    ASSERT_EQ(finish(), DOWNLOAD_SUCCESS) << messages.last().toStdString();
+    EXPECT_TRUE(read(mirror("r.nc")) == content);
+    EXPECT_EQ(fenrik::test::modeOf(mirror("r.nc")), mode_t(0600));
+    EXPECT_TRUE(leftovers(mirror("r.nc")).isEmpty());
+}
+
 TEST_F(FileTransferTest, DownloadOfAPathOutsideTheTreesWritesOnlyWhereAsked)
 {
     ASSERT_TRUE(openTcp());

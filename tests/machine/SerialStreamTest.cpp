@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -334,6 +335,32 @@ TEST_F(SerialStreamTest, FailedReceiveLeavesAnEarlierCopyIntact)
     EXPECT_FALSE(stream->receiveFile(local.toStdString(), "", {}));
     EXPECT_TRUE(log.contains("Download failed: " + local));
     EXPECT_EQ(readFile(local), QByteArray("earlier copy"));
+}
+
+// Links planted under the local name or the name of its partial file are never written through.
+TEST_F(SerialStreamTest, ReceiveFileWritesThroughNoPlantedLink)
+{
+    ASSERT_TRUE(stream->open(portName()));
+    const QByteArray content = sampleContent(3000);
+    machine.addFile("/sd/log.txt", content);
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("victim");
+    ASSERT_TRUE(writeFile(victim, "victim"));
+
+    const QString linked = dir.filePath("linked.txt");
+    ASSERT_TRUE(QFile::link(victim, linked));
+    // Refused before the machine is asked for anything.
+    EXPECT_FALSE(stream->receiveFile(linked.toStdString(), "", {}));
+    EXPECT_EQ(readFile(victim), QByteArray("victim"));
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+
+    // A link where the partial file goes is removed, not followed.
+    const QString local = dir.filePath("log.txt");
+    ASSERT_TRUE(QFile::link(victim, local + ".download"));
+    stream->sendForTransfer(bytesOf(FakeTransferPeer::fileCommand("download", "/sd/log.txt")));
+    EXPECT_TRUE(stream->receiveFile(local.toStdString(), "", {}));
+    EXPECT_EQ(readFile(local), content);
+    EXPECT_EQ(readFile(victim), QByteArray("victim"));
 }
 
 TEST_F(SerialStreamTest, FileOperationsOnAClosedStreamReleaseTheCallback)

@@ -88,4 +88,76 @@ TEST_F(CollectFolderFiles, LinkBackToAnAncestorDoesNotRecurseForever)
 }
 #endif
 
+struct ReplaceCase
+{
+    const char *name;
+    // Puts something at `target`; `outside` is a regular file elsewhere.
+    bool (*plant)(const QString &target, const QString &outside);
+    bool replaced;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+class ReplaceRegularFile : public ::testing::TestWithParam<ReplaceCase>
+{
+};
+
+TEST_P(ReplaceRegularFile, ReplacesOnlyARegularFileOrNothing)
+{
+    const ReplaceCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString target = dir.filePath("target");
+    const QString outside = dir.filePath("outside");
+    const QString source = dir.filePath("source");
+    ASSERT_TRUE(writeText(outside, "outside"));
+    ASSERT_TRUE(writeText(source, "new"));
+    ASSERT_TRUE(c.plant(target, outside));
+    const FileEntry before = fileEntryAt(target);
+
+    QString error;
+    EXPECT_EQ(replaceRegularFile(source, target, &error), c.replaced) << error.toStdString();
+    EXPECT_EQ(contentOf(outside), QByteArray("outside"));
+    if (c.replaced) {
+        EXPECT_EQ(fileEntryAt(target), FileEntry::RegularFile);
+        EXPECT_EQ(contentOf(target), QByteArray("new"));
+        EXPECT_EQ(fileEntryAt(source), FileEntry::Missing);
+    } else {
+        EXPECT_EQ(fileEntryAt(target), before);
+        EXPECT_EQ(contentOf(source), QByteArray("new"));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ReplaceRegularFile,
+    ::testing::Values(
+        ReplaceCase{"Nothing", [](const QString &, const QString &) { return true; }, true},
+        ReplaceCase{"RegularFile",
+                    [](const QString &target, const QString &) { return writeText(target, "old"); },
+                    true},
+        ReplaceCase{"LinkToAFile",
+                    [](const QString &target, const QString &outside) {
+                        return QFile::link(outside, target);
+                    },
+                    false},
+        ReplaceCase{"LinkToNowhere",
+                    [](const QString &target, const QString &outside) {
+                        return QFile::link(outside + ".gone", target);
+                    },
+                    false},
+        ReplaceCase{"Folder",
+                    [](const QString &target, const QString &) { return QDir().mkdir(target); },
+                    false}),
+    [](const ::testing::TestParamInfo<ReplaceCase> &param) { return param.param.name; });
+
 } // namespace

@@ -1,4 +1,5 @@
 #include <support/FakeHttpServer.h>
+#include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 #include <support/TestData.h>
@@ -282,6 +283,37 @@ TEST_F(FileDownloaderTest, RefusesBadAddressesWithoutTouchingDiskOrNetwork)
     EXPECT_TRUE(downloader->findChildren<QNetworkReply *>().isEmpty());
     EXPECT_EQ(folderEntries(), QStringList());
     EXPECT_TRUE(m_server->requests().isEmpty());
+}
+
+TEST_F(FileDownloaderTest, NoQueryValueOrPasswordOfAnAddressReachesTheLog)
+{
+    m_server->route("/files/m.fks", HttpResponse{200, "data", {}, false, -1});
+    fenrik::test::LogCapture logs({QStringLiteral("fenrik.*")});
+    auto downloader = makeDownloader();
+    const Outcome done =
+        download(*downloader, url("/files/m.fks?token=T0kenValue&code=C0deValue&v=Sess10n"),
+                 QStringLiteral("m.fks"));
+    ASSERT_EQ(done.error, QString());
+
+    // Refused before any request, in the spellings parsers accept for user-info.
+    const QStringList refused = {
+        QStringLiteral("//user:Pa55word@h.example/m.fks"),
+        QStringLiteral("https:user:Pa55word@h.example/m.fks"),
+        QStringLiteral("https:\\\\user:Pa55word@h.example\\m.fks"),
+        QStringLiteral("http://user:Pa55word@h.example/m.fks?token=T0kenValue"),
+    };
+    for (const QString &address : refused) {
+        SCOPED_TRACE(address.toStdString());
+        QSignalSpy errors(downloader.get(), &FileDownloader::downloadError);
+        downloader->downloadFile(address, QStringLiteral("m.fks"));
+        ASSERT_EQ(errors.count(), 1);
+    }
+
+    const QString all = logs.text();
+    EXPECT_TRUE(all.contains(QStringLiteral("/files/m.fks?token=***&code=***&v=***")))
+        << all.toStdString();
+    for (const char *secret : {"T0kenValue", "C0deValue", "Sess10n", "Pa55word"})
+        EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret << "\n" << all.toStdString();
 }
 
 TEST_F(FileDownloaderTest, MissingFolderFailsToCreateTheFile)

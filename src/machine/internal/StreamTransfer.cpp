@@ -3,9 +3,16 @@
 #include "ModuleBase.h"
 #include "internal/StreamTexts.h"
 
+#include <platform/FileUtil.h>
+
+#include <QString>
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Machine::Internal {
 
@@ -34,7 +41,19 @@ bool openStreamUpload(std::ifstream &file, const std::string &localPath, const s
 bool openStreamDownload(std::ofstream &file, const std::string &localPath,
                         const std::string &md5)
 {
-    file.open(partialPath(localPath), std::ios::out | std::ios::binary | std::ios::trunc);
+    // Never through a link or onto anything but a regular file: the partial file is made anew,
+    // owner-only, where nothing is; a stale one (or a link planted there) goes first.
+    const std::filesystem::path partial = partialPath(localPath);
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    constexpr int kCreateFresh = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int made = fileEntryAt(QString::fromStdString(localPath)) == FileEntry::Other
+                         ? -1
+                         : ::open(partial.c_str(), kCreateFresh, 0600);
+    if (made >= 0) {
+        ::close(made);
+        file.open(partial, std::ios::out | std::ios::binary | std::ios::trunc);
+    }
     if (!file.is_open()) {
         logError(kMsgDownloadNoFile + localPath);
         return false;
@@ -64,9 +83,8 @@ bool finishStreamDownload(TransState outcome, const std::string &localPath)
     const std::filesystem::path partial = partialPath(localPath);
     std::error_code ignored;
     if (outcome == DOWNLOAD_SUCCESS) {
-        std::error_code error;
-        std::filesystem::rename(partial, std::filesystem::u8path(localPath), error);
-        if (error) {
+        if (!replaceRegularFile(QString::fromStdString(partial.string()),
+                                QString::fromStdString(localPath))) {
             std::filesystem::remove(partial, ignored);
             logError(kMsgDownloadNoFile + localPath);
             return false;
