@@ -107,7 +107,17 @@ bool BitmapTracer::trace(const QImage &image, const TraceProgress &progress)
             if (progress)
                 progress(0.1 + 0.8 * fraction);
         });
+    // Lists sized up front: a board of many holes grows no list step by step.
+    std::vector<int> holeCount(outlines.size(), 0);
+    int shapeCount = 0;
+    for (const PixelOutlines::Outline &outline : outlines) {
+        if (outline.hole)
+            ++holeCount[static_cast<std::size_t>(outline.parent)];
+        else
+            ++shapeCount;
+    }
     QList<TracedShape> shapes;
+    shapes.reserve(shapeCount);
     std::vector<int> shapeOf(outlines.size(), -1);
     for (std::size_t k = 0; k < outlines.size(); ++k) {
         const PixelOutlines::Outline &outline = outlines[k];
@@ -118,9 +128,9 @@ bool BitmapTracer::trace(const QImage &image, const TraceProgress &progress)
             continue;
         }
         shapeOf[k] = shapes.size();
-        TracedShape shape;
-        shape.outline = curveToPolygon(outline.segments, samplesPerSegment);
-        shapes << shape;
+        shapes << TracedShape();
+        shapes.back().outline = curveToPolygon(outline.segments, samplesPerSegment);
+        shapes.back().holes.reserve(holeCount[k]);
     }
     tracedShapes = shapes;
     if (progress)

@@ -55,43 +55,28 @@ int wrap(int i, int n)
     return i < 0 ? i + n : i;
 }
 
-// The picture with a border of clear pixels, one byte a pixel, for cheap lookups anywhere a
-// path may look.
+// The packed picture, clear outside its bounds.
 class Pixels
 {
 public:
-    explicit Pixels(const TraceBitmap &bitmap)
-        : width_(bitmap.width), height_(bitmap.height), stride_(bitmap.width + 2 * kBorder),
-          data_(static_cast<std::size_t>(stride_) * (bitmap.height + 2 * kBorder), 0)
-    {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                if (bitmap.pixel(x, y))
-                    data_[index(x, y)] = 1;
-    }
+    explicit Pixels(const TraceBitmap &bitmap) : bitmap_(bitmap) {}
 
     bool at(int x, int y) const
     {
-        if (x < -kBorder || y < -kBorder || x >= width_ + kBorder || y >= height_ + kBorder)
+        if (x < 0 || y < 0 || x >= bitmap_.width || y >= bitmap_.height)
             return false;
-        return data_[index(x, y)] != 0;
+        const unsigned long word =
+            bitmap_.words[static_cast<std::size_t>(y) * bitmap_.wordsPerLine +
+                          static_cast<std::size_t>(x / kWordBits)];
+        return ((word >> (kWordBits - 1 - x % kWordBits)) & 1ul) != 0;
     }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return bitmap_.width; }
+    int height() const { return bitmap_.height; }
 
 private:
-    // Wide enough for the neighbourhood that settles ambiguous corners.
-    static constexpr int kBorder = 5;
+    static constexpr int kWordBits = static_cast<int>(sizeof(unsigned long) * 8);
 
-    std::size_t index(int x, int y) const
-    {
-        return static_cast<std::size_t>(y + kBorder) * stride_ + (x + kBorder);
-    }
-
-    int width_;
-    int height_;
-    int stride_;
-    std::vector<std::uint8_t> data_;
+    const TraceBitmap &bitmap_;
 };
 
 // At a lattice point where two set pixels touch only diagonally, whether they join: when set
@@ -572,13 +557,62 @@ private:
     std::vector<Form> forms_;
 };
 
+// The path owning each vertical pixel edge that is a boundary (its two pixels differ), 0 for
+// none yet; ids count from 1. Only boundary edges take room: they are numbered in raster
+// order through per-word counts of a bit per edge.
+class EdgeOwners
+{
+public:
+    explicit EdgeOwners(const Pixels &pixels)
+        : wordsPerRow_((pixels.width() + 1 + 63) / 64),
+          changes_(static_cast<std::size_t>(wordsPerRow_) * pixels.height(), 0),
+          before_(changes_.size(), 0)
+    {
+        std::int64_t count = 0;
+        for (int y = 0; y < pixels.height(); ++y) {
+            bool left = false;
+            for (int x = 0; x <= pixels.width(); ++x) {
+                const bool right = x < pixels.width() && pixels.at(x, y);
+                if (left != right)
+                    changes_[word(x, y)] |= std::uint64_t(1) << (x % 64);
+                left = right;
+            }
+            for (int w = 0; w < wordsPerRow_; ++w) {
+                const std::size_t k = static_cast<std::size_t>(y) * wordsPerRow_ + w;
+                before_[k] = count;
+                count += __builtin_popcountll(changes_[k]);
+            }
+        }
+        owners_.assign(static_cast<std::size_t>(count), 0);
+    }
+
+    // The edge from lattice point (x, y) to (x, y + 1); it must be a boundary.
+    std::int32_t &at(int x, int y)
+    {
+        const std::size_t k = word(x, y);
+        const std::uint64_t below = (std::uint64_t(1) << (x % 64)) - 1;
+        return owners_[static_cast<std::size_t>(before_[k] +
+                                                __builtin_popcountll(changes_[k] & below))];
+    }
+
+private:
+    std::size_t word(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * wordsPerRow_ + static_cast<std::size_t>(x / 64);
+    }
+
+    int wordsPerRow_;
+    std::vector<std::uint64_t> changes_;
+    std::vector<std::int64_t> before_;
+    std::vector<std::int32_t> owners_;
+};
+
 // Follows the boundary from a start point and direction with set pixels on the right-hand
 // side of the step direction rotated a quarter turn (n = (-dy, dx)), marking its vertical
 // edges with id. Returns twice the signed enclosed area: positive around set pixels.
-std::int64_t followBoundary(const Pixels &pixels, Step start, Step d0, int id,
-                            std::vector<std::int32_t> &owners, std::vector<Step> &points)
+std::int64_t followBoundary(const Pixels &pixels, Step start, Step d0, int id, EdgeOwners &owners,
+                            std::vector<Step> &points)
 {
-    const int edgeStride = pixels.width() + 1;
     points.clear();
     Step p = start;
     Step d = d0;
@@ -588,7 +622,7 @@ std::int64_t followBoundary(const Pixels &pixels, Step start, Step d0, int id,
         const Step q{p.x + d.x, p.y + d.y};
         twiceArea += std::int64_t(p.x) * q.y - std::int64_t(q.x) * p.y;
         if (d.x == 0)
-            owners[static_cast<std::size_t>(std::min(p.y, q.y)) * edgeStride + p.x] = id;
+            owners.at(p.x, std::min(p.y, q.y)) = id;
         const Step n{-d.y, d.x};
         const Step back{-n.x, -n.y};
         const bool ahead = squareAt(pixels, q, d, n);
@@ -619,9 +653,7 @@ std::vector<Outline> traceOutlines(const TraceBitmap &bitmap, const Options &opt
     const Pixels pixels(bitmap);
     const int width = pixels.width();
     const int height = pixels.height();
-    const int edgeStride = width + 1;
-    // The path owning each vertical pixel edge, 0 for none yet; ids count from 1.
-    std::vector<std::int32_t> owners(static_cast<std::size_t>(edgeStride) * height, 0);
+    EdgeOwners owners(pixels);
     // Per path id: its outline index, or -1 when dropped.
     std::vector<int> outlineOf(1, -1);
     std::vector<int> enclosing;
@@ -640,7 +672,7 @@ std::vector<Outline> traceOutlines(const TraceBitmap &bitmap, const Options &opt
             const bool right = x < width && pixels.at(x, y);
             if (left == right)
                 continue;
-            std::int32_t &owner = owners[static_cast<std::size_t>(y) * edgeStride + x];
+            std::int32_t &owner = owners.at(x, y);
             if (owner == 0) {
                 const int id = static_cast<int>(outlineOf.size());
                 // Set pixels on the right-hand side: up along an outer edge, down along a hole.
