@@ -30,6 +30,11 @@ struct Pattern
 // touching at corners.
 const Pattern kPatterns[] = {{"checkerboard 1 px", 1}, {"checkerboard 8 px", 8}};
 const int kSizes[] = {1024, 2048, 4096};
+// The first run of a size pays for fresh memory from the system (a picture of 4096 pixels
+// square takes some 30 MB of work arrays); runs after it measure the tracing.
+constexpr double kWarmUpSeconds = 1.0;
+// Several runs of the large boards, so that one slow run on a busy machine weighs little.
+constexpr double kMinSeconds = 2.0;
 
 QImage checkerboard(int size, int cell)
 {
@@ -47,6 +52,25 @@ QImage checkerboard(int size, int cell)
 std::string label(const Pattern &pattern, int size, const char *route)
 {
     return std::string(pattern.name) + "/" + std::to_string(size) + "/" + route;
+}
+
+void traceBoard(benchmark::State &state, int size, int cell)
+{
+    const QImage image = checkerboard(size, cell);
+    std::size_t shapes = 0;
+    for (auto _ : state) {
+        BitmapTracer tracer;
+        tracer.trace(image);
+        shapes = static_cast<std::size_t>(tracer.shapes().size());
+    }
+    state.counters["shapes"] = static_cast<double>(shapes);
+}
+
+void packBoard(benchmark::State &state, int size, int cell)
+{
+    const QImage image = checkerboard(size, cell);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toPotraceBitmap(image, 64));
 }
 
 class TimeReporter : public benchmark::ConsoleReporter
@@ -70,28 +94,17 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     for (const Pattern &pattern : kPatterns) {
         for (const int size : kSizes) {
-            benchmark::RegisterBenchmark(label(pattern, size, "trace").c_str(),
-                                         [pattern, size](benchmark::State &state) {
-                                             const QImage image = checkerboard(size, pattern.cell);
-                                             std::size_t shapes = 0;
-                                             for (auto _ : state) {
-                                                 BitmapTracer tracer;
-                                                 tracer.trace(image);
-                                                 shapes = static_cast<std::size_t>(
-                                                     tracer.shapes().size());
-                                             }
-                                             state.counters["shapes"] = static_cast<double>(shapes);
-                                         })
+            benchmark::RegisterBenchmark(label(pattern, size, "trace").c_str(), traceBoard, size,
+                                         pattern.cell)
                 ->Unit(benchmark::kMillisecond)
+                ->MinWarmUpTime(kWarmUpSeconds)
+                ->MinTime(kMinSeconds)
                 ->UseRealTime();
-            benchmark::RegisterBenchmark(label(pattern, size, "pack").c_str(),
-                                         [pattern, size](benchmark::State &state) {
-                                             const QImage image = checkerboard(size, pattern.cell);
-                                             for (auto _ : state)
-                                                 benchmark::DoNotOptimize(
-                                                     toPotraceBitmap(image, 64));
-                                         })
+            benchmark::RegisterBenchmark(label(pattern, size, "pack").c_str(), packBoard, size,
+                                         pattern.cell)
                 ->Unit(benchmark::kMillisecond)
+                ->MinWarmUpTime(kWarmUpSeconds)
+                ->MinTime(kMinSeconds)
                 ->UseRealTime();
         }
     }
