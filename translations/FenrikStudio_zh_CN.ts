@@ -2223,7 +2223,7 @@
         <translation>STEP 文件中没有几何数据。</translation>
     </message>
     <message>
-        <location filename="../src/import/trace/TraceImport.cpp" line="+23"/>
+        <location filename="../src/import/trace/TraceImport.cpp" line="+26"/>
         <source>The picture cannot be traced.</source>
         <translation>无法描摹图片。</translation>
     </message>
@@ -2357,6 +2357,11 @@
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+98"/>
         <source>The file holds binary data, not the text of a Gerber or Excellon drill file. Export the drill data as Excellon text.</source>
         <translation>该文件包含二进制数据，而不是 Gerber 或 Excellon 钻孔文件的文本。请将钻孔数据导出为 Excellon 文本。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file holds drill hits but no tool sizes (no M48 header and no C values), so the holes have no diameter. Import the drill file that includes its tool table.</source>
+        <translation>该文件包含钻孔点但没有刀具尺寸（没有 M48 文件头，也没有 C 值），因此孔没有直径。请导入包含刀具表的钻孔文件。</translation>
     </message>
     <message>
         <location line="+5"/>

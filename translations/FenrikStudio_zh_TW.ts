@@ -2223,7 +2223,7 @@
         <translation>STEP 檔案中沒有幾何資料。</translation>
     </message>
     <message>
-        <location filename="../src/import/trace/TraceImport.cpp" line="+23"/>
+        <location filename="../src/import/trace/TraceImport.cpp" line="+26"/>
         <source>The picture cannot be traced.</source>
         <translation>無法描摹圖片。</translation>
     </message>
@@ -2357,6 +2357,11 @@
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+98"/>
         <source>The file holds binary data, not the text of a Gerber or Excellon drill file. Export the drill data as Excellon text.</source>
         <translation>該檔案包含二進位資料，而不是 Gerber 或 Excellon 鑽孔檔案的文字。請將鑽孔資料匯出為 Excellon 文字。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file holds drill hits but no tool sizes (no M48 header and no C values), so the holes have no diameter. Import the drill file that includes its tool table.</source>
+        <translation>該檔案包含鑽孔點但沒有刀具尺寸（沒有 M48 檔頭，也沒有 C 值），因此孔沒有直徑。請匯入包含刀具表的鑽孔檔案。</translation>
     </message>
     <message>
         <location line="+5"/>

@@ -147,11 +147,12 @@ bool startsWithExcellonHeader(std::string_view text)
     return found;
 }
 
-bool looksLikeHeaderlessExcellon(std::string_view text)
+HeaderlessDrillBody headerlessDrillBody(std::string_view text)
 {
     constexpr std::size_t kHeadBytes = 65536;
     text = text.substr(0, kHeadBytes);
     bool statements = true;
+    bool sizedTool = false;
     bool tool = false;
     bool hit = false;
     forEachLine(text, [&](std::string_view line, int) {
@@ -164,11 +165,19 @@ bool looksLikeHeaderlessExcellon(std::string_view text)
                 return false;
             }
         }
-        tool = tool || isToolWithSize(compact);
+        sizedTool = sizedTool || isToolWithSize(compact);
+        tool = tool || (compact.size() > 1 && compact[0] == 'T' && isDigit(compact[1]));
         hit = hit || isCoordinateLine(compact);
         return true;
     });
-    return statements && tool && hit;
+    if (!statements || !hit || !tool)
+        return HeaderlessDrillBody::None;
+    return sizedTool ? HeaderlessDrillBody::WithToolSizes : HeaderlessDrillBody::WithoutToolSizes;
+}
+
+bool looksLikeHeaderlessExcellon(std::string_view text)
+{
+    return headerlessDrillBody(text) == HeaderlessDrillBody::WithToolSizes;
 }
 
 namespace {

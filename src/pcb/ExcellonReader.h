@@ -56,8 +56,18 @@ std::size_t findExcellonHeader(std::string_view text);
 // Whether M48 is the first statement past blank lines, '%' and ';' comments, in either case.
 bool startsWithExcellonHeader(std::string_view text);
 
+enum class HeaderlessDrillBody
+{
+    None,
+    WithToolSizes,
+    WithoutToolSizes,
+};
+
 // Whether the first 64 KiB read as an Excellon body without a header: upper-case statements
-// only (no Gerber '*'), at least one tool with a size (T1C0.8) and one X/Y hit.
+// only (no Gerber '*'), tool selections and X/Y hits; and whether a tool gives its size
+// (T1C0.8), without which the holes have no diameter.
+HeaderlessDrillBody headerlessDrillBody(std::string_view text);
+// A headerless body with tool sizes: one that can be read.
 bool looksLikeHeaderlessExcellon(std::string_view text);
 
 // The most hits repeat codes may add to one layer: each becomes a circle of some 70 points.

@@ -99,6 +99,11 @@ QString declinedText(std::string_view text, const std::string &extension)
             "PcbFabricationReader",
             "The file holds binary data, not the text of a Gerber or Excellon drill "
             "file. Export the drill data as Excellon text.");
+    if (headerlessDrillBody(text) == HeaderlessDrillBody::WithoutToolSizes)
+        return QCoreApplication::translate(
+            "PcbFabricationReader",
+            "The file holds drill hits but no tool sizes (no M48 header and no C values), so "
+            "the holes have no diameter. Import the drill file that includes its tool table.");
     if (looksLikeReport(text, extension))
         return QCoreApplication::translate(
             "PcbFabricationReader",

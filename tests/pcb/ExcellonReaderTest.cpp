@@ -342,6 +342,8 @@ TEST(FabricationReader, DeclinedFilesSayWhy)
         {"report by its suffix", "Layer Pair : TopLayer to BottomLayer\n", ".rep", "drill report"},
         {"binary drill file", std::string("\x8d\x8a\x0d\x91\x82\xb0\x01\x02\xff\xfe", 10) + "abc",
          ".drl", "binary"},
+        {"drill body without tool sizes", "%\nT01\nX002250Y002300\nT02\nX010000Y002200\nM30\n",
+         ".drl", "no tool sizes"},
         {"prose", "These are the fabrication notes.\n", ".gbr", "neither Gerber nor"},
         {"prose as txt", "Fabrication notes\n", ".txt", "neither Gerber nor"},
         {"empty", "", ".gbr", "empty"},
