@@ -1,4 +1,4 @@
-// The Excellon reader and the drill shapes on any text after a header.
+// The Excellon reader and the drill shapes on any text, after a header or without one.
 
 #include <pcb/ExcellonReader.h>
 #include <pcb/GerberGeometryBuilder.h>
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     PcbFabricationFile file;
     file.isExcellon = true;
     try {
-        readExcellonFile(file, "M48\n" + text);
+        // An odd first byte leaves the header out: the body is then read with defaults.
+        readExcellonFile(file, size && (data[0] & 1) ? text : "M48\n" + text);
         GerberGeometryBuilder builder;
         builder.setPointBudget(2000000);
         buildLayerShapes(file, builder);

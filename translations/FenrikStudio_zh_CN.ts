@@ -1038,7 +1038,7 @@
         <translation>打开文件</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+28"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>导入</translation>
@@ -2156,7 +2156,7 @@
     <name>ModelLoader</name>
     <message>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+102"/>
-        <location filename="../src/import/ModelImport.cpp" line="+102"/>
+        <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
@@ -2170,7 +2170,7 @@
         <location filename="../src/import/dxf/DxfImport.cpp" line="+101"/>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+2"/>
         <location line="+22"/>
-        <location filename="../src/import/picture/PictureImport.cpp" line="+31"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+52"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
@@ -2236,7 +2236,7 @@
         <translation>STEP 文件中没有几何数据。</translation>
     </message>
     <message>
-        <location filename="../src/import/trace/TraceImport.cpp" line="+23"/>
+        <location filename="../src/import/trace/TraceImport.cpp" line="+26"/>
         <source>The picture cannot be traced.</source>
         <translation>无法描摹图片。</translation>
     </message>
@@ -2365,6 +2365,84 @@
     </message>
 </context>
 <context>
+    <name>PcbFabricationReader</name>
+    <message>
+        <location filename="../src/pcb/PcbFabricationReader.cpp" line="+98"/>
+        <source>The file holds binary data, not the text of a Gerber or Excellon drill file. Export the drill data as Excellon text.</source>
+        <translation>该文件包含二进制数据，而不是 Gerber 或 Excellon 钻孔文件的文本。请将钻孔数据导出为 Excellon 文本。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file holds drill hits but no tool sizes (no M48 header and no C values), so the holes have no diameter. Import the drill file that includes its tool table.</source>
+        <translation>该文件包含钻孔点但没有刀具尺寸（没有 M48 文件头，也没有 C 值），因此孔没有直径。请导入包含刀具表的钻孔文件。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file is a drill report, not a drill file. Import the drill file it describes instead.</source>
+        <translation>该文件是钻孔报告，而不是钻孔文件。请改为导入它所描述的钻孔文件。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file holds neither Gerber nor Excellon drill data.</source>
+        <translation>该文件既不包含 Gerber 数据，也不包含 Excellon 钻孔数据。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>The drill file has no header (M48): its tools and units were read from the drill lines.</source>
+        <translation>该钻孔文件没有文件头（M48）：其刀具和单位是从钻孔行中读取的。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The drill file has no header (M48) and does not give its units. Its tool sizes only make sense in millimetres, so it was read in millimetres, format %1 with leading zeros omitted. Check the hole positions.</source>
+        <translation>该钻孔文件没有文件头（M48），也未给出单位。其刀具尺寸只有以毫米计才合理，因此按毫米读取，格式 %1，省略前导零。请检查孔的位置。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The drill file has no header (M48) and does not give its units. It was read in inches, format %1 with leading zeros omitted, the defaults of such files. Check the hole positions.</source>
+        <translation>该钻孔文件没有文件头（M48），也未给出单位。已按此类文件的默认值读取：英寸，格式 %1，省略前导零。请检查孔的位置。</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Line %1 (%2): a number is out of range.</source>
+        <translation>第 %1 行（%2）：数字超出范围。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Line %1 (%2): a number is malformed.</source>
+        <translation>第 %1 行（%2）：数字格式错误。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>A tool of the drill header has no diameter (no C value).</source>
+        <translation>钻孔文件头中的一个刀具没有直径（缺少 C 值）。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The file cannot be read: %1</source>
+        <translation>无法读取文件：%1</translation>
+    </message>
+    <message>
+        <location line="+98"/>
+        <source>The file is empty.</source>
+        <translation>该文件为空。</translation>
+    </message>
+    <message>
+        <location line="+47"/>
+        <source>The file is a drill file in Gerber form, but it holds more than round holes and slots, so it cannot be drilled.</source>
+        <translation>该文件是 Gerber 格式的钻孔文件，但其中不只包含圆孔和槽孔，因此无法钻孔。</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>The file cannot be opened.</source>
+        <translation>无法打开该文件。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is larger than 64 MiB.</source>
+        <translation>该文件大于 64 MiB。</translation>
+    </message>
+</context>
+<context>
     <name>PcbImportMessages</name>
     <message>
         <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
@@ -2375,7 +2453,7 @@
 <context>
     <name>PcbZipArchive</name>
     <message>
-        <location filename="../src/pcb/PcbZipArchive.cpp" line="+123"/>
+        <location filename="../src/pcb/PcbZipArchive.cpp" line="+119"/>
         <source>Cannot open the ZIP file.</source>
         <translation>无法打开 ZIP 文件。</translation>
     </message>
@@ -2405,12 +2483,12 @@
         <translation>不支持的 ZIP 压缩方式：%1</translation>
     </message>
     <message>
-        <location line="-136"/>
+        <location line="-134"/>
         <source>The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).</source>
         <translation>ZIP 超出解压限制（每个文件 64 MiB，总计 256 MiB）。</translation>
     </message>
     <message>
-        <location line="+149"/>
+        <location line="+147"/>
         <source>The ZIP contains duplicate or empty file paths: %1</source>
         <translation>ZIP 中包含重复或空的文件路径：%1</translation>
     </message>
@@ -2430,12 +2508,12 @@
         <translation>无法完整解压 ZIP 条目：%1</translation>
     </message>
     <message>
-        <location line="-187"/>
+        <location line="-185"/>
         <source>ZIP entry is damaged or could not be written: %1</source>
         <translation>ZIP 条目已损坏或无法写入：%1</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+204"/>
         <source>The ZIP file directory is damaged.</source>
         <translation>ZIP 文件目录已损坏。</translation>
     </message>
@@ -2449,12 +2527,12 @@
     <name>ProjectManager</name>
     <message>
         <location filename="../src/project/ProjectManagerArchive.cpp" line="+77"/>
-        <location line="+80"/>
+        <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-75"/>
         <source>Unable to save to the selected location. You do not have write permission.</source>
         <translation>无法保存到所选位置，您没有写入权限。</translation>
     </message>
@@ -2484,7 +2562,7 @@
         <translation>保存项目失败。</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+13"/>
         <source>The scene could not be written: %1</source>
         <translation>无法写入场景：%1</translation>
     </message>
@@ -2524,12 +2602,12 @@
         <translation>错误</translation>
     </message>
     <message>
-        <location line="-134"/>
+        <location line="-132"/>
         <source>Failed to create temporary project file.</source>
         <translation>创建临时项目文件失败。</translation>
     </message>
     <message>
-        <location line="+153"/>
+        <location line="+151"/>
         <source>Save Bin File Error!</source>
         <translation>保存二进制文件出错！</translation>
     </message>
@@ -2542,7 +2620,7 @@
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-297"/>
+        <location line="-295"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -2557,22 +2635,22 @@
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+236"/>
+        <location line="+234"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="-245"/>
+        <location line="-243"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+306"/>
+        <location line="+304"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-303"/>
+        <location line="-301"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
@@ -2684,7 +2762,7 @@
 <context>
     <name>ZipUtil</name>
     <message>
-        <location filename="../src/archive/ZipUtil.cpp" line="+39"/>
+        <location filename="../src/archive/ZipUtil.cpp" line="+37"/>
         <source>Source directory not found: %1</source>
         <translation>未找到源目录：%1</translation>
     </message>

@@ -1038,7 +1038,7 @@
         <translation>開啟檔案</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+28"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>匯入</translation>
@@ -2156,7 +2156,7 @@
     <name>ModelLoader</name>
     <message>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+102"/>
-        <location filename="../src/import/ModelImport.cpp" line="+102"/>
+        <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>無法讀取檔案：%1</translation>
@@ -2170,7 +2170,7 @@
         <location filename="../src/import/dxf/DxfImport.cpp" line="+101"/>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+2"/>
         <location line="+22"/>
-        <location filename="../src/import/picture/PictureImport.cpp" line="+31"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+52"/>
         <source>The file is too large to import.</source>
         <translation>檔案過大，無法匯入。</translation>
@@ -2236,7 +2236,7 @@
         <translation>STEP 檔案中沒有幾何資料。</translation>
     </message>
     <message>
-        <location filename="../src/import/trace/TraceImport.cpp" line="+23"/>
+        <location filename="../src/import/trace/TraceImport.cpp" line="+26"/>
         <source>The picture cannot be traced.</source>
         <translation>無法描摹圖片。</translation>
     </message>
@@ -2365,6 +2365,84 @@
     </message>
 </context>
 <context>
+    <name>PcbFabricationReader</name>
+    <message>
+        <location filename="../src/pcb/PcbFabricationReader.cpp" line="+98"/>
+        <source>The file holds binary data, not the text of a Gerber or Excellon drill file. Export the drill data as Excellon text.</source>
+        <translation>該檔案包含二進位資料，而不是 Gerber 或 Excellon 鑽孔檔案的文字。請將鑽孔資料匯出為 Excellon 文字。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file holds drill hits but no tool sizes (no M48 header and no C values), so the holes have no diameter. Import the drill file that includes its tool table.</source>
+        <translation>該檔案包含鑽孔點但沒有刀具尺寸（沒有 M48 檔頭，也沒有 C 值），因此孔沒有直徑。請匯入包含刀具表的鑽孔檔案。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file is a drill report, not a drill file. Import the drill file it describes instead.</source>
+        <translation>該檔案是鑽孔報告，而不是鑽孔檔案。請改為匯入它所描述的鑽孔檔案。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file holds neither Gerber nor Excellon drill data.</source>
+        <translation>該檔案既不包含 Gerber 資料，也不包含 Excellon 鑽孔資料。</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>The drill file has no header (M48): its tools and units were read from the drill lines.</source>
+        <translation>該鑽孔檔案沒有檔頭（M48）：其刀具和單位是從鑽孔行中讀取的。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The drill file has no header (M48) and does not give its units. Its tool sizes only make sense in millimetres, so it was read in millimetres, format %1 with leading zeros omitted. Check the hole positions.</source>
+        <translation>該鑽孔檔案沒有檔頭（M48），也未給出單位。其刀具尺寸只有以公釐計才合理，因此按公釐讀取，格式 %1，省略前導零。請檢查孔的位置。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The drill file has no header (M48) and does not give its units. It was read in inches, format %1 with leading zeros omitted, the defaults of such files. Check the hole positions.</source>
+        <translation>該鑽孔檔案沒有檔頭（M48），也未給出單位。已按此類檔案的預設值讀取：英吋，格式 %1，省略前導零。請檢查孔的位置。</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Line %1 (%2): a number is out of range.</source>
+        <translation>第 %1 行（%2）：數字超出範圍。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Line %1 (%2): a number is malformed.</source>
+        <translation>第 %1 行（%2）：數字格式錯誤。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>A tool of the drill header has no diameter (no C value).</source>
+        <translation>鑽孔檔頭中的一個刀具沒有直徑（缺少 C 值）。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The file cannot be read: %1</source>
+        <translation>無法讀取檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+98"/>
+        <source>The file is empty.</source>
+        <translation>該檔案為空。</translation>
+    </message>
+    <message>
+        <location line="+47"/>
+        <source>The file is a drill file in Gerber form, but it holds more than round holes and slots, so it cannot be drilled.</source>
+        <translation>該檔案是 Gerber 格式的鑽孔檔案，但其中不只包含圓孔和槽孔，因此無法鑽孔。</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>The file cannot be opened.</source>
+        <translation>無法開啟該檔案。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is larger than 64 MiB.</source>
+        <translation>該檔案大於 64 MiB。</translation>
+    </message>
+</context>
+<context>
     <name>PcbImportMessages</name>
     <message>
         <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
@@ -2375,7 +2453,7 @@
 <context>
     <name>PcbZipArchive</name>
     <message>
-        <location filename="../src/pcb/PcbZipArchive.cpp" line="+123"/>
+        <location filename="../src/pcb/PcbZipArchive.cpp" line="+119"/>
         <source>Cannot open the ZIP file.</source>
         <translation>無法開啟 ZIP 檔案。</translation>
     </message>
@@ -2405,12 +2483,12 @@
         <translation>不支援的 ZIP 壓縮方式：%1</translation>
     </message>
     <message>
-        <location line="-136"/>
+        <location line="-134"/>
         <source>The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).</source>
         <translation>ZIP 超出解壓縮限制（每個檔案 64 MiB，總計 256 MiB）。</translation>
     </message>
     <message>
-        <location line="+149"/>
+        <location line="+147"/>
         <source>The ZIP contains duplicate or empty file paths: %1</source>
         <translation>ZIP 中包含重複或空白的檔案路徑：%1</translation>
     </message>
@@ -2430,12 +2508,12 @@
         <translation>無法完整解壓縮 ZIP 項目：%1</translation>
     </message>
     <message>
-        <location line="-187"/>
+        <location line="-185"/>
         <source>ZIP entry is damaged or could not be written: %1</source>
         <translation>ZIP 項目已損毀或無法寫入：%1</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+204"/>
         <source>The ZIP file directory is damaged.</source>
         <translation>ZIP 檔案目錄已損毀。</translation>
     </message>
@@ -2449,12 +2527,12 @@
     <name>ProjectManager</name>
     <message>
         <location filename="../src/project/ProjectManagerArchive.cpp" line="+77"/>
-        <location line="+80"/>
+        <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>無法建立目標資料夾。</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-75"/>
         <source>Unable to save to the selected location. You do not have write permission.</source>
         <translation>無法儲存到所選位置，您沒有寫入權限。</translation>
     </message>
@@ -2484,7 +2562,7 @@
         <translation>儲存專案失敗。</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+13"/>
         <source>The scene could not be written: %1</source>
         <translation>無法寫入場景：%1</translation>
     </message>
@@ -2524,12 +2602,12 @@
         <translation>錯誤</translation>
     </message>
     <message>
-        <location line="-134"/>
+        <location line="-132"/>
         <source>Failed to create temporary project file.</source>
         <translation>建立暫存專案檔案失敗。</translation>
     </message>
     <message>
-        <location line="+153"/>
+        <location line="+151"/>
         <source>Save Bin File Error!</source>
         <translation>儲存二進位檔案出錯！</translation>
     </message>
@@ -2542,7 +2620,7 @@
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-297"/>
+        <location line="-295"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -2557,22 +2635,22 @@
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+236"/>
+        <location line="+234"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="-245"/>
+        <location line="-243"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+306"/>
+        <location line="+304"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-303"/>
+        <location line="-301"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
@@ -2684,7 +2762,7 @@
 <context>
     <name>ZipUtil</name>
     <message>
-        <location filename="../src/archive/ZipUtil.cpp" line="+39"/>
+        <location filename="../src/archive/ZipUtil.cpp" line="+37"/>
         <source>Source directory not found: %1</source>
         <translation>找不到來源目錄：%1</translation>
     </message>

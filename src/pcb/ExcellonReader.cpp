@@ -4,7 +4,10 @@
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace PcbText;
@@ -60,18 +63,156 @@ double decodeExcellonCoordinate(std::string_view text, const FabricationLayer &l
 
 namespace {
 
+bool isToolWithSize(std::string_view line)
+{
+    if (line.size() < 2 || line[0] != 'T' || !isDigit(line[1]))
+        return false;
+    std::string_view rest = line.substr(1);
+    takeNumberRun(rest);
+    const std::size_t c = rest.find('C');
+    return c != std::string_view::npos && c + 1 < rest.size() &&
+           (isDigit(rest[c + 1]) || rest[c + 1] == '.');
+}
+
+bool isCoordinateLine(std::string_view line)
+{
+    return line.size() > 1 && (line[0] == 'X' || line[0] == 'Y') &&
+           (isDigit(line[1]) || line[1] == '-' || line[1] == '+' || line[1] == '.');
+}
+
+// Characters of Excellon statements: upper-case codes, numbers and the punctuation of unit
+// and format lines. Prose, reports and Gerber ('*') fall outside.
+bool isStatementChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' || c == ',' || c == '+' || c == '-' ||
+           c == '=' || c == ':' || c == '%' || c == '/' || isSpace(c);
+}
+
+// Calls f with each line of text and its 1-based number, without its line feed.
+template <typename F> void forEachLine(std::string_view text, F f)
+{
+    std::size_t start = 0;
+    int number = 1;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (!f(text.substr(start, end - start), number))
+            return;
+        start = end + 1;
+        ++number;
+    }
+}
+
+std::string withoutSpaces(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (!isSpace(c))
+            out.push_back(c);
+    return out;
+}
+
+std::string statementText(std::string_view line)
+{
+    // Long enough to find the line, short enough for a message.
+    constexpr std::size_t kShown = 40;
+    return line.size() > kShown ? std::string(line.substr(0, kShown)) + "..." : std::string(line);
+}
+
+} // namespace
+
+ExcellonNumberError::ExcellonNumberError(int line, std::string statement, bool outOfRange)
+    : PcbReadError("line " + std::to_string(line) + " \"" + statement +
+                   "\": " + (outOfRange ? "number out of range" : "malformed number")),
+      line_(line), statement_(std::move(statement)), outOfRange_(outOfRange)
+{
+}
+
+bool startsWithExcellonHeader(std::string_view text)
+{
+    bool found = false;
+    forEachLine(text, [&found](std::string_view line, int) {
+        const std::string compact = withoutSpaces(line);
+        std::string_view statement = compact;
+        while (!statement.empty() && statement[0] == '%')
+            statement.remove_prefix(1);
+        if (statement.empty() || statement[0] == ';')
+            return true;
+        found = statement.size() >= 3 && (statement[0] == 'M' || statement[0] == 'm') &&
+                statement.substr(1, 2) == "48";
+        return false;
+    });
+    return found;
+}
+
+HeaderlessDrillBody headerlessDrillBody(std::string_view text)
+{
+    constexpr std::size_t kHeadBytes = 65536;
+    text = text.substr(0, kHeadBytes);
+    bool statements = true;
+    bool sizedTool = false;
+    bool tool = false;
+    bool hit = false;
+    forEachLine(text, [&](std::string_view line, int) {
+        const std::string compact = withoutSpaces(line);
+        if (compact.empty() || compact[0] == ';')
+            return true;
+        for (char c : compact) {
+            if (!isStatementChar(c)) {
+                statements = false;
+                return false;
+            }
+        }
+        sizedTool = sizedTool || isToolWithSize(compact);
+        tool = tool || (compact.size() > 1 && compact[0] == 'T' && isDigit(compact[1]));
+        hit = hit || isCoordinateLine(compact);
+        return true;
+    });
+    if (!statements || !hit || !tool)
+        return HeaderlessDrillBody::None;
+    return sizedTool ? HeaderlessDrillBody::WithToolSizes : HeaderlessDrillBody::WithoutToolSizes;
+}
+
+bool looksLikeHeaderlessExcellon(std::string_view text)
+{
+    return headerlessDrillBody(text) == HeaderlessDrillBody::WithToolSizes;
+}
+
+namespace {
+
 class ExcellonLineReader
 {
 public:
-    explicit ExcellonLineReader(FabricationLayer &layer) : layer_(layer) {}
-
-    void line(std::string_view line)
+    ExcellonLineReader(FabricationLayer &layer, bool headerless)
+        : layer_(layer), headerless_(headerless)
     {
-        if (layer_.excellonBodyStarted)
-            body(line);
-        else
-            header(line);
+        layer_.excellonBodyStarted = headerless;
     }
+
+    void line(std::string_view line, int number)
+    {
+        try {
+            if (layer_.excellonBodyStarted)
+                body(line);
+            else
+                header(line);
+        } catch (const std::invalid_argument &) {
+            throw ExcellonNumberError(number, statementText(line), false);
+        } catch (const std::out_of_range &) {
+            throw ExcellonNumberError(number, statementText(line), true);
+        }
+    }
+
+    // Units and format of a file without header, before its first line: inches 2.4 with
+    // leading zeros omitted, the format's own defaults, unless a tool size rules inches out.
+    void setHeaderlessDefaults(bool millimetres)
+    {
+        setUnits(millimetres ? 1.0 : 25.4, true, millimetres ? 3 : 2);
+    }
+
+    bool unitsGiven() const { return unitsGiven_; }
 
 private:
     void setUnits(double scale, bool leadingOmitted, int integerDigits)
@@ -85,28 +226,31 @@ private:
         }
     }
 
-    void header(std::string_view line)
+    void defineTool(std::string_view line, bool replace)
     {
-        // A tool is T and its number; other T lines (TYPE=PLATED) are comments of some writers.
-        if (line.size() > 1 && line[0] == 'T' && isDigit(line[1])) {
-            std::string_view rest = line;
-            const int tool = parseInt(takeNumberRun(rest));
-            const std::size_t c = rest.find('C');
-            if (c == std::string_view::npos)
-                throw InvalidDrillError();
-            rest.remove_prefix(c + 1);
-            const double diameter = parseDouble(takeNumberRun(rest));
-            if (tool < 0 ||
-                (layer_.apertures.count(tool) == 0 && layer_.apertures.size() >= kMaxDrillTools)) {
-                layer_.noteUnsupported("tool number out of range");
-                return;
-            }
-            Aperture aperture;
-            aperture.name = "C";
-            aperture.params = {diameter};
-            layer_.apertures[tool] = aperture;
+        std::string_view rest = line;
+        const int tool = parseInt(takeNumberRun(rest));
+        const std::size_t c = rest.find('C');
+        if (c == std::string_view::npos)
+            throw InvalidDrillError();
+        rest.remove_prefix(c + 1);
+        const double diameter = parseDouble(takeNumberRun(rest));
+        if (tool < 0 ||
+            (layer_.apertures.count(tool) == 0 && layer_.apertures.size() >= kMaxDrillTools)) {
+            layer_.noteUnsupported("tool number out of range");
             return;
         }
+        if (!replace && layer_.apertures.count(tool) != 0)
+            return;
+        Aperture aperture;
+        aperture.name = "C";
+        aperture.params = {diameter};
+        layer_.apertures[tool] = aperture;
+    }
+
+    // The unit and format lines of a header; false for any other line.
+    bool unitsLine(std::string_view line)
+    {
         if (startsWith(line, "METRIC,LZ")) {
             setUnits(1.0, false, 3);
             if (line.size() > 10) {
@@ -123,21 +267,21 @@ private:
                     }
                 }
             }
-            return;
+            return true;
         }
         // "METRIC" alone means the default zero mode, leading zeros suppressed, as
         // METRIC,TZ does; reading its digits as whole millimetres would scale the board.
         if (startsWith(line, "METRIC") || line == "M71") {
             setUnits(1.0, true, 3);
-            return;
+            return true;
         }
         if (startsWith(line, "INCH,LZ")) {
             setUnits(25.4, false, 2);
-            return;
+            return true;
         }
         if (startsWith(line, "INCH") || line == "M72") {
             setUnits(25.4, true, 2);
-            return;
+            return true;
         }
         if (startsWith(line, ";FILE_FORMAT=")) {
             std::string_view rest = line.size() > 7 ? line.substr(line.size() - 7) : line;
@@ -153,8 +297,20 @@ private:
                     layer_.totalDigits = i + d;
                 }
             }
+            return true;
+        }
+        return false;
+    }
+
+    void header(std::string_view line)
+    {
+        // A tool is T and its number; other T lines (TYPE=PLATED) are comments of some writers.
+        if (line.size() > 1 && line[0] == 'T' && isDigit(line[1])) {
+            defineTool(line, true);
             return;
         }
+        if (unitsLine(line))
+            return;
         // M95 ends a header as well as "%": writers use either.
         if (line == "%" || line == "M95")
             layer_.excellonBodyStarted = true;
@@ -177,18 +333,47 @@ private:
         layer_.commands.push_back(command);
     }
 
+    // Plunge and retract of a route: between M15 and M16 (or M17) the tool cuts.
+    bool routeCode(std::string_view code)
+    {
+        if (code == "M15") {
+            routing_ = true;
+            toolDown_ = true;
+            return true;
+        }
+        if (code == "M16" || code == "M17") {
+            routing_ = false;
+            toolDown_ = false;
+            return true;
+        }
+        return false;
+    }
+
     void body(std::string_view line)
     {
         if (line.empty())
             return;
         if (line[0] == 'T') {
-            if (line.size() > 1 && isDigit(line[1]))
+            if (line.size() > 1 && isDigit(line[1])) {
+                // A body may define its tools where it selects them (T1C0.8); one without
+                // header has no other place for them.
+                if (line.find('C') != std::string_view::npos &&
+                    (headerless_ || isToolWithSize(line)))
+                    defineTool(line, headerless_);
                 layer_.currentAperture = parseInt(line.substr(1));
+            }
             return;
         }
+        if (routeCode(line))
+            return;
         // Unit codes may follow the header too.
         if (line == "M71" || line == "M72") {
             setUnits(line == "M71" ? 1.0 : 25.4, true, line == "M71" ? 3 : 2);
+            unitsGiven_ = true;
+            return;
+        }
+        if (headerless_ && line[0] != 'X' && line[0] != 'Y' && unitsLine(line)) {
+            unitsGiven_ = unitsGiven_ || line[0] != ';';
             return;
         }
         if (line[0] == 'R') {
@@ -216,12 +401,22 @@ private:
             return;
         }
         std::string_view rest = line;
-        int dCode = 3;
+        // A position alone drills a hole, except on a route: there it moves the tool, cutting
+        // while the tool is down.
+        int dCode = routing_ ? (toolDown_ && !arcMode_ ? 1 : 2) : 3;
         if (rest[0] == 'G') {
             const char kind = rest.size() > 2 ? rest[2] : '\0';
             dCode = kind == '1' ? 1 : 2;
-            if ((kind == '2' || kind == '3') && rest[1] == '0')
-                layer_.noteUnsupported("routed arc");
+            if (rest[1] == '0' && kind >= '0' && kind <= '3') {
+                routing_ = true;
+                arcMode_ = kind == '2' || kind == '3';
+                if (arcMode_)
+                    layer_.noteUnsupported("routed arc");
+            } else if (rest[1] == '0' && kind == '5') {
+                // Drill mode: positions are holes again.
+                routing_ = false;
+                toolDown_ = false;
+            }
             rest.remove_prefix(std::min<std::size_t>(3, rest.size()));
         }
         double x = layer_.currentX;
@@ -238,6 +433,14 @@ private:
         if (!any)
             return;
         rest = trimmed(rest);
+        if (!rest.empty() && rest[0] == 'M') {
+            // X..Y..M16: the position, then the plunge or retract.
+            append(x, y, dCode);
+            layer_.currentX = x;
+            layer_.currentY = y;
+            routeCode(rest);
+            return;
+        }
         if (!rest.empty()) {
             // X..Y..G85X..Y..: a slot from the first point to the second.
             if (takeNumberRun(rest).empty() || rest.empty())
@@ -258,15 +461,45 @@ private:
     }
 
     FabricationLayer &layer_;
+    const bool headerless_;
     bool formatGiven_ = false;
+    bool unitsGiven_ = false;
+    bool routing_ = false;
+    bool toolDown_ = false;
+    bool arcMode_ = false;
     std::size_t repeatHits_ = 0;
 };
 
+// Whether every tool size of a file without header is too large for inches: a drill over a
+// quarter inch is rare, a board without any hole under 0.25 mm is not.
+bool toolSizesAreMillimetres(std::string_view compact)
+{
+    constexpr double kLargestInchDrill = 0.25;
+    bool anyOver = false;
+    forEachLine(compact, [&anyOver](std::string_view line, int) {
+        if (!isToolWithSize(line))
+            return true;
+        std::string_view rest = line.substr(1);
+        takeNumberRun(rest);
+        rest.remove_prefix(rest.find('C') + 1);
+        const std::string_view run = takeNumberRun(rest);
+        try {
+            anyOver = parseDouble(run) > kLargestInchDrill;
+        } catch (const std::exception &) {
+            // The reader reports it with its line.
+        }
+        return !anyOver;
+    });
+    return anyOver;
+}
+
 } // namespace
 
-bool readExcellonFile(PcbFabricationFile &file, std::string_view text)
+bool readExcellonFile(PcbFabricationFile &file, std::string_view text, ExcellonReadInfo *info)
 {
-    // Drop the header's M48 with the white space and '%' before it on its line(s).
+    const bool headerless = findExcellonHeader(text) == std::string_view::npos;
+    // Drop the header's M48 with the white space and '%' before it on its line(s), keeping
+    // their line feeds so that messages give the lines of the file.
     std::string prepared;
     prepared.reserve(text.size());
     std::size_t copied = 0;
@@ -275,6 +508,10 @@ bool readExcellonFile(PcbFabricationFile &file, std::string_view text)
         const std::size_t start = headerMatchStart(text, p);
         if (start != std::string_view::npos && start >= copied) {
             prepared.append(text.substr(copied, start - copied));
+            prepared.append(static_cast<std::size_t>(
+                                std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                           text.begin() + static_cast<std::ptrdiff_t>(p), '\n')),
+                            '\n');
             copied = p + 3;
         }
         p = text.find("M48", p + 3);
@@ -289,14 +526,18 @@ bool readExcellonFile(PcbFabricationFile &file, std::string_view text)
 
     file.layers.emplace_back();
     file.currentLayer = static_cast<std::int32_t>(file.layers.size()) - 1;
-    ExcellonLineReader reader(file.layers.back());
-    std::size_t start = 0;
-    while (start <= compact.size()) {
-        std::size_t end = compact.find('\n', start);
-        if (end == std::string::npos)
-            end = compact.size();
-        reader.line(std::string_view(compact).substr(start, end - start));
-        start = end + 1;
+    ExcellonLineReader reader(file.layers.back(), headerless);
+    const bool millimetres = headerless && toolSizesAreMillimetres(compact);
+    if (headerless)
+        reader.setHeaderlessDefaults(millimetres);
+    forEachLine(compact, [&reader](std::string_view line, int number) {
+        reader.line(line, number);
+        return true;
+    });
+    if (info) {
+        info->headerMissing = headerless;
+        info->unitsGiven = headerless && reader.unitsGiven();
+        info->unitsFromToolSizes = headerless && millimetres && !reader.unitsGiven();
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,15 +30,148 @@ bool looksLikeGerberHead(std::string_view text)
             head.find("G71*") != std::string::npos);
 }
 
-bool startsWithM48(std::string_view text)
+// Binary content: a NUL byte, or more than one byte in twenty that is a control character or
+// not part of valid UTF-8 (Gerber and Excellon are ASCII, comments perhaps UTF-8).
+bool looksBinary(std::string_view text)
 {
-    std::size_t p = 0;
-    while (p < text.size() && (text[p] == '%' || isSpace(text[p])))
-        ++p;
-    return text.substr(p, 3) == "M48";
+    // Some writers pad the end with NULs.
+    const std::size_t end = text.find_last_not_of('\0');
+    const std::string_view head =
+        headOf(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+    std::size_t odd = 0;
+    for (std::size_t k = 0; k < head.size(); ++k) {
+        const auto c = static_cast<unsigned char>(head[k]);
+        if (c == 0)
+            return true;
+        if (c < 0x20 && !isSpace(static_cast<char>(c))) {
+            ++odd;
+        } else if (c == 0x7F) {
+            ++odd;
+        } else if (c >= 0x80) {
+            const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+            std::size_t next = 1;
+            while (length != 0 && next < length && k + next < head.size() &&
+                   (static_cast<unsigned char>(head[k + next]) & 0xC0) == 0x80)
+                ++next;
+            if (length == 0 || next != length || c > 0xF4) {
+                ++odd;
+            } else {
+                k += length - 1;
+            }
+        }
+    }
+    return odd * 20 > head.size();
+}
+
+// Drill reports list tools, sizes and counts for people to read.
+bool looksLikeReport(std::string_view text, const std::string &extension)
+{
+    if (extension == ".rep" || extension == ".drr" || extension == ".rpt")
+        return true;
+    const std::string head = lower(text.substr(0, 4096));
+    return head.find("report") != std::string::npos &&
+           (head.find("drill") != std::string::npos || head.find("hole") != std::string::npos);
+}
+
+// Whether the text holds a Gerber statement at all: a format, comment or end statement, or a
+// D code closed by '*'.
+bool hasGerberStatement(std::string_view text)
+{
+    const std::string_view head = headOf(text);
+    if (head.find("%FS") != std::string_view::npos || head.find("G04") != std::string_view::npos ||
+        head.find("M02*") != std::string_view::npos || head.find("M00*") != std::string_view::npos)
+        return true;
+    for (std::size_t star = head.find('*'); star != std::string_view::npos;
+         star = head.find('*', star + 1)) {
+        std::size_t p = star;
+        while (p > 0 && isDigit(head[p - 1]))
+            --p;
+        if (p < star && p > 0 && head[p - 1] == 'D')
+            return true;
+    }
+    return false;
+}
+
+QString declinedText(std::string_view text, const std::string &extension)
+{
+    if (looksBinary(text))
+        return QCoreApplication::translate(
+            "PcbFabricationReader",
+            "The file holds binary data, not the text of a Gerber or Excellon drill "
+            "file. Export the drill data as Excellon text.");
+    if (headerlessDrillBody(text) == HeaderlessDrillBody::WithoutToolSizes)
+        return QCoreApplication::translate(
+            "PcbFabricationReader",
+            "The file holds drill hits but no tool sizes (no M48 header and no C values), so "
+            "the holes have no diameter. Import the drill file that includes its tool table.");
+    if (looksLikeReport(text, extension))
+        return QCoreApplication::translate(
+            "PcbFabricationReader",
+            "The file is a drill report, not a drill file. Import the drill file "
+            "it describes instead.");
+    return QCoreApplication::translate("PcbFabricationReader",
+                                       "The file holds neither Gerber nor Excellon drill data.");
+}
+
+void decline(PcbReadReport *report, const QString &reason)
+{
+    if (report)
+        report->declined = reason;
+}
+
+void noteHeaderless(PcbReadReport *report, const ExcellonReadInfo &info,
+                    const FabricationLayer &layer)
+{
+    if (!report || !info.headerMissing)
+        return;
+    if (info.unitsGiven) {
+        report->notes.append(QCoreApplication::translate(
+            "PcbFabricationReader", "The drill file has no header (M48): its tools and units "
+                                    "were read from the drill lines."));
+        return;
+    }
+    const QString format =
+        QStringLiteral("%1.%2").arg(layer.integerDigits).arg(layer.decimalDigits);
+    if (info.unitsFromToolSizes)
+        report->notes.append(
+            QCoreApplication::translate(
+                "PcbFabricationReader",
+                "The drill file has no header (M48) and does not give its units. Its tool "
+                "sizes only make sense in millimetres, so it was read in millimetres, "
+                "format %1 with leading zeros omitted. Check the hole positions.")
+                .arg(format));
+    else
+        report->notes.append(
+            QCoreApplication::translate(
+                "PcbFabricationReader",
+                "The drill file has no header (M48) and does not give its units. It was "
+                "read in inches, format %1 with leading zeros omitted, the defaults of "
+                "such files. Check the hole positions.")
+                .arg(format));
 }
 
 } // namespace
+
+QString pcbReadErrorText(const std::exception &error)
+{
+    if (const auto *number = dynamic_cast<const ExcellonNumberError *>(&error)) {
+        const QString statement = QString::fromStdString(number->statement());
+        return number->outOfRange()
+                   ? QCoreApplication::translate("PcbFabricationReader",
+                                                 "Line %1 (%2): a number is out of range.")
+                         .arg(number->line())
+                         .arg(statement)
+                   : QCoreApplication::translate("PcbFabricationReader",
+                                                 "Line %1 (%2): a number is malformed.")
+                         .arg(number->line())
+                         .arg(statement);
+    }
+    if (dynamic_cast<const InvalidDrillError *>(&error))
+        return QCoreApplication::translate(
+            "PcbFabricationReader", "A tool of the drill header has no diameter (no C value).");
+    return QCoreApplication::translate("PcbFabricationReader", "The file cannot be read: %1")
+        .arg(QString::fromStdString(error.what()));
+}
 
 std::vector<std::string> gerberFileFunction(std::string_view text)
 {
@@ -106,8 +240,11 @@ bool isValidPlatedDrillLayer(const FabricationLayer &layer)
 }
 
 bool readPcbFabricationText(PcbFabricationFile &file, std::string text,
-                            const std::string &extension, const PcbReadProgress &progress)
+                            const std::string &extension, const PcbReadProgress &progress,
+                            PcbReadReport *report)
 {
+    if (report)
+        *report = PcbReadReport();
     file.layers.clear();
     file.currentLayer = -1;
     file.isExcellon = false;
@@ -129,18 +266,37 @@ bool readPcbFabricationText(PcbFabricationFile &file, std::string text,
         }
     }
     text.resize(out);
-    if (text.empty())
+    if (text.empty()) {
+        decline(report, QCoreApplication::translate("PcbFabricationReader", "The file is empty."));
         return false;
+    }
+    if (looksBinary(text)) {
+        decline(report, declinedText(text, extension));
+        return false;
+    }
 
-    if (extension == ".txt" && !startsWithM48(text) && !looksLikeGerberHead(text))
+    // A ".txt" file is anything: only its content makes it Excellon or Gerber.
+    const bool excellon =
+        findExcellonHeader(text) != std::string::npos || looksLikeHeaderlessExcellon(text);
+    if (extension == ".txt" && !startsWithExcellonHeader(text) && !looksLikeGerberHead(text) &&
+        !looksLikeHeaderlessExcellon(text)) {
+        decline(report, declinedText(text, extension));
         return false;
+    }
+    if (!excellon && !hasGerberStatement(text)) {
+        decline(report, declinedText(text, extension));
+        return false;
+    }
     if (progress)
         progress(1);
 
     try {
-        if (findExcellonHeader(text) != std::string::npos) {
+        if (excellon) {
             file.isExcellon = true;
-            return readExcellonFile(file, text);
+            ExcellonReadInfo info;
+            const bool read = readExcellonFile(file, text, &info);
+            noteHeaderless(report, info, *file.layer());
+            return read;
         }
         const std::vector<std::string> function = gerberFileFunction(text);
         if (!function.empty() && (function[0] == "plated" || function[0] == "nonplated")) {
@@ -152,12 +308,20 @@ bool readPcbFabricationText(PcbFabricationFile &file, std::string text,
     } catch (const std::exception &error) {
         if (FabricationLayer *layer = file.layer())
             layer->parserError = error.what();
+        decline(report, pcbReadErrorText(error));
         throw;
     }
     if (file.isPlatedDrill) {
-        for (const FabricationLayer &layer : file.layers)
-            if (!isValidPlatedDrillLayer(layer))
+        for (const FabricationLayer &layer : file.layers) {
+            if (!isValidPlatedDrillLayer(layer)) {
+                decline(report, QCoreApplication::translate(
+                                    "PcbFabricationReader",
+                                    "The file is a drill file in Gerber form, but it holds "
+                                    "more than round holes and slots, so it cannot be "
+                                    "drilled."));
                 return false;
+            }
+        }
     }
     if (progress)
         progress(5);
@@ -165,8 +329,10 @@ bool readPcbFabricationText(PcbFabricationFile &file, std::string text,
 }
 
 bool readPcbFabricationFile(PcbFabricationFile &file, const QString &path,
-                            const PcbReadProgress &progress)
+                            const PcbReadProgress &progress, PcbReadReport *report)
 {
+    if (report)
+        *report = PcbReadReport();
     file.layers.clear();
     file.currentLayer = -1;
     file.isExcellon = false;
@@ -177,13 +343,21 @@ bool readPcbFabricationFile(PcbFabricationFile &file, const QString &path,
     const std::string extension = dot < 0 ? std::string() : path.mid(dot).toLower().toStdString();
 
     QFile input(path);
-    if (!input.open(QIODevice::ReadOnly))
+    if (!input.open(QIODevice::ReadOnly)) {
+        decline(report,
+                QCoreApplication::translate("PcbFabricationReader", "The file cannot be opened."));
         return false;
+    }
+    const auto tooLarge = [report]() {
+        decline(report, QCoreApplication::translate("PcbFabricationReader",
+                                                    "The file is larger than 64 MiB."));
+        return PcbReadError("file larger than 64 MiB");
+    };
     if (input.size() > kMaxFabricationFileBytes)
-        throw PcbReadError("file larger than 64 MiB");
+        throw tooLarge();
     // Read at most one byte past the cap, so a file that grows meanwhile cannot slip past.
     const QByteArray bytes = input.read(kMaxFabricationFileBytes + 1);
     if (bytes.size() > kMaxFabricationFileBytes)
-        throw PcbReadError("file larger than 64 MiB");
-    return readPcbFabricationText(file, bytes.toStdString(), extension, progress);
+        throw tooLarge();
+    return readPcbFabricationText(file, bytes.toStdString(), extension, progress, report);
 }

@@ -1,9 +1,13 @@
 #include "PcbFileClassification.h"
 
+#include "ExcellonReader.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <string_view>
 
 namespace {
 
@@ -128,15 +132,14 @@ PcbContentHint readPcbContentHints(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return hint;
-    const QString text = QString::fromLatin1(file.read(kHintBytes)).toLower();
+    const QByteArray bytes = file.read(kHintBytes);
+    const QString text = QString::fromLatin1(bytes).toLower();
 
-    if (lowerSuffix(path) == QLatin1String("txt")) {
-        QString head = text.trimmed();
-        while (head.startsWith(QLatin1Char('%')))
-            head = head.mid(1).trimmed();
-        if (head.section(QLatin1Char('\n'), 0, 0).trimmed() == QLatin1String("m48"))
-            return {PcbSourceSide::SharedMechanical, PcbLayerType::Drill};
-    }
+    // Drill text files often open with comments, and some have no header at all.
+    const std::string_view raw(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (lowerSuffix(path) == QLatin1String("txt") &&
+        (startsWithExcellonHeader(raw) || looksLikeHeaderlessExcellon(raw)))
+        return {PcbSourceSide::SharedMechanical, PcbLayerType::Drill};
 
     const QString key = QStringLiteral("tf.filefunction,");
     const int at = text.indexOf(key);

@@ -1,4 +1,7 @@
 #include <import/trace/BitmapTracer.h>
+#include <import/trace/TraceImport.h>
+
+#include <platform/Job.h>
 
 #include <support/CaseName.h>
 
@@ -189,4 +192,130 @@ TEST(BitmapTracer, ContoursListOutlineThenItsHoles)
     ASSERT_EQ(contours.size(), 2);
     EXPECT_GT(shoelaceArea(contours[0]), shoelaceArea(contours[1]));
     EXPECT_NEAR(shoelaceArea(contours[1]), kPi * 100, kPi * 100 * 0.05);
+}
+
+namespace {
+
+// Cancels at the first report of work in progress, as a user pressing Cancel would.
+class CancelOnProgress : public JobContext
+{
+public:
+    bool cancelled() const override { return cancel; }
+    void progress(double fraction, const QString &) override
+    {
+        ++reports;
+        if (fraction > 0.0 && fraction < 0.95)
+            cancel = true;
+    }
+
+    bool cancel = false;
+    int reports = 0;
+};
+
+} // namespace
+
+// Tracing ran to the end before a cancel was seen, minutes on a large picture.
+TEST(BitmapTracer, CancelStopsTheTracingItself)
+{
+    QImage image = whiteImage(300, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            if ((x / 3 + y / 3) % 2 == 0)
+                image.setPixelColor(x, y, Qt::black);
+    CancelOnProgress context;
+    EXPECT_THROW(traceOutlines(image, 64, 1.0f, 0.2f, context), JobCancelled);
+    EXPECT_GE(context.reports, 1);
+
+    BitmapTracer tracer;
+    ASSERT_TRUE(tracer.trace(whiteImage(10, 10)));
+    int calls = 0;
+    EXPECT_THROW(tracer.trace(image,
+                              [&calls](double) {
+                                  if (++calls == 2)
+                                      throw JobCancelled();
+                              }),
+                 JobCancelled);
+    EXPECT_TRUE(tracer.shapes().isEmpty());
+}
+
+// Pictures whose boundaries are long straight or diagonal runs: each run is cut into
+// pieces of bounded length, which must leave the shapes as they are.
+TEST(BitmapTracer, LongRunsKeepTheirShape)
+{
+    struct Case
+    {
+        const char *name;
+        bool (*set)(int x, int y);
+        int shapes;
+        int holes;
+    };
+    const Case cases[] = {
+        {"wide bar", [](int x, int y) { return x >= 2 && x < 598 && y >= 10 && y < 30; }, 1, 0},
+        {"frame",
+         [](int x, int y) {
+             return x >= 2 && x < 598 && y >= 2 && y < 38 &&
+                    !(x >= 6 && x < 594 && y >= 6 && y < 34);
+         },
+         1, 1},
+        {"diagonal band", [](int x, int y) { return y < 40 && x - y >= 100 && x - y < 110; }, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        QImage image = whiteImage(600, 40);
+        int pixels = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 600; ++x)
+                if (c.set(x, y)) {
+                    image.setPixelColor(x, y, Qt::black);
+                    ++pixels;
+                }
+        for (const double alpha : {0.0, 1.0}) {
+            BitmapTracer tracer;
+            tracer.setAlphaMax(alpha);
+            ASSERT_TRUE(tracer.trace(image));
+            const QList<TracedShape> shapes = tracer.shapes();
+            ASSERT_EQ(shapes.size(), c.shapes);
+            ASSERT_EQ(shapes[0].holes.size(), c.holes);
+            double area = shoelaceArea(shapes[0].outline);
+            for (const QPolygonF &hole : shapes[0].holes)
+                area -= shoelaceArea(hole);
+            EXPECT_NEAR(area, pixels, pixels * 0.01) << alpha;
+            for (const QPointF &p : shapes[0].outline) {
+                EXPECT_GE(p.x(), -0.5);
+                EXPECT_LE(p.x(), 600.5);
+            }
+        }
+    }
+}
+
+// Dark pixels touching only at corners: a thin diagonal line stays one shape, and shapes
+// nested in holes in holes each keep their own hole.
+TEST(BitmapTracer, DiagonalLinesJoinAndNestedRingsKeepTheirHoles)
+{
+    QImage line = whiteImage(40, 40);
+    for (int k = 5; k < 35; ++k)
+        line.setPixelColor(k, k, Qt::black);
+    BitmapTracer tracer;
+    ASSERT_TRUE(tracer.trace(line));
+    ASSERT_EQ(tracer.shapes().size(), 1);
+    EXPECT_TRUE(tracer.shapes()[0].holes.isEmpty());
+
+    QImage rings = whiteImage(120, 120);
+    paintRing(rings, 60, 60, 50, 58);
+    paintRing(rings, 60, 60, 30, 40);
+    paintRing(rings, 60, 60, 10, 20);
+    ASSERT_TRUE(tracer.trace(rings));
+    const QList<TracedShape> shapes = tracer.shapes();
+    ASSERT_EQ(shapes.size(), 3);
+    const double outer[] = {58, 40, 20};
+    const double inner[] = {50, 30, 10};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(shapes[k].holes.size(), 1) << k;
+        EXPECT_NEAR(shoelaceArea(shapes[k].outline), kPi * outer[k] * outer[k],
+                    kPi * outer[k] * outer[k] * 0.03)
+            << k;
+        EXPECT_NEAR(shoelaceArea(shapes[k].holes[0]), kPi * inner[k] * inner[k],
+                    kPi * inner[k] * inner[k] * 0.05)
+            << k;
+    }
 }

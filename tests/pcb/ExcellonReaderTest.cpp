@@ -1,5 +1,6 @@
 // The Excellon reader on hand-written drill files: hit positions and diameters in
-// millimetres to 0.001 mm, units and zero modes, repeats, routes and slots.
+// millimetres to 0.001 mm, units and zero modes, repeats, routes and slots, files without a
+// header, and the reasons given for files that are not read.
 
 #include "PcbTestSupport.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using pcbtest::kPi;
@@ -174,4 +176,205 @@ TEST(ExcellonReader, DrillShapesKeepHitsAndOutlineSlots)
     }
     EXPECT_EQ(shapes[2].name, "DRILL_SLOT");
     EXPECT_NEAR(shapesArea({shapes[2]}), 2.0 + kPi / 4.0, 0.005);
+}
+
+// A drill file without its M48 header was read as an empty Gerber layer.
+TEST(ExcellonReader, BodyWithoutHeaderIsReadWithStatedDefaults)
+{
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        std::vector<double> diameters;
+        std::vector<Hit> hits;
+        const char *noted;
+    };
+    const Case cases[] = {
+        {"inch tools, digits only",
+         "%\nT1C0.028F200S100\nX002250Y002300\nT2C0.034\nX010000Y002200\nM30\n",
+         {0.7112, 0.8636},
+         {{5.715, 5.842, 3}, {25.4, 5.588, 3}},
+         "inches, format 2.4"},
+        {"millimetre tools, explicit points",
+         "T01C0.80\nX1.5Y2.25\nT02C1.00\nX10.0Y0\nM30\n",
+         {0.8, 1.0},
+         {{1.5, 2.25, 3}, {10.0, 0.0, 3}},
+         "millimetres, format 3.3"},
+        {"units in the body",
+         "; drill\nMETRIC,TZ\nT1C0.2\nX1.0Y1.0\nM30\n",
+         {0.2},
+         {{1.0, 1.0, 3}},
+         "units were read"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        PcbFabricationFile file;
+        PcbReadReport report;
+        ASSERT_TRUE(readPcbFabricationText(file, c.text, ".drl", {}, &report));
+        ASSERT_TRUE(file.isExcellon);
+        const FabricationLayer &layer = file.layers.at(0);
+        ASSERT_EQ(layer.apertures.size(), c.diameters.size());
+        std::size_t k = 0;
+        for (const auto &tool : layer.apertures)
+            EXPECT_NEAR(tool.second.params.at(0) * layer.unitScale, c.diameters[k++], 0.001);
+        const std::vector<Hit> got = hits(layer);
+        ASSERT_EQ(got.size(), c.hits.size());
+        for (std::size_t h = 0; h < got.size(); ++h) {
+            EXPECT_NEAR(got[h].x, c.hits[h].x, 0.001) << h;
+            EXPECT_NEAR(got[h].y, c.hits[h].y, 0.001) << h;
+            EXPECT_EQ(got[h].dCode, c.hits[h].dCode) << h;
+            EXPECT_EQ(layer.commands[h].aperture,
+                      h == 0 ? 1 : static_cast<int>(c.diameters.size()));
+        }
+        ASSERT_EQ(report.notes.size(), 1);
+        EXPECT_TRUE(report.notes[0].contains(c.noted)) << report.notes[0].toStdString();
+        EXPECT_TRUE(report.declined.isEmpty());
+    }
+    // A file with a header makes no such note.
+    PcbFabricationFile file;
+    PcbReadReport report;
+    ASSERT_TRUE(
+        readPcbFabricationText(file, "M48\nMETRIC\nT1C1\n%\nT1\nX1Y1\n", ".drl", {}, &report));
+    EXPECT_TRUE(report.notes.isEmpty());
+}
+
+// Positions between M15 and M16 were drilled as holes along the route.
+TEST(ExcellonReader, PositionsOfARouteAreCutNotDrilled)
+{
+    struct Case
+    {
+        const char *name;
+        const char *body;
+        std::vector<Hit> hits;
+    };
+    const Case cases[] = {
+        {"modal linear moves",
+         "G00X1.0Y1.0\nM15\nG01X2.0Y1.0\nX3.0Y1.0\nX3.0Y2.0\nM16\nG05\nX5.0Y5.0\n",
+         {{1, 1, 2}, {2, 1, 1}, {3, 1, 1}, {3, 2, 1}, {5, 5, 3}}},
+        {"G01 on its own line",
+         "G00X1.0Y1.0\nM15\nG01\nX2.0Y1.0\nX2.0Y3.0\nM16\nX5.0Y5.0\n",
+         {{1, 1, 2}, {2, 1, 1}, {2, 3, 1}, {5, 5, 3}}},
+        {"rapid positions before the plunge",
+         "G00X1.0Y1.0\nX4.0Y1.0\nM15\nG01X4.0Y2.0\nM16\nG05\nX5.0Y5.0\n",
+         {{1, 1, 2}, {4, 1, 2}, {4, 2, 1}, {5, 5, 3}}},
+        {"retract on the last position",
+         "G00X1.0Y1.0\nM15\nG01X2.0Y1.0M16\nX5.0Y5.0\n",
+         {{1, 1, 2}, {2, 1, 1}, {5, 5, 3}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        const PcbFabricationFile file = pcbtest::read(
+            std::string("M48\nMETRIC,TZ\nT1C1.0\n%\nT1\n") + c.body + "M30\n", ".drl");
+        const std::vector<Hit> got = hits(file.layers.at(0));
+        ASSERT_EQ(got.size(), c.hits.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_NEAR(got[k].x, c.hits[k].x, 0.001) << k;
+            EXPECT_NEAR(got[k].y, c.hits[k].y, 0.001) << k;
+            EXPECT_EQ(got[k].dCode, c.hits[k].dCode) << k;
+        }
+    }
+    // Each cut of the route becomes a slot of the tool's width, the hole after it a circle.
+    const auto shapes = pcbtest::shapes(
+        "M48\nMETRIC,TZ\nT1C1.0\n%\nT1\nG00X0Y0\nM15\nG01X4.0Y0\nX4.0Y3.0\nM16\nG05\nX10.0Y0\n"
+        "M30\n",
+        ".drl");
+    std::vector<double> cuts;
+    std::vector<double> holes;
+    for (const auto &shape : shapes)
+        (shape.flash ? holes : cuts).push_back(shapesArea({shape}));
+    std::sort(cuts.begin(), cuts.end());
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_NEAR(holes[0], kPi / 4.0, 0.002);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_NEAR(cuts[0], 3.0 + kPi / 4.0, 0.005);
+    EXPECT_NEAR(cuts[1], 4.0 + kPi / 4.0, 0.005);
+}
+
+// Malformed numbers were reported as a bare "stoi" or "stod".
+TEST(ExcellonReader, MalformedNumbersNameTheirLineAndStatement)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        int line;
+        const char *statement;
+        bool outOfRange;
+    };
+    const Case cases[] = {
+        {"tool without digits", "M48\nMETRIC\nT1C\n%\n", 3, "T1C", false},
+        {"blank lines before the header", "\n\n%\nM48\nMETRIC\nT1 CX\n%\n", 6, "T1CX", false},
+        {"selection out of range", "M48\nMETRIC\nT1C1\n%\nT99999999999\n", 5, "T99999999999", true},
+        {"no header", "T1C0.8\nX1.0Y1.0\nR99999999999X1.0\n", 3, "R99999999999X1.0", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        PcbFabricationFile file;
+        PcbReadReport report;
+        try {
+            readPcbFabricationText(file, c.text, ".drl", {}, &report);
+            ADD_FAILURE() << "no error";
+        } catch (const ExcellonNumberError &error) {
+            EXPECT_EQ(error.line(), c.line);
+            EXPECT_EQ(error.statement(), c.statement);
+            EXPECT_EQ(error.outOfRange(), c.outOfRange);
+            EXPECT_EQ(file.layers.at(0).parserError, error.what());
+        }
+        EXPECT_TRUE(
+            report.declined.startsWith(QString("Line %1 (%2): ").arg(c.line).arg(c.statement)))
+            << report.declined.toStdString();
+    }
+}
+
+// Reports, binary drill files and prose were read as empty layers without a word.
+TEST(FabricationReader, DeclinedFilesSayWhy)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        const char *extension;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"drill report", "NCDrill File Report For: board.PCB\nT1 28mil (0.7112mm) 23\n", ".drr",
+         "drill report"},
+        {"report by its suffix", "Layer Pair : TopLayer to BottomLayer\n", ".rep", "drill report"},
+        {"binary drill file", std::string("\x8d\x8a\x0d\x91\x82\xb0\x01\x02\xff\xfe", 10) + "abc",
+         ".drl", "binary"},
+        {"drill body without tool sizes", "%\nT01\nX002250Y002300\nT02\nX010000Y002200\nM30\n",
+         ".drl", "no tool sizes"},
+        {"prose", "These are the fabrication notes.\n", ".gbr", "neither Gerber nor"},
+        {"prose as txt", "Fabrication notes\n", ".txt", "neither Gerber nor"},
+        {"empty", "", ".gbr", "empty"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        PcbFabricationFile file;
+        PcbReadReport report;
+        EXPECT_FALSE(readPcbFabricationText(file, c.text, c.extension, {}, &report));
+        EXPECT_TRUE(file.layers.empty());
+        EXPECT_TRUE(report.declined.contains(c.reason)) << report.declined.toStdString();
+    }
+    PcbFabricationFile file;
+    PcbReadReport report;
+    EXPECT_FALSE(readPcbFabricationFile(file, "/nonexistent/board.gbr", {}, &report));
+    EXPECT_FALSE(report.declined.isEmpty());
+}
+
+// A drill .txt whose first line is a comment was declined without a word.
+TEST(FabricationReader, DrillTextIsKnownByContentPastComments)
+{
+    const std::string texts[] = {
+        "; drill file of board rev 2\n;FILE_FORMAT=2:4\nM48\nINCH,TZ\nT1C0.0320\n%\nT1\n"
+        "X12500Y5000\nM30\n",
+        "\n  ; comment\n%\nM48\nINCH,TZ\nT1C0.0320\n%\nT1\nX12500Y5000\nM30\n",
+    };
+    for (const std::string &text : texts) {
+        PcbFabricationFile file;
+        ASSERT_TRUE(readPcbFabricationText(file, text, ".txt"));
+        ASSERT_TRUE(file.isExcellon);
+        ASSERT_EQ(file.layers.at(0).commands.size(), 1u);
+        EXPECT_NEAR(file.layers[0].commands[0].x * file.layers[0].unitScale, 31.75, 0.001);
+    }
 }

@@ -115,3 +115,25 @@ TEST(PcbImportMessages, TitledListsSizeToTheirContent)
     EXPECT_TRUE(messages[1].startsWith(QString("<table width=\"%1\"").arg(7 * 9 + 24)));
     EXPECT_TRUE(messages[1].contains(QString(QChar(0x2022)) + " &lt;b&gt;.gbr"));
 }
+
+// Drill text files that open with comments, or have no header, are drill layers.
+TEST(PcbClassification, DrillTextByContentPastComments)
+{
+    const char *const contents[] = {
+        "; drill file\n;FILE_FORMAT=2:4\nM48\nINCH,TZ\n",
+        "\r\n%\r\n; made by hand\r\n  M48\r\n",
+        "%\nT1C0.028F200S100\nX002250Y002300\nM30\n",
+    };
+    QTemporaryDir dir;
+    for (const char *content : contents) {
+        SCOPED_TRACE(content);
+        const QString path = dir.filePath("board.txt");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        const PcbFileClassification result = classifyPcbFile(path);
+        EXPECT_EQ(result.sourceSide, PcbSourceSide::SharedMechanical);
+        EXPECT_EQ(result.layerType, PcbLayerType::Drill);
+    }
+}

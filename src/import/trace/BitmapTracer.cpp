@@ -1,39 +1,25 @@
 #include "trace/BitmapTracer.h"
 
 #include "internal/Log.h"
+#include "trace/internal/PixelOutlines.h"
 
 #include <QImage>
-
-#include <potracelib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <memory>
-#include <type_traits>
 
 namespace {
 
-// Debian's potrace reads whole machine words: 64 bits on amd64, so a
-// narrower packing would send it past the end of the buffer.
-static_assert(std::is_same<potrace_word, unsigned long>::value,
-              "the bitmap words are potrace's own");
-constexpr int kTraceWordBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
-constexpr potrace_word kTraceHighBit = potrace_word(1) << (kTraceWordBits - 1);
+// Potrace's layout, kept so that pictures pack the same way: whole machine words per line,
+// leftmost pixel highest.
+constexpr int kTraceWordBits = static_cast<int>(sizeof(unsigned long) * CHAR_BIT);
+constexpr unsigned long kTraceHighBit = 1ul << (kTraceWordBits - 1);
 
 // Largest sag of a chord from the traced curve, in pixels.
 constexpr double kTraceChordTolerance = 0.05;
 
-struct PotraceStateDeleter
-{
-    void operator()(potrace_state_t *s) const { potrace_state_free(s); }
-};
-struct PotraceParamDeleter
-{
-    void operator()(potrace_param_t *p) const { potrace_param_free(p); }
-};
-
-QPointF traceToPoint(const potrace_dpoint_t &p)
+QPointF traceToPoint(const PixelOutlines::Point &p)
 {
     return QPointF(p.x, p.y);
 }
@@ -43,29 +29,29 @@ QPointF traceLerp(const QPointF &a, const QPointF &b, double u)
     return a + (b - a) * u;
 }
 
-QPolygonF curveToPolygon(const potrace_curve_t &curve, int samples)
+QPolygonF curveToPolygon(const std::vector<PixelOutlines::Segment> &curve, int samples)
 {
     QPolygonF polygon;
-    for (int i = 0; i < curve.n; ++i) {
-        const potrace_dpoint_t *c = curve.c[i];
-        if (curve.tag[i] == POTRACE_CORNER) {
+    polygon.reserve(static_cast<int>(curve.size()) * 2);
+    for (const PixelOutlines::Segment &segment : curve) {
+        const PixelOutlines::Point *c = segment.c;
+        if (segment.corner) {
             polygon << traceToPoint(c[1]) << traceToPoint(c[2]);
             continue;
         }
-        const QPointF start =
-            polygon.isEmpty() ? traceToPoint(curve.c[curve.n - 1][2]) : polygon.back();
+        const QPointF start = polygon.isEmpty() ? traceToPoint(curve.back().c[2]) : polygon.back();
         const QPointF c0 = traceToPoint(c[0]), c1 = traceToPoint(c[1]), c2 = traceToPoint(c[2]);
-        // Potrace joins long arcs into one segment: a fixed count of chords
-        // would cut a ring's area by several percent. Enough chords keep each
-        // within the tolerance (|B''| <= 6 M bounds a chord's sag by
-        // 6 M / (8 n^2)); short segments keep the given count.
+        // Long arcs come as one segment: a fixed count of chords would cut a ring's area by
+        // several percent. Enough chords keep each within the tolerance (|B''| <= 6 M bounds
+        // a chord's sag by 6 M / (8 n^2)); short segments keep the given count.
         const QPointF d1 = start - 2.0 * c0 + c1, d2 = c0 - 2.0 * c1 + c2;
         const double bend = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
         const double needed = std::ceil(std::sqrt(6.0 * bend / (8.0 * kTraceChordTolerance)));
         const int n = needed > samples ? static_cast<int>(std::min(needed, 256.0)) : samples;
         for (int j = 1; j <= n; ++j) {
             const double u = static_cast<double>(j) / n;
-            const QPointF a = traceLerp(start, c0, u), b = traceLerp(c0, c1, u), d = traceLerp(c1, c2, u);
+            const QPointF a = traceLerp(start, c0, u), b = traceLerp(c0, c1, u),
+                          d = traceLerp(c1, c2, u);
             polygon << traceLerp(traceLerp(a, b, u), traceLerp(b, d, u), u);
         }
     }
@@ -79,7 +65,8 @@ QPolygonF curveToPolygon(const potrace_curve_t &curve, int samples)
 
 bool TraceBitmap::pixel(int x, int y) const
 {
-    const potrace_word word = words[static_cast<std::size_t>(y) * wordsPerLine + x / kTraceWordBits];
+    const unsigned long word =
+        words[static_cast<std::size_t>(y) * wordsPerLine + x / kTraceWordBits];
     return (word & (kTraceHighBit >> (x % kTraceWordBits))) != 0;
 }
 
@@ -95,7 +82,8 @@ TraceBitmap toPotraceBitmap(const QImage &image, int threshold)
     bitmap.words.assign(static_cast<std::size_t>(bitmap.wordsPerLine) * bitmap.height, 0);
     for (int y = 0; y < bitmap.height; ++y) {
         const uchar *row = rgb.constScanLine(y);
-        potrace_word *line = bitmap.words.data() + static_cast<std::size_t>(y) * bitmap.wordsPerLine;
+        unsigned long *line =
+            bitmap.words.data() + static_cast<std::size_t>(y) * bitmap.wordsPerLine;
         for (int x = 0; x < bitmap.width; ++x) {
             const uchar *p = row + 3 * x;
             const int mean = (p[0] + p[1] + p[2]) / 3;
@@ -106,39 +94,47 @@ TraceBitmap toPotraceBitmap(const QImage &image, int threshold)
     return bitmap;
 }
 
-bool BitmapTracer::trace(const QImage &image)
+bool BitmapTracer::trace(const QImage &image, const TraceProgress &progress)
 {
-    TraceBitmap bitmap = toPotraceBitmap(image, threshold);
-    std::unique_ptr<potrace_param_t, PotraceParamDeleter> param(potrace_param_default());
-    if (!param)
-        return false;
-    param->turdsize = turdSize;
-    param->alphamax = alphaMax;
-    param->opttolerance = optTolerance;
-    potrace_bitmap_t bm;
-    bm.w = bitmap.width;
-    bm.h = bitmap.height;
-    bm.dy = bitmap.wordsPerLine;
-    bm.map = bitmap.words.data();
-    std::unique_ptr<potrace_state_t, PotraceStateDeleter> state(potrace_trace(param.get(), &bm));
-    if (!state || state->status != POTRACE_STATUS_OK) {
-        qCWarning(lcImport) << "potrace failed on a" << bitmap.width << "x" << bitmap.height
-                            << "picture";
-        return false;
+    const TraceBitmap bitmap = toPotraceBitmap(image, threshold);
+    if (progress)
+        progress(0.1);
+    PixelOutlines::Options options;
+    options.turdSize = turdSize;
+    options.alphaMax = alphaMax;
+    const std::vector<PixelOutlines::Outline> outlines =
+        PixelOutlines::traceOutlines(bitmap, options, [&progress](double fraction) {
+            if (progress)
+                progress(0.1 + 0.8 * fraction);
+        });
+    // Lists sized up front: a board of many holes grows no list step by step.
+    std::vector<int> holeCount(outlines.size(), 0);
+    int shapeCount = 0;
+    for (const PixelOutlines::Outline &outline : outlines) {
+        if (outline.hole)
+            ++holeCount[static_cast<std::size_t>(outline.parent)];
+        else
+            ++shapeCount;
     }
     QList<TracedShape> shapes;
-    for (const potrace_path_t *path = state->plist; path; path = path->next) {
-        if (path->sign != '+')
+    shapes.reserve(shapeCount);
+    std::vector<int> shapeOf(outlines.size(), -1);
+    for (std::size_t k = 0; k < outlines.size(); ++k) {
+        const PixelOutlines::Outline &outline = outlines[k];
+        if (outline.hole) {
+            const int owner = shapeOf[static_cast<std::size_t>(outline.parent)];
+            if (owner >= 0)
+                shapes[owner].holes << curveToPolygon(outline.segments, samplesPerSegment);
             continue;
-        TracedShape shape;
-        shape.outline = curveToPolygon(path->curve, samplesPerSegment);
-        for (const potrace_path_t *child = path->childlist; child; child = child->sibling) {
-            if (child->sign == '-')
-                shape.holes << curveToPolygon(child->curve, samplesPerSegment);
         }
-        shapes << shape;
+        shapeOf[k] = shapes.size();
+        shapes << TracedShape();
+        shapes.back().outline = curveToPolygon(outline.segments, samplesPerSegment);
+        shapes.back().holes.reserve(holeCount[k]);
     }
     tracedShapes = shapes;
+    if (progress)
+        progress(1.0);
     return true;
 }
 

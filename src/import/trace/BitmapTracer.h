@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPolygonF>
 
+#include <functional>
 #include <vector>
 
 class QImage;
@@ -33,8 +34,12 @@ struct TraceBitmap
 // threshold are set. Any image format; alpha is ignored.
 TraceBitmap toPotraceBitmap(const QImage &image, int threshold);
 
-// Traces dark areas of a picture into outlines with holes through potrace.
-// A short-lived value: configure, trace, read the shapes. Any thread.
+// Fraction done, 0..1; it may throw (a job's cancel) to stop the tracing.
+using TraceProgress = std::function<void(double)>;
+
+// Traces dark areas of a picture into outlines with holes, potrace's way (fewest straight
+// segments within half a pixel, corners rounded by Béziers) but in time linear in the
+// picture's size. A short-lived value: configure, trace, read the shapes. Any thread.
 class BitmapTracer
 {
 public:
@@ -42,18 +47,18 @@ public:
 
     void setThreshold(int value) { threshold = value; }
     void setAlphaMax(double value) { alphaMax = value; }
-    void setOptTolerance(double value) { optTolerance = value; }
+    // Potrace's tolerance for merging curves; curves are not merged here, so it changes
+    // nothing. Kept for callers that pass potrace's settings.
+    void setOptTolerance(double) {}
 
-    // True when potrace succeeded; the shapes are then replaced, otherwise
-    // the previous ones stay. Positive areas inside holes are shapes of
-    // their own.
-    bool trace(const QImage &image);
+    // Replaces the shapes and returns true; an exception from progress stops the tracing and
+    // leaves the previous shapes. Positive areas inside holes are shapes of their own.
+    bool trace(const QImage &image, const TraceProgress &progress = TraceProgress());
     QList<TracedShape> shapes() const { return tracedShapes; }
 
 private:
     double alphaMax = 1.0;
     int turdSize = 2;
-    double optTolerance = 0.2;
     int threshold = 64;
     int samplesPerSegment = 4;
     QList<TracedShape> tracedShapes;

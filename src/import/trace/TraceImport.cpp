@@ -8,8 +8,8 @@
 
 #include <utility>
 
-ImportResult traceOutlines(const QImage &image, float threshold, float alphaMax,
-                           float optTolerance, JobContext &context, const std::string &name)
+ImportResult traceOutlines(const QImage &image, float threshold, float alphaMax, float optTolerance,
+                           JobContext &context, const std::string &name)
 {
     ImportResult result;
     context.throwIfCancelled();
@@ -17,7 +17,10 @@ ImportResult traceOutlines(const QImage &image, float threshold, float alphaMax,
     tracer.setThreshold(static_cast<int>(threshold));
     tracer.setAlphaMax(alphaMax);
     tracer.setOptTolerance(optTolerance);
-    const bool traced = tracer.trace(image);
+    const bool traced = tracer.trace(image, [&context](double fraction) {
+        context.throwIfCancelled();
+        context.progress(0.95 * fraction);
+    });
     context.throwIfCancelled();
     if (!traced) {
         result.error = QCoreApplication::translate("ModelLoader", "The picture cannot be traced.");
