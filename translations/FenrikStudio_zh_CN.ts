@@ -2227,6 +2227,10 @@
         <source>The picture cannot be traced.</source>
         <translation>无法描摹图片。</translation>
     </message>
+    <message>
+        <source>The STEP file nests its lists deeper than %1 levels and is not read.</source>
+        <translation>STEP 文件的列表嵌套超过 %1 层，不予读取。</translation>
+    </message>
 </context>
 <context>
     <name>MyMessageBox</name>

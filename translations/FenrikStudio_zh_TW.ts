@@ -2227,6 +2227,10 @@
         <source>The picture cannot be traced.</source>
         <translation>無法描摹圖片。</translation>
     </message>
+    <message>
+        <source>The STEP file nests its lists deeper than %1 levels and is not read.</source>
+        <translation>STEP 檔案的清單巢狀超過 %1 層，不予讀取。</translation>
+    </message>
 </context>
 <context>
     <name>MyMessageBox</name>
