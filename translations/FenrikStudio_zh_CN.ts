@@ -2231,6 +2231,10 @@
         <source>The STEP file nests its lists deeper than %1 levels and is not read.</source>
         <translation>STEP 文件的列表嵌套超过 %1 层，不予读取。</translation>
     </message>
+    <message>
+        <source>The file holds coordinates that are not finite numbers.</source>
+        <translation>文件中含有不是有限数值的坐标。</translation>
+    </message>
 </context>
 <context>
     <name>MyMessageBox</name>

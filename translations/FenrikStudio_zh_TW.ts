@@ -2231,6 +2231,10 @@
         <source>The STEP file nests its lists deeper than %1 levels and is not read.</source>
         <translation>STEP 檔案的清單巢狀超過 %1 層，不予讀取。</translation>
     </message>
+    <message>
+        <source>The file holds coordinates that are not finite numbers.</source>
+        <translation>檔案中含有不是有限數值的座標。</translation>
+    </message>
 </context>
 <context>
     <name>MyMessageBox</name>

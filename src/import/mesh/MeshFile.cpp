@@ -20,9 +20,11 @@
 #include <glm/mat4x4.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -186,54 +188,31 @@ void generateNormals(MeshData &mesh, ReadProgress &progress)
     }
 }
 
-} // namespace
+bool finitePoint(const glm::vec3 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
-ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &context,
-                             const ImportStages &stages)
+QString notFiniteText()
+{
+    return QCoreApplication::translate("ModelLoader",
+                                       "The file holds coordinates that are not finite numbers.");
+}
+
+// Lines and points of a file ("l" and "p" records of an OBJ) are faces of
+// one or two corners to the mesh library: only triangles are drawn.
+bool isTriangle(const aiFace &face)
+{
+    return face.mNumIndices == 3;
+}
+
+// The last steps of a merged model, whoever read it: refuse one without
+// triangles, centre it, give it normals when the file had none, and name it.
+ImportResult finishMergedModel(MeshData &&mesh, const Box3 &box, bool centre,
+                               std::optional<glm::vec3> colour, const std::string &name,
+                               ReadProgress &progress)
 {
     ImportResult result;
-    const std::string utf8 = toUtf8Path(path);
-    ReadProgress progress(context, stages);
-    ReadScene read = readScene(utf8, kMergedFlags, progress, result.error);
-    if (!read.scene)
-        return result;
-    const aiScene *scene = read.scene;
-    progress.stage(4);
-    MeshData mesh;
-    Box3 box;
-    // Each instance of a mesh is placed by its node's transform.
-    walkNodes(scene, scene->mRootNode, glm::mat4(1.0f), [&](const aiMesh *m, const glm::mat4 &w) {
-        progress.check();
-        const auto base = static_cast<std::uint32_t>(mesh.positions.size());
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(w));
-        for (unsigned int v = 0; v < m->mNumVertices; ++v) {
-            if (v % kCancelStride == 0)
-                progress.check();
-            const aiVector3D &p = m->mVertices[v];
-            const glm::vec3 world(w * glm::vec4(p.x, p.y, p.z, 1.0f));
-            mesh.positions.push_back(world);
-            box.expandByPoint(world);
-            if (m->mNormals) {
-                const aiVector3D &n = m->mNormals[v];
-                const glm::vec3 wn = normalMatrix * glm::vec3(n.x, n.y, n.z);
-                const float l = glm::length(wn);
-                mesh.normals.push_back(l > 0.0f ? wn / l : glm::vec3(0.0f));
-            } else {
-                mesh.normals.emplace_back(0.0f);
-            }
-            if (m->mTextureCoords[0])
-                mesh.uvs.emplace_back(m->mTextureCoords[0][v].x, m->mTextureCoords[0][v].y);
-            else
-                mesh.uvs.emplace_back(0.0f);
-        }
-        for (unsigned int f = 0; f < m->mNumFaces; ++f) {
-            const aiFace &face = m->mFaces[f];
-            for (unsigned int i = 0; i < face.mNumIndices; ++i) {
-                if (face.mIndices[i] < m->mNumVertices)
-                    mesh.indices.push_back(base + face.mIndices[i]);
-            }
-        }
-    });
     // An empty solid would sit in the scene as an invisible model.
     if (mesh.indices.size() < 3) {
         result.error = QCoreApplication::translate("ModelLoader", "The file holds no triangles.");
@@ -253,13 +232,75 @@ ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &
     }
     ImportedNode node;
     node.kind = ImportedNode::Kind::Model;
-    node.name = utf8;
+    node.name = name;
     node.mesh = std::move(mesh);
-    const aiNode *root = scene->mRootNode;
-    if (root->mNumMeshes > 0 && root->mMeshes[0] < scene->mNumMeshes)
-        node.colour = diffuseOf(scene, scene->mMeshes[root->mMeshes[0]]);
+    node.colour = colour;
     result.nodes.push_back(std::move(node));
     return result;
+}
+
+} // namespace
+
+ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &context,
+                             const ImportStages &stages)
+{
+    ImportResult result;
+    const std::string utf8 = toUtf8Path(path);
+    ReadProgress progress(context, stages);
+    ReadScene read = readScene(utf8, kMergedFlags, progress, result.error);
+    if (!read.scene)
+        return result;
+    const aiScene *scene = read.scene;
+    progress.stage(4);
+    MeshData mesh;
+    Box3 box;
+    bool finite = true;
+    // Each instance of a mesh is placed by its node's transform.
+    walkNodes(scene, scene->mRootNode, glm::mat4(1.0f), [&](const aiMesh *m, const glm::mat4 &w) {
+        progress.check();
+        const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(w));
+        for (unsigned int v = 0; v < m->mNumVertices; ++v) {
+            if (v % kCancelStride == 0)
+                progress.check();
+            const aiVector3D &p = m->mVertices[v];
+            const glm::vec3 world(w * glm::vec4(p.x, p.y, p.z, 1.0f));
+            finite = finite && finitePoint(world);
+            mesh.positions.push_back(world);
+            box.expandByPoint(world);
+            if (m->mNormals) {
+                const aiVector3D &n = m->mNormals[v];
+                const glm::vec3 wn = normalMatrix * glm::vec3(n.x, n.y, n.z);
+                const float l = glm::length(wn);
+                mesh.normals.push_back(l > 0.0f ? wn / l : glm::vec3(0.0f));
+            } else {
+                mesh.normals.emplace_back(0.0f);
+            }
+            if (m->mTextureCoords[0])
+                mesh.uvs.emplace_back(m->mTextureCoords[0][v].x, m->mTextureCoords[0][v].y);
+            else
+                mesh.uvs.emplace_back(0.0f);
+        }
+        for (unsigned int f = 0; f < m->mNumFaces; ++f) {
+            const aiFace &face = m->mFaces[f];
+            if (!isTriangle(face))
+                continue;
+            for (unsigned int i = 0; i < face.mNumIndices; ++i) {
+                if (face.mIndices[i] < m->mNumVertices)
+                    mesh.indices.push_back(base + face.mIndices[i]);
+            }
+        }
+    });
+    // A point that is no number has no place in the scene and no box.
+    if (!finite) {
+        result.error = notFiniteText();
+        return result;
+    }
+    std::optional<glm::vec3> colour;
+    const aiNode *root = scene->mRootNode;
+    if (root->mNumMeshes > 0 && root->mMeshes[0] < scene->mNumMeshes)
+        colour = diffuseOf(scene, scene->mMeshes[root->mMeshes[0]]);
+    return finishMergedModel(std::move(mesh), box, centre, colour, utf8, progress);
 }
 
 ImportResult readModelTree(const std::wstring &path, bool centre, JobContext &context,
@@ -273,12 +314,19 @@ ImportResult readModelTree(const std::wstring &path, bool centre, JobContext &co
         return result;
     const aiScene *scene = read.scene;
     Box3 box;
+    bool finite = true;
     walkNodes(scene, scene->mRootNode, glm::mat4(1.0f), [&](const aiMesh *m, const glm::mat4 &w) {
         for (unsigned int v = 0; v < m->mNumVertices; ++v) {
             const aiVector3D &p = m->mVertices[v];
-            box.expandByPoint(glm::vec3(w * glm::vec4(p.x, p.y, p.z, 1.0f)));
+            const glm::vec3 world(w * glm::vec4(p.x, p.y, p.z, 1.0f));
+            finite = finite && finitePoint(world);
+            box.expandByPoint(world);
         }
     });
+    if (!finite) {
+        result.error = notFiniteText();
+        return result;
+    }
     const glm::vec3 middle = box.isEmpty() ? glm::vec3(0.0f) : box.center();
     ImportedNode parent;
     parent.kind = ImportedNode::Kind::Group;
@@ -301,6 +349,8 @@ ImportResult readModelTree(const std::wstring &path, bool centre, JobContext &co
                                   m->mTextureCoords[0] ? m->mTextureCoords[0][v].y : 0.0f);
         }
         for (unsigned int f = 0; f < m->mNumFaces; ++f) {
+            if (!isTriangle(m->mFaces[f]))
+                continue;
             for (unsigned int i = 0; i < m->mFaces[f].mNumIndices; ++i) {
                 if (m->mFaces[f].mIndices[i] < m->mNumVertices)
                     mesh.indices.push_back(m->mFaces[f].mIndices[i]);
