@@ -2235,6 +2235,14 @@
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>文件中含有不是有限数值的坐标。</translation>
     </message>
+    <message>
+        <source>The STL file cannot be read to its end.</source>
+        <translation>无法完整读取 STL 文件。</translation>
+    </message>
+    <message>
+        <source>The file is not a readable STL file.</source>
+        <translation>该文件不是可读取的 STL 文件。</translation>
+    </message>
 </context>
 <context>
     <name>MyMessageBox</name>

@@ -2235,6 +2235,14 @@
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>檔案中含有不是有限數值的座標。</translation>
     </message>
+    <message>
+        <source>The STL file cannot be read to its end.</source>
+        <translation>無法完整讀取 STL 檔案。</translation>
+    </message>
+    <message>
+        <source>The file is not a readable STL file.</source>
+        <translation>該檔案不是可讀取的 STL 檔案。</translation>
+    </message>
 </context>
 <context>
     <name>MyMessageBox</name>

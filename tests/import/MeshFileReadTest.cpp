@@ -1,4 +1,5 @@
-// Mesh files read into one merged model: what no file may bring in
+// Mesh files read into one merged model: STL read directly and checked
+// against the mesh library reading the same bytes, what no file may bring in
 // (coordinates that are no numbers), and what is not a face (OBJ lines and
 // points).
 
@@ -12,6 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,63 @@ std::vector<Facet> squares()
             {-z * 0.5f, {0, 0, -0.0f}, {0, 1, 0}, {1, 0, 0}}};
 }
 
+std::vector<Facet> withoutNormals(std::vector<Facet> facets)
+{
+    for (Facet &f : facets)
+        f.normal = glm::vec3(0.0f);
+    return facets;
+}
+
+const char kTwoTextSolids[] = "solid a\n"
+                              " facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n"
+                              "   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\n"
+                              " facet normal 0.0e+000 0 +1.0E0\n  outer loop\n   vertex 1 0 0\n"
+                              "   vertex 1 1 0\n   vertex 0 1 0\n  endloop\n endfacet\n"
+                              "endsolid a\n"
+                              "solid b with a long name\n"
+                              " facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n"
+                              "   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\n"
+                              "endsolid b\n";
+
+// What the mesh library makes of a file with the merged route's
+// post-processing, flattened as that route flattens it.
+MeshData throughMeshLibrary(const std::string &path)
+{
+    Assimp::Importer importer;
+    const aiScene *scene =
+        importer.ReadFile(path, aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
+                                    aiProcess_GenSmoothNormals | aiProcess_FlipUVs);
+    MeshData mesh;
+    if (!scene)
+        return mesh;
+    for (unsigned int m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh *am = scene->mMeshes[m];
+        const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+        for (unsigned int v = 0; v < am->mNumVertices; ++v) {
+            mesh.positions.emplace_back(am->mVertices[v].x, am->mVertices[v].y, am->mVertices[v].z);
+            const glm::vec3 n(am->mNormals[v].x, am->mNormals[v].y, am->mNormals[v].z);
+            mesh.normals.push_back(glm::length(n) > 0.0f ? glm::normalize(n) : n);
+        }
+        for (unsigned int f = 0; f < am->mNumFaces; ++f)
+            for (unsigned int i = 0; i < am->mFaces[f].mNumIndices; ++i)
+                mesh.indices.push_back(base + am->mFaces[f].mIndices[i]);
+    }
+    return mesh;
+}
+
+// The same triangles in the same order, corner by corner, with the same
+// normals, however the corners are numbered.
+void expectSameTriangles(const MeshData &ours, const MeshData &theirs, float tolerance)
+{
+    ASSERT_EQ(ours.indices.size(), theirs.indices.size());
+    for (std::size_t k = 0; k < ours.indices.size(); ++k) {
+        const std::uint32_t a = ours.indices[k], b = theirs.indices[k];
+        ASSERT_LT(a, ours.positions.size());
+        ASSERT_LE(glm::distance(ours.positions[a], theirs.positions[b]), tolerance) << k;
+        ASSERT_LE(glm::distance(ours.normals[a], theirs.normals[b]), tolerance + 1e-6f) << k;
+    }
+}
+
 } // namespace
 
 class StlRead : public ::testing::Test
@@ -75,6 +137,104 @@ protected:
     QTemporaryDir dir;
     InlineJobContext context;
 };
+
+// The direct reader gives the mesh library's triangles and normals. Facets
+// with normals keep corners of their own; without normals, equal corners
+// are joined as the mesh library joined them, for smooth normals.
+TEST_F(StlRead, GivesTheMeshLibrarysTriangles)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool joined;
+    };
+    const Case cases[] = {
+        {"binary.stl", binaryStl(squares()), false},
+        {"solid_header.stl", binaryStl(squares(), "solid but binary"), false},
+        {"no_normals.stl", binaryStl(withoutNormals(squares())), true},
+        {"text.stl", QByteArray(kTwoTextSolids), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = write(QString::fromLatin1(c.name), c.bytes);
+        const ImportResult result = read(path);
+        ASSERT_EQ(result.nodes.size(), 1u) << result.error.toStdString();
+        const ImportedNode &model = result.nodes.front();
+        EXPECT_FALSE(model.colour.has_value());
+        const MeshData &mesh = model.mesh;
+        ASSERT_EQ(mesh.normals.size(), mesh.positions.size());
+        EXPECT_TRUE(mesh.uvs.empty());
+        const MeshData expected = throughMeshLibrary(toUtf8Path(path));
+        ASSERT_FALSE(expected.indices.empty());
+        if (c.joined) {
+            EXPECT_EQ(mesh.indices, expected.indices);
+            EXPECT_EQ(mesh.positions, expected.positions);
+            for (const glm::vec3 &n : mesh.normals)
+                EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
+        } else {
+            EXPECT_EQ(mesh.positions.size(), mesh.indices.size());
+            expectSameTriangles(mesh, expected, 0.0f);
+        }
+    }
+}
+
+// Keywords in capitals are read as well; the mesh library skipped such facets.
+TEST_F(StlRead, ReadsKeywordsInAnyCase)
+{
+    QByteArray text(kTwoTextSolids);
+    text.replace("facet normal 0.0e+000", "FACET Normal 0.0e+000")
+        .replace("endsolid a", "ENDSOLID a");
+    const ImportResult result = read(write(QStringLiteral("capitals.stl"), text));
+    ASSERT_EQ(result.nodes.size(), 1u) << result.error.toStdString();
+    EXPECT_EQ(result.nodes.front().mesh.indices.size(), 9u);
+}
+
+// Real parts of the OpenCASCADE samples, text and binary, when installed.
+TEST_F(StlRead, GivesTheMeshLibrarysTrianglesOnInstalledParts)
+{
+    const QDir samples(QStringLiteral("/usr/share/opencascade/data/stl"));
+    const QStringList names{QStringLiteral("shape.stl"), QStringLiteral("TR12J_OCC.stl"),
+                            QStringLiteral("sh1.stl")};
+    int read = 0;
+    for (const QString &name : names) {
+        if (!QFileInfo::exists(samples.filePath(name)))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        const std::wstring path = samples.filePath(name).toStdWString();
+        const ImportResult result = readMergedModel(path, false, context);
+        ASSERT_EQ(result.nodes.size(), 1u) << result.error.toStdString();
+        expectSameTriangles(result.nodes.front().mesh, throughMeshLibrary(toUtf8Path(path)), 1e-3f);
+        ++read;
+    }
+    if (read == 0)
+        GTEST_SKIP() << "no OpenCASCADE STL samples installed";
+}
+
+TEST_F(StlRead, RefusesWhatIsNoStl)
+{
+    const QByteArray facet = "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 "
+                             "vertex 0 1 0 endloop endfacet ";
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"text", "this is no model at all\n"},
+        {"binary cut short", binaryStl(squares()).chopped(10)},
+        {"count beyond the file", binaryStl(squares()).left(84) + QByteArray(100, '\0')},
+        {"a word that is no number", "solid s\n" + QByteArray(facet).replace("1 0 0", "1 zero 0")},
+        {"a facet without its loop", "solid s\nfacet normal 0 0 1 vertex 0 0 0\n"},
+        {"one endless word", "solid s\nfacet " + QByteArray(3 << 20, 'x')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportResult result = read(write(QStringLiteral("bad.stl"), c.bytes));
+        EXPECT_TRUE(result.nodes.empty());
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+}
 
 // Facets whose corners are not finite numbers once gave models with NaN
 // bounds. Each kind of file is refused with the reason.
@@ -108,6 +268,10 @@ TEST_F(StlRead, RefusesCoordinatesThatAreNotFiniteNumbers)
         EXPECT_EQ(result.error, QStringLiteral("The file holds coordinates that are not finite "
                                                "numbers."));
     }
+    // A number too small for a float is zero, not a refusal.
+    const ImportResult tiny = read(write(
+        QStringLiteral("tiny.stl"), QByteArray(text).replace("vertex 1 0 0", "vertex 1 1e-999 0")));
+    ASSERT_EQ(tiny.nodes.size(), 1u) << tiny.error.toStdString();
 }
 
 // "l" and "p" records are lines and points, not faces: they once came in as

@@ -2,6 +2,7 @@
 
 #include "ModelImport.h"
 #include "internal/ReadProgress.h"
+#include "mesh/StlReader.h"
 
 #include <geometry/Box3.h>
 #include <platform/Job.h>
@@ -20,8 +21,10 @@
 #include <glm/mat4x4.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -239,6 +242,82 @@ ImportResult finishMergedModel(MeshData &&mesh, const Box3 &box, bool centre,
     return result;
 }
 
+bool isStlPath(const std::string &utf8)
+{
+    std::string e = std::filesystem::u8path(utf8).extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return e == ".stl";
+}
+
+QString stlFailureText(StlReadFailure why)
+{
+    switch (why) {
+    case StlReadFailure::TooLarge:
+        return QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+    case StlReadFailure::NotFinite:
+        return notFiniteText();
+    case StlReadFailure::Unreadable:
+        return QCoreApplication::translate("ModelLoader",
+                                           "The STL file cannot be read to its end.");
+    case StlReadFailure::NotStl:
+        return QCoreApplication::translate("ModelLoader", "The file is not a readable STL file.");
+    case StlReadFailure::None:
+        break;
+    }
+    return QString();
+}
+
+// STL is a flat list of facets: read directly, at the speed of the disk,
+// into the mesh the merged route gives (corners joined by position and facet
+// normal, unit normals, no colour).
+ImportResult readStlModel(const std::string &utf8, bool centre, ReadProgress &progress)
+{
+    ImportResult result;
+    std::printf("loading [%s]\n", utf8.c_str());
+    progress.stage(1);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
+    if (ec || static_cast<long long>(size) > kMaxModelFileBytes) {
+        result.error =
+            ec ? QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
+                     .arg(QString::fromStdString(ec.message()))
+               : QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        progress.stage(3);
+        return result;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(utf8.c_str(), "rb"),
+                                                                &std::fclose);
+    if (!file) {
+        result.error = QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        progress.stage(3);
+        return result;
+    }
+    MeshData mesh;
+    const StlReadFailure why =
+        readStl(file.get(), static_cast<long long>(size), mesh, [&progress](double fraction) {
+            progress.progress(0.02, kReadShare, fraction);
+            progress.check();
+        });
+    progress.check();
+    progress.stage(3);
+    if (why != StlReadFailure::None) {
+        std::printf("error loading 3d model file: STL refused\n");
+        result.error = stlFailureText(why);
+        return result;
+    }
+    progress.stage(4);
+    Box3 box;
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        if (i % kCancelStride == 0)
+            progress.check();
+        box.expandByPoint(mesh.positions[i]);
+    }
+    return finishMergedModel(std::move(mesh), box, centre, std::nullopt, utf8, progress);
+}
+
 } // namespace
 
 ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &context,
@@ -247,6 +326,8 @@ ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &
     ImportResult result;
     const std::string utf8 = toUtf8Path(path);
     ReadProgress progress(context, stages);
+    if (isStlPath(utf8))
+        return readStlModel(utf8, centre, progress);
     ReadScene read = readScene(utf8, kMergedFlags, progress, result.error);
     if (!read.scene)
         return result;
