@@ -296,3 +296,125 @@ TEST(ObjRead, KeepsOnlyFacesAsTriangles)
         EXPECT_EQ(indices, 6u);
     }
 }
+
+namespace {
+
+// An OBJ of one face through the given corners, in order.
+QByteArray oneFaceObj(const std::vector<glm::dvec3> &corners)
+{
+    QByteArray text;
+    text.reserve(static_cast<int>(corners.size()) * 40);
+    for (const glm::dvec3 &p : corners)
+        text += "v " + QByteArray::number(p.x, 'g', 12) + ' ' + QByteArray::number(p.y, 'g', 12) +
+                ' ' + QByteArray::number(p.z, 'g', 12) + '\n';
+    text += "f";
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        text += ' ' + QByteArray::number(static_cast<qulonglong>(i + 1));
+    text += '\n';
+    return text;
+}
+
+// A star of n corners (n even) in the XY plane, counter-clockwise: every
+// other corner lies inward, so no corner sees all the others.
+std::vector<glm::dvec3> star(std::size_t n)
+{
+    std::vector<glm::dvec3> corners;
+    const double pi = std::acos(-1.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = 2 * pi * static_cast<double>(i) / static_cast<double>(n);
+        const double r = i % 2 ? 9.0 : 10.0;
+        corners.emplace_back(r * std::cos(a), r * std::sin(a), 0.0);
+    }
+    return corners;
+}
+
+// Twice the signed area of the XY projection; the polygon's own for one in
+// the XY plane.
+double doubledArea(const std::vector<glm::dvec3> &corners)
+{
+    double area = 0.0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const glm::dvec3 &a = corners[i], &b = corners[(i + 1) % corners.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area;
+}
+
+// Checks that the model's triangles tile the polygon: n - 2 of them, all
+// turned the polygon's way (normal along `facing`), their areas adding up
+// to the polygon's.
+void expectTiles(const ImportedNode &model, std::size_t corners, double area,
+                 const glm::dvec3 &facing)
+{
+    const MeshData &mesh = model.mesh;
+    ASSERT_EQ(mesh.indices.size(), 3 * (corners - 2));
+    double sum = 0.0;
+    for (std::size_t k = 0; k < mesh.indices.size(); k += 3) {
+        const glm::dvec3 a(mesh.positions[mesh.indices[k]]), b(mesh.positions[mesh.indices[k + 1]]),
+            c(mesh.positions[mesh.indices[k + 2]]);
+        const double turned = glm::dot(glm::cross(b - a, c - a), facing);
+        ASSERT_GE(turned, 0.0) << "triangle " << k / 3 << " is turned over";
+        sum += turned;
+    }
+    EXPECT_NEAR(sum, area, 1e-4 * area);
+}
+
+} // namespace
+
+// Faces of more than three corners, concave ones and faces that do not lie
+// in the XY plane, become triangles that tile them, wound like them.
+TEST(ObjRead, TriangulatesPolygonFacesIntoTilesWoundLikeThem)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<glm::dvec3> corners;
+        glm::dvec3 facing;
+    };
+    const std::vector<glm::dvec3> ell{{0, 0, 0}, {4, 0, 0}, {4, 1, 0},
+                                      {1, 1, 0}, {1, 3, 0}, {0, 3, 0}};
+    std::vector<glm::dvec3> clockwise(ell.rbegin(), ell.rend());
+    std::vector<glm::dvec3> upright;
+    for (const glm::dvec3 &p : star(12))
+        upright.emplace_back(5.0, p.x, p.y); // the YZ plane, facing +x
+    const Case cases[] = {
+        {"convex quad", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
+        {"concave quad", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {1, 1, 0}}, {0, 0, 1}},
+        {"L-shaped hexagon", ell, {0, 0, 1}},
+        {"the same clockwise", clockwise, {0, 0, -1}},
+        {"star in the YZ plane", upright, {1, 0, 0}},
+    };
+    QTemporaryDir dir;
+    InlineJobContext context;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path =
+            writeTestFile(dir, QStringLiteral("face.obj"), oneFaceObj(c.corners));
+        const ImportResult result = readMergedModel(path, false, context);
+        ASSERT_EQ(result.nodes.size(), 1u) << result.error.toStdString();
+        double area = 0.0;
+        if (c.facing.x != 0.0) {
+            for (std::size_t i = 0; i < c.corners.size(); ++i) {
+                const glm::dvec3 &a = c.corners[i], &b = c.corners[(i + 1) % c.corners.size()];
+                area += a.y * b.z - b.y * a.z;
+            }
+        } else {
+            area = std::fabs(doubledArea(c.corners));
+        }
+        expectTiles(result.nodes.front(), c.corners.size(), area, c.facing);
+    }
+}
+
+// One face of 200,000 corners: the mesh library's triangulation took time
+// quadratic in the corners (a face of 1.2 million ran past a quarter of an
+// hour); it now comes in whole in a few seconds.
+TEST(ObjRead, TriangulatesAFaceOfManyCornersWhole)
+{
+    const std::vector<glm::dvec3> corners = star(200000);
+    QTemporaryDir dir;
+    const std::wstring path = writeTestFile(dir, QStringLiteral("star.obj"), oneFaceObj(corners));
+    InlineJobContext context;
+    const ImportResult result = readModelFile(path, 0, false, context);
+    ASSERT_EQ(result.nodes.size(), 1u) << result.error.toStdString();
+    expectTiles(result.nodes.front(), corners.size(), doubledArea(corners), {0, 0, 1});
+}

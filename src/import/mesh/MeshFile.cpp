@@ -3,6 +3,7 @@
 #include "ModelImport.h"
 #include "internal/ReadProgress.h"
 #include "mesh/StlReader.h"
+#include "mesh/internal/FaceTriangulation.h"
 
 #include <geometry/Box3.h>
 #include <platform/Job.h>
@@ -33,10 +34,12 @@
 
 namespace {
 
-constexpr unsigned int kMergedFlags = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
-                                      aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
-constexpr unsigned int kTreeFlags =
-    aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
+// Polygons are triangulated here, not by the mesh library: its
+// triangulation takes time quadratic in a face's corners (one face of a
+// million corners ran for a quarter of an hour).
+constexpr unsigned int kMergedFlags =
+    aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
+constexpr unsigned int kTreeFlags = aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
 
 // Loops over vertices look at the cancel flag this often.
 constexpr unsigned int kCancelStride = 1u << 16;
@@ -202,11 +205,36 @@ QString notFiniteText()
                                        "The file holds coordinates that are not finite numbers.");
 }
 
-// Lines and points of a file ("l" and "p" records of an OBJ) are faces of
-// one or two corners to the mesh library: only triangles are drawn.
-bool isTriangle(const aiFace &face)
+// Appends the triangles of a mesh's faces, numbered from base. Lines and
+// points of a file ("l" and "p" records of an OBJ) are faces of one or two
+// corners to the mesh library: they are not drawn.
+void appendTriangles(const aiMesh *m, std::uint32_t base, std::vector<std::uint32_t> &indices,
+                     ReadProgress &progress)
 {
-    return face.mNumIndices == 3;
+    std::vector<glm::vec3> corners;
+    std::vector<std::uint32_t> numbers;
+    for (unsigned int f = 0; f < m->mNumFaces; ++f) {
+        if (f % kCancelStride == 0)
+            progress.check();
+        const aiFace &face = m->mFaces[f];
+        if (face.mNumIndices < 3)
+            continue;
+        corners.clear();
+        numbers.clear();
+        for (unsigned int i = 0; i < face.mNumIndices; ++i) {
+            const unsigned int v = face.mIndices[i];
+            if (v >= m->mNumVertices)
+                continue;
+            corners.emplace_back(m->mVertices[v].x, m->mVertices[v].y, m->mVertices[v].z);
+            numbers.push_back(base + v);
+        }
+        if (numbers.size() == 3)
+            indices.insert(indices.end(), numbers.begin(), numbers.end());
+        else
+            triangulateFace(corners, numbers.data(), indices);
+        if (face.mNumIndices > kCancelStride)
+            progress.check();
+    }
 }
 
 // The last steps of a merged model, whoever read it: refuse one without
@@ -362,15 +390,7 @@ ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &
             else
                 mesh.uvs.emplace_back(0.0f);
         }
-        for (unsigned int f = 0; f < m->mNumFaces; ++f) {
-            const aiFace &face = m->mFaces[f];
-            if (!isTriangle(face))
-                continue;
-            for (unsigned int i = 0; i < face.mNumIndices; ++i) {
-                if (face.mIndices[i] < m->mNumVertices)
-                    mesh.indices.push_back(base + face.mIndices[i]);
-            }
-        }
+        appendTriangles(m, base, mesh.indices, progress);
     });
     // A point that is no number has no place in the scene and no box.
     if (!finite) {
@@ -429,14 +449,7 @@ ImportResult readModelTree(const std::wstring &path, bool centre, JobContext &co
             mesh.uvs.emplace_back(m->mTextureCoords[0] ? m->mTextureCoords[0][v].x : 0.0f,
                                   m->mTextureCoords[0] ? m->mTextureCoords[0][v].y : 0.0f);
         }
-        for (unsigned int f = 0; f < m->mNumFaces; ++f) {
-            if (!isTriangle(m->mFaces[f]))
-                continue;
-            for (unsigned int i = 0; i < m->mFaces[f].mNumIndices; ++i) {
-                if (m->mFaces[f].mIndices[i] < m->mNumVertices)
-                    mesh.indices.push_back(m->mFaces[f].mIndices[i]);
-            }
-        }
+        appendTriangles(m, 0, mesh.indices, progress);
         mesh.normals = faceNormalsByIndex(mesh.positions, mesh.indices);
         ImportedNode child;
         child.kind = ImportedNode::Kind::Model;
