@@ -2240,6 +2240,22 @@
         <source>The picture cannot be traced.</source>
         <translation>无法描摹图片。</translation>
     </message>
+    <message>
+        <source>The STEP file nests its lists deeper than %1 levels and is not read.</source>
+        <translation>STEP 文件的列表嵌套超过 %1 层，不予读取。</translation>
+    </message>
+    <message>
+        <source>The file holds coordinates that are not finite numbers.</source>
+        <translation>文件中含有不是有限数值的坐标。</translation>
+    </message>
+    <message>
+        <source>The STL file cannot be read to its end.</source>
+        <translation>无法完整读取 STL 文件。</translation>
+    </message>
+    <message>
+        <source>The file is not a readable STL file.</source>
+        <translation>该文件不是可读取的 STL 文件。</translation>
+    </message>
 </context>
 <context>
     <name>MyMessageBox</name>

@@ -2240,6 +2240,22 @@
         <source>The picture cannot be traced.</source>
         <translation>無法描摹圖片。</translation>
     </message>
+    <message>
+        <source>The STEP file nests its lists deeper than %1 levels and is not read.</source>
+        <translation>STEP 檔案的清單巢狀超過 %1 層，不予讀取。</translation>
+    </message>
+    <message>
+        <source>The file holds coordinates that are not finite numbers.</source>
+        <translation>檔案中含有不是有限數值的座標。</translation>
+    </message>
+    <message>
+        <source>The STL file cannot be read to its end.</source>
+        <translation>無法完整讀取 STL 檔案。</translation>
+    </message>
+    <message>
+        <source>The file is not a readable STL file.</source>
+        <translation>該檔案不是可讀取的 STL 檔案。</translation>
+    </message>
 </context>
 <context>
     <name>MyMessageBox</name>

@@ -39,8 +39,10 @@ struct Suite
 bool addSuite(Suite suite);
 
 // Registers "<label>/ours" and "<label>/alone" (milliseconds, real time) and
-// prints their ratio (ours / alone) after the run.
-void addPair(const std::string &label, BenchFunction ours, BenchFunction alone);
+// prints their ratio (ours / alone) after the run, beside floor when it is
+// given (the ratio the route is to stay within).
+void addPair(const std::string &label, BenchFunction ours, BenchFunction alone,
+             double floor = 0.0);
 
 // A folder of this run for generated inputs, removed at exit.
 std::string workDir();

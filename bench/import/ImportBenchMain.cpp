@@ -7,6 +7,8 @@
 // (any kind it takes) with a summary each: time, triangles, line meshes and
 // segments, bounds, B-rep faces of STEP models, or the error text of a
 // refused file. The suites whose extensions match then measure them too.
+// The exit status is 1 when a named file was refused, so runs over many
+// files can count them.
 
 #include "ImportBench.h"
 
@@ -42,9 +44,15 @@ std::vector<Suite> &suites()
     return list;
 }
 
-std::vector<std::pair<std::string, std::string>> &pairs()
+struct Pair
 {
-    static std::vector<std::pair<std::string, std::string>> list;
+    std::string label;
+    double floor = 0.0;
+};
+
+std::vector<Pair> &pairs()
+{
+    static std::vector<Pair> list;
     return list;
 }
 
@@ -144,7 +152,8 @@ void summarise(const ImportedNode &node, ModelSummary &s)
         summarise(child, s);
 }
 
-void printSummary(std::ostream &out, const std::string &file)
+// Answers false for a file the import refused.
+bool printSummary(std::ostream &out, const std::string &file)
 {
     InlineJobContext context;
     ImportResult read;
@@ -163,7 +172,7 @@ void printSummary(std::ostream &out, const std::string &file)
                                     ? std::string("nothing imported")
                                     : std::string("no such file");
         out << ", refused: " << why << "\n";
-        return;
+        return false;
     }
     ModelSummary s;
     for (const ImportedNode &node : read.nodes)
@@ -176,6 +185,7 @@ void printSummary(std::ostream &out, const std::string &file)
         out << ", bounds (" << s.bounds.min.x << ", " << s.bounds.min.y << ", " << s.bounds.min.z
             << ") - (" << s.bounds.max.x << ", " << s.bounds.max.y << ", " << s.bounds.max.z << ")";
     out << "\n";
+    return true;
 }
 
 } // namespace
@@ -186,7 +196,7 @@ bool addSuite(Suite suite)
     return true;
 }
 
-void addPair(const std::string &label, BenchFunction ours, BenchFunction alone)
+void addPair(const std::string &label, BenchFunction ours, BenchFunction alone, double floor)
 {
     benchmark::RegisterBenchmark((label + "/ours").c_str(), std::move(ours))
         ->Unit(benchmark::kMillisecond)
@@ -194,7 +204,7 @@ void addPair(const std::string &label, BenchFunction ours, BenchFunction alone)
     benchmark::RegisterBenchmark((label + "/alone").c_str(), std::move(alone))
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    pairs().emplace_back(label + "/ours", label + "/alone");
+    pairs().push_back({label, floor});
 }
 
 std::string workDir()
@@ -263,8 +273,9 @@ int main(int argc, char **argv)
     FdBuffer reportBuffer(reportFd);
     std::ostream report(&reportBuffer);
 
+    bool refused = false;
     for (const std::string &file : files)
-        printSummary(report, file);
+        refused = !printSummary(report, file) || refused;
     report.flush();
 
     for (const Suite &suite : suites()) {
@@ -286,18 +297,20 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     report << "\nratios (ours / alone, real time):\n";
-    for (const auto &pair : pairs()) {
-        const auto ours = reporter.realMs.find(pair.first);
-        const auto alone = reporter.realMs.find(pair.second);
+    for (const Pair &pair : pairs()) {
+        const auto ours = reporter.realMs.find(pair.label + "/ours");
+        const auto alone = reporter.realMs.find(pair.label + "/alone");
         if (ours == reporter.realMs.end() || alone == reporter.realMs.end() || alone->second <= 0)
             continue;
-        const std::string label = pair.first.substr(0, pair.first.size() - 5);
-        report << "  " << label << ": " << ours->second / alone->second << "\n";
+        report << "  " << pair.label << ": " << ours->second / alone->second;
+        if (pair.floor > 0.0)
+            report << " (floor " << pair.floor << ")";
+        report << "\n";
     }
     report.flush();
     ::close(reportFd);
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(workDirPath(), ec);
-    return 0;
+    return refused ? 1 : 0;
 }

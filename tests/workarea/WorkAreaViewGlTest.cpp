@@ -369,9 +369,9 @@ TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWa
     ImportPrompts prompts;
     answerImports(*area, prompts);
     QTemporaryDir dir;
-    const QString big = dir.filePath(QStringLiteral("large.stl"));
-    // 25 MB.
-    fenrik::test::writeLargeStl(big, 500000);
+    const QString big = dir.filePath(QStringLiteral("large.stl.obj"));
+    // 15 MB.
+    fenrik::test::writeLargeModel(big, 200000);
     auto *import = area->findChild<QAction *>(QStringLiteral("actionImport"));
     ASSERT_NE(import, nullptr);
     const std::map<std::string, glm::mat4> before = modelMatrices(app()->scene);

@@ -39,27 +39,24 @@
 
 namespace fenrik::test {
 
-// A binary STL of a grid of triangles, no two alike, so that assimp has
-// vertices to join: reading it takes a while.
-inline void writeLargeStl(const QString &path, quint32 facets)
+// An OBJ of a grid of triangles, no two alike, so that the mesh library has
+// vertices to join: reading it takes a while (STL is read too fast for that).
+inline void writeLargeModel(const QString &path, quint32 facets)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    out.writeRawData(QByteArray(80, ' ').constData(), 80);
-    out << facets;
     constexpr quint32 kRow = 1000;
+    QByteArray text;
     for (quint32 i = 0; i < facets; ++i) {
-        const float x = static_cast<float>(i % kRow) * 0.1f;
-        const float y = static_cast<float>(i / kRow) * 0.1f;
-        const float corners[12] = {0, 0, 1, x, y, 0, x + 0.1f, y, 0, x, y + 0.1f, 0};
-        for (const float c : corners)
-            out << c;
-        out << quint16(0);
+        const double x = (i % kRow) * 0.1, y = (i / kRow) * 0.1;
+        text += "v " + QByteArray::number(x) + ' ' + QByteArray::number(y) + " 0\nv " +
+                QByteArray::number(x + 0.1) + ' ' + QByteArray::number(y) + " 0\nv " +
+                QByteArray::number(x) + ' ' + QByteArray::number(y + 0.1) + " 0\n";
     }
-    ASSERT_EQ(out.status(), QDataStream::Ok);
+    for (quint32 i = 0; i < facets; ++i)
+        text += "f " + QByteArray::number(3 * i + 1) + ' ' + QByteArray::number(3 * i + 2) + ' ' +
+                QByteArray::number(3 * i + 3) + '\n';
+    ASSERT_EQ(file.write(text), text.size());
 }
 
 // The event loop's pulse: it keeps beating only while the GUI thread is free.

@@ -2,6 +2,8 @@
 
 #include "ModelImport.h"
 #include "internal/ReadProgress.h"
+#include "mesh/StlReader.h"
+#include "mesh/internal/FaceTriangulation.h"
 
 #include <geometry/Box3.h>
 #include <platform/Job.h>
@@ -20,18 +22,24 @@
 #include <glm/mat4x4.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 namespace {
 
-constexpr unsigned int kMergedFlags = aiProcess_JoinIdenticalVertices | aiProcess_Triangulate |
-                                      aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
-constexpr unsigned int kTreeFlags =
-    aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
+// Polygons are triangulated here, not by the mesh library: its
+// triangulation takes time quadratic in a face's corners (one face of a
+// million corners ran for a quarter of an hour).
+constexpr unsigned int kMergedFlags =
+    aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
+constexpr unsigned int kTreeFlags = aiProcess_GenSmoothNormals | aiProcess_FlipUVs;
 
 // Loops over vertices look at the cancel flag this often.
 constexpr unsigned int kCancelStride = 1u << 16;
@@ -186,54 +194,56 @@ void generateNormals(MeshData &mesh, ReadProgress &progress)
     }
 }
 
-} // namespace
+bool finitePoint(const glm::vec3 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
-ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &context,
-                             const ImportStages &stages)
+QString notFiniteText()
+{
+    return QCoreApplication::translate("ModelLoader",
+                                       "The file holds coordinates that are not finite numbers.");
+}
+
+// Appends the triangles of a mesh's faces, numbered from base. Lines and
+// points of a file ("l" and "p" records of an OBJ) are faces of one or two
+// corners to the mesh library: they are not drawn.
+void appendTriangles(const aiMesh *m, std::uint32_t base, std::vector<std::uint32_t> &indices,
+                     ReadProgress &progress)
+{
+    std::vector<glm::vec3> corners;
+    std::vector<std::uint32_t> numbers;
+    for (unsigned int f = 0; f < m->mNumFaces; ++f) {
+        if (f % kCancelStride == 0)
+            progress.check();
+        const aiFace &face = m->mFaces[f];
+        if (face.mNumIndices < 3)
+            continue;
+        corners.clear();
+        numbers.clear();
+        for (unsigned int i = 0; i < face.mNumIndices; ++i) {
+            const unsigned int v = face.mIndices[i];
+            if (v >= m->mNumVertices)
+                continue;
+            corners.emplace_back(m->mVertices[v].x, m->mVertices[v].y, m->mVertices[v].z);
+            numbers.push_back(base + v);
+        }
+        if (numbers.size() == 3)
+            indices.insert(indices.end(), numbers.begin(), numbers.end());
+        else
+            triangulateFace(corners, numbers.data(), indices);
+        if (face.mNumIndices > kCancelStride)
+            progress.check();
+    }
+}
+
+// The last steps of a merged model, whoever read it: refuse one without
+// triangles, centre it, give it normals when the file had none, and name it.
+ImportResult finishMergedModel(MeshData &&mesh, const Box3 &box, bool centre,
+                               std::optional<glm::vec3> colour, const std::string &name,
+                               ReadProgress &progress)
 {
     ImportResult result;
-    const std::string utf8 = toUtf8Path(path);
-    ReadProgress progress(context, stages);
-    ReadScene read = readScene(utf8, kMergedFlags, progress, result.error);
-    if (!read.scene)
-        return result;
-    const aiScene *scene = read.scene;
-    progress.stage(4);
-    MeshData mesh;
-    Box3 box;
-    // Each instance of a mesh is placed by its node's transform.
-    walkNodes(scene, scene->mRootNode, glm::mat4(1.0f), [&](const aiMesh *m, const glm::mat4 &w) {
-        progress.check();
-        const auto base = static_cast<std::uint32_t>(mesh.positions.size());
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(w));
-        for (unsigned int v = 0; v < m->mNumVertices; ++v) {
-            if (v % kCancelStride == 0)
-                progress.check();
-            const aiVector3D &p = m->mVertices[v];
-            const glm::vec3 world(w * glm::vec4(p.x, p.y, p.z, 1.0f));
-            mesh.positions.push_back(world);
-            box.expandByPoint(world);
-            if (m->mNormals) {
-                const aiVector3D &n = m->mNormals[v];
-                const glm::vec3 wn = normalMatrix * glm::vec3(n.x, n.y, n.z);
-                const float l = glm::length(wn);
-                mesh.normals.push_back(l > 0.0f ? wn / l : glm::vec3(0.0f));
-            } else {
-                mesh.normals.emplace_back(0.0f);
-            }
-            if (m->mTextureCoords[0])
-                mesh.uvs.emplace_back(m->mTextureCoords[0][v].x, m->mTextureCoords[0][v].y);
-            else
-                mesh.uvs.emplace_back(0.0f);
-        }
-        for (unsigned int f = 0; f < m->mNumFaces; ++f) {
-            const aiFace &face = m->mFaces[f];
-            for (unsigned int i = 0; i < face.mNumIndices; ++i) {
-                if (face.mIndices[i] < m->mNumVertices)
-                    mesh.indices.push_back(base + face.mIndices[i]);
-            }
-        }
-    });
     // An empty solid would sit in the scene as an invisible model.
     if (mesh.indices.size() < 3) {
         result.error = QCoreApplication::translate("ModelLoader", "The file holds no triangles.");
@@ -253,13 +263,145 @@ ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &
     }
     ImportedNode node;
     node.kind = ImportedNode::Kind::Model;
-    node.name = utf8;
+    node.name = name;
     node.mesh = std::move(mesh);
-    const aiNode *root = scene->mRootNode;
-    if (root->mNumMeshes > 0 && root->mMeshes[0] < scene->mNumMeshes)
-        node.colour = diffuseOf(scene, scene->mMeshes[root->mMeshes[0]]);
+    node.colour = colour;
     result.nodes.push_back(std::move(node));
     return result;
+}
+
+bool isStlPath(const std::string &utf8)
+{
+    std::string e = std::filesystem::u8path(utf8).extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return e == ".stl";
+}
+
+QString stlFailureText(StlReadFailure why)
+{
+    switch (why) {
+    case StlReadFailure::TooLarge:
+        return QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+    case StlReadFailure::NotFinite:
+        return notFiniteText();
+    case StlReadFailure::Unreadable:
+        return QCoreApplication::translate("ModelLoader",
+                                           "The STL file cannot be read to its end.");
+    case StlReadFailure::NotStl:
+        return QCoreApplication::translate("ModelLoader", "The file is not a readable STL file.");
+    case StlReadFailure::None:
+        break;
+    }
+    return QString();
+}
+
+// STL is a flat list of facets: read directly, at the speed of the disk,
+// into the mesh the merged route gives (corners joined by position and facet
+// normal, unit normals, no colour).
+ImportResult readStlModel(const std::string &utf8, bool centre, ReadProgress &progress)
+{
+    ImportResult result;
+    std::printf("loading [%s]\n", utf8.c_str());
+    progress.stage(1);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
+    if (ec || static_cast<long long>(size) > kMaxModelFileBytes) {
+        result.error =
+            ec ? QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
+                     .arg(QString::fromStdString(ec.message()))
+               : QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        progress.stage(3);
+        return result;
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(utf8.c_str(), "rb"),
+                                                                &std::fclose);
+    if (!file) {
+        result.error = QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        progress.stage(3);
+        return result;
+    }
+    MeshData mesh;
+    const StlReadFailure why =
+        readStl(file.get(), static_cast<long long>(size), mesh, [&progress](double fraction) {
+            progress.progress(0.02, kReadShare, fraction);
+            progress.check();
+        });
+    progress.check();
+    progress.stage(3);
+    if (why != StlReadFailure::None) {
+        std::printf("error loading 3d model file: STL refused\n");
+        result.error = stlFailureText(why);
+        return result;
+    }
+    progress.stage(4);
+    Box3 box;
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        if (i % kCancelStride == 0)
+            progress.check();
+        box.expandByPoint(mesh.positions[i]);
+    }
+    return finishMergedModel(std::move(mesh), box, centre, std::nullopt, utf8, progress);
+}
+
+} // namespace
+
+ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &context,
+                             const ImportStages &stages)
+{
+    ImportResult result;
+    const std::string utf8 = toUtf8Path(path);
+    ReadProgress progress(context, stages);
+    if (isStlPath(utf8))
+        return readStlModel(utf8, centre, progress);
+    ReadScene read = readScene(utf8, kMergedFlags, progress, result.error);
+    if (!read.scene)
+        return result;
+    const aiScene *scene = read.scene;
+    progress.stage(4);
+    MeshData mesh;
+    Box3 box;
+    bool finite = true;
+    // Each instance of a mesh is placed by its node's transform.
+    walkNodes(scene, scene->mRootNode, glm::mat4(1.0f), [&](const aiMesh *m, const glm::mat4 &w) {
+        progress.check();
+        const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(w));
+        for (unsigned int v = 0; v < m->mNumVertices; ++v) {
+            if (v % kCancelStride == 0)
+                progress.check();
+            const aiVector3D &p = m->mVertices[v];
+            const glm::vec3 world(w * glm::vec4(p.x, p.y, p.z, 1.0f));
+            finite = finite && finitePoint(world);
+            mesh.positions.push_back(world);
+            box.expandByPoint(world);
+            if (m->mNormals) {
+                const aiVector3D &n = m->mNormals[v];
+                const glm::vec3 wn = normalMatrix * glm::vec3(n.x, n.y, n.z);
+                const float l = glm::length(wn);
+                mesh.normals.push_back(l > 0.0f ? wn / l : glm::vec3(0.0f));
+            } else {
+                mesh.normals.emplace_back(0.0f);
+            }
+            if (m->mTextureCoords[0])
+                mesh.uvs.emplace_back(m->mTextureCoords[0][v].x, m->mTextureCoords[0][v].y);
+            else
+                mesh.uvs.emplace_back(0.0f);
+        }
+        appendTriangles(m, base, mesh.indices, progress);
+    });
+    // A point that is no number has no place in the scene and no box.
+    if (!finite) {
+        result.error = notFiniteText();
+        return result;
+    }
+    std::optional<glm::vec3> colour;
+    const aiNode *root = scene->mRootNode;
+    if (root->mNumMeshes > 0 && root->mMeshes[0] < scene->mNumMeshes)
+        colour = diffuseOf(scene, scene->mMeshes[root->mMeshes[0]]);
+    return finishMergedModel(std::move(mesh), box, centre, colour, utf8, progress);
 }
 
 ImportResult readModelTree(const std::wstring &path, bool centre, JobContext &context,
@@ -273,12 +415,19 @@ ImportResult readModelTree(const std::wstring &path, bool centre, JobContext &co
         return result;
     const aiScene *scene = read.scene;
     Box3 box;
+    bool finite = true;
     walkNodes(scene, scene->mRootNode, glm::mat4(1.0f), [&](const aiMesh *m, const glm::mat4 &w) {
         for (unsigned int v = 0; v < m->mNumVertices; ++v) {
             const aiVector3D &p = m->mVertices[v];
-            box.expandByPoint(glm::vec3(w * glm::vec4(p.x, p.y, p.z, 1.0f)));
+            const glm::vec3 world(w * glm::vec4(p.x, p.y, p.z, 1.0f));
+            finite = finite && finitePoint(world);
+            box.expandByPoint(world);
         }
     });
+    if (!finite) {
+        result.error = notFiniteText();
+        return result;
+    }
     const glm::vec3 middle = box.isEmpty() ? glm::vec3(0.0f) : box.center();
     ImportedNode parent;
     parent.kind = ImportedNode::Kind::Group;
@@ -300,12 +449,7 @@ ImportResult readModelTree(const std::wstring &path, bool centre, JobContext &co
             mesh.uvs.emplace_back(m->mTextureCoords[0] ? m->mTextureCoords[0][v].x : 0.0f,
                                   m->mTextureCoords[0] ? m->mTextureCoords[0][v].y : 0.0f);
         }
-        for (unsigned int f = 0; f < m->mNumFaces; ++f) {
-            for (unsigned int i = 0; i < m->mFaces[f].mNumIndices; ++i) {
-                if (m->mFaces[f].mIndices[i] < m->mNumVertices)
-                    mesh.indices.push_back(m->mFaces[f].mIndices[i]);
-            }
-        }
+        appendTriangles(m, 0, mesh.indices, progress);
         mesh.normals = faceNormalsByIndex(mesh.positions, mesh.indices);
         ImportedNode child;
         child.kind = ImportedNode::Kind::Model;

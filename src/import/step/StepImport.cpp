@@ -1,6 +1,7 @@
 #include "step/StepImport.h"
 
 #include "ModelImport.h"
+#include "step/StepNesting.h"
 
 #include <QCoreApplication>
 
@@ -56,6 +57,11 @@ QString stepFailureText(StepReadFailure why)
         return QCoreApplication::translate("ModelLoader", "The STEP file cannot be opened.");
     case StepReadFailure::NotStep:
         return QCoreApplication::translate("ModelLoader", "The file is not a readable STEP file.");
+    case StepReadFailure::TooDeep:
+        return QCoreApplication::translate("ModelLoader",
+                                           "The STEP file nests its lists deeper than %1 levels "
+                                           "and is not read.")
+            .arg(kMaxStepNesting);
     case StepReadFailure::NoRoots:
         return QCoreApplication::translate("ModelLoader",
                                            "The STEP file holds no shapes to import.");

@@ -1,5 +1,6 @@
 #include "StepReader.h"
 
+#include "StepNesting.h"
 #include "internal/BrepFaceAnalysis.h"
 
 #include <platform/Job.h>
@@ -34,6 +35,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -330,7 +333,8 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
 {
     // Bound what OpenCASCADE will hold before it reads anything.
     const std::streampos here = in.tellg();
-    if (here != std::streampos(-1) && in.seekg(0, std::ios::end)) {
+    const bool seekable = here != std::streampos(-1) && in.seekg(0, std::ios::end);
+    if (seekable) {
         const std::streamoff left = in.tellg() - here;
         in.seekg(here);
         if (!in) {
@@ -348,9 +352,51 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
     }
     in.clear();
     stepCheck(context);
+    // The parser recurses once per nesting level: measure it first. A stream
+    // that cannot go back is kept in memory for the parser.
+    StepNestingScan scan;
+    std::string kept;
+    std::unique_ptr<std::istringstream> keptStream;
+    {
+        constexpr std::size_t kChunk = 1 << 16;
+        std::unique_ptr<char[]> chunk(new char[kChunk]);
+        long long total = 0;
+        while (in.read(chunk.get(), static_cast<std::streamsize>(kChunk)) || in.gcount() > 0) {
+            const auto got = static_cast<std::size_t>(in.gcount());
+            total += static_cast<long long>(got);
+            if (total > kMaxStepFileBytes) {
+                std::cerr << "Error reading STEP file." << std::endl;
+                return stepFail(why, StepReadFailure::TooLarge);
+            }
+            if (!scan.feed(chunk.get(), got)) {
+                std::cerr << "Error reading STEP file: lists nested deeper than "
+                          << kMaxStepNesting << " levels." << std::endl;
+                return stepFail(why, StepReadFailure::TooDeep);
+            }
+            if (!seekable)
+                kept.append(chunk.get(), got);
+            stepCheck(context);
+        }
+        if (in.bad()) {
+            std::cerr << "Error reading STEP file." << std::endl;
+            return stepFail(why, StepReadFailure::Unreadable);
+        }
+        if (total == 0) {
+            std::cerr << "Error reading STEP file." << std::endl;
+            return stepFail(why, StepReadFailure::Empty);
+        }
+    }
+    in.clear();
+    if (seekable && !in.seekg(here)) {
+        std::cerr << "Error reading STEP file." << std::endl;
+        return stepFail(why, StepReadFailure::Unreadable);
+    }
+    if (!seekable)
+        keptStream = std::make_unique<std::istringstream>(std::move(kept));
+    std::istream &text = keptStream ? *keptStream : in;
     try {
         STEPControl_Reader reader;
-        if (reader.ReadStream(name.c_str(), in) != IFSelect_RetDone) {
+        if (reader.ReadStream(name.c_str(), text) != IFSelect_RetDone) {
             std::cerr << "Error reading STEP file." << std::endl;
             return stepFail(why, StepReadFailure::NotStep);
         }
@@ -361,10 +407,19 @@ bool readStepStream(std::istream &in, const std::string &name, StepMeshData &fac
         faces = std::move(readFaces);
         edges = std::move(readEdges);
         return true;
+    } catch (const JobCancelled &) {
+        throw;
     } catch (const Standard_Failure &failure) {
         // Damaged files can make the transfer or the mesher give up midway.
         std::cerr << "Error reading STEP file: " << failure.GetMessageString() << std::endl;
         return stepFail(why, StepReadFailure::TransferFailed);
+    } catch (const std::exception &e) {
+        std::cerr << "Error reading STEP file: " << e.what() << std::endl;
+        return stepFail(why, StepReadFailure::NotStep);
+    } catch (...) {
+        // Whatever else OpenCASCADE throws on a file refuses that file.
+        std::cerr << "Error reading STEP file." << std::endl;
+        return stepFail(why, StepReadFailure::NotStep);
     }
 }
 

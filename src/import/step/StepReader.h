@@ -16,7 +16,8 @@ enum class StepReadFailure
     Unreadable,     // not a regular file, or it could not be opened or read
     Empty,          // nothing in it
     TooLarge,       // beyond kMaxStepFileBytes or kMaxStepVertices
-    NotStep,        // the STEP reader refused the text
+    NotStep,        // the STEP reader refused the text, or failed on it
+    TooDeep,        // lists nested beyond kMaxStepNesting
     NoRoots,        // nothing transferable in it
     TransferFailed, // no root could be turned into a shape
     NoGeometry,     // the shape is null or has no extent at all
@@ -33,7 +34,8 @@ constexpr long long kMaxStepVertices = 64LL * 1024 * 1024;
 // stderr; why, when given, says what failed. Never throws for bad input.
 // With a context, the transfer and the meshing report their progress to it
 // and stop when it is cancelled, which ends the read with JobCancelled. Any
-// thread.
+// thread. The text's nesting is measured before OpenCASCADE sees it; any
+// failure of OpenCASCADE on a file refuses that file.
 bool readStepFile(const std::string &utf8Path, StepMeshData &faces, StepMeshData &edges,
                   StepReadFailure *why = nullptr, JobContext *context = nullptr);
 

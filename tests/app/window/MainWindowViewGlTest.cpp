@@ -229,8 +229,8 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
         selector->hide();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString big = dir.filePath(QStringLiteral("large.stl"));
-    writeLargeStl(big, 500000);
+    const QString big = dir.filePath(QStringLiteral("large.obj"));
+    writeLargeModel(big, 200000);
     const std::size_t modelsBefore = modelCount(scene());
     EventLoopPulse pulse;
     Translator translator(QCoreApplication::applicationDirPath());
@@ -268,8 +268,8 @@ TEST_F(MainWindowView, AStoppedNewProjectImportIsNotReportedLater)
         selector->hide();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("part.stl"));
-    writeLargeStl(path, 500000);
+    const QString path = dir.filePath(QStringLiteral("part.obj"));
+    writeLargeModel(path, 200000);
     EventLoopPulse pulse;
     window->sltOpenProject(path);
     auto *selector = window->findChild<ModeSelectorWidget *>();
