@@ -73,12 +73,16 @@ struct FabricationLayer
     // macro primitives without support ...), each once in order of discovery. A layer with
     // any is not to be machined.
     std::vector<std::string> unsupportedConstructs;
+    // What the reader assumed where the file left something out (a format without zero
+    // suppression ...), each once in order: read and drawn, but worth telling the user.
+    std::vector<std::string> readNotes;
     // The message of the error that ended the read, empty when it completed.
     std::string parserError;
 
     // The aperture at index, or null when it is undefined or has no parameters.
     const Aperture *aperture(std::int32_t index) const;
     void noteUnsupported(const std::string &construct);
+    void note(const std::string &text);
 };
 
 struct PcbFabricationFile

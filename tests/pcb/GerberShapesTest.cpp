@@ -169,3 +169,11 @@ TEST(GerberShapes, PointBudgetBoundsWhatAFewBytesCanAskFor)
     builder.setPointBudget(GerberGeometryBuilder::kDefaultPointBudget);
     EXPECT_NEAR(shapesArea(buildLayerShapes(file, builder)), kPi * 1e6, 5.0);
 }
+
+TEST(GerberShapes, ArcsJoinedToTheirQuadrantCodeAreDrawn)
+{
+    // A silk circle written the way some CAD tools join codes: G75 and G03 in one statement.
+    const std::string text =
+        gerber("%ADD10C,0.2*%", "D10*X5000000Y0D02*G75G03I-5000000J0X5000000Y0D01*G01*");
+    EXPECT_NEAR(area(text), 2.0 * kPi * 5.0 * 0.2, 0.003);
+}
