@@ -39,7 +39,8 @@ void GerberGeometryBuilder::reset()
     current_ = FabricationShape();
     pendingStart_ = false;
     polarityClear_ = false;
-    singleQuadrant_ = false;
+    // Arcs before any G74/G75 are single-quadrant, the format's default.
+    singleQuadrant_ = true;
     layer_ = nullptr;
     currentX_ = currentY_ = currentI_ = currentJ_ = 0.0;
     pointCount_ = 0;
@@ -120,13 +121,25 @@ void GerberGeometryBuilder::applyOperation(double x, double y, double i, double 
     const float width = static_cast<float>(widthValue);
     if ((dCode == 1 || dCode == 2) && ap && widthValue == 0.0)
         return;
+    if (dCode == 1 && !plainPolyline && !ap) {
+        // A draw with an undefined aperture leaves nothing (the parser notes it): its path is
+        // no region outline, and filling it would make copper of a whole board.
+        flushShape();
+        pendingStart_ = false;
+        currentX_ = x;
+        currentY_ = y;
+        currentI_ = i;
+        currentJ_ = j;
+        return;
+    }
 
     if (dCode == 1) {
         current_.flash = false;
         if (current_.points.size() <= 1)
             current_.clear = polarityClear_;
         if (interpolation == 1) {
-            if (pendingStart_) {
+            // The first draw of a file or after a flash starts at the current point.
+            if (pendingStart_ || current_.points.empty()) {
                 addPoint(currentX_, currentY_, width);
                 pendingStart_ = false;
             }

@@ -77,7 +77,7 @@ private:
     FabricationShape current_;
     bool pendingStart_ = false;
     bool polarityClear_ = false;
-    bool singleQuadrant_ = false;
+    bool singleQuadrant_ = true;
     const FabricationLayer *layer_ = nullptr;
     double currentX_ = 0.0;
     double currentY_ = 0.0;

@@ -309,6 +309,8 @@ private:
         }
         if (dCode == 0 && !selected && (movedX || movedY))
             dCode = 1;
+        if (dCode == 1 && !inRegion_ && layer_.currentAperture < 0)
+            layer_.noteUnsupported("draw without an aperture");
         if (dCode != 0) {
             FabricationCommand command;
             command.kind = CommandKind::Operation;
@@ -336,6 +338,7 @@ private:
             break;
         case 36:
         case 37: {
+            inRegion_ = code == 36;
             FabricationCommand command;
             command.kind = CommandKind::RegionMode;
             command.value = code == 36 ? 1 : 0;
@@ -390,6 +393,7 @@ private:
     }
 
     FabricationLayer &layer_;
+    bool inRegion_ = false;
     std::string_view base_;
     const std::vector<std::size_t> &lineStarts_;
 };

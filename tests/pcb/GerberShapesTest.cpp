@@ -177,3 +177,44 @@ TEST(GerberShapes, ArcsJoinedToTheirQuadrantCodeAreDrawn)
         gerber("%ADD10C,0.2*%", "D10*X5000000Y0D02*G75G03I-5000000J0X5000000Y0D01*G01*");
     EXPECT_NEAR(area(text), 2.0 * kPi * 5.0 * 0.2, 0.003);
 }
+
+TEST(GerberShapes, ReplayDefaultsOfTheFormat)
+{
+    const AreaCase cases[] = {
+        // Before any D02 the current point is the origin.
+        {"first draw starts at the origin", gerber("%ADD10C,0.5*%", "D10*X10000000Y0D01*"),
+         10.0 * 0.5 + kPi * 0.0625, 0.002},
+        // Without G74/G75 the offsets are unsigned and the arc at most a quarter turn: the
+        // centre is the origin, not (10, 0).
+        {"arcs are single-quadrant until G75",
+         gerber("%ADD10C,0.2*%", "D10*X5000000Y0D02*G03X0Y5000000I5000000J0D01*"),
+         kPi / 2.0 * 5.0 * 0.2 + kPi * 0.01, 0.002},
+    };
+    for (const AreaCase &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        EXPECT_NEAR(area(c.text), c.area, c.tolerance);
+    }
+}
+
+TEST(GerberShapes, DrawsWithoutAnApertureAreNotFilled)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        const char *construct;
+    };
+    const std::string square =
+        "X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*M02*";
+    const Case cases[] = {
+        // An RS-274D file read without its aperture table.
+        {"undefined aperture", "%FSLAX24Y24*%%MOIN*%G54D10*" + square, "undefined aperture"},
+        {"no aperture selected", "%FSLAX24Y24*%%MOIN*%" + square, "draw without an aperture"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        const PcbFabricationFile file = pcbtest::read(c.text);
+        EXPECT_EQ(file.layers.at(0).unsupportedConstructs, std::vector<std::string>{c.construct});
+        EXPECT_NEAR(shapesArea(buildLayerShapes(file)), 0.0, 1e-9);
+    }
+}
