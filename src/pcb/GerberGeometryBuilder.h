@@ -4,6 +4,8 @@
 // drill hits) and assembles them into the final polygons of the layer.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,13 @@ struct FabricationShape
     std::string name;
     // File units: half the aperture's first parameter.
     double halfWidth = 0.0;
+    // The points already run counter-clockwise around area and clockwise around holes (an
+    // aperture with a hole or clear macro primitives); the merge keeps their direction.
+    bool oriented = false;
 };
+
+// Progress of a shape build, 0..1; returning false stops the build (PcbBuildCancelled).
+using ShapeBuildProgress = std::function<bool(double)>;
 
 // Builds the shapes of one layer. One builder serves one build at a time: make one per
 // layer (or reset it); nothing is shared between builders, so separate threads may each
@@ -36,6 +44,11 @@ struct FabricationShape
 class GerberGeometryBuilder
 {
 public:
+    GerberGeometryBuilder();
+    ~GerberGeometryBuilder();
+    GerberGeometryBuilder(const GerberGeometryBuilder &) = delete;
+    GerberGeometryBuilder &operator=(const GerberGeometryBuilder &) = delete;
+
     // Largest deviation of arc chords from the true arc, in millimetres.
     static constexpr double kChordTolerance = 0.001;
 
@@ -58,6 +71,11 @@ public:
     void setPointBudget(std::size_t budget) { pointBudget_ = budget; }
     void setSingleQuadrant(bool single) { singleQuadrant_ = single; }
 
+    // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
+    // by di, dj file units; the copy at (0, 0) is the block itself. Counts toward the point
+    // budget.
+    void repeatBlock(std::size_t first, int nx, int ny, double di, double dj);
+
     // Final shapes: drill mode keeps hits and outlines slots, outline mode chains the board
     // outline, otherwise strokes are outlined and the polarity runs applied in file order
     // (dark united, clear subtracted). Selection 1 takes flash shapes only, -1 all.
@@ -67,7 +85,20 @@ public:
     const std::vector<FabricationShape> &flashShapes() const { return flashShapes_; }
 
 private:
+    struct OutlineCache;
+
     void addPoint(double x, double y, float width);
+    // Arc points in file units from start to end angle (radians), ends included.
+    std::vector<std::pair<double, double>> arcPoints(double cx, double cy, double radius,
+                                                     double start, double end,
+                                                     bool counterClockwise) const;
+    // Centre of an arc from the current point to (x, y) with offsets (i, j).
+    std::pair<double, double> arcCentre(double x, double y, double i, double j,
+                                        bool counterClockwise) const;
+    // The area a non-circular aperture covers along a draw through points (file units).
+    void sweepAperture(const std::vector<std::pair<double, double>> &path,
+                       std::int32_t apertureIndex);
+    void placeOutline(double x, double y, std::int32_t apertureIndex);
     void appendPoint(const ShapePoint &point);
     void flashAperture(double x, double y, std::int32_t apertureIndex);
     void restartCurrent();
@@ -85,6 +116,8 @@ private:
     double currentJ_ = 0.0;
     std::size_t pointBudget_ = kDefaultPointBudget;
     std::size_t pointCount_ = 0;
+    // One outline per aperture, made on its first use.
+    std::unique_ptr<OutlineCache> outlines_;
 };
 
 // Replays the file's current layer with the given builder (reset first) and returns the

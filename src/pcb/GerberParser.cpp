@@ -157,10 +157,7 @@ private:
             return;
         }
         if (startsWith(s, "SR")) {
-            const auto f = gerberFields(s.substr(2));
-            if ((f.size() >= 1 && parseDouble(f[0]) > 1.0) ||
-                (f.size() >= 2 && parseDouble(f[1]) > 1.0))
-                layer_.noteUnsupported("step and repeat");
+            stepAndRepeat(s.substr(2));
             return;
         }
         if (startsWith(s, "AB")) {
@@ -215,6 +212,39 @@ private:
             return true;
         return (c == 'I' || c == 'J') && s.size() > 1 &&
                (isDigit(s[1]) || s[1] == '+' || s[1] == '-' || s[1] == '.');
+    }
+
+    void stepAndRepeat(std::string_view rest)
+    {
+        double counts[2] = {1.0, 1.0};
+        double steps[2] = {0.0, 0.0};
+        while (!rest.empty()) {
+            const char letter = upperLetter(rest[0]);
+            rest.remove_prefix(1);
+            const std::string_view digits = takeDigits(rest);
+            if (digits.empty())
+                continue;
+            if (letter == 'X' || letter == 'Y')
+                counts[letter == 'Y'] = parseDouble(digits);
+            else if (letter == 'I' || letter == 'J')
+                steps[letter == 'J'] = parseDouble(digits);
+        }
+        FabricationCommand command;
+        command.kind = CommandKind::StepRepeat;
+        command.x = 1.0;
+        command.y = 1.0;
+        const bool valid = counts[0] >= 1.0 && counts[1] >= 1.0 && std::isfinite(steps[0]) &&
+                           std::isfinite(steps[1]) && std::fabs(steps[0]) < 1e9 &&
+                           std::fabs(steps[1]) < 1e9;
+        if (valid && std::floor(counts[0]) * std::floor(counts[1]) <= kMaxRepeatCopies) {
+            command.x = std::floor(counts[0]);
+            command.y = std::floor(counts[1]);
+            command.i = steps[0];
+            command.j = steps[1];
+        } else {
+            layer_.noteUnsupported("step and repeat");
+        }
+        layer_.commands.push_back(command);
     }
 
     void quadrant(bool multi)

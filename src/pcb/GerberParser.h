@@ -18,5 +18,9 @@ using PcbReadProgress = std::function<void(int)>;
 void parseGerberText(PcbFabricationFile &file, std::string_view text,
                      const PcbReadProgress &progress = PcbReadProgress());
 
+// The most copies one step-and-repeat block may make; beyond it the block is drawn once and
+// noted as unsupported. Real panels repeat a board tens of times.
+constexpr double kMaxRepeatCopies = 10000.0;
+
 // A coordinate text in the layer's format, in file units.
 double decodeGerberCoordinate(std::string_view text, const FabricationLayer &layer);

@@ -161,7 +161,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         const double t =
             (shape.points.size() > 1 ? shape.points[1].width : shape.points[0].width) * scale;
         if (t == 0.0)
-            intermediate.push_back({shape, false});
+            intermediate.push_back({shape, shape.oriented});
         else
             outlineStroke(shape, t, intermediate);
     }

@@ -157,7 +157,8 @@ TEST(GerberParser, UnsupportedConstructsAreRecorded)
         const char *construct;
     };
     const Case cases[] = {
-        {"%SRX2Y1I5.0J0*%", "step and repeat"},
+        // More copies than a panel ever has.
+        {"%SRX200Y100I5.0J5.0*%", "step and repeat"},
         {"%MIA1B0*%", "mirroring"},
         {"%LMX*%", "mirroring"},
         {"%SFA2B2*%", "scaling"},
@@ -167,9 +168,9 @@ TEST(GerberParser, UnsupportedConstructsAreRecorded)
         {"%OFA1B0*%", "image offset"},
         {"%ABD12*%", "block aperture"},
         {"G91*", "incremental coordinates"},
-        {"%AMP5*5,1,6,0,0,1,0*%%ADD11P5*%", "macro primitive 5"},
-        {"%AMOFF*1,0,1,0,0*%%ADD11OFF*%", "macro exposure off"},
-        {"%AMT*7,0,0,1,0.8,0.1,0*%%ADD11T*%", "macro primitive 7"},
+        // A polygon of two vertices and a thermal whose inner diameter exceeds its outer.
+        {"%AMP5*5,1,2,0,0,1,0*%%ADD11P5*%", "macro primitive 5"},
+        {"%AMT*7,0,0,0.8,1,0.1,0*%%ADD11T*%", "macro primitive 7"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);

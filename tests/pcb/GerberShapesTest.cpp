@@ -218,3 +218,110 @@ TEST(GerberShapes, DrawsWithoutAnApertureAreNotFilled)
         EXPECT_NEAR(shapesArea(buildLayerShapes(file)), 0.0, 1e-9);
     }
 }
+
+namespace {
+
+// Area of the band |y| <= h of a disc of radius r.
+double discBand(double r, double h)
+{
+    return 2.0 * (h * std::sqrt(r * r - h * h) + r * r * std::asin(h / r));
+}
+
+} // namespace
+
+TEST(GerberShapes, NonCircularAperturesSweepTheirOutline)
+{
+    const AreaCase cases[] = {
+        // Along an axis a rectangle sweeps a rectangle: square ends, not round ones.
+        {"rectangle along x", gerber("%ADD10R,1X2*%", "D10*X0Y0D02*X10000000Y0D01*"), 22.0, 3e-4},
+        // Diagonally it sweeps a hexagon: the square plus the length times its width across
+        // the direction (0.8 + 0.6).
+        {"rectangle diagonally", gerber("%ADD10R,1X1*%", "D10*X0Y0D02*X3000000Y4000000D01*"),
+         1.0 + 5.0 * 1.4, 3e-4},
+        // A macro aperture sweeps its shape, never a width taken from its primitive code.
+        {"macro square", gerber("%AMSQ*21,1,1,1,0,0,0*%%ADD10SQ*%", "D10*X0Y0D02*X10000000Y0D01*"),
+         11.0, 3e-4},
+        // Two squares apart: each sweeps its own band.
+        {"macro of two squares",
+         gerber("%AMTWO*21,1,1,1,-2,0,0*21,1,1,1,2,0,0*%%ADD10TWO*%",
+                "D10*X0Y0D02*X0Y10000000D01*"),
+         22.0, 3e-4},
+        {"obround along its length", gerber("%ADD10O,2X1*%", "D10*X0Y0D02*X5000000Y0D01*"),
+         5.0 + 1.0 + kPi / 4.0, 0.002},
+    };
+    for (const AreaCase &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        EXPECT_NEAR(area(c.text), c.area, c.tolerance);
+    }
+}
+
+TEST(GerberShapes, ApertureHolesAreCut)
+{
+    const AreaCase cases[] = {
+        {"circle", gerber("%ADD10C,1X0.5*%", "D10*X0Y0D03*"), kPi * (0.25 - 0.0625), 0.004},
+        {"rectangle", gerber("%ADD10R,2X1X0.5*%", "D10*X0Y0D03*"), 2.0 - kPi * 0.0625, 0.002},
+        {"obround", gerber("%ADD10O,2X1X0.5*%", "D10*X0Y0D03*"), 1.0 + kPi * (0.25 - 0.0625),
+         0.004},
+        {"polygon", gerber("%ADD10P,1X4X0X0.5*%", "D10*X0Y0D03*"), 0.5 - kPi * 0.0625, 0.002},
+        // The hole belongs to the flash: a draw is a plain round stroke.
+        {"draw with a holed circle", gerber("%ADD10C,0.5X0.3*%", "D10*X0Y0D02*X10000000Y0D01*"),
+         10.0 * 0.5 + kPi * 0.0625, 0.002},
+        // Copper flashed over the hole of another flash fills it.
+        {"flash over a hole", gerber("%ADD10C,1X0.5*%%ADD11C,0.6*%", "D10*X0Y0D03*D11*X0Y0D03*"),
+         kPi * 0.25, 0.004},
+    };
+    for (const AreaCase &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        EXPECT_NEAR(area(c.text), c.area, c.tolerance);
+    }
+}
+
+TEST(GerberShapes, MacroPrimitivesExposureAndArithmeticAreDrawn)
+{
+    const double thermal =
+        kPi * (0.25 - 0.16) - 2.0 * (discBand(0.5, 0.05) - discBand(0.4, 0.05));
+    const AreaCase cases[] = {
+        {"thermal", gerber("%AMT*7,0,0,1,0.8,0.1,0*%%ADD10T*%", "D10*X0Y0D03*"), thermal, 0.002},
+        // Rotation turns the gaps but keeps the area.
+        {"rotated thermal", gerber("%AMT*7,0,0,1,0.8,0.1,45*%%ADD10T*%", "D10*X0Y0D03*"), thermal,
+         0.002},
+        {"polygon", gerber("%AMP*5,1,6,0,0,1,0*%%ADD10P*%", "D10*X0Y0D03*"),
+         3.0 * std::sqrt(3.0) / 2.0 * 0.25, 3e-4},
+        {"exposure off cuts", gerber("%AMOFF*1,1,2,0,0*1,0,1,0,0*%%ADD10OFF*%", "D10*X0Y0D03*"),
+         kPi * 0.75, 0.005},
+        {"exposure off alone draws nothing",
+         gerber("%AMOFF*1,0,1,0,0*%%ADD10OFF*%", "D10*X0Y0D03*"), 0.0, 1e-9},
+        {"lower-left line", gerber("%AMLL*22,1,2,1,0,0,0*%%ADD10LL*%", "D10*X0Y0D03*"), 2.0, 3e-4},
+        {"old vector line", gerber("%AMV*2,1,1,0,0,4,0,0*%%ADD10V*%", "D10*X0Y0D03*"), 4.0, 3e-4},
+        // Two rings of 0.1 at radii 1 and 0.8, no cross hair.
+        {"moire rings", gerber("%AMM*6,0,0,2,0.1,0.1,2,0,0,0*%%ADD10M*%", "D10*X0Y0D03*"),
+         kPi * (1.0 - 0.81 + 0.64 - 0.49), 0.006},
+        // $3 = 2 x $1 = 3 and ($2 + 1) / 2 = 1.
+        {"variables and arithmetic",
+         gerber("%AMV*$3=$1x2*21,1,$3,($2+1)/2,0,0,0*%%ADD10V,1.5X1*%", "D10*X0Y0D03*"), 3.0,
+         3e-4},
+    };
+    for (const AreaCase &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        const PcbFabricationFile file = pcbtest::read(c.text);
+        EXPECT_TRUE(file.layers.at(0).unsupportedConstructs.empty());
+        EXPECT_NEAR(shapesArea(buildLayerShapes(file)), c.area, c.tolerance);
+    }
+}
+
+TEST(GerberShapes, StepAndRepeatDrawsEveryCopy)
+{
+    // A 1 mm disc repeated 2 by 3, 5 mm apart across and 4 mm up; the block closes before
+    // the last flash, which is drawn once.
+    const std::string text = gerber("%ADD10C,1*%", "%SRX2Y3I5.0J4.0*%D10*X0Y0D03*%SR*%"
+                                                   "X20000000Y0D03*");
+    const PcbFabricationFile file = pcbtest::read(text);
+    EXPECT_TRUE(file.layers.at(0).unsupportedConstructs.empty());
+    const std::vector<FabricationShape> shapes = buildLayerShapes(file);
+    EXPECT_NEAR(shapesArea(shapes), 7.0 * kPi / 4.0, 0.02);
+    float maxY = 0.0f;
+    for (const FabricationShape &shape : shapes)
+        for (const ShapePoint &p : shape.points)
+            maxY = std::max(maxY, p.y);
+    EXPECT_NEAR(maxY, 8.5f, 1e-3f);
+}
