@@ -4,6 +4,8 @@
 #include "PcbReadError.h"
 #include "internal/ApertureOutline.h"
 
+#include <platform/Job.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -409,7 +411,8 @@ void GerberGeometryBuilder::flashAperture(double x, double y, std::int32_t apert
 }
 
 std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file,
-                                               GerberGeometryBuilder &builder)
+                                               GerberGeometryBuilder &builder,
+                                               JobContext *context)
 {
     builder.reset();
     const FabricationLayer *layer = file.layer();
@@ -423,7 +426,16 @@ std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file,
     int blockY = 1;
     double blockI = 0.0;
     double blockJ = 0.0;
+    // The replay is the cheaper part: a tenth of the progress, checked every few thousand
+    // commands.
+    constexpr std::size_t kCheckEvery = 4096;
+    const std::size_t total = layer->commands.size();
+    std::size_t done = 0;
     for (const FabricationCommand &command : layer->commands) {
+        if (context && ++done % kCheckEvery == 0) {
+            context->throwIfCancelled();
+            context->progress(0.1 * static_cast<double>(done) / static_cast<double>(total));
+        }
         switch (command.kind) {
         case CommandKind::StepRepeat:
             builder.flushShape();
@@ -457,7 +469,8 @@ std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file,
     }
     builder.flushShape();
     builder.repeatBlock(blockStart, blockX, blockY, blockI, blockJ);
-    return builder.assembleShapes(file.isExcellon || file.isPlatedDrill, file.isOutlineFile, -1);
+    return builder.assembleShapes(file.isExcellon || file.isPlatedDrill, file.isOutlineFile, -1,
+                                  context);
 }
 
 std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file)

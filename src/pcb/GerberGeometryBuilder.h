@@ -4,11 +4,11 @@
 // drill hits) and assembles them into the final polygons of the layer.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class JobContext;
 struct FabricationLayer;
 struct PcbFabricationFile;
 
@@ -35,8 +35,6 @@ struct FabricationShape
     bool oriented = false;
 };
 
-// Progress of a shape build, 0..1; returning false stops the build (PcbBuildCancelled).
-using ShapeBuildProgress = std::function<bool(double)>;
 
 // Builds the shapes of one layer. One builder serves one build at a time: make one per
 // layer (or reset it); nothing is shared between builders, so separate threads may each
@@ -79,7 +77,10 @@ public:
     // Final shapes: drill mode keeps hits and outlines slots, outline mode chains the board
     // outline, otherwise strokes are outlined and the polarity runs applied in file order
     // (dark united, clear subtracted). Selection 1 takes flash shapes only, -1 all.
-    std::vector<FabricationShape> assembleShapes(bool drillMode, bool outlineMode, int selection);
+    // A context, when given, gets progress through the merge and stops it (JobCancelled) once
+    // cancelled.
+    std::vector<FabricationShape> assembleShapes(bool drillMode, bool outlineMode, int selection,
+                                                 JobContext *context = nullptr);
 
     const std::vector<FabricationShape> &shapes() const { return shapes_; }
     const std::vector<FabricationShape> &flashShapes() const { return flashShapes_; }
@@ -121,9 +122,12 @@ private:
 };
 
 // Replays the file's current layer with the given builder (reset first) and returns the
-// assembled shapes. GeometryError may come from the clipping of absurd coordinates.
+// assembled shapes. GeometryError may come from the clipping of absurd coordinates. With a
+// context the build reports progress (replay first, then the merge) and throws JobCancelled
+// at its next check once the context is cancelled. Any thread; the context's.
 std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file,
-                                               GerberGeometryBuilder &builder);
+                                               GerberGeometryBuilder &builder,
+                                               JobContext *context = nullptr);
 std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file);
 
 // Sum of the signed areas of closed shapes, mm² (holes count negative).

@@ -3,6 +3,7 @@
 #include "PcbFabricationFile.h"
 
 #include <geometry/Clipper.h>
+#include <platform/Job.h>
 
 #include <algorithm>
 #include <cmath>
@@ -128,8 +129,15 @@ std::vector<FabricationShape> chainOutline(const std::vector<FabricationShape> &
 } // namespace
 
 std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMode,
-                                                                    bool outlineMode, int selection)
+                                                                    bool outlineMode, int selection,
+                                                                    JobContext *context)
 {
+    const auto check = [context](double fraction) {
+        if (context) {
+            context->throwIfCancelled();
+            context->progress(fraction);
+        }
+    };
     flushShape();
     current_.flash = false;
 
@@ -155,7 +163,11 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
 
     const double scale = layer_ ? layer_->unitScale : 1.0;
     std::vector<MergeItem> intermediate;
-    for (const FabricationShape &shape : work) {
+    for (std::size_t n = 0; n < work.size(); ++n) {
+        const FabricationShape &shape = work[n];
+        // Stroke outlines take about half of the merge.
+        if (n % 1024 == 0)
+            check(0.1 + 0.4 * static_cast<double>(n) / static_cast<double>(work.size()));
         if (shape.points.empty())
             continue;
         const double t =
@@ -188,6 +200,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         }
         if (run.empty())
             continue;
+        check(0.5 + 0.5 * static_cast<double>(k) / static_cast<double>(intermediate.size()));
         if (clear) {
             if (!merged.empty())
                 merged = layerBoolean(Clip::ClipType::Difference, merged, run);

@@ -6,11 +6,13 @@
 
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbReadError.h>
+#include <platform/Job.h>
 
 #include <support/CaseName.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -324,4 +326,45 @@ TEST(GerberShapes, StepAndRepeatDrawsEveryCopy)
         for (const ShapePoint &p : shape.points)
             maxY = std::max(maxY, p.y);
     EXPECT_NEAR(maxY, 8.5f, 1e-3f);
+}
+
+namespace {
+
+// Records progress and asks to stop once it has seen the given number of reports.
+class StoppingContext : public JobContext
+{
+public:
+    explicit StoppingContext(int stopAfter) : stopAfter_(stopAfter) {}
+    bool cancelled() const override { return stopAfter_ >= 0 && int(reports.size()) >= stopAfter_; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        reports.push_back(fraction);
+    }
+    std::vector<double> reports;
+
+private:
+    int stopAfter_;
+};
+
+} // namespace
+
+TEST(GerberShapes, BuildReportsProgressAndStopsWhenCancelled)
+{
+    std::string body = "D10*";
+    for (int k = 0; k < 10000; ++k)
+        body += "X" + std::to_string(k % 100 * 2000000) + "Y" + std::to_string(k / 100 * 2000000) +
+                "D03*";
+    const PcbFabricationFile file = pcbtest::read(gerber("%ADD10C,1*%", body));
+
+    StoppingContext watching(-1);
+    GerberGeometryBuilder builder;
+    EXPECT_NEAR(shapesArea(buildLayerShapes(file, builder, &watching)), 10000 * kPi / 4.0, 40.0);
+    ASSERT_GE(watching.reports.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(watching.reports.begin(), watching.reports.end()));
+    EXPECT_GE(watching.reports.front(), 0.0);
+    EXPECT_LE(watching.reports.back(), 1.0);
+
+    StoppingContext stopping(1);
+    EXPECT_THROW(buildLayerShapes(file, builder, &stopping), JobCancelled);
+    EXPECT_EQ(stopping.reports.size(), 1u);
 }
