@@ -68,6 +68,11 @@ public:
     static constexpr std::size_t kDefaultPointBudget = 20000000;
     void setPointBudget(std::size_t budget) { pointBudget_ = budget; }
     void setSingleQuadrant(bool single) { singleQuadrant_ = single; }
+    // Polygon points per horizontal slab of the polarity merge. A layer with an outline of
+    // more points (a finely traced pour) is merged slab by slab and joined again, which
+    // keeps the merge near-linear in its size.
+    static constexpr std::size_t kDefaultMergeSlabPoints = 5000;
+    void setMergeSlabPoints(std::size_t points) { mergeSlabPoints_ = points > 0 ? points : 1; }
 
     // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
     // by di, dj file units; the copy at (0, 0) is the block itself. Counts toward the point
@@ -117,6 +122,7 @@ private:
     double currentJ_ = 0.0;
     std::size_t pointBudget_ = kDefaultPointBudget;
     std::size_t pointCount_ = 0;
+    std::size_t mergeSlabPoints_ = kDefaultMergeSlabPoints;
     // One outline per aperture, made on its first use.
     std::unique_ptr<OutlineCache> outlines_;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,8 @@ constexpr int kUnionPrecision = 4;
 // Drops only collinear points: arcs already follow the chord tolerance.
 constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
+// Bounds the slabs of one merge; past it slabs just grow taller.
+constexpr std::size_t kMaxMergeSlabs = 4096;
 
 Clip::PathD shapePath(const FabricationShape &shape)
 {
@@ -126,6 +129,230 @@ std::vector<FabricationShape> chainOutline(const std::vector<FabricationShape> &
     return chains;
 }
 
+// Horizontal slabs of a large merge. A boolean run's cost grows with the output fragments
+// it joins times the size of the ring they join into, so one ring of many local minima (a
+// finely traced pour) is quadratic. Each slab is merged on its own and the slab results are
+// joined again where they meet, keeping every boolean run small.
+class MergeSlabs
+{
+public:
+    // ys: the y of every point to merge; each slab gets about perSlab of them.
+    MergeSlabs(std::vector<double> ys, std::size_t perSlab, double gridScale)
+    {
+        std::sort(ys.begin(), ys.end());
+        // Cut lines on the clipper's grid, so both sides of a cut see the same coordinates.
+        lines_.push_back(std::floor(ys.front() * gridScale) / gridScale);
+        for (std::size_t k = perSlab; k < ys.size(); k += perSlab) {
+            const double line = std::round(ys[k] * gridScale) / gridScale;
+            if (line > lines_.back())
+                lines_.push_back(line);
+        }
+        const double top = std::ceil(ys.back() * gridScale) / gridScale;
+        if (top > lines_.back())
+            lines_.push_back(top);
+        else
+            lines_.back() = std::max(lines_.back(), top) + 1.0 / gridScale;
+        count_ = static_cast<int>(lines_.size()) - 1;
+    }
+
+    int count() const { return count_; }
+
+    // Each path cut into its parts per slab. Parts outside a slab follow its cut line, where
+    // they enclose nothing, so the parts of a slab fill exactly what the path fills there.
+    std::vector<Clip::PathsD> split(const Clip::PathsD &paths) const
+    {
+        std::vector<Clip::PathsD> parts(static_cast<std::size_t>(count_));
+        std::vector<Clip::PathD> open(static_cast<std::size_t>(count_));
+        std::vector<int> touched;
+        for (const Clip::PathD &path : paths) {
+            touched.clear();
+            const auto add = [&](int slab, const Clip::PointD &a, const Clip::PointD &b) {
+                Clip::PathD &out = open[static_cast<std::size_t>(slab)];
+                if (out.empty())
+                    touched.push_back(slab);
+                if (out.empty() || out.back().x != a.x || out.back().y != a.y)
+                    out.push_back(a);
+                out.push_back(b);
+            };
+            for (std::size_t n = 0; n < path.size(); ++n) {
+                const Clip::PointD p = path[n];
+                const Clip::PointD q = path[(n + 1) % path.size()];
+                if (p.y == q.y) {
+                    add(slabOf(p.y), p, q);
+                    continue;
+                }
+                const bool up = q.y > p.y;
+                int line = up ? slabOf(p.y) + 1 : slabOf(p.y);
+                if (up) {
+                    while (line <= count_ && lines_[static_cast<std::size_t>(line)] <= p.y)
+                        ++line;
+                } else {
+                    while (line >= 0 && lines_[static_cast<std::size_t>(line)] >= p.y)
+                        --line;
+                }
+                Clip::PointD from = p;
+                while (line >= 0 && line <= count_) {
+                    const double y = lines_[static_cast<std::size_t>(line)];
+                    if (up ? !(y < q.y) : !(y > q.y))
+                        break;
+                    const Clip::PointD at{p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y};
+                    add(slabOf((from.y + at.y) / 2.0), from, at);
+                    from = at;
+                    line += up ? 1 : -1;
+                }
+                add(slabOf((from.y + q.y) / 2.0), from, q);
+            }
+            for (int slab : touched) {
+                Clip::PathD &out = open[static_cast<std::size_t>(slab)];
+                if (out.size() >= 3)
+                    parts[static_cast<std::size_t>(slab)].push_back(std::move(out));
+                out.clear();
+            }
+        }
+        return parts;
+    }
+
+    // The slab results as one set of rings: edges along a cut line that both sides have
+    // cancel, the rest chain into closed rings again.
+    Clip::PathsD join(const std::vector<Clip::PathsD> &slabs) const
+    {
+        struct Edge
+        {
+            Clip::PointD a;
+            Clip::PointD b;
+        };
+        std::vector<Edge> edges;
+        std::vector<std::vector<Edge>> onLine(lines_.size());
+        for (const Clip::PathsD &paths : slabs) {
+            for (const Clip::PathD &path : paths) {
+                for (std::size_t n = 0; n < path.size(); ++n) {
+                    const Edge e{path[n], path[(n + 1) % path.size()]};
+                    if (e.a.x == e.b.x && e.a.y == e.b.y)
+                        continue;
+                    const int line = e.a.y == e.b.y ? lineAt(e.a.y) : -1;
+                    if (line >= 0)
+                        onLine[static_cast<std::size_t>(line)].push_back(e);
+                    else
+                        edges.push_back(e);
+                }
+            }
+        }
+        for (std::size_t line = 0; line < onLine.size(); ++line) {
+            const std::vector<Edge> &cut = onLine[line];
+            if (cut.empty())
+                continue;
+            // Net direction of every interval between the x positions on the line.
+            std::vector<double> xs;
+            for (const Edge &e : cut) {
+                xs.push_back(e.a.x);
+                xs.push_back(e.b.x);
+            }
+            std::sort(xs.begin(), xs.end());
+            xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+            std::vector<long> net(xs.size() + 1, 0);
+            const auto index = [&xs](double x) {
+                return static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x) -
+                                                xs.begin());
+            };
+            for (const Edge &e : cut) {
+                const long direction = e.b.x > e.a.x ? 1 : -1;
+                net[std::min(index(e.a.x), index(e.b.x))] += direction;
+                net[std::max(index(e.a.x), index(e.b.x))] -= direction;
+            }
+            const double y = lines_[line];
+            long running = 0;
+            for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+                running += net[k];
+                for (long c = 0; c < std::labs(running); ++c) {
+                    if (running > 0)
+                        edges.push_back({{xs[k], y}, {xs[k + 1], y}});
+                    else
+                        edges.push_back({{xs[k + 1], y}, {xs[k], y}});
+                }
+            }
+        }
+        // Every point has as many edges leaving as arriving, so a walk from any edge
+        // returns to its start. Edges sorted by their start find the next in log time.
+        std::vector<std::size_t> order(edges.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        const auto before = [](const Clip::PointD &a, const Clip::PointD &b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        };
+        std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+            return before(edges[l].a, edges[r].a);
+        });
+        // Per start point, the next unused edge of its run in order.
+        std::vector<std::size_t> cursor(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            cursor[k] = k;
+        std::vector<bool> used(edges.size(), false);
+        const auto nextFrom = [&](const Clip::PointD &point) -> std::size_t {
+            const auto it = std::lower_bound(order.begin(), order.end(), point,
+                                             [&](std::size_t e, const Clip::PointD &p) {
+                                                 return before(edges[e].a, p);
+                                             });
+            std::size_t k = static_cast<std::size_t>(it - order.begin());
+            // The run's first slot remembers how far its edges are used.
+            const std::size_t head = k;
+            for (k = cursor[head]; k < order.size(); ++k) {
+                const Edge &e = edges[order[k]];
+                if (e.a.x != point.x || e.a.y != point.y)
+                    break;
+                if (!used[order[k]]) {
+                    cursor[head] = k;
+                    return order[k];
+                }
+            }
+            cursor[head] = k;
+            return edges.size();
+        };
+        Clip::PathsD rings;
+        for (std::size_t first = 0; first < edges.size(); ++first) {
+            if (used[first])
+                continue;
+            Clip::PathD ring;
+            std::size_t k = first;
+            for (;;) {
+                used[k] = true;
+                ring.push_back(edges[k].a);
+                const Clip::PointD end = edges[k].b;
+                if (end.x == edges[first].a.x && end.y == edges[first].a.y)
+                    break;
+                k = nextFrom(end);
+                if (k == edges.size())
+                    break;
+            }
+            if (ring.size() >= 3)
+                rings.push_back(std::move(ring));
+        }
+        return rings;
+    }
+
+private:
+    int slabOf(double y) const
+    {
+        const int slab =
+            static_cast<int>(std::upper_bound(lines_.begin(), lines_.end(), y) - lines_.begin()) -
+            1;
+        return std::clamp(slab, 0, count_ - 1);
+    }
+
+    int lineAt(double y) const
+    {
+        const auto it = std::lower_bound(lines_.begin(), lines_.end(), y);
+        if (it == lines_.end() || *it != y)
+            return -1;
+        // The outer lines bound the data: nothing lies beyond them to cancel against.
+        const int line = static_cast<int>(it - lines_.begin());
+        return line == 0 || line == count_ ? -1 : line;
+    }
+
+    int count_ = 1;
+    // Strictly increasing: the lower edge of each slab, then the top of the last.
+    std::vector<double> lines_;
+};
+
 } // namespace
 
 std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMode,
@@ -185,9 +412,10 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
 
     // Polarity runs in file order: a dark run is united with what is there, a clear run
     // cut out of it, so clear over dark is a hole and dark over clear fills it again.
-    Clip::PathsD merged;
-    std::size_t k = 0;
-    while (k < intermediate.size()) {
+    std::vector<std::pair<bool, Clip::PathsD>> runs;
+    std::size_t points = 0;
+    std::size_t largest = 0;
+    for (std::size_t k = 0; k < intermediate.size();) {
         const bool clear = intermediate[k].shape.clear;
         Clip::PathsD run;
         for (; k < intermediate.size() && intermediate[k].shape.clear == clear; ++k) {
@@ -196,17 +424,58 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
                 continue;
             if (!intermediate[k].oriented && Clip::Area(path) < 0.0)
                 std::reverse(path.begin(), path.end());
+            points += path.size();
+            largest = std::max(largest, path.size());
             run.push_back(std::move(path));
         }
-        if (run.empty())
-            continue;
-        check(0.5 + 0.5 * static_cast<double>(k) / static_cast<double>(intermediate.size()));
-        if (clear) {
-            if (!merged.empty())
-                merged = layerBoolean(Clip::ClipType::Difference, merged, run);
-        } else {
-            merged = layerBoolean(Clip::ClipType::Union, merged, run);
+        if (!run.empty())
+            runs.emplace_back(clear, std::move(run));
+    }
+    Clip::PathsD merged;
+    // Only large outlines (pours) make many fragments of one ring; layers of many small
+    // shapes merge faster whole.
+    if (largest <= mergeSlabPoints_) {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
+            const auto &[clear, run] = runs[r];
+            if (clear) {
+                if (!merged.empty())
+                    merged = layerBoolean(Clip::ClipType::Difference, merged, run);
+            } else {
+                merged = layerBoolean(Clip::ClipType::Union, merged, run);
+            }
         }
+    } else {
+        std::vector<double> ys;
+        ys.reserve(points);
+        for (const auto &run : runs)
+            for (const Clip::PathD &path : run.second)
+                for (const Clip::PointD &p : path)
+                    ys.push_back(p.y);
+        const std::size_t perSlab = std::max(mergeSlabPoints_, points / kMaxMergeSlabs + 1);
+        const MergeSlabs slabs(std::move(ys), perSlab, Clip::ClipperD(kUnionPrecision).Scale());
+        std::vector<Clip::PathsD> slabMerged(static_cast<std::size_t>(slabs.count()));
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const auto &[clear, run] = runs[r];
+            const std::vector<Clip::PathsD> parts = slabs.split(run);
+            for (std::size_t s = 0; s < parts.size(); ++s) {
+                if (s % 64 == 0)
+                    check(0.5 + 0.45 * (static_cast<double>(r) +
+                                        static_cast<double>(s) / static_cast<double>(parts.size())) /
+                                    static_cast<double>(runs.size()));
+                if (parts[s].empty())
+                    continue;
+                Clip::PathsD &slab = slabMerged[s];
+                if (clear) {
+                    if (!slab.empty())
+                        slab = layerBoolean(Clip::ClipType::Difference, slab, parts[s]);
+                } else {
+                    slab = layerBoolean(Clip::ClipType::Union, slab, parts[s]);
+                }
+            }
+        }
+        check(0.95);
+        merged = slabs.join(slabMerged);
     }
     for (const Clip::PathD &path : Clip::SimplifyPaths(merged, kSimplifyEpsilon, true))
         if (path.size() >= 3)

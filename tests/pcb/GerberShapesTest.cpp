@@ -368,3 +368,35 @@ TEST(GerberShapes, BuildReportsProgressAndStopsWhenCancelled)
     EXPECT_THROW(buildLayerShapes(file, builder, &stopping), JobCancelled);
     EXPECT_EQ(stopping.reports.size(), 1u);
 }
+
+TEST(GerberShapes, LargeMergesInSlabsGiveTheSameCopper)
+{
+    // A disc whose rim steps between radius 10 and 9.5 at every point (many local minima,
+    // the shape that made one merge quadratic), a hole cut through its middle, a track
+    // across the rim and a pad of its own: merged whole and in slabs of a few hundred points.
+    constexpr int kPoints = 4000;
+    std::string body = "G36*";
+    for (int k = 0; k <= kPoints; ++k) {
+        const double a = 2.0 * kPi * (k % kPoints) / kPoints;
+        const double r = k % 2 ? 10.0 : 9.5;
+        body += "X" + std::to_string(std::llround(r * std::cos(a) * 1e6)) + "Y" +
+                std::to_string(std::llround(r * std::sin(a) * 1e6)) + (k == 0 ? "D02*" : "D01*");
+    }
+    body += "G37*%LPC*%D11*X0Y0D03*%LPD*%D10*X-15000000Y1000000D02*X15000000Y1000000D01*"
+            "D11*X30000000Y0D03*";
+    const PcbFabricationFile file = pcbtest::read(gerber("%ADD10C,0.5*%%ADD11R,4X4*%", body));
+    const double disc = kPoints * 0.5 * 10.0 * 9.5 * std::sin(2.0 * kPi / kPoints);
+    GerberGeometryBuilder whole;
+    whole.setMergeSlabPoints(std::size_t(1) << 30);
+    const std::vector<FabricationShape> reference = buildLayerShapes(file, whole);
+    const double referenceArea = shapesArea(reference);
+    // The disc less its hole plus the pad, and the track where it runs outside the disc.
+    EXPECT_GT(referenceArea, disc);
+    EXPECT_LT(referenceArea, disc + 16.0);
+    GerberGeometryBuilder slabbed;
+    slabbed.setMergeSlabPoints(300);
+    const std::vector<FabricationShape> pieces = buildLayerShapes(file, slabbed);
+    EXPECT_NEAR(shapesArea(pieces), referenceArea, 1e-3);
+    // Joined again: the disc with its hole and the pad, no seams along the cuts.
+    EXPECT_EQ(pieces.size(), reference.size());
+}
