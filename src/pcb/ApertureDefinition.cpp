@@ -206,21 +206,6 @@ bool primitiveShapeOk(const std::vector<double> &values, FabricationLayer &layer
     return true;
 }
 
-// Splits a macro statement at its commas.
-std::vector<std::string_view> macroFields(std::string_view statement)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = statement.find(',', start);
-        fields.push_back(statement.substr(
-            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos)
-            return fields;
-        start = comma + 1;
-    }
-}
-
 // The hole of a standard aperture: the value after the sizes (C,d X hole; R and O,x X y X
 // hole; P,d X n X rotation X hole). Negative or absent: none.
 double standardHole(std::string_view statement, const Aperture &aperture)
@@ -239,8 +224,7 @@ double standardHole(std::string_view statement, const Aperture &aperture)
             return 0.0;
         rest.remove_prefix(x + 1);
     }
-    const std::size_t end = rest.find_first_of("Xx");
-    const std::string_view field = rest.substr(0, end);
+    const std::string_view field = rest.substr(0, rest.find_first_of("Xx"));
     if (field.empty())
         return 0.0;
     const double hole = parseDouble(field);
@@ -289,7 +273,7 @@ void defineAperture(FabricationLayer &layer, std::string_view statement)
                 continue;
             }
             std::vector<double> values;
-            for (std::string_view field : macroFields(statementText)) {
+            for (std::string_view field : splitAt(statementText, ',')) {
                 const std::optional<double> value = MacroExpression(field, variables).evaluate();
                 if (!value) {
                     layer.noteUnsupported("macro parameter beyond the definition");

@@ -66,17 +66,7 @@ public:
         const std::size_t last = block.rfind('*');
         if (last == std::string_view::npos)
             return;
-        block = block.substr(0, last);
-        std::vector<std::string_view> statements;
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t star = block.find('*', start);
-            statements.push_back(block.substr(
-                start, star == std::string_view::npos ? std::string_view::npos : star - start));
-            if (star == std::string_view::npos)
-                break;
-            start = star + 1;
-        }
+        const std::vector<std::string_view> statements = splitAt(block.substr(0, last), '*');
         for (std::size_t k = 0; k < statements.size(); ++k) {
             const std::string_view s = statements[k];
             if (startsWith(s, "AM")) {
