@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 
 namespace {
@@ -133,6 +134,15 @@ std::vector<FabricationShape> chainOutline(const std::vector<FabricationShape> &
 // it joins times the size of the ring they join into, so one ring of many local minima (a
 // finely traced pour) is quadratic. Each slab is merged on its own and the slab results are
 // joined again where they meet, keeping every boolean run small.
+// x and y swapped: columns of the plane become rows.
+Clip::PathsD mirrored(Clip::PathsD paths)
+{
+    for (Clip::PathD &path : paths)
+        for (Clip::PointD &p : path)
+            p = {p.y, p.x};
+    return paths;
+}
+
 class MergeSlabs
 {
 public:
@@ -212,40 +222,57 @@ public:
         return parts;
     }
 
-    // The slab results as one set of rings: edges along a cut line that both sides have
-    // cancel, the rest chain into closed rings again.
-    Clip::PathsD join(const std::vector<Clip::PathsD> &slabs) const
+    // The interior cut lines (the outer two bound the data).
+    std::vector<double> interiorLines() const
+    {
+        return std::vector<double>(lines_.begin() + 1, lines_.end() - 1);
+    }
+
+    // Merged pieces as one set of rings: edges along a cut line (horizontal ones on rows,
+    // vertical ones on columns; both sorted) that both sides have cancel, the rest chain into
+    // closed rings again.
+    static Clip::PathsD join(const std::vector<Clip::PathsD> &pieces,
+                             const std::vector<double> &rows, const std::vector<double> &columns)
     {
         struct Edge
         {
             Clip::PointD a;
             Clip::PointD b;
         };
+        const auto on = [](const std::vector<double> &lines, double v) {
+            return std::binary_search(lines.begin(), lines.end(), v);
+        };
         std::vector<Edge> edges;
-        std::vector<std::vector<Edge>> onLine(lines_.size());
-        for (const Clip::PathsD &paths : slabs) {
+        // Cut edges by line, keyed by (vertical, coordinate).
+        std::map<std::pair<bool, double>, std::vector<Edge>> onLine;
+        for (const Clip::PathsD &paths : pieces) {
             for (const Clip::PathD &path : paths) {
                 for (std::size_t n = 0; n < path.size(); ++n) {
                     const Edge e{path[n], path[(n + 1) % path.size()]};
                     if (e.a.x == e.b.x && e.a.y == e.b.y)
                         continue;
-                    const int line = e.a.y == e.b.y ? lineAt(e.a.y) : -1;
-                    if (line >= 0)
-                        onLine[static_cast<std::size_t>(line)].push_back(e);
+                    if (e.a.y == e.b.y && on(rows, e.a.y))
+                        onLine[{false, e.a.y}].push_back(e);
+                    else if (e.a.x == e.b.x && on(columns, e.a.x))
+                        onLine[{true, e.a.x}].push_back(e);
                     else
                         edges.push_back(e);
                 }
             }
         }
-        for (std::size_t line = 0; line < onLine.size(); ++line) {
-            const std::vector<Edge> &cut = onLine[line];
-            if (cut.empty())
-                continue;
-            // Net direction of every interval between the x positions on the line.
+        for (const auto &entry : onLine) {
+            const std::vector<Edge> &cut = entry.second;
+            const bool vertical = entry.first.first;
+            const double line = entry.first.second;
+            const auto along = [vertical](const Clip::PointD &p) { return vertical ? p.y : p.x; };
+            const auto at = [vertical, line](double v) {
+                return vertical ? Clip::PointD{line, v} : Clip::PointD{v, line};
+            };
+            // Net direction of every interval between the positions on the line.
             std::vector<double> xs;
             for (const Edge &e : cut) {
-                xs.push_back(e.a.x);
-                xs.push_back(e.b.x);
+                xs.push_back(along(e.a));
+                xs.push_back(along(e.b));
             }
             std::sort(xs.begin(), xs.end());
             xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
@@ -255,19 +282,18 @@ public:
                                                 xs.begin());
             };
             for (const Edge &e : cut) {
-                const long direction = e.b.x > e.a.x ? 1 : -1;
-                net[std::min(index(e.a.x), index(e.b.x))] += direction;
-                net[std::max(index(e.a.x), index(e.b.x))] -= direction;
+                const long direction = along(e.b) > along(e.a) ? 1 : -1;
+                net[std::min(index(along(e.a)), index(along(e.b)))] += direction;
+                net[std::max(index(along(e.a)), index(along(e.b)))] -= direction;
             }
-            const double y = lines_[line];
             long running = 0;
             for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
                 running += net[k];
                 for (long c = 0; c < std::labs(running); ++c) {
                     if (running > 0)
-                        edges.push_back({{xs[k], y}, {xs[k + 1], y}});
+                        edges.push_back({at(xs[k]), at(xs[k + 1])});
                     else
-                        edges.push_back({{xs[k + 1], y}, {xs[k], y}});
+                        edges.push_back({at(xs[k + 1]), at(xs[k])});
                 }
             }
         }
@@ -336,16 +362,6 @@ private:
             static_cast<int>(std::upper_bound(lines_.begin(), lines_.end(), y) - lines_.begin()) -
             1;
         return std::clamp(slab, 0, count_ - 1);
-    }
-
-    int lineAt(double y) const
-    {
-        const auto it = std::lower_bound(lines_.begin(), lines_.end(), y);
-        if (it == lines_.end() || *it != y)
-            return -1;
-        // The outer lines bound the data: nothing lies beyond them to cancel against.
-        const int line = static_cast<int>(it - lines_.begin());
-        return line == 0 || line == count_ ? -1 : line;
     }
 
     int count_ = 1;
@@ -453,29 +469,54 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
                 for (const Clip::PointD &p : path)
                     ys.push_back(p.y);
         const std::size_t perSlab = std::max(mergeSlabPoints_, points / kMaxMergeSlabs + 1);
-        const MergeSlabs slabs(std::move(ys), perSlab, Clip::ClipperD(kUnionPrecision).Scale());
-        std::vector<Clip::PathsD> slabMerged(static_cast<std::size_t>(slabs.count()));
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            const auto &[clear, run] = runs[r];
-            const std::vector<Clip::PathsD> parts = slabs.split(run);
-            for (std::size_t s = 0; s < parts.size(); ++s) {
-                if (s % 64 == 0)
-                    check(0.5 + 0.45 * (static_cast<double>(r) +
-                                        static_cast<double>(s) / static_cast<double>(parts.size())) /
-                                    static_cast<double>(runs.size()));
-                if (parts[s].empty())
+        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+        const MergeSlabs rows(std::move(ys), perSlab, grid);
+        std::vector<std::vector<Clip::PathsD>> runRows;
+        for (const auto &run : runs)
+            runRows.push_back(rows.split(run.second));
+        // A row crossed by a band of many local minima (the rim of a pour along the cut)
+        // holds far more than its share: its pieces are cut again into columns.
+        std::vector<Clip::PathsD> pieces;
+        std::vector<double> columns;
+        for (int row = 0; row < rows.count(); ++row) {
+            check(0.5 + 0.45 * static_cast<double>(row) / static_cast<double>(rows.count()));
+            std::vector<double> xs;
+            for (const auto &parts : runRows)
+                for (const Clip::PathD &path : parts[static_cast<std::size_t>(row)])
+                    for (const Clip::PointD &p : path)
+                        xs.push_back(p.x);
+            if (xs.empty())
+                continue;
+            const MergeSlabs cells(std::move(xs), perSlab, grid);
+            const std::vector<double> cuts = cells.interiorLines();
+            columns.insert(columns.end(), cuts.begin(), cuts.end());
+            std::vector<Clip::PathsD> cellMerged(static_cast<std::size_t>(cells.count()));
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                const Clip::PathsD &rowPart = runRows[r][static_cast<std::size_t>(row)];
+                if (rowPart.empty())
                     continue;
-                Clip::PathsD &slab = slabMerged[s];
-                if (clear) {
-                    if (!slab.empty())
-                        slab = layerBoolean(Clip::ClipType::Difference, slab, parts[s]);
-                } else {
-                    slab = layerBoolean(Clip::ClipType::Union, slab, parts[s]);
+                // Columns are rows of the mirrored plane.
+                std::vector<Clip::PathsD> parts = cells.split(mirrored(rowPart));
+                for (std::size_t c = 0; c < parts.size(); ++c) {
+                    if (parts[c].empty())
+                        continue;
+                    const Clip::PathsD part = mirrored(std::move(parts[c]));
+                    Clip::PathsD &cell = cellMerged[c];
+                    if (runs[r].first) {
+                        if (!cell.empty())
+                            cell = layerBoolean(Clip::ClipType::Difference, cell, part);
+                    } else {
+                        cell = layerBoolean(Clip::ClipType::Union, cell, part);
+                    }
                 }
             }
+            for (Clip::PathsD &cell : cellMerged)
+                pieces.push_back(std::move(cell));
         }
         check(0.95);
-        merged = slabs.join(slabMerged);
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        merged = MergeSlabs::join(pieces, rows.interiorLines(), columns);
     }
     for (const Clip::PathD &path : Clip::SimplifyPaths(merged, kSimplifyEpsilon, true))
         if (path.size() >= 3)
