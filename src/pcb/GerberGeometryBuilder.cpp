@@ -203,7 +203,7 @@ void GerberGeometryBuilder::applyOperation(double x, double y, double i, double 
     const double widthValue = round ? ap->params.front() : 0.0;
     const float width = static_cast<float>(widthValue);
     if ((dCode == 1 || dCode == 2) && ap &&
-        (round ? widthValue == 0.0 : outlines_->of(aperture, *ap, *layer_).paths.empty()))
+        (round ? widthValue == 0.0 : outlines_->of(aperture, *ap, *layer_).outer.empty()))
         return;
     if (dCode == 1 && !plainPolyline && !ap) {
         // A draw with an undefined aperture leaves nothing (the parser notes it): its path is
@@ -321,7 +321,7 @@ void GerberGeometryBuilder::sweepAperture(const std::vector<std::pair<double, do
     current_.clear = polarityClear_;
     if (outline.convex) {
         // A convex outline moved along a segment covers the hull of its two end copies.
-        const std::vector<OutlinePoint> &shape = outline.paths.front();
+        const std::vector<OutlinePoint> &shape = outline.outer.front();
         std::vector<OutlinePoint> both;
         std::vector<OutlinePoint> hull;
         for (std::size_t k = 0; k + 1 < path.size(); ++k) {
@@ -338,15 +338,21 @@ void GerberGeometryBuilder::sweepAperture(const std::vector<std::pair<double, do
         }
         return;
     }
-    // Any other outline: its copies at the ends and what each of its edges sweeps.
-    for (std::size_t k = 0; k < path.size(); ++k)
-        placeOutline(path[k].first, path[k].second, apertureIndex);
+    // Any other outline: its copies along the path and what each of its edges sweeps.
+    for (std::size_t k = 0; k < path.size(); ++k) {
+        for (const std::vector<OutlinePoint> &ring : outline.outer) {
+            for (const OutlinePoint &p : ring)
+                addPoint(path[k].first + p.x, path[k].second + p.y, 0.0f);
+            addPoint(path[k].first + ring.front().x, path[k].second + ring.front().y, 0.0f);
+            flushShape();
+        }
+    }
     for (std::size_t k = 0; k + 1 < path.size(); ++k) {
         const double dx = path[k + 1].first - path[k].first;
         const double dy = path[k + 1].second - path[k].second;
         if (dx == 0.0 && dy == 0.0)
             continue;
-        for (const std::vector<OutlinePoint> &ring : outline.paths) {
+        for (const std::vector<OutlinePoint> &ring : outline.outer) {
             for (std::size_t e = 0; e < ring.size(); ++e) {
                 const OutlinePoint &a = ring[e];
                 const OutlinePoint &b = ring[(e + 1) % ring.size()];

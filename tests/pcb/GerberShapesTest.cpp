@@ -250,6 +250,9 @@ TEST(GerberShapes, NonCircularAperturesSweepTheirOutline)
          22.0, 3e-4},
         {"obround along its length", gerber("%ADD10O,2X1*%", "D10*X0Y0D02*X5000000Y0D01*"),
          5.0 + 1.0 + kPi / 4.0, 0.002},
+        // A hole belongs to flashes: the draw sweeps the whole rectangle.
+        {"holed rectangle", gerber("%ADD10R,1X1X0.5*%", "D10*X0Y0D02*X10000000Y0D01*"), 11.0,
+         3e-4},
     };
     for (const AreaCase &c : cases) {
         SCOPED_TRACE(fenrik::test::caseName(c.name));

@@ -313,8 +313,10 @@ ApertureOutline apertureOutline(const Aperture &aperture, double chordTolerance)
         points.reserve(path.size());
         for (const Clip::PointD &p : path)
             points.push_back({p.x, p.y});
+        if (Clip::Area(path) > 0.0)
+            outline.outer.push_back(points);
         outline.paths.push_back(std::move(points));
     }
-    outline.convex = outline.paths.size() == 1 && PcbOutline::isConvex(outline.paths.front());
+    outline.convex = outline.outer.size() == 1 && PcbOutline::isConvex(outline.outer.front());
     return outline;
 }

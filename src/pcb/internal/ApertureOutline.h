@@ -18,7 +18,10 @@ struct ApertureOutline
     // File units around the aperture's origin. Closed polygons without the first point
     // repeated: outer boundaries counter-clockwise, holes clockwise.
     std::vector<std::vector<OutlinePoint>> paths;
-    // One convex path: a linear draw covers the hull of its two ends.
+    // The outer boundaries alone: a draw sweeps these, its aperture's holes only belong to
+    // flashes.
+    std::vector<std::vector<OutlinePoint>> outer;
+    // One convex outer boundary: a linear draw covers the hull of its two ends.
     bool convex = false;
 };
 
