@@ -8,6 +8,10 @@
 // Files named on the command line are summarised first (layer kind, bounds, copper area, hole
 // count, unsupported constructs) and measured the same way.
 //
+// Before the benchmarks it prints the shape building of 8,333 macro flashes as a ratio to
+// their read, beside its floor (uniting the same outlines with the engine alone), and the
+// same figures for one region of 500,000 points.
+//
 // Counters: "vertices" of the result polygons; "peak_MB" the most heap the pass held beyond
 // what was held before it (10^6 bytes), the text itself not counted.
 
@@ -26,6 +30,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -80,6 +86,47 @@ std::string gridGerber()
         }
     }
     return text + "M02*\n";
+}
+
+// 8,333 pads of a rounded-rectangle macro (four corner circles, two centre lines and the
+// outline between the corner centres, as CAD tools write them) in a grid.
+constexpr int kMacroFlashes = 8333;
+
+std::string macroFlashGerber()
+{
+    std::string text = "%FSLAX46Y46*%\n%MOMM*%\n"
+                       "%AMRoundRect*0 radius, then the corner centres*"
+                       "21,1,$2+$2-$1-$1,$3+$3,0,0,0*21,1,$2+$2,$3+$3-$1-$1,0,0,0*"
+                       "1,1,$1+$1,$2-$1,$3-$1*1,1,$1+$1,-$2+$1,$3-$1*"
+                       "1,1,$1+$1,-$2+$1,-$3+$1*1,1,$1+$1,$2-$1,-$3+$1*"
+                       "4,1,4,$2-$1,$3-$1,-$2+$1,$3-$1,-$2+$1,-$3+$1,$2-$1,-$3+$1,$2-$1,$3-$1,0*%\n"
+                       "%ADD10RoundRect,0.1X0.45X0.3*%\nD10*\n";
+    char line[64];
+    for (int k = 0; k < kMacroFlashes; ++k) {
+        std::snprintf(line, sizeof line, "X%lldY%lldD03*\n", (k % 100) * 1270000LL,
+                      (k / 100) * 1270000LL);
+        text += line;
+    }
+    return text + "M02*\n";
+}
+
+// One region of 500,000 points: a disc of radius 50 mm whose rim steps in and out by
+// 0.1 mm at every point, the outline of a finely traced pour.
+constexpr int kRegionPoints = 500000;
+
+std::string largeRegionGerber()
+{
+    std::string text = "%FSLAX46Y46*%\n%MOMM*%\nG36*\n";
+    char line[64];
+    for (int k = 0; k <= kRegionPoints; ++k) {
+        const int m = k % kRegionPoints;
+        const double a = 2.0 * 3.14159265358979323846 * m / kRegionPoints;
+        const double r = m % 2 ? 50.0 : 49.9;
+        std::snprintf(line, sizeof line, "X%lldY%lldD0%d*\n", std::llround(r * std::cos(a) * 1e6),
+                      std::llround(r * std::sin(a) * 1e6), k == 0 ? 2 : 1);
+        text += line;
+    }
+    return text + "G37*\nM02*\n";
 }
 
 std::size_t vertexCount(const std::vector<FabricationShape> &shapes)
@@ -155,6 +202,74 @@ void clipperDirect(benchmark::State &state)
     }
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["peak_MB"] = peak;
+}
+
+double medianMs(const std::function<void()> &work, int runs = 5)
+{
+    std::vector<double> times;
+    for (int k = 0; k < runs; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The figures the shape building is judged by, measured in one run: building against the
+// read of the same text, beside the floor of building, which is uniting the very outlines
+// the build places (the engine called once, directly).
+void printBuildRatios(const std::string &macroText, const std::string &regionText)
+{
+    PcbFabricationFile macro;
+    readPcbFabricationText(macro, macroText, ".gbr");
+    GerberGeometryBuilder builder;
+    buildLayerShapes(macro, builder);
+    const double scale = 1e4;
+    ClipperLib::Paths outlines;
+    for (const FabricationShape &shape : builder.shapes()) {
+        ClipperLib::Path path;
+        for (const ShapePoint &p : shape.points)
+            path.push_back({std::llround(p.x * scale), std::llround(p.y * scale)});
+        outlines.push_back(std::move(path));
+    }
+    const double read = medianMs([&] {
+        PcbFabricationFile file;
+        readPcbFabricationText(file, macroText, ".gbr");
+    });
+    const double build = medianMs([&] {
+        GerberGeometryBuilder b;
+        benchmark::DoNotOptimize(buildLayerShapes(macro, b).size());
+    });
+    const double floor = medianMs([&] {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(outlines, ClipperLib::ptSubject, true);
+        ClipperLib::Paths merged;
+        clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero,
+                        ClipperLib::pftNonZero);
+        benchmark::DoNotOptimize(merged.data());
+    });
+    std::printf("%d macro flashes: read %.1f ms, shapes %.1f ms, shapes/read %.2f "
+                "(floor: union alone/read %.2f)\n",
+                kMacroFlashes, read, build, build / read, floor / read);
+
+    PcbFabricationFile region;
+    readPcbFabricationText(region, regionText, ".gbr");
+    const double regionRead = medianMs([&] {
+        PcbFabricationFile file;
+        readPcbFabricationText(file, regionText, ".gbr");
+    });
+    const double regionBuild = medianMs(
+        [&] {
+            GerberGeometryBuilder b;
+            benchmark::DoNotOptimize(buildLayerShapes(region, b).size());
+        },
+        1);
+    std::printf("%d-point region: read %.1f ms, shapes %.1f ms, shapes/read %.2f\n",
+                kRegionPoints, regionRead, regionBuild, regionBuild / regionRead);
+    std::fflush(stdout);
 }
 
 bool readWhole(const QString &path, std::string &text)
@@ -256,6 +371,8 @@ int main(int argc, char **argv)
     // Texts live until the end of main: the benchmarks hold pointers to them.
     std::vector<Input> inputs;
     inputs.push_back({"generated_grid", gridGerber(), ".gbr"});
+    inputs.push_back({"macro_flashes", macroFlashGerber(), ".gbr"});
+    inputs.push_back({"large_region", largeRegionGerber(), ".gbr"});
     QTemporaryDir extracted;
     for (const QString &path : paths) {
         if (QFileInfo(path).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0) {
@@ -288,7 +405,7 @@ int main(int argc, char **argv)
 
     for (const Input &input : inputs)
         printSummary(input.name, input.text, input.extension);
-    std::fflush(stdout);
+    printBuildRatios(inputs[1].text, inputs[2].text);
 
     benchmark::RegisterBenchmark("ClipperDirect/generated_grid", clipperDirect)
         ->Unit(benchmark::kMillisecond);

@@ -13,15 +13,17 @@ struct FabricationLayer;
 // the parameters. C keeps only its diameter, R and O their two sizes.
 std::vector<std::string> tokenizeApertureDefinition(std::string_view statement);
 
-// A macro parameter with '$' variables, added and subtracted ($1, -$2, 0.1+$1, $1+$2-$3);
-// $n is token n + 2. Empty when a variable lies beyond the tokens. Malformed numbers throw
-// std::invalid_argument or std::out_of_range.
+// A macro parameter: numbers and '$' variables with + - x / and parentheses ($1, -$2,
+// 0.1+$1, ($1-$2)x2/3); $n is token n + 2. Empty when a variable lies beyond the tokens.
+// Malformed text throws std::invalid_argument or std::out_of_range.
 std::optional<double> evaluateMacroParameter(std::string_view text,
                                              const std::vector<std::string> &tokens);
 
-// Stores the aperture an AD statement defines in the layer. A D code below 10, a variable
-// beyond the parameters or too many apertures skip the definition and are noted among the
-// layer's unsupported constructs, as are macro primitives the shapes cannot draw.
+// Stores the aperture an AD statement defines in the layer; a macro's variable definitions
+// ($3=$1x2) and expressions are evaluated here, so its primitives hold plain numbers. A D
+// code below 10, a variable without a value or too many apertures skip the definition and
+// are noted among the layer's unsupported constructs, as are macro primitives the shapes
+// cannot draw (unknown codes, polygons of fewer than 3 vertices, thermals without a ring).
 void defineAperture(FabricationLayer &layer, std::string_view statement);
 
 // The most apertures one layer may define; real files use a few hundred.

@@ -4,9 +4,11 @@
 // drill hits) and assembles them into the final polygons of the layer.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class JobContext;
 struct FabricationLayer;
 struct PcbFabricationFile;
 
@@ -28,7 +30,11 @@ struct FabricationShape
     std::string name;
     // File units: half the aperture's first parameter.
     double halfWidth = 0.0;
+    // The points already run counter-clockwise around area and clockwise around holes (an
+    // aperture with a hole or clear macro primitives); the merge keeps their direction.
+    bool oriented = false;
 };
+
 
 // Builds the shapes of one layer. One builder serves one build at a time: make one per
 // layer (or reset it); nothing is shared between builders, so separate threads may each
@@ -36,6 +42,11 @@ struct FabricationShape
 class GerberGeometryBuilder
 {
 public:
+    GerberGeometryBuilder();
+    ~GerberGeometryBuilder();
+    GerberGeometryBuilder(const GerberGeometryBuilder &) = delete;
+    GerberGeometryBuilder &operator=(const GerberGeometryBuilder &) = delete;
+
     // Largest deviation of arc chords from the true arc, in millimetres.
     static constexpr double kChordTolerance = 0.001;
 
@@ -57,17 +68,43 @@ public:
     static constexpr std::size_t kDefaultPointBudget = 20000000;
     void setPointBudget(std::size_t budget) { pointBudget_ = budget; }
     void setSingleQuadrant(bool single) { singleQuadrant_ = single; }
+    // Polygon points per horizontal slab of the polarity merge. A layer with an outline of
+    // more points (a finely traced pour) is merged slab by slab and joined again, which
+    // keeps the merge near-linear in its size.
+    static constexpr std::size_t kDefaultMergeSlabPoints = 5000;
+    void setMergeSlabPoints(std::size_t points) { mergeSlabPoints_ = points > 0 ? points : 1; }
+
+    // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
+    // by di, dj file units; the copy at (0, 0) is the block itself. Counts toward the point
+    // budget.
+    void repeatBlock(std::size_t first, int nx, int ny, double di, double dj);
 
     // Final shapes: drill mode keeps hits and outlines slots, outline mode chains the board
     // outline, otherwise strokes are outlined and the polarity runs applied in file order
     // (dark united, clear subtracted). Selection 1 takes flash shapes only, -1 all.
-    std::vector<FabricationShape> assembleShapes(bool drillMode, bool outlineMode, int selection);
+    // A context, when given, gets progress through the merge and stops it (JobCancelled) once
+    // cancelled.
+    std::vector<FabricationShape> assembleShapes(bool drillMode, bool outlineMode, int selection,
+                                                 JobContext *context = nullptr);
 
     const std::vector<FabricationShape> &shapes() const { return shapes_; }
     const std::vector<FabricationShape> &flashShapes() const { return flashShapes_; }
 
 private:
+    struct OutlineCache;
+
     void addPoint(double x, double y, float width);
+    // Arc points in file units from start to end angle (radians), ends included.
+    std::vector<std::pair<double, double>> arcPoints(double cx, double cy, double radius,
+                                                     double start, double end,
+                                                     bool counterClockwise) const;
+    // Centre of an arc from the current point to (x, y) with offsets (i, j).
+    std::pair<double, double> arcCentre(double x, double y, double i, double j,
+                                        bool counterClockwise) const;
+    // The area a non-circular aperture covers along a draw through points (file units).
+    void sweepAperture(const std::vector<std::pair<double, double>> &path,
+                       std::int32_t apertureIndex);
+    void placeOutline(double x, double y, std::int32_t apertureIndex);
     void appendPoint(const ShapePoint &point);
     void flashAperture(double x, double y, std::int32_t apertureIndex);
     void restartCurrent();
@@ -77,7 +114,7 @@ private:
     FabricationShape current_;
     bool pendingStart_ = false;
     bool polarityClear_ = false;
-    bool singleQuadrant_ = false;
+    bool singleQuadrant_ = true;
     const FabricationLayer *layer_ = nullptr;
     double currentX_ = 0.0;
     double currentY_ = 0.0;
@@ -85,12 +122,18 @@ private:
     double currentJ_ = 0.0;
     std::size_t pointBudget_ = kDefaultPointBudget;
     std::size_t pointCount_ = 0;
+    std::size_t mergeSlabPoints_ = kDefaultMergeSlabPoints;
+    // One outline per aperture, made on its first use.
+    std::unique_ptr<OutlineCache> outlines_;
 };
 
 // Replays the file's current layer with the given builder (reset first) and returns the
-// assembled shapes. GeometryError may come from the clipping of absurd coordinates.
+// assembled shapes. GeometryError may come from the clipping of absurd coordinates. With a
+// context the build reports progress (replay first, then the merge) and throws JobCancelled
+// at its next check once the context is cancelled. Any thread; the context's.
 std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file,
-                                               GerberGeometryBuilder &builder);
+                                               GerberGeometryBuilder &builder,
+                                               JobContext *context = nullptr);
 std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file);
 
 // Sum of the signed areas of closed shapes, mm² (holes count negative).

@@ -5,6 +5,9 @@
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
 
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,7 +51,13 @@ std::vector<std::string_view> gerberFields(std::string_view text)
 class GerberStatementParser
 {
 public:
-    explicit GerberStatementParser(FabricationLayer &layer) : layer_(layer) {}
+    // base is the text without white space; lineStarts the offset in it where each line
+    // after the first begins, so errors can name the line the user sees in an editor.
+    GerberStatementParser(FabricationLayer &layer, std::string_view base,
+                          const std::vector<std::size_t> &lineStarts)
+        : layer_(layer), base_(base), lineStarts_(lineStarts)
+    {
+    }
 
     void block(std::string_view block)
     {
@@ -57,17 +66,7 @@ public:
         const std::size_t last = block.rfind('*');
         if (last == std::string_view::npos)
             return;
-        block = block.substr(0, last);
-        std::vector<std::string_view> statements;
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t star = block.find('*', start);
-            statements.push_back(block.substr(
-                start, star == std::string_view::npos ? std::string_view::npos : star - start));
-            if (star == std::string_view::npos)
-                break;
-            start = star + 1;
-        }
+        const std::vector<std::string_view> statements = splitAt(block.substr(0, last), '*');
         for (std::size_t k = 0; k < statements.size(); ++k) {
             const std::string_view s = statements[k];
             if (startsWith(s, "AM")) {
@@ -77,11 +76,32 @@ public:
                     body.emplace_back(statements[k]);
                 return;
             }
-            statement(s);
+            try {
+                statement(s);
+            } catch (const std::invalid_argument &) {
+                throw std::invalid_argument(malformed(s));
+            } catch (const std::out_of_range &) {
+                throw std::out_of_range(malformed(s));
+            }
         }
     }
 
 private:
+    std::string malformed(std::string_view s) const
+    {
+        const std::size_t offset = static_cast<std::size_t>(s.data() - base_.data());
+        const std::size_t line =
+            1 + static_cast<std::size_t>(std::upper_bound(lineStarts_.begin(), lineStarts_.end(),
+                                                          offset) -
+                                         lineStarts_.begin());
+        constexpr std::size_t kShown = 40;
+        std::string shown(s.substr(0, kShown));
+        if (s.size() > kShown)
+            shown += "...";
+        return "malformed number in the statement \"" + shown + "\" on line " +
+               std::to_string(line);
+    }
+
     void statement(std::string_view s)
     {
         if (startsWith(s, "G04"))
@@ -127,10 +147,7 @@ private:
             return;
         }
         if (startsWith(s, "SR")) {
-            const auto f = gerberFields(s.substr(2));
-            if ((f.size() >= 1 && parseDouble(f[0]) > 1.0) ||
-                (f.size() >= 2 && parseDouble(f[1]) > 1.0))
-                layer_.noteUnsupported("step and repeat");
+            stepAndRepeat(s.substr(2));
             return;
         }
         if (startsWith(s, "AB")) {
@@ -159,10 +176,6 @@ private:
             defineAperture(layer_, s);
             return;
         }
-        if (s == "G75" || s == "G74") {
-            quadrant(s == "G75");
-            return;
-        }
         if (startsWith(s, "LP")) {
             if (s.size() >= 3 && (s[2] == 'C' || s[2] == 'D')) {
                 layer_.clearPolarity = s[2] == 'C';
@@ -174,34 +187,54 @@ private:
             // The selected aperture stays: polarity does not change the pen.
             return;
         }
-        if (startsWith(s, "G54")) {
-            functionCode(s.substr(3));
-            return;
+        if (isWordAddress(s))
+            functionCode(s);
+    }
+
+    // Function-code statements start with a code or coordinate letter; extended statements
+    // this reader does not act on (attributes, IN, IJ, LN ...) start otherwise.
+    static bool isWordAddress(std::string_view s)
+    {
+        if (s.empty())
+            return false;
+        const char c = upperLetter(s[0]);
+        if (c == 'G' || c == 'X' || c == 'Y' || c == 'D' || c == 'M' || c == 'N')
+            return true;
+        return (c == 'I' || c == 'J') && s.size() > 1 &&
+               (isDigit(s[1]) || s[1] == '+' || s[1] == '-' || s[1] == '.');
+    }
+
+    void stepAndRepeat(std::string_view rest)
+    {
+        double counts[2] = {1.0, 1.0};
+        double steps[2] = {0.0, 0.0};
+        while (!rest.empty()) {
+            const char letter = upperLetter(rest[0]);
+            rest.remove_prefix(1);
+            const std::string_view digits = takeDigits(rest);
+            if (digits.empty())
+                continue;
+            if (letter == 'X' || letter == 'Y')
+                counts[letter == 'Y'] = parseDouble(digits);
+            else if (letter == 'I' || letter == 'J')
+                steps[letter == 'J'] = parseDouble(digits);
         }
-        if (startsWith(s, "G70")) {
-            layer_.unitScale = 25.4;
-            return;
+        FabricationCommand command;
+        command.kind = CommandKind::StepRepeat;
+        command.x = 1.0;
+        command.y = 1.0;
+        const bool valid = counts[0] >= 1.0 && counts[1] >= 1.0 && std::isfinite(steps[0]) &&
+                           std::isfinite(steps[1]) && std::fabs(steps[0]) < 1e9 &&
+                           std::fabs(steps[1]) < 1e9;
+        if (valid && std::floor(counts[0]) * std::floor(counts[1]) <= kMaxRepeatCopies) {
+            command.x = std::floor(counts[0]);
+            command.y = std::floor(counts[1]);
+            command.i = steps[0];
+            command.j = steps[1];
+        } else {
+            layer_.noteUnsupported("step and repeat");
         }
-        if (startsWith(s, "G71")) {
-            layer_.unitScale = 1.0;
-            return;
-        }
-        if (startsWith(s, "G91")) {
-            layer_.noteUnsupported("incremental coordinates");
-            return;
-        }
-        if (startsWith(s, "G75") || startsWith(s, "G74")) {
-            quadrant(startsWith(s, "G75"));
-            return;
-        }
-        if (startsWith(s, "G36") || startsWith(s, "G37")) {
-            FabricationCommand command;
-            command.kind = CommandKind::RegionMode;
-            command.value = startsWith(s, "G36") ? 1 : 0;
-            layer_.commands.push_back(command);
-            return;
-        }
-        functionCode(s);
+        layer_.commands.push_back(command);
     }
 
     void quadrant(bool multi)
@@ -214,78 +247,90 @@ private:
 
     void formatStatement(std::string_view rest)
     {
-        std::string text;
-        for (char c : rest)
-            if (c != 'X' && c != 'Y')
-                text.push_back(c);
-        if (text.size() < 4)
+        // Zero suppression (L, T or D) may be left out, and old writers put sequence and
+        // code digit counts (N2, G2, D2, M2) before X: the format is the digit pair after X.
+        if (rest.find('X') == std::string_view::npos)
             return;
-        layer_.leadingZerosOmitted = text[0] == 'L';
-        if (text[1] != 'A')
-            throw PcbReadError("relative coordinate isnot supported");
-        // Old writers put sequence and code digit counts (N2, G2, D2, M2) before X: the
-        // format is the digit pair after the X.
-        const std::size_t x = rest.find('X');
-        char integer = text[2];
-        char decimal = text[3];
-        if (x != std::string_view::npos && x + 2 < rest.size() && isDigit(rest[x + 1]) &&
-            isDigit(rest[x + 2])) {
-            integer = rest[x + 1];
-            decimal = rest[x + 2];
+        bool zeroLetter = false;
+        bool absolute = false;
+        bool incremental = false;
+        std::size_t p = 0;
+        for (; p < rest.size() && rest[p] != 'X'; ++p) {
+            const char c = rest[p];
+            if (c == 'L' || c == 'T' || c == 'D') {
+                zeroLetter = true;
+                layer_.leadingZerosOmitted = c == 'L';
+            } else if (c == 'A') {
+                absolute = true;
+            } else if (c == 'I') {
+                incremental = true;
+            }
         }
-        if (!isDigit(integer) || !isDigit(decimal))
+        if (incremental && !absolute)
+            throw PcbReadError("relative coordinate isnot supported");
+        if (!zeroLetter) {
+            layer_.leadingZerosOmitted = true;
+            layer_.note("format without zero suppression: leading zeros taken as omitted");
+        }
+        if (p + 2 >= rest.size() || !isDigit(rest[p + 1]) || !isDigit(rest[p + 2]))
             return;
-        layer_.integerDigits = integer - '0';
-        layer_.decimalDigits = decimal - '0';
+        layer_.integerDigits = rest[p + 1] - '0';
+        layer_.decimalDigits = rest[p + 2] - '0';
         layer_.totalDigits = layer_.integerDigits + layer_.decimalDigits;
     }
 
+    // A word-address statement: G codes, then X, Y, I and J in any order, then a D code.
+    // Writers join codes freely ("G75G03X..D01*", "G54D11*") and order coordinates as they
+    // like ("Y6200X9000D03*"), so every word is read whatever its place.
     void functionCode(std::string_view s)
     {
-        if (!s.empty() && s[0] == 'G') {
-            std::size_t p = 1;
-            while (p < s.size() && isDigit(s[p]))
-                ++p;
-            if (p > 1) {
-                const int mode = parseInt(s.substr(1, p - 1));
-                // Only the interpolation codes change the mode (G55 and the like do not).
-                if (mode >= 1 && mode <= 3)
-                    layer_.interpolationMode = mode;
-            }
-            s.remove_prefix(p);
-        }
         double x = layer_.currentX;
         double y = layer_.currentY;
         double i = 0.0;
         double j = 0.0;
         bool movedX = false;
         bool movedY = false;
-        if (!s.empty() && s[0] == 'X') {
-            x = coordinate(s);
-            movedX = x != layer_.currentX;
-        }
-        if (!s.empty() && s[0] == 'Y') {
-            y = coordinate(s);
-            movedY = y != layer_.currentY;
-        }
-        if (!s.empty() && s[0] == 'I')
-            i = coordinate(s);
-        if (!s.empty() && s[0] == 'J')
-            j = coordinate(s);
-
         int dCode = 0;
-        if (!s.empty() && s[0] == 'D') {
-            const int code = parseInt(s.substr(1));
-            if (code >= 10) {
-                layer_.currentAperture = code - 10;
-                if (layer_.apertures.count(layer_.currentAperture) == 0)
-                    layer_.noteUnsupported("undefined aperture");
-            } else {
-                dCode = code;
+        bool selected = false;
+        while (!s.empty()) {
+            const char letter = upperLetter(s[0]);
+            if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
+                const double value = coordinate(s);
+                if (letter == 'X') {
+                    x = value;
+                    movedX = x != layer_.currentX;
+                } else if (letter == 'Y') {
+                    y = value;
+                    movedY = y != layer_.currentY;
+                } else if (letter == 'I') {
+                    i = value;
+                } else {
+                    j = value;
+                }
+                continue;
             }
-        } else if (movedX || movedY) {
-            dCode = 1;
+            s.remove_prefix(1);
+            const std::string_view digits = takeDigits(s);
+            if (letter == 'G') {
+                if (!digits.empty())
+                    gCode(parseInt(digits));
+            } else if (letter == 'D') {
+                const int code = parseInt(digits);
+                if (code >= 10) {
+                    layer_.currentAperture = code - 10;
+                    selected = true;
+                    if (layer_.apertures.count(layer_.currentAperture) == 0)
+                        layer_.noteUnsupported("undefined aperture");
+                } else {
+                    dCode = code;
+                }
+            }
+            // N (sequence numbers), M (program stops) and anything else carry no geometry.
         }
+        if (dCode == 0 && !selected && (movedX || movedY))
+            dCode = 1;
+        if (dCode == 1 && !inRegion_ && layer_.currentAperture < 0)
+            layer_.noteUnsupported("draw without an aperture");
         if (dCode != 0) {
             FabricationCommand command;
             command.kind = CommandKind::Operation;
@@ -303,12 +348,74 @@ private:
         layer_.currentY = y;
     }
 
+    void gCode(int code)
+    {
+        switch (code) {
+        case 1:
+        case 2:
+        case 3:
+            layer_.interpolationMode = code;
+            break;
+        case 36:
+        case 37: {
+            inRegion_ = code == 36;
+            FabricationCommand command;
+            command.kind = CommandKind::RegionMode;
+            command.value = code == 36 ? 1 : 0;
+            layer_.commands.push_back(command);
+            break;
+        }
+        case 70:
+            layer_.unitScale = 25.4;
+            break;
+        case 71:
+            layer_.unitScale = 1.0;
+            break;
+        case 74:
+        case 75:
+            quadrant(code == 75);
+            break;
+        case 91:
+            layer_.noteUnsupported("incremental coordinates");
+            break;
+        default:
+            // G54/G55 (aperture prepare), G90 and the like change nothing here.
+            break;
+        }
+    }
+
+    static char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+    // The digits (with sign) right after a code letter; the rest continues after them.
+    static std::string_view takeDigits(std::string_view &s)
+    {
+        std::size_t p = 0;
+        while (p < s.size() && (isDigit(s[p]) || s[p] == '+' || s[p] == '-' || s[p] == '.'))
+            ++p;
+        const std::string_view digits = s.substr(0, p);
+        s.remove_prefix(p);
+        return digits;
+    }
+
+    // The number right after the coordinate letter at the front of s; a letter without a
+    // number keeps the modal value.
     double coordinate(std::string_view &s)
     {
-        return takeCoordinate(s, layer_, decodeGerberCoordinate);
+        const char letter = upperLetter(s[0]);
+        s.remove_prefix(1);
+        const std::string_view digits = takeDigits(s);
+        if (digits.empty())
+            return letter == 'X' ? layer_.currentX : letter == 'Y' ? layer_.currentY : 0.0;
+        const double value = decodeGerberCoordinate(digits, layer_);
+        if (!std::isfinite(value) || std::fabs(value) > 1e9)
+            throw PcbReadError("coordinate out of range");
+        return value;
     }
 
     FabricationLayer &layer_;
+    bool inRegion_ = false;
+    std::string_view base_;
+    const std::vector<std::size_t> &lineStarts_;
 };
 
 } // namespace
@@ -319,14 +426,20 @@ void parseGerberText(PcbFabricationFile &file, std::string_view text,
     file.layers.emplace_back();
     file.currentLayer = static_cast<std::int32_t>(file.layers.size()) - 1;
     FabricationLayer &layer = file.layers.back();
+    // A file that never states its unit is in inches, as the format has always defaulted.
+    layer.unitScale = 25.4;
 
     std::string compact;
     compact.reserve(text.size());
-    for (char c : text)
+    std::vector<std::size_t> lineStarts;
+    for (char c : text) {
+        if (c == '\n')
+            lineStarts.push_back(compact.size());
         if (!isSpace(c))
             compact.push_back(c);
+    }
 
-    GerberStatementParser parser(layer);
+    GerberStatementParser parser(layer, compact, lineStarts);
     std::size_t start = 0;
     while (start < compact.size()) {
         std::size_t end = compact.find('%', start);

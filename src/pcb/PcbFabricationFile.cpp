@@ -28,15 +28,26 @@ const Aperture *FabricationLayer::aperture(std::int32_t index) const
     return &it->second;
 }
 
-void FabricationLayer::noteUnsupported(const std::string &construct)
+namespace {
+
+void addOnce(std::vector<std::string> &list, const std::string &text)
 {
     // A hostile file could name thousands of distinct constructs; a few tell the user enough.
     constexpr std::size_t kMaxNoted = 32;
-    if (unsupportedConstructs.size() >= kMaxNoted)
-        return;
-    if (std::find(unsupportedConstructs.begin(), unsupportedConstructs.end(), construct) ==
-        unsupportedConstructs.end())
-        unsupportedConstructs.push_back(construct);
+    if (list.size() < kMaxNoted && std::find(list.begin(), list.end(), text) == list.end())
+        list.push_back(text);
+}
+
+} // namespace
+
+void FabricationLayer::noteUnsupported(const std::string &construct)
+{
+    addOnce(unsupportedConstructs, construct);
+}
+
+void FabricationLayer::note(const std::string &text)
+{
+    addOnce(readNotes, text);
 }
 
 FabricationLayer *PcbFabricationFile::layer()

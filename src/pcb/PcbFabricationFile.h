@@ -16,6 +16,8 @@ struct Aperture
     std::vector<double> params;
     std::vector<std::string> primitiveNames;
     std::vector<std::vector<double>> primitiveParams;
+    // Diameter of the round hole of a standard aperture (file units), 0 for none.
+    double holeDiameter = 0.0;
 
     // The number of primitives: 0 for an empty record.
     std::size_t primitiveCount() const;
@@ -29,12 +31,15 @@ enum class CommandKind : std::int32_t
     QuadrantMode = 2,
     RegionMode = 3,
     Operation = 4,
+    StepRepeat = 5,
 };
 
 struct FabricationCommand
 {
     // PolarityChange: the new clear flag; QuadrantMode: 1 multi, 0 single quadrant;
-    // RegionMode: 1 start, 0 end; Operation: the clear flag at the statement.
+    // RegionMode: 1 start, 0 end; Operation: the clear flag at the statement. StepRepeat
+    // ends the block before it and opens one of x by y copies stepped by i, j (file units);
+    // 1 by 1 closes without repeating.
     std::uint8_t value = 0;
     CommandKind kind = CommandKind::Operation;
     // File units, decoded but not scaled.
@@ -73,12 +78,16 @@ struct FabricationLayer
     // macro primitives without support ...), each once in order of discovery. A layer with
     // any is not to be machined.
     std::vector<std::string> unsupportedConstructs;
+    // What the reader assumed where the file left something out (a format without zero
+    // suppression ...), each once in order: read and drawn, but worth telling the user.
+    std::vector<std::string> readNotes;
     // The message of the error that ended the read, empty when it completed.
     std::string parserError;
 
     // The aperture at index, or null when it is undefined or has no parameters.
     const Aperture *aperture(std::int32_t index) const;
     void noteUnsupported(const std::string &construct);
+    void note(const std::string &text);
 };
 
 struct PcbFabricationFile

@@ -3,9 +3,12 @@
 #include "PcbFabricationFile.h"
 
 #include <geometry/Clipper.h>
+#include <platform/Job.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -14,6 +17,8 @@ constexpr int kUnionPrecision = 4;
 // Drops only collinear points: arcs already follow the chord tolerance.
 constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
+// Bounds the slabs of one merge; past it slabs just grow taller.
+constexpr std::size_t kMaxMergeSlabs = 4096;
 
 Clip::PathD shapePath(const FabricationShape &shape)
 {
@@ -125,11 +130,257 @@ std::vector<FabricationShape> chainOutline(const std::vector<FabricationShape> &
     return chains;
 }
 
+// Horizontal slabs of a large merge. A boolean run's cost grows with the output fragments
+// it joins times the size of the ring they join into, so one ring of many local minima (a
+// finely traced pour) is quadratic. Each slab is merged on its own and the slab results are
+// joined again where they meet, keeping every boolean run small.
+// x and y swapped: columns of the plane become rows.
+Clip::PathsD mirrored(Clip::PathsD paths)
+{
+    for (Clip::PathD &path : paths)
+        for (Clip::PointD &p : path)
+            p = {p.y, p.x};
+    return paths;
+}
+
+class MergeSlabs
+{
+public:
+    // ys: the y of every point to merge; each slab gets about perSlab of them.
+    MergeSlabs(std::vector<double> ys, std::size_t perSlab, double gridScale)
+    {
+        std::sort(ys.begin(), ys.end());
+        // Cut lines on the clipper's grid, so both sides of a cut see the same coordinates.
+        lines_.push_back(std::floor(ys.front() * gridScale) / gridScale);
+        for (std::size_t k = perSlab; k < ys.size(); k += perSlab) {
+            const double line = std::round(ys[k] * gridScale) / gridScale;
+            if (line > lines_.back())
+                lines_.push_back(line);
+        }
+        const double top = std::ceil(ys.back() * gridScale) / gridScale;
+        if (top > lines_.back())
+            lines_.push_back(top);
+        else
+            lines_.back() = std::max(lines_.back(), top) + 1.0 / gridScale;
+        count_ = static_cast<int>(lines_.size()) - 1;
+    }
+
+    int count() const { return count_; }
+
+    // Each path cut into its parts per slab. Parts outside a slab follow its cut line, where
+    // they enclose nothing, so the parts of a slab fill exactly what the path fills there.
+    std::vector<Clip::PathsD> split(const Clip::PathsD &paths) const
+    {
+        std::vector<Clip::PathsD> parts(static_cast<std::size_t>(count_));
+        std::vector<Clip::PathD> open(static_cast<std::size_t>(count_));
+        std::vector<int> touched;
+        for (const Clip::PathD &path : paths) {
+            touched.clear();
+            const auto add = [&](int slab, const Clip::PointD &a, const Clip::PointD &b) {
+                Clip::PathD &out = open[static_cast<std::size_t>(slab)];
+                if (out.empty())
+                    touched.push_back(slab);
+                if (out.empty() || out.back().x != a.x || out.back().y != a.y)
+                    out.push_back(a);
+                out.push_back(b);
+            };
+            for (std::size_t n = 0; n < path.size(); ++n) {
+                const Clip::PointD p = path[n];
+                const Clip::PointD q = path[(n + 1) % path.size()];
+                if (p.y == q.y) {
+                    add(slabOf(p.y), p, q);
+                    continue;
+                }
+                const bool up = q.y > p.y;
+                int line = up ? slabOf(p.y) + 1 : slabOf(p.y);
+                if (up) {
+                    while (line <= count_ && lines_[static_cast<std::size_t>(line)] <= p.y)
+                        ++line;
+                } else {
+                    while (line >= 0 && lines_[static_cast<std::size_t>(line)] >= p.y)
+                        --line;
+                }
+                Clip::PointD from = p;
+                while (line >= 0 && line <= count_) {
+                    const double y = lines_[static_cast<std::size_t>(line)];
+                    if (up ? !(y < q.y) : !(y > q.y))
+                        break;
+                    const Clip::PointD at{p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y};
+                    add(slabOf((from.y + at.y) / 2.0), from, at);
+                    from = at;
+                    line += up ? 1 : -1;
+                }
+                add(slabOf((from.y + q.y) / 2.0), from, q);
+            }
+            for (int slab : touched) {
+                Clip::PathD &out = open[static_cast<std::size_t>(slab)];
+                if (out.size() >= 3)
+                    parts[static_cast<std::size_t>(slab)].push_back(std::move(out));
+                out.clear();
+            }
+        }
+        return parts;
+    }
+
+    // The interior cut lines (the outer two bound the data).
+    std::vector<double> interiorLines() const
+    {
+        return std::vector<double>(lines_.begin() + 1, lines_.end() - 1);
+    }
+
+    // Merged pieces as one set of rings: edges along a cut line (horizontal ones on rows,
+    // vertical ones on columns; both sorted) that both sides have cancel, the rest chain into
+    // closed rings again.
+    static Clip::PathsD join(const std::vector<Clip::PathsD> &pieces,
+                             const std::vector<double> &rows, const std::vector<double> &columns)
+    {
+        struct Edge
+        {
+            Clip::PointD a;
+            Clip::PointD b;
+        };
+        const auto on = [](const std::vector<double> &lines, double v) {
+            return std::binary_search(lines.begin(), lines.end(), v);
+        };
+        std::vector<Edge> edges;
+        // Cut edges by line, keyed by (vertical, coordinate).
+        std::map<std::pair<bool, double>, std::vector<Edge>> onLine;
+        for (const Clip::PathsD &paths : pieces) {
+            for (const Clip::PathD &path : paths) {
+                for (std::size_t n = 0; n < path.size(); ++n) {
+                    const Edge e{path[n], path[(n + 1) % path.size()]};
+                    if (e.a.x == e.b.x && e.a.y == e.b.y)
+                        continue;
+                    if (e.a.y == e.b.y && on(rows, e.a.y))
+                        onLine[{false, e.a.y}].push_back(e);
+                    else if (e.a.x == e.b.x && on(columns, e.a.x))
+                        onLine[{true, e.a.x}].push_back(e);
+                    else
+                        edges.push_back(e);
+                }
+            }
+        }
+        for (const auto &entry : onLine) {
+            const std::vector<Edge> &cut = entry.second;
+            const bool vertical = entry.first.first;
+            const double line = entry.first.second;
+            const auto along = [vertical](const Clip::PointD &p) { return vertical ? p.y : p.x; };
+            const auto at = [vertical, line](double v) {
+                return vertical ? Clip::PointD{line, v} : Clip::PointD{v, line};
+            };
+            // Net direction of every interval between the positions on the line.
+            std::vector<double> xs;
+            for (const Edge &e : cut) {
+                xs.push_back(along(e.a));
+                xs.push_back(along(e.b));
+            }
+            std::sort(xs.begin(), xs.end());
+            xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+            std::vector<long> net(xs.size() + 1, 0);
+            const auto index = [&xs](double x) {
+                return static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), x) -
+                                                xs.begin());
+            };
+            for (const Edge &e : cut) {
+                const long direction = along(e.b) > along(e.a) ? 1 : -1;
+                net[std::min(index(along(e.a)), index(along(e.b)))] += direction;
+                net[std::max(index(along(e.a)), index(along(e.b)))] -= direction;
+            }
+            long running = 0;
+            for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+                running += net[k];
+                for (long c = 0; c < std::labs(running); ++c) {
+                    if (running > 0)
+                        edges.push_back({at(xs[k]), at(xs[k + 1])});
+                    else
+                        edges.push_back({at(xs[k + 1]), at(xs[k])});
+                }
+            }
+        }
+        // Every point has as many edges leaving as arriving, so a walk from any edge
+        // returns to its start. Edges sorted by their start find the next in log time.
+        std::vector<std::size_t> order(edges.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        const auto before = [](const Clip::PointD &a, const Clip::PointD &b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        };
+        std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+            return before(edges[l].a, edges[r].a);
+        });
+        // Per start point, the next unused edge of its run in order.
+        std::vector<std::size_t> cursor(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            cursor[k] = k;
+        std::vector<bool> used(edges.size(), false);
+        const auto nextFrom = [&](const Clip::PointD &point) -> std::size_t {
+            const auto it = std::lower_bound(order.begin(), order.end(), point,
+                                             [&](std::size_t e, const Clip::PointD &p) {
+                                                 return before(edges[e].a, p);
+                                             });
+            std::size_t k = static_cast<std::size_t>(it - order.begin());
+            // The run's first slot remembers how far its edges are used.
+            const std::size_t head = k;
+            for (k = cursor[head]; k < order.size(); ++k) {
+                const Edge &e = edges[order[k]];
+                if (e.a.x != point.x || e.a.y != point.y)
+                    break;
+                if (!used[order[k]]) {
+                    cursor[head] = k;
+                    return order[k];
+                }
+            }
+            cursor[head] = k;
+            return edges.size();
+        };
+        Clip::PathsD rings;
+        for (std::size_t first = 0; first < edges.size(); ++first) {
+            if (used[first])
+                continue;
+            Clip::PathD ring;
+            std::size_t k = first;
+            for (;;) {
+                used[k] = true;
+                ring.push_back(edges[k].a);
+                const Clip::PointD end = edges[k].b;
+                if (end.x == edges[first].a.x && end.y == edges[first].a.y)
+                    break;
+                k = nextFrom(end);
+                if (k == edges.size())
+                    break;
+            }
+            if (ring.size() >= 3)
+                rings.push_back(std::move(ring));
+        }
+        return rings;
+    }
+
+private:
+    int slabOf(double y) const
+    {
+        const int slab =
+            static_cast<int>(std::upper_bound(lines_.begin(), lines_.end(), y) - lines_.begin()) -
+            1;
+        return std::clamp(slab, 0, count_ - 1);
+    }
+
+    int count_ = 1;
+    // Strictly increasing: the lower edge of each slab, then the top of the last.
+    std::vector<double> lines_;
+};
+
 } // namespace
 
 std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMode,
-                                                                    bool outlineMode, int selection)
+                                                                    bool outlineMode, int selection,
+                                                                    JobContext *context)
 {
+    const auto check = [context](double fraction) {
+        if (context) {
+            context->throwIfCancelled();
+            context->progress(fraction);
+        }
+    };
     flushShape();
     current_.flash = false;
 
@@ -155,13 +406,17 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
 
     const double scale = layer_ ? layer_->unitScale : 1.0;
     std::vector<MergeItem> intermediate;
-    for (const FabricationShape &shape : work) {
+    for (std::size_t n = 0; n < work.size(); ++n) {
+        const FabricationShape &shape = work[n];
+        // Stroke outlines take about half of the merge.
+        if (n % 1024 == 0)
+            check(0.1 + 0.4 * static_cast<double>(n) / static_cast<double>(work.size()));
         if (shape.points.empty())
             continue;
         const double t =
             (shape.points.size() > 1 ? shape.points[1].width : shape.points[0].width) * scale;
         if (t == 0.0)
-            intermediate.push_back({shape, false});
+            intermediate.push_back({shape, shape.oriented});
         else
             outlineStroke(shape, t, intermediate);
     }
@@ -173,9 +428,10 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
 
     // Polarity runs in file order: a dark run is united with what is there, a clear run
     // cut out of it, so clear over dark is a hole and dark over clear fills it again.
-    Clip::PathsD merged;
-    std::size_t k = 0;
-    while (k < intermediate.size()) {
+    std::vector<std::pair<bool, Clip::PathsD>> runs;
+    std::size_t points = 0;
+    std::size_t largest = 0;
+    for (std::size_t k = 0; k < intermediate.size();) {
         const bool clear = intermediate[k].shape.clear;
         Clip::PathsD run;
         for (; k < intermediate.size() && intermediate[k].shape.clear == clear; ++k) {
@@ -184,16 +440,83 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
                 continue;
             if (!intermediate[k].oriented && Clip::Area(path) < 0.0)
                 std::reverse(path.begin(), path.end());
+            points += path.size();
+            largest = std::max(largest, path.size());
             run.push_back(std::move(path));
         }
-        if (run.empty())
-            continue;
-        if (clear) {
-            if (!merged.empty())
-                merged = layerBoolean(Clip::ClipType::Difference, merged, run);
-        } else {
-            merged = layerBoolean(Clip::ClipType::Union, merged, run);
+        if (!run.empty())
+            runs.emplace_back(clear, std::move(run));
+    }
+    Clip::PathsD merged;
+    // Only large outlines (pours) make many fragments of one ring; layers of many small
+    // shapes merge faster whole.
+    if (largest <= mergeSlabPoints_) {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
+            const auto &[clear, run] = runs[r];
+            if (clear) {
+                if (!merged.empty())
+                    merged = layerBoolean(Clip::ClipType::Difference, merged, run);
+            } else {
+                merged = layerBoolean(Clip::ClipType::Union, merged, run);
+            }
         }
+    } else {
+        std::vector<double> ys;
+        ys.reserve(points);
+        for (const auto &run : runs)
+            for (const Clip::PathD &path : run.second)
+                for (const Clip::PointD &p : path)
+                    ys.push_back(p.y);
+        const std::size_t perSlab = std::max(mergeSlabPoints_, points / kMaxMergeSlabs + 1);
+        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+        const MergeSlabs rows(std::move(ys), perSlab, grid);
+        std::vector<std::vector<Clip::PathsD>> runRows;
+        for (const auto &run : runs)
+            runRows.push_back(rows.split(run.second));
+        // A row crossed by a band of many local minima (the rim of a pour along the cut)
+        // holds far more than its share: its pieces are cut again into columns.
+        std::vector<Clip::PathsD> pieces;
+        std::vector<double> columns;
+        for (int row = 0; row < rows.count(); ++row) {
+            check(0.5 + 0.45 * static_cast<double>(row) / static_cast<double>(rows.count()));
+            std::vector<double> xs;
+            for (const auto &parts : runRows)
+                for (const Clip::PathD &path : parts[static_cast<std::size_t>(row)])
+                    for (const Clip::PointD &p : path)
+                        xs.push_back(p.x);
+            if (xs.empty())
+                continue;
+            const MergeSlabs cells(std::move(xs), perSlab, grid);
+            const std::vector<double> cuts = cells.interiorLines();
+            columns.insert(columns.end(), cuts.begin(), cuts.end());
+            std::vector<Clip::PathsD> cellMerged(static_cast<std::size_t>(cells.count()));
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                const Clip::PathsD &rowPart = runRows[r][static_cast<std::size_t>(row)];
+                if (rowPart.empty())
+                    continue;
+                // Columns are rows of the mirrored plane.
+                std::vector<Clip::PathsD> parts = cells.split(mirrored(rowPart));
+                for (std::size_t c = 0; c < parts.size(); ++c) {
+                    if (parts[c].empty())
+                        continue;
+                    const Clip::PathsD part = mirrored(std::move(parts[c]));
+                    Clip::PathsD &cell = cellMerged[c];
+                    if (runs[r].first) {
+                        if (!cell.empty())
+                            cell = layerBoolean(Clip::ClipType::Difference, cell, part);
+                    } else {
+                        cell = layerBoolean(Clip::ClipType::Union, cell, part);
+                    }
+                }
+            }
+            for (Clip::PathsD &cell : cellMerged)
+                pieces.push_back(std::move(cell));
+        }
+        check(0.95);
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        merged = MergeSlabs::join(pieces, rows.interiorLines(), columns);
     }
     for (const Clip::PathD &path : Clip::SimplifyPaths(merged, kSimplifyEpsilon, true))
         if (path.size() >= 3)

@@ -157,7 +157,8 @@ TEST(GerberParser, UnsupportedConstructsAreRecorded)
         const char *construct;
     };
     const Case cases[] = {
-        {"%SRX2Y1I5.0J0*%", "step and repeat"},
+        // More copies than a panel ever has.
+        {"%SRX200Y100I5.0J5.0*%", "step and repeat"},
         {"%MIA1B0*%", "mirroring"},
         {"%LMX*%", "mirroring"},
         {"%SFA2B2*%", "scaling"},
@@ -167,9 +168,9 @@ TEST(GerberParser, UnsupportedConstructsAreRecorded)
         {"%OFA1B0*%", "image offset"},
         {"%ABD12*%", "block aperture"},
         {"G91*", "incremental coordinates"},
-        {"%AMP5*5,1,6,0,0,1,0*%%ADD11P5*%", "macro primitive 5"},
-        {"%AMOFF*1,0,1,0,0*%%ADD11OFF*%", "macro exposure off"},
-        {"%AMT*7,0,0,1,0.8,0.1,0*%%ADD11T*%", "macro primitive 7"},
+        // A polygon of two vertices and a thermal whose inner diameter exceeds its outer.
+        {"%AMP5*5,1,2,0,0,1,0*%%ADD11P5*%", "macro primitive 5"},
+        {"%AMT*7,0,0,0.8,1,0.1,0*%%ADD11T*%", "macro primitive 7"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
@@ -403,4 +404,98 @@ TEST(FabricationReader, ReportsProgress)
     ASSERT_TRUE(readPcbFabricationText(file, "M48\nMETRIC\n%\n", ".drl",
                                        [&](int step) { drillSteps.push_back(step); }));
     EXPECT_EQ(drillSteps, std::vector<int>{1});
+}
+
+TEST(GerberParser, ReadsJoinedCodesAndCoordinatesInAnyOrder)
+{
+    struct Case
+    {
+        const char *body;
+        int dCode;
+        int interpolation;
+        double x, y, i, j;
+    };
+    const Case cases[] = {
+        {"X1000Y0D02*G75G03X1000Y0I-1000J0D01*", 1, 3, 0.001, 0.0, -0.001, 0.0},
+        {"X1000Y0D02*G03I-3000J0X8000Y4999D01*", 1, 3, 0.008, 0.004999, -0.003, 0.0},
+        {"Y6200X9000D03*", 3, 1, 0.009, 0.0062, 0.0, 0.0},
+        {"G54D10*J2000I1000Y5000X7000G02D01*", 1, 2, 0.007, 0.005, 0.001, 0.002},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const PcbFabricationFile file = read(gerber("%ADD10C,0.1*%", std::string("D10*") + c.body));
+        const auto ops = operations(file.layers.at(0));
+        ASSERT_FALSE(ops.empty());
+        const FabricationCommand &op = ops.back();
+        EXPECT_EQ(op.dCode, c.dCode);
+        EXPECT_EQ(op.interpolation, c.interpolation);
+        EXPECT_EQ(op.aperture, 0);
+        EXPECT_DOUBLE_EQ(op.x, c.x);
+        EXPECT_DOUBLE_EQ(op.y, c.y);
+        EXPECT_DOUBLE_EQ(op.i, c.i);
+        EXPECT_DOUBLE_EQ(op.j, c.j);
+    }
+    // The quadrant code joined to the arc reaches the replay before the arc.
+    const PcbFabricationFile joined =
+        read(gerber("%ADD10C,0.1*%", "D10*G74*X1000Y0D02*G75G03X1000Y0I-1000J0D01*"));
+    const auto &commands = joined.layers.at(0).commands;
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands[commands.size() - 2].kind, CommandKind::QuadrantMode);
+    EXPECT_EQ(commands[commands.size() - 2].value, 1);
+}
+
+TEST(GerberParser, UnitIsInchesUntilTheFileSaysOtherwise)
+{
+    struct Case
+    {
+        const char *units;
+        double scale;
+    };
+    const Case cases[] = {{"", 25.4}, {"%MOMM*%", 1.0}, {"G71*", 1.0}, {"%MOIN*%", 25.4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.units);
+        const PcbFabricationFile file =
+            read(std::string("%FSLAX24Y24*%") + c.units + "%ADD10C,0.01*%D10*X10000Y0D03*M02*");
+        EXPECT_DOUBLE_EQ(file.layers.at(0).unitScale, c.scale);
+    }
+}
+
+TEST(GerberParser, FormatWithoutZeroSuppressionReadsWithANote)
+{
+    const PcbFabricationFile file = read("%FSAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X15000Y5D03*M02*");
+    const FabricationLayer &layer = file.layers.at(0);
+    EXPECT_TRUE(layer.leadingZerosOmitted);
+    EXPECT_TRUE(layer.unsupportedConstructs.empty());
+    EXPECT_EQ(layer.readNotes.size(), 1u);
+    const auto ops = operations(layer);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_DOUBLE_EQ(ops[0].x, 1.5);
+    EXPECT_DOUBLE_EQ(ops[0].y, 0.0005);
+}
+
+TEST(GerberParser, MalformedNumbersNameTheStatementAndLine)
+{
+    struct Case
+    {
+        const char *text;
+        const char *statement;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"%FSLAX24Y24*%\n%MOMM*%\nX1Y1D02*\nDX*\n", "\"DX\"", "line 4"},
+        {"%FSLAX24Y24*%\n%MOMM*%\n\n%ADD10P,1X6Xq*%\n", "\"ADD10P,1X6Xq\"", "line 4"},
+        {"%FSLAX24Y24*%\n%MOMM*%\nD99999999999*", "\"D99999999999\"", "line 3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        PcbFabricationFile file;
+        try {
+            readPcbFabricationText(file, c.text, ".gbr");
+            ADD_FAILURE() << "no error";
+        } catch (const std::logic_error &error) {
+            const std::string what = error.what();
+            EXPECT_NE(what.find(c.statement), std::string::npos) << what;
+            EXPECT_NE(what.find(c.line), std::string::npos) << what;
+        }
+    }
 }

@@ -6,11 +6,13 @@
 
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbReadError.h>
+#include <platform/Job.h>
 
 #include <support/CaseName.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -168,4 +170,236 @@ TEST(GerberShapes, PointBudgetBoundsWhatAFewBytesCanAskFor)
     EXPECT_THROW(buildLayerShapes(file, builder), PcbReadError);
     builder.setPointBudget(GerberGeometryBuilder::kDefaultPointBudget);
     EXPECT_NEAR(shapesArea(buildLayerShapes(file, builder)), kPi * 1e6, 5.0);
+}
+
+TEST(GerberShapes, ArcsJoinedToTheirQuadrantCodeAreDrawn)
+{
+    // A silk circle written the way some CAD tools join codes: G75 and G03 in one statement.
+    const std::string text =
+        gerber("%ADD10C,0.2*%", "D10*X5000000Y0D02*G75G03I-5000000J0X5000000Y0D01*G01*");
+    EXPECT_NEAR(area(text), 2.0 * kPi * 5.0 * 0.2, 0.003);
+}
+
+TEST(GerberShapes, ReplayDefaultsOfTheFormat)
+{
+    const AreaCase cases[] = {
+        // Before any D02 the current point is the origin.
+        {"first draw starts at the origin", gerber("%ADD10C,0.5*%", "D10*X10000000Y0D01*"),
+         10.0 * 0.5 + kPi * 0.0625, 0.002},
+        // Without G74/G75 the offsets are unsigned and the arc at most a quarter turn: the
+        // centre is the origin, not (10, 0).
+        {"arcs are single-quadrant until G75",
+         gerber("%ADD10C,0.2*%", "D10*X5000000Y0D02*G03X0Y5000000I5000000J0D01*"),
+         kPi / 2.0 * 5.0 * 0.2 + kPi * 0.01, 0.002},
+    };
+    for (const AreaCase &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        EXPECT_NEAR(area(c.text), c.area, c.tolerance);
+    }
+}
+
+TEST(GerberShapes, DrawsWithoutAnApertureAreNotFilled)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        const char *construct;
+    };
+    const std::string square =
+        "X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*M02*";
+    const Case cases[] = {
+        // An RS-274D file read without its aperture table.
+        {"undefined aperture", "%FSLAX24Y24*%%MOIN*%G54D10*" + square, "undefined aperture"},
+        {"no aperture selected", "%FSLAX24Y24*%%MOIN*%" + square, "draw without an aperture"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        const PcbFabricationFile file = pcbtest::read(c.text);
+        EXPECT_EQ(file.layers.at(0).unsupportedConstructs, std::vector<std::string>{c.construct});
+        EXPECT_NEAR(shapesArea(buildLayerShapes(file)), 0.0, 1e-9);
+    }
+}
+
+namespace {
+
+// Area of the band |y| <= h of a disc of radius r.
+double discBand(double r, double h)
+{
+    return 2.0 * (h * std::sqrt(r * r - h * h) + r * r * std::asin(h / r));
+}
+
+} // namespace
+
+TEST(GerberShapes, NonCircularAperturesSweepTheirOutline)
+{
+    const AreaCase cases[] = {
+        // Along an axis a rectangle sweeps a rectangle: square ends, not round ones.
+        {"rectangle along x", gerber("%ADD10R,1X2*%", "D10*X0Y0D02*X10000000Y0D01*"), 22.0, 3e-4},
+        // Diagonally it sweeps a hexagon: the square plus the length times its width across
+        // the direction (0.8 + 0.6).
+        {"rectangle diagonally", gerber("%ADD10R,1X1*%", "D10*X0Y0D02*X3000000Y4000000D01*"),
+         1.0 + 5.0 * 1.4, 3e-4},
+        // A macro aperture sweeps its shape, never a width taken from its primitive code.
+        {"macro square", gerber("%AMSQ*21,1,1,1,0,0,0*%%ADD10SQ*%", "D10*X0Y0D02*X10000000Y0D01*"),
+         11.0, 3e-4},
+        // Two squares apart: each sweeps its own band.
+        {"macro of two squares",
+         gerber("%AMTWO*21,1,1,1,-2,0,0*21,1,1,1,2,0,0*%%ADD10TWO*%",
+                "D10*X0Y0D02*X0Y10000000D01*"),
+         22.0, 3e-4},
+        {"obround along its length", gerber("%ADD10O,2X1*%", "D10*X0Y0D02*X5000000Y0D01*"),
+         5.0 + 1.0 + kPi / 4.0, 0.002},
+        // A hole belongs to flashes: the draw sweeps the whole rectangle.
+        {"holed rectangle", gerber("%ADD10R,1X1X0.5*%", "D10*X0Y0D02*X10000000Y0D01*"), 11.0,
+         3e-4},
+    };
+    for (const AreaCase &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        EXPECT_NEAR(area(c.text), c.area, c.tolerance);
+    }
+}
+
+TEST(GerberShapes, ApertureHolesAreCut)
+{
+    const AreaCase cases[] = {
+        {"circle", gerber("%ADD10C,1X0.5*%", "D10*X0Y0D03*"), kPi * (0.25 - 0.0625), 0.004},
+        {"rectangle", gerber("%ADD10R,2X1X0.5*%", "D10*X0Y0D03*"), 2.0 - kPi * 0.0625, 0.002},
+        {"obround", gerber("%ADD10O,2X1X0.5*%", "D10*X0Y0D03*"), 1.0 + kPi * (0.25 - 0.0625),
+         0.004},
+        {"polygon", gerber("%ADD10P,1X4X0X0.5*%", "D10*X0Y0D03*"), 0.5 - kPi * 0.0625, 0.002},
+        // The hole belongs to the flash: a draw is a plain round stroke.
+        {"draw with a holed circle", gerber("%ADD10C,0.5X0.3*%", "D10*X0Y0D02*X10000000Y0D01*"),
+         10.0 * 0.5 + kPi * 0.0625, 0.002},
+        // Copper flashed over the hole of another flash fills it.
+        {"flash over a hole", gerber("%ADD10C,1X0.5*%%ADD11C,0.6*%", "D10*X0Y0D03*D11*X0Y0D03*"),
+         kPi * 0.25, 0.004},
+    };
+    for (const AreaCase &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        EXPECT_NEAR(area(c.text), c.area, c.tolerance);
+    }
+}
+
+TEST(GerberShapes, MacroPrimitivesExposureAndArithmeticAreDrawn)
+{
+    const double thermal =
+        kPi * (0.25 - 0.16) - 2.0 * (discBand(0.5, 0.05) - discBand(0.4, 0.05));
+    const AreaCase cases[] = {
+        {"thermal", gerber("%AMT*7,0,0,1,0.8,0.1,0*%%ADD10T*%", "D10*X0Y0D03*"), thermal, 0.002},
+        // Rotation turns the gaps but keeps the area.
+        {"rotated thermal", gerber("%AMT*7,0,0,1,0.8,0.1,45*%%ADD10T*%", "D10*X0Y0D03*"), thermal,
+         0.002},
+        {"polygon", gerber("%AMP*5,1,6,0,0,1,0*%%ADD10P*%", "D10*X0Y0D03*"),
+         3.0 * std::sqrt(3.0) / 2.0 * 0.25, 3e-4},
+        {"exposure off cuts", gerber("%AMOFF*1,1,2,0,0*1,0,1,0,0*%%ADD10OFF*%", "D10*X0Y0D03*"),
+         kPi * 0.75, 0.005},
+        {"exposure off alone draws nothing",
+         gerber("%AMOFF*1,0,1,0,0*%%ADD10OFF*%", "D10*X0Y0D03*"), 0.0, 1e-9},
+        {"lower-left line", gerber("%AMLL*22,1,2,1,0,0,0*%%ADD10LL*%", "D10*X0Y0D03*"), 2.0, 3e-4},
+        {"old vector line", gerber("%AMV*2,1,1,0,0,4,0,0*%%ADD10V*%", "D10*X0Y0D03*"), 4.0, 3e-4},
+        // Two rings of 0.1 at radii 1 and 0.8, no cross hair.
+        {"moire rings", gerber("%AMM*6,0,0,2,0.1,0.1,2,0,0,0*%%ADD10M*%", "D10*X0Y0D03*"),
+         kPi * (1.0 - 0.81 + 0.64 - 0.49), 0.006},
+        // $3 = 2 x $1 = 3 and ($2 + 1) / 2 = 1.
+        {"variables and arithmetic",
+         gerber("%AMV*$3=$1x2*21,1,$3,($2+1)/2,0,0,0*%%ADD10V,1.5X1*%", "D10*X0Y0D03*"), 3.0,
+         3e-4},
+    };
+    for (const AreaCase &c : cases) {
+        SCOPED_TRACE(fenrik::test::caseName(c.name));
+        const PcbFabricationFile file = pcbtest::read(c.text);
+        EXPECT_TRUE(file.layers.at(0).unsupportedConstructs.empty());
+        EXPECT_NEAR(shapesArea(buildLayerShapes(file)), c.area, c.tolerance);
+    }
+}
+
+TEST(GerberShapes, StepAndRepeatDrawsEveryCopy)
+{
+    // A 1 mm disc repeated 2 by 3, 5 mm apart across and 4 mm up; the block closes before
+    // the last flash, which is drawn once.
+    const std::string text = gerber("%ADD10C,1*%", "%SRX2Y3I5.0J4.0*%D10*X0Y0D03*%SR*%"
+                                                   "X20000000Y0D03*");
+    const PcbFabricationFile file = pcbtest::read(text);
+    EXPECT_TRUE(file.layers.at(0).unsupportedConstructs.empty());
+    const std::vector<FabricationShape> shapes = buildLayerShapes(file);
+    EXPECT_NEAR(shapesArea(shapes), 7.0 * kPi / 4.0, 0.02);
+    float maxY = 0.0f;
+    for (const FabricationShape &shape : shapes)
+        for (const ShapePoint &p : shape.points)
+            maxY = std::max(maxY, p.y);
+    EXPECT_NEAR(maxY, 8.5f, 1e-3f);
+}
+
+namespace {
+
+// Records progress and asks to stop once it has seen the given number of reports.
+class StoppingContext : public JobContext
+{
+public:
+    explicit StoppingContext(int stopAfter) : stopAfter_(stopAfter) {}
+    bool cancelled() const override { return stopAfter_ >= 0 && int(reports.size()) >= stopAfter_; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        reports.push_back(fraction);
+    }
+    std::vector<double> reports;
+
+private:
+    int stopAfter_;
+};
+
+} // namespace
+
+TEST(GerberShapes, BuildReportsProgressAndStopsWhenCancelled)
+{
+    std::string body = "D10*";
+    for (int k = 0; k < 10000; ++k)
+        body += "X" + std::to_string(k % 100 * 2000000) + "Y" + std::to_string(k / 100 * 2000000) +
+                "D03*";
+    const PcbFabricationFile file = pcbtest::read(gerber("%ADD10C,1*%", body));
+
+    StoppingContext watching(-1);
+    GerberGeometryBuilder builder;
+    EXPECT_NEAR(shapesArea(buildLayerShapes(file, builder, &watching)), 10000 * kPi / 4.0, 40.0);
+    ASSERT_GE(watching.reports.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(watching.reports.begin(), watching.reports.end()));
+    EXPECT_GE(watching.reports.front(), 0.0);
+    EXPECT_LE(watching.reports.back(), 1.0);
+
+    StoppingContext stopping(1);
+    EXPECT_THROW(buildLayerShapes(file, builder, &stopping), JobCancelled);
+    EXPECT_EQ(stopping.reports.size(), 1u);
+}
+
+TEST(GerberShapes, LargeMergesInSlabsGiveTheSameCopper)
+{
+    // A disc whose rim steps between radius 10 and 9.5 at every point (many local minima,
+    // the shape that made one merge quadratic), a hole cut through its middle, a track
+    // across the rim and a pad of its own: merged whole and in slabs of a few hundred points.
+    constexpr int kPoints = 4000;
+    std::string body = "G36*";
+    for (int k = 0; k <= kPoints; ++k) {
+        const double a = 2.0 * kPi * (k % kPoints) / kPoints;
+        const double r = k % 2 ? 10.0 : 9.5;
+        body += "X" + std::to_string(std::llround(r * std::cos(a) * 1e6)) + "Y" +
+                std::to_string(std::llround(r * std::sin(a) * 1e6)) + (k == 0 ? "D02*" : "D01*");
+    }
+    body += "G37*%LPC*%D11*X0Y0D03*%LPD*%D10*X-15000000Y1000000D02*X15000000Y1000000D01*"
+            "D11*X30000000Y0D03*";
+    const PcbFabricationFile file = pcbtest::read(gerber("%ADD10C,0.5*%%ADD11R,4X4*%", body));
+    const double disc = kPoints * 0.5 * 10.0 * 9.5 * std::sin(2.0 * kPi / kPoints);
+    GerberGeometryBuilder whole;
+    whole.setMergeSlabPoints(std::size_t(1) << 30);
+    const std::vector<FabricationShape> reference = buildLayerShapes(file, whole);
+    const double referenceArea = shapesArea(reference);
+    // The disc less its hole plus the pad, and the track where it runs outside the disc.
+    EXPECT_GT(referenceArea, disc);
+    EXPECT_LT(referenceArea, disc + 16.0);
+    GerberGeometryBuilder slabbed;
+    slabbed.setMergeSlabPoints(300);
+    const std::vector<FabricationShape> pieces = buildLayerShapes(file, slabbed);
+    EXPECT_NEAR(shapesArea(pieces), referenceArea, 1e-3);
+    // Joined again: the disc with its hole and the pad, no seams along the cuts.
+    EXPECT_EQ(pieces.size(), reference.size());
 }

@@ -93,9 +93,11 @@ TEST(RealBoards, BoardsHaveSensibleBounds)
         {"hellboard/hellboard.back.gbr", false, 101.6, 101.6, -1, ""},
         {"hellboard/hellboard.plated-drill.cnc", true, 0, 0, 360, ""},
         {"ekf2/drill0.exc", true, 0, 0, 2704, ""},
-        {"cslk/cslk.gbx", false, 96.08, 61.80, -1, ""},
-        {"dan/top.gbx", false, 80.46, 40.32, -1, "macro primitive 7"},
-        {"dan/top_sr.gbx", false, 80.46, 40.32, -1, "step and repeat"},
+        // Silk circles from 35 to 3855 mil across (arcs joined to their G75).
+        {"cslk/cslk.gbx", false, 97.03, 61.80, -1, ""},
+        // Thermal reliefs are drawn; the repeat is 2 by 3 boards stepped 4 and 3 inches.
+        {"dan/top.gbx", false, 80.46, 40.32, -1, ""},
+        {"dan/top_sr.gbx", false, 80.46 + 101.6, 40.32 + 152.4, -1, ""},
         {"pick-and-place/LED.frontsilk.gbr", false, 67.65, 73.68, -1, ""},
     };
     for (const Case &c : cases) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct FabricationLayer;
 
@@ -41,6 +42,9 @@ std::string padDigits(std::string_view digits, int totalDigits, bool leadingZero
 // Throws PcbReadError beyond 1e9: garbage such as 1e308 would overflow every later computation.
 double takeCoordinate(std::string_view &rest, const FabricationLayer &layer,
                       double (*decode)(std::string_view, const FabricationLayer &));
+
+// The pieces of text between the separators (empty ones included; no separator: the text).
+std::vector<std::string_view> splitAt(std::string_view text, char separator);
 
 std::string upper(std::string_view text);
 std::string lower(std::string_view text);

@@ -1,0 +1,322 @@
+#include "internal/ApertureOutline.h"
+
+#include "PcbFabricationFile.h"
+#include "internal/TextRuns.h"
+
+#include <geometry/Clipper.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+// Named, not anonymous: the area builds as one unity file beside the builder's own helpers.
+namespace PcbOutline {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMaxArcStep = 5.0 * kPi / 180.0;
+// Bounds the points of one circle whatever diameter the file gives.
+constexpr int kMaxCirclePoints = 8192;
+// Aperture geometry is small: 10^-6 file units resolve it in inches and millimetres alike.
+constexpr int kOutlinePrecision = 6;
+
+Clip::PathD circle(double cx, double cy, double radius, double tolerance)
+{
+    Clip::PathD path;
+    if (!(radius > 0.0))
+        return path;
+    double step = kMaxArcStep;
+    if (radius > tolerance)
+        step = std::min(step, 2.0 * std::acos(1.0 - tolerance / radius));
+    const int n = std::clamp(static_cast<int>(std::ceil(2.0 * kPi / step)), 8, kMaxCirclePoints);
+    path.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const double a = 2.0 * kPi * k / n;
+        path.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    }
+    return path;
+}
+
+// Half a circle from angle start, counter-clockwise, ends included.
+void halfCircle(Clip::PathD &path, double cx, double cy, double radius, double start,
+                double tolerance)
+{
+    const Clip::PathD full = circle(0.0, 0.0, radius, tolerance);
+    const int n = std::max(2, static_cast<int>(full.size()) / 2);
+    for (int k = 0; k <= n; ++k) {
+        const double a = start + kPi * k / n;
+        path.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    }
+}
+
+Clip::PathD rectangle(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+void rotate(Clip::PathsD &paths, double degrees)
+{
+    if (degrees == 0.0)
+        return;
+    const double c = std::cos(degrees * kPi / 180.0);
+    const double s = std::sin(degrees * kPi / 180.0);
+    for (Clip::PathD &path : paths)
+        for (Clip::PointD &p : path)
+            p = {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+
+void orientPositive(Clip::PathD &path)
+{
+    if (Clip::Area(path) < 0.0)
+        std::reverse(path.begin(), path.end());
+}
+
+double valueAt(const std::vector<double> &v, std::size_t k)
+{
+    return k < v.size() ? v[k] : 0.0;
+}
+
+// One macro primitive around the macro's origin, positive paths (holes negative); its
+// exposure is read by the caller.
+Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
+{
+    const int code = static_cast<int>(v.front() + 0.5);
+    Clip::PathsD paths;
+    switch (code) {
+    case 1: {
+        paths.push_back(circle(v[3], v[4], v[2] / 2.0, tolerance));
+        rotate(paths, valueAt(v, 5));
+        break;
+    }
+    case 2:
+    case 20: {
+        // A vector line has square ends: its outline is a rectangle.
+        const double dx = v[5] - v[3];
+        const double dy = v[6] - v[4];
+        const double length = std::hypot(dx, dy);
+        if (length > 0.0 && v[2] > 0.0) {
+            const double nx = -dy / length * v[2] / 2.0;
+            const double ny = dx / length * v[2] / 2.0;
+            paths.push_back({{v[3] + nx, v[4] + ny},
+                             {v[3] - nx, v[4] - ny},
+                             {v[5] - nx, v[6] - ny},
+                             {v[5] + nx, v[6] + ny}});
+            rotate(paths, valueAt(v, 7));
+        }
+        break;
+    }
+    case 21:
+        if (v[2] > 0.0 && v[3] > 0.0) {
+            paths.push_back(rectangle(v[4] - v[2] / 2.0, v[5] - v[3] / 2.0, v[4] + v[2] / 2.0,
+                                      v[5] + v[3] / 2.0));
+            rotate(paths, valueAt(v, 6));
+        }
+        break;
+    case 22:
+        if (v[2] > 0.0 && v[3] > 0.0) {
+            paths.push_back(rectangle(v[4], v[5], v[4] + v[2], v[5] + v[3]));
+            rotate(paths, valueAt(v, 6));
+        }
+        break;
+    case 4: {
+        const std::size_t n = static_cast<std::size_t>(v[2]);
+        Clip::PathD path;
+        for (std::size_t m = 0; m < n; ++m)
+            path.push_back({v[3 + 2 * m], v[4 + 2 * m]});
+        paths.push_back(std::move(path));
+        rotate(paths, v.size() == 3 + 2 * (n + 1) + 1 ? v.back() : 0.0);
+        break;
+    }
+    case 5: {
+        const int n = static_cast<int>(v[2]);
+        Clip::PathD path;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2.0 * kPi * k / n;
+            path.push_back({v[3] + v[5] / 2.0 * std::cos(a), v[4] + v[5] / 2.0 * std::sin(a)});
+        }
+        paths.push_back(std::move(path));
+        rotate(paths, valueAt(v, 6));
+        break;
+    }
+    case 6: {
+        // Concentric rings from the outside in, then the cross hair.
+        const double cx = v[1];
+        const double cy = v[2];
+        const double thickness = v[4];
+        const double gap = v[5];
+        const int rings = static_cast<int>(v[6]);
+        for (int k = 0; k < rings && thickness > 0.0; ++k) {
+            const double outer = v[3] / 2.0 - k * (thickness + gap);
+            if (outer <= 0.0)
+                break;
+            paths.push_back(circle(cx, cy, outer, tolerance));
+            Clip::PathD inner = circle(cx, cy, outer - thickness, tolerance);
+            std::reverse(inner.begin(), inner.end());
+            if (!inner.empty())
+                paths.push_back(std::move(inner));
+        }
+        const double half = v[7] / 2.0;
+        const double length = v[8] / 2.0;
+        if (half > 0.0 && length > 0.0) {
+            paths.push_back(rectangle(cx - length, cy - half, cx + length, cy + half));
+            paths.push_back(rectangle(cx - half, cy - length, cx + half, cy + length));
+        }
+        paths = Clip::Union(paths, Clip::FillRule::NonZero, kOutlinePrecision);
+        rotate(paths, valueAt(v, 9));
+        break;
+    }
+    case 7: {
+        // A ring cut by a cross of the gap's width into four arcs.
+        const double cx = v[1];
+        const double cy = v[2];
+        const double outer = v[3] / 2.0;
+        Clip::PathsD ring{circle(cx, cy, outer, tolerance)};
+        Clip::PathD inner = circle(cx, cy, v[4] / 2.0, tolerance);
+        std::reverse(inner.begin(), inner.end());
+        if (!inner.empty())
+            ring.push_back(std::move(inner));
+        const double half = v[5] / 2.0;
+        const double reach = outer * 2.0;
+        const Clip::PathsD cross{rectangle(cx - reach, cy - half, cx + reach, cy + half),
+                                 rectangle(cx - half, cy - reach, cx + half, cy + reach)};
+        paths = half > 0.0 ? Clip::Difference(ring, cross, Clip::FillRule::NonZero,
+                                              kOutlinePrecision)
+                           : Clip::Union(ring, Clip::FillRule::NonZero, kOutlinePrecision);
+        rotate(paths, valueAt(v, 6));
+        break;
+    }
+    default:
+        break;
+    }
+    // Moire and thermal come out of the clipper already oriented, holes included.
+    if (code != 6 && code != 7)
+        for (Clip::PathD &path : paths)
+            orientPositive(path);
+    return paths;
+}
+
+bool exposureOn(const std::vector<double> &v)
+{
+    const int code = static_cast<int>(v.front() + 0.5);
+    // Moire and thermal have no exposure field.
+    if (code == 6 || code == 7)
+        return true;
+    return v.size() < 2 || v[1] >= 0.5;
+}
+
+Clip::PathsD macroPaths(const Aperture &aperture, double tolerance)
+{
+    // Exposure applies in order: dark primitives are gathered and united, a clear one cuts
+    // what is there so far.
+    Clip::PathsD image;
+    Clip::PathsD pending;
+    for (std::size_t k = 0; k < aperture.primitiveCount(); ++k) {
+        const std::vector<double> &v = aperture.primitiveAt(k);
+        Clip::PathsD paths = primitivePaths(v, tolerance);
+        if (paths.empty())
+            continue;
+        if (exposureOn(v)) {
+            pending.insert(pending.end(), paths.begin(), paths.end());
+            continue;
+        }
+        if (!pending.empty()) {
+            image.insert(image.end(), pending.begin(), pending.end());
+            image = Clip::Union(image, Clip::FillRule::NonZero, kOutlinePrecision);
+            pending.clear();
+        }
+        if (!image.empty())
+            image = Clip::Difference(image, paths, Clip::FillRule::NonZero, kOutlinePrecision);
+    }
+    image.insert(image.end(), pending.begin(), pending.end());
+    return Clip::Union(image, Clip::FillRule::NonZero, kOutlinePrecision);
+}
+
+Clip::PathsD standardPaths(const Aperture &aperture, double tolerance)
+{
+    const std::string type = PcbText::upper(aperture.name);
+    const std::vector<double> &p = aperture.params;
+    Clip::PathsD paths;
+    if (type == "C") {
+        paths.push_back(circle(0.0, 0.0, p[0] / 2.0, tolerance));
+    } else if (type == "R") {
+        if (p.size() >= 2 && p[0] > 0.0 && p[1] > 0.0)
+            paths.push_back(rectangle(-p[0] / 2.0, -p[1] / 2.0, p[0] / 2.0, p[1] / 2.0));
+    } else if (type == "O") {
+        if (p.size() >= 2 && p[0] > 0.0 && p[1] > 0.0) {
+            const double w = p[0];
+            const double h = p[1];
+            Clip::PathD path;
+            if (w == h) {
+                path = circle(0.0, 0.0, w / 2.0, tolerance);
+            } else if (w < h) {
+                halfCircle(path, 0.0, h / 2.0 - w / 2.0, w / 2.0, 0.0, tolerance);
+                halfCircle(path, 0.0, -(h / 2.0 - w / 2.0), w / 2.0, kPi, tolerance);
+            } else {
+                halfCircle(path, -(w / 2.0 - h / 2.0), 0.0, h / 2.0, kPi / 2.0, tolerance);
+                halfCircle(path, w / 2.0 - h / 2.0, 0.0, h / 2.0, 1.5 * kPi, tolerance);
+            }
+            paths.push_back(std::move(path));
+        }
+    } else if (type == "P") {
+        if (p.size() >= 2 && p[1] >= 3.0 && p[1] <= 1000.0 && p[0] > 0.0) {
+            const int n = static_cast<int>(p[1]);
+            Clip::PathD path;
+            for (int k = 0; k < n; ++k) {
+                const double a = k * 2.0 * kPi / n;
+                path.push_back({std::cos(a) * p[0] / 2.0, std::sin(a) * p[0] / 2.0});
+            }
+            paths.push_back(std::move(path));
+            rotate(paths, p.size() > 2 ? p[2] : 0.0);
+        }
+    }
+    if (!paths.empty() && !paths.front().empty() && aperture.holeDiameter > 0.0) {
+        Clip::PathD hole = circle(0.0, 0.0, aperture.holeDiameter / 2.0, tolerance);
+        paths = Clip::Difference(paths, {hole}, Clip::FillRule::NonZero, kOutlinePrecision);
+    }
+    return paths;
+}
+
+bool isConvex(const std::vector<OutlinePoint> &path)
+{
+    const std::size_t n = path.size();
+    if (n < 3)
+        return false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const OutlinePoint &a = path[k];
+        const OutlinePoint &b = path[(k + 1) % n];
+        const OutlinePoint &c = path[(k + 2) % n];
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (cross < -1e-12)
+            return false;
+    }
+    return true;
+}
+
+} // namespace PcbOutline
+
+bool isCircleAperture(const Aperture &aperture)
+{
+    return aperture.name == "C" || aperture.name == "c";
+}
+
+ApertureOutline apertureOutline(const Aperture &aperture, double chordTolerance)
+{
+    ApertureOutline outline;
+    if (aperture.params.empty())
+        return outline;
+    const Clip::PathsD paths = aperture.name == "M"
+                                   ? PcbOutline::macroPaths(aperture, chordTolerance)
+                                   : PcbOutline::standardPaths(aperture, chordTolerance);
+    for (const Clip::PathD &path : paths) {
+        if (path.size() < 3)
+            continue;
+        std::vector<OutlinePoint> points;
+        points.reserve(path.size());
+        for (const Clip::PointD &p : path)
+            points.push_back({p.x, p.y});
+        if (Clip::Area(path) > 0.0)
+            outline.outer.push_back(points);
+        outline.paths.push_back(std::move(points));
+    }
+    outline.convex = outline.outer.size() == 1 && PcbOutline::isConvex(outline.outer.front());
+    return outline;
+}
