@@ -114,21 +114,7 @@ std::string withoutSpaces(std::string_view text)
     return out;
 }
 
-std::string statementText(std::string_view line)
-{
-    // Long enough to find the line, short enough for a message.
-    constexpr std::size_t kShown = 40;
-    return line.size() > kShown ? std::string(line.substr(0, kShown)) + "..." : std::string(line);
-}
-
 } // namespace
-
-ExcellonNumberError::ExcellonNumberError(int line, std::string statement, bool outOfRange)
-    : PcbReadError("line " + std::to_string(line) + " \"" + statement +
-                   "\": " + (outOfRange ? "number out of range" : "malformed number")),
-      line_(line), statement_(std::move(statement)), outOfRange_(outOfRange)
-{
-}
 
 bool startsWithExcellonHeader(std::string_view text)
 {
@@ -199,9 +185,9 @@ public:
             else
                 header(line);
         } catch (const std::invalid_argument &) {
-            throw ExcellonNumberError(number, statementText(line), false);
+            throw ExcellonNumberError(number, PcbNumberContext::shortened(line), false);
         } catch (const std::out_of_range &) {
-            throw ExcellonNumberError(number, statementText(line), true);
+            throw ExcellonNumberError(number, PcbNumberContext::shortened(line), true);
         }
     }
 

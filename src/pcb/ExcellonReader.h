@@ -25,19 +25,14 @@ struct ExcellonReadInfo
 
 // A number of a drill file that cannot be read: the message names the line (1-based) and its
 // statement as written without white space.
-class ExcellonNumberError : public PcbReadError
+class ExcellonNumberError : public PcbReadError, public PcbNumberContext
 {
 public:
-    ExcellonNumberError(int line, std::string statement, bool outOfRange);
-
-    int line() const { return line_; }
-    const std::string &statement() const { return statement_; }
-    bool outOfRange() const { return outOfRange_; }
-
-private:
-    int line_;
-    std::string statement_;
-    bool outOfRange_;
+    ExcellonNumberError(int line, std::string statement, bool outOfRange)
+        : PcbReadError(describe(line, statement, outOfRange)),
+          PcbNumberContext(line, std::move(statement), outOfRange)
+    {
+    }
 };
 
 // Appends one layer (made current) and fills it. A file without an M48 header is read as a

@@ -79,27 +79,20 @@ public:
             try {
                 statement(s);
             } catch (const std::invalid_argument &) {
-                throw std::invalid_argument(malformed(s));
+                throw PcbNumberError<std::invalid_argument>(lineOf(s),
+                                                            PcbNumberContext::shortened(s));
             } catch (const std::out_of_range &) {
-                throw std::out_of_range(malformed(s));
+                throw PcbNumberError<std::out_of_range>(lineOf(s), PcbNumberContext::shortened(s));
             }
         }
     }
 
 private:
-    std::string malformed(std::string_view s) const
+    int lineOf(std::string_view s) const
     {
         const std::size_t offset = static_cast<std::size_t>(s.data() - base_.data());
-        const std::size_t line =
-            1 + static_cast<std::size_t>(std::upper_bound(lineStarts_.begin(), lineStarts_.end(),
-                                                          offset) -
-                                         lineStarts_.begin());
-        constexpr std::size_t kShown = 40;
-        std::string shown(s.substr(0, kShown));
-        if (s.size() > kShown)
-            shown += "...";
-        return "malformed number in the statement \"" + shown + "\" on line " +
-               std::to_string(line);
+        const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+        return 1 + static_cast<int>(after - lineStarts_.begin());
     }
 
     void statement(std::string_view s)

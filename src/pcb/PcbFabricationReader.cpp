@@ -154,7 +154,7 @@ void noteHeaderless(PcbReadReport *report, const ExcellonReadInfo &info,
 
 QString pcbReadErrorText(const std::exception &error)
 {
-    if (const auto *number = dynamic_cast<const ExcellonNumberError *>(&error)) {
+    if (const auto *number = dynamic_cast<const PcbNumberContext *>(&error)) {
         const QString statement = QString::fromStdString(number->statement());
         return number->outOfRange()
                    ? QCoreApplication::translate("PcbFabricationReader",

@@ -480,22 +480,29 @@ TEST(GerberParser, MalformedNumbersNameTheStatementAndLine)
         const char *text;
         const char *statement;
         const char *line;
+        const char *declined;
     };
     const Case cases[] = {
-        {"%FSLAX24Y24*%\n%MOMM*%\nX1Y1D02*\nDX*\n", "\"DX\"", "line 4"},
-        {"%FSLAX24Y24*%\n%MOMM*%\n\n%ADD10P,1X6Xq*%\n", "\"ADD10P,1X6Xq\"", "line 4"},
-        {"%FSLAX24Y24*%\n%MOMM*%\nD99999999999*", "\"D99999999999\"", "line 3"},
+        {"%FSLAX24Y24*%\n%MOMM*%\nX1Y1D02*\nDX*\n", "\"DX\"", "line 4",
+         "Line 4 (DX): a number is malformed."},
+        {"%FSLAX24Y24*%\n%MOMM*%\n\n%ADD10P,1X6Xq*%\n", "\"ADD10P,1X6Xq\"", "line 4",
+         "Line 4 (ADD10P,1X6Xq): a number is malformed."},
+        {"%FSLAX24Y24*%\n%MOMM*%\nD99999999999*", "\"D99999999999\"", "line 3",
+         "Line 3 (D99999999999): a number is out of range."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         PcbFabricationFile file;
+        PcbReadReport report;
         try {
-            readPcbFabricationText(file, c.text, ".gbr");
+            readPcbFabricationText(file, c.text, ".gbr", {}, &report);
             ADD_FAILURE() << "no error";
         } catch (const std::logic_error &error) {
             const std::string what = error.what();
             EXPECT_NE(what.find(c.statement), std::string::npos) << what;
             EXPECT_NE(what.find(c.line), std::string::npos) << what;
         }
+        // What the user reads, in their language, not the bare conversion text.
+        EXPECT_EQ(report.declined.toStdString(), c.declined);
     }
 }
