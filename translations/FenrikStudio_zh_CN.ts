@@ -73,7 +73,7 @@
 <context>
     <name>Auth0Manager</name>
     <message>
-        <location filename="../src/account/Auth0Manager.cpp" line="+196"/>
+        <location filename="../src/account/Auth0Manager.cpp" line="+218"/>
         <source>Logging in ...</source>
         <translation>正在登录...</translation>
     </message>
@@ -83,6 +83,7 @@
         <translation>登录/注册</translation>
     </message>
     <message>
+        <location line="-212"/>
         <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
         <translation>无法开始登录：本机 %1 到 %2 的端口均被占用，无法接收浏览器的回应。请关闭占用这些端口的程序后重试。</translation>
     </message>
@@ -1124,7 +1125,7 @@
 <context>
     <name>FileDownloader</name>
     <message>
-        <location filename="../src/updates/FileDownloader.cpp" line="+17"/>
+        <location filename="../src/updates/FileDownloader.cpp" line="+19"/>
         <source>Invalid URL address</source>
         <translation>无效的 URL 地址</translation>
     </message>
@@ -1167,11 +1168,12 @@
         <translation>（速度：%1 KB/s）</translation>
     </message>
     <message>
-        <location filename="../src/machine/FileTransferDownload.cpp" line="+74"/>
+        <location filename="../src/machine/FileTransferDownload.cpp" line="+79"/>
         <source>message[Perform download operation]</source>
         <translation>正在执行下载操作</translation>
     </message>
     <message>
+        <location line="+7"/>
         <source>The download was refused: %1 is a link or not a regular file.</source>
         <translation>下载被拒绝：%1 是链接或不是普通文件。</translation>
     </message>
@@ -1278,6 +1280,24 @@
         <location filename="../src/widgets/JsonUiStateBox2.cpp" line="+64"/>
         <source>Null</source>
         <translation>无</translation>
+    </message>
+</context>
+<context>
+    <name>LocalModelController</name>
+    <message>
+        <location filename="../src/bridge/LocalModelController.cpp" line="+126"/>
+        <source>This upload from the web page was started while the model bridge could not start, and its key may have reached another program. Start the upload again from the web page.</source>
+        <translation>此网页上传是在模型桥接无法启动时发起的，其密钥可能已被其他程序获取。请从网页重新开始上传。</translation>
+    </message>
+    <message>
+        <location line="+81"/>
+        <source>The model from the web page cannot be received: port %1 on this computer is held by another program, perhaps another user&apos;s, which may receive the upload instead. Close that program, then start the upload again from the web page.</source>
+        <translation>无法接收来自网页的模型：本机端口 %1 被其他程序（可能属于其他用户）占用，上传的内容可能会被它接收。请关闭该程序，然后从网页重新开始上传。</translation>
+    </message>
+    <message>
+        <location filename="../src/app/main.cpp" line="+175"/>
+        <source>Model bridge</source>
+        <translation>模型桥接</translation>
     </message>
 </context>
 <context>
@@ -2155,7 +2175,9 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+102"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+110"/>
+        <location line="+202"/>
+        <location line="+9"/>
         <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
         <source>The file cannot be read: %1</source>
@@ -2167,36 +2189,38 @@
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/DxfImport.cpp" line="+101"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+2"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
         <location line="+22"/>
+        <location line="+152"/>
+        <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
-        <location filename="../src/import/step/StepImport.cpp" line="+52"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+53"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+9"/>
         <source>The DXF drawing cannot be read.</source>
         <translation>无法读取该 DXF 图纸。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-7"/>
         <source>The DXF drawing places its blocks so often that it would hold more than %L1 objects; it was not imported.</source>
         <translation>DXF 图纸中的块插入次数过多，将包含超过 %L1 个对象；未导入该图纸。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+9"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-9"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-189"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+124"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>
@@ -2221,7 +2245,7 @@
         <translation>该文件不是可读取的 STEP 文件。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+7"/>
         <source>The STEP file holds no shapes to import.</source>
         <translation>STEP 文件中没有可导入的形状。</translation>
     </message>
@@ -2241,18 +2265,22 @@
         <translation>无法描摹图片。</translation>
     </message>
     <message>
+        <location filename="../src/import/step/StepImport.cpp" line="-11"/>
         <source>The STEP file nests its lists deeper than %1 levels and is not read.</source>
         <translation>STEP 文件的列表嵌套超过 %1 层，不予读取。</translation>
     </message>
     <message>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-45"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>文件中含有不是有限数值的坐标。</translation>
     </message>
     <message>
+        <location line="+86"/>
         <source>The STL file cannot be read to its end.</source>
         <translation>无法完整读取 STL 文件。</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>The file is not a readable STL file.</source>
         <translation>该文件不是可读取的 STL 文件。</translation>
     </message>
@@ -2383,7 +2411,7 @@
 <context>
     <name>PcbFabricationReader</name>
     <message>
-        <location filename="../src/pcb/PcbFabricationReader.cpp" line="+98"/>
+        <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
         <source>The file holds binary data, not the text of a Gerber or Excellon drill file. Export the drill data as Excellon text.</source>
         <translation>该文件包含二进制数据，而不是 Gerber 或 Excellon 钻孔文件的文本。请将钻孔数据导出为 Excellon 文本。</translation>
     </message>
@@ -2403,7 +2431,12 @@
         <translation>该文件既不包含 Gerber 数据，也不包含 Excellon 钻孔数据。</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+18"/>
+        <source>The format statement gives no zero suppression: leading zeros were taken as omitted. Check the positions.</source>
+        <translation>格式语句未指明零省略方式：已按省略前导零读取。请检查位置。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>The drill file has no header (M48): its tools and units were read from the drill lines.</source>
         <translation>该钻孔文件没有文件头（M48）：其刀具和单位是从钻孔行中读取的。</translation>
     </message>
@@ -2443,7 +2476,7 @@
         <translation>该文件为空。</translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+48"/>
         <source>The file is a drill file in Gerber form, but it holds more than round holes and slots, so it cannot be drilled.</source>
         <translation>该文件是 Gerber 格式的钻孔文件，但其中不只包含圆孔和槽孔，因此无法钻孔。</translation>
     </message>
@@ -2816,21 +2849,6 @@
         <location line="+2"/>
         <source>Could not add %n file(s) to the archive: %1</source>
         <translation>无法将 %n 个文件添加到压缩包：%1</translation>
-    </message>
-</context>
-<context>
-    <name>LocalModelController</name>
-    <message>
-        <source>This upload from the web page was started while the model bridge could not start, and its key may have reached another program. Start the upload again from the web page.</source>
-        <translation>此网页上传是在模型桥接无法启动时发起的，其密钥可能已被其他程序获取。请从网页重新开始上传。</translation>
-    </message>
-    <message>
-        <source>The model from the web page cannot be received: port %1 on this computer is held by another program, perhaps another user&apos;s, which may receive the upload instead. Close that program, then start the upload again from the web page.</source>
-        <translation>无法接收来自网页的模型：本机端口 %1 被其他程序（可能属于其他用户）占用，上传的内容可能会被它接收。请关闭该程序，然后从网页重新开始上传。</translation>
-    </message>
-    <message>
-        <source>Model bridge</source>
-        <translation>模型桥接</translation>
     </message>
 </context>
 </TS>

@@ -73,7 +73,7 @@
 <context>
     <name>Auth0Manager</name>
     <message>
-        <location filename="../src/account/Auth0Manager.cpp" line="+196"/>
+        <location filename="../src/account/Auth0Manager.cpp" line="+218"/>
         <source>Logging in ...</source>
         <translation>正在登入...</translation>
     </message>
@@ -83,6 +83,7 @@
         <translation>登入/註冊</translation>
     </message>
     <message>
+        <location line="-212"/>
         <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
         <translation>無法開始登入：本機 %1 到 %2 的連接埠均被佔用，無法接收瀏覽器的回應。請關閉佔用這些連接埠的程式後重試。</translation>
     </message>
@@ -1124,7 +1125,7 @@
 <context>
     <name>FileDownloader</name>
     <message>
-        <location filename="../src/updates/FileDownloader.cpp" line="+17"/>
+        <location filename="../src/updates/FileDownloader.cpp" line="+19"/>
         <source>Invalid URL address</source>
         <translation>無效的 URL 位址</translation>
     </message>
@@ -1167,11 +1168,12 @@
         <translation>（速度：%1 KB/s）</translation>
     </message>
     <message>
-        <location filename="../src/machine/FileTransferDownload.cpp" line="+74"/>
+        <location filename="../src/machine/FileTransferDownload.cpp" line="+79"/>
         <source>message[Perform download operation]</source>
         <translation>正在執行下載操作</translation>
     </message>
     <message>
+        <location line="+7"/>
         <source>The download was refused: %1 is a link or not a regular file.</source>
         <translation>下載被拒絕：%1 是連結或不是一般檔案。</translation>
     </message>
@@ -1278,6 +1280,24 @@
         <location filename="../src/widgets/JsonUiStateBox2.cpp" line="+64"/>
         <source>Null</source>
         <translation>無</translation>
+    </message>
+</context>
+<context>
+    <name>LocalModelController</name>
+    <message>
+        <location filename="../src/bridge/LocalModelController.cpp" line="+126"/>
+        <source>This upload from the web page was started while the model bridge could not start, and its key may have reached another program. Start the upload again from the web page.</source>
+        <translation>此網頁上傳是在模型橋接無法啟動時發起的，其金鑰可能已被其他程式取得。請從網頁重新開始上傳。</translation>
+    </message>
+    <message>
+        <location line="+81"/>
+        <source>The model from the web page cannot be received: port %1 on this computer is held by another program, perhaps another user&apos;s, which may receive the upload instead. Close that program, then start the upload again from the web page.</source>
+        <translation>無法接收來自網頁的模型：本機連接埠 %1 被其他程式（可能屬於其他使用者）佔用，上傳的內容可能會被它接收。請關閉該程式，然後從網頁重新開始上傳。</translation>
+    </message>
+    <message>
+        <location filename="../src/app/main.cpp" line="+175"/>
+        <source>Model bridge</source>
+        <translation>模型橋接</translation>
     </message>
 </context>
 <context>
@@ -2155,7 +2175,9 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+102"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+110"/>
+        <location line="+202"/>
+        <location line="+9"/>
         <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
         <source>The file cannot be read: %1</source>
@@ -2167,36 +2189,38 @@
         <translation>暫不支援匯入 %1 檔案。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/DxfImport.cpp" line="+101"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+2"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
         <location line="+22"/>
+        <location line="+152"/>
+        <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
-        <location filename="../src/import/step/StepImport.cpp" line="+52"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+53"/>
         <source>The file is too large to import.</source>
         <translation>檔案過大，無法匯入。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+9"/>
         <source>The DXF drawing cannot be read.</source>
         <translation>無法讀取該 DXF 圖紙。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-7"/>
         <source>The DXF drawing places its blocks so often that it would hold more than %L1 objects; it was not imported.</source>
         <translation>DXF 圖紙中的圖塊插入次數過多，將包含超過 %L1 個物件；未匯入該圖紙。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+9"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-9"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-189"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+124"/>
         <source>The file holds no triangles.</source>
         <translation>檔案中沒有三角面。</translation>
     </message>
@@ -2221,7 +2245,7 @@
         <translation>該檔案不是可讀取的 STEP 檔案。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+7"/>
         <source>The STEP file holds no shapes to import.</source>
         <translation>STEP 檔案中沒有可匯入的形狀。</translation>
     </message>
@@ -2241,18 +2265,22 @@
         <translation>無法描摹圖片。</translation>
     </message>
     <message>
+        <location filename="../src/import/step/StepImport.cpp" line="-11"/>
         <source>The STEP file nests its lists deeper than %1 levels and is not read.</source>
         <translation>STEP 檔案的清單巢狀超過 %1 層，不予讀取。</translation>
     </message>
     <message>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-45"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>檔案中含有不是有限數值的座標。</translation>
     </message>
     <message>
+        <location line="+86"/>
         <source>The STL file cannot be read to its end.</source>
         <translation>無法完整讀取 STL 檔案。</translation>
     </message>
     <message>
+        <location line="+3"/>
         <source>The file is not a readable STL file.</source>
         <translation>該檔案不是可讀取的 STL 檔案。</translation>
     </message>
@@ -2383,7 +2411,7 @@
 <context>
     <name>PcbFabricationReader</name>
     <message>
-        <location filename="../src/pcb/PcbFabricationReader.cpp" line="+98"/>
+        <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
         <source>The file holds binary data, not the text of a Gerber or Excellon drill file. Export the drill data as Excellon text.</source>
         <translation>該檔案包含二進位資料，而不是 Gerber 或 Excellon 鑽孔檔案的文字。請將鑽孔資料匯出為 Excellon 文字。</translation>
     </message>
@@ -2403,7 +2431,12 @@
         <translation>該檔案既不包含 Gerber 資料，也不包含 Excellon 鑽孔資料。</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+18"/>
+        <source>The format statement gives no zero suppression: leading zeros were taken as omitted. Check the positions.</source>
+        <translation>格式語句未指明零省略方式：已按省略前導零讀取。請檢查位置。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>The drill file has no header (M48): its tools and units were read from the drill lines.</source>
         <translation>該鑽孔檔案沒有檔頭（M48）：其刀具和單位是從鑽孔行中讀取的。</translation>
     </message>
@@ -2443,7 +2476,7 @@
         <translation>該檔案為空。</translation>
     </message>
     <message>
-        <location line="+47"/>
+        <location line="+48"/>
         <source>The file is a drill file in Gerber form, but it holds more than round holes and slots, so it cannot be drilled.</source>
         <translation>該檔案是 Gerber 格式的鑽孔檔案，但其中不只包含圓孔和槽孔，因此無法鑽孔。</translation>
     </message>
@@ -2816,21 +2849,6 @@
         <location line="+2"/>
         <source>Could not add %n file(s) to the archive: %1</source>
         <translation>無法將 %n 個檔案加入壓縮檔：%1</translation>
-    </message>
-</context>
-<context>
-    <name>LocalModelController</name>
-    <message>
-        <source>This upload from the web page was started while the model bridge could not start, and its key may have reached another program. Start the upload again from the web page.</source>
-        <translation>此網頁上傳是在模型橋接無法啟動時發起的，其金鑰可能已被其他程式取得。請從網頁重新開始上傳。</translation>
-    </message>
-    <message>
-        <source>The model from the web page cannot be received: port %1 on this computer is held by another program, perhaps another user&apos;s, which may receive the upload instead. Close that program, then start the upload again from the web page.</source>
-        <translation>無法接收來自網頁的模型：本機連接埠 %1 被其他程式（可能屬於其他使用者）佔用，上傳的內容可能會被它接收。請關閉該程式，然後從網頁重新開始上傳。</translation>
-    </message>
-    <message>
-        <source>Model bridge</source>
-        <translation>模型橋接</translation>
     </message>
 </context>
 </TS>

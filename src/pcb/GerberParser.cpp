@@ -263,7 +263,7 @@ private:
             throw PcbReadError("relative coordinate isnot supported");
         if (!zeroLetter) {
             layer_.leadingZerosOmitted = true;
-            layer_.note("format without zero suppression: leading zeros taken as omitted");
+            layer_.note(kNoteFormatWithoutZeroSuppression);
         }
         if (p + 2 >= rest.size() || !isDigit(rest[p + 1]) || !isDigit(rest[p + 2]))
             return;

@@ -22,5 +22,9 @@ void parseGerberText(PcbFabricationFile &file, std::string_view text,
 // noted as unsupported. Real panels repeat a board tens of times.
 constexpr double kMaxRepeatCopies = 10000.0;
 
+// The layer's read note for a format statement without its zero-suppression letter.
+constexpr const char *kNoteFormatWithoutZeroSuppression =
+    "format without zero suppression: leading zeros taken as omitted";
+
 // A coordinate text in the layer's format, in file units.
 double decodeGerberCoordinate(std::string_view text, const FabricationLayer &layer);

@@ -1,6 +1,7 @@
 #include "PcbFabricationReader.h"
 
 #include "ExcellonReader.h"
+#include "GerberParser.h"
 #include "PcbFabricationFile.h"
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
@@ -117,6 +118,21 @@ void decline(PcbReadReport *report, const QString &reason)
 {
     if (report)
         report->declined = reason;
+}
+
+void noteGerberAssumptions(PcbReadReport *report, const PcbFabricationFile &file)
+{
+    if (!report)
+        return;
+    for (const FabricationLayer &layer : file.layers)
+        for (const std::string &note : layer.readNotes)
+            report->notes.append(
+                note == kNoteFormatWithoutZeroSuppression
+                    ? QCoreApplication::translate(
+                          "PcbFabricationReader",
+                          "The format statement gives no zero suppression: leading zeros "
+                          "were taken as omitted. Check the positions.")
+                    : QString::fromStdString(note));
 }
 
 void noteHeaderless(PcbReadReport *report, const ExcellonReadInfo &info,
@@ -305,6 +321,7 @@ bool readPcbFabricationText(PcbFabricationFile &file, std::string text,
                     file.isPlatedDrill = true;
         }
         parseGerberText(file, text, progress);
+        noteGerberAssumptions(report, file);
     } catch (const std::exception &error) {
         if (FabricationLayer *layer = file.layer())
             layer->parserError = error.what();

@@ -471,6 +471,13 @@ TEST(GerberParser, FormatWithoutZeroSuppressionReadsWithANote)
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_DOUBLE_EQ(ops[0].x, 1.5);
     EXPECT_DOUBLE_EQ(ops[0].y, 0.0005);
+
+    // The user is told what was assumed.
+    PcbFabricationFile again;
+    PcbReadReport report;
+    ASSERT_TRUE(readPcbFabricationText(again, "%FSAX24Y24*%%MOIN*%D10*M02*", ".gbr", {}, &report));
+    ASSERT_EQ(report.notes.size(), 1);
+    EXPECT_TRUE(report.notes[0].contains("zero")) << report.notes[0].toStdString();
 }
 
 TEST(GerberParser, MalformedNumbersNameTheStatementAndLine)
