@@ -31,6 +31,12 @@ public:
     // both as they were; `error` then says why.
     bool loadScene(const QString &path, QString &error) override;
     bool loadScene(const QString &path);
+    // Reads the scene file into meshes of no scene on the calling thread (the project's
+    // model files as they are now decide which face models are read again); adoptScene
+    // then does the rest of loadScene.
+    std::shared_ptr<PreparedScene> prepareScene(const QString &path, JobContext &job,
+                                                QString &error) override;
+    bool adoptScene(PreparedScene &scene, QString &error) override;
     // Through thumbnailWriter; without a view it returns at once.
     void renderThumbnail(const QString &path) override;
     std::function<void(const QString &)> thumbnailWriter;
