@@ -1034,7 +1034,7 @@
         <translation>打开文件</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+28"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>导入</translation>
@@ -1476,7 +1476,7 @@
         <translation>客户数据库同步失败！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+32"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+36"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -1492,6 +1492,21 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Open Project</source>
+        <translation>打开项目</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Opening %1...</source>
+        <translation>正在打开 %1...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Save Project Failed</source>
         <translation>保存项目失败</translation>
     </message>
@@ -2148,7 +2163,7 @@
     <name>ModelLoader</name>
     <message>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+102"/>
-        <location filename="../src/import/ModelImport.cpp" line="+102"/>
+        <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
@@ -2162,7 +2177,7 @@
         <location filename="../src/import/dxf/DxfImport.cpp" line="+101"/>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+2"/>
         <location line="+22"/>
-        <location filename="../src/import/picture/PictureImport.cpp" line="+31"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+52"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
@@ -2362,7 +2377,7 @@
 <context>
     <name>PcbZipArchive</name>
     <message>
-        <location filename="../src/pcb/PcbZipArchive.cpp" line="+123"/>
+        <location filename="../src/pcb/PcbZipArchive.cpp" line="+119"/>
         <source>Cannot open the ZIP file.</source>
         <translation>无法打开 ZIP 文件。</translation>
     </message>
@@ -2392,12 +2407,12 @@
         <translation>不支持的 ZIP 压缩方式：%1</translation>
     </message>
     <message>
-        <location line="-136"/>
+        <location line="-134"/>
         <source>The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).</source>
         <translation>ZIP 超出解压限制（每个文件 64 MiB，总计 256 MiB）。</translation>
     </message>
     <message>
-        <location line="+149"/>
+        <location line="+147"/>
         <source>The ZIP contains duplicate or empty file paths: %1</source>
         <translation>ZIP 中包含重复或空的文件路径：%1</translation>
     </message>
@@ -2417,12 +2432,12 @@
         <translation>无法完整解压 ZIP 条目：%1</translation>
     </message>
     <message>
-        <location line="-187"/>
+        <location line="-185"/>
         <source>ZIP entry is damaged or could not be written: %1</source>
         <translation>ZIP 条目已损坏或无法写入：%1</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+204"/>
         <source>The ZIP file directory is damaged.</source>
         <translation>ZIP 文件目录已损坏。</translation>
     </message>
@@ -2435,13 +2450,13 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+77"/>
-        <location line="+80"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+84"/>
+        <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-75"/>
         <source>Unable to save to the selected location. You do not have write permission.</source>
         <translation>无法保存到所选位置，您没有写入权限。</translation>
     </message>
@@ -2471,7 +2486,7 @@
         <translation>保存项目失败。</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+13"/>
         <source>The scene could not be written: %1</source>
         <translation>无法写入场景：%1</translation>
     </message>
@@ -2511,25 +2526,25 @@
         <translation>错误</translation>
     </message>
     <message>
-        <location line="-134"/>
+        <location line="-137"/>
         <source>Failed to create temporary project file.</source>
         <translation>创建临时项目文件失败。</translation>
     </message>
     <message>
-        <location line="+153"/>
+        <location line="+156"/>
         <source>Save Bin File Error!</source>
         <translation>保存二进制文件出错！</translation>
     </message>
     <message>
-        <location line="+55"/>
-        <location line="+80"/>
+        <location line="+68"/>
+        <location line="+110"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-297"/>
+        <location line="-343"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -2544,22 +2559,22 @@
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+236"/>
+        <location line="+257"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="-245"/>
+        <location line="-266"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+306"/>
+        <location line="+352"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-303"/>
+        <location line="-349"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
@@ -2671,7 +2686,7 @@
 <context>
     <name>ZipUtil</name>
     <message>
-        <location filename="../src/archive/ZipUtil.cpp" line="+39"/>
+        <location filename="../src/archive/ZipUtil.cpp" line="+37"/>
         <source>Source directory not found: %1</source>
         <translation>未找到源目录：%1</translation>
     </message>

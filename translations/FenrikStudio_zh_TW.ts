@@ -1034,7 +1034,7 @@
         <translation>開啟檔案</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+28"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>匯入</translation>
@@ -1476,7 +1476,7 @@
         <translation>客戶資料庫同步失敗！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+32"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+36"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -1492,6 +1492,21 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Open Project</source>
+        <translation>開啟專案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Opening %1...</source>
+        <translation>正在開啟 %1...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Save Project Failed</source>
         <translation>儲存專案失敗</translation>
     </message>
@@ -2148,7 +2163,7 @@
     <name>ModelLoader</name>
     <message>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+102"/>
-        <location filename="../src/import/ModelImport.cpp" line="+102"/>
+        <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>無法讀取檔案：%1</translation>
@@ -2162,7 +2177,7 @@
         <location filename="../src/import/dxf/DxfImport.cpp" line="+101"/>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+2"/>
         <location line="+22"/>
-        <location filename="../src/import/picture/PictureImport.cpp" line="+31"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+52"/>
         <source>The file is too large to import.</source>
         <translation>檔案過大，無法匯入。</translation>
@@ -2362,7 +2377,7 @@
 <context>
     <name>PcbZipArchive</name>
     <message>
-        <location filename="../src/pcb/PcbZipArchive.cpp" line="+123"/>
+        <location filename="../src/pcb/PcbZipArchive.cpp" line="+119"/>
         <source>Cannot open the ZIP file.</source>
         <translation>無法開啟 ZIP 檔案。</translation>
     </message>
@@ -2392,12 +2407,12 @@
         <translation>不支援的 ZIP 壓縮方式：%1</translation>
     </message>
     <message>
-        <location line="-136"/>
+        <location line="-134"/>
         <source>The ZIP exceeds the extraction limit (64 MiB per file, 256 MiB total).</source>
         <translation>ZIP 超出解壓縮限制（每個檔案 64 MiB，總計 256 MiB）。</translation>
     </message>
     <message>
-        <location line="+149"/>
+        <location line="+147"/>
         <source>The ZIP contains duplicate or empty file paths: %1</source>
         <translation>ZIP 中包含重複或空白的檔案路徑：%1</translation>
     </message>
@@ -2417,12 +2432,12 @@
         <translation>無法完整解壓縮 ZIP 項目：%1</translation>
     </message>
     <message>
-        <location line="-187"/>
+        <location line="-185"/>
         <source>ZIP entry is damaged or could not be written: %1</source>
         <translation>ZIP 項目已損毀或無法寫入：%1</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+204"/>
         <source>The ZIP file directory is damaged.</source>
         <translation>ZIP 檔案目錄已損毀。</translation>
     </message>
@@ -2435,13 +2450,13 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+77"/>
-        <location line="+80"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+84"/>
+        <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>無法建立目標資料夾。</translation>
     </message>
     <message>
-        <location line="-77"/>
+        <location line="-75"/>
         <source>Unable to save to the selected location. You do not have write permission.</source>
         <translation>無法儲存到所選位置，您沒有寫入權限。</translation>
     </message>
@@ -2471,7 +2486,7 @@
         <translation>儲存專案失敗。</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+13"/>
         <source>The scene could not be written: %1</source>
         <translation>無法寫入場景：%1</translation>
     </message>
@@ -2511,25 +2526,25 @@
         <translation>錯誤</translation>
     </message>
     <message>
-        <location line="-134"/>
+        <location line="-137"/>
         <source>Failed to create temporary project file.</source>
         <translation>建立暫存專案檔案失敗。</translation>
     </message>
     <message>
-        <location line="+153"/>
+        <location line="+156"/>
         <source>Save Bin File Error!</source>
         <translation>儲存二進位檔案出錯！</translation>
     </message>
     <message>
-        <location line="+55"/>
-        <location line="+80"/>
+        <location line="+68"/>
+        <location line="+110"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-297"/>
+        <location line="-343"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -2544,22 +2559,22 @@
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+236"/>
+        <location line="+257"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="-245"/>
+        <location line="-266"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+306"/>
+        <location line="+352"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-303"/>
+        <location line="-349"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
@@ -2671,7 +2686,7 @@
 <context>
     <name>ZipUtil</name>
     <message>
-        <location filename="../src/archive/ZipUtil.cpp" line="+39"/>
+        <location filename="../src/archive/ZipUtil.cpp" line="+37"/>
         <source>Source directory not found: %1</source>
         <translation>找不到來源目錄：%1</translation>
     </message>
