@@ -42,8 +42,21 @@ void DesignAreaController::resetScene()
 void DesignAreaController::addProjectModelFile(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QMutexLocker lock(&m_modelFilesLock);
     if (!canonical.isEmpty())
         m_projectModelFiles.insert(canonical);
+}
+
+QSet<QString> DesignAreaController::modelFilesSnapshot() const
+{
+    const QMutexLocker lock(&m_modelFilesLock);
+    return m_projectModelFiles;
+}
+
+void DesignAreaController::clearProjectModelFiles()
+{
+    const QMutexLocker lock(&m_modelFilesLock);
+    m_projectModelFiles.clear();
 }
 
 namespace {
@@ -58,7 +71,7 @@ bool isModelFileIn(const QSet<QString> &modelFiles, const QString &path)
 
 bool DesignAreaController::isProjectModelFile(const QString &path) const
 {
-    return isModelFileIn(m_projectModelFiles, path);
+    return isModelFileIn(modelFilesSnapshot(), path);
 }
 
 bool DesignAreaController::saveScene(const QString &path, QString &error)
@@ -112,7 +125,7 @@ std::shared_ptr<PreparedScene> DesignAreaController::prepareScene(const QString 
     error.clear();
     // The worker sees a copy of the model files, not the set the GUI thread may change.
     FaceFeatureSources sources;
-    const QSet<QString> modelFiles = m_projectModelFiles;
+    const QSet<QString> modelFiles = modelFilesSnapshot();
     sources.isProjectFile = [modelFiles](const std::string &file) {
         return isModelFileIn(modelFiles, QString::fromStdString(file));
     };

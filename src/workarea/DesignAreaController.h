@@ -2,6 +2,7 @@
 
 #include <project/SceneStore.h>
 
+#include <QMutex>
 #include <QSet>
 #include <QString>
 
@@ -54,13 +55,16 @@ public:
     // file come from the file itself: only these are read again, any other
     // name has its faces rebuilt from the stored triangles.
     void addProjectModelFile(const QString &path);
-    void clearProjectModelFiles() { m_projectModelFiles.clear(); }
+    void clearProjectModelFiles();
     bool isProjectModelFile(const QString &path) const;
 
 private:
     DesignAreaController();
+    QSet<QString> modelFilesSnapshot() const;
 
     std::unique_ptr<Scene> m_scene;
+    // Read by prepareScene on the worker of a project open while an import may add to it.
+    mutable QMutex m_modelFilesLock;
     QSet<QString> m_projectModelFiles;
     bool bLastLoadAccepted = false;
 };
