@@ -1504,7 +1504,7 @@
         <translation>客户数据库同步失败！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+32"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+36"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -1520,6 +1520,21 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Open Project</source>
+        <translation>打开项目</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Opening %1...</source>
+        <translation>正在打开 %1...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Save Project Failed</source>
         <translation>保存项目失败</translation>
     </message>
@@ -2575,7 +2590,7 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+77"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+84"/>
         <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
@@ -2651,25 +2666,25 @@
         <translation>错误</translation>
     </message>
     <message>
-        <location line="-132"/>
+        <location line="-137"/>
         <source>Failed to create temporary project file.</source>
         <translation>创建临时项目文件失败。</translation>
     </message>
     <message>
-        <location line="+151"/>
+        <location line="+156"/>
         <source>Save Bin File Error!</source>
         <translation>保存二进制文件出错！</translation>
     </message>
     <message>
-        <location line="+55"/>
-        <location line="+80"/>
+        <location line="+68"/>
+        <location line="+110"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-295"/>
+        <location line="-343"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -2684,22 +2699,22 @@
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+234"/>
+        <location line="+257"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="-243"/>
+        <location line="-266"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+304"/>
+        <location line="+352"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-301"/>
+        <location line="-349"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>

@@ -1504,7 +1504,7 @@
         <translation>客戶資料庫同步失敗！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+32"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+36"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -1520,6 +1520,21 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Open Project</source>
+        <translation>開啟專案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Opening %1...</source>
+        <translation>正在開啟 %1...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>Save Project Failed</source>
         <translation>儲存專案失敗</translation>
     </message>
@@ -2575,7 +2590,7 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+77"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+84"/>
         <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>無法建立目標資料夾。</translation>
@@ -2651,25 +2666,25 @@
         <translation>錯誤</translation>
     </message>
     <message>
-        <location line="-132"/>
+        <location line="-137"/>
         <source>Failed to create temporary project file.</source>
         <translation>建立暫存專案檔案失敗。</translation>
     </message>
     <message>
-        <location line="+151"/>
+        <location line="+156"/>
         <source>Save Bin File Error!</source>
         <translation>儲存二進位檔案出錯！</translation>
     </message>
     <message>
-        <location line="+55"/>
-        <location line="+80"/>
+        <location line="+68"/>
+        <location line="+110"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-295"/>
+        <location line="-343"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -2684,22 +2699,22 @@
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+234"/>
+        <location line="+257"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="-243"/>
+        <location line="-266"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+304"/>
+        <location line="+352"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-301"/>
+        <location line="-349"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>

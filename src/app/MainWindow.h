@@ -12,6 +12,9 @@
 #include <memory>
 
 class CutterLibWgt;
+class Job;
+class QProgressDialog;
+struct ProjectOpening;
 class CutterPathDesignArea;
 class MessageDrawerBox;
 class ApiClient;
@@ -48,8 +51,13 @@ public:
     // Creates the update check once; called by start-up.
     void createUpdateManager();
 
-    // Project commands.
+    // Project commands. The archive is read on a worker while a progress dialog offers to
+    // stop; the open project is replaced only once the read succeeded, so a stopped or failed
+    // open leaves it as it was. sigProjectOpenEnded tells when it is over.
     void openProject(const QString &path);
+    bool isOpeningProject() const;
+    void stopOpeningProject();
+    QProgressDialog *openProgressDialog() const { return m_pOpenDlg; }
     // Offers to save a modified project, then closes it. False when the user cancels or the
     // save does not happen; the project is then left as it was.
     bool confirmCloseProject();
@@ -80,6 +88,9 @@ public:
 
 signals:
     void windowShown();
+    // An open started by openProject is over: the project was opened, or it was not (stopped
+    // or failed, the previous project kept).
+    void sigProjectOpenEnded(bool opened);
 
 public slots:
     void sltOpenProject(const QString &strPrjPath);
@@ -143,6 +154,11 @@ private:
     void showSaveFailure(const QString &error, int warningsBefore);
     void writeCloseSettings();
     void runRecoveryCheck();
+    // The save prompt of confirmCloseProject alone; the project stays open.
+    bool confirmSaveProject();
+    void closeCurrentProject();
+    void showOpenProgress(double fraction);
+    void finishOpenProject(ProjectOpening &opening, bool cancelled);
 
     QTimer m_moveTimer;
     int m_nPausedView = 0;
@@ -157,6 +173,9 @@ private:
     // says how its import went.
     QString m_strReportedModelPath;
     bool m_bBusy = false;
+    Job *m_openJob = nullptr;
+    QProgressDialog *m_pOpenDlg = nullptr;
+    QString m_strOpeningPath;
     QPointer<QScreen> m_pScreen;
     bool m_bFirstShow = true;
     QThread *m_pSyncThread = nullptr;

@@ -9,6 +9,7 @@
 #include <control/ControlWidget.h>
 #include <logging/DisplayText.h>
 #include <platform/AppDataPaths.h>
+#include <platform/Job.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
 #include <widgets/MyMessageBox.h>
@@ -17,8 +18,11 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QSettings>
+
+#include <cmath>
 
 namespace {
 
@@ -32,6 +36,12 @@ constexpr char kSaveFilter[] = "fks File(*.fks);;All files (*.*)";
 constexpr char kOpenFile[] = QT_TRANSLATE_NOOP("MainWindow", "Open File");
 constexpr char kSaveFile[] = QT_TRANSLATE_NOOP("MainWindow", "Save File");
 constexpr char kOpenProjectFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Open Project Failed");
+constexpr char kOpenProjectTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Open Project");
+constexpr char kOpeningProject[] = QT_TRANSLATE_NOOP("MainWindow", "Opening %1...");
+constexpr char kStop[] = QT_TRANSLATE_NOOP("MainWindow", "Stop");
+// Steps of the open's progress bar, and how long a read runs before its dialog shows.
+constexpr int kOpenProgressSteps = 1000;
+constexpr int kOpenDialogDelayMs = 400;
 constexpr char kSaveProjectFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Save Project Failed");
 constexpr char kOpenModelFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Open Model Failed");
 constexpr char kCannotReadModel[] =
@@ -121,7 +131,7 @@ void MainWindow::sltOpenProject(const QString &strPrjPath)
         ui->widgetControl->openGCodeFile(strPrjPath);
         return;
     }
-    if (confirmCloseProject())
+    if (confirmSaveProject())
         openProject(strPrjPath);
 }
 
@@ -136,13 +146,102 @@ void MainWindow::sltOpenUploadedModel(const QString &strFilePath, int nAxisCount
 
 void MainWindow::openProject(const QString &path)
 {
+    if (isOpeningProject())
+        return;
     ProjectManager *manager = ProjectManager::instance();
-    m_pDesignArea->setProjectLoading(true);
-    showDesignPage();
-    QCoreApplication::processEvents();
+    // The worker gets copies and the process-wide scene store, nothing of the window.
+    const ZipLimits limits = manager->archiveLimits();
+    const ZipOutputOpener opener = manager->memberOpener();
+    SceneStore *store = manager->sceneStore();
+    if (!m_openJob) {
+        m_openJob = new Job(this);
+        connect(m_openJob, &Job::progressed, this,
+                [this](double fraction, const QString &) { showOpenProgress(fraction); });
+    }
+    if (!m_pOpenDlg) {
+        m_pOpenDlg = new QProgressDialog(this);
+        m_pOpenDlg->setObjectName(QStringLiteral("openProjectProgress"));
+        // As the page's import: the window keeps drawing and answering while the file is read;
+        // another open waits for this one.
+        m_pOpenDlg->setWindowModality(Qt::NonModal);
+        m_pOpenDlg->setAutoReset(false);
+        m_pOpenDlg->setMinimumDuration(kOpenDialogDelayMs);
+        m_pOpenDlg->setRange(0, kOpenProgressSteps);
+        connect(m_pOpenDlg, &QProgressDialog::canceled, this, &MainWindow::stopOpeningProject);
+        m_pOpenDlg->reset();
+        m_pOpenDlg->hide();
+    }
+    m_pOpenDlg->setWindowTitle(tr(kOpenProjectTitle));
+    m_pOpenDlg->setCancelButtonText(tr(kStop));
+    m_pOpenDlg->setLabelText(
+        tr(kOpeningProject).arg(DisplayText::safeName(QFileInfo(path).fileName())));
+    m_strOpeningPath = path;
+    m_bBusy = true;
+    showOpenProgress(0.0);
+    m_openJob->start<ProjectOpening>(
+        [path, limits, opener, store](JobContext &context) {
+            return ProjectManager::readProjectArchive(path, limits, opener, store, context);
+        },
+        [this](JobResult<ProjectOpening> result) {
+            ProjectOpening opening;
+            if (result.value)
+                opening = std::move(*result.value);
+            else if (!result.cancelled) {
+                qCWarning(lcAppWindow) << "Project read failed:" << result.error;
+                opening.error = ProjectManager::openErrorText(-1);
+            }
+            finishOpenProject(opening, result.cancelled);
+        });
+}
+
+bool MainWindow::isOpeningProject() const
+{
+    return m_openJob && m_openJob->isRunning();
+}
+
+void MainWindow::stopOpeningProject()
+{
+    if (!isOpeningProject())
+        return;
+    qCInfo(lcAppWindow) << "Project open stopped:" << m_strOpeningPath;
+    m_openJob->cancel();
+    m_pOpenDlg->reset();
+}
+
+void MainWindow::showOpenProgress(double fraction)
+{
+    // Reports still on their way from a stopped read would show the dialog again.
+    if (!m_pOpenDlg || !isOpeningProject() || m_strOpeningPath.isEmpty())
+        return;
+    // The first value starts the dialog's timer; it shows once that runs out.
+    m_pOpenDlg->setValue(static_cast<int>(std::lround(fraction * kOpenProgressSteps)));
+}
+
+void MainWindow::finishOpenProject(ProjectOpening &opening, bool cancelled)
+{
+    const QString path = m_strOpeningPath;
+    m_strOpeningPath.clear();
+    m_bBusy = false;
+    m_pOpenDlg->reset();
+    ProjectManager *manager = ProjectManager::instance();
+    if (cancelled) {
+        // Nothing of the open project was touched.
+        emit sigProjectOpenEnded(false);
+        return;
+    }
+    // The user has let the open project go (saved or not) at the prompt.
+    closeCurrentProject();
     QString error;
     const int warningsBefore = m_nManagerWarnings;
-    if (manager->openProjectFile(path, error)) {
+    bool opened = false;
+    if (opening.ok) {
+        m_pDesignArea->setProjectLoading(true);
+        showDesignPage();
+        opened = manager->applyProjectOpening(opening, error);
+    } else {
+        manager->applyProjectOpening(opening, error);
+    }
+    if (opened) {
         m_pDesignArea->rebuildFromProject();
         setProjectTitle(manager->projectData().strProjectName);
         QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
@@ -152,6 +251,7 @@ void MainWindow::openProject(const QString &path)
         manager->setProjectModified(false);
         ui->widgetHome->refreshRecentFiles();
         m_pDesignArea->setProjectLoading(false);
+        emit sigProjectOpenEnded(true);
         return;
     }
     m_pDesignArea->setProjectLoading(false);
@@ -160,6 +260,7 @@ void MainWindow::openProject(const QString &path)
     m_pDesignArea->setEventFilterActive(false);
     ui->stackedWidget->setCurrentWidget(ui->widgetHome);
     syncPageButtons();
+    emit sigProjectOpenEnded(false);
 }
 
 void MainWindow::on_actionNew_triggered()
@@ -171,7 +272,7 @@ void MainWindow::on_actionOpen_triggered()
 {
     qCDebug(lcAppWindow) << "MainWindow::on_actionOpen_triggered";
     m_pDesignArea->endObjectChoice();
-    if (!confirmCloseProject())
+    if (!confirmSaveProject())
         return;
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
@@ -239,25 +340,35 @@ void MainWindow::on_actionSaveAs_triggered()
 
 bool MainWindow::confirmCloseProject()
 {
-    ProjectManager *manager = ProjectManager::instance();
-    if (manager->isProjectModified()) {
-        MyMessageBox box(
-            MyMessageBox::Information, tr(MainWindowTexts::kTips), tr(MainWindowTexts::kAskSave),
-            QMessageBox::Save | QMessageBox::Cancel | QMessageBox::Discard, nullptr, kBoxFlags);
-        box.setDefaultButton(QMessageBox::Save);
-        box.setButtonText(QMessageBox::Save, tr(MainWindowTexts::kSave));
-        box.setButtonText(QMessageBox::Cancel, tr(MainWindowTexts::kCancel));
-        box.setButtonText(QMessageBox::Discard, tr(MainWindowTexts::kDoNotSave));
-        const int answer = box.exec();
-        if (answer == QMessageBox::Save) {
-            // The open scheme editors are not written back here, unlike the Save command.
-            if (!saveProject(false, false, nullptr))
-                return false;
-        } else if (answer != QMessageBox::Discard) {
-            return false;
-        }
-    }
+    if (!confirmSaveProject())
+        return false;
+    closeCurrentProject();
+    return true;
+}
 
+bool MainWindow::confirmSaveProject()
+{
+    ProjectManager *manager = ProjectManager::instance();
+    if (!manager->isProjectModified())
+        return true;
+    MyMessageBox box(
+        MyMessageBox::Information, tr(MainWindowTexts::kTips), tr(MainWindowTexts::kAskSave),
+        QMessageBox::Save | QMessageBox::Cancel | QMessageBox::Discard, nullptr, kBoxFlags);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setButtonText(QMessageBox::Save, tr(MainWindowTexts::kSave));
+    box.setButtonText(QMessageBox::Cancel, tr(MainWindowTexts::kCancel));
+    box.setButtonText(QMessageBox::Discard, tr(MainWindowTexts::kDoNotSave));
+    const int answer = box.exec();
+    if (answer == QMessageBox::Save) {
+        // The open scheme editors are not written back here, unlike the Save command.
+        return saveProject(false, false, nullptr);
+    }
+    return answer == QMessageBox::Discard;
+}
+
+void MainWindow::closeCurrentProject()
+{
+    ProjectManager *manager = ProjectManager::instance();
     if (manager->isProjectOpen()) {
         manager->setProjectOpen(false);
         m_pDesignArea->closeProject();
@@ -271,7 +382,6 @@ bool MainWindow::confirmCloseProject()
     m_strPendingModelPath.clear();
     manager->clearProject();
     manager->setProjectModified(false);
-    return true;
 }
 
 void MainWindow::machiningModesFor(const QString &filePath, int axisConfig,

@@ -389,13 +389,27 @@ void startMainWindow(StartupState &state)
                 QString path = QString::fromLocal8Bit(state.argv[1]);
                 path.replace(QLatin1Char('\\'), QLatin1Char('/'));
                 qCDebug(lcAppStartup) << path;
-                state.window->sltOpenProject(path);
-                writeStartupReport(QStringLiteral("project pid=%1 open=%2 view=%3")
-                                       .arg(QCoreApplication::applicationPid())
-                                       .arg(ProjectManager::instance()->isProjectOpen()
-                                                ? QStringLiteral("yes")
-                                                : QStringLiteral("no"),
-                                            shownViewGeometry(state.window)));
+                MainWindow *window = state.window;
+                const auto report = [window] {
+                    writeStartupReport(QStringLiteral("project pid=%1 open=%2 view=%3")
+                                           .arg(QCoreApplication::applicationPid())
+                                           .arg(ProjectManager::instance()->isProjectOpen()
+                                                    ? QStringLiteral("yes")
+                                                    : QStringLiteral("no"),
+                                                shownViewGeometry(window)));
+                };
+                // A project is read on a worker: the report waits for its end.
+                auto *waiting = new QObject(window);
+                QObject::connect(window, &MainWindow::sigProjectOpenEnded, waiting,
+                                 [report, waiting] {
+                                     report();
+                                     waiting->deleteLater();
+                                 });
+                window->sltOpenProject(path);
+                if (!window->isOpeningProject()) {
+                    delete waiting;
+                    report();
+                }
             }
         }
     }

@@ -51,6 +51,26 @@ public:
     void progress(double, const QString & = QString()) override {}
 };
 
+// One part of a larger job: its progress 0..1 lands in [from, to] of the whole, with the
+// whole's cancel. Any thread, as the whole's.
+class JobPart : public JobContext
+{
+public:
+    JobPart(JobContext &whole, double from, double to) : m_whole(whole), m_from(from), m_to(to) {}
+
+    bool cancelled() const override { return m_whole.cancelled(); }
+    void progress(double fraction, const QString &stage = QString()) override
+    {
+        fraction = fraction >= 0.0 ? (fraction <= 1.0 ? fraction : 1.0) : 0.0;
+        m_whole.progress(m_from + (m_to - m_from) * fraction, stage);
+    }
+
+private:
+    JobContext &m_whole;
+    double m_from;
+    double m_to;
+};
+
 // How a job ended, as its owner receives it.
 template <typename T>
 struct JobResult

@@ -4,18 +4,37 @@
 
 #include <archive/ZipUtil.h>
 
+#include <QJsonObject>
 #include <QObject>
 #include <QSize>
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <string>
 
 class DesignItem;
+class JobContext;
+class PreparedScene;
 class Paths;
 class QImage;
 class QTimer;
 class SceneStore;
+
+// A project archive read by ProjectManager::readProjectArchive and not yet applied: its
+// unpacked members, its settings and its prepared scene.
+struct ProjectOpening
+{
+    QString path;
+    // Where the members were unpacked; removed once the opening is applied or dropped.
+    QString staging;
+    QJsonObject document;
+    // Null when the archive has no scene member.
+    std::shared_ptr<PreparedScene> scene;
+    // A user text, translated, when the read failed.
+    QString error;
+    bool ok = false;
+};
 
 // The process-wide model of the open project: its settings record, file path,
 // state flags, the operation record being edited, auto-save and the project
@@ -75,6 +94,16 @@ public:
     // Refuses an archive whose members pass archiveLimits() before writing
     // any; the staging folder is removed on every failure.
     bool openProjectFile(const QString &path, QString &error);
+    // The two parts of openProjectFile. The first unpacks, parses and reads the scene through
+    // `store` (may be null) with nothing of the open project touched: any thread, progress
+    // and Stop through `job` (JobCancelled is thrown, the unpacked members removed). The
+    // second, on the GUI thread, puts the read project in place of the open one; on failure
+    // the open project stays as it was. Either way the unpacked members are removed.
+    static ProjectOpening readProjectArchive(const QString &path, const ZipLimits &limits,
+                                             const ZipOutputOpener &memberOpener,
+                                             SceneStore *store, JobContext &job);
+    bool applyProjectOpening(ProjectOpening &opening, QString &error);
+    const ZipOutputOpener &memberOpener() const { return m_memberOpener; }
     // readThumbnail(path, archiveLimits(), image, error), at full size.
     bool readProjectThumbnail(const QString &path, QImage &image, QString &error);
     static QString saveErrorText(const ZipResult &result);

@@ -12,6 +12,7 @@
 
 #include <archive/ZipUtil.h>
 #include <platform/AppDataPaths.h>
+#include <platform/Job.h>
 #include <platform/JsonFile.h>
 
 #include <QBuffer>
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 
@@ -46,6 +48,11 @@ const char *const kMsgContentIncomplete =
 QString stagingDir()
 {
     return AppDataPaths::path(QStringLiteral("temp/prj"));
+}
+
+QString openStagingDir()
+{
+    return AppDataPaths::path(QStringLiteral("temp/prj-open"));
 }
 
 QString templatesDir()
@@ -243,56 +250,100 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
 
 bool ProjectManager::openProjectFile(const QString &path, QString &error)
 {
-    error.clear();
+    InlineJobContext sameThread;
+    ProjectOpening opening =
+        readProjectArchive(path, m_archiveLimits, m_memberOpener, m_sceneStore, sameThread);
+    return applyProjectOpening(opening, error);
+}
+
+ProjectOpening ProjectManager::readProjectArchive(const QString &path, const ZipLimits &limits,
+                                                  const ZipOutputOpener &memberOpener,
+                                                  SceneStore *store, JobContext &job)
+{
+    // Shares of the whole: unpacking, then the scene.
+    constexpr double kUnpacked = 0.3;
+    ProjectOpening opening;
+    opening.path = path;
     if (path.isEmpty()) {
-        error = tr("Project file path is empty");
-        return false;
+        opening.error = tr("Project file path is empty");
+        return opening;
     }
-    const QString staging = stagingDir();
+    // Apart from the save's staging folder: an auto-save may run while this reads.
+    const QString staging = openStagingDir();
+    opening.staging = staging;
     QDir stagingFolder(staging);
     if (stagingFolder.exists())
         stagingFolder.removeRecursively();
-
-    const ZipResult extracted =
-        ZipUtil::extractArchive(path, staging, m_archiveLimits, m_memberOpener);
-    if (!extracted.success) {
-        error = openErrorText(extracted.errorCode);
+    auto fail = [&](const QString &text) {
+        opening.error = text;
         QDir(staging).removeRecursively();
-        return false;
-    }
-    if (!QFileInfo::exists(stagingFolder.filePath(ProjectFiles::kMarkerMember))) {
-        error = tr(kMsgContentIncomplete);
-        QDir(staging).removeRecursively();
-        return false;
-    }
+        return std::move(opening);
+    };
+    const auto cleanUpOnStop = qScopeGuard([&] {
+        if (job.cancelled())
+            QDir(staging).removeRecursively();
+    });
 
-    // Every check runs before the open project is replaced: a broken archive
-    // must leave the current project as it was.
-    QJsonObject document;
+    job.throwIfCancelled();
+    job.progress(0.0);
+    const ZipResult extracted = ZipUtil::extractArchive(path, staging, limits, memberOpener);
+    if (!extracted.success)
+        return fail(openErrorText(extracted.errorCode));
+    job.throwIfCancelled();
+    job.progress(kUnpacked);
+    if (!QFileInfo::exists(stagingFolder.filePath(ProjectFiles::kMarkerMember)))
+        return fail(tr(kMsgContentIncomplete));
+
     QFile projectFile(stagingFolder.filePath(ProjectFiles::kProjectMember));
     QString parseError;
     if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text)
-        || !parseJsonObject(projectFile.readAll(), document, &parseError)) {
+        || !parseJsonObject(projectFile.readAll(), opening.document, &parseError)) {
         qCWarning(lcProject) << "Cannot read project settings of" << path << ":"
                              << (parseError.isEmpty() ? projectFile.errorString() : parseError);
-        error = tr("Failed to read project configuration, the project file may be corrupted");
-        QDir(staging).removeRecursively();
-        return false;
+        return fail(tr("Failed to read project configuration, the project file may be corrupted"));
     }
     projectFile.close();
 
     // A scene that is there but cannot be read refuses the open: a later save
     // would replace it by an empty one.
     const QString scenePath = stagingFolder.filePath(ProjectFiles::kSceneMember);
-    QString sceneError;
-    if (m_sceneStore && !m_sceneStore->loadScene(scenePath, sceneError) &&
-        QFileInfo::exists(scenePath)) {
-        error = withReason(tr(kMsgContentIncomplete), sceneReadReason(sceneError));
-        QDir(staging).removeRecursively();
+    if (store && QFileInfo::exists(scenePath)) {
+        QString sceneError;
+        JobPart scenePart(job, kUnpacked, 1.0);
+        opening.scene = store->prepareScene(scenePath, scenePart, sceneError);
+        if (!opening.scene)
+            return fail(withReason(tr(kMsgContentIncomplete), sceneReadReason(sceneError)));
+    }
+    job.throwIfCancelled();
+    job.progress(1.0);
+    opening.ok = true;
+    return opening;
+}
+
+bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error)
+{
+    error.clear();
+    const auto removeStaging = qScopeGuard([&] {
+        if (!opening.staging.isEmpty())
+            QDir(opening.staging).removeRecursively();
+        opening.scene.reset();
+    });
+    if (!opening.ok) {
+        error = opening.error;
         return false;
     }
-    m_projectData.fromJson(document.value(ProjectKeys::project).toObject());
-    m_projectData.strProjectName = QFileInfo(path).completeBaseName();
+    // Every check has run before the open project is replaced: a broken archive
+    // leaves the current project as it was.
+    if (m_sceneStore && opening.scene) {
+        QString sceneError;
+        if (!m_sceneStore->adoptScene(*opening.scene, sceneError)) {
+            error = withReason(tr(kMsgContentIncomplete), sceneReadReason(sceneError));
+            return false;
+        }
+    }
+    const QDir stagingFolder(opening.staging);
+    m_projectData.fromJson(opening.document.value(ProjectKeys::project).toObject());
+    m_projectData.strProjectName = QFileInfo(opening.path).completeBaseName();
     checkStockMaterial();
 
     const QString templatesPath = templatesDir();
@@ -305,12 +356,11 @@ bool ProjectManager::openProjectFile(const QString &path, QString &error)
             QFile::rename(archivedTemplates.filePath(name),
                           templatesPath + QLatin1Char('/') + name);
     }
-    QDir(archivedTemplates.absolutePath()).removeRecursively();
 
     m_untitled = false;
     m_modified = false;
     m_projectOpen = true;
-    m_projectFilePath = path;
+    m_projectFilePath = opening.path;
     return true;
 }
 

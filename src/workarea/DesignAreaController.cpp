@@ -6,6 +6,8 @@
 #include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
 
+#include <platform/Job.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,14 +42,36 @@ void DesignAreaController::resetScene()
 void DesignAreaController::addProjectModelFile(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QMutexLocker lock(&m_modelFilesLock);
     if (!canonical.isEmpty())
         m_projectModelFiles.insert(canonical);
 }
 
-bool DesignAreaController::isProjectModelFile(const QString &path) const
+QSet<QString> DesignAreaController::modelFilesSnapshot() const
+{
+    const QMutexLocker lock(&m_modelFilesLock);
+    return m_projectModelFiles;
+}
+
+void DesignAreaController::clearProjectModelFiles()
+{
+    const QMutexLocker lock(&m_modelFilesLock);
+    m_projectModelFiles.clear();
+}
+
+namespace {
+
+bool isModelFileIn(const QSet<QString> &modelFiles, const QString &path)
 {
     const QFileInfo info(path);
-    return info.isFile() && m_projectModelFiles.contains(info.canonicalFilePath());
+    return info.isFile() && modelFiles.contains(info.canonicalFilePath());
+}
+
+} // namespace
+
+bool DesignAreaController::isProjectModelFile(const QString &path) const
+{
+    return isModelFileIn(modelFilesSnapshot(), path);
 }
 
 bool DesignAreaController::saveScene(const QString &path, QString &error)
@@ -75,16 +99,61 @@ bool DesignAreaController::loadScene(const QString &path)
 
 bool DesignAreaController::loadScene(const QString &path, QString &error)
 {
-    error.clear();
-    std::string why;
-    // The load frees the meshes it replaces; nothing may stay selected in them.
-    m_scene->clearSelectionHighlight();
-    bLastLoadAccepted = m_scene->loadSceneFile(QFile::encodeName(path).toStdString(), &why);
-    if (!bLastLoadAccepted) {
-        error = QString::fromStdString(why);
-        qCWarning(lcWorkarea).noquote() << "Scene file not loaded:" << path << ":" << error;
+    InlineJobContext sameThread;
+    const std::shared_ptr<PreparedScene> prepared = prepareScene(path, sameThread, error);
+    if (!prepared) {
+        bLastLoadAccepted = false;
         return false;
     }
+    return adoptScene(*prepared, error);
+}
+
+namespace {
+
+class ReadScene : public PreparedScene
+{
+public:
+    LoadedScene loaded;
+};
+
+} // namespace
+
+std::shared_ptr<PreparedScene> DesignAreaController::prepareScene(const QString &path,
+                                                                  JobContext &job,
+                                                                  QString &error)
+{
+    error.clear();
+    // The worker sees a copy of the model files, not the set the GUI thread may change.
+    FaceFeatureSources sources;
+    const QSet<QString> modelFiles = modelFilesSnapshot();
+    sources.isProjectFile = [modelFiles](const std::string &file) {
+        return isModelFileIn(modelFiles, QString::fromStdString(file));
+    };
+    auto read = std::make_shared<ReadScene>();
+    std::string why;
+    if (!readLoadedScene(QFile::encodeName(path).toStdString(), sources, job, read->loaded,
+                         &why)) {
+        error = QString::fromStdString(why);
+        qCWarning(lcWorkarea).noquote() << "Scene file not loaded:" << path << ":" << error;
+        return nullptr;
+    }
+    return read;
+}
+
+bool DesignAreaController::adoptScene(PreparedScene &scene, QString &error)
+{
+    error.clear();
+    auto *read = dynamic_cast<ReadScene *>(&scene);
+    if (!read) {
+        // A scene some other store prepared; nothing of it can be shown here.
+        bLastLoadAccepted = false;
+        error = QStringLiteral("scene prepared elsewhere");
+        return false;
+    }
+    // The load frees the meshes it replaces; nothing may stay selected in them.
+    m_scene->clearSelectionHighlight();
+    m_scene->adoptLoadedScene(read->loaded);
+    bLastLoadAccepted = true;
     // The scene file does not name the current node; a fresh scene takes
     // the first one, as the load made it current.
     if (!m_scene->currentAxisNode()) {

@@ -2,6 +2,7 @@
 
 #include <project/SceneStore.h>
 
+#include <QMutex>
 #include <QSet>
 #include <QString>
 
@@ -31,6 +32,12 @@ public:
     // both as they were; `error` then says why.
     bool loadScene(const QString &path, QString &error) override;
     bool loadScene(const QString &path);
+    // Reads the scene file into meshes of no scene on the calling thread (the project's
+    // model files as they are now decide which face models are read again); adoptScene
+    // then does the rest of loadScene.
+    std::shared_ptr<PreparedScene> prepareScene(const QString &path, JobContext &job,
+                                                QString &error) override;
+    bool adoptScene(PreparedScene &scene, QString &error) override;
     // Through thumbnailWriter; without a view it returns at once.
     void renderThumbnail(const QString &path) override;
     std::function<void(const QString &)> thumbnailWriter;
@@ -48,13 +55,16 @@ public:
     // file come from the file itself: only these are read again, any other
     // name has its faces rebuilt from the stored triangles.
     void addProjectModelFile(const QString &path);
-    void clearProjectModelFiles() { m_projectModelFiles.clear(); }
+    void clearProjectModelFiles();
     bool isProjectModelFile(const QString &path) const;
 
 private:
     DesignAreaController();
+    QSet<QString> modelFilesSnapshot() const;
 
     std::unique_ptr<Scene> m_scene;
+    // Read by prepareScene on the worker of a project open while an import may add to it.
+    mutable QMutex m_modelFilesLock;
     QSet<QString> m_projectModelFiles;
     bool bLastLoadAccepted = false;
 };

@@ -2,6 +2,7 @@
 #include "SampleProject.h"
 
 #include <platform/AppDataPaths.h>
+#include <platform/Job.h>
 #include <project/DesignItem.h>
 #include <project/LibraryLists.h>
 #include <archive/ZipUtil.h>
@@ -577,4 +578,55 @@ TEST_F(ProjectArchive, CopyDirectorySkipsExistingTargets)
     EXPECT_TRUE(QFile::exists(target + "/a.json"));
     EXPECT_EQ(readAll(target + "/b.json"), QByteArray("old"));
     EXPECT_FALSE(QFile::exists(target + "/sub/c.json")); // its folder does not exist there
+}
+
+namespace {
+
+// Stops the read once it has reported `at` or more of its progress.
+class StopReadAt : public JobContext
+{
+public:
+    explicit StopReadAt(double fraction) : at(fraction) {}
+    bool cancelled() const override { return stop; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        stop = stop || fraction >= at;
+    }
+
+    double at;
+    bool stop = false;
+};
+
+} // namespace
+
+// The archive is read apart from the open project (on a worker, in the window): a stopped
+// read leaves the project and the scene as they were and no unpacked members behind.
+TEST_F(ProjectArchive, StoppedReadLeavesTheOpenProjectAsItWas)
+{
+    const QString good = saveSample();
+    const QString other = saveSample("Other.fks");
+    manager.projectData().stStockInfo.height = 77.0;
+    const QJsonObject before = manager.projectData().toJson();
+
+    StopReadAt stop(0.1);
+    EXPECT_THROW(ProjectManager::readProjectArchive(good, manager.archiveLimits(),
+                                                    ZipOutputOpener(), &scene, stop),
+                 JobCancelled);
+    EXPECT_TRUE(jsonEqual(before, manager.projectData().toJson(), {"nSaveDate"}));
+    EXPECT_EQ(manager.projectFilePath(), other);
+    EXPECT_TRUE(scene.loadedBytes.isEmpty());
+    EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj-open").exists());
+
+    // Read to the end, nothing changes until the opening is applied.
+    StopReadAt never(2.0);
+    ProjectOpening opening = ProjectManager::readProjectArchive(
+        good, manager.archiveLimits(), ZipOutputOpener(), &scene, never);
+    ASSERT_TRUE(opening.ok) << opening.error.toStdString();
+    EXPECT_EQ(manager.projectFilePath(), other);
+    EXPECT_TRUE(scene.loadedBytes.isEmpty());
+    QString error;
+    ASSERT_TRUE(manager.applyProjectOpening(opening, error)) << error.toStdString();
+    EXPECT_EQ(manager.projectFilePath(), good);
+    EXPECT_EQ(scene.loadedBytes, FakeSceneStore::defaultScene());
+    EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj-open").exists());
 }

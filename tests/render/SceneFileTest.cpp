@@ -14,6 +14,8 @@
 #include <render/scene/Scene.h>
 #include <render/scene/internal/SceneFileFormat.h>
 
+#include <platform/Job.h>
+
 #include <support/CaseName.h>
 #include <support/TestData.h>
 
@@ -752,6 +754,56 @@ TEST(SceneFileFormat, FuzzSeedsAreValidFiles)
                                              bytes.size(), data, &error))
             << name.toStdString() << ": " << error;
     }
+}
+
+
+// Stops the work once it has reported `at` or more.
+class StopAt : public JobContext
+{
+public:
+    explicit StopAt(double fraction) : at(fraction) {}
+    bool cancelled() const override { return stop; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        stop = stop || fraction >= at;
+    }
+
+    double at;
+    bool stop = false;
+};
+
+
+// The read builds meshes of no scene (on a worker, in the window); only the hand-over
+// changes the scene, and a stopped read changes nothing.
+TEST_F(SceneFileTest, ReadingApartFromTheSceneChangesItOnlyWhenAdopted)
+{
+    Scene original;
+    fillScene(original);
+    ASSERT_TRUE(original.saveSceneFile(file("scene.bin")));
+    Scene loadedAtOnce;
+    ASSERT_TRUE(loadedAtOnce.loadSceneFile(file("scene.bin")));
+
+    Scene target;
+    target.addToLayer(target.currentLayer, new Mesh("kept", nullptr, MeshKind::Ordinary));
+    const std::string before = snapshot(target);
+
+    StopAt stopped(0.5);
+    LoadedScene partial;
+    EXPECT_THROW(readLoadedScene(file("scene.bin"), FaceFeatureSources(), stopped, partial,
+                                 nullptr),
+                 JobCancelled);
+    EXPECT_EQ(snapshot(target), before);
+
+    StopAt never(2.0);
+    LoadedScene read;
+    std::string error;
+    ASSERT_TRUE(readLoadedScene(file("scene.bin"), FaceFeatureSources(), never, read, &error))
+        << error;
+    EXPECT_EQ(snapshot(target), before);
+    target.adoptLoadedScene(read);
+    EXPECT_TRUE(read.meshes.empty());
+    EXPECT_EQ(snapshot(target), snapshot(loadedAtOnce));
+    EXPECT_EQ(target.groups.size(), loadedAtOnce.groups.size());
 }
 
 } // namespace

@@ -85,3 +85,41 @@ TEST_F(ShaderProgramGl, ProgramsBuiltWithoutAContextCompileAtFirstUse)
     program->use();
     EXPECT_TRUE(program->isValid());
 }
+
+// Records of the same sources share one GL program; it lives until the last of them goes.
+TEST_F(ShaderProgramGl, SharedProgramIsBuiltOnceAndOutlivesAllButItsLastUser)
+{
+    const std::size_t before = ShaderProgram::compiledPrograms();
+    std::unique_ptr<ShaderProgram> first(ShaderProgram::createShared(kVertex, kFragment));
+    std::unique_ptr<ShaderProgram> second(ShaderProgram::createShared(kVertex, kFragment));
+    std::unique_ptr<ShaderProgram> own(ShaderProgram::create(kVertex, kFragment));
+    ASSERT_TRUE(first->isValid());
+    ASSERT_TRUE(second->isValid());
+    EXPECT_EQ(first->program, second->program);
+    EXPECT_NE(own->program, first->program);
+    EXPECT_EQ(ShaderProgram::compiledPrograms() - before, 2u);
+
+    const unsigned int name = first->program;
+    first.reset();
+    EXPECT_TRUE(gl().glIsProgram(name));
+    second->use();
+    second.reset();
+    gl().glUseProgram(0);
+    EXPECT_FALSE(gl().glIsProgram(name));
+
+    // A later record of the same sources builds it again.
+    std::unique_ptr<ShaderProgram> again(ShaderProgram::createShared(kVertex, kFragment));
+    EXPECT_TRUE(again->isValid());
+    EXPECT_TRUE(gl().glIsProgram(again->program));
+}
+
+// A shared record that is then loaded from files leaves the shared program to its other user.
+TEST_F(ShaderProgramGl, LoadingASharedRecordFromFilesKeepsTheOtherUsersProgram)
+{
+    std::unique_ptr<ShaderProgram> first(ShaderProgram::createShared(kVertex, kFragment));
+    std::unique_ptr<ShaderProgram> second(ShaderProgram::createShared(kVertex, kFragment));
+    ASSERT_TRUE(second->isValid());
+    EXPECT_FALSE(first->loadFromFiles("/nonexistent/a.vs", "/nonexistent/a.fs"));
+    EXPECT_TRUE(second->isValid());
+    EXPECT_TRUE(gl().glIsProgram(second->program));
+}

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <system_error>
 
 using fenrik::render::internal::currentGlContext;
@@ -28,16 +29,57 @@ const char *stageHeader(GLenum type)
     }
 }
 
+std::size_t compiledCount = 0;
+
+struct SharedProgram
+{
+    GLuint program = 0;
+    std::size_t users = 0;
+};
+
+// Keyed by context serial and the sources. Only touched with a context current, so on the
+// GUI thread. Never destroyed: materials held in statics let go of theirs at exit.
+std::map<std::string, SharedProgram> &sharedPrograms()
+{
+    static auto *programs = new std::map<std::string, SharedProgram>;
+    return *programs;
+}
+
+std::string sharedProgramKey(std::uint64_t context, const std::string &vertex,
+                             const std::string &fragment, const std::string &geometry)
+{
+    std::string key = std::to_string(context);
+    for (const std::string *part : {&vertex, &fragment, &geometry}) {
+        key += '\0';
+        key += *part;
+    }
+    return key;
+}
+
 } // namespace
 
 ShaderProgram::ShaderProgram() = default;
 
 ShaderProgram::~ShaderProgram()
 {
+    releaseProgram();
+}
+
+void ShaderProgram::releaseProgram()
+{
+    if (sharedKey) {
+        auto &programs = sharedPrograms();
+        const auto found = programs.find(*sharedKey);
+        sharedKey = nullptr;
+        if (found == programs.end() || --found->second.users > 0)
+            return;
+        programs.erase(found);
+    }
     if (program != 0 && program != 0xFFFFFFFFu)
         fenrik::render::internal::releaseGlObject(ownerContext,
                                                   fenrik::render::internal::GlObject::Program,
                                                   program);
+    program = 0;
 }
 
 ShaderProgram *ShaderProgram::create(const std::string &vertexSource,
@@ -55,8 +97,30 @@ ShaderProgram *ShaderProgram::create(const std::string &vertexSource,
     return record;
 }
 
+ShaderProgram *ShaderProgram::createShared(const std::string &vertexSource,
+                                           const std::string &fragmentSource,
+                                           const std::string &geometrySource)
+{
+    auto *record = new ShaderProgram;
+    record->pendingVertex = vertexSource;
+    record->pendingFragment = fragmentSource;
+    record->pendingGeometry = geometrySource;
+    record->pending = true;
+    record->sharing = true;
+    record->program = 0;
+    if (glReady())
+        record->buildPending();
+    return record;
+}
+
+std::size_t ShaderProgram::compiledPrograms()
+{
+    return compiledCount;
+}
+
 bool ShaderProgram::loadFromFiles(const std::string &vertexPath, const std::string &fragmentPath)
 {
+    releaseProgram();
     pending = false;
     program = compileFiles(vertexPath, fragmentPath);
     ownerContext = currentGlContext();
@@ -68,8 +132,27 @@ void ShaderProgram::buildPending()
     if (!pending || !glReady())
         return;
     pending = false;
-    program = compile(pendingVertex, pendingFragment, pendingGeometry);
     ownerContext = currentGlContext();
+    if (sharing) {
+        const std::string key =
+            sharedProgramKey(ownerContext, pendingVertex, pendingFragment, pendingGeometry);
+        auto &programs = sharedPrograms();
+        auto found = programs.find(key);
+        if (found == programs.end()) {
+            const GLuint built = compile(pendingVertex, pendingFragment, pendingGeometry);
+            // A program that did not build is not kept: the next record tries again.
+            if (built != 0)
+                found = programs.emplace(key, SharedProgram{built, 0}).first;
+            program = built;
+        }
+        if (found != programs.end()) {
+            ++found->second.users;
+            program = found->second.program;
+            sharedKey = &found->first;
+        }
+    } else {
+        program = compile(pendingVertex, pendingFragment, pendingGeometry);
+    }
     pendingVertex.clear();
     pendingFragment.clear();
     pendingGeometry.clear();
@@ -85,6 +168,7 @@ unsigned int ShaderProgram::compile(const std::string &vertexSource,
     }
     if (!glReady())
         return 0;
+    ++compiledCount;
     const std::pair<GLenum, const std::string *> stages[] = {
         {GL_VERTEX_SHADER, &vertexSource},
         {GL_FRAGMENT_SHADER, &fragmentSource},

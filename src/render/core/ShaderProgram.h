@@ -30,6 +30,16 @@ public:
     static ShaderProgram *create(const std::string &vertexSource,
                                  const std::string &fragmentSource,
                                  const std::string &geometrySource = std::string());
+    // Like create, but the records of the same sources in one context use one GL program,
+    // built once: a scene of many meshes of a kind compiles its shaders once, not per mesh.
+    // Only for users that set every uniform they read at each bind, since the uniform values
+    // are shared too.
+    static ShaderProgram *createShared(const std::string &vertexSource,
+                                       const std::string &fragmentSource,
+                                       const std::string &geometrySource = std::string());
+    // The GL programs compiled and linked so far (shared ones count once), for checks of
+    // what a load costs.
+    static std::size_t compiledPrograms();
     // False when either file is missing or the program does not build.
     bool loadFromFiles(const std::string &vertexPath, const std::string &fragmentPath);
 
@@ -64,8 +74,12 @@ public:
 
 private:
     void buildPending();
+    void releaseProgram();
 
     bool pending = false;
+    bool sharing = false;
+    // The key of this record's entry among the shared programs, when it uses one.
+    const std::string *sharedKey = nullptr;
     std::string pendingVertex;
     std::string pendingFragment;
     std::string pendingGeometry;

@@ -92,7 +92,7 @@ MatcapMaterial::MatcapMaterial()
 
 void MatcapMaterial::buildProgram()
 {
-    createProgram(kMatcapVertex, matcapFragment());
+    createSharedProgram(kMatcapVertex, matcapFragment());
 }
 
 void MatcapMaterial::applyState(int state)

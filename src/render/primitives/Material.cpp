@@ -107,6 +107,12 @@ void Material::createProgram(const std::string &vertex, const std::string &fragm
         shaderProgram.reset(ShaderProgram::create(vertex, fragment, geometry));
 }
 
+void Material::createSharedProgram(const std::string &vertex, const std::string &fragment)
+{
+    shaderProgram.reset(
+        ShaderProgram::createShared(glslVersionHeader(vertex), glslVersionHeader(fragment)));
+}
+
 void Material::buildProgram()
 {
     createProgram(kFlatVertex, kFlatFragment);

@@ -67,6 +67,9 @@ protected:
     // is put in front) and an optional geometry text.
     void createProgram(const std::string &vertex, const std::string &fragment,
                        const std::string &geometry = std::string(), bool addVersion = true);
+    // The same with one GL program for all materials of these sources (version line put in
+    // front): for materials whose bind sets every uniform their shaders read.
+    void createSharedProgram(const std::string &vertex, const std::string &fragment);
     // The view, projection, view_pos uniforms of the camera.
     void setCameraUniforms(Camera *camera);
     // Binds position, then normal, uv, ao, face_id and tangent when in use

@@ -61,7 +61,7 @@ MeshLineMaterial::MeshLineMaterial(const glm::vec3 &c, float width)
 
 void MeshLineMaterial::buildProgram()
 {
-    createProgram(kMeshLineMaterialVertex, kMeshLineMaterialFragment);
+    createSharedProgram(kMeshLineMaterialVertex, kMeshLineMaterialFragment);
 }
 
 void MeshLineMaterial::bind(Camera *camera)

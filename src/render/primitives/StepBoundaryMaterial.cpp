@@ -50,7 +50,7 @@ StepBoundaryMaterial::StepBoundaryMaterial(const glm::vec3 &c, float width)
 
 void StepBoundaryMaterial::buildProgram()
 {
-    createProgram(kStepBoundaryMaterialVertex, kStepBoundaryMaterialFragment);
+    createSharedProgram(kStepBoundaryMaterialVertex, kStepBoundaryMaterialFragment);
 }
 
 void StepBoundaryMaterial::bind(Camera *camera)

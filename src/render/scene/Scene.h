@@ -168,6 +168,9 @@ public:
     // the scene as it was. Both false, with an English reason, on failure.
     bool saveSceneFile(const std::string &path, std::string *error = nullptr);
     bool loadSceneFile(const std::string &path, std::string *error = nullptr);
+    // The GUI thread's part of a load: the meshes read by readLoadedScene replace the current
+    // layer's, and the groups are restored. `loaded` is emptied.
+    void adoptLoadedScene(LoadedScene &loaded);
     FaceFeatureSources faceFeatureSources;
 
     std::map<std::string, std::vector<MeshRef>> layers;

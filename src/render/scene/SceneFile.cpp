@@ -27,6 +27,8 @@
 #include "../primitives/PointWithColorMaterial.h"
 #include "../primitives/StepBoundaryMaterial.h"
 
+#include <platform/Job.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -325,24 +327,47 @@ Mesh *meshOf(const MeshRecord &r, Mesh *parent, int version)
     return raw;
 }
 
-bool readWholeFile(const QString &path, std::string &bytes, std::string &error)
+// Read in slices so a Stop is seen and the progress moves while a large file comes in.
+bool readWholeFile(const QString &path, std::string &bytes, std::string &error, JobContext &job,
+                   double share)
 {
+    constexpr qint64 kSlice = 16 << 20;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = "cannot open: " + file.errorString().toStdString();
         return false;
     }
-    if (file.size() > scenefile::kMaxFileBytes) {
+    const qint64 size = file.size();
+    if (size > scenefile::kMaxFileBytes) {
         error = "scene file too large";
         return false;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    bytes.resize(static_cast<std::size_t>(size));
+    qint64 done = 0;
+    while (done < size) {
+        job.throwIfCancelled();
+        const qint64 got = file.read(&bytes[static_cast<std::size_t>(done)],
+                                     std::min(kSlice, size - done));
+        if (got <= 0)
+            break;
+        done += got;
+        job.progress(share * static_cast<double>(done) / static_cast<double>(size));
+    }
+    if (done != size || file.error() != QFileDevice::NoError) {
         error = "cannot read: " + file.errorString().toStdString();
         return false;
     }
-    bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
     return true;
+}
+
+std::size_t vertexCount(const MeshRecord &r)
+{
+    std::size_t n = r.geometry.positions.size() / 3;
+    for (const MeshRecord &child : r.children)
+        n += vertexCount(child);
+    for (const MeshRecord &toolpath : r.toolpaths)
+        n += vertexCount(toolpath);
+    return n;
 }
 
 void collectFaceMeshes(Mesh *mesh, std::vector<Mesh *> &out)
@@ -495,8 +520,10 @@ bool Scene::saveSceneFile(const std::string &path, std::string *error)
     return true;
 }
 
-bool Scene::loadSceneFile(const std::string &path, std::string *error)
+bool readLoadedScene(const std::string &path, const FaceFeatureSources &sources, JobContext &job,
+                     LoadedScene &out, std::string *error)
 {
+    out = LoadedScene();
     std::string why;
     auto failWith = [&](const std::string &text) {
         qCWarning(lcRender).noquote() << "Scene file not loaded:" << QString::fromStdString(path)
@@ -505,26 +532,65 @@ bool Scene::loadSceneFile(const std::string &path, std::string *error)
             *error = text;
         return false;
     };
+    // Shares of the whole: reading the bytes, checking them, building the meshes, their faces.
+    constexpr double kRead = 0.2, kChecked = 0.35, kBuilt = 0.9;
     const QString qpath = QFile::decodeName(path.c_str());
     if (path.empty() || !QFileInfo::exists(qpath))
         return failWith("no such file");
     std::string bytes;
-    if (!readWholeFile(qpath, bytes, why))
+    if (!readWholeFile(qpath, bytes, why, job, kRead))
         return failWith(why);
     SceneFileData data;
-    // Nothing of the scene changes before the whole file has passed.
     if (!scenefile::readSceneFile(reinterpret_cast<const std::uint8_t *>(bytes.data()),
                                   bytes.size(), data, &why))
         return failWith(why);
     bytes.clear();
     bytes.shrink_to_fit();
+    job.throwIfCancelled();
+    job.progress(kChecked);
 
-    std::vector<MeshRef> loaded;
-    loaded.reserve(data.records.size());
+    // Progress by vertices: one large mesh is most of the work.
+    std::size_t totalVertices = 1, builtVertices = 0;
     for (const MeshRecord &r : data.records)
-        loaded.emplace_back(meshOf(r, nullptr, data.version));
+        totalVertices += vertexCount(r);
+    out.version = data.version;
+    out.meshes.reserve(data.records.size());
+    for (MeshRecord &r : data.records) {
+        job.throwIfCancelled();
+        out.meshes.emplace_back(meshOf(r, nullptr, data.version));
+        builtVertices += vertexCount(r);
+        r = MeshRecord();
+        job.progress(kChecked + (kBuilt - kChecked) * static_cast<double>(builtVertices) /
+                                    static_cast<double>(totalVertices));
+    }
     data.records.clear();
+    for (const MeshRef &m : out.meshes) {
+        job.throwIfCancelled();
+        restoreFaceFeatures(m.get(), sources);
+    }
+    for (const std::vector<scenefile::GroupMember> &members : data.groups) {
+        std::vector<std::pair<std::string, std::int32_t>> group;
+        group.reserve(members.size());
+        for (const scenefile::GroupMember &member : members)
+            group.emplace_back(member.layer, member.position);
+        out.groups.push_back(std::move(group));
+    }
+    job.progress(1.0);
+    return true;
+}
 
+bool Scene::loadSceneFile(const std::string &path, std::string *error)
+{
+    InlineJobContext sameThread;
+    LoadedScene loaded;
+    if (!readLoadedScene(path, faceFeatureSources, sameThread, loaded, error))
+        return false;
+    adoptLoadedScene(loaded);
+    return true;
+}
+
+void Scene::adoptLoadedScene(LoadedScene &loaded)
+{
     // Plain pointers into what the load replaces must not outlive it.
     std::set<const Mesh *> leaving;
     for (const MeshRef &m : layerList(currentLayer))
@@ -539,33 +605,36 @@ bool Scene::loadSceneFile(const std::string &path, std::string *error)
     clear(false);
     std::vector<MeshRef> &list = layerList(currentLayer);
     list.clear();
-    for (MeshRef &m : loaded) {
+    for (MeshRef &m : loaded.meshes) {
         if (auto *node = dynamic_cast<AxisNodeMesh *>(m.get()))
             node->setCurrent(false);
         list.push_back(m);
     }
-    loaded.clear();
+    loaded.meshes.clear();
     if (!list.empty())
         if (auto *first = dynamic_cast<AxisNodeMesh *>(list.front().get()))
             first->setCurrent(true);
 
+    // The new meshes had their faces restored when they were read; the other layers' are
+    // brought up to date here.
     for (const auto &[layer, meshes] : layers)
-        for (const MeshRef &m : meshes)
-            restoreFaceFeatures(m.get(), faceFeatureSources);
+        if (layer != currentLayer)
+            for (const MeshRef &m : meshes)
+                restoreFaceFeatures(m.get(), faceFeatureSources);
 
-    for (const std::vector<scenefile::GroupMember> &members : data.groups) {
+    for (const auto &members : loaded.groups) {
         std::vector<Mesh *> group;
-        for (const scenefile::GroupMember &member : members) {
-            const auto layer = layers.find(member.layer);
-            if (member.position < 0 || layer == layers.end() ||
-                static_cast<std::size_t>(member.position) >= layer->second.size())
+        for (const auto &[layerName, position] : members) {
+            const auto layer = layers.find(layerName);
+            if (position < 0 || layer == layers.end() ||
+                static_cast<std::size_t>(position) >= layer->second.size())
                 continue;
-            group.push_back(layer->second[static_cast<std::size_t>(member.position)].get());
+            group.push_back(layer->second[static_cast<std::size_t>(position)].get());
         }
         const int index = static_cast<int>(groups.size());
         for (Mesh *m : group)
             m->groupIndex = index;
         groups.push_back(std::move(group));
     }
-    return true;
+    loaded.groups.clear();
 }

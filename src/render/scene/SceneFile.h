@@ -1,8 +1,13 @@
 #pragma once
 
+#include "MeshRef.h"
+
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+class JobContext;
 class Mesh;
 
 // Where the face data of a restored face model comes from. A model's source
@@ -21,3 +26,22 @@ struct FaceFeatureSources
 // to date, the others are read again or rebuilt from their triangles. True
 // when there was at least one and every one succeeded.
 bool restoreFaceFeatures(Mesh *mesh, const FaceFeatureSources &sources);
+
+// A scene file read into meshes that belong to no scene yet: the part of a load that
+// needs neither the scene nor GL, so it may run on a worker. The meshes' GL objects are
+// made when they are first drawn.
+struct LoadedScene
+{
+    int version = 0;
+    // The current layer's new top-level meshes, in file order.
+    std::vector<MeshRef> meshes;
+    // Per group, its members as (layer name, position in that layer's list).
+    std::vector<std::vector<std::pair<std::string, std::int32_t>>> groups;
+};
+
+// Reads and checks the whole scene file at `path` (a local 8-bit path) and builds its meshes,
+// with their face data restored from `sources`. Any thread; progress and Stop through `job`
+// (JobCancelled is thrown). False with an English reason in `error` on a missing or damaged
+// file.
+bool readLoadedScene(const std::string &path, const FaceFeatureSources &sources, JobContext &job,
+                     LoadedScene &out, std::string *error);

@@ -190,6 +190,7 @@ TEST_F(MainWindowProjectTest, CapitalFksIsOpenedAsAProjectAfterTheSavePrompt)
     makeModifiedProject();
     ModalDriver driver({"Do not save", "Ok"});
     window->sltOpenProject(files.filePath("absent.FKS"));
+    ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }));
     ASSERT_EQ(driver.seen.size(), 2);
     EXPECT_EQ(driver.seen.at(0), kAskSave);
     EXPECT_TRUE(driver.seen.at(1).startsWith("Open Project Failed|"));
@@ -221,6 +222,7 @@ TEST_F(MainWindowProjectTest, SavesAndOpensARealProject)
     ASSERT_TRUE(window->confirmCloseProject());
     EXPECT_EQ(window->windowTitle(), "FenrikStudio");
     window->sltOpenProject(path);
+    ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }));
     EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(", ").toStdString();
     EXPECT_EQ(window->windowTitle(), "FenrikStudio-[bracket]");
     EXPECT_EQ(configValue("Project/previousOpen").toString(), path);
@@ -282,6 +284,7 @@ TEST_F(MainWindowProjectTest, ProjectFromTheControlPageReplacesWithoutPrompt)
     makeModifiedProject();
     ModalDriver driver;
     window->openProject(path);
+    ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }));
     EXPECT_TRUE(driver.seen.isEmpty());
     EXPECT_EQ(window->windowTitle(), "FenrikStudio-[fromControl]");
 }

@@ -10,6 +10,8 @@
 #include "../../workarea/WorkAreaViewProbe.h"
 
 #include <i18n/Translator.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Material.h>
 #include <render/view/MainWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
@@ -28,6 +30,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace fenrik::test {
 namespace {
@@ -260,6 +264,93 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
     translator.setLanguage(0);
 }
 
+// A project whose scene holds millions of vertices used to be read on the GUI thread, the
+// window frozen until it was done. The read runs on a worker with its progress over the
+// window; Stop leaves the open project as it was, and an open let run replaces it.
+TEST_F(MainWindowView, ALargeProjectOpensWithProgressAndStopKeepsTheOpenProject)
+{
+    if (auto *selector = window->findChild<ModeSelectorWidget *>())
+        selector->hide();
+    constexpr std::size_t kVertices = 8u << 20;
+    auto *big = new Mesh("large part", nullptr, MeshKind::Ordinary);
+    auto *geometry = new Geometry();
+    geometry->position.setData(std::vector<glm::vec3>(kVertices, glm::vec3(0.0f)));
+    big->material = new Material();
+    big->setGeometry(geometry);
+    // As an import does: the models hang under the machine's coordinate node.
+    if (!scene()->currentAxisNode())
+        scene()->setCurrentAxisNode(scene()->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0),
+                                                         glm::vec3(0, 0, 1), std::string()));
+    ASSERT_TRUE(scene()->currentAxisNode());
+    scene()->currentAxisNode()->add(big);
+    const QString project = saveAs(QStringLiteral("large"));
+    ASSERT_TRUE(QFileInfo::exists(project));
+    const std::size_t modelsBefore = modelCount(scene());
+    const QString titleBefore = window->windowTitle();
+
+    EventLoopPulse pulse;
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_window_open_progress"))) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        ModalDriver driver;
+        window->sltOpenProject(project);
+        ASSERT_TRUE(window->isOpeningProject());
+        QProgressDialog *dialog = window->openProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        const int ticksAtStart = pulse.ticks();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return dialog->isVisible() && dialog->value() > 0 &&
+                       pulse.ticks() >= ticksAtStart + 10;
+            },
+            60000))
+            << "dialog shown " << dialog->isVisible() << ", value " << dialog->value();
+        ASSERT_TRUE(window->isOpeningProject()) << "the read ended before the dialog showed";
+        auto *stop = dialog->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+        frame();
+        QCoreApplication::processEvents();
+        window->screen()
+            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
+                         window->frameGeometry().height())
+            .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + shown.picture);
+
+        stop->click();
+        ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }, 60000));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(ProjectManager::instance()->isProjectOpen());
+        EXPECT_EQ(window->windowTitle(), titleBefore);
+        EXPECT_EQ(modelCount(scene()), modelsBefore);
+        EXPECT_NE(std::find(scene()->currentAxisNode()->children.begin(),
+                            scene()->currentAxisNode()->children.end(), big),
+                  scene()->currentAxisNode()->children.end());
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join('\n').toStdString();
+    }
+    translator.setLanguage(0);
+
+    // Let run, the open replaces the project's scene by the one read.
+    bool opened = false;
+    QObject::connect(&*window, &MainWindow::sigProjectOpenEnded, &*window,
+                     [&](bool ok) { opened = ok; });
+    window->sltOpenProject(project);
+    ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }, 120000));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(modelCount(scene()), modelsBefore);
+    ASSERT_TRUE(scene()->currentAxisNode());
+    bool found = false;
+    for (Mesh *m : scene()->currentAxisNode()->children)
+        if (m->name == "large part") {
+            found = true;
+            EXPECT_NE(m, big);
+            ASSERT_NE(m->geometry, nullptr);
+            EXPECT_EQ(m->geometry->position.values.size(), kVertices);
+        }
+    EXPECT_TRUE(found);
+}
+
 // A new project's model file whose import was stopped is no longer awaited: a later Import of
 // the same file that brings nothing is reported by the page alone, not taken for the project's.
 TEST_F(MainWindowView, AStoppedNewProjectImportIsNotReportedLater)
@@ -353,6 +444,7 @@ TEST_F(MainWindowView, ImportsOrbitsSelectsDragsSavesAndReopensTheModels)
     EXPECT_EQ(modelCount(scene()), 0u);
 
     window->sltOpenProject(project);
+    ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 60000));
     EXPECT_TRUE(ProjectManager::instance()->isProjectOpen());
     EXPECT_TRUE(sameMatrices(modelMatrices(scene()), moved));
     const QImage reopened = frame();
