@@ -16,8 +16,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <ostream>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace {
 
@@ -100,10 +103,12 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
         // The user's own data: made private before a byte arrives.
         const bool made = received.open() && received.setPermissions(kOwnerOnly);
         const QString receiveFile = received.fileName();
-        received.close();
-        std::ofstream output(QFile::encodeName(receiveFile).toStdString(),
-                             std::ios::binary | std::ios::trunc);
-        if (!made || !output) {
+        // Written through the descriptor made exclusively: the name is not looked up again,
+        // so nothing swapped in under it in the meantime is written through.
+        __gnu_cxx::stdio_filebuf<char> outputFile(made ? ::dup(received.handle()) : -1,
+                                                  std::ios::out | std::ios::binary);
+        std::ostream output(&outputFile);
+        if (!made || !outputFile.is_open()) {
             result = LOCAL_FILE_ERROR;
             throw downloadError(QStringLiteral("Failed to create file: %1").arg(destination));
         }
@@ -116,7 +121,9 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
         };
         result = engine->recv(output, localMd5, job.retryCount, job.timeoutSeconds, 0.1, progress);
         const QString response = engine->machineResponse();
-        output.close();
+        output.flush();
+        if (!outputFile.close())
+            output.setstate(std::ios::failbit);
         stopEngine(stream);
         streamPaused = false;
         if (output.fail()) {
