@@ -1168,7 +1168,7 @@
         <translation>（速度：%1 KB/s）</translation>
     </message>
     <message>
-        <location filename="../src/machine/FileTransferDownload.cpp" line="+79"/>
+        <location filename="../src/machine/FileTransferDownload.cpp" line="+82"/>
         <source>message[Perform download operation]</source>
         <translation>正在执行下载操作</translation>
     </message>
@@ -1295,7 +1295,7 @@
         <translation>无法接收来自网页的模型：本机端口 %1 被其他程序（可能属于其他用户）占用，上传的内容可能会被它接收。请关闭该程序，然后从网页重新开始上传。</translation>
     </message>
     <message>
-        <location filename="../src/app/main.cpp" line="+175"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+136"/>
         <source>Model bridge</source>
         <translation>模型桥接</translation>
     </message>
@@ -1459,7 +1459,7 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="+42"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="-94"/>
         <source>A new version of Fenrik Studio is available.</source>
         <translation>Fenrik Studio 有新版本可用。</translation>
     </message>

@@ -1168,7 +1168,7 @@
         <translation>（速度：%1 KB/s）</translation>
     </message>
     <message>
-        <location filename="../src/machine/FileTransferDownload.cpp" line="+79"/>
+        <location filename="../src/machine/FileTransferDownload.cpp" line="+82"/>
         <source>message[Perform download operation]</source>
         <translation>正在執行下載操作</translation>
     </message>
@@ -1295,7 +1295,7 @@
         <translation>無法接收來自網頁的模型：本機連接埠 %1 被其他程式（可能屬於其他使用者）佔用，上傳的內容可能會被它接收。請關閉該程式，然後從網頁重新開始上傳。</translation>
     </message>
     <message>
-        <location filename="../src/app/main.cpp" line="+175"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+136"/>
         <source>Model bridge</source>
         <translation>模型橋接</translation>
     </message>
@@ -1459,7 +1459,7 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="+42"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="-94"/>
         <source>A new version of Fenrik Studio is available.</source>
         <translation>Fenrik Studio 有新版本可用。</translation>
     </message>

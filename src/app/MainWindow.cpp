@@ -7,6 +7,7 @@
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"
 
+#include <bridge/LocalModelController.h>
 #include <control/ControlWidget.h>
 #include <i18n/LanguageFiles.h>
 #include <i18n/Translator.h>
@@ -233,6 +234,9 @@ void MainWindow::initMenus()
 void MainWindow::initConnections()
 {
     connect(ui->btnSave, &QPushButton::clicked, this, &MainWindow::on_actionSave_triggered);
+    // Connected before the event loop first runs, so an early start's failure is shown too.
+    connect(LocalModelController::instance(), &LocalModelController::bridgeUnavailable, this,
+            &MainWindow::showBridgeUnavailable);
     if (m_pTranslator)
         connect(m_pTranslator, &Translator::sigUpdataUI, this, &MainWindow::sltUpdataUI);
     connect(ui->widgetHome, &HomeWidget::sigNewProject, this,

@@ -80,6 +80,8 @@ public:
     void showPendingUpdateNotice();
     void showNotice(int type, const QString &text, const QString &link, const QString &linkText);
     void onNoticeLinkClicked(const QString &link);
+    // The web page's model cannot reach this program (the bridge is not ours).
+    void showBridgeUnavailable(const QString &message);
     // Takes over a library sync: `client` works on `thread` (null: the GUI thread). Its
     // finished exchange stops both (stopSyncThread()); each official update it commits
     // reloads the library lists and tool groups at once. Neither is owned until stopped.

@@ -131,6 +131,12 @@ void MainWindow::showNotice(int type, const QString &text, const QString &link,
         m_pMsgDrawerBox->addMessage(type, QLatin1String(kNoticeTitle), text, link, linkText);
 }
 
+void MainWindow::showBridgeUnavailable(const QString &message)
+{
+    MyMessageBox::warning(this, QCoreApplication::translate("LocalModelController", "Model bridge"),
+                          message);
+}
+
 void MainWindow::onNoticeLinkClicked(const QString &link)
 {
     if (link.startsWith(QLatin1String(kFirmwareScheme))) {

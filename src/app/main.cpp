@@ -14,7 +14,6 @@
 #include <logging/LogSink.h>
 #include <platform/CrashHandler.h>
 #include <platform/AppDataPaths.h>
-#include <widgets/MyMessageBox.h>
 #include <widgets/WidgetResources.h>
 
 #include <QApplication>
@@ -167,14 +166,6 @@ int main(int argc, char *argv[])
     state.window = window;
     account->setMainWindow(window);
     LocalModelController::instance()->setMainWindow(window);
-    // Connected before the event loop first runs, so an early start's failure is shown too.
-    QObject::connect(LocalModelController::instance(), &LocalModelController::bridgeUnavailable,
-                     window, [window](const QString &message) {
-                         MyMessageBox::warning(
-                             window,
-                             QCoreApplication::translate("LocalModelController", "Model bridge"),
-                             message);
-                     });
 
     auto *openLinks = new OpenLinkHandler(window, &app);
     QObject::connect(&app, &SingleApplication::sigReceivedUrlAndName, openLinks,

@@ -5,7 +5,9 @@
 
 #include <account/Auth0Manager.h>
 #include <account/TokenStore.h>
+#include <bridge/LocalModelController.h>
 #include <app/AboutWidget.h>
+#include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
 #include <library/LibraryDatabase.h>
 #include <libraryui/CutterLibWgt.h>
@@ -25,6 +27,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QThread>
 
@@ -210,6 +214,54 @@ TEST_F(MainWindowNoticesTest, CustomerSyncWithoutAUserDoesNothing)
     ModalDriver driver;
     window->sltSyncCustomerDataBase();
     EXPECT_TRUE(driver.seen.isEmpty());
+}
+
+// Another program holds the bridge's port: the page's model would go there, so the user is
+// told in the window, in their language, which port is held.
+TEST_F(MainWindowNoticesTest, BridgePortHeldElsewhereIsShownInTheWindow)
+{
+    LocalModelController *bridge = LocalModelController::instance();
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
+    const quint16 held = occupant.serverPort();
+    const quint16 portBefore = bridge->servicePort();
+    bridge->setServicePort(held);
+
+    Translator translator(QCoreApplication::applicationDirPath());
+    struct Shown
+    {
+        int language;
+        const char *title;
+        const char *picture;
+    };
+    const Shown languages[] = {{0, "Model bridge", "window_bridge_unavailable.png"},
+                               {1, "\u6a21\u578b\u6865\u63a5", "window_bridge_unavailable_zh_CN.png"}};
+    for (const Shown &shown : languages) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        QString title;
+        QString text;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            title = box->windowTitle();
+            text = box->text();
+            box->grab().save(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                             QLatin1String(shown.picture));
+            box->close();
+        });
+        poll.start(5);
+        bridge->startUpload(1, QStringLiteral("req-held-%1").arg(shown.language),
+                            QStringLiteral("token-held-%1").arg(shown.language), QString());
+        ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
+        EXPECT_EQ(title, QString::fromUtf8(shown.title));
+        EXPECT_TRUE(text.contains(QString::number(held))) << text.toStdString();
+        bridge->stopService();
+    }
+    translator.setLanguage(0);
+    bridge->setServicePort(portBefore);
 }
 
 // A sync client handed to the window, answered by the fake service, on the window's thread.
