@@ -334,13 +334,8 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     }
     // Every check has run before the open project is replaced: a broken archive
     // leaves the current project as it was.
-    if (m_sceneStore && opening.scene) {
-        QString sceneError;
-        if (!m_sceneStore->adoptScene(*opening.scene, sceneError)) {
-            error = withReason(tr(kMsgContentIncomplete), sceneReadReason(sceneError));
-            return false;
-        }
-    }
+    if (!adoptOpenedScene(opening, tr(kMsgContentIncomplete), error))
+        return false;
     const QDir stagingFolder(opening.staging);
     m_projectData.fromJson(opening.document.value(ProjectKeys::project).toObject());
     m_projectData.strProjectName = QFileInfo(opening.path).completeBaseName();
@@ -362,6 +357,18 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     m_projectOpen = true;
     m_projectFilePath = opening.path;
     return true;
+}
+
+bool ProjectManager::adoptOpenedScene(ProjectOpening &opening, const QString &failure,
+                                      QString &error)
+{
+    if (!m_sceneStore || !opening.scene)
+        return true;
+    QString sceneError;
+    if (m_sceneStore->adoptScene(*opening.scene, sceneError))
+        return true;
+    error = withReason(failure, sceneReadReason(sceneError));
+    return false;
 }
 
 bool ProjectManager::readProjectThumbnail(const QString &path, QImage &image, QString &error)
