@@ -175,6 +175,13 @@ protected:
 private:
     void checkStockMaterial();
     void restartAutoSaveTimer();
+    // The end of a read: the scene at `scenePath` (empty: none) prepared through `store` (may
+    // be null) as the share from `sceneFrom` to the end of `job`, then `opening` marked ok.
+    // False, with `failure` and the store's reason in opening.error, when the store cannot
+    // read the scene.
+    static bool finishOpeningRead(SceneStore *store, const QString &scenePath, JobContext &job,
+                                  double sceneFrom, const QString &failure,
+                                  ProjectOpening &opening);
     // Hands the scene an opening read to the scene store; false, with `failure` and the
     // store's reason in `error`, when the store refuses it.
     bool adoptOpenedScene(ProjectOpening &opening, const QString &failure, QString &error);

@@ -307,17 +307,29 @@ ProjectOpening ProjectManager::readProjectArchive(const QString &path, const Zip
     // A scene that is there but cannot be read refuses the open: a later save
     // would replace it by an empty one.
     const QString scenePath = stagingFolder.filePath(ProjectFiles::kSceneMember);
-    if (store && QFileInfo::exists(scenePath)) {
+    if (!finishOpeningRead(store, QFileInfo::exists(scenePath) ? scenePath : QString(), job,
+                           kUnpacked, tr(kMsgContentIncomplete), opening))
+        return fail(opening.error);
+    return opening;
+}
+
+bool ProjectManager::finishOpeningRead(SceneStore *store, const QString &scenePath, JobContext &job,
+                                       double sceneFrom, const QString &failure,
+                                       ProjectOpening &opening)
+{
+    if (store && !scenePath.isEmpty()) {
         QString sceneError;
-        JobPart scenePart(job, kUnpacked, 1.0);
-        opening.scene = store->prepareScene(scenePath, scenePart, sceneError);
-        if (!opening.scene)
-            return fail(withReason(tr(kMsgContentIncomplete), sceneReadReason(sceneError)));
+        JobPart sceneJob(job, sceneFrom, 1.0);
+        opening.scene = store->prepareScene(scenePath, sceneJob, sceneError);
+        if (!opening.scene) {
+            opening.error = withReason(failure, sceneReadReason(sceneError));
+            return false;
+        }
     }
     job.throwIfCancelled();
     job.progress(1.0);
     opening.ok = true;
-    return opening;
+    return true;
 }
 
 bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error)

@@ -171,19 +171,8 @@ ProjectOpening ProjectManager::readAutoSaveProject(SceneStore *store, JobContext
     job.progress(kSettingsRead);
 
     // The auto-save is kept when its scene cannot be read.
-    if (store) {
-        QString sceneError;
-        JobPart scenePart(job, kSettingsRead, 1.0);
-        opening.scene = store->prepareScene(folder.filePath(ProjectFiles::kAutoSaveScene),
-                                            scenePart, sceneError);
-        if (!opening.scene) {
-            opening.error = withReason(tr(kMsgAutoSaveUnreadable), sceneReadReason(sceneError));
-            return opening;
-        }
-    }
-    job.throwIfCancelled();
-    job.progress(1.0);
-    opening.ok = true;
+    finishOpeningRead(store, folder.filePath(ProjectFiles::kAutoSaveScene), job, kSettingsRead,
+                      tr(kMsgAutoSaveUnreadable), opening);
     return opening;
 }
 
