@@ -136,37 +136,15 @@ protected:
         return big;
     }
 
-    // Waits until a read the window has just started (an open or a recovery) shows its
-    // progress while the event loop keeps beating, the read still running; checks the Stop
-    // text of `shown`, grabs the window from the X screen into its picture and returns the
-    // dialog's Stop, or null (with a failure).
-    QPushButton *stopOfRunningRead(const EventLoopPulse &pulse, const ImportLanguage &shown)
+    // The Stop of a read the window has just started (an open or a recovery) once its progress
+    // shows, as stopOfRunningRead; checks its text in `shown` and grabs the window from the X
+    // screen into the picture of `shown`.
+    QPushButton *stopOfRunningWindowRead(const EventLoopPulse &pulse, const ImportLanguage &shown)
     {
-        QProgressDialog *dialog = window->openProgressDialog();
-        if (!window->isOpeningProject() || !dialog) {
-            ADD_FAILURE() << "the read is not running";
+        QPushButton *stop = stopOfRunningRead(
+            window->openProgressDialog(), [this] { return window->isOpeningProject(); }, pulse);
+        if (!stop)
             return nullptr;
-        }
-        const int ticksAtStart = pulse.ticks();
-        if (!waitUntil(
-                [&] {
-                    return dialog->isVisible() && dialog->value() > 0 &&
-                           pulse.ticks() >= ticksAtStart + 10;
-                },
-                60000)) {
-            ADD_FAILURE() << "dialog shown " << dialog->isVisible() << ", value "
-                          << dialog->value();
-            return nullptr;
-        }
-        if (!window->isOpeningProject()) {
-            ADD_FAILURE() << "the read ended before the dialog showed";
-            return nullptr;
-        }
-        auto *stop = dialog->findChild<QPushButton *>();
-        if (!stop) {
-            ADD_FAILURE() << "no Stop";
-            return nullptr;
-        }
         EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
         frame();
         QCoreApplication::processEvents();
@@ -351,7 +329,7 @@ TEST_F(MainWindowView, ALargeProjectOpensWithProgressAndStopKeepsTheOpenProject)
         ModalDriver driver;
         window->sltOpenProject(project);
         QProgressDialog *dialog = window->openProgressDialog();
-        QPushButton *stop = stopOfRunningRead(pulse, shown);
+        QPushButton *stop = stopOfRunningWindowRead(pulse, shown);
         ASSERT_NE(stop, nullptr);
 
         stop->click();
@@ -416,7 +394,7 @@ TEST_F(MainWindowView, ALargeRecoveryShowsProgressAndStopKeepsTheAutoSave)
         ModalDriver driver({QCoreApplication::translate("MyMessageBox", "Yes")});
         window->runRecoveryCheck();
         QProgressDialog *dialog = window->openProgressDialog();
-        QPushButton *stop = stopOfRunningRead(pulse, shown);
+        QPushButton *stop = stopOfRunningWindowRead(pulse, shown);
         ASSERT_NE(stop, nullptr);
 
         stop->click();
