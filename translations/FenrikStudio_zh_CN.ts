@@ -1504,7 +1504,7 @@
         <translation>客户数据库同步失败！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+36"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+37"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -1582,6 +1582,16 @@
         <location line="+2"/>
         <source>Recovery Failed</source>
         <translation>恢复失败</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restore Project</source>
+        <translation>恢复项目</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Restoring the auto-saved project...</source>
+        <translation>正在恢复自动保存的项目...</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2677,14 +2687,14 @@
     </message>
     <message>
         <location line="+68"/>
-        <location line="+110"/>
+        <location line="+117"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-343"/>
+        <location line="-350"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -2709,22 +2719,22 @@
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+352"/>
+        <location line="+359"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-349"/>
+        <location line="-356"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
     <message>
-        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+144"/>
+        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+158"/>
         <source>No auto-saved project file found</source>
         <translation>未找到自动保存的项目文件</translation>
     </message>
     <message>
-        <location line="-123"/>
+        <location line="-135"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>读取自动保存的项目失败，文件可能已损坏</translation>
     </message>

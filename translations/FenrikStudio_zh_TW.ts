@@ -1504,7 +1504,7 @@
         <translation>客戶資料庫同步失敗！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+36"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+37"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -1582,6 +1582,16 @@
         <location line="+2"/>
         <source>Recovery Failed</source>
         <translation>復原失敗</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restore Project</source>
+        <translation>復原專案</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Restoring the auto-saved project...</source>
+        <translation>正在復原自動儲存的專案...</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2677,14 +2687,14 @@
     </message>
     <message>
         <location line="+68"/>
-        <location line="+110"/>
+        <location line="+117"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-343"/>
+        <location line="-350"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -2709,22 +2719,22 @@
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+352"/>
+        <location line="+359"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-349"/>
+        <location line="-356"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
     <message>
-        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+144"/>
+        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+158"/>
         <source>No auto-saved project file found</source>
         <translation>找不到自動儲存的專案檔案</translation>
     </message>
     <message>
-        <location line="-123"/>
+        <location line="-135"/>
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>讀取自動儲存的專案失敗，檔案可能已損毀</translation>
     </message>

@@ -9,10 +9,12 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class CutterLibWgt;
 class Job;
+class JobContext;
 class QProgressDialog;
 struct ProjectOpening;
 class CutterPathDesignArea;
@@ -53,9 +55,15 @@ public:
 
     // Project commands. The archive is read on a worker while a progress dialog offers to
     // stop; the open project is replaced only once the read succeeded, so a stopped or failed
-    // open leaves it as it was. sigProjectOpenEnded tells when it is over.
+    // open leaves it as it was. sigProjectOpenEnded tells when it is over. The recovery of an
+    // auto-saved project at the first show reads the same way, with the same dialog and Stop.
     void openProject(const QString &path);
+    // True while an open or a recovery reads.
     bool isOpeningProject() const;
+    // Offers to restore an auto-saved project left by a crash and reads it on the open's job;
+    // the first show calls it. The auto-save is removed only once it was restored. A file
+    // handed to sltOpenProject meanwhile is opened after it.
+    void runRecoveryCheck();
     void stopOpeningProject();
     QProgressDialog *openProgressDialog() const { return m_pOpenDlg; }
     // Offers to save a modified project, then closes it. False when the user cancels or the
@@ -91,7 +99,8 @@ public:
 signals:
     void windowShown();
     // An open started by openProject is over: the project was opened, or it was not (stopped
-    // or failed, the previous project kept).
+    // or failed, the previous project kept). Also false when a file handed over during a
+    // recovery started no open once the recovery ended.
     void sigProjectOpenEnded(bool opened);
 
 public slots:
@@ -155,12 +164,20 @@ private:
     bool runClosePrompts();
     void showSaveFailure(const QString &error, int warningsBefore);
     void writeCloseSettings();
-    void runRecoveryCheck();
     // The save prompt of confirmCloseProject alone; the project stays open.
     bool confirmSaveProject();
     void closeCurrentProject();
     void showOpenProgress(double fraction);
-    void finishOpenProject(ProjectOpening &opening, bool cancelled);
+    // Runs `read` on the open's job under its progress dialog (`title`, `label`; `source`
+    // names the read in the log); `finish` gets what it read on the GUI thread, an opening
+    // without ok and error when the read threw. Used by the open and the recovery alike.
+    void readProjectOnJob(const QString &title, const QString &label, const QString &source,
+                          std::function<ProjectOpening(JobContext &)> read,
+                          std::function<void(ProjectOpening &, bool cancelled)> finish);
+    void finishOpenProject(const QString &path, ProjectOpening &opening, bool cancelled);
+    void finishRecovery(ProjectOpening &opening, bool cancelled);
+    // Opens what sltOpenProject was handed while the recovery read.
+    void openPathAfterRecovery();
 
     QTimer m_moveTimer;
     int m_nPausedView = 0;
@@ -178,6 +195,8 @@ private:
     Job *m_openJob = nullptr;
     QProgressDialog *m_pOpenDlg = nullptr;
     QString m_strOpeningPath;
+    bool m_bRecovering = false;
+    QString m_strPathAfterRecovery;
     QPointer<QScreen> m_pScreen;
     bool m_bFirstShow = true;
     QThread *m_pSyncThread = nullptr;

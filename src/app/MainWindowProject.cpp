@@ -23,6 +23,7 @@
 #include <QSettings>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,9 @@ constexpr char kRecoveryTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Recovery Noti
 constexpr char kRecoveryText[] = QT_TRANSLATE_NOOP(
     "MainWindow", "The program didn't exit normally last time. Restore the auto-saved file?");
 constexpr char kRecoveryFailed[] = QT_TRANSLATE_NOOP("MainWindow", "Recovery Failed");
+constexpr char kRestoreProjectTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Restore Project");
+constexpr char kRestoringProject[] =
+    QT_TRANSLATE_NOOP("MainWindow", "Restoring the auto-saved project...");
 constexpr char kQuitTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Quit");
 constexpr char kQuitText[] =
     QT_TRANSLATE_NOOP("MainWindow", "Are you sure to quit this application?");
@@ -116,6 +120,11 @@ void MainWindow::setProjectTitle(const QString &name)
 
 void MainWindow::sltOpenProject(const QString &strPrjPath)
 {
+    if (m_bRecovering && !strPrjPath.isEmpty()) {
+        // A file named at the start arrives while the auto-save is read: it follows.
+        m_strPathAfterRecovery = strPrjPath;
+        return;
+    }
     if (m_bBusy || strPrjPath.isEmpty())
         return;
     const QString suffix = QFileInfo(strPrjPath).suffix().toLower();
@@ -153,6 +162,21 @@ void MainWindow::openProject(const QString &path)
     const ZipLimits limits = manager->archiveLimits();
     const ZipOutputOpener opener = manager->memberOpener();
     SceneStore *store = manager->sceneStore();
+    readProjectOnJob(
+        tr(kOpenProjectTitle),
+        tr(kOpeningProject).arg(DisplayText::safeName(QFileInfo(path).fileName())), path,
+        [path, limits, opener, store](JobContext &context) {
+            return ProjectManager::readProjectArchive(path, limits, opener, store, context);
+        },
+        [this, path](ProjectOpening &opening, bool cancelled) {
+            finishOpenProject(path, opening, cancelled);
+        });
+}
+
+void MainWindow::readProjectOnJob(const QString &title, const QString &label, const QString &source,
+                                  std::function<ProjectOpening(JobContext &)> read,
+                                  std::function<void(ProjectOpening &, bool)> finish)
+{
     if (!m_openJob) {
         m_openJob = new Job(this);
         connect(m_openJob, &Job::progressed, this,
@@ -171,26 +195,23 @@ void MainWindow::openProject(const QString &path)
         m_pOpenDlg->reset();
         m_pOpenDlg->hide();
     }
-    m_pOpenDlg->setWindowTitle(tr(kOpenProjectTitle));
+    m_pOpenDlg->setWindowTitle(title);
     m_pOpenDlg->setCancelButtonText(tr(kStop));
-    m_pOpenDlg->setLabelText(
-        tr(kOpeningProject).arg(DisplayText::safeName(QFileInfo(path).fileName())));
-    m_strOpeningPath = path;
+    m_pOpenDlg->setLabelText(label);
+    m_strOpeningPath = source;
     m_bBusy = true;
     showOpenProgress(0.0);
     m_openJob->start<ProjectOpening>(
-        [path, limits, opener, store](JobContext &context) {
-            return ProjectManager::readProjectArchive(path, limits, opener, store, context);
-        },
-        [this](JobResult<ProjectOpening> result) {
+        std::move(read), [this, finish = std::move(finish)](JobResult<ProjectOpening> result) {
             ProjectOpening opening;
             if (result.value)
                 opening = std::move(*result.value);
-            else if (!result.cancelled) {
+            else if (!result.cancelled)
                 qCWarning(lcAppWindow) << "Project read failed:" << result.error;
-                opening.error = ProjectManager::openErrorText(-1);
-            }
-            finishOpenProject(opening, result.cancelled);
+            m_strOpeningPath.clear();
+            m_bBusy = false;
+            m_pOpenDlg->reset();
+            finish(opening, result.cancelled);
         });
 }
 
@@ -217,12 +238,8 @@ void MainWindow::showOpenProgress(double fraction)
     m_pOpenDlg->setValue(static_cast<int>(std::lround(fraction * kOpenProgressSteps)));
 }
 
-void MainWindow::finishOpenProject(ProjectOpening &opening, bool cancelled)
+void MainWindow::finishOpenProject(const QString &path, ProjectOpening &opening, bool cancelled)
 {
-    const QString path = m_strOpeningPath;
-    m_strOpeningPath.clear();
-    m_bBusy = false;
-    m_pOpenDlg->reset();
     ProjectManager *manager = ProjectManager::instance();
     if (cancelled) {
         // Nothing of the open project was touched.
@@ -231,6 +248,8 @@ void MainWindow::finishOpenProject(ProjectOpening &opening, bool cancelled)
     }
     // The user has let the open project go (saved or not) at the prompt.
     closeCurrentProject();
+    if (!opening.ok && opening.error.isEmpty())
+        opening.error = ProjectManager::openErrorText(-1);
     QString error;
     const int warningsBefore = m_nManagerWarnings;
     bool opened = false;
@@ -504,7 +523,8 @@ void MainWindow::sltModelsImported(const QStringList &imported, const QStringLis
 void MainWindow::runRecoveryCheck()
 {
     ProjectManager *manager = ProjectManager::instance();
-    if (!manager->hasAutoSaveProject())
+    // A read under way keeps the auto-save for the next start.
+    if (isOpeningProject() || !manager->hasAutoSaveProject())
         return;
     const int answer = MyMessageBox::information(this, tr(kRecoveryTitle), tr(kRecoveryText),
                                                  QMessageBox::Yes | QMessageBox::No, 0);
@@ -512,8 +532,28 @@ void MainWindow::runRecoveryCheck()
         manager->removeAutoSaveProject();
         return;
     }
+    SceneStore *store = manager->sceneStore();
+    m_bRecovering = true;
+    readProjectOnJob(
+        tr(kRestoreProjectTitle), tr(kRestoringProject), QStringLiteral("auto-save"),
+        [store](JobContext &context) {
+            return ProjectManager::readAutoSaveProject(store, context);
+        },
+        [this](ProjectOpening &opening, bool cancelled) { finishRecovery(opening, cancelled); });
+}
+
+void MainWindow::finishRecovery(ProjectOpening &opening, bool cancelled)
+{
+    m_bRecovering = false;
+    const auto openHandedFile = qScopeGuard([this] { openPathAfterRecovery(); });
+    if (cancelled) {
+        // The auto-save stays, to be offered again at the next start.
+        qCInfo(lcAppWindow) << "Recovery stopped, the auto-save is kept";
+        return;
+    }
+    ProjectManager *manager = ProjectManager::instance();
     QString error;
-    if (!manager->openAutoSaveProject(error)) {
+    if (!manager->applyAutoSaveProject(opening, error)) {
         MyMessageBox::warning(this, tr(kRecoveryFailed), error);
         return;
     }
@@ -522,6 +562,17 @@ void MainWindow::runRecoveryCheck()
     manager->setProjectModified(true);
     manager->projectData().strProjectName.clear();
     setProjectTitle(tr(MainWindowTexts::kUndefined));
+}
+
+void MainWindow::openPathAfterRecovery()
+{
+    const QString path = std::exchange(m_strPathAfterRecovery, QString());
+    if (path.isEmpty())
+        return;
+    sltOpenProject(path);
+    // Whoever waited for the read learns that no open follows it.
+    if (!isOpeningProject())
+        emit sigProjectOpenEnded(false);
 }
 
 bool MainWindow::offerSaveBeforeExit()

@@ -21,12 +21,14 @@ class QImage;
 class QTimer;
 class SceneStore;
 
-// A project archive read by ProjectManager::readProjectArchive and not yet applied: its
-// unpacked members, its settings and its prepared scene.
+// A project archive read by ProjectManager::readProjectArchive (or an auto-save read by
+// readAutoSaveProject) and not yet applied: its unpacked members, its settings and its
+// prepared scene.
 struct ProjectOpening
 {
     QString path;
     // Where the members were unpacked; removed once the opening is applied or dropped.
+    // Empty for an auto-save, which is read in place.
     QString staging;
     QJsonObject document;
     // Null when the archive has no scene member.
@@ -140,6 +142,13 @@ public:
     // Auto-save and recovery.
     bool hasAutoSaveProject() const;
     bool openAutoSaveProject(QString &error);
+    // The two parts of openAutoSaveProject, as those of openProjectFile. The first reads the
+    // auto-saved settings and scene through `store` (may be null) with nothing of the program
+    // touched: any thread, progress and Stop through `job` (JobCancelled is thrown). The
+    // second, on the GUI thread, makes it the open project and only then removes the
+    // auto-save; on failure the auto-save is kept and nothing changes.
+    static ProjectOpening readAutoSaveProject(SceneStore *store, JobContext &job);
+    bool applyAutoSaveProject(ProjectOpening &opening, QString &error);
     // Drops the auto-saved project (the user declined to restore it).
     void removeAutoSaveProject();
 
@@ -166,6 +175,16 @@ protected:
 private:
     void checkStockMaterial();
     void restartAutoSaveTimer();
+    // The end of a read: the scene at `scenePath` (empty: none) prepared through `store` (may
+    // be null) as the share from `sceneFrom` to the end of `job`, then `opening` marked ok.
+    // False, with `failure` and the store's reason in opening.error, when the store cannot
+    // read the scene.
+    static bool finishOpeningRead(SceneStore *store, const QString &scenePath, JobContext &job,
+                                  double sceneFrom, const QString &failure,
+                                  ProjectOpening &opening);
+    // Hands the scene an opening read to the scene store; false, with `failure` and the
+    // store's reason in `error`, when the store refuses it.
+    bool adoptOpenedScene(ProjectOpening &opening, const QString &failure, QString &error);
     // `text`, then why on a line of its own when the reason is known.
     static QString withReason(const QString &text, const QString &reason);
     // The user's form of a scene store's reason; empty when it gave none.

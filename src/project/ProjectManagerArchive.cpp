@@ -307,17 +307,29 @@ ProjectOpening ProjectManager::readProjectArchive(const QString &path, const Zip
     // A scene that is there but cannot be read refuses the open: a later save
     // would replace it by an empty one.
     const QString scenePath = stagingFolder.filePath(ProjectFiles::kSceneMember);
-    if (store && QFileInfo::exists(scenePath)) {
+    if (!finishOpeningRead(store, QFileInfo::exists(scenePath) ? scenePath : QString(), job,
+                           kUnpacked, tr(kMsgContentIncomplete), opening))
+        return fail(opening.error);
+    return opening;
+}
+
+bool ProjectManager::finishOpeningRead(SceneStore *store, const QString &scenePath, JobContext &job,
+                                       double sceneFrom, const QString &failure,
+                                       ProjectOpening &opening)
+{
+    if (store && !scenePath.isEmpty()) {
         QString sceneError;
-        JobPart scenePart(job, kUnpacked, 1.0);
-        opening.scene = store->prepareScene(scenePath, scenePart, sceneError);
-        if (!opening.scene)
-            return fail(withReason(tr(kMsgContentIncomplete), sceneReadReason(sceneError)));
+        JobPart sceneJob(job, sceneFrom, 1.0);
+        opening.scene = store->prepareScene(scenePath, sceneJob, sceneError);
+        if (!opening.scene) {
+            opening.error = withReason(failure, sceneReadReason(sceneError));
+            return false;
+        }
     }
     job.throwIfCancelled();
     job.progress(1.0);
     opening.ok = true;
-    return opening;
+    return true;
 }
 
 bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error)
@@ -334,13 +346,8 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     }
     // Every check has run before the open project is replaced: a broken archive
     // leaves the current project as it was.
-    if (m_sceneStore && opening.scene) {
-        QString sceneError;
-        if (!m_sceneStore->adoptScene(*opening.scene, sceneError)) {
-            error = withReason(tr(kMsgContentIncomplete), sceneReadReason(sceneError));
-            return false;
-        }
-    }
+    if (!adoptOpenedScene(opening, tr(kMsgContentIncomplete), error))
+        return false;
     const QDir stagingFolder(opening.staging);
     m_projectData.fromJson(opening.document.value(ProjectKeys::project).toObject());
     m_projectData.strProjectName = QFileInfo(opening.path).completeBaseName();
@@ -362,6 +369,18 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     m_projectOpen = true;
     m_projectFilePath = opening.path;
     return true;
+}
+
+bool ProjectManager::adoptOpenedScene(ProjectOpening &opening, const QString &failure,
+                                      QString &error)
+{
+    if (!m_sceneStore || !opening.scene)
+        return true;
+    QString sceneError;
+    if (m_sceneStore->adoptScene(*opening.scene, sceneError))
+        return true;
+    error = withReason(failure, sceneReadReason(sceneError));
+    return false;
 }
 
 bool ProjectManager::readProjectThumbnail(const QString &path, QImage &image, QString &error)

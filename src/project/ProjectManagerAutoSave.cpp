@@ -8,12 +8,14 @@
 #include "internal/ProjectKeys.h"
 
 #include <platform/AppDataPaths.h>
+#include <platform/Job.h>
 #include <platform/JsonFile.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -138,31 +140,54 @@ bool ProjectManager::hasAutoSaveProject() const
 
 bool ProjectManager::openAutoSaveProject(QString &error)
 {
-    error.clear();
+    InlineJobContext sameThread;
+    ProjectOpening opening = readAutoSaveProject(m_sceneStore, sameThread);
+    return applyAutoSaveProject(opening, error);
+}
+
+ProjectOpening ProjectManager::readAutoSaveProject(SceneStore *store, JobContext &job)
+{
+    // Shares of the whole: the settings, then the scene.
+    constexpr double kSettingsRead = 0.1;
+    ProjectOpening opening;
     const QDir folder(recoveryDir());
+    opening.path = folder.path();
+    job.throwIfCancelled();
+    job.progress(0.0);
     if (!QFileInfo::exists(folder.filePath(ProjectFiles::kAutoSaveMarker))) {
-        error = tr("No auto-saved project file found");
-        return false;
+        opening.error = tr("No auto-saved project file found");
+        return opening;
     }
     // A damaged settings file is refused and kept: restoring it as an empty
     // project would silently replace the user's work by defaults.
     QFile projectFile(folder.filePath(ProjectFiles::kAutoSaveProject));
-    QJsonObject document;
-    if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text)
-        || !parseJsonObject(projectFile.readAll(), document)) {
-        error = tr(kMsgAutoSaveUnreadable);
-        return false;
+    if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text) ||
+        !parseJsonObject(projectFile.readAll(), opening.document)) {
+        opening.error = tr(kMsgAutoSaveUnreadable);
+        return opening;
     }
     projectFile.close();
+    job.throwIfCancelled();
+    job.progress(kSettingsRead);
 
     // The auto-save is kept when its scene cannot be read.
-    QString sceneError;
-    if (m_sceneStore &&
-        !m_sceneStore->loadScene(folder.filePath(ProjectFiles::kAutoSaveScene), sceneError)) {
-        error = withReason(tr(kMsgAutoSaveUnreadable), sceneReadReason(sceneError));
+    finishOpeningRead(store, folder.filePath(ProjectFiles::kAutoSaveScene), job, kSettingsRead,
+                      tr(kMsgAutoSaveUnreadable), opening);
+    return opening;
+}
+
+bool ProjectManager::applyAutoSaveProject(ProjectOpening &opening, QString &error)
+{
+    error.clear();
+    const auto dropScene = qScopeGuard([&] { opening.scene.reset(); });
+    if (!opening.ok) {
+        // A read that threw leaves no text of its own.
+        error = opening.error.isEmpty() ? tr(kMsgAutoSaveUnreadable) : opening.error;
         return false;
     }
-    m_projectData.fromJson(document.value(ProjectKeys::project).toObject());
+    if (!adoptOpenedScene(opening, tr(kMsgAutoSaveUnreadable), error))
+        return false;
+    m_projectData.fromJson(opening.document.value(ProjectKeys::project).toObject());
     checkStockMaterial();
     removeAutoSaveProject();
     m_untitled = true;

@@ -221,3 +221,40 @@ TEST_F(AutoSave, DecliningRemovesTheAutoSave)
     manager.removeAutoSaveProject();
     EXPECT_FALSE(manager.hasAutoSaveProject());
 }
+
+// The window reads the auto-save on a worker: a recovery stopped there keeps the auto-save
+// for the next start and changes nothing; read to the end, nothing changes until it is applied.
+TEST_F(AutoSave, StoppedRecoveryKeepsTheAutoSaveAndChangesNothing)
+{
+    manager.setProjectModified(true);
+    manager.sltAutoSaveProject();
+    const QJsonObject saved = manager.projectData().toJson();
+    FakeSceneStore otherScene;
+    FreshProjectManager next;
+    next.setSceneStore(&otherScene);
+    const QJsonObject before = next.projectData().toJson();
+
+    // At the start, and once the settings are read.
+    for (const double at : {0.0, 0.05}) {
+        SCOPED_TRACE(at);
+        StopReadAt stop(at);
+        EXPECT_THROW(ProjectManager::readAutoSaveProject(&otherScene, stop), JobCancelled);
+        EXPECT_TRUE(otherScene.loaded.isEmpty());
+        EXPECT_TRUE(jsonEqual(before, next.projectData().toJson(), {"nSaveDate"}));
+        EXPECT_FALSE(next.isProjectOpen());
+        EXPECT_TRUE(next.hasAutoSaveProject());
+    }
+
+    StopReadAt never(2.0);
+    ProjectOpening opening = ProjectManager::readAutoSaveProject(&otherScene, never);
+    ASSERT_TRUE(opening.ok) << opening.error.toStdString();
+    EXPECT_TRUE(otherScene.loaded.isEmpty());
+    EXPECT_FALSE(next.isProjectOpen());
+    EXPECT_TRUE(next.hasAutoSaveProject());
+    QString error;
+    ASSERT_TRUE(next.applyAutoSaveProject(opening, error)) << error.toStdString();
+    EXPECT_TRUE(jsonEqual(saved, next.projectData().toJson(), {"nSaveDate"}));
+    EXPECT_EQ(otherScene.loadedBytes, FakeSceneStore::defaultScene());
+    EXPECT_TRUE(next.isProjectOpen());
+    EXPECT_FALSE(next.hasAutoSaveProject());
+}

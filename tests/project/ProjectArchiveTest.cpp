@@ -580,25 +580,6 @@ TEST_F(ProjectArchive, CopyDirectorySkipsExistingTargets)
     EXPECT_FALSE(QFile::exists(target + "/sub/c.json")); // its folder does not exist there
 }
 
-namespace {
-
-// Stops the read once it has reported `at` or more of its progress.
-class StopReadAt : public JobContext
-{
-public:
-    explicit StopReadAt(double fraction) : at(fraction) {}
-    bool cancelled() const override { return stop; }
-    void progress(double fraction, const QString & = QString()) override
-    {
-        stop = stop || fraction >= at;
-    }
-
-    double at;
-    bool stop = false;
-};
-
-} // namespace
-
 // The archive is read apart from the open project (on a worker, in the window): a stopped
 // read leaves the project and the scene as they were and no unpacked members behind.
 TEST_F(ProjectArchive, StoppedReadLeavesTheOpenProjectAsItWas)

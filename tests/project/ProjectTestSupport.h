@@ -1,5 +1,6 @@
 #pragma once
 
+#include <platform/Job.h>
 #include <project/ProjectManager.h>
 #include <project/SceneStore.h>
 
@@ -15,6 +16,21 @@ class FreshProjectManager : public ProjectManager
 {
 public:
     FreshProjectManager() = default;
+};
+
+// Stops a read once it has reported `at` or more of its progress.
+class StopReadAt : public JobContext
+{
+public:
+    explicit StopReadAt(double fraction) : at(fraction) {}
+    bool cancelled() const override { return stop; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        stop = stop || fraction >= at;
+    }
+
+    double at;
+    bool stop = false;
 };
 
 // Stands in for the 3D work area: writes a fixed scene file and a thumbnail,

@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -91,13 +92,14 @@ inline std::vector<ImportLanguage> importLanguages(const QString &picture)
             {1, "\u505c\u6b62", picture + QStringLiteral("_zh_CN.png")}};
 }
 
-// Waits until an import that was just started shows its progress while the event loop keeps
-// beating, the read still running; then the dialog's Stop button, or null (with a failure).
-inline QPushButton *stopOfRunningImport(CutterPathDesignArea &area, const EventLoopPulse &pulse)
+// Waits until a read that was just started shows its progress in `dialog` while the event loop
+// keeps beating and `running` stays true; then the dialog's Stop button, or null (with a
+// failure).
+inline QPushButton *stopOfRunningRead(QProgressDialog *dialog, const std::function<bool()> &running,
+                                      const EventLoopPulse &pulse)
 {
-    QProgressDialog *dialog = area.importProgressDialog();
-    if (!area.isImporting() || !dialog) {
-        ADD_FAILURE() << "the import is not running";
+    if (!running() || !dialog) {
+        ADD_FAILURE() << "the read is not running";
         return nullptr;
     }
     const int ticksAtStart = pulse.ticks();
@@ -111,7 +113,7 @@ inline QPushButton *stopOfRunningImport(CutterPathDesignArea &area, const EventL
                       << ", pulses " << pulse.ticks() - ticksAtStart;
         return nullptr;
     }
-    if (!area.isImporting()) {
+    if (!running()) {
         ADD_FAILURE() << "the read ended before the dialog showed";
         return nullptr;
     }
@@ -119,6 +121,13 @@ inline QPushButton *stopOfRunningImport(CutterPathDesignArea &area, const EventL
     if (!stop)
         ADD_FAILURE() << "the dialog has no Stop button";
     return stop;
+}
+
+// stopOfRunningRead of an import the page has just started.
+inline QPushButton *stopOfRunningImport(CutterPathDesignArea &area, const EventLoopPulse &pulse)
+{
+    return stopOfRunningRead(
+        area.importProgressDialog(), [&] { return area.isImporting(); }, pulse);
 }
 
 // A STEP sample of the OpenCASCADE installation; tests that need it skip without it.

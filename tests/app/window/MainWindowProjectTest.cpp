@@ -318,6 +318,8 @@ TEST_F(RecoveryTest, AcceptingLoadsTheProjectAsModifiedAndUntitled)
 {
     ModalDriver driver({"Yes"});
     window->show();
+    // The auto-save is read on a worker.
+    ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }));
     ASSERT_EQ(driver.seen.size(), 1);
     EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
     EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
@@ -327,6 +329,31 @@ TEST_F(RecoveryTest, AcceptingLoadsTheProjectAsModifiedAndUntitled)
     window->hide();
     window->show();
     EXPECT_EQ(driver.seen.size(), 1);
+}
+
+// A project named at the start arrives while the auto-save is read: it opens once the recovery
+// is over, after the prompt about the restored work, and whoever waits for it hears the end.
+TEST_F(RecoveryTest, AProjectHandedOverDuringTheRecoveryOpensAfterIt)
+{
+    const QString path = saveNewProject("handed");
+    ASSERT_TRUE(QFile::exists(path));
+    resetManager();
+    makeModifiedProject();
+    ProjectManager::instance()->sltAutoSaveProject();
+    resetManager();
+    ASSERT_TRUE(ProjectManager::instance()->hasAutoSaveProject());
+    int ends = 0;
+    QObject::connect(&*window, &MainWindow::sigProjectOpenEnded, &*window, [&](bool) { ++ends; });
+
+    ModalDriver driver({"Yes", "Do not save"});
+    window->show();
+    ASSERT_TRUE(window->isOpeningProject());
+    window->sltOpenProject(path);
+    ASSERT_TRUE(waitUntil([&] { return ends > 0; }));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(driver.seen.size(), 2) << driver.seen.join(", ").toStdString();
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[handed]");
+    EXPECT_FALSE(ProjectManager::instance()->hasAutoSaveProject());
 }
 
 class QuitTest : public MainWindowProjectTest

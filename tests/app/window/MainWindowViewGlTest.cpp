@@ -113,6 +113,48 @@ protected:
         found->trigger();
     }
 
+    static constexpr std::size_t kLargePartVertices = 8u << 20;
+
+    // A model of kLargePartVertices vertices added to the scene, as an import places one: its
+    // scene takes a while to read back.
+    Mesh *addLargePart()
+    {
+        auto *big = new Mesh("large part", nullptr, MeshKind::Ordinary);
+        auto *geometry = new Geometry();
+        geometry->position.setData(std::vector<glm::vec3>(kLargePartVertices, glm::vec3(0.0f)));
+        big->material = new Material();
+        big->setGeometry(geometry);
+        // As an import does: the models hang under the machine's coordinate node.
+        if (!scene()->currentAxisNode())
+            scene()->setCurrentAxisNode(scene()->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0),
+                                                             glm::vec3(0, 0, 1), std::string()));
+        if (!scene()->currentAxisNode()) {
+            delete big;
+            return nullptr;
+        }
+        scene()->currentAxisNode()->add(big);
+        return big;
+    }
+
+    // The Stop of a read the window has just started (an open or a recovery) once its progress
+    // shows, as stopOfRunningRead; checks its text in `shown` and grabs the window from the X
+    // screen into the picture of `shown`.
+    QPushButton *stopOfRunningWindowRead(const EventLoopPulse &pulse, const ImportLanguage &shown)
+    {
+        QPushButton *stop = stopOfRunningRead(
+            window->openProgressDialog(), [this] { return window->isOpeningProject(); }, pulse);
+        if (!stop)
+            return nullptr;
+        EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+        frame();
+        QCoreApplication::processEvents();
+        window->screen()
+            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
+                         window->frameGeometry().height())
+            .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + shown.picture);
+        return stop;
+    }
+
     // The page reads model files on a worker: waits until it has placed them.
     bool importDone()
     {
@@ -271,18 +313,8 @@ TEST_F(MainWindowView, ALargeProjectOpensWithProgressAndStopKeepsTheOpenProject)
 {
     if (auto *selector = window->findChild<ModeSelectorWidget *>())
         selector->hide();
-    constexpr std::size_t kVertices = 8u << 20;
-    auto *big = new Mesh("large part", nullptr, MeshKind::Ordinary);
-    auto *geometry = new Geometry();
-    geometry->position.setData(std::vector<glm::vec3>(kVertices, glm::vec3(0.0f)));
-    big->material = new Material();
-    big->setGeometry(geometry);
-    // As an import does: the models hang under the machine's coordinate node.
-    if (!scene()->currentAxisNode())
-        scene()->setCurrentAxisNode(scene()->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0),
-                                                         glm::vec3(0, 0, 1), std::string()));
-    ASSERT_TRUE(scene()->currentAxisNode());
-    scene()->currentAxisNode()->add(big);
+    Mesh *big = addLargePart();
+    ASSERT_NE(big, nullptr);
     const QString project = saveAs(QStringLiteral("large"));
     ASSERT_TRUE(QFileInfo::exists(project));
     const std::size_t modelsBefore = modelCount(scene());
@@ -296,27 +328,9 @@ TEST_F(MainWindowView, ALargeProjectOpensWithProgressAndStopKeepsTheOpenProject)
         translator.setLanguage(shown.language);
         ModalDriver driver;
         window->sltOpenProject(project);
-        ASSERT_TRUE(window->isOpeningProject());
         QProgressDialog *dialog = window->openProgressDialog();
-        ASSERT_NE(dialog, nullptr);
-        const int ticksAtStart = pulse.ticks();
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return dialog->isVisible() && dialog->value() > 0 &&
-                       pulse.ticks() >= ticksAtStart + 10;
-            },
-            60000))
-            << "dialog shown " << dialog->isVisible() << ", value " << dialog->value();
-        ASSERT_TRUE(window->isOpeningProject()) << "the read ended before the dialog showed";
-        auto *stop = dialog->findChild<QPushButton *>();
+        QPushButton *stop = stopOfRunningWindowRead(pulse, shown);
         ASSERT_NE(stop, nullptr);
-        EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-        frame();
-        QCoreApplication::processEvents();
-        window->screen()
-            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
-                         window->frameGeometry().height())
-            .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + shown.picture);
 
         stop->click();
         ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }, 60000));
@@ -346,7 +360,71 @@ TEST_F(MainWindowView, ALargeProjectOpensWithProgressAndStopKeepsTheOpenProject)
             found = true;
             EXPECT_NE(m, big);
             ASSERT_NE(m->geometry, nullptr);
-            EXPECT_EQ(m->geometry->position.values.size(), kVertices);
+            EXPECT_EQ(m->geometry->position.values.size(), kLargePartVertices);
+        }
+    EXPECT_TRUE(found);
+}
+
+// Restoring a large auto-saved scene after a crash used to read it on the GUI thread. It reads
+// as an open does: progress over the window, which keeps serving; Stop keeps the auto-save for
+// the next start and the empty window as it was, and a recovery let run restores the scene.
+TEST_F(MainWindowView, ALargeRecoveryShowsProgressAndStopKeepsTheAutoSave)
+{
+    if (auto *selector = window->findChild<ModeSelectorWidget *>())
+        selector->hide();
+    ASSERT_NE(addLargePart(), nullptr);
+    ProjectManager *manager = ProjectManager::instance();
+    manager->setProjectModified(true);
+    manager->sltAutoSaveProject();
+    ASSERT_TRUE(manager->hasAutoSaveProject());
+    // As at a start after a crash: no project open.
+    manager->setProjectModified(false);
+    ASSERT_TRUE(window->confirmCloseProject());
+    ASSERT_FALSE(manager->isProjectOpen());
+    const QString titleBefore = window->windowTitle();
+    const std::size_t modelsBefore = modelCount(scene());
+
+    EventLoopPulse pulse;
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_window_recover_progress"))) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        // The question's Yes, in the language shown.
+        ModalDriver driver({QCoreApplication::translate("MyMessageBox", "Yes")});
+        window->runRecoveryCheck();
+        QProgressDialog *dialog = window->openProgressDialog();
+        QPushButton *stop = stopOfRunningWindowRead(pulse, shown);
+        ASSERT_NE(stop, nullptr);
+
+        stop->click();
+        ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }, 60000));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(manager->hasAutoSaveProject());
+        EXPECT_FALSE(manager->isProjectOpen());
+        EXPECT_FALSE(manager->isProjectModified());
+        EXPECT_EQ(window->windowTitle(), titleBefore);
+        EXPECT_EQ(modelCount(scene()), modelsBefore);
+        EXPECT_EQ(driver.seen.size(), 1) << driver.seen.join('\n').toStdString();
+    }
+    translator.setLanguage(0);
+
+    // Let run, the auto-saved scene is restored and the auto-save removed.
+    ModalDriver driver({QStringLiteral("Yes")});
+    window->runRecoveryCheck();
+    ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }, 120000));
+    EXPECT_EQ(driver.seen.size(), 1) << driver.seen.join('\n').toStdString();
+    EXPECT_TRUE(manager->isProjectOpen());
+    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_FALSE(manager->hasAutoSaveProject());
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
+    ASSERT_TRUE(scene()->currentAxisNode());
+    bool found = false;
+    for (Mesh *m : scene()->currentAxisNode()->children)
+        if (m->name == "large part") {
+            found = true;
+            ASSERT_NE(m->geometry, nullptr);
+            EXPECT_EQ(m->geometry->position.values.size(), kLargePartVertices);
         }
     EXPECT_TRUE(found);
 }
