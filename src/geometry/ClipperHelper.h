@@ -106,8 +106,9 @@ public:
 
     // Subjects minus clips (EvenOdd), results over 0.01 mm² as closed polylines.
     Polylines subtractPolylines(const Polylines &subjects, const Polylines &clips) const;
-    // Outline of the polyline drawn with a round pen of the given half-width, counter-
-    // clockwise closed polylines over 1e-4 mm².
+    // Outline of the polyline drawn with a round pen of the given half-width: closed
+    // polylines over 1e-4 mm², the outside counter-clockwise and holes (a closed stroke's
+    // inside) clockwise.
     Polylines strokePolyline(const Polyline &polyline, double halfWidth) const;
     // The simple pieces of one polyline's NonZero union over 1e-4 mm², closed.
     Polylines resolvePolyline(const Polyline &polyline) const;

@@ -7,6 +7,7 @@
 #include "RegionOps.h"
 #include "internal/PathTools.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Utility {
@@ -40,9 +41,19 @@ Polylines ClipperHelper::strokePolyline(const Polyline &polyline, double halfWid
         Clip::InflatePaths({polylineToPath(polyline)}, halfWidth, Clip::JoinType::Round,
                            Clip::EndType::Round, 4.0, 2, 0.0),
         1e-5, true);
+    // A stroke is one connected region: its largest ring is the outside and every other ring
+    // a hole. Turn the set as a whole so the outside runs counter-clockwise and holes stay
+    // holes; turning each ring alone would fill them.
+    double largest = 0.0;
+    for (const Clip::PathD &path : outline) {
+        const double area = Clip::Area(path);
+        if (std::fabs(area) > std::fabs(largest))
+            largest = area;
+    }
     Polylines out;
     for (Clip::PathD path : outline) {
-        Internal::makeCounterClockwise(path);
+        if (largest < 0.0)
+            std::reverse(path.begin(), path.end());
         if (std::fabs(Clip::Area(path)) > 1e-4)
             out.push_back(toPolyline(path, true));
     }

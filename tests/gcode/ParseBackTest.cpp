@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -110,6 +112,57 @@ TEST(ArcPathWriter, WritesBothArcDirections)
     }
     EXPECT_GE(cw, 1);
     EXPECT_GE(ccw, 1);
+}
+
+// Laser strokes at several heights in one toolpath: a half circle, a straight run and another
+// half circle, each lower than the one before; the step down comes in place, by a travel
+// elsewhere, or inside a cutting run.
+TestPath laserStrokesAtHeights()
+{
+    auto halfCircle = [](gcodetest::PathBuilder &b, float cx, float z) {
+        for (int k = 1; k <= 60; ++k) {
+            const double angle = M_PI - M_PI * k / 60.0;
+            b.cut({cx + 5.0f * static_cast<float>(std::cos(angle)),
+                   5.0f * static_cast<float>(std::sin(angle)), z});
+        }
+    };
+    gcodetest::PathBuilder b({0.0f, 0.0f, 0.0f});
+    halfCircle(b, 5.0f, 0.0f);
+    b.travel({10.0f, 0.0f, -1.0f});
+    b.cut({20.0f, 0.0f, -1.0f});
+    b.cut({20.0f, 0.0f, -1.5f});
+    b.cut({25.0f, 0.0f, -1.5f});
+    b.travel({30.0f, 0.0f, -2.0f});
+    halfCircle(b, 35.0f, -2.0f);
+    b.travel({40.0f, 0.0f, -3.0f});
+    halfCircle(b, 45.0f, -3.0f);
+    return b.build();
+}
+
+TEST(ArcPathWriter, LaserIsOffWhileTheHeightChanges)
+{
+    toolpath::PathGenParams params;
+    params.toolType = -1;
+    params.spindleSpeed = 0.6f;
+    params.feedRate = 1000.0f;
+    params.plungeFeedRate = 300.0f;
+    gcode::GcodeWriter w;
+    const std::string text = w.writeFullPathArcs(laserStrokesAtHeights().geometry(), params, true);
+    const auto program = gcodetest::interpret(text);
+    EXPECT_TRUE(program.faults.empty()) << text;
+    std::set<double> burnedHeights;
+    int arcs = 0;
+    for (const auto &m : program.moves) {
+        EXPECT_FALSE(m.burns() && std::fabs(m.to.z - m.from.z) > 1e-6)
+            << "line " << m.line << " changes Z with the beam on\n" << text;
+        if (m.burns()) {
+            burnedHeights.insert(m.to.z);
+            arcs += m.motion != gcodetest::Motion::Feed;
+        }
+    }
+    // Every stroke still burns after the height changes.
+    EXPECT_EQ(burnedHeights, (std::set<double>{0.0, -1.0, -1.5, -2.0, -3.0})) << text;
+    EXPECT_GE(arcs, 3) << text;
 }
 
 std::string caseName(const testing::TestParamInfo<WriterFollowsPath::ParamType> &info)

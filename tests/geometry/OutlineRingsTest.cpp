@@ -128,6 +128,27 @@ TEST(StrokePolyline, SegmentBecomesACounterClockwiseStadium)
     EXPECT_TRUE(helper.strokePolyline({{0, 0}}, 1).empty());
 }
 
+TEST(StrokePolyline, ClosedOutlineKeepsItsHole)
+{
+    ClipperHelper helper;
+    const Polylines out = helper.strokePolyline(rectPolyline(0, 0, 10, 10), 0.5);
+    const Clip::PathsD rings = openRings(out);
+    ASSERT_EQ(rings.size(), 2u);
+    // 11 x 11 with round outer corners, less the 9 x 9 inside.
+    const double expected = 121 - (4 - M_PI) * 0.25 - 81;
+    double signedArea = 0;
+    int winding = 0;
+    for (const Clip::PathD &ring : rings) {
+        signedArea += Clip::Area(ring);
+        if (Clip::PointInPolygon(Clip::PointD{5, 5}, ring) == Clip::PointInPolygonResult::IsInside)
+            winding += Clip::Area(ring) > 0 ? 1 : -1;
+    }
+    EXPECT_NEAR(signedArea, expected, 0.05);
+    EXPECT_NEAR(regionArea(rings), expected, 0.05);
+    EXPECT_EQ(winding, 0);
+    EXPECT_EQ(invalidReason(rings), "");
+}
+
 TEST(ResolvePolyline, FigureEightGivesBothLobes)
 {
     ClipperHelper helper;

@@ -62,6 +62,11 @@ public:
             millingOpeningStart(a, false);
         else
             millingLinkStart(a);
+        if (laser && differs(e.z, w.lastZ)) {
+            // The beam may not burn while the height changes: reach the end height first.
+            plunge(e.z);
+            w.lastFeed = p.plungeFeedRate;
+        }
 
         const double ex = R(e.x), ey = R(e.y);
         const glm::dvec2 ij = arcCentreOffset(R(a.x), R(a.y), ex, ey, s.arc_center.x,
@@ -73,8 +78,7 @@ public:
         if (differs(e.z, w.lastZ))
             appendShortest(out, " Z{}", R(e.z));
         appendShortest(out, " I{} J{}", i, j);
-        const bool laserLine = laser && role != Role::Continuation;
-        if (laserLine && differs(w.lastS, p.spindleSpeed)) {
+        if (laser && differs(w.lastS, p.spindleSpeed)) {
             appendShortest(out, " S{}", p.spindleSpeed);
             w.lastS = p.spindleSpeed;
         }
@@ -101,8 +105,20 @@ private:
         w.lastPointZ = v.z;
     }
 
+    // Turns the beam off unless it already is; true when a line was written.
+    bool beamOff()
+    {
+        if (!laser || !differs(w.lastS, 0.0f))
+            return false;
+        out += "G1 S0\n";
+        w.lastS = 0.0f;
+        return true;
+    }
+
+    // A laser left on while the height changes dwells burning on one spot.
     void plunge(float z)
     {
+        beamOff();
         appendShortest(out, "G1 Z{} F{}\n", R(z), p.plungeFeedRate);
         w.lastZ = z;
     }
@@ -139,9 +155,12 @@ private:
             return;
         }
         if (differs(v.z, w.lastPointZ) || differs(v.z, w.lastZ)) {
+            beamOff();
             w.lastFeed = 0.0f;
             feedWords(v, true, millingRun, p.plungeFeedRate);
             w.lastZ = v.z;
+        } else if (laser) {
+            laserFeedLine(v, false);
         } else {
             feedWords(v, false, false, p.feedRate);
         }
@@ -173,18 +192,18 @@ private:
     void laserOpeningVertex(glm::vec3 v, bool firstVertex)
     {
         if (firstVertex) {
+            // A toolpath starts with the beam off.
+            w.lastS = 0.0f;
             appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
             if (differs(v.z, w.lastZ))
                 plunge(v.z);
             setPosition(v);
             w.lastFeed = 0.0f;
-            w.lastS = 0.0f;
             return;
         }
         if (differs(v.z, w.lastZ)) {
             plunge(v.z);
             w.lastFeed = 0.0f;
-            w.lastS = 0.0f;
         }
         if (xyChanged(v))
             laserFeedLine(v, true);
@@ -193,12 +212,15 @@ private:
     void laserLinkVertex(glm::vec3 v, bool firstVertex)
     {
         if (firstVertex) {
+            bool off = false;
             if (differs(v.z, w.lastPointZ)) {
+                off = beamOff();
                 out += Format::format("G0 Z{0}\n", D(v.z));
                 w.lastZ = v.z;
             }
             if (xyChanged(v)) {
-                out += "G1 S0\n";
+                if (!off)
+                    out += "G1 S0\n";
                 appendShortest(out, "G0 X{} Y{}\n", R(v.x), R(v.y));
                 setPosition(v);
                 w.lastFeed = 0.0f;
@@ -216,13 +238,16 @@ private:
 
     void laserArcLink(glm::vec3 a)
     {
+        bool off = false;
         if (differs(a.z, w.lastPointZ)) {
+            off = beamOff();
             plunge(a.z);
             w.lastFeed = p.plungeFeedRate;
             w.lastPointZ = a.z;
         }
         if (xyChanged(a)) {
-            out += "G1 S0\n";
+            if (!off)
+                out += "G1 S0\n";
             appendShortest(out, "G0 X{} Y{}\n", R(a.x), R(a.y));
             setPosition(a);
             w.lastFeed = 0.0f;
@@ -240,14 +265,20 @@ private:
             w.lastPointZ = a.z;
             return;
         }
+        const bool withZ = differs(a.z, w.lastPointZ) || differs(a.z, w.lastZ);
+        if (withZ)
+            beamOff();
         out += "G1";
         if (differs(a.x, w.lastX))
             appendShortest(out, " X{}", R(a.x));
         if (differs(a.y, w.lastY))
             appendShortest(out, " Y{}", R(a.y));
-        const bool withZ = differs(a.z, w.lastPointZ) || differs(a.z, w.lastZ);
         if (withZ)
             appendShortest(out, " Z{}", R(a.z));
+        if (laser && !withZ && differs(w.lastS, p.spindleSpeed)) {
+            appendShortest(out, " S{}", p.spindleSpeed);
+            w.lastS = p.spindleSpeed;
+        }
         if (differs(w.lastFeed, p.feedRate)) {
             appendShortest(out, " F{}", R(p.feedRate));
             w.lastFeed = static_cast<float>(R(p.feedRate));
