@@ -234,6 +234,46 @@ const ArcCase kArcs[] = {
 INSTANTIATE_TEST_SUITE_P(Arcs, MotionParserArcDirection, ::testing::ValuesIn(kArcs),
                          [](const auto &param) { return std::string(param.param.name); });
 
+struct RadiusSignCase
+{
+    const char *name;
+    const char *program;
+    // The point of the arc farthest from the chord on Y, signed.
+    double farthestY;
+};
+
+class MotionParserRadiusSign : public ::testing::TestWithParam<RadiusSignCase>
+{
+};
+
+TEST_P(MotionParserRadiusSign, PositiveRTakesTheShortWayNegativeTheLong)
+{
+    const RadiusSignCase &c = GetParam();
+    GcodeMotionParser parser;
+    parse(parser, c.program);
+    const auto points = pointsOfLine(parser, 1);
+    ASSERT_GT(points.size(), 2u) << describe(parser.points);
+    EXPECT_NEAR(points.back().x, 10, 1e-9);
+    EXPECT_NEAR(points.back().y, 0, 1e-9);
+    double farthest = 0;
+    for (const GcodePathPoint &p : points)
+        if (std::fabs(p.y) > std::fabs(farthest))
+            farthest = p.y;
+    EXPECT_NEAR(farthest, c.farthestY, 0.05) << describe(points);
+}
+
+// Chord 10 on X, radius 10: the centre lies 8.66 off the chord.
+const RadiusSignCase kRadiusSigns[] = {
+    {"G2Short", "G2 X10 Y0 R10\n", 10 - 8.660254},
+    {"G2Long", "G2 X10 Y0 R-10\n", 10 + 8.660254},
+    {"G3Short", "G3 X10 Y0 R10\n", -(10 - 8.660254)},
+    {"G3Long", "G3 X10 Y0 R-10\n", -(10 + 8.660254)},
+    {"HalfCircleEitherSign", "G2 X10 Y0 R-5\n", 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arcs, MotionParserRadiusSign, ::testing::ValuesIn(kRadiusSigns),
+                         [](const auto &param) { return std::string(param.param.name); });
+
 TEST(MotionParserArc, HugeRadiusIsCutIntoBoundedChordsWithANote)
 {
     GcodeMotionParser parser;

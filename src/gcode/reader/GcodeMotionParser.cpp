@@ -483,19 +483,21 @@ bool GcodeMotionParser::arcCentre(double &first, double &second)
 {
     const double s1 = planeFirst(current, plane);
     const double s2 = planeSecond(current, plane);
-    if (radius > 0) {
+    if (radius != 0) {
+        const double r = std::fabs(radius);
         const double e1 = planeFirst(target, plane);
         const double e2 = planeSecond(target, plane);
         const double d = std::hypot(e1 - s1, e2 - s2);
         // A full circle has no centre in R form, and a radius below half the chord none at all.
-        if (!(d > 0) || radius < d / 2)
+        if (!(d > 0) || r < d / 2)
             return false;
-        const double h = std::sqrt(radius * radius - d * d / 4);
+        const double h = std::sqrt(r * r - d * d / 4);
         const int mode = plane == 1 ? 5 - motionMode : motionMode;
-        const double l = mode == 2 ? -h : h;
+        // A negative R asks for the long way round: the centre on the other side of the chord.
+        const double l = (mode == 2) != (radius < 0) ? -h : h;
         first = (s1 + e1) / 2 + l * -(e2 - s2) / d;
         second = (s2 + e2) / 2 + l * (e1 - s1) / d;
-        m_arcRadius = radius;
+        m_arcRadius = r;
         return std::isfinite(first) && std::isfinite(second);
     }
     const double o1 = plane == 2 ? arcOffsetJ : arcOffsetI;
