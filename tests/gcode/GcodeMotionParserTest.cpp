@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -272,6 +274,37 @@ const RadiusSignCase kRadiusSigns[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Arcs, MotionParserRadiusSign, ::testing::ValuesIn(kRadiusSigns),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+struct MovingLinesCase
+{
+    const char *name;
+    const char *program;
+    // G0, G1, G2, G3, drilling cycles.
+    std::array<std::int64_t, 5> counts;
+};
+
+class MotionParserMovingLines : public ::testing::TestWithParam<MovingLinesCase>
+{
+};
+
+TEST_P(MotionParserMovingLines, CountOnlyLinesThatMove)
+{
+    const MovingLinesCase &c = GetParam();
+    GcodeMotionParser parser;
+    parse(parser, c.program);
+    EXPECT_EQ(parser.movingLines, c.counts);
+}
+
+const MovingLinesCase kMovingLines[] = {
+    {"ArcWithoutWords", "G0 X1\nG2\nG3\n", {1, 0, 0, 0, 0}},
+    {"RArcToItsStart", "G0 X1\nG2 X1 Y0 R5\n", {1, 0, 0, 0, 0}},
+    {"ArcOfZeroRadius", "G0 X1\nG3 X1 I0 J0\n", {1, 0, 0, 0, 0}},
+    {"FullCircleMoves", "G0 X1\nG2 X1 I5 J0\nG3 I5\n", {1, 0, 1, 1, 0}},
+    {"ArcModeKeptByABareFeedWord", "G2 X10 I5\nF100\n", {0, 0, 1, 0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, MotionParserMovingLines, ::testing::ValuesIn(kMovingLines),
                          [](const auto &param) { return std::string(param.param.name); });
 
 TEST(MotionParserArc, HugeRadiusIsCutIntoBoundedChordsWithANote)

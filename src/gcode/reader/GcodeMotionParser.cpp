@@ -255,7 +255,12 @@ void GcodeMotionParser::interpretGcode(std::string_view line, std::int32_t lineN
         lastPoint = p;
         points.push_back(GcodePathPoint{p.x, p.y, p.z, p.a, cutting, lineNumber, tool});
     }
-    if (!moved.empty())
+    // An arc whose end is its start and that has no centre to go round stays in place.
+    bool movedAway = false;
+    for (const GcodeAxes &p : moved)
+        movedAway = movedAway || p.x != current.x || p.y != current.y || p.z != current.z ||
+                    p.a != current.a;
+    if (movedAway)
         ++movingLines[motionMode == 38 ? 1 : motionMode <= 3 ? std::size_t(motionMode) : 4];
     if (motionMode != 0) {
         for (const GcodeAxes &p : moved)
