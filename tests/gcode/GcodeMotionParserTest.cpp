@@ -329,6 +329,41 @@ TEST(MotionParserBounds, WidenOnlyWithCuttingMotions)
     EXPECT_FLOAT_EQ(parser.bounds.min[2], -1);
 }
 
+struct CycleBoundsCase
+{
+    const char *name;
+    const char *program;
+    std::array<float, 3> min;
+    std::array<float, 3> max;
+};
+
+class MotionParserCycleBounds : public ::testing::TestWithParam<CycleBoundsCase>
+{
+};
+
+TEST_P(MotionParserCycleBounds, HoldOnlyTheFeedMoves)
+{
+    const CycleBoundsCase &c = GetParam();
+    GcodeMotionParser parser;
+    parse(parser, c.program);
+    ASSERT_TRUE(parser.bounds.valid);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(parser.bounds.min[i], c.min[i]) << "axis " << i;
+        EXPECT_FLOAT_EQ(parser.bounds.max[i], c.max[i]) << "axis " << i;
+    }
+}
+
+// The rapids to the hole, to the R level and back up leave the box alone.
+const CycleBoundsCase kCycleBounds[] = {
+    {"DrillFromTheInitialLevel", "G0 Z5\nG98 G81 X10 Y10 Z-2 R1\n", {10, 10, -2}, {10, 10, -2}},
+    {"DrillToTheRLevel", "G0 Z5\nG99 G81 X10 Y10 Z-2 R1\nX20\n", {10, 10, -2}, {20, 10, -2}},
+    {"BoreFeedsBackOut", "G0 Z5\nG99 G85 X10 Y10 Z-2 R1\n", {10, 10, -2}, {10, 10, 1}},
+    {"IncrementalRepeats", "G0 Z5\nG91 G81 X5 Z-3 R-1 L2\n", {5, 0, 1}, {10, 0, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cycles, MotionParserCycleBounds, ::testing::ValuesIn(kCycleBounds),
+                         [](const auto &param) { return std::string(param.param.name); });
+
 TEST(MotionParserBounds, ParsingLeavesTheSharedTableAlone)
 {
     BoundingBox published;

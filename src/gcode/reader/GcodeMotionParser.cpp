@@ -262,7 +262,10 @@ void GcodeMotionParser::interpretGcode(std::string_view line, std::int32_t lineN
                     p.a != current.a;
     if (movedAway)
         ++movingLines[motionMode == 38 ? 1 : motionMode <= 3 ? std::size_t(motionMode) : 4];
-    if (motionMode != 0) {
+    if (isCycleMode(motionMode)) {
+        for (const GcodeAxes &p : m_cycleFeedEnds)
+            bounds.extend(float(p.x), float(p.y), float(p.z));
+    } else if (motionMode != 0) {
         for (const GcodeAxes &p : moved)
             bounds.extend(float(p.x), float(p.y), float(p.z));
     }
@@ -471,6 +474,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
 const std::vector<GcodeAxes> &GcodeMotionParser::interpolate()
 {
     m_interpolated.clear();
+    m_cycleFeedEnds.clear();
     if (m_axisUse != AxisMove)
         return m_interpolated;
     if (isLinearMode(motionMode)) {
@@ -570,6 +574,8 @@ void GcodeMotionParser::cyclePoints()
     double bottom = 0;
     cycleLevels(top, bottom);
     const int count = absolute ? 1 : std::max(repeatCount, 0);
+    // Tapping and boring cycles come back up at the feed rate.
+    const bool feedsOut = motionMode == 84 || motionMode == 85 || motionMode == 89;
     m_interpolated.push_back(current);
     if (top != current.z)
         m_interpolated.push_back(GcodeAxes{current.x, current.y, top, current.a});
@@ -579,6 +585,10 @@ void GcodeMotionParser::cyclePoints()
         m_interpolated.push_back(GcodeAxes{x, y, top, current.a});
         m_interpolated.push_back(GcodeAxes{x, y, bottom, current.a});
         m_interpolated.push_back(GcodeAxes{x, y, top, current.a});
+        // Only the feed moves cut: the plunge, and the way out of the cycles that feed out.
+        m_cycleFeedEnds.push_back(GcodeAxes{x, y, bottom, current.a});
+        if (feedsOut)
+            m_cycleFeedEnds.push_back(GcodeAxes{x, y, top, current.a});
     }
 }
 

@@ -131,6 +131,8 @@ private:
 
     std::vector<GcodeWord> m_words;
     std::vector<GcodeAxes> m_interpolated;
+    // Ends of the feed moves of the line's drilling cycle.
+    std::vector<GcodeAxes> m_cycleFeedEnds;
     std::string m_clean;
     // What the current line's non-modal code does with its axis words.
     int m_axisUse = 0;
