@@ -143,6 +143,7 @@ void GcodeMotionParser::reset()
     lastPoint = GcodeAxes{-10000, -10000, -10000, 0};
     m_axisUse = AxisMove;
     m_homeAfterLine = false;
+    m_positionOffset = GcodeAxes();
 }
 
 bool GcodeMotionParser::parseProgram(std::istream &in)
@@ -362,6 +363,14 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                 break;
             case 92:
                 m_axisUse = s == 0 ? AxisSetPosition : AxisIgnored;
+                if (s == 1 || s == 2) {
+                    // Back to the frame without the offset; the tool stays where it is.
+                    current.x += m_positionOffset.x;
+                    current.y += m_positionOffset.y;
+                    current.z += m_positionOffset.z;
+                    current.a += m_positionOffset.a;
+                    m_positionOffset = GcodeAxes();
+                }
                 break;
             case 0:
             case 1:
@@ -415,6 +424,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
         case 'A':
             rotaryAxisSeen = true;
             if (m_axisUse == AxisSetPosition) {
+                m_positionOffset.a += current.a - word.value;
                 current.a = target.a = word.value;
             } else if (m_axisUse == AxisMove) {
                 // Degrees in either unit mode.
@@ -430,6 +440,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                                                            : &GcodeAxes::z;
             const double value = word.value * unitScale;
             if (m_axisUse == AxisSetPosition) {
+                m_positionOffset.*axis += current.*axis - value;
                 current.*axis = target.*axis = value;
                 delta.*axis = 0;
             } else if (m_axisUse == AxisMove) {

@@ -134,6 +134,8 @@ private:
     // Ends of the feed moves of the line's drilling cycle.
     std::vector<GcodeAxes> m_cycleFeedEnds;
     std::string m_clean;
+    // What G92 added to the positions: the frame without it is `current` plus this.
+    GcodeAxes m_positionOffset;
     // What the current line's non-modal code does with its axis words.
     int m_axisUse = 0;
     bool m_homeAfterLine = false;
