@@ -22,6 +22,12 @@ constexpr double kMaxCodeNumber = 1.0e6;
 constexpr double kMaxRepeatCount = 10000;
 constexpr std::size_t kMaxNotes = 100;
 
+// Axes named on a G28 or G30 line.
+constexpr int kHomeX = 1;
+constexpr int kHomeY = 2;
+constexpr int kHomeZ = 4;
+constexpr int kHomeA = 8;
+
 // What a non-modal code makes of the axis words of its line.
 enum AxisUse
 {
@@ -313,6 +319,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
 {
     m_axisUse = AxisMove;
     m_homeAfterLine = false;
+    m_homeAxes = 0;
     radius = 0;
     bool rGiven = false;
     double rValue = 0;
@@ -423,6 +430,8 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
         switch (word.letter) {
         case 'A':
             rotaryAxisSeen = true;
+            if (m_homeAfterLine)
+                m_homeAxes |= kHomeA;
             if (m_axisUse == AxisSetPosition) {
                 m_positionOffset.a += current.a - word.value;
                 current.a = target.a = word.value;
@@ -439,6 +448,8 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                                       : word.letter == 'Y' ? &GcodeAxes::y
                                                            : &GcodeAxes::z;
             const double value = word.value * unitScale;
+            if (m_homeAfterLine)
+                m_homeAxes |= word.letter == 'X' ? kHomeX : word.letter == 'Y' ? kHomeY : kHomeZ;
             if (m_axisUse == AxisSetPosition) {
                 m_positionOffset.*axis += current.*axis - value;
                 current.*axis = target.*axis = value;
@@ -606,7 +617,20 @@ void GcodeMotionParser::cyclePoints()
 void GcodeMotionParser::finishMotion()
 {
     if (m_homeAfterLine) {
-        current = target = delta = GcodeAxes();
+        // The axis words name the axes that go home (by way of the point they give, which
+        // leaves no trace in the end position); without any, every axis goes. Home lies
+        // outside the G92 shift.
+        const int axes = m_homeAxes == 0 ? kHomeX | kHomeY | kHomeZ | kHomeA : m_homeAxes;
+        if (axes & kHomeX)
+            current.x = -m_positionOffset.x;
+        if (axes & kHomeY)
+            current.y = -m_positionOffset.y;
+        if (axes & kHomeZ)
+            current.z = -m_positionOffset.z;
+        if (axes & kHomeA)
+            current.a = -m_positionOffset.a;
+        target = current;
+        delta = GcodeAxes();
     } else if (m_axisUse != AxisMove) {
         target = current;
         delta = GcodeAxes();
@@ -636,4 +660,5 @@ void GcodeMotionParser::finishMotion()
     radius = 0;
     m_axisUse = AxisMove;
     m_homeAfterLine = false;
+    m_homeAxes = 0;
 }

@@ -139,6 +139,8 @@ private:
     // What the current line's non-modal code does with its axis words.
     int m_axisUse = 0;
     bool m_homeAfterLine = false;
+    // The axes a home line names.
+    int m_homeAxes = 0;
     // The line gives a drilling cycle something to drill (an axis word or R).
     bool m_cycleLine = false;
     // Radius of the line's arc, from R or from the centre offsets.
