@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -97,7 +99,28 @@ const ProgramCase kPrograms[] = {
     {"G92SetsThePositionWithoutMoving",
      "G1 X5\nG92 X0\nX1\n",
      {{5, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 3, 0}}},
+    {"G92OneClearsTheOffset",
+     "G1 X5\nG92 X0\nG92.1\nG91 X1\n",
+     {{5, 0, 0, 0, 0, 1, 0}, {6, 0, 0, 0, 0, 4, 0}}},
+    {"G92OffsetsAddUpAndClearTogether",
+     "G1 X5 Y2 A10\nG92 X1 Y0 A0\nG92 X0\nG92.1\nG91 X1\n",
+     {{5, 2, 0, 10, 0, 1, 0}, {6, 2, 0, 10, 0, 5, 0}}},
+    {"G92OneIgnoresAxisWords",
+     "G1 X5\nG92 X0\nG92.1 X7\nG91 X1\n",
+     {{5, 0, 0, 0, 0, 1, 0}, {6, 0, 0, 0, 0, 4, 0}}},
     {"HomeReturnsToZero", "G0 X5\nG28\nG0 Y1\n", {{5, 0, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 3, 0}}},
+    {"HomeWithAxisWordsHomesOnlyThoseAxes",
+     "G0 X5 Y6 Z7\nG28 Z2\nG91 G0 X1\n",
+     {{5, 6, 7, 0, 0, 1, 0}, {6, 6, 0, 0, 0, 3, 0}}},
+    {"IncrementalHomeWithAZeroWord",
+     "G0 X5 Y6 Z7 A9\nG91 G28 Z0\nG0 X1\n",
+     {{5, 6, 7, 9, 0, 1, 0}, {6, 6, 0, 9, 0, 3, 0}}},
+    {"SecondHomeWithAxisWords",
+     "G0 X5 Y6 Z7 A9\nG30 X0 A1\nG91 G0 Y1\n",
+     {{5, 6, 7, 9, 0, 1, 0}, {0, 7, 7, 0, 0, 3, 0}}},
+    {"HomeLiesOutsideTheG92Shift",
+     "G0 X5\nG92 X0\nG28 X0\nG92.1\nG91 G0 Y1\n",
+     {{5, 0, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 5, 0}}},
     {"DwellWordsAreNoMove",
      "G1 X5\nG4 P1 X2\nX6\n",
      {{5, 0, 0, 0, 0, 1, 0}, {6, 0, 0, 0, 0, 3, 0}}},
@@ -234,6 +257,77 @@ const ArcCase kArcs[] = {
 INSTANTIATE_TEST_SUITE_P(Arcs, MotionParserArcDirection, ::testing::ValuesIn(kArcs),
                          [](const auto &param) { return std::string(param.param.name); });
 
+struct RadiusSignCase
+{
+    const char *name;
+    const char *program;
+    // The point of the arc farthest from the chord on Y, signed.
+    double farthestY;
+};
+
+class MotionParserRadiusSign : public ::testing::TestWithParam<RadiusSignCase>
+{
+};
+
+TEST_P(MotionParserRadiusSign, PositiveRTakesTheShortWayNegativeTheLong)
+{
+    const RadiusSignCase &c = GetParam();
+    GcodeMotionParser parser;
+    parse(parser, c.program);
+    const auto points = pointsOfLine(parser, 1);
+    ASSERT_GT(points.size(), 2u) << describe(parser.points);
+    EXPECT_NEAR(points.back().x, 10, 1e-9);
+    EXPECT_NEAR(points.back().y, 0, 1e-9);
+    double farthest = 0;
+    for (const GcodePathPoint &p : points)
+        if (std::fabs(p.y) > std::fabs(farthest))
+            farthest = p.y;
+    EXPECT_NEAR(farthest, c.farthestY, 0.05) << describe(points);
+}
+
+// Chord 10 on X, radius 10: the centre lies 8.66 off the chord.
+const RadiusSignCase kRadiusSigns[] = {
+    {"G2Short", "G2 X10 Y0 R10\n", 10 - 8.660254},
+    {"G2Long", "G2 X10 Y0 R-10\n", 10 + 8.660254},
+    {"G3Short", "G3 X10 Y0 R10\n", -(10 - 8.660254)},
+    {"G3Long", "G3 X10 Y0 R-10\n", -(10 + 8.660254)},
+    {"HalfCircleEitherSign", "G2 X10 Y0 R-5\n", 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(Arcs, MotionParserRadiusSign, ::testing::ValuesIn(kRadiusSigns),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+struct MovingLinesCase
+{
+    const char *name;
+    const char *program;
+    // G0, G1, G2, G3, drilling cycles.
+    std::array<std::int64_t, 5> counts;
+};
+
+class MotionParserMovingLines : public ::testing::TestWithParam<MovingLinesCase>
+{
+};
+
+TEST_P(MotionParserMovingLines, CountOnlyLinesThatMove)
+{
+    const MovingLinesCase &c = GetParam();
+    GcodeMotionParser parser;
+    parse(parser, c.program);
+    EXPECT_EQ(parser.movingLines, c.counts);
+}
+
+const MovingLinesCase kMovingLines[] = {
+    {"ArcWithoutWords", "G0 X1\nG2\nG3\n", {1, 0, 0, 0, 0}},
+    {"RArcToItsStart", "G0 X1\nG2 X1 Y0 R5\n", {1, 0, 0, 0, 0}},
+    {"ArcOfZeroRadius", "G0 X1\nG3 X1 I0 J0\n", {1, 0, 0, 0, 0}},
+    {"FullCircleMoves", "G0 X1\nG2 X1 I5 J0\nG3 I5\n", {1, 0, 1, 1, 0}},
+    {"ArcModeKeptByABareFeedWord", "G2 X10 I5\nF100\n", {0, 0, 1, 0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, MotionParserMovingLines, ::testing::ValuesIn(kMovingLines),
+                         [](const auto &param) { return std::string(param.param.name); });
+
 TEST(MotionParserArc, HugeRadiusIsCutIntoBoundedChordsWithANote)
 {
     GcodeMotionParser parser;
@@ -255,6 +349,41 @@ TEST(MotionParserBounds, WidenOnlyWithCuttingMotions)
     EXPECT_FLOAT_EQ(parser.bounds.max[1], 20);
     EXPECT_FLOAT_EQ(parser.bounds.min[2], -1);
 }
+
+struct CycleBoundsCase
+{
+    const char *name;
+    const char *program;
+    std::array<float, 3> min;
+    std::array<float, 3> max;
+};
+
+class MotionParserCycleBounds : public ::testing::TestWithParam<CycleBoundsCase>
+{
+};
+
+TEST_P(MotionParserCycleBounds, HoldOnlyTheFeedMoves)
+{
+    const CycleBoundsCase &c = GetParam();
+    GcodeMotionParser parser;
+    parse(parser, c.program);
+    ASSERT_TRUE(parser.bounds.valid);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(parser.bounds.min[i], c.min[i]) << "axis " << i;
+        EXPECT_FLOAT_EQ(parser.bounds.max[i], c.max[i]) << "axis " << i;
+    }
+}
+
+// The rapids to the hole, to the R level and back up leave the box alone.
+const CycleBoundsCase kCycleBounds[] = {
+    {"DrillFromTheInitialLevel", "G0 Z5\nG98 G81 X10 Y10 Z-2 R1\n", {10, 10, -2}, {10, 10, -2}},
+    {"DrillToTheRLevel", "G0 Z5\nG99 G81 X10 Y10 Z-2 R1\nX20\n", {10, 10, -2}, {20, 10, -2}},
+    {"BoreFeedsBackOut", "G0 Z5\nG99 G85 X10 Y10 Z-2 R1\n", {10, 10, -2}, {10, 10, 1}},
+    {"IncrementalRepeats", "G0 Z5\nG91 G81 X5 Z-3 R-1 L2\n", {5, 0, 1}, {10, 0, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cycles, MotionParserCycleBounds, ::testing::ValuesIn(kCycleBounds),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST(MotionParserBounds, ParsingLeavesTheSharedTableAlone)
 {

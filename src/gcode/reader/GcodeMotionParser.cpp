@@ -22,6 +22,12 @@ constexpr double kMaxCodeNumber = 1.0e6;
 constexpr double kMaxRepeatCount = 10000;
 constexpr std::size_t kMaxNotes = 100;
 
+// Axes named on a G28 or G30 line.
+constexpr int kHomeX = 1;
+constexpr int kHomeY = 2;
+constexpr int kHomeZ = 4;
+constexpr int kHomeA = 8;
+
 // What a non-modal code makes of the axis words of its line.
 enum AxisUse
 {
@@ -143,6 +149,7 @@ void GcodeMotionParser::reset()
     lastPoint = GcodeAxes{-10000, -10000, -10000, 0};
     m_axisUse = AxisMove;
     m_homeAfterLine = false;
+    m_positionOffset = GcodeAxes();
 }
 
 bool GcodeMotionParser::parseProgram(std::istream &in)
@@ -255,9 +262,17 @@ void GcodeMotionParser::interpretGcode(std::string_view line, std::int32_t lineN
         lastPoint = p;
         points.push_back(GcodePathPoint{p.x, p.y, p.z, p.a, cutting, lineNumber, tool});
     }
-    if (!moved.empty())
+    // An arc whose end is its start and that has no centre to go round stays in place.
+    bool movedAway = false;
+    for (const GcodeAxes &p : moved)
+        movedAway = movedAway || p.x != current.x || p.y != current.y || p.z != current.z ||
+                    p.a != current.a;
+    if (movedAway)
         ++movingLines[motionMode == 38 ? 1 : motionMode <= 3 ? std::size_t(motionMode) : 4];
-    if (motionMode != 0) {
+    if (isCycleMode(motionMode)) {
+        for (const GcodeAxes &p : m_cycleFeedEnds)
+            bounds.extend(float(p.x), float(p.y), float(p.z));
+    } else if (motionMode != 0) {
         for (const GcodeAxes &p : moved)
             bounds.extend(float(p.x), float(p.y), float(p.z));
     }
@@ -304,6 +319,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
 {
     m_axisUse = AxisMove;
     m_homeAfterLine = false;
+    m_homeAxes = 0;
     radius = 0;
     bool rGiven = false;
     double rValue = 0;
@@ -354,6 +370,14 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                 break;
             case 92:
                 m_axisUse = s == 0 ? AxisSetPosition : AxisIgnored;
+                if (s == 1 || s == 2) {
+                    // Back to the frame without the offset; the tool stays where it is.
+                    current.x += m_positionOffset.x;
+                    current.y += m_positionOffset.y;
+                    current.z += m_positionOffset.z;
+                    current.a += m_positionOffset.a;
+                    m_positionOffset = GcodeAxes();
+                }
                 break;
             case 0:
             case 1:
@@ -406,7 +430,10 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
         switch (word.letter) {
         case 'A':
             rotaryAxisSeen = true;
+            if (m_homeAfterLine)
+                m_homeAxes |= kHomeA;
             if (m_axisUse == AxisSetPosition) {
+                m_positionOffset.a += current.a - word.value;
                 current.a = target.a = word.value;
             } else if (m_axisUse == AxisMove) {
                 // Degrees in either unit mode.
@@ -421,7 +448,10 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                                       : word.letter == 'Y' ? &GcodeAxes::y
                                                            : &GcodeAxes::z;
             const double value = word.value * unitScale;
+            if (m_homeAfterLine)
+                m_homeAxes |= word.letter == 'X' ? kHomeX : word.letter == 'Y' ? kHomeY : kHomeZ;
             if (m_axisUse == AxisSetPosition) {
+                m_positionOffset.*axis += current.*axis - value;
                 current.*axis = target.*axis = value;
                 delta.*axis = 0;
             } else if (m_axisUse == AxisMove) {
@@ -466,6 +496,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
 const std::vector<GcodeAxes> &GcodeMotionParser::interpolate()
 {
     m_interpolated.clear();
+    m_cycleFeedEnds.clear();
     if (m_axisUse != AxisMove)
         return m_interpolated;
     if (isLinearMode(motionMode)) {
@@ -483,19 +514,21 @@ bool GcodeMotionParser::arcCentre(double &first, double &second)
 {
     const double s1 = planeFirst(current, plane);
     const double s2 = planeSecond(current, plane);
-    if (radius > 0) {
+    if (radius != 0) {
+        const double r = std::fabs(radius);
         const double e1 = planeFirst(target, plane);
         const double e2 = planeSecond(target, plane);
         const double d = std::hypot(e1 - s1, e2 - s2);
         // A full circle has no centre in R form, and a radius below half the chord none at all.
-        if (!(d > 0) || radius < d / 2)
+        if (!(d > 0) || r < d / 2)
             return false;
-        const double h = std::sqrt(radius * radius - d * d / 4);
+        const double h = std::sqrt(r * r - d * d / 4);
         const int mode = plane == 1 ? 5 - motionMode : motionMode;
-        const double l = mode == 2 ? -h : h;
+        // A negative R asks for the long way round: the centre on the other side of the chord.
+        const double l = (mode == 2) != (radius < 0) ? -h : h;
         first = (s1 + e1) / 2 + l * -(e2 - s2) / d;
         second = (s2 + e2) / 2 + l * (e1 - s1) / d;
-        m_arcRadius = radius;
+        m_arcRadius = r;
         return std::isfinite(first) && std::isfinite(second);
     }
     const double o1 = plane == 2 ? arcOffsetJ : arcOffsetI;
@@ -563,6 +596,8 @@ void GcodeMotionParser::cyclePoints()
     double bottom = 0;
     cycleLevels(top, bottom);
     const int count = absolute ? 1 : std::max(repeatCount, 0);
+    // Tapping and boring cycles come back up at the feed rate.
+    const bool feedsOut = motionMode == 84 || motionMode == 85 || motionMode == 89;
     m_interpolated.push_back(current);
     if (top != current.z)
         m_interpolated.push_back(GcodeAxes{current.x, current.y, top, current.a});
@@ -572,13 +607,30 @@ void GcodeMotionParser::cyclePoints()
         m_interpolated.push_back(GcodeAxes{x, y, top, current.a});
         m_interpolated.push_back(GcodeAxes{x, y, bottom, current.a});
         m_interpolated.push_back(GcodeAxes{x, y, top, current.a});
+        // Only the feed moves cut: the plunge, and the way out of the cycles that feed out.
+        m_cycleFeedEnds.push_back(GcodeAxes{x, y, bottom, current.a});
+        if (feedsOut)
+            m_cycleFeedEnds.push_back(GcodeAxes{x, y, top, current.a});
     }
 }
 
 void GcodeMotionParser::finishMotion()
 {
     if (m_homeAfterLine) {
-        current = target = delta = GcodeAxes();
+        // The axis words name the axes that go home (by way of the point they give, which
+        // leaves no trace in the end position); without any, every axis goes. Home lies
+        // outside the G92 shift.
+        const int axes = m_homeAxes == 0 ? kHomeX | kHomeY | kHomeZ | kHomeA : m_homeAxes;
+        if (axes & kHomeX)
+            current.x = -m_positionOffset.x;
+        if (axes & kHomeY)
+            current.y = -m_positionOffset.y;
+        if (axes & kHomeZ)
+            current.z = -m_positionOffset.z;
+        if (axes & kHomeA)
+            current.a = -m_positionOffset.a;
+        target = current;
+        delta = GcodeAxes();
     } else if (m_axisUse != AxisMove) {
         target = current;
         delta = GcodeAxes();
@@ -608,4 +660,5 @@ void GcodeMotionParser::finishMotion()
     radius = 0;
     m_axisUse = AxisMove;
     m_homeAfterLine = false;
+    m_homeAxes = 0;
 }

@@ -131,10 +131,16 @@ private:
 
     std::vector<GcodeWord> m_words;
     std::vector<GcodeAxes> m_interpolated;
+    // Ends of the feed moves of the line's drilling cycle.
+    std::vector<GcodeAxes> m_cycleFeedEnds;
     std::string m_clean;
+    // What G92 added to the positions: the frame without it is `current` plus this.
+    GcodeAxes m_positionOffset;
     // What the current line's non-modal code does with its axis words.
     int m_axisUse = 0;
     bool m_homeAfterLine = false;
+    // The axes a home line names.
+    int m_homeAxes = 0;
     // The line gives a drilling cycle something to drill (an axis word or R).
     bool m_cycleLine = false;
     // Radius of the line's arc, from R or from the centre offsets.
