@@ -418,9 +418,6 @@ TEST(CncProgramReader, MissingFileNamesThePath)
 
 TEST(CncProgramReader, BadNumbersEndTheReadWithTheirLine)
 {
-    EXPECT_THAT(thrownBy("G1 X1\nG1 X-\n"), HasSubstr("invalid stof argument (line 2)"));
-    EXPECT_THAT(thrownBy("G1 X1" + std::string(50, '0') + "\n"),
-                HasSubstr("stof argument out of range"));
     EXPECT_THAT(thrownBy("G99999999999 X1\n"), HasSubstr("stoi argument out of range"));
     EXPECT_THAT(thrownBy(";@FNK|TOOL|number=abc\n"), HasSubstr("invalid stoi argument"));
     EXPECT_THAT(thrownBy("G1 X9999999\n"), HasSubstr("coordinate beyond the machine range"));
@@ -433,6 +430,43 @@ TEST(CncProgramReader, BadNumbersEndTheReadWithTheirLine)
                          }()),
                 HasSubstr("coordinate beyond the machine range (line 3)"));
 }
+
+struct BadWordCase
+{
+    const char *name;
+    std::string text;
+    float lastX;
+    const char *note;
+};
+
+class BadWordLine : public ::testing::TestWithParam<BadWordCase>
+{
+};
+
+// One bad number skips its line only: the moves around it stay, the note names line and word.
+TEST_P(BadWordLine, IsSkippedWithANote)
+{
+    const BadWordCase &c = GetParam();
+    CNC cnc;
+    std::istringstream in(c.text);
+    ASSERT_NO_THROW(stocksim::parseCncProgram(cnc, in, "test.nc", 0));
+    ASSERT_EQ(cnc.moves.size(), 2u);
+    EXPECT_FLOAT_EQ(cnc.moves.back().localPosition[0] - cnc.moves.front().localPosition[0],
+                    c.lastX - 1.0f);
+    EXPECT_EQ(cnc.moves.back().sourceLine, 3u);
+    EXPECT_EQ(cnc.skippedLines, 1);
+    EXPECT_THAT(cnc.notes, ElementsAre(HasSubstr(c.note)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CncProgramReader, BadWordLine,
+    ::testing::Values(
+        BadWordCase{"BareSign", "G1 X1\nG1 X-\nG1 X3\n", 3, "line 2: skipped: invalid stof argument (X)"},
+        BadWordCase{"ManyDigits", "G1 X1\nG1 Y2 X1" + std::string(5000, '0') + "\nG1 X4\n", 4,
+                    "line 2: skipped: stof argument out of range (X)"},
+        BadWordCase{"BadArcOffset", "G1 X1\nG2 X2 I-\nG1 X5\n", 5,
+                    "line 2: skipped: invalid stof argument (I)"}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HeaderFloatsFallBackToDefaults)
 {

@@ -23,6 +23,14 @@ constexpr float kDegToRad = float(kPi / 180.0);
 
 using Point = std::array<float, 3>;
 
+constexpr std::size_t kMaxSkipNotes = 100;
+
+// A word whose number does not convert: the line is skipped, the program read on.
+struct BadWord
+{
+    std::string why;
+};
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -107,8 +115,15 @@ public:
         if (at == std::string_view::npos || at + 1 >= m_text.size() ||
             !GcodeText::isNumberChar(m_text[at + 1]))
             return false;
-        result = GcodeText::floatOrThrow(GcodeText::numberRun(m_text, at + 1), m_line);
-        return true;
+        switch (GcodeText::toFloat(GcodeText::numberRun(m_text, at + 1), result)) {
+        case GcodeText::Conversion::Ok:
+            return true;
+        case GcodeText::Conversion::Invalid:
+            throw BadWord{std::string(GcodeKeys::kInvalidFloat) + " (" + letter + ")"};
+        case GcodeText::Conversion::OutOfRange:
+            break;
+        }
+        throw BadWord{std::string(GcodeKeys::kFloatOutOfRange) + " (" + letter + ")"};
     }
     bool has(char letter) const
     {
@@ -166,6 +181,7 @@ private:
     void headerTool(std::string_view afterPrefix);
     void headerToolpathStart(std::string_view afterPrefix);
     bool toolComment(std::string_view raw);
+    void programLineOrSkip(std::string_view raw);
     void programLine(std::string_view raw);
     void makeMoves(const ProgramLine &words, const std::string &motion);
     bool arcPoints(const ProgramLine &words, const std::string &motion, const Point &target,
@@ -235,7 +251,7 @@ void Reader::read(std::istream &in)
         else if (GcodeText::startsWith(line, GcodeKeys::kToolpathStartLine))
             headerToolpathStart(recordText(line, semicolonPrefix));
         else
-            programLine(line);
+            programLineOrSkip(line);
     }
     finish();
 }
@@ -377,6 +393,20 @@ std::string_view stripComments(std::string_view raw, std::string &buffer)
         buffer.push_back(c);
     }
     return GcodeText::trimBlanks(buffer);
+}
+
+void Reader::programLineOrSkip(std::string_view raw)
+{
+    try {
+        programLine(raw);
+    } catch (const BadWord &bad) {
+        ++m_cnc.skippedLines;
+        if (m_cnc.notes.size() < kMaxSkipNotes)
+            m_cnc.notes.push_back("line " + std::to_string(m_line) + ": skipped: " + bad.why);
+        qCWarning(lcGcodeReader).nospace() << "line " << m_line << " of "
+                                           << m_cnc.sourceName.c_str() << ": " << bad.why.c_str()
+                                           << "; skipped";
+    }
 }
 
 void Reader::programLine(std::string_view raw)
@@ -601,6 +631,8 @@ void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mo
     cnc.hasStock = false;
     cnc.hasOrigin = false;
     cnc.hasRotaryWords = false;
+    cnc.skippedLines = 0;
+    cnc.notes.clear();
     cnc.isCylinder = cnc.cylinderStock;
     cnc.origin = {0, 0, 0};
     Reader(cnc, mode).read(in);
