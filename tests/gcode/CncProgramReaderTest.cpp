@@ -188,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"other_g_word_moves_modally", "G1 X1\nG92 X7\n", 2, "G1", 7},
         EndCase{"arc_without_offsets_is_straight", "G2 X10 Y0\n", 1, "G2", 10},
         EndCase{"comments_removed", "G1 X3 (X9; Y1) ; X8\n", 1, "G1", 3},
-        EndCase{"thumbnail_ends_the_read", "G1 X3\n;(thumbnail_image_begin)\nG1 X9\n", 1, "G1", 3}),
+        EndCase{"thumbnail_ends_the_read", "G1 X3\n;(thumbnail_image_begin)\nG1 X9\n", 1, "G1", 3},
+        EndCase{"inches", "G20\nG1 X1\n", 1, "G1", 25.4f},
+        EndCase{"inches_then_millimetres", "G20 G91\nG1 X1\nG21\nG1 X1\n", 2, "G1", 26.4f}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HalfCircleArcsRunTheirWay)
@@ -206,6 +208,16 @@ TEST(CncProgramReader, HalfCircleArcsRunTheirWay)
     const CNC xz = readText("G18\nG2 X40 Z0 I20 K0\n");
     ASSERT_EQ(xz.moves.size(), 63u);
     EXPECT_LT(xz.moves[31].localPosition[2], -19.0f);
+}
+
+TEST(CncProgramReader, InchArcIsTheMillimetreArc)
+{
+    const CNC inch = readText("G20\nG2 X2 Y0 I1 J0\n");
+    const CNC mm = readText("G2 X50.8 Y0 I25.4 J0\n");
+    ASSERT_EQ(inch.moves.size(), mm.moves.size());
+    for (std::size_t i = 0; i < mm.moves.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(inch.moves[i].localPosition[k], mm.moves[i].localPosition[k], 1e-3) << i;
 }
 
 TEST(CncProgramReader, FullCircleWhenEndMeetsStart)

@@ -24,6 +24,7 @@ constexpr float kDegToRad = float(kPi / 180.0);
 using Point = std::array<float, 3>;
 
 constexpr std::size_t kMaxSkipNotes = 100;
+constexpr float kMmPerInch = 25.4f;
 
 // A word whose number does not convert: the line is skipped, the program read on.
 struct BadWord
@@ -195,6 +196,8 @@ private:
     Point m_angles{};
     std::string m_motion;
     bool m_absolute = true;
+    // Millimetres per program unit: G20 programs are in inches.
+    float m_unit = 1;
     int m_plane = 0;
     std::int32_t m_tool = 0;
     std::int32_t m_savedTool = 0;
@@ -449,6 +452,10 @@ void Reader::programLine(std::string_view raw)
             m_absolute = true;
         else if (g == 91)
             m_absolute = false;
+        else if (g == 20)
+            m_unit = kMmPerInch;
+        else if (g == 21)
+            m_unit = 1;
     }
     if (words.hasG(17))
         m_plane = 0;
@@ -492,8 +499,10 @@ void Reader::makeMoves(const ProgramLine &words, const std::string &motion)
     bool rotaryWord = false;
     for (std::size_t i = 0; i < 3; ++i) {
         float v = 0;
-        if (words.coordinate(kAxes[i], v))
+        if (words.coordinate(kAxes[i], v)) {
+            v *= m_unit;
             target[i] = m_absolute ? v : target[i] + v;
+        }
         if (words.coordinate(kRotary[i], v)) {
             angles[i] = m_absolute ? v : angles[i] + v;
             rotaryWord = true;
@@ -561,6 +570,8 @@ bool Reader::arcPoints(const ProgramLine &words, const std::string &motion, cons
     const bool has2 = words.coordinate(kSecondOffset[plane], o2);
     if (!has1 && !has2)
         return false;
+    o1 *= m_unit;
+    o2 *= m_unit;
     const std::size_t f = kFirst[plane];
     const std::size_t s = kSecond[plane];
     const std::size_t k = kStraight[plane];
