@@ -190,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"comments_removed", "G1 X3 (X9; Y1) ; X8\n", 1, "G1", 3},
         EndCase{"thumbnail_ends_the_read", "G1 X3\n;(thumbnail_image_begin)\nG1 X9\n", 1, "G1", 3},
         EndCase{"inches", "G20\nG1 X1\n", 1, "G1", 25.4f},
-        EndCase{"inches_then_millimetres", "G20 G91\nG1 X1\nG21\nG1 X1\n", 2, "G1", 26.4f}),
+        EndCase{"inches_then_millimetres", "G20 G91\nG1 X1\nG21\nG1 X1\n", 2, "G1", 26.4f},
+        EndCase{"lowercase_words", "g1 x10\n", 1, "G1", 10},
+        EndCase{"lowercase_modal_axis", "G0 X1\ng1 y0\nx7 (Lower Comment x9)\n", 3, "G1", 7},
+        EndCase{"lowercase_inches", "g20 g0 x2\n", 1, "G0", 50.8f}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HalfCircleArcsRunTheirWay)

@@ -377,7 +377,8 @@ bool Reader::toolComment(std::string_view raw)
     return true;
 }
 
-// Comments out (";" to the end, "(" to the next ")"), blanks trimmed.
+// Comments out (";" to the end, "(" to the next ")"), letters upper-cased (a controller
+// reads "g1 x10" as "G1 X10"), blanks trimmed.
 std::string_view stripComments(std::string_view raw, std::string &buffer)
 {
     buffer.clear();
@@ -393,7 +394,7 @@ std::string_view stripComments(std::string_view raw, std::string &buffer)
             inParen = true;
             continue;
         }
-        buffer.push_back(c);
+        buffer.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
     }
     return GcodeText::trimBlanks(buffer);
 }
