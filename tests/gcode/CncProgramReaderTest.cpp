@@ -193,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"inches_then_millimetres", "G20 G91\nG1 X1\nG21\nG1 X1\n", 2, "G1", 26.4f},
         EndCase{"lowercase_words", "g1 x10\n", 1, "G1", 10},
         EndCase{"lowercase_modal_axis", "G0 X1\ng1 y0\nx7 (Lower Comment x9)\n", 3, "G1", 7},
-        EndCase{"lowercase_inches", "g20 g0 x2\n", 1, "G0", 50.8f}),
+        EndCase{"lowercase_inches", "g20 g0 x2\n", 1, "G0", 50.8f},
+        EndCase{"blank_after_letter", "G1 X 10 Y 2\n", 1, "G1", 10},
+        EndCase{"blanks_after_g_letter", "G 0 X1\nG  1\tX\t 4\n", 2, "G1", 4},
+        EndCase{"blank_after_lowercase_letter", "g91\ng1 x 3\nx 3\n", 2, "G1", 6}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HalfCircleArcsRunTheirWay)

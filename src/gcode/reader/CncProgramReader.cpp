@@ -378,7 +378,7 @@ bool Reader::toolComment(std::string_view raw)
 }
 
 // Comments out (";" to the end, "(" to the next ")"), letters upper-cased (a controller
-// reads "g1 x10" as "G1 X10"), blanks trimmed.
+// reads "g1 x10" as "G1 X10"), blanks after a letter dropped, blanks trimmed.
 std::string_view stripComments(std::string_view raw, std::string &buffer)
 {
     buffer.clear();
@@ -394,6 +394,10 @@ std::string_view stripComments(std::string_view raw, std::string &buffer)
             inParen = true;
             continue;
         }
+        // Blanks between a word's letter and its number belong to neither: "X 10" is "X10".
+        if ((c == ' ' || c == '\t') && !buffer.empty() && buffer.back() >= 'A' &&
+            buffer.back() <= 'Z')
+            continue;
         buffer.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
     }
     return GcodeText::trimBlanks(buffer);
