@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"glued_words", "G01X5\n", 1, "G1", 5},
         EndCase{"modal_motion", "G0 X1\nX5\n", 2, "G0", 5},
         EndCase{"no_motion_word_yet", "X5\n", 0, "", 0},
-        EndCase{"other_g_word_moves_modally", "G1 X1\nG92 X7\n", 2, "G1", 7},
+        EndCase{"other_g_word_moves_modally", "G1 X1\nG17 X7\n", 2, "G1", 7},
         EndCase{"arc_without_offsets_is_straight", "G2 X10 Y0\n", 1, "G2", 10},
         EndCase{"comments_removed", "G1 X3 (X9; Y1) ; X8\n", 1, "G1", 3},
         EndCase{"thumbnail_ends_the_read", "G1 X3\n;(thumbnail_image_begin)\nG1 X9\n", 1, "G1", 3},
@@ -196,7 +196,15 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"lowercase_inches", "g20 g0 x2\n", 1, "G0", 50.8f},
         EndCase{"blank_after_letter", "G1 X 10 Y 2\n", 1, "G1", 10},
         EndCase{"blanks_after_g_letter", "G 0 X1\nG  1\tX\t 4\n", 2, "G1", 4},
-        EndCase{"blank_after_lowercase_letter", "g91\ng1 x 3\nx 3\n", 2, "G1", 6}),
+        EndCase{"blank_after_lowercase_letter", "g91\ng1 x 3\nx 3\n", 2, "G1", 6},
+        EndCase{"shift_does_not_move", "G0 X5 Y5\nG92 X0 Y0\n", 1, "G0", 5},
+        EndCase{"shift_moves_later_coordinates", "G1 X5\nG92 X0\nG1 X1\n", 2, "G1", 6},
+        EndCase{"shift_dropped", "G1 X5\nG92 X0\nG92.1\nG1 X1\n", 2, "G1", 1},
+        EndCase{"shift_in_inches", "G20\nG1 X1\nG92 X0\nG1 X1\n", 2, "G1", 50.8f},
+        EndCase{"machine_coordinates_ignore_shift", "G1 X5\nG92 X0\nG53 G1 X2\n", 2, "G1", 2},
+        EndCase{"home_point_is_rapid", "G1 X3\nG28 G91 Z0\n", 2, "G0", 3},
+        EndCase{"home_point_keeps_motion_mode", "G1 X3\nG28 G91 Z0\nG90 X4\n", 3, "G1", 4},
+        EndCase{"offset_setting_does_not_move", "G1 X3\nG10 L2 P1 X9\n", 1, "G1", 3}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HalfCircleArcsRunTheirWay)

@@ -184,6 +184,7 @@ private:
     bool toolComment(std::string_view raw);
     void programLineOrSkip(std::string_view raw);
     void programLine(std::string_view raw);
+    void setCoordinateShift(const ProgramLine &words);
     void makeMoves(const ProgramLine &words, const std::string &motion);
     bool arcPoints(const ProgramLine &words, const std::string &motion, const Point &target,
                    std::vector<Point> &points) const;
@@ -198,6 +199,8 @@ private:
     bool m_absolute = true;
     // Millimetres per program unit: G20 programs are in inches.
     float m_unit = 1;
+    // Added to absolute coordinates since the last G92.
+    Point m_shift{};
     int m_plane = 0;
     std::int32_t m_tool = 0;
     std::int32_t m_savedTool = 0;
@@ -478,6 +481,21 @@ void Reader::programLine(std::string_view raw)
         }
     }
 
+    // Words that take axis words without being a motion: G92 shifts the coordinates, G10
+    // sets offsets, G4 dwells. G28 and G30 run to their point at rapid and leave the motion
+    // mode as it was; the home leg after it is unknown here.
+    if (words.hasG(92)) {
+        setCoordinateShift(words);
+        return;
+    }
+    if (words.hasG(10) || words.hasG(4))
+        return;
+    if (words.hasG(28) || words.hasG(30)) {
+        if (words.has('X') || words.has('Y') || words.has('Z'))
+            makeMoves(words, "G0");
+        return;
+    }
+
     static const char *const kMotions[] = {"G0", "G1", "G2", "G3"};
     bool moves = false;
     for (int g = 0; g < 4 && !moves; ++g) {
@@ -494,6 +512,22 @@ void Reader::programLine(std::string_view raw)
         makeMoves(words, m_motion);
 }
 
+// G92 X.. makes the current point read as the given value from now on; G92.1 and G92.2
+// drop the shift.
+void Reader::setCoordinateShift(const ProgramLine &words)
+{
+    if (words.hasWord("G92.1") || words.hasWord("G92.2")) {
+        m_shift = {0, 0, 0};
+        return;
+    }
+    static constexpr char kAxes[3] = {'X', 'Y', 'Z'};
+    for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0;
+        if (words.coordinate(kAxes[i], v))
+            m_shift[i] = m_last[i] - v * m_unit;
+    }
+}
+
 void Reader::makeMoves(const ProgramLine &words, const std::string &motion)
 {
     const bool machine = words.hasG(53);
@@ -506,7 +540,7 @@ void Reader::makeMoves(const ProgramLine &words, const std::string &motion)
         float v = 0;
         if (words.coordinate(kAxes[i], v)) {
             v *= m_unit;
-            target[i] = m_absolute ? v : target[i] + v;
+            target[i] = !m_absolute ? target[i] + v : machine ? v : v + m_shift[i];
         }
         if (words.coordinate(kRotary[i], v)) {
             angles[i] = m_absolute ? v : angles[i] + v;
