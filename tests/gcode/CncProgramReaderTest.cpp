@@ -234,6 +234,51 @@ TEST(CncProgramReader, InchArcIsTheMillimetreArc)
             EXPECT_NEAR(inch.moves[i].localPosition[k], mm.moves[i].localPosition[k], 1e-3) << i;
 }
 
+struct RadiusArcCase
+{
+    const char *name;
+    const char *program;
+    std::size_t minMoves;
+    // Extent of the drawn path in the arc's plane: first axis, then second.
+    float min1, max1, min2, max2;
+    std::size_t first, second;
+};
+
+class RadiusArc : public ::testing::TestWithParam<RadiusArcCase>
+{
+};
+
+TEST_P(RadiusArc, RunsThroughTheCentreTheRadiusGives)
+{
+    const RadiusArcCase &c = GetParam();
+    const CNC cnc = readText(c.program);
+    ASSERT_GE(cnc.moves.size(), c.minMoves);
+    float lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
+    for (const CncMove &move : cnc.moves) {
+        lo1 = std::min(lo1, move.localPosition[c.first]);
+        hi1 = std::max(hi1, move.localPosition[c.first]);
+        lo2 = std::min(lo2, move.localPosition[c.second]);
+        hi2 = std::max(hi2, move.localPosition[c.second]);
+    }
+    EXPECT_NEAR(lo1, c.min1, 0.05);
+    EXPECT_NEAR(hi1, c.max1, 0.05);
+    EXPECT_NEAR(lo2, c.min2, 0.05);
+    EXPECT_NEAR(hi2, c.max2, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CncProgramReader, RadiusArc,
+    ::testing::Values(
+        RadiusArcCase{"clockwise_half", "G2 X10 Y0 R5\n", 10, 0, 10, 0, 5, 0, 1},
+        RadiusArcCase{"counter_clockwise_half", "G3 X10 Y0 R5\n", 10, 0, 10, -5, 0, 0, 1},
+        RadiusArcCase{"short_arc", "G2 X10 Y0 R10\n", 10, 0, 10, 0, 1.34f, 0, 1},
+        RadiusArcCase{"long_arc", "G2 X10 Y0 R-10\n", 10, -5, 15, 0, 18.66f, 0, 1},
+        RadiusArcCase{"inches", "G20 G2 X1 Y0 R0.5\n", 10, 0, 25.4f, 0, 12.7f, 0, 1},
+        RadiusArcCase{"xz_plane", "G18 G2 X10 Z0 R5\n", 10, 0, 10, -5, 0, 0, 2},
+        RadiusArcCase{"radius_too_short_is_straight", "G2 X10 Y0 R1\n", 1, 0, 10, 0, 0, 0,
+                      1}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
+
 TEST(CncProgramReader, FullCircleWhenEndMeetsStart)
 {
     const CNC cnc = readText("G2 X0 Y0 I5\n");

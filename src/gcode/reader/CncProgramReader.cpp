@@ -603,26 +603,45 @@ bool Reader::arcPoints(const ProgramLine &words, const std::string &motion, cons
     static constexpr char kFirstOffset[3] = {'I', 'I', 'J'};
     static constexpr char kSecondOffset[3] = {'J', 'K', 'K'};
     const int plane = m_plane;
+    const std::size_t f = kFirst[plane];
+    const std::size_t s = kSecond[plane];
+    const std::size_t k = kStraight[plane];
+    const bool positive = (motion == "G2" && plane == 1) || (motion == "G3" && plane != 1);
     float o1 = 0;
     float o2 = 0;
     const bool has1 = words.coordinate(kFirstOffset[plane], o1);
     const bool has2 = words.coordinate(kSecondOffset[plane], o2);
-    if (!has1 && !has2)
+    double c1 = 0;
+    double c2 = 0;
+    float r = 0;
+    if (has1 || has2) {
+        c1 = double(m_last[f]) + double(o1 * m_unit);
+        c2 = double(m_last[s]) + double(o2 * m_unit);
+    } else if (words.coordinate('R', r)) {
+        // The centre lies on the chord's bisector: left of the chord for a positive turn,
+        // right for a negative one; a negative radius asks for the longer arc.
+        const double radiusWord = double(r) * double(m_unit);
+        const double d1 = double(target[f]) - double(m_last[f]);
+        const double d2 = double(target[s]) - double(m_last[s]);
+        const double chord = std::hypot(d1, d2);
+        const double half = chord / 2;
+        const double rr = std::fabs(radiusWord);
+        if (!(chord > 1e-5) || rr < half - 1e-4)
+            return false;
+        const double rise = std::sqrt(std::max(0.0, rr * rr - half * half));
+        const bool left = positive == (radiusWord > 0);
+        const double side = left ? 1.0 : -1.0;
+        c1 = double(m_last[f]) + d1 / 2 - side * rise * d2 / chord;
+        c2 = double(m_last[s]) + d2 / 2 + side * rise * d1 / chord;
+    } else {
         return false;
-    o1 *= m_unit;
-    o2 *= m_unit;
-    const std::size_t f = kFirst[plane];
-    const std::size_t s = kSecond[plane];
-    const std::size_t k = kStraight[plane];
-    const double c1 = double(m_last[f]) + double(o1);
-    const double c2 = double(m_last[s]) + double(o2);
+    }
     const double radius = std::hypot(double(m_last[f]) - c1, double(m_last[s]) - c2);
     if (!(radius > 1e-5))
         return false;
     const double startAngle = std::atan2(double(m_last[s]) - c2, double(m_last[f]) - c1);
     const double endAngle = std::atan2(double(target[s]) - c2, double(target[f]) - c1);
     double sweep = endAngle - startAngle;
-    const bool positive = (motion == "G2" && plane == 1) || (motion == "G3" && plane != 1);
     const bool closed = std::hypot(double(target[f]) - double(m_last[f]),
                                    double(target[s]) - double(m_last[s])) <= 1e-5;
     if (closed) {
