@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -35,6 +36,22 @@
 namespace {
 
 constexpr int kGeneratedLines = 1000000;
+
+// Set when a reader refused a file: the run still measures the rest, then exits non-zero.
+std::atomic<bool> refusedFile{false};
+
+// Runs one read; a refused file ends the benchmark with the reader's message.
+template <typename Read> bool readOrRefuse(benchmark::State &state, Read &&read)
+{
+    try {
+        read();
+        return true;
+    } catch (const std::exception &e) {
+        refusedFile = true;
+        state.SkipWithError(e.what());
+        return false;
+    }
+}
 
 std::uint32_t nextRandom(std::uint32_t &state)
 {
@@ -134,7 +151,8 @@ void programReader(benchmark::State &state, const std::string *text)
         const std::int64_t before = benchheap::startHeapPeak();
         state.ResumeTiming();
         stocksim::CNC cnc;
-        stocksim::parseCncProgram(cnc, in, "bench", 1);
+        if (!readOrRefuse(state, [&] { stocksim::parseCncProgram(cnc, in, "bench", 1); }))
+            break;
         benchmark::DoNotOptimize(cnc.moves.data());
         state.counters["peak_MB"] = benchheap::heapPeakMB(before);
         state.counters["moves"] = double(cnc.moves.size());
@@ -151,7 +169,8 @@ void viewerScanEstimate(benchmark::State &state, const std::string *text)
         std::istringstream in(*text);
         const std::int64_t before = benchheap::startHeapPeak();
         state.ResumeTiming();
-        viewer.scan(in);
+        if (!readOrRefuse(state, [&] { viewer.scan(in); }))
+            break;
         viewer.estimatedSeconds = viewer.estimateSeconds();
         state.counters["peak_MB"] = benchheap::heapPeakMB(before);
         state.counters["segments"] = double(viewer.motionSegments().size());
@@ -165,7 +184,8 @@ void viewerLoad(benchmark::State &state, const std::string *text)
     for (auto _ : state) {
         const std::int64_t before = benchheap::startHeapPeak();
         GcodeViewer viewer;
-        viewer.loadText(*text);
+        if (!readOrRefuse(state, [&] { viewer.loadText(*text); }))
+            break;
         benchmark::DoNotOptimize(viewer.lineGeometry().vertices.data());
         state.counters["peak_MB"] = benchheap::heapPeakMB(before);
         state.counters["vertices"] = double(viewer.lineGeometry().vertices.size());
@@ -265,5 +285,9 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (refusedFile) {
+        std::fprintf(stderr, "a reader refused a file: see the errors above\n");
+        return 1;
+    }
     return 0;
 }

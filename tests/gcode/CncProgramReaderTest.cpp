@@ -185,10 +185,26 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"glued_words", "G01X5\n", 1, "G1", 5},
         EndCase{"modal_motion", "G0 X1\nX5\n", 2, "G0", 5},
         EndCase{"no_motion_word_yet", "X5\n", 0, "", 0},
-        EndCase{"other_g_word_moves_modally", "G1 X1\nG92 X7\n", 2, "G1", 7},
+        EndCase{"other_g_word_moves_modally", "G1 X1\nG17 X7\n", 2, "G1", 7},
         EndCase{"arc_without_offsets_is_straight", "G2 X10 Y0\n", 1, "G2", 10},
         EndCase{"comments_removed", "G1 X3 (X9; Y1) ; X8\n", 1, "G1", 3},
-        EndCase{"thumbnail_ends_the_read", "G1 X3\n;(thumbnail_image_begin)\nG1 X9\n", 1, "G1", 3}),
+        EndCase{"thumbnail_ends_the_read", "G1 X3\n;(thumbnail_image_begin)\nG1 X9\n", 1, "G1", 3},
+        EndCase{"inches", "G20\nG1 X1\n", 1, "G1", 25.4f},
+        EndCase{"inches_then_millimetres", "G20 G91\nG1 X1\nG21\nG1 X1\n", 2, "G1", 26.4f},
+        EndCase{"lowercase_words", "g1 x10\n", 1, "G1", 10},
+        EndCase{"lowercase_modal_axis", "G0 X1\ng1 y0\nx7 (Lower Comment x9)\n", 3, "G1", 7},
+        EndCase{"lowercase_inches", "g20 g0 x2\n", 1, "G0", 50.8f},
+        EndCase{"blank_after_letter", "G1 X 10 Y 2\n", 1, "G1", 10},
+        EndCase{"blanks_after_g_letter", "G 0 X1\nG  1\tX\t 4\n", 2, "G1", 4},
+        EndCase{"blank_after_lowercase_letter", "g91\ng1 x 3\nx 3\n", 2, "G1", 6},
+        EndCase{"shift_does_not_move", "G0 X5 Y5\nG92 X0 Y0\n", 1, "G0", 5},
+        EndCase{"shift_moves_later_coordinates", "G1 X5\nG92 X0\nG1 X1\n", 2, "G1", 6},
+        EndCase{"shift_dropped", "G1 X5\nG92 X0\nG92.1\nG1 X1\n", 2, "G1", 1},
+        EndCase{"shift_in_inches", "G20\nG1 X1\nG92 X0\nG1 X1\n", 2, "G1", 50.8f},
+        EndCase{"machine_coordinates_ignore_shift", "G1 X5\nG92 X0\nG53 G1 X2\n", 2, "G1", 2},
+        EndCase{"home_point_is_rapid", "G1 X3\nG28 G91 Z0\n", 2, "G0", 3},
+        EndCase{"home_point_keeps_motion_mode", "G1 X3\nG28 G91 Z0\nG90 X4\n", 3, "G1", 4},
+        EndCase{"offset_setting_does_not_move", "G1 X3\nG10 L2 P1 X9\n", 1, "G1", 3}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HalfCircleArcsRunTheirWay)
@@ -207,6 +223,61 @@ TEST(CncProgramReader, HalfCircleArcsRunTheirWay)
     ASSERT_EQ(xz.moves.size(), 63u);
     EXPECT_LT(xz.moves[31].localPosition[2], -19.0f);
 }
+
+TEST(CncProgramReader, InchArcIsTheMillimetreArc)
+{
+    const CNC inch = readText("G20\nG2 X2 Y0 I1 J0\n");
+    const CNC mm = readText("G2 X50.8 Y0 I25.4 J0\n");
+    ASSERT_EQ(inch.moves.size(), mm.moves.size());
+    for (std::size_t i = 0; i < mm.moves.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(inch.moves[i].localPosition[k], mm.moves[i].localPosition[k], 1e-3) << i;
+}
+
+struct RadiusArcCase
+{
+    const char *name;
+    const char *program;
+    std::size_t minMoves;
+    // Extent of the drawn path in the arc's plane: first axis, then second.
+    float min1, max1, min2, max2;
+    std::size_t first, second;
+};
+
+class RadiusArc : public ::testing::TestWithParam<RadiusArcCase>
+{
+};
+
+TEST_P(RadiusArc, RunsThroughTheCentreTheRadiusGives)
+{
+    const RadiusArcCase &c = GetParam();
+    const CNC cnc = readText(c.program);
+    ASSERT_GE(cnc.moves.size(), c.minMoves);
+    float lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
+    for (const CncMove &move : cnc.moves) {
+        lo1 = std::min(lo1, move.localPosition[c.first]);
+        hi1 = std::max(hi1, move.localPosition[c.first]);
+        lo2 = std::min(lo2, move.localPosition[c.second]);
+        hi2 = std::max(hi2, move.localPosition[c.second]);
+    }
+    EXPECT_NEAR(lo1, c.min1, 0.05);
+    EXPECT_NEAR(hi1, c.max1, 0.05);
+    EXPECT_NEAR(lo2, c.min2, 0.05);
+    EXPECT_NEAR(hi2, c.max2, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CncProgramReader, RadiusArc,
+    ::testing::Values(
+        RadiusArcCase{"clockwise_half", "G2 X10 Y0 R5\n", 10, 0, 10, 0, 5, 0, 1},
+        RadiusArcCase{"counter_clockwise_half", "G3 X10 Y0 R5\n", 10, 0, 10, -5, 0, 0, 1},
+        RadiusArcCase{"short_arc", "G2 X10 Y0 R10\n", 10, 0, 10, 0, 1.34f, 0, 1},
+        RadiusArcCase{"long_arc", "G2 X10 Y0 R-10\n", 10, -5, 15, 0, 18.66f, 0, 1},
+        RadiusArcCase{"inches", "G20 G2 X1 Y0 R0.5\n", 10, 0, 25.4f, 0, 12.7f, 0, 1},
+        RadiusArcCase{"xz_plane", "G18 G2 X10 Z0 R5\n", 10, 0, 10, -5, 0, 0, 2},
+        RadiusArcCase{"radius_too_short_is_straight", "G2 X10 Y0 R1\n", 1, 0, 10, 0, 0, 0,
+                      1}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, FullCircleWhenEndMeetsStart)
 {
@@ -418,9 +489,6 @@ TEST(CncProgramReader, MissingFileNamesThePath)
 
 TEST(CncProgramReader, BadNumbersEndTheReadWithTheirLine)
 {
-    EXPECT_THAT(thrownBy("G1 X1\nG1 X-\n"), HasSubstr("invalid stof argument (line 2)"));
-    EXPECT_THAT(thrownBy("G1 X1" + std::string(50, '0') + "\n"),
-                HasSubstr("stof argument out of range"));
     EXPECT_THAT(thrownBy("G99999999999 X1\n"), HasSubstr("stoi argument out of range"));
     EXPECT_THAT(thrownBy(";@FNK|TOOL|number=abc\n"), HasSubstr("invalid stoi argument"));
     EXPECT_THAT(thrownBy("G1 X9999999\n"), HasSubstr("coordinate beyond the machine range"));
@@ -433,6 +501,43 @@ TEST(CncProgramReader, BadNumbersEndTheReadWithTheirLine)
                          }()),
                 HasSubstr("coordinate beyond the machine range (line 3)"));
 }
+
+struct BadWordCase
+{
+    const char *name;
+    std::string text;
+    float lastX;
+    const char *note;
+};
+
+class BadWordLine : public ::testing::TestWithParam<BadWordCase>
+{
+};
+
+// One bad number skips its line only: the moves around it stay, the note names line and word.
+TEST_P(BadWordLine, IsSkippedWithANote)
+{
+    const BadWordCase &c = GetParam();
+    CNC cnc;
+    std::istringstream in(c.text);
+    ASSERT_NO_THROW(stocksim::parseCncProgram(cnc, in, "test.nc", 0));
+    ASSERT_EQ(cnc.moves.size(), 2u);
+    EXPECT_FLOAT_EQ(cnc.moves.back().localPosition[0] - cnc.moves.front().localPosition[0],
+                    c.lastX - 1.0f);
+    EXPECT_EQ(cnc.moves.back().sourceLine, 3u);
+    EXPECT_EQ(cnc.skippedLines, 1);
+    EXPECT_THAT(cnc.notes, ElementsAre(HasSubstr(c.note)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CncProgramReader, BadWordLine,
+    ::testing::Values(
+        BadWordCase{"BareSign", "G1 X1\nG1 X-\nG1 X3\n", 3, "line 2: skipped: invalid stof argument (X)"},
+        BadWordCase{"ManyDigits", "G1 X1\nG1 Y2 X1" + std::string(5000, '0') + "\nG1 X4\n", 4,
+                    "line 2: skipped: stof argument out of range (X)"},
+        BadWordCase{"BadArcOffset", "G1 X1\nG2 X2 I-\nG1 X5\n", 5,
+                    "line 2: skipped: invalid stof argument (I)"}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HeaderFloatsFallBackToDefaults)
 {

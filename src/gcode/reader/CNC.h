@@ -113,6 +113,10 @@ struct CNC
     bool hasStock = false;
     bool isCylinder = false;
     bool hasOrigin = false;
+    // Program lines skipped for a word whose number does not convert, and "line N: skipped:
+    // why" for the first of them.
+    std::int64_t skippedLines = 0;
+    std::vector<std::string> notes;
 
     // Appends the laser tool (number 321) unless the table already has that number.
     void ensureLaserTool();
@@ -130,9 +134,10 @@ struct CNC
 
 // Reads the program in `in` into `cnc` (emptied first, options kept). Mode 1 splits rotary
 // moves in place, for the G-code viewer; every other mode splits them into a second list.
-// Throws GcodeError, with the line, when a number does not convert ("invalid stof argument",
-// "stof argument out of range", "invalid stoi argument", "stoi argument out of range") or a
-// coordinate lies beyond any machine; the record then holds what was read so far. A line
+// A program line with a word whose decimal number does not convert ("X-", too many digits) is
+// skipped with a note. Throws GcodeError, with the line, when an integer does not convert
+// ("invalid stoi argument", "stoi argument out of range") or a coordinate lies beyond any
+// machine; the record then holds what was read so far. A line
 // longer than the reader's limit is skipped with a log note. Stops at the thumbnail block.
 void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode = 0);
 

@@ -23,6 +23,15 @@ constexpr float kDegToRad = float(kPi / 180.0);
 
 using Point = std::array<float, 3>;
 
+constexpr std::size_t kMaxSkipNotes = 100;
+constexpr float kMmPerInch = 25.4f;
+
+// A word whose number does not convert: the line is skipped, the program read on.
+struct BadWord
+{
+    std::string why;
+};
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -107,8 +116,15 @@ public:
         if (at == std::string_view::npos || at + 1 >= m_text.size() ||
             !GcodeText::isNumberChar(m_text[at + 1]))
             return false;
-        result = GcodeText::floatOrThrow(GcodeText::numberRun(m_text, at + 1), m_line);
-        return true;
+        switch (GcodeText::toFloat(GcodeText::numberRun(m_text, at + 1), result)) {
+        case GcodeText::Conversion::Ok:
+            return true;
+        case GcodeText::Conversion::Invalid:
+            throw BadWord{std::string(GcodeKeys::kInvalidFloat) + " (" + letter + ")"};
+        case GcodeText::Conversion::OutOfRange:
+            break;
+        }
+        throw BadWord{std::string(GcodeKeys::kFloatOutOfRange) + " (" + letter + ")"};
     }
     bool has(char letter) const
     {
@@ -166,7 +182,9 @@ private:
     void headerTool(std::string_view afterPrefix);
     void headerToolpathStart(std::string_view afterPrefix);
     bool toolComment(std::string_view raw);
+    void programLineOrSkip(std::string_view raw);
     void programLine(std::string_view raw);
+    void setCoordinateShift(const ProgramLine &words);
     void makeMoves(const ProgramLine &words, const std::string &motion);
     bool arcPoints(const ProgramLine &words, const std::string &motion, const Point &target,
                    std::vector<Point> &points) const;
@@ -179,6 +197,10 @@ private:
     Point m_angles{};
     std::string m_motion;
     bool m_absolute = true;
+    // Millimetres per program unit: G20 programs are in inches.
+    float m_unit = 1;
+    // Added to absolute coordinates since the last G92.
+    Point m_shift{};
     int m_plane = 0;
     std::int32_t m_tool = 0;
     std::int32_t m_savedTool = 0;
@@ -235,7 +257,7 @@ void Reader::read(std::istream &in)
         else if (GcodeText::startsWith(line, GcodeKeys::kToolpathStartLine))
             headerToolpathStart(recordText(line, semicolonPrefix));
         else
-            programLine(line);
+            programLineOrSkip(line);
     }
     finish();
 }
@@ -358,7 +380,8 @@ bool Reader::toolComment(std::string_view raw)
     return true;
 }
 
-// Comments out (";" to the end, "(" to the next ")"), blanks trimmed.
+// Comments out (";" to the end, "(" to the next ")"), letters upper-cased (a controller
+// reads "g1 x10" as "G1 X10"), blanks after a letter dropped, blanks trimmed.
 std::string_view stripComments(std::string_view raw, std::string &buffer)
 {
     buffer.clear();
@@ -374,9 +397,27 @@ std::string_view stripComments(std::string_view raw, std::string &buffer)
             inParen = true;
             continue;
         }
-        buffer.push_back(c);
+        // Blanks between a word's letter and its number belong to neither: "X 10" is "X10".
+        if ((c == ' ' || c == '\t') && !buffer.empty() && buffer.back() >= 'A' &&
+            buffer.back() <= 'Z')
+            continue;
+        buffer.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
     }
     return GcodeText::trimBlanks(buffer);
+}
+
+void Reader::programLineOrSkip(std::string_view raw)
+{
+    try {
+        programLine(raw);
+    } catch (const BadWord &bad) {
+        ++m_cnc.skippedLines;
+        if (m_cnc.notes.size() < kMaxSkipNotes)
+            m_cnc.notes.push_back("line " + std::to_string(m_line) + ": skipped: " + bad.why);
+        qCWarning(lcGcodeReader).nospace() << "line " << m_line << " of "
+                                           << m_cnc.sourceName.c_str() << ": " << bad.why.c_str()
+                                           << "; skipped";
+    }
 }
 
 void Reader::programLine(std::string_view raw)
@@ -419,6 +460,10 @@ void Reader::programLine(std::string_view raw)
             m_absolute = true;
         else if (g == 91)
             m_absolute = false;
+        else if (g == 20)
+            m_unit = kMmPerInch;
+        else if (g == 21)
+            m_unit = 1;
     }
     if (words.hasG(17))
         m_plane = 0;
@@ -434,6 +479,21 @@ void Reader::programLine(std::string_view raw)
             for (std::size_t i = m_toolpathFirstMove; i < m_cnc.moves.size(); ++i)
                 m_cnc.moves[i].rotaryToolpath = true;
         }
+    }
+
+    // Words that take axis words without being a motion: G92 shifts the coordinates, G10
+    // sets offsets, G4 dwells. G28 and G30 run to their point at rapid and leave the motion
+    // mode as it was; the home leg after it is unknown here.
+    if (words.hasG(92)) {
+        setCoordinateShift(words);
+        return;
+    }
+    if (words.hasG(10) || words.hasG(4))
+        return;
+    if (words.hasG(28) || words.hasG(30)) {
+        if (words.has('X') || words.has('Y') || words.has('Z'))
+            makeMoves(words, "G0");
+        return;
     }
 
     static const char *const kMotions[] = {"G0", "G1", "G2", "G3"};
@@ -452,6 +512,22 @@ void Reader::programLine(std::string_view raw)
         makeMoves(words, m_motion);
 }
 
+// G92 X.. makes the current point read as the given value from now on; G92.1 and G92.2
+// drop the shift.
+void Reader::setCoordinateShift(const ProgramLine &words)
+{
+    if (words.hasWord("G92.1") || words.hasWord("G92.2")) {
+        m_shift = {0, 0, 0};
+        return;
+    }
+    static constexpr char kAxes[3] = {'X', 'Y', 'Z'};
+    for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0;
+        if (words.coordinate(kAxes[i], v))
+            m_shift[i] = m_last[i] - v * m_unit;
+    }
+}
+
 void Reader::makeMoves(const ProgramLine &words, const std::string &motion)
 {
     const bool machine = words.hasG(53);
@@ -462,8 +538,10 @@ void Reader::makeMoves(const ProgramLine &words, const std::string &motion)
     bool rotaryWord = false;
     for (std::size_t i = 0; i < 3; ++i) {
         float v = 0;
-        if (words.coordinate(kAxes[i], v))
-            target[i] = m_absolute ? v : target[i] + v;
+        if (words.coordinate(kAxes[i], v)) {
+            v *= m_unit;
+            target[i] = !m_absolute ? target[i] + v : machine ? v : v + m_shift[i];
+        }
         if (words.coordinate(kRotary[i], v)) {
             angles[i] = m_absolute ? v : angles[i] + v;
             rotaryWord = true;
@@ -525,24 +603,45 @@ bool Reader::arcPoints(const ProgramLine &words, const std::string &motion, cons
     static constexpr char kFirstOffset[3] = {'I', 'I', 'J'};
     static constexpr char kSecondOffset[3] = {'J', 'K', 'K'};
     const int plane = m_plane;
+    const std::size_t f = kFirst[plane];
+    const std::size_t s = kSecond[plane];
+    const std::size_t k = kStraight[plane];
+    const bool positive = (motion == "G2" && plane == 1) || (motion == "G3" && plane != 1);
     float o1 = 0;
     float o2 = 0;
     const bool has1 = words.coordinate(kFirstOffset[plane], o1);
     const bool has2 = words.coordinate(kSecondOffset[plane], o2);
-    if (!has1 && !has2)
+    double c1 = 0;
+    double c2 = 0;
+    float r = 0;
+    if (has1 || has2) {
+        c1 = double(m_last[f]) + double(o1 * m_unit);
+        c2 = double(m_last[s]) + double(o2 * m_unit);
+    } else if (words.coordinate('R', r)) {
+        // The centre lies on the chord's bisector: left of the chord for a positive turn,
+        // right for a negative one; a negative radius asks for the longer arc.
+        const double radiusWord = double(r) * double(m_unit);
+        const double d1 = double(target[f]) - double(m_last[f]);
+        const double d2 = double(target[s]) - double(m_last[s]);
+        const double chord = std::hypot(d1, d2);
+        const double half = chord / 2;
+        const double rr = std::fabs(radiusWord);
+        if (!(chord > 1e-5) || rr < half - 1e-4)
+            return false;
+        const double rise = std::sqrt(std::max(0.0, rr * rr - half * half));
+        const bool left = positive == (radiusWord > 0);
+        const double side = left ? 1.0 : -1.0;
+        c1 = double(m_last[f]) + d1 / 2 - side * rise * d2 / chord;
+        c2 = double(m_last[s]) + d2 / 2 + side * rise * d1 / chord;
+    } else {
         return false;
-    const std::size_t f = kFirst[plane];
-    const std::size_t s = kSecond[plane];
-    const std::size_t k = kStraight[plane];
-    const double c1 = double(m_last[f]) + double(o1);
-    const double c2 = double(m_last[s]) + double(o2);
+    }
     const double radius = std::hypot(double(m_last[f]) - c1, double(m_last[s]) - c2);
     if (!(radius > 1e-5))
         return false;
     const double startAngle = std::atan2(double(m_last[s]) - c2, double(m_last[f]) - c1);
     const double endAngle = std::atan2(double(target[s]) - c2, double(target[f]) - c1);
     double sweep = endAngle - startAngle;
-    const bool positive = (motion == "G2" && plane == 1) || (motion == "G3" && plane != 1);
     const bool closed = std::hypot(double(target[f]) - double(m_last[f]),
                                    double(target[s]) - double(m_last[s])) <= 1e-5;
     if (closed) {
@@ -601,6 +700,8 @@ void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mo
     cnc.hasStock = false;
     cnc.hasOrigin = false;
     cnc.hasRotaryWords = false;
+    cnc.skippedLines = 0;
+    cnc.notes.clear();
     cnc.isCylinder = cnc.cylinderStock;
     cnc.origin = {0, 0, 0};
     Reader(cnc, mode).read(in);
