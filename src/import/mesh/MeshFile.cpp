@@ -5,6 +5,7 @@
 #include "mesh/StlReader.h"
 #include "mesh/internal/FaceTriangulation.h"
 
+#include <geometry/FinitePoint.h>
 #include <geometry/Box3.h>
 #include <platform/Job.h>
 
@@ -194,11 +195,6 @@ void generateNormals(MeshData &mesh, ReadProgress &progress)
     }
 }
 
-bool finitePoint(const glm::vec3 &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 QString notFiniteText()
 {
     return QCoreApplication::translate("ModelLoader",
@@ -374,7 +370,7 @@ ImportResult readMergedModel(const std::wstring &path, bool centre, JobContext &
                 progress.check();
             const aiVector3D &p = m->mVertices[v];
             const glm::vec3 world(w * glm::vec4(p.x, p.y, p.z, 1.0f));
-            finite = finite && finitePoint(world);
+            finite = finite && geometry::isFinitePoint(world);
             mesh.positions.push_back(world);
             box.expandByPoint(world);
             if (m->mNormals) {
@@ -420,7 +416,7 @@ ImportResult readModelTree(const std::wstring &path, bool centre, JobContext &co
         for (unsigned int v = 0; v < m->mNumVertices; ++v) {
             const aiVector3D &p = m->mVertices[v];
             const glm::vec3 world(w * glm::vec4(p.x, p.y, p.z, 1.0f));
-            finite = finite && finitePoint(world);
+            finite = finite && geometry::isFinitePoint(world);
             box.expandByPoint(world);
         }
     });

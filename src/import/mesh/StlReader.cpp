@@ -2,6 +2,7 @@
 
 #include "ModelImport.h"
 
+#include <geometry/FinitePoint.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -163,15 +164,10 @@ void joinCorners(MeshData &mesh, const std::vector<std::uint32_t> &starts)
         i = newIndex[i];
 }
 
-bool finite(const glm::vec3 &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // A facet's normal as the file gives it; a broken one gives no direction.
 glm::vec3 facetNormal(const glm::vec3 &n)
 {
-    return finite(n) ? n : glm::vec3(0.0f);
+    return geometry::isFinitePoint(n) ? n : glm::vec3(0.0f);
 }
 
 // Three corners of their own per facet: a file's facet normals give every
@@ -179,7 +175,7 @@ glm::vec3 facetNormal(const glm::vec3 &n)
 void addFacet(MeshData &mesh, const glm::vec3 &normal, const glm::vec3 *corners)
 {
     for (int k = 0; k < 3; ++k) {
-        if (!finite(corners[k]))
+        if (!geometry::isFinitePoint(corners[k]))
             throw StlError{StlReadFailure::NotFinite};
     }
     const glm::vec3 n = facetNormal(normal);

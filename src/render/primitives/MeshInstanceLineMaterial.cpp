@@ -7,6 +7,7 @@
 #include "internal/Gl.h"
 #include "internal/ShaderChunks.h"
 
+#include <geometry/FinitePoint.h>
 #include <cmath>
 #include <limits>
 
@@ -158,11 +159,6 @@ struct GlStateSnapshot
     }
 };
 
-bool finite(const glm::vec3 &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 } // namespace
 
 MeshInstanceLineMaterial::MeshInstanceLineMaterial(const glm::vec3 &c, const std::string &path)
@@ -231,7 +227,8 @@ void MeshInstanceLineMaterial::rebuildInstances(const Geometry &geometry, const 
         const glm::vec3 &pa = positions[a];
         const glm::vec3 &pb = positions[b];
         glm::vec2 sa, sb;
-        if (!finite(pa) || !finite(pb) || !project(pa, sa) || !project(pb, sb))
+        if (!geometry::isFinitePoint(pa) || !geometry::isFinitePoint(pb) || !project(pa, sa) ||
+            !project(pb, sb))
             return;
         const float length = glm::length(sb - sa);
         const float start = distance;
