@@ -6,7 +6,6 @@
 
 #include <archive/ZipUtil.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -115,13 +114,3 @@ BENCHMARK(ZipCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipCommand)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("FenrikStudio"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -13,7 +13,6 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -159,13 +158,3 @@ BENCHMARK(UnzipLargeProject)->Arg(kSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenLargeProject)->Arg(kSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipLargeProject)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(OpenLargeProject)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("FenrikStudio"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
