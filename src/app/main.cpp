@@ -11,6 +11,7 @@
 #include <bridge/LocalModelController.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
+#include <library/StarterLibrary.h>
 #include <logging/LogSink.h>
 #include <platform/CrashHandler.h>
 #include <platform/AppDataPaths.h>
@@ -160,6 +161,8 @@ int main(int argc, char *argv[])
         DatabaseControl database(QStringLiteral("MainWidgetUI"));
         database.createOfficialTables();
     }
+    // Offline users get a usable library; an official update adds to or replaces it.
+    StarterLibrary::installBundled(QStringLiteral("MainWidgetUI"));
 
     auto *window = new MainWindow(&translator);
     window->setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));
