@@ -5,6 +5,7 @@
 #include "internal/Log.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +29,7 @@ constexpr qint64 kMaxBundledBytes = 4 * 1024 * 1024;
 const QString kMetadata = QStringLiteral("metadata");
 const QString kVersion = QStringLiteral("version");
 const QString kData = QStringLiteral("data");
+const QString kNames = QStringLiteral("names");
 
 // The number after the prefix; -1 for any other text.
 int shippedVersion(const QString &version)
@@ -60,6 +62,31 @@ bool officialTablesEmpty(const QString &connectionName)
     return empty;
 }
 
+// The set's rows with their names in `language`; names the table lacks stay.
+QJsonObject localized(const QJsonObject &data, const QJsonObject &names)
+{
+    if (names.isEmpty())
+        return data;
+    static const char *const kNameColumns[] = {"materialCategoryName", "materialSubcategoryName",
+                                               "materialName", "name", "cutterName"};
+    QJsonObject out;
+    for (auto table = data.constBegin(); table != data.constEnd(); ++table) {
+        QJsonArray rows = table.value().toArray();
+        for (int i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows.at(i).toObject();
+            for (const char *column : kNameColumns) {
+                const QString key = QLatin1String(column);
+                const QJsonValue name = names.value(row.value(key).toString());
+                if (row.contains(key) && name.isString())
+                    row.insert(key, name);
+            }
+            rows.replace(i, row);
+        }
+        out.insert(table.key(), rows);
+    }
+    return out;
+}
+
 } // namespace
 
 QJsonObject bundled()
@@ -79,7 +106,7 @@ QJsonObject bundled()
     return document.object();
 }
 
-bool install(const QString &connectionName, const QJsonObject &reply)
+bool install(const QString &connectionName, const QJsonObject &reply, const QString &language)
 {
     const QString version = reply.value(kMetadata).toObject().value(kVersion).toString();
     const int offered = shippedVersion(version);
@@ -96,7 +123,8 @@ bool install(const QString &connectionName, const QJsonObject &reply)
     // An update's version stays; the starter only fills tables it left empty.
     if (!newer && !(updateStored && officialTablesEmpty(connectionName)))
         return false;
-    if (!control.processData(data))
+    const QJsonObject names = reply.value(kNames).toObject().value(language).toObject();
+    if (!control.processData(localized(data, names)))
         return false;
     if (!updateStored)
         control.processOfficalTimeAndVersion(control.officialLastUpdate(), version);
@@ -104,9 +132,9 @@ bool install(const QString &connectionName, const QJsonObject &reply)
     return true;
 }
 
-bool installBundled(const QString &connectionName)
+bool installBundled(const QString &connectionName, const QString &language)
 {
-    return install(connectionName, bundled());
+    return install(connectionName, bundled(), language);
 }
 
 } // namespace StarterLibrary

@@ -26,9 +26,13 @@ QJsonObject bundled();
 // and material tables are empty. Records the version unless an update's version
 // is stored. The update time stamp is kept, so the next update still asks for
 // everything it would have asked for. True when the set was stored.
-bool install(const QString &connectionName, const QJsonObject &reply);
+// Names are stored in `language` ("zh_CN", "zh_TW"; empty or unknown: the
+// set's English names) from the reply's "names" table, as the library holds
+// one name per entry.
+bool install(const QString &connectionName, const QJsonObject &reply,
+             const QString &language = QString());
 
 // install() with bundled().
-bool installBundled(const QString &connectionName);
+bool installBundled(const QString &connectionName, const QString &language = QString());
 
 } // namespace StarterLibrary

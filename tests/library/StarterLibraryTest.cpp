@@ -193,6 +193,42 @@ TEST_F(StarterLibraryTest, FillsAFreshProfileWithEveryToolKindAndMaterial)
     EXPECT_EQ(stamp("fenrikLastUpdate"), QString());
 }
 
+// The library keeps one name per entry: the starter stores the interface language's.
+TEST_F(StarterLibraryTest, StoresNamesInTheInterfaceLanguage)
+{
+    const QJsonObject reply = StarterLibrary::bundled();
+    const QJsonObject names = reply.value(QStringLiteral("names")).toObject();
+    EXPECT_EQ(names.keys(), (QStringList{"zh_CN", "zh_TW"}));
+    // Every shown name has its translation in every language.
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    for (const QString &language : names.keys()) {
+        const QJsonObject table = names.value(language).toObject();
+        for (const QString &tableName : data.keys()) {
+            for (const QJsonValue &row : data.value(tableName).toArray()) {
+                for (const char *column : {"materialCategoryName", "materialSubcategoryName",
+                                           "materialName", "name", "cutterName"}) {
+                    const QString name = row.toObject().value(QLatin1String(column)).toString();
+                    if (!name.isEmpty()) {
+                        EXPECT_TRUE(table.value(name).isString())
+                            << language.toStdString() << ": " << name.toStdString();
+                    }
+                }
+            }
+        }
+    }
+
+    ASSERT_TRUE(StarterLibrary::install(connectionName(QStringLiteral("starter")), reply,
+                                        QStringLiteral("zh_CN")));
+    const QStringList materials = column("SELECT materialSubcategoryName FROM t_MaterialList");
+    EXPECT_TRUE(materials.contains(QStringLiteral("\u8f6f\u6728"))) << "softwood";
+    EXPECT_FALSE(materials.contains(QStringLiteral("Softwood")));
+    EXPECT_EQ(column("SELECT COUNT(*) FROM t_FenrikCutterList WHERE cutterName LIKE 'Flat End%'"),
+              QStringList{"0"});
+    // Keys and values are the same as in English.
+    EXPECT_EQ(column("SELECT COUNT(*) FROM t_FenrikCutterProperties").value(0).toInt(),
+              data.value(QStringLiteral("t_FenrikCutterProperties")).toArray().size());
+}
+
 TEST_F(StarterLibraryTest, AnUpdateWinsOverTheStarter)
 {
     ASSERT_TRUE(install(StarterLibrary::bundled()));

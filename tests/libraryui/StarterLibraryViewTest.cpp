@@ -30,6 +30,7 @@ struct Language
 {
     const char *table; // empty for English
     const char *suffix;
+    const char *names; // the starter's names
 };
 
 void PrintTo(const Language &language, std::ostream *out)
@@ -45,7 +46,8 @@ protected:
     {
         registerWidgetResources();
         createSchema();
-        ASSERT_TRUE(StarterLibrary::installBundled(connectionName(QStringLiteral("starter"))));
+        ASSERT_TRUE(StarterLibrary::installBundled(connectionName(QStringLiteral("starter")),
+                                                   QLatin1String(GetParam().names)));
         reloadLibraryLists(connectionName(QStringLiteral("lists")));
         if (*GetParam().table) {
             ASSERT_TRUE(m_translator.load(QString::fromLatin1(GetParam().table)));
@@ -128,8 +130,9 @@ TEST_P(StarterLibraryViewTest, ToolEditorOffersTheStarterMaterials)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StarterLibraryViewTest,
-                         ::testing::Values(Language{"", ""},
-                                           Language{":/translations/FenrikStudio_zh_CN.qm", "_zh_CN"}),
+                         ::testing::Values(Language{"", "", ""},
+                                           Language{":/translations/FenrikStudio_zh_CN.qm", "_zh_CN",
+                                                    "zh_CN"}),
                          [](const ::testing::TestParamInfo<Language> &param) {
                              return *param.param.table ? std::string("SimplifiedChinese")
                                                       : std::string("English");
