@@ -25,9 +25,7 @@ protected:
 
     void TearDown() override
     {
-        LibraryLists::instance().materialCategories.clear();
-        LibraryLists::instance().materials.clear();
-        LibraryLists::instance().materialSpecs.clear();
+        forgetDialogState();
         LibraryDbTest::TearDown();
     }
 

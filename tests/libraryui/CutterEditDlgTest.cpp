@@ -105,6 +105,15 @@ protected:
         }
     }
 
+    // A 6 mm flat end mill named `name`, shown in the dialog.
+    void showFlatSixMm(Tool &tool, const QString &name)
+    {
+        tool.setToolName(name);
+        tool.setToolType(1);
+        tool.setDiameter(6);
+        dialog->setTool(&tool);
+    }
+
     bool okEnabled() { return child<QPushButton>("pushButton_ok")->isEnabled(); }
     bool applyEnabled() { return child<QPushButton>("pushButtonApply")->isEnabled(); }
 
@@ -228,10 +237,7 @@ TEST_F(CutterEditDlgTest, CancelLeavesTheToolAlone)
 TEST_F(CutterEditDlgTest, EnableEditAndApplyCuttingDataPerMaterialId)
 {
     Tool tool;
-    tool.setToolName(QStringLiteral("Flat"));
-    tool.setToolType(1);
-    tool.setDiameter(6);
-    dialog->setTool(&tool);
+    showFlatSixMm(tool, QStringLiteral("Flat"));
     auto *list = child<QListWidget>("listWidget");
     openCategories();
     ASSERT_EQ(list->count(), 3);
@@ -429,10 +435,7 @@ TEST_F(CutterEditDlgTest, ContextMenuOffersEnableOrDisableForMaterialRows)
 TEST_F(CutterEditDlgTest, CuttingDataPageOpensOnAMaterialReadyToFill)
 {
     Tool tool;
-    tool.setToolName(QStringLiteral("New cutter"));
-    tool.setToolType(1);
-    tool.setDiameter(6);
-    dialog->setTool(&tool);
+    showFlatSixMm(tool, QStringLiteral("New cutter"));
     child<QPushButton>("pushButton_2")->click();
     auto *enable = child<QCheckBox>("checkBoxEnable");
     ASSERT_TRUE(enable->isEnabled());

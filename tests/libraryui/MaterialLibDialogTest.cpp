@@ -44,11 +44,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-        QSqlDatabase::removeDatabase(QLatin1String(LibraryDatabase::kMaterialLibConnection));
-        LibraryLists::instance().materialCategories.clear();
-        LibraryLists::instance().materials.clear();
-        LibraryLists::instance().materialSpecs.clear();
+        forgetDialogState();
         LibraryDbTest::TearDown();
     }
 

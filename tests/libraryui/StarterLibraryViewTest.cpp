@@ -58,11 +58,7 @@ protected:
     void TearDown() override
     {
         QCoreApplication::removeTranslator(&m_translator);
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-        QSqlDatabase::removeDatabase(QLatin1String(LibraryDatabase::kMaterialLibConnection));
-        LibraryLists::instance().materialCategories.clear();
-        LibraryLists::instance().materials.clear();
-        LibraryLists::instance().materialSpecs.clear();
+        forgetDialogState();
         LibraryDbTest::TearDown();
     }
 
