@@ -353,7 +353,7 @@
         <translation>确定</translation>
     </message>
     <message>
-        <location line="+166"/>
+        <location line="+169"/>
         <source>Tool Edit</source>
         <translation>刀具编辑</translation>
     </message>
@@ -1883,12 +1883,12 @@
     </message>
     <message>
         <location line="+13"/>
-        <location line="+136"/>
+        <location line="+155"/>
         <source>Length(X)</source>
         <translation>长度(X)</translation>
     </message>
     <message>
-        <location line="-135"/>
+        <location line="-154"/>
         <location line="+2"/>
         <source>100</source>
         <translation>100</translation>
@@ -1929,12 +1929,27 @@
         <translation>应用</translation>
     </message>
     <message>
-        <location line="+123"/>
+        <location line="+53"/>
+        <source>Add a stock size to this material</source>
+        <translation>为此材料添加规格</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Add a material of your own to this category</source>
+        <translation>在此类别中添加自定义材料</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Choose a category to add a material, or one of your own materials to add a stock size</source>
+        <translation>选择一个类别以添加材料，或选择自定义材料以添加规格</translation>
+    </message>
+    <message>
+        <location line="+85"/>
         <source>Length(L)</source>
         <translation>长度(L)</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+51"/>
         <location line="+4"/>
         <source>new material specifications</source>
         <translation>新材料规格</translation>
@@ -2200,8 +2215,8 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+110"/>
-        <location line="+202"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
+        <location line="+197"/>
         <location line="+9"/>
         <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
@@ -2215,9 +2230,9 @@
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
         <location line="+22"/>
-        <location line="+152"/>
+        <location line="+147"/>
         <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+53"/>
@@ -2240,12 +2255,12 @@
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-189"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+124"/>
+        <location line="+119"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>

@@ -353,7 +353,7 @@
         <translation>確定</translation>
     </message>
     <message>
-        <location line="+166"/>
+        <location line="+169"/>
         <source>Tool Edit</source>
         <translation>刀具編輯</translation>
     </message>
@@ -1883,12 +1883,12 @@
     </message>
     <message>
         <location line="+13"/>
-        <location line="+136"/>
+        <location line="+155"/>
         <source>Length(X)</source>
         <translation>長度(X)</translation>
     </message>
     <message>
-        <location line="-135"/>
+        <location line="-154"/>
         <location line="+2"/>
         <source>100</source>
         <translation>100</translation>
@@ -1929,12 +1929,27 @@
         <translation>套用</translation>
     </message>
     <message>
-        <location line="+123"/>
+        <location line="+53"/>
+        <source>Add a stock size to this material</source>
+        <translation>為此材料新增規格</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Add a material of your own to this category</source>
+        <translation>在此類別中新增自訂材料</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Choose a category to add a material, or one of your own materials to add a stock size</source>
+        <translation>選擇一個類別以新增材料，或選擇自訂材料以新增規格</translation>
+    </message>
+    <message>
+        <location line="+85"/>
         <source>Length(L)</source>
         <translation>長度(L)</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+51"/>
         <location line="+4"/>
         <source>new material specifications</source>
         <translation>新材料規格</translation>
@@ -2200,8 +2215,8 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+110"/>
-        <location line="+202"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
+        <location line="+197"/>
         <location line="+9"/>
         <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
@@ -2215,9 +2230,9 @@
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
         <location line="+22"/>
-        <location line="+152"/>
+        <location line="+147"/>
         <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+53"/>
@@ -2240,12 +2255,12 @@
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-189"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+124"/>
+        <location line="+119"/>
         <source>The file holds no triangles.</source>
         <translation>檔案中沒有三角面。</translation>
     </message>

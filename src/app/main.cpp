@@ -9,8 +9,10 @@
 
 #include <account/Auth0Manager.h>
 #include <bridge/LocalModelController.h>
+#include <i18n/LanguageFiles.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
+#include <library/StarterLibrary.h>
 #include <logging/LogSink.h>
 #include <platform/CrashHandler.h>
 #include <platform/AppDataPaths.h>
@@ -160,6 +162,13 @@ int main(int argc, char *argv[])
         DatabaseControl database(QStringLiteral("MainWidgetUI"));
         database.createOfficialTables();
     }
+    // Offline users get a usable library; an official update adds to or replaces it. Its
+    // names are stored in the language of the start that installs it.
+    const int language = translator.language();
+    StarterLibrary::installBundled(QStringLiteral("MainWidgetUI"),
+                                   language == LanguageFiles::SimplifiedChinese    ? QStringLiteral("zh_CN")
+                                   : language == LanguageFiles::TraditionalChinese ? QStringLiteral("zh_TW")
+                                                                                   : QString());
 
     auto *window = new MainWindow(&translator);
     window->setWindowIcon(QIcon(QStringLiteral(":/images/logo.png")));

@@ -430,6 +430,11 @@ QString DatabaseControl::customerSyncUpdate()
     return readStamp("customerSyncUpdate");
 }
 
+QString DatabaseControl::officialVersion()
+{
+    return readStamp("dbVersion");
+}
+
 void DatabaseControl::requestStop()
 {
     stopRequested = true;

@@ -58,6 +58,8 @@ public:
     QString officialLastUpdate();
     // The service's time of the last completed customer exchange.
     QString customerSyncUpdate();
+    // The version text of the official data last applied.
+    QString officialVersion();
 
     // Asks a running update or sync step to give up at its next statement and
     // roll back; every later step refuses to start. Safe from any thread.

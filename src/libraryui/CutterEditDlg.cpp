@@ -156,7 +156,10 @@ void CutterEditDlg::buildForm()
     auto *middle = new QHBoxLayout;
     stackedWidget = namedChild<QStackedWidget>(this, "stackedWidget");
     connect(pushButton, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(0); });
-    connect(pushButton_2, &QPushButton::clicked, this, [this] { stackedWidget->setCurrentIndex(1); });
+    connect(pushButton_2, &QPushButton::clicked, this, [this] {
+        stackedWidget->setCurrentIndex(1);
+        chooseDefaultMaterial();
+    });
 
     auto *page = namedChild<QWidget>(stackedWidget, "page");
     auto *grid = new QGridLayout(page);
@@ -378,6 +381,22 @@ void CutterEditDlg::markRows()
         const int index = entryIndexFor(row->data(ExpandableListWidget::IdRole).toString());
         row->setData(kEnabledMarkRole, index >= 0 && !m_working.at(index).disabled);
     }
+}
+
+void CutterEditDlg::chooseDefaultMaterial()
+{
+    if (currentMaterialRow() || m_materialRows.isEmpty())
+        return;
+    // Cutting data belong to a material: open on one the tool already has data for, else on
+    // the first, so the page can be filled in without hunting through closed categories.
+    QListWidgetItem *chosen = m_materialRows.first();
+    for (QListWidgetItem *row : qAsConst(m_materialRows)) {
+        if (isMarked(row)) {
+            chosen = row;
+            break;
+        }
+    }
+    listWidget->selectChild(chosen);
 }
 
 void CutterEditDlg::trackToolEdits()

@@ -71,6 +71,8 @@ private:
     void retranslate();
     void fillMaterials();
     void markRows();
+    // Makes a material row current when none is: the first with cutting data, else the first.
+    void chooseDefaultMaterial();
     void setCuttingFieldsEnabled(bool enabled);
     void showEntry(const CutterProperties &entry);
     int entryIndexFor(const QString &materialId) const;

@@ -197,9 +197,28 @@ bool MaterialLibDialog::currentMaterialIsOwn() const
            item->data(kKindRole).toInt() == 1 && !item->data(kOfficialRole).toBool();
 }
 
+QListWidgetItem *MaterialLibDialog::currentCategoryRow() const
+{
+    QListWidgetItem *item = listWidget->currentItem();
+    return listWidget->isEnabled() && item && item->isSelected() && item->data(kKindRole).toInt() == 0
+               ? item
+               : nullptr;
+}
+
 void MaterialLibDialog::refreshAddButton()
 {
-    btnBrdrAdd->setEnabled(currentMaterialIsOwn());
+    // A category takes new materials of the user's own, the user's own material stock sizes;
+    // maker materials cannot be changed, and the tool tip says where to go instead.
+    const bool own = currentMaterialIsOwn();
+    const bool category = currentCategoryRow() != nullptr;
+    btnBrdrAdd->setEnabled(own || category);
+    if (own)
+        btnBrdrAdd->setToolTip(QCoreApplication::translate("MaterialLibDlg", "Add a stock size to this material"));
+    else if (category)
+        btnBrdrAdd->setToolTip(QCoreApplication::translate("MaterialLibDlg", "Add a material of your own to this category"));
+    else
+        btnBrdrAdd->setToolTip(QCoreApplication::translate(
+            "MaterialLibDlg", "Choose a category to add a material, or one of your own materials to add a stock size"));
 }
 
 void MaterialLibDialog::setEditMode(bool editing)
@@ -325,6 +344,14 @@ void MaterialLibDialog::on_btnBrdrAdd_clicked()
     refreshAddButton();
     if (!btnBrdrAdd->isEnabled())
         return;
+    if (!currentMaterialIsOwn()) {
+        // Stored when its name edit ends, through the list's own signal.
+        if (QListWidgetItem *material = listWidget->addNewChild(currentCategoryRow())) {
+            listWidget->setCurrentItem(material);
+            showSpecs(material->data(ExpandableListWidget::IdRole).toString());
+        }
+        return;
+    }
     addMode = 1;
     auto *row = new QListWidgetItem(QCoreApplication::translate("MaterialLibDlg", "new material specifications"), listWidget_MaterialSpec);
     row->setData(Qt::UserRole, Journal::newLibraryId());

@@ -62,6 +62,8 @@ private:
     void setEditMode(bool editing);
     void reloadCatalogue();
     bool currentMaterialIsOwn() const;
+    // The selected row when it is a category; null otherwise.
+    QListWidgetItem *currentCategoryRow() const;
 
     ExpandableListWidget *listWidget = nullptr;
     QListWidget *listWidget_MaterialSpec = nullptr;

@@ -213,11 +213,11 @@ void ExpandableListWidget::onItemClicked(QListWidgetItem *item)
 
 void ExpandableListWidget::deleteMaterialObjItem() {}
 
-void ExpandableListWidget::addNewChild(QListWidgetItem *group)
+QListWidgetItem *ExpandableListWidget::addNewChild(QListWidgetItem *group)
 {
     const int groupIndex = lstGroupItems.indexOf(group);
     if (groupIndex < 0)
-        return;
+        return nullptr;
     const QString groupName = group->data(NameRole).toString();
     // Filed under this very group, not the first of the same name.
     QListWidgetItem *child = makeChild(groupIndex, QString());
@@ -225,7 +225,9 @@ void ExpandableListWidget::addNewChild(QListWidgetItem *group)
     child->setData(OfficialRole, false);
     child->setData(NameRole, QLatin1String(kNewChildPrefix) + groupName);
     child->setData(ParentIdRole, group->data(IdRole));
+    group->setData(ExpandedRole, true);
     expandGroup(groupIndex, true);
+    return child;
 }
 
 void ExpandableListWidget::attachRowWidget(int nGroupIndex, QListWidgetItem *child, bool bEditNow)

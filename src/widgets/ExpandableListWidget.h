@@ -54,6 +54,10 @@ public:
     void collapseGroup(int nGroupIndex);
     /// Expands the child's group if it is collapsed and makes the child the current row.
     void selectChild(QListWidgetItem *child);
+    /// What the group's add button does: files a new entry of the user's own under `group`,
+    /// shows it and starts renaming it. Returns the new row, owned by the list, or null when
+    /// `group` is not a group row of this list.
+    QListWidgetItem *addNewChild(QListWidgetItem *group);
 
 signals:
     void sigAddMaterialSpecItem(int nlevel);
@@ -70,7 +74,6 @@ private slots:
 
 private:
     QListWidgetItem *makeChild(int nGroupIndex, const QString &strText);
-    void addNewChild(QListWidgetItem *group);
     void attachRowWidget(int nGroupIndex, QListWidgetItem *child, bool bEditNow);
     void deleteChild(int nGroupIndex, QListWidgetItem *child);
     int groupIndexOf(const QListWidgetItem *child) const;

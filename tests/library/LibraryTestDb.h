@@ -7,6 +7,8 @@
 #include <library/DatabaseControl.h>
 #include <library/LibraryDatabase.h>
 
+#include <project/LibraryLists.h>
+
 #include <support/LogCapture.h>
 #include <support/QtPrinters.h>
 #include <support/TempAppData.h>
@@ -102,6 +104,18 @@ protected:
         while (query.next())
             names.append(query.value(1).toString());
         return names;
+    }
+
+    // Drops what the library dialogs leave behind: their connections to the library database
+    // and the catalogue they read.
+    static void forgetDialogState()
+    {
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        QSqlDatabase::removeDatabase(QLatin1String(LibraryDatabase::kMaterialLibConnection));
+        LibraryLists &lists = LibraryLists::instance();
+        lists.materialCategories.clear();
+        lists.materials.clear();
+        lists.materialSpecs.clear();
     }
 
     // Turns the application data folder into a plain file, so the library

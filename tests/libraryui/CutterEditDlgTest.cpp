@@ -105,6 +105,15 @@ protected:
         }
     }
 
+    // A 6 mm flat end mill named `name`, shown in the dialog.
+    void showFlatSixMm(Tool &tool, const QString &name)
+    {
+        tool.setToolName(name);
+        tool.setToolType(1);
+        tool.setDiameter(6);
+        dialog->setTool(&tool);
+    }
+
     bool okEnabled() { return child<QPushButton>("pushButton_ok")->isEnabled(); }
     bool applyEnabled() { return child<QPushButton>("pushButtonApply")->isEnabled(); }
 
@@ -228,10 +237,7 @@ TEST_F(CutterEditDlgTest, CancelLeavesTheToolAlone)
 TEST_F(CutterEditDlgTest, EnableEditAndApplyCuttingDataPerMaterialId)
 {
     Tool tool;
-    tool.setToolName(QStringLiteral("Flat"));
-    tool.setToolType(1);
-    tool.setDiameter(6);
-    dialog->setTool(&tool);
+    showFlatSixMm(tool, QStringLiteral("Flat"));
     auto *list = child<QListWidget>("listWidget");
     openCategories();
     ASSERT_EQ(list->count(), 3);
@@ -423,6 +429,48 @@ TEST_F(CutterEditDlgTest, ContextMenuOffersEnableOrDisableForMaterialRows)
     ASSERT_EQ(dialog->workingList().size(), 1);
     EXPECT_FALSE(dialog->workingList()[0].disabled);
     EXPECT_EQ(dialog->workingList()[0].propertiesId, propertiesId);
+}
+
+// Issue 34: the cutting-data page opened with no material chosen and every field disabled.
+TEST_F(CutterEditDlgTest, CuttingDataPageOpensOnAMaterialReadyToFill)
+{
+    Tool tool;
+    showFlatSixMm(tool, QStringLiteral("New cutter"));
+    child<QPushButton>("pushButton_2")->click();
+    auto *enable = child<QCheckBox>("checkBoxEnable");
+    ASSERT_TRUE(enable->isEnabled());
+    QListWidgetItem *current = child<QListWidget>("listWidget")->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->data(ExpandableListWidget::IdRole), QStringLiteral("oak-a"));
+    enable->click();
+    type("lineEdit_spindle_speed", "18000");
+    type("lineEdit_feedrate", "1200");
+    child<QPushButton>("pushButtonApply")->click();
+    ASSERT_TRUE(okEnabled());
+    emit child<QPushButton>("pushButton_ok")->released();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const auto params = tool.getMaterialParams();
+    ASSERT_EQ(params.size(), 1);
+    EXPECT_EQ(params[0].materialId, QStringLiteral("oak-a"));
+    EXPECT_EQ(params[0].spindleSpeed, 18000);
+    EXPECT_EQ(params[0].feedRate, 1200);
+    EXPECT_FALSE(params[0].disabled);
+}
+
+TEST_F(CutterEditDlgTest, CuttingDataPageOpensOnAMaterialTheToolHasDataFor)
+{
+    CutterProperties entry;
+    entry.materialId = QStringLiteral("oak-b");
+    entry.feedRate = 750;
+    Tool tool;
+    tool.setMaterialParams({entry});
+    dialog->setTool(&tool);
+    child<QPushButton>("pushButton_2")->click();
+    QListWidgetItem *current = child<QListWidget>("listWidget")->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->data(ExpandableListWidget::IdRole), QStringLiteral("oak-b"));
+    EXPECT_TRUE(child<QCheckBox>("checkBoxEnable")->isChecked());
+    EXPECT_EQ(child<UnitDoubleSpinBox>("lineEdit_feedrate")->valueText(), QStringLiteral("750"));
 }
 
 TEST_F(CutterEditDlgTest, Screenshots)

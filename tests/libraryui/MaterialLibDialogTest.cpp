@@ -6,6 +6,7 @@
 #include <project/LibraryLists.h>
 
 #include <support/Gui.h>
+#include <support/Wait.h>
 
 #include <widgets/ExpandableListWidget.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -43,11 +44,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-        QSqlDatabase::removeDatabase(QLatin1String(LibraryDatabase::kMaterialLibConnection));
-        LibraryLists::instance().materialCategories.clear();
-        LibraryLists::instance().materials.clear();
-        LibraryLists::instance().materialSpecs.clear();
+        forgetDialogState();
         LibraryDbTest::TearDown();
     }
 
@@ -124,6 +121,48 @@ TEST_F(MaterialLibDialogTest, AddStockSizeToOwnMaterialOnly)
     emit child<QPushButton>("btnBrdrMaterDelete")->released();
     EXPECT_EQ(column("SELECT count(*) FROM t_CustomerMaterialSpecs"), QStringList{"0"});
     EXPECT_EQ(child<QListWidget>("listWidget_MaterialSpec")->count(), 0);
+}
+
+// Issue 34: Add stayed disabled everywhere but on the user's own materials, so nothing could
+// be added to a library of maker materials.
+TEST_F(MaterialLibDialogTest, AddOnACategoryAddsAMaterialOfTheUsersOwn)
+{
+    auto *list = child<ExpandableListWidget>("listWidget");
+    auto *add = child<QPushButton>("btnBrdrAdd");
+    // The dialog opens on the first category, where Add is offered.
+    ASSERT_EQ(list->currentRow(), 0);
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+
+    QListWidgetItem *row = list->currentItem();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->data(ExpandableListWidget::LevelRole).toInt(), 1);
+    EXPECT_FALSE(row->data(ExpandableListWidget::OfficialRole).toBool());
+    ASSERT_NE(list->itemWidget(row), nullptr);
+    auto *name = list->itemWidget(row)->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->isReadOnly()) << "the new material is being named";
+    name->setText(QStringLiteral("Walnut"));
+    emit name->editingFinished();
+    // The row commits its name once the editing reports have settled.
+    ASSERT_TRUE(waitUntil([name] { return name->isReadOnly(); }));
+
+    const QString id = row->data(ExpandableListWidget::IdRole).toString();
+    EXPECT_EQ(column("SELECT materialID || ':' || materialCategoryID || ':' || materialSubcategoryName "
+                     "FROM t_CustomerMaterialList WHERE materialSubcategoryName = 'Walnut'"),
+              QStringList{id + QStringLiteral(":wood:Walnut")});
+    bool listed = false;
+    for (const MaterialObject &material : LibraryLists::instance().materials)
+        listed = listed || (material.materialId == id && !material.bfenrikofficial);
+    EXPECT_TRUE(listed);
+
+    // The new material is the user's own: Add now gives it a stock size.
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    child<QLineEdit>("lineEdit_name")->setText(QStringLiteral("Walnut slab"));
+    child<QPushButton>("btnMainApply")->click();
+    EXPECT_EQ(column("SELECT materialID || ':' || materialName FROM t_CustomerMaterialSpecs"),
+              QStringList{id + QStringLiteral(":Walnut slab")});
 }
 
 QByteArray categoryPng(Qt::GlobalColor color)

@@ -1,0 +1,140 @@
+#include "StarterLibrary.h"
+
+#include "DatabaseControl.h"
+#include "LibraryDatabase.h"
+#include "internal/Log.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlQuery>
+
+// Outside any namespace: Q_INIT_RESOURCE declares its function where it expands.
+static void registerLibraryResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(library);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+namespace StarterLibrary {
+namespace {
+
+// Our own resource, but still bounded: a damaged build must not eat memory.
+constexpr qint64 kMaxBundledBytes = 4 * 1024 * 1024;
+
+const QString kMetadata = QStringLiteral("metadata");
+const QString kVersion = QStringLiteral("version");
+const QString kData = QStringLiteral("data");
+const QString kNames = QStringLiteral("names");
+
+// The number after the prefix; -1 for any other text.
+int shippedVersion(const QString &version)
+{
+    const QLatin1String prefix(kVersionPrefix);
+    if (!version.startsWith(prefix))
+        return -1;
+    bool ok = false;
+    const int number = version.mid(prefix.size()).toInt(&ok);
+    return ok && number >= 0 ? number : -1;
+}
+
+// True when neither official tools nor official materials are stored.
+bool officialTablesEmpty(const QString &connectionName)
+{
+    QSqlDatabase db = LibraryDatabase::connection(connectionName);
+    if (!LibraryDatabase::open(db))
+        return false;
+    bool empty = false;
+    {
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM t_FenrikCutterList) + "
+                                      "(SELECT COUNT(*) FROM t_MaterialList)")) &&
+            query.next())
+            empty = query.value(0).toLongLong() == 0;
+        else
+            qCWarning(lcLibrary) << "Cannot count official rows:" << query.lastError().text();
+    }
+    db.close();
+    return empty;
+}
+
+// The set's rows with their names in `language`; names the table lacks stay.
+QJsonObject localized(const QJsonObject &data, const QJsonObject &names)
+{
+    if (names.isEmpty())
+        return data;
+    static const char *const kNameColumns[] = {"materialCategoryName", "materialSubcategoryName",
+                                               "materialName", "name", "cutterName"};
+    QJsonObject out;
+    for (auto table = data.constBegin(); table != data.constEnd(); ++table) {
+        QJsonArray rows = table.value().toArray();
+        for (int i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows.at(i).toObject();
+            for (const char *column : kNameColumns) {
+                const QString key = QLatin1String(column);
+                const QJsonValue name = names.value(row.value(key).toString());
+                if (row.contains(key) && name.isString())
+                    row.insert(key, name);
+            }
+            rows.replace(i, row);
+        }
+        out.insert(table.key(), rows);
+    }
+    return out;
+}
+
+} // namespace
+
+QJsonObject bundled()
+{
+    registerLibraryResources();
+    QFile file{QString::fromLatin1(kResourcePath)};
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBundledBytes) {
+        qCWarning(lcLibrary) << "Cannot read the starter library" << file.fileName();
+        return QJsonObject();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!document.isObject()) {
+        qCWarning(lcLibrary) << "Starter library is not valid JSON:" << error.errorString();
+        return QJsonObject();
+    }
+    return document.object();
+}
+
+bool install(const QString &connectionName, const QJsonObject &reply, const QString &language)
+{
+    const QString version = reply.value(kMetadata).toObject().value(kVersion).toString();
+    const int offered = shippedVersion(version);
+    const QJsonObject data = reply.value(kData).toObject();
+    if (offered < 0 || data.isEmpty()) {
+        qCWarning(lcLibrary) << "Starter library without a version or data:" << version;
+        return false;
+    }
+    DatabaseControl control(connectionName);
+    const QString stored = control.officialVersion();
+    const int storedShipped = shippedVersion(stored);
+    const bool updateStored = !stored.isEmpty() && storedShipped < 0;
+    const bool newer = stored.isEmpty() || (storedShipped >= 0 && storedShipped < offered);
+    // An update's version stays; the starter only fills tables it left empty.
+    if (!newer && !(updateStored && officialTablesEmpty(connectionName)))
+        return false;
+    const QJsonObject names = reply.value(kNames).toObject().value(language).toObject();
+    if (!control.processData(localized(data, names)))
+        return false;
+    if (!updateStored)
+        control.processOfficalTimeAndVersion(control.officialLastUpdate(), version);
+    qCInfo(lcLibrary) << "Installed starter library" << version;
+    return true;
+}
+
+bool installBundled(const QString &connectionName, const QString &language)
+{
+    return install(connectionName, bundled(), language);
+}
+
+} // namespace StarterLibrary
