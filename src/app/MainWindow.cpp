@@ -246,6 +246,8 @@ void MainWindow::initConnections()
     connect(ui->widgetHome, &HomeWidget::sigOpenPrjFilePath, this, &MainWindow::sltOpenProject);
     connect(m_pDesignArea, &CutterPathDesignArea::sigNewProject, this,
             &MainWindow::on_actionNew_triggered);
+    connect(m_pDesignArea, &CutterPathDesignArea::sigProjectNeededForImport, this,
+            &MainWindow::startProjectForImport);
     connect(m_pDesignArea, &CutterPathDesignArea::sigSendToMachine, this,
             &MainWindow::sltSendToMachine);
     connect(m_pDesignArea, &CutterPathDesignArea::sigModelsImported, this,

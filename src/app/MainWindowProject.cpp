@@ -131,7 +131,9 @@ void MainWindow::sltOpenProject(const QString &strPrjPath)
     if (suffix != QLatin1String(kProjectSuffix)) {
         for (const MachiningModeRule &rule : kModeRules) {
             if (ruleAccepts(rule, suffix)) {
-                if (confirmCloseProject())
+                // The open project is let go only once a mode is chosen: a cancelled
+                // chooser leaves it as it is.
+                if (confirmSaveProject())
                     chooseMachiningMode(strPrjPath, -1);
                 return;
             }
@@ -323,7 +325,7 @@ bool MainWindow::saveProject(bool alwaysAsk, bool commitEditors, const char *log
     ProjectManager *manager = ProjectManager::instance();
     m_pDesignArea->endObjectChoice();
     QString path = manager->projectFilePath();
-    if (alwaysAsk || manager->isUntitled())
+    if (alwaysAsk || manager->isUntitled() || path.isEmpty())
         path = askSavePath();
     if (logPrefix)
         qCDebug(lcAppWindow) << logPrefix << path;
@@ -401,6 +403,9 @@ void MainWindow::closeCurrentProject()
     m_strPendingModelPath.clear();
     manager->clearProject();
     manager->setProjectModified(false);
+    // The closed project's file is no target for a later Save: the next project asks.
+    manager->setProjectFilePath(QString());
+    manager->setUntitled(true);
 }
 
 void MainWindow::machiningModesFor(const QString &filePath, int axisConfig,
@@ -444,9 +449,10 @@ void MainWindow::chooseMachiningMode(const QString &filePath, int axisConfig)
         m_bBusy = true;
         showDesignPage();
         m_pDesignArea->endObjectChoice();
-        const bool closed = confirmCloseProject();
+        // Only the save prompt here: the open project stays open until a mode is chosen.
+        const bool answered = confirmSaveProject();
         m_bBusy = wasBusy;
-        if (!closed)
+        if (!answered)
             return;
     }
     if (!m_pModeSelector) {
@@ -454,8 +460,10 @@ void MainWindow::chooseMachiningMode(const QString &filePath, int axisConfig)
         m_pModeSelector->setObjectName(QStringLiteral("modeSelector"));
         connect(m_pModeSelector, &ModeSelectorWidget::sigModeSelector, this,
                 &MainWindow::onMachiningModeChosen);
-        connect(m_pModeSelector, &ModeSelectorWidget::sigCanceled, this,
-                [this] { m_strPendingModelPath.clear(); });
+        connect(m_pModeSelector, &ModeSelectorWidget::sigCanceled, this, [this] {
+            m_strPendingModelPath.clear();
+            m_bImportAfterModeChoice = false;
+        });
     }
     m_strPendingModelPath = filePath.isEmpty() ? QString() : info.absoluteFilePath();
     m_pModeSelector->setWindowTitle(
@@ -482,11 +490,12 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
                                   tr(kCannotReadModel).arg(DisplayText::safeName(path)));
             return;
         }
-        showDesignPage();
-        m_pDesignArea->endObjectChoice();
-        if (!confirmCloseProject())
-            return;
     }
+    const bool importAfter = std::exchange(m_bImportAfterModeChoice, false);
+    showDesignPage();
+    m_pDesignArea->endObjectChoice();
+    // The save prompt came before the chooser; what the user let go there goes now.
+    closeCurrentProject();
     ProjectManager *manager = ProjectManager::instance();
     manager->newProject();
     setProjectTitle(tr(MainWindowTexts::kUndefined));
@@ -499,6 +508,18 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     // reported then (sltModelsImported).
     m_strReportedModelPath = rule->schemeType != SchemePCB ? path : QString();
     m_pDesignArea->sltSelectScheme(rule->schemeType, files);
+    if (importAfter)
+        m_pDesignArea->sltOpen3DModel();
+}
+
+void MainWindow::startProjectForImport()
+{
+    // The work area's Import with no project open: the new project's kind decides which
+    // files it offers, so the kind is asked first.
+    m_bImportAfterModeChoice = true;
+    chooseMachiningMode(QString(), -1);
+    if (!m_pModeSelector || !m_pModeSelector->isVisible())
+        m_bImportAfterModeChoice = false;
 }
 
 void MainWindow::sltModelsImported(const QStringList &imported, const QStringList &failed)

@@ -89,6 +89,9 @@ public:
 
 signals:
     void sigNewProject();
+    // Import was asked for with no project open: nothing was imported. Whoever starts
+    // projects starts one and calls sltOpen3DModel again.
+    void sigProjectNeededForImport();
     void sigSendToMachine(const QString &strNCPath);
     // After each import, which may wait until the view is ready: the files
     // that brought models and those that brought none. Not sent for an
@@ -105,7 +108,8 @@ public slots:
     void sltSelectScheme(SchemeType emSchemeType, const QList<QString> &lstModelFile);
     void sltExitPreview();
     // Asks for model files and imports them onto the current coordinate node;
-    // files that import nothing are named in a warning.
+    // files that import nothing are named in a warning. With no project open it
+    // only sends sigProjectNeededForImport.
     void sltOpen3DModel();
 
 private slots:

@@ -170,6 +170,11 @@ void CutterPathDesignArea::syncLeftButtonActions()
 
 void CutterPathDesignArea::sltOpen3DModel()
 {
+    // Models imported outside a project would be written into whichever file Save finds.
+    if (!ProjectManager::instance()->isProjectOpen()) {
+        emit sigProjectNeededForImport();
+        return;
+    }
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
     const QLatin1String key(CustomFileDragWidget::kPreviousOpenModelKey);
