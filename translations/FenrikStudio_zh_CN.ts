@@ -1034,7 +1034,7 @@
         <translation>正在计算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+38"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -1045,12 +1045,7 @@
         <translation>导入</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
-        <source>Import 3D models into the work area</source>
-        <translation>将 3D 模型导入工作区</translation>
-    </message>
-    <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+2"/>
+        <location line="+2"/>
         <source>Importing %1 (%2 of %3)...</source>
         <translation>正在导入 %1（第 %2 个，共 %3 个）...</translation>
     </message>
@@ -1072,7 +1067,32 @@
 %1</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
+        <source>Import models, drawings and pictures</source>
+        <translation>导入模型、矢量图和图片</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CAD models (%1)</source>
+        <translation>CAD 模型 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vector drawings (%1)</source>
+        <translation>矢量图 (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Images (%1)</source>
+        <translation>图片 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>All supported files (%1)</source>
+        <translation>所有支持的文件 (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Select</source>
         <translation>选择</translation>
     </message>
@@ -2233,13 +2253,13 @@
         <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
         <location line="+197"/>
         <location line="+9"/>
-        <location filename="../src/import/ModelImport.cpp" line="+98"/>
+        <location filename="../src/import/ModelImport.cpp" line="+158"/>
         <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelImport.cpp" line="-44"/>
+        <location filename="../src/import/ModelImport.cpp" line="-53"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暂不支持导入 %1 文件。</translation>
     </message>

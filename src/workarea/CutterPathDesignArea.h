@@ -79,6 +79,10 @@ public:
         chooseModelFiles;
     std::function<void(const QString &title, const QString &text)> showWarning;
 
+    // The Import dialog's file types for a project of `kind`: one entry per kind of file the
+    // loader reads (the project kind's first), then all of them together.
+    static QString importFilter(SchemeType kind);
+
     // The edit commands on the view's selection. Each is a page action (its shortcuts work
     // while the page or its 3D view has the focus) and an item of the view's right-click menu.
     enum class EditCommand { Undo, Redo, Cut, Copy, Paste, Delete };

@@ -246,7 +246,9 @@ TEST_F(WorkAreaView, ImportOffersTheModelFormatsAndLoadsTheChosenFilesOntoTheAxi
     // A cancelled dialog changes nothing.
     import->trigger();
     EXPECT_EQ(prompts.asked, 1);
-    EXPECT_EQ(prompts.filter, CustomFileDragWidget::dialogFilter(2));
+    EXPECT_EQ(prompts.filter,
+              CutterPathDesignArea::importFilter(static_cast<SchemeType>(
+                  ProjectManager::instance()->projectData().emSchemeType)));
     EXPECT_EQ(prompts.caption, "Open File");
     EXPECT_EQ(modelCount(app()->scene), 0u);
     EXPECT_TRUE(rememberedModel().isEmpty());
