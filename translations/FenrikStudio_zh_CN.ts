@@ -2650,7 +2650,7 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+84"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+92"/>
         <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
@@ -2726,25 +2726,25 @@
         <translation>错误</translation>
     </message>
     <message>
-        <location line="-137"/>
+        <location line="-145"/>
         <source>Failed to create temporary project file.</source>
         <translation>创建临时项目文件失败。</translation>
     </message>
     <message>
-        <location line="+156"/>
+        <location line="+164"/>
         <source>Save Bin File Error!</source>
         <translation>保存二进制文件出错！</translation>
     </message>
     <message>
         <location line="+68"/>
-        <location line="+129"/>
+        <location line="+141"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-362"/>
+        <location line="-382"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -2754,27 +2754,37 @@
         <translation>项目缩略图过大。</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>The file &quot;%1&quot; is empty: it holds no FenrikStudio project. It may have been cut short while it was copied or saved. Open another copy of the project, or the auto-saved project if one is offered at start.</source>
+        <translation>文件“%1”是空的，其中没有 FenrikStudio 项目。它可能在复制或保存时被截断。请打开该项目的其他副本，或在启动时提供的自动保存项目。</translation>
+    </message>
+    <message>
         <location line="+4"/>
+        <source>The file &quot;%1&quot; is not a FenrikStudio project. Open a project saved by FenrikStudio (.fks); to bring a model, drawing or picture in, start a project and use Import in the work area.</source>
+        <translation>文件“%1”不是 FenrikStudio 项目。请打开由 FenrikStudio 保存的项目（.fks）；如需导入模型、矢量图或图片，请新建项目，然后在工作区中使用“导入”。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+257"/>
+        <location line="+269"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="-266"/>
+        <location line="-286"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+371"/>
+        <location line="+391"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-368"/>
+        <location line="-388"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>

@@ -2650,7 +2650,7 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+84"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+92"/>
         <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>無法建立目標資料夾。</translation>
@@ -2726,25 +2726,25 @@
         <translation>錯誤</translation>
     </message>
     <message>
-        <location line="-137"/>
+        <location line="-145"/>
         <source>Failed to create temporary project file.</source>
         <translation>建立暫存專案檔案失敗。</translation>
     </message>
     <message>
-        <location line="+156"/>
+        <location line="+164"/>
         <source>Save Bin File Error!</source>
         <translation>儲存二進位檔案出錯！</translation>
     </message>
     <message>
         <location line="+68"/>
-        <location line="+129"/>
+        <location line="+141"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-362"/>
+        <location line="-382"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -2754,27 +2754,37 @@
         <translation>專案縮圖過大。</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>The file &quot;%1&quot; is empty: it holds no FenrikStudio project. It may have been cut short while it was copied or saved. Open another copy of the project, or the auto-saved project if one is offered at start.</source>
+        <translation>檔案「%1」是空的，其中沒有 FenrikStudio 專案。它可能在複製或儲存時被截斷。請開啟該專案的其他副本，或在啟動時提供的自動儲存專案。</translation>
+    </message>
+    <message>
         <location line="+4"/>
+        <source>The file &quot;%1&quot; is not a FenrikStudio project. Open a project saved by FenrikStudio (.fks); to bring a model, drawing or picture in, start a project and use Import in the work area.</source>
+        <translation>檔案「%1」不是 FenrikStudio 專案。請開啟由 FenrikStudio 儲存的專案（.fks）；如需匯入模型、向量圖或圖片，請新增專案，然後在工作區中使用「匯入」。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+257"/>
+        <location line="+269"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="-266"/>
+        <location line="-286"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+371"/>
+        <location line="+391"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-368"/>
+        <location line="-388"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
