@@ -2250,8 +2250,8 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
-        <location line="+197"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+128"/>
+        <location line="+196"/>
         <location line="+9"/>
         <location filename="../src/import/ModelImport.cpp" line="+158"/>
         <location line="+13"/>
@@ -2265,8 +2265,8 @@
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
-        <location line="+22"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-203"/>
+        <location line="+21"/>
         <location line="+147"/>
         <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
@@ -2290,12 +2290,12 @@
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-211"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+119"/>
+        <location line="+146"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>
@@ -2345,7 +2345,17 @@
         <translation>STEP 文件的列表嵌套超过 %1 层，不予读取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-45"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-154"/>
+        <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
+        <translation>无法导入此类文件。请导入 STL、OBJ 或 STEP 模型、DXF 或 SVG 矢量图或图片；在其他程序中制作的模型请先导出为 STL 或 STEP。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file is taken for an STL model but is not one that can be read. Export the model again as STL from the program that made it.</source>
+        <translation>该文件被识别为 STL 模型，但无法读取。请在制作该模型的程序中重新导出为 STL。</translation>
+    </message>
+    <message>
+        <location line="+104"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>文件中含有不是有限数值的坐标。</translation>
     </message>

@@ -2250,8 +2250,8 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
-        <location line="+197"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+128"/>
+        <location line="+196"/>
         <location line="+9"/>
         <location filename="../src/import/ModelImport.cpp" line="+158"/>
         <location line="+13"/>
@@ -2265,8 +2265,8 @@
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
-        <location line="+22"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-203"/>
+        <location line="+21"/>
         <location line="+147"/>
         <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
@@ -2290,12 +2290,12 @@
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-211"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+119"/>
+        <location line="+146"/>
         <source>The file holds no triangles.</source>
         <translation>檔案中沒有三角面。</translation>
     </message>
@@ -2345,7 +2345,17 @@
         <translation>STEP 檔案的清單巢狀超過 %1 層，不予讀取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-45"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-154"/>
+        <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
+        <translation>無法匯入此類檔案。請匯入 STL、OBJ 或 STEP 模型、DXF 或 SVG 向量圖或圖片；在其他程式中製作的模型請先匯出為 STL 或 STEP。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file is taken for an STL model but is not one that can be read. Export the model again as STL from the program that made it.</source>
+        <translation>該檔案被識別為 STL 模型，但無法讀取。請在製作該模型的程式中重新匯出為 STL。</translation>
+    </message>
+    <message>
+        <location line="+104"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>檔案中含有不是有限數值的座標。</translation>
     </message>
