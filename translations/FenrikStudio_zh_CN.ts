@@ -73,7 +73,7 @@
 <context>
     <name>Auth0Manager</name>
     <message>
-        <location filename="../src/account/Auth0Manager.cpp" line="+218"/>
+        <location filename="../src/account/Auth0Manager.cpp" line="+225"/>
         <source>Logging in ...</source>
         <translation>正在登录...</translation>
     </message>
@@ -83,7 +83,7 @@
         <translation>登录/注册</translation>
     </message>
     <message>
-        <location line="-212"/>
+        <location line="-219"/>
         <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
         <translation>无法开始登录：本机 %1 到 %2 的端口均被占用，无法接收浏览器的回应。请关闭占用这些端口的程序后重试。</translation>
     </message>
@@ -112,6 +112,33 @@
         <location line="+1"/>
         <source>×</source>
         <translation>×</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserLink</name>
+    <message>
+        <location filename="../src/app/internal/BrowserLink.cpp" line="+20"/>
+        <source>No Web Browser</source>
+        <translation>无法打开浏览器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No web browser could be opened. Copy this address into a web browser to continue:
+
+%1</source>
+        <translation>无法打开网页浏览器。请将以下地址复制到浏览器中继续：
+
+%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Copy Address</source>
+        <translation>复制地址</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
@@ -1554,7 +1581,7 @@
         <translation>客户数据库同步失败！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+37"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+38"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -1610,6 +1637,16 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Unknown File Type</source>
+        <translation>未知的文件类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FenrikStudio cannot tell what &quot;%1&quot; holds: its name has no extension. It opens FenrikStudio projects (.fks), models, drawings and pictures (%2), PCB fabrication files and G-code programs. Add the file&apos;s extension to its name and open it again.</source>
+        <translation>FenrikStudio 无法判断“%1”的内容：文件名没有扩展名。FenrikStudio 可以打开 FenrikStudio 项目（.fks）、模型、矢量图和图片（%2）、PCB 制造文件以及 G 代码程序。请在文件名后加上正确的扩展名，然后重新打开。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Choose a Machining Mode</source>
         <translation>选择加工模式</translation>
     </message>

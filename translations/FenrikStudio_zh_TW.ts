@@ -73,7 +73,7 @@
 <context>
     <name>Auth0Manager</name>
     <message>
-        <location filename="../src/account/Auth0Manager.cpp" line="+218"/>
+        <location filename="../src/account/Auth0Manager.cpp" line="+225"/>
         <source>Logging in ...</source>
         <translation>正在登入...</translation>
     </message>
@@ -83,7 +83,7 @@
         <translation>登入/註冊</translation>
     </message>
     <message>
-        <location line="-212"/>
+        <location line="-219"/>
         <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
         <translation>無法開始登入：本機 %1 到 %2 的連接埠均被佔用，無法接收瀏覽器的回應。請關閉佔用這些連接埠的程式後重試。</translation>
     </message>
@@ -112,6 +112,33 @@
         <location line="+1"/>
         <source>×</source>
         <translation>×</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserLink</name>
+    <message>
+        <location filename="../src/app/internal/BrowserLink.cpp" line="+20"/>
+        <source>No Web Browser</source>
+        <translation>無法開啟瀏覽器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No web browser could be opened. Copy this address into a web browser to continue:
+
+%1</source>
+        <translation>無法開啟網頁瀏覽器。請將以下網址複製到瀏覽器中繼續：
+
+%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Copy Address</source>
+        <translation>複製網址</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>關閉</translation>
     </message>
 </context>
 <context>
@@ -1554,7 +1581,7 @@
         <translation>客戶資料庫同步失敗！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+37"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+38"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -1610,6 +1637,16 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Unknown File Type</source>
+        <translation>未知的檔案類型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FenrikStudio cannot tell what &quot;%1&quot; holds: its name has no extension. It opens FenrikStudio projects (.fks), models, drawings and pictures (%2), PCB fabrication files and G-code programs. Add the file&apos;s extension to its name and open it again.</source>
+        <translation>FenrikStudio 無法判斷「%1」的內容：檔名沒有副檔名。FenrikStudio 可以開啟 FenrikStudio 專案（.fks）、模型、向量圖和圖片（%2）、PCB 製造檔案以及 G 代碼程式。請在檔名後加上正確的副檔名，然後重新開啟。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Choose a Machining Mode</source>
         <translation>選擇加工模式</translation>
     </message>

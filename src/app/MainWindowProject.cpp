@@ -7,6 +7,7 @@
 #include "internal/SettingsKeys.h"
 
 #include <control/ControlWidget.h>
+#include <import/ModelImport.h>
 #include <logging/DisplayText.h>
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
@@ -51,6 +52,12 @@ constexpr char kNoModeFits[] = QT_TRANSLATE_NOOP(
     "MainWindow", "No machining mode supports this file for the requested axis configuration: %1");
 constexpr char kNothingImported[] =
     QT_TRANSLATE_NOOP("MainWindow", "No model could be imported from: %1");
+constexpr char kUnknownFileTypeTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Unknown File Type");
+constexpr char kUnknownFileType[] = QT_TRANSLATE_NOOP(
+    "MainWindow", "FenrikStudio cannot tell what \"%1\" holds: its name has no extension. It "
+                  "opens FenrikStudio projects (.fks), models, drawings and pictures (%2), PCB "
+                  "fabrication files and G-code programs. Add the file's extension to its name "
+                  "and open it again.");
 constexpr char kChooseMode[] = QT_TRANSLATE_NOOP("MainWindow", "Choose a Machining Mode");
 constexpr char kChooseModeFor[] = QT_TRANSLATE_NOOP("MainWindow", "Choose a Machining Mode - %1");
 constexpr char kRecoveryTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Recovery Notification");
@@ -128,6 +135,18 @@ void MainWindow::sltOpenProject(const QString &strPrjPath)
     if (m_bBusy || strPrjPath.isEmpty())
         return;
     const QString suffix = QFileInfo(strPrjPath).suffix().toLower();
+    if (suffix.isEmpty()) {
+        // Nothing tells a program from a model: guessing would land on a page that shows
+        // nothing of it.
+        QStringList known;
+        for (const ImportFormat &format : importFormats())
+            known << QString::fromLatin1(format.extension).toUpper();
+        MyMessageBox::warning(this, tr(kUnknownFileTypeTitle),
+                              tr(kUnknownFileType)
+                                  .arg(DisplayText::safeName(QFileInfo(strPrjPath).fileName()),
+                                       known.join(QStringLiteral(", "))));
+        return;
+    }
     if (suffix != QLatin1String(kProjectSuffix)) {
         for (const MachiningModeRule &rule : kModeRules) {
             if (ruleAccepts(rule, suffix)) {

@@ -8,14 +8,17 @@
 #include <widgets/MyMessageBox.h>
 
 #include <support/TempAppData.h>
+#include <support/TestData.h>
 #include <support/Wait.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -53,6 +56,9 @@ public:
 
     // "title|text" of every box, in order; "file dialog" for file dialogs.
     QStringList seen;
+    // Set: each dialog is grabbed before it is answered, into "<shotPrefix>-<n>.png" in the
+    // build tree's screens folder (n from 1), for people to look at.
+    QString shotPrefix;
     // The informative text under each message box's text, in the order of the boxes.
     QStringList informative;
     int unanswered = 0;
@@ -64,6 +70,8 @@ private:
         if (!dialog || !dialog->isVisible() || m_handled.contains(dialog))
             return;
         m_handled.append(dialog);
+        if (!shotPrefix.isEmpty())
+            saveShot(dialog);
         const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
         if (answer.isEmpty())
             ++unanswered;
@@ -94,6 +102,18 @@ private:
         ADD_FAILURE() << "no button " << answer.toStdString() << " in "
                       << seen.last().toStdString();
         dialog->close();
+    }
+
+    void saveShot(QDialog *dialog)
+    {
+        const QString folder = builtFile("screens");
+        QDir().mkpath(folder);
+        const QString path =
+            QStringLiteral("%1/%2-%3.png").arg(folder, shotPrefix).arg(m_handled.size());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !dialog->grab().save(&file, "PNG")
+            || !file.commit())
+            ADD_FAILURE() << "cannot save " << path.toStdString();
     }
 
     QStringList m_answers;
