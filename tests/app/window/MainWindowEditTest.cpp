@@ -15,9 +15,7 @@
 #include <support/TestData.h>
 
 #include <QAction>
-#include <QDir>
 #include <QMenu>
-#include <QSaveFile>
 #include <QTest>
 
 #include <algorithm>
@@ -33,11 +31,7 @@ protected:
         WindowTest::SetUp();
         window->resize(1000, 700);
         window->show();
-        window->on_actionNew_triggered();
-        auto *selector = window->findChild<ModeSelectorWidget *>();
-        ASSERT_NE(selector, nullptr);
-        emit selector->sigModeSelector(Mode3DModel);
-        area = window->findChild<CutterPathDesignArea *>();
+        area = startProject(Mode3DModel);
         ASSERT_NE(area, nullptr);
         scene = DesignAreaController::instance()->scene();
         ASSERT_NE(scene, nullptr);
@@ -96,16 +90,6 @@ protected:
             if (!action->isSeparator() && action->isEnabled())
                 names << action->objectName();
         return names;
-    }
-
-    static void saveShot(const QImage &image, const QString &name)
-    {
-        const QString dir = builtFile("screens");
-        ASSERT_TRUE(QDir().mkpath(dir));
-        QSaveFile file(dir + "/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(image.save(&file, "PNG"));
-        ASSERT_TRUE(file.commit());
     }
 
     CutterPathDesignArea *area = nullptr;
@@ -168,7 +152,7 @@ TEST_F(MainWindowEditTest, RightClickMenuOffersWhatAppliesToTheSelection)
     menu = rightClick();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(enabledItems(menu), QStringList({"actionCut", "actionCopy", "actionDelete"}));
-    saveShot(menu->grab().toImage(), "workarea_context_menu.png");
+    saveScreenshot(menu->grab(), "workarea_context_menu");
     QAction *remove = nullptr;
     for (QAction *action : menu->actions())
         if (action->objectName() == QLatin1String("actionDelete"))

@@ -65,15 +65,6 @@ protected:
         window->sltOpenProject(path);
         ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }));
     }
-    static void saveScreen(const QPixmap &pixmap, const QString &name)
-    {
-        const QString folder = builtFile("screens");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QSaveFile file(folder + "/" + name + ".png");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(pixmap.save(&file, "PNG"));
-        ASSERT_TRUE(file.commit());
-    }
     void clickUsageGuide()
     {
         auto *guide = window->findChild<QWidget *>(QStringLiteral("widget_Usage_Guide"));
@@ -197,15 +188,14 @@ TEST_F(MainWindowMessagesTest, NewBehavioursShowTheirTextsInEnglishAndSimplified
         window->on_actionNew_triggered();
         auto *chooser = window->findChild<ModeSelectorWidget *>();
         ASSERT_NE(chooser, nullptr);
-        saveScreen(chooser->grab(), "chooser-" + tag);
+        saveScreenshot(chooser->grab(), "chooser-" + tag);
         chooser->findChild<QPushButton *>(QStringLiteral("btnMainCancel"))->click();
         EXPECT_EQ(window->windowTitle(), "FenrikStudio-[walk-" + tag + "]");
-        saveScreen(window->grab(), "chooser-cancelled-" + tag);
+        saveScreenshot(window->grab(), "chooser-cancelled-" + tag);
 
         // The Import dialog of a 2D project, its file types.
-        window->on_actionNew_triggered();
-        emit window->findChild<ModeSelectorWidget *>()->sigModeSelector(Mode2DVector);
-        auto *area = window->findChild<CutterPathDesignArea *>();
+        CutterPathDesignArea *area = startProject(Mode2DVector);
+        ASSERT_NE(area, nullptr);
         {
             ModalDriver import({ModalDriver::kCancel});
             import.shotPrefix = "import-filter-" + tag;
@@ -222,7 +212,7 @@ TEST_F(MainWindowMessagesTest, NewBehavioursShowTheirTextsInEnglishAndSimplified
         view3d->selectMesh(cube, true);
         QMenu *menu = area->buildEditMenu();
         menu->popup(window->mapToGlobal(QPoint(300, 300)));
-        saveScreen(menu->grab(), "context-menu-" + tag);
+        saveScreenshot(menu->grab(), "context-menu-" + tag);
         for (QAction *action : menu->actions())
             if (!action->isSeparator())
                 shown << action->text();

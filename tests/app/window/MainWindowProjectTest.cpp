@@ -315,10 +315,8 @@ protected:
     // A saved 2D vector project with a drawing imported, as a user would have it.
     QString savedVectorProject()
     {
-        window->on_actionNew_triggered();
-        if (!chooser())
+        if (!startProject(Mode2DVector))
             return QString();
-        emit chooser()->sigModeSelector(Mode2DVector);
         answerImport({touch("plate.dxf")});
         trigger("actionImport", area());
         return saveNewProject("walk");

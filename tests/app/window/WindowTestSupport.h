@@ -3,9 +3,11 @@
 #include "../../project/ProjectTestSupport.h"
 
 #include <app/MainWindow.h>
+#include <operations/ModeSelectorWidget.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>
+#include <workarea/CutterPathDesignArea.h>
 
 #include <support/TempAppData.h>
 #include <support/TestData.h>
@@ -17,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSettings>
@@ -29,6 +32,17 @@
 #include <functional>
 
 namespace fenrik::test {
+
+// Saves `picture` as "<name>.png" in the build tree's screens folder, for people to look at;
+// whole or not at all, as parallel test processes may write the same names.
+inline void saveScreenshot(const QPixmap &picture, const QString &name)
+{
+    const QString folder = builtFile("screens");
+    QDir().mkpath(folder);
+    QSaveFile file(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+        ADD_FAILURE() << "cannot save the screenshot " << name.toStdString();
+}
 
 // Answers the modal boxes and file dialogs that come up while it lives, in order. Each answer
 // is the text of the button to click, kClose to close the box with its title-bar button, a
@@ -71,7 +85,8 @@ private:
             return;
         m_handled.append(dialog);
         if (!shotPrefix.isEmpty())
-            saveShot(dialog);
+            saveScreenshot(dialog->grab(), shotPrefix + QLatin1Char('-')
+                                               + QString::number(m_handled.size()));
         const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
         if (answer.isEmpty())
             ++unanswered;
@@ -102,18 +117,6 @@ private:
         ADD_FAILURE() << "no button " << answer.toStdString() << " in "
                       << seen.last().toStdString();
         dialog->close();
-    }
-
-    void saveShot(QDialog *dialog)
-    {
-        const QString folder = builtFile("screens");
-        QDir().mkpath(folder);
-        const QString path =
-            QStringLiteral("%1/%2-%3.png").arg(folder, shotPrefix).arg(m_handled.size());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !dialog->grab().save(&file, "PNG")
-            || !file.commit())
-            ADD_FAILURE() << "cannot save " << path.toStdString();
     }
 
     QStringList m_answers;
@@ -186,6 +189,20 @@ protected:
         ProjectManager *manager = ProjectManager::instance();
         manager->newProject();
         manager->setProjectModified(true);
+    }
+
+    // A new project of `mode` started through the mode chooser, as a user starts one; the
+    // window's work area, or null (a failure added) when no chooser showed.
+    CutterPathDesignArea *startProject(ModeSelectorType mode) const
+    {
+        window->on_actionNew_triggered();
+        auto *selector = window->findChild<ModeSelectorWidget *>();
+        if (!selector) {
+            ADD_FAILURE() << "no mode chooser";
+            return nullptr;
+        }
+        emit selector->sigModeSelector(mode);
+        return window->findChild<CutterPathDesignArea *>();
     }
 
     template <typename T>
