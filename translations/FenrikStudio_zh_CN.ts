@@ -73,7 +73,7 @@
 <context>
     <name>Auth0Manager</name>
     <message>
-        <location filename="../src/account/Auth0Manager.cpp" line="+218"/>
+        <location filename="../src/account/Auth0Manager.cpp" line="+225"/>
         <source>Logging in ...</source>
         <translation>正在登录...</translation>
     </message>
@@ -83,7 +83,7 @@
         <translation>登录/注册</translation>
     </message>
     <message>
-        <location line="-212"/>
+        <location line="-219"/>
         <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
         <translation>无法开始登录：本机 %1 到 %2 的端口均被占用，无法接收浏览器的回应。请关闭占用这些端口的程序后重试。</translation>
     </message>
@@ -112,6 +112,33 @@
         <location line="+1"/>
         <source>×</source>
         <translation>×</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserLink</name>
+    <message>
+        <location filename="../src/app/internal/BrowserLink.cpp" line="+20"/>
+        <source>No Web Browser</source>
+        <translation>无法打开浏览器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No web browser could be opened. Copy this address into a web browser to continue:
+
+%1</source>
+        <translation>无法打开网页浏览器。请将以下地址复制到浏览器中继续：
+
+%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Copy Address</source>
+        <translation>复制地址</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 <context>
@@ -1034,7 +1061,7 @@
         <translation>正在计算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+38"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -1045,12 +1072,7 @@
         <translation>导入</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
-        <source>Import 3D models into the work area</source>
-        <translation>将 3D 模型导入工作区</translation>
-    </message>
-    <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+2"/>
+        <location line="+2"/>
         <source>Importing %1 (%2 of %3)...</source>
         <translation>正在导入 %1（第 %2 个，共 %3 个）...</translation>
     </message>
@@ -1072,7 +1094,32 @@
 %1</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
+        <source>Import models, drawings and pictures</source>
+        <translation>导入模型、矢量图和图片</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CAD models (%1)</source>
+        <translation>CAD 模型 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vector drawings (%1)</source>
+        <translation>矢量图 (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Images (%1)</source>
+        <translation>图片 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>All supported files (%1)</source>
+        <translation>所有支持的文件 (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Select</source>
         <translation>选择</translation>
     </message>
@@ -1120,6 +1167,36 @@
         <location line="+1"/>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+28"/>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>删除</translation>
     </message>
 </context>
 <context>
@@ -1504,7 +1581,7 @@
         <translation>客户数据库同步失败！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+37"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+38"/>
         <source>Open File</source>
         <translation>打开文件</translation>
     </message>
@@ -1560,6 +1637,16 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Unknown File Type</source>
+        <translation>未知的文件类型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FenrikStudio cannot tell what &quot;%1&quot; holds: its name has no extension. It opens FenrikStudio projects (.fks), models, drawings and pictures (%2), PCB fabrication files and G-code programs. Add the file&apos;s extension to its name and open it again.</source>
+        <translation>FenrikStudio 无法判断“%1”的内容：文件名没有扩展名。FenrikStudio 可以打开 FenrikStudio 项目（.fks）、模型、矢量图和图片（%2）、PCB 制造文件以及 G 代码程序。请在文件名后加上正确的扩展名，然后重新打开。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Choose a Machining Mode</source>
         <translation>选择加工模式</translation>
     </message>
@@ -2215,23 +2302,23 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
-        <location line="+197"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+128"/>
+        <location line="+196"/>
         <location line="+9"/>
-        <location filename="../src/import/ModelImport.cpp" line="+98"/>
+        <location filename="../src/import/ModelImport.cpp" line="+158"/>
         <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelImport.cpp" line="-44"/>
+        <location filename="../src/import/ModelImport.cpp" line="-53"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
-        <location line="+22"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-203"/>
+        <location line="+21"/>
         <location line="+147"/>
         <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
@@ -2255,12 +2342,12 @@
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-211"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+119"/>
+        <location line="+146"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>
@@ -2310,7 +2397,17 @@
         <translation>STEP 文件的列表嵌套超过 %1 层，不予读取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-45"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-154"/>
+        <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
+        <translation>无法导入此类文件。请导入 STL、OBJ 或 STEP 模型、DXF 或 SVG 矢量图或图片；在其他程序中制作的模型请先导出为 STL 或 STEP。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file is taken for an STL model but is not one that can be read. Export the model again as STL from the program that made it.</source>
+        <translation>该文件被识别为 STL 模型，但无法读取。请在制作该模型的程序中重新导出为 STL。</translation>
+    </message>
+    <message>
+        <location line="+104"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>文件中含有不是有限数值的坐标。</translation>
     </message>
@@ -2615,7 +2712,7 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+84"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+92"/>
         <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
@@ -2691,25 +2788,25 @@
         <translation>错误</translation>
     </message>
     <message>
-        <location line="-137"/>
+        <location line="-145"/>
         <source>Failed to create temporary project file.</source>
         <translation>创建临时项目文件失败。</translation>
     </message>
     <message>
-        <location line="+156"/>
+        <location line="+164"/>
         <source>Save Bin File Error!</source>
         <translation>保存二进制文件出错！</translation>
     </message>
     <message>
         <location line="+68"/>
-        <location line="+129"/>
+        <location line="+141"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-362"/>
+        <location line="-382"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -2719,27 +2816,37 @@
         <translation>项目缩略图过大。</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>The file &quot;%1&quot; is empty: it holds no FenrikStudio project. It may have been cut short while it was copied or saved. Open another copy of the project, or the auto-saved project if one is offered at start.</source>
+        <translation>文件“%1”是空的，其中没有 FenrikStudio 项目。它可能在复制或保存时被截断。请打开该项目的其他副本，或在启动时提供的自动保存项目。</translation>
+    </message>
+    <message>
         <location line="+4"/>
+        <source>The file &quot;%1&quot; is not a FenrikStudio project. Open a project saved by FenrikStudio (.fks); to bring a model, drawing or picture in, start a project and use Import in the work area.</source>
+        <translation>文件“%1”不是 FenrikStudio 项目。请打开由 FenrikStudio 保存的项目（.fks）；如需导入模型、矢量图或图片，请新建项目，然后在工作区中使用“导入”。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+257"/>
+        <location line="+269"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="-266"/>
+        <location line="-286"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+371"/>
+        <location line="+391"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-368"/>
+        <location line="-388"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>

@@ -73,7 +73,7 @@
 <context>
     <name>Auth0Manager</name>
     <message>
-        <location filename="../src/account/Auth0Manager.cpp" line="+218"/>
+        <location filename="../src/account/Auth0Manager.cpp" line="+225"/>
         <source>Logging in ...</source>
         <translation>正在登入...</translation>
     </message>
@@ -83,7 +83,7 @@
         <translation>登入/註冊</translation>
     </message>
     <message>
-        <location line="-212"/>
+        <location line="-219"/>
         <source>The login could not start: no port from %1 to %2 on this computer is free to receive the browser&apos;s answer. Close the program that holds them and try again.</source>
         <translation>無法開始登入：本機 %1 到 %2 的連接埠均被佔用，無法接收瀏覽器的回應。請關閉佔用這些連接埠的程式後重試。</translation>
     </message>
@@ -112,6 +112,33 @@
         <location line="+1"/>
         <source>×</source>
         <translation>×</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserLink</name>
+    <message>
+        <location filename="../src/app/internal/BrowserLink.cpp" line="+20"/>
+        <source>No Web Browser</source>
+        <translation>無法開啟瀏覽器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No web browser could be opened. Copy this address into a web browser to continue:
+
+%1</source>
+        <translation>無法開啟網頁瀏覽器。請將以下網址複製到瀏覽器中繼續：
+
+%1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Copy Address</source>
+        <translation>複製網址</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>關閉</translation>
     </message>
 </context>
 <context>
@@ -1034,7 +1061,7 @@
         <translation>正在計算...(</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+40"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+38"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -1045,12 +1072,7 @@
         <translation>匯入</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
-        <source>Import 3D models into the work area</source>
-        <translation>將 3D 模型匯入工作區</translation>
-    </message>
-    <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+2"/>
+        <location line="+2"/>
         <source>Importing %1 (%2 of %3)...</source>
         <translation>正在匯入 %1（第 %2 個，共 %3 個）...</translation>
     </message>
@@ -1072,7 +1094,32 @@
 %1</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
+        <source>Import models, drawings and pictures</source>
+        <translation>匯入模型、向量圖和圖片</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CAD models (%1)</source>
+        <translation>CAD 模型 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Vector drawings (%1)</source>
+        <translation>向量圖 (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Images (%1)</source>
+        <translation>圖片 (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>All supported files (%1)</source>
+        <translation>所有支援的檔案 (%1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Select</source>
         <translation>選取</translation>
     </message>
@@ -1120,6 +1167,36 @@
         <location line="+1"/>
         <source>Esc</source>
         <translation>Esc</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+28"/>
+        <source>Undo</source>
+        <translation>復原</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cut</source>
+        <translation>剪下</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Paste</source>
+        <translation>貼上</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete</source>
+        <translation>刪除</translation>
     </message>
 </context>
 <context>
@@ -1504,7 +1581,7 @@
         <translation>客戶資料庫同步失敗！</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowProject.cpp" line="+37"/>
+        <location filename="../src/app/MainWindowProject.cpp" line="+38"/>
         <source>Open File</source>
         <translation>開啟檔案</translation>
     </message>
@@ -1560,6 +1637,16 @@
     </message>
     <message>
         <location line="+1"/>
+        <source>Unknown File Type</source>
+        <translation>未知的檔案類型</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FenrikStudio cannot tell what &quot;%1&quot; holds: its name has no extension. It opens FenrikStudio projects (.fks), models, drawings and pictures (%2), PCB fabrication files and G-code programs. Add the file&apos;s extension to its name and open it again.</source>
+        <translation>FenrikStudio 無法判斷「%1」的內容：檔名沒有副檔名。FenrikStudio 可以開啟 FenrikStudio 專案（.fks）、模型、向量圖和圖片（%2）、PCB 製造檔案以及 G 代碼程式。請在檔名後加上正確的副檔名，然後重新開啟。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Choose a Machining Mode</source>
         <translation>選擇加工模式</translation>
     </message>
@@ -2215,23 +2302,23 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
-        <location line="+197"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+128"/>
+        <location line="+196"/>
         <location line="+9"/>
-        <location filename="../src/import/ModelImport.cpp" line="+98"/>
+        <location filename="../src/import/ModelImport.cpp" line="+158"/>
         <location line="+13"/>
         <source>The file cannot be read: %1</source>
         <translation>無法讀取檔案：%1</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelImport.cpp" line="-44"/>
+        <location filename="../src/import/ModelImport.cpp" line="-53"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暫不支援匯入 %1 檔案。</translation>
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
-        <location line="+22"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-203"/>
+        <location line="+21"/>
         <location line="+147"/>
         <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
@@ -2255,12 +2342,12 @@
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-211"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+119"/>
+        <location line="+146"/>
         <source>The file holds no triangles.</source>
         <translation>檔案中沒有三角面。</translation>
     </message>
@@ -2310,7 +2397,17 @@
         <translation>STEP 檔案的清單巢狀超過 %1 層，不予讀取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-45"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-154"/>
+        <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
+        <translation>無法匯入此類檔案。請匯入 STL、OBJ 或 STEP 模型、DXF 或 SVG 向量圖或圖片；在其他程式中製作的模型請先匯出為 STL 或 STEP。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The file is taken for an STL model but is not one that can be read. Export the model again as STL from the program that made it.</source>
+        <translation>該檔案被識別為 STL 模型，但無法讀取。請在製作該模型的程式中重新匯出為 STL。</translation>
+    </message>
+    <message>
+        <location line="+104"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>檔案中含有不是有限數值的座標。</translation>
     </message>
@@ -2615,7 +2712,7 @@
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+84"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+92"/>
         <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>無法建立目標資料夾。</translation>
@@ -2691,25 +2788,25 @@
         <translation>錯誤</translation>
     </message>
     <message>
-        <location line="-137"/>
+        <location line="-145"/>
         <source>Failed to create temporary project file.</source>
         <translation>建立暫存專案檔案失敗。</translation>
     </message>
     <message>
-        <location line="+156"/>
+        <location line="+164"/>
         <source>Save Bin File Error!</source>
         <translation>儲存二進位檔案出錯！</translation>
     </message>
     <message>
         <location line="+68"/>
-        <location line="+129"/>
+        <location line="+141"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-362"/>
+        <location line="-382"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -2719,27 +2816,37 @@
         <translation>專案縮圖過大。</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>The file &quot;%1&quot; is empty: it holds no FenrikStudio project. It may have been cut short while it was copied or saved. Open another copy of the project, or the auto-saved project if one is offered at start.</source>
+        <translation>檔案「%1」是空的，其中沒有 FenrikStudio 專案。它可能在複製或儲存時被截斷。請開啟該專案的其他副本，或在啟動時提供的自動儲存專案。</translation>
+    </message>
+    <message>
         <location line="+4"/>
+        <source>The file &quot;%1&quot; is not a FenrikStudio project. Open a project saved by FenrikStudio (.fks); to bring a model, drawing or picture in, start a project and use Import in the work area.</source>
+        <translation>檔案「%1」不是 FenrikStudio 專案。請開啟由 FenrikStudio 儲存的專案（.fks）；如需匯入模型、向量圖或圖片，請新增專案，然後在工作區中使用「匯入」。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>Project file content is incomplete or corrupted</source>
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+257"/>
+        <location line="+269"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="-266"/>
+        <location line="-286"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+371"/>
+        <location line="+391"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-368"/>
+        <location line="-388"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>

@@ -203,7 +203,14 @@ void Auth0Manager::startLogin(bool useLoopback)
 
     qCDebug(lcAppAccount).noquote()
         << kLogOpenAuthorize << LogRedaction::addressForLog(url.toString(QUrl::FullyEncoded));
-    QDesktopServices::openUrl(url);
+    showInBrowser(url);
+}
+
+void Auth0Manager::showInBrowser(const QUrl &url)
+{
+    const bool opened = openBrowser ? openBrowser(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        emit browserNotOpened(url);
 }
 
 void Auth0Manager::handleAuthorizationCode(const QString &code, const QString &state)
@@ -374,7 +381,7 @@ void Auth0Manager::logout()
     url.setQuery(query);
     qCDebug(lcAppAccount).noquote()
         << kLogLogoutUrl << LogRedaction::addressForLog(logged.toString(QUrl::FullyEncoded));
-    QDesktopServices::openUrl(url);
+    showInBrowser(url);
 }
 
 void Auth0Manager::sltLogoutUaserInfo()

@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 class FileDownloader;
 class LocalServer;
@@ -58,6 +61,10 @@ public:
     // "fenrik-studio://logout" redirect arrives (sltLogoutUaserInfo).
     void logout();
 
+    // Opens a login or logout page; the system browser unless a test replaces it. False when
+    // no browser opened: browserNotOpened then names the page.
+    std::function<bool(const QUrl &)> openBrowser;
+
     // 64 characters of A-Z, a-z, 0-9 from the system's secure generator.
     static QString generateCodeVerifier();
     // Base64url (no padding) of SHA-256 of the verifier.
@@ -72,12 +79,15 @@ signals:
     // An accepted login callback, on the next event loop turn: the program's window should
     // come forward, as the browser has the focus.
     void activateWindowRequested();
+    // No browser opened for the login or logout page at `url`: the user can open it by hand.
+    void browserNotOpened(const QUrl &url);
 
 public slots:
     void sltProcessingDownLoadFile(const QString &url, const QString &name);
     void sltLogoutUaserInfo();
 
 private:
+    void showInBrowser(const QUrl &url);
     void exchangeCodeForToken(const QString &code);
     void postRefresh(bool guarded);
     void onTokenExchangeFinished(QNetworkReply *reply);

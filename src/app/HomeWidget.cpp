@@ -1,6 +1,7 @@
 #include "HomeWidget.h"
 
 #include "GridLayoutManager.h"
+#include "internal/BrowserLink.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"
 #include "internal/SyncThread.h"
@@ -15,7 +16,6 @@
 #include <widgets/TooltipLabel.h>
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -227,6 +227,8 @@ HomeWidget::HomeWidget(Auth0Manager *authManager, QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
 
     connect(m_pAuth, &Auth0Manager::sigUpdateUserInfo, this, &HomeWidget::sltUpdateUserInfo);
+    connect(m_pAuth, &Auth0Manager::browserNotOpened, this,
+            [this](const QUrl &url) { BrowserLink::showNotOpened(this, url); });
 
     m_pGridManager = new GridLayoutManager(ui->gridLayout, this);
     m_pGridManager->setContainerWidget(ui->scrollAreaWidgetContents);
@@ -469,7 +471,7 @@ void HomeWidget::selectNavigationEntry(QWidget *widget)
         const QString url =
             userSettings()->value(QLatin1String(SettingsKeys::kUsageGuideUrl),
                                  QLatin1String(SettingsKeys::kDefaultUsageGuideUrl)).toString();
-        QDesktopServices::openUrl(QUrl(url));
+        BrowserLink::open(this, QUrl(url));
     }
 }
 

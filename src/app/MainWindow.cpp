@@ -4,6 +4,7 @@
 #include "HomeWidget.h"
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
+#include "internal/BrowserLink.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"
 
@@ -23,7 +24,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMoveEvent>
@@ -246,6 +246,8 @@ void MainWindow::initConnections()
     connect(ui->widgetHome, &HomeWidget::sigOpenPrjFilePath, this, &MainWindow::sltOpenProject);
     connect(m_pDesignArea, &CutterPathDesignArea::sigNewProject, this,
             &MainWindow::on_actionNew_triggered);
+    connect(m_pDesignArea, &CutterPathDesignArea::sigProjectNeededForImport, this,
+            &MainWindow::startProjectForImport);
     connect(m_pDesignArea, &CutterPathDesignArea::sigSendToMachine, this,
             &MainWindow::sltSendToMachine);
     connect(m_pDesignArea, &CutterPathDesignArea::sigModelsImported, this,
@@ -455,13 +457,13 @@ void MainWindow::on_actionGuide_triggered()
 
 void MainWindow::on_actionWiki_triggered()
 {
-    QDesktopServices::openUrl(helpPageUrl(SettingsKeys::kWikiUrl, SettingsKeys::kDefaultWikiUrl));
+    BrowserLink::open(this, helpPageUrl(SettingsKeys::kWikiUrl, SettingsKeys::kDefaultWikiUrl));
 }
 
 void MainWindow::on_actionDiscord_triggered()
 {
-    QDesktopServices::openUrl(
-        helpPageUrl(SettingsKeys::kDiscordUrl, SettingsKeys::kDefaultDiscordUrl));
+    BrowserLink::open(this,
+                      helpPageUrl(SettingsKeys::kDiscordUrl, SettingsKeys::kDefaultDiscordUrl));
 }
 
 void MainWindow::on_actionFB_triggered() {}

@@ -72,6 +72,9 @@ public:
     // `axisConfig`: -1 any, 0 three-axis only (four-axis modes hidden), 1 four-axis only.
     void chooseMachiningMode(const QString &filePath, int axisConfig);
     void onMachiningModeChosen(ModeSelectorType mode);
+    // Asks the kind of a new project for the work area's Import with no project open, then
+    // runs that Import in it; a cancelled chooser changes nothing.
+    void startProjectForImport();
     // The modes a file of `filePath` (empty: a new project) can start under `axisConfig`:
     // `offered` are enabled, `hidden` are not shown at all.
     static void machiningModesFor(const QString &filePath, int axisConfig,
@@ -188,6 +191,8 @@ private:
     QString m_strUpdateUrl;
     ModeSelectorWidget *m_pModeSelector = nullptr;
     QString m_strPendingModelPath;
+    // The chooser was shown for the work area's Import, which runs once a mode is chosen.
+    bool m_bImportAfterModeChoice = false;
     // The model file a new project was started with, until the work area
     // says how its import went.
     QString m_strReportedModelPath;

@@ -3,6 +3,7 @@
 #include "AboutWidget.h"
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
+#include "internal/BrowserLink.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"
 #include "internal/SyncThread.h"
@@ -18,7 +19,6 @@
 #include <widgets/ToastNotification.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QNetworkConfigurationManager>
@@ -147,7 +147,7 @@ void MainWindow::onNoticeLinkClicked(const QString &link)
     }
     // Notice links come from the network: only https ever reaches the browser.
     if (UpdateManager::isAllowedUpdateUrl(link))
-        QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+        BrowserLink::open(this, QUrl(link, QUrl::TolerantMode));
 }
 
 void MainWindow::__sltbtnMsgDrawerClicked()

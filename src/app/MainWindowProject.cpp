@@ -7,6 +7,7 @@
 #include "internal/SettingsKeys.h"
 
 #include <control/ControlWidget.h>
+#include <import/ModelImport.h>
 #include <logging/DisplayText.h>
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
@@ -51,6 +52,12 @@ constexpr char kNoModeFits[] = QT_TRANSLATE_NOOP(
     "MainWindow", "No machining mode supports this file for the requested axis configuration: %1");
 constexpr char kNothingImported[] =
     QT_TRANSLATE_NOOP("MainWindow", "No model could be imported from: %1");
+constexpr char kUnknownFileTypeTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Unknown File Type");
+constexpr char kUnknownFileType[] = QT_TRANSLATE_NOOP(
+    "MainWindow", "FenrikStudio cannot tell what \"%1\" holds: its name has no extension. It "
+                  "opens FenrikStudio projects (.fks), models, drawings and pictures (%2), PCB "
+                  "fabrication files and G-code programs. Add the file's extension to its name "
+                  "and open it again.");
 constexpr char kChooseMode[] = QT_TRANSLATE_NOOP("MainWindow", "Choose a Machining Mode");
 constexpr char kChooseModeFor[] = QT_TRANSLATE_NOOP("MainWindow", "Choose a Machining Mode - %1");
 constexpr char kRecoveryTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Recovery Notification");
@@ -128,10 +135,24 @@ void MainWindow::sltOpenProject(const QString &strPrjPath)
     if (m_bBusy || strPrjPath.isEmpty())
         return;
     const QString suffix = QFileInfo(strPrjPath).suffix().toLower();
+    if (suffix.isEmpty()) {
+        // Nothing tells a program from a model: guessing would land on a page that shows
+        // nothing of it.
+        QStringList known;
+        for (const ImportFormat &format : importFormats())
+            known << QString::fromLatin1(format.extension).toUpper();
+        MyMessageBox::warning(this, tr(kUnknownFileTypeTitle),
+                              tr(kUnknownFileType)
+                                  .arg(DisplayText::safeName(QFileInfo(strPrjPath).fileName()),
+                                       known.join(QStringLiteral(", "))));
+        return;
+    }
     if (suffix != QLatin1String(kProjectSuffix)) {
         for (const MachiningModeRule &rule : kModeRules) {
             if (ruleAccepts(rule, suffix)) {
-                if (confirmCloseProject())
+                // The open project is let go only once a mode is chosen: a cancelled
+                // chooser leaves it as it is.
+                if (confirmSaveProject())
                     chooseMachiningMode(strPrjPath, -1);
                 return;
             }
@@ -323,7 +344,7 @@ bool MainWindow::saveProject(bool alwaysAsk, bool commitEditors, const char *log
     ProjectManager *manager = ProjectManager::instance();
     m_pDesignArea->endObjectChoice();
     QString path = manager->projectFilePath();
-    if (alwaysAsk || manager->isUntitled())
+    if (alwaysAsk || manager->isUntitled() || path.isEmpty())
         path = askSavePath();
     if (logPrefix)
         qCDebug(lcAppWindow) << logPrefix << path;
@@ -401,6 +422,9 @@ void MainWindow::closeCurrentProject()
     m_strPendingModelPath.clear();
     manager->clearProject();
     manager->setProjectModified(false);
+    // The closed project's file is no target for a later Save: the next project asks.
+    manager->setProjectFilePath(QString());
+    manager->setUntitled(true);
 }
 
 void MainWindow::machiningModesFor(const QString &filePath, int axisConfig,
@@ -444,9 +468,10 @@ void MainWindow::chooseMachiningMode(const QString &filePath, int axisConfig)
         m_bBusy = true;
         showDesignPage();
         m_pDesignArea->endObjectChoice();
-        const bool closed = confirmCloseProject();
+        // Only the save prompt here: the open project stays open until a mode is chosen.
+        const bool answered = confirmSaveProject();
         m_bBusy = wasBusy;
-        if (!closed)
+        if (!answered)
             return;
     }
     if (!m_pModeSelector) {
@@ -454,8 +479,10 @@ void MainWindow::chooseMachiningMode(const QString &filePath, int axisConfig)
         m_pModeSelector->setObjectName(QStringLiteral("modeSelector"));
         connect(m_pModeSelector, &ModeSelectorWidget::sigModeSelector, this,
                 &MainWindow::onMachiningModeChosen);
-        connect(m_pModeSelector, &ModeSelectorWidget::sigCanceled, this,
-                [this] { m_strPendingModelPath.clear(); });
+        connect(m_pModeSelector, &ModeSelectorWidget::sigCanceled, this, [this] {
+            m_strPendingModelPath.clear();
+            m_bImportAfterModeChoice = false;
+        });
     }
     m_strPendingModelPath = filePath.isEmpty() ? QString() : info.absoluteFilePath();
     m_pModeSelector->setWindowTitle(
@@ -482,11 +509,12 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
                                   tr(kCannotReadModel).arg(DisplayText::safeName(path)));
             return;
         }
-        showDesignPage();
-        m_pDesignArea->endObjectChoice();
-        if (!confirmCloseProject())
-            return;
     }
+    const bool importAfter = std::exchange(m_bImportAfterModeChoice, false);
+    showDesignPage();
+    m_pDesignArea->endObjectChoice();
+    // The save prompt came before the chooser; what the user let go there goes now.
+    closeCurrentProject();
     ProjectManager *manager = ProjectManager::instance();
     manager->newProject();
     setProjectTitle(tr(MainWindowTexts::kUndefined));
@@ -499,6 +527,18 @@ void MainWindow::onMachiningModeChosen(ModeSelectorType mode)
     // reported then (sltModelsImported).
     m_strReportedModelPath = rule->schemeType != SchemePCB ? path : QString();
     m_pDesignArea->sltSelectScheme(rule->schemeType, files);
+    if (importAfter)
+        m_pDesignArea->sltOpen3DModel();
+}
+
+void MainWindow::startProjectForImport()
+{
+    // The work area's Import with no project open: the new project's kind decides which
+    // files it offers, so the kind is asked first.
+    m_bImportAfterModeChoice = true;
+    chooseMachiningMode(QString(), -1);
+    if (!m_pModeSelector || !m_pModeSelector->isVisible())
+        m_bImportAfterModeChoice = false;
 }
 
 void MainWindow::sltModelsImported(const QStringList &imported, const QStringList &failed)

@@ -52,16 +52,67 @@ std::string importExtension(const std::wstring &path, int mode)
 
 namespace {
 
+using RouteReader = ImportResult (*)(const std::wstring &path, bool centre, JobContext &context,
+                                const ImportStages &stages);
+
+ImportResult routeMesh(const std::wstring &path, bool centre, JobContext &context,
+                      const ImportStages &stages)
+{
+    return readMergedModel(path, centre, context, stages);
+}
+
+ImportResult routeStep(const std::wstring &path, bool, JobContext &context,
+                      const ImportStages &stages)
+{
+    return readStepSolid(path, context, stages);
+}
+
+ImportResult routeDxf(const std::wstring &path, bool, JobContext &context,
+                     const ImportStages &stages)
+{
+    if (stages)
+        stages(1);
+    return readDxfDrawing(path, context, stages);
+}
+
+ImportResult routeSvg(const std::wstring &path, bool, JobContext &context,
+                     const ImportStages &stages)
+{
+    ImportResult result = readSvgDrawing(path, context, stages);
+    if (stages)
+        stages(5);
+    return result;
+}
+
+ImportResult routePicture(const std::wstring &path, bool, JobContext &context,
+                       const ImportStages &stages)
+{
+    return readPicture(path, context, stages);
+}
+
+struct ImportRoute
+{
+    ImportFormat format;
+    RouteReader read;
+};
+
+// The one list of what the import reads; file dialogs are made from it.
+const ImportRoute kImportRoutes[] = {
+    {{ImportFormatKind::Model, "stl"}, routeMesh},
+    {{ImportFormatKind::Model, "obj"}, routeMesh},
+    {{ImportFormatKind::Model, "step"}, routeStep},
+    {{ImportFormatKind::Model, "stp"}, routeStep},
+    {{ImportFormatKind::Drawing, "dxf"}, routeDxf},
+    {{ImportFormatKind::Drawing, "svg"}, routeSvg},
+    {{ImportFormatKind::Picture, "png"}, routePicture},
+    {{ImportFormatKind::Picture, "jpg"}, routePicture},
+    {{ImportFormatKind::Picture, "jpeg"}, routePicture},
+    {{ImportFormatKind::Picture, "bmp"}, routePicture},
+};
+
 ImportResult readByExtension(const std::wstring &path, const std::string &extension, bool centre,
                              JobContext &context, const ImportStages &stages)
 {
-    if (extension == ".step" || extension == ".stp")
-        return readStepSolid(path, context, stages);
-    if (extension == ".dxf") {
-        if (stages)
-            stages(1);
-        return readDxfDrawing(path, context, stages);
-    }
     if (isPcbExtension(extension)) {
         ImportResult result;
         result.error = QCoreApplication::translate("ModelLoader",
@@ -70,18 +121,27 @@ ImportResult readByExtension(const std::wstring &path, const std::string &extens
         std::printf("import of %s not available\n", extension.c_str());
         return result;
     }
-    if (extension == ".svg") {
-        ImportResult result = readSvgDrawing(path, context, stages);
-        if (stages)
-            stages(5);
-        return result;
+    for (const ImportRoute &route : kImportRoutes) {
+        if (extension.size() > 1 && extension.compare(1, std::string::npos,
+                                                      route.format.extension) == 0)
+            return route.read(path, centre, context, stages);
     }
-    if (extension == ".png" || extension == ".jpg" || extension == ".bmp")
-        return readPicture(path, context, stages);
+    // Other mesh formats assimp may know.
     return readMergedModel(path, centre, context, stages);
 }
 
 } // namespace
+
+const std::vector<ImportFormat> &importFormats()
+{
+    static const std::vector<ImportFormat> formats = [] {
+        std::vector<ImportFormat> list;
+        for (const ImportRoute &route : kImportRoutes)
+            list.push_back(route.format);
+        return list;
+    }();
+    return formats;
+}
 
 ImportResult readModelFile(const std::wstring &path, int mode, bool centre, JobContext &context,
                            const ImportStages &stages)

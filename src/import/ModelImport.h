@@ -3,12 +3,27 @@
 #include "ImportResult.h"
 
 #include <string>
+#include <vector>
 
 class JobContext;
 
+// What a file the import reads holds, for grouping formats in file dialogs.
+enum class ImportFormatKind { Model, Drawing, Picture };
+
+struct ImportFormat
+{
+    ImportFormatKind kind;
+    // Lower case, without the dot.
+    const char *extension;
+};
+
+// Every extension readModelFile has a reader for, grouped by kind in the order dialogs list
+// them. PCB files are not among them: their route reads nothing yet.
+const std::vector<ImportFormat> &importFormats();
+
 // Reading a model, drawing or picture file into plain nodes, by extension:
 // ".step" and ".stp" a STEP solid, ".dxf" a drawing's layers, ".svg" a
-// drawing, ".png", ".jpg" and ".bmp" a picture, the PCB extensions nothing
+// drawing, ".png", ".jpg", ".jpeg" and ".bmp" a picture, the PCB extensions nothing
 // yet (the reason says so), anything else a mesh file through assimp as one
 // merged model. mode 1 takes the PCB route whatever the extension; centre
 // moves a merged model's box centre to the origin.

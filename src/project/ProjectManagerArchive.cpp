@@ -42,6 +42,14 @@ const char *const kMsgThumbnailTooLarge =
     QT_TRANSLATE_NOOP("ProjectManager", "The project thumbnail is too large.");
 const char *const kMsgTemporaryFileFailed =
     QT_TRANSLATE_NOOP("ProjectManager", "Failed to create temporary project file.");
+const char *const kMsgEmptyProjectFile = QT_TRANSLATE_NOOP(
+    "ProjectManager", "The file \"%1\" is empty: it holds no FenrikStudio project. It may have "
+                      "been cut short while it was copied or saved. Open another copy of the "
+                      "project, or the auto-saved project if one is offered at start.");
+const char *const kMsgNotAProjectFile = QT_TRANSLATE_NOOP(
+    "ProjectManager", "The file \"%1\" is not a FenrikStudio project. Open a project saved by "
+                      "FenrikStudio (.fks); to bring a model, drawing or picture in, start a "
+                      "project and use Import in the work area.");
 const char *const kMsgContentIncomplete =
     QT_TRANSLATE_NOOP("ProjectManager", "Project file content is incomplete or corrupted");
 
@@ -286,6 +294,18 @@ ProjectOpening ProjectManager::readProjectArchive(const QString &path, const Zip
 
     job.throwIfCancelled();
     job.progress(0.0);
+    {
+        // A project is a zip archive: say so before the unpacking fails on anything else.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString name = QFileInfo(path).fileName();
+            const QByteArray head = file.read(4);
+            if (head.isEmpty() && file.size() == 0)
+                return fail(tr(kMsgEmptyProjectFile).arg(name));
+            if (!head.startsWith("PK"))
+                return fail(tr(kMsgNotAProjectFile).arg(name));
+        }
+    }
     const ZipResult extracted = ZipUtil::extractArchive(path, staging, limits, memberOpener);
     if (!extracted.success)
         return fail(openErrorText(extracted.errorCode));

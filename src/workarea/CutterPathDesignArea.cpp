@@ -25,6 +25,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     initViewTools();
+    initEditActions();
     m_importJob = new Job(this);
     connect(m_importJob, &Job::progressed, this, &CutterPathDesignArea::showImportProgress);
     m_view->applicationReady = [this] {

@@ -20,6 +20,7 @@ class MainWidget;
 struct ImportResult;
 class Mesh;
 class QAction;
+class QMenu;
 class QProgressDialog;
 struct MessageTransform;
 
@@ -78,6 +79,21 @@ public:
         chooseModelFiles;
     std::function<void(const QString &title, const QString &text)> showWarning;
 
+    // The Import dialog's file types for a project of `kind`: one entry per kind of file the
+    // loader reads (the project kind's first), then all of them together.
+    static QString importFilter(SchemeType kind);
+
+    // The edit commands on the view's selection. Each is a page action (its shortcuts work
+    // while the page or its 3D view has the focus) and an item of the view's right-click menu.
+    enum class EditCommand { Undo, Redo, Cut, Copy, Paste, Delete };
+    // False when the command has nothing to work on (no project, selection, clipboard or step).
+    bool canRunEditCommand(EditCommand command) const;
+    // Does nothing when canRunEditCommand is false; marks the project modified otherwise,
+    // except for a copy.
+    void runEditCommand(EditCommand command);
+    // The view's context menu as a right click shows it; deleted when it closes.
+    QMenu *buildEditMenu();
+
     bool isEventFilterActive() const { return bEventFilterActive; }
     bool isProjectLoading() const { return bProjectLoading; }
     bool isViewPaused() const { return bViewPaused; }
@@ -89,6 +105,9 @@ public:
 
 signals:
     void sigNewProject();
+    // Import was asked for with no project open: nothing was imported. Whoever starts
+    // projects starts one and calls sltOpen3DModel again.
+    void sigProjectNeededForImport();
     void sigSendToMachine(const QString &strNCPath);
     // After each import, which may wait until the view is ready: the files
     // that brought models and those that brought none. Not sent for an
@@ -105,7 +124,8 @@ public slots:
     void sltSelectScheme(SchemeType emSchemeType, const QList<QString> &lstModelFile);
     void sltExitPreview();
     // Asks for model files and imports them onto the current coordinate node;
-    // files that import nothing are named in a warning.
+    // files that import nothing are named in a warning. With no project open it
+    // only sends sigProjectNeededForImport.
     void sltOpen3DModel();
 
 private slots:
@@ -116,7 +136,11 @@ private slots:
     void on_actionZoom_triggered();
     void on_actionCancelLeftMode_triggered();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void initEditActions();
     void initViewTools();
     void setLeftButtonMode(int mode, const QString &cursorImage = QString());
     void syncLeftButtonActions();
@@ -160,6 +184,8 @@ private:
     bool bPreviewActive = false;
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};
+    QAction *m_editActions[6] = {};
+    QPoint m_rightPressAt;
     glm::vec3 m_ptSelectionPos{0.0f};
     glm::vec3 m_ptSelectionSize{0.0f};
     bool m_bCenterToCenter = false;

@@ -7,6 +7,7 @@
 #include <widgets/CustomFileDragWidget.h>
 #include <widgets/WidgetResources.h>
 
+#include <import/ModelImport.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 
@@ -34,13 +35,16 @@ static void registerWorkareaResources()
 
 namespace {
 
-// The CAD model formats the drop areas offer, so both ways in accept the same files.
-constexpr int kModelFileType = 2;
-
 const char *const kOpenFile = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Open File");
 const char *const kImport = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import");
 const char *const kImportTip =
-    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import 3D models into the work area");
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import models, drawings and pictures");
+const char *const kModelFiles = QT_TRANSLATE_NOOP("CutterPathDesignArea", "CAD models (%1)");
+const char *const kDrawingFiles =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Vector drawings (%1)");
+const char *const kPictureFiles = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Images (%1)");
+const char *const kAllSupportedFiles =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "All supported files (%1)");
 const char *const kSelect = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Select");
 const char *const kMove = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Move");
 const char *const kTurn = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Turn");
@@ -168,13 +172,48 @@ void CutterPathDesignArea::syncLeftButtonActions()
             m_modeActions[i]->setChecked(true);
 }
 
+QString CutterPathDesignArea::importFilter(SchemeType kind)
+{
+    // Drawings and pictures first for the kinds that cut outlines, models first otherwise.
+    const bool flat = kind == Scheme2DCNC || kind == Scheme2DLaser;
+    const ImportFormatKind order[] = {
+        flat ? ImportFormatKind::Drawing : ImportFormatKind::Model,
+        flat ? ImportFormatKind::Picture : ImportFormatKind::Drawing,
+        flat ? ImportFormatKind::Model : ImportFormatKind::Picture,
+    };
+    QStringList groups;
+    QStringList all;
+    for (ImportFormatKind group : order) {
+        QStringList patterns;
+        for (const ImportFormat &format : importFormats()) {
+            if (format.kind == group)
+                patterns << QStringLiteral("*.") + QLatin1String(format.extension);
+        }
+        if (patterns.isEmpty())
+            continue;
+        const char *name = group == ImportFormatKind::Model     ? kModelFiles
+                           : group == ImportFormatKind::Drawing ? kDrawingFiles
+                                                                 : kPictureFiles;
+        groups << tr(name).arg(patterns.join(QLatin1Char(' ')));
+        all << patterns;
+    }
+    groups << tr(kAllSupportedFiles).arg(all.join(QLatin1Char(' ')));
+    return groups.join(QStringLiteral(";;"));
+}
+
 void CutterPathDesignArea::sltOpen3DModel()
 {
+    // Models imported outside a project would be written into whichever file Save finds.
+    if (!ProjectManager::instance()->isProjectOpen()) {
+        emit sigProjectNeededForImport();
+        return;
+    }
     QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
     const QLatin1String key(CustomFileDragWidget::kPreviousOpenModelKey);
     const QString folder = config.value(key).toString();
-    const QString filter = CustomFileDragWidget::dialogFilter(kModelFileType);
+    const QString filter =
+        importFilter(static_cast<SchemeType>(ProjectManager::instance()->projectData().emSchemeType));
     const QStringList files =
         chooseModelFiles ? chooseModelFiles(this, tr(kOpenFile), folder, filter)
                          : QFileDialog::getOpenFileNames(this, tr(kOpenFile), folder, filter);

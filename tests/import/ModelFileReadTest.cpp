@@ -12,6 +12,7 @@
 #include <support/CaseName.h>
 #include <support/TestData.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -74,6 +75,46 @@ TEST_F(ModelFileRead, PictureKeepsItsPixelsTopRowFirstAndATenthMillimetrePerPixe
     ASSERT_EQ(node.image.size(), QSize(100, 50));
     EXPECT_EQ(node.image.pixelColor(0, 0), QColor(Qt::blue));
     EXPECT_EQ(QString::fromStdString(result.path), dir.filePath("photo.png"));
+}
+
+// Issue 34: the mesh library's own words ("No suitable reader found ...", "Failed to
+// determine STL storage representation") reached the user.
+TEST_F(ModelFileRead, FileOfNoKnownKindSaysWhatCanBeImported)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        const char *error;
+    } cases[] = {
+        {"notes.xyzq", "just some words\n",
+         "This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG "
+         "drawings or pictures; export a model made in another program as STL or STEP first."},
+        // No extension, and a header that names STL: the library takes it for one.
+        {"scan", QByteArray("made by STL writer\n") + QByteArray(100, 'x'),
+         "The file is taken for an STL model but is not one that can be read. Export the model "
+         "again as STL from the program that made it."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result =
+            readModelFile(write(QLatin1String(c.name), c.content), 0, false, context);
+        EXPECT_TRUE(result.nodes.empty());
+        EXPECT_EQ(result.error.toStdString(), c.error);
+    }
+}
+
+// A picture named .jpeg went to the mesh library, which has no reader for it.
+TEST_F(ModelFileRead, JpegNamedPictureIsReadAsAPicture)
+{
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPG"));
+    const ImportResult result = readModelFile(write("photo.jpeg", bytes), 0, false, context);
+    ASSERT_EQ(result.nodes.size(), 1u) << result.error.toStdString();
 }
 
 TEST_F(ModelFileRead, DrawingGivesItsLayersInNameOrderWithTheirObjects)

@@ -244,6 +244,9 @@ TEST_F(ProjectArchive, BrokenArchivesLeaveTheOpenProjectUntouched)
     notZip.open(QIODevice::WriteOnly);
     notZip.write("this is not a zip archive");
     notZip.close();
+    QFile empty(projectPath("empty.fks"));
+    empty.open(QIODevice::WriteOnly);
+    empty.close();
     QFile truncated(projectPath("truncated.fks"));
     truncated.open(QIODevice::WriteOnly);
     truncated.write(goodBytes.left(goodBytes.size() / 2));
@@ -253,7 +256,14 @@ TEST_F(ProjectArchive, BrokenArchivesLeaveTheOpenProjectUntouched)
     const QString incomplete = "Project file content is incomplete or corrupted";
     const QString unreadable = "Failed to read project configuration, the project file may be corrupted";
     const Case cases[] = {
-        {"not a zip", notZip.fileName(), extractError},
+        {"not a zip", notZip.fileName(),
+         "The file \"not-a-zip.fks\" is not a FenrikStudio project. Open a project saved by "
+         "FenrikStudio (.fks); to bring a model, drawing or picture in, start a project and use "
+         "Import in the work area."},
+        {"empty", projectPath("empty.fks"),
+         "The file \"empty.fks\" is empty: it holds no FenrikStudio project. It may have been "
+         "cut short while it was copied or saved. Open another copy of the project, or the "
+         "auto-saved project if one is offered at start."},
         {"truncated", truncated.fileName(), extractError},
         {"no marker", makeArchive("no-marker.fks", {{"fenrik.prj", prj}, {"fenrik.bin", sceneBytes}}), incomplete},
         {"no project json", makeArchive("no-prj.fks", {{"fenrik", {}}, {"fenrik.bin", sceneBytes}}), unreadable},

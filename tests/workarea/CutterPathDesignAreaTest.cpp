@@ -1,5 +1,6 @@
 #include <workarea/CutterPathDesignArea.h>
 
+#include <import/ModelImport.h>
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
@@ -65,4 +66,40 @@ TEST_F(DesignAreaScheme, DefaultsOfAnotherKindAreNotTaken)
     area.sltSelectScheme(Scheme2DCNC, {});
 
     EXPECT_DOUBLE_EQ(manager->projectData().stStockInfo.length, fresh);
+}
+
+// Issue 34: Import offered only 3D model files, whatever the project.
+TEST(DesignAreaImportFilter, OffersEveryReadableFormatWithTheProjectKindsFirst)
+{
+    struct Case
+    {
+        SchemeType kind;
+        const char *first;
+    };
+    const Case cases[] = {
+        {Scheme2DCNC, "Vector drawings (*.dxf *.svg)"},
+        {Scheme2DLaser, "Vector drawings (*.dxf *.svg)"},
+        {Scheme3DCNC, "CAD models (*.stl *.obj *.step *.stp)"},
+        {Scheme3DRelief, "CAD models (*.stl *.obj *.step *.stp)"},
+        {SchemeCustom4D, "CAD models (*.stl *.obj *.step *.stp)"},
+        {SchemeNone, "CAD models (*.stl *.obj *.step *.stp)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QStringList groups =
+            CutterPathDesignArea::importFilter(c.kind).split(QStringLiteral(";;"));
+        ASSERT_EQ(groups.size(), 4);
+        EXPECT_EQ(groups.first(), c.first);
+        EXPECT_TRUE(groups.contains("Images (*.png *.jpg *.jpeg *.bmp)"));
+        EXPECT_TRUE(groups.contains("CAD models (*.stl *.obj *.step *.stp)"));
+        EXPECT_TRUE(groups.contains("Vector drawings (*.dxf *.svg)"));
+        EXPECT_TRUE(groups.last().startsWith("All supported files ("));
+        // The last entry takes every format the loader has a reader for.
+        for (const ImportFormat &format : importFormats())
+            EXPECT_TRUE(groups.last().contains(QStringLiteral("*.") +
+                                               QLatin1String(format.extension) + " ") ||
+                        groups.last().endsWith(QStringLiteral("*.") +
+                                               QLatin1String(format.extension) + ")"))
+                << format.extension;
+    }
 }

@@ -69,6 +69,8 @@ protected:
     {
         if (!QFileInfo::exists(QString::fromLatin1(kStepFile)))
             GTEST_SKIP() << "no STEP sample installed";
+        // Import works in an open project.
+        ProjectManager::instance()->newProject();
         area = std::make_unique<CutterPathDesignArea>(1.0);
         area->resize(480, 360);
         area->show();
@@ -87,6 +89,7 @@ protected:
         area.reset();
         ProjectManager::instance()->clearProject();
         ProjectManager::instance()->setProjectModified(false);
+        ProjectManager::instance()->setProjectOpen(false);
     }
 
     QImage frame() { return view->grabFramebuffer(); }
@@ -243,7 +246,9 @@ TEST_F(WorkAreaView, ImportOffersTheModelFormatsAndLoadsTheChosenFilesOntoTheAxi
     // A cancelled dialog changes nothing.
     import->trigger();
     EXPECT_EQ(prompts.asked, 1);
-    EXPECT_EQ(prompts.filter, CustomFileDragWidget::dialogFilter(2));
+    EXPECT_EQ(prompts.filter,
+              CutterPathDesignArea::importFilter(static_cast<SchemeType>(
+                  ProjectManager::instance()->projectData().emSchemeType)));
     EXPECT_EQ(prompts.caption, "Open File");
     EXPECT_EQ(modelCount(app()->scene), 0u);
     EXPECT_TRUE(rememberedModel().isEmpty());

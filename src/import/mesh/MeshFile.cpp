@@ -99,6 +99,23 @@ struct ReadScene
     const aiScene *scene = nullptr;
 };
 
+// The user's form of the mesh library's reason: the two a wrong or unknown file brings say
+// what to do, the others pass through.
+QString meshLibraryFailureText(const std::string &why)
+{
+    if (why.find("No suitable reader found") != std::string::npos)
+        return QCoreApplication::translate(
+            "ModelLoader", "This kind of file cannot be imported. Import STL, OBJ or STEP "
+                           "models, DXF or SVG drawings or pictures; export a model made in "
+                           "another program as STL or STEP first.");
+    if (why.find("STL storage representation") != std::string::npos)
+        return QCoreApplication::translate(
+            "ModelLoader", "The file is taken for an STL model but is not one that can be read. "
+                           "Export the model again as STL from the program that made it.");
+    return QCoreApplication::translate("ModelLoader", "The model file cannot be read: %1")
+        .arg(QString::fromStdString(why));
+}
+
 // The file through assimp after bounding its size; null scene on failure,
 // with the reason in error.
 ReadScene readSceneBounded(const std::string &utf8, unsigned int flags, ReadProgress &progress,
@@ -123,8 +140,7 @@ ReadScene readSceneBounded(const std::string &utf8, unsigned int flags, ReadProg
     if (!r.scene || (r.scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !r.scene->mRootNode) {
         const std::string why = r.importer->GetErrorString();
         std::printf("error loading 3d model file: %s\n", why.c_str());
-        error = QCoreApplication::translate("ModelLoader", "The model file cannot be read: %1")
-                    .arg(QString::fromStdString(why));
+        error = meshLibraryFailureText(why);
         r.scene = nullptr;
         return r;
     }

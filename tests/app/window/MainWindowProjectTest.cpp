@@ -1,7 +1,9 @@
 #include "WindowTestSupport.h"
 
 #include <operations/ModeSelectorWidget.h>
+#include <workarea/CutterPathDesignArea.h>
 
+#include <QAction>
 #include <QFile>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -287,6 +289,125 @@ TEST_F(MainWindowProjectTest, ProjectFromTheControlPageReplacesWithoutPrompt)
     ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }));
     EXPECT_TRUE(driver.seen.isEmpty());
     EXPECT_EQ(window->windowTitle(), "FenrikStudio-[fromControl]");
+}
+
+// Issue 34: Create Project, Cancel in the chooser, Import and Save wrote an empty project over
+// the one saved before, without a dialog.
+class ChooserCancelWalkTest : public MainWindowProjectTest
+{
+protected:
+    CutterPathDesignArea *area() const { return window->findChild<CutterPathDesignArea *>(); }
+    void trigger(const char *name, QObject *owner)
+    {
+        auto *action = owner->findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    // The work area's Import, its file question answered with `answer`; counts the questions.
+    void answerImport(QStringList answer)
+    {
+        area()->chooseModelFiles = [this, answer](QWidget *, const QString &, const QString &,
+                                                  const QString &) {
+            ++importQuestions;
+            return answer;
+        };
+    }
+    // A saved 2D vector project with a drawing imported, as a user would have it.
+    QString savedVectorProject()
+    {
+        if (!startProject(Mode2DVector))
+            return QString();
+        answerImport({touch("plate.dxf")});
+        trigger("actionImport", area());
+        return saveNewProject("walk");
+    }
+    // Opens `path` again and tells what it holds.
+    void reopen(const QString &path)
+    {
+        ModalDriver driver({"Do not save"});
+        window->sltOpenProject(path);
+        ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }));
+        ASSERT_TRUE(ProjectManager::instance()->isProjectOpen());
+    }
+
+    int importQuestions = 0;
+};
+
+TEST_F(ChooserCancelWalkTest, CancelledNewProjectThenImportAndSaveKeepTheSavedProject)
+{
+    const QString path = savedVectorProject();
+    ASSERT_TRUE(QFile::exists(path));
+    ASSERT_EQ(ProjectManager::instance()->projectData().emSchemeType, Scheme2DCNC);
+
+    {
+        ModalDriver driver;
+        window->on_actionNew_triggered();
+        ASSERT_TRUE(chooser());
+        ASSERT_TRUE(chooser()->isVisible());
+        chooser()->findChild<QPushButton *>(QStringLiteral("btnMainCancel"))->click();
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(", ").toStdString();
+    }
+    // The cancelled chooser changed nothing.
+    EXPECT_TRUE(ProjectManager::instance()->isProjectOpen());
+    EXPECT_EQ(ProjectManager::instance()->projectFilePath(), path);
+    EXPECT_EQ(ProjectManager::instance()->projectData().emSchemeType, Scheme2DCNC);
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[walk]");
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+
+    importQuestions = 0;
+    answerImport({touch("second.dxf")});
+    trigger("actionImport", area());
+    EXPECT_EQ(importQuestions, 1);
+    ModalDriver driver;
+    trigger("actionSave", window);
+    EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(", ").toStdString();
+
+    // Saved into its own file, the project is still the one saved before.
+    reopen(path);
+    EXPECT_EQ(ProjectManager::instance()->projectData().emSchemeType, Scheme2DCNC);
+    EXPECT_EQ(window->windowTitle(), "FenrikStudio-[walk]");
+}
+
+TEST_F(ChooserCancelWalkTest, SaveAfterTheProjectWasClosedAsksWhereAndLeavesTheOldFile)
+{
+    const QString path = savedVectorProject();
+    ASSERT_TRUE(QFile::exists(path));
+    const QByteArray saved = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(window->confirmCloseProject());
+    ProjectManager::instance()->setProjectModified(true);
+
+    ModalDriver driver({ModalDriver::kCancel});
+    trigger("actionSave", window);
+    EXPECT_EQ(driver.seen, QStringList({"file dialog"}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+}
+
+TEST_F(ChooserCancelWalkTest, ImportWithoutAProjectAsksItsKindFirst)
+{
+    answerImport({touch("plate.dxf")});
+    trigger("actionImport", area());
+    // No file is taken before a project exists to take it.
+    EXPECT_EQ(importQuestions, 0);
+    ASSERT_TRUE(chooser());
+    EXPECT_TRUE(chooser()->isVisible());
+    emit chooser()->sigCanceled();
+    EXPECT_EQ(importQuestions, 0);
+    EXPECT_FALSE(ProjectManager::instance()->isProjectOpen());
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+
+    trigger("actionImport", area());
+    ASSERT_TRUE(chooser());
+    emit chooser()->sigModeSelector(ModeLaser);
+    EXPECT_EQ(importQuestions, 1);
+    EXPECT_TRUE(ProjectManager::instance()->isProjectOpen());
+    EXPECT_TRUE(ProjectManager::instance()->isUntitled());
+    EXPECT_EQ(ProjectManager::instance()->projectData().emSchemeType, Scheme2DLaser);
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
 }
 
 class RecoveryTest : public MainWindowProjectTest

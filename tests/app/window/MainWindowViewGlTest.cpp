@@ -79,11 +79,7 @@ protected:
         ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
         window->resize(1100, 760);
         window->show();
-        window->on_actionNew_triggered();
-        auto *selector = window->findChild<ModeSelectorWidget *>();
-        ASSERT_NE(selector, nullptr);
-        emit selector->sigModeSelector(Mode3DModel);
-        area = window->findChild<CutterPathDesignArea *>();
+        area = startProject(Mode3DModel);
         ASSERT_NE(area, nullptr);
         view = area->view();
         // Frames are driven by the grabs below, not by the repaint timer.

@@ -3,19 +3,25 @@
 #include "../../project/ProjectTestSupport.h"
 
 #include <app/MainWindow.h>
+#include <operations/ModeSelectorWidget.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>
+#include <workarea/CutterPathDesignArea.h>
 
 #include <support/TempAppData.h>
+#include <support/TestData.h>
 #include <support/Wait.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QPixmap>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,6 +32,17 @@
 #include <functional>
 
 namespace fenrik::test {
+
+// Saves `picture` as "<name>.png" in the build tree's screens folder, for people to look at;
+// whole or not at all, as parallel test processes may write the same names.
+inline void saveScreenshot(const QPixmap &picture, const QString &name)
+{
+    const QString folder = builtFile("screens");
+    QDir().mkpath(folder);
+    QSaveFile file(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+        ADD_FAILURE() << "cannot save the screenshot " << name.toStdString();
+}
 
 // Answers the modal boxes and file dialogs that come up while it lives, in order. Each answer
 // is the text of the button to click, kClose to close the box with its title-bar button, a
@@ -53,6 +70,9 @@ public:
 
     // "title|text" of every box, in order; "file dialog" for file dialogs.
     QStringList seen;
+    // Set: each dialog is grabbed before it is answered, into "<shotPrefix>-<n>.png" in the
+    // build tree's screens folder (n from 1), for people to look at.
+    QString shotPrefix;
     // The informative text under each message box's text, in the order of the boxes.
     QStringList informative;
     int unanswered = 0;
@@ -64,6 +84,9 @@ private:
         if (!dialog || !dialog->isVisible() || m_handled.contains(dialog))
             return;
         m_handled.append(dialog);
+        if (!shotPrefix.isEmpty())
+            saveScreenshot(dialog->grab(), shotPrefix + QLatin1Char('-')
+                                               + QString::number(m_handled.size()));
         const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
         if (answer.isEmpty())
             ++unanswered;
@@ -166,6 +189,20 @@ protected:
         ProjectManager *manager = ProjectManager::instance();
         manager->newProject();
         manager->setProjectModified(true);
+    }
+
+    // A new project of `mode` started through the mode chooser, as a user starts one; the
+    // window's work area, or null (a failure added) when no chooser showed.
+    CutterPathDesignArea *startProject(ModeSelectorType mode) const
+    {
+        window->on_actionNew_triggered();
+        auto *selector = window->findChild<ModeSelectorWidget *>();
+        if (!selector) {
+            ADD_FAILURE() << "no mode chooser";
+            return nullptr;
+        }
+        emit selector->sigModeSelector(mode);
+        return window->findChild<CutterPathDesignArea *>();
     }
 
     template <typename T>

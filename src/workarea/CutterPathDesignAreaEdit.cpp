@@ -1,0 +1,188 @@
+// The page's edit commands on the 3D view's selection: undo and redo of the
+// scene's command stack, cut, copy, paste and delete, as shortcuts and as the
+// view's context menu.
+
+#include "CutterPathDesignArea.h"
+
+#include "DesignAreaController.h"
+
+#include <project/ProjectManager.h>
+#include <render/scene/Scene.h>
+#include <render/scene/commands/CommandStack.h>
+#include <render/scene/commands/CopyCommand.h>
+#include <render/scene/commands/CutCommand.h>
+#include <render/scene/commands/DeleteCommand.h>
+#include <render/scene/commands/PasteCommand.h>
+#include <render/view/MainWidget.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <memory>
+
+namespace {
+
+const char *const kUndo = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Undo");
+const char *const kRedo = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Redo");
+const char *const kCut = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Cut");
+const char *const kCopy = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Copy");
+const char *const kPaste = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Paste");
+const char *const kDelete = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Delete");
+
+CommandStack *stackOf(Scene *scene)
+{
+    return scene->commandStack ? scene->commandStack : CommandStack::instance();
+}
+
+} // namespace
+
+void CutterPathDesignArea::initEditActions()
+{
+    struct Entry
+    {
+        EditCommand command;
+        const char *name;
+        const char *text;
+        QList<QKeySequence> keys;
+    };
+    const Entry entries[] = {
+        {EditCommand::Undo, "actionUndo", kUndo, {QKeySequence::Undo}},
+        // Ctrl+Y and Ctrl+Shift+Z are both in use for redo; offer both everywhere.
+        {EditCommand::Redo,
+         "actionRedo",
+         kRedo,
+         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
+        {EditCommand::Cut, "actionCut", kCut, {QKeySequence::Cut}},
+        {EditCommand::Copy, "actionCopy", kCopy, {QKeySequence::Copy}},
+        {EditCommand::Paste, "actionPaste", kPaste, {QKeySequence::Paste}},
+        {EditCommand::Delete, "actionDelete", kDelete, {QKeySequence(Qt::Key_Delete)}},
+    };
+    for (const Entry &entry : entries) {
+        auto *action = new QAction(tr(entry.text), this);
+        action->setObjectName(QLatin1String(entry.name));
+        action->setShortcuts(entry.keys);
+        // The 3D view inside the page usually has the focus; fields of other pages keep
+        // their own Ctrl+Z and Delete.
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        const EditCommand command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] { runEditCommand(command); });
+        addAction(action);
+        m_editActions[static_cast<int>(command)] = action;
+    }
+    m_view->installEventFilter(this);
+}
+
+bool CutterPathDesignArea::canRunEditCommand(EditCommand command) const
+{
+    Scene *scene = DesignAreaController::instance()->scene();
+    if (!scene || !ProjectManager::instance()->isProjectOpen())
+        return false;
+    switch (command) {
+    case EditCommand::Undo:
+        return !stackOf(scene)->undoList.empty();
+    case EditCommand::Redo:
+        return !stackOf(scene)->redoList.empty();
+    case EditCommand::Paste:
+        return !scene->clipboard.empty();
+    case EditCommand::Cut:
+    case EditCommand::Copy:
+    case EditCommand::Delete:
+        return !scene->selection.empty();
+    }
+    return false;
+}
+
+void CutterPathDesignArea::runEditCommand(EditCommand command)
+{
+    if (!canRunEditCommand(command))
+        return;
+    Scene *scene = DesignAreaController::instance()->scene();
+    CommandStack *stack = stackOf(scene);
+    const std::vector<Mesh *> selected = scene->selection;
+    switch (command) {
+    case EditCommand::Undo:
+        stack->undo();
+        break;
+    case EditCommand::Redo:
+        stack->redo();
+        break;
+    case EditCommand::Copy:
+        stack->push(std::make_unique<CopyCommand>(scene, selected));
+        break;
+    case EditCommand::Cut:
+    case EditCommand::Delete:
+        // What leaves the scene must not stay selected.
+        scene->clearSelectionHighlight();
+        if (command == EditCommand::Cut)
+            stack->push(std::make_unique<CutCommand>(scene, selected));
+        else
+            stack->push(std::make_unique<DeleteCommand>(scene, selected));
+        break;
+    case EditCommand::Paste: {
+        std::vector<Mesh *> sources;
+        for (const MeshRef &mesh : scene->clipboard)
+            sources.push_back(mesh.get());
+        stack->push(std::make_unique<PasteCommand>(scene, sources, glm::vec3(0.0f), false));
+        break;
+    }
+    }
+    if (command != EditCommand::Copy)
+        ProjectManager::instance()->setProjectModified(true);
+    refreshSelectionBox();
+    m_view->update();
+}
+
+QMenu *CutterPathDesignArea::buildEditMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("viewContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const EditCommand order[] = {EditCommand::Undo, EditCommand::Redo, EditCommand::Cut,
+                                 EditCommand::Copy, EditCommand::Paste, EditCommand::Delete};
+    for (EditCommand command : order) {
+        QAction *shared = m_editActions[static_cast<int>(command)];
+        // Items of their own: disabling the page's actions would also stop their shortcuts.
+        QAction *item = menu->addAction(shared->text());
+        item->setObjectName(shared->objectName());
+        item->setShortcut(shared->shortcut());
+        item->setEnabled(canRunEditCommand(command));
+        connect(item, &QAction::triggered, this, [this, command] { runEditCommand(command); });
+        if (command == EditCommand::Redo || command == EditCommand::Paste)
+            menu->addSeparator();
+    }
+    return menu;
+}
+
+bool CutterPathDesignArea::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_view)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton)
+            m_rightPressAt = mouse->pos();
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        // A right click, not the end of a right drag, opens the menu.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton
+            && (mouse->pos() - m_rightPressAt).manhattanLength()
+                   < QApplication::startDragDistance())
+            buildEditMenu()->popup(mouse->globalPos());
+        break;
+    }
+    case QEvent::ContextMenu:
+        // The menu key; the mouse's menu comes with the release above.
+        if (static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard)
+            buildEditMenu()->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
