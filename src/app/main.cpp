@@ -9,6 +9,7 @@
 
 #include <account/Auth0Manager.h>
 #include <bridge/LocalModelController.h>
+#include <i18n/InterfaceFont.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
 #include <logging/LogSink.h>
@@ -49,19 +50,20 @@ QString readStyleSheets()
     return sheet;
 }
 
-void setApplicationFont()
+void setApplicationFont(int nLanguage)
 {
     const int id =
         QFontDatabase::addApplicationFont(QStringLiteral("://HarmonyOS_Sans_Medium.ttf"));
-    if (id == -1)
-        return;
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        return;
-    qCDebug(lcAppStartup) << "11111 Loaded font family:" << families.first();
-    QFont font(families.first());
-    font.setPixelSize(kApplicationFontPixelSize);
-    QApplication::setFont(font);
+    const QStringList families =
+        id == -1 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty()) {
+        qCDebug(lcAppStartup) << "11111 Loaded font family:" << families.first();
+        QFont font(families.first());
+        font.setPixelSize(kApplicationFontPixelSize);
+        QApplication::setFont(font);
+    }
+    // Whatever the face, the language's script must have a font that draws it.
+    applyInterfaceFont(nLanguage);
 }
 
 } // namespace
@@ -182,7 +184,7 @@ int main(int argc, char *argv[])
         app.setStyleSheet(readStyleSheets());
         QApplication::setStyle(new MenuIconFixStyle);
     }
-    setApplicationFont();
+    setApplicationFont(translator.language());
 
     QTimer::singleShot(100, &app, [&state]() { startMainWindow(state); });
 
