@@ -584,7 +584,7 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+98"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+100"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具库文件(*.tlslibrary)</translation>
     </message>
@@ -599,7 +599,7 @@
         <translation>请输入新名称</translation>
     </message>
     <message>
-        <location filename="../src/libraryui/CutterLibWgtForm.cpp" line="+183"/>
+        <location filename="../src/libraryui/CutterLibWgtForm.cpp" line="+186"/>
         <source>Tool Library</source>
         <translation>刀具库</translation>
     </message>
@@ -764,7 +764,7 @@
     </message>
     <message>
         <location line="-7"/>
-        <source>Tool Properties：</source>
+        <source>Tool Properties:</source>
         <translation>刀具属性：</translation>
     </message>
     <message>
@@ -1822,7 +1822,7 @@
 <context>
     <name>MaterialLibDlg</name>
     <message>
-        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+48"/>
+        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+50"/>
         <source>Prompt</source>
         <translation>提示</translation>
     </message>
@@ -1837,7 +1837,7 @@
         <translation>材料库</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Material List:</source>
         <translation>材料列表：</translation>
     </message>
@@ -2200,8 +2200,8 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+110"/>
-        <location line="+202"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
+        <location line="+197"/>
         <location line="+9"/>
         <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
@@ -2215,9 +2215,9 @@
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
         <location line="+22"/>
-        <location line="+152"/>
+        <location line="+147"/>
         <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+53"/>
@@ -2240,12 +2240,12 @@
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-189"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+124"/>
+        <location line="+119"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>
