@@ -2092,12 +2092,12 @@
 <context>
     <name>ModeSelectorWidget</name>
     <message>
-        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+25"/>
+        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+26"/>
         <source>Unavailable for the selected file or axis configuration.</source>
         <translation>不适用于所选文件或轴配置。</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+33"/>
         <source>2D Vector Machining</source>
         <translation>2D 矢量加工</translation>
     </message>
@@ -2182,12 +2182,12 @@
         <translation>向导模式</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+18"/>
         <source>Custom Mode</source>
         <translation>自定义模式</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+30"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -2200,25 +2200,52 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
-        <location line="+197"/>
-        <location line="+9"/>
-        <location filename="../src/import/ModelImport.cpp" line="+98"/>
-        <location line="+13"/>
+        <location filename="../src/import/internal/FileErrorText.cpp" line="+10"/>
+        <source>The path is a folder, not a file. Choose a file inside it.</source>
+        <translation>该路径是文件夹，不是文件。请选择其中的文件。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>You may not read this file. Ask its owner to share it, or copy it to a folder of yours.</source>
+        <translation>您无权读取此文件。请让文件所有者共享给您，或将其复制到您自己的文件夹。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is no longer there. It may have been moved or deleted.</source>
+        <translation>文件已不在原处，可能已被移动或删除。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is a link that leads in a circle. Choose the file it should lead to.</source>
+        <translation>该文件是循环指向自身的链接。请选择它应指向的文件。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file&apos;s path is too long. Move the file to a shorter path.</source>
+        <translation>文件路径过长。请将文件移到路径较短的位置。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The disk could not be read. Check the drive, or copy the file to another disk.</source>
+        <translation>无法读取磁盘。请检查驱动器，或将文件复制到其他磁盘。</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <location filename="../src/import/ModelImport.cpp" line="+110"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelImport.cpp" line="-44"/>
+        <location filename="../src/import/ModelImport.cpp" line="-42"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+113"/>
         <location line="+22"/>
         <location line="+147"/>
-        <location line="+28"/>
+        <location line="+27"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+53"/>
         <source>The file is too large to import.</source>
@@ -2240,7 +2267,7 @@
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-183"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>

@@ -2092,12 +2092,12 @@
 <context>
     <name>ModeSelectorWidget</name>
     <message>
-        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+25"/>
+        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+26"/>
         <source>Unavailable for the selected file or axis configuration.</source>
         <translation>不適用於所選檔案或軸配置。</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+33"/>
         <source>2D Vector Machining</source>
         <translation>2D 向量加工</translation>
     </message>
@@ -2182,12 +2182,12 @@
         <translation>引導模式</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+18"/>
         <source>Custom Mode</source>
         <translation>自訂模式</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+30"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -2200,25 +2200,52 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
-        <location line="+197"/>
-        <location line="+9"/>
-        <location filename="../src/import/ModelImport.cpp" line="+98"/>
-        <location line="+13"/>
+        <location filename="../src/import/internal/FileErrorText.cpp" line="+10"/>
+        <source>The path is a folder, not a file. Choose a file inside it.</source>
+        <translation>該路徑是資料夾，不是檔案。請選擇其中的檔案。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>You may not read this file. Ask its owner to share it, or copy it to a folder of yours.</source>
+        <translation>您無權讀取此檔案。請讓檔案擁有者分享給您，或將其複製到您自己的資料夾。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is no longer there. It may have been moved or deleted.</source>
+        <translation>檔案已不在原處，可能已被移動或刪除。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is a link that leads in a circle. Choose the file it should lead to.</source>
+        <translation>該檔案是循環指向自身的連結。請選擇它應指向的檔案。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file&apos;s path is too long. Move the file to a shorter path.</source>
+        <translation>檔案路徑過長。請將檔案移到路徑較短的位置。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The disk could not be read. Check the drive, or copy the file to another disk.</source>
+        <translation>無法讀取磁碟。請檢查磁碟機，或將檔案複製到其他磁碟。</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <location filename="../src/import/ModelImport.cpp" line="+110"/>
         <source>The file cannot be read: %1</source>
         <translation>無法讀取檔案：%1</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelImport.cpp" line="-44"/>
+        <location filename="../src/import/ModelImport.cpp" line="-42"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暫不支援匯入 %1 檔案。</translation>
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+113"/>
         <location line="+22"/>
         <location line="+147"/>
-        <location line="+28"/>
+        <location line="+27"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+53"/>
         <source>The file is too large to import.</source>
@@ -2240,7 +2267,7 @@
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-183"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
