@@ -323,6 +323,10 @@ void ModeSelectorWidget::showModes(const QSet<ModeSelectorType> &available,
 
     QSize windowSize = sizeHint();
     if (windowSize.isValid() && !windowSize.isEmpty()) {
+        // Tall enough to show both sections without scrolling where the screen has room.
+        const int sections = scrollArea->widget()->sizeHint().height() +
+                             2 * scrollArea->frameWidth() - scrollArea->sizeHint().height();
+        windowSize.rheight() += qMax(0, sections);
         resize(windowSize.expandedTo(kPreferredSize));
     } else {
         adjustSize();
