@@ -37,19 +37,6 @@ constexpr int kHandOverTimeoutMs = 1000;
 constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 513;
 
-// The kit's sheet first, then the pages' own sheets where they exist.
-QString readStyleSheets()
-{
-    QString sheet;
-    for (const char *name :
-         {":/whiteStyle.qss", ":/window.qss", ":/home.qss", ":/operations.qss"}) {
-        QFile file(QString::fromLatin1(name));
-        if (file.open(QIODevice::ReadOnly))
-            sheet += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
-    }
-    return sheet;
-}
-
 void setApplicationFont(int nLanguage)
 {
     const int id =
@@ -181,7 +168,7 @@ int main(int argc, char *argv[])
     splashMovie.start();
     {
         ScopedTimer timer(QStringLiteral("加载QSS文件"));
-        app.setStyleSheet(readStyleSheets());
+        app.setStyleSheet(programStyleSheet());
         QApplication::setStyle(new MenuIconFixStyle);
     }
     setApplicationFont(translator.language());

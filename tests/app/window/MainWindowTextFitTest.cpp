@@ -14,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -219,14 +218,7 @@ protected:
         QApplication::setFont(font);
         applyInterfaceFont(GetParam().language);
         registerWidgetResources();
-        QString sheet;
-        for (const char *path :
-             {":/whiteStyle.qss", ":/window.qss", ":/home.qss", ":/operations.qss"}) {
-            QFile file(QString::fromLatin1(path));
-            if (file.open(QIODevice::ReadOnly))
-                sheet += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
-        }
-        qApp->setStyleSheet(sheet);
+        qApp->setStyleSheet(programStyleSheet());
         window = new MainWindow(translator.get());
     }
 
