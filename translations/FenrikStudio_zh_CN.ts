@@ -611,7 +611,7 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+98"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+100"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具库文件(*.tlslibrary)</translation>
     </message>
@@ -626,7 +626,7 @@
         <translation>请输入新名称</translation>
     </message>
     <message>
-        <location filename="../src/libraryui/CutterLibWgtForm.cpp" line="+183"/>
+        <location filename="../src/libraryui/CutterLibWgtForm.cpp" line="+186"/>
         <source>Tool Library</source>
         <translation>刀具库</translation>
     </message>
@@ -791,7 +791,7 @@
     </message>
     <message>
         <location line="-7"/>
-        <source>Tool Properties：</source>
+        <source>Tool Properties:</source>
         <translation>刀具属性：</translation>
     </message>
     <message>
@@ -1909,7 +1909,7 @@
 <context>
     <name>MaterialLibDlg</name>
     <message>
-        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+48"/>
+        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+50"/>
         <source>Prompt</source>
         <translation>提示</translation>
     </message>
@@ -1924,7 +1924,7 @@
         <translation>材料库</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Material List:</source>
         <translation>材料列表：</translation>
     </message>
@@ -2194,12 +2194,12 @@
 <context>
     <name>ModeSelectorWidget</name>
     <message>
-        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+25"/>
+        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+26"/>
         <source>Unavailable for the selected file or axis configuration.</source>
         <translation>不适用于所选文件或轴配置。</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+33"/>
         <source>2D Vector Machining</source>
         <translation>2D 矢量加工</translation>
     </message>
@@ -2284,12 +2284,12 @@
         <translation>向导模式</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+18"/>
         <source>Custom Mode</source>
         <translation>自定义模式</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+30"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -2302,25 +2302,52 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+128"/>
-        <location line="+196"/>
-        <location line="+9"/>
-        <location filename="../src/import/ModelImport.cpp" line="+158"/>
-        <location line="+13"/>
+        <location filename="../src/import/internal/FileErrorText.cpp" line="+10"/>
+        <source>The path is a folder, not a file. Choose a file inside it.</source>
+        <translation>该路径是文件夹，不是文件。请选择其中的文件。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>You may not read this file. Ask its owner to share it, or copy it to a folder of yours.</source>
+        <translation>您无权读取此文件。请让文件所有者共享给您，或将其复制到您自己的文件夹。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is no longer there. It may have been moved or deleted.</source>
+        <translation>文件已不在原处，可能已被移动或删除。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is a link that leads in a circle. Choose the file it should lead to.</source>
+        <translation>该文件是循环指向自身的链接。请选择它应指向的文件。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file&apos;s path is too long. Move the file to a shorter path.</source>
+        <translation>文件路径过长。请将文件移到路径较短的位置。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The disk could not be read. Check the drive, or copy the file to another disk.</source>
+        <translation>无法读取磁盘。请检查驱动器，或将文件复制到其他磁盘。</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <location filename="../src/import/ModelImport.cpp" line="+170"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelImport.cpp" line="-53"/>
+        <location filename="../src/import/ModelImport.cpp" line="-51"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-203"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+130"/>
         <location line="+21"/>
         <location line="+147"/>
-        <location line="+28"/>
+        <location line="+27"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+53"/>
         <source>The file is too large to import.</source>
@@ -2342,12 +2369,12 @@
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-211"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+146"/>
+        <location line="+145"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>
@@ -2397,7 +2424,7 @@
         <translation>STEP 文件的列表嵌套超过 %1 层，不予读取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-154"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-153"/>
         <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
         <translation>无法导入此类文件。请导入 STL、OBJ 或 STEP 模型、DXF 或 SVG 矢量图或图片；在其他程序中制作的模型请先导出为 STL 或 STEP。</translation>
     </message>
@@ -2407,7 +2434,7 @@
         <translation>该文件被识别为 STL 模型，但无法读取。请在制作该模型的程序中重新导出为 STL。</translation>
     </message>
     <message>
-        <location line="+104"/>
+        <location line="+103"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>文件中含有不是有限数值的坐标。</translation>
     </message>

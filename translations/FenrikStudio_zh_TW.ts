@@ -611,7 +611,7 @@
 <context>
     <name>CutterLibWgt</name>
     <message>
-        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+98"/>
+        <location filename="../src/libraryui/CutterLibWgt.cpp" line="+100"/>
         <source>toolslibrary File(*.tlslibrary)</source>
         <translation>刀具庫檔案(*.tlslibrary)</translation>
     </message>
@@ -626,7 +626,7 @@
         <translation>請輸入新名稱</translation>
     </message>
     <message>
-        <location filename="../src/libraryui/CutterLibWgtForm.cpp" line="+183"/>
+        <location filename="../src/libraryui/CutterLibWgtForm.cpp" line="+186"/>
         <source>Tool Library</source>
         <translation>刀具庫</translation>
     </message>
@@ -791,7 +791,7 @@
     </message>
     <message>
         <location line="-7"/>
-        <source>Tool Properties：</source>
+        <source>Tool Properties:</source>
         <translation>刀具屬性：</translation>
     </message>
     <message>
@@ -1909,7 +1909,7 @@
 <context>
     <name>MaterialLibDlg</name>
     <message>
-        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+48"/>
+        <location filename="../src/libraryui/MaterialLibDialog.cpp" line="+50"/>
         <source>Prompt</source>
         <translation>提示</translation>
     </message>
@@ -1924,7 +1924,7 @@
         <translation>材料庫</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Material List:</source>
         <translation>材料列表：</translation>
     </message>
@@ -2194,12 +2194,12 @@
 <context>
     <name>ModeSelectorWidget</name>
     <message>
-        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+25"/>
+        <location filename="../src/operations/ModeSelectorWidget.cpp" line="+26"/>
         <source>Unavailable for the selected file or axis configuration.</source>
         <translation>不適用於所選檔案或軸配置。</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+33"/>
         <source>2D Vector Machining</source>
         <translation>2D 向量加工</translation>
     </message>
@@ -2284,12 +2284,12 @@
         <translation>引導模式</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+18"/>
         <source>Custom Mode</source>
         <translation>自訂模式</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+30"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -2302,25 +2302,52 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+128"/>
-        <location line="+196"/>
-        <location line="+9"/>
-        <location filename="../src/import/ModelImport.cpp" line="+158"/>
-        <location line="+13"/>
+        <location filename="../src/import/internal/FileErrorText.cpp" line="+10"/>
+        <source>The path is a folder, not a file. Choose a file inside it.</source>
+        <translation>該路徑是資料夾，不是檔案。請選擇其中的檔案。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>You may not read this file. Ask its owner to share it, or copy it to a folder of yours.</source>
+        <translation>您無權讀取此檔案。請讓檔案擁有者分享給您，或將其複製到您自己的資料夾。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is no longer there. It may have been moved or deleted.</source>
+        <translation>檔案已不在原處，可能已被移動或刪除。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file is a link that leads in a circle. Choose the file it should lead to.</source>
+        <translation>該檔案是循環指向自身的連結。請選擇它應指向的檔案。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The file&apos;s path is too long. Move the file to a shorter path.</source>
+        <translation>檔案路徑過長。請將檔案移到路徑較短的位置。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The disk could not be read. Check the drive, or copy the file to another disk.</source>
+        <translation>無法讀取磁碟。請檢查磁碟機，或將檔案複製到其他磁碟。</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <location filename="../src/import/ModelImport.cpp" line="+170"/>
         <source>The file cannot be read: %1</source>
         <translation>無法讀取檔案：%1</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelImport.cpp" line="-53"/>
+        <location filename="../src/import/ModelImport.cpp" line="-51"/>
         <source>Importing %1 files is not available yet.</source>
         <translation>暫不支援匯入 %1 檔案。</translation>
     </message>
     <message>
         <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-203"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+130"/>
         <location line="+21"/>
         <location line="+147"/>
-        <location line="+28"/>
+        <location line="+27"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+53"/>
         <source>The file is too large to import.</source>
@@ -2342,12 +2369,12 @@
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-211"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+146"/>
+        <location line="+145"/>
         <source>The file holds no triangles.</source>
         <translation>檔案中沒有三角面。</translation>
     </message>
@@ -2397,7 +2424,7 @@
         <translation>STEP 檔案的清單巢狀超過 %1 層，不予讀取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-154"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-153"/>
         <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
         <translation>無法匯入此類檔案。請匯入 STL、OBJ 或 STEP 模型、DXF 或 SVG 向量圖或圖片；在其他程式中製作的模型請先匯出為 STL 或 STEP。</translation>
     </message>
@@ -2407,7 +2434,7 @@
         <translation>該檔案被識別為 STL 模型，但無法讀取。請在製作該模型的程式中重新匯出為 STL。</translation>
     </message>
     <message>
-        <location line="+104"/>
+        <location line="+103"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>檔案中含有不是有限數值的座標。</translation>
     </message>

@@ -9,6 +9,7 @@
 
 #include <account/Auth0Manager.h>
 #include <bridge/LocalModelController.h>
+#include <i18n/InterfaceFont.h>
 #include <i18n/LanguageFiles.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
@@ -38,32 +39,20 @@ constexpr int kHandOverTimeoutMs = 1000;
 constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 513;
 
-// The kit's sheet first, then the pages' own sheets where they exist.
-QString readStyleSheets()
-{
-    QString sheet;
-    for (const char *name :
-         {":/whiteStyle.qss", ":/window.qss", ":/home.qss", ":/operations.qss"}) {
-        QFile file(QString::fromLatin1(name));
-        if (file.open(QIODevice::ReadOnly))
-            sheet += QString::fromUtf8(file.readAll()) + QLatin1Char('\n');
-    }
-    return sheet;
-}
-
-void setApplicationFont()
+void setApplicationFont(int nLanguage)
 {
     const int id =
         QFontDatabase::addApplicationFont(QStringLiteral("://HarmonyOS_Sans_Medium.ttf"));
-    if (id == -1)
-        return;
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
-        return;
-    qCDebug(lcAppStartup) << "11111 Loaded font family:" << families.first();
-    QFont font(families.first());
-    font.setPixelSize(kApplicationFontPixelSize);
-    QApplication::setFont(font);
+    const QStringList families =
+        id == -1 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty()) {
+        qCDebug(lcAppStartup) << "11111 Loaded font family:" << families.first();
+        QFont font(families.first());
+        font.setPixelSize(kApplicationFontPixelSize);
+        QApplication::setFont(font);
+    }
+    // Whatever the face, the language's script must have a font that draws it.
+    applyInterfaceFont(nLanguage);
 }
 
 } // namespace
@@ -188,10 +177,10 @@ int main(int argc, char *argv[])
     splashMovie.start();
     {
         ScopedTimer timer(QStringLiteral("加载QSS文件"));
-        app.setStyleSheet(readStyleSheets());
+        app.setStyleSheet(programStyleSheet());
         QApplication::setStyle(new MenuIconFixStyle);
     }
-    setApplicationFont();
+    setApplicationFont(translator.language());
 
     QTimer::singleShot(100, &app, [&state]() { startMainWindow(state); });
 

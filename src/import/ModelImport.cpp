@@ -1,6 +1,7 @@
 #include "ModelImport.h"
 
 #include "dxf/DxfImport.h"
+#include "internal/FileErrorText.h"
 #include "internal/ReadProgress.h"
 #include "mesh/MeshFile.h"
 #include "picture/PictureImport.h"
@@ -154,9 +155,7 @@ ImportResult readModelFile(const std::wstring &path, int mode, bool centre, JobC
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::u8path(utf8), ec)) {
             if (ec)
-                result.error =
-                    QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
-                        .arg(QString::fromStdString(ec.message()));
+                result.error = fileErrorText(ec);
             return result;
         }
         const std::string extension = importExtension(path, mode);

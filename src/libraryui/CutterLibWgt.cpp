@@ -16,6 +16,7 @@
 #include <project/ProjectManager.h>
 
 #include <widgets/MyMessageBox.h>
+#include <widgets/ScreenFit.h>
 
 #include <QCursor>
 #include <QEvent>
@@ -79,6 +80,7 @@ CutterLibWgt::CutterLibWgt(QWidget *parent) : QDialog(parent)
     registerLibraryUiResources();
     buildForm();
     retranslate();
+    fitToAvailableScreen(this);
     QMetaObject::connectSlotsByName(this);
     disableToolButtons();
     btnTxtMainChoose->hide();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class CollapsingButtonRow;
 class QAction;
 class QLabel;
 class QMenu;
@@ -161,6 +162,8 @@ private:
     QToolButton *btnBrdrDeleteGroup = nullptr;
     QToolButton *btnBrdrExportGroup = nullptr;
     QToolButton *btnBrdrImportGroup = nullptr;
+    // The tool buttons above the table: texts while they fit, icons alone when narrow.
+    CollapsingButtonRow *m_pToolButtonRow = nullptr;
     QPushButton *btnBrdrAddTool = nullptr;
     QPushButton *btnBrdrEditTool = nullptr;
     QPushButton *btnBrdrDuplicateTool = nullptr;

@@ -2,6 +2,8 @@
 
 #include "CutterLibWgt.h"
 
+#include <widgets/CollapsingButtonRow.h>
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,7 +19,6 @@ void CutterLibWgt::buildForm()
 {
     setObjectName(QStringLiteral("CutterLibWgt"));
     resize(1116, 627);
-    setMinimumSize(1000, 500);
 
     auto makeAction = [this](const char *name, const char *icon) {
         auto *action = new QAction(QIcon(QString::fromLatin1(icon)), QString(), this);
@@ -48,7 +49,7 @@ void CutterLibWgt::buildForm()
     groupLayout->addWidget(label_tool_magazine);
     treeWidget = new QTreeWidget(groupPanel);
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
-    treeWidget->setMinimumWidth(210);
+    treeWidget->setMinimumWidth(160);
     treeWidget->setColumnCount(3);
     treeWidget->setColumnHidden(1, true);
     treeWidget->setColumnHidden(2, true);
@@ -63,7 +64,8 @@ void CutterLibWgt::buildForm()
     auto makeToolButton = [groupPanel, groupButtons](const char *name, QAction *action) {
         auto *button = new QToolButton(groupPanel);
         button->setObjectName(QString::fromLatin1(name));
-        button->setFixedSize(32, 32);
+        // At least square; a button whose icon is missing grows to show its text.
+        button->setMinimumSize(32, 32);
         button->setIconSize(QSize(16, 16));
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -82,17 +84,18 @@ void CutterLibWgt::buildForm()
     splitter->setObjectName(QStringLiteral("splitter"));
     auto *operation = new QWidget(splitter);
     operation->setObjectName(QStringLiteral("widget_operation"));
-    operation->setMinimumWidth(500);
     auto *operationLayout = new QVBoxLayout(operation);
     operationLayout->setSpacing(16);
-    auto *toolButtons = new QHBoxLayout;
-    auto makeButton = [operation, toolButtons](const char *name, const char *icon) {
-        auto *button = new QPushButton(QIcon(QString::fromLatin1(icon)), QString(), operation);
+    m_pToolButtonRow = new CollapsingButtonRow(operation);
+    m_pToolButtonRow->setObjectName(QStringLiteral("toolButtonRow"));
+    auto makeButton = [this](const char *name, const char *icon) {
+        auto *button = new QPushButton(QIcon(QString::fromLatin1(icon)), QString());
         button->setObjectName(QString::fromLatin1(name));
-        button->setMinimumSize(60, 32);
-        button->setMaximumSize(150, 32);
+        // As wide as its text and icon: a fixed width cut longer translations.
+        button->setMinimumHeight(32);
+        button->setMaximumHeight(32);
         button->setIconSize(QSize(16, 16));
-        toolButtons->addWidget(button);
+        m_pToolButtonRow->addButton(button);
         return button;
     };
     btnBrdrAddTool = makeButton("btnBrdrAddTool", ":/images/Basic/btnAdd.svg");
@@ -101,8 +104,8 @@ void CutterLibWgt::buildForm()
     btnBrdrCopyTool = makeButton("btnBrdrCopyTool", ":/images/Basic/btnCopy.svg");
     btnBrdrPasteTool = makeButton("btnBrdrPasteTool", ":/images/Basic/btnPaste.svg");
     btnBrdrDeleteTool = makeButton("btnBrdrDeleteTool", ":/images/Basic/btnDelete.svg");
-    toolButtons->addStretch(1);
-    operationLayout->addLayout(toolButtons);
+    m_pToolButtonRow->addStretch();
+    operationLayout->addWidget(m_pToolButtonRow);
 
     auto setUpTable = [](QTableWidget *table) {
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -217,12 +220,12 @@ void CutterLibWgt::retranslate()
         {btnBrdrDeleteTool, tr("Delete"), tr("Delete Tool")},
     };
     for (const auto &b : buttons) {
-        b.button->setText(b.text);
+        m_pToolButtonRow->setButtonText(b.button, b.text);
         b.button->setToolTip(b.tip);
     }
     tableWidget_tool->setHorizontalHeaderLabels(
         {tr("Name"), tr("Number"), tr("Type"), tr("Diameter(DC)"), tr("Tool Group")});
-    label_tool_materials->setText(tr("Tool Properties："));
+    label_tool_materials->setText(tr("Tool Properties:"));
     tableWidget_material->setHorizontalHeaderLabels(
         {tr("Material"), tr("Spindle Speed"), tr("FeedRate"), tr("Plunge Rate"), tr("Step Down"),
          tr("Step Over"), tr("Step Over Percent"), tr("Coolant")});

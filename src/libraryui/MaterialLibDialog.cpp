@@ -12,6 +12,7 @@
 #include <widgets/CusComboBox.h>
 #include <widgets/ExpandableListWidget.h>
 #include <widgets/MyMessageBox.h>
+#include <widgets/ScreenFit.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ MaterialLibDialog::MaterialLibDialog(QWidget *parent) : QDialog(parent)
 {
     registerLibraryUiResources();
     buildForm();
+    fitToAvailableScreen(this);
     QMetaObject::connectSlotsByName(this);
     m_prompt = [this](const QString &text) {
         MyMessageBox::informationButtons(this, QCoreApplication::translate("MaterialLibDlg", "Prompt"), text, QMessageBox::Ok);
@@ -71,7 +73,6 @@ void MaterialLibDialog::buildForm()
     setObjectName(QStringLiteral("MaterialLibDlg"));
     setWindowTitle(QCoreApplication::translate("MaterialLibDlg", "Material Library"));
     resize(1067, 659);
-    setMinimumWidth(800);
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QCoreApplication::translate("MaterialLibDlg", "Material List:"), this), 1);

@@ -3,6 +3,7 @@
 #include "OperationsResources.h"
 
 #include <widgets/CustomGridWidget.h>
+#include <widgets/ScreenFit.h>
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -40,6 +41,8 @@ constexpr int kInfoHideDelayMs = 80;
 constexpr int kCardWidth = 260;
 constexpr int kCardHeight = 180;
 constexpr int kCardButtonHeight = 150;
+// Three cards across and both sections in view, where the screen has room.
+constexpr QSize kPreferredSize(850, 692);
 constexpr int kInfoIconSize = 20;
 constexpr int kInfoIconInset = 11;
 
@@ -149,7 +152,7 @@ void ModeSelectorWidget::setupForm()
     setObjectName(QStringLiteral("ModeSelectorWidget"));
     // Lets the style sheet paint this plain QWidget subclass's background.
     setAttribute(Qt::WA_StyledBackground);
-    resize(850, 692);
+    resize(kPreferredSize);
     setMinimumWidth(850);
     setMaximumWidth(850);
     QSizePolicy policy = sizePolicy();
@@ -164,17 +167,25 @@ void ModeSelectorWidget::setupForm()
     label_wizard = makeSectionLabel(QStringLiteral("label_wizard"), tr("Guided Mode"), this);
     verticalLayout->addWidget(label_wizard);
 
+    // Both sections scroll together, so the window fits a short screen at a large scale.
     scrollArea = new QScrollArea(this);
     scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    wgtWizard = new CustomGridWidget(nullptr, 3);
+    auto *sections = new QWidget;
+    sections->setObjectName(QStringLiteral("sections"));
+    auto *sectionsLayout = new QVBoxLayout(sections);
+    sectionsLayout->setSpacing(9);
+    sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    wgtWizard = new CustomGridWidget(sections, 3);
     wgtWizard->setObjectName(QStringLiteral("wgtWizard"));
-    scrollArea->setWidget(wgtWizard);
-    verticalLayout->addWidget(scrollArea);
+    sectionsLayout->addWidget(wgtWizard);
+    scrollArea->setWidget(sections);
+    verticalLayout->addWidget(scrollArea, 1);
 
-    label_custom = makeSectionLabel(QStringLiteral("label_custom"), tr("Custom Mode"), this);
-    verticalLayout->addWidget(label_custom);
+    label_custom =
+        makeSectionLabel(QStringLiteral("label_custom"), tr("Custom Mode"), sections);
+    sectionsLayout->addWidget(label_custom);
 
-    auto *customRow = new QWidget(this);
+    auto *customRow = new QWidget(sections);
     customRow->setObjectName(QStringLiteral("widget"));
     customRow->setFixedHeight(kCardHeight);
     auto *customLayout = new QHBoxLayout(customRow);
@@ -191,7 +202,8 @@ void ModeSelectorWidget::setupForm()
     wgt3AxisCustom->setObjectName(QStringLiteral("wgt3AxisCustom"));
     wgt4AxisCustom->setObjectName(QStringLiteral("wgt4AxisCustom"));
     customLayout->addStretch(1);
-    verticalLayout->addWidget(customRow);
+    sectionsLayout->addWidget(customRow);
+    sectionsLayout->addStretch(1);
 
     auto *buttonRow = new QWidget(this);
     buttonRow->setObjectName(QStringLiteral("widget_2"));
@@ -233,11 +245,8 @@ void ModeSelectorWidget::initModeCards()
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scrollArea->setMinimumHeight(360);
-    scrollArea->setMaximumHeight(500);
-    QSizePolicy policy = scrollArea->sizePolicy();
-    policy.setVerticalPolicy(QSizePolicy::Maximum);
-    scrollArea->setSizePolicy(policy);
+    // One row of cards stays in view however short the screen.
+    scrollArea->setMinimumHeight(kCardHeight + 20);
 }
 
 QWidget *ModeSelectorWidget::createModeCard(const QString &iconPath, ModeSelectorType code,
@@ -314,21 +323,28 @@ void ModeSelectorWidget::showModes(const QSet<ModeSelectorType> &available,
 
     QSize windowSize = sizeHint();
     if (windowSize.isValid() && !windowSize.isEmpty()) {
-        resize(windowSize);
+        // Tall enough to show both sections without scrolling where the screen has room.
+        const int sections = scrollArea->widget()->sizeHint().height() +
+                             2 * scrollArea->frameWidth() - scrollArea->sizeHint().height();
+        windowSize.rheight() += qMax(0, sections);
+        resize(windowSize.expandedTo(kPreferredSize));
     } else {
         adjustSize();
-        windowSize = size();
     }
 
     if (!screen) {
         show();
         return;
     }
+    fitToAvailableScreen(this, screen);
+    windowSize = size();
     const QRect area = screen->availableGeometry();
     setGeometry(area.x() + (area.width() - windowSize.width()) / 2,
                 area.y() + (area.height() - windowSize.height()) / 2, windowSize.width(),
                 windowSize.height());
     show();
+    // Again with the frame the window system gave it.
+    fitToAvailableScreen(this, screen);
     const QRect frame = frameGeometry();
     move(area.x() + (area.width() - frame.width()) / 2,
          area.y() + (area.height() - frame.height()) / 2);

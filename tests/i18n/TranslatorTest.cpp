@@ -198,6 +198,31 @@ TEST_F(TranslatorStart, LanguageTableComesFromTheProgramFolder)
     translationTable().clear();
 }
 
+// Qt's own texts follow the language too: without them the file dialogs and the standard
+// buttons stayed English under a Chinese window.
+TEST_F(TranslatorStart, QtTextsFollowTheLanguage)
+{
+    const struct
+    {
+        int code;
+        const char *lookIn;
+        const char *save;
+    } cases[] = {
+        {1, "查找范围：", "保存"},
+        {2, "尋找於：", "儲存"},
+        {0, "Look in:", "Save"},
+    };
+    Translator translator(programDir());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        translator.setLanguage(c.code);
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"),
+                  QString::fromUtf8(c.lookIn));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"),
+                  QString::fromUtf8(c.save));
+    }
+}
+
 // The start page knows nobody is signed in when the name the account manager or the web
 // client sends equals its own "Login/Register". Were the three translated apart, a click on
 // the signed-out button would sign out instead of in, and the stored user would stay.

@@ -10,10 +10,12 @@
 #include <platform/Job.h>
 
 #include <support/CaseName.h>
+#include <support/QtPrinters.h>
 #include <support/TestData.h>
 
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -223,4 +225,33 @@ TEST(DxfReader, StopsWhenItsProgressSaysSoAndKeepsNothing)
     dxfwrap::DxfReader whole(f.fileName().toStdWString(), [](double) { return true; });
     EXPECT_FALSE(whole.report.stopped);
     EXPECT_EQ(whole.geometries.size(), 2000u);
+}
+
+// A path the system would not read was reported in the system's English ("Is a directory",
+// "Too many levels of symbolic links") inside a translated sentence: the user gets what
+// happened and what to do, all of it translatable.
+TEST_F(ModelFileRead, RefusedPathSaysWhyInTheLoadersOwnWords)
+{
+    const char *const folder = "The path is a folder, not a file. Choose a file inside it.";
+    const char *const circle =
+        "The file is a link that leads in a circle. Choose the file it should lead to.";
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("part.stl")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("part.obj")));
+    const QString loop = dir.filePath(QStringLiteral("loop.stl"));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    const struct
+    {
+        QString path;
+        const char *error;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("part.stl")), folder},
+        {dir.filePath(QStringLiteral("part.obj")), folder},
+        {loop, circle},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const ImportResult result = readModelFile(c.path.toStdWString(), 0, false, context);
+        EXPECT_TRUE(result.nodes.empty());
+        EXPECT_EQ(result.error, QLatin1String(c.error));
+    }
 }

@@ -1,6 +1,7 @@
 #include "mesh/MeshFile.h"
 
 #include "ModelImport.h"
+#include "internal/FileErrorText.h"
 #include "internal/ReadProgress.h"
 #include "mesh/StlReader.h"
 #include "mesh/internal/FaceTriangulation.h"
@@ -125,8 +126,7 @@ ReadScene readSceneBounded(const std::string &utf8, unsigned int flags, ReadProg
     std::error_code ec;
     const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
     if (ec || static_cast<long long>(size) > kMaxModelFileBytes) {
-        error = ec ? QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
-                         .arg(QString::fromStdString(ec.message()))
+        error = ec ? fileErrorText(ec)
                    : QCoreApplication::translate("ModelLoader", "The file is too large to import.");
         return r;
     }
@@ -321,8 +321,7 @@ ImportResult readStlModel(const std::string &utf8, bool centre, ReadProgress &pr
     const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
     if (ec || static_cast<long long>(size) > kMaxModelFileBytes) {
         result.error =
-            ec ? QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
-                     .arg(QString::fromStdString(ec.message()))
+            ec ? fileErrorText(ec)
                : QCoreApplication::translate("ModelLoader", "The file is too large to import.");
         progress.stage(3);
         return result;
@@ -330,8 +329,7 @@ ImportResult readStlModel(const std::string &utf8, bool centre, ReadProgress &pr
     const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(utf8.c_str(), "rb"),
                                                                 &std::fclose);
     if (!file) {
-        result.error = QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        result.error = fileErrorText(std::error_code(errno, std::generic_category()));
         progress.stage(3);
         return result;
     }

@@ -1,0 +1,11 @@
+#pragma once
+
+class QScreen;
+class QWidget;
+
+// Shrinks the top-level `window` so that it, with its title bar and frame, fits the free area
+// of `screen` (by default the window's own), and moves it into that area when it lies partly
+// outside. At a large display scale a fixed size in logical pixels can be taller than the
+// screen, leaving the window's buttons out of reach. Call after the window's layout is set
+// up, before or after it is shown. GUI thread only.
+void fitToAvailableScreen(QWidget *window, const QScreen *screen = nullptr);
