@@ -20,6 +20,7 @@
 #include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
+#include <widgets/ScreenFit.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QActionGroup>
@@ -388,8 +389,10 @@ void MainWindow::fitIntoScreen(QScreen *screen)
 {
     if (!screen || isMaximized() || isFullScreen())
         return;
+    // Leave room for the title bar: at a large display scale the window's own size can fill
+    // the screen and push the bottom edge, buttons and all, below it.
     const QRect available = screen->availableGeometry();
-    resize(qMin(width(), available.width()), qMin(height(), available.height()));
+    resize(size().boundedTo(largestFittingSize(this, screen)));
     if (!available.contains(geometry()))
         move(available.center() - rect().center());
 }

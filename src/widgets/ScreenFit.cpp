@@ -25,12 +25,26 @@ QMargins frameOf(const QWidget *window)
     return QMargins(border, title, border, border);
 }
 
+const QScreen *screenOf(const QWidget *window, const QScreen *screen)
+{
+    if (screen)
+        return screen;
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
 } // namespace
+
+QSize largestFittingSize(const QWidget *window, const QScreen *screen)
+{
+    screen = screenOf(window, screen);
+    if (!screen)
+        return window->size();
+    return screen->availableGeometry().size().shrunkBy(frameOf(window));
+}
 
 void fitToAvailableScreen(QWidget *window, const QScreen *screen)
 {
-    if (!screen)
-        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    screen = screenOf(window, screen);
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();

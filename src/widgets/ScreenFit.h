@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QSize>
+
 class QScreen;
 class QWidget;
+
+// The largest size of `window` whose frame, title bar included, fits the free area of
+// `screen` (by default the window's own).
+QSize largestFittingSize(const QWidget *window, const QScreen *screen = nullptr);
 
 // Shrinks the top-level `window` so that it, with its title bar and frame, fits the free area
 // of `screen` (by default the window's own), and moves it into that area when it lies partly

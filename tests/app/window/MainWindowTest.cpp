@@ -5,6 +5,7 @@
 #include <app/HomeWidget.h>
 #include <control/ControlWidget.h>
 #include <i18n/Translator.h>
+#include <widgets/ScreenFit.h>
 #include <widgets/WidgetResources.h>
 #include <workarea/CutterPathDesignArea.h>
 
@@ -64,9 +65,12 @@ TEST_F(MainWindowTest, StartsOnTheStartPageWithTheFourPagesInOrder)
     EXPECT_TRUE(qobject_cast<ControlWidget *>(stack()->widget(3)));
     EXPECT_EQ(window->windowTitle(), "FenrikStudio");
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
-    // The form's size, within the screen (the offscreen screen is smaller).
-    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
-    EXPECT_EQ(window->size(), QSize(1000, 900).boundedTo(available));
+    // The form's size, within the screen with room for the title bar (the offscreen screen
+    // is smaller).
+    QScreen *primary = QGuiApplication::primaryScreen();
+    const QSize available = primary->availableGeometry().size();
+    EXPECT_EQ(window->size(), QSize(1000, 900).boundedTo(largestFittingSize(window, primary)));
+    EXPECT_LT(window->height(), available.height());
     EXPECT_FALSE(window->windowIcon().isNull());
 }
 
