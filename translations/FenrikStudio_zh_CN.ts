@@ -1072,6 +1072,18 @@
 %1</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Import Incomplete</source>
+        <translation>导入不完整</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>These files were imported, but not everything in them could be drawn:
+%1</source>
+        <translation>这些文件已导入，但其中部分内容无法绘制：
+%1</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Select</source>
         <translation>选择</translation>
@@ -2200,8 +2212,8 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+110"/>
-        <location line="+202"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
+        <location line="+197"/>
         <location line="+9"/>
         <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
@@ -2214,10 +2226,10 @@
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+139"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
         <location line="+22"/>
-        <location line="+152"/>
+        <location line="+147"/>
         <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+53"/>
@@ -2235,17 +2247,52 @@
         <translation>DXF 图纸中的块插入次数过多，将包含超过 %L1 个对象；未导入该图纸。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-74"/>
+        <source>The drawing holds more than can be imported; what came after the limit was left out. Split the drawing to import the rest.</source>
+        <translation>图纸内容超出可导入的上限，超出部分已略去。请拆分图纸后导入其余部分。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Entities of these kinds are not imported: %1. Explode them into lines, arcs or polylines in the drawing program to import them.</source>
+        <translation>以下类型的图元未导入：%1。请在绘图软件中将其分解为直线、圆弧或多段线后再导入。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Entities with invalid values were left out: %L1.</source>
+        <translation>已略去数值无效的图元：%L1 个。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Block insertions that place a block inside itself or nest too deep were left out: %L1.</source>
+        <translation>已略去自身嵌套或嵌套过深的块插入：%L1 个。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Scaled block insertions were placed at the block&apos;s drawn size: %L1.</source>
+        <translation>带缩放的块插入已按块的原始尺寸放置：%L1 个。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Splines with weights were drawn without them: %L1.</source>
+        <translation>带权重的样条曲线已按无权重绘制：%L1 条。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Texts were left out because no font for them is installed: %L1.</source>
+        <translation>因未安装所需字体，已略去文字：%L1 处。</translation>
+    </message>
+    <message>
+        <location line="+63"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-189"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+124"/>
+        <location line="+119"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>

@@ -1072,6 +1072,18 @@
 %1</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Import Incomplete</source>
+        <translation>匯入不完整</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>These files were imported, but not everything in them could be drawn:
+%1</source>
+        <translation>這些檔案已匯入，但其中部分內容無法繪製：
+%1</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Select</source>
         <translation>選取</translation>
@@ -2200,8 +2212,8 @@
 <context>
     <name>ModelLoader</name>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+110"/>
-        <location line="+202"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+111"/>
+        <location line="+197"/>
         <location line="+9"/>
         <location filename="../src/import/ModelImport.cpp" line="+98"/>
         <location line="+13"/>
@@ -2214,10 +2226,10 @@
         <translation>暫不支援匯入 %1 檔案。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+139"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-204"/>
         <location line="+22"/>
-        <location line="+152"/>
+        <location line="+147"/>
         <location line="+28"/>
         <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
         <location filename="../src/import/step/StepImport.cpp" line="+53"/>
@@ -2235,17 +2247,52 @@
         <translation>DXF 圖紙中的圖塊插入次數過多，將包含超過 %L1 個物件；未匯入該圖紙。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-74"/>
+        <source>The drawing holds more than can be imported; what came after the limit was left out. Split the drawing to import the rest.</source>
+        <translation>圖紙內容超出可匯入的上限，超出部分已略去。請拆分圖紙後匯入其餘部分。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Entities of these kinds are not imported: %1. Explode them into lines, arcs or polylines in the drawing program to import them.</source>
+        <translation>以下類型的圖元未匯入：%1。請在繪圖軟體中將其分解為直線、圓弧或聚合線後再匯入。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Entities with invalid values were left out: %L1.</source>
+        <translation>已略去數值無效的圖元：%L1 個。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Block insertions that place a block inside itself or nest too deep were left out: %L1.</source>
+        <translation>已略去自身巢狀或巢狀過深的圖塊插入：%L1 個。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Scaled block insertions were placed at the block&apos;s drawn size: %L1.</source>
+        <translation>帶縮放的圖塊插入已按圖塊的原始尺寸放置：%L1 個。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Splines with weights were drawn without them: %L1.</source>
+        <translation>帶權重的雲形線已按無權重繪製：%L1 條。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Texts were left out because no font for them is installed: %L1.</source>
+        <translation>因未安裝所需字型，已略去文字：%L1 處。</translation>
+    </message>
+    <message>
+        <location line="+63"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-189"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-184"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+124"/>
+        <location line="+119"/>
         <source>The file holds no triangles.</source>
         <translation>檔案中沒有三角面。</translation>
     </message>

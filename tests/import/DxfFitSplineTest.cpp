@@ -1,5 +1,5 @@
-// Splines stored by their fit points alone used to vanish without a word
-// (issue 34).
+// Splines stored by their fit points alone, and entity kinds the reader
+// leaves out: both used to vanish without a word (issue 34).
 
 #include "DxfFixture.h"
 
@@ -263,6 +263,24 @@ TEST(DxfFitSplineEnds, SplineWithNeitherPointKindIsCountedAsRefused)
     DxfReader r(text.data(), text.size());
     EXPECT_TRUE(r.geometries.empty());
     EXPECT_EQ(r.report.refused, 2);
+}
+
+TEST(DxfNotDrawn, KindsLeftOutAreNamedWithTheirCounts)
+{
+    const std::string mtext = record("MTEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {1, "note"}});
+    const std::string hatch = record("HATCH", {{8, "0"}, {10, "0"}, {20, "0"}});
+    const std::string text = drawing(
+        mtext + mtext + hatch + line("0", 0, 0, 1, 0) + insert({"B", 5, 5}) + insert({"B", 9, 9}),
+        block("B", 0, 0,
+              line("0", 0, 0, 1, 1) + mtext +
+                  record("TEXT", {{8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "x"}})));
+    DxfReader r(text.data(), text.size());
+    EXPECT_EQ(r.report.notDrawn["MTEXT"], 4);
+    EXPECT_EQ(r.report.notDrawn["HATCH"], 1);
+    // TEXT in a block is left out; at the top it is outlined.
+    EXPECT_EQ(r.report.notDrawn["TEXT"], 2);
+    EXPECT_EQ(r.report.notDrawn.count("LINE"), 0u);
+    EXPECT_EQ(r.report.notDrawn.count("INSERT"), 0u);
 }
 
 } // namespace

@@ -114,6 +114,9 @@ struct DxfReadReport
     int textsWithoutFont = 0;
     // Splines given by fit points alone, drawn as the cubic through them.
     int fitSplines = 0;
+    // Entities of kinds the reader does not draw, by DXF entity name; those
+    // inside a block count once for each insertion of the block.
+    std::map<std::string, long long> notDrawn;
     // The read was stopped through its progress callback: nothing was kept.
     bool stopped = false;
 };
@@ -122,8 +125,9 @@ struct DxfReadReport
 // ELLIPSE, POLYLINE, LWPOLYLINE, SPLINE (by its control points, or through
 // its fit points when it has none), SOLID and TEXT of the model space and
 // INSERTs of block definitions, then chains touching pieces of each layer.
-// All work happens in the constructor; nothing throws: a file that cannot be
-// read gives no geometry. No GL; one thread per reader.
+// Entities of other kinds are counted in the report. All work happens in the
+// constructor; nothing throws: a file that cannot be read gives no geometry.
+// No GL; one thread per reader.
 class DxfReader
 {
 public:
@@ -184,6 +188,8 @@ private:
     // Objects one placement of a block makes, its nested insertions included;
     // at most kMaxDxfObjects + 1.
     std::map<std::string, long long> placementCounts;
+    // Entity kinds left out of each block, by DXF entity name.
+    std::map<std::string, std::map<std::string, long long>> blockNotDrawn;
     std::unique_ptr<TextFont> font;
 };
 
