@@ -2803,7 +2803,7 @@
 <context>
     <name>SvgLoader</name>
     <message>
-        <location filename="../src/import/svg/SvgImport.cpp" line="+26"/>
+        <location filename="../src/import/svg/SvgImport.cpp" line="+28"/>
         <source>The SVG file is damaged: %1</source>
         <translation>SVG 文件已损坏：%1</translation>
     </message>
@@ -2814,17 +2814,42 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+15"/>
+        <location line="+46"/>
         <source>The SVG drawing is too large to import.</source>
         <translation>SVG 图形太大，无法导入。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-38"/>
+        <source>Elements of these kinds are not imported: %1. Convert them to paths in the drawing program to import them.</source>
+        <translation>以下类型的元素未导入：%1。请在绘图软件中将其转换为路径后再导入。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The font &quot;%1&quot; is not installed; its text was drawn with &quot;%2&quot; instead. Install the font or convert the text to paths to keep its shape.</source>
+        <translation>未安装字体“%1”，其文字已改用“%2”绘制。请安装该字体，或将文字转换为路径以保留原有字形。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Texts whose letters are rotated one by one were drawn upright: %L1.</source>
+        <translation>逐字旋转的文字已按正向绘制：%L1 处。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Characters beyond what the import draws were left out: %L1.</source>
+        <translation>超出导入上限的字符已略去：%L1 个。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Texts were left out because no fonts are available: %L1.</source>
+        <translation>因没有可用字体，已略去文字：%L1 处。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
         <source>The SVG file cannot be read.</source>
         <translation>无法读取 SVG 文件。</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+54"/>
         <source>The SVG drawing has no paths to import.</source>
         <translation>SVG 图形中没有可导入的路径。</translation>
     </message>

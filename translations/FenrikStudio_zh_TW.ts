@@ -2803,7 +2803,7 @@
 <context>
     <name>SvgLoader</name>
     <message>
-        <location filename="../src/import/svg/SvgImport.cpp" line="+26"/>
+        <location filename="../src/import/svg/SvgImport.cpp" line="+28"/>
         <source>The SVG file is damaged: %1</source>
         <translation>SVG 檔案已損壞：%1</translation>
     </message>
@@ -2814,17 +2814,42 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+15"/>
+        <location line="+46"/>
         <source>The SVG drawing is too large to import.</source>
         <translation>SVG 圖形太大，無法匯入。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-38"/>
+        <source>Elements of these kinds are not imported: %1. Convert them to paths in the drawing program to import them.</source>
+        <translation>以下類型的元素未匯入：%1。請在繪圖軟體中將其轉換為路徑後再匯入。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The font &quot;%1&quot; is not installed; its text was drawn with &quot;%2&quot; instead. Install the font or convert the text to paths to keep its shape.</source>
+        <translation>未安裝字型「%1」，其文字已改用「%2」繪製。請安裝該字型，或將文字轉換為路徑以保留原有字形。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Texts whose letters are rotated one by one were drawn upright: %L1.</source>
+        <translation>逐字旋轉的文字已按正向繪製：%L1 處。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Characters beyond what the import draws were left out: %L1.</source>
+        <translation>超出匯入上限的字元已略去：%L1 個。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Texts were left out because no fonts are available: %L1.</source>
+        <translation>因沒有可用字型，已略去文字：%L1 處。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
         <source>The SVG file cannot be read.</source>
         <translation>無法讀取 SVG 檔案。</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+54"/>
         <source>The SVG drawing has no paths to import.</source>
         <translation>SVG 圖形中沒有可匯入的路徑。</translation>
     </message>
