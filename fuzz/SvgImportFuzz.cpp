@@ -1,11 +1,26 @@
-// The SVG adapter and the path flattening on any bytes: drawings come from
-// files the user picks, and any element may hold any numbers.
+// The SVG adapter, its text outlines and the path flattening on any bytes:
+// drawings come from files the user picks, and any element may hold any
+// numbers and any text.
 
 #include <import/svg/SvgPolylines.h>
 #include <import/svg/SvgReader.h>
 
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
+
+// Text is outlined with the fonts of a GUI application: the offscreen
+// platform serves them without a display.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("fenrik.*=false"));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

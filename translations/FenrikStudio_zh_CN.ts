@@ -1094,6 +1094,18 @@
 %1</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Import Incomplete</source>
+        <translation>导入不完整</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>These files were imported, but not everything in them could be drawn:
+%1</source>
+        <translation>这些文件已导入，但其中部分内容无法绘制：
+%1</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
         <source>Import models, drawings and pictures</source>
         <translation>导入模型、矢量图和图片</translation>
@@ -2343,7 +2355,7 @@
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+139"/>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+130"/>
         <location line="+21"/>
         <location line="+147"/>
@@ -2364,7 +2376,42 @@
         <translation>DXF 图纸中的块插入次数过多，将包含超过 %L1 个对象；未导入该图纸。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-74"/>
+        <source>The drawing holds more than can be imported; what came after the limit was left out. Split the drawing to import the rest.</source>
+        <translation>图纸内容超出可导入的上限，超出部分已略去。请拆分图纸后导入其余部分。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Entities of these kinds are not imported: %1. Explode them into lines, arcs or polylines in the drawing program to import them.</source>
+        <translation>以下类型的图元未导入：%1。请在绘图软件中将其分解为直线、圆弧或多段线后再导入。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Entities with invalid values were left out: %L1.</source>
+        <translation>已略去数值无效的图元：%L1 个。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Block insertions that place a block inside itself or nest too deep were left out: %L1.</source>
+        <translation>已略去自身嵌套或嵌套过深的块插入：%L1 个。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Scaled block insertions were placed at the block&apos;s drawn size: %L1.</source>
+        <translation>带缩放的块插入已按块的原始尺寸放置：%L1 个。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Splines with weights were drawn without them: %L1.</source>
+        <translation>带权重的样条曲线已按无权重绘制：%L1 条。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Texts were left out because no font for them is installed: %L1.</source>
+        <translation>因未安装所需字体，已略去文字：%L1 处。</translation>
+    </message>
+    <message>
+        <location line="+63"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
@@ -2905,7 +2952,7 @@
 <context>
     <name>SvgLoader</name>
     <message>
-        <location filename="../src/import/svg/SvgImport.cpp" line="+26"/>
+        <location filename="../src/import/svg/SvgImport.cpp" line="+28"/>
         <source>The SVG file is damaged: %1</source>
         <translation>SVG 文件已损坏：%1</translation>
     </message>
@@ -2916,17 +2963,42 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+15"/>
+        <location line="+46"/>
         <source>The SVG drawing is too large to import.</source>
         <translation>SVG 图形太大，无法导入。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-38"/>
+        <source>Elements of these kinds are not imported: %1. Convert them to paths in the drawing program to import them.</source>
+        <translation>以下类型的元素未导入：%1。请在绘图软件中将其转换为路径后再导入。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The font &quot;%1&quot; is not installed; its text was drawn with &quot;%2&quot; instead. Install the font or convert the text to paths to keep its shape.</source>
+        <translation>未安装字体“%1”，其文字已改用“%2”绘制。请安装该字体，或将文字转换为路径以保留原有字形。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Texts whose letters are rotated one by one were drawn upright: %L1.</source>
+        <translation>逐字旋转的文字已按正向绘制：%L1 处。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Characters beyond what the import draws were left out: %L1.</source>
+        <translation>超出导入上限的字符已略去：%L1 个。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Texts were left out because no fonts are available: %L1.</source>
+        <translation>因没有可用字体，已略去文字：%L1 处。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
         <source>The SVG file cannot be read.</source>
         <translation>无法读取 SVG 文件。</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+54"/>
         <source>The SVG drawing has no paths to import.</source>
         <translation>SVG 图形中没有可导入的路径。</translation>
     </message>

@@ -1094,6 +1094,18 @@
 %1</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>Import Incomplete</source>
+        <translation>匯入不完整</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>These files were imported, but not everything in them could be drawn:
+%1</source>
+        <translation>這些檔案已匯入，但其中部分內容無法繪製：
+%1</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+2"/>
         <source>Import models, drawings and pictures</source>
         <translation>匯入模型、向量圖和圖片</translation>
@@ -2343,7 +2355,7 @@
         <translation>暫不支援匯入 %1 檔案。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/DxfImport.cpp" line="+102"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+139"/>
         <location filename="../src/import/mesh/MeshFile.cpp" line="+130"/>
         <location line="+21"/>
         <location line="+147"/>
@@ -2364,7 +2376,42 @@
         <translation>DXF 圖紙中的圖塊插入次數過多，將包含超過 %L1 個物件；未匯入該圖紙。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-74"/>
+        <source>The drawing holds more than can be imported; what came after the limit was left out. Split the drawing to import the rest.</source>
+        <translation>圖紙內容超出可匯入的上限，超出部分已略去。請拆分圖紙後匯入其餘部分。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Entities of these kinds are not imported: %1. Explode them into lines, arcs or polylines in the drawing program to import them.</source>
+        <translation>以下類型的圖元未匯入：%1。請在繪圖軟體中將其分解為直線、圓弧或聚合線後再匯入。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Entities with invalid values were left out: %L1.</source>
+        <translation>已略去數值無效的圖元：%L1 個。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Block insertions that place a block inside itself or nest too deep were left out: %L1.</source>
+        <translation>已略去自身巢狀或巢狀過深的圖塊插入：%L1 個。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Scaled block insertions were placed at the block&apos;s drawn size: %L1.</source>
+        <translation>帶縮放的圖塊插入已按圖塊的原始尺寸放置：%L1 個。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Splines with weights were drawn without them: %L1.</source>
+        <translation>帶權重的雲形線已按無權重繪製：%L1 條。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Texts were left out because no font for them is installed: %L1.</source>
+        <translation>因未安裝所需字型，已略去文字：%L1 處。</translation>
+    </message>
+    <message>
+        <location line="+63"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
@@ -2905,7 +2952,7 @@
 <context>
     <name>SvgLoader</name>
     <message>
-        <location filename="../src/import/svg/SvgImport.cpp" line="+26"/>
+        <location filename="../src/import/svg/SvgImport.cpp" line="+28"/>
         <source>The SVG file is damaged: %1</source>
         <translation>SVG 檔案已損壞：%1</translation>
     </message>
@@ -2916,17 +2963,42 @@
     </message>
     <message>
         <location line="+4"/>
-        <location line="+15"/>
+        <location line="+46"/>
         <source>The SVG drawing is too large to import.</source>
         <translation>SVG 圖形太大，無法匯入。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-38"/>
+        <source>Elements of these kinds are not imported: %1. Convert them to paths in the drawing program to import them.</source>
+        <translation>以下類型的元素未匯入：%1。請在繪圖軟體中將其轉換為路徑後再匯入。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The font &quot;%1&quot; is not installed; its text was drawn with &quot;%2&quot; instead. Install the font or convert the text to paths to keep its shape.</source>
+        <translation>未安裝字型「%1」，其文字已改用「%2」繪製。請安裝該字型，或將文字轉換為路徑以保留原有字形。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Texts whose letters are rotated one by one were drawn upright: %L1.</source>
+        <translation>逐字旋轉的文字已按正向繪製：%L1 處。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Characters beyond what the import draws were left out: %L1.</source>
+        <translation>超出匯入上限的字元已略去：%L1 個。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Texts were left out because no fonts are available: %L1.</source>
+        <translation>因沒有可用字型，已略去文字：%L1 處。</translation>
+    </message>
+    <message>
+        <location line="+27"/>
         <source>The SVG file cannot be read.</source>
         <translation>無法讀取 SVG 檔案。</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+54"/>
         <source>The SVG drawing has no paths to import.</source>
         <translation>SVG 圖形中沒有可匯入的路徑。</translation>
     </message>

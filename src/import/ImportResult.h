@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -74,6 +75,9 @@ struct ImportResult
     // The user's text of why nothing was imported; empty after a success and
     // for a file that does not exist.
     QString error;
+    // What the file holds that was left out or drawn otherwise, one user's
+    // text each; set after a success too.
+    QStringList notes;
 
     bool isEmpty() const { return nodes.empty(); }
 };

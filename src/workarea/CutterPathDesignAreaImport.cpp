@@ -32,6 +32,11 @@ const char *const kStop = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Stop");
 const char *const kImportFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Failed");
 const char *const kNothingImported =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "No model could be imported from these files:\n%1");
+const char *const kImportIncomplete =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Incomplete");
+const char *const kPartsLeftOut =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                      "These files were imported, but not everything in them could be drawn:\n%1");
 
 // Steps of the progress bar, and how long an import runs before its dialog
 // shows: quick ones come and go without it.
@@ -199,6 +204,8 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
     QStringList imported;
     QStringList failedFiles;
     QStringList failed;
+    // What the imported files lost on the way in, by file.
+    QStringList leftOut;
     DesignAreaController *controller = DesignAreaController::instance();
     if (app) {
         ensureAxisNode(app->scene);
@@ -224,17 +231,33 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
             controller->addProjectModelFile(file);
             imported << file;
             m_importFailureReasons.remove(file);
+            const QStringList notes = app->modelLoader->lastNotes;
+            if (!notes.isEmpty()) {
+                qCInfo(lcWorkarea).noquote()
+                    << "Imported with omissions:" << file << ":" << notes.join(QLatin1Char(' '));
+                leftOut << DisplayText::safeName(QFileInfo(file).fileName()) +
+                               QStringLiteral(":\n- ") + notes.join(QStringLiteral("\n- "));
+            }
         }
     }
     if (app)
         m_view->doneCurrent();
     m_view->update();
     emit sigModelsImported(imported, failedFiles);
-    if (!request.warnOnFailure || failed.isEmpty())
+    // Files that import nothing are reported here only for the page's own
+    // Import; what imported files left out is always told.
+    const bool reportFailures = request.warnOnFailure && !failed.isEmpty();
+    if (!reportFailures && leftOut.isEmpty())
         return;
-    const QString text = tr(kNothingImported).arg(failed.join(QLatin1Char('\n')));
+    QStringList parts;
+    if (reportFailures)
+        parts << tr(kNothingImported).arg(failed.join(QLatin1Char('\n')));
+    if (!leftOut.isEmpty())
+        parts << tr(kPartsLeftOut).arg(leftOut.join(QStringLiteral("\n\n")));
+    const QString title = reportFailures ? tr(kImportFailed) : tr(kImportIncomplete);
+    const QString text = parts.join(QStringLiteral("\n\n"));
     if (showWarning)
-        showWarning(tr(kImportFailed), text);
+        showWarning(title, text);
     else
-        MyMessageBox::warning(this, tr(kImportFailed), text);
+        MyMessageBox::warning(this, title, text);
 }

@@ -187,8 +187,10 @@ void DxfReader::readSpline(const dimeSpline *e, bool inBlock)
     const int p = e->getDegree();
     const int n = e->getNumControlPoints();
     const int knotCount = e->getNumKnots();
-    if (n <= 0)
+    if (n <= 0) {
+        readFitSpline(e, inBlock);
         return;
+    }
     // The evaluation reads knots up to index n + p - 1.
     if (p < 0 || p > kMaxSplineDegree || knotCount < n + p) {
         refuse();

@@ -4,6 +4,7 @@
 #include "dxf/Circle.h"
 #include "dxf/DxfReader.h"
 #include "dxf/LineList.h"
+#include "internal/CountedNames.h"
 #include "internal/ReadProgress.h"
 
 #include <platform/Job.h>
@@ -54,6 +55,41 @@ std::optional<ImportedNode> dxfEntityNode(const dxfwrap::Geometry2D &g)
     }
 }
 
+// What the drawing lost on its way in, for the user.
+QStringList dxfNotes(const dxfwrap::DxfReadReport &report)
+{
+    QStringList notes;
+    const auto note = [&notes](const char *text, long long count) {
+        if (count > 0)
+            notes << QCoreApplication::translate("ModelLoader", text).arg(count);
+    };
+    if (report.limitReached && !report.tooManyPlacements)
+        notes << QCoreApplication::translate(
+            "ModelLoader", "The drawing holds more than can be imported; what came after the "
+                           "limit was left out. Split the drawing to import the rest.");
+    if (!report.notDrawn.empty())
+        notes << QCoreApplication::translate(
+                     "ModelLoader", "Entities of these kinds are not imported: %1. Explode them "
+                                    "into lines, arcs or polylines in the drawing program to "
+                                    "import them.")
+                     .arg(countedNames(report.notDrawn));
+    note(QT_TRANSLATE_NOOP("ModelLoader", "Entities with invalid values were left out: %L1."),
+         report.refused);
+    note(QT_TRANSLATE_NOOP("ModelLoader",
+                           "Block insertions that place a block inside itself or nest too deep "
+                           "were left out: %L1."),
+         report.recursiveInserts);
+    note(QT_TRANSLATE_NOOP("ModelLoader",
+                           "Scaled block insertions were placed at the block's drawn size: %L1."),
+         report.scaledInserts);
+    note(QT_TRANSLATE_NOOP("ModelLoader", "Splines with weights were drawn without them: %L1."),
+         report.weightedSplines);
+    note(QT_TRANSLATE_NOOP("ModelLoader",
+                           "Texts were left out because no font for them is installed: %L1."),
+         report.textsWithoutFont);
+    return notes;
+}
+
 } // namespace
 
 ImportResult readDxfDrawing(const std::wstring &path, JobContext &context,
@@ -96,6 +132,7 @@ ImportResult readDxfDrawing(const std::wstring &path, JobContext &context,
         result.nodes.push_back(std::move(layer));
     }
     progress.stage(5);
+    result.notes = dxfNotes(report);
     if (result.nodes.empty()) {
         if (report.tooLarge)
             result.error =

@@ -172,6 +172,11 @@ void DxfReader::expandInsert(const InsertRecord &insert, const glm::mat2 &u, con
     const glm::mat2 m(r[0] * sx, r[1] * sy);
     const glm::vec2 at = glm::vec2(insert.insertionPoint.x, insert.insertionPoint.y);
     const glm::mat2 mn = u * m;
+    const auto skipped = blockNotDrawn.find(insert.blockName);
+    if (skipped != blockNotDrawn.end()) {
+        for (const auto &[kind, count] : skipped->second)
+            report.notDrawn[kind] += count;
+    }
     path.push_back(insert.blockName);
     for (int row = 0; row < insert.rows && !report.limitReached; ++row) {
         for (int column = 0; column < insert.columns && !report.limitReached; ++column) {

@@ -109,6 +109,40 @@ std::size_t pointCountOf(const Geometry2D &g)
     }
 }
 
+// Kinds the reader converts somewhere: the rest are named as not drawn.
+bool isReadKind(int typeId)
+{
+    switch (typeId) {
+    case dimeBase::dimeLineType:
+    case dimeBase::dimeArcType:
+    case dimeBase::dimeCircleType:
+    case dimeBase::dimeEllipseType:
+    case dimeBase::dimePolylineType:
+    case dimeBase::dimeLWPolylineType:
+    case dimeBase::dimeSplineType:
+    case dimeBase::dimeSolidType:
+    case dimeBase::dimeInsertType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The DXF name of an entity the reader leaves out, or empty when leaving it
+// out loses nothing drawn or is reported elsewhere.
+std::string notDrawnName(const dimeEntity *e)
+{
+    if (isReadKind(e->typeId()))
+        return {};
+    const char *name = e->getEntityName();
+    std::string kind = name ? name : "";
+    // Viewports frame paper space and draw nothing of their own; names
+    // ending in '_' are entities the precheck disabled, already counted.
+    if (kind.empty() || kind == "VIEWPORT" || kind.back() == '_')
+        return {};
+    return kind;
+}
+
 } // namespace
 
 bool isDefaultExtrusion(const glm::dvec3 &e)
@@ -286,6 +320,12 @@ void DxfReader::readModel(dimeModel &model)
                     if (!entity)
                         continue;
                     dispatch(entity, true);
+                    // TEXT is outlined in the drawing itself, not in blocks.
+                    const std::string skipped = entity->typeId() == dimeBase::dimeTextType
+                                                    ? std::string("TEXT")
+                                                    : notDrawnName(entity);
+                    if (!skipped.empty())
+                        ++blockNotDrawn[currentBlock][skipped];
                     if (entity->typeId() == dimeBase::dimeInsertType)
                         readInsert(static_cast<const dimeInsert *>(entity), true);
                 }
@@ -301,6 +341,11 @@ void DxfReader::readModel(dimeModel &model)
                 if (entity->typeId() == dimeBase::dimeTextType)
                     readText(static_cast<const dimeText *>(entity));
                 dispatch(entity, false);
+                if (entity->typeId() != dimeBase::dimeTextType) {
+                    const std::string skipped = notDrawnName(entity);
+                    if (!skipped.empty())
+                        ++report.notDrawn[skipped];
+                }
                 if (entity->typeId() == dimeBase::dimeInsertType)
                     readInsert(static_cast<const dimeInsert *>(entity), false);
                 if (report.tooManyPlacements)
@@ -538,6 +583,9 @@ void DxfReader::logReport(const std::string &source) const
     if (report.textsWithoutFont > 0)
         qCWarning(lcDxf).noquote()
             << name << ":" << report.textsWithoutFont << "texts were skipped: no font was found";
+    for (const auto &[kind, count] : report.notDrawn)
+        qCWarning(lcDxf).noquote()
+            << name << ":" << count << kind.c_str() << "entities are not drawn";
     if (report.weightedSplines > 0)
         qCWarning(lcDxf).noquote() << name << ":" << report.weightedSplines
                                    << "splines have weights; they are drawn without them";

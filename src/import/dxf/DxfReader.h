@@ -40,6 +40,9 @@ constexpr long long kMaxDxfObjects = 1024LL * 1024;
 // Blocks nest at most this deep; a block never expands inside itself.
 constexpr int kMaxInsertDepth = 32;
 constexpr int kMaxSplineDegree = 25;
+// How far the chords of a spline drawn through its fit points may stray from
+// the curve, in drawing units.
+constexpr double kFitSplineTolerance = 0.001;
 // Work of the join pass per drawing (end points looked at): pieces piled on
 // one spot would otherwise cost the square of their number.
 constexpr long long kMaxJoinAttempts = 32LL * 1024 * 1024;
@@ -109,15 +112,22 @@ struct DxfReadReport
     bool joinLimited = false;
     // TEXT entities left out for want of a font.
     int textsWithoutFont = 0;
+    // Splines given by fit points alone, drawn as the cubic through them.
+    int fitSplines = 0;
+    // Entities of kinds the reader does not draw, by DXF entity name; those
+    // inside a block count once for each insertion of the block.
+    std::map<std::string, long long> notDrawn;
     // The read was stopped through its progress callback: nothing was kept.
     bool stopped = false;
 };
 
 // Reads one DXF file through dime into 2D geometry: LINE, ARC, CIRCLE,
-// ELLIPSE, POLYLINE, LWPOLYLINE, SPLINE, SOLID and TEXT of the model space
-// and INSERTs of block definitions, then chains touching pieces of each
-// layer. All work happens in the constructor; nothing throws: a file that
-// cannot be read gives no geometry. No GL; one thread per reader.
+// ELLIPSE, POLYLINE, LWPOLYLINE, SPLINE (by its control points, or through
+// its fit points when it has none), SOLID and TEXT of the model space and
+// INSERTs of block definitions, then chains touching pieces of each layer.
+// Entities of other kinds are counted in the report. All work happens in the
+// constructor; nothing throws: a file that cannot be read gives no geometry.
+// No GL; one thread per reader.
 class DxfReader
 {
 public:
@@ -162,6 +172,7 @@ private:
     void readSolid(const dimeSolid *e, bool inBlock);
     void readLwPolyline(const dimeLWPolyline *e, bool inBlock);
     void readSpline(const dimeSpline *e, bool inBlock);
+    void readFitSpline(const dimeSpline *e, bool inBlock);
     void readText(const dimeText *e);
     void readInsert(const dimeInsert *e, bool inBlock);
     void expandInsert(const InsertRecord &insert, const glm::mat2 &u, const glm::vec2 &tp,
@@ -177,6 +188,8 @@ private:
     // Objects one placement of a block makes, its nested insertions included;
     // at most kMaxDxfObjects + 1.
     std::map<std::string, long long> placementCounts;
+    // Entity kinds left out of each block, by DXF entity name.
+    std::map<std::string, std::map<std::string, long long>> blockNotDrawn;
     std::unique_ptr<TextFont> font;
 };
 
@@ -200,6 +213,17 @@ bool bulgeToPoints(const BulgeVertex &p1, const BulgeVertex &p2, std::vector<glm
 // de Boor on span i; the caller makes sure knots and points cover the span.
 glm::vec2 evaluateBSpline(int span, double t, const std::vector<glm::vec2> &controlPoints,
                           const std::vector<double> &knots, int degree);
+
+// The cubic B-spline through fit points as a CAD program draws it: clamped,
+// knots at the points' chord-length parameters on [0, 1], so every point is
+// a span end. A non-zero tangent (a unit direction) fixes the slope at its
+// end, scaled to the curve's length; without one that end has no curvature.
+// A closed curve returns to its first point, through it smoothly when no
+// tangent is given. Repeated points count once. False for fewer than two
+// distinct points or values out of range.
+bool interpolateFitPoints(std::vector<glm::dvec2> fit, glm::dvec2 startTangent,
+                          glm::dvec2 endTangent, bool closed, std::vector<glm::dvec2> &control,
+                          std::vector<double> &knots);
 
 // The TrueType file TEXT is outlined with, from the installation's data
 // folder or the system fonts; empty when there is none.

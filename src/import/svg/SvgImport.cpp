@@ -1,6 +1,7 @@
 #include "svg/SvgImport.h"
 
 #include "ModelImport.h"
+#include "internal/CountedNames.h"
 #include "internal/Log.h"
 #include "internal/ReadProgress.h"
 #include "svg/SvgPolylines.h"
@@ -9,6 +10,7 @@
 #include <platform/Job.h>
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +33,37 @@ QString svgErrorText(const SvgReadError &e)
         break;
     }
     return QCoreApplication::translate("SvgLoader", "The SVG drawing is too large to import.");
+}
+
+// What the drawing held that was not drawn as it is, for the user.
+QStringList svgNotes(const SvgOmissions &omissions)
+{
+    QStringList notes;
+    if (!omissions.elements.empty())
+        notes << QCoreApplication::translate(
+                     "SvgLoader", "Elements of these kinds are not imported: %1. Convert them "
+                                  "to paths in the drawing program to import them.")
+                     .arg(countedNames(omissions.elements, QStringLiteral("<%1>")));
+    for (const auto &[asked, used] : omissions.fontSubstitutions)
+        notes << QCoreApplication::translate("SvgLoader",
+                                             "The font \"%1\" is not installed; its text was "
+                                             "drawn with \"%2\" instead. Install the font or "
+                                             "convert the text to paths to keep its shape.")
+                     .arg(QString::fromStdString(asked), QString::fromStdString(used));
+    if (omissions.rotatedTexts > 0)
+        notes << QCoreApplication::translate(
+                     "SvgLoader", "Texts whose letters are rotated one by one were drawn "
+                                  "upright: %L1.")
+                     .arg(omissions.rotatedTexts);
+    if (omissions.charactersCut > 0)
+        notes << QCoreApplication::translate(
+                     "SvgLoader", "Characters beyond what the import draws were left out: %L1.")
+                     .arg(static_cast<qulonglong>(omissions.charactersCut));
+    if (omissions.textsWithoutFonts > 0)
+        notes << QCoreApplication::translate(
+                     "SvgLoader", "Texts were left out because no fonts are available: %L1.")
+                     .arg(omissions.textsWithoutFonts);
+    return notes;
 }
 
 } // namespace
@@ -69,6 +102,7 @@ ImportResult readSvgText(const std::string &data, const std::string &name, JobCo
     progress.check();
     std::vector<std::vector<glm::vec2>> polylines;
     float height = 0.0f;
+    QStringList notes;
     try {
         SvgImage image = readSvgImage(data.data(), data.size());
         std::printf("size: %f x %f\n", static_cast<double>(image.width),
@@ -81,6 +115,7 @@ ImportResult readSvgText(const std::string &data, const std::string &name, JobCo
         progress.check();
         progress.stage(2);
         height = image.height;
+        notes = svgNotes(image.omissions);
         polylines = svgPolylines(image);
     } catch (const SvgReadError &e) {
         result.error = svgErrorText(e);
@@ -89,6 +124,7 @@ ImportResult readSvgText(const std::string &data, const std::string &name, JobCo
     }
     progress.stage(4);
 
+    result.notes = notes;
     ImportedNode root;
     root.kind = ImportedNode::Kind::Drawing;
     root.name = "svg file";

@@ -1,5 +1,7 @@
 #include "SvgReader.h"
 
+#include "internal/SvgText.h"
+
 // The only file that includes SVG++: its templates are heavy to compile.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -25,10 +27,6 @@ SvgReadError::SvgReadError(Kind kind, const std::string &message)
 }
 
 namespace {
-
-constexpr const char *kSvgNamespace = "http://www.w3.org/2000/svg";
-// A pixel is 1/72 inch: stored drawings were laid out with this size.
-constexpr double kPixelsPerInch = 72.0;
 
 // x' = a x + c y + e, y' = b x + d y + f, as SVG writes matrices.
 struct Affine
@@ -102,10 +100,10 @@ public:
     using length_factory_type = svgpp::factory::length::unitless<>;
 
     SvgBuildContext(SvgImage &image, double viewportWidth, double viewportHeight,
-                    std::size_t pointLimit)
-        : out(image), maxPoints(pointLimit)
+                    std::size_t pointLimit, const std::vector<xmlNode *> &textElements)
+        : out(image), maxPoints(pointLimit), texts(textElements)
     {
-        lengths.set_absolute_units_coefficient(kPixelsPerInch, svgpp::tag::length_units::in());
+        lengths.set_absolute_units_coefficient(kSvgPixelsPerInch, svgpp::tag::length_units::in());
         lengths.set_viewport_size(viewportWidth, viewportHeight);
         states.push_back(State{});
     }
@@ -113,10 +111,13 @@ public:
     const length_factory_type &length_factory() const { return lengths; }
 
     template <class ElementTag>
-    void on_enter_element(ElementTag)
+    void on_enter_element(ElementTag tag)
     {
         State next = states.back();
         ++next.depth;
+        next.isText = isTextElement(tag);
+        next.notDrawn = notDrawnName(tag);
+        next.textIndex = -1;
         states.push_back(next);
         pending.clear();
         subpath.reset();
@@ -124,9 +125,32 @@ public:
 
     void on_exit_element()
     {
+        const State &state = states.back();
+        if (!state.hidden && state.notDrawn)
+            ++out.omissions.elements[state.notDrawn];
+        if (!state.hidden && state.isText && state.textIndex >= 0)
+            outlineText(texts[static_cast<std::size_t>(state.textIndex)]);
         placePending();
         if (states.size() > 1)
             states.pop_back();
+    }
+
+    // Text elements carry their index into the text list as their id.
+    template <class Range>
+    void set(svgpp::tag::attribute::id, const Range &range)
+    {
+        const std::string id(boost::begin(range), boost::end(range));
+        states.back().textIndex = svgTextIndexOf(id, texts.size());
+    }
+    // The placement of use, image and foreignObject, which are not drawn.
+    template <class Tag, class... Values>
+    void set(Tag, const Values &...)
+    {
+    }
+    // Character data is read from the document when the text is outlined.
+    template <class Range>
+    void set_text(const Range &)
+    {
     }
 
     void transform_matrix(const boost::array<double, 6> &m)
@@ -204,7 +228,48 @@ private:
         Affine ctm;
         int depth = 0;
         bool hidden = false;
+        bool isText = false;
+        // The element's name when it is drawable but not read.
+        const char *notDrawn = nullptr;
+        long textIndex = -1;
     };
+
+    static bool isTextElement(svgpp::tag::element::text) { return true; }
+    template <class Tag>
+    static bool isTextElement(Tag)
+    {
+        return false;
+    }
+    static const char *notDrawnName(svgpp::tag::element::use_) { return "use"; }
+    static const char *notDrawnName(svgpp::tag::element::image) { return "image"; }
+    static const char *notDrawnName(svgpp::tag::element::foreignObject)
+    {
+        return "foreignObject";
+    }
+    template <class Tag>
+    static const char *notDrawnName(Tag)
+    {
+        return nullptr;
+    }
+
+    // The glyph outlines become the element's subpaths, placed by its
+    // transform like those of a path.
+    void outlineText(xmlNode *element)
+    {
+        for (SvgTextOutline &outline : outlineSvgText(element, textBudget, out.omissions)) {
+            if (outline.points.size() < 4)
+                continue;
+            RawSubpath raw;
+            raw.closed = outline.closed;
+            raw.points.reserve(outline.points.size());
+            for (const glm::dvec2 &p : outline.points) {
+                if (++pointCount > maxPoints)
+                    throw SvgReadError(SvgReadError::Kind::TooLarge, "drawing has too many points");
+                raw.points.push_back(p);
+            }
+            pending.push_back(std::move(raw));
+        }
+    }
 
     // A subpath in the element's own user units, before its transform.
     struct RawSubpath
@@ -282,6 +347,8 @@ private:
     bool reopen = false;
     std::size_t pointCount = 0;
     std::size_t maxPoints;
+    const std::vector<xmlNode *> &texts;
+    SvgTextBudget textBudget;
 };
 
 using SvgProcessedElements =
@@ -289,12 +356,14 @@ using SvgProcessedElements =
                     svgpp::tag::element::switch_, svgpp::tag::element::path,
                     svgpp::tag::element::rect, svgpp::tag::element::circle,
                     svgpp::tag::element::ellipse, svgpp::tag::element::line,
-                    svgpp::tag::element::polyline, svgpp::tag::element::polygon>::type;
+                    svgpp::tag::element::polyline, svgpp::tag::element::polygon,
+                    svgpp::tag::element::text, svgpp::tag::element::use_,
+                    svgpp::tag::element::image, svgpp::tag::element::foreignObject>::type;
 
 using SvgProcessedAttributes = boost::mpl::fold<
     boost::mpl::protect<boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element,
                                                svgpp::traits::viewport_attributes>>,
-    boost::mpl::set<svgpp::tag::attribute::transform,
+    boost::mpl::set<svgpp::tag::attribute::transform, svgpp::tag::attribute::id,
                     boost::mpl::pair<svgpp::tag::element::path, svgpp::tag::attribute::d>>::type,
     boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type;
 
@@ -311,18 +380,6 @@ struct XmlDocDeleter
 {
     void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
 };
-struct XmlStringDeleter
-{
-    void operator()(xmlChar *s) const { xmlFree(s); }
-};
-
-std::string rootAttribute(xmlNode *root, const char *name)
-{
-    std::unique_ptr<xmlChar, XmlStringDeleter> value(
-        xmlGetNoNsProp(root, reinterpret_cast<const xmlChar *>(name)));
-    return value ? std::string(reinterpret_cast<const char *>(value.get())) : std::string();
-}
-
 // A length written with a physical unit (mm, cm, in, pt, pc).
 bool hasPhysicalUnit(std::string text)
 {
@@ -358,22 +415,13 @@ bool parseViewBox(const std::string &text, std::array<double, 4> &box)
 void adoptSvgNamespace(xmlNode *root)
 {
     xmlNs *ns = nullptr;
-    for (xmlNode *node = root; node;) {
+    forEachSvgNode(root, [&](xmlNode *node) {
         if (node->type == XML_ELEMENT_NODE && !node->ns) {
             if (!ns)
                 ns = xmlNewNs(root, reinterpret_cast<const xmlChar *>(kSvgNamespace), nullptr);
             xmlSetNs(node, ns);
         }
-        if (node->type == XML_ELEMENT_NODE && node->children) {
-            node = node->children;
-            continue;
-        }
-        while (node && node != root && !node->next)
-            node = node->parent;
-        if (!node || node == root)
-            break;
-        node = node->next;
-    }
+    });
 }
 
 // Every external DTD or entity a document names: nothing is read.
@@ -425,11 +473,15 @@ SvgImage readSvgImage(const char *data, std::size_t size, std::size_t maxPoints)
         (root->ns && std::strcmp(reinterpret_cast<const char *>(root->ns->href), kSvgNamespace)))
         throw SvgReadError(SvgReadError::Kind::NotSvg, "the document is not an SVG drawing");
     adoptSvgNamespace(root);
+    // SVG++ does not say which element it is in: each text element's id
+    // becomes its index in this list, for the outlines to find its content.
+    const std::vector<xmlNode *> textElements = stampSvgTextElements(root);
 
-    const std::string widthText = rootAttribute(root, "width");
-    const std::string heightText = rootAttribute(root, "height");
+    const std::string widthText = svgAttribute(root, "width").value_or(std::string());
+    const std::string heightText = svgAttribute(root, "height").value_or(std::string());
     std::array<double, 4> viewBox{};
-    const bool hasViewBox = parseViewBox(rootAttribute(root, "viewBox"), viewBox);
+    const bool hasViewBox =
+        parseViewBox(svgAttribute(root, "viewBox").value_or(std::string()), viewBox);
     const bool widthGiven = !widthText.empty() && !isPercent(widthText);
     const bool heightGiven = !heightText.empty() && !isPercent(heightText);
 
@@ -437,7 +489,7 @@ SvgImage readSvgImage(const char *data, std::size_t size, std::size_t maxPoints)
     image.sizeInPixels = !(hasPhysicalUnit(widthText) && hasPhysicalUnit(heightText));
     // A missing or relative outer size is the view box's size.
     SvgBuildContext context(image, hasViewBox ? viewBox[2] : 1.0, hasViewBox ? viewBox[3] : 1.0,
-                            maxPoints);
+                            maxPoints, textElements);
     try {
         SvgTraversal::load_document(root, context);
     } catch (const SvgReadError &) {

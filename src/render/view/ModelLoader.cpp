@@ -41,6 +41,7 @@ ImportResult ModelLoader::read(const std::wstring &path, int mode, bool centre,
 std::vector<Mesh *> ModelLoader::meshesOf(ImportResult result)
 {
     lastError = result.error;
+    lastNotes = result.notes;
     return buildImportedMeshes(result, images);
 }
 
@@ -84,6 +85,7 @@ std::vector<Mesh *> ModelLoader::loadImagePlane(const std::wstring &path)
 std::vector<Mesh *> ModelLoader::loadSvg(const std::wstring &path)
 {
     SvgLoader loader;
+    lastNotes.clear();
     Mesh *root = loader.load(path, stages(), &lastError);
     if (!root)
         return {};

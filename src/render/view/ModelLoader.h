@@ -5,6 +5,7 @@
 #include <import/ModelImport.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,8 @@ public:
     std::function<void(int)> progress;
     // Why the last call answered nothing; empty after a success.
     QString lastError;
+    // What the last file read held that was left out or drawn otherwise.
+    QStringList lastNotes;
 
 private:
     void stage(int n) const;

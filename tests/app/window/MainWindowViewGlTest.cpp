@@ -10,6 +10,7 @@
 #include "../../workarea/WorkAreaViewProbe.h"
 
 #include <i18n/Translator.h>
+#include <render/core/Camera.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
 #include <render/view/MainWidget.h>
@@ -298,6 +299,83 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(modelCount(scene()), modelsBefore);
         EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
+    }
+    translator.setLanguage(0);
+}
+
+// A DXF spline stored by its fit points and SVG text used to vanish without a word (issue 34).
+// Both are drawn now, and what the files still hold that is not drawn is named in one warning
+// once they are placed. The view and the warning are pictured in English and in Simplified
+// Chinese.
+TEST_F(MainWindowView, ImportedDrawingsNameWhatTheyLeaveOut)
+{
+    if (auto *selector = window->findChild<ModeSelectorWidget *>())
+        selector->hide();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dxf = dir.filePath(QStringLiteral("wave.dxf"));
+    const QString svg = dir.filePath(QStringLiteral("label.svg"));
+    {
+        QFile file(dxf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray spline("0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n0\n73\n0\n"
+                          "74\n5\n");
+        for (const char *point :
+             {"0\n21\n0", "25\n21\n30", "50\n21\n0", "75\n21\n30", "100\n21\n0"})
+            spline += QByteArray("11\n") + point + "\n31\n0\n";
+        file.write(spline + "0\nMTEXT\n8\n0\n10\n0\n20\n0\n1\nnote\n0\nENDSEC\n0\nEOF\n");
+    }
+    {
+        QFile file(svg);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="40mm" )"
+                   R"(viewBox="0 0 100 40"><text x="50" y="30" text-anchor="middle" )"
+                   R"(font-family="DejaVu Sans" font-size="24">CNC</text>)"
+                   R"(<path id="p" d="M0 38 H100"/><text font-size="5"><textPath href="#p">)"
+                   R"(along</textPath></text></svg>)");
+    }
+
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_window_import_notes"))) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        const std::size_t modelsBefore = modelCount(scene());
+        // The warning is grabbed as it shows, then closed.
+        QString title;
+        QString text;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !title.isEmpty())
+                return;
+            title = box->windowTitle();
+            text = box->text();
+            savePicture(box->grab().toImage(), shown.picture);
+            box->close();
+        });
+        poll.start(5);
+        area->importModelFiles({dxf, svg});
+        ASSERT_TRUE(importDone());
+        ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }, 60000)) << "no warning shown";
+        EXPECT_EQ(modelCount(scene()), modelsBefore + 2);
+        EXPECT_TRUE(text.contains(QStringLiteral("wave.dxf"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("MTEXT (1)"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("label.svg"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("<textPath> (1)"))) << text.toStdString();
+        if (shown.language == 0)
+            EXPECT_EQ(title, QStringLiteral("Import Incomplete"));
+        else
+            EXPECT_EQ(title, QStringLiteral("\u5bfc\u5165\u4e0d\u5b8c\u6574"));
+        // Pictured from above, over the two drawings' 100 mm width.
+        Camera &camera = *app()->camera;
+        camera.animating = false;
+        camera.target = glm::vec3(50.0f, 20.0f, 0.0f);
+        camera.eye = glm::vec3(50.0f, 20.0f, 160.0f);
+        camera.up = glm::vec3(0.0f, 1.0f, 0.0f);
+        QString drawings = shown.picture;
+        drawings.replace(QStringLiteral("_notes"), QStringLiteral("_drawings"));
+        savePicture(frame(), drawings);
     }
     translator.setLanguage(0);
 }
