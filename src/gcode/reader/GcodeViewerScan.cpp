@@ -19,6 +19,8 @@ constexpr std::int32_t kHeaderLines = 50;
 // estimate goes on, the timeline stops there instead of taking memory in proportion to an
 // absurd feed.
 constexpr double kMaxTimelineSeconds = 31.0 * 24 * 3600;
+// Skipped lines are all counted, the first of them logged.
+constexpr std::int64_t kMaxSkipLogs = 100;
 
 // Comments out ("(...)" and from ";"), upper case, trimmed.
 std::string_view normalisedLine(std::string_view raw, std::string &buffer)
@@ -41,6 +43,12 @@ std::string_view normalisedLine(std::string_view raw, std::string &buffer)
     return GcodeText::trimLine(buffer);
 }
 
+// A word whose number does not convert: the line is skipped, the scan reads on.
+struct BadWord
+{
+    std::string why;
+};
+
 // The value of the first occurrence of `letter` that is followed by a number character.
 bool wordValue(std::string_view line, char letter, std::int64_t lineNumber, float &value)
 {
@@ -48,7 +56,14 @@ bool wordValue(std::string_view line, char letter, std::int64_t lineNumber, floa
          at = line.find(letter, at + 1)) {
         if (at + 1 >= line.size() || !GcodeText::isNumberChar(line[at + 1]))
             continue;
-        value = GcodeText::floatOrThrow(GcodeText::numberRun(line, at + 1), lineNumber);
+        switch (GcodeText::toFloat(GcodeText::numberRun(line, at + 1), value)) {
+        case GcodeText::Conversion::Ok:
+            break;
+        case GcodeText::Conversion::Invalid:
+            throw BadWord{std::string(GcodeKeys::kInvalidFloat) + " (" + letter + ")"};
+        case GcodeText::Conversion::OutOfRange:
+            throw BadWord{std::string(GcodeKeys::kFloatOutOfRange) + " (" + letter + ")"};
+        }
         if (std::fabs(value) > GcodeText::kMaxCoordinate && letter != 'F')
             throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange) + " (" + letter + ")",
                              lineNumber);
@@ -79,6 +94,7 @@ int motionCode(std::string_view line, std::int64_t lineNumber)
 void GcodeViewer::scan(std::istream &in)
 {
     m_motionSegments.clear();
+    m_scanSkippedLines = 0;
     m_headerMaxFeed = 0;
     GcodeText::LineReader lines(in);
     std::string_view raw;
@@ -115,17 +131,26 @@ void GcodeViewer::scan(std::istream &in)
         if (line.empty())
             continue;
         float value = 0;
-        if (wordValue(line, 'F', lineNumber, value) && value > 0)
+        std::array<float, 4> next = previous;
+        bool anyAxis = false;
+        bool hasFeed = false;
+        try {
+            hasFeed = wordValue(line, 'F', lineNumber, value);
+            static constexpr char kAxes[4] = {'X', 'Y', 'Z', 'A'};
+            for (std::size_t i = 0; i < 4; ++i)
+                if (wordValue(line, kAxes[i], lineNumber, next[i]))
+                    anyAxis = true;
+        } catch (const BadWord &bad) {
+            if (m_scanSkippedLines++ < kMaxSkipLogs)
+                qCWarning(lcGcodeReader).nospace()
+                    << "scan: line " << lineNumber << ": skipped: " << bad.why.c_str();
+            continue;
+        }
+        if (hasFeed && value > 0)
             feed = value;
         const int code = motionCode(line, lineNumber);
         if (code >= 0)
             motion = code;
-        std::array<float, 4> next = previous;
-        static constexpr char kAxes[4] = {'X', 'Y', 'Z', 'A'};
-        bool anyAxis = false;
-        for (std::size_t i = 0; i < 4; ++i)
-            if (wordValue(line, kAxes[i], lineNumber, next[i]))
-                anyAxis = true;
         if (code < 0 && (motion < 0 || !anyAxis))
             continue;
         // Arcs count as their chord.
