@@ -353,6 +353,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanSkipCase{"BadFeed", "G1 X7 F-"}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
+// The time estimate reads the words as the program reader does: inches, case, blanks.
+TEST(GcodeViewer, ScanReadsWordsAsTheReaders)
+{
+    GcodeViewer viewer;
+    viewer.loadText("T1\nG20\ng1 x 1 f10 (X9)\nN40 G21 G1 X 3 0 . 4 *12\n");
+    const std::vector<GcodeMotionSegment> &segments = viewer.motionSegments();
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_FLOAT_EQ(segments[0].distance, 25.4f);
+    EXPECT_FLOAT_EQ(segments[0].feed, 254);
+    EXPECT_FLOAT_EQ(segments[1].distance, 5);
+}
+
 TEST(GcodeViewer, ScanErrorsNameTheLine)
 {
     GcodeViewer viewer;
