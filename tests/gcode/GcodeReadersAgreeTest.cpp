@@ -97,19 +97,22 @@ const AgreeCase kAgree[] = {
     {"Comments", "G1 X3 (X9; Y1) Y4 ; X8\n(whole line X7)\nG1 Z-1 (unclosed X5\n", {3, 4, -1}},
     {"LineNumbersAndChecksums", "N10 G1 X3*71\nN20 Y4 *12\nn30 g0 z2\n", {3, 4, 2}},
     {"ArcCentreModeIsNoDistanceMode", "G91.1\nG1 X5\nG1 X5\n", {5, 0, 0}},
-    {"RadiusArcsOfBothSigns", "G0 X0 Y0\nG2 X10 Y0 R5\nG3 X0 Y0 R-5\nG18 G2 X10 Z0 R5\n",
+    {"RadiusArcsOfBothSigns",
+     "G0 X0 Y0\nG2 X10 Y0 R5\nG3 X0 Y0 R-5\nG18 G2 X10 Z0 R5\n",
      {10, 0, 0}},
     {"DrillingBackToTheStartingLevel", "G0 Z5\nG98 G81 X10 Y10 Z-2 R1\nX20\nG80\n", {20, 10, 5}},
     {"DrillingBackToR", "G0 Z5\nG99 G81 X10 Y10 Z-2 R1\nX20 Y5\nG80 G0 Z6\n", {20, 5, 6}},
-    {"IncrementalDrillingRepeats", "G0 Z5\nG99 G91 G81 X5 Z-3 R-1 L3\nG90 G80 G0 Z6\n",
-     {15, 0, 6}},
-    {"PeckingAndBoring", "G0 Z5\nG99 G83 X1 Y1 Z-3 R1 Q1\nG73 X2 Z-2 Q0.5\nG85 X3\nG80\n",
+    {"IncrementalDrillingRepeats", "G0 Z5\nG99 G91 G81 X5 Z-3 R-1 L3\nG90 G80 G0 Z6\n", {15, 0, 6}},
+    {"PeckingAndBoring",
+     "G0 Z5\nG99 G83 X1 Y1 Z-3 R1 Q1\nG73 X2 Z-2 Q0.5\nG85 X3\nG80\n",
      {3, 1, 1}},
     {"DrillingInInches", "G20 G0 Z0.5\nG99 G81 X1 Z-0.1 R0.1\nG80\n", {25.4, 0, 2.54}},
     {"WordsInAnyOrder", "X5 G1 Y2\nZ1 G91 X1\n", {6, 2, 1}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReadersAgree, ::testing::ValuesIn(kAgree),
-                         [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
+                         [](const auto &testCase) {
+                             return fenrik::test::caseName(testCase.param.name);
+                         });
 
 } // namespace

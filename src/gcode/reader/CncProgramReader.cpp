@@ -171,6 +171,77 @@ Point turned(const Point &p, float a, float b, float c)
     return {x3, y3, z2};
 }
 
+// The moves of a read as they come, in blocks of compact records, made into the CNC's moves
+// at the end: the list never copies itself as it grows, and holds half the memory of the
+// finished moves until then.
+class PendingMoves
+{
+public:
+    struct Record
+    {
+        Point position{};
+        Point angles{};
+        std::uint64_t sourceLine = 0;
+        std::int32_t tool = 0;
+        std::int32_t toolpath = 0;
+        float power = 0;
+        // Index into kCommands.
+        std::uint8_t command = 0;
+        std::uint8_t flags = 0;
+    };
+    enum Flag : std::uint8_t
+    {
+        LaserMode = 1,
+        LaserOn = 2,
+        RotaryToolpath = 4,
+        Machine = 8
+    };
+    static constexpr const char *kCommands[] = {"G0", "G1", "G2", "G3"};
+
+    std::size_t size() const { return m_size; }
+    Record &operator[](std::size_t i) { return m_blocks[i / kBlock][i % kBlock]; }
+    void push(const Record &record)
+    {
+        if (m_size % kBlock == 0) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(kBlock);
+        }
+        m_blocks.back().push_back(record);
+        ++m_size;
+    }
+    // Appends every record to `moves` and empties the list, a block at a time.
+    void moveInto(std::vector<CncMove> &moves)
+    {
+        moves.reserve(moves.size() + m_size);
+        for (std::vector<Record> &block : m_blocks) {
+            for (const Record &r : block) {
+                CncMove &move = moves.emplace_back();
+                move.command = kCommands[r.command];
+                move.position = r.position;
+                move.a = r.angles[0];
+                move.b = r.angles[1];
+                move.c = r.angles[2];
+                move.toolNumber = r.tool;
+                move.sourceLine = r.sourceLine;
+                move.toolpathNumber = r.toolpath;
+                move.laserMode = (r.flags & LaserMode) != 0;
+                move.laserOn = (r.flags & LaserOn) != 0;
+                move.rotaryToolpath = (r.flags & RotaryToolpath) != 0;
+                move.machineCoordinates = (r.flags & Machine) != 0;
+                move.power = r.power;
+            }
+            std::vector<Record>().swap(block);
+        }
+        m_blocks.clear();
+        m_size = 0;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    std::vector<std::vector<Record>> m_blocks;
+    std::size_t m_size = 0;
+};
+
 class Reader
 {
 public:
@@ -179,6 +250,7 @@ public:
     void read(std::istream &in);
 
 private:
+    void readLines(std::istream &in);
     void headerOrigin(std::string_view afterPrefix);
     void headerStock(std::string_view afterPrefix);
     void headerTool(std::string_view afterPrefix);
@@ -191,7 +263,8 @@ private:
     float framed(std::size_t axis, float value, bool machine) const;
     void makeMoves(const ProgramLine &words, int motion);
     void drillCycle(const ProgramLine &words);
-    void pushMove(const char *command, const Point &position, const Point &angles, bool machine,
+    // `command`: 0..3 for G0..G3.
+    void pushMove(int command, const Point &position, const Point &angles, bool machine,
                   float power);
     bool arcPoints(const ProgramLine &words, int motion, const Point &target,
                    std::vector<Point> &points) const;
@@ -218,6 +291,7 @@ private:
     float m_cycleQ = 0;
     bool m_returnToInitial = true;
     std::vector<CannedCycle::Step> m_cycleSteps;
+    PendingMoves m_moves;
     int m_plane = 0;
     std::int32_t m_tool = 0;
     std::int32_t m_savedTool = 0;
@@ -244,6 +318,18 @@ std::string_view recordText(std::string_view line, std::size_t prefixLength)
 }
 
 void Reader::read(std::istream &in)
+{
+    try {
+        readLines(in);
+    } catch (...) {
+        // A refused program keeps what was read before the line that refused it.
+        m_moves.moveInto(m_cnc.moves);
+        throw;
+    }
+    finish();
+}
+
+void Reader::readLines(std::istream &in)
 {
     GcodeText::LineReader lines(in);
     std::string_view line;
@@ -277,7 +363,6 @@ void Reader::read(std::istream &in)
         else
             programLineOrSkip(line);
     }
-    finish();
 }
 
 void Reader::headerOrigin(std::string_view fields)
@@ -337,7 +422,7 @@ void Reader::headerToolpathStart(std::string_view fields)
 {
     HeaderFields::splitRecord(fields, m_record);
     m_toolpath = headerInt(m_record, GcodeKeys::kFieldToolpathNumber, m_line);
-    m_toolpathFirstMove = m_cnc.moves.size();
+    m_toolpathFirstMove = m_moves.size();
     m_toolpathRotary = false;
 }
 
@@ -475,8 +560,8 @@ void Reader::programLine(std::string_view raw)
         m_cnc.rotary = true;
         if (!m_toolpathRotary) {
             m_toolpathRotary = true;
-            for (std::size_t i = m_toolpathFirstMove; i < m_cnc.moves.size(); ++i)
-                m_cnc.moves[i].rotaryToolpath = true;
+            for (std::size_t i = m_toolpathFirstMove; i < m_moves.size(); ++i)
+                m_moves[i].flags |= PendingMoves::RotaryToolpath;
         }
     }
 
@@ -570,25 +655,23 @@ float Reader::framed(std::size_t axis, float value, bool machine) const
     return machine ? value : value + m_workOffsets[m_workOffset][axis] + m_shift[axis];
 }
 
-void Reader::pushMove(const char *command, const Point &position, const Point &angles,
-                      bool machine, float power)
+void Reader::pushMove(int command, const Point &position, const Point &angles, bool machine,
+                      float power)
 {
-    CncMove move;
-    move.command = command;
-    move.a = angles[0];
-    move.b = angles[1];
-    move.c = angles[2];
-    move.position = turned(position, move.a, move.b, move.c);
-    move.toolNumber = m_tool;
+    PendingMoves::Record move;
+    move.command = std::uint8_t(command);
+    move.angles = angles;
+    move.position = turned(position, angles[0], angles[1], angles[2]);
+    move.tool = m_tool;
     move.sourceLine = std::uint64_t(m_line);
-    move.toolpathNumber = m_toolpath;
-    move.laserMode = m_laserMode;
-    move.laserOn = m_laserOn;
-    move.rotaryToolpath = m_toolpathRotary;
-    move.machineCoordinates = machine;
+    move.toolpath = m_toolpath;
+    move.flags = std::uint8_t((m_laserMode ? PendingMoves::LaserMode : 0) |
+                              (m_laserOn ? PendingMoves::LaserOn : 0) |
+                              (m_toolpathRotary ? PendingMoves::RotaryToolpath : 0) |
+                              (machine ? PendingMoves::Machine : 0));
     move.power = power;
     m_cnc.bounds.extend(move.position);
-    m_cnc.moves.push_back(std::move(move));
+    m_moves.push(move);
 }
 
 void Reader::makeMoves(const ProgramLine &words, int motion)
@@ -620,7 +703,6 @@ void Reader::makeMoves(const ProgramLine &words, int motion)
     if (words.has('A'))
         m_cnc.rotary = true;
 
-    static const char *const kCommands[] = {"G0", "G1", "G2", "G3"};
     const int kind = m_laserMode && !m_laserOn && motion == 1 ? 0 : motion;
     float power = 1;
     float s = 0;
@@ -639,7 +721,7 @@ void Reader::makeMoves(const ProgramLine &words, int motion)
         const Point turnedBy{m_angles[0] + (angles[0] - m_angles[0]) * t,
                              m_angles[1] + (angles[1] - m_angles[1]) * t,
                              m_angles[2] + (angles[2] - m_angles[2]) * t};
-        pushMove(kCommands[kind], m_points[i - 1], turnedBy, machine, power);
+        pushMove(kind, m_points[i - 1], turnedBy, machine, power);
     }
     m_last = target;
     m_angles = angles;
@@ -733,7 +815,7 @@ void Reader::drillCycle(const ProgramLine &words)
         const Point p{float(step.x), float(step.y), float(step.z)};
         if (p == at)
             continue;
-        pushMove(step.feed ? "G1" : "G0", p, m_angles, machine, step.feed ? power : 0.0f);
+        pushMove(step.feed ? 1 : 0, p, m_angles, machine, step.feed ? power : 0.0f);
         at = p;
     }
     m_last = at;
@@ -817,6 +899,7 @@ bool Reader::arcPoints(const ProgramLine &words, int motion, const Point &target
 
 void Reader::finish()
 {
+    m_moves.moveInto(m_cnc.moves);
     if (m_cnc.rotary) {
         if (m_mode == 1)
             splitRotaryInPlace(m_cnc);

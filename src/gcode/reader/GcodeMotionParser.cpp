@@ -293,10 +293,10 @@ bool GcodeMotionParser::splitWords(std::string_view text, std::int32_t lineNumbe
     GcodeText::WordFault fault;
     if (!GcodeText::splitWords(text, m_words, fault, m_clean)) {
         const std::string word(fault.word);
-        skip(lineNumber, "\"" + word + "\"" +
-                             (fault.conversion == GcodeText::Conversion::Invalid
-                                  ? " has no number"
-                                  : " is out of range"));
+        skip(lineNumber,
+             "\"" + word + "\"" +
+                 (fault.conversion == GcodeText::Conversion::Invalid ? " has no number"
+                                                                     : " is out of range"));
         return false;
     }
     for (const GcodeWord &word : m_words) {

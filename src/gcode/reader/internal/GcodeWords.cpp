@@ -77,7 +77,8 @@ bool splitWords(std::string_view line, std::vector<GcodeWord> &words, WordFault 
         if (letter == 'N')
             continue;
         double value = 0;
-        const Conversion conversion = number.empty() ? Conversion::Invalid : toDouble(number, value);
+        const Conversion conversion =
+            number.empty() ? Conversion::Invalid : toDouble(number, value);
         if (conversion != Conversion::Ok) {
             fault.word = line.substr(wordStart, (end > first ? end : wordStart + 1) - wordStart);
             fault.letter = letter;
