@@ -91,7 +91,7 @@ public:
             if (code && std::fabs(word.value) > double(INT_MAX))
                 throw GcodeError(std::string(GcodeKeys::kIntOutOfRange), m_line);
             if (!code && std::fabs(word.value) > double(std::numeric_limits<float>::max()))
-                throw BadWord{std::string(GcodeKeys::kFloatOutOfRange) + " (" + word.letter + ")"};
+                throw BadWord{GcodeText::floatRangeText(word.letter)};
             if (word.letter == 'G')
                 m_codes.push_back(GcodeText::codeTenths(word.value));
         }
@@ -199,12 +199,22 @@ public:
     static constexpr const char *kCommands[] = {"G0", "G1", "G2", "G3"};
 
     std::size_t size() const { return m_size; }
-    Record &operator[](std::size_t i) { return m_blocks[i / kBlock][i % kBlock]; }
+    // Sets `flag` on the records from index `first` on.
+    void flagFrom(std::size_t first, std::uint8_t flag)
+    {
+        std::size_t start = 0;
+        for (std::vector<Record> &block : m_blocks) {
+            for (std::size_t i = first > start ? first - start : 0; i < block.size(); ++i)
+                block[i].flags |= flag;
+            start += block.size();
+        }
+    }
     void push(const Record &record)
     {
-        if (m_size % kBlock == 0) {
+        if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
+            // Small programs take small blocks; large ones blocks of a fixed size.
             m_blocks.emplace_back();
-            m_blocks.back().reserve(kBlock);
+            m_blocks.back().reserve(std::clamp<std::size_t>(m_size, kFirstBlock, kBlock));
         }
         m_blocks.back().push_back(record);
         ++m_size;
@@ -237,6 +247,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kFirstBlock = 256;
     static constexpr std::size_t kBlock = 1 << 16;
     std::vector<std::vector<Record>> m_blocks;
     std::size_t m_size = 0;
@@ -501,10 +512,7 @@ void Reader::programLine(std::string_view raw)
 {
     GcodeText::WordFault fault;
     if (!GcodeText::splitWords(raw, m_words, fault, m_buffer))
-        throw BadWord{std::string(fault.conversion == GcodeText::Conversion::Invalid
-                                      ? GcodeKeys::kInvalidFloat
-                                      : GcodeKeys::kFloatOutOfRange) +
-                      " (" + fault.letter + ")"};
+        throw BadWord{GcodeText::faultText(fault)};
     if (m_words.empty())
         return;
     const ProgramLine words(m_words, m_line, m_codes);
@@ -560,8 +568,7 @@ void Reader::programLine(std::string_view raw)
         m_cnc.rotary = true;
         if (!m_toolpathRotary) {
             m_toolpathRotary = true;
-            for (std::size_t i = m_toolpathFirstMove; i < m_moves.size(); ++i)
-                m_moves[i].flags |= PendingMoves::RotaryToolpath;
+            m_moves.flagFrom(m_toolpathFirstMove, PendingMoves::RotaryToolpath);
         }
     }
 

@@ -61,7 +61,7 @@ ScanLine readScanLine(const std::vector<GcodeWord> &words, std::int64_t lineNumb
             continue;
         }
         if (std::fabs(word.value) > double(std::numeric_limits<float>::max()))
-            throw BadWord{std::string(GcodeKeys::kFloatOutOfRange) + " (" + word.letter + ")"};
+            throw BadWord{GcodeText::floatRangeText(word.letter)};
         if (word.letter == 'F') {
             if (!line.hasFeed)
                 line.feed = float(word.value * unitScale);
@@ -127,10 +127,7 @@ void GcodeViewer::scan(std::istream &in)
         try {
             GcodeText::WordFault fault;
             if (!GcodeText::splitWords(raw, words, fault, buffer))
-                throw BadWord{std::string(fault.conversion == GcodeText::Conversion::Invalid
-                                              ? GcodeKeys::kInvalidFloat
-                                              : GcodeKeys::kFloatOutOfRange) +
-                              " (" + fault.letter + ")"};
+                throw BadWord{GcodeText::faultText(fault)};
             if (words.empty())
                 continue;
             line = readScanLine(words, lineNumber, unitScale);

@@ -1,5 +1,7 @@
 #include "GcodeWords.h"
 
+#include "../../internal/GcodeKeys.h"
+
 #include <climits>
 #include <cmath>
 
@@ -90,21 +92,16 @@ bool splitWords(std::string_view line, std::vector<GcodeWord> &words, WordFault 
     return true;
 }
 
-bool isLengthLetter(char letter)
+std::string faultText(const WordFault &fault)
 {
-    switch (letter) {
-    case 'X':
-    case 'Y':
-    case 'Z':
-    case 'I':
-    case 'J':
-    case 'K':
-    case 'R':
-    case 'Q':
-        return true;
-    default:
-        return false;
-    }
+    if (fault.conversion != Conversion::Invalid)
+        return floatRangeText(fault.letter);
+    return std::string(GcodeKeys::kInvalidFloat) + " (" + fault.letter + ")";
+}
+
+std::string floatRangeText(char letter)
+{
+    return std::string(GcodeKeys::kFloatOutOfRange) + " (" + letter + ")";
 }
 
 double unitScaleAfter(const std::vector<GcodeWord> &words, double scale)

@@ -29,8 +29,11 @@ struct WordFault
 bool splitWords(std::string_view line, std::vector<GcodeWord> &words, WordFault &fault,
                 std::string &scratch);
 
-// Letters whose values are lengths: in inches under G20.
-bool isLengthLetter(char letter);
+// The skip note of a fault, as the program reader and the scan give it: "invalid stof
+// argument (X)" or "stof argument out of range (X)".
+std::string faultText(const WordFault &fault);
+// The note of a word whose value lies beyond a float: "stof argument out of range (X)".
+std::string floatRangeText(char letter);
 
 // Millimetres per program unit after the G20 / G21 words of a line, starting from `scale`.
 double unitScaleAfter(const std::vector<GcodeWord> &words, double scale);
