@@ -16,6 +16,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace stocksim {
@@ -215,6 +216,8 @@ public:
             // Small programs take small blocks; large ones blocks of a fixed size.
             m_blocks.emplace_back();
             m_blocks.back().reserve(std::clamp<std::size_t>(m_size, kFirstBlock, kBlock));
+            GcodeText::preferLargePages(m_blocks.back().data(),
+                                        m_blocks.back().capacity() * sizeof(Record));
         }
         m_blocks.back().push_back(record);
         ++m_size;
@@ -222,11 +225,17 @@ public:
     // Appends every record to `moves` and empties the list, a block at a time.
     void moveInto(std::vector<CncMove> &moves)
     {
-        moves.reserve(moves.size() + m_size);
+        if (moves.capacity() < moves.size() + m_size) {
+            std::vector<CncMove> grown;
+            grown.reserve(moves.size() + m_size);
+            GcodeText::preferLargePages(grown.data(), grown.capacity() * sizeof(CncMove));
+            std::move(moves.begin(), moves.end(), std::back_inserter(grown));
+            moves.swap(grown);
+        }
         for (std::vector<Record> &block : m_blocks) {
             for (const Record &r : block) {
                 CncMove &move = moves.emplace_back();
-                move.command = kCommands[r.command];
+                move.command.assign(kCommands[r.command], 2);
                 move.position = r.position;
                 move.a = r.angles[0];
                 move.b = r.angles[1];
@@ -248,7 +257,7 @@ public:
 
 private:
     static constexpr std::size_t kFirstBlock = 256;
-    static constexpr std::size_t kBlock = 1 << 16;
+    static constexpr std::size_t kBlock = std::size_t(1) << 19;
     std::vector<std::vector<Record>> m_blocks;
     std::size_t m_size = 0;
 };

@@ -164,6 +164,7 @@ void GcodeViewer::scan(std::istream &in)
             segment.distance = float(distance);
             segment.rotaryDegrees = float(rotary);
             segment.feed = motion == 0 ? 0.0f : feed;
+            GcodeText::growOnLargePages(m_motionSegments);
             m_motionSegments.push_back(segment);
         }
         previous = next;
