@@ -1,15 +1,18 @@
-// Reading speed and memory of the G-code readers on a generated one-million-line program, with
-// a plain line split and strtod pass over the same text in the same run as the anchor: the
-// motion parser, the program reader, the viewer's scan with its time estimate, and a whole
-// viewer load (program reader, scan, estimate, collections and line geometry).
+// Reading speed and memory of the G-code readers on a generated program (80 MB unless
+// --generated-mb=N says otherwise), with a plain line split and strtod pass over the same text
+// in the same run as the floor: the motion parser, the program reader, the viewer's scan with
+// its time estimate, and a whole viewer load (program reader, scan, estimate, collections and
+// line geometry).
 //
-//   gcode_reader_bench [benchmark flags] [file.nc ...]
+//   gcode_reader_bench [--generated-mb=N] [benchmark flags] [file.nc ...]
 //
 // Files named on the command line are measured the same way, and a summary of each (lines,
 // bounds, moving lines by motion, skipped lines) is printed first.
 //
 // Counters: bytes_per_second is the input's size; "peak_MB" is the most heap the pass held
-// beyond what was held before it (10^6 bytes), the text itself not counted.
+// beyond what was held before it (10^6 bytes), the text itself not counted; "x_floor" is the
+// pass's speed as a fraction of the floor's on the same text, timed before the benchmarks run
+// (the goal: at least 0.5); "text_MB" the size of the text.
 
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/GcodeMotionParser.h>
@@ -19,7 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,13 +34,15 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kGeneratedLines = 1000000;
+constexpr double kDefaultGeneratedMB = 80;
 
 // Set when a reader refused a file: the run still measures the rest, then exits non-zero.
 std::atomic<bool> refusedFile{false};
@@ -62,135 +69,237 @@ std::uint32_t nextRandom(std::uint32_t &state)
 }
 
 // A milling program of the kind the export writes: header, feed moves, plunges, arcs, a few
-// comments and tool changes. Fixed seed: the same text every run.
-std::string generatedProgram(int lines)
+// comments and tool changes, of about `megabytes` MB. Fixed seed: the same text every run.
+std::string generatedProgram(double megabytes)
 {
+    const std::size_t size = std::size_t(megabytes * 1e6);
     std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=200|width=150|height=20"
                        "|diameter=0\n;@FNK|MAXFEEDRATE|value=5000\n;@FNK|TOOL|number=1|type=Flat"
                        " End|diameter=3.175|flutelength=12\n;@FNK|END\n\nG90 G21\n"
                        ";@FNK|TOOLPATH_START|toolpath_number=1\n; T1-3.175mm Flat End\nT1 M6\n"
                        "M3 S18000\n";
-    text.reserve(std::size_t(lines) * 24);
+    text.reserve(size + 128);
     std::uint32_t state = 2024;
     double x = 50;
     double y = 50;
+    // Where the tool stands in the plane, as printed.
+    double px = 0;
+    double py = 0;
     char line[128];
-    for (int n = 11; n < lines; ++n) {
+    while (text.size() < size) {
         const std::uint32_t r = nextRandom(state);
-        x = std::fabs(x + double(int(r % 4001) - 2000) / 1000.0);
-        y = std::fabs(y + double(int((r >> 12) % 4001) - 2000) / 1000.0);
+        x = std::round(std::fabs(x + double(int(r % 4001) - 2000) / 1000.0) * 1000) / 1000;
+        y = std::round(std::fabs(y + double(int((r >> 12) % 4001) - 2000) / 1000.0) * 1000) / 1000;
         if (r % 97 == 0)
             std::snprintf(line, sizeof line, "(pass %u)\n", r % 1000);
         else if (r % 23 == 0)
             std::snprintf(line, sizeof line, "G1 Z%.3f F300\n", -double((r >> 3) % 40) / 10.0);
-        else if (r % 11 == 0)
-            std::snprintf(line, sizeof line, "G2 X%.3f Y%.3f I%.3f J%.3f F1200\n", x, y,
-                          double(r % 500) / 100.0, -double((r >> 9) % 500) / 100.0);
-        else if (r % 31 == 0)
+        else if (r % 11 == 0 && (x != px || y != py)) {
+            // An arc the export could write: its end on the circle, the centre to the right
+            // of the chord, so that it turns clockwise the short way.
+            const double chord = std::hypot(x - px, y - py);
+            const double radius = chord / 2 + 0.5 + double(r % 500) / 100.0;
+            const double rise = std::sqrt(radius * radius - chord * chord / 4);
+            const double cx = (px + x) / 2 + rise * (y - py) / chord;
+            const double cy = (py + y) / 2 - rise * (x - px) / chord;
+            std::snprintf(line, sizeof line, "G2 X%.3f Y%.3f I%.3f J%.3f F1200\n", x, y, cx - px,
+                          cy - py);
+            px = x;
+            py = y;
+        } else if (r % 31 == 0)
             std::snprintf(line, sizeof line, "G0 Z5.000\n");
-        else
+        else {
             std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f\n", x, y);
+            px = x;
+            py = y;
+        }
         text += line;
     }
     return text;
 }
 
-// The anchor: cut the text into lines and convert every number after a letter with strtod,
+// The floor: cut the text into lines and convert every number after a letter with strtod,
 // the least any reader has to do.
-void lineSplitStrtod(benchmark::State &state, const std::string *text)
+double splitAndConvert(const std::string &text)
 {
-    for (auto _ : state) {
-        const std::int64_t before = benchheap::startHeapPeak();
-        double sum = 0;
-        std::int64_t lines = 0;
-        const char *p = text->data();
-        const char *end = p + text->size();
-        while (p < end) {
-            const char *eol = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
-            if (!eol)
-                eol = end;
-            std::string line(p, eol);
-            for (const char *c = line.c_str(); *c; ++c) {
-                if ((*c >= 'A' && *c <= 'Z') && c[1] != '\0') {
-                    char *after = nullptr;
-                    sum += std::strtod(c + 1, &after);
-                    c = after > c ? after - 1 : c;
-                }
+    double sum = 0;
+    std::int64_t lines = 0;
+    const char *p = text.data();
+    const char *end = p + text.size();
+    while (p < end) {
+        const char *eol = static_cast<const char *>(std::memchr(p, '\n', std::size_t(end - p)));
+        if (!eol)
+            eol = end;
+        std::string line(p, eol);
+        for (const char *c = line.c_str(); *c; ++c) {
+            if ((*c >= 'A' && *c <= 'Z') && c[1] != '\0') {
+                char *after = nullptr;
+                sum += std::strtod(c + 1, &after);
+                c = after > c ? after - 1 : c;
             }
-            ++lines;
-            p = eol + 1;
         }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(lines);
-        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
+        ++lines;
+        p = eol + 1;
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+    return sum + double(lines);
 }
 
-void motionParser(benchmark::State &state, const std::string *text)
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The floor's time on a text: the best of three runs.
+double floorSeconds(const std::string &text)
+{
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(splitAndConvert(text));
+        const double seconds = secondsSince(start);
+        best = run == 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+// One measured text with its floor time.
+struct Input
+{
+    std::string text;
+    double floor = 0;
+};
+
+// Speed, memory and size counters of one pass over `input` that took `seconds`.
+void setCounters(benchmark::State &state, const Input &input, std::int64_t heapStart,
+                 double seconds)
+{
+    state.counters["peak_MB"] = benchheap::heapPeakMB(heapStart);
+    state.counters["x_floor"] = seconds > 0 ? input.floor / seconds : 0.0;
+    state.counters["text_MB"] = double(input.text.size()) / 1e6;
+}
+
+void lineSplitStrtod(benchmark::State &state, const Input *input)
 {
     for (auto _ : state) {
-        state.PauseTiming();
-        std::istringstream in(*text);
         const std::int64_t before = benchheap::startHeapPeak();
-        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(splitAndConvert(input->text));
+        setCounters(state, *input, before, secondsSince(start));
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input->text.size()));
+}
+
+// The text as a stream without a copy of it, as a file stream reads a file.
+class TextBuffer : public std::streambuf
+{
+public:
+    explicit TextBuffer(const std::string &text)
+    {
+        char *begin = const_cast<char *>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+
+protected:
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override
+    {
+        const off_type size = egptr() - eback();
+        const off_type from = dir == std::ios_base::beg   ? 0
+                              : dir == std::ios_base::cur ? gptr() - eback()
+                                                          : size;
+        const off_type at = from + offset;
+        if (!(which & std::ios_base::in) || at < 0 || at > size)
+            return pos_type(off_type(-1));
+        setg(eback(), eback() + at, egptr());
+        return pos_type(at);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+};
+
+class TextStream : public std::istream
+{
+public:
+    explicit TextStream(const std::string &text) : std::istream(nullptr), m_buffer(text)
+    {
+        rdbuf(&m_buffer);
+    }
+
+private:
+    TextBuffer m_buffer;
+};
+
+void motionParser(benchmark::State &state, const Input *input)
+{
+    for (auto _ : state) {
+        const std::int64_t before = benchheap::startHeapPeak();
+        const Clock::time_point start = Clock::now();
+        TextStream in(input->text);
         GcodeMotionParser parser;
         parser.parseProgram(in);
         benchmark::DoNotOptimize(parser.points.data());
-        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
+        setCounters(state, *input, before, secondsSince(start));
         state.counters["points"] = double(parser.points.size());
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input->text.size()));
 }
 
-void programReader(benchmark::State &state, const std::string *text)
+void programReader(benchmark::State &state, const Input *input)
 {
     for (auto _ : state) {
-        state.PauseTiming();
-        std::istringstream in(*text);
         const std::int64_t before = benchheap::startHeapPeak();
-        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        TextStream in(input->text);
         stocksim::CNC cnc;
         if (!readOrRefuse(state, [&] { stocksim::parseCncProgram(cnc, in, "bench", 1); }))
             break;
         benchmark::DoNotOptimize(cnc.moves.data());
-        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
+        setCounters(state, *input, before, secondsSince(start));
         state.counters["moves"] = double(cnc.moves.size());
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input->text.size()));
 }
 
 // The viewer's second pass and the estimate over its segments.
-void viewerScanEstimate(benchmark::State &state, const std::string *text)
+void viewerScanEstimate(benchmark::State &state, const Input *input)
 {
     GcodeViewer viewer;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::istringstream in(*text);
         const std::int64_t before = benchheap::startHeapPeak();
-        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        TextStream in(input->text);
         if (!readOrRefuse(state, [&] { viewer.scan(in); }))
             break;
         viewer.estimatedSeconds = viewer.estimateSeconds();
-        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
+        setCounters(state, *input, before, secondsSince(start));
         state.counters["segments"] = double(viewer.motionSegments().size());
         state.counters["estimate_s"] = double(viewer.estimatedSeconds);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input->text.size()));
 }
 
-void viewerLoad(benchmark::State &state, const std::string *text)
+// A whole load as the window runs it, from a stream of the file.
+void viewerLoad(benchmark::State &state, const Input *input)
 {
     for (auto _ : state) {
         const std::int64_t before = benchheap::startHeapPeak();
+        const Clock::time_point start = Clock::now();
         GcodeViewer viewer;
-        if (!readOrRefuse(state, [&] { viewer.loadText(*text); }))
+        TextStream in(input->text);
+        if (!readOrRefuse(state, [&] {
+                viewer.readSource(in, "bench");
+                viewer.finishLoad();
+            }))
             break;
         benchmark::DoNotOptimize(viewer.lineGeometry().vertices.data());
-        state.counters["peak_MB"] = benchheap::heapPeakMB(before);
+        setCounters(state, *input, before, secondsSince(start));
         state.counters["vertices"] = double(viewer.lineGeometry().vertices.size());
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text->size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(input->text.size()));
 }
 
 void printSummary(const std::string &name, const std::string &text)
@@ -242,8 +351,12 @@ int main(int argc, char **argv)
     // Arguments that are not benchmark flags name G-code files.
     std::vector<char *> flags{argv[0]};
     std::vector<std::string> files;
+    double generatedMB = kDefaultGeneratedMB;
+    constexpr const char *kSizeFlag = "--generated-mb=";
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) == 0)
+        if (std::strncmp(argv[i], kSizeFlag, std::strlen(kSizeFlag)) == 0)
+            generatedMB = std::max(0.001, std::atof(argv[i] + std::strlen(kSizeFlag)));
+        else if (std::strncmp(argv[i], "--", 2) == 0)
             flags.push_back(argv[i]);
         else
             files.emplace_back(argv[i]);
@@ -251,23 +364,24 @@ int main(int argc, char **argv)
     int flagCount = int(flags.size());
     benchmark::Initialize(&flagCount, flags.data());
 
-    // Texts live until the end of main: the benchmarks hold pointers to them.
-    std::vector<std::string> texts;
+    // Inputs live until the end of main: the benchmarks hold pointers to them.
+    std::vector<Input> texts;
     std::vector<std::string> names;
     texts.reserve(files.size() + 1);
-    texts.push_back(generatedProgram(kGeneratedLines));
-    names.push_back("generated_1M_lines");
+    texts.push_back(Input{generatedProgram(generatedMB), 0});
+    names.push_back("generated_" + std::to_string(int(std::lround(generatedMB))) + "MB");
     for (const std::string &file : files) {
         std::string text;
         if (!readFile(file.c_str(), text)) {
             std::fprintf(stderr, "cannot read %s\n", file.c_str());
             return 1;
         }
-        texts.push_back(std::move(text));
+        texts.push_back(Input{std::move(text), 0});
         names.push_back(file);
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        printSummary(names[i], texts[i]);
+        texts[i].floor = floorSeconds(texts[i].text);
+        printSummary(names[i], texts[i].text);
         benchmark::RegisterBenchmark(("LineSplitStrtod/" + names[i]).c_str(), lineSplitStrtod,
                                      &texts[i])
             ->Unit(benchmark::kMillisecond);

@@ -204,7 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"machine_coordinates_ignore_shift", "G1 X5\nG92 X0\nG53 G1 X2\n", 2, "G1", 2},
         EndCase{"home_point_is_rapid", "G1 X3\nG28 G91 Z0\n", 2, "G0", 3},
         EndCase{"home_point_keeps_motion_mode", "G1 X3\nG28 G91 Z0\nG90 X4\n", 3, "G1", 4},
-        EndCase{"offset_setting_does_not_move", "G1 X3\nG10 L2 P1 X9\n", 1, "G1", 3}),
+        EndCase{"offset_setting_does_not_move", "G1 X3\nG10 L2 P1 X9\n", 1, "G1", 3},
+        EndCase{"saved_shift_restored", "G1 X5\nG92 X0\nG92.2\nG1 X1\nG92.3\nG1 X1\n", 3, "G1", 6},
+        EndCase{"cleared_shift_forgotten", "G1 X5\nG92 X0\nG92.1\nG92.3\nG1 X1\n", 2, "G1", 1},
+        EndCase{"work_offset_in_force", "G10 L2 P1 X10\nG1 X1\n", 1, "G1", 11},
+        EndCase{"work_offset_selected", "G10 L2 P2 X10\nG1 X1\nG55 G1 X1\n", 2, "G1", 11},
+        EndCase{"work_offset_of_the_current_system", "G55\nG10 L2 P0 X3\nG1 X1\n", 1, "G1", 4},
+        EndCase{"last_work_offset", "G10 L2 P9 X7\nG59.3 G1 X1\n", 1, "G1", 8},
+        EndCase{"work_offset_in_inches", "G20\nG10 L2 P1 X1\nG1 X0\n", 1, "G1", 25.4f},
+        EndCase{"work_offset_from_the_tool", "G1 X5\nG10 L20 P1 X0\nG1 X1\n", 2, "G1", 6},
+        EndCase{"work_offset_from_the_tool_under_shift",
+                "G1 X5\nG92 X1\nG10 L20 P2 X0\nG55 G1 X1\n", 2, "G1", 6},
+        EndCase{"machine_coordinates_ignore_work_offset", "G10 L2 P1 X10\nG53 G1 X1\n", 1, "G1",
+                1},
+        EndCase{"arc_centre_mode_is_no_distance_mode", "G91.1\nG1 X5\nG1 X5\n", 2, "G1", 5}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HalfCircleArcsRunTheirWay)
@@ -531,12 +544,13 @@ TEST_P(BadWordLine, IsSkippedWithANote)
 
 INSTANTIATE_TEST_SUITE_P(
     CncProgramReader, BadWordLine,
-    ::testing::Values(
-        BadWordCase{"BareSign", "G1 X1\nG1 X-\nG1 X3\n", 3, "line 2: skipped: invalid stof argument (X)"},
-        BadWordCase{"ManyDigits", "G1 X1\nG1 Y2 X1" + std::string(5000, '0') + "\nG1 X4\n", 4,
-                    "line 2: skipped: stof argument out of range (X)"},
-        BadWordCase{"BadArcOffset", "G1 X1\nG2 X2 I-\nG1 X5\n", 5,
-                    "line 2: skipped: invalid stof argument (I)"}),
+    ::testing::Values(BadWordCase{"BareSign", "G1 X1\nG1 X-\nG1 X3\n", 3,
+                                  "line 2: skipped: invalid stof argument (X)"},
+                      BadWordCase{"ManyDigits",
+                                  "G1 X1\nG1 Y2 X1" + std::string(5000, '0') + "\nG1 X4\n", 4,
+                                  "line 2: skipped: stof argument out of range (X)"},
+                      BadWordCase{"BadArcOffset", "G1 X1\nG2 X2 I-\nG1 X5\n", 5,
+                                  "line 2: skipped: invalid stof argument (I)"}),
     [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
 
 TEST(CncProgramReader, HeaderFloatsFallBackToDefaults)
@@ -547,6 +561,102 @@ TEST(CncProgramReader, HeaderFloatsFallBackToDefaults)
     EXPECT_EQ(cnc.origin, (std::array<float, 3>{0, 0, 0}));
     ASSERT_EQ(cnc.tools.size(), 1u);
     EXPECT_FLOAT_EQ(cnc.tools[0].tipDiameter, 4);
+}
+
+// ---- drilling cycles ---------------------------------------------------------------------
+
+struct CycleCase
+{
+    const char *name;
+    std::string program;
+    // The moves of the cycle line (the last line that moves), as "G0 x y z".
+    std::vector<std::string> moves;
+};
+
+class DrillingCycle : public ::testing::TestWithParam<CycleCase>
+{
+};
+
+std::string described(const CncMove &m)
+{
+    std::ostringstream out;
+    out << m.command << ' ' << m.localPosition[0] << ' ' << m.localPosition[1] << ' '
+        << m.localPosition[2];
+    return out.str();
+}
+
+// Rapid over the hole, rapid to R, feed to the bottom, out to R or the starting level; pecks
+// come back up; incremental lines repeat the hole.
+TEST_P(DrillingCycle, RunsAsAController)
+{
+    const CycleCase &c = GetParam();
+    const CNC cnc = readText(c.program);
+    ASSERT_FALSE(cnc.moves.empty());
+    const std::uint64_t line = cnc.moves.back().sourceLine;
+    std::vector<std::string> moves;
+    for (const CncMove &m : cnc.moves)
+        if (m.sourceLine == line)
+            moves.push_back(described(m));
+    EXPECT_EQ(moves, c.moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CncProgramReader, DrillingCycle,
+    ::testing::Values(
+        CycleCase{"BackToTheStartingLevel",
+                  "G0 Z5\nG98 G81 X10 Y10 Z-2 R1\n",
+                  {"G0 10 10 5", "G0 10 10 1", "G1 10 10 -2", "G0 10 10 5"}},
+        CycleCase{"BackToR",
+                  "G0 Z5\nG99 G81 X10 Y10 Z-2 R1\n",
+                  {"G0 10 10 5", "G0 10 10 1", "G1 10 10 -2", "G0 10 10 1"}},
+        CycleCase{"NextHoleFromR",
+                  "G0 Z5\nG99 G82 X10 Y10 Z-2 R1 P0.5\nX20\n",
+                  {"G0 20 10 1", "G1 20 10 -2", "G0 20 10 1"}},
+        CycleCase{"StartBelowRRisesFirst",
+                  "G0 Z-1\nG98 G81 X4 Z-2 R1\n",
+                  {"G0 0 0 1", "G0 4 0 1", "G1 4 0 -2", "G0 4 0 1"}},
+        CycleCase{"DeepHolePecks",
+                  "G0 Z5\nG99 G83 X0 Y0 Z-3 R0 Q1.2\n",
+                  {"G0 0 0 0", "G1 0 0 -1.2", "G0 0 0 0", "G0 0 0 -0.946", "G1 0 0 -2.4",
+                   "G0 0 0 0", "G0 0 0 -2.146", "G1 0 0 -3", "G0 0 0 0"}},
+        CycleCase{"ChipBreakingPecks",
+                  "G0 Z5\nG98 G73 X0 Y0 Z-3 R0 Q1.2\n",
+                  {"G0 0 0 0", "G1 0 0 -1.2", "G0 0 0 -0.946", "G1 0 0 -2.4", "G0 0 0 -2.146",
+                   "G1 0 0 -3", "G0 0 0 5"}},
+        CycleCase{"BoringFeedsOut",
+                  "G0 Z5\nG98 G85 X2 Z-2 R1\n",
+                  {"G0 2 0 5", "G0 2 0 1", "G1 2 0 -2", "G1 2 0 1", "G0 2 0 5"}},
+        CycleCase{"DwellBoringFeedsOut",
+                  "G0 Z5\nG99 G89 X2 Z-2 R1 P1\n",
+                  {"G0 2 0 5", "G0 2 0 1", "G1 2 0 -2", "G1 2 0 1"}},
+        CycleCase{"IncrementalRepeats",
+                  "G0 Z5\nG91 G99 G81 X5 Z-3 R-1 L3\n",
+                  {"G0 5 0 5", "G0 5 0 4", "G1 5 0 1", "G0 5 0 4", "G0 10 0 4", "G1 10 0 1",
+                   "G0 10 0 4", "G0 15 0 4", "G1 15 0 1", "G0 15 0 4"}},
+        CycleCase{"IncrementalBackToTheStartingLevel",
+                  "G0 Z5\nG91 G98 G81 X5 Z-3 R-1 L2\n",
+                  {"G0 5 0 5", "G0 5 0 4", "G1 5 0 1", "G0 5 0 5", "G0 10 0 5", "G0 10 0 4",
+                   "G1 10 0 1", "G0 10 0 5"}},
+        CycleCase{"Inches",
+                  "G20 G0 Z0.5\nG99 G81 X1 Z-0.1 R0.1\n",
+                  {"G0 25.4 0 12.7", "G0 25.4 0 2.54", "G1 25.4 0 -2.54", "G0 25.4 0 2.54"}},
+        CycleCase{
+            "FeedWordAloneDrillsNothing", "G0 Z5\nG99 G81 X1 Z-1 R1\nF100\nG0 Z9\n", {"G0 1 0 9"}},
+        CycleCase{
+            "CancelledCycleDrillsNothing", "G0 Z5\nG81 X1 Z-1 R1\nG80\nX5\nG0 Z9\n", {"G0 1 0 9"}},
+        CycleCase{"ShiftedByTheWorkOffset",
+                  "G10 L2 P1 X100 Z10\nG0 Z5\nG99 G81 X1 Z-1 R1\n",
+                  {"G0 101 0 15", "G0 101 0 11", "G1 101 0 9", "G0 101 0 11"}}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
+
+TEST(CncProgramReader, CycleLineStaysWithinItsMoveBudget)
+{
+    // A huge repeat count over a deep hole in tiny pecks costs fewer holes and larger pecks,
+    // not memory without end.
+    const CNC cnc = readText("G0 Z5\nG91 G99 G83 X0.01 Z-1000 R-1 Q0.0001 L9999\n");
+    EXPECT_LE(cnc.moves.size(), 10001u);
+    EXPECT_GT(cnc.moves.size(), 1000u);
+    EXPECT_FLOAT_EQ(cnc.moves.back().localPosition[2], 4);
 }
 
 } // namespace

@@ -294,7 +294,7 @@ TEST(GcodeViewer, FailedLoadKeepsTheLastGoodBounds)
     EXPECT_EQ(other.program(), nullptr);
     EXPECT_FALSE(other.loading);
 
-    EXPECT_THROW(other.loadText("T1\nG1 X1\nG1 X-\n"), GcodeError);
+    EXPECT_THROW(other.loadText("T1\nG1 X1\n(T1 D=-)\n"), GcodeError);
     EXPECT_EQ(publishedBounds(), expected);
 }
 
@@ -304,7 +304,8 @@ TEST(GcodeViewer, FailedReadKeepsListsAwayUntilTheHostRecovers)
     viewer.loadText("T1\nG0 X1\nG1 X2 F10\n");
     ASSERT_EQ(viewer.toolNumbers().size(), 1u);
     viewer.clear();
-    std::istringstream bad("T2\nG1 X1 F10\nG1 Y1 Z--\n");
+    // A tool-table comment whose diameter does not convert refuses the file.
+    std::istringstream bad("T2\nG1 X1 F10\n(T2 D=-)\n");
     try {
         viewer.readSource(bad, "bad.nc");
         FAIL() << "no error";
@@ -319,6 +320,49 @@ TEST(GcodeViewer, FailedReadKeepsListsAwayUntilTheHostRecovers)
     EXPECT_FALSE(viewer.loading);
     EXPECT_TRUE(viewer.toolNumbers().empty());
     EXPECT_EQ(viewer.totalLines(), 0);
+}
+
+struct ScanSkipCase
+{
+    const char *name;
+    std::string badLine;
+};
+
+class ViewerScanSkip : public ::testing::TestWithParam<ScanSkipCase>
+{
+};
+
+// One bad number costs its line only: the load goes on, the lines around it are timed.
+TEST_P(ViewerScanSkip, SkipsTheLineAndReadsOn)
+{
+    GcodeViewer viewer;
+    ASSERT_NO_THROW(viewer.loadText("T1\nG1 X1 F60\n" + GetParam().badLine + "\nG1 X3\n"));
+    EXPECT_EQ(viewer.scanSkippedLines(), 1);
+    const std::vector<GcodeMotionSegment> &segments = viewer.motionSegments();
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0].line, 2);
+    EXPECT_EQ(segments[1].line, 4);
+    EXPECT_FLOAT_EQ(segments[1].distance, 2);
+    EXPECT_FLOAT_EQ(viewer.estimatedSeconds, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GcodeViewer, ViewerScanSkip,
+    ::testing::Values(ScanSkipCase{"BareSign", "G1 X-"},
+                      ScanSkipCase{"ManyDigits", "G1 Y2 X1" + std::string(5000, '0')},
+                      ScanSkipCase{"BadFeed", "G1 X7 F-"}),
+    [](const auto &testCase) { return fenrik::test::caseName(testCase.param.name); });
+
+// The time estimate reads the words as the program reader does: inches, case, blanks.
+TEST(GcodeViewer, ScanReadsWordsAsTheReaders)
+{
+    GcodeViewer viewer;
+    viewer.loadText("T1\nG20\ng1 x 1 f10 (X9)\nN40 G21 G1 X 3 0 . 4 *12\n");
+    const std::vector<GcodeMotionSegment> &segments = viewer.motionSegments();
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_FLOAT_EQ(segments[0].distance, 25.4f);
+    EXPECT_FLOAT_EQ(segments[0].feed, 254);
+    EXPECT_FLOAT_EQ(segments[1].distance, 5);
 }
 
 TEST(GcodeViewer, ScanErrorsNameTheLine)

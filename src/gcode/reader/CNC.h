@@ -134,6 +134,9 @@ struct CNC
 
 // Reads the program in `in` into `cnc` (emptied first, options kept). Mode 1 splits rotary
 // moves in place, for the G-code viewer; every other mode splits them into a second list.
+// Lines are read as a controller reads them (units, case, blanks, comments, line numbers and
+// checksums as the motion parser reads them); drilling cycles become their rapids and feeds,
+// and moves lie in the frame without G92 shift and work offsets (G54..G59.3, G10 L2 / L20).
 // A program line with a word whose decimal number does not convert ("X-", too many digits) is
 // skipped with a note. Throws GcodeError, with the line, when an integer does not convert
 // ("invalid stoi argument", "stoi argument out of range") or a coordinate lies beyond any

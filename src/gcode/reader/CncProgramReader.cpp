@@ -5,14 +5,18 @@
 #include "../text/GcodeError.h"
 #include "../header/GcodeHeader.h"
 #include "../header/internal/HeaderFields.h"
+#include "internal/CannedCycle.h"
 #include "internal/CncSteps.h"
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
+#include "internal/GcodeWords.h"
 #include "internal/Log.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace stocksim {
@@ -36,6 +40,9 @@ bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// Motions of the reader: G0..G3 and the drilling cycles by their numbers.
+constexpr int kNoMotion = -1;
 
 // Integer of a run of digits; "stoi argument out of range" beyond int.
 int digitsValue(std::string_view digits, std::int64_t line)
@@ -70,67 +77,61 @@ std::string lowered(std::string text)
     return text;
 }
 
-// The words of one program line (comments removed, trimmed).
+// The words of one program line.
 class ProgramLine
 {
 public:
-    // `gWords` is storage the reader keeps between lines, so a line costs no allocation.
-    ProgramLine(std::string_view text, std::int64_t line, std::vector<int> &gWords)
-        : m_text(text), m_line(line), m_gWords(gWords)
+    // `codes` is storage the reader keeps between lines, so a line costs no allocation.
+    // Throws BadWord for a number beyond float, GcodeError for a G, M or T beyond int.
+    ProgramLine(const std::vector<GcodeWord> &words, std::int64_t line, std::vector<int> &codes)
+        : m_words(words), m_line(line), m_codes(codes)
     {
-        m_gWords.clear();
-        for (std::size_t i = 0; i < m_text.size(); ++i) {
-            if (m_text[i] != 'G' || (i > 0 && m_text[i - 1] != ' '))
-                continue;
-            std::size_t end = i + 1;
-            while (end < m_text.size() && isDigit(m_text[end]))
-                ++end;
-            if (end > i + 1)
-                m_gWords.push_back(digitsValue(m_text.substr(i + 1, end - i - 1), m_line));
+        m_codes.clear();
+        for (const GcodeWord &word : m_words) {
+            const bool code = word.letter == 'G' || word.letter == 'M' || word.letter == 'T';
+            if (code && std::fabs(word.value) > double(INT_MAX))
+                throw GcodeError(std::string(GcodeKeys::kIntOutOfRange), m_line);
+            if (!code && std::fabs(word.value) > double(std::numeric_limits<float>::max()))
+                throw BadWord{GcodeText::floatRangeText(word.letter)};
+            if (word.letter == 'G')
+                m_codes.push_back(GcodeText::codeTenths(word.value));
         }
     }
 
-    bool hasG(int number) const
+    // G<number> exactly (G92 is not G92.1).
+    bool hasG(int number) const { return hasCode(number * 10); }
+    // A G code in tenths: 921 for G92.1.
+    bool hasCode(int tenths) const
     {
-        return std::find(m_gWords.begin(), m_gWords.end(), number) != m_gWords.end();
+        return std::find(m_codes.begin(), m_codes.end(), tenths) != m_codes.end();
     }
-    const std::vector<int> &gWords() const { return m_gWords; }
-
-    // M3, M321 and the like as whole words.
-    bool hasWord(std::string_view word) const
+    // G codes in tenths, -1 for what is none.
+    const std::vector<int> &codes() const { return m_codes; }
+    bool hasM(int number) const
     {
-        for (std::size_t at = m_text.find(word); at != std::string_view::npos;
-             at = m_text.find(word, at + 1)) {
-            const std::size_t end = at + word.size();
-            if ((at == 0 || m_text[at - 1] == ' ') &&
-                (end == m_text.size() || m_text[end] == ' ' || m_text[end] == ';'))
+        for (const GcodeWord &word : m_words)
+            if (word.letter == 'M' && word.value == number)
                 return true;
-        }
         return false;
     }
 
-    // The value after the first occurrence of `letter`; false when it has none.
+    // The value of the first word with `letter`; false when it has none.
     bool value(char letter, float &result) const
     {
-        const std::size_t at = m_text.find(letter);
-        if (at == std::string_view::npos || at + 1 >= m_text.size() ||
-            !GcodeText::isNumberChar(m_text[at + 1]))
-            return false;
-        switch (GcodeText::toFloat(GcodeText::numberRun(m_text, at + 1), result)) {
-        case GcodeText::Conversion::Ok:
-            return true;
-        case GcodeText::Conversion::Invalid:
-            throw BadWord{std::string(GcodeKeys::kInvalidFloat) + " (" + letter + ")"};
-        case GcodeText::Conversion::OutOfRange:
-            break;
+        for (const GcodeWord &word : m_words) {
+            if (word.letter == letter) {
+                result = float(word.value);
+                return true;
+            }
         }
-        throw BadWord{std::string(GcodeKeys::kFloatOutOfRange) + " (" + letter + ")"};
+        return false;
     }
     bool has(char letter) const
     {
-        const std::size_t at = m_text.find(letter);
-        return at != std::string_view::npos && at + 1 < m_text.size() &&
-               GcodeText::isNumberChar(m_text[at + 1]);
+        for (const GcodeWord &word : m_words)
+            if (word.letter == letter)
+                return true;
+        return false;
     }
     // A coordinate: as value(), refusing what lies beyond every machine.
     bool coordinate(char letter, float &result) const
@@ -142,13 +143,15 @@ public:
                              m_line);
         return true;
     }
-
-    std::string_view text() const { return m_text; }
+    bool anyAxis() const
+    {
+        return has('X') || has('Y') || has('Z') || has('A') || has('B') || has('C');
+    }
 
 private:
-    std::string_view m_text;
+    const std::vector<GcodeWord> &m_words;
     std::int64_t m_line;
-    std::vector<int> &m_gWords;
+    std::vector<int> &m_codes;
 };
 
 // Turns a program point into the stock's frame: about X by -A, about Y by B, about Z by C.
@@ -169,6 +172,96 @@ Point turned(const Point &p, float a, float b, float c)
     return {x3, y3, z2};
 }
 
+// The moves of a read as they come, in blocks of compact records, made into the CNC's moves
+// at the end: the list never copies itself as it grows, and holds half the memory of the
+// finished moves until then.
+class PendingMoves
+{
+public:
+    struct Record
+    {
+        Point position{};
+        Point angles{};
+        std::uint64_t sourceLine = 0;
+        std::int32_t tool = 0;
+        std::int32_t toolpath = 0;
+        float power = 0;
+        // Index into kCommands.
+        std::uint8_t command = 0;
+        std::uint8_t flags = 0;
+    };
+    enum Flag : std::uint8_t
+    {
+        LaserMode = 1,
+        LaserOn = 2,
+        RotaryToolpath = 4,
+        Machine = 8
+    };
+    static constexpr const char *kCommands[] = {"G0", "G1", "G2", "G3"};
+
+    std::size_t size() const { return m_size; }
+    // Sets `flag` on the records from index `first` on.
+    void flagFrom(std::size_t first, std::uint8_t flag)
+    {
+        std::size_t start = 0;
+        for (std::vector<Record> &block : m_blocks) {
+            for (std::size_t i = first > start ? first - start : 0; i < block.size(); ++i)
+                block[i].flags |= flag;
+            start += block.size();
+        }
+    }
+    void push(const Record &record)
+    {
+        if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
+            // Small programs take small blocks; large ones blocks of a fixed size.
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(std::clamp<std::size_t>(m_size, kFirstBlock, kBlock));
+            GcodeText::preferLargePages(m_blocks.back().data(),
+                                        m_blocks.back().capacity() * sizeof(Record));
+        }
+        m_blocks.back().push_back(record);
+        ++m_size;
+    }
+    // Appends every record to `moves` and empties the list, a block at a time.
+    void moveInto(std::vector<CncMove> &moves)
+    {
+        if (moves.capacity() < moves.size() + m_size) {
+            std::vector<CncMove> grown;
+            grown.reserve(moves.size() + m_size);
+            GcodeText::preferLargePages(grown.data(), grown.capacity() * sizeof(CncMove));
+            std::move(moves.begin(), moves.end(), std::back_inserter(grown));
+            moves.swap(grown);
+        }
+        for (std::vector<Record> &block : m_blocks) {
+            for (const Record &r : block) {
+                CncMove &move = moves.emplace_back();
+                move.command.assign(kCommands[r.command], 2);
+                move.position = r.position;
+                move.a = r.angles[0];
+                move.b = r.angles[1];
+                move.c = r.angles[2];
+                move.toolNumber = r.tool;
+                move.sourceLine = r.sourceLine;
+                move.toolpathNumber = r.toolpath;
+                move.laserMode = (r.flags & LaserMode) != 0;
+                move.laserOn = (r.flags & LaserOn) != 0;
+                move.rotaryToolpath = (r.flags & RotaryToolpath) != 0;
+                move.machineCoordinates = (r.flags & Machine) != 0;
+                move.power = r.power;
+            }
+            std::vector<Record>().swap(block);
+        }
+        m_blocks.clear();
+        m_size = 0;
+    }
+
+private:
+    static constexpr std::size_t kFirstBlock = 256;
+    static constexpr std::size_t kBlock = std::size_t(1) << 19;
+    std::vector<std::vector<Record>> m_blocks;
+    std::size_t m_size = 0;
+};
+
 class Reader
 {
 public:
@@ -177,6 +270,7 @@ public:
     void read(std::istream &in);
 
 private:
+    void readLines(std::istream &in);
     void headerOrigin(std::string_view afterPrefix);
     void headerStock(std::string_view afterPrefix);
     void headerTool(std::string_view afterPrefix);
@@ -185,8 +279,14 @@ private:
     void programLineOrSkip(std::string_view raw);
     void programLine(std::string_view raw);
     void setCoordinateShift(const ProgramLine &words);
-    void makeMoves(const ProgramLine &words, const std::string &motion);
-    bool arcPoints(const ProgramLine &words, const std::string &motion, const Point &target,
+    void setWorkOffset(const ProgramLine &words);
+    float framed(std::size_t axis, float value, bool machine) const;
+    void makeMoves(const ProgramLine &words, int motion);
+    void drillCycle(const ProgramLine &words);
+    // `command`: 0..3 for G0..G3.
+    void pushMove(int command, const Point &position, const Point &angles, bool machine,
+                  float power);
+    bool arcPoints(const ProgramLine &words, int motion, const Point &target,
                    std::vector<Point> &points) const;
     void finish();
 
@@ -195,12 +295,23 @@ private:
     std::int64_t m_line = 0;
     Point m_last{};
     Point m_angles{};
-    std::string m_motion;
+    int m_motion = kNoMotion;
     bool m_absolute = true;
     // Millimetres per program unit: G20 programs are in inches.
     float m_unit = 1;
-    // Added to absolute coordinates since the last G92.
+    // Added to absolute coordinates since the last G92, and what G92.3 brings back.
     Point m_shift{};
+    Point m_savedShift{};
+    // Origins of G54..G59.3 and the one in force.
+    std::array<Point, 9> m_workOffsets{};
+    std::size_t m_workOffset = 0;
+    // Drilling cycles: R and Z as last given (mm, program frame), Q, and G98 or G99.
+    float m_cycleR = 0;
+    float m_cycleZ = 0;
+    float m_cycleQ = 0;
+    bool m_returnToInitial = true;
+    std::vector<CannedCycle::Step> m_cycleSteps;
+    PendingMoves m_moves;
     int m_plane = 0;
     std::int32_t m_tool = 0;
     std::int32_t m_savedTool = 0;
@@ -212,7 +323,8 @@ private:
     GcodeHeaderRecord m_record;
     std::vector<Point> m_points;
     std::string m_buffer;
-    std::vector<int> m_gWords;
+    std::vector<GcodeWord> m_words;
+    std::vector<int> m_codes;
 };
 
 // "NAME|key=value|..." of a header line whose record prefix is `prefixLength` long; a trailing
@@ -226,6 +338,18 @@ std::string_view recordText(std::string_view line, std::size_t prefixLength)
 }
 
 void Reader::read(std::istream &in)
+{
+    try {
+        readLines(in);
+    } catch (...) {
+        // A refused program keeps what was read before the line that refused it.
+        m_moves.moveInto(m_cnc.moves);
+        throw;
+    }
+    finish();
+}
+
+void Reader::readLines(std::istream &in)
 {
     GcodeText::LineReader lines(in);
     std::string_view line;
@@ -259,7 +383,6 @@ void Reader::read(std::istream &in)
         else
             programLineOrSkip(line);
     }
-    finish();
 }
 
 void Reader::headerOrigin(std::string_view fields)
@@ -319,7 +442,7 @@ void Reader::headerToolpathStart(std::string_view fields)
 {
     HeaderFields::splitRecord(fields, m_record);
     m_toolpath = headerInt(m_record, GcodeKeys::kFieldToolpathNumber, m_line);
-    m_toolpathFirstMove = m_cnc.moves.size();
+    m_toolpathFirstMove = m_moves.size();
     m_toolpathRotary = false;
 }
 
@@ -380,32 +503,6 @@ bool Reader::toolComment(std::string_view raw)
     return true;
 }
 
-// Comments out (";" to the end, "(" to the next ")"), letters upper-cased (a controller
-// reads "g1 x10" as "G1 X10"), blanks after a letter dropped, blanks trimmed.
-std::string_view stripComments(std::string_view raw, std::string &buffer)
-{
-    buffer.clear();
-    bool inParen = false;
-    for (const char c : raw) {
-        if (inParen) {
-            inParen = c != ')';
-            continue;
-        }
-        if (c == ';')
-            break;
-        if (c == '(') {
-            inParen = true;
-            continue;
-        }
-        // Blanks between a word's letter and its number belong to neither: "X 10" is "X10".
-        if ((c == ' ' || c == '\t') && !buffer.empty() && buffer.back() >= 'A' &&
-            buffer.back() <= 'Z')
-            continue;
-        buffer.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
-    }
-    return GcodeText::trimBlanks(buffer);
-}
-
 void Reader::programLineOrSkip(std::string_view raw)
 {
     try {
@@ -422,20 +519,22 @@ void Reader::programLineOrSkip(std::string_view raw)
 
 void Reader::programLine(std::string_view raw)
 {
-    const std::string_view text = stripComments(raw, m_buffer);
-    if (text.empty())
+    GcodeText::WordFault fault;
+    if (!GcodeText::splitWords(raw, m_words, fault, m_buffer))
+        throw BadWord{GcodeText::faultText(fault)};
+    if (m_words.empty())
         return;
-    const ProgramLine words(text, m_line, m_gWords);
+    const ProgramLine words(m_words, m_line, m_codes);
 
-    if (text[0] == 'T') {
-        std::size_t end = 1;
-        while (end < text.size() && isDigit(text[end]))
-            ++end;
-        m_tool = digitsValue(text.substr(1, end - 1), m_line);
-        m_laserMode = false;
-        m_laserOn = false;
+    for (const GcodeWord &word : m_words) {
+        if (word.letter == 'T') {
+            m_tool = int(word.value);
+            m_laserMode = false;
+            m_laserOn = false;
+            break;
+        }
     }
-    if (words.hasWord("M321")) {
+    if (words.hasM(321)) {
         if (!m_laserMode)
             m_savedTool = m_tool;
         m_cnc.ensureLaserTool();
@@ -444,26 +543,28 @@ void Reader::programLine(std::string_view raw)
         m_laserOn = false;
     }
     if (m_laserMode) {
-        if (words.hasWord("M3") || words.hasWord("M03"))
+        if (words.hasM(3))
             m_laserOn = true;
-        if (words.hasWord("M5") || words.hasWord("M05"))
+        if (words.hasM(5))
             m_laserOn = false;
     }
-    if (words.hasWord("M322")) {
+    if (words.hasM(322)) {
         if (m_tool == GcodeKeys::kLaserToolNumber)
             m_tool = m_savedTool;
         m_laserMode = false;
         m_laserOn = false;
     }
-    for (const int g : words.gWords()) {
-        if (g == 90)
+    m_unit = float(GcodeText::unitScaleAfter(m_words, double(m_unit)));
+    for (const int code : words.codes()) {
+        if (code == 900)
             m_absolute = true;
-        else if (g == 91)
+        else if (code == 910)
             m_absolute = false;
-        else if (g == 20)
-            m_unit = kMmPerInch;
-        else if (g == 21)
-            m_unit = 1;
+        else if (code == 980 || code == 990)
+            m_returnToInitial = code == 980;
+        const int offset = GcodeText::workOffsetIndex(code);
+        if (offset >= 0)
+            m_workOffset = std::size_t(offset);
     }
     if (words.hasG(17))
         m_plane = 0;
@@ -476,59 +577,120 @@ void Reader::programLine(std::string_view raw)
         m_cnc.rotary = true;
         if (!m_toolpathRotary) {
             m_toolpathRotary = true;
-            for (std::size_t i = m_toolpathFirstMove; i < m_cnc.moves.size(); ++i)
-                m_cnc.moves[i].rotaryToolpath = true;
+            m_moves.flagFrom(m_toolpathFirstMove, PendingMoves::RotaryToolpath);
         }
     }
 
     // Words that take axis words without being a motion: G92 shifts the coordinates, G10
     // sets offsets, G4 dwells. G28 and G30 run to their point at rapid and leave the motion
     // mode as it was; the home leg after it is unknown here.
-    if (words.hasG(92)) {
+    if (words.hasG(92) || words.hasCode(921) || words.hasCode(922) || words.hasCode(923)) {
         setCoordinateShift(words);
         return;
     }
-    if (words.hasG(10) || words.hasG(4))
+    if (words.hasG(10)) {
+        setWorkOffset(words);
+        return;
+    }
+    if (words.hasG(4))
         return;
     if (words.hasG(28) || words.hasG(30)) {
         if (words.has('X') || words.has('Y') || words.has('Z'))
-            makeMoves(words, "G0");
+            makeMoves(words, 0);
         return;
     }
 
-    static const char *const kMotions[] = {"G0", "G1", "G2", "G3"};
-    bool moves = false;
-    for (int g = 0; g < 4 && !moves; ++g) {
-        if (words.hasG(g)) {
-            m_motion = kMotions[g];
-            moves = true;
+    static constexpr int kMotions[] = {0, 1, 2, 3, 73, 81, 82, 83, 84, 85, 86, 87, 88, 89};
+    bool given = false;
+    // G80 ends a cycle; a motion on its line starts anew.
+    if (words.hasG(80))
+        m_motion = kNoMotion;
+    for (const int motion : kMotions) {
+        if (words.hasG(motion)) {
+            m_motion = motion;
+            given = true;
+            break;
         }
     }
-    if (!moves) {
-        moves = !m_motion.empty() && (words.has('X') || words.has('Y') || words.has('Z') ||
-                                      words.has('A') || words.has('B') || words.has('C'));
+    if (m_motion == kNoMotion)
+        return;
+    if (CannedCycle::isCycleMode(m_motion)) {
+        drillCycle(words);
+        return;
     }
-    if (moves)
+    if (given || words.anyAxis())
         makeMoves(words, m_motion);
 }
 
-// G92 X.. makes the current point read as the given value from now on; G92.1 and G92.2
-// drop the shift.
+// G92 X.. makes the current point read as the given value from now on; G92.1 drops the shift
+// and forgets it, G92.2 drops it, G92.3 brings back the last one set.
 void Reader::setCoordinateShift(const ProgramLine &words)
 {
-    if (words.hasWord("G92.1") || words.hasWord("G92.2")) {
+    if (words.hasCode(921) || words.hasCode(922)) {
         m_shift = {0, 0, 0};
+        if (words.hasCode(921))
+            m_savedShift = m_shift;
+        return;
+    }
+    if (words.hasCode(923)) {
+        m_shift = m_savedShift;
         return;
     }
     static constexpr char kAxes[3] = {'X', 'Y', 'Z'};
     for (std::size_t i = 0; i < 3; ++i) {
         float v = 0;
         if (words.coordinate(kAxes[i], v))
-            m_shift[i] = m_last[i] - v * m_unit;
+            m_shift[i] = m_last[i] - m_workOffsets[m_workOffset][i] - v * m_unit;
+    }
+    m_savedShift = m_shift;
+}
+
+// G10 L2 Pn sets the origin of work offset n (1..9: G54..G59.3, 0: the one in force); L20
+// sets it so that the tool reads as the given values there.
+void Reader::setWorkOffset(const ProgramLine &words)
+{
+    float l = 0;
+    float p = 0;
+    if (!words.value('L', l) || (l != 2 && l != 20) || !words.value('P', p))
+        return;
+    const int number = int(std::lround(p));
+    if (number < 0 || number > int(m_workOffsets.size()))
+        return;
+    Point &offset = m_workOffsets[number == 0 ? m_workOffset : std::size_t(number - 1)];
+    static constexpr char kAxes[3] = {'X', 'Y', 'Z'};
+    for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0;
+        if (words.coordinate(kAxes[i], v))
+            offset[i] = l == 2 ? v * m_unit : m_last[i] - m_shift[i] - v * m_unit;
     }
 }
 
-void Reader::makeMoves(const ProgramLine &words, const std::string &motion)
+// An absolute program coordinate in the frame of the moves.
+float Reader::framed(std::size_t axis, float value, bool machine) const
+{
+    return machine ? value : value + m_workOffsets[m_workOffset][axis] + m_shift[axis];
+}
+
+void Reader::pushMove(int command, const Point &position, const Point &angles, bool machine,
+                      float power)
+{
+    PendingMoves::Record move;
+    move.command = std::uint8_t(command);
+    move.angles = angles;
+    move.position = turned(position, angles[0], angles[1], angles[2]);
+    move.tool = m_tool;
+    move.sourceLine = std::uint64_t(m_line);
+    move.toolpath = m_toolpath;
+    move.flags = std::uint8_t((m_laserMode ? PendingMoves::LaserMode : 0) |
+                              (m_laserOn ? PendingMoves::LaserOn : 0) |
+                              (m_toolpathRotary ? PendingMoves::RotaryToolpath : 0) |
+                              (machine ? PendingMoves::Machine : 0));
+    move.power = power;
+    m_cnc.bounds.extend(move.position);
+    m_moves.push(move);
+}
+
+void Reader::makeMoves(const ProgramLine &words, int motion)
 {
     const bool machine = words.hasG(53);
     Point target = m_last;
@@ -540,7 +702,7 @@ void Reader::makeMoves(const ProgramLine &words, const std::string &motion)
         float v = 0;
         if (words.coordinate(kAxes[i], v)) {
             v *= m_unit;
-            target[i] = !m_absolute ? target[i] + v : machine ? v : v + m_shift[i];
+            target[i] = !m_absolute ? target[i] + v : framed(i, v, machine);
         }
         if (words.coordinate(kRotary[i], v)) {
             angles[i] = m_absolute ? v : angles[i] + v;
@@ -557,43 +719,125 @@ void Reader::makeMoves(const ProgramLine &words, const std::string &motion)
     if (words.has('A'))
         m_cnc.rotary = true;
 
-    const std::string command = m_laserMode && !m_laserOn && motion == "G1" ? "G0" : motion;
+    const int kind = m_laserMode && !m_laserOn && motion == 1 ? 0 : motion;
     float power = 1;
     float s = 0;
     if (words.value('S', s))
         power = std::clamp(s, 0.0f, 1.0f);
-    if (command == "G0")
+    if (kind == 0)
         power = 0;
 
     m_points.clear();
-    if (!(command == "G2" || command == "G3") || !arcPoints(words, command, target, m_points))
+    if (!(kind == 2 || kind == 3) || !arcPoints(words, kind, target, m_points))
         m_points.assign(1, target);
 
     const std::size_t n = m_points.size();
     for (std::size_t i = 1; i <= n; ++i) {
         const float t = float(i) / float(n);
-        CncMove move;
-        move.command = command;
-        move.a = m_angles[0] + (angles[0] - m_angles[0]) * t;
-        move.b = m_angles[1] + (angles[1] - m_angles[1]) * t;
-        move.c = m_angles[2] + (angles[2] - m_angles[2]) * t;
-        move.position = turned(m_points[i - 1], move.a, move.b, move.c);
-        move.toolNumber = m_tool;
-        move.sourceLine = std::uint64_t(m_line);
-        move.toolpathNumber = m_toolpath;
-        move.laserMode = m_laserMode;
-        move.laserOn = m_laserOn;
-        move.rotaryToolpath = m_toolpathRotary;
-        move.machineCoordinates = machine;
-        move.power = power;
-        m_cnc.bounds.extend(move.position);
-        m_cnc.moves.push_back(std::move(move));
+        const Point turnedBy{m_angles[0] + (angles[0] - m_angles[0]) * t,
+                             m_angles[1] + (angles[1] - m_angles[1]) * t,
+                             m_angles[2] + (angles[2] - m_angles[2]) * t};
+        pushMove(kind, m_points[i - 1], turnedBy, machine, power);
     }
     m_last = target;
     m_angles = angles;
 }
 
-bool Reader::arcPoints(const ProgramLine &words, const std::string &motion, const Point &target,
+// A drilling cycle line: rapid over the hole, rapid to R, feed to the bottom (in pecks for
+// G73 and G83), out to R or the starting level (G99, G98); G91 repeats the hole L times.
+void Reader::drillCycle(const ProgramLine &words)
+{
+    float v = 0;
+    bool drills = false;
+    if (words.coordinate('R', v)) {
+        m_cycleR = v * m_unit;
+        drills = true;
+    }
+    if (words.coordinate('Z', v)) {
+        m_cycleZ = v * m_unit;
+        drills = true;
+    }
+    if (words.coordinate('Q', v))
+        m_cycleQ = std::fabs(v) * m_unit;
+    float x = 0;
+    float y = 0;
+    const bool hasX = words.coordinate('X', x);
+    const bool hasY = words.coordinate('Y', y);
+    // Only a line that gives a hole or a level drills; a lone F or S does not.
+    if (!(drills || hasX || hasY))
+        return;
+    const bool machine = words.hasG(53);
+    x *= m_unit;
+    y *= m_unit;
+    float repeats = 1;
+    words.value('L', repeats);
+    int holes = 1;
+    std::size_t pecks = 1;
+    CannedCycle::lineBudget(
+        m_absolute ? 1 : int(std::clamp(repeats, 0.0f, float(CannedCycle::kMaxRepeats))), holes,
+        pecks);
+    const double startZ = m_last[2];
+    CannedCycle::Hole hole;
+    hole.mode = m_motion;
+    hole.peck = m_cycleQ;
+    if (m_absolute) {
+        hole.r = framed(2, m_cycleR, machine);
+        hole.bottom = framed(2, m_cycleZ, machine);
+    } else {
+        hole.r = startZ + double(m_cycleR);
+        hole.bottom = hole.r + double(m_cycleZ);
+    }
+    hole.clear = CannedCycle::clearLevel(m_returnToInitial, startZ, hole.r);
+    if (std::fabs(hole.r) > GcodeText::kMaxCoordinate ||
+        std::fabs(hole.bottom) > GcodeText::kMaxCoordinate)
+        throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange), m_line);
+
+    double holeX = m_last[0];
+    double holeY = m_last[1];
+    double stepX = 0;
+    double stepY = 0;
+    if (m_absolute) {
+        if (hasX)
+            holeX = framed(0, x, machine);
+        if (hasY)
+            holeY = framed(1, y, machine);
+    } else {
+        stepX = x;
+        stepY = y;
+    }
+    m_cycleSteps.clear();
+    double z = startZ;
+    // Below the R plane the tool first rises to it, then travels.
+    if (z < hole.r) {
+        m_cycleSteps.push_back(CannedCycle::Step{m_last[0], m_last[1], hole.r, false});
+        z = hole.r;
+    }
+    for (int k = 1; k <= holes; ++k) {
+        if (!m_absolute) {
+            holeX = double(m_last[0]) + k * stepX;
+            holeY = double(m_last[1]) + k * stepY;
+        }
+        if (std::fabs(holeX) > GcodeText::kMaxCoordinate ||
+            std::fabs(holeY) > GcodeText::kMaxCoordinate)
+            throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange), m_line);
+        m_cycleSteps.push_back(CannedCycle::Step{holeX, holeY, z, false});
+        CannedCycle::appendHole(hole, holeX, holeY, z, pecks, m_cycleSteps);
+        z = hole.clear;
+    }
+    float s = 0;
+    const float power = words.value('S', s) ? std::clamp(s, 0.0f, 1.0f) : 1.0f;
+    Point at = m_last;
+    for (const CannedCycle::Step &step : m_cycleSteps) {
+        const Point p{float(step.x), float(step.y), float(step.z)};
+        if (p == at)
+            continue;
+        pushMove(step.feed ? 1 : 0, p, m_angles, machine, step.feed ? power : 0.0f);
+        at = p;
+    }
+    m_last = at;
+}
+
+bool Reader::arcPoints(const ProgramLine &words, int motion, const Point &target,
                        std::vector<Point> &points) const
 {
     // The two arc coordinates, their offset letters and the straight axis of each plane.
@@ -606,7 +850,7 @@ bool Reader::arcPoints(const ProgramLine &words, const std::string &motion, cons
     const std::size_t f = kFirst[plane];
     const std::size_t s = kSecond[plane];
     const std::size_t k = kStraight[plane];
-    const bool positive = (motion == "G2" && plane == 1) || (motion == "G3" && plane != 1);
+    const bool positive = (motion == 2 && plane == 1) || (motion == 3 && plane != 1);
     float o1 = 0;
     float o2 = 0;
     const bool has1 = words.coordinate(kFirstOffset[plane], o1);
@@ -671,6 +915,7 @@ bool Reader::arcPoints(const ProgramLine &words, const std::string &motion, cons
 
 void Reader::finish()
 {
+    m_moves.moveInto(m_cnc.moves);
     if (m_cnc.rotary) {
         if (m_mode == 1)
             splitRotaryInPlace(m_cnc);

@@ -1,10 +1,14 @@
 #include "GcodeMotionParser.h"
 
 #include "../text/GcodeError.h"
+#include "../text/GcodeNumbers.h"
 #include "GcodeViewer.h"
 #include "../internal/GcodeKeys.h"
+#include "internal/CannedCycle.h"
 #include "internal/GcodeText.h"
+#include "internal/GcodeWords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,7 +23,7 @@ constexpr double kMaxArcChords = 10000;
 // G, M and T numbers are integers far below this.
 constexpr double kMaxCodeNumber = 1.0e6;
 // Drilling-cycle repeats (L): each makes three points.
-constexpr double kMaxRepeatCount = 10000;
+constexpr double kMaxRepeatCount = CannedCycle::kMaxRepeats;
 constexpr std::size_t kMaxNotes = 100;
 
 // Axes named on a G28 or G30 line.
@@ -35,16 +39,6 @@ enum AxisUse
     AxisIgnored = 1,    // G4, G10, G28, G30: dwell and parameter words, or a home waypoint
     AxisSetPosition = 2 // G92: the current position takes the given values
 };
-
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
 
 bool isGeometryLetter(char c)
 {
@@ -70,7 +64,34 @@ bool isCodeLetter(char c)
 
 bool isCycleMode(int mode)
 {
-    return mode == 73 || (mode >= 81 && mode <= 89);
+    return CannedCycle::isCycleMode(mode);
+}
+
+// The axis of a word letter, or null.
+double GcodeAxes::*axisOf(char letter)
+{
+    switch (letter) {
+    case 'X':
+        return &GcodeAxes::x;
+    case 'Y':
+        return &GcodeAxes::y;
+    case 'Z':
+        return &GcodeAxes::z;
+    case 'A':
+        return &GcodeAxes::a;
+    default:
+        return nullptr;
+    }
+}
+
+GcodeAxes sum(const GcodeAxes &p, const GcodeAxes &q)
+{
+    return GcodeAxes{p.x + q.x, p.y + q.y, p.z + q.z, p.a + q.a};
+}
+
+GcodeAxes difference(const GcodeAxes &p, const GcodeAxes &q)
+{
+    return GcodeAxes{p.x - q.x, p.y - q.y, p.z - q.z, p.a - q.a};
 }
 
 bool isLinearMode(int mode)
@@ -150,6 +171,9 @@ void GcodeMotionParser::reset()
     m_axisUse = AxisMove;
     m_homeAfterLine = false;
     m_positionOffset = GcodeAxes();
+    m_savedPositionOffset = GcodeAxes();
+    m_workOffsets.fill(GcodeAxes());
+    m_workOffset = 0;
 }
 
 bool GcodeMotionParser::parseProgram(std::istream &in)
@@ -234,22 +258,7 @@ void GcodeMotionParser::interpretComment(std::string_view line, std::int32_t lin
 
 void GcodeMotionParser::interpretGcode(std::string_view line, std::int32_t lineNumber)
 {
-    m_clean.clear();
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '(') {
-            // A comment without its ")" runs to the end of the line.
-            const std::size_t close = line.find(')', i + 1);
-            if (close == std::string_view::npos)
-                break;
-            i = close;
-        } else if (c == ';') {
-            break;
-        } else if (c != ' ' && c != '\t' && c != '\r') {
-            m_clean.push_back(c);
-        }
-    }
-    if (!splitWords(m_clean, lineNumber) || m_words.empty())
+    if (!splitWords(line, lineNumber) || m_words.empty())
         return;
 
     executeWords(m_words);
@@ -260,6 +269,7 @@ void GcodeMotionParser::interpretGcode(std::string_view line, std::int32_t lineN
         if (p.x == lastPoint.x && p.y == lastPoint.y && p.z == lastPoint.z && p.a == lastPoint.a)
             continue;
         lastPoint = p;
+        GcodeText::growOnLargePages(points);
         points.push_back(GcodePathPoint{p.x, p.y, p.z, p.a, cutting, lineNumber, tool});
     }
     // An arc whose end is its start and that has no centre to go round stays in place.
@@ -281,36 +291,24 @@ void GcodeMotionParser::interpretGcode(std::string_view line, std::int32_t lineN
 
 bool GcodeMotionParser::splitWords(std::string_view text, std::int32_t lineNumber)
 {
-    m_words.clear();
-    std::size_t i = 0;
-    while (i < text.size() && !isLetter(text[i]))
-        ++i;
-    while (i < text.size()) {
-        std::size_t next = i + 1;
-        while (next < text.size() && !isLetter(text[next]))
-            ++next;
-        const char letter = upper(text[i]);
-        const std::string_view rest = text.substr(i + 1, next - i - 1);
-        double value = 0;
-        switch (GcodeText::toDouble(rest, value)) {
-        case GcodeText::Conversion::Ok:
-            break;
-        case GcodeText::Conversion::Invalid:
-            skip(lineNumber, "\"" + std::string(text.substr(i, next - i)) + "\" has no number");
-            return false;
-        case GcodeText::Conversion::OutOfRange:
-            skip(lineNumber, "\"" + std::string(text.substr(i, next - i)) + "\" is out of range");
+    GcodeText::WordFault fault;
+    if (!GcodeText::splitWords(text, m_words, fault, m_clean)) {
+        const std::string word(fault.word);
+        skip(lineNumber,
+             "\"" + word + "\"" +
+                 (fault.conversion == GcodeText::Conversion::Invalid ? " has no number"
+                                                                     : " is out of range"));
+        return false;
+    }
+    for (const GcodeWord &word : m_words) {
+        const char letter = word.letter;
+        if ((isGeometryLetter(letter) && std::fabs(word.value) > GcodeText::kMaxCoordinate) ||
+            (isCodeLetter(letter) && std::fabs(word.value) > kMaxCodeNumber) ||
+            (letter == 'L' && std::fabs(word.value) > kMaxRepeatCount)) {
+            skip(lineNumber, "\"" + std::string(1, letter) + gcode::gcodeNumber(word.value) +
+                                 "\" lies outside any machine");
             return false;
         }
-        if ((isGeometryLetter(letter) && std::fabs(value) > GcodeText::kMaxCoordinate) ||
-            (isCodeLetter(letter) && std::fabs(value) > kMaxCodeNumber) ||
-            (letter == 'L' && std::fabs(value) > kMaxRepeatCount)) {
-            skip(lineNumber,
-                 "\"" + std::string(text.substr(i, next - i)) + "\" lies outside any machine");
-            return false;
-        }
-        m_words.push_back(GcodeWord{letter, value});
-        i = next;
     }
     return true;
 }
@@ -323,6 +321,8 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
     radius = 0;
     bool rGiven = false;
     double rValue = 0;
+    bool setsOffsets = false;
+    unitScale = GcodeText::unitScaleAfter(words, unitScale);
     // Modes first, whatever their place on the line: "X1 G91" moves incrementally, as on a
     // controller.
     for (const GcodeWord &word : words) {
@@ -337,12 +337,17 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
             case 19:
                 plane = n - 17;
                 break;
-            case 20:
-                unitScale = 25.4;
+            case 54:
+            case 55:
+            case 56:
+            case 57:
+            case 58:
+            case 59: {
+                const int index = GcodeText::workOffsetIndex(GcodeText::codeTenths(word.value));
+                if (index >= 0)
+                    selectWorkOffset(index);
                 break;
-            case 21:
-                unitScale = 1.0;
-                break;
+            }
             case 80:
                 motionMode = 0;
                 delta.z = 0;
@@ -360,8 +365,11 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                 returnToInitial = n == 98;
                 break;
             case 4:
+                m_axisUse = AxisIgnored;
+                break;
             case 10:
                 m_axisUse = AxisIgnored;
+                setsOffsets = true;
                 break;
             case 28:
             case 30:
@@ -370,13 +378,15 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                 break;
             case 92:
                 m_axisUse = s == 0 ? AxisSetPosition : AxisIgnored;
-                if (s == 1 || s == 2) {
-                    // Back to the frame without the offset; the tool stays where it is.
-                    current.x += m_positionOffset.x;
-                    current.y += m_positionOffset.y;
-                    current.z += m_positionOffset.z;
-                    current.a += m_positionOffset.a;
-                    m_positionOffset = GcodeAxes();
+                if (s == 1 || s == 2 || s == 3) {
+                    // G92.1 and G92.2 go back to the frame without the offset, G92.1 also
+                    // forgetting the saved one; G92.3 brings the saved offset back. The tool
+                    // stays where it is.
+                    if (s == 1)
+                        m_savedPositionOffset = GcodeAxes();
+                    const GcodeAxes offset = s == 3 ? m_savedPositionOffset : GcodeAxes();
+                    current = sum(current, difference(m_positionOffset, offset));
+                    m_positionOffset = offset;
                 }
                 break;
             case 0:
@@ -404,7 +414,11 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
             break;
         }
         case 'L':
-            repeatCount = n;
+            // The L of G10 picks what it sets; it is no repeat count.
+            if (!std::any_of(words.begin(), words.end(), [](const GcodeWord &w) {
+                    return w.letter == 'G' && int(w.value) == 10;
+                }))
+                repeatCount = n;
             break;
         case 'M':
             if (n == 321)
@@ -420,6 +434,8 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
             break;
         }
     }
+    if (setsOffsets)
+        setWorkOffset(words);
     // A drilling cycle keeps its depth in target and delta for its next hole; any other
     // motion starts from where the tool is.
     if (!isCycleMode(motionMode)) {
@@ -434,6 +450,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                 m_homeAxes |= kHomeA;
             if (m_axisUse == AxisSetPosition) {
                 m_positionOffset.a += current.a - word.value;
+                m_savedPositionOffset = m_positionOffset;
                 current.a = target.a = word.value;
             } else if (m_axisUse == AxisMove) {
                 // Degrees in either unit mode.
@@ -452,6 +469,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
                 m_homeAxes |= word.letter == 'X' ? kHomeX : word.letter == 'Y' ? kHomeY : kHomeZ;
             if (m_axisUse == AxisSetPosition) {
                 m_positionOffset.*axis += current.*axis - value;
+                m_savedPositionOffset = m_positionOffset;
                 current.*axis = target.*axis = value;
                 delta.*axis = 0;
             } else if (m_axisUse == AxisMove) {
@@ -596,22 +614,69 @@ void GcodeMotionParser::cyclePoints()
     double bottom = 0;
     cycleLevels(top, bottom);
     const int count = absolute ? 1 : std::max(repeatCount, 0);
-    // Tapping and boring cycles come back up at the feed rate.
-    const bool feedsOut = motionMode == 84 || motionMode == 85 || motionMode == 89;
     m_interpolated.push_back(current);
     if (top != current.z)
         m_interpolated.push_back(GcodeAxes{current.x, current.y, top, current.a});
+    CannedCycle::Hole hole;
+    hole.mode = motionMode;
+    hole.r = top;
+    hole.bottom = bottom;
+    hole.clear = top;
+    std::vector<CannedCycle::Step> steps;
     for (int k = 1; k <= count; ++k) {
         const double x = current.x + k * delta.x;
         const double y = current.y + k * delta.y;
         m_interpolated.push_back(GcodeAxes{x, y, top, current.a});
-        m_interpolated.push_back(GcodeAxes{x, y, bottom, current.a});
-        m_interpolated.push_back(GcodeAxes{x, y, top, current.a});
-        // Only the feed moves cut: the plunge, and the way out of the cycles that feed out.
-        m_cycleFeedEnds.push_back(GcodeAxes{x, y, bottom, current.a});
-        if (feedsOut)
-            m_cycleFeedEnds.push_back(GcodeAxes{x, y, top, current.a});
+        steps.clear();
+        CannedCycle::appendHole(hole, x, y, top, 1, steps);
+        for (const CannedCycle::Step &step : steps) {
+            const GcodeAxes p{step.x, step.y, step.z, current.a};
+            m_interpolated.push_back(p);
+            // Only the feed moves cut: the plunge, and the way out of the cycles that feed out.
+            if (step.feed)
+                m_cycleFeedEnds.push_back(p);
+        }
     }
+}
+
+void GcodeMotionParser::selectWorkOffset(int index)
+{
+    // The tool stays where it is; its coordinates change with the origin.
+    current = sum(current, difference(m_workOffsets[std::size_t(m_workOffset)],
+                                      m_workOffsets[std::size_t(index)]));
+    target = current;
+    m_workOffset = index;
+}
+
+void GcodeMotionParser::setWorkOffset(const std::vector<GcodeWord> &words)
+{
+    int l = 0;
+    int p = -1;
+    for (const GcodeWord &word : words) {
+        if (word.letter == 'L')
+            l = int(word.value);
+        else if (word.letter == 'P')
+            p = int(std::lround(word.value));
+    }
+    // L2 sets an origin, L20 the origin at which the tool reads as the given values; P1..P9
+    // are G54..G59.3, P0 the one in force.
+    if ((l != 2 && l != 20) || p < 0 || p > int(m_workOffsets.size()))
+        return;
+    const std::size_t index = std::size_t(p == 0 ? m_workOffset : p - 1);
+    GcodeAxes offset = m_workOffsets[index];
+    const GcodeAxes machine =
+        sum(sum(current, m_positionOffset), m_workOffsets[std::size_t(m_workOffset)]);
+    for (const GcodeWord &word : words) {
+        double GcodeAxes::*axis = axisOf(word.letter);
+        if (!axis)
+            continue;
+        const double value = word.letter == 'A' ? word.value : word.value * unitScale;
+        offset.*axis = l == 2 ? value : machine.*axis - value - m_positionOffset.*axis;
+    }
+    if (index == std::size_t(m_workOffset))
+        current = sum(current, difference(m_workOffsets[index], offset));
+    m_workOffsets[index] = offset;
+    target = current;
 }
 
 void GcodeMotionParser::finishMotion()
@@ -619,16 +684,18 @@ void GcodeMotionParser::finishMotion()
     if (m_homeAfterLine) {
         // The axis words name the axes that go home (by way of the point they give, which
         // leaves no trace in the end position); without any, every axis goes. Home lies
-        // outside the G92 shift.
+        // outside the G92 shift and the work offset.
         const int axes = m_homeAxes == 0 ? kHomeX | kHomeY | kHomeZ | kHomeA : m_homeAxes;
+        const GcodeAxes home = difference(
+            GcodeAxes(), sum(m_positionOffset, m_workOffsets[std::size_t(m_workOffset)]));
         if (axes & kHomeX)
-            current.x = -m_positionOffset.x;
+            current.x = home.x;
         if (axes & kHomeY)
-            current.y = -m_positionOffset.y;
+            current.y = home.y;
         if (axes & kHomeZ)
-            current.z = -m_positionOffset.z;
+            current.z = home.z;
         if (axes & kHomeA)
-            current.a = -m_positionOffset.a;
+            current.a = home.a;
         target = current;
         delta = GcodeAxes();
     } else if (m_axisUse != AxisMove) {

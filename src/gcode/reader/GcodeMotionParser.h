@@ -127,6 +127,8 @@ private:
     void arcPoints();
     void cyclePoints();
     void cycleLevels(double &top, double &bottom) const;
+    void selectWorkOffset(int index);
+    void setWorkOffset(const std::vector<GcodeWord> &words);
     void skip(std::int32_t lineNumber, const std::string &why);
 
     std::vector<GcodeWord> m_words;
@@ -136,6 +138,11 @@ private:
     std::string m_clean;
     // What G92 added to the positions: the frame without it is `current` plus this.
     GcodeAxes m_positionOffset;
+    // The offset G92 last set, which G92.3 brings back.
+    GcodeAxes m_savedPositionOffset;
+    // Origins of G54..G59.3 in the frame without them, and the one in force.
+    std::array<GcodeAxes, 9> m_workOffsets{};
+    int m_workOffset = 0;
     // What the current line's non-modal code does with its axis words.
     int m_axisUse = 0;
     bool m_homeAfterLine = false;

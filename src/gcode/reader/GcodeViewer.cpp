@@ -7,6 +7,7 @@
 #include "GcodeMotionParser.h"
 #include "MachineVariableTable.h"
 #include "../internal/GcodeKeys.h"
+#include "internal/GcodeText.h"
 #include "internal/Log.h"
 
 #include <algorithm>
@@ -277,6 +278,8 @@ GcodeLineGeometry GcodeViewer::buildLineGeometry()
         geometry.boxMax = box.max;
     }
     geometry.vertices.reserve(2 * segments + 16);
+    GcodeText::preferLargePages(geometry.vertices.data(),
+                                geometry.vertices.capacity() * sizeof(GcodeVertex));
     for (const auto &range : m_drawnRanges) {
         for (std::size_t i = range.first; i < range.second; ++i) {
             const std::array<float, 3> &from = moves[i - 1].position;

@@ -93,9 +93,10 @@ public:
     // For each whole second of running time, the source line being executed.
     const std::vector<std::int32_t> &timeline() const { return m_timeline; }
 
-    // Scans `in` from its start: header maximum feed, motion segments, thumbnail text.
-    // Throws GcodeError "failed to scan GCode source" when the stream fails, and the number
-    // conversion messages.
+    // Scans `in` from its start: header maximum feed, motion segments, thumbnail text. A line
+    // with a word whose decimal number does not convert ("X-", too many digits) is skipped and
+    // counted. Throws GcodeError "failed to scan GCode source" when the stream fails, "stoi
+    // argument out of range" for a G number beyond int and the coordinate range message.
     void scan(std::istream &in);
     // The joined payload of the thumbnail lines from `start` up to `end` (byte offsets); empty
     // for a negative start. Throws GcodeError "failed to read GCode thumbnail".
@@ -106,6 +107,8 @@ public:
     GcodeLineGeometry buildLineGeometry();
 
     const std::vector<GcodeMotionSegment> &motionSegments() const { return m_motionSegments; }
+    // Lines the last scan skipped for a number that does not convert.
+    std::int64_t scanSkippedLines() const { return m_scanSkippedLines; }
     float headerMaxFeed() const { return m_headerMaxFeed; }
     const stocksim::CNC *program() const { return m_program.get(); }
     // Runs of consecutive drawn moves: (first, end) move indices, ascending, end exclusive.
@@ -160,6 +163,7 @@ private:
     std::unique_ptr<stocksim::CNC> m_program;
     GcodeLineGeometry m_lineGeometry;
     std::vector<GcodeMotionSegment> m_motionSegments;
+    std::int64_t m_scanSkippedLines = 0;
     float m_rapidFeedDefault = 3000.0f;
     float m_headerMaxFeed = 0;
     float m_rotarySpeed = 1800.0f;

@@ -6,10 +6,13 @@
 #include "../text/GcodeError.h"
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
+#include "internal/GcodeWords.h"
 #include "internal/Log.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -19,59 +22,64 @@ constexpr std::int32_t kHeaderLines = 50;
 // estimate goes on, the timeline stops there instead of taking memory in proportion to an
 // absurd feed.
 constexpr double kMaxTimelineSeconds = 31.0 * 24 * 3600;
+// Skipped lines are all counted, the first of them logged.
+constexpr std::int64_t kMaxSkipLogs = 100;
 
-// Comments out ("(...)" and from ";"), upper case, trimmed.
-std::string_view normalisedLine(std::string_view raw, std::string &buffer)
+// A word whose number does not convert: the line is skipped, the scan reads on.
+struct BadWord
 {
-    buffer.clear();
-    bool inParen = false;
-    for (const char c : raw) {
-        if (inParen) {
-            inParen = c != ')';
+    std::string why;
+};
+
+// The words of a scanned line that the estimate needs: feed, motion and axes.
+struct ScanLine
+{
+    bool hasFeed = false;
+    float feed = 0;
+    // 0..3 for the first G0..G3 word of the line (G17, G21 and the like passed over), else -1.
+    int motion = -1;
+    std::array<bool, 4> hasAxis{};
+    std::array<float, 4> axes{};
+};
+
+// What a line says, in mm (G20 and G21 followed through `unitScale`). Throws BadWord for a
+// number that does not convert, GcodeError for a G number beyond int or a coordinate beyond
+// any machine.
+ScanLine readScanLine(const std::vector<GcodeWord> &words, std::int64_t lineNumber,
+                      double &unitScale)
+{
+    unitScale = GcodeText::unitScaleAfter(words, unitScale);
+    ScanLine line;
+    static constexpr char kAxes[4] = {'X', 'Y', 'Z', 'A'};
+    for (const GcodeWord &word : words) {
+        if (word.letter == 'G') {
+            if (std::fabs(word.value) > double(INT_MAX))
+                throw GcodeError(std::string(GcodeKeys::kIntOutOfRange), lineNumber);
+            const int code = GcodeText::codeTenths(word.value);
+            if (line.motion < 0 && code >= 0 && code <= 30 && code % 10 == 0)
+                line.motion = code / 10;
             continue;
         }
-        if (c == '(') {
-            inParen = true;
+        if (std::fabs(word.value) > double(std::numeric_limits<float>::max()))
+            throw BadWord{GcodeText::floatRangeText(word.letter)};
+        if (word.letter == 'F') {
+            if (!line.hasFeed)
+                line.feed = float(word.value * unitScale);
+            line.hasFeed = true;
             continue;
         }
-        if (c == ';')
-            break;
-        buffer.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (word.letter != kAxes[i] || line.hasAxis[i])
+                continue;
+            if (std::fabs(word.value) > GcodeText::kMaxCoordinate)
+                throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange) + " (" +
+                                     word.letter + ")",
+                                 lineNumber);
+            line.hasAxis[i] = true;
+            line.axes[i] = float(i < 3 ? word.value * unitScale : word.value);
+        }
     }
-    return GcodeText::trimLine(buffer);
-}
-
-// The value of the first occurrence of `letter` that is followed by a number character.
-bool wordValue(std::string_view line, char letter, std::int64_t lineNumber, float &value)
-{
-    for (std::size_t at = line.find(letter); at != std::string_view::npos;
-         at = line.find(letter, at + 1)) {
-        if (at + 1 >= line.size() || !GcodeText::isNumberChar(line[at + 1]))
-            continue;
-        value = GcodeText::floatOrThrow(GcodeText::numberRun(line, at + 1), lineNumber);
-        if (std::fabs(value) > GcodeText::kMaxCoordinate && letter != 'F')
-            throw GcodeError(std::string(GcodeKeys::kCoordinateOutOfRange) + " (" + letter + ")",
-                             lineNumber);
-        return true;
-    }
-    return false;
-}
-
-// 0..3 for the first G0..G3 word of the line (G17, G21 and the like passed over), else -1.
-int motionCode(std::string_view line, std::int64_t lineNumber)
-{
-    for (std::size_t at = line.find('G'); at != std::string_view::npos;
-         at = line.find('G', at + 1)) {
-        std::size_t end = at + 1;
-        while (end < line.size() && line[end] >= '0' && line[end] <= '9')
-            ++end;
-        if (end == at + 1)
-            continue;
-        const int code = GcodeText::intOrThrow(line.substr(at + 1, end - at - 1), lineNumber);
-        if (code >= 0 && code <= 3)
-            return code;
-    }
-    return -1;
+    return line;
 }
 
 } // namespace
@@ -79,10 +87,13 @@ int motionCode(std::string_view line, std::int64_t lineNumber)
 void GcodeViewer::scan(std::istream &in)
 {
     m_motionSegments.clear();
+    m_scanSkippedLines = 0;
     m_headerMaxFeed = 0;
     GcodeText::LineReader lines(in);
     std::string_view raw;
     std::string buffer;
+    std::vector<GcodeWord> words;
+    double unitScale = 1.0;
     std::int64_t lineNumber = 0;
     std::int64_t recordedBegin = -1;
     std::int64_t confirmedStart = -1;
@@ -111,21 +122,33 @@ void GcodeViewer::scan(std::istream &in)
             recordedBegin = lines.lineStart() + std::int64_t(begin) +
                             std::int64_t(GcodeKeys::kThumbnailBegin.size());
 
-        const std::string_view line = normalisedLine(raw, buffer);
-        if (line.empty())
+        std::array<float, 4> next = previous;
+        ScanLine line;
+        try {
+            GcodeText::WordFault fault;
+            if (!GcodeText::splitWords(raw, words, fault, buffer))
+                throw BadWord{GcodeText::faultText(fault)};
+            if (words.empty())
+                continue;
+            line = readScanLine(words, lineNumber, unitScale);
+        } catch (const BadWord &bad) {
+            if (m_scanSkippedLines++ < kMaxSkipLogs)
+                qCWarning(lcGcodeReader).nospace()
+                    << "scan: line " << lineNumber << ": skipped: " << bad.why.c_str();
             continue;
-        float value = 0;
-        if (wordValue(line, 'F', lineNumber, value) && value > 0)
-            feed = value;
-        const int code = motionCode(line, lineNumber);
+        }
+        if (line.hasFeed && line.feed > 0)
+            feed = line.feed;
+        const int code = line.motion;
         if (code >= 0)
             motion = code;
-        std::array<float, 4> next = previous;
-        static constexpr char kAxes[4] = {'X', 'Y', 'Z', 'A'};
         bool anyAxis = false;
-        for (std::size_t i = 0; i < 4; ++i)
-            if (wordValue(line, kAxes[i], lineNumber, next[i]))
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (line.hasAxis[i]) {
+                next[i] = line.axes[i];
                 anyAxis = true;
+            }
+        }
         if (code < 0 && (motion < 0 || !anyAxis))
             continue;
         // Arcs count as their chord.
@@ -141,6 +164,7 @@ void GcodeViewer::scan(std::istream &in)
             segment.distance = float(distance);
             segment.rotaryDegrees = float(rotary);
             segment.feed = motion == 0 ? 0.0f : feed;
+            GcodeText::growOnLargePages(m_motionSegments);
             m_motionSegments.push_back(segment);
         }
         previous = next;

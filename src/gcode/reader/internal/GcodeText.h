@@ -93,6 +93,26 @@ inline bool isNumberChar(char c)
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
+// Asks the system to back `bytes` of memory at `data`, not yet written, with large pages
+// where it can: a read that fills hundreds of megabytes then takes a page fault per 2 MB
+// instead of per 4 KB, which on some systems is most of the read's time. Only whole large
+// pages inside the range are affected; elsewhere it does nothing.
+void preferLargePages(void *data, std::size_t bytes);
+
+// Grows `list` to twice its capacity on large pages when it is full and already large; push
+// as usual afterwards. Smaller lists grow as the vector grows them.
+template <typename T> void growOnLargePages(std::vector<T> &list)
+{
+    constexpr std::size_t kLarge = std::size_t(4) << 20;
+    if (list.size() < list.capacity() || list.capacity() * sizeof(T) < kLarge)
+        return;
+    std::vector<T> grown;
+    grown.reserve(2 * list.capacity());
+    preferLargePages(grown.data(), grown.capacity() * sizeof(T));
+    grown.insert(grown.end(), list.begin(), list.end());
+    list.swap(grown);
+}
+
 // The value of a G-code letter word: the longest run of digits, "+", "-" and "." right after
 // `at`; empty when there is none.
 std::string_view numberRun(std::string_view text, std::size_t at);

@@ -1,0 +1,118 @@
+// The motion parser and the program reader read the same lines to the same places.
+
+#include <gcode/reader/CNC.h>
+#include <gcode/reader/GcodeMotionParser.h>
+
+#include <support/CaseName.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Position = std::array<double, 3>;
+
+std::size_t lineCount(const std::string &program)
+{
+    std::size_t lines = 0;
+    for (const char c : program)
+        lines += c == '\n';
+    return lines;
+}
+
+// Where the tool stands after each line (index 0: before the first).
+std::vector<Position> motionParserEnds(const std::string &program)
+{
+    GcodeMotionParser parser;
+    std::istringstream in(program);
+    EXPECT_TRUE(parser.parseProgram(in));
+    EXPECT_EQ(parser.skippedLines, 0);
+    std::vector<Position> ends(lineCount(program) + 1, Position{0, 0, 0});
+    for (const GcodePathPoint &p : parser.points)
+        ends.at(std::size_t(p.line)) = {p.x, p.y, p.z};
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        bool moved = false;
+        for (const GcodePathPoint &p : parser.points)
+            moved = moved || std::size_t(p.line) == i;
+        if (!moved)
+            ends[i] = ends[i - 1];
+    }
+    return ends;
+}
+
+std::vector<Position> programReaderEnds(const std::string &program)
+{
+    stocksim::CNC cnc;
+    std::istringstream in(program);
+    stocksim::parseCncProgram(cnc, in, "agree.nc");
+    EXPECT_EQ(cnc.skippedLines, 0);
+    std::vector<Position> ends(lineCount(program) + 1, Position{0, 0, 0});
+    std::vector<bool> moved(ends.size(), false);
+    for (const stocksim::CncMove &m : cnc.moves) {
+        const std::size_t line = std::size_t(m.sourceLine);
+        ends.at(line) = {m.localPosition[0], m.localPosition[1], m.localPosition[2]};
+        moved[line] = true;
+    }
+    for (std::size_t i = 1; i < ends.size(); ++i)
+        if (!moved[i])
+            ends[i] = ends[i - 1];
+    return ends;
+}
+
+struct AgreeCase
+{
+    const char *name;
+    const char *program;
+    // Where both must end, as a controller runs the program.
+    Position end;
+};
+
+class ReadersAgree : public ::testing::TestWithParam<AgreeCase>
+{
+};
+
+TEST_P(ReadersAgree, OnTheEndOfEveryLine)
+{
+    const AgreeCase &c = GetParam();
+    const std::vector<Position> parsed = motionParserEnds(c.program);
+    const std::vector<Position> read = programReaderEnds(c.program);
+    ASSERT_EQ(parsed.size(), read.size());
+    for (std::size_t line = 1; line < parsed.size(); ++line)
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(parsed[line][axis], read[line][axis], 1e-3)
+                << "line " << line << ", axis " << axis;
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(read.back()[axis], c.end[axis], 1e-3) << "axis " << axis;
+}
+
+const AgreeCase kAgree[] = {
+    {"Inches", "G20\nG1 X1 Y0.5\nG21 G1 X3\n", {3, 12.7, 0}},
+    {"LowercaseAndBlanksInsideNumbers", "g1 x 1 0 y2\ng0\tz 3\nX 1 . 5\n", {1.5, 2, 3}},
+    {"Comments", "G1 X3 (X9; Y1) Y4 ; X8\n(whole line X7)\nG1 Z-1 (unclosed X5\n", {3, 4, -1}},
+    {"LineNumbersAndChecksums", "N10 G1 X3*71\nN20 Y4 *12\nn30 g0 z2\n", {3, 4, 2}},
+    {"ArcCentreModeIsNoDistanceMode", "G91.1\nG1 X5\nG1 X5\n", {5, 0, 0}},
+    {"RadiusArcsOfBothSigns",
+     "G0 X0 Y0\nG2 X10 Y0 R5\nG3 X0 Y0 R-5\nG18 G2 X10 Z0 R5\n",
+     {10, 0, 0}},
+    {"DrillingBackToTheStartingLevel", "G0 Z5\nG98 G81 X10 Y10 Z-2 R1\nX20\nG80\n", {20, 10, 5}},
+    {"DrillingBackToR", "G0 Z5\nG99 G81 X10 Y10 Z-2 R1\nX20 Y5\nG80 G0 Z6\n", {20, 5, 6}},
+    {"IncrementalDrillingRepeats", "G0 Z5\nG99 G91 G81 X5 Z-3 R-1 L3\nG90 G80 G0 Z6\n", {15, 0, 6}},
+    {"PeckingAndBoring",
+     "G0 Z5\nG99 G83 X1 Y1 Z-3 R1 Q1\nG73 X2 Z-2 Q0.5\nG85 X3\nG80\n",
+     {3, 1, 1}},
+    {"DrillingInInches", "G20 G0 Z0.5\nG99 G81 X1 Z-0.1 R0.1\nG80\n", {25.4, 0, 2.54}},
+    {"WordsInAnyOrder", "X5 G1 Y2\nZ1 G91 X1\n", {6, 2, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, ReadersAgree, ::testing::ValuesIn(kAgree),
+                         [](const auto &testCase) {
+                             return fenrik::test::caseName(testCase.param.name);
+                         });
+
+} // namespace
