@@ -65,6 +65,31 @@ TEST(QlzCompressor, StartsEachPacketWithAnEmptyTable)
               compress(second));
 }
 
+// The match choice, pinned without the shared reference packets: of equal lengths the nearest
+// wins, a longer match beats a nearer one, and a bucket whose 8-bit counter wrapped searches only
+// its newest slots.
+TEST(QlzCompressor, ChoosesMatchesAsTheFirmwareDoes)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray input;
+        const char *packet;
+    };
+    const Case cases[] = {
+        {"equal lengths: offset 5, not 10", "abcdXabcdYabcdZ1234567890",
+         "4d1c19 a0000080 6162636458 4601 59 4601 5a31323334353637383930"},
+        {"longer beats nearer: length 7 at 12, not 3 at 4", "abcdefgXabcYabcdefgZ123456789",
+         "4d1d1d 00050080 6162636465666758 20 59 1203 5a313233343536373839"},
+        {"wrapped counter: literals at 258 and 514", QByteArray(600, 'a'),
+         "4f 22000000 58020000 a8000080 616161 03fe0100 61 03fe0100 61 03a70100 61616161"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(compress(c.input).toHex(), hex(c.packet).toHex());
+    }
+}
+
 TEST(QlzCompressor, RoundTripsVariedInputs)
 {
     struct Kind
