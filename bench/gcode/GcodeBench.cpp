@@ -1,5 +1,7 @@
 // G-code writers on large toolpaths: moves/s and output MB/s per writer, beside fmt writing the
-// same numbers into one buffer (the anchor), in the same run.
+// same numbers into one buffer (the anchor), in the same run. Each writer also reports
+// "vs_fmt", its speed as a fraction of fmt printing the numbers of its own program.
+#include <gcode/text/Format.h>
 #include <gcode/text/GcodeNumbers.h>
 #include <gcode/writer/GcodeWriter.h>
 #include <toolpath/fitting/PathGenParams.h>
@@ -7,9 +9,14 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -133,19 +140,99 @@ toolpath::PathGenParams params()
 using Write = std::string (gcode::GcodeWriter::*)(const gcode::ToolpathGeometry &,
                                                   const toolpath::PathGenParams &, bool);
 
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A writer's program split into the text between numbers and the numbers of its axis and
+// parameter words, so that fmt can print the same numbers between the same text.
+struct ProgramWords
+{
+    std::vector<std::string_view> between; // text before each number, then the rest
+    std::vector<double> numbers;
+};
+
+ProgramWords wordsOf(const std::string &text)
+{
+    ProgramWords words;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (std::strchr("XYZIJFSACRijf", text[i]) == nullptr)
+            continue;
+        const char *start = text.data() + i + 1;
+        const char *end = start;
+        while (end < text.data() + text.size() && (std::isdigit(*end) || *end == '-' || *end == '.'))
+            ++end;
+        double value = 0.0;
+        if (end == start || std::from_chars(start, end, value).ptr != end)
+            continue;
+        words.between.emplace_back(text.data() + from, std::size_t(start - text.data()) - from);
+        words.numbers.push_back(value);
+        from = std::size_t(end - text.data());
+        i = from - 1;
+    }
+    words.between.emplace_back(text.data() + from, text.size() - from);
+    return words;
+}
+
+// The floor: fmt printing the same numbers between the same text into one buffer, kept from
+// run to run so that its memory is already mapped.
+std::size_t printWithFmt(const ProgramWords &words, fmt::memory_buffer &buffer)
+{
+    buffer.clear();
+    for (std::size_t k = 0; k < words.numbers.size(); ++k) {
+        buffer.append(words.between[k]);
+        fmt::format_to(std::back_inserter(buffer), "{}", words.numbers[k]);
+    }
+    buffer.append(words.between.back());
+    benchmark::DoNotOptimize(buffer.data());
+    return buffer.size();
+}
+
+// Runs the writer and, in the same iterations, the fmt floor of its own program; "vs_fmt" is
+// the writer's speed as a fraction of the floor's (thread CPU time, so other load cancels out).
+template <typename WriteOnce>
+void runBesideFloor(benchmark::State &state, std::size_t moves, WriteOnce &&writeOnce)
+{
+    const std::string sample = writeOnce();
+    const ProgramWords words = wordsOf(sample);
+    fmt::memory_buffer buffer;
+    if (printWithFmt(words, buffer) != sample.size()) {
+        state.SkipWithError("fmt does not print the writer's numbers alike");
+        return;
+    }
+    std::size_t bytes = 0;
+    double writerSeconds = 0.0;
+    double floorSeconds = 0.0;
+    for (auto _ : state) {
+        const double t0 = threadSeconds();
+        const std::string text = writeOnce();
+        const double t1 = threadSeconds();
+        benchmark::DoNotOptimize(text.data());
+        bytes += text.size();
+        state.PauseTiming();
+        const double t2 = threadSeconds();
+        printWithFmt(words, buffer);
+        floorSeconds += threadSeconds() - t2;
+        writerSeconds += t1 - t0;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * moves));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["vs_fmt"] = writerSeconds > 0.0 ? floorSeconds / writerSeconds : 0.0;
+}
+
 void runWriter(benchmark::State &state, const Input &input, Write write)
 {
     const gcode::ToolpathGeometry g = input.geometry();
     const toolpath::PathGenParams p = params();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
+    runBesideFloor(state, input.moves, [&] {
         gcode::GcodeWriter w;
-        const std::string text = (w.*write)(g, p, true);
-        bytes += text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.moves));
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+        return (w.*write)(g, p, true);
+    });
 }
 
 // The anchor: every move's rounded X, Y and Z through fmt into one buffer.
@@ -218,16 +305,69 @@ void BM_RotarySpiral_Rotary(benchmark::State &state)
     const Input &input = rotarySpiral();
     const gcode::ToolpathGeometry g = input.geometry();
     const toolpath::PathGenParams p = params();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
+    runBesideFloor(state, input.moves, [&] {
         gcode::GcodeWriter w;
         w.gridSize = {300.0f, 200.0f, 100.0f};
-        const std::string text = w.writeRotaryPath(g, p);
-        bytes += text.size();
+        return w.writeRotaryPath(g, p);
+    });
+}
+
+// The number forms alone, on the relief's points: the shortest form into one string as the
+// writers append it, and the six-digit stream form of whole lines, each beside fmt printing the
+// same numbers in the same form into one buffer. "vs_fmt" as for the writers.
+template <typename Ours, typename Floor>
+void runNumbersBesideFloor(benchmark::State &state, Ours &&ours, Floor &&floor)
+{
+    const Input &input = relief();
+    std::string text;
+    fmt::memory_buffer buffer;
+    double oursSeconds = 0.0;
+    double floorSeconds = 0.0;
+    for (auto _ : state) {
+        const double t0 = threadSeconds();
+        text.clear();
+        for (std::size_t i = 1; i < input.positions.size(); i += 2)
+            ours(text, input.positions[i]);
+        const double t1 = threadSeconds();
+        buffer.clear();
+        for (std::size_t i = 1; i < input.positions.size(); i += 2)
+            floor(buffer, input.positions[i]);
+        floorSeconds += threadSeconds() - t1;
+        oursSeconds += t1 - t0;
         benchmark::DoNotOptimize(text.data());
+        benchmark::DoNotOptimize(buffer.data());
     }
+    if (std::string_view(buffer.data(), buffer.size()) != text)
+        state.SkipWithError("the two texts differ");
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * input.moves));
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["vs_fmt"] = oursSeconds > 0.0 ? floorSeconds / oursSeconds : 0.0;
+}
+
+void BM_Numbers_Shortest(benchmark::State &state)
+{
+    runNumbersBesideFloor(
+        state,
+        [](std::string &out, glm::vec3 v) {
+            gcode::appendShortest(out, "G1 X{} Y{} Z{}\n", gcode::roundHundredths(v.x),
+                                  gcode::roundHundredths(v.y), gcode::roundHundredths(v.z));
+        },
+        [](fmt::memory_buffer &out, glm::vec3 v) {
+            fmt::format_to(std::back_inserter(out), "G1 X{} Y{} Z{}\n",
+                           gcode::roundHundredths(v.x), gcode::roundHundredths(v.y),
+                           gcode::roundHundredths(v.z));
+        });
+}
+
+void BM_Numbers_Stream(benchmark::State &state)
+{
+    runNumbersBesideFloor(
+        state,
+        [](std::string &out, glm::vec3 v) {
+            out += gcode::Format::format("G0 X{0} Y{1} Z{2}\n", v.x, v.y, v.z);
+        },
+        [](fmt::memory_buffer &out, glm::vec3 v) {
+            fmt::format_to(std::back_inserter(out), "G0 X{:g} Y{:g} Z{:g}\n", v.x, v.y, v.z);
+        });
 }
 
 BENCHMARK(BM_Pocket_FmtAnchor)->Unit(benchmark::kMillisecond);
@@ -244,6 +384,8 @@ BENCHMARK(BM_Relief_Modal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Relief_ArcPolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotarySpiral_FmtAnchor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotarySpiral_Rotary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Numbers_Shortest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Numbers_Stream)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "QlzCompressor.h"
 
 #include "QlzFormat.h"
+#include "internal/QlzBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -22,18 +23,33 @@ constexpr std::size_t kTailLiterals = 4;
 constexpr std::size_t kMatchSearchEnd = 11;
 constexpr std::size_t kMaxDistance = 131071; // exclusive
 
-void putLe32(std::uint8_t *out, std::uint32_t value)
+using detail::loadLe32;
+using detail::loadLe64;
+using detail::storeLe32;
+
+// The three bytes at `at` as one key; reads a fourth, so at least four bytes must follow.
+std::uint32_t trigramAt(const std::uint8_t *at) { return loadLe32(at) & 0xFFFFFFu; }
+
+std::size_t bucketOf(std::uint32_t trigram)
 {
-    out[0] = static_cast<std::uint8_t>(value);
-    out[1] = static_cast<std::uint8_t>(value >> 8);
-    out[2] = static_cast<std::uint8_t>(value >> 16);
-    out[3] = static_cast<std::uint8_t>(value >> 24);
+    return (trigram ^ (trigram >> 12)) & (kBucketCount - 1);
 }
 
-std::size_t bucketOf(const std::uint8_t *at)
+// Length of the match of `from` with `pos`, whose first three bytes agree, up to `maxLength`.
+// Compares eight bytes at a time while all of them lie below pos + maxLength.
+std::size_t matchLength(const std::uint8_t *source, std::size_t from, std::size_t pos,
+                        std::size_t maxLength)
 {
-    const std::uint32_t key = at[0] | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16);
-    return (key ^ (key >> 12)) & (kBucketCount - 1);
+    std::size_t length = kMinMatchLength;
+    while (length + 8 <= maxLength) {
+        const std::uint64_t diff = loadLe64(source + from + length) ^ loadLe64(source + pos + length);
+        if (diff != 0)
+            return length + static_cast<std::size_t>(__builtin_ctzll(diff)) / 8;
+        length += 8;
+    }
+    while (length < maxLength && source[from + length] == source[pos + length])
+        ++length;
+    return length;
 }
 
 // Appends the token for a match and returns its size; the form follows the reference
@@ -75,9 +91,8 @@ struct QlzCompressor::Table
     std::array<std::uint32_t, kBucketCount * kSlotsPerBucket> slots;
     std::array<std::uint8_t, kBucketCount> counters;
 
-    void insert(const std::uint8_t *source, std::size_t position)
+    void insert(std::size_t bucket, std::size_t position)
     {
-        const std::size_t bucket = bucketOf(source + position);
         const std::uint8_t count = counters[bucket];
         slots[bucket * kSlotsPerBucket + (count % kSlotsPerBucket)] =
             static_cast<std::uint32_t>(position);
@@ -110,7 +125,7 @@ std::size_t QlzCompressor::compress(const std::uint8_t *source, std::size_t size
     bool stored = false;
 
     const auto startControlWord = [&] {
-        putLe32(body + controlAt, controlBits | kControlSentinel);
+        storeLe32(body + controlAt, controlBits | kControlSentinel);
         controlAt = written;
         written += 4;
         controlBits = 0;
@@ -130,29 +145,36 @@ std::size_t QlzCompressor::compress(const std::uint8_t *source, std::size_t size
                 startControlWord();
             }
             const std::size_t maxLength = std::min(kMaxMatchLength, size - kTailLiterals - pos);
-            const std::size_t bucket = bucketOf(source + pos);
-            const std::size_t searched =
-                std::min<std::size_t>(table.counters[bucket], kSlotsPerBucket);
+            // Every byte read below lies before pos + maxLength + 3, at most size - 1.
+            const std::uint32_t trigram = trigramAt(source + pos);
+            const std::size_t bucket = bucketOf(trigram);
+            // The searched slots hold the newest positions of the bucket, even after the
+            // counter wraps, so walking back from the last one visits them nearest first. The
+            // nearest wins a tie, so a farther candidate counts only when it is longer.
+            const std::size_t count = table.counters[bucket];
+            const std::size_t searched = std::min(count, kSlotsPerBucket);
             const std::uint32_t *slots = &table.slots[bucket * kSlotsPerBucket];
             std::size_t bestLength = 0;
             std::size_t bestFrom = 0;
-            for (std::size_t i = 0; i < searched; ++i) {
-                const std::size_t from = slots[i];
-                if (from + kMinMatchLength > pos ||
-                    std::memcmp(source + from, source + pos, kMinMatchLength) != 0)
+            for (std::size_t k = 1; k <= searched; ++k) {
+                const std::size_t from = slots[(count - k) % kSlotsPerBucket];
+                if (from + kMinMatchLength > pos || trigramAt(source + from) != trigram)
                     continue;
-                std::size_t length = kMinMatchLength;
-                while (length < maxLength && source[from + length] == source[pos + length])
-                    ++length;
-                if (length > bestLength || (length == bestLength && from > bestFrom)) {
+                // Longer means at least the byte at the best length agrees.
+                if (bestLength != 0 && source[from + bestLength] != source[pos + bestLength])
+                    continue;
+                const std::size_t length = matchLength(source, from, pos, maxLength);
+                if (length > bestLength) {
                     bestLength = length;
                     bestFrom = from;
+                    if (length == maxLength)
+                        break;
                 }
             }
-            table.insert(source, pos);
+            table.insert(bucket, pos);
             if (bestLength != 0 && pos - bestFrom < kMaxDistance) {
                 for (std::size_t i = 1; i < bestLength; ++i)
-                    table.insert(source, pos + i);
+                    table.insert(bucketOf(trigramAt(source + pos + i)), pos + i);
                 controlBits |= 1u << items;
                 written += writeToken(body + written, bestLength, pos - bestFrom);
                 pos += bestLength;
@@ -174,7 +196,7 @@ std::size_t QlzCompressor::compress(const std::uint8_t *source, std::size_t size
             body[written++] = source[pos];
             ++items;
         }
-        putLe32(body + controlAt, controlBits | kControlSentinel);
+        storeLe32(body + controlAt, controlBits | kControlSentinel);
         if (written < kQlzMinBodySize) {
             std::memset(body + written, 0, kQlzMinBodySize - written);
             written = kQlzMinBodySize;
@@ -185,8 +207,8 @@ std::size_t QlzCompressor::compress(const std::uint8_t *source, std::size_t size
     packet[0] = static_cast<std::uint8_t>(kQlzFlagFixedBits | (stored ? 0 : kQlzFlagCompressed) |
                                           (longHeader ? kQlzFlagLongHeader : 0));
     if (longHeader) {
-        putLe32(packet + 1, static_cast<std::uint32_t>(packetSize));
-        putLe32(packet + 5, static_cast<std::uint32_t>(size));
+        storeLe32(packet + 1, static_cast<std::uint32_t>(packetSize));
+        storeLe32(packet + 5, static_cast<std::uint32_t>(size));
     } else {
         packet[1] = static_cast<std::uint8_t>(packetSize);
         packet[2] = static_cast<std::uint8_t>(size);

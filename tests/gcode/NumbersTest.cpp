@@ -8,8 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <locale>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -171,5 +176,71 @@ INSTANTIATE_TEST_SUITE_P(
         Formatted{"ToolComment", gcode::Format::format("; T{0}-{1}\n", 3, std::string("Ball")),
                   "; T3-Ball\n"}),
     [](const testing::TestParamInfo<Formatted> &caseInfo) { return std::string(caseInfo.param.name); });
+
+// Values across every decade from denormals to the largest, each boundary where the printed
+// form may switch between fixed and exponent notation, and the hundredths the writers print.
+template <typename T>
+std::vector<T> sweepValues()
+{
+    std::vector<T> values = {T(0), -T(0), T(1e-3), T(9.999e-4), T(1e-4), T(9.9999e-5),
+                             T(1e-5), T(0.1), T(0.3), T(2.675), T(1e15), T(9.99999e14),
+                             T(1e16), T(123456.78), std::numeric_limits<T>::min(),
+                             std::numeric_limits<T>::denorm_min(), std::numeric_limits<T>::max(),
+                             std::numeric_limits<T>::infinity(),
+                             -std::numeric_limits<T>::infinity(),
+                             std::numeric_limits<T>::quiet_NaN()};
+    std::uint64_t state = 88172645463325252ull;
+    for (int k = 0; k < 20000; ++k) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const int decade = int(state % 50) - 25;
+        const double mantissa = double(state >> 11) / double(1ull << 53);
+        T value = T(mantissa * std::pow(10.0, decade));
+        if (k % 3 == 0)
+            value = T(gcode::roundHundredths(double(value)));
+        values.push_back(state & (1ull << 60) ? -value : value);
+    }
+    for (double v = -2.0; v <= 2.0; v += 0.01)
+        values.push_back(T(v));
+    return values;
+}
+
+template <typename T>
+void expectShortestFormAsFmt()
+{
+    for (const T value : sweepValues<T>()) {
+        std::string out = "X";
+        gcode::appendShortest(out, "{} Y{}", value, value);
+        const std::string expected = fmt::format("X{} Y{}", value, value);
+        ASSERT_EQ(out, expected) << "value " << fmt::format("{:a}", value);
+    }
+}
+
+TEST(NumberForms, ShortestFormPrintsAsFmtDoes)
+{
+    expectShortestFormAsFmt<double>();
+    expectShortestFormAsFmt<float>();
+    // Text, integers and placeholders other than "{}" print through fmt itself.
+    std::string out;
+    gcode::appendShortest(out, "{} X{} {{ {:.3f} {}", "G1", 1.5, 2.0, 42);
+    EXPECT_EQ(out, "G1 X1.5 { 2.000 42");
+}
+
+TEST(NumberForms, StreamFormPrintsAsADefaultStream)
+{
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    for (const double value : sweepValues<double>()) {
+        stream.str("");
+        stream << value;
+        ASSERT_EQ(gcode::Format::format("{0}", value), stream.str()) << value;
+    }
+    for (const float value : sweepValues<float>()) {
+        stream.str("");
+        stream << value;
+        ASSERT_EQ(gcode::Format::format("{0}", value), stream.str()) << value;
+    }
+}
 
 } // namespace

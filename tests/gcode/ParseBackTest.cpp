@@ -139,7 +139,19 @@ TestPath laserStrokesAtHeights()
     return b.build();
 }
 
-TEST(ArcPathWriter, LaserIsOffWhileTheHeightChanges)
+struct LaserCase
+{
+    WriterCase writer;
+    int minArcs; // the arc writer keeps the half circles as arcs
+};
+
+void PrintTo(const LaserCase &c, std::ostream *os) { *os << c.writer.name; }
+
+class LaserWriter : public testing::TestWithParam<LaserCase>
+{
+};
+
+TEST_P(LaserWriter, IsOffWhileTheHeightChanges)
 {
     toolpath::PathGenParams params;
     params.toolType = -1;
@@ -147,7 +159,7 @@ TEST(ArcPathWriter, LaserIsOffWhileTheHeightChanges)
     params.feedRate = 1000.0f;
     params.plungeFeedRate = 300.0f;
     gcode::GcodeWriter w;
-    const std::string text = w.writeFullPathArcs(laserStrokesAtHeights().geometry(), params, true);
+    const std::string text = GetParam().writer.write(w, laserStrokesAtHeights(), params);
     const auto program = gcodetest::interpret(text);
     EXPECT_TRUE(program.faults.empty()) << text;
     std::set<double> burnedHeights;
@@ -155,6 +167,10 @@ TEST(ArcPathWriter, LaserIsOffWhileTheHeightChanges)
     for (const auto &m : program.moves) {
         EXPECT_FALSE(m.burns() && std::fabs(m.to.z - m.from.z) > 1e-6)
             << "line " << m.line << " changes Z with the beam on\n" << text;
+        // A rapid does not burn, but a controller that is not in laser mode fires the beam
+        // as set through it.
+        EXPECT_FALSE(m.power > 0.0 && std::fabs(m.to.z - m.from.z) > 1e-6)
+            << "line " << m.line << " changes Z with the power set\n" << text;
         if (m.burns()) {
             burnedHeights.insert(m.to.z);
             arcs += m.motion != gcodetest::Motion::Feed;
@@ -162,8 +178,15 @@ TEST(ArcPathWriter, LaserIsOffWhileTheHeightChanges)
     }
     // Every stroke still burns after the height changes.
     EXPECT_EQ(burnedHeights, (std::set<double>{0.0, -1.0, -1.5, -2.0, -3.0})) << text;
-    EXPECT_GE(arcs, 3) << text;
+    EXPECT_GE(arcs, GetParam().minArcs) << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, LaserWriter,
+                         testing::Values(LaserCase{kWriters[1], 3}, LaserCase{kWriters[2], 0},
+                                         LaserCase{kWriters[3], 0}, LaserCase{kWriters[4], 0}),
+                         [](const testing::TestParamInfo<LaserCase> &laser) {
+                             return std::string(laser.param.writer.name);
+                         });
 
 std::string caseName(const testing::TestParamInfo<WriterFollowsPath::ParamType> &info)
 {

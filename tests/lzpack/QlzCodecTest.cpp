@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace lzpacktest;
 
 TEST(QlzCompressor, ReproducesEveryReferencePacket)
@@ -63,6 +67,31 @@ TEST(QlzCompressor, StartsEachPacketWithAnEmptyTable)
     const auto secondBytes = bytesOf(second);
     EXPECT_EQ(toByteArray(reused.compress(secondBytes.data(), secondBytes.size())),
               compress(second));
+}
+
+// The match choice, pinned without the shared reference packets: of equal lengths the nearest
+// wins, a longer match beats a nearer one, and a bucket whose 8-bit counter wrapped searches only
+// its newest slots.
+TEST(QlzCompressor, ChoosesMatchesAsTheFirmwareDoes)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray input;
+        const char *packet;
+    };
+    const Case cases[] = {
+        {"equal lengths: offset 5, not 10", "abcdXabcdYabcdZ1234567890",
+         "4d1c19 a0000080 6162636458 4601 59 4601 5a31323334353637383930"},
+        {"longer beats nearer: length 7 at 12, not 3 at 4", "abcdefgXabcYabcdefgZ123456789",
+         "4d1d1d 00050080 6162636465666758 20 59 1203 5a313233343536373839"},
+        {"wrapped counter: literals at 258 and 514", QByteArray(600, 'a'),
+         "4f 22000000 58020000 a8000080 616161 03fe0100 61 03fe0100 61 03a70100 61616161"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(compress(c.input).toHex(), hex(c.packet).toHex());
+    }
 }
 
 TEST(QlzCompressor, RoundTripsVariedInputs)
@@ -165,5 +194,75 @@ TEST(QlzDecoder, RejectsMalformedPackets)
             EXPECT_EQ(decoded, QByteArray(c.expected));
         else
             EXPECT_TRUE(decoded.isNull()) << decoded.toHex().toStdString();
+    }
+}
+
+// Hand-made packets of literals, one match and a literal tail, over the offsets and lengths
+// where a match copy may go in wide steps and the tails that leave it little room. The output
+// must equal a byte-by-byte forward copy, and nothing may be written past the decoded size.
+TEST(QlzDecoder, CopiesEveryMatchForwardWithinTheOutput)
+{
+    for (std::size_t offset = 3; offset <= 40; ++offset) {
+        for (std::size_t length = 3; length <= 70; ++length) {
+            for (const std::size_t tail : {4, 5, 9, 16, 33}) {
+                const std::size_t prefix = offset + 2;
+                const std::size_t size = prefix + length + tail;
+                if (length + tail < 11)
+                    continue; // a match may not start after n - 11
+                SCOPED_TRACE("offset " + std::to_string(offset) + " length " +
+                             std::to_string(length) + " tail " + std::to_string(tail));
+                std::vector<std::uint8_t> expected;
+                for (std::size_t i = 0; i < prefix; ++i)
+                    expected.push_back(std::uint8_t(i * 37 + 1));
+                for (std::size_t i = 0; i < length; ++i)
+                    expected.push_back(expected[expected.size() - offset]);
+                for (std::size_t i = 0; i < tail; ++i)
+                    expected.push_back(std::uint8_t(200 + i));
+
+                // Three- and four-byte tokens, alternately.
+                std::vector<std::uint8_t> token;
+                const auto d = std::uint32_t(offset);
+                const auto l = std::uint32_t(length);
+                if (length <= 33 && (offset + length) % 2 == 0) {
+                    const std::uint32_t v = (d << 7) | ((l - 2) << 2) | 3u;
+                    token = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16)};
+                } else {
+                    const std::uint32_t v = (d << 15) | ((l - 3) << 7) | 3u;
+                    token = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                             std::uint8_t(v >> 24)};
+                }
+                // Items: the prefix literals, the match, the tail literals; a control word
+                // before every 31 of them.
+                std::vector<std::vector<std::uint8_t>> items;
+                for (std::size_t i = 0; i < prefix; ++i)
+                    items.push_back({expected[i]});
+                items.push_back(token);
+                for (std::size_t i = 0; i < tail; ++i)
+                    items.push_back({expected[prefix + length + i]});
+                QByteArray body;
+                for (std::size_t first = 0; first < items.size(); first += 31) {
+                    std::uint32_t control = 0x80000000u;
+                    if (prefix >= first && prefix < first + 31)
+                        control |= 1u << (prefix - first);
+                    for (int b = 0; b < 4; ++b)
+                        body.append(char(control >> (8 * b)));
+                    for (std::size_t i = first; i < std::min(first + 31, items.size()); ++i)
+                        for (const std::uint8_t byte : items[i])
+                            body.append(char(byte));
+                }
+                QByteArray packet = hex("4f");
+                for (const std::size_t field : {9 + std::size_t(body.size()), size})
+                    for (int b = 0; b < 4; ++b)
+                        packet.append(char(field >> (8 * b)));
+                packet += body;
+                const auto bytes = bytesOf(packet);
+                std::vector<std::uint8_t> out(size + 64, 0xEE);
+                ASSERT_EQ(lzpack::qlzDecompress(bytes.data(), bytes.size(), out.data(), out.size()),
+                          size);
+                EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + std::ptrdiff_t(size)),
+                          expected);
+                EXPECT_EQ(std::count(out.begin() + std::ptrdiff_t(size), out.end(), 0xEE), 64);
+            }
+        }
     }
 }

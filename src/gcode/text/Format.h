@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -42,10 +44,10 @@ public:
     template <typename... Ts>
     static std::string format(const std::string &text, const Ts &...args)
     {
-        ArgList list;
-        list.reserve(sizeof...(Ts));
-        pushArg(list, args...);
-        return formatList(text, list);
+        // Writers call this per line: the values print straight into the text, without the
+        // holders and the stream, in the same forms.
+        const Value values[] = {value(args)..., Value()};
+        return formatValues(text, values, sizeof...(Ts));
     }
 
     static void pushArg(ArgList &) {}
@@ -61,6 +63,27 @@ public:
                                  const ArgList &args);
 
 private:
+    // One argument as format() prints it; the overloads take the same types as makeArg.
+    struct Value
+    {
+        enum class Kind { Integer, Real, Text } kind = Kind::Text;
+        int integer = 0;
+        double real = 0.0;
+        const char *text = "";
+        std::size_t length = 0;
+    };
+    static Value value(int v) { return {Value::Kind::Integer, v, 0.0, "", 0}; }
+    static Value value(unsigned v) { return value(static_cast<int>(v)); }
+    static Value value(float v) { return {Value::Kind::Real, 0, v, "", 0}; }
+    static Value value(double v) { return {Value::Kind::Real, 0, v, "", 0}; }
+    static Value value(const char *v) { return {Value::Kind::Text, 0, 0.0, v, std::strlen(v)}; }
+    static Value value(const std::string &v)
+    {
+        return {Value::Kind::Text, 0, 0.0, v.data(), v.size()};
+    }
+    static std::string formatValues(const std::string &text, const Value *values,
+                                    std::size_t count);
+
     static std::string formatList(const std::string &text, const ArgList &args);
 
     static std::unique_ptr<ArgBase> makeArg(int v) { return std::make_unique<Arg<int>>(v); }

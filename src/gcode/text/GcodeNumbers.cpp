@@ -117,13 +117,67 @@ std::string formatCoordinate(double value, unsigned scale)
 
 std::string formatSmallInteger(unsigned n) { return std::to_string(n); }
 
+void appendStreamNumber(std::string &out, double value)
+{
+    // A default stream prints as printf's "%.6g", which to_chars reproduces without a locale.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    out.append(text, static_cast<std::size_t>(end.ptr - text));
+}
+
 std::string streamNumber(double value)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << value;
-    return out.str();
+    std::string text;
+    appendStreamNumber(text, value);
+    return text;
 }
+
+namespace detail {
+
+namespace {
+
+// fmt's bare placeholder writes a number in fixed notation while its decimal exponent lies in
+// [-4, 16), the shortest digits padded with zeros. to_chars' shortest fixed form has the same
+// digits from 0.001 on, and the same integer part while every integer of the type is exact
+// (below 2^53 for double, 2^24 for float; beyond, it prints the value's exact digits). Outside
+// that range, and for NaN, fmt prints itself.
+template <typename T>
+void appendShortestValue(std::string &out, T value, T upper)
+{
+    const T magnitude = std::fabs(value);
+    if (value == T(0) || (magnitude >= T(1e-3) && magnitude < upper)) {
+        char text[48];
+        const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+        out.append(text, static_cast<std::size_t>(end.ptr - text));
+        return;
+    }
+    fmt::format_to(std::back_inserter(out), "{}", value);
+}
+
+} // namespace
+
+void appendShortestNumber(std::string &out, double value)
+{
+    appendShortestValue(out, value, 1e15);
+}
+
+void appendShortestNumber(std::string &out, float value) { appendShortestValue(out, value, 1e7f); }
+
+bool plainPlaceholders(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '}')
+            return false;
+        if (text[i] == '{') {
+            if (i + 1 >= text.size() || text[i + 1] != '}')
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+} // namespace detail
 
 std::string gcodeNumber(double value)
 {

@@ -5,8 +5,11 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace gcode {
@@ -19,18 +22,63 @@ float roundHundredthsSingle(float value);
 // The same all in double precision.
 double roundHundredthsDouble(double value);
 
+namespace detail {
+
+// The shortest form of one value, appended to out.
+void appendShortestNumber(std::string &out, double value);
+void appendShortestNumber(std::string &out, float value);
+// True when text holds no placeholder but "{}" and no other brace.
+bool plainPlaceholders(std::string_view text);
+
+template <typename T>
+void appendShortestArg(std::string &out, const T &value)
+{
+    using V = std::decay_t<T>;
+    if constexpr (std::is_same_v<V, double> || std::is_same_v<V, float>) {
+        appendShortestNumber(out, value);
+    } else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool> &&
+                         !std::is_same_v<V, char>) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+    } else if constexpr (std::is_convertible_v<const T &, std::string_view>) {
+        out.append(std::string_view(value));
+    } else {
+        fmt::format_to(std::back_inserter(out), "{}", value);
+    }
+}
+
+} // namespace detail
+
 // Shortest form: appends text with its "{}" placeholders filled as fmt's bare placeholder
 // prints them, the shortest decimal that reads back to the same value in the argument's own
-// precision (12, 2.68, -0 for negative zero, 33.333332 for the float 33.333333).
+// precision (12, 2.68, -0 for negative zero, 33.333332 for the float 33.333333). Writes
+// straight into out: fmt's own path into a std::string costs several times the printing.
 template <typename... Args>
 void appendShortest(std::string &out, fmt::format_string<Args...> text, Args &&...args)
 {
-    fmt::format_to(std::back_inserter(out), text, std::forward<Args>(args)...);
+    const fmt::string_view fmtView = text;
+    const std::string_view view(fmtView.data(), fmtView.size());
+    if (!detail::plainPlaceholders(view)) {
+        fmt::format_to(std::back_inserter(out), text, std::forward<Args>(args)...);
+        return;
+    }
+    // fmt has checked that the placeholders and the arguments agree in number.
+    std::size_t at = 0;
+    const auto piece = [&](const auto &arg) {
+        const std::size_t open = view.find('{', at);
+        out.append(view.data() + at, open - at);
+        detail::appendShortestArg(out, arg);
+        at = open + 2;
+    };
+    (piece(args), ...);
+    out.append(view.data() + at, view.size() - at);
 }
 
 // Stream form: six significant digits in general notation, as a default output stream (and
 // Format's placeholders) print them: 12345.7, 1.23457e+06, -0.
 std::string streamNumber(double value);
+void appendStreamNumber(std::string &out, double value);
 // The stream form, but in plain decimal where the stream would use an exponent ("0.00001",
 // not "1e-05"), and never "-0".
 std::string gcodeNumber(double value);

@@ -106,16 +106,8 @@ private:
     }
 
     // Turns the beam off unless it already is; true when a line was written.
-    bool beamOff()
-    {
-        if (!laser || !differs(w.lastS, 0.0f))
-            return false;
-        out += "G1 S0\n";
-        w.lastS = 0.0f;
-        return true;
-    }
+    bool beamOff() { return laser && laserBeamOff(w, out); }
 
-    // A laser left on while the height changes dwells burning on one spot.
     void plunge(float z)
     {
         beamOff();

@@ -42,22 +42,24 @@ public:
                 w.lastS = 0.0f;
             } else if (travel && !xy) {
                 if (differs(pos.z, w.lastPointZ)) {
+                    laserBeamOff(w, out);
                     out += Format::format("G0 Z{0}\n", D(pos.z));
                     w.lastZ = pos.z;
                     w.lastPointZ = pos.z;
                 }
             } else if (travel) {
+                laserBeamOff(w, out);
                 if (differs(pos.z, w.lastPointZ)) {
                     out += Format::format("G0 Z{0}\n", D(pos.z));
                     w.lastZ = pos.z;
                 }
-                out += "G1 S0\n";
                 appendShortest(out, "G0 X{} Y{}\n", R(pos.x), R(pos.y));
                 setPosition(pos);
                 w.lastFeed = 0.0f;
                 w.lastS = 0.0f;
             } else if (xy) {
                 if (differs(pos.z, w.lastZ)) {
+                    laserBeamOff(w, out);
                     appendShortest(out, "G0 Z{} F{}\n", R(pos.z), p.plungeFeedRate);
                     w.lastZ = pos.z;
                     w.lastFeed = 0.0f;
@@ -77,7 +79,7 @@ public:
                 setPosition(pos);
             }
         }
-        out += "G1 S0\n";
+        laserBeamOff(w, out);
     }
 
     void millingForm(const ToolpathGeometry &g, bool lastToolpath)

@@ -25,6 +25,15 @@ void laserStopBlock(GcodeWriter &w, std::string &out)
     w.laserStarted = false;
 }
 
+bool laserBeamOff(GcodeWriter &w, std::string &out)
+{
+    if (!differs(w.lastS, 0.0f))
+        return false;
+    out += "G1 S0\n";
+    w.lastS = 0.0f;
+    return true;
+}
+
 void toolChangeComment(std::string &out, const toolpath::PathGenParams &p)
 {
     out += '\n';

@@ -28,6 +28,9 @@ inline bool differs(float a, float b) { return !(a == b); }
 void laserStartBlock(GcodeWriter &w, std::string &out);
 void rotaryPresetBlock(std::string &out, const toolpath::PathGenParams &p);
 void laserStopBlock(GcodeWriter &w, std::string &out);
+// "G1 S0" unless the beam is known to be off; true when the line was written. A laser left on
+// while the height changes dwells burning on one spot.
+bool laserBeamOff(GcodeWriter &w, std::string &out);
 void toolChangeComment(std::string &out, const toolpath::PathGenParams &p);
 void toolChangeBlock(GcodeWriter &w, std::string &out, const toolpath::PathGenParams &p);
 void coolantOn(std::string &out, const toolpath::PathGenParams &p);
