@@ -585,7 +585,7 @@ TEST_F(ViewApp, ViewCubeCornerClickTurnsTheCameraAndPicksNothing)
     Camera &cam = *app->camera;
     EXPECT_EQ(cam.cubeViewport.x, kWidth - 129.0f);
     // The corner facing the default camera.
-    const int corner = 17;
+    const int corner = 22;
     const glm::ivec2 p = cubePixel(cam, CustomCubeGizmo::partCentre(corner));
     app->onMouse(p.x, p.y, -1, -1);
     EXPECT_EQ(app->viewCube->hitTest(&cam), corner);

@@ -29,6 +29,7 @@
 #include "../primitives/MeshOutlineMaterial.h"
 #include "../primitives/Sprite.h"
 #include "../scene/AxisNodeMesh.h"
+#include "../scene/CameraFit.h"
 #include "../scene/FeatureCache.h"
 #include "../scene/FeatureSelection.h"
 #include "../scene/PredefinedModels.h"
@@ -69,8 +70,9 @@ Application::Application(std::int32_t width, std::int32_t height,
     : viewportWidth(width), viewportHeight(height), featureCache(&gNoFeatureCache),
       featureSelection(&gNoFeatureSelection)
 {
-    camera = std::make_unique<Camera>(width, height, false, glm::vec3(-1000, 1000, -1000),
-                                      glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    // From above, +Z up: a drawing on the table reads as drawn, never mirrored from below.
+    camera = std::make_unique<Camera>(width, height, false, kHomeViewDirection * 1000.0f,
+                                      glm::vec3(0.0f), glm::vec3(0, 0, 1));
     if (sharedScene) {
         scene = sharedScene;
     } else {
@@ -88,6 +90,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     postPass = std::make_unique<PostPass>(fxaaProgram.get());
     aoPass = std::make_unique<PostPassAO>();
     viewCube = std::make_unique<CustomCubeGizmo>();
+    viewCube->homeRequested = [this] { fitAll(); };
     logLine("Binding Init");
     connectSignals();
     TextRenderer::instance().loadFont();
@@ -200,7 +203,7 @@ void Application::populateScene()
     }
     auto *dynamicMesh = new Mesh(new DynamicGeometry(), new MeshBasicMaterial(glm::vec3(1, 1, 0)),
                                  MeshKind::Ordinary);
-    dynamicMesh->name = "dgmesh";
+    dynamicMesh->name = kDynamicMeshName;
     if (!scene->attachToAxisNode(dynamicMesh))
         delete dynamicMesh;
 }

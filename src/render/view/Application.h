@@ -93,6 +93,12 @@ public:
     // The same for a file read off the GUI thread (ModelLoader::read): builds
     // its meshes and places them. lastError of the loader says why none.
     std::vector<std::string> importModels(ImportResult read, bool lift);
+    // Fits every model (the work area's grid when there is none) into the view, looking from
+    // `direction` (unit, from the models towards the eye).
+    void frameModels(const glm::vec3 &direction);
+    // The home view: frameModels from front right above. The view cube's home button, the
+    // view's Home and F keys and the page's Fit All.
+    void fitAll();
     void requestCapture(std::vector<std::string> names, int width, int height, int viewMode,
                         std::function<void(const QImage &)> callback);
     QImage renderCapture(const std::vector<std::string> &names, int width, int height,

@@ -11,6 +11,7 @@
 #include "../core/TextRenderer.h"
 #include "../internal/Gl.h"
 #include "../primitives/Mesh.h"
+#include "../scene/CameraFit.h"
 #include "../scene/Scene.h"
 #include "../scene/commands/SelectCommand.h"
 #include "../scene/gizmo/TransformGizmo.h"
@@ -93,7 +94,27 @@ std::vector<std::string> Application::placeImportedModels(const std::vector<Mesh
         m->updateBoundingBox();
     }
     modelLoader->loadedMeshes.clear();
+    // A model placed out of sight is a model lost: every import brings the scene into view.
+    if (!names.empty())
+        frameModels(frameDirectionFromAbove(*camera));
     return names;
+}
+
+void Application::frameModels(const glm::vec3 &direction)
+{
+    Box3 box = scene->modelsBoundingBox();
+    if (box.isEmpty())
+        box = gridBoundingBox();
+    if (box.isEmpty()) {
+        camera->resetView();
+        return;
+    }
+    frameBox(*camera, box, direction);
+}
+
+void Application::fitAll()
+{
+    frameModels(kHomeViewDirection);
 }
 
 void Application::requestCapture(std::vector<std::string> names, int width, int height,

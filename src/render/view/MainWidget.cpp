@@ -13,6 +13,7 @@
 #include <diagnostics/QtImGui.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -192,6 +193,14 @@ void MainWidget::setPaused(bool p)
     }
 }
 
+void MainWidget::fitAll()
+{
+    if (!application)
+        return;
+    application->fitAll();
+    update();
+}
+
 void MainWidget::requestDiagnosticSnapshot()
 {
     ++projectId;
@@ -258,6 +267,25 @@ int MainWidget::buttonCode(Qt::MouseButton button) const
     return 0;
 }
 
+namespace {
+
+// Past this many pixels a right-button press becomes an orbit, not a click.
+constexpr int kRightDragPixels = 3;
+
+} // namespace
+
+bool MainWidget::event(QEvent *event)
+{
+    // The platform asks for the menu on the press; it waits for the release, which tells a
+    // click from an orbit.
+    if (event->type() == QEvent::ContextMenu && !sendingContextMenu &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse) {
+        event->accept();
+        return true;
+    }
+    return QOpenGLWidget::event(event);
+}
+
 bool MainWidget::beginButtonEvent(QMouseEvent *event)
 {
     rescheduleRepaint(false);
@@ -271,6 +299,11 @@ bool MainWidget::beginButtonEvent(QMouseEvent *event)
 
 void MainWidget::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton) {
+        rightDown = true;
+        rightOrbiting = false;
+        rightPress = event->pos();
+    }
     if (!beginButtonEvent(event))
         return;
     pressPosition = event->localPos();
@@ -280,6 +313,23 @@ void MainWidget::mousePressEvent(QMouseEvent *event)
 
 void MainWidget::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton && rightDown) {
+        rightDown = false;
+        if (rightOrbiting) {
+            rightOrbiting = false;
+            if (application)
+                application->onMouse(static_cast<int>(event->localPos().x()),
+                                     static_cast<int>(event->localPos().y()), 5, 0);
+            update();
+        } else {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, event->pos(), event->globalPos(),
+                                   event->modifiers());
+            sendingContextMenu = true;
+            QCoreApplication::sendEvent(this, &menu);
+            sendingContextMenu = false;
+        }
+        return;
+    }
     if (!beginButtonEvent(event))
         return;
     application->onMouse(static_cast<int>(event->localPos().x()),
@@ -289,13 +339,21 @@ void MainWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void MainWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::MiddleButton && application)
-        application->camera->resetView();
+    if (event->button() == Qt::MiddleButton)
+        fitAll();
 }
 
 void MainWidget::mouseMoveEvent(QMouseEvent *event)
 {
     rescheduleRepaint(false);
+    if (rightDown && !rightOrbiting && application &&
+        (event->pos() - rightPress).manhattanLength() > kRightDragPixels) {
+        // The orbit starts where the button went down, so its first step is the whole move.
+        rightOrbiting = true;
+        refreshModifiers();
+        application->onMouse(rightPress.x(), rightPress.y(), -1, -1);
+        application->onMouse(rightPress.x(), rightPress.y(), 5, 1);
+    }
     if (application)
         application->onMouse(static_cast<int>(event->localPos().x()),
                              static_cast<int>(event->localPos().y()), -1, -1);

@@ -32,6 +32,8 @@ public:
     void setPaused(bool paused);
     bool isPaused() const { return paused; }
     void requestDiagnosticSnapshot();
+    // Fits every model into the view from the home direction.
+    void fitAll();
     void rescheduleRepaint(bool force);
     int repaintIntervalMs() const { return repaintInterval; }
     Application *app() const { return application.get(); }
@@ -60,6 +62,7 @@ signals:
     void update_zoom_cursor(int value);
 
 protected:
+    bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -96,6 +99,11 @@ private:
     std::int64_t projectId = 0;
     double lastFrameTime = 0.0;
     QPointF pressPosition;
+    // A right-button drag orbits; a right click without one opens the context menu on release.
+    bool rightDown = false;
+    bool rightOrbiting = false;
+    bool sendingContextMenu = false;
+    QPoint rightPress;
     Scene *sharedScene = nullptr;
     std::unique_ptr<Application> application;
 };
