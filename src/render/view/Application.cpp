@@ -204,6 +204,10 @@ void Application::populateScene()
     auto *dynamicMesh = new Mesh(new DynamicGeometry(), new MeshBasicMaterial(glm::vec3(1, 1, 0)),
                                  MeshKind::Ordinary);
     dynamicMesh->name = kDynamicMeshName;
+    // Nothing draws into it yet: shown, its placeholder square flickers against the models at
+    // the table's height, and only in views opened on a scene that already had its node.
+    dynamicMesh->setVisible(false);
+    dynamicMesh->pickable = false;
     if (!scene->attachToAxisNode(dynamicMesh))
         delete dynamicMesh;
 }
