@@ -228,7 +228,7 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
     }
     if (app)
         m_view->doneCurrent();
-    m_view->update();
+    m_view->requestFrame();
     emit sigModelsImported(imported, failedFiles);
     if (!request.warnOnFailure || failed.isEmpty())
         return;

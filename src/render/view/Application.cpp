@@ -34,6 +34,7 @@
 #include "../scene/FeatureSelection.h"
 #include "../scene/PredefinedModels.h"
 #include "../scene/Scene.h"
+#include "../scene/commands/CommandStack.h"
 #include "../scene/gizmo/GizmoController.h"
 #include "../scene/gizmo/TransformGizmo.h"
 
@@ -161,6 +162,12 @@ void Application::populateScene()
     scene->selectionModified = [](const std::vector<Mesh *> &meshes, bool flag) {
         Sigs::instance()->selectionModified(meshes, flag);
     };
+    // Edits reach the scene through its command stack; each one wants a frame.
+    watchedStack = scene->commandStack ? scene->commandStack : CommandStack::instance();
+    watchedStack->changed = [this] {
+        if (frameRequested)
+            frameRequested();
+    };
 
     GridMesh *grid = makeGridMesh(glm::vec3(-200, -200, -5), glm::vec3(200, 200, 5),
                                   glm::vec3(0.529f));
@@ -219,6 +226,9 @@ void Application::disconnectScene()
     scene->imageTransformed = nullptr;
     scene->gridChanged = nullptr;
     scene->selectionModified = nullptr;
+    if (watchedStack)
+        watchedStack->changed = nullptr;
+    watchedStack = nullptr;
 }
 
 void Application::setScene(Scene *sharedScene)

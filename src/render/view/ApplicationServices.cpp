@@ -29,6 +29,9 @@ void Application::connectSignals()
 {
     Sigs *hub = Sigs::instance();
     hub->selectMeshes.connect([this](const Sigs::MeshList &meshes) {
+        // The work area's lists select too: the highlight wants a frame.
+        if (frameRequested)
+            frameRequested();
         if (meshes.empty()) {
             scene->clearSelectionHighlight();
             scene->selectMeshes({}, true);
@@ -260,4 +263,10 @@ bool Application::isSimulationPreviewActive() const
 bool Application::isSimulationPreviewRunning() const
 {
     return simulationPreview && simulationPreview->isRunning();
+}
+
+bool Application::isAnimating() const
+{
+    return (camera && camera->animating) || isSimulationPreviewActive() ||
+           isSimulationPreviewRunning() || (heightMapPreview && heightMapPreview->isPlaying());
 }

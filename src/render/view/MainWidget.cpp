@@ -8,6 +8,7 @@
 #include "../core/Camera.h"
 #include "../core/internal/GlContext.h"
 #include "../scene/AxisNodeMesh.h"
+#include "../scene/CameraFit.h"
 #include "../scene/Scene.h"
 
 #include <diagnostics/QtImGui.h>
@@ -27,6 +28,15 @@
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
+
+namespace {
+
+// Past this many pixels a right-button press becomes an orbit, not a click.
+constexpr int kRightDragPixels = 3;
+// Frames after a request at most: the hover pick answers within two or three.
+constexpr int kFollowUpFrames = 8;
+
+} // namespace
 
 MainWidget::MainWidget(QWidget *parent, float ratio, Scene *scene)
     : QOpenGLWidget(parent, Qt::WindowFlags()), pixelRatio(ratio), sharedScene(scene)
@@ -62,9 +72,10 @@ void MainWidget::initializeGL()
         std::exit(0);
     }
     QtImGui::initialize(this, true);
-    rescheduleRepaint(true);
     application = std::make_unique<Application>(width(), height(), 0, sharedScene);
     application->camera->pixelRatio = pixelRatio;
+    application->frameRequested = [this] { requestFrame(); };
+    requestFrame();
     if (applicationReady)
         applicationReady();
 }
@@ -77,6 +88,7 @@ void MainWidget::setScene(Scene *scene)
     makeCurrent();
     application->setScene(scene);
     doneCurrent();
+    requestFrame();
 }
 
 void MainWidget::resizeGL(int w, int h)
@@ -89,8 +101,10 @@ void MainWidget::resizeGL(int w, int h)
 
 void MainWidget::paintGL()
 {
+    framePending = false;
     if (paused)
         return;
+    ++drawnFrames;
     // Our transform gizmo is drawn by the frame itself and has no frame of
     // its own to begin here.
     QtImGui::newFrame();
@@ -135,6 +149,10 @@ void MainWidget::paintGL()
     }
     emit updateuistatus();
     lastFrameTime = now;
+    // A settled hover ends the follow-ups; so does their count, when picks never answer.
+    if (followUpFrames > 0)
+        followUpFrames = application && application->isHoverSettled() ? 0 : followUpFrames - 1;
+    rescheduleRepaint(false);
 }
 
 void MainWidget::writeDiagnosticSnapshot(const ImDrawData *drawData)
@@ -184,8 +202,8 @@ void MainWidget::setPaused(bool p)
     if (!p) {
         paused = false;
         resetFrameClock = true;
+        requestFrame();
         rescheduleRepaint(true);
-        update();
     } else {
         paused = true;
         repaintTimer.stop();
@@ -198,7 +216,14 @@ void MainWidget::fitAll()
     if (!application)
         return;
     application->fitAll();
-    update();
+    requestFrame();
+}
+
+void MainWidget::frameModels()
+{
+    if (application)
+        application->frameModels(frameDirectionFromAbove(*application->camera));
+    requestFrame();
 }
 
 void MainWidget::requestDiagnosticSnapshot()
@@ -230,10 +255,23 @@ void MainWidget::rescheduleRepaint(bool force)
     else if (activeAndVisible &&
              ((application && application->isSimulationPreviewActive()) || cursorOver()))
         interval = 20;
-    if (force || interval != repaintInterval || !repaintTimer.isActive()) {
-        repaintInterval = interval;
-        repaintTimer.start(interval, this);
+    const bool changed = interval != repaintInterval;
+    repaintInterval = interval;
+    // An idle view keeps no timer: a still picture costs nothing.
+    if (followUpFrames == 0 && !(application && application->isAnimating())) {
+        repaintTimer.stop();
+        return;
     }
+    if (force || changed || !repaintTimer.isActive())
+        repaintTimer.start(interval, this);
+}
+
+void MainWidget::requestFrame()
+{
+    followUpFrames = kFollowUpFrames;
+    framePending = true;
+    update();
+    rescheduleRepaint(false);
 }
 
 void MainWidget::timerEvent(QTimerEvent *event)
@@ -243,7 +281,7 @@ void MainWidget::timerEvent(QTimerEvent *event)
         return;
     }
     if (!paused) {
-        rescheduleRepaint(false);
+        framePending = true;
         update();
     }
 }
@@ -267,13 +305,6 @@ int MainWidget::buttonCode(Qt::MouseButton button) const
     return 0;
 }
 
-namespace {
-
-// Past this many pixels a right-button press becomes an orbit, not a click.
-constexpr int kRightDragPixels = 3;
-
-} // namespace
-
 bool MainWidget::event(QEvent *event)
 {
     // The platform asks for the menu on the press; it waits for the release, which tells a
@@ -288,7 +319,7 @@ bool MainWidget::event(QEvent *event)
 
 bool MainWidget::beginButtonEvent(QMouseEvent *event)
 {
-    rescheduleRepaint(false);
+    requestFrame();
     if (event->button() == Qt::RightButton || !application)
         return false;
     refreshModifiers();
@@ -345,7 +376,7 @@ void MainWidget::mouseDoubleClickEvent(QMouseEvent *event)
 
 void MainWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    rescheduleRepaint(false);
+    requestFrame();
     if (rightDown && !rightOrbiting && application &&
         (event->pos() - rightPress).manhattanLength() > kRightDragPixels) {
         // The orbit starts where the button went down, so its first step is the whole move.
@@ -361,13 +392,14 @@ void MainWidget::mouseMoveEvent(QMouseEvent *event)
 
 void MainWidget::wheelEvent(QWheelEvent *event)
 {
-    rescheduleRepaint(false);
+    requestFrame();
     if (application)
         application->onWheel(event->angleDelta().y());
 }
 
 void MainWidget::keyPressEvent(QKeyEvent *)
 {
+    requestFrame();
     refreshModifiers();
     if (application && application->leftButtonMode == 6)
         emit update_zoom_cursor(application->altOnly);
@@ -375,6 +407,7 @@ void MainWidget::keyPressEvent(QKeyEvent *)
 
 void MainWidget::keyReleaseEvent(QKeyEvent *)
 {
+    requestFrame();
     refreshModifiers();
     if (application && application->leftButtonMode == 6 && !application->altOnly)
         emit update_zoom_cursor(0);
@@ -382,13 +415,13 @@ void MainWidget::keyReleaseEvent(QKeyEvent *)
 
 void MainWidget::enterEvent(QEvent *event)
 {
-    rescheduleRepaint(false);
+    requestFrame();
     QOpenGLWidget::enterEvent(event);
 }
 
 void MainWidget::leaveEvent(QEvent *event)
 {
-    rescheduleRepaint(false);
+    requestFrame();
     QOpenGLWidget::leaveEvent(event);
 }
 

@@ -751,6 +751,32 @@ TEST_F(MainWindowView, TheViewCubeIsDrawnFromSeveralSides)
     }
 }
 
+// The work area idled at three times the start page's processor time, redrawing its still view
+// on a timer. With models on the page and nothing changing it draws nothing; an edit and an
+// undo draw again.
+TEST_F(MainWindowView, TheWorkAreaDrawsNothingWhileIdle)
+{
+    importModels();
+    ASSERT_EQ(modelCount(scene()), 2u);
+    ASSERT_TRUE(waitUntil([this] { return !view->frameScheduled(); }, 30000))
+        << "the view keeps drawing";
+    // Paints the window system still owes the page (its expose) come first.
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_FALSE(view->frameScheduled());
+    const int idle = view->framesDrawn();
+    for (int turn = 0; turn < 200; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(view->framesDrawn(), idle);
+    EXPECT_FALSE(view->frameScheduled());
+
+    // A move of the selected models by the numbers, then its undo.
+    scene()->selectMeshes(scene()->currentAxisNode()->children, true);
+    scene()->moveSelection(10.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(view->frameScheduled());
+    ASSERT_TRUE(waitUntil([&] { return view->framesDrawn() > idle; }));
+}
+
 TEST_F(MainWindowView, TheBuiltProgramOpensTheSavedProjectAndDrawsTheModels)
 {
     importModels();
