@@ -122,6 +122,7 @@ void CutterPathDesignArea::initViewTools()
     QAction *fitAll = makeAction("actionFitAll", kFitAll, nullptr, kFitAllIcon);
     fitAll->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::Key_F)});
     fitAll->setToolTip(tr(kFitAllTip));
+    m_view->setHomeButtonToolTip(tr(kFitAllTip));
     connect(fitAll, &QAction::triggered, m_view, &MainWidget::fitAll);
     bar->addAction(fitAll);
     QAction *cancel = makeAction("actionCancelLeftMode", kCancelLeftMode, kCancelKey, nullptr);

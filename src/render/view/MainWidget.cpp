@@ -4,6 +4,7 @@
 #include "MainWidget.h"
 
 #include "Application.h"
+#include "ViewCube.h"
 
 #include "../core/Camera.h"
 #include "../core/internal/GlContext.h"
@@ -385,9 +386,16 @@ void MainWidget::mouseMoveEvent(QMouseEvent *event)
         application->onMouse(rightPress.x(), rightPress.y(), -1, -1);
         application->onMouse(rightPress.x(), rightPress.y(), 5, 1);
     }
-    if (application)
-        application->onMouse(static_cast<int>(event->localPos().x()),
-                             static_cast<int>(event->localPos().y()), -1, -1);
+    if (!application)
+        return;
+    const int x = static_cast<int>(event->localPos().x());
+    const int y = static_cast<int>(event->localPos().y());
+    application->onMouse(x, y, -1, -1);
+    // Shown by Qt once the cursor rests; the view's other parts have none.
+    const QString tip =
+        CustomCubeGizmo::homeButtonAt(*application->camera, x, y) ? homeButtonToolTip : QString();
+    if (tip != toolTip())
+        setToolTip(tip);
 }
 
 void MainWidget::wheelEvent(QWheelEvent *event)

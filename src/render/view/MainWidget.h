@@ -37,6 +37,8 @@ public:
     void fitAll();
     // Fits every model into the view, from above (a loaded project), and draws it.
     void frameModels();
+    // The tooltip of the view cube's home button (which fits all).
+    void setHomeButtonToolTip(const QString &text) { homeButtonToolTip = text; }
     // Chooses the pace of the frames and runs the timer only while frames are wanted.
     void rescheduleRepaint(bool force);
     int repaintIntervalMs() const { return repaintInterval; }
@@ -117,6 +119,7 @@ private:
     bool rightOrbiting = false;
     bool sendingContextMenu = false;
     QPoint rightPress;
+    QString homeButtonToolTip;
     Scene *sharedScene = nullptr;
     std::unique_ptr<Application> application;
 };

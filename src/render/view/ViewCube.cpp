@@ -321,6 +321,14 @@ void CustomCubeGizmo::setViewDirection(Camera &camera, const glm::vec3 &d)
     camera.up = std::fabs(d.z) > 0.9999f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
 }
 
+bool CustomCubeGizmo::homeButtonAt(const Camera &camera, int x, int y)
+{
+    const glm::vec4 &c = camera.cubeViewport;
+    const float u = (static_cast<float>(x) - c.x) / c.z;
+    const float v = (camera.height - static_cast<float>(y) - 1.0f - c.y) / c.w;
+    return u >= 0.01f && u <= 0.21f && v >= 0.01f && v <= 0.21f;
+}
+
 glm::vec3 CustomCubeGizmo::faceNormal(int face)
 {
     glm::vec3 n(0.0f);
@@ -539,9 +547,7 @@ void CustomCubeGizmo::draw(Camera *camera)
     const GLsizei vw = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(c.z * s)));
     const GLsizei vh = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(c.w * s)));
 
-    const float u = (static_cast<float>(cursorX) - c.x) / c.z;
-    const float v = (camera->height - static_cast<float>(cursorY) - 1.0f - c.y) / c.w;
-    const bool homeHovered = u >= 0.01f && u <= 0.21f && v >= 0.01f && v <= 0.21f;
+    const bool homeHovered = homeButtonAt(*camera, cursorX, cursorY);
     const int hovered = homeHovered ? -1 : hitTest(camera);
     lastHovered = homeHovered ? -2 : hovered;
     if (clickPending) {

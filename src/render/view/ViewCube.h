@@ -37,6 +37,8 @@ public:
     static void setViewDirection(Camera &camera, const glm::vec3 &d);
     // The centre of a part's hit box (its view direction before normalising).
     static glm::vec3 partCentre(int part);
+    // Whether the widget pixel (x, y) lies on the home button.
+    static bool homeButtonAt(const Camera &camera, int x, int y);
     // The outward normal of a face of the cube: +X, -X, +Y, -Y, +Z, -Z for 0-5.
     static glm::vec3 faceNormal(int face);
     // The direction in a face along which its label reads upwards: of the face's four axis

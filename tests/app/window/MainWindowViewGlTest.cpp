@@ -679,12 +679,15 @@ TEST_F(MainWindowView, TheViewLooksFromAboveFramesImportsAndFitsAllOnHome)
     const QPoint home(static_cast<int>(c.x + 0.11f * c.z),
                       static_cast<int>(cam.height - 1.0f - (c.y + 0.11f * c.w)));
     mouse(QEvent::MouseMove, home, Qt::NoButton);
+    EXPECT_EQ(view->toolTip(), fitAll->toolTip());
     frame();
     mouse(QEvent::MouseButtonPress, home, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, home, Qt::LeftButton);
     frame();
     expectFitAll("the view cube's home button");
 
+    mouse(QEvent::MouseMove, {w / 2, h / 2}, Qt::NoButton);
+    EXPECT_TRUE(view->toolTip().isEmpty());
     lose();
     QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(w / 2, h / 2), Qt::MiddleButton,
                       Qt::MiddleButton, Qt::NoModifier);
