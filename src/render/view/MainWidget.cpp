@@ -32,8 +32,6 @@
 
 namespace {
 
-// Past this many pixels a right-button press becomes an orbit, not a click.
-constexpr int kRightDragPixels = 3;
 // Frames after a request at most: the hover pick answers within two or three.
 constexpr int kFollowUpFrames = 8;
 
@@ -379,7 +377,7 @@ void MainWidget::mouseMoveEvent(QMouseEvent *event)
 {
     requestFrame();
     if (rightDown && !rightOrbiting && application &&
-        (event->pos() - rightPress).manhattanLength() > kRightDragPixels) {
+        (event->pos() - rightPress).manhattanLength() >= QApplication::startDragDistance()) {
         // The orbit starts where the button went down, so its first step is the whole move.
         rightOrbiting = true;
         refreshModifiers();
