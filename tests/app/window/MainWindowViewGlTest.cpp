@@ -207,12 +207,7 @@ protected:
         if (!stop)
             return nullptr;
         EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-        frame();
-        QCoreApplication::processEvents();
-        window->screen()
-            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
-                         window->frameGeometry().height())
-            .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + shown.picture);
+        grabWindow(shown.picture);
         return stop;
     }
 
@@ -362,12 +357,7 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
         ASSERT_NE(stop, nullptr);
         QProgressDialog *dialog = area->importProgressDialog();
         EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-        frame();
-        QCoreApplication::processEvents();
-        window->screen()
-            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
-                         window->frameGeometry().height())
-            .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + shown.picture);
+        grabWindow(shown.picture);
 
         stop->click();
         ASSERT_TRUE(waitUntil([&] { return !area->isImporting(); }, 60000));
