@@ -72,6 +72,29 @@ TEST(CameraFraming, FramedBoxLandsInsideTheViewWithAMargin)
                 }
 }
 
+// A resize keeps the zoom relative to the home extents; a frame made before the home extents
+// had caught up with the window's size (a view framing its models as it is made) was scaled by
+// their change on the next resize. A frame also stays in view as the window grows or shrinks
+// a little.
+TEST(CameraFraming, AFramedBoxStaysInViewWhenTheWindowIsResized)
+{
+    const Box3 box = Box3::fromPoints({600, 440, 0}, {700, 520, 30});
+    const glm::ivec2 sizes[] = {{800, 600}, {1100, 700}, {700, 600}, {800, 600}};
+    Camera camera(640, 480, false, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));
+    frameBox(camera, box, kHomeViewDirection);
+    for (const glm::ivec2 &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        camera.resize(size.x, size.y, true);
+        float reach = 0.0f;
+        for (const glm::vec3 &corner : box.corners()) {
+            const glm::vec3 ndc = toNdc(camera, corner);
+            reach = std::max({reach, std::fabs(ndc.x), std::fabs(ndc.y)});
+        }
+        EXPECT_LE(reach, 1.0f);
+        EXPECT_GT(reach, 0.3f);
+    }
+}
+
 TEST(CameraFraming, AnEmptyBoxLeavesTheCameraAlone)
 {
     Camera camera(800, 600, false, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));

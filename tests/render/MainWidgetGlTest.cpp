@@ -1,6 +1,8 @@
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <render/core/Camera.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/commands/Command.h>
 #include <render/scene/commands/CommandStack.h>
@@ -306,6 +308,39 @@ TEST_F(MainWidgetTest, EmptyOverlaySnapshotIsWrittenOnceAndRequestsWriteAgain)
     widget->requestDiagnosticSnapshot();
     widget->grabFramebuffer();
     EXPECT_EQ(snapshots().size(), 3u);
+}
+
+// A project opened or restored before the work area was first shown: its view is made on a
+// scene that already holds the models, and used to start looking at the origin, the models off
+// the screen.
+TEST(MainWidgetOnALoadedScene, StartsWithTheModelsInSight)
+{
+    Scene scene;
+    scene.currentAxisNodeUuid =
+        scene.addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
+    ASSERT_NE(scene.currentAxisNode(), nullptr);
+    Mesh *part = scene.createCubeMesh(glm::vec3(650, 480, 10), 80, 60, 20);
+    ASSERT_NE(part, nullptr);
+    scene.currentAxisNode()->add(part);
+    const Box3 box = scene.modelsBoundingBox();
+    ASSERT_FALSE(box.isEmpty());
+
+    auto widget = std::make_unique<MainWidget>(nullptr, 1.0f, &scene);
+    widget->applicationReady = [] { ImGui::GetIO().IniFilename = nullptr; };
+    widget->resize(320, 240);
+    widget->show();
+    widget->grabFramebuffer();
+    if (!widget->app())
+        GTEST_SKIP() << "no GL context (run under xvfb-run)";
+    const Camera &camera = *widget->app()->camera;
+    const glm::mat4 clipOf = camera.projectionMatrix() * camera.viewMatrix();
+    for (const glm::vec3 &corner : box.corners()) {
+        const glm::vec4 clip = clipOf * glm::vec4(corner, 1.0f);
+        EXPECT_LE(std::fabs(clip.x / clip.w), 1.0f);
+        EXPECT_LE(std::fabs(clip.y / clip.w), 1.0f);
+    }
+    EXPECT_GT(camera.eye.z, camera.target.z);
+    widget.reset();
 }
 
 } // namespace

@@ -74,6 +74,9 @@ void frameBox(Camera &camera, const Box3 &box, const glm::vec3 &direction)
 {
     if (box.isEmpty())
         return;
+    // A resize keeps the zoom relative to the home extents: bring them up to date for this size
+    // first, or the next resize would scale the frame by their change.
+    camera.resize(static_cast<int>(camera.width), static_cast<int>(camera.height), false);
     const glm::vec3 d = glm::normalize(direction);
     const glm::vec3 centre = box.center();
     const glm::vec3 up = upFor(d);

@@ -74,6 +74,10 @@ void MainWidget::initializeGL()
     application = std::make_unique<Application>(width(), height(), 0, sharedScene);
     application->camera->pixelRatio = pixelRatio;
     application->frameRequested = [this] { requestFrame(); };
+    // A view first shown on a scene that already holds models (a project opened or restored
+    // before the page was shown) starts with them in sight.
+    if (!application->scene->modelsBoundingBox().isEmpty())
+        application->frameModels(frameDirectionFromAbove(*application->camera));
     requestFrame();
     if (applicationReady)
         applicationReady();
