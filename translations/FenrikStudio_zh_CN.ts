@@ -1181,6 +1181,16 @@
         <translation>Esc</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>Fit All</source>
+        <translation>全部显示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Fit all models into the view (Home, F)</source>
+        <translation>显示全部模型 (Home, F)</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/CutterPathDesignAreaEdit.cpp" line="+28"/>
         <source>Undo</source>
         <translation>撤销</translation>

@@ -34,6 +34,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         importNow(files, false);
     };
     controller->sceneReplaced = [this](Scene *scene) { m_view->setScene(scene); };
+    controller->sceneLoaded = [this] { m_view->frameModels(); };
     connectViewSignals();
     controller->thumbnailWriter = [this](const QString &path) {
         Application *app = m_view->app();
@@ -54,6 +55,7 @@ CutterPathDesignArea::~CutterPathDesignArea()
     m_importJob->cancel();
     m_hubGuard.reset();
     DesignAreaController::instance()->sceneReplaced = nullptr;
+    DesignAreaController::instance()->sceneLoaded = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;
     if (bModeCursorSet)
         QApplication::restoreOverrideCursor();

@@ -242,7 +242,7 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
     }
     if (app)
         m_view->doneCurrent();
-    m_view->update();
+    m_view->requestFrame();
     emit sigModelsImported(imported, failedFiles);
     // Files that import nothing are reported here only for the page's own
     // Import; what imported files left out is always told.

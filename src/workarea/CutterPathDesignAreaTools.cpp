@@ -55,9 +55,13 @@ const char *const kMoveKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "W");
 const char *const kTurnKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "X");
 const char *const kZoomKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Z");
 const char *const kCancelKey = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Esc");
+const char *const kFitAll = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Fit All");
+const char *const kFitAllTip =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Fit all models into the view (Home, F)");
 
 const char *const kImportIcon = ":/images/workarea/import.svg";
 const char *const kSelectIcon = ":/images/workarea/select.svg";
+const char *const kFitAllIcon = ":/images/workarea/fit-all.svg";
 const char *const kMoveImage = ":/images/MenuImage/MenuImage_Move_normal.svg";
 const char *const kTurnImage = ":/images/MenuImage/MenuImage_Ratation_normal.svg";
 const char *const kZoomImage = ":/images/MenuImage/MenuImage_Zoom_normal.svg";
@@ -114,6 +118,13 @@ void CutterPathDesignArea::initViewTools()
             &CutterPathDesignArea::on_actionTurn_triggered);
     connect(m_modeActions[3], &QAction::triggered, this,
             &CutterPathDesignArea::on_actionZoom_triggered);
+    bar->addSeparator();
+    QAction *fitAll = makeAction("actionFitAll", kFitAll, nullptr, kFitAllIcon);
+    fitAll->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::Key_F)});
+    fitAll->setToolTip(tr(kFitAllTip));
+    m_view->setHomeButtonToolTip(tr(kFitAllTip));
+    connect(fitAll, &QAction::triggered, m_view, &MainWidget::fitAll);
+    bar->addAction(fitAll);
     QAction *cancel = makeAction("actionCancelLeftMode", kCancelLeftMode, kCancelKey, nullptr);
     connect(cancel, &QAction::triggered, this,
             &CutterPathDesignArea::on_actionCancelLeftMode_triggered);

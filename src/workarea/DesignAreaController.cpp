@@ -165,6 +165,8 @@ bool DesignAreaController::adoptScene(PreparedScene &scene, QString &error)
     // The history spoke of meshes the load has replaced.
     CommandStack *stack = m_scene->commandStack ? m_scene->commandStack : CommandStack::instance();
     stack->clear();
+    if (sceneLoaded)
+        sceneLoaded();
     return true;
 }
 

@@ -51,6 +51,8 @@ public:
     // while the old scene still exists, so it can let go of it first.
     void resetScene();
     std::function<void(Scene *)> sceneReplaced;
+    // Called once a load has put a project's scene in place (the view frames and draws it).
+    std::function<void()> sceneLoaded;
     // Model files imported into this project. Names of face models in a scene
     // file come from the file itself: only these are read again, any other
     // name has its faces rebuilt from the stored triangles.

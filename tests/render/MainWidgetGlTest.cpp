@@ -1,6 +1,13 @@
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <render/core/Camera.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/commands/Command.h>
+#include <render/scene/commands/CommandStack.h>
+
+#include <support/Wait.h>
 #include <diagnostics/QtImGui.h>
 
 #include <QApplication>
@@ -8,6 +15,7 @@
 #include <QMouseEvent>
 #include <QOpenGLDebugLogger>
 #include <QSurfaceFormat>
+#include <QWindow>
 
 #include <imgui.h>
 
@@ -98,6 +106,61 @@ protected:
     std::ostringstream diagnostics;
     std::unique_ptr<MainWidget> widget;
 };
+
+// A command that changes nothing; the stack's record of it is the edit.
+class NoOpCommand : public Command
+{
+public:
+    void redo() override {}
+    void undo() override {}
+};
+
+// The work area idled at three times the start page's processor time: its view redrew 50 times
+// a second while the cursor rested on it, and once a second otherwise, with nothing changing.
+// It draws on demand: nothing while nothing changes, a frame after an edit or an input.
+TEST_F(MainWidgetTest, DrawsNothingWhileNothingChangesAndAFrameAfterAnEdit)
+{
+    // The window system's first paint of the shown window is its own, not the view's.
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }));
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (bool cursorOnTheView : {true, false}) {
+        SCOPED_TRACE(cursorOnTheView ? "cursor on the view" : "cursor elsewhere");
+        over = cursorOnTheView;
+        widget->rescheduleRepaint(true);
+        // The frames a start or an input asks for, until the hover pick has answered.
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return !widget->frameScheduled(); }, 20000))
+            << "the view keeps drawing";
+        const int idle = widget->framesDrawn();
+        for (int turn = 0; turn < 200; ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        EXPECT_EQ(widget->framesDrawn(), idle);
+        EXPECT_FALSE(widget->frameScheduled());
+
+        // An edit through the scene's command stack, then its undo: a frame each.
+        Scene *scene = widget->app()->scene;
+        CommandStack *stack = scene->commandStack ? scene->commandStack : CommandStack::instance();
+        for (const auto &edit : std::vector<std::function<void()>>{
+                 [&] { stack->push(std::make_unique<NoOpCommand>()); }, [&] { stack->undo(); }}) {
+            const int before = widget->framesDrawn();
+            edit();
+            EXPECT_TRUE(widget->frameScheduled());
+            ASSERT_TRUE(fenrik::test::waitUntil([&] { return widget->framesDrawn() > before; }));
+            ASSERT_TRUE(fenrik::test::waitUntil([&] { return !widget->frameScheduled(); }, 20000));
+        }
+
+        // A mouse move over the view draws until the hover has caught up, then stops.
+        const int beforeMove = widget->framesDrawn();
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, 60), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget.get(), &move);
+        EXPECT_TRUE(widget->frameScheduled());
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return !widget->frameScheduled(); }, 20000));
+        EXPECT_GT(widget->framesDrawn(), beforeMove);
+        EXPECT_LE(widget->framesDrawn(), beforeMove + 9);
+    }
+}
 
 TEST_F(MainWidgetTest, RepaintIntervalFollowsUse)
 {
@@ -245,6 +308,39 @@ TEST_F(MainWidgetTest, EmptyOverlaySnapshotIsWrittenOnceAndRequestsWriteAgain)
     widget->requestDiagnosticSnapshot();
     widget->grabFramebuffer();
     EXPECT_EQ(snapshots().size(), 3u);
+}
+
+// A project opened or restored before the work area was first shown: its view is made on a
+// scene that already holds the models, and used to start looking at the origin, the models off
+// the screen.
+TEST(MainWidgetOnALoadedScene, StartsWithTheModelsInSight)
+{
+    Scene scene;
+    scene.currentAxisNodeUuid =
+        scene.addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string());
+    ASSERT_NE(scene.currentAxisNode(), nullptr);
+    Mesh *part = scene.createCubeMesh(glm::vec3(650, 480, 10), 80, 60, 20);
+    ASSERT_NE(part, nullptr);
+    scene.currentAxisNode()->add(part);
+    const Box3 box = scene.modelsBoundingBox();
+    ASSERT_FALSE(box.isEmpty());
+
+    auto widget = std::make_unique<MainWidget>(nullptr, 1.0f, &scene);
+    widget->applicationReady = [] { ImGui::GetIO().IniFilename = nullptr; };
+    widget->resize(320, 240);
+    widget->show();
+    widget->grabFramebuffer();
+    if (!widget->app())
+        GTEST_SKIP() << "no GL context (run under xvfb-run)";
+    const Camera &camera = *widget->app()->camera;
+    const glm::mat4 clipOf = camera.projectionMatrix() * camera.viewMatrix();
+    for (const glm::vec3 &corner : box.corners()) {
+        const glm::vec4 clip = clipOf * glm::vec4(corner, 1.0f);
+        EXPECT_LE(std::fabs(clip.x / clip.w), 1.0f);
+        EXPECT_LE(std::fabs(clip.y / clip.w), 1.0f);
+    }
+    EXPECT_GT(camera.eye.z, camera.target.z);
+    widget.reset();
 }
 
 } // namespace

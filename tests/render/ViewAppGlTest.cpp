@@ -476,6 +476,74 @@ TEST_F(ViewApp, CaptureDrawsTheModelAtTheAskedSizeAndFreesItsTargetOnEveryPath)
     EXPECT_EQ(gl().glGetError(), kNoError);
 }
 
+// A view opened on a scene that already has its coordinate node (as after a recovery at start,
+// before the work area was first shown) used to hang a yellow square of its own under the node,
+// flickering against the models at the table's height and saved with the project. Such a view
+// draws the restored scene as the view that saw it built, and saves nothing of its own.
+TEST_F(ViewApp, AViewOpenedOnARestoredSceneDrawsItAsTheSavedOne)
+{
+    app->resize(kWidth, kHeight);
+    Mesh *block = importBlock();
+    ASSERT_NE(block, nullptr);
+    frameModel(block);
+    const std::string blockName = block->name;
+    const Camera seen = *app->camera;
+    frame();
+    frame();
+    const QImage saved = image();
+    save("restored_scene_saved.png");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path =
+        QFile::encodeName(dir.filePath(QStringLiteral("scene.bin"))).toStdString();
+    ASSERT_TRUE(app->saveScene(path));
+    target->bind();
+    app.reset();
+
+    auto restored = std::make_unique<Scene>();
+    ASSERT_TRUE(restored->loadSceneFile(path));
+    // As the work area does after a load: the first node is the current one.
+    ASSERT_FALSE(restored->axisNodes().empty());
+    restored->currentAxisNodeUuid = restored->axisNodes().front()->id;
+    app = std::make_unique<Application>(kWidth, kHeight, 0, restored.get());
+    app->resize(kWidth, kHeight);
+    Camera &cam = *app->camera;
+    cam.eye = seen.eye;
+    cam.target = seen.target;
+    cam.up = seen.up;
+    cam.left = seen.left;
+    cam.right = seen.right;
+    cam.top = seen.top;
+    cam.bottom = seen.bottom;
+    frame();
+    frame();
+    const QImage shown = image();
+    save("restored_scene_shown.png");
+    int differing = 0, yellow = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const QColor a = saved.pixelColor(x, y), b = shown.pixelColor(x, y);
+            differing += colorDistance(a, b) > 24;
+            yellow += b.red() > 180 && b.green() > 180 && b.blue() < 100;
+        }
+    EXPECT_EQ(yellow, 0);
+    EXPECT_LT(differing, kWidth * kHeight / 200) << "see restored_scene_shown.png";
+
+    // Saved again, the scene holds the same models as before.
+    const std::string again =
+        QFile::encodeName(dir.filePath(QStringLiteral("again.bin"))).toStdString();
+    ASSERT_TRUE(app->saveScene(again));
+    Scene reread;
+    ASSERT_TRUE(reread.loadSceneFile(again));
+    ASSERT_FALSE(reread.axisNodes().empty());
+    std::vector<std::string> names;
+    for (Mesh *m : reread.axisNodes().front()->children)
+        names.push_back(m->name);
+    EXPECT_EQ(names, std::vector<std::string>({blockName}));
+    target->bind();
+    app.reset();
+}
+
 TEST_F(ViewApp, ImportWithLiftRaisesByHalfTheGridHeight)
 {
     const QString path = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
@@ -585,7 +653,7 @@ TEST_F(ViewApp, ViewCubeCornerClickTurnsTheCameraAndPicksNothing)
     Camera &cam = *app->camera;
     EXPECT_EQ(cam.cubeViewport.x, kWidth - 129.0f);
     // The corner facing the default camera.
-    const int corner = 17;
+    const int corner = 22;
     const glm::ivec2 p = cubePixel(cam, CustomCubeGizmo::partCentre(corner));
     app->onMouse(p.x, p.y, -1, -1);
     EXPECT_EQ(app->viewCube->hitTest(&cam), corner);

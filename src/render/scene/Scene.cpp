@@ -336,6 +336,19 @@ Box3 Scene::selectionBoundingBox()
     return box;
 }
 
+Box3 Scene::modelsBoundingBox()
+{
+    Box3 box;
+    AxisNodeMesh *node = currentAxisNode();
+    if (!node)
+        return box;
+    refreshWorldMatrices(node);
+    for (Mesh *m : node->children)
+        if (m && m->isVisible() && m->name != kDynamicMeshName)
+            box.unionWith(m->worldBoundingBox());
+    return box;
+}
+
 glm::mat4 Scene::relativeMatrix(Mesh *mesh, AxisNodeMesh *node)
 {
     if (!node)

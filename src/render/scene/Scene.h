@@ -40,6 +40,9 @@ inline constexpr const char *Top = "top";
 inline constexpr const char *AxisCircle = "axis_circle";
 } // namespace SceneLayer
 
+// The view's dynamic mesh under the current coordinate node: a helper, no model.
+inline constexpr const char *kDynamicMeshName = "dgmesh";
+
 // Ids of the asynchronous pick result.
 struct PickReadback
 {
@@ -93,6 +96,9 @@ public:
     std::vector<std::string> expandToSelectableUuids(const std::vector<std::string> &uuids) const;
     std::vector<std::string> visibleModelUuids();
     Box3 selectionBoundingBox();
+    // The world box of the visible models under the current coordinate node, the view's
+    // dynamic mesh left out; empty without any.
+    Box3 modelsBoundingBox();
     glm::mat4 relativeMatrix(Mesh *mesh, AxisNodeMesh *node);
     void unhighlightMesh(Mesh *mesh);
     void clearSelectionHighlight();

@@ -179,7 +179,8 @@ MeshRecord recordOf(Mesh &mesh)
         fillMaterialBlock(mesh, r.material);
     }
     for (Mesh *child : mesh.children)
-        r.children.push_back(recordOf(*child));
+        if (child->name != kDynamicMeshName)
+            r.children.push_back(recordOf(*child));
     if (auto *node = dynamic_cast<AxisNodeMesh *>(&mesh))
         for (Mesh *toolpath : node->toolpathMeshes)
             r.toolpaths.push_back(recordOf(*toolpath));
@@ -319,8 +320,10 @@ Mesh *meshOf(const MeshRecord &r, Mesh *parent, int version)
     Mesh *raw = mesh.release();
     if (parent)
         parent->add(raw);
+    // Older files hold the view's dynamic mesh; the view brings its own.
     for (const MeshRecord &child : r.children)
-        meshOf(child, raw, version);
+        if (child.name != kDynamicMeshName)
+            meshOf(child, raw, version);
     for (const MeshRecord &toolpath : r.toolpaths)
         meshOf(toolpath, raw, version);
     raw->updateMatrixWorld();

@@ -29,10 +29,12 @@
 #include "../primitives/MeshOutlineMaterial.h"
 #include "../primitives/Sprite.h"
 #include "../scene/AxisNodeMesh.h"
+#include "../scene/CameraFit.h"
 #include "../scene/FeatureCache.h"
 #include "../scene/FeatureSelection.h"
 #include "../scene/PredefinedModels.h"
 #include "../scene/Scene.h"
+#include "../scene/commands/CommandStack.h"
 #include "../scene/gizmo/GizmoController.h"
 #include "../scene/gizmo/TransformGizmo.h"
 
@@ -69,8 +71,9 @@ Application::Application(std::int32_t width, std::int32_t height,
     : viewportWidth(width), viewportHeight(height), featureCache(&gNoFeatureCache),
       featureSelection(&gNoFeatureSelection)
 {
-    camera = std::make_unique<Camera>(width, height, false, glm::vec3(-1000, 1000, -1000),
-                                      glm::vec3(0.0f), glm::vec3(0, 1, 0));
+    // From above, +Z up: a drawing on the table reads as drawn, never mirrored from below.
+    camera = std::make_unique<Camera>(width, height, false, kHomeViewDirection * 1000.0f,
+                                      glm::vec3(0.0f), glm::vec3(0, 0, 1));
     if (sharedScene) {
         scene = sharedScene;
     } else {
@@ -88,6 +91,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     postPass = std::make_unique<PostPass>(fxaaProgram.get());
     aoPass = std::make_unique<PostPassAO>();
     viewCube = std::make_unique<CustomCubeGizmo>();
+    viewCube->homeRequested = [this] { fitAll(); };
     logLine("Binding Init");
     connectSignals();
     TextRenderer::instance().loadFont();
@@ -158,6 +162,12 @@ void Application::populateScene()
     scene->selectionModified = [](const std::vector<Mesh *> &meshes, bool flag) {
         Sigs::instance()->selectionModified(meshes, flag);
     };
+    // Edits reach the scene through its command stack; each one wants a frame.
+    watchedStack = scene->commandStack ? scene->commandStack : CommandStack::instance();
+    watchedStack->changed = [this] {
+        if (frameRequested)
+            frameRequested();
+    };
 
     GridMesh *grid = makeGridMesh(glm::vec3(-200, -200, -5), glm::vec3(200, 200, 5),
                                   glm::vec3(0.529f));
@@ -200,7 +210,11 @@ void Application::populateScene()
     }
     auto *dynamicMesh = new Mesh(new DynamicGeometry(), new MeshBasicMaterial(glm::vec3(1, 1, 0)),
                                  MeshKind::Ordinary);
-    dynamicMesh->name = "dgmesh";
+    dynamicMesh->name = kDynamicMeshName;
+    // Nothing draws into it yet: shown, its placeholder square flickers against the models at
+    // the table's height, and only in views opened on a scene that already had its node.
+    dynamicMesh->setVisible(false);
+    dynamicMesh->pickable = false;
     if (!scene->attachToAxisNode(dynamicMesh))
         delete dynamicMesh;
 }
@@ -212,6 +226,9 @@ void Application::disconnectScene()
     scene->imageTransformed = nullptr;
     scene->gridChanged = nullptr;
     scene->selectionModified = nullptr;
+    if (watchedStack)
+        watchedStack->changed = nullptr;
+    watchedStack = nullptr;
 }
 
 void Application::setScene(Scene *sharedScene)

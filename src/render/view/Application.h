@@ -27,6 +27,7 @@ class FeatureCache;
 class FeatureSelection;
 class AxisNodeMesh;
 class Camera;
+class CommandStack;
 class FrameBuffer;
 class Mesh;
 class MeshDashedLineMaterial;
@@ -93,6 +94,12 @@ public:
     // The same for a file read off the GUI thread (ModelLoader::read): builds
     // its meshes and places them. lastError of the loader says why none.
     std::vector<std::string> importModels(ImportResult read, bool lift);
+    // Fits every model (the work area's grid when there is none) into the view, looking from
+    // `direction` (unit, from the models towards the eye).
+    void frameModels(const glm::vec3 &direction);
+    // The home view: frameModels from front right above. The view cube's home button, the
+    // view's Home and F keys and the page's Fit All.
+    void fitAll();
     void requestCapture(std::vector<std::string> names, int width, int height, int viewMode,
                         std::function<void(const QImage &)> callback);
     QImage renderCapture(const std::vector<std::string> &names, int width, int height,
@@ -105,6 +112,15 @@ public:
     AxisNodeMesh *currentAxisNode();
     bool isSimulationPreviewActive() const;
     bool isSimulationPreviewRunning() const;
+    // Whether the picture moves by itself: a camera animation, a simulation preview or a
+    // height-map playback. The view keeps drawing frames while it does.
+    bool isAnimating() const;
+    // Whether the last frame found the scene under the cursor for the cursor and camera it
+    // drew: the hover pick answers a frame or two late.
+    bool isHoverSettled() const { return hoverSettled; }
+    // Asks the view for a frame: the scene changed outside its input (a command ran, undone or
+    // redone). May be empty.
+    std::function<void()> frameRequested;
     // Moves the view onto another scene (the work area replaced its scene):
     // the view's own meshes are added to it again.
     void setScene(Scene *sharedScene);
@@ -194,6 +210,9 @@ private:
     void pickPathPoint(const std::vector<Mesh *> &chosen);
     std::vector<std::string> placeImportedModels(const std::vector<Mesh *> &meshes, bool lift);
 
+    // The command stack whose changes ask for frames.
+    CommandStack *watchedStack = nullptr;
+    bool hoverSettled = false;
     std::unique_ptr<Scene> ownedScene;
     std::vector<MeshRef> removedPaths;
     std::vector<Mesh *> hoverList;

@@ -47,6 +47,7 @@ void Application::renderFrame(float dt)
     const bool ready = probe.fresh && probe.valid;
     const glm::ivec2 pickPixel(probe.depthCentre[0], probe.depthCentre[1]);
     bool useMousePoint = ready;
+    hoverSettled = false;
     if (pendingClick) {
         framePasses.push_back("pending-click");
         pendingClick = false;
@@ -56,6 +57,7 @@ void Application::renderFrame(float dt)
             hoverUpdate(picked, ready, pickPixel, probe.view, probe.projection);
             return hoverValid;
         }();
+        hoverSettled = useMousePoint;
     }
     picked.clear();
     mouseWorldPointValid = false;

@@ -11,6 +11,7 @@
 #include "../core/TextRenderer.h"
 #include "../internal/Gl.h"
 #include "../primitives/Mesh.h"
+#include "../scene/CameraFit.h"
 #include "../scene/Scene.h"
 #include "../scene/commands/SelectCommand.h"
 #include "../scene/gizmo/TransformGizmo.h"
@@ -28,6 +29,9 @@ void Application::connectSignals()
 {
     Sigs *hub = Sigs::instance();
     hub->selectMeshes.connect([this](const Sigs::MeshList &meshes) {
+        // The work area's lists select too: the highlight wants a frame.
+        if (frameRequested)
+            frameRequested();
         if (meshes.empty()) {
             scene->clearSelectionHighlight();
             scene->selectMeshes({}, true);
@@ -93,7 +97,27 @@ std::vector<std::string> Application::placeImportedModels(const std::vector<Mesh
         m->updateBoundingBox();
     }
     modelLoader->loadedMeshes.clear();
+    // A model placed out of sight is a model lost: every import brings the scene into view.
+    if (!names.empty())
+        frameModels(frameDirectionFromAbove(*camera));
     return names;
+}
+
+void Application::frameModels(const glm::vec3 &direction)
+{
+    Box3 box = scene->modelsBoundingBox();
+    if (box.isEmpty())
+        box = gridBoundingBox();
+    if (box.isEmpty()) {
+        camera->resetView();
+        return;
+    }
+    frameBox(*camera, box, direction);
+}
+
+void Application::fitAll()
+{
+    frameModels(kHomeViewDirection);
 }
 
 void Application::requestCapture(std::vector<std::string> names, int width, int height,
@@ -239,4 +263,10 @@ bool Application::isSimulationPreviewActive() const
 bool Application::isSimulationPreviewRunning() const
 {
     return simulationPreview && simulationPreview->isRunning();
+}
+
+bool Application::isAnimating() const
+{
+    return (camera && camera->animating) || isSimulationPreviewActive() ||
+           isSimulationPreviewRunning() || (heightMapPreview && heightMapPreview->isPlaying());
 }

@@ -54,6 +54,7 @@ public:
     explicit HeightMapPlayback(HeightGrid *heightGrid = nullptr) : grid(heightGrid) {}
 
     void playbackStep(float dt) override;
+    bool isPlaying() const override { return playing; }
     void takePoints(std::uint64_t k);
     // Starts playing the path from its beginning.
     void start(std::vector<PathPoint> points);

@@ -4,15 +4,18 @@
 #include "MainWidget.h"
 
 #include "Application.h"
+#include "ViewCube.h"
 
 #include "../core/Camera.h"
 #include "../core/internal/GlContext.h"
 #include "../scene/AxisNodeMesh.h"
+#include "../scene/CameraFit.h"
 #include "../scene/Scene.h"
 
 #include <diagnostics/QtImGui.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -26,6 +29,13 @@
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
+
+namespace {
+
+// Frames after a request at most: the hover pick answers within two or three.
+constexpr int kFollowUpFrames = 8;
+
+} // namespace
 
 MainWidget::MainWidget(QWidget *parent, float ratio, Scene *scene)
     : QOpenGLWidget(parent, Qt::WindowFlags()), pixelRatio(ratio), sharedScene(scene)
@@ -61,9 +71,14 @@ void MainWidget::initializeGL()
         std::exit(0);
     }
     QtImGui::initialize(this, true);
-    rescheduleRepaint(true);
     application = std::make_unique<Application>(width(), height(), 0, sharedScene);
     application->camera->pixelRatio = pixelRatio;
+    application->frameRequested = [this] { requestFrame(); };
+    // A view first shown on a scene that already holds models (a project opened or restored
+    // before the page was shown) starts with them in sight.
+    if (!application->scene->modelsBoundingBox().isEmpty())
+        application->frameModels(frameDirectionFromAbove(*application->camera));
+    requestFrame();
     if (applicationReady)
         applicationReady();
 }
@@ -76,6 +91,7 @@ void MainWidget::setScene(Scene *scene)
     makeCurrent();
     application->setScene(scene);
     doneCurrent();
+    requestFrame();
 }
 
 void MainWidget::resizeGL(int w, int h)
@@ -88,8 +104,10 @@ void MainWidget::resizeGL(int w, int h)
 
 void MainWidget::paintGL()
 {
+    framePending = false;
     if (paused)
         return;
+    ++drawnFrames;
     // Our transform gizmo is drawn by the frame itself and has no frame of
     // its own to begin here.
     QtImGui::newFrame();
@@ -134,6 +152,10 @@ void MainWidget::paintGL()
     }
     emit updateuistatus();
     lastFrameTime = now;
+    // A settled hover ends the follow-ups; so does their count, when picks never answer.
+    if (followUpFrames > 0)
+        followUpFrames = application && application->isHoverSettled() ? 0 : followUpFrames - 1;
+    rescheduleRepaint(false);
 }
 
 void MainWidget::writeDiagnosticSnapshot(const ImDrawData *drawData)
@@ -183,13 +205,28 @@ void MainWidget::setPaused(bool p)
     if (!p) {
         paused = false;
         resetFrameClock = true;
+        requestFrame();
         rescheduleRepaint(true);
-        update();
     } else {
         paused = true;
         repaintTimer.stop();
         repaintInterval = 0;
     }
+}
+
+void MainWidget::fitAll()
+{
+    if (!application)
+        return;
+    application->fitAll();
+    requestFrame();
+}
+
+void MainWidget::frameModels()
+{
+    if (application)
+        application->frameModels(frameDirectionFromAbove(*application->camera));
+    requestFrame();
 }
 
 void MainWidget::requestDiagnosticSnapshot()
@@ -221,10 +258,23 @@ void MainWidget::rescheduleRepaint(bool force)
     else if (activeAndVisible &&
              ((application && application->isSimulationPreviewActive()) || cursorOver()))
         interval = 20;
-    if (force || interval != repaintInterval || !repaintTimer.isActive()) {
-        repaintInterval = interval;
-        repaintTimer.start(interval, this);
+    const bool changed = interval != repaintInterval;
+    repaintInterval = interval;
+    // An idle view keeps no timer: a still picture costs nothing.
+    if (followUpFrames == 0 && !(application && application->isAnimating())) {
+        repaintTimer.stop();
+        return;
     }
+    if (force || changed || !repaintTimer.isActive())
+        repaintTimer.start(interval, this);
+}
+
+void MainWidget::requestFrame()
+{
+    followUpFrames = kFollowUpFrames;
+    framePending = true;
+    update();
+    rescheduleRepaint(false);
 }
 
 void MainWidget::timerEvent(QTimerEvent *event)
@@ -234,7 +284,7 @@ void MainWidget::timerEvent(QTimerEvent *event)
         return;
     }
     if (!paused) {
-        rescheduleRepaint(false);
+        framePending = true;
         update();
     }
 }
@@ -258,9 +308,21 @@ int MainWidget::buttonCode(Qt::MouseButton button) const
     return 0;
 }
 
+bool MainWidget::event(QEvent *event)
+{
+    // The platform asks for the menu on the press; it waits for the release, which tells a
+    // click from an orbit.
+    if (event->type() == QEvent::ContextMenu && !sendingContextMenu &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse) {
+        event->accept();
+        return true;
+    }
+    return QOpenGLWidget::event(event);
+}
+
 bool MainWidget::beginButtonEvent(QMouseEvent *event)
 {
-    rescheduleRepaint(false);
+    requestFrame();
     if (event->button() == Qt::RightButton || !application)
         return false;
     refreshModifiers();
@@ -271,6 +333,11 @@ bool MainWidget::beginButtonEvent(QMouseEvent *event)
 
 void MainWidget::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton) {
+        rightDown = true;
+        rightOrbiting = false;
+        rightPress = event->pos();
+    }
     if (!beginButtonEvent(event))
         return;
     pressPosition = event->localPos();
@@ -280,6 +347,23 @@ void MainWidget::mousePressEvent(QMouseEvent *event)
 
 void MainWidget::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton && rightDown) {
+        rightDown = false;
+        if (rightOrbiting) {
+            rightOrbiting = false;
+            if (application)
+                application->onMouse(static_cast<int>(event->localPos().x()),
+                                     static_cast<int>(event->localPos().y()), 5, 0);
+            update();
+        } else {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, event->pos(), event->globalPos(),
+                                   event->modifiers());
+            sendingContextMenu = true;
+            QCoreApplication::sendEvent(this, &menu);
+            sendingContextMenu = false;
+        }
+        return;
+    }
     if (!beginButtonEvent(event))
         return;
     application->onMouse(static_cast<int>(event->localPos().x()),
@@ -289,27 +373,43 @@ void MainWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void MainWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::MiddleButton && application)
-        application->camera->resetView();
+    if (event->button() == Qt::MiddleButton)
+        fitAll();
 }
 
 void MainWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    rescheduleRepaint(false);
-    if (application)
-        application->onMouse(static_cast<int>(event->localPos().x()),
-                             static_cast<int>(event->localPos().y()), -1, -1);
+    requestFrame();
+    if (rightDown && !rightOrbiting && application &&
+        (event->pos() - rightPress).manhattanLength() >= QApplication::startDragDistance()) {
+        // The orbit starts where the button went down, so its first step is the whole move.
+        rightOrbiting = true;
+        refreshModifiers();
+        application->onMouse(rightPress.x(), rightPress.y(), -1, -1);
+        application->onMouse(rightPress.x(), rightPress.y(), 5, 1);
+    }
+    if (!application)
+        return;
+    const int x = static_cast<int>(event->localPos().x());
+    const int y = static_cast<int>(event->localPos().y());
+    application->onMouse(x, y, -1, -1);
+    // Shown by Qt once the cursor rests; the view's other parts have none.
+    const QString tip =
+        CustomCubeGizmo::homeButtonAt(*application->camera, x, y) ? homeButtonToolTip : QString();
+    if (tip != toolTip())
+        setToolTip(tip);
 }
 
 void MainWidget::wheelEvent(QWheelEvent *event)
 {
-    rescheduleRepaint(false);
+    requestFrame();
     if (application)
         application->onWheel(event->angleDelta().y());
 }
 
 void MainWidget::keyPressEvent(QKeyEvent *)
 {
+    requestFrame();
     refreshModifiers();
     if (application && application->leftButtonMode == 6)
         emit update_zoom_cursor(application->altOnly);
@@ -317,6 +417,7 @@ void MainWidget::keyPressEvent(QKeyEvent *)
 
 void MainWidget::keyReleaseEvent(QKeyEvent *)
 {
+    requestFrame();
     refreshModifiers();
     if (application && application->leftButtonMode == 6 && !application->altOnly)
         emit update_zoom_cursor(0);
@@ -324,13 +425,13 @@ void MainWidget::keyReleaseEvent(QKeyEvent *)
 
 void MainWidget::enterEvent(QEvent *event)
 {
-    rescheduleRepaint(false);
+    requestFrame();
     QOpenGLWidget::enterEvent(event);
 }
 
 void MainWidget::leaveEvent(QEvent *event)
 {
-    rescheduleRepaint(false);
+    requestFrame();
     QOpenGLWidget::leaveEvent(event);
 }
 

@@ -16,10 +16,11 @@ class Scene;
 struct ImDrawData;
 
 // The Qt GL widget of the 3D work area: creates the render application in
-// its GL initialisation, repaints on a timer whose interval follows use
+// its GL initialisation, draws on demand - after input, a scene edit, a
+// resize, and while the picture moves by itself - at a pace that follows use
 // (20 ms in use, 250 ms while a simulation runs, 1000 ms otherwise, none
 // while paused), forwards mouse, wheel and key input and draws the Dear ImGui
-// overlay after each frame. GUI thread.
+// overlay after each frame. With nothing changing it draws nothing. GUI thread.
 class MainWidget : public QOpenGLWidget
 {
     Q_OBJECT
@@ -32,8 +33,20 @@ public:
     void setPaused(bool paused);
     bool isPaused() const { return paused; }
     void requestDiagnosticSnapshot();
+    // Fits every model into the view from the home direction.
+    void fitAll();
+    // Fits every model into the view, from above (a loaded project), and draws it.
+    void frameModels();
+    // The tooltip of the view cube's home button (which fits all).
+    void setHomeButtonToolTip(const QString &text) { homeButtonToolTip = text; }
+    // Chooses the pace of the frames and runs the timer only while frames are wanted.
     void rescheduleRepaint(bool force);
     int repaintIntervalMs() const { return repaintInterval; }
+    // Draws a frame soon, followed by a few more until the hover pick has caught up.
+    void requestFrame();
+    // Frames drawn so far, and whether one is on its way.
+    int framesDrawn() const { return drawnFrames; }
+    bool frameScheduled() const { return framePending || repaintTimer.isActive(); }
     Application *app() const { return application.get(); }
     // Moves the view onto another scene (with the context current).
     void setScene(Scene *scene);
@@ -60,6 +73,7 @@ signals:
     void update_zoom_cursor(int value);
 
 protected:
+    bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -92,10 +106,20 @@ private:
     bool paused = false;
     bool resetFrameClock = true;
     bool diagnosticSnapshotRequested = false;
+    bool framePending = false;
+    int drawnFrames = 0;
+    // Frames still to draw after the last request, while the hover pick settles.
+    int followUpFrames = 0;
     bool emptyDrawDataLogged = false;
     std::int64_t projectId = 0;
     double lastFrameTime = 0.0;
     QPointF pressPosition;
+    // A right-button drag orbits; a right click without one opens the context menu on release.
+    bool rightDown = false;
+    bool rightOrbiting = false;
+    bool sendingContextMenu = false;
+    QPoint rightPress;
+    QString homeButtonToolTip;
     Scene *sharedScene = nullptr;
     std::unique_ptr<Application> application;
 };

@@ -56,17 +56,14 @@ const std::array<CubePart, 26> kParts = {{
     {{-0.25f, -0.5f, -0.5f}, {0.25f, -0.25f, -0.25f}},
 }};
 
-struct CubeVertex
-{
-    float p[3];
-    float n[3];
-    float uv[2];
-};
+using CubeVertex = CustomCubeGizmo::Vertex;
 
 // Every part as the 0.25 squares of the cube's surface inside its box. The
 // atlas holds one block of 4 x 4 cells per face (+X, -X, +Y, -Y, +Z, -Z), four
-// blocks to a row.
-std::vector<CubeVertex> cubeVertices(std::array<int, 26> &first, std::array<int, 26> &count)
+// blocks to a row, each label drawn upright and unmirrored; ups gives, per face,
+// the direction along which the label reads upwards.
+std::vector<CubeVertex> buildCubeVertices(const std::array<glm::vec3, 6> &ups,
+                                          std::array<int, 26> &first, std::array<int, 26> &count)
 {
     std::vector<CubeVertex> out;
     const float grid[5] = {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f};
@@ -78,6 +75,11 @@ std::vector<CubeVertex> cubeVertices(std::array<int, 26> &first, std::array<int,
             const float s = (face % 2) ? -0.5f : 0.5f;
             if (s < box.min[a] - 1e-6f || s > box.max[a] + 1e-6f)
                 continue;
+            const glm::vec3 normal = CustomCubeGizmo::faceNormal(face);
+            const glm::vec3 labelUp = ups[static_cast<std::size_t>(face)];
+            // Seen from outside, the reading direction is to the right of up.
+            const glm::vec3 labelRight = glm::cross(-normal, labelUp);
+            const int bx = face % 4, by = face / 4;
             const int b = (a + 1) % 3, c = (a + 2) % 3;
             for (int i = 0; i < 4; ++i)
                 for (int j = 0; j < 4; ++j) {
@@ -85,23 +87,25 @@ std::vector<CubeVertex> cubeVertices(std::array<int, 26> &first, std::array<int,
                     if (b0 < box.min[b] - 1e-6f || b1 > box.max[b] + 1e-6f ||
                         c0 < box.min[c] - 1e-6f || c1 > box.max[c] + 1e-6f)
                         continue;
-                    auto vertex = [&](float vb, float vc, float u, float v) {
+                    auto vertex = [&](float vb, float vc) {
                         CubeVertex cv{};
                         cv.p[a] = s;
                         cv.p[b] = vb;
                         cv.p[c] = vc;
                         cv.n[a] = s > 0 ? 1.0f : -1.0f;
-                        const int bx = face % 4, by = face / 4;
-                        cv.uv[0] = (static_cast<float>(bx * 4 + i) + u) / 16.0f;
-                        cv.uv[1] = (static_cast<float>(by * 4 + j) + v) / 16.0f;
+                        const glm::vec3 p(cv.p[0], cv.p[1], cv.p[2]);
+                        const float u = glm::dot(p, labelRight) + 0.5f;
+                        const float v = glm::dot(p, labelUp) + 0.5f;
+                        cv.uv[0] = (static_cast<float>(bx * 4) + u * 4.0f) / 16.0f;
+                        cv.uv[1] = (static_cast<float>(by * 4) + v * 4.0f) / 16.0f;
                         out.push_back(cv);
                     };
-                    vertex(b0, c0, 0, 0);
-                    vertex(b1, c0, 1, 0);
-                    vertex(b1, c1, 1, 1);
-                    vertex(b0, c0, 0, 0);
-                    vertex(b1, c1, 1, 1);
-                    vertex(b0, c1, 0, 1);
+                    vertex(b0, c0);
+                    vertex(b1, c0);
+                    vertex(b1, c1);
+                    vertex(b0, c0);
+                    vertex(b1, c1);
+                    vertex(b0, c1);
                 }
         }
         count[part] = static_cast<int>(out.size()) - first[part];
@@ -317,6 +321,71 @@ void CustomCubeGizmo::setViewDirection(Camera &camera, const glm::vec3 &d)
     camera.up = std::fabs(d.z) > 0.9999f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1);
 }
 
+bool CustomCubeGizmo::homeButtonAt(const Camera &camera, int x, int y)
+{
+    const glm::vec4 &c = camera.cubeViewport;
+    const float u = (static_cast<float>(x) - c.x) / c.z;
+    const float v = (camera.height - static_cast<float>(y) - 1.0f - c.y) / c.w;
+    return u >= 0.01f && u <= 0.21f && v >= 0.01f && v <= 0.21f;
+}
+
+glm::vec3 CustomCubeGizmo::faceNormal(int face)
+{
+    glm::vec3 n(0.0f);
+    n[face / 2] = (face % 2) ? -1.0f : 1.0f;
+    return n;
+}
+
+glm::vec3 CustomCubeGizmo::labelUp(int face, const glm::vec3 &screenUp)
+{
+    const int a = face / 2;
+    // Side faces prefer +Z: on a tie (looking straight down on an edge) they stay upright.
+    glm::vec3 best(0.0f);
+    float bestDot = -2.0f;
+    for (int axis : {2, (a + 1) % 3, (a + 2) % 3}) {
+        if (axis == a)
+            continue;
+        for (float sign : {1.0f, -1.0f}) {
+            glm::vec3 d(0.0f);
+            d[axis] = sign;
+            const float dot = glm::dot(d, screenUp);
+            if (dot > bestDot + 1e-4f) {
+                bestDot = dot;
+                best = d;
+            }
+        }
+    }
+    return best;
+}
+
+glm::vec3 CustomCubeGizmo::screenUp(const Camera &camera)
+{
+    const glm::mat4 view = cubeViewMatrix(camera);
+    return glm::vec3(view[0][1], view[1][1], view[2][1]);
+}
+
+std::array<glm::vec3, 6> CustomCubeGizmo::labelUps(const Camera &camera)
+{
+    std::array<glm::vec3, 6> ups;
+    const glm::vec3 up = screenUp(camera);
+    for (int face = 0; face < 6; ++face)
+        ups[static_cast<std::size_t>(face)] = labelUp(face, up);
+    return ups;
+}
+
+std::vector<CustomCubeGizmo::Vertex>
+CustomCubeGizmo::cubeVertices(const std::array<glm::vec3, 6> &ups, std::array<int, 26> *first,
+                              std::array<int, 26> *count)
+{
+    std::array<int, 26> firstOf{}, countOf{};
+    std::vector<Vertex> out = buildCubeVertices(ups, firstOf, countOf);
+    if (first)
+        *first = firstOf;
+    if (count)
+        *count = countOf;
+    return out;
+}
+
 glm::vec3 CustomCubeGizmo::partCentre(int part)
 {
     const CubePart &p = kParts[static_cast<std::size_t>(part)];
@@ -427,7 +496,9 @@ void CustomCubeGizmo::setUp()
         glDeleteShader(vs);
     if (fs)
         glDeleteShader(fs);
-    uploadVertices(cubeVao, cubeVbo, cubeVertices(gFirst, gCount));
+    for (int face = 0; face < 6; ++face)
+        bufferLabelUps[static_cast<std::size_t>(face)] = labelUp(face, glm::vec3(0.0f, 0.0f, 1.0f));
+    uploadVertices(cubeVao, cubeVbo, cubeVertices(bufferLabelUps, &gFirst, &gCount));
     pointAttributes();
     uploadVertices(buttonVao, buttonVbo, buttonVertices());
     pointAttributes();
@@ -476,14 +547,15 @@ void CustomCubeGizmo::draw(Camera *camera)
     const GLsizei vw = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(c.z * s)));
     const GLsizei vh = std::max<GLsizei>(1, static_cast<GLsizei>(std::lround(c.w * s)));
 
-    const float u = (static_cast<float>(cursorX) - c.x) / c.z;
-    const float v = (camera->height - static_cast<float>(cursorY) - 1.0f - c.y) / c.w;
-    const bool homeHovered = u >= 0.01f && u <= 0.21f && v >= 0.01f && v <= 0.21f;
+    const bool homeHovered = homeButtonAt(*camera, cursorX, cursorY);
     const int hovered = homeHovered ? -1 : hitTest(camera);
     lastHovered = homeHovered ? -2 : hovered;
     if (clickPending) {
         if (homeHovered) {
-            camera->resetView();
+            if (homeRequested)
+                homeRequested();
+            else
+                camera->resetView();
         } else if (hovered >= 0) {
             const glm::vec3 centre = partCentre(hovered);
             if (glm::dot(centre, centre) > 1e-8f)
@@ -511,6 +583,16 @@ void CustomCubeGizmo::draw(Camera *camera)
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    // Labels follow the camera: turned upright, never mirrored.
+    const std::array<glm::vec3, 6> ups = labelUps(*camera);
+    if (ups != bufferLabelUps) {
+        bufferLabelUps = ups;
+        const std::vector<CubeVertex> data = cubeVertices(bufferLabelUps);
+        glBindBuffer(GL_ARRAY_BUFFER, cubeVbo);
+        glBufferSubData(GL_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(data.size() * sizeof(CubeVertex)), data.data());
+    }
 
     glUseProgram(program);
     const glm::mat4 view = cubeViewMatrix(*camera);

@@ -3,7 +3,10 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class Camera;
 
@@ -34,6 +37,35 @@ public:
     static void setViewDirection(Camera &camera, const glm::vec3 &d);
     // The centre of a part's hit box (its view direction before normalising).
     static glm::vec3 partCentre(int part);
+    // Whether the widget pixel (x, y) lies on the home button.
+    static bool homeButtonAt(const Camera &camera, int x, int y);
+    // The outward normal of a face of the cube: +X, -X, +Y, -Y, +Z, -Z for 0-5.
+    static glm::vec3 faceNormal(int face);
+    // The direction in a face along which its label reads upwards: of the face's four axis
+    // directions the one that shows most upright for a camera whose screen up, in world
+    // space, is screenUp. The label's reading direction is normal x up seen from outside, so
+    // no label is ever mirrored.
+    static glm::vec3 labelUp(int face, const glm::vec3 &screenUp);
+    // The screen up of the cube's camera in world space.
+    static glm::vec3 screenUp(const Camera &camera);
+    // labelUp of every face for the camera, as the next draw shows them.
+    static std::array<glm::vec3, 6> labelUps(const Camera &camera);
+
+    // One vertex of the cube's buffer; uv points into the label atlas.
+    struct Vertex
+    {
+        float p[3];
+        float n[3];
+        float uv[2];
+    };
+    // The 26 parts' triangles, the labels turned to `ups`; first and count (when given)
+    // receive each part's range.
+    static std::vector<Vertex> cubeVertices(const std::array<glm::vec3, 6> &ups,
+                                            std::array<int, 26> *first = nullptr,
+                                            std::array<int, 26> *count = nullptr);
+
+    // Called by a click on the home button instead of the camera's plain reset.
+    std::function<void()> homeRequested;
 
     bool initialized = false;
     bool ownsTexture = false;
@@ -48,6 +80,8 @@ public:
         locHighlighted = -1, locSolidColor = -1, locDiffuseTexture = -1;
     // The hovered part of the last draw, -2 for the home button, -1 none.
     int lastHovered = -1;
+    // The label directions the cube buffer holds, one per face.
+    std::array<glm::vec3, 6> bufferLabelUps{};
 
 private:
     void setUp();

@@ -40,6 +40,8 @@ public:
     virtual void setOffset(const glm::vec3 &o) { offset = o; }
     virtual void draw(Camera *) {}
     virtual void playbackStep(float) {}
+    // Whether a playback runs: the view then keeps drawing frames.
+    virtual bool isPlaying() const { return false; }
     glm::vec3 offset{0.0f};
 };
 

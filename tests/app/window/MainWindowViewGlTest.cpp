@@ -14,6 +14,9 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
 #include <render/view/MainWidget.h>
+#include <render/view/ViewCube.h>
+#include <render/core/Camera.h>
+#include <render/scene/CameraFit.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 
@@ -32,7 +35,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
+#include <cmath>
 
 namespace fenrik::test {
 namespace {
@@ -64,6 +70,65 @@ int shadedModelPixels(const QImage &view)
                 ++n;
         }
     return n;
+}
+
+// A drawing far from the origin, as drawings often are: a frame round the text "FENRIK".
+void writeDrawingWithText(const QString &path)
+{
+    QByteArray dxf("0\nSECTION\n2\nENTITIES\n");
+    const auto line = [&dxf](double x0, double y0, double x1, double y1) {
+        dxf += QStringLiteral("0\nLINE\n8\n0\n10\n%1\n20\n%2\n30\n0\n11\n%3\n21\n%4\n31\n0\n")
+                   .arg(x0)
+                   .arg(y0)
+                   .arg(x1)
+                   .arg(y1)
+                   .toLatin1();
+    };
+    line(600, 450, 780, 450);
+    line(780, 450, 780, 520);
+    line(780, 520, 600, 520);
+    line(600, 520, 600, 450);
+    dxf += "0\nTEXT\n8\n0\n10\n615\n20\n470\n30\n0\n40\n30\n1\nFENRIK\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(dxf), dxf.size());
+}
+
+// Where the models' box lands in the view: the largest normalised coordinate of its corners
+// (inside the view up to 1), and whether the table's X axis turns counter-clockwise into its
+// Y axis on the screen (a drawing reads as drawn).
+struct Framing
+{
+    float reach = 0.0f;
+    bool readsAsDrawn = false;
+};
+
+Framing framingOf(Scene *scene, const Camera &camera)
+{
+    Framing f;
+    const glm::mat4 clipOf = camera.projectionMatrix() * camera.viewMatrix();
+    const auto ndc = [&clipOf](const glm::vec3 &p) {
+        const glm::vec4 c = clipOf * glm::vec4(p, 1.0f);
+        return glm::vec3(c) / c.w;
+    };
+    const Box3 box = scene->modelsBoundingBox();
+    if (box.isEmpty())
+        return f;
+    for (const glm::vec3 &corner : box.corners()) {
+        const glm::vec3 p = ndc(corner);
+        f.reach = std::max({f.reach, std::fabs(p.x), std::fabs(p.y)});
+    }
+    const glm::vec3 o = ndc(box.center());
+    const glm::vec3 x = ndc(box.center() + glm::vec3(1, 0, 0)) - o;
+    const glm::vec3 y = ndc(box.center() + glm::vec3(0, 1, 0)) - o;
+    f.readsAsDrawn = x.x * y.y - x.y * y.x > 0.0f;
+    return f;
+}
+
+glm::vec3 viewDirection(const Camera &camera)
+{
+    return glm::normalize(camera.eye - camera.target);
 }
 
 constexpr int kLitModel = 2000;
@@ -143,12 +208,7 @@ protected:
         if (!stop)
             return nullptr;
         EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-        frame();
-        QCoreApplication::processEvents();
-        window->screen()
-            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
-                         window->frameGeometry().height())
-            .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + shown.picture);
+        grabWindow(shown.picture);
         return stop;
     }
 
@@ -171,6 +231,17 @@ protected:
     {
         importThroughDialog(testDataPath(QStringLiteral("render/step_block.stl")));
         importThroughDialog(testDataPath(QStringLiteral("render/holed_plate.step")));
+    }
+
+    // The window as the X screen shows it, saved as `name`.
+    void grabWindow(const QString &name)
+    {
+        frame();
+        QCoreApplication::processEvents();
+        window->screen()
+            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
+                         window->frameGeometry().height())
+            .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
     }
 
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button)
@@ -287,12 +358,7 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
         ASSERT_NE(stop, nullptr);
         QProgressDialog *dialog = area->importProgressDialog();
         EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-        frame();
-        QCoreApplication::processEvents();
-        window->screen()
-            ->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
-                         window->frameGeometry().height())
-            .save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + shown.picture);
+        grabWindow(shown.picture);
 
         stop->click();
         ASSERT_TRUE(waitUntil([&] { return !area->isImporting(); }, 60000));
@@ -602,6 +668,184 @@ TEST_F(MainWindowView, ImportsOrbitsSelectsDragsSavesAndReopensTheModels)
     const QImage reopened = frame();
     savePicture(reopened, QStringLiteral("workarea_window_reopened.png"));
     EXPECT_GT(shadedModelPixels(reopened), kLitModel);
+}
+
+// The view used to start below the table (a drawing read mirrored), left an import wherever it
+// fell, and its Home went back to a zoomed-in top view with the models off the screen. It looks
+// from above, frames every import and fits every model on Home, on the view cube's home button
+// and on a middle double-click. The window is grabbed in English and Simplified Chinese.
+TEST_F(MainWindowView, TheViewLooksFromAboveFramesImportsAndFitsAllOnHome)
+{
+    if (auto *selector = window->findChild<ModeSelectorWidget *>())
+        selector->hide();
+    Camera &cam = *app()->camera;
+    EXPECT_GT(viewDirection(cam).z, 0.3f) << "the first view looks from below";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString drawing = dir.filePath(QStringLiteral("sign.dxf"));
+    writeDrawingWithText(drawing);
+    importThroughDialog(drawing);
+    ASSERT_EQ(modelCount(scene()), 1u);
+    Framing f = framingOf(scene(), cam);
+    EXPECT_LE(f.reach, 1.0f) << "the drawing lies outside the view";
+    EXPECT_GT(f.reach, 0.4f) << "the drawing is a speck";
+    EXPECT_TRUE(f.readsAsDrawn) << "the drawing shows mirrored";
+    EXPECT_GT(viewDirection(cam).z, 0.3f);
+    const QImage drawn = frame();
+    EXPECT_GT(changedPixels(drawn, empty), 100);
+
+    Translator translator(QCoreApplication::applicationDirPath());
+    const auto grabInBothLanguages = [&](const QString &name) {
+        for (const ImportLanguage &shown : importLanguages(name)) {
+            translator.setLanguage(shown.language);
+            grabWindow(shown.picture);
+        }
+        translator.setLanguage(0);
+    };
+    grabInBothLanguages(QStringLiteral("workarea_view_drawing_imported"));
+
+    importThroughDialog(testDataPath(QStringLiteral("render/step_block.stl")));
+    ASSERT_EQ(modelCount(scene()), 2u);
+    f = framingOf(scene(), cam);
+    EXPECT_LE(f.reach, 1.0f) << "the models lie outside the view";
+    EXPECT_GT(f.reach, 0.4f);
+    grabInBothLanguages(QStringLiteral("workarea_view_models_imported"));
+
+    // Lost: zoomed far into a corner and turned below the table.
+    const int w = view->width(), h = view->height();
+    const auto lose = [&] {
+        CustomCubeGizmo::setViewDirection(cam, glm::normalize(glm::vec3(-1, 1, -1)));
+        for (int i = 0; i < 12; ++i) {
+            mouse(QEvent::MouseMove, {5, 5}, Qt::NoButton);
+            app()->onWheel(120);
+        }
+        frame();
+        ASSERT_GT(framingOf(scene(), cam).reach, 1.0f) << "the models are still in view";
+    };
+    const auto expectFitAll = [&](const char *how) {
+        SCOPED_TRACE(how);
+        const Framing fit = framingOf(scene(), cam);
+        EXPECT_LE(fit.reach, 1.0f) << "the models lie outside the view";
+        EXPECT_GT(fit.reach, 0.4f);
+        EXPECT_TRUE(fit.readsAsDrawn);
+        EXPECT_NEAR(glm::dot(viewDirection(cam), kHomeViewDirection), 1.0f, 1e-4f);
+    };
+
+    lose();
+    trigger("actionFitAll");
+    expectFitAll("Fit All");
+    grabInBothLanguages(QStringLiteral("workarea_view_fit_all"));
+    auto *fitAll = area->findChild<QAction *>(QStringLiteral("actionFitAll"));
+    ASSERT_NE(fitAll, nullptr);
+    EXPECT_TRUE(fitAll->shortcuts().contains(QKeySequence(Qt::Key_Home)));
+    EXPECT_TRUE(fitAll->shortcuts().contains(QKeySequence(Qt::Key_F)));
+    EXPECT_TRUE(fitAll->toolTip().contains(QStringLiteral("Home")));
+
+    lose();
+    const glm::vec4 &c = cam.cubeViewport;
+    const QPoint home(static_cast<int>(c.x + 0.11f * c.z),
+                      static_cast<int>(cam.height - 1.0f - (c.y + 0.11f * c.w)));
+    mouse(QEvent::MouseMove, home, Qt::NoButton);
+    EXPECT_EQ(view->toolTip(), fitAll->toolTip());
+    frame();
+    mouse(QEvent::MouseButtonPress, home, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, home, Qt::LeftButton);
+    frame();
+    expectFitAll("the view cube's home button");
+
+    mouse(QEvent::MouseMove, {w / 2, h / 2}, Qt::NoButton);
+    EXPECT_TRUE(view->toolTip().isEmpty());
+    lose();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(w / 2, h / 2), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &twice);
+    expectFitAll("a middle double-click");
+}
+
+// A right-button drag turns the view about the models; a right click leaves the view as it was.
+TEST_F(MainWindowView, ARightDragOrbitsTheView)
+{
+    importModels();
+    ASSERT_EQ(modelCount(scene()), 2u);
+    const int w = view->width(), h = view->height();
+    Camera &cam = *app()->camera;
+    const glm::vec3 before = cam.eye;
+    mouse(QEvent::MouseMove, {w / 2, h / 2}, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, {w / 2, h / 2}, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {w / 2, h / 2}, Qt::RightButton);
+    EXPECT_EQ(cam.eye, before);
+
+    mouse(QEvent::MouseButtonPress, {w / 2, h / 2}, Qt::RightButton);
+    for (int i = 1; i <= 5; ++i) {
+        mouse(QEvent::MouseMove, {w / 2 + 12 * i, h / 2}, Qt::NoButton);
+        frame();
+    }
+    mouse(QEvent::MouseButtonRelease, {w / 2 + 60, h / 2}, Qt::RightButton);
+    EXPECT_GT(glm::length(cam.eye - before), 1.0f) << "the right drag did not turn the view";
+    // Turned about the models, not away from them.
+    EXPECT_LE(framingOf(scene(), cam).reach, 1.2f);
+    savePicture(frame(), QStringLiteral("workarea_view_right_drag.png"));
+    // Moves after the release turn nothing.
+    const glm::vec3 after = cam.eye;
+    mouse(QEvent::MouseMove, {w / 2, h / 2 + 30}, Qt::NoButton);
+    EXPECT_EQ(cam.eye, after);
+}
+
+// The view cube from a few sides: its labels read upright and unmirrored. Pictures of the cube
+// corner are saved for a look.
+TEST_F(MainWindowView, TheViewCubeIsDrawnFromSeveralSides)
+{
+    importModels();
+    Camera &cam = *app()->camera;
+    const struct
+    {
+        const char *name;
+        glm::vec3 from;
+    } sides[] = {{"home", kHomeViewDirection}, {"back_left", {-1, 1, 0.6f}},
+                 {"front", {0, -1, 0.15f}},    {"left", {-1, 0, 0.15f}},
+                 {"top", {0, 0, 1}},           {"below", {1, -1, -1}}};
+    const glm::vec4 &c = cam.cubeViewport;
+    const QRect cube(static_cast<int>(c.x), static_cast<int>(cam.height - c.y - c.w),
+                     static_cast<int>(c.z), static_cast<int>(c.w));
+    QImage previous;
+    for (const auto &side : sides) {
+        SCOPED_TRACE(side.name);
+        CustomCubeGizmo::setViewDirection(cam, glm::normalize(side.from));
+        frame();
+        const QImage shot = frame().copy(cube);
+        savePicture(shot, QStringLiteral("workarea_view_cube_%1.png").arg(side.name));
+        if (!previous.isNull()) {
+            EXPECT_GT(changedPixels(shot, previous), 50);
+        }
+        previous = shot;
+    }
+}
+
+// The work area idled at three times the start page's processor time, redrawing its still view
+// on a timer. With models on the page and nothing changing it draws nothing; an edit and an
+// undo draw again.
+TEST_F(MainWindowView, TheWorkAreaDrawsNothingWhileIdle)
+{
+    importModels();
+    ASSERT_EQ(modelCount(scene()), 2u);
+    ASSERT_TRUE(waitUntil([this] { return !view->frameScheduled(); }, 30000))
+        << "the view keeps drawing";
+    // Paints the window system still owes the page (its expose) come first.
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_FALSE(view->frameScheduled());
+    const int idle = view->framesDrawn();
+    for (int turn = 0; turn < 200; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(view->framesDrawn(), idle);
+    EXPECT_FALSE(view->frameScheduled());
+
+    // A move of the selected models by the numbers, then its undo.
+    scene()->selectMeshes(scene()->currentAxisNode()->children, true);
+    scene()->moveSelection(10.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(view->frameScheduled());
+    ASSERT_TRUE(waitUntil([&] { return view->framesDrawn() > idle; }));
 }
 
 TEST_F(MainWindowView, TheBuiltProgramOpensTheSavedProjectAndDrawsTheModels)

@@ -40,6 +40,8 @@ void CommandStack::push(std::unique_ptr<Command> command)
     boundedInsert(undoList, std::move(command), undoLimit);
     if (projectModels)
         projectModels->setProjectModified(true);
+    if (changed)
+        changed();
 }
 
 void CommandStack::undo()
@@ -50,6 +52,8 @@ void CommandStack::undo()
     undoList.pop_front();
     command->undo();
     boundedInsert(redoList, std::move(command), redoLimit);
+    if (changed)
+        changed();
 }
 
 void CommandStack::redo()
@@ -60,6 +64,8 @@ void CommandStack::redo()
     redoList.pop_front();
     command->redo();
     boundedInsert(undoList, std::move(command), undoLimit);
+    if (changed)
+        changed();
 }
 
 void CommandStack::clear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class Command;
@@ -34,4 +35,7 @@ public:
     int undoLimit = 10;
     // Told of every recorded push; may be null.
     ProjectModels *projectModels = nullptr;
+    // Called after every push, undo and redo that ran a command: the scene has changed. May be
+    // empty.
+    std::function<void()> changed;
 };
