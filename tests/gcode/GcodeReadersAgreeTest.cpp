@@ -65,6 +65,40 @@ std::vector<Position> programReaderEnds(const std::string &program)
     return ends;
 }
 
+// Every place the tool passes through, each once in a row.
+std::vector<Position> withoutRepeats(const std::vector<Position> &path)
+{
+    std::vector<Position> out;
+    for (const Position &p : path) {
+        if (out.empty() || std::fabs(out.back()[0] - p[0]) > 1e-6 ||
+            std::fabs(out.back()[1] - p[1]) > 1e-6 || std::fabs(out.back()[2] - p[2]) > 1e-6)
+            out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<Position> motionParserPath(const std::string &program)
+{
+    GcodeMotionParser parser;
+    std::istringstream in(program);
+    EXPECT_TRUE(parser.parseProgram(in));
+    std::vector<Position> path{{0, 0, 0}};
+    for (const GcodePathPoint &p : parser.points)
+        path.push_back({p.x, p.y, p.z});
+    return withoutRepeats(path);
+}
+
+std::vector<Position> programReaderPath(const std::string &program)
+{
+    stocksim::CNC cnc;
+    std::istringstream in(program);
+    stocksim::parseCncProgram(cnc, in, "agree.nc");
+    std::vector<Position> path{{0, 0, 0}};
+    for (const stocksim::CncMove &m : cnc.moves)
+        path.push_back({m.localPosition[0], m.localPosition[1], m.localPosition[2]});
+    return withoutRepeats(path);
+}
+
 struct AgreeCase
 {
     const char *name;
@@ -111,6 +145,37 @@ const AgreeCase kAgree[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReadersAgree, ::testing::ValuesIn(kAgree),
+                         [](const auto &testCase) {
+                             return fenrik::test::caseName(testCase.param.name);
+                         });
+
+// Drilling cycles pass through the same places in both readers, in the order a controller
+// takes them: over the hole at the higher of the tool and R, down to R, pecks, and out.
+class CyclesAgree : public ::testing::TestWithParam<AgreeCase>
+{
+};
+
+TEST_P(CyclesAgree, ThroughEveryPlace)
+{
+    const AgreeCase &c = GetParam();
+    const std::vector<Position> parsed = motionParserPath(c.program);
+    const std::vector<Position> read = programReaderPath(c.program);
+    ASSERT_EQ(parsed.size(), read.size());
+    for (std::size_t i = 0; i < parsed.size(); ++i)
+        for (std::size_t axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(parsed[i][axis], read[i][axis], 1e-3) << "point " << i << ", axis " << axis;
+}
+
+const AgreeCase kCycles[] = {
+    {"StartAboveRBackToTheStart", "G0 Z5\nG98 G81 X10 Y10 Z-2 R1\nX20\n", {20, 10, 5}},
+    {"StartAboveRBackToR", "G0 Z5\nG99 G81 X10 Y10 Z-2 R1\nX20\n", {20, 10, 1}},
+    {"StartBelowR", "G0 Z-1\nG98 G81 X10 Z-2 R1\n", {10, 0, 1}},
+    {"DeepHolePecks", "G0 Z5\nG98 G83 X1 Z-3 R1 Q1.5\n", {1, 0, 5}},
+    {"ChipBreakingPecks", "G0 Z5\nG99 G73 X1 Z-2 R1 Q1\n", {1, 0, 1}},
+    {"BoringFeedsOut", "G0 Z5\nG99 G85 X1 Z-2 R1\n", {1, 0, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, CyclesAgree, ::testing::ValuesIn(kCycles),
                          [](const auto &testCase) {
                              return fenrik::test::caseName(testCase.param.name);
                          });

@@ -158,6 +158,7 @@ void GcodeMotionParser::reset()
     arcOffsetI = arcOffsetJ = arcOffsetK = 0;
     radius = 0;
     retractLevel = 0;
+    peckDepth = 0;
     unitScale = 1.0;
     spindle = 0;
     repeatCount = 1;
@@ -321,6 +322,8 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
     radius = 0;
     bool rGiven = false;
     double rValue = 0;
+    bool qGiven = false;
+    double qValue = 0;
     bool setsOffsets = false;
     unitScale = GcodeText::unitScaleAfter(words, unitScale);
     // Modes first, whatever their place on the line: "X1 G91" moves incrementally, as on a
@@ -491,12 +494,18 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
             rGiven = true;
             rValue = word.value * unitScale;
             break;
+        case 'Q':
+            qGiven = true;
+            qValue = word.value * unitScale;
+            break;
         default:
             break;
         }
     }
     // R is the retract level of a drilling cycle and stays for the cycle; on an arc line it
     // is that arc's radius and nothing more.
+    if (qGiven && isCycleMode(motionMode))
+        peckDepth = qValue;
     if (rGiven) {
         if (isCycleMode(motionMode))
             retractLevel = rValue;
@@ -597,38 +606,47 @@ void GcodeMotionParser::arcPoints()
     m_interpolated.push_back(target);
 }
 
-void GcodeMotionParser::cycleLevels(double &top, double &bottom) const
+void GcodeMotionParser::cycleLevels(double &r, double &clear, double &bottom) const
 {
     if (absolute) {
-        top = returnToInitial && retractLevel < current.z ? current.z : retractLevel;
+        r = retractLevel;
         bottom = target.z;
     } else {
-        top = current.z + retractLevel;
-        bottom = top + delta.z;
+        r = current.z + retractLevel;
+        bottom = r + delta.z;
     }
+    clear = CannedCycle::clearLevel(returnToInitial, current.z, r);
 }
 
 void GcodeMotionParser::cyclePoints()
 {
-    double top = 0;
+    double r = 0;
+    double clear = 0;
     double bottom = 0;
-    cycleLevels(top, bottom);
-    const int count = absolute ? 1 : std::max(repeatCount, 0);
+    cycleLevels(r, clear, bottom);
+    int holes = 0;
+    std::size_t feedsPerHole = 1;
+    CannedCycle::lineBudget(absolute ? 1 : std::max(repeatCount, 0), holes, feedsPerHole);
     m_interpolated.push_back(current);
-    if (top != current.z)
-        m_interpolated.push_back(GcodeAxes{current.x, current.y, top, current.a});
+    // A tool below the R plane rises to it before travelling; above it, it travels where it is.
+    double travel = current.z;
+    if (travel < r) {
+        m_interpolated.push_back(GcodeAxes{current.x, current.y, r, current.a});
+        travel = r;
+    }
     CannedCycle::Hole hole;
     hole.mode = motionMode;
-    hole.r = top;
+    hole.r = r;
     hole.bottom = bottom;
-    hole.clear = top;
+    hole.clear = clear;
+    hole.peck = peckDepth;
     std::vector<CannedCycle::Step> steps;
-    for (int k = 1; k <= count; ++k) {
+    for (int k = 1; k <= holes; ++k) {
         const double x = current.x + k * delta.x;
         const double y = current.y + k * delta.y;
-        m_interpolated.push_back(GcodeAxes{x, y, top, current.a});
+        m_interpolated.push_back(GcodeAxes{x, y, travel, current.a});
         steps.clear();
-        CannedCycle::appendHole(hole, x, y, top, 1, steps);
+        CannedCycle::appendHole(hole, x, y, travel, feedsPerHole, steps);
         for (const CannedCycle::Step &step : steps) {
             const GcodeAxes p{step.x, step.y, step.z, current.a};
             m_interpolated.push_back(p);
@@ -636,6 +654,7 @@ void GcodeMotionParser::cyclePoints()
             if (step.feed)
                 m_cycleFeedEnds.push_back(p);
         }
+        travel = clear;
     }
 }
 
@@ -706,18 +725,22 @@ void GcodeMotionParser::finishMotion()
         delta = GcodeAxes();
     } else if (isCycleMode(motionMode)) {
         if (m_cycleLine) {
-            double top = 0;
+            double r = 0;
+            double clear = 0;
             double bottom = 0;
-            cycleLevels(top, bottom);
-            const int count = absolute ? 1 : std::max(repeatCount, 0);
-            current.x += count * delta.x;
-            current.y += count * delta.y;
-            current.z = top;
+            cycleLevels(r, clear, bottom);
+            int holes = 0;
+            std::size_t feedsPerHole = 1;
+            CannedCycle::lineBudget(absolute ? 1 : std::max(repeatCount, 0), holes, feedsPerHole);
+            current.x += holes * delta.x;
+            current.y += holes * delta.y;
+            if (holes > 0)
+                current.z = clear;
             current.a = target.a;
             target.x = current.x;
             target.y = current.y;
             delta.x = delta.y = delta.a = 0;
-            delta.z = bottom - top;
+            delta.z = bottom - r;
         }
     } else {
         target = current;

@@ -108,6 +108,8 @@ public:
     double radius = 0;
     // R level of the drilling cycles; stays until another R on a cycle line.
     double retractLevel = 0;
+    // Q of the pecking cycles (G73, G83); stays like R.
+    double peckDepth = 0;
     double unitScale = 1.0;
     double spindle = 0;
     std::int32_t repeatCount = 1;
@@ -126,7 +128,8 @@ private:
     bool splitWords(std::string_view line, std::int32_t lineNumber);
     void arcPoints();
     void cyclePoints();
-    void cycleLevels(double &top, double &bottom) const;
+    // The R plane, the level the tool leaves each hole for, and the bottom of this line's holes.
+    void cycleLevels(double &r, double &clear, double &bottom) const;
     void selectWorkOffset(int index);
     void setWorkOffset(const std::vector<GcodeWord> &words);
     void skip(std::int32_t lineNumber, const std::string &why);
