@@ -1,7 +1,9 @@
 // Offsets and unions through the clipping adapter (Clip::) beside the polyclipping engine
 // called directly on the same rings at the same integer scale. The adapter adds coordinate
-// checks and scaling, the automatic arc tolerance and a strictly simple clean-up pass; the
-// ratio of each pair is its overhead. The parallel union runs beside the serial union.
+// checks and scaling, the automatic arc tolerance and the pass that makes every result a
+// valid polygon set; the ratio of each pair is its overhead. The parallel union runs beside
+// the serial union. The large union and offset time the adapter and the plain engine in the
+// same iterations and report the ratio as a counter.
 
 #include <geometry/ClipperHelper.h>
 #include <geometry/Clipper.h>
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -16,9 +19,9 @@
 namespace {
 
 // Fixed input: a deterministic scatter of star-shaped rings (no random seed from the clock).
-Clip::PathsD starRings(int count, int points)
+Clip::PathsD starRings(int count, int points, std::uint32_t seed = 12345u)
 {
-    std::uint32_t state = 12345u;
+    std::uint32_t state = seed;
     auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
@@ -143,8 +146,121 @@ void ParallelUnion(benchmark::State &state)
         benchmark::DoNotOptimize(helper.unionPolylinesParallel(in, static_cast<unsigned>(state.range(0))));
 }
 
+// A wavy ring of the given number of points: smooth and simple, so that offsets of it keep
+// their size.
+Clip::PathD wavyRing(int points)
+{
+    Clip::PathD ring;
+    ring.reserve(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) {
+        const double a = 2.0 * M_PI * i / points;
+        const double r = 100.0 + 2.0 * std::sin(60.0 * a);
+        ring.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return ring;
+}
+
+Clip::PathsD fromEngine(const ClipperLib::Paths &paths, double scale)
+{
+    Clip::PathsD back;
+    back.reserve(paths.size());
+    for (const ClipperLib::Path &p : paths) {
+        Clip::PathD q;
+        q.reserve(p.size());
+        for (const ClipperLib::IntPoint &pt : p)
+            q.push_back({static_cast<double>(pt.X) / scale, static_cast<double>(pt.Y) / scale});
+        back.push_back(std::move(q));
+    }
+    return back;
+}
+
+double seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+template<typename Adapter, typename Engine>
+void timePair(benchmark::State &state, Adapter adapter, Engine engine)
+{
+    double adapterTotal = 0.0;
+    double engineTotal = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(adapter());
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(engine());
+        const auto t2 = std::chrono::steady_clock::now();
+        adapterTotal += seconds(t0, t1);
+        engineTotal += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["engine_ms"] = engineTotal / n * 1000.0;
+    state.counters["ratio"] = engineTotal > 0.0 ? adapterTotal / engineTotal : 0.0;
+}
+
+// A grid of 25,000 squares of 4 points, side length size on a pitch of 1 mm.
+Clip::PathsD squareGrid(double offset, double size)
+{
+    Clip::PathsD squares;
+    for (int i = 0; i < 158; ++i)
+        for (int j = 0; j < 158; ++j) {
+            const double x = i + offset, y = j + offset;
+            squares.push_back({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
+        }
+    return squares;
+}
+
+// 100k + 100k points through the adapter (valid output) against the engine's plain run on
+// the same scaled integers, with a grid shifted by half the pitch: squares side by side (as
+// the pieces of a copper pour) merge into one ring; smaller ones leave a hole in every cell
+// and a result as large as the input.
+void LargeUnionVsEngine(benchmark::State &state)
+{
+    const double size = static_cast<double>(state.range(0)) / 10.0;
+    const Clip::PathsD a = squareGrid(0.0, size);
+    const Clip::PathsD b = squareGrid(0.5, size);
+    timePair(
+        state, [&] { return Clip::Union(a, b, Clip::FillRule::NonZero, 4); },
+        [&] {
+            // The adapter's settings but for the strictly simple one.
+            ClipperLib::Clipper clipper;
+            clipper.PreserveCollinear(true);
+            clipper.AddPaths(toEngine(a, 16384.0), ClipperLib::ptSubject, true);
+            clipper.AddPaths(toEngine(b, 16384.0), ClipperLib::ptClip, true);
+            ClipperLib::Paths out;
+            clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero,
+                            ClipperLib::pftNonZero);
+            return fromEngine(out, 16384.0);
+        });
+}
+
+// A 100k-point ring offset inwards and outwards, against the engine's offset alone.
+void LargeOffsetVsEngine(benchmark::State &state)
+{
+    const Clip::PathsD in{wavyRing(100000)};
+    const double delta = static_cast<double>(state.range(0)) / 10.0;
+    const double tolerance = std::log10(2.0 + std::fabs(delta * 10000.0)) * 0.25;
+    timePair(
+        state,
+        [&] {
+            return Clip::InflatePaths(in, delta, Clip::JoinType::Round, Clip::EndType::Polygon,
+                                      2.0, 4);
+        },
+        [&] {
+            ClipperLib::ClipperOffset offset(2.0, tolerance);
+            offset.AddPaths(toEngine(in, 10000.0), ClipperLib::jtRound,
+                            ClipperLib::etClosedPolygon);
+            ClipperLib::Paths out;
+            offset.Execute(out, delta * 10000.0);
+            return fromEngine(out, 10000.0);
+        });
+}
+
 } // namespace
 
+BENCHMARK(LargeUnionVsEngine)->Arg(10)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(LargeOffsetVsEngine)->Arg(-2)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(UnionAdapter)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnionClipper1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OffsetAdapter)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace Clip {
 
@@ -78,7 +79,7 @@ void ClipperD::Clear()
 bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution)
 {
     ClipperLib::Paths out;
-    const bool ok = Bridge::execute(d->subjects, d->clips, clipType, fillRule, out, strictlySimple_);
+    const bool ok = Bridge::execute(d->subjects, d->clips, clipType, fillRule, out);
     solution = Bridge::fromEngine(out, scale_);
     return ok;
 }
@@ -86,22 +87,22 @@ bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution)
 bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree)
 {
     tree.Clear();
-    ClipperLib::Clipper clipper;
-    clipper.PreserveCollinear(true);
-    clipper.StrictlySimple(strictlySimple_);
-    ClipperLib::PolyTree result;
-    bool ok = false;
-    try {
-        clipper.AddPaths(d->subjects, ClipperLib::ptSubject, true);
-        clipper.AddPaths(d->clips, ClipperLib::ptClip, true);
-        const ClipperLib::PolyFillType fill = Bridge::toEngine(fillRule);
-        ok = clipper.Execute(Bridge::toEngine(clipType), result, fill, fill);
-    } catch (const ClipperLib::clipperException &e) {
-        Bridge::fail("ClipperD::Execute", e.what());
+    ClipperLib::Paths rings;
+    std::vector<int> parents;
+    if (!Bridge::execute(d->subjects, d->clips, clipType, fillRule, rings, &parents))
+        return false;
+    std::vector<std::vector<std::size_t>> children(rings.size() + 1);
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        children[parents[i] < 0 ? rings.size() : static_cast<std::size_t>(parents[i])].push_back(i);
+    // Depth first without recursion: nesting may run deep.
+    std::vector<std::pair<std::size_t, PolyPathD *>> open{{rings.size(), &tree}};
+    while (!open.empty()) {
+        const auto [ring, node] = open.back();
+        open.pop_back();
+        for (const std::size_t child : children[ring])
+            open.emplace_back(child, node->AddChild(Bridge::fromEngine(rings[child], scale_)));
     }
-    if (ok)
-        Bridge::fromEngine(result, scale_, tree);
-    return ok;
+    return true;
 }
 
 static Paths64 run64(ClipType type, const Paths64 &subjects, const Paths64 &clips,

@@ -5,8 +5,11 @@
 // The calls and their results follow the usual Clipper2 conventions, so code written against
 // them reads the same: a ClipperD scales doubles by the power of two just above 10^precision,
 // InflatePaths by 10^precision; a zero offset returns its input unchanged (open paths
-// included); outputs are strictly simple, keep collinear vertices and run counter-clockwise
-// (positive Area, y up) for outer boundaries unless the input's outermost path ran clockwise.
+// included). Every other output is a valid polygon set: no ring crosses or touches itself,
+// rings meet one another only at isolated points, and no hole cuts the area of its outer
+// ring in two. Outputs keep collinear vertices and run counter-clockwise (positive Area,
+// y up) for outer boundaries and clockwise for holes, unless the input's outermost path ran
+// clockwise.
 //
 // Every coordinate is checked on the way in: a value that is not finite or lies outside
 // +-2^61 after scaling, a precision outside -8..8 or an odd MakePath list throws
@@ -55,10 +58,10 @@ public:
     bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution);
     bool Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree);
 
-    // Strictly simple output (the default) splits polygons that touch themselves; its cost
-    // grows with the square of the touching edges, which a large union of adjacent pieces
-    // (a PCB copper pour) makes prohibitive. Off: polygons may touch at vertices.
-    void SetStrictlySimple(bool on) { strictlySimple_ = on; }
+    // Has no effect: every result is a valid polygon set at the cost of the plain engine
+    // run plus an O(n log n) repair. Kept for callers that once switched the engine's slow
+    // strictly simple mode off.
+    void SetStrictlySimple(bool) {}
 
     double Scale() const { return scale_; }
 
@@ -66,7 +69,6 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
     double scale_;
-    bool strictlySimple_ = true;
 };
 
 Paths64 Union(const Paths64 &subjects, FillRule fillRule);

@@ -1,6 +1,7 @@
 #include "internal/ClipperBridge.h"
 
 #include "GeometryError.h"
+#include "internal/RingRepair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ ClipperLib::Paths toEngine(const Paths64 &paths, const char *operation)
     return out;
 }
 
-static PathD fromEnginePath(const ClipperLib::Path &path, double scale)
+PathD fromEngine(const ClipperLib::Path &path, double scale)
 {
     PathD out;
     out.reserve(path.size());
@@ -97,7 +98,7 @@ PathsD fromEngine(const ClipperLib::Paths &paths, double scale)
     PathsD out;
     out.reserve(paths.size());
     for (const ClipperLib::Path &path : paths)
-        out.push_back(fromEnginePath(path, scale));
+        out.push_back(fromEngine(path, scale));
     return out;
 }
 
@@ -113,16 +114,6 @@ Paths64 fromEngine(const ClipperLib::Paths &paths)
         out.push_back(std::move(p));
     }
     return out;
-}
-
-void fromEngine(const ClipperLib::PolyNode &node, double scale, PolyPathD &into)
-{
-    for (const ClipperLib::PolyNode *child : node.Childs) {
-        if (child->IsOpen())
-            continue;
-        PolyPathD *ours = into.AddChild(fromEnginePath(child->Contour, scale));
-        fromEngine(*child, scale, *ours);
-    }
 }
 
 ClipperLib::ClipType toEngine(ClipType type)
@@ -148,23 +139,28 @@ ClipperLib::PolyFillType toEngine(FillRule rule)
 }
 
 bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
-             FillRule rule, ClipperLib::Paths &solution, bool strictlySimple)
+             FillRule rule, ClipperLib::Paths &solution, std::vector<int> *parents)
 {
     solution.clear();
+    if (parents)
+        parents->clear();
     ClipperLib::Clipper clipper;
     clipper.PreserveCollinear(true);
-    clipper.StrictlySimple(strictlySimple);
+    ClipperLib::Paths raw;
     try {
         clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
         clipper.AddPaths(clips, ClipperLib::ptClip, true);
         const ClipperLib::PolyFillType fill = toEngine(rule);
-        if (clipper.Execute(toEngine(type), solution, fill, fill))
-            return true;
+        if (!clipper.Execute(toEngine(type), raw, fill, fill))
+            return false;
     } catch (const ClipperLib::clipperException &e) {
         fail("Clipper", e.what());
     }
-    solution.clear();
-    return false;
+    RepairedRings repaired = repairRings(raw, parents != nullptr);
+    solution = std::move(repaired.rings);
+    if (parents)
+        *parents = std::move(repaired.parents);
+    return true;
 }
 
 // Index of the path holding the bottom-most vertex (largest y, then smallest x) among paths
@@ -184,16 +180,6 @@ static int lowestClosedPath(const ClipperLib::Paths &paths)
         }
     }
     return best;
-}
-
-static bool hasSharedVertex(const ClipperLib::Paths &paths)
-{
-    std::vector<std::pair<ClipperLib::cInt, ClipperLib::cInt>> points;
-    for (const ClipperLib::Path &path : paths)
-        for (const ClipperLib::IntPoint &p : path)
-            points.emplace_back(p.X, p.Y);
-    std::sort(points.begin(), points.end());
-    return std::adjacent_find(points.begin(), points.end()) != points.end();
 }
 
 static ClipperLib::JoinType toEngine(JoinType type)
@@ -256,19 +242,8 @@ ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType
     } catch (const ClipperLib::clipperException &e) {
         fail(operation, e.what());
     }
-    // The engine's offsets may touch themselves or each other at a shared vertex; only then
-    // is one more union needed to split them there (it costs as much as the offset).
-    ClipperLib::Paths solution;
-    if (hasSharedVertex(offset)) {
-        ClipperLib::Clipper clipper;
-        clipper.StrictlySimple(true);
-        clipper.AddPaths(offset, ClipperLib::ptSubject, true);
-        if (!clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero,
-                             ClipperLib::pftNonZero))
-            solution = std::move(offset);
-    } else {
-        solution = std::move(offset);
-    }
+    // The engine's offsets may touch themselves or each other at a vertex.
+    ClipperLib::Paths solution = repairRings(offset, false).rings;
     if (reversed)
         for (ClipperLib::Path &path : solution)
             std::reverse(path.begin(), path.end());

@@ -8,6 +8,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <string>
+#include <vector>
 
 namespace Clip::Bridge {
 
@@ -23,17 +24,18 @@ double offsetScale(int precision, const char *operation);
 ClipperLib::Paths toEngine(const PathsD &paths, double scale, const char *operation);
 ClipperLib::Paths toEngine(const Paths64 &paths, const char *operation);
 ClipperLib::Path toEngine(const Path64 &path, const char *operation);
+PathD fromEngine(const ClipperLib::Path &path, double scale);
 PathsD fromEngine(const ClipperLib::Paths &paths, double scale);
 Paths64 fromEngine(const ClipperLib::Paths &paths);
-void fromEngine(const ClipperLib::PolyNode &node, double scale, PolyPathD &into);
 
 ClipperLib::ClipType toEngine(ClipType type);
 ClipperLib::PolyFillType toEngine(FillRule rule);
 
-// One boolean run with our output rules (strictly simple unless switched off, collinear
-// vertices kept).
+// One boolean run with our output rules: a valid polygon set (outer rings counter-clockwise,
+// holes clockwise, rings meeting only at single points), collinear vertices kept. When
+// parents is given it receives the index of the ring around each ring (-1 at the top).
 bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
-             FillRule rule, ClipperLib::Paths &solution, bool strictlySimple = true);
+             FillRule rule, ClipperLib::Paths &solution, std::vector<int> *parents = nullptr);
 
 // Offset of scaled paths by a scaled delta, with our output rules.
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,

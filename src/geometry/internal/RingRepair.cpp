@@ -1,0 +1,656 @@
+#include "internal/RingRepair.h"
+
+#include "internal/Log.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory_resource>
+#include <set>
+#include <utility>
+
+namespace Clip::Bridge {
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+
+// Coordinates stay within +-2^61, so differences fit 63 bits and their products 125 bits.
+__extension__ typedef __int128 Wide;
+
+struct Segment
+{
+    IntPoint a; // from
+    IntPoint b; // to
+    int ring = -1;
+};
+
+using Segments = std::vector<Segment>;
+
+bool pointLess(const IntPoint &p, const IntPoint &q)
+{
+    return p.X < q.X || (p.X == q.X && p.Y < q.Y);
+}
+
+// Twice the signed area of the triangle o, a, b: positive when b lies left of o->a.
+int turn(const IntPoint &o, const IntPoint &a, const IntPoint &b)
+{
+    const Wide w = Wide(a.X - o.X) * Wide(b.Y - o.Y) - Wide(a.Y - o.Y) * Wide(b.X - o.X);
+    return w > 0 ? 1 : (w < 0 ? -1 : 0);
+}
+
+const IntPoint &leftEnd(const Segment &s)
+{
+    return s.a.X < s.b.X ? s.a : s.b;
+}
+const IntPoint &rightEnd(const Segment &s)
+{
+    return s.a.X < s.b.X ? s.b : s.a;
+}
+bool vertical(const Segment &s)
+{
+    return s.a.X == s.b.X;
+}
+
+// Vertical order of non-vertical segments just right of a sweep line that crosses both.
+// Segments meet at most at end points (or lie on one line), so the order holds along the
+// whole sweep. The point forms answer whether a segment passes below / above a point on
+// the sweep line.
+struct SweepOrder
+{
+    using is_transparent = void;
+    const Segments *segments;
+
+    bool operator()(int i, int j) const
+    {
+        if (i == j)
+            return false;
+        const Segment &s = (*segments)[static_cast<std::size_t>(i)];
+        const Segment &t = (*segments)[static_cast<std::size_t>(j)];
+        const IntPoint &l1 = leftEnd(s), &r1 = rightEnd(s);
+        const IntPoint &l2 = leftEnd(t), &r2 = rightEnd(t);
+        if (l1.X >= l2.X) {
+            int o = turn(l2, r2, l1);
+            if (o == 0)
+                o = turn(l2, r2, r1);
+            return o != 0 ? o < 0 : i < j;
+        }
+        int o = turn(l1, r1, l2);
+        if (o == 0)
+            o = turn(l1, r1, r2);
+        return o != 0 ? o > 0 : i < j;
+    }
+    bool operator()(int i, const IntPoint &p) const
+    {
+        const Segment &s = (*segments)[static_cast<std::size_t>(i)];
+        return turn(leftEnd(s), rightEnd(s), p) > 0;
+    }
+    bool operator()(const IntPoint &p, int i) const
+    {
+        const Segment &s = (*segments)[static_cast<std::size_t>(i)];
+        return turn(leftEnd(s), rightEnd(s), p) < 0;
+    }
+};
+
+// Node pools: a sweep inserts and erases every segment once.
+using SweepSet = std::pmr::set<int, SweepOrder>;
+
+enum class EventKind
+{
+    Remove = 0,
+    Insert = 1
+};
+
+struct Event
+{
+    cInt x;
+    EventKind kind;
+    int segment;
+};
+
+// Insert and remove events of the non-vertical segments, or of those marked in only.
+std::vector<Event> sweepEvents(const Segments &segments, const std::vector<char> *only = nullptr)
+{
+    std::vector<Event> events;
+    events.reserve(segments.size() * 2);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (vertical(segments[i]) || (only && !(*only)[i]))
+            continue;
+        events.push_back({leftEnd(segments[i]).X, EventKind::Insert, static_cast<int>(i)});
+        events.push_back({rightEnd(segments[i]).X, EventKind::Remove, static_cast<int>(i)});
+    }
+    std::sort(events.begin(), events.end(), [](const Event &e, const Event &f) {
+        return e.x != f.x ? e.x < f.x : e.kind < f.kind;
+    });
+    return events;
+}
+
+using Split = std::pair<int, IntPoint>; // segment, vertex
+
+// Vertices lying on a segment or less than one unit above or below it, found by a sweep
+// from left to right: at each x, the segments spanning it.
+void findSplits(const Segments &segments, const std::vector<char> &only,
+                const std::vector<IntPoint> &vertices, std::vector<Split> &splits)
+{
+    const std::vector<Event> events = sweepEvents(segments, &only);
+    std::pmr::unsynchronized_pool_resource pool;
+    SweepSet active(SweepOrder{&segments}, &pool);
+    std::vector<SweepSet::iterator> where(segments.size(), active.end());
+    std::size_t e = 0;
+    std::size_t v = 0;
+    while (e < events.size() || v < vertices.size()) {
+        const cInt x = e < events.size() && (v >= vertices.size() || events[e].x <= vertices[v].X)
+                           ? events[e].x
+                           : vertices[v].X;
+        for (; e < events.size() && events[e].x == x && events[e].kind == EventKind::Remove; ++e)
+            active.erase(where[static_cast<std::size_t>(events[e].segment)]);
+        if (active.empty()) {
+            while (v < vertices.size() && vertices[v].X == x)
+                ++v;
+        }
+        for (; v < vertices.size() && vertices[v].X == x; ++v) {
+            const IntPoint &w = vertices[v];
+            const IntPoint above{w.X, w.Y + 1};
+            for (auto it = active.lower_bound(IntPoint{w.X, w.Y - 1});
+                 it != active.end() && !active.key_comp()(above, *it); ++it) {
+                const Segment &s = segments[static_cast<std::size_t>(*it)];
+                const IntPoint &l = leftEnd(s), &r = rightEnd(s);
+                // Height of the vertex over the segment, times the segment's width.
+                const Wide height =
+                    Wide(r.X - l.X) * Wide(w.Y - l.Y) - Wide(r.Y - l.Y) * Wide(w.X - l.X);
+                if (height < Wide(r.X - l.X) && -height < Wide(r.X - l.X))
+                    splits.emplace_back(*it, w);
+            }
+        }
+        for (; e < events.size() && events[e].x == x; ++e) {
+            const int s = events[e].segment;
+            where[static_cast<std::size_t>(s)] = active.insert(s).first;
+        }
+    }
+}
+
+IntPoint transposed(const IntPoint &p)
+{
+    return {p.Y, p.X};
+}
+
+// Splits every segment at the vertices lying on it, and snaps it to vertices less than one
+// unit away: the engine rounds each crossing to the grid, so a vertex that lay on an edge may
+// end up just across the rounded edge, where the two rings would cross.
+Segments splitAtVertices(const Segments &segments, const std::vector<IntPoint> &vertices)
+{
+    // Segments flatter than 45 degrees are measured up and down in the plain sweep, steeper
+    // ones sideways in the sweep of the transposed plane.
+    std::vector<char> flat(segments.size());
+    std::vector<char> steep(segments.size());
+    Segments flipped(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const Segment &s = segments[i];
+        const cInt dx = s.b.X - s.a.X, dy = s.b.Y - s.a.Y;
+        flat[i] = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+        steep[i] = !flat[i];
+        if (steep[i])
+            flipped[i] = {transposed(s.a), transposed(s.b), s.ring};
+    }
+    std::vector<Split> splits;
+    findSplits(segments, flat, vertices, splits);
+    std::vector<IntPoint> flippedVertices;
+    flippedVertices.reserve(vertices.size());
+    for (const IntPoint &p : vertices)
+        flippedVertices.push_back(transposed(p));
+    std::sort(flippedVertices.begin(), flippedVertices.end(), pointLess);
+    const std::size_t plainCount = splits.size();
+    findSplits(flipped, steep, flippedVertices, splits);
+    for (std::size_t n = plainCount; n < splits.size(); ++n)
+        splits[n].second = transposed(splits[n].second);
+
+    if (splits.empty())
+        return segments;
+
+    std::sort(splits.begin(), splits.end(), [](const Split &p, const Split &q) {
+        return p.first != q.first ? p.first < q.first : pointLess(p.second, q.second);
+    });
+    splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
+    Segments out;
+    out.reserve(segments.size() + splits.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const Segment &s = segments[i];
+        std::size_t end = k;
+        while (end < splits.size() && splits[end].first == static_cast<int>(i))
+            ++end;
+        if (end == k) {
+            out.push_back(s);
+            continue;
+        }
+        // In order along the segment; snapped points may stray sideways from it.
+        const auto along = [&s](const IntPoint &p) {
+            return Wide(p.X - s.a.X) * Wide(s.b.X - s.a.X) +
+                   Wide(p.Y - s.a.Y) * Wide(s.b.Y - s.a.Y);
+        };
+        std::sort(
+            splits.begin() + static_cast<std::ptrdiff_t>(k),
+            splits.begin() + static_cast<std::ptrdiff_t>(end),
+            [&along](const Split &p, const Split &q) { return along(p.second) < along(q.second); });
+        IntPoint from = s.a;
+        for (std::size_t n = k; n < end; ++n) {
+            const IntPoint &p = splits[n].second;
+            if (p == from || p == s.b)
+                continue;
+            out.push_back({from, p, s.ring});
+            from = p;
+        }
+        out.push_back({from, s.b, s.ring});
+        k = end;
+    }
+    return out;
+}
+
+int vertexId(const std::vector<IntPoint> &vertices, const IntPoint &p)
+{
+    return static_cast<int>(std::lower_bound(vertices.begin(), vertices.end(), p, pointLess) -
+                            vertices.begin());
+}
+
+// The segments as a graph on their end points.
+struct Graph
+{
+    std::vector<int> from; // vertex of each segment's start
+    std::vector<int> to;
+    std::vector<char> live; // not dropped
+    std::vector<int> first; // live segments leaving vertex v: leaving[first[v]..first[v + 1])
+    std::vector<int> leaving;
+};
+
+// Drops pairs of segments running between the same points in opposite directions: the
+// boundary between two pieces of one filled area, or a spike. One end of such a pair at
+// least is left by more than one segment, which narrows the search.
+void dropOppositePairs(Graph &graph, std::size_t vertexCount)
+{
+    const std::size_t count = graph.from.size();
+    std::vector<int> degree(vertexCount, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        ++degree[static_cast<std::size_t>(graph.from[i])];
+    struct Key
+    {
+        int low, high, segment;
+    };
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int f = graph.from[i], t = graph.to[i];
+        if (degree[static_cast<std::size_t>(f)] > 1 || degree[static_cast<std::size_t>(t)] > 1)
+            keys.push_back({std::min(f, t), std::max(f, t), static_cast<int>(i)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key &k, const Key &l) {
+        return k.low != l.low ? k.low < l.low
+                              : (k.high != l.high ? k.high < l.high : k.segment < l.segment);
+    });
+    std::vector<int> up, down;
+    for (std::size_t begin = 0; begin < keys.size();) {
+        std::size_t end = begin + 1;
+        while (end < keys.size() && keys[end].low == keys[begin].low &&
+               keys[end].high == keys[begin].high)
+            ++end;
+        if (end - begin > 1) {
+            up.clear();
+            down.clear();
+            for (std::size_t n = begin; n < end; ++n) {
+                const int segment = keys[n].segment;
+                (graph.from[static_cast<std::size_t>(segment)] == keys[n].low ? up : down)
+                    .push_back(segment);
+            }
+            for (std::size_t n = 0; n < std::min(up.size(), down.size()); ++n)
+                graph.live[static_cast<std::size_t>(up[n])] =
+                    graph.live[static_cast<std::size_t>(down[n])] = 0;
+        }
+        begin = end;
+    }
+}
+
+// Counter-clockwise direction order starting at +x.
+bool angleLess(const IntPoint &d1, const IntPoint &d2)
+{
+    const bool lower1 = d1.Y < 0 || (d1.Y == 0 && d1.X < 0);
+    const bool lower2 = d2.Y < 0 || (d2.Y == 0 && d2.X < 0);
+    if (lower1 != lower2)
+        return lower2;
+    return turn({0, 0}, d1, d2) > 0;
+}
+
+IntPoint direction(const Segment &s)
+{
+    return {s.b.X - s.a.X, s.b.Y - s.a.Y};
+}
+
+// Lists the live segments leaving each vertex, in counter-clockwise order.
+void indexLeaving(const Segments &segments, std::size_t vertexCount, Graph &graph)
+{
+    graph.first.assign(vertexCount + 1, 0);
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (graph.live[i])
+            ++graph.first[static_cast<std::size_t>(graph.from[i]) + 1];
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        graph.first[v + 1] += graph.first[v];
+    graph.leaving.assign(static_cast<std::size_t>(graph.first.back()), -1);
+    std::vector<int> fill(graph.first.begin(), graph.first.end() - 1);
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (graph.live[i])
+            graph.leaving[static_cast<std::size_t>(
+                fill[static_cast<std::size_t>(graph.from[i])]++)] = static_cast<int>(i);
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        const auto begin = graph.leaving.begin() + graph.first[v];
+        const auto end = graph.leaving.begin() + graph.first[v + 1];
+        if (end - begin > 1)
+            std::sort(begin, end, [&segments](int i, int j) {
+                return angleLess(direction(segments[static_cast<std::size_t>(i)]),
+                                 direction(segments[static_cast<std::size_t>(j)]));
+            });
+    }
+}
+
+// The segment that follows each live segment: at its end, the first leaving segment
+// clockwise from the way back, which closes the filled sector on the left. Empty when the
+// segments do not pair up one to one (they then cannot bound a region).
+std::vector<int> successors(const Segments &segments, const Graph &graph)
+{
+    std::vector<int> next(segments.size(), -1);
+    std::vector<char> taken(segments.size(), 0);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (!graph.live[i])
+            continue;
+        const std::size_t v = static_cast<std::size_t>(graph.to[i]);
+        const auto first = graph.leaving.begin() + graph.first[v];
+        const auto last = graph.leaving.begin() + graph.first[v + 1];
+        if (first == last)
+            return {};
+        int chosen = *first;
+        if (last - first > 1) {
+            const Segment &in = segments[i];
+            const IntPoint back{in.a.X - in.b.X, in.a.Y - in.b.Y};
+            const auto at = std::lower_bound(first, last, back, [&](int j, const IntPoint &d) {
+                return angleLess(direction(segments[static_cast<std::size_t>(j)]), d);
+            });
+            chosen = at == first ? *(last - 1) : *(at - 1);
+        }
+        if (taken[static_cast<std::size_t>(chosen)])
+            return {};
+        taken[static_cast<std::size_t>(chosen)] = 1;
+        next[i] = chosen;
+    }
+    return next;
+}
+
+void keepRing(ClipperLib::Path ring, ClipperLib::Paths &into)
+{
+    if (ring.size() >= 3 && ClipperLib::Area(ring) != 0.0)
+        into.push_back(std::move(ring));
+}
+
+// Follows the successors around each cycle. A cycle through a vertex it visits twice is
+// cut there into loops that do not; only cycles through vertices left by more than one
+// segment can do so. at[v] is the place of vertex v on the loop being built, -1 elsewhere.
+ClipperLib::Paths traceRings(const Segments &segments, const Graph &graph,
+                             const std::vector<int> &next)
+{
+    const std::size_t vertexCount = graph.first.size() - 1;
+    ClipperLib::Paths rings;
+    std::vector<char> seen(segments.size(), 0);
+    std::vector<int> at(vertexCount, -1);
+    ClipperLib::Path cycle;
+    std::vector<int> ids;
+    ClipperLib::Path loop;
+    std::vector<int> loopIds;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (seen[i] || !graph.live[i])
+            continue;
+        cycle.clear();
+        ids.clear();
+        bool pinched = false;
+        for (std::size_t j = i; !seen[j]; j = static_cast<std::size_t>(next[j])) {
+            seen[j] = 1;
+            const std::size_t v = static_cast<std::size_t>(graph.from[j]);
+            cycle.push_back(segments[j].a);
+            ids.push_back(static_cast<int>(v));
+            pinched = pinched || graph.first[v + 1] - graph.first[v] > 1;
+        }
+        if (!pinched) {
+            keepRing(cycle, rings);
+            continue;
+        }
+        loop.clear();
+        loopIds.clear();
+        for (std::size_t k = 0; k < cycle.size(); ++k) {
+            const std::size_t v = static_cast<std::size_t>(ids[k]);
+            if (at[v] < 0) {
+                at[v] = static_cast<int>(loop.size());
+                loop.push_back(cycle[k]);
+                loopIds.push_back(ids[k]);
+                continue;
+            }
+            const std::size_t start = static_cast<std::size_t>(at[v]);
+            keepRing(
+                ClipperLib::Path(loop.begin() + static_cast<std::ptrdiff_t>(start), loop.end()),
+                rings);
+            for (std::size_t n = start + 1; n < loop.size(); ++n)
+                at[static_cast<std::size_t>(loopIds[n])] = -1;
+            loop.resize(start + 1);
+            loopIds.resize(start + 1);
+        }
+        for (const int v : loopIds)
+            at[static_cast<std::size_t>(v)] = -1;
+        keepRing(loop, rings);
+    }
+    return rings;
+}
+
+enum class Link
+{
+    Top,
+    Direct,
+    Sibling
+};
+
+// Sweeps the segments and, for each probe segment, looks at the segment just below its left
+// end: whether the strip between them lies inside that segment's ring (Direct) or beside it
+// (Sibling).
+void probeBelow(const Segments &segments, const std::vector<int> &probeOwner,
+                const std::vector<bool> &outer, std::vector<Link> &link, std::vector<int> &other)
+{
+    const std::vector<Event> events = sweepEvents(segments);
+    std::pmr::unsynchronized_pool_resource pool;
+    SweepSet active(SweepOrder{&segments}, &pool);
+    std::vector<SweepSet::iterator> where(segments.size(), active.end());
+    std::vector<int> inserted;
+    for (std::size_t e = 0; e < events.size();) {
+        const cInt x = events[e].x;
+        for (; e < events.size() && events[e].x == x && events[e].kind == EventKind::Remove; ++e)
+            active.erase(where[static_cast<std::size_t>(events[e].segment)]);
+        inserted.clear();
+        for (; e < events.size() && events[e].x == x; ++e) {
+            const int s = events[e].segment;
+            where[static_cast<std::size_t>(s)] = active.insert(s).first;
+            inserted.push_back(s);
+        }
+        for (const int s : inserted) {
+            const int r = probeOwner[static_cast<std::size_t>(s)];
+            if (r < 0)
+                continue;
+            const auto it = where[static_cast<std::size_t>(s)];
+            if (it == active.begin())
+                continue;
+            const Segment &below = segments[static_cast<std::size_t>(*std::prev(it))];
+            if (below.ring == r)
+                continue;
+            // Enclosed areas lie left of outer rings' edges and right of holes' edges.
+            const bool insideBelow =
+                (below.b.X > below.a.X) == outer[static_cast<std::size_t>(below.ring)];
+            link[static_cast<std::size_t>(r)] = insideBelow ? Link::Direct : Link::Sibling;
+            other[static_cast<std::size_t>(r)] = below.ring;
+        }
+    }
+}
+
+// The ring directly around each ring. At its lowest (then leftmost) vertex every ring has
+// an edge with its own enclosed area above it; just below that edge, next to the vertex,
+// lies the area around the ring. The segment below that is either of the ring around it
+// (the strip lies inside that ring) or of a ring beside it, whose parent it shares. The
+// sweep looks right of the vertex; for an edge that leaves the vertex to the left it runs
+// on the mirror image (x negated, rings reversed, so the enclosed side stays the same).
+std::vector<int> parentRings(const ClipperLib::Paths &rings)
+{
+    const std::size_t count = rings.size();
+    std::vector<bool> outer(count);
+    Segments plain;
+    Segments mirrored;
+    std::vector<int> plainOwner;
+    std::vector<int> mirroredOwner;
+    for (std::size_t r = 0; r < count; ++r) {
+        const ClipperLib::Path &ring = rings[r];
+        outer[r] = ClipperLib::Area(ring) > 0.0;
+        std::size_t lowest = 0;
+        for (std::size_t n = 1; n < ring.size(); ++n)
+            if (ring[n].Y < ring[lowest].Y ||
+                (ring[n].Y == ring[lowest].Y && ring[n].X < ring[lowest].X))
+                lowest = n;
+        const std::size_t before = (lowest + ring.size() - 1) % ring.size();
+        // Which edge at the lowest vertex has the enclosed area above it: an outer ring's
+        // edge heading +x, a hole's edge heading -x.
+        const auto areaAbove = [&](std::size_t n) {
+            const IntPoint &a = ring[n];
+            const IntPoint &b = ring[(n + 1) % ring.size()];
+            return a.X != b.X && (b.X > a.X) == outer[r];
+        };
+        int probe = -1; // edge index in the ring
+        if (areaAbove(lowest))
+            probe = static_cast<int>(lowest);
+        else if (areaAbove(before))
+            probe = static_cast<int>(before);
+        bool probeMirrored = false;
+        if (probe >= 0) {
+            const IntPoint &far = static_cast<std::size_t>(probe) == lowest
+                                      ? ring[(lowest + 1) % ring.size()]
+                                      : ring[before];
+            probeMirrored = far.X < ring[lowest].X;
+        }
+        for (std::size_t n = 0; n < ring.size(); ++n) {
+            const IntPoint &a = ring[n];
+            const IntPoint &b = ring[(n + 1) % ring.size()];
+            if (a.X == b.X)
+                continue;
+            const bool isProbe = static_cast<int>(n) == probe;
+            plainOwner.push_back(isProbe && !probeMirrored ? static_cast<int>(r) : -1);
+            plain.push_back({a, b, static_cast<int>(r)});
+            mirroredOwner.push_back(isProbe && probeMirrored ? static_cast<int>(r) : -1);
+            mirrored.push_back({{-b.X, b.Y}, {-a.X, a.Y}, static_cast<int>(r)});
+        }
+    }
+
+    std::vector<Link> link(count, Link::Top);
+    std::vector<int> other(count, -1);
+    probeBelow(plain, plainOwner, outer, link, other);
+    if (std::any_of(mirroredOwner.begin(), mirroredOwner.end(), [](int r) { return r >= 0; }))
+        probeBelow(mirrored, mirroredOwner, outer, link, other);
+
+    std::vector<int> parents(count, -1);
+    std::vector<char> state(count, 0); // 0 open, 1 on the path being resolved, 2 done
+    std::vector<std::size_t> path;
+    for (std::size_t r = 0; r < count; ++r) {
+        std::size_t at = r;
+        path.clear();
+        int resolved = -1;
+        while (true) {
+            if (state[at] == 2) {
+                resolved = parents[at];
+                break;
+            }
+            if (state[at] == 1) {
+                qCWarning(lcGeometry)
+                    << "ring nesting left unresolved for" << path.size() << "rings";
+                resolved = -1;
+                break;
+            }
+            state[at] = 1;
+            path.push_back(at);
+            if (link[at] == Link::Top) {
+                resolved = -1;
+                break;
+            }
+            if (link[at] == Link::Direct) {
+                resolved = other[at];
+                break;
+            }
+            at = static_cast<std::size_t>(other[at]);
+        }
+        for (const std::size_t p : path) {
+            parents[p] = resolved;
+            state[p] = 2;
+        }
+    }
+    // A parent is always of the other kind; anything else comes from edges that cross.
+    for (std::size_t r = 0; r < count; ++r)
+        if (parents[r] >= 0 && outer[static_cast<std::size_t>(parents[r])] == outer[r])
+            parents[r] = -1;
+    return parents;
+}
+
+} // namespace
+
+RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
+{
+    Segments segments;
+    std::size_t total = 0;
+    for (const ClipperLib::Path &ring : rings)
+        total += ring.size();
+    segments.reserve(total);
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const ClipperLib::Path &ring = rings[r];
+        if (ring.size() < 3)
+            continue;
+        for (std::size_t n = 0; n < ring.size(); ++n) {
+            const IntPoint &a = ring[n];
+            const IntPoint &b = ring[(n + 1) % ring.size()];
+            if (a != b)
+                segments.push_back({a, b, static_cast<int>(r)});
+        }
+    }
+    // Splitting adds no vertices: it only routes segments through existing ones.
+    std::vector<IntPoint> vertices;
+    vertices.reserve(segments.size());
+    for (const Segment &s : segments)
+        vertices.push_back(s.a);
+    std::sort(vertices.begin(), vertices.end(), pointLess);
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    segments = splitAtVertices(segments, vertices);
+
+    Graph graph;
+    graph.from.reserve(segments.size());
+    graph.to.reserve(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        // Segments mostly follow on from one another.
+        const bool follows = i > 0 && segments[i - 1].b == segments[i].a;
+        graph.from.push_back(follows ? graph.to.back() : vertexId(vertices, segments[i].a));
+        graph.to.push_back(vertexId(vertices, segments[i].b));
+    }
+    graph.live.assign(segments.size(), 1);
+    dropOppositePairs(graph, vertices.size());
+    indexLeaving(segments, vertices.size(), graph);
+
+    RepairedRings out;
+    const std::vector<int> next = successors(segments, graph);
+    if (next.empty() && graph.first.back() > 0) {
+        qCWarning(lcGeometry) << "boolean result left as the engine gave it: its edges do not"
+                                 " pair up at"
+                              << segments.size() << "edges";
+        for (const ClipperLib::Path &ring : rings)
+            if (ring.size() >= 3)
+                out.rings.push_back(ring);
+    } else {
+        out.rings = traceRings(segments, graph, next);
+    }
+    if (withParents)
+        out.parents = parentRings(out.rings);
+    return out;
+}
+
+} // namespace Clip::Bridge
