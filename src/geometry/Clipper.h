@@ -58,11 +58,6 @@ public:
     bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution);
     bool Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree);
 
-    // Has no effect: every result is a valid polygon set at the cost of the plain engine
-    // run plus an O(n log n) repair. Kept for callers that once switched the engine's slow
-    // strictly simple mode off.
-    void SetStrictlySimple(bool) {}
-
     double Scale() const { return scale_; }
 
 private:

@@ -68,13 +68,11 @@ void outlineStroke(const FabricationShape &stroke, double t, std::vector<MergeIt
             out.push_back({outlineShape(path, &stroke), true});
 }
 
-// One NonZero boolean run on layer polygons. Strictly simple output is not needed here and
-// costs minutes on copper pours made of many adjacent regions.
+// One NonZero boolean run on layer polygons.
 Clip::PathsD layerBoolean(Clip::ClipType type, const Clip::PathsD &subjects,
                           const Clip::PathsD &clips)
 {
     Clip::ClipperD clipper(kUnionPrecision);
-    clipper.SetStrictlySimple(false);
     clipper.AddSubject(subjects);
     clipper.AddClip(clips);
     Clip::PathsD solution;
