@@ -234,28 +234,19 @@ TEST_F(MainWindowNoticesTest, BridgePortHeldElsewhereIsShownInTheWindow)
         const char *title;
         const char *picture;
     };
-    const Shown languages[] = {{0, "Model bridge", "window_bridge_unavailable.png"},
-                               {1, "\u6a21\u578b\u6865\u63a5", "window_bridge_unavailable_zh_CN.png"}};
+    const Shown languages[] = {{0, "Model bridge", "window_bridge_unavailable"},
+                               {1, "\u6a21\u578b\u6865\u63a5", "window_bridge_unavailable_zh_CN"}};
     for (const Shown &shown : languages) {
         SCOPED_TRACE(shown.language);
         translator.setLanguage(shown.language);
-        QString title;
-        QString text;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            title = box->windowTitle();
-            text = box->text();
-            box->grab().save(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                             QLatin1String(shown.picture));
-            box->close();
-        });
-        poll.start(5);
+        // The driver answers the box, so the window's watch for unexpected boxes keeps out.
+        ModalDriver driver({ModalDriver::kClose});
+        driver.shotPrefix = QLatin1String(shown.picture);
         bridge->startUpload(1, QStringLiteral("req-held-%1").arg(shown.language),
                             QStringLiteral("token-held-%1").arg(shown.language), QString());
-        ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !driver.seen.isEmpty(); }));
+        const QString title = driver.seen.first().section(QLatin1Char('|'), 0, 0);
+        const QString text = driver.seen.first().section(QLatin1Char('|'), 1);
         EXPECT_EQ(title, QString::fromUtf8(shown.title));
         EXPECT_TRUE(text.contains(QString::number(held))) << text.toStdString();
         bridge->stopService();

@@ -408,6 +408,7 @@ TEST_F(MainWindowView, ImportedDrawingsNameWhatTheyLeaveOut)
         translator.setLanguage(shown.language);
         const std::size_t modelsBefore = modelCount(scene());
         // The warning is grabbed as it shows, then closed.
+        OwnModalHandling ownBoxes;
         QString title;
         QString text;
         QTimer poll;

@@ -124,6 +124,17 @@ private:
     QTimer m_timer;
 };
 
+// Held while a test answers its boxes by its own means: the guard against stray boxes keeps
+// out, as it does for a ModalDriver.
+class OwnModalHandling
+{
+public:
+    OwnModalHandling() { ++ModalDriver::liveCount(); }
+    ~OwnModalHandling() { --ModalDriver::liveCount(); }
+    OwnModalHandling(const OwnModalHandling &) = delete;
+    OwnModalHandling &operator=(const OwnModalHandling &) = delete;
+};
+
 // Closes any modal dialog that comes up while no ModalDriver lives and fails the test, so a
 // box nobody expected cannot leave a test waiting for ever.
 class StrayModalGuard : public QObject
