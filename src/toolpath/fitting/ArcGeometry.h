@@ -2,9 +2,50 @@
 
 #include "ArcFitterSegment.h"
 
+#include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include <cmath>
+
 namespace toolpath {
+
+// The two halves of circleThroughPoints, for loops that test a circle per point and would
+// rather not pay for its square root.
+//
+// The centre of the circle through three points in XY and its squared radius; false on
+// collinear points (|det| <= 1e-5), which leave the outputs untouched.
+inline bool circleCentre(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c, double &cx,
+                         double &cy, double &radiusSquared)
+{
+    const double x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y, x3 = c.x, y3 = c.y;
+    const double det = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
+    if (std::fabs(det) <= 1e-5)
+        return false;
+    const double s1 = x1 * x1 + y1 * y1, s2 = x2 * x2 + y2 * y2, s3 = x3 * x3 + y3 * y3;
+    cx = (s1 * (y2 - y3) + s2 * (y3 - y1) + s3 * (y1 - y2)) / (2.0 * det);
+    cy = (s1 * (x3 - x2) + s2 * (x1 - x3) + s3 * (x2 - x1)) / (2.0 * det);
+    radiusSquared = (x1 - cx) * (x1 - cx) + (y1 - cy) * (y1 - cy);
+    return true;
+}
+
+// Sets direction to Arc_move_ccw or Arc_move_cw when both turns a->b and b->c about the centre
+// agree; otherwise leaves it as it was.
+inline void turnAboutCentre(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c,
+                            double cx, double cy, MoveType &direction)
+{
+    const float ax = static_cast<float>(double(a.x) - cx), ay = static_cast<float>(double(a.y) - cy);
+    const float bx = static_cast<float>(double(b.x) - cx), by = static_cast<float>(double(b.y) - cy);
+    const float qx = static_cast<float>(double(c.x) - cx), qy = static_cast<float>(double(c.y) - cy);
+    const float cross1 = ax * by - ay * bx;
+    const float cross2 = bx * qy - by * qx;
+    if (cross1 > 0.0f && cross2 > 0.0f)
+        direction = Arc_move_ccw;
+    else if (cross1 < 0.0f && cross2 < 0.0f)
+        direction = Arc_move_cw;
+}
+
+// Circles wider than this (mm) count as no circle.
+constexpr double kMaxArcRadius = 2000.0;
 
 // The circle through three points in XY. On collinear points (|det| <= 1e-5) or a radius above
 // 2000 mm: centre (0, 0, 0), radius 0, direction Noop_move. Otherwise the centre's z is the mean
@@ -14,7 +55,15 @@ void circleThroughPoints(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3
                          glm::vec3 &centre, double &radius, MoveType &direction);
 
 // Squared distance from p to the segment a-b, in 3D.
-float segmentDistanceSquared(const glm::vec3 &p, const glm::vec3 &a, const glm::vec3 &b);
+inline float segmentDistanceSquared(const glm::vec3 &p, const glm::vec3 &a, const glm::vec3 &b)
+{
+    const glm::vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    float t = len2 > 0.0f ? glm::dot(p - a, ab) / len2 : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const glm::vec3 d = p - (a + t * ab);
+    return glm::dot(d, d);
+}
 
 // The path a -> b -> c turns by less than 30 degrees; a zero-length step never does.
 bool isGentleTurn(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c);

@@ -1,5 +1,6 @@
 #include <toolpath/fitting/ArcFitter.h>
 #include <toolpath/fitting/ArcGeometry.h>
+#include <toolpath/fitting/SegmentFitter.h>
 
 #include <glm/geometric.hpp>
 
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -103,6 +106,25 @@ TEST(ArcFitter, SplitsPathAtKindAndLevelChanges)
     std::vector<ArcFitter::Kinds> noneKinds;
     ArcFitter::splitPath(Points(3), ArcFitter::Kinds(3), none, noneKinds);
     EXPECT_TRUE(none.empty());
+}
+
+// A pocket ring cut from its second point round to its start: joining its arcs fits a circle
+// through two points on opposite sides. That is routine work; a line on the error stream each
+// time flooded the log of every pocket and cost a write each.
+TEST(ArcFitter, FitsPocketRingsSilently)
+{
+    std::vector<glm::dvec2> ring;
+    for (int k = 1; k <= 48; ++k) {
+        const double a = 2.0 * kPi * k / 48;
+        ring.emplace_back(100.0f + 3.0f * static_cast<float>(std::cos(a)),
+                          100.0f + 3.0f * static_cast<float>(std::sin(a)));
+    }
+    std::ostringstream errors;
+    std::streambuf *const saved = std::cerr.rdbuf(errors.rdbuf());
+    const auto pieces = toolpath::SegmentFitter::fit(ring);
+    std::cerr.rdbuf(saved);
+    EXPECT_FALSE(pieces.empty());
+    EXPECT_EQ(errors.str(), "");
 }
 
 TEST(ArcFitter, ClosedCircleBecomesWholeCircleArc)
