@@ -45,13 +45,8 @@ void appendLineStep(std::vector<ArcFitterSegment> &out, const glm::vec3 &from, c
 }
 
 
-// Relative slack of the squared tests below: far above the rounding of the few double
-// operations behind either side, far below any distance that matters. A value inside the slack
-// takes the exact test, so every decision is the one the square roots would make.
-constexpr double kSlack = 1e-9;
-// The same for a test whose distance passes through a float square root.
+// kSquaredSlack for a test whose distance passes through a float square root.
 constexpr double kFloatSlack = 1e-6;
-constexpr double kGentleCosine = 0.8660254;
 
 enum class Band { Inside, Outside, Unsure };
 
@@ -63,25 +58,6 @@ inline Band band(double x, double lo, double hi, double slack)
     if (x < lo * (1.0 - slack) || x > hi * (1.0 + slack))
         return Band::Outside;
     return Band::Unsure;
-}
-
-// isGentleTurn without its square roots and division where the answer is clear.
-inline bool gentleTurn(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
-{
-    const glm::dvec3 u = glm::dvec3(b) - glm::dvec3(a);
-    const glm::dvec3 v = glm::dvec3(c) - glm::dvec3(b);
-    const double uu = glm::dot(u, u), vv = glm::dot(v, v), uv = glm::dot(u, v);
-    if (uu > 0.0 && vv > 0.0 && uv <= 0.0)
-        return false;
-    if (uu > 0.0 && vv > 0.0 && uv > 0.0) {
-        const double q = uv * uv;
-        const double s = kGentleCosine * kGentleCosine * uu * vv;
-        if (q > s * (1.0 + kSlack))
-            return true;
-        if (q < s * (1.0 - kSlack))
-            return false;
-    }
-    return isGentleTurn(a, b, c);
 }
 
 // Grows the arc that starts on p[t], p[t + 1], p[t + 2] over the following points while each
@@ -100,12 +76,12 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
     std::size_t e = t + 2;
     for (std::size_t j = t + 3; j <= last; ++j) {
         const glm::dvec3 toPoint = c - glm::dvec3(p[j]);
-        const Band onCircle = band(glm::dot(toPoint, toPoint), nearSquared, farSquared, kSlack);
+        const Band onCircle = band(glm::dot(toPoint, toPoint), nearSquared, farSquared, kSquaredSlack);
         if (onCircle == Band::Outside
             || (onCircle == Band::Unsure
                 && std::fabs(glm::length(toPoint) - radius) > tolerance))
             break;
-        if (!gentleTurn(p[j - 2], p[j - 1], p[j]))
+        if (!isGentleTurn(p[j - 2], p[j - 1], p[j]))
             break;
         if (!(std::fabs(double(p[t].z) - double(p[j].z)) < zLimit / 2.0))
             break;
@@ -116,7 +92,7 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
             break;
         }
         const bool tooWide = r2Squared > kMaxArcRadius * kMaxArcRadius
-                             && (r2Squared > kMaxArcRadius * kMaxArcRadius * (1.0 + kSlack)
+                             && (r2Squared > kMaxArcRadius * kMaxArcRadius * (1.0 + kSquaredSlack)
                                  || std::sqrt(r2Squared) > kMaxArcRadius);
         if (tooWide) {
             direction = Noop_move;
@@ -125,7 +101,7 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
         turnAboutCentre(p[j - 2], p[j - 1], p[j], cx, cy, direction);
         if (r2Squared == 0.0)
             break;
-        const double h = r2Squared >= radiusSquared * (1.0 + kSlack)
+        const double h = r2Squared >= radiusSquared * (1.0 + kSquaredSlack)
                              ? tolerance
                              : kSagittaRatio * std::min(radius, std::sqrt(r2Squared));
 
@@ -140,8 +116,8 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
                                 (p[j - 2].z + p[j].z) * 0.5f);
         const glm::dvec3 apart = c - glm::dvec3(centre2);
         const double apartSquared = glm::dot(apart, apart);
-        if (apartSquared > h * h * (1.0 + kSlack)
-            || (apartSquared >= h * h * (1.0 - kSlack) && glm::length(apart) > h))
+        if (apartSquared > h * h * (1.0 + kSquaredSlack)
+            || (apartSquared >= h * h * (1.0 - kSquaredSlack) && glm::length(apart) > h))
             break;
         e = j;
     }

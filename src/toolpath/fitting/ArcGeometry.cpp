@@ -34,7 +34,7 @@ void circleThroughPoints(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3
     turnAboutCentre(a, b, c, cx, cy, direction);
 }
 
-bool isGentleTurn(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
+bool isGentleTurnByCosine(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
 {
     const glm::dvec3 u = glm::dvec3(b) - glm::dvec3(a);
     const glm::dvec3 v = glm::dvec3(c) - glm::dvec3(b);
@@ -46,17 +46,27 @@ bool isGentleTurn(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
 
 bool hasUnevenSteps(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
 {
-    const double lu = glm::length(glm::dvec3(b) - glm::dvec3(a));
-    const double lv = glm::length(glm::dvec3(c) - glm::dvec3(b));
+    const glm::dvec3 u = glm::dvec3(b) - glm::dvec3(a);
+    const glm::dvec3 v = glm::dvec3(c) - glm::dvec3(b);
+    const double uu = glm::dot(u, u), vv = glm::dot(v, v);
+    // Squares decide unless within the slack of a bound (or not finite).
+    const double lo = 16.0 * (1.0 - kSquaredSlack), hi = 16.0 * (1.0 + kSquaredSlack);
+    if (uu > hi * vv || vv > hi * uu)
+        return true;
+    if (uu < lo * vv && vv < lo * uu)
+        return false;
+    const double lu = glm::length(u);
+    const double lv = glm::length(v);
     return lu > 4.0 * lv || lv > 4.0 * lu;
 }
 
 bool canStartArc(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c, double zLimit,
                  glm::vec3 &centre, double &radius, MoveType &direction)
 {
-    if (!isGentleTurn(a, b, c) || hasUnevenSteps(a, b, c))
-        return false;
+    // The cheapest test first: every test here is pure, so the order changes no answer.
     if (zLimit == kPlanarZLimit && !sameZ(a, b, c))
+        return false;
+    if (!isGentleTurn(a, b, c) || hasUnevenSteps(a, b, c))
         return false;
     circleThroughPoints(a, b, c, centre, radius, direction);
     if (radius == 0.0)

@@ -65,8 +65,34 @@ inline float segmentDistanceSquared(const glm::vec3 &p, const glm::vec3 &a, cons
     return glm::dot(d, d);
 }
 
-// The path a -> b -> c turns by less than 30 degrees; a zero-length step never does.
-bool isGentleTurn(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c);
+// Relative slack of squared comparisons that stand in for a test through square roots: far
+// above the rounding of the few double operations behind either side, far below any distance
+// that matters. A value inside the slack takes the exact test, so every decision is the one the
+// square roots make.
+constexpr double kSquaredSlack = 1e-9;
+
+// The path a -> b -> c turns by less than 30 degrees (cosine above 0.8660254, from the step
+// lengths); a zero-length step never does. isGentleTurn decides by squares where the answer is
+// clear and asks isGentleTurnByCosine otherwise.
+bool isGentleTurnByCosine(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c);
+inline bool isGentleTurn(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
+{
+    constexpr double cosine = 0.8660254;
+    const glm::dvec3 u = glm::dvec3(b) - glm::dvec3(a);
+    const glm::dvec3 v = glm::dvec3(c) - glm::dvec3(b);
+    const double uu = glm::dot(u, u), vv = glm::dot(v, v), uv = glm::dot(u, v);
+    if (uu > 0.0 && vv > 0.0) {
+        if (uv <= 0.0)
+            return false;
+        const double q = uv * uv;
+        const double s = cosine * cosine * uu * vv;
+        if (q > s * (1.0 + kSquaredSlack))
+            return true;
+        if (q < s * (1.0 - kSquaredSlack))
+            return false;
+    }
+    return isGentleTurnByCosine(a, b, c);
+}
 
 // One of the steps a-b, b-c is more than four times as long as the other.
 bool hasUnevenSteps(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c);
