@@ -73,21 +73,32 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
     const double farSquared = (radius + tolerance) * (radius + tolerance);
     const double radiusSquared = radius * radius;
     const glm::dvec3 c(centre);
+    // The last two points taken, their squared distances from the origin in XY and the step
+    // between them, carried from point to point.
+    glm::dvec3 q1(p[t + 1]), q2(p[t + 2]);
+    double s1 = q1.x * q1.x + q1.y * q1.y, s2 = q2.x * q2.x + q2.y * q2.y;
+    glm::dvec3 step = q2 - q1;
+    double stepSquared = glm::dot(step, step);
     std::size_t e = t + 2;
     for (std::size_t j = t + 3; j <= last; ++j) {
-        const glm::dvec3 toPoint = c - glm::dvec3(p[j]);
+        const glm::dvec3 q3(p[j]);
+        const glm::dvec3 toPoint = c - q3;
         const Band onCircle = band(glm::dot(toPoint, toPoint), nearSquared, farSquared, kSquaredSlack);
         if (onCircle == Band::Outside
             || (onCircle == Band::Unsure
                 && std::fabs(glm::length(toPoint) - radius) > tolerance))
             break;
-        if (!isGentleTurn(p[j - 2], p[j - 1], p[j]))
+        const glm::dvec3 nextStep = q3 - q2;
+        const double nextStepSquared = glm::dot(nextStep, nextStep);
+        const int gentle = gentleTurnBySquares(step, nextStep, stepSquared, nextStepSquared);
+        if (gentle == 0 || (gentle < 0 && !isGentleTurnByCosine(p[j - 2], p[j - 1], p[j])))
             break;
         if (!(std::fabs(double(p[t].z) - double(p[j].z)) < zLimit / 2.0))
             break;
 
         double cx = 0.0, cy = 0.0, r2Squared = 0.0;
-        if (!circleCentre(p[j - 2], p[j - 1], p[j], cx, cy, r2Squared)) {
+        const double s3 = q3.x * q3.x + q3.y * q3.y;
+        if (!circleCentre(q1.x, q1.y, s1, q2.x, q2.y, s2, q3.x, q3.y, s3, cx, cy, r2Squared)) {
             direction = Noop_move;
             break;
         }
@@ -120,6 +131,12 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
             || (apartSquared >= h * h * (1.0 - kSquaredSlack) && glm::length(apart) > h))
             break;
         e = j;
+        q1 = q2;
+        q2 = q3;
+        s1 = s2;
+        s2 = s3;
+        step = nextStep;
+        stepSquared = nextStepSquared;
     }
     return e;
 }

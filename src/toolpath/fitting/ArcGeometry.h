@@ -13,19 +13,27 @@ namespace toolpath {
 // rather not pay for its square root.
 //
 // The centre of the circle through three points in XY and its squared radius; false on
-// collinear points (|det| <= 1e-5), which leave the outputs untouched.
-inline bool circleCentre(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c, double &cx,
-                         double &cy, double &radiusSquared)
+// collinear points (|det| <= 1e-5), which leave the outputs untouched. sN is xN * xN + yN * yN,
+// for callers that keep it from point to point.
+inline bool circleCentre(double x1, double y1, double s1, double x2, double y2, double s2,
+                         double x3, double y3, double s3, double &cx, double &cy,
+                         double &radiusSquared)
 {
-    const double x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y, x3 = c.x, y3 = c.y;
     const double det = x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
     if (std::fabs(det) <= 1e-5)
         return false;
-    const double s1 = x1 * x1 + y1 * y1, s2 = x2 * x2 + y2 * y2, s3 = x3 * x3 + y3 * y3;
     cx = (s1 * (y2 - y3) + s2 * (y3 - y1) + s3 * (y1 - y2)) / (2.0 * det);
     cy = (s1 * (x3 - x2) + s2 * (x1 - x3) + s3 * (x2 - x1)) / (2.0 * det);
     radiusSquared = (x1 - cx) * (x1 - cx) + (y1 - cy) * (y1 - cy);
     return true;
+}
+
+inline bool circleCentre(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c, double &cx,
+                         double &cy, double &radiusSquared)
+{
+    const double x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y, x3 = c.x, y3 = c.y;
+    return circleCentre(x1, y1, x1 * x1 + y1 * y1, x2, y2, x2 * x2 + y2 * y2, x3, y3,
+                        x3 * x3 + y3 * y3, cx, cy, radiusSquared);
 }
 
 // Sets direction to Arc_move_ccw or Arc_move_cw when both turns a->b and b->c about the centre
@@ -75,23 +83,32 @@ constexpr double kSquaredSlack = 1e-9;
 // lengths); a zero-length step never does. isGentleTurn decides by squares where the answer is
 // clear and asks isGentleTurnByCosine otherwise.
 bool isGentleTurnByCosine(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c);
-inline bool isGentleTurn(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
+
+// The turn test on the steps u = b - a and v = c - b and their squared lengths: 1 gentle,
+// 0 not, -1 too near the bound (or not finite) to tell by squares.
+inline int gentleTurnBySquares(const glm::dvec3 &u, const glm::dvec3 &v, double uu, double vv)
 {
     constexpr double cosine = 0.8660254;
+    if (!(uu > 0.0 && vv > 0.0))
+        return -1;
+    const double uv = glm::dot(u, v);
+    if (uv <= 0.0)
+        return 0;
+    const double q = uv * uv;
+    const double s = cosine * cosine * uu * vv;
+    if (q > s * (1.0 + kSquaredSlack))
+        return 1;
+    if (q < s * (1.0 - kSquaredSlack))
+        return 0;
+    return -1;
+}
+
+inline bool isGentleTurn(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
+{
     const glm::dvec3 u = glm::dvec3(b) - glm::dvec3(a);
     const glm::dvec3 v = glm::dvec3(c) - glm::dvec3(b);
-    const double uu = glm::dot(u, u), vv = glm::dot(v, v), uv = glm::dot(u, v);
-    if (uu > 0.0 && vv > 0.0) {
-        if (uv <= 0.0)
-            return false;
-        const double q = uv * uv;
-        const double s = cosine * cosine * uu * vv;
-        if (q > s * (1.0 + kSquaredSlack))
-            return true;
-        if (q < s * (1.0 - kSquaredSlack))
-            return false;
-    }
-    return isGentleTurnByCosine(a, b, c);
+    const int bySquares = gentleTurnBySquares(u, v, glm::dot(u, u), glm::dot(v, v));
+    return bySquares < 0 ? isGentleTurnByCosine(a, b, c) : bySquares == 1;
 }
 
 // One of the steps a-b, b-c is more than four times as long as the other.
