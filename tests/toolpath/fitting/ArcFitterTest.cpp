@@ -48,6 +48,51 @@ TEST(CircleThroughPoints, GivesDirectionAndRejectsDegenerateInput)
     EXPECT_EQ(r, 0.0);
 }
 
+// The turn and step tests compare squares and take the square roots only near a bound; on both
+// sides of each bound, float by float, they must answer as the roots do.
+TEST(ArcGeometry, SquaredTestsAnswerAsTheRootsAtTheirBounds)
+{
+    auto gentleByRoots = [](glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+        const glm::dvec3 u = glm::dvec3(b) - glm::dvec3(a), v = glm::dvec3(c) - glm::dvec3(b);
+        return glm::dot(u, v) / (glm::length(u) * glm::length(v)) > 0.8660254;
+    };
+    const glm::vec3 a(0.0f), b(10.0f, 0.0f, 0.0f);
+    const double cosine = 0.8660254;
+    float x = static_cast<float>(10.0 + 5.0 * cosine / std::sqrt(1.0 - cosine * cosine));
+    for (int k = 0; k < 200; ++k)
+        x = std::nextafter(x, 0.0f);
+    int gentle = 0;
+    for (int k = 0; k < 400; ++k, x = std::nextafter(x, 100.0f)) {
+        const glm::vec3 c(x, 5.0f, 0.0f);
+        ASSERT_EQ(toolpath::isGentleTurn(a, b, c), gentleByRoots(a, b, c)) << "x " << x;
+        gentle += gentleByRoots(a, b, c) ? 1 : 0;
+    }
+    EXPECT_GT(gentle, 0);
+    EXPECT_LT(gentle, 400);
+
+    auto unevenByRoots = [](glm::vec3 p, glm::vec3 q, glm::vec3 r) {
+        const double lu = glm::length(glm::dvec3(q) - glm::dvec3(p));
+        const double lv = glm::length(glm::dvec3(r) - glm::dvec3(q));
+        return lu > 4.0 * lv || lv > 4.0 * lu;
+    };
+    float step = 4.0f;
+    for (int k = 0; k < 50; ++k)
+        step = std::nextafter(step, 0.0f);
+    int uneven = 0;
+    for (int k = 0; k < 100; ++k, step = std::nextafter(step, 8.0f)) {
+        // The long step first, then last.
+        const glm::vec3 first[3] = {{0, 0, 0}, {step, 0, 0}, {step + 1.0f, 0, 0}};
+        const glm::vec3 last[3] = {{0, 0, 0}, {1, 0, 0}, {1.0f + step, 0, 0}};
+        for (const glm::vec3 *t : {first, last}) {
+            ASSERT_EQ(toolpath::hasUnevenSteps(t[0], t[1], t[2]), unevenByRoots(t[0], t[1], t[2]))
+                << "step " << step;
+            uneven += unevenByRoots(t[0], t[1], t[2]) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(uneven, 0);
+    EXPECT_LT(uneven, 200);
+}
+
 TEST(ArcFitter, FitsQuarterCircleAsOneArc)
 {
     const auto segments = ArcFitter::fitArcs(onCircle(50, 0, 10, 10), toolpath::kPlanarZLimit);
