@@ -28,8 +28,7 @@ public:
     {
     }
 
-    void pointRun(Role role, const std::vector<glm::vec3> &points, std::size_t first,
-                  std::size_t last)
+    void pointRun(Role role, ListView<glm::vec3> points, std::size_t first, std::size_t last)
     {
         for (std::size_t k = first; k <= last; ++k) {
             const glm::vec3 v = points[k];
@@ -332,12 +331,11 @@ private:
 };
 
 // Whether the fitted segments run through the group without a gap.
-bool coversGroup(const std::vector<ArcFitterSegment> &segments,
-                 const std::vector<glm::vec3> &group)
+bool coversGroup(const std::vector<ArcFitterSegment> &segments, ListView<glm::vec3> group)
 {
     if (segments.empty())
         return group.size() < 2;
-    glm::vec3 at = group.front();
+    glm::vec3 at = group[0];
     for (const ArcFitterSegment &s : segments) {
         if (toolpath::isLine(s)) {
             if (s.polyline_point.empty() || s.polyline_point.front() != at)
@@ -349,7 +347,7 @@ bool coversGroup(const std::vector<ArcFitterSegment> &segments,
             at = s.arc_end_point;
         }
     }
-    return at == group.back();
+    return at == group[group.size() - 1];
 }
 
 void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
@@ -435,25 +433,19 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
             throw GcodeError("toolpath of " + std::to_string(n) + " points and "
                              + std::to_string(g.kinds.size())
                              + " move kinds is no list of segment pairs");
-        const std::vector<glm::vec3> positions(g.positions.data(), g.positions.data() + n);
-        const ArcFitter::Kinds kinds(g.kinds.data(), g.kinds.data() + n);
         const double zSpan = !laser && p.helicalArcs ? p.threadPitch : toolpath::kPlanarZLimit;
-        std::vector<ArcFitter::Points> groups;
-        std::vector<ArcFitter::Kinds> groupKinds;
-        ArcFitter::splitPath(positions, kinds, groups, groupKinds);
 
         ArcPathText text(w, out, p);
         bool opened = false;
-        for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-            const ArcFitter::Points &group = groups[gi];
-            if (isTravel(groupKinds[gi].front()))
-                continue;
+        auto writeGroup = [&](ListView<glm::vec3> group, ListView<toolpath::MoveKind> groupKinds) {
+            if (isTravel(groupKinds[0]))
+                return;
             std::vector<ArcFitterSegment> segments = ArcFitter::fitArcs(group, zSpan);
             if (!coversGroup(segments, group)) {
                 // What the fitter could not represent is written point by point.
                 segments.assign(1, ArcFitterSegment{});
                 segments[0].path_type = toolpath::Linear_move;
-                segments[0].polyline_point = group;
+                segments[0].polyline_point.assign(group.data(), group.data() + group.size());
             }
             for (std::size_t si = 0; si < segments.size(); ++si) {
                 const ArcFitterSegment &s = segments[si];
@@ -473,7 +465,8 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
                 }
                 opened = true;
             }
-        }
+        };
+        ArcFitter::forEachGroup(g.positions, g.kinds, writeGroup);
         if (laser)
             text.laserEnd();
     } else if (laser) {

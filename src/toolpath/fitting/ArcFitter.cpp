@@ -44,12 +44,115 @@ void appendLineStep(std::vector<ArcFitterSegment> &out, const glm::vec3 &from, c
     out.push_back(std::move(run));
 }
 
+
+// kSquaredSlack for a test whose distance passes through a float square root.
+constexpr double kFloatSlack = 1e-6;
+
+enum class Band { Inside, Outside, Unsure };
+
+// Where x lies against [lo, hi] (lo >= 0): surely within, surely outside, or too near an end.
+inline Band band(double x, double lo, double hi, double slack)
+{
+    if (x > lo * (1.0 + slack) && x < hi * (1.0 - slack))
+        return Band::Inside;
+    if (x < lo * (1.0 - slack) || x > hi * (1.0 + slack))
+        return Band::Outside;
+    return Band::Unsure;
+}
+
+// Grows the arc that starts on p[t], p[t + 1], p[t + 2] over the following points while each
+// stays on its circle and keeps the turn gentle and the circle through its last three points
+// close; returns the last point taken. Each point is tested once, against squared bounds, with
+// square roots only near a bound. direction follows the last circle tried, as the arc's final
+// fit expects.
+std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, double zLimit,
+                      const glm::vec3 &centre, double radius, MoveType &direction)
+{
+    const double tolerance = kSagittaRatio * radius;
+    const double nearSquared = (radius - tolerance) * (radius - tolerance);
+    const double farSquared = (radius + tolerance) * (radius + tolerance);
+    const double radiusSquared = radius * radius;
+    const glm::dvec3 c(centre);
+    // The last two points taken, their squared distances from the origin in XY and the step
+    // between them, carried from point to point.
+    glm::dvec3 q1(p[t + 1]), q2(p[t + 2]);
+    double s1 = q1.x * q1.x + q1.y * q1.y, s2 = q2.x * q2.x + q2.y * q2.y;
+    glm::dvec3 step = q2 - q1;
+    double stepSquared = glm::dot(step, step);
+    std::size_t e = t + 2;
+    for (std::size_t j = t + 3; j <= last; ++j) {
+        const glm::dvec3 q3(p[j]);
+        const glm::dvec3 toPoint = c - q3;
+        const Band onCircle = band(glm::dot(toPoint, toPoint), nearSquared, farSquared, kSquaredSlack);
+        if (onCircle == Band::Outside
+            || (onCircle == Band::Unsure
+                && std::fabs(glm::length(toPoint) - radius) > tolerance))
+            break;
+        const glm::dvec3 nextStep = q3 - q2;
+        const double nextStepSquared = glm::dot(nextStep, nextStep);
+        const int gentle = gentleTurnBySquares(step, nextStep, stepSquared, nextStepSquared);
+        if (gentle == 0 || (gentle < 0 && !isGentleTurnByCosine(p[j - 2], p[j - 1], p[j])))
+            break;
+        if (!(std::fabs(double(p[t].z) - double(p[j].z)) < zLimit / 2.0))
+            break;
+
+        double cx = 0.0, cy = 0.0, r2Squared = 0.0;
+        const double s3 = q3.x * q3.x + q3.y * q3.y;
+        if (!circleCentre(q1.x, q1.y, s1, q2.x, q2.y, s2, q3.x, q3.y, s3, cx, cy, r2Squared)) {
+            direction = Noop_move;
+            break;
+        }
+        const bool tooWide = r2Squared > kMaxArcRadius * kMaxArcRadius
+                             && (r2Squared > kMaxArcRadius * kMaxArcRadius * (1.0 + kSquaredSlack)
+                                 || std::sqrt(r2Squared) > kMaxArcRadius);
+        if (tooWide) {
+            direction = Noop_move;
+            break;
+        }
+        turnAboutCentre(p[j - 2], p[j - 1], p[j], cx, cy, direction);
+        if (r2Squared == 0.0)
+            break;
+        const double h = r2Squared >= radiusSquared * (1.0 + kSquaredSlack)
+                             ? tolerance
+                             : kSagittaRatio * std::min(radius, std::sqrt(r2Squared));
+
+        const float chordSquared = segmentDistanceSquared(centre, p[j - 1], p[j]);
+        const Band chord =
+            band(chordSquared, (radius - h) * (radius - h), (radius + h) * (radius + h), kFloatSlack);
+        if (chord == Band::Outside
+            || (chord == Band::Unsure && std::fabs(radius - std::sqrt(chordSquared)) > h))
+            break;
+
+        const glm::vec3 centre2(static_cast<float>(cx), static_cast<float>(cy),
+                                (p[j - 2].z + p[j].z) * 0.5f);
+        const glm::dvec3 apart = c - glm::dvec3(centre2);
+        const double apartSquared = glm::dot(apart, apart);
+        if (apartSquared > h * h * (1.0 + kSquaredSlack)
+            || (apartSquared >= h * h * (1.0 - kSquaredSlack) && glm::length(apart) > h))
+            break;
+        e = j;
+        q1 = q2;
+        q2 = q3;
+        s1 = s2;
+        s2 = s3;
+        step = nextStep;
+        stepSquared = nextStepSquared;
+    }
+    return e;
+}
+
 } // namespace
 
-std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &p, double zLimit)
+std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &points, double zLimit)
+{
+    return fitArcs(ListView<glm::vec3>(points), zLimit);
+}
+
+std::vector<ArcFitterSegment> ArcFitter::fitArcs(ListView<glm::vec3> points, double zLimit)
 {
     std::vector<ArcFitterSegment> out;
-    const std::size_t n = p.size();
+    const glm::vec3 *p = points.data();
+    const std::size_t n = points.size();
     if (n < 2) {
         std::cout << "输入数据点的数目小于2！\n";
         return out;
@@ -69,27 +172,7 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &p, double zLimit)
             ++t;
             continue;
         }
-        const double tolerance = kSagittaRatio * radius;
-        std::size_t e = t + 2;
-        for (std::size_t j = t + 3; j <= last; ++j) {
-            if (std::fabs(glm::length(glm::dvec3(centre) - glm::dvec3(p[j])) - radius) > tolerance)
-                break;
-            if (!isGentleTurn(p[j - 2], p[j - 1], p[j]))
-                break;
-            if (!(std::fabs(double(p[t].z) - double(p[j].z)) < zLimit / 2.0))
-                break;
-            glm::vec3 centre2;
-            double radius2 = 0.0;
-            circleThroughPoints(p[j - 2], p[j - 1], p[j], centre2, radius2, direction);
-            if (radius2 == 0.0)
-                break;
-            const double h = kSagittaRatio * std::min(radius, radius2);
-            if (std::fabs(radius - std::sqrt(segmentDistanceSquared(centre, p[j - 1], p[j]))) > h)
-                break;
-            if (glm::length(glm::dvec3(centre) - glm::dvec3(centre2)) > h)
-                break;
-            e = j;
-        }
+        const std::size_t e = extendArc(p, t, last, zLimit, centre, radius, direction);
 
         ArcFitterSegment arc;
         glm::vec3 finalCentre;
@@ -108,14 +191,10 @@ std::vector<ArcFitterSegment> ArcFitter::fitArcs(const Points &p, double zLimit)
             if (finalRadius == 0.0) {
                 ArcFitterSegment run;
                 run.path_type = Linear_move;
-                run.polyline_point.assign(p.begin() + std::ptrdiff_t(t), p.begin() + std::ptrdiff_t(e) + 1);
+                run.polyline_point.assign(p + t, p + e + 1);
                 out.push_back(std::move(run));
                 t = e;
                 continue;
-            }
-            for (std::size_t k = t + 1; k < e; ++k) {
-                if (std::fabs(glm::length(glm::dvec3(centre) - glm::dvec3(p[k])) - radius) > tolerance)
-                    std::cerr << "It should not run here in ArcFitter! Please upload this model!\n";
             }
         }
         arc.path_type = direction;
@@ -230,68 +309,66 @@ ArcFitter::Points ArcFitter::simplifyPolyline(const Points &p, double tolerance)
     return out;
 }
 
-void ArcFitter::splitPath(const Points &points, const Kinds &kinds,
-                          std::vector<Points> &pointGroups, std::vector<Kinds> &kindGroups)
+void ArcFitter::forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                             const GroupVisitor &visit)
 {
     const std::size_t n = points.size();
     if (n < 2 || n % 2 != 0 || n != kinds.size()) {
         std::cout << "输入数据点的数目错误！\n";
         return;
     }
-    std::vector<Points> chains{{points[0], points[1]}};
-    std::vector<Kinds> chainKinds{{kinds[0], kinds[1]}};
+    // One chain at a time: the points of one class, each segment's repeated start dropped.
+    // Its groups are runs of it that share their boundary points, so they are handed out as
+    // views into the one buffer, which keeps its memory from chain to chain.
+    Points chain{points[0], points[1]};
+    Kinds chainKinds{kinds[0], kinds[1]};
+    auto visitGroups = [&] {
+        const std::size_t m = chain.size();
+        std::size_t first = 0;
+        for (std::size_t j = 1; j + 1 < m; ++j) {
+            const bool levelBefore = std::fabs(chain[j].z - chain[j - 1].z) < kLevelTolerance;
+            const bool levelAfter = std::fabs(chain[j].z - chain[j + 1].z) < kLevelTolerance;
+            if (levelBefore != levelAfter) {
+                visit({chain.data() + first, j - first + 1}, {chainKinds.data() + first, j - first + 1});
+                first = j;
+            }
+        }
+        visit({chain.data() + first, m - first}, {chainKinds.data() + first, m - first});
+    };
     for (std::size_t k = 2; k < n; ++k) {
         const bool sameClass = isTravel(kinds[k]) == isTravel(kinds[k - 1]);
         const bool samePoint = points[k] == points[k - 1];
         if (sameClass && !samePoint) {
-            chains.back().push_back(points[k]);
-            chainKinds.back().push_back(kinds[k]);
+            chain.push_back(points[k]);
+            chainKinds.push_back(kinds[k]);
         } else if (!sameClass && samePoint) {
-            chains.push_back({points[k]});
-            chainKinds.push_back({kinds[k]});
+            visitGroups();
+            chain.assign(1, points[k]);
+            chainKinds.assign(1, kinds[k]);
         }
     }
-    for (std::size_t c = 0; c < chains.size(); ++c) {
-        const Points &chain = chains[c];
-        const Kinds &kindsOfChain = chainKinds[c];
-        Points group{chain[0]};
-        Kinds kindsOfGroup{kindsOfChain[0]};
-        const std::size_t m = chain.size();
-        for (std::size_t j = 1; j + 1 < m; ++j) {
-            const bool levelBefore = std::fabs(chain[j].z - chain[j - 1].z) < kLevelTolerance;
-            const bool levelAfter = std::fabs(chain[j].z - chain[j + 1].z) < kLevelTolerance;
-            group.push_back(chain[j]);
-            kindsOfGroup.push_back(kindsOfChain[j]);
-            if (levelBefore != levelAfter) {
-                pointGroups.push_back(std::move(group));
-                kindGroups.push_back(std::move(kindsOfGroup));
-                group = {chain[j]};
-                kindsOfGroup = {kindsOfChain[j]};
-            }
-        }
-        if (m > 1) {
-            group.push_back(chain[m - 1]);
-            kindsOfGroup.push_back(kindsOfChain[m - 1]);
-        }
-        pointGroups.push_back(std::move(group));
-        kindGroups.push_back(std::move(kindsOfGroup));
-    }
+    visitGroups();
+}
+
+void ArcFitter::splitPath(const Points &points, const Kinds &kinds,
+                          std::vector<Points> &pointGroups, std::vector<Kinds> &kindGroups)
+{
+    forEachGroup(points, kinds, [&](ListView<glm::vec3> group, ListView<MoveKind> groupKinds) {
+        pointGroups.emplace_back(group.data(), group.data() + group.size());
+        kindGroups.emplace_back(groupKinds.data(), groupKinds.data() + groupKinds.size());
+    });
 }
 
 std::vector<std::vector<ArcFitterSegment>>
 ArcFitter::fitGroup(const Points &points, const Kinds &kinds, double zLimit)
 {
-    std::vector<Points> groups;
-    std::vector<Kinds> groupKinds;
-    splitPath(points, kinds, groups, groupKinds);
     std::vector<std::vector<ArcFitterSegment>> out;
-    out.reserve(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (isTravel(groupKinds[g].front()))
+    forEachGroup(points, kinds, [&](ListView<glm::vec3> group, ListView<MoveKind> groupKinds) {
+        if (isTravel(groupKinds[0]))
             out.emplace_back();
         else
-            out.push_back(fitArcs(groups[g], zLimit));
-    }
+            out.push_back(fitArcs(group, zLimit));
+    });
     return out;
 }
 

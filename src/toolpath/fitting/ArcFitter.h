@@ -2,10 +2,12 @@
 
 #include "ArcFitterSegment.h"
 
+#include "../ListView.h"
 #include "../Toolpath.h"
 
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <vector>
 
 namespace toolpath {
@@ -22,6 +24,7 @@ public:
     // Fits one polyline. zLimit kPlanarZLimit (100000) asks for planar arcs; any other value
     // allows helices whose z stays within zLimit / 2 of the arc's first point.
     static std::vector<ArcFitterSegment> fitArcs(const Points &points, double zLimit);
+    static std::vector<ArcFitterSegment> fitArcs(ListView<glm::vec3> points, double zLimit);
 
     // fitArcs, then with merge mergeArcs, then with simplify every polyline run through
     // simplifyPolyline at 0.01 mm.
@@ -43,6 +46,12 @@ public:
     // outputs; a count that is odd, below 2 or unlike the kind count appends nothing.
     static void splitPath(const Points &points, const Kinds &kinds,
                           std::vector<Points> &pointGroups, std::vector<Kinds> &kindGroups);
+
+    // The groups of splitPath, handed to visit one by one in path order as views that stay
+    // valid only during the call; nothing is copied per group.
+    using GroupVisitor = std::function<void(ListView<glm::vec3>, ListView<MoveKind>)>;
+    static void forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                             const GroupVisitor &visit);
 
     // splitPath, then fitArcs per group; a travel group stays in the result as an empty list.
     static std::vector<std::vector<ArcFitterSegment>>

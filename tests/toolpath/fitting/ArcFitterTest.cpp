@@ -1,5 +1,6 @@
 #include <toolpath/fitting/ArcFitter.h>
 #include <toolpath/fitting/ArcGeometry.h>
+#include <toolpath/fitting/SegmentFitter.h>
 
 #include <glm/geometric.hpp>
 
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -43,6 +46,51 @@ TEST(CircleThroughPoints, GivesDirectionAndRejectsDegenerateInput)
     const Points big = onCircle(2000.5, 0, 1, 3);
     toolpath::circleThroughPoints(big[0], big[1], big[2], c, r, dir);
     EXPECT_EQ(r, 0.0);
+}
+
+// The turn and step tests compare squares and take the square roots only near a bound; on both
+// sides of each bound, float by float, they must answer as the roots do.
+TEST(ArcGeometry, SquaredTestsAnswerAsTheRootsAtTheirBounds)
+{
+    auto gentleByRoots = [](glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+        const glm::dvec3 u = glm::dvec3(b) - glm::dvec3(a), v = glm::dvec3(c) - glm::dvec3(b);
+        return glm::dot(u, v) / (glm::length(u) * glm::length(v)) > 0.8660254;
+    };
+    const glm::vec3 a(0.0f), b(10.0f, 0.0f, 0.0f);
+    const double cosine = 0.8660254;
+    float x = static_cast<float>(10.0 + 5.0 * cosine / std::sqrt(1.0 - cosine * cosine));
+    for (int k = 0; k < 200; ++k)
+        x = std::nextafter(x, 0.0f);
+    int gentle = 0;
+    for (int k = 0; k < 400; ++k, x = std::nextafter(x, 100.0f)) {
+        const glm::vec3 c(x, 5.0f, 0.0f);
+        ASSERT_EQ(toolpath::isGentleTurn(a, b, c), gentleByRoots(a, b, c)) << "x " << x;
+        gentle += gentleByRoots(a, b, c) ? 1 : 0;
+    }
+    EXPECT_GT(gentle, 0);
+    EXPECT_LT(gentle, 400);
+
+    auto unevenByRoots = [](glm::vec3 p, glm::vec3 q, glm::vec3 r) {
+        const double lu = glm::length(glm::dvec3(q) - glm::dvec3(p));
+        const double lv = glm::length(glm::dvec3(r) - glm::dvec3(q));
+        return lu > 4.0 * lv || lv > 4.0 * lu;
+    };
+    float step = 4.0f;
+    for (int k = 0; k < 50; ++k)
+        step = std::nextafter(step, 0.0f);
+    int uneven = 0;
+    for (int k = 0; k < 100; ++k, step = std::nextafter(step, 8.0f)) {
+        // The long step first, then last.
+        const glm::vec3 first[3] = {{0, 0, 0}, {step, 0, 0}, {step + 1.0f, 0, 0}};
+        const glm::vec3 last[3] = {{0, 0, 0}, {1, 0, 0}, {1.0f + step, 0, 0}};
+        for (const glm::vec3 *t : {first, last}) {
+            ASSERT_EQ(toolpath::hasUnevenSteps(t[0], t[1], t[2]), unevenByRoots(t[0], t[1], t[2]))
+                << "step " << step;
+            uneven += unevenByRoots(t[0], t[1], t[2]) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(uneven, 0);
+    EXPECT_LT(uneven, 200);
 }
 
 TEST(ArcFitter, FitsQuarterCircleAsOneArc)
@@ -103,6 +151,25 @@ TEST(ArcFitter, SplitsPathAtKindAndLevelChanges)
     std::vector<ArcFitter::Kinds> noneKinds;
     ArcFitter::splitPath(Points(3), ArcFitter::Kinds(3), none, noneKinds);
     EXPECT_TRUE(none.empty());
+}
+
+// A pocket ring cut from its second point round to its start: joining its arcs fits a circle
+// through two points on opposite sides. That is routine work; a line on the error stream each
+// time flooded the log of every pocket and cost a write each.
+TEST(ArcFitter, FitsPocketRingsSilently)
+{
+    std::vector<glm::dvec2> ring;
+    for (int k = 1; k <= 48; ++k) {
+        const double a = 2.0 * kPi * k / 48;
+        ring.emplace_back(100.0f + 3.0f * static_cast<float>(std::cos(a)),
+                          100.0f + 3.0f * static_cast<float>(std::sin(a)));
+    }
+    std::ostringstream errors;
+    std::streambuf *const saved = std::cerr.rdbuf(errors.rdbuf());
+    const auto pieces = toolpath::SegmentFitter::fit(ring);
+    std::cerr.rdbuf(saved);
+    EXPECT_FALSE(pieces.empty());
+    EXPECT_EQ(errors.str(), "");
 }
 
 TEST(ArcFitter, ClosedCircleBecomesWholeCircleArc)
