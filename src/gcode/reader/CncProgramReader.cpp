@@ -172,23 +172,31 @@ Point turned(const Point &p, float a, float b, float c)
     return {x3, y3, z2};
 }
 
-// The moves of a read as they come, in blocks of compact records, made into the CNC's moves
-// at the end: the list never copies itself as it grows, and holds half the memory of the
-// finished moves until then.
+// The moves of a read as they come, made into the CNC's moves at the end: the list never
+// copies itself as it grows. A move keeps its end point and line; what runs of moves share
+// (angles, tool, toolpath, power, motion, flags) is kept once per run, so the list holds a
+// fraction of the finished moves' memory until then.
 class PendingMoves
 {
 public:
-    struct Record
+    struct State
     {
-        Point position{};
         Point angles{};
-        std::uint64_t sourceLine = 0;
+        // Line of the first move of the state; a move stores its line as an offset from it.
+        std::uint64_t firstLine = 0;
         std::int32_t tool = 0;
         std::int32_t toolpath = 0;
         float power = 0;
         // Index into kCommands.
         std::uint8_t command = 0;
         std::uint8_t flags = 0;
+
+        bool sharedWith(const State &other) const
+        {
+            return angles == other.angles && tool == other.tool &&
+                   toolpath == other.toolpath && power == other.power &&
+                   command == other.command && flags == other.flags;
+        }
     };
     enum Flag : std::uint8_t
     {
@@ -199,19 +207,21 @@ public:
     };
     static constexpr const char *kCommands[] = {"G0", "G1", "G2", "G3"};
 
-    std::size_t size() const { return m_size; }
-    // Sets `flag` on the records from index `first` on.
+    // Index of the next state: states from it on belong to moves pushed from now on.
+    std::size_t startRun()
+    {
+        m_reusable = m_states.size();
+        return m_reusable;
+    }
+    // Sets `flag` on the states from index `first` on.
     void flagFrom(std::size_t first, std::uint8_t flag)
     {
-        std::size_t start = 0;
-        for (std::vector<Record> &block : m_blocks) {
-            for (std::size_t i = first > start ? first - start : 0; i < block.size(); ++i)
-                block[i].flags |= flag;
-            start += block.size();
-        }
+        for (std::size_t i = first; i < m_states.size(); ++i)
+            m_states[i].flags |= flag;
     }
-    void push(const Record &record)
+    void push(const State &state, const Point &position, std::uint64_t line)
     {
+        const std::uint32_t index = stateFor(state, line);
         if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
             // Small programs take small blocks; large ones blocks of a fixed size.
             m_blocks.emplace_back();
@@ -219,11 +229,15 @@ public:
             GcodeText::preferLargePages(m_blocks.back().data(),
                                         m_blocks.back().capacity() * sizeof(Record));
         }
-        m_blocks.back().push_back(record);
+        m_blocks.back().push_back(
+            Record{position, index, std::uint32_t(line - m_states[index].firstLine)});
         ++m_size;
     }
-    // Appends every record to `moves` and empties the list, a block at a time.
-    void moveInto(std::vector<CncMove> &moves)
+    // Appends every move to `moves` and empties the list, a block at a time. With
+    // `placement` the moves come out finished: placed on the stock, with their local
+    // positions and start flags (what a program without rotary split needs); without it,
+    // positions are as read and the rest is left to the caller.
+    void moveInto(std::vector<CncMove> &moves, const Placement *placement)
     {
         if (moves.capacity() < moves.size() + m_size) {
             std::vector<CncMove> grown;
@@ -232,33 +246,85 @@ public:
             std::move(moves.begin(), moves.end(), std::back_inserter(grown));
             moves.swap(grown);
         }
+        bool previousCuts = false;
+        std::int32_t previousTool = 0;
+        bool first = moves.empty();
         for (std::vector<Record> &block : m_blocks) {
             for (const Record &r : block) {
+                const State &state = m_states[r.state];
                 CncMove &move = moves.emplace_back();
-                move.command.assign(kCommands[r.command], 2);
-                move.position = r.position;
-                move.a = r.angles[0];
-                move.b = r.angles[1];
-                move.c = r.angles[2];
-                move.toolNumber = r.tool;
-                move.sourceLine = r.sourceLine;
-                move.toolpathNumber = r.toolpath;
-                move.laserMode = (r.flags & LaserMode) != 0;
-                move.laserOn = (r.flags & LaserOn) != 0;
-                move.rotaryToolpath = (r.flags & RotaryToolpath) != 0;
-                move.machineCoordinates = (r.flags & Machine) != 0;
-                move.power = r.power;
+                move.command.assign(kCommands[state.command], 2);
+                move.a = state.angles[0];
+                move.b = state.angles[1];
+                move.c = state.angles[2];
+                move.toolNumber = state.tool;
+                move.sourceLine = state.firstLine + r.lineOffset;
+                move.toolpathNumber = state.toolpath;
+                move.laserMode = (state.flags & LaserMode) != 0;
+                move.laserOn = (state.flags & LaserOn) != 0;
+                move.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
+                move.machineCoordinates = (state.flags & Machine) != 0;
+                move.power = state.power;
+                if (!placement) {
+                    move.position = r.position;
+                    continue;
+                }
+                move.localPosition = r.position;
+                move.position = placement->apply(r.position);
+                // A cut opens where a cutting motion follows another tool or no cutting
+                // motion.
+                const bool cuts = state.command != 0;
+                move.startsCut = cuts && state.tool > 0 &&
+                                 (first || previousTool != state.tool || !previousCuts);
+                previousCuts = cuts;
+                previousTool = state.tool;
+                first = false;
             }
             std::vector<Record>().swap(block);
         }
         m_blocks.clear();
+        m_states.clear();
+        m_reusable = 0;
         m_size = 0;
     }
 
 private:
+    struct Record
+    {
+        Point position{};
+        std::uint32_t state = 0;
+        std::uint32_t lineOffset = 0;
+    };
+
+    // The index of a state equal to `state` among the last few that can take a move of
+    // `line`; a new state when there is none.
+    std::uint32_t stateFor(const State &state, std::uint64_t line)
+    {
+        const std::size_t count = m_states.size();
+        for (std::size_t i = count; i > m_reusable && i + kRecentStates > count; --i) {
+            const State &recent = m_states[i - 1];
+            if (recent.sharedWith(state) && line - recent.firstLine <= UINT32_MAX)
+                return std::uint32_t(i - 1);
+        }
+        // More states than 32 bits count need more moves than any memory holds; refuse
+        // rather than wrap.
+        if (count > UINT32_MAX)
+            throw GcodeError("program has too many moves", std::int64_t(line));
+        GcodeText::growOnLargePages(m_states);
+        m_states.push_back(state);
+        m_states.back().firstLine = line;
+        return std::uint32_t(count);
+    }
+
     static constexpr std::size_t kFirstBlock = 256;
     static constexpr std::size_t kBlock = std::size_t(1) << 19;
+    // Arcs and straight moves take turns: a few recent states are looked at, not only the
+    // last.
+    static constexpr std::size_t kRecentStates = 4;
     std::vector<std::vector<Record>> m_blocks;
+    std::vector<State> m_states;
+    // States before this index belong to an earlier run and are not reused.
+    std::size_t m_reusable = 0;
     std::size_t m_size = 0;
 };
 
@@ -318,7 +384,8 @@ private:
     bool m_laserMode = false;
     bool m_laserOn = false;
     std::int32_t m_toolpath = 0;
-    std::size_t m_toolpathFirstMove = 0;
+    // First state of the current toolpath's moves.
+    std::size_t m_toolpathFirstState = 0;
     bool m_toolpathRotary = false;
     GcodeHeaderRecord m_record;
     std::vector<Point> m_points;
@@ -343,7 +410,7 @@ void Reader::read(std::istream &in)
         readLines(in);
     } catch (...) {
         // A refused program keeps what was read before the line that refused it.
-        m_moves.moveInto(m_cnc.moves);
+        m_moves.moveInto(m_cnc.moves, nullptr);
         throw;
     }
     finish();
@@ -361,6 +428,14 @@ void Reader::readLines(std::istream &in)
             qCWarning(lcGcodeReader).nospace()
                 << "line " << m_line << " of " << m_cnc.sourceName.c_str()
                 << " is longer than the reader takes; skipped";
+            continue;
+        }
+        // Records, the thumbnail and tool comments start with one of these (comments
+        // after blanks); any other line is a program line.
+        const char first = line.front();
+        if (first != ';' && first != '@' && first != '(' && first != ' ' && first != '\t' &&
+            first != '\r' && first != '\n') {
+            programLineOrSkip(line);
             continue;
         }
         if (GcodeText::startsWith(line, GcodeKeys::kThumbnailBegin))
@@ -442,7 +517,7 @@ void Reader::headerToolpathStart(std::string_view fields)
 {
     HeaderFields::splitRecord(fields, m_record);
     m_toolpath = headerInt(m_record, GcodeKeys::kFieldToolpathNumber, m_line);
-    m_toolpathFirstMove = m_moves.size();
+    m_toolpathFirstState = m_moves.startRun();
     m_toolpathRotary = false;
 }
 
@@ -577,7 +652,7 @@ void Reader::programLine(std::string_view raw)
         m_cnc.rotary = true;
         if (!m_toolpathRotary) {
             m_toolpathRotary = true;
-            m_moves.flagFrom(m_toolpathFirstMove, PendingMoves::RotaryToolpath);
+            m_moves.flagFrom(m_toolpathFirstState, PendingMoves::RotaryToolpath);
         }
     }
 
@@ -674,20 +749,19 @@ float Reader::framed(std::size_t axis, float value, bool machine) const
 void Reader::pushMove(int command, const Point &position, const Point &angles, bool machine,
                       float power)
 {
-    PendingMoves::Record move;
-    move.command = std::uint8_t(command);
-    move.angles = angles;
-    move.position = turned(position, angles[0], angles[1], angles[2]);
-    move.tool = m_tool;
-    move.sourceLine = std::uint64_t(m_line);
-    move.toolpath = m_toolpath;
-    move.flags = std::uint8_t((m_laserMode ? PendingMoves::LaserMode : 0) |
-                              (m_laserOn ? PendingMoves::LaserOn : 0) |
-                              (m_toolpathRotary ? PendingMoves::RotaryToolpath : 0) |
-                              (machine ? PendingMoves::Machine : 0));
-    move.power = power;
-    m_cnc.bounds.extend(move.position);
-    m_moves.push(move);
+    PendingMoves::State state;
+    state.command = std::uint8_t(command);
+    state.angles = angles;
+    state.tool = m_tool;
+    state.toolpath = m_toolpath;
+    state.flags = std::uint8_t((m_laserMode ? PendingMoves::LaserMode : 0) |
+                               (m_laserOn ? PendingMoves::LaserOn : 0) |
+                               (m_toolpathRotary ? PendingMoves::RotaryToolpath : 0) |
+                               (machine ? PendingMoves::Machine : 0));
+    state.power = power;
+    const Point turnedPosition = turned(position, angles[0], angles[1], angles[2]);
+    m_cnc.bounds.extend(turnedPosition);
+    m_moves.push(state, turnedPosition, std::uint64_t(m_line));
 }
 
 void Reader::makeMoves(const ProgramLine &words, int motion)
@@ -915,18 +989,21 @@ bool Reader::arcPoints(const ProgramLine &words, int motion, const Point &target
 
 void Reader::finish()
 {
-    m_moves.moveInto(m_cnc.moves);
-    if (m_cnc.rotary) {
-        if (m_mode == 1)
-            splitRotaryInPlace(m_cnc);
-        else
-            splitRotarySequential(m_cnc);
-        m_cnc.bounds = BoundingBox();
-        for (const CncMove &move : m_cnc.moves)
-            m_cnc.bounds.extend(move.position);
-    } else {
-        setStartFlags(m_cnc);
+    if (!m_cnc.rotary) {
+        // Nothing moves after the read: the moves are finished as they are made.
+        const Placement placement = placementOf(m_cnc);
+        m_moves.moveInto(m_cnc.moves, &placement);
+        placeBounds(m_cnc);
+        return;
     }
+    m_moves.moveInto(m_cnc.moves, nullptr);
+    if (m_mode == 1)
+        splitRotaryInPlace(m_cnc);
+    else
+        splitRotarySequential(m_cnc);
+    m_cnc.bounds = BoundingBox();
+    for (const CncMove &move : m_cnc.moves)
+        m_cnc.bounds.extend(move.position);
     for (CncMove &move : m_cnc.moves)
         move.localPosition = move.position;
     placeOnStock(m_cnc);

@@ -11,7 +11,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxPieces = 10000;
 
 // Every move's startsCut from the move before it (no rotary split).
-void setStartFlags(CNC &cnc);
 // Rotary moves cut into pieces of at most 1 degree, 0.15 mm of travel and 1 mm, into a
 // second list; start flags set.
 void splitRotarySequential(CNC &cnc);
@@ -20,5 +19,39 @@ void splitRotarySequential(CNC &cnc);
 void splitRotaryInPlace(CNC &cnc);
 // Moves every position from program to stock coordinates (bounds only swapped under yUp).
 void placeOnStock(CNC &cnc);
+
+// Where placement puts a point; computed once all moves are read (it may need their extent).
+struct Placement
+{
+    enum class Kind
+    {
+        // Add `at`.
+        Shift,
+        // Mirror x and z about `at`, shift y by it.
+        Flip,
+        // Take `at` off, then exchange y and z.
+        YUp
+    };
+    Kind kind = Kind::Shift;
+    std::array<float, 3> at{};
+
+    std::array<float, 3> apply(const std::array<float, 3> &p) const
+    {
+        switch (kind) {
+        case Kind::YUp:
+            return {p[0] - at[0], p[2] - at[2], p[1] - at[1]};
+        case Kind::Flip:
+            return {at[0] - p[0], at[1] + p[1], at[2] - p[2]};
+        case Kind::Shift:
+            break;
+        }
+        return {p[0] + at[0], p[1] + at[1], p[2] + at[2]};
+    }
+};
+
+// The placement of the record's moves on its stock.
+Placement placementOf(const CNC &cnc);
+// The bounds after the moves were placed: y and z exchanged under yUp.
+void placeBounds(CNC &cnc);
 
 } // namespace stocksim
