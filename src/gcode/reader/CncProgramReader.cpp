@@ -331,12 +331,17 @@ private:
 class Reader
 {
 public:
-    Reader(CNC &cnc, int mode) : m_cnc(cnc), m_mode(mode) {}
+    Reader(CNC &cnc, int mode, LineFollower *follower)
+        : m_cnc(cnc), m_mode(mode), m_follower(follower)
+    {
+    }
 
     void read(std::istream &in);
 
 private:
     void readLines(std::istream &in);
+    // False once the line ends the program (the thumbnail block's start).
+    bool readLine(const GcodeText::LineReader &lines, std::string_view line);
     void headerOrigin(std::string_view afterPrefix);
     void headerStock(std::string_view afterPrefix);
     void headerTool(std::string_view afterPrefix);
@@ -358,6 +363,9 @@ private:
 
     CNC &m_cnc;
     int m_mode;
+    LineFollower *m_follower;
+    // The words of the current line were split without a fault.
+    bool m_split = false;
     std::int64_t m_line = 0;
     Point m_last{};
     Point m_angles{};
@@ -420,44 +428,59 @@ void Reader::readLines(std::istream &in)
 {
     GcodeText::LineReader lines(in);
     std::string_view line;
+    bool program = true;
     while (lines.next(line)) {
         ++m_line;
-        if (line.empty())
-            continue;
-        if (lines.truncated()) {
-            qCWarning(lcGcodeReader).nospace()
-                << "line " << m_line << " of " << m_cnc.sourceName.c_str()
-                << " is longer than the reader takes; skipped";
-            continue;
-        }
-        // Records, the thumbnail and tool comments start with one of these (comments
-        // after blanks); any other line is a program line.
-        const char first = line.front();
-        if (first != ';' && first != '@' && first != '(' && first != ' ' && first != '\t' &&
-            first != '\r' && first != '\n') {
-            programLineOrSkip(line);
+        m_split = false;
+        program = program && readLine(lines, line);
+        if (!m_follower) {
+            if (!program)
+                break;
             continue;
         }
-        if (GcodeText::startsWith(line, GcodeKeys::kThumbnailBegin))
-            break;
-        const std::size_t semicolonPrefix = GcodeKeys::kRecordPrefix.size();
-        if (GcodeText::startsWith(line, GcodeKeys::kOriginLine))
-            headerOrigin(recordText(line, semicolonPrefix));
-        else if (GcodeText::startsWith(line, GcodeKeys::kOriginLine.substr(1)))
-            headerOrigin(recordText(line, semicolonPrefix - 1));
-        else if (GcodeText::startsWith(line, GcodeKeys::kStockLine))
-            headerStock(recordText(line, semicolonPrefix));
-        else if (GcodeText::startsWith(line, GcodeKeys::kStockLine.substr(1)))
-            headerStock(recordText(line, semicolonPrefix - 1));
-        else if (GcodeText::startsWith(line, GcodeKeys::kToolLine))
-            headerTool(recordText(line, semicolonPrefix));
-        else if (toolComment(line))
-            continue;
-        else if (GcodeText::startsWith(line, GcodeKeys::kToolpathStartLine))
-            headerToolpathStart(recordText(line, semicolonPrefix));
-        else
-            programLineOrSkip(line);
+        m_follower->followLine(line, m_line, lines.lineStart(), lines.truncated(),
+                               m_split ? &m_words : nullptr);
     }
+}
+
+bool Reader::readLine(const GcodeText::LineReader &lines, std::string_view line)
+{
+    if (line.empty())
+        return true;
+    if (lines.truncated()) {
+        qCWarning(lcGcodeReader).nospace()
+            << "line " << m_line << " of " << m_cnc.sourceName.c_str()
+            << " is longer than the reader takes; skipped";
+        return true;
+    }
+    // Records, the thumbnail and tool comments start with one of these (comments after
+    // blanks); any other line is a program line.
+    const char first = line.front();
+    if (first != ';' && first != '@' && first != '(' && first != ' ' && first != '\t' &&
+        first != '\r' && first != '\n') {
+        programLineOrSkip(line);
+        return true;
+    }
+    if (GcodeText::startsWith(line, GcodeKeys::kThumbnailBegin))
+        return false;
+    const std::size_t semicolonPrefix = GcodeKeys::kRecordPrefix.size();
+    if (GcodeText::startsWith(line, GcodeKeys::kOriginLine))
+        headerOrigin(recordText(line, semicolonPrefix));
+    else if (GcodeText::startsWith(line, GcodeKeys::kOriginLine.substr(1)))
+        headerOrigin(recordText(line, semicolonPrefix - 1));
+    else if (GcodeText::startsWith(line, GcodeKeys::kStockLine))
+        headerStock(recordText(line, semicolonPrefix));
+    else if (GcodeText::startsWith(line, GcodeKeys::kStockLine.substr(1)))
+        headerStock(recordText(line, semicolonPrefix - 1));
+    else if (GcodeText::startsWith(line, GcodeKeys::kToolLine))
+        headerTool(recordText(line, semicolonPrefix));
+    else if (toolComment(line))
+        return true;
+    else if (GcodeText::startsWith(line, GcodeKeys::kToolpathStartLine))
+        headerToolpathStart(recordText(line, semicolonPrefix));
+    else
+        programLineOrSkip(line);
+    return true;
 }
 
 void Reader::headerOrigin(std::string_view fields)
@@ -597,6 +620,7 @@ void Reader::programLine(std::string_view raw)
     GcodeText::WordFault fault;
     if (!GcodeText::splitWords(raw, m_words, fault, m_buffer))
         throw BadWord{GcodeText::faultText(fault)};
+    m_split = true;
     if (m_words.empty())
         return;
     const ProgramLine words(m_words, m_line, m_codes);
@@ -1009,9 +1033,8 @@ void Reader::finish()
     placeOnStock(m_cnc);
 }
 
-} // namespace
-
-void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode)
+// Empties the record for a read, options kept.
+void resetForRead(CNC &cnc, const std::string &name)
 {
     cnc.sourceName = name;
     cnc.tools.clear();
@@ -1026,7 +1049,21 @@ void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mo
     cnc.notes.clear();
     cnc.isCylinder = cnc.cylinderStock;
     cnc.origin = {0, 0, 0};
-    Reader(cnc, mode).read(in);
+}
+
+} // namespace
+
+void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode)
+{
+    resetForRead(cnc, name);
+    Reader(cnc, mode, nullptr).read(in);
+}
+
+void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode,
+                     LineFollower &follower)
+{
+    resetForRead(cnc, name);
+    Reader(cnc, mode, &follower).read(in);
 }
 
 } // namespace stocksim

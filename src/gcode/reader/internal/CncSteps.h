@@ -1,6 +1,13 @@
 #pragma once
 
 #include "../CNC.h"
+#include "../GcodeMotionParser.h"
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // The steps of the program reader after its line loop, and the constants both halves share.
 namespace stocksim {
@@ -19,6 +26,23 @@ void splitRotarySequential(CNC &cnc);
 void splitRotaryInPlace(CNC &cnc);
 // Moves every position from program to stock coordinates (bounds only swapped under yUp).
 void placeOnStock(CNC &cnc);
+
+// A second reader of a program's lines that rides on the program reader's pass, so that the
+// text is read once. It sees every line, also those after the thumbnail block's start.
+class LineFollower
+{
+public:
+    virtual ~LineFollower() = default;
+    // `start`: byte offset of the line; `truncated`: the line was longer than the reader
+    // takes. `words`: the line's words when the program reader split them without a fault,
+    // else null.
+    virtual void followLine(std::string_view line, std::int64_t number, std::int64_t start,
+                            bool truncated, const std::vector<GcodeWord> *words) = 0;
+};
+
+// parseCncProgram, with `follower` shown every line of `in`.
+void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode,
+                     LineFollower &follower);
 
 // Where placement puts a point; computed once all moves are read (it may need their extent).
 struct Placement
