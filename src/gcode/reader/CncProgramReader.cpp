@@ -13,6 +13,7 @@
 #include "internal/Log.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -87,14 +88,19 @@ public:
         : m_words(words), m_line(line), m_codes(codes)
     {
         m_codes.clear();
+        m_whole.reset();
         for (const GcodeWord &word : m_words) {
             const bool code = word.letter == 'G' || word.letter == 'M' || word.letter == 'T';
             if (code && std::fabs(word.value) > double(INT_MAX))
                 throw GcodeError(std::string(GcodeKeys::kIntOutOfRange), m_line);
             if (!code && std::fabs(word.value) > double(std::numeric_limits<float>::max()))
                 throw BadWord{GcodeText::floatRangeText(word.letter)};
-            if (word.letter == 'G')
-                m_codes.push_back(GcodeText::codeTenths(word.value));
+            if (word.letter != 'G')
+                continue;
+            const int tenths = GcodeText::codeTenths(word.value);
+            m_codes.push_back(tenths);
+            if (tenths >= 0 && tenths % 10 == 0 && std::size_t(tenths / 10) < m_whole.size())
+                m_whole.set(std::size_t(tenths / 10));
         }
     }
 
@@ -103,6 +109,8 @@ public:
     // A G code in tenths: 921 for G92.1.
     bool hasCode(int tenths) const
     {
+        if (tenths >= 0 && tenths % 10 == 0 && std::size_t(tenths / 10) < m_whole.size())
+            return m_whole.test(std::size_t(tenths / 10));
         return std::find(m_codes.begin(), m_codes.end(), tenths) != m_codes.end();
     }
     // G codes in tenths, -1 for what is none.
@@ -152,6 +160,8 @@ private:
     const std::vector<GcodeWord> &m_words;
     std::int64_t m_line;
     std::vector<int> &m_codes;
+    // The whole G codes of the line below 128, the ones a line is asked about most.
+    std::bitset<128> m_whole;
 };
 
 // Turns a program point into the stock's frame: about X by -A, about Y by B, about Z by C.

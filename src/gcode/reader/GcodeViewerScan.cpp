@@ -105,14 +105,17 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
     }
     if (lineNumber <= kHeaderLines && m_headerMaxFeed == 0)
         GcodeViewer::readHeaderMaxFeed(raw, m_headerMaxFeed);
-    const std::size_t end = raw.rfind(GcodeKeys::kThumbnailEnd);
+    // Both thumbnail markers start with ";": a line without one holds neither.
+    const bool marker = raw.find(';') != std::string_view::npos;
+    const std::size_t end = marker ? raw.rfind(GcodeKeys::kThumbnailEnd) : std::string_view::npos;
     if (end != std::string_view::npos) {
-        const std::string_view marker =
+        const std::string_view upToEnd =
             GcodeText::trimLine(raw.substr(0, end + GcodeKeys::kThumbnailEnd.size()));
-        m_confirmedStart = marker == GcodeKeys::kThumbnailEnd ? m_recordedBegin : -1;
+        m_confirmedStart = upToEnd == GcodeKeys::kThumbnailEnd ? m_recordedBegin : -1;
         m_blockEnd = lineStart;
     }
-    const std::size_t begin = raw.rfind(GcodeKeys::kThumbnailBegin);
+    const std::size_t begin =
+        marker ? raw.rfind(GcodeKeys::kThumbnailBegin) : std::string_view::npos;
     if (begin != std::string_view::npos)
         m_recordedBegin = lineStart + std::int64_t(begin) +
                           std::int64_t(GcodeKeys::kThumbnailBegin.size());
