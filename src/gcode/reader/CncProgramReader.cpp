@@ -253,6 +253,7 @@ public:
             std::vector<CncMove> grown;
             grown.reserve(moves.size() + m_size);
             GcodeText::preferLargePages(grown.data(), grown.capacity() * sizeof(CncMove));
+            GcodeText::prefault(grown.data(), grown.capacity() * sizeof(CncMove));
             std::move(moves.begin(), moves.end(), std::back_inserter(grown));
             moves.swap(grown);
         }

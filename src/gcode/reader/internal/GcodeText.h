@@ -99,6 +99,13 @@ inline bool isNumberChar(char c)
 // pages inside the range are affected; elsewhere it does nothing.
 void preferLargePages(void *data, std::size_t bytes);
 
+// Writes to every page of `bytes` of fresh memory at `data` from a few threads, so that the
+// system's first-touch cost (zeroing pages, and on virtual machines backing them), which on
+// some systems is most of the time a large list takes to fill, is paid in parallel. The
+// bytes' values are left unspecified: call it on storage no object lives in yet. Ranges
+// below 64 MB and failures to start a thread touch nothing more than a serial fill would.
+void prefault(void *data, std::size_t bytes);
+
 // Grows `list` to twice its capacity on large pages when it is full and already large; push
 // as usual afterwards. Smaller lists grow as the vector grows them.
 template <typename T> void growOnLargePages(std::vector<T> &list)
