@@ -320,7 +320,7 @@ private:
         // More states than 32 bits count need more moves than any memory holds; refuse
         // rather than wrap.
         if (count > UINT32_MAX)
-            throw GcodeError("program has too many moves", std::int64_t(line));
+            throw GcodeError(std::string(GcodeKeys::kTooManyMoves), std::int64_t(line));
         GcodeText::growOnLargePages(m_states);
         m_states.push_back(state);
         m_states.back().firstLine = line;
