@@ -467,6 +467,23 @@ TEST(CncProgramReader, InPlaceSplitMatchesSequentialWithoutRepeats)
     }
 }
 
+// An A word marks the moves of its own toolpath as rotary, from the toolpath's start on, even
+// when an earlier toolpath of the same number made the same kind of moves; moves before that
+// start and after the next keep the flag clear.
+TEST(CncProgramReader, AWordMarksOnlyItsOwnToolpath)
+{
+    const std::string program = ";@FNK|TOOLPATH_START|toolpath_number=1\nT1\nG1 X1\nG1 X2\n"
+                                ";@FNK|TOOLPATH_START|toolpath_number=1\nG1 X3\nG1 X4\n"
+                                "G1 X5 A0\n;@FNK|TOOLPATH_START|toolpath_number=2\nG1 X6\n";
+    for (const int mode : {0, 1}) {
+        const CNC cnc = readText(program, mode);
+        ASSERT_FALSE(cnc.moves.empty());
+        for (const CncMove &m : cnc.moves)
+            EXPECT_EQ(m.rotaryToolpath, m.sourceLine >= 6 && m.sourceLine <= 8)
+                << "mode " << mode << ", line " << m.sourceLine;
+    }
+}
+
 TEST(CncProgramReader, FileReadClearsRotaryTextReadKeepsIt)
 {
     const std::string path = ::testing::TempDir() + "cnc_reader_rotary.nc";

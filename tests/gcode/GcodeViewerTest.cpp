@@ -378,6 +378,26 @@ TEST(GcodeViewer, ScanErrorsNameTheLine)
     }
 }
 
+// The scan refuses an axis word beyond any machine wherever it stands; the program reader
+// only where a move uses it. When both refuse, a load names the program reader's line, also
+// when the scan's comes first.
+TEST(GcodeViewer, LoadNamesTheProgramReadersErrorBeforeTheScans)
+{
+    GcodeViewer viewer;
+    try {
+        viewer.loadText("X2000000\nG1 X1\nG1 Z3000000\n");
+        FAIL() << "no error";
+    } catch (const GcodeError &e) {
+        EXPECT_EQ(e.line(), 3);
+    }
+    try {
+        viewer.loadText("X2000000\nG1 X1\n");
+        FAIL() << "no error";
+    } catch (const GcodeError &e) {
+        EXPECT_EQ(e.line(), 1);
+    }
+}
+
 TEST(GcodeViewer, LoadsAFileAndClearsEverything)
 {
     const std::string path = ::testing::TempDir() + "gcode_viewer_load.nc";

@@ -13,6 +13,7 @@
 #include "internal/Log.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -87,14 +88,19 @@ public:
         : m_words(words), m_line(line), m_codes(codes)
     {
         m_codes.clear();
+        m_whole.reset();
         for (const GcodeWord &word : m_words) {
             const bool code = word.letter == 'G' || word.letter == 'M' || word.letter == 'T';
             if (code && std::fabs(word.value) > double(INT_MAX))
                 throw GcodeError(std::string(GcodeKeys::kIntOutOfRange), m_line);
             if (!code && std::fabs(word.value) > double(std::numeric_limits<float>::max()))
                 throw BadWord{GcodeText::floatRangeText(word.letter)};
-            if (word.letter == 'G')
-                m_codes.push_back(GcodeText::codeTenths(word.value));
+            if (word.letter != 'G')
+                continue;
+            const int tenths = GcodeText::codeTenths(word.value);
+            m_codes.push_back(tenths);
+            if (tenths >= 0 && tenths % 10 == 0 && std::size_t(tenths / 10) < m_whole.size())
+                m_whole.set(std::size_t(tenths / 10));
         }
     }
 
@@ -103,6 +109,8 @@ public:
     // A G code in tenths: 921 for G92.1.
     bool hasCode(int tenths) const
     {
+        if (tenths >= 0 && tenths % 10 == 0 && std::size_t(tenths / 10) < m_whole.size())
+            return m_whole.test(std::size_t(tenths / 10));
         return std::find(m_codes.begin(), m_codes.end(), tenths) != m_codes.end();
     }
     // G codes in tenths, -1 for what is none.
@@ -152,6 +160,8 @@ private:
     const std::vector<GcodeWord> &m_words;
     std::int64_t m_line;
     std::vector<int> &m_codes;
+    // The whole G codes of the line below 128, the ones a line is asked about most.
+    std::bitset<128> m_whole;
 };
 
 // Turns a program point into the stock's frame: about X by -A, about Y by B, about Z by C.
@@ -172,23 +182,31 @@ Point turned(const Point &p, float a, float b, float c)
     return {x3, y3, z2};
 }
 
-// The moves of a read as they come, in blocks of compact records, made into the CNC's moves
-// at the end: the list never copies itself as it grows, and holds half the memory of the
-// finished moves until then.
+// The moves of a read as they come, made into the CNC's moves at the end: the list never
+// copies itself as it grows. A move keeps its end point and line; what runs of moves share
+// (angles, tool, toolpath, power, motion, flags) is kept once per run, so the list holds a
+// fraction of the finished moves' memory until then.
 class PendingMoves
 {
 public:
-    struct Record
+    struct State
     {
-        Point position{};
         Point angles{};
-        std::uint64_t sourceLine = 0;
+        // Line of the first move of the state; a move stores its line as an offset from it.
+        std::uint64_t firstLine = 0;
         std::int32_t tool = 0;
         std::int32_t toolpath = 0;
         float power = 0;
         // Index into kCommands.
         std::uint8_t command = 0;
         std::uint8_t flags = 0;
+
+        bool sharedWith(const State &other) const
+        {
+            return angles == other.angles && tool == other.tool &&
+                   toolpath == other.toolpath && power == other.power &&
+                   command == other.command && flags == other.flags;
+        }
     };
     enum Flag : std::uint8_t
     {
@@ -199,19 +217,21 @@ public:
     };
     static constexpr const char *kCommands[] = {"G0", "G1", "G2", "G3"};
 
-    std::size_t size() const { return m_size; }
-    // Sets `flag` on the records from index `first` on.
+    // Index of the next state: states from it on belong to moves pushed from now on.
+    std::size_t startRun()
+    {
+        m_reusable = m_states.size();
+        return m_reusable;
+    }
+    // Sets `flag` on the states from index `first` on.
     void flagFrom(std::size_t first, std::uint8_t flag)
     {
-        std::size_t start = 0;
-        for (std::vector<Record> &block : m_blocks) {
-            for (std::size_t i = first > start ? first - start : 0; i < block.size(); ++i)
-                block[i].flags |= flag;
-            start += block.size();
-        }
+        for (std::size_t i = first; i < m_states.size(); ++i)
+            m_states[i].flags |= flag;
     }
-    void push(const Record &record)
+    void push(const State &state, const Point &position, std::uint64_t line)
     {
+        const std::uint32_t index = stateFor(state, line);
         if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
             // Small programs take small blocks; large ones blocks of a fixed size.
             m_blocks.emplace_back();
@@ -219,58 +239,120 @@ public:
             GcodeText::preferLargePages(m_blocks.back().data(),
                                         m_blocks.back().capacity() * sizeof(Record));
         }
-        m_blocks.back().push_back(record);
+        m_blocks.back().push_back(
+            Record{position, index, std::uint32_t(line - m_states[index].firstLine)});
         ++m_size;
     }
-    // Appends every record to `moves` and empties the list, a block at a time.
-    void moveInto(std::vector<CncMove> &moves)
+    // Appends every move to `moves` and empties the list, a block at a time. With
+    // `placement` the moves come out finished: placed on the stock, with their local
+    // positions and start flags (what a program without rotary split needs); without it,
+    // positions are as read and the rest is left to the caller.
+    void moveInto(std::vector<CncMove> &moves, const Placement *placement)
     {
         if (moves.capacity() < moves.size() + m_size) {
             std::vector<CncMove> grown;
             grown.reserve(moves.size() + m_size);
             GcodeText::preferLargePages(grown.data(), grown.capacity() * sizeof(CncMove));
+            GcodeText::prefault(grown.data(), grown.capacity() * sizeof(CncMove));
             std::move(moves.begin(), moves.end(), std::back_inserter(grown));
             moves.swap(grown);
         }
+        bool previousCuts = false;
+        std::int32_t previousTool = 0;
+        bool first = moves.empty();
         for (std::vector<Record> &block : m_blocks) {
             for (const Record &r : block) {
+                const State &state = m_states[r.state];
                 CncMove &move = moves.emplace_back();
-                move.command.assign(kCommands[r.command], 2);
-                move.position = r.position;
-                move.a = r.angles[0];
-                move.b = r.angles[1];
-                move.c = r.angles[2];
-                move.toolNumber = r.tool;
-                move.sourceLine = r.sourceLine;
-                move.toolpathNumber = r.toolpath;
-                move.laserMode = (r.flags & LaserMode) != 0;
-                move.laserOn = (r.flags & LaserOn) != 0;
-                move.rotaryToolpath = (r.flags & RotaryToolpath) != 0;
-                move.machineCoordinates = (r.flags & Machine) != 0;
-                move.power = r.power;
+                move.command.assign(kCommands[state.command], 2);
+                move.a = state.angles[0];
+                move.b = state.angles[1];
+                move.c = state.angles[2];
+                move.toolNumber = state.tool;
+                move.sourceLine = state.firstLine + r.lineOffset;
+                move.toolpathNumber = state.toolpath;
+                move.laserMode = (state.flags & LaserMode) != 0;
+                move.laserOn = (state.flags & LaserOn) != 0;
+                move.rotaryToolpath = (state.flags & RotaryToolpath) != 0;
+                move.machineCoordinates = (state.flags & Machine) != 0;
+                move.power = state.power;
+                if (!placement) {
+                    move.position = r.position;
+                    continue;
+                }
+                move.localPosition = r.position;
+                move.position = placement->apply(r.position);
+                // A cut opens where a cutting motion follows another tool or no cutting
+                // motion.
+                const bool cuts = state.command != 0;
+                move.startsCut = cuts && state.tool > 0 &&
+                                 (first || previousTool != state.tool || !previousCuts);
+                previousCuts = cuts;
+                previousTool = state.tool;
+                first = false;
             }
             std::vector<Record>().swap(block);
         }
         m_blocks.clear();
+        m_states.clear();
+        m_reusable = 0;
         m_size = 0;
     }
 
 private:
+    struct Record
+    {
+        Point position{};
+        std::uint32_t state = 0;
+        std::uint32_t lineOffset = 0;
+    };
+
+    // The index of a state equal to `state` among the last few that can take a move of
+    // `line`; a new state when there is none.
+    std::uint32_t stateFor(const State &state, std::uint64_t line)
+    {
+        const std::size_t count = m_states.size();
+        for (std::size_t i = count; i > m_reusable && i + kRecentStates > count; --i) {
+            const State &recent = m_states[i - 1];
+            if (recent.sharedWith(state) && line - recent.firstLine <= UINT32_MAX)
+                return std::uint32_t(i - 1);
+        }
+        // More states than 32 bits count need more moves than any memory holds; refuse
+        // rather than wrap.
+        if (count > UINT32_MAX)
+            throw GcodeError(std::string(GcodeKeys::kTooManyMoves), std::int64_t(line));
+        GcodeText::growOnLargePages(m_states);
+        m_states.push_back(state);
+        m_states.back().firstLine = line;
+        return std::uint32_t(count);
+    }
+
     static constexpr std::size_t kFirstBlock = 256;
     static constexpr std::size_t kBlock = std::size_t(1) << 19;
+    // Arcs and straight moves take turns: a few recent states are looked at, not only the
+    // last.
+    static constexpr std::size_t kRecentStates = 4;
     std::vector<std::vector<Record>> m_blocks;
+    std::vector<State> m_states;
+    // States before this index belong to an earlier run and are not reused.
+    std::size_t m_reusable = 0;
     std::size_t m_size = 0;
 };
 
 class Reader
 {
 public:
-    Reader(CNC &cnc, int mode) : m_cnc(cnc), m_mode(mode) {}
+    Reader(CNC &cnc, int mode, LineFollower *follower)
+        : m_cnc(cnc), m_mode(mode), m_follower(follower)
+    {
+    }
 
     void read(std::istream &in);
 
 private:
     void readLines(std::istream &in);
+    // False once the line ends the program (the thumbnail block's start).
+    bool readLine(const GcodeText::LineReader &lines, std::string_view line);
     void headerOrigin(std::string_view afterPrefix);
     void headerStock(std::string_view afterPrefix);
     void headerTool(std::string_view afterPrefix);
@@ -292,6 +374,9 @@ private:
 
     CNC &m_cnc;
     int m_mode;
+    LineFollower *m_follower;
+    // The words of the current line were split without a fault.
+    bool m_split = false;
     std::int64_t m_line = 0;
     Point m_last{};
     Point m_angles{};
@@ -318,7 +403,8 @@ private:
     bool m_laserMode = false;
     bool m_laserOn = false;
     std::int32_t m_toolpath = 0;
-    std::size_t m_toolpathFirstMove = 0;
+    // First state of the current toolpath's moves.
+    std::size_t m_toolpathFirstState = 0;
     bool m_toolpathRotary = false;
     GcodeHeaderRecord m_record;
     std::vector<Point> m_points;
@@ -343,7 +429,7 @@ void Reader::read(std::istream &in)
         readLines(in);
     } catch (...) {
         // A refused program keeps what was read before the line that refused it.
-        m_moves.moveInto(m_cnc.moves);
+        m_moves.moveInto(m_cnc.moves, nullptr);
         throw;
     }
     finish();
@@ -353,36 +439,59 @@ void Reader::readLines(std::istream &in)
 {
     GcodeText::LineReader lines(in);
     std::string_view line;
+    bool program = true;
     while (lines.next(line)) {
         ++m_line;
-        if (line.empty())
-            continue;
-        if (lines.truncated()) {
-            qCWarning(lcGcodeReader).nospace()
-                << "line " << m_line << " of " << m_cnc.sourceName.c_str()
-                << " is longer than the reader takes; skipped";
+        m_split = false;
+        program = program && readLine(lines, line);
+        if (!m_follower) {
+            if (!program)
+                break;
             continue;
         }
-        if (GcodeText::startsWith(line, GcodeKeys::kThumbnailBegin))
-            break;
-        const std::size_t semicolonPrefix = GcodeKeys::kRecordPrefix.size();
-        if (GcodeText::startsWith(line, GcodeKeys::kOriginLine))
-            headerOrigin(recordText(line, semicolonPrefix));
-        else if (GcodeText::startsWith(line, GcodeKeys::kOriginLine.substr(1)))
-            headerOrigin(recordText(line, semicolonPrefix - 1));
-        else if (GcodeText::startsWith(line, GcodeKeys::kStockLine))
-            headerStock(recordText(line, semicolonPrefix));
-        else if (GcodeText::startsWith(line, GcodeKeys::kStockLine.substr(1)))
-            headerStock(recordText(line, semicolonPrefix - 1));
-        else if (GcodeText::startsWith(line, GcodeKeys::kToolLine))
-            headerTool(recordText(line, semicolonPrefix));
-        else if (toolComment(line))
-            continue;
-        else if (GcodeText::startsWith(line, GcodeKeys::kToolpathStartLine))
-            headerToolpathStart(recordText(line, semicolonPrefix));
-        else
-            programLineOrSkip(line);
+        m_follower->followLine(line, m_line, lines.lineStart(), lines.truncated(),
+                               m_split ? &m_words : nullptr);
     }
+}
+
+bool Reader::readLine(const GcodeText::LineReader &lines, std::string_view line)
+{
+    if (line.empty())
+        return true;
+    if (lines.truncated()) {
+        qCWarning(lcGcodeReader).nospace()
+            << "line " << m_line << " of " << m_cnc.sourceName.c_str()
+            << " is longer than the reader takes; skipped";
+        return true;
+    }
+    // Records, the thumbnail and tool comments start with one of these (comments after
+    // blanks); any other line is a program line.
+    const char first = line.front();
+    if (first != ';' && first != '@' && first != '(' && first != ' ' && first != '\t' &&
+        first != '\r' && first != '\n') {
+        programLineOrSkip(line);
+        return true;
+    }
+    if (GcodeText::startsWith(line, GcodeKeys::kThumbnailBegin))
+        return false;
+    const std::size_t semicolonPrefix = GcodeKeys::kRecordPrefix.size();
+    if (GcodeText::startsWith(line, GcodeKeys::kOriginLine))
+        headerOrigin(recordText(line, semicolonPrefix));
+    else if (GcodeText::startsWith(line, GcodeKeys::kOriginLine.substr(1)))
+        headerOrigin(recordText(line, semicolonPrefix - 1));
+    else if (GcodeText::startsWith(line, GcodeKeys::kStockLine))
+        headerStock(recordText(line, semicolonPrefix));
+    else if (GcodeText::startsWith(line, GcodeKeys::kStockLine.substr(1)))
+        headerStock(recordText(line, semicolonPrefix - 1));
+    else if (GcodeText::startsWith(line, GcodeKeys::kToolLine))
+        headerTool(recordText(line, semicolonPrefix));
+    else if (toolComment(line))
+        return true;
+    else if (GcodeText::startsWith(line, GcodeKeys::kToolpathStartLine))
+        headerToolpathStart(recordText(line, semicolonPrefix));
+    else
+        programLineOrSkip(line);
+    return true;
 }
 
 void Reader::headerOrigin(std::string_view fields)
@@ -442,7 +551,7 @@ void Reader::headerToolpathStart(std::string_view fields)
 {
     HeaderFields::splitRecord(fields, m_record);
     m_toolpath = headerInt(m_record, GcodeKeys::kFieldToolpathNumber, m_line);
-    m_toolpathFirstMove = m_moves.size();
+    m_toolpathFirstState = m_moves.startRun();
     m_toolpathRotary = false;
 }
 
@@ -522,6 +631,7 @@ void Reader::programLine(std::string_view raw)
     GcodeText::WordFault fault;
     if (!GcodeText::splitWords(raw, m_words, fault, m_buffer))
         throw BadWord{GcodeText::faultText(fault)};
+    m_split = true;
     if (m_words.empty())
         return;
     const ProgramLine words(m_words, m_line, m_codes);
@@ -577,7 +687,7 @@ void Reader::programLine(std::string_view raw)
         m_cnc.rotary = true;
         if (!m_toolpathRotary) {
             m_toolpathRotary = true;
-            m_moves.flagFrom(m_toolpathFirstMove, PendingMoves::RotaryToolpath);
+            m_moves.flagFrom(m_toolpathFirstState, PendingMoves::RotaryToolpath);
         }
     }
 
@@ -674,20 +784,19 @@ float Reader::framed(std::size_t axis, float value, bool machine) const
 void Reader::pushMove(int command, const Point &position, const Point &angles, bool machine,
                       float power)
 {
-    PendingMoves::Record move;
-    move.command = std::uint8_t(command);
-    move.angles = angles;
-    move.position = turned(position, angles[0], angles[1], angles[2]);
-    move.tool = m_tool;
-    move.sourceLine = std::uint64_t(m_line);
-    move.toolpath = m_toolpath;
-    move.flags = std::uint8_t((m_laserMode ? PendingMoves::LaserMode : 0) |
-                              (m_laserOn ? PendingMoves::LaserOn : 0) |
-                              (m_toolpathRotary ? PendingMoves::RotaryToolpath : 0) |
-                              (machine ? PendingMoves::Machine : 0));
-    move.power = power;
-    m_cnc.bounds.extend(move.position);
-    m_moves.push(move);
+    PendingMoves::State state;
+    state.command = std::uint8_t(command);
+    state.angles = angles;
+    state.tool = m_tool;
+    state.toolpath = m_toolpath;
+    state.flags = std::uint8_t((m_laserMode ? PendingMoves::LaserMode : 0) |
+                               (m_laserOn ? PendingMoves::LaserOn : 0) |
+                               (m_toolpathRotary ? PendingMoves::RotaryToolpath : 0) |
+                               (machine ? PendingMoves::Machine : 0));
+    state.power = power;
+    const Point turnedPosition = turned(position, angles[0], angles[1], angles[2]);
+    m_cnc.bounds.extend(turnedPosition);
+    m_moves.push(state, turnedPosition, std::uint64_t(m_line));
 }
 
 void Reader::makeMoves(const ProgramLine &words, int motion)
@@ -915,26 +1024,28 @@ bool Reader::arcPoints(const ProgramLine &words, int motion, const Point &target
 
 void Reader::finish()
 {
-    m_moves.moveInto(m_cnc.moves);
-    if (m_cnc.rotary) {
-        if (m_mode == 1)
-            splitRotaryInPlace(m_cnc);
-        else
-            splitRotarySequential(m_cnc);
-        m_cnc.bounds = BoundingBox();
-        for (const CncMove &move : m_cnc.moves)
-            m_cnc.bounds.extend(move.position);
-    } else {
-        setStartFlags(m_cnc);
+    if (!m_cnc.rotary) {
+        // Nothing moves after the read: the moves are finished as they are made.
+        const Placement placement = placementOf(m_cnc);
+        m_moves.moveInto(m_cnc.moves, &placement);
+        placeBounds(m_cnc);
+        return;
     }
+    m_moves.moveInto(m_cnc.moves, nullptr);
+    if (m_mode == 1)
+        splitRotaryInPlace(m_cnc);
+    else
+        splitRotarySequential(m_cnc);
+    m_cnc.bounds = BoundingBox();
+    for (const CncMove &move : m_cnc.moves)
+        m_cnc.bounds.extend(move.position);
     for (CncMove &move : m_cnc.moves)
         move.localPosition = move.position;
     placeOnStock(m_cnc);
 }
 
-} // namespace
-
-void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode)
+// Empties the record for a read, options kept.
+void resetForRead(CNC &cnc, const std::string &name)
 {
     cnc.sourceName = name;
     cnc.tools.clear();
@@ -949,7 +1060,21 @@ void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mo
     cnc.notes.clear();
     cnc.isCylinder = cnc.cylinderStock;
     cnc.origin = {0, 0, 0};
-    Reader(cnc, mode).read(in);
+}
+
+} // namespace
+
+void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode)
+{
+    resetForRead(cnc, name);
+    Reader(cnc, mode, nullptr).read(in);
+}
+
+void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode,
+                     LineFollower &follower)
+{
+    resetForRead(cnc, name);
+    Reader(cnc, mode, &follower).read(in);
 }
 
 } // namespace stocksim

@@ -104,16 +104,6 @@ std::vector<std::uint32_t> lineRuns(const std::vector<CncMove> &moves)
 
 } // namespace
 
-void setStartFlags(CNC &cnc)
-{
-    std::vector<CncMove> &moves = cnc.moves;
-    if (moves.empty())
-        return;
-    moves[0].startsCut = isMotion(moves[0].command) && moves[0].toolNumber > 0;
-    for (std::size_t i = 1; i < moves.size(); ++i)
-        moves[i].startsCut = opensCut(moves[i - 1], moves[i]);
-}
-
 // A pair of moves turned about the rotary axis: the machine points of both ends (the A turn
 // undone) and the number of pieces that follow the rotation closely enough.
 void splitRotarySequential(CNC &cnc)
@@ -187,34 +177,28 @@ void splitRotaryInPlace(CNC &cnc)
     }
 }
 
-void placeOnStock(CNC &cnc)
+Placement placementOf(const CNC &cnc)
 {
-    BoundingBox &bounds = cnc.bounds;
+    Placement placement;
+    const BoundingBox &bounds = cnc.bounds;
     if (cnc.yUp) {
-        const Point lo = bounds.valid ? bounds.min : Point{0, 0, 0};
-        for (CncMove &move : cnc.moves) {
-            const Point p = move.position;
-            move.position = {p[0] - lo[0], p[2] - lo[2], p[1] - lo[1]};
-        }
-        std::swap(bounds.min[1], bounds.min[2]);
-        std::swap(bounds.max[1], bounds.max[2]);
-        return;
+        placement.kind = Placement::Kind::YUp;
+        placement.at = bounds.valid ? bounds.min : Point{0, 0, 0};
+        return placement;
     }
     // Without a STOCK record the stock box is empty: its extents count as 0.
     const float length = cnc.hasStock ? cnc.stockBox.max[0] - cnc.stockBox.min[0] : 0.0f;
     const float width = cnc.hasStock ? cnc.stockBox.max[1] - cnc.stockBox.min[1] : 0.0f;
     const float height = cnc.hasStock ? cnc.stockBox.max[2] - cnc.stockBox.min[2] : 0.0f;
     if (cnc.flipped && !cnc.rotary) {
-        Point f{length, 0, 0};
+        placement.kind = Placement::Kind::Flip;
+        placement.at = Point{length, 0, 0};
         if (cnc.hasOrigin)
-            f = {length / 2 + cnc.origin[0], width / 2 + cnc.origin[1], height / 2 + cnc.origin[2]};
-        for (CncMove &move : cnc.moves) {
-            const Point p = move.position;
-            move.position = {f[0] - p[0], f[1] + p[1], f[2] - p[2]};
-        }
-        return;
+            placement.at = {length / 2 + cnc.origin[0], width / 2 + cnc.origin[1],
+                            height / 2 + cnc.origin[2]};
+        return placement;
     }
-    Point shift{0, 0, 0};
+    Point &shift = placement.at;
     if (cnc.hasStock) {
         if (cnc.hasOrigin)
             shift = {length / 2 + cnc.origin[0], width / 2 + cnc.origin[1],
@@ -226,9 +210,23 @@ void placeOnStock(CNC &cnc)
     } else if (bounds.valid) {
         shift = {-bounds.min[0], -bounds.min[1], -bounds.min[2]};
     }
+    return placement;
+}
+
+void placeBounds(CNC &cnc)
+{
+    if (!cnc.yUp)
+        return;
+    std::swap(cnc.bounds.min[1], cnc.bounds.min[2]);
+    std::swap(cnc.bounds.max[1], cnc.bounds.max[2]);
+}
+
+void placeOnStock(CNC &cnc)
+{
+    const Placement placement = placementOf(cnc);
     for (CncMove &move : cnc.moves)
-        for (std::size_t i = 0; i < 3; ++i)
-            move.position[i] += shift[i];
+        move.position = placement.apply(move.position);
+    placeBounds(cnc);
 }
 
 } // namespace stocksim

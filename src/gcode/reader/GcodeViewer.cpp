@@ -9,6 +9,7 @@
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 #include "internal/Log.h"
+#include "internal/ScanPass.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,21 +20,63 @@
 
 namespace {
 
+// 0..3 for the motion words "G0".."G3", -1 for any other command.
+int motionOf(const std::string &command)
+{
+    return command.size() == 2 && command[0] == 'G' && command[1] >= '0' && command[1] <= '3'
+               ? command[1] - '0'
+               : -1;
+}
+
 // The moves that count and draw: same positive tool and toolpath as the move before.
 bool continuesPath(const stocksim::CncMove &previous, const stocksim::CncMove &move)
 {
     return previous.toolNumber >= 1 && move.toolNumber == previous.toolNumber &&
-           move.toolpathNumber == previous.toolpathNumber &&
-           (move.command == "G0" || move.command == "G1" || move.command == "G2" ||
-            move.command == "G3");
+           move.toolpathNumber == previous.toolpathNumber && motionOf(move.command) >= 0;
 }
 
-bool shown(const std::map<std::int32_t, bool> &visibility, std::int32_t number)
+// Visibility of one number in a map of them; moves come in long runs of the same tool and
+// toolpath, so the last answer is kept.
+class Shown
 {
-    if (visibility.empty())
-        return true;
-    const auto found = visibility.find(number);
-    return found != visibility.end() && found->second;
+public:
+    explicit Shown(const std::map<std::int32_t, bool> &visibility) : m_visibility(visibility) {}
+
+    bool operator()(std::int32_t number)
+    {
+        if (m_visibility.empty())
+            return true;
+        if (!m_known || number != m_number) {
+            const auto found = m_visibility.find(number);
+            m_shown = found != m_visibility.end() && found->second;
+            m_number = number;
+            m_known = true;
+        }
+        return m_shown;
+    }
+
+private:
+    const std::map<std::int32_t, bool> &m_visibility;
+    std::int32_t m_number = 0;
+    bool m_known = false;
+    bool m_shown = false;
+};
+
+// The distinct numbers `numbers` hands to its argument, ascending; a run of one number costs
+// one insertion.
+template <typename Numbers> std::vector<std::int32_t> distinct(Numbers &&numbers)
+{
+    std::set<std::int32_t> found;
+    std::int32_t last = 0;
+    bool any = false;
+    numbers([&](std::int32_t number) {
+        if (any && number == last)
+            return;
+        found.insert(number);
+        last = number;
+        any = true;
+    });
+    return {found.begin(), found.end()};
 }
 
 GcodeVertex vertexAt(const std::array<float, 3> &p, const stocksim::CncMove &move)
@@ -96,13 +139,15 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     m_parser->reset();
 
     m_program = std::make_unique<stocksim::CNC>();
-    stocksim::parseCncProgram(*m_program, in, sourceName, 1);
+    // The scan follows the program reader's pass: the text is read once. Its errors come
+    // after the reader's, as if it ran second.
+    ScanPass pass(m_motionSegments, m_scanSkippedLines, m_headerMaxFeed);
+    pass.deferErrors();
+    stocksim::parseCncProgram(*m_program, in, sourceName, 1, pass);
     if (in.bad() || (in.fail() && !in.eof()))
         throw GcodeError(std::string(GcodeKeys::kReadSourceFailed) + sourceName);
-
-    in.clear();
-    in.seekg(0);
-    scan(in);
+    pass.finish();
+    thumbnailText = readThumbnailText(in, pass.thumbnailStart(), pass.thumbnailEnd());
     estimatedSeconds = estimateSeconds();
 
     m_toolVisibility.clear();
@@ -130,23 +175,29 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
                                double(move.position[1]) - double(previous.position[1]),
                                double(move.position[2]) - double(previous.position[2]));
         // Rapid moves travel above the work; they do not make the program's extent.
-        if (move.command != "G0") {
+        if (motionOf(move.command) != 0) {
             m_bounds.extend(previous.position);
             m_bounds.extend(move.position);
         }
     }
     m_totalDistance = float(distance);
 
+    // The tool of each toolpath's first move with a tool, in one pass over the moves.
+    std::map<std::int32_t, std::int32_t> firstTools;
+    std::int32_t settled = 0;
+    for (const stocksim::CncMove &move : moves) {
+        if (move.toolNumber <= 0 || move.toolpathNumber == settled)
+            continue;
+        firstTools.emplace(move.toolpathNumber, move.toolNumber);
+        settled = move.toolpathNumber;
+    }
     m_parser->toolpaths.clear();
     for (const std::int32_t number : toolpathNumbers) {
         GcodeToolpathInfo info;
         info.number = number;
-        for (const stocksim::CncMove &move : moves) {
-            if (move.toolpathNumber == number && move.toolNumber > 0) {
-                info.toolNumber = move.toolNumber;
-                break;
-            }
-        }
+        const auto found = firstTools.find(number);
+        if (found != firstTools.end())
+            info.toolNumber = found->second;
         info.name = "toolpath" + std::to_string(number);
         m_parser->toolpaths.push_back(std::move(info));
     }
@@ -227,26 +278,27 @@ std::vector<std::int32_t> GcodeViewer::toolNumbers() const
 
 std::vector<std::int32_t> GcodeViewer::toolNumberCollection() const
 {
-    std::set<std::int32_t> numbers;
-    if (m_program) {
+    if (!m_program)
+        return {};
+    return distinct([this](const auto &insert) {
         for (const stocksim::CncTool &tool : m_program->tools)
             if (tool.number > 0)
-                numbers.insert(tool.number);
+                insert(tool.number);
         for (const stocksim::CncMove &move : m_program->moves)
             if (move.toolNumber > 0)
-                numbers.insert(move.toolNumber);
-    }
-    return {numbers.begin(), numbers.end()};
+                insert(move.toolNumber);
+    });
 }
 
 std::vector<std::int32_t> GcodeViewer::toolpathNumberCollection() const
 {
-    std::set<std::int32_t> numbers;
-    if (m_program)
+    if (!m_program)
+        return {};
+    return distinct([this](const auto &insert) {
         for (const stocksim::CncMove &move : m_program->moves)
             if (move.toolpathNumber > 0)
-                numbers.insert(move.toolpathNumber);
-    return {numbers.begin(), numbers.end()};
+                insert(move.toolpathNumber);
+    });
 }
 
 GcodeLineGeometry GcodeViewer::buildLineGeometry()
@@ -258,10 +310,12 @@ GcodeLineGeometry GcodeViewer::buildLineGeometry()
     const std::vector<stocksim::CncMove> &moves = m_program->moves;
     BoundingBox box;
     std::size_t segments = 0;
+    Shown toolShown(m_toolVisibility);
+    Shown toolpathShown(m_toolpathVisibility);
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const stocksim::CncMove &move = moves[i];
-        if (!continuesPath(moves[i - 1], move) || !shown(m_toolVisibility, move.toolNumber) ||
-            !shown(m_toolpathVisibility, move.toolpathNumber))
+        if (!continuesPath(moves[i - 1], move) || !toolShown(move.toolNumber) ||
+            !toolpathShown(move.toolpathNumber))
             continue;
         box.extend(moves[i - 1].position);
         box.extend(move.position);
@@ -280,6 +334,8 @@ GcodeLineGeometry GcodeViewer::buildLineGeometry()
     geometry.vertices.reserve(2 * segments + 16);
     GcodeText::preferLargePages(geometry.vertices.data(),
                                 geometry.vertices.capacity() * sizeof(GcodeVertex));
+    GcodeText::prefault(geometry.vertices.data(),
+                        geometry.vertices.capacity() * sizeof(GcodeVertex));
     for (const auto &range : m_drawnRanges) {
         for (std::size_t i = range.first; i < range.second; ++i) {
             const std::array<float, 3> &from = moves[i - 1].position;

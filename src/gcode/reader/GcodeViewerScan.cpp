@@ -8,6 +8,7 @@
 #include "internal/GcodeText.h"
 #include "internal/GcodeWords.h"
 #include "internal/Log.h"
+#include "internal/ScanPass.h"
 
 #include <algorithm>
 #include <climits>
@@ -84,96 +85,118 @@ ScanLine readScanLine(const std::vector<GcodeWord> &words, std::int64_t lineNumb
 
 } // namespace
 
+ScanPass::ScanPass(std::vector<GcodeMotionSegment> &segments, std::int64_t &skippedLines,
+                   float &headerMaxFeed)
+    : m_segments(segments), m_skippedLines(skippedLines), m_headerMaxFeed(headerMaxFeed)
+{
+    m_segments.clear();
+    m_skippedLines = 0;
+    m_headerMaxFeed = 0;
+}
+
+void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::int64_t lineStart,
+                          bool truncated, const std::vector<GcodeWord> *split)
+{
+    if (m_error)
+        return;
+    if (truncated) {
+        ++m_overlong;
+        return;
+    }
+    if (lineNumber <= kHeaderLines && m_headerMaxFeed == 0)
+        GcodeViewer::readHeaderMaxFeed(raw, m_headerMaxFeed);
+    // Both thumbnail markers start with ";": a line without one holds neither.
+    const bool marker = raw.find(';') != std::string_view::npos;
+    const std::size_t end = marker ? raw.rfind(GcodeKeys::kThumbnailEnd) : std::string_view::npos;
+    if (end != std::string_view::npos) {
+        const std::string_view upToEnd =
+            GcodeText::trimLine(raw.substr(0, end + GcodeKeys::kThumbnailEnd.size()));
+        m_confirmedStart = upToEnd == GcodeKeys::kThumbnailEnd ? m_recordedBegin : -1;
+        m_blockEnd = lineStart;
+    }
+    const std::size_t begin =
+        marker ? raw.rfind(GcodeKeys::kThumbnailBegin) : std::string_view::npos;
+    if (begin != std::string_view::npos)
+        m_recordedBegin = lineStart + std::int64_t(begin) +
+                          std::int64_t(GcodeKeys::kThumbnailBegin.size());
+
+    std::array<float, 4> next = m_previous;
+    ScanLine line;
+    try {
+        const std::vector<GcodeWord> *words = split;
+        if (!words) {
+            GcodeText::WordFault fault;
+            if (!GcodeText::splitWords(raw, m_words, fault, m_buffer))
+                throw BadWord{GcodeText::faultText(fault)};
+            words = &m_words;
+        }
+        if (words->empty())
+            return;
+        line = readScanLine(*words, lineNumber, m_unitScale);
+    } catch (const BadWord &bad) {
+        if (m_skippedLines++ < kMaxSkipLogs)
+            qCWarning(lcGcodeReader).nospace()
+                << "scan: line " << lineNumber << ": skipped: " << bad.why.c_str();
+        return;
+    } catch (const GcodeError &error) {
+        if (!m_defer)
+            throw;
+        m_error = error;
+        return;
+    }
+    if (line.hasFeed && line.feed > 0)
+        m_feed = line.feed;
+    const int code = line.motion;
+    if (code >= 0)
+        m_motion = code;
+    bool anyAxis = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (line.hasAxis[i]) {
+            next[i] = line.axes[i];
+            anyAxis = true;
+        }
+    }
+    if (code < 0 && (m_motion < 0 || !anyAxis))
+        return;
+    // Arcs count as their chord.
+    const double distance = m_motion == 0 || m_feed > 0
+                                ? std::hypot(double(next[0]) - double(m_previous[0]),
+                                             double(next[1]) - double(m_previous[1]),
+                                             double(next[2]) - double(m_previous[2]))
+                                : 0.0;
+    const double rotary = std::fabs(double(next[3]) - double(m_previous[3]));
+    if (distance > 0 || rotary > 0) {
+        GcodeMotionSegment segment;
+        segment.line = std::int32_t(std::min<std::int64_t>(lineNumber, INT32_MAX));
+        segment.distance = float(distance);
+        segment.rotaryDegrees = float(rotary);
+        segment.feed = m_motion == 0 ? 0.0f : m_feed;
+        GcodeText::growOnLargePages(m_segments);
+        m_segments.push_back(segment);
+    }
+    m_previous = next;
+}
+
+void ScanPass::finish()
+{
+    if (m_error)
+        throw *m_error;
+    if (m_overlong > 0)
+        qCWarning(lcGcodeReader) << "scan skipped" << m_overlong << "overlong lines";
+}
+
 void GcodeViewer::scan(std::istream &in)
 {
-    m_motionSegments.clear();
-    m_scanSkippedLines = 0;
-    m_headerMaxFeed = 0;
+    ScanPass pass(m_motionSegments, m_scanSkippedLines, m_headerMaxFeed);
     GcodeText::LineReader lines(in);
     std::string_view raw;
-    std::string buffer;
-    std::vector<GcodeWord> words;
-    double unitScale = 1.0;
     std::int64_t lineNumber = 0;
-    std::int64_t recordedBegin = -1;
-    std::int64_t confirmedStart = -1;
-    std::int64_t blockEnd = -1;
-    std::array<float, 4> previous{};
-    float feed = 0;
-    int motion = -1;
-    std::int64_t skipped = 0;
-    while (lines.next(raw)) {
-        ++lineNumber;
-        if (lines.truncated()) {
-            ++skipped;
-            continue;
-        }
-        if (lineNumber <= kHeaderLines && m_headerMaxFeed == 0)
-            readHeaderMaxFeed(raw, m_headerMaxFeed);
-        const std::size_t end = raw.rfind(GcodeKeys::kThumbnailEnd);
-        if (end != std::string_view::npos) {
-            const std::string_view marker =
-                GcodeText::trimLine(raw.substr(0, end + GcodeKeys::kThumbnailEnd.size()));
-            confirmedStart = marker == GcodeKeys::kThumbnailEnd ? recordedBegin : -1;
-            blockEnd = lines.lineStart();
-        }
-        const std::size_t begin = raw.rfind(GcodeKeys::kThumbnailBegin);
-        if (begin != std::string_view::npos)
-            recordedBegin = lines.lineStart() + std::int64_t(begin) +
-                            std::int64_t(GcodeKeys::kThumbnailBegin.size());
-
-        std::array<float, 4> next = previous;
-        ScanLine line;
-        try {
-            GcodeText::WordFault fault;
-            if (!GcodeText::splitWords(raw, words, fault, buffer))
-                throw BadWord{GcodeText::faultText(fault)};
-            if (words.empty())
-                continue;
-            line = readScanLine(words, lineNumber, unitScale);
-        } catch (const BadWord &bad) {
-            if (m_scanSkippedLines++ < kMaxSkipLogs)
-                qCWarning(lcGcodeReader).nospace()
-                    << "scan: line " << lineNumber << ": skipped: " << bad.why.c_str();
-            continue;
-        }
-        if (line.hasFeed && line.feed > 0)
-            feed = line.feed;
-        const int code = line.motion;
-        if (code >= 0)
-            motion = code;
-        bool anyAxis = false;
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (line.hasAxis[i]) {
-                next[i] = line.axes[i];
-                anyAxis = true;
-            }
-        }
-        if (code < 0 && (motion < 0 || !anyAxis))
-            continue;
-        // Arcs count as their chord.
-        const double distance = motion == 0 || feed > 0
-                                    ? std::hypot(double(next[0]) - double(previous[0]),
-                                                 double(next[1]) - double(previous[1]),
-                                                 double(next[2]) - double(previous[2]))
-                                    : 0.0;
-        const double rotary = std::fabs(double(next[3]) - double(previous[3]));
-        if (distance > 0 || rotary > 0) {
-            GcodeMotionSegment segment;
-            segment.line = std::int32_t(std::min<std::int64_t>(lineNumber, INT32_MAX));
-            segment.distance = float(distance);
-            segment.rotaryDegrees = float(rotary);
-            segment.feed = motion == 0 ? 0.0f : feed;
-            GcodeText::growOnLargePages(m_motionSegments);
-            m_motionSegments.push_back(segment);
-        }
-        previous = next;
-    }
+    while (lines.next(raw))
+        pass.followLine(raw, ++lineNumber, lines.lineStart(), lines.truncated(), nullptr);
     if (lines.failed() || in.bad())
         throw GcodeError(std::string(GcodeKeys::kScanFailed));
-    if (skipped > 0)
-        qCWarning(lcGcodeReader) << "scan skipped" << skipped << "overlong lines";
-    thumbnailText = readThumbnailText(in, confirmedStart, blockEnd);
+    pass.finish();
+    thumbnailText = readThumbnailText(in, pass.thumbnailStart(), pass.thumbnailEnd());
 }
 
 std::string GcodeViewer::readThumbnailText(std::istream &in, std::int64_t start, std::int64_t end)

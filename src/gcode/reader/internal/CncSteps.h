@@ -1,6 +1,13 @@
 #pragma once
 
 #include "../CNC.h"
+#include "../GcodeMotionParser.h"
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // The steps of the program reader after its line loop, and the constants both halves share.
 namespace stocksim {
@@ -11,7 +18,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxPieces = 10000;
 
 // Every move's startsCut from the move before it (no rotary split).
-void setStartFlags(CNC &cnc);
 // Rotary moves cut into pieces of at most 1 degree, 0.15 mm of travel and 1 mm, into a
 // second list; start flags set.
 void splitRotarySequential(CNC &cnc);
@@ -20,5 +26,56 @@ void splitRotarySequential(CNC &cnc);
 void splitRotaryInPlace(CNC &cnc);
 // Moves every position from program to stock coordinates (bounds only swapped under yUp).
 void placeOnStock(CNC &cnc);
+
+// A second reader of a program's lines that rides on the program reader's pass, so that the
+// text is read once. It sees every line, also those after the thumbnail block's start.
+class LineFollower
+{
+public:
+    virtual ~LineFollower() = default;
+    // `start`: byte offset of the line; `truncated`: the line was longer than the reader
+    // takes. `words`: the line's words when the program reader split them without a fault,
+    // else null.
+    virtual void followLine(std::string_view line, std::int64_t number, std::int64_t start,
+                            bool truncated, const std::vector<GcodeWord> *words) = 0;
+};
+
+// parseCncProgram, with `follower` shown every line of `in`.
+void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode,
+                     LineFollower &follower);
+
+// Where placement puts a point; computed once all moves are read (it may need their extent).
+struct Placement
+{
+    enum class Kind
+    {
+        // Add `at`.
+        Shift,
+        // Mirror x and z about `at`, shift y by it.
+        Flip,
+        // Take `at` off, then exchange y and z.
+        YUp
+    };
+    Kind kind = Kind::Shift;
+    std::array<float, 3> at{};
+
+    std::array<float, 3> apply(const std::array<float, 3> &p) const
+    {
+        switch (kind) {
+        case Kind::YUp:
+            return {p[0] - at[0], p[2] - at[2], p[1] - at[1]};
+        case Kind::Flip:
+            return {at[0] - p[0], at[1] + p[1], at[2] - p[2]};
+        case Kind::Shift:
+            break;
+        }
+        return {p[0] + at[0], p[1] + at[1], p[2] + at[2]};
+    }
+};
+
+// The placement of the record's moves on its stock.
+Placement placementOf(const CNC &cnc);
+// The bounds after the moves were placed: y and z exchanged under yUp.
+void placeBounds(CNC &cnc);
 
 } // namespace stocksim

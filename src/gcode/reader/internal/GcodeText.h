@@ -99,8 +99,15 @@ inline bool isNumberChar(char c)
 // pages inside the range are affected; elsewhere it does nothing.
 void preferLargePages(void *data, std::size_t bytes);
 
-// Grows `list` to twice its capacity on large pages when it is full and already large; push
-// as usual afterwards. Smaller lists grow as the vector grows them.
+// Writes to every page of `bytes` of fresh memory at `data` from a few threads, so that the
+// system's first-touch cost (zeroing pages, and on virtual machines backing them), which on
+// some systems is most of the time a large list takes to fill, is paid in parallel. The
+// bytes' values are left unspecified: call it on storage no object lives in yet. Ranges
+// below 64 MB and failures to start a thread touch nothing more than a serial fill would.
+void prefault(void *data, std::size_t bytes);
+
+// Grows `list` to twice its capacity on large pages, touched in parallel, when it is full and
+// already large; push as usual afterwards. Smaller lists grow as the vector grows them.
 template <typename T> void growOnLargePages(std::vector<T> &list)
 {
     constexpr std::size_t kLarge = std::size_t(4) << 20;
@@ -109,6 +116,7 @@ template <typename T> void growOnLargePages(std::vector<T> &list)
     std::vector<T> grown;
     grown.reserve(2 * list.capacity());
     preferLargePages(grown.data(), grown.capacity() * sizeof(T));
+    prefault(grown.data(), grown.capacity() * sizeof(T));
     grown.insert(grown.end(), list.begin(), list.end());
     list.swap(grown);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "CncSteps.h"
+
+#include "../GcodeViewer.h"
+#include "../../text/GcodeError.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The viewer's scan of a program, a line at a time: the header's maximum feed, the motion
+// segments of the time estimate and where the thumbnail block lies. It runs on its own over
+// a stream, or follows the program reader's pass so that the text is read once.
+class ScanPass : public stocksim::LineFollower
+{
+public:
+    // Empties the three results, then fills them line by line.
+    ScanPass(std::vector<GcodeMotionSegment> &segments, std::int64_t &skippedLines,
+             float &headerMaxFeed);
+
+    // Throws GcodeError for a G number beyond int or a coordinate beyond any machine; with
+    // deferErrors(), keeps the first such error for finish() and passes over the lines after
+    // it instead.
+    void followLine(std::string_view line, std::int64_t number, std::int64_t start,
+                    bool truncated, const std::vector<GcodeWord> *words) override;
+    void deferErrors() { m_defer = true; }
+    // After the last line: throws the kept error, logs the overlong lines.
+    void finish();
+
+    // Byte offsets of the thumbnail block's payload and of its end marker line; a negative
+    // start when the text has no complete block.
+    std::int64_t thumbnailStart() const { return m_confirmedStart; }
+    std::int64_t thumbnailEnd() const { return m_blockEnd; }
+
+private:
+    std::vector<GcodeMotionSegment> &m_segments;
+    std::int64_t &m_skippedLines;
+    float &m_headerMaxFeed;
+    std::vector<GcodeWord> m_words;
+    std::string m_buffer;
+    double m_unitScale = 1.0;
+    std::int64_t m_recordedBegin = -1;
+    std::int64_t m_confirmedStart = -1;
+    std::int64_t m_blockEnd = -1;
+    std::array<float, 4> m_previous{};
+    float m_feed = 0;
+    int m_motion = -1;
+    std::int64_t m_overlong = 0;
+    bool m_defer = false;
+    std::optional<GcodeError> m_error;
+};
