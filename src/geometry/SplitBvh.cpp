@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -460,4 +462,79 @@ bool boxesTouch(const BvhBox &a, const BvhBox &b)
             return false;
     }
     return true;
+}
+
+namespace {
+
+// Pre-order from the root at index first; children are numbered as they are
+// reached, and the parent's a or b is filled in then.
+void writePreOrder(const SplitBvh &bvh, std::vector<FlatBvhNode> &out, std::size_t first,
+                   const std::function<void(const SplitBvhNode &, FlatBvhNode &)> &leaf)
+{
+    struct Visit
+    {
+        const SplitBvhNode *node;
+        std::int32_t *slot;
+    };
+    std::size_t next = first;
+    std::vector<Visit> stack{{bvh.root(), nullptr}};
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        stack.pop_back();
+        FlatBvhNode &flat = out[next];
+        if (v.slot)
+            *v.slot = static_cast<std::int32_t>(next);
+        ++next;
+        const BvhBox &b = v.node->box;
+        const float corners[6] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+        std::copy(corners, corners + 6, flat.box);
+        if (v.node->kind == 1) {
+            leaf(*v.node, flat);
+            continue;
+        }
+        flat.marker = 0.0f;
+        stack.push_back({v.node->second, &flat.b});
+        stack.push_back({v.node->first, &flat.a});
+    }
+}
+
+} // namespace
+
+int flattenTwoLevel(const SplitBvh &top, const std::vector<const SplitBvh *> &bottoms,
+                    std::size_t instanceCount, std::vector<FlatBvhNode> &out)
+{
+    long long bottomNodes = 0;
+    for (const SplitBvh *bottom : bottoms) {
+        if (!bottom || !bottom->root() || bottom->nodeCount() == 0)
+            throw std::invalid_argument("flattenTwoLevel: a bottom hierarchy is not built");
+        bottomNodes += bottom->nodeCount();
+    }
+    if (!top.root() || top.nodeCount() == 0)
+        throw std::invalid_argument("flattenTwoLevel: the top hierarchy is not built");
+    // Room for the top's own count too: splits may give it more than two
+    // nodes per instance.
+    const long long topNodes = std::max(static_cast<long long>(top.nodeCount()),
+                                        2LL * static_cast<long long>(instanceCount));
+    if (bottomNodes + topNodes > INT_MAX)
+        throw std::invalid_argument("flattenTwoLevel: too many nodes");
+    out.assign(static_cast<std::size_t>(bottomNodes + topNodes), FlatBvhNode());
+
+    std::size_t offset = 0;
+    std::uint32_t entriesBefore = 0;
+    for (const SplitBvh *bottom : bottoms) {
+        writePreOrder(*bottom, out, offset, [entriesBefore](const SplitBvhNode &n, FlatBvhNode &f) {
+            f.a = static_cast<std::int32_t>(n.start + entriesBefore);
+            f.b = static_cast<std::int32_t>(n.count);
+            f.marker = 1.0f;
+        });
+        offset += static_cast<std::size_t>(bottom->nodeCount());
+        entriesBefore += static_cast<std::uint32_t>(bottom->triangleIndices.size());
+    }
+    writePreOrder(top, out, offset, [&top](const SplitBvhNode &n, FlatBvhNode &f) {
+        f.a = 0;
+        f.b = 0;
+        const std::uint32_t bits = ~top.triangleIndices[n.start];
+        std::memcpy(&f.marker, &bits, sizeof bits);
+    });
+    return static_cast<int>(offset);
 }

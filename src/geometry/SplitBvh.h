@@ -139,3 +139,23 @@ bool rayMeetsBox(const BvhBox &box, const glm::vec3 &origin, const glm::vec3 &di
 // comparisons, so a box inside another never touches what the outer one
 // does not.
 bool boxesTouch(const BvhBox &a, const BvhBox &b);
+
+// One node of a flattened hierarchy: box corners, then for an inner node
+// the indices of its children and marker 0, for a leaf its entry range
+// (start, count) and marker 1; a leaf of the top level holds the
+// complement of its instance number in the marker's bits instead.
+struct FlatBvhNode
+{
+    float box[6] = {0, 0, 0, 0, 0, 0};
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    float marker = 0.0f;
+};
+
+// Writes the bottom hierarchies one after another in pre-order (leaf ranges
+// offset by the entries of the bottoms before), then the top hierarchy over
+// the instances, into out; answers the top root's index. Throws
+// std::invalid_argument when a hierarchy is not built or the nodes do not
+// fit 32-bit indices.
+int flattenTwoLevel(const SplitBvh &top, const std::vector<const SplitBvh *> &bottoms,
+                    std::size_t instanceCount, std::vector<FlatBvhNode> &out);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
@@ -191,4 +194,77 @@ TEST(SplitBvh, NodePoolKeepsHandedOutNodesInPlace)
     EXPECT_EQ(b->count, 8u);
     EXPECT_EQ(bvh.nodeCount(), 3);
     EXPECT_EQ(bvh.root(), a);
+}
+
+TEST(SplitBvh, FlattensTwoLevelsIntoOneArray)
+{
+    const std::vector<BvhBox> boxesA = bvhoracle::boxesOf(randomSoup(40, 21));
+    const std::vector<BvhBox> boxesB = bvhoracle::boxesOf(terrain(6));
+    SplitBvh bottomA, bottomB, top;
+    bottomA.build(boxesA.data(), static_cast<int>(boxesA.size()));
+    bottomB.build(boxesB.data(), static_cast<int>(boxesB.size()));
+    // Five instances: the two meshes placed apart.
+    std::vector<BvhBox> instances;
+    for (int i = 0; i < 5; ++i) {
+        BvhBox b = i % 2 == 0 ? bottomA.bounds : bottomB.bounds;
+        b.min.x += 200.0f * i;
+        b.max.x += 200.0f * i;
+        instances.push_back(b);
+    }
+    top.build(instances.data(), 5);
+
+    std::vector<FlatBvhNode> flat;
+    const int root = flattenTwoLevel(top, {&bottomA, &bottomB}, instances.size(), flat);
+    const int offsetB = bottomA.nodeCount();
+    ASSERT_EQ(root, offsetB + bottomB.nodeCount());
+    ASSERT_EQ(flat.size(), static_cast<std::size_t>(root + 10));
+
+    // Walks from a root: every leaf entry once, children inside their parent.
+    const auto entries = [&flat](int from) {
+        std::vector<std::int32_t> out;
+        std::vector<int> stack{from};
+        while (!stack.empty()) {
+            const FlatBvhNode &n = flat[static_cast<std::size_t>(stack.back())];
+            stack.pop_back();
+            if (n.marker == 1.0f) {
+                for (int k = 0; k < n.b; ++k)
+                    out.push_back(n.a + k);
+                continue;
+            }
+            EXPECT_EQ(n.marker, 0.0f);
+            for (const int child : {n.a, n.b}) {
+                const FlatBvhNode &c = flat[static_cast<std::size_t>(child)];
+                for (int axis = 0; axis < 3; ++axis) {
+                    EXPECT_GE(c.box[axis], n.box[axis]);
+                    EXPECT_LE(c.box[axis + 3], n.box[axis + 3]);
+                }
+                stack.push_back(child);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::vector<std::int32_t> expected(bottomA.triangleIndices.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(entries(0), expected);
+    expected.resize(bottomB.triangleIndices.size());
+    std::iota(expected.begin(), expected.end(),
+              static_cast<std::int32_t>(bottomA.triangleIndices.size()));
+    EXPECT_EQ(entries(offsetB), expected);
+
+    // Top leaves name their first instance by the complement in the marker.
+    std::set<std::uint32_t> named;
+    for (std::size_t i = static_cast<std::size_t>(root);
+         i < static_cast<std::size_t>(root + top.nodeCount()); ++i) {
+        const FlatBvhNode &n = flat[i];
+        if (n.marker == 0.0f)
+            continue;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &n.marker, sizeof bits);
+        EXPECT_EQ(n.a, 0);
+        named.insert(~bits);
+    }
+    ASSERT_FALSE(named.empty());
+    for (const std::uint32_t instance : named)
+        EXPECT_LT(instance, 5u);
 }
