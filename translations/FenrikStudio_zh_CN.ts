@@ -2960,6 +2960,29 @@
     </message>
 </context>
 <context>
+    <name>StlFile</name>
+    <message>
+        <location filename="../src/import/mesh/StlFile.cpp" line="+92"/>
+        <source>A line mesh has no facets to write.</source>
+        <translation>线网格没有可写入的面片。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The mesh ends in an incomplete triangle.</source>
+        <translation>网格以不完整的三角形结尾。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The mesh refers to a vertex it does not have.</source>
+        <translation>网格引用了不存在的顶点。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The mesh has a coordinate that is not a finite number.</source>
+        <translation>网格中有坐标不是有限数值。</translation>
+    </message>
+</context>
+<context>
     <name>SvgLoader</name>
     <message>
         <location filename="../src/import/svg/SvgImport.cpp" line="+28"/>

@@ -2960,6 +2960,29 @@
     </message>
 </context>
 <context>
+    <name>StlFile</name>
+    <message>
+        <location filename="../src/import/mesh/StlFile.cpp" line="+92"/>
+        <source>A line mesh has no facets to write.</source>
+        <translation>線網格沒有可寫入的面片。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The mesh ends in an incomplete triangle.</source>
+        <translation>網格以不完整的三角形結尾。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The mesh refers to a vertex it does not have.</source>
+        <translation>網格引用了不存在的頂點。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The mesh has a coordinate that is not a finite number.</source>
+        <translation>網格中有座標不是有限數值。</translation>
+    </message>
+</context>
+<context>
     <name>SvgLoader</name>
     <message>
         <location filename="../src/import/svg/SvgImport.cpp" line="+28"/>

@@ -31,27 +31,6 @@
 
 namespace {
 
-struct Facet
-{
-    glm::vec3 normal;
-    glm::vec3 a, b, c;
-};
-
-QByteArray binaryStl(const std::vector<Facet> &facets, const QByteArray &header = QByteArray())
-{
-    QByteArray out = header.left(80);
-    out.append(QByteArray(80 - out.size(), ' '));
-    const auto count = static_cast<std::uint32_t>(facets.size());
-    out.append(reinterpret_cast<const char *>(&count), 4);
-    for (const Facet &f : facets) {
-        const float v[12] = {f.normal.x, f.normal.y, f.normal.z, f.a.x, f.a.y, f.a.z,
-                             f.b.x,      f.b.y,      f.b.z,      f.c.x, f.c.y, f.c.z};
-        out.append(reinterpret_cast<const char *>(v), sizeof v);
-        out.append(2, '\0');
-    }
-    return out;
-}
-
 // Two squares of two triangles each: one with unit normals, one with normals
 // of other lengths and signs; shared edges and a corner repeated with
 // another normal.
