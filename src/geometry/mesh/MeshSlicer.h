@@ -1,8 +1,8 @@
 #pragma once
 
-#include <geometry/Box3.h>
-#include <geometry/mesh/MeshData.h>
-#include <geometry/mesh/PlaneSlicing.h>
+#include "../Box3.h"
+#include "MeshData.h"
+#include "PlaneSlicing.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <geometry/mesh/SlicePolygon.h>
+#include "SlicePolygon.h"
 
 #include <glm/vec3.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <geometry/Box3.h>
+#include "../Box3.h"
 
 #include <vector>
 
