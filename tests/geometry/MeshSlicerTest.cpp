@@ -3,6 +3,7 @@
 
 #include "GeometryTestSupport.h"
 
+#include <geometry/GeometryError.h>
 #include <geometry/mesh/MeshSlicer.h>
 #include <geometry/mesh/SlicePlanes.h>
 #include <geometry/mesh/TriangleList.h>
@@ -102,6 +103,7 @@ TEST(TriangleList, MapsTheDirectionToZAndBack)
         for (std::size_t i = 0; i < points.size(); ++i)
             EXPECT_NEAR(glm::length(back[i] - points[i]), 0.0f, 1e-5f);
     }
+    EXPECT_THROW(TriangleList::transformCopy(points, {0, 0, 0}), GeometryError);
 }
 
 MeshData cube(float side)

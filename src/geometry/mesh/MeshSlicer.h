@@ -23,8 +23,9 @@ struct SliceMesh
 // TriangleList). Three frames occur: world; the axis frame, world times the
 // inverse of the user coordinate system's world matrix (setAxisMatrix,
 // identity by default); and the slicing frame. Line meshes and triangles with
-// an index past the positions are left out. One slicer per job, any thread;
-// the meshes must not change during a call.
+// an index past the positions are left out. A zero or non-finite direction
+// throws GeometryError. One slicer per job, any thread; the meshes must not
+// change during a call.
 class MeshSlicer
 {
 public:
