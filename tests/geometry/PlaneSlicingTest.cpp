@@ -218,6 +218,30 @@ TEST(PlaneSlicing, KeepsContoursApartThatRoundToTheSameGrid)
     }
 }
 
+// An unwelded seam (the corners of one face moved 0.002 mm) leaves a crack that is bridged;
+// a gap wider than the crack width stays an open chain.
+TEST(PlaneSlicing, BridgesCracksButNotGaps)
+{
+    for (const float shift : {0.002f, 0.05f}) {
+        SCOPED_TRACE(shift);
+        Soup soup;
+        addBox(soup, {0, 0, 0}, {5, 5, 5});
+        // The last face (x = 0) moves away from its neighbours.
+        for (std::size_t i = soup.size() - 6; i < soup.size(); ++i)
+            soup[i].x -= shift;
+        const auto polygons = slice(soup, {2.5f});
+        const bool crack = shift < 1.0f / 128.0f;
+        // Bridged: one closed square. Not: the moved face's cut and the rest, both open.
+        ASSERT_EQ(polygons[0].size(), crack ? 1u : 2u);
+        for (const SlicePolygon &cut : polygons[0])
+            EXPECT_EQ(cut.isClosed(), crack);
+        if (crack) {
+            EXPECT_EQ(GeometryTest::invalidReason(closedPaths(polygons[0])), "");
+            EXPECT_NEAR(GeometryTest::nestedArea(closedPaths(polygons[0])), 25.0, 0.02);
+        }
+    }
+}
+
 TEST(PlaneSlicing, NestsMidHeightCutOfRingAndBall)
 {
     Soup soup;

@@ -194,6 +194,126 @@ void chainCuts(const std::vector<Cut> &cuts, float h, std::vector<SlicePolygon> 
     }
 }
 
+// Joins open chains whose ends lie within kCrackGap of each other, nearest
+// pairs first: meshes exported with T-junctions or unwelded seams leave such
+// cracks. Only open ends are joined, so closed contours are never merged,
+// however close they pass; ends farther apart stay open.
+constexpr float kCrackGap = 1.0f / 128.0f;
+
+void bridgeCracks(std::vector<SlicePolygon> &chains)
+{
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < chains.size(); ++i) {
+        if (!chains[i].isClosed() && chains[i].points.size() >= 2)
+            open.push_back(i);
+    }
+    if (open.empty())
+        return;
+    // End 2k is the front of open chain k, 2k + 1 its back.
+    auto endPoint = [&](std::size_t e) -> const glm::vec3 & {
+        const auto &pts = chains[open[e / 2]].points;
+        return e % 2 == 0 ? pts.front() : pts.back();
+    };
+    auto cellOf = [](const glm::vec3 &p) {
+        return std::make_pair(static_cast<long long>(std::floor(p.x / kCrackGap)),
+                              static_cast<long long>(std::floor(p.y / kCrackGap)));
+    };
+    struct CellHash
+    {
+        std::size_t operator()(const std::pair<long long, long long> &c) const
+        {
+            return std::hash<long long>()(c.first) * 31u + std::hash<long long>()(c.second);
+        }
+    };
+    std::unordered_map<std::pair<long long, long long>, std::vector<std::uint32_t>, CellHash> cells;
+    const std::size_t ends = open.size() * 2;
+    for (std::size_t e = 0; e < ends; ++e)
+        cells[cellOf(endPoint(e))].push_back(static_cast<std::uint32_t>(e));
+    struct Pair
+    {
+        float distance;
+        std::uint32_t a, b;
+    };
+    std::vector<Pair> pairs;
+    constexpr std::size_t kMostPerCell = 16; // a crowd of ends is no crack
+    for (std::size_t e = 0; e < ends; ++e) {
+        const auto c = cellOf(endPoint(e));
+        for (long long dx = -1; dx <= 1; ++dx) {
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto found = cells.find({c.first + dx, c.second + dy});
+                if (found == cells.end() || found->second.size() > kMostPerCell)
+                    continue;
+                for (std::uint32_t f : found->second) {
+                    if (f <= e)
+                        continue;
+                    const glm::vec3 d = endPoint(f) - endPoint(e);
+                    const float distance = std::sqrt(d.x * d.x + d.y * d.y);
+                    if (distance <= kCrackGap)
+                        pairs.push_back({distance, static_cast<std::uint32_t>(e), f});
+                }
+            }
+        }
+    }
+    if (pairs.empty())
+        return;
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair &x, const Pair &y) { return x.distance < y.distance; });
+    std::vector<std::int32_t> mate(ends, kNone);
+    for (const Pair &p : pairs) {
+        if (mate[p.a] == kNone && mate[p.b] == kNone) {
+            mate[p.a] = static_cast<std::int32_t>(p.b);
+            mate[p.b] = static_cast<std::int32_t>(p.a);
+        }
+    }
+    // Walk from each unmatched end (open results), then around what is left
+    // (closed results).
+    std::vector<char> taken(open.size(), 0);
+    std::vector<SlicePolygon> joined;
+    auto walk = [&](std::size_t startEnd) {
+        SlicePolygon result;
+        std::size_t e = startEnd;
+        const glm::vec3 first = endPoint(startEnd);
+        for (;;) {
+            const std::size_t k = e / 2;
+            taken[k] = 1;
+            const auto &pts = chains[open[k]].points;
+            if (e % 2 == 0)
+                result.points.insert(result.points.end(), pts.begin(), pts.end());
+            else
+                result.points.insert(result.points.end(), pts.rbegin(), pts.rend());
+            const std::size_t exit = e ^ 1u;
+            if (mate[exit] == kNone)
+                break;
+            e = static_cast<std::size_t>(mate[exit]);
+            if (taken[e / 2]) {
+                result.points.push_back(first);
+                break;
+            }
+        }
+        joined.push_back(std::move(result));
+    };
+    for (std::size_t e = 0; e < ends; ++e) {
+        if (!taken[e / 2] && mate[e] == kNone)
+            walk(e);
+    }
+    for (std::size_t e = 0; e < ends; e += 2) {
+        if (!taken[e / 2])
+            walk(e);
+    }
+    std::vector<SlicePolygon> kept;
+    kept.reserve(chains.size() - open.size() + joined.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < chains.size(); ++i) {
+        if (next < open.size() && open[next] == i)
+            ++next;
+        else
+            kept.push_back(std::move(chains[i]));
+    }
+    for (SlicePolygon &p : joined)
+        kept.push_back(std::move(p));
+    chains = std::move(kept);
+}
+
 // Triangles bucketed by lowest corner: bucket b holds those with b planes at
 // or below their lowest corner. Index-linked lists over one flat array, so the
 // sweep moves a whole bucket onto the active list by relinking.
@@ -331,6 +451,7 @@ sliceTrianglesAtPlanes(const std::vector<glm::vec3> &triangles, std::vector<floa
         const std::size_t before = planePolygons.size();
         std::vector<SlicePolygon> chained;
         chainCuts(cuts, h, chained);
+        bridgeCracks(chained);
         classifyPlanePolygons(chained);
         planePolygons.reserve(before + chained.size());
         for (SlicePolygon &p : chained)

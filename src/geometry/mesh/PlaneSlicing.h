@@ -29,8 +29,10 @@ struct SliceTriangle
 //
 // Cut ends are joined by the mesh edge (or the corner) they lie on, compared
 // exactly, not by rounded coordinates: the two triangles on one edge give the
-// same end, and two contours that pass close to each other stay apart. A mesh
-// with a border or a crack gives open chains there.
+// same end, and two contours that pass close to each other stay apart. Open
+// chains whose ends lie within 1/128 mm are then joined (unwelded seams and
+// T-junctions of exported meshes leave such cracks); a mesh with a wider gap
+// or a border gives open chains there, never an invented closure.
 //
 // spacing > 0 says the planes are evenly spaced by that amount (a direct bucket
 // formula); otherwise the bucket is found by binary search. Planes may come in
