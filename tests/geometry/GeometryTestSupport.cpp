@@ -144,6 +144,8 @@ Polyline toPolyline(const Clip::PathD &path)
 
 double regionArea(const Clip::PathsD &paths) { return bg::area(regionOf(paths)); }
 
+double nestedArea(const Clip::PathsD &paths) { return bg::area(toMulti(paths)); }
+
 double boostUnionArea(const Clip::PathsD &a, const Clip::PathsD &b)
 {
     BMulti out;

@@ -20,6 +20,9 @@ Polyline toPolyline(const Clip::PathD &path);
 // Area of the region of a path set by Boost.Geometry: the union of its counter-clockwise
 // rings minus the union of its clockwise ones (NonZero for holes that do not overlap).
 double regionArea(const Clip::PathsD &paths);
+// Area of the paths read as one multi-polygon: counter-clockwise outers, each clockwise hole in
+// the smallest outer holding it, so an outer inside a hole counts again (even-odd nesting).
+double nestedArea(const Clip::PathsD &paths);
 // Area of the union / difference / intersection of two such regions, by Boost.
 double boostUnionArea(const Clip::PathsD &a, const Clip::PathsD &b);
 double boostDifferenceArea(const Clip::PathsD &a, const Clip::PathsD &b);
