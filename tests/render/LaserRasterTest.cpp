@@ -104,6 +104,24 @@ TEST(Dither, MidGreyGivesAboutHalfWhite)
     }
 }
 
+TEST(Dither, KeepsTheToneOfAGradient)
+{
+    // Error diffusion keeps the mean: each band of columns is as white as it was light.
+    QImage picture(256, 64, QImage::Format_RGBA8888);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x)
+            picture.setPixelColor(x, y, QColor(x, x, x));
+    ditherImage(picture);
+    for (int band = 0; band < 256; band += 32) {
+        int white = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = band; x < band + 32; ++x)
+                white += picture.pixelColor(x, y).red() == 255;
+        const double tone = (band + 15.5) / 255.0;
+        EXPECT_NEAR(white / (32.0 * 64.0), tone, 0.05) << "columns from " << band;
+    }
+}
+
 TEST(Dither, MatchesTheColourSumRuleForSinglePixels)
 {
     // The nearest of black and white by squared distance: white from a sum of 383.
