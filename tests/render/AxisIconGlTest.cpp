@@ -130,8 +130,8 @@ TEST_F(AxisIconGl, CopyOfAPicturePlaneKeepsItsAdjustedGreyTexture)
                                material, MeshKind::Transparent);
     EXPECT_EQ(centreAfterDrawing(*plane, top, 0), QColor(200, 100, 50));
     ASSERT_NE(material->texture(), nullptr) << "the texture exists from the first draw";
-    ImageMeshBuilder builder;
-    builder.setSourceImage(plane.get());
+    ImageEditState builder;
+    builder.setImportedImage(plane.get());
     applyImageAttributes(plane.get(), Image_Attr{10.0, 0.0, 1.0});
     // (210, 110, 60) in grey: 134.
     EXPECT_EQ(centreAfterDrawing(*plane, top, 0), QColor(134, 134, 134));

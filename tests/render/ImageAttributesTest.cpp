@@ -141,8 +141,8 @@ TEST(ImageAttributes, ACopyOfAPicturePlaneShowsAndAdjustsLikeItsSource)
     auto plane = picturePlane(onePixel(200, 100, 50));
     // The texture itself is made at the first draw; the decoded source stands in.
     dynamic_cast<MeshBasicMaterial &>(*plane->material).texturePath = "picture.png";
-    ImageMeshBuilder builder;
-    builder.setSourceImage(plane.get());
+    ImageEditState builder;
+    builder.setImportedImage(plane.get());
     EXPECT_EQ(only(shown(*plane)), QColor(124, 124, 124));
     applyImageAttributes(plane.get(), Image_Attr{10.0, 0.0, 1.0});
     std::unique_ptr<Mesh> copy(plane->clone());

@@ -239,7 +239,7 @@ TEST_F(ModelLoaderTest, PicturePlaneShowsGreyAndKeepsTheColourPicture)
     picture.fill(QColor(200, 100, 50, 255));
     picture.setPixelColor(0, 0, QColor(0, 0, 255, 255));
     ASSERT_TRUE(picture.save(dir.filePath("colour.png")));
-    ImageMeshBuilder builder;
+    ImageEditState builder;
     ModelLoader withBuilder(&builder);
     const auto meshes =
         own(withBuilder.load(dir.filePath("colour.png").toStdWString(), 0, false));
@@ -260,13 +260,13 @@ TEST_F(ModelLoaderTest, PicturePlaneShowsGreyAndKeepsTheColourPicture)
 
 TEST(ImageMeshBuilder, LeavesMeshesWithoutATexturedBasicMaterialAlone)
 {
-    ImageMeshBuilder builder;
-    builder.setSourceImage(nullptr);
+    ImageEditState builder;
+    builder.setImportedImage(nullptr);
     Mesh untextured(std::string(), nullptr, MeshKind::Transparent);
     untextured.material = new MeshBasicMaterial(glm::vec3(1.0f));
     untextured.sourceImage = QImage(2, 2, QImage::Format_RGBA8888);
     untextured.sourceImage.fill(Qt::red);
-    builder.setSourceImage(&untextured);
+    builder.setImportedImage(&untextured);
     EXPECT_TRUE(builder.sourceImage.isNull());
     EXPECT_TRUE(untextured.imageAdjustments.empty());
     EXPECT_TRUE(static_cast<MeshBasicMaterial *>(untextured.material)->picture().isNull());

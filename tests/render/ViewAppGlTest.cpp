@@ -10,10 +10,12 @@
 #include <render/core/Camera.h>
 #include <render/core/FrameBuffer.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/MeshFactory.h>
 #include <render/scene/FeatureCache.h>
 #include <render/scene/FeatureSelection.h>
 #include <render/scene/ImageAttributes.h>
+#include <render/scene/PictureExchange.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/commands/ChangeGridCommand.h>
@@ -554,6 +556,33 @@ TEST_F(ViewApp, ImportWithLiftRaisesByHalfTheGridHeight)
         EXPECT_FLOAT_EQ(model->localMatrix[3].z, 0.0f);
     else
         EXPECT_FLOAT_EQ(model->localMatrix[3].z, 5.0f);
+}
+
+TEST_F(ViewApp, AnImportedPictureFillsTheEditStateAndItsTextureReadsBackGrey)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage colour(4, 2, QImage::Format_ARGB32);
+    colour.fill(QColor(200, 100, 50));
+    colour.setPixelColor(0, 0, QColor(0, 0, 255));
+    const QString path = dir.filePath(QStringLiteral("colour.png"));
+    ASSERT_TRUE(colour.save(path));
+    app->resize(kWidth, kHeight);
+    ASSERT_EQ(app->importModels(QFile::encodeName(path).toStdString(), 0, false).size(), 1u);
+    ASSERT_NE(app->imageEditState, nullptr);
+    EXPECT_EQ(app->imageEditState->sourceImage.pixelColor(1, 1), QColor(200, 100, 50));
+    Mesh *picture = app->scene->currentAxisNode()->children.back();
+    frameModel(picture);
+    frame();
+    auto *material = dynamic_cast<MeshBasicMaterial *>(picture->material);
+    ASSERT_NE(material, nullptr);
+    ASSERT_NE(material->texture(), nullptr) << "the draw makes the texture read back here";
+    const QImage shown = meshTextureToImage(picture);
+    ASSERT_EQ(shown.size(), QSize(4, 2));
+    // Grey 124 of the colour, 29 of the blue corner, which stays top left.
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(124, 124, 124));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(29, 29, 29));
+    save("view_app_picture.png");
 }
 
 TEST_F(ViewApp, ClosestPathPointOfNothingIsEmpty)

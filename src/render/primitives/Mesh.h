@@ -19,6 +19,9 @@ class Camera;
 class Geometry;
 class Material;
 struct Frustum;
+namespace cv {
+class Mat;
+}
 
 // Intrusive reference count of shared meshes. release() never deletes: the
 // holder deletes the mesh when it returns true.
@@ -190,6 +193,10 @@ public:
     std::string name;
     // Image meshes: source picture, adjustment parameters, one value.
     QImage sourceImage;
+    // The texels of a textured basic material as an 8-bit R, G, B, A matrix,
+    // bottom row first as the texture holds them; false (out untouched)
+    // without one. Needs the view's context when the texture exists.
+    bool textureToMat(cv::Mat &out) const;
     std::vector<double> imageAdjustments;
     std::int64_t imageValue = 0;
     Mesh *auxiliaryMesh = nullptr;

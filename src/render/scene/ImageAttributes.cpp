@@ -1,5 +1,7 @@
 #include "ImageAttributes.h"
 
+#include "PictureExchange.h"
+
 #include "../core/Texture.h"
 #include "../internal/Log.h"
 #include "../primitives/Mesh.h"
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -29,14 +32,9 @@ template <typename F> QImage mapChannels(const QImage &picture, F f)
 // there is none to read.
 QImage shownPicture(Mesh *mesh, MeshBasicMaterial *material)
 {
-    if (Texture *texture = material->texture()) {
-        const std::vector<unsigned char> pixels = texture->readPixels(4);
-        if (!pixels.empty())
-            return QImage(pixels.data(), texture->width, texture->height, QImage::Format_RGBA8888)
-                .mirrored();
-    }
-    if (!material->picture().isNull())
-        return material->picture();
+    QImage shown = meshTextureToImage(mesh);
+    if (!shown.isNull())
+        return shown;
     if (!mesh->sourceImage.isNull())
         return mesh->sourceImage;
     if (material->texturePath.empty())
@@ -75,6 +73,22 @@ QImage greyCopy(const QImage &picture)
     return grey;
 }
 
+QImage greyAverageCopy(const QImage &picture)
+{
+    QImage grey = picture.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar *p = grey.scanLine(y);
+        for (int x = 0; x < grey.width(); ++x, p += 4)
+            p[0] = p[1] = p[2] = static_cast<uchar>((p[0] + p[1] + p[2]) / 3);
+    }
+    return grey;
+}
+
+QImage invertedCopy(const QImage &picture)
+{
+    return mapChannels(picture, [](int c) { return 255 - c; });
+}
+
 QImage brightnessAdjusted(const QImage &picture, int delta)
 {
     return mapChannels(picture, [delta](int c) { return c + delta; });
@@ -99,6 +113,22 @@ QImage gammaAdjusted(const QImage &picture, float gamma)
     });
 }
 
+namespace {
+
+// Brightness, contrast, gamma, then grey: the plane always shows grey.
+QImage adjustedCopy(const QImage &source, const Image_Attr &a)
+{
+    qCDebug(lcRender).noquote() << a.brightness << a.contrast << a.gamma;
+    const double brightness = std::isfinite(a.brightness) ? a.brightness : 0.0;
+    QImage picture = brightnessAdjusted(source,
+                                        static_cast<int>(std::clamp(brightness, -1024.0, 1024.0)));
+    picture = contrastAdjusted(picture, static_cast<float>(a.contrast));
+    picture = gammaAdjusted(picture, static_cast<float>(a.gamma));
+    return greyCopy(picture);
+}
+
+} // namespace
+
 void applyImageAttributes(Mesh *mesh, const Image_Attr &a)
 {
     if (!mesh)
@@ -108,20 +138,46 @@ void applyImageAttributes(Mesh *mesh, const Image_Attr &a)
         mesh->sourceImage = shownPicture(mesh, material);
     if (mesh->sourceImage.isNull())
         return;
-    qCDebug(lcRender).noquote() << a.brightness << a.contrast << a.gamma;
-    const double brightness = std::isfinite(a.brightness) ? a.brightness : 0.0;
-    QImage picture = brightnessAdjusted(mesh->sourceImage,
-                                        static_cast<int>(std::clamp(brightness, -1024.0, 1024.0)));
-    picture = contrastAdjusted(picture, static_cast<float>(a.contrast));
-    picture = gammaAdjusted(picture, static_cast<float>(a.gamma));
-    picture = greyCopy(picture);
+    const QImage picture = adjustedCopy(mesh->sourceImage, a);
     mesh->imageAdjustments = {a.brightness, a.contrast, a.gamma};
     // Through the material, which keeps what it shows for its copies.
     if (material)
         material->setPicture(picture);
 }
 
-void ImageMeshBuilder::setSourceImage(Mesh *mesh)
+void ImageEditState::applyToMesh(Mesh *mesh)
+{
+    auto *material = mesh ? dynamic_cast<MeshBasicMaterial *>(mesh->material) : nullptr;
+    if (sourceImage.isNull() || !material)
+        return;
+    workingImage = sourceImage;
+    material->setPicture(adjustedCopy(workingImage, attributes));
+}
+
+Image_Attr ImageEditState::attributesForMesh(Mesh *mesh, float resolutionX, float resolutionY)
+{
+    // Resolutions at or near zero would make sizes past any integer.
+    constexpr float minDpi = 1e-3f;
+    if (!mesh || !std::isfinite(resolutionX) || !std::isfinite(resolutionY) ||
+        resolutionX < minDpi || resolutionY < minDpi)
+        return attributes;
+    const QImage picture = meshTextureToImage(mesh);
+    if (picture.isNull())
+        return attributes;
+    const double widthMm = std::trunc(picture.width() * 25.4 / resolutionX);
+    const double heightMm = std::trunc(picture.height() * 25.4 / resolutionY);
+    constexpr double maxMm = std::numeric_limits<std::int32_t>::max();
+    if (widthMm > maxMm || heightMm > maxMm)
+        return attributes;
+    attributes.widthMm = static_cast<std::int32_t>(widthMm);
+    attributes.heightMm = static_cast<std::int32_t>(heightMm);
+    dpiX = resolutionX;
+    dpiY = resolutionY;
+    sourceImage = picture;
+    return attributes;
+}
+
+void ImageEditState::setImportedImage(Mesh *mesh)
 {
     auto *material = mesh ? dynamic_cast<MeshBasicMaterial *>(mesh->material) : nullptr;
     if (!material ||

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QStringList>
+
+#include <cstdint>
 
 class Mesh;
 
@@ -12,6 +15,9 @@ struct Image_Attr
     double brightness = 0.0;
     double contrast = 0.0;
     double gamma = 1.0;
+    // The picture's size in millimetres at the resolution last asked for.
+    std::int32_t widthMm = 0;
+    std::int32_t heightMm = 0;
 };
 
 // The attributes last applied to the image mesh (the neutral ones when none).
@@ -26,19 +32,35 @@ inline void applyImageAttr(Mesh *mesh, const Image_Attr &attributes)
     applyImageAttributes(mesh, attributes);
 }
 
-// Prepares a picture plane: its colour picture stays the source of later
-// adjustments while the plane shows a grey copy.
-class ImageMeshBuilder
+// The picture module's state: the picture of the last import and the
+// attributes of the last request.
+class ImageEditState
 {
 public:
-    // Nothing for null or a mesh without a textured MeshBasicMaterial.
-    // Otherwise the texture's picture (the mesh's decoded picture while the
-    // texture is not made yet) becomes the builder's and the mesh's source
-    // image, the mesh's adjustments become neutral and the texture shows the
-    // picture in grey.
-    void setSourceImage(Mesh *mesh);
+    // Prepares a picture plane: its colour picture stays the source of later
+    // adjustments while the plane shows a grey copy. Nothing for null or a
+    // mesh without a textured MeshBasicMaterial. Otherwise the texture's
+    // picture (the mesh's decoded picture while the texture is not made yet)
+    // becomes the state's and the mesh's source image, the mesh's
+    // adjustments become neutral and the texture shows the picture in grey.
+    void setImportedImage(Mesh *mesh);
+    // The state's source image adjusted with the state's attributes into the
+    // mesh's texture; the mesh keeps its own attributes. Nothing without a
+    // source image or a textured basic material.
+    void applyToMesh(Mesh *mesh);
+    void setAttributes(const Image_Attr &a) { attributes = a; }
+    // With a picture in the mesh's texture and resolutions above zero: the
+    // size fields become the picture's millimetres at dpiX and dpiY, the
+    // resolutions are kept and the picture becomes the source image. The
+    // attributes are returned in every case.
+    Image_Attr attributesForMesh(Mesh *mesh, float dpiX, float dpiY);
 
+    QImage workingImage;
     QImage sourceImage;
+    float dpiX = 0.0f;
+    float dpiY = 0.0f;
+    Image_Attr attributes;
+    QStringList traceMeshNames;
 };
 
 // The filters, each on a copy in RGBA8888 with alpha kept and every channel
@@ -49,3 +71,31 @@ QImage brightnessAdjusted(const QImage &picture, int delta);
 QImage contrastAdjusted(const QImage &picture, float ratio);
 // c^gamma on the raw 0..255 value.
 QImage gammaAdjusted(const QImage &picture, float gamma);
+QImage greyAverageCopy(const QImage &picture);
+QImage invertedCopy(const QImage &picture);
+
+// The same filters in place, the picture left in RGBA8888.
+inline void toGrayImage(QImage &picture)
+{
+    picture = greyCopy(picture);
+}
+inline void toGrayImageAverage(QImage &picture)
+{
+    picture = greyAverageCopy(picture);
+}
+inline void adjustBrightness(QImage &picture, int delta)
+{
+    picture = brightnessAdjusted(picture, delta);
+}
+inline void adjustContrast(QImage &picture, float ratio)
+{
+    picture = contrastAdjusted(picture, ratio);
+}
+inline void adjustGamma(QImage &picture, float gamma)
+{
+    picture = gammaAdjusted(picture, gamma);
+}
+inline void invertImage(QImage &picture)
+{
+    picture = invertedCopy(picture);
+}

@@ -32,6 +32,7 @@
 #include "../scene/CameraFit.h"
 #include "../scene/FeatureCache.h"
 #include "../scene/FeatureSelection.h"
+#include "../scene/ImageAttributes.h"
 #include "../scene/PredefinedModels.h"
 #include "../scene/Scene.h"
 #include "../scene/commands/CommandStack.h"
@@ -80,7 +81,8 @@ Application::Application(std::int32_t width, std::int32_t height,
         ownedScene = std::make_unique<Scene>();
         scene = ownedScene.get();
     }
-    modelLoader = std::make_unique<ModelLoader>();
+    imageEditState = std::make_unique<ImageEditState>();
+    modelLoader = std::make_unique<ModelLoader>(imageEditState.get());
     modelLoader->progress = [](int stage) { Sigs::instance()->importProgress(stage); };
     Sigs::instance();
     logLine("scene Init");

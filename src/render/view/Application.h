@@ -33,6 +33,7 @@ class Mesh;
 class MeshDashedLineMaterial;
 class MeshOutlineMaterial;
 class ModelLoader;
+class ImageEditState;
 class MouseTrackRect;
 class PostPass;
 class PostPassAO;
@@ -153,6 +154,9 @@ public:
     std::int32_t captureViewMode = 0;
     std::function<void(const QImage &)> captureCallback;
     Scene *scene = nullptr;
+    // The picture module's state for the program's life; the loader's
+    // picture imports fill it.
+    std::unique_ptr<ImageEditState> imageEditState;
     std::unique_ptr<ModelLoader> modelLoader;
     std::unique_ptr<FrameBuffer> gbufferTarget;
     std::unique_ptr<FrameBuffer> colorTarget;

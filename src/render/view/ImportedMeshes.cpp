@@ -118,7 +118,7 @@ Mesh *segmentsMesh(const ImportedNode &node)
     return mesh;
 }
 
-Mesh *pictureMesh(ImportedNode &node, const std::string &path, ImageMeshBuilder *images)
+Mesh *pictureMesh(ImportedNode &node, const std::string &path, ImageEditState *images)
 {
     auto *mesh = new Mesh(std::string(), nullptr, MeshKind::Ordinary);
     auto *material = new MeshBasicMaterial(glm::vec3(1.0f), path);
@@ -131,12 +131,12 @@ Mesh *pictureMesh(ImportedNode &node, const std::string &path, ImageMeshBuilder 
     mesh->sourceImage = std::move(node.image);
     // The plane shows grey; its colour picture stays for the adjustments.
     if (images)
-        images->setSourceImage(mesh);
+        images->setImportedImage(mesh);
     return mesh;
 }
 
 // The parent of children built from the node's children, in order.
-Mesh *groupMesh(ImportedNode &node, const std::string &path, ImageMeshBuilder *images)
+Mesh *groupMesh(ImportedNode &node, const std::string &path, ImageEditState *images)
 {
     auto group = std::make_unique<Mesh>(std::string(), nullptr, MeshKind::Ordinary);
     switch (node.kind) {
@@ -168,7 +168,7 @@ Mesh *groupMesh(ImportedNode &node, const std::string &path, ImageMeshBuilder *i
 
 } // namespace
 
-Mesh *buildImportedMesh(ImportedNode &node, const std::string &path, ImageMeshBuilder *images)
+Mesh *buildImportedMesh(ImportedNode &node, const std::string &path, ImageEditState *images)
 {
     switch (node.kind) {
     case ImportedNode::Kind::Model:
@@ -195,7 +195,7 @@ Mesh *buildImportedMesh(ImportedNode &node, const std::string &path, ImageMeshBu
     return nullptr;
 }
 
-std::vector<Mesh *> buildImportedMeshes(ImportResult &result, ImageMeshBuilder *images)
+std::vector<Mesh *> buildImportedMeshes(ImportResult &result, ImageEditState *images)
 {
     std::vector<Mesh *> meshes;
     for (ImportedNode &node : result.nodes) {

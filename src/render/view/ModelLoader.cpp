@@ -13,8 +13,8 @@
 
 #include <utility>
 
-ModelLoader::ModelLoader(ImageMeshBuilder *imageBuilder)
-    : ownImages(imageBuilder ? nullptr : std::make_unique<ImageMeshBuilder>()),
+ModelLoader::ModelLoader(ImageEditState *imageBuilder)
+    : ownImages(imageBuilder ? nullptr : std::make_unique<ImageEditState>()),
       images(imageBuilder ? imageBuilder : ownImages.get())
 {
 }

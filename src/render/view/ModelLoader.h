@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class ImageMeshBuilder;
+class ImageEditState;
 class JobContext;
 class Mesh;
 
@@ -35,7 +35,7 @@ class ModelLoader
 public:
     // Picture planes go through the application's image builder; without
     // one the loader uses a builder of its own.
-    explicit ModelLoader(ImageMeshBuilder *imageBuilder = nullptr);
+    explicit ModelLoader(ImageEditState *imageBuilder = nullptr);
     ~ModelLoader();
     ModelLoader(const ModelLoader &) = delete;
     ModelLoader &operator=(const ModelLoader &) = delete;
@@ -81,6 +81,6 @@ private:
     ImportStages stages() const;
     std::vector<Mesh *> meshesOf(ImportResult result);
 
-    std::unique_ptr<ImageMeshBuilder> ownImages;
-    ImageMeshBuilder *images = nullptr;
+    std::unique_ptr<ImageEditState> ownImages;
+    ImageEditState *images = nullptr;
 };
