@@ -76,12 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const QImage &p) { return contrastAdjusted(p, 100.0f); }, 150, 173},
         FilterCase{"contrast 100 clamps",
                    [](const QImage &p) { return contrastAdjusted(p, 100.0f); }, 20, 0},
-        FilterCase{"gamma 2 turns 16 white", [](const QImage &p) { return gammaAdjusted(p, 2.0f); },
-                   16, 255},
-        FilterCase{"gamma 2 keeps 15 below white",
-                   [](const QImage &p) { return gammaAdjusted(p, 2.0f); }, 15, 225},
-        FilterCase{"gamma 0.5 maps 255 to 15",
-                   [](const QImage &p) { return gammaAdjusted(p, 0.5f); }, 255, 15},
+        FilterCase{"gamma 2 lifts a dark grey", [](const QImage &p) { return gammaAdjusted(p, 2.0f); },
+                   64, 128},
+        FilterCase{"gamma 2 keeps 16 far from white",
+                   [](const QImage &p) { return gammaAdjusted(p, 2.0f); }, 16, 64},
+        FilterCase{"gamma 0.5 keeps white",
+                   [](const QImage &p) { return gammaAdjusted(p, 0.5f); }, 255, 255},
+        FilterCase{"gamma 0.5 darkens the mid tones",
+                   [](const QImage &p) { return gammaAdjusted(p, 0.5f); }, 128, 64},
+        FilterCase{"gamma of zero gives black",
+                   [](const QImage &p) { return gammaAdjusted(p, 0.0f); }, 200, 0},
         FilterCase{"gamma of no number gives black",
                    [](const QImage &p) { return gammaAdjusted(p, std::nanf("")); }, 200, 0},
         FilterCase{"grey keeps a whole grey level", [](const QImage &p) { return greyCopy(p); },
@@ -114,8 +118,9 @@ TEST(ImageAttributes, EveryAdjustmentStartsFromTheColourSource)
     // Contrast and gamma act on the colour channels, then grey.
     applyImageAttributes(plane.get(), Image_Attr{0.0, -100.0, 1.0});
     EXPECT_EQ(only(shown(*plane)), QColor(127, 127, 127));
+    // Gamma 2 on (200, 100, 50): (226, 160, 113) -> 174.4.
     applyImageAttributes(plane.get(), Image_Attr{0.0, 0.0, 2.0});
-    EXPECT_EQ(only(shown(*plane)), QColor(255, 255, 255));
+    EXPECT_EQ(only(shown(*plane)), QColor(174, 174, 174));
 }
 
 TEST(ImageAttributes, APlaneWithoutSourceTakesTheShownPictureOnce)

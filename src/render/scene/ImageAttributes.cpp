@@ -8,6 +8,7 @@
 #include "../primitives/MeshBasicMaterial.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -106,11 +107,16 @@ QImage contrastAdjusted(const QImage &picture, float ratio)
 
 QImage gammaAdjusted(const QImage &picture, float gamma)
 {
-    // Clamped before the cast: c^gamma overflows an int for large gammas.
-    return mapChannels(picture, [gamma](int c) {
-        const float v = std::pow(static_cast<float>(c), gamma);
-        return std::isnan(v) ? 0 : static_cast<int>(std::min(v, 255.0f));
-    });
+    // On the normalised level, so white stays white and gamma 2 lifts the mid tones instead of
+    // turning everything above 15 white. A gamma that is not a positive number gives black.
+    std::array<int, 256> table{};
+    if (std::isfinite(gamma) && gamma > 0.0f) {
+        const double exponent = 1.0 / static_cast<double>(gamma);
+        for (int c = 0; c < 256; ++c)
+            table[std::size_t(c)] =
+                static_cast<int>(std::lround(255.0 * std::pow(c / 255.0, exponent)));
+    }
+    return mapChannels(picture, [&table](int c) { return table[std::size_t(c)]; });
 }
 
 namespace {

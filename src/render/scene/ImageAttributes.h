@@ -69,7 +69,7 @@ QImage greyCopy(const QImage &picture);
 QImage brightnessAdjusted(const QImage &picture, int delta);
 // k = (ratio + 100) / 100 about the pivot 127.
 QImage contrastAdjusted(const QImage &picture, float ratio);
-// c^gamma on the raw 0..255 value.
+// 255 * (c / 255)^(1 / gamma) through a table; black for a gamma that is not positive.
 QImage gammaAdjusted(const QImage &picture, float gamma);
 QImage greyAverageCopy(const QImage &picture);
 QImage invertedCopy(const QImage &picture);
