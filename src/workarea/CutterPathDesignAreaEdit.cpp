@@ -32,11 +32,6 @@ const char *const kCopy = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Copy");
 const char *const kPaste = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Paste");
 const char *const kDelete = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Delete");
 
-CommandStack *stackOf(Scene *scene)
-{
-    return scene->commandStack ? scene->commandStack : CommandStack::instance();
-}
-
 } // namespace
 
 void CutterPathDesignArea::initEditActions()
@@ -82,9 +77,9 @@ bool CutterPathDesignArea::canRunEditCommand(EditCommand command) const
         return false;
     switch (command) {
     case EditCommand::Undo:
-        return !stackOf(scene)->undoList.empty();
+        return !DesignAreaController::instance()->commandStack()->undoList.empty();
     case EditCommand::Redo:
-        return !stackOf(scene)->redoList.empty();
+        return !DesignAreaController::instance()->commandStack()->redoList.empty();
     case EditCommand::Paste:
         return !scene->clipboard.empty();
     case EditCommand::Cut:
@@ -100,7 +95,7 @@ void CutterPathDesignArea::runEditCommand(EditCommand command)
     if (!canRunEditCommand(command))
         return;
     Scene *scene = DesignAreaController::instance()->scene();
-    CommandStack *stack = stackOf(scene);
+    CommandStack *stack = DesignAreaController::instance()->commandStack();
     const std::vector<Mesh *> selected = scene->selection;
     switch (command) {
     case EditCommand::Undo:

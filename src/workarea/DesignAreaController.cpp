@@ -24,11 +24,16 @@ DesignAreaController::DesignAreaController()
 
 DesignAreaController::~DesignAreaController() = default;
 
+CommandStack *DesignAreaController::commandStack() const
+{
+    return m_scene->commandStack ? m_scene->commandStack : CommandStack::instance();
+}
+
 void DesignAreaController::resetScene()
 {
     // The history holds meshes of the scene that goes.
     if (m_scene)
-        (m_scene->commandStack ? m_scene->commandStack : CommandStack::instance())->clear();
+        commandStack()->clear();
     auto fresh = std::make_unique<Scene>();
     if (sceneReplaced)
         sceneReplaced(fresh.get());
@@ -163,8 +168,7 @@ bool DesignAreaController::adoptScene(PreparedScene &scene, QString &error)
                 m_scene->currentAxisNodeUuid = node->id;
     }
     // The history spoke of meshes the load has replaced.
-    CommandStack *stack = m_scene->commandStack ? m_scene->commandStack : CommandStack::instance();
-    stack->clear();
+    commandStack()->clear();
     if (sceneLoaded)
         sceneLoaded();
     return true;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class CommandStack;
 class Scene;
 
 // The process-wide controller of the work area's 3D scene: the project
@@ -47,6 +48,8 @@ public:
 
     // The work area's scene; never null.
     Scene *scene() const { return m_scene.get(); }
+    // The scene's undo history: its own stack, else the shared one.
+    CommandStack *commandStack() const;
     // A new, empty scene in place of the current one. The 3D view is told
     // while the old scene still exists, so it can let go of it first.
     void resetScene();

@@ -44,9 +44,9 @@ bool open(QWidget *parent, const QUrl &url)
 
 void showNotOpened(QWidget *parent, const QUrl &url)
 {
-    qCWarning(lcAppWindow).noquote()
-        << "No browser opened for" << LogRedaction::addressForLog(url.toString(QUrl::FullyEncoded));
     const QString address = url.toString(QUrl::FullyEncoded);
+    qCWarning(lcAppWindow).noquote()
+        << "No browser opened for" << LogRedaction::addressForLog(address);
     MyMessageBox box(MyMessageBox::Warning, QCoreApplication::translate(kContext, kTitle),
                      QCoreApplication::translate(kContext, kText).arg(address),
                      QMessageBox::NoButton, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
