@@ -90,8 +90,8 @@ bool qlzReadHeader(const std::uint8_t *packet, std::size_t available, QlzHeader 
         if (available < kQlzLongHeaderSize)
             return false;
         header.headerSize = kQlzLongHeaderSize;
-        header.packetSize = getLe(packet + 1, 4);
-        header.uncompressedSize = getLe(packet + 5, 4);
+        header.packetSize = loadLe32(packet + 1);
+        header.uncompressedSize = loadLe32(packet + 5);
     } else {
         header.headerSize = kQlzShortHeaderSize;
         header.packetSize = packet[1];

@@ -17,7 +17,6 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <iterator>
 #include <limits>
 
 namespace stocksim {
@@ -249,14 +248,7 @@ public:
     // positions are as read and the rest is left to the caller.
     void moveInto(std::vector<CncMove> &moves, const Placement *placement)
     {
-        if (moves.capacity() < moves.size() + m_size) {
-            std::vector<CncMove> grown;
-            grown.reserve(moves.size() + m_size);
-            GcodeText::preferLargePages(grown.data(), grown.capacity() * sizeof(CncMove));
-            GcodeText::prefault(grown.data(), grown.capacity() * sizeof(CncMove));
-            std::move(moves.begin(), moves.end(), std::back_inserter(grown));
-            moves.swap(grown);
-        }
+        GcodeText::reserveOnLargePages(moves, moves.size() + m_size);
         bool previousCuts = false;
         std::int32_t previousTool = 0;
         bool first = moves.empty();

@@ -62,11 +62,6 @@ bool isCodeLetter(char c)
     return c == 'G' || c == 'M' || c == 'T' || c == 'L';
 }
 
-bool isCycleMode(int mode)
-{
-    return CannedCycle::isCycleMode(mode);
-}
-
 // The axis of a word letter, or null.
 double GcodeAxes::*axisOf(char letter)
 {
@@ -280,7 +275,7 @@ void GcodeMotionParser::interpretGcode(std::string_view line, std::int32_t lineN
                     p.a != current.a;
     if (movedAway)
         ++movingLines[motionMode == 38 ? 1 : motionMode <= 3 ? std::size_t(motionMode) : 4];
-    if (isCycleMode(motionMode)) {
+    if (CannedCycle::isCycleMode(motionMode)) {
         for (const GcodeAxes &p : m_cycleFeedEnds)
             bounds.extend(float(p.x), float(p.y), float(p.z));
     } else if (motionMode != 0) {
@@ -441,7 +436,7 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
         setWorkOffset(words);
     // A drilling cycle keeps its depth in target and delta for its next hole; any other
     // motion starts from where the tool is.
-    if (!isCycleMode(motionMode)) {
+    if (!CannedCycle::isCycleMode(motionMode)) {
         target = current;
         delta = GcodeAxes();
     }
@@ -504,16 +499,16 @@ void GcodeMotionParser::executeWords(const std::vector<GcodeWord> &words)
     }
     // R is the retract level of a drilling cycle and stays for the cycle; on an arc line it
     // is that arc's radius and nothing more.
-    if (qGiven && isCycleMode(motionMode))
+    if (qGiven && CannedCycle::isCycleMode(motionMode))
         peckDepth = qValue;
     if (rGiven) {
-        if (isCycleMode(motionMode))
+        if (CannedCycle::isCycleMode(motionMode))
             retractLevel = rValue;
         else
             radius = rValue;
     }
     m_cycleLine = false;
-    if (isCycleMode(motionMode) && m_axisUse == AxisMove) {
+    if (CannedCycle::isCycleMode(motionMode) && m_axisUse == AxisMove) {
         for (const GcodeWord &word : words)
             m_cycleLine = m_cycleLine || word.letter == 'X' || word.letter == 'Y' ||
                           word.letter == 'Z' || word.letter == 'R';
@@ -531,7 +526,7 @@ const std::vector<GcodeAxes> &GcodeMotionParser::interpolate()
             m_interpolated.push_back(target);
     } else if (motionMode == 2 || motionMode == 3) {
         arcPoints();
-    } else if (isCycleMode(motionMode) && m_cycleLine) {
+    } else if (CannedCycle::isCycleMode(motionMode) && m_cycleLine) {
         cyclePoints();
     }
     return m_interpolated;
@@ -606,47 +601,45 @@ void GcodeMotionParser::arcPoints()
     m_interpolated.push_back(target);
 }
 
-void GcodeMotionParser::cycleLevels(double &r, double &clear, double &bottom) const
+GcodeMotionParser::CycleLine GcodeMotionParser::cycleLine() const
 {
+    CycleLine line;
     if (absolute) {
-        r = retractLevel;
-        bottom = target.z;
+        line.r = retractLevel;
+        line.bottom = target.z;
     } else {
-        r = current.z + retractLevel;
-        bottom = r + delta.z;
+        line.r = current.z + retractLevel;
+        line.bottom = line.r + delta.z;
     }
-    clear = CannedCycle::clearLevel(returnToInitial, current.z, r);
+    line.clear = CannedCycle::clearLevel(returnToInitial, current.z, line.r);
+    CannedCycle::lineBudget(absolute ? 1 : std::max(repeatCount, 0), line.holes,
+                            line.feedsPerHole);
+    return line;
 }
 
 void GcodeMotionParser::cyclePoints()
 {
-    double r = 0;
-    double clear = 0;
-    double bottom = 0;
-    cycleLevels(r, clear, bottom);
-    int holes = 0;
-    std::size_t feedsPerHole = 1;
-    CannedCycle::lineBudget(absolute ? 1 : std::max(repeatCount, 0), holes, feedsPerHole);
+    const CycleLine line = cycleLine();
     m_interpolated.push_back(current);
     // A tool below the R plane rises to it before travelling; above it, it travels where it is.
     double travel = current.z;
-    if (travel < r) {
-        m_interpolated.push_back(GcodeAxes{current.x, current.y, r, current.a});
-        travel = r;
+    if (travel < line.r) {
+        m_interpolated.push_back(GcodeAxes{current.x, current.y, line.r, current.a});
+        travel = line.r;
     }
     CannedCycle::Hole hole;
     hole.mode = motionMode;
-    hole.r = r;
-    hole.bottom = bottom;
-    hole.clear = clear;
+    hole.r = line.r;
+    hole.bottom = line.bottom;
+    hole.clear = line.clear;
     hole.peck = peckDepth;
     std::vector<CannedCycle::Step> steps;
-    for (int k = 1; k <= holes; ++k) {
+    for (int k = 1; k <= line.holes; ++k) {
         const double x = current.x + k * delta.x;
         const double y = current.y + k * delta.y;
         m_interpolated.push_back(GcodeAxes{x, y, travel, current.a});
         steps.clear();
-        CannedCycle::appendHole(hole, x, y, travel, feedsPerHole, steps);
+        CannedCycle::appendHole(hole, x, y, travel, line.feedsPerHole, steps);
         for (const CannedCycle::Step &step : steps) {
             const GcodeAxes p{step.x, step.y, step.z, current.a};
             m_interpolated.push_back(p);
@@ -654,7 +647,7 @@ void GcodeMotionParser::cyclePoints()
             if (step.feed)
                 m_cycleFeedEnds.push_back(p);
         }
-        travel = clear;
+        travel = line.clear;
     }
 }
 
@@ -723,24 +716,18 @@ void GcodeMotionParser::finishMotion()
     } else if (isLinearMode(motionMode) || motionMode == 2 || motionMode == 3) {
         current = target;
         delta = GcodeAxes();
-    } else if (isCycleMode(motionMode)) {
+    } else if (CannedCycle::isCycleMode(motionMode)) {
         if (m_cycleLine) {
-            double r = 0;
-            double clear = 0;
-            double bottom = 0;
-            cycleLevels(r, clear, bottom);
-            int holes = 0;
-            std::size_t feedsPerHole = 1;
-            CannedCycle::lineBudget(absolute ? 1 : std::max(repeatCount, 0), holes, feedsPerHole);
-            current.x += holes * delta.x;
-            current.y += holes * delta.y;
-            if (holes > 0)
-                current.z = clear;
+            const CycleLine line = cycleLine();
+            current.x += line.holes * delta.x;
+            current.y += line.holes * delta.y;
+            if (line.holes > 0)
+                current.z = line.clear;
             current.a = target.a;
             target.x = current.x;
             target.y = current.y;
             delta.x = delta.y = delta.a = 0;
-            delta.z = bottom - r;
+            delta.z = line.bottom - line.r;
         }
     } else {
         target = current;

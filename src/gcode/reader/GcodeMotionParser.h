@@ -4,6 +4,7 @@
 #include "GcodeToolShape.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -128,8 +129,17 @@ private:
     bool splitWords(std::string_view line, std::int32_t lineNumber);
     void arcPoints();
     void cyclePoints();
-    // The R plane, the level the tool leaves each hole for, and the bottom of this line's holes.
-    void cycleLevels(double &r, double &clear, double &bottom) const;
+    // This line's drilling: the R plane, the level the tool leaves each hole for, the bottom
+    // of the holes, how many it drills and the feeds each hole may take.
+    struct CycleLine
+    {
+        double r = 0;
+        double clear = 0;
+        double bottom = 0;
+        int holes = 0;
+        std::size_t feedsPerHole = 1;
+    };
+    CycleLine cycleLine() const;
     void selectWorkOffset(int index);
     void setWorkOffset(const std::vector<GcodeWord> &words);
     void skip(std::int32_t lineNumber, const std::string &why);

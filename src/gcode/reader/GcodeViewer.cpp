@@ -331,11 +331,7 @@ GcodeLineGeometry GcodeViewer::buildLineGeometry()
         geometry.boxMin = box.min;
         geometry.boxMax = box.max;
     }
-    geometry.vertices.reserve(2 * segments + 16);
-    GcodeText::preferLargePages(geometry.vertices.data(),
-                                geometry.vertices.capacity() * sizeof(GcodeVertex));
-    GcodeText::prefault(geometry.vertices.data(),
-                        geometry.vertices.capacity() * sizeof(GcodeVertex));
+    GcodeText::reserveOnLargePages(geometry.vertices, 2 * segments + 16);
     for (const auto &range : m_drawnRanges) {
         for (std::size_t i = range.first; i < range.second; ++i) {
             const std::array<float, 3> &from = moves[i - 1].position;

@@ -4,8 +4,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <locale>
-#include <sstream>
 
 namespace gcode {
 
@@ -102,17 +100,6 @@ std::string Format::formatValues(const std::string &text, const Value *values, s
             }
         });
     return out;
-}
-
-std::string Format::formatList(const std::string &text, const ArgList &args)
-{
-    std::ostringstream out;
-    // G-code always takes a decimal point, whatever the user's locale.
-    out.imbue(std::locale::classic());
-    scanPlaceholders(
-        text, [&](const char *piece, std::size_t length) { out.write(piece, std::streamsize(length)); },
-        [&](const std::string &placeholder) { printPlaceholder(out, placeholder, args); });
-    return out.str();
 }
 
 } // namespace gcode

@@ -9,8 +9,8 @@
 
 namespace gcode {
 
-// Text formatter with numbered placeholders ("G0 X{0} Y{1}\n"), printing through a string
-// stream in the classic locale: six significant digits for floating point ("%g"), plain
+// Text formatter with numbered placeholders ("G0 X{0} Y{1}\n"), printing as a string stream
+// in the classic locale would: six significant digits for floating point ("%g"), plain
 // integers. Placeholders: {{ for "{", {index}, {index,width} (negative: left-aligned) and
 // {index:options} (options ignored). Never fails: an index out of range prints nothing, an
 // unclosed "{" is copied. Shares no state between calls; any thread.
@@ -84,7 +84,6 @@ private:
     static std::string formatValues(const std::string &text, const Value *values,
                                     std::size_t count);
 
-    static std::string formatList(const std::string &text, const ArgList &args);
 
     static std::unique_ptr<ArgBase> makeArg(int v) { return std::make_unique<Arg<int>>(v); }
     static std::unique_ptr<ArgBase> makeArg(unsigned v)

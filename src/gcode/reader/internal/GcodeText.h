@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +108,20 @@ void preferLargePages(void *data, std::size_t bytes);
 // below 64 MB and failures to start a thread touch nothing more than a serial fill would.
 void prefault(void *data, std::size_t bytes);
 
+// Gives `list` room for `capacity` elements on large pages, touched in parallel, its elements
+// moved over; nothing when it has the room already.
+template <typename T> void reserveOnLargePages(std::vector<T> &list, std::size_t capacity)
+{
+    if (capacity <= list.capacity())
+        return;
+    std::vector<T> grown;
+    grown.reserve(capacity);
+    preferLargePages(grown.data(), grown.capacity() * sizeof(T));
+    prefault(grown.data(), grown.capacity() * sizeof(T));
+    std::move(list.begin(), list.end(), std::back_inserter(grown));
+    list.swap(grown);
+}
+
 // Grows `list` to twice its capacity on large pages, touched in parallel, when it is full and
 // already large; push as usual afterwards. Smaller lists grow as the vector grows them.
 template <typename T> void growOnLargePages(std::vector<T> &list)
@@ -113,12 +129,7 @@ template <typename T> void growOnLargePages(std::vector<T> &list)
     constexpr std::size_t kLarge = std::size_t(4) << 20;
     if (list.size() < list.capacity() || list.capacity() * sizeof(T) < kLarge)
         return;
-    std::vector<T> grown;
-    grown.reserve(2 * list.capacity());
-    preferLargePages(grown.data(), grown.capacity() * sizeof(T));
-    prefault(grown.data(), grown.capacity() * sizeof(T));
-    grown.insert(grown.end(), list.begin(), list.end());
-    list.swap(grown);
+    reserveOnLargePages(list, 2 * list.capacity());
 }
 
 // The value of a G-code letter word: the longest run of digits, "+", "-" and "." right after
