@@ -14,7 +14,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMaxArcStep = 5.0 * kPi / 180.0;
 // Bounds the points of one arc whatever radius the file gives.
 constexpr double kMaxArcPoints = 8192.0;
 
@@ -127,9 +126,7 @@ GerberGeometryBuilder::arcPoints(double cx, double cy, double radius, double sta
     const double scale = layer_ ? layer_->unitScale : 1.0;
     const double radiusMm = std::fabs(radius * scale);
     // Chords within the tolerance: a fixed angle would leave 0.1 mm errors on large arcs.
-    double step = kMaxArcStep;
-    if (radiusMm > kChordTolerance)
-        step = std::min(step, 2.0 * std::acos(1.0 - kChordTolerance / radiusMm));
+    double step = arcChordStep(radiusMm, kChordTolerance);
     step = std::max(step, std::fabs(sweep) / kMaxArcPoints);
     const int n = static_cast<int>(std::fabs(sweep) / step);
     const double direction = counterClockwise ? 1.0 : -1.0;

@@ -1,5 +1,7 @@
 #include "PlaneSlicing.h"
 
+#include "../FinitePoint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,11 +14,6 @@
 namespace {
 
 constexpr std::int32_t kNone = -1;
-
-bool finite(const glm::vec3 &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 
 // Where a cut end lies on the mesh: the edge lo -> hi (lo the lower corner)
 // or, when the plane passes through hi itself, that corner (lo == hi). Both
@@ -352,7 +349,8 @@ Buckets bucketTriangles(const std::vector<glm::vec3> &points, const std::vector<
     buckets.tail.assign(n + 1, kNone);
     buckets.triangles.reserve(points.size() / 3);
     for (std::size_t i = 0; i + 2 < points.size(); i += 3) {
-        if (!finite(points[i]) || !finite(points[i + 1]) || !finite(points[i + 2]))
+        if (!geometry::isFinitePoint(points[i]) || !geometry::isFinitePoint(points[i + 1]) ||
+            !geometry::isFinitePoint(points[i + 2]))
             continue;
         SliceTriangle t;
         t.corner0 = points[i];

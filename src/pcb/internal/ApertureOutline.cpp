@@ -13,7 +13,6 @@
 namespace PcbOutline {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMaxArcStep = 5.0 * kPi / 180.0;
 // Bounds the points of one circle whatever diameter the file gives.
 constexpr int kMaxCirclePoints = 8192;
 // Aperture geometry is small: 10^-6 file units resolve it in inches and millimetres alike.
@@ -24,9 +23,7 @@ Clip::PathD circle(double cx, double cy, double radius, double tolerance)
     Clip::PathD path;
     if (!(radius > 0.0))
         return path;
-    double step = kMaxArcStep;
-    if (radius > tolerance)
-        step = std::min(step, 2.0 * std::acos(1.0 - tolerance / radius));
+    const double step = arcChordStep(radius, tolerance);
     const int n = std::clamp(static_cast<int>(std::ceil(2.0 * kPi / step)), 8, kMaxCirclePoints);
     path.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
@@ -292,6 +289,14 @@ bool isConvex(const std::vector<OutlinePoint> &path)
 }
 
 } // namespace PcbOutline
+
+double arcChordStep(double radius, double tolerance)
+{
+    double step = 5.0 * PcbOutline::kPi / 180.0;
+    if (radius > tolerance)
+        step = std::min(step, 2.0 * std::acos(1.0 - tolerance / radius));
+    return step;
+}
 
 bool isCircleAperture(const Aperture &aperture)
 {

@@ -30,6 +30,10 @@ struct ApertureOutline
 // for an aperture that draws nothing. GeometryError for sizes the clipper cannot hold.
 ApertureOutline apertureOutline(const Aperture &aperture, double chordTolerance);
 
+// The angle between chord ends on an arc of the given radius that keeps every chord within
+// tolerance (same units) of the arc, at most 5 degrees.
+double arcChordStep(double radius, double tolerance);
+
 // Whether the aperture is a circle (either case), drawn as a round-ended stroke; its hole
 // only applies to flashes.
 bool isCircleAperture(const Aperture &aperture);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr float kQuarterPi = 0.7853982f;
 constexpr float kDegenerateAxis = 1e-10f;
 constexpr int kClickPixels = 3;
 constexpr float kCubeSize = 128.0f;
@@ -59,7 +58,7 @@ glm::mat4 Camera::projectionMatrix() const
     glm::mat4 m(0.0f);
     if (perspective) {
         const float aspect = width / height;
-        const float t = std::tan(kQuarterPi / 2.0f);
+        const float t = std::tan(kHalfFieldOfView);
         m[0][0] = 1.0f / (t * aspect);
         m[1][1] = 1.0f / t;
         m[2][2] = -(zFar + zNear) / (zFar - zNear);

@@ -90,6 +90,8 @@ public:
     float height = 1.0f;
     float zNear = 0.1f;
     float zFar = 10000.0f;
+    // Half the vertical field of view of the perspective projection, in radians (pi / 8).
+    static constexpr float kHalfFieldOfView = 0.3926991f;
     bool leftDown = false;
     float elapsed = 0.0f;
     bool animating = false;

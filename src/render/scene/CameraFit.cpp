@@ -92,7 +92,7 @@ void frameBox(Camera &camera, const Box3 &box, const glm::vec3 &direction)
     float distance = 0.0f;
     if (camera.perspective) {
         // Each corner inside the field of view: |x| <= (D - z) tan(half angle) with the fill.
-        const float tanV = std::tan(0.3926991f) * kFrameFill;
+        const float tanV = std::tan(Camera::kHalfFieldOfView) * kFrameFill;
         const float tanH = tanV * aspect;
         for (const glm::vec3 &p : corners)
             distance =

@@ -52,8 +52,9 @@ QImage meshTextureToImage(const Mesh *mesh)
     cv::Mat texels;
     if (!mesh || !mesh->textureToMat(texels))
         return {};
-    // Textures hold the bottom row first.
-    return matToQImage(texels).mirrored();
+    // Textures hold the bottom row first: turn the matrix's own rows, then copy once.
+    cv::flip(texels, texels, 0);
+    return matToQImage(texels);
 }
 
 cv::Mat qImageToMat(const QImage &image)
