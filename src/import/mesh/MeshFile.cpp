@@ -126,8 +126,7 @@ ReadScene readSceneBounded(const std::string &utf8, unsigned int flags, ReadProg
     std::error_code ec;
     const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
     if (ec || static_cast<long long>(size) > kMaxModelFileBytes) {
-        error = ec ? fileErrorText(ec)
-                   : QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        error = ec ? fileErrorText(ec) : fileTooLargeText();
         return r;
     }
     r.importer = std::make_unique<Assimp::Importer>();
@@ -148,7 +147,7 @@ ReadScene readSceneBounded(const std::string &utf8, unsigned int flags, ReadProg
     walkNodes(r.scene, r.scene->mRootNode, glm::mat4(1.0f),
               [&](const aiMesh *m, const glm::mat4 &) { vertices += m->mNumVertices; });
     if (vertices > kMaxModelVertices) {
-        error = QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        error = fileTooLargeText();
         r.scene = nullptr;
     }
     return r;
@@ -295,7 +294,7 @@ QString stlFailureText(StlReadFailure why)
 {
     switch (why) {
     case StlReadFailure::TooLarge:
-        return QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        return fileTooLargeText();
     case StlReadFailure::NotFinite:
         return notFiniteText();
     case StlReadFailure::Unreadable:
@@ -320,9 +319,7 @@ ImportResult readStlModel(const std::string &utf8, bool centre, ReadProgress &pr
     std::error_code ec;
     const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
     if (ec || static_cast<long long>(size) > kMaxModelFileBytes) {
-        result.error =
-            ec ? fileErrorText(ec)
-               : QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        result.error = ec ? fileErrorText(ec) : fileTooLargeText();
         progress.stage(3);
         return result;
     }
