@@ -5,6 +5,7 @@
 #include "dxf/DxfReader.h"
 #include "dxf/LineList.h"
 #include "internal/CountedNames.h"
+#include "internal/FileErrorText.h"
 #include "internal/ReadProgress.h"
 
 #include <platform/Job.h>
@@ -135,8 +136,7 @@ ImportResult readDxfDrawing(const std::wstring &path, JobContext &context,
     result.notes = dxfNotes(report);
     if (result.nodes.empty()) {
         if (report.tooLarge)
-            result.error =
-                QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+            result.error = fileTooLargeText();
         else if (report.tooManyPlacements)
             result.error = QCoreApplication::translate(
                                "ModelLoader",

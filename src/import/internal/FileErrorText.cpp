@@ -40,3 +40,8 @@ QString fileErrorText(const std::error_code &ec)
     return QCoreApplication::translate("ModelLoader", "The file cannot be read: %1")
         .arg(QString::fromStdString(ec.message()));
 }
+
+QString fileTooLargeText()
+{
+    return QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+}

@@ -8,3 +8,6 @@
 // what to do, in the interface's language. The system's own message, in English only, is
 // kept as a detail for the errors without a text of their own.
 QString fileErrorText(const std::error_code &ec);
+
+// The user's text for a file past the size the import reads.
+QString fileTooLargeText();

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -117,19 +118,27 @@ QString meshLibraryFailureText(const std::string &why)
         .arg(QString::fromStdString(why));
 }
 
+// The size of the file at utf8 when a model may be that large; -1, with the
+// reason in error, when it may not or the size cannot be known.
+long long modelFileSize(const std::string &utf8, QString &error)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
+    if (ec || size > static_cast<std::uintmax_t>(kMaxModelFileBytes)) {
+        error = ec ? fileErrorText(ec) : fileTooLargeText();
+        return -1;
+    }
+    return static_cast<long long>(size);
+}
+
 // The file through assimp after bounding its size; null scene on failure,
 // with the reason in error.
 ReadScene readSceneBounded(const std::string &utf8, unsigned int flags, ReadProgress &progress,
                            QString &error)
 {
     ReadScene r;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
-    if (ec || static_cast<long long>(size) > kMaxModelFileBytes) {
-        error = ec ? fileErrorText(ec)
-                   : QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+    if (modelFileSize(utf8, error) < 0)
         return r;
-    }
     r.importer = std::make_unique<Assimp::Importer>();
     // The importer owns its progress handler.
     r.importer->SetProgressHandler(new AssimpProgress(progress));
@@ -148,7 +157,7 @@ ReadScene readSceneBounded(const std::string &utf8, unsigned int flags, ReadProg
     walkNodes(r.scene, r.scene->mRootNode, glm::mat4(1.0f),
               [&](const aiMesh *m, const glm::mat4 &) { vertices += m->mNumVertices; });
     if (vertices > kMaxModelVertices) {
-        error = QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        error = fileTooLargeText();
         r.scene = nullptr;
     }
     return r;
@@ -295,7 +304,7 @@ QString stlFailureText(StlReadFailure why)
 {
     switch (why) {
     case StlReadFailure::TooLarge:
-        return QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        return fileTooLargeText();
     case StlReadFailure::NotFinite:
         return notFiniteText();
     case StlReadFailure::Unreadable:
@@ -317,12 +326,8 @@ ImportResult readStlModel(const std::string &utf8, bool centre, ReadProgress &pr
     ImportResult result;
     std::printf("loading [%s]\n", utf8.c_str());
     progress.stage(1);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(std::filesystem::u8path(utf8), ec);
-    if (ec || static_cast<long long>(size) > kMaxModelFileBytes) {
-        result.error =
-            ec ? fileErrorText(ec)
-               : QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+    const long long size = modelFileSize(utf8, result.error);
+    if (size < 0) {
         progress.stage(3);
         return result;
     }
@@ -334,11 +339,10 @@ ImportResult readStlModel(const std::string &utf8, bool centre, ReadProgress &pr
         return result;
     }
     MeshData mesh;
-    const StlReadFailure why =
-        readStl(file.get(), static_cast<long long>(size), mesh, [&progress](double fraction) {
-            progress.progress(0.02, kReadShare, fraction);
-            progress.check();
-        });
+    const StlReadFailure why = readStl(file.get(), size, mesh, [&progress](double fraction) {
+        progress.progress(0.02, kReadShare, fraction);
+        progress.check();
+    });
     progress.check();
     progress.stage(3);
     if (why != StlReadFailure::None) {

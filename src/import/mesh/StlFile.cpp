@@ -2,6 +2,7 @@
 
 #include "ModelImport.h"
 
+#include <geometry/FinitePoint.h>
 #include <platform/FileUtil.h>
 
 #include <QCoreApplication>
@@ -38,11 +39,6 @@ void appendTriple(QByteArray &out, const char *prefix, const glm::vec3 &v)
     out.append(' ');
     appendFixed(out, v.z);
     out.append('\n');
-}
-
-bool finite(const glm::vec3 &v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // The facet's normal from its corner order; zero for a facet without area.
@@ -103,7 +99,7 @@ bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error)
                 "StlFile", "The mesh refers to a vertex it does not have."));
     }
     for (const glm::vec3 &p : mesh.positions) {
-        if (!finite(p))
+        if (!geometry::isFinitePoint(p))
             return fail(QCoreApplication::translate(
                 "StlFile", "The mesh has a coordinate that is not a finite number."));
     }
@@ -116,7 +112,7 @@ bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error)
         const glm::vec3 &b = mesh.positions[corner(k + 1)];
         const glm::vec3 &c = mesh.positions[corner(k + 2)];
         glm::vec3 n = ownNormals ? mesh.normals[i0] : glm::vec3(0.0f);
-        if (!finite(n) || n == glm::vec3(0.0f))
+        if (!geometry::isFinitePoint(n) || n == glm::vec3(0.0f))
             n = cornerNormal(a, b, c);
         appendTriple(text, "   facet normal ", n);
         text.append("      outer loop\n");

@@ -1,6 +1,7 @@
 #include "picture/PictureImport.h"
 
 #include "ModelImport.h"
+#include "internal/FileErrorText.h"
 #include "internal/ReadProgress.h"
 
 #include <platform/ImageDecode.h>
@@ -26,8 +27,7 @@ ImportResult readPicture(const std::wstring &path, JobContext &context,
     };
     const QString unreadable =
         QCoreApplication::translate("ModelLoader", "The picture cannot be read.");
-    const QString large =
-        QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+    const QString large = fileTooLargeText();
     progress.check();
     bool tooLarge = false;
     const ImagePixels pixels = loadImagePixels(result.path, &tooLarge);

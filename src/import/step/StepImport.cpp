@@ -1,6 +1,7 @@
 #include "step/StepImport.h"
 
 #include "ModelImport.h"
+#include "internal/FileErrorText.h"
 #include "step/StepNesting.h"
 
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ QString stepFailureText(StepReadFailure why)
 {
     switch (why) {
     case StepReadFailure::TooLarge:
-        return QCoreApplication::translate("ModelLoader", "The file is too large to import.");
+        return fileTooLargeText();
     case StepReadFailure::Empty:
         return QCoreApplication::translate("ModelLoader", "The STEP file is empty.");
     case StepReadFailure::Unreadable:
