@@ -16,7 +16,11 @@ struct SliceMesh
 {
     const MeshData *mesh = nullptr;
     glm::mat4 world{1.0f};
+    // StepSolidKind marks a face-numbered STEP solid (faceIds per position).
+    int kind = 0;
 };
+
+constexpr int StepSolidKind = 1024;
 
 // Slices meshes with planes along a direction and keeps the per-plane
 // polygons and crossed triangles (in the slicing frame of that direction,

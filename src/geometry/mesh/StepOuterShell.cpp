@@ -1,0 +1,7 @@
+#include "StepOuterShell.h"
+
+MeshData buildStepOuterShell(const std::vector<SliceMesh> &meshes)
+{
+    (void)meshes;
+    return {};
+}
