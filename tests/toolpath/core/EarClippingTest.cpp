@@ -67,6 +67,19 @@ EarRing earComb(int teeth)
     return ring;
 }
 
+// The corners with `steps` evenly spaced points on each side: long collinear runs.
+EarRing earRun(const EarRing &corners, int steps)
+{
+    EarRing ring;
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const glm::dvec2 &a = corners[k];
+        const glm::dvec2 &b = corners[(k + 1) % corners.size()];
+        for (int i = 0; i < steps; ++i)
+            ring.push_back(a + (b - a) * (static_cast<double>(i) / steps));
+    }
+    return ring;
+}
+
 Clip::PathD earPath(const EarRing &ring)
 {
     Clip::PathD path;
@@ -122,6 +135,14 @@ const std::vector<EarRegionCase> kRegions = {
     {"two holes", {earRect(0, 0, 20, 10), earRect(2, 2, 8, 8), earRect(12, 2, 18, 8)}},
     {"collinear points on the edges",
      {{{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}}}},
+    {"duplicate points",
+     {{{0, 0}, {5, 0}, {5, 0}, {10, 0}, {10, 10}, {10, 10}, {10, 10}, {0, 10}, {0, 0}}}},
+    {"collinear runs around a hole",
+     {earRun({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 10), earRun({{3, 3}, {3, 7}, {7, 7}, {7, 3}}, 3)}},
+    {"collinear runs hashed", {earRun({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, 30)}},
+    {"duplicate points in a hole",
+     {earRect(0, 0, 10, 10), {{3, 3}, {3, 3}, {3, 7}, {7, 7}, {7, 7}, {7, 3}}}},
+    {"hole touching the outer corner", {earRect(0, 0, 10, 10), {{0, 0}, {1, 3}, {3, 1}}}},
     {"disc with a round hole hashed",
      {earCircle(0, 0, 10, 120), earReversed(earCircle(1, 0, 4, 60))}},
     {"holes in a row hashed",
