@@ -32,7 +32,10 @@ struct SliceTriangle
 // same end, and two contours that pass close to each other stay apart. Open
 // chains whose ends lie within 1/128 mm are then joined (unwelded seams and
 // T-junctions of exported meshes leave such cracks); a mesh with a wider gap
-// or a border gives open chains there, never an invented closure.
+// or a border gives open chains there, never an invented closure. Where more
+// than two cuts meet at one end (solids sharing an edge or a corner, a fin on
+// an edge), each loop comes out closed and simple on its own and the cuts on
+// no loop come out as open chains; no cut is dropped.
 //
 // spacing > 0 says the planes are evenly spaced by that amount (a direct bucket
 // formula); otherwise the bucket is found by binary search. Planes may come in
