@@ -2,6 +2,8 @@
 
 #include "../FinitePoint.h"
 
+#include <platform/Job.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -14,6 +16,11 @@
 namespace {
 
 constexpr std::int32_t kNone = -1;
+
+// Planes between two progress reports and cancel checks: a plane of a large
+// mesh takes well under a millisecond, so a batch still answers a cancel at
+// once.
+constexpr std::size_t kPlaneBatch = 16;
 
 // Where a cut end lies on the mesh: the edge lo -> hi (lo the lower corner)
 // or, when the plane passes through hi itself, that corner (lo == hi). Both
@@ -464,7 +471,8 @@ Buckets bucketTriangles(const std::vector<glm::vec3> &points, const std::vector<
 
 std::vector<std::vector<SliceTriangle>>
 sliceTrianglesAtPlanes(const std::vector<glm::vec3> &triangles, std::vector<float> planes,
-                       float spacing, std::vector<std::vector<SlicePolygon>> &polygons)
+                       float spacing, std::vector<std::vector<SlicePolygon>> &polygons,
+                       JobContext *context)
 {
     const std::size_t n = planes.size();
     std::vector<std::vector<SliceTriangle>> result(n);
@@ -489,11 +497,17 @@ sliceTrianglesAtPlanes(const std::vector<glm::vec3> &triangles, std::vector<floa
         spacing = 0.0f;
     }
 
+    if (context)
+        context->throwIfCancelled();
     Buckets buckets = bucketTriangles(triangles, planes, spacing);
     std::int32_t activeHead = kNone;
     std::int32_t activeTail = kNone;
     std::vector<Cut> cuts;
     for (std::size_t i = 0; i < n; ++i) {
+        if (context && i % kPlaneBatch == 0) {
+            context->throwIfCancelled();
+            context->progress(static_cast<double>(i) / static_cast<double>(n));
+        }
         const float h = planes[i];
         if (buckets.head[i] != kNone) {
             if (activeTail == kNone)
@@ -543,5 +557,7 @@ sliceTrianglesAtPlanes(const std::vector<glm::vec3> &triangles, std::vector<floa
         for (SlicePolygon &p : chained)
             planePolygons.push_back(std::move(p));
     }
+    if (context)
+        context->progress(1.0);
     return result;
 }

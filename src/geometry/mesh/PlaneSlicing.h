@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class JobContext;
+
 // One triangle as the sweep keeps it: the corners in input order and their
 // z range.
 struct SliceTriangle
@@ -50,6 +52,11 @@ struct SliceTriangle
 // finite, or when polygons has the wrong size: the result then has one empty
 // list per plane and polygons is untouched. Triangles with a corner that is
 // not finite are skipped. Any thread; calls share no state.
+//
+// With a context, the sweep reports progress once per batch of planes and
+// throws JobCancelled once the context is cancelled; polygons then holds the
+// planes finished so far.
 std::vector<std::vector<SliceTriangle>>
 sliceTrianglesAtPlanes(const std::vector<glm::vec3> &triangles, std::vector<float> planes,
-                       float spacing, std::vector<std::vector<SlicePolygon>> &polygons);
+                       float spacing, std::vector<std::vector<SlicePolygon>> &polygons,
+                       JobContext *context = nullptr);
