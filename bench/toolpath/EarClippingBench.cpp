@@ -46,7 +46,7 @@ Polygon makePolygon(int vertices, int holes)
     for (int side = 0; side < 4; ++side) {
         for (int i = 0; i < perSide; ++i) {
             const double t = size * i / perSide;
-            const double wave = 0.3 * std::sin(0.7 * i);
+            const double wave = 0.3 * std::sin(0.7 * t);
             switch (side) {
             case 0: outer.push_back({t, -wave}); break;
             case 1: outer.push_back({size + wave, t}); break;

@@ -447,6 +447,79 @@ void EarTriangulator::splitEarClipping(EarNode *start)
     } while (a != start);
 }
 
+// The segments of the outer ring in horizontal rows, so that a hole's bridge search looks at
+// the segments near its own height instead of walking a ring that grows with every bridged
+// hole. Each node stands for its segment to the next node. Entries go stale when a node is
+// unlinked or its segment changes; the searches test the current links, and every new or
+// changed segment is added again, so each live segment is listed in all rows it spans.
+class EarTriangulator::BridgeRows
+{
+public:
+    BridgeRows(const std::vector<Ring> &polygon)
+    {
+        double yMax = 0.0;
+        double span = 0.0;
+        std::size_t count = 0;
+        bool first = true;
+        for (const Ring &ring : polygon) {
+            for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+                const double y = ring[i].y;
+                if (first || y < m_yMin)
+                    m_yMin = y;
+                if (first || y > yMax)
+                    yMax = y;
+                first = false;
+                span += std::abs(ring[i].y - ring[j].y);
+                ++count;
+            }
+        }
+        const double height = yMax - m_yMin;
+        std::size_t rows = 1;
+        if (height > 0.0 && std::isfinite(height)) {
+            // Short rows, but few enough that tall segments and the bridges are not listed
+            // in too many: at most about 4 sqrt(n) rows.
+            const double covered = std::max(span / height, 1.0);
+            const double byCount = static_cast<double>(count) / covered;
+            const double cap = 4.0 * std::sqrt(static_cast<double>(count));
+            rows = static_cast<std::size_t>(std::max(1.0, std::min(byCount, cap)));
+            m_scale = static_cast<double>(rows) / height;
+        }
+        m_rows.resize(rows);
+    }
+
+    void add(EarNode *p)
+    {
+        const std::size_t last = row(std::max(p->y, p->next->y));
+        for (std::size_t r = row(std::min(p->y, p->next->y)); r <= last; ++r)
+            m_rows[r].push_back(p);
+    }
+
+    // Every linked node listed in the rows that cover y0..y1, possibly more than once.
+    template <typename Visit> void visit(double y0, double y1, Visit visitNode) const
+    {
+        const std::size_t last = row(std::max(y0, y1));
+        for (std::size_t r = row(std::min(y0, y1)); r <= last; ++r) {
+            for (EarNode *p : m_rows[r]) {
+                if (p->prev->next == p && p->next->prev == p)
+                    visitNode(p);
+            }
+        }
+    }
+
+private:
+    std::size_t row(double y) const
+    {
+        const double r = std::floor((y - m_yMin) * m_scale);
+        if (!(r > 0.0))
+            return 0;
+        return std::min(static_cast<std::size_t>(r), m_rows.size() - 1);
+    }
+
+    std::vector<std::vector<EarNode *>> m_rows;
+    double m_yMin = 0.0;
+    double m_scale = 0.0;
+};
+
 EarNode *EarTriangulator::bridgeHoles(const std::vector<Ring> &polygon, EarNode *outer)
 {
     std::vector<EarNode *> queue;
@@ -460,50 +533,62 @@ EarNode *EarTriangulator::bridgeHoles(const std::vector<Ring> &polygon, EarNode 
     }
     std::sort(queue.begin(), queue.end(),
               [](const EarNode *a, const EarNode *b) { return a->x < b->x; });
+    BridgeRows rows(polygon);
+    EarNode *p = outer;
+    do {
+        rows.add(p);
+        p = p->next;
+    } while (p != outer);
     for (EarNode *hole : queue) {
-        EarNode *bridge = holeBridgeNode(hole, outer);
+        EarNode *bridge = holeBridgeNode(hole, rows);
         if (!bridge)
             continue;
         EarNode *bridgeReverse = splitEarRing(bridge, hole);
-        filterEarRing(bridgeReverse, bridgeReverse->next);
+        // The hole's ring, the bridge both ways and the copies of its ends join the outer ring.
+        p = bridge;
+        do {
+            rows.add(p);
+            p = p->next;
+        } while (p != bridgeReverse->next->next);
+        // A filter that unlinks nodes lengthens the segment of the node it returns.
+        rows.add(filterEarRing(bridgeReverse, bridgeReverse->next));
         outer = filterEarRing(bridge, bridge->next);
+        rows.add(outer);
     }
     return outer;
 }
 
-EarNode *EarTriangulator::holeBridgeNode(const EarNode *hole, EarNode *outer) const
+EarNode *EarTriangulator::holeBridgeNode(const EarNode *hole, const BridgeRows &rows) const
 {
-    EarNode *p = outer;
     const double hx = hole->x;
     const double hy = hole->y;
     double qx = -std::numeric_limits<double>::infinity();
     EarNode *m = nullptr;
+    bool touching = false;
 
     // The outer segment crossed first by a ray from the hole to smaller x; its end with the
     // smaller x is the candidate.
-    do {
+    rows.visit(hy, hy, [&](EarNode *p) {
+        if (touching)
+            return;
         if (hy <= p->y && hy >= p->next->y && p->next->y != p->y) {
             const double x = p->x + (hy - p->y) * (p->next->x - p->x) / (p->next->y - p->y);
             if (x <= hx && x > qx) {
                 qx = x;
                 m = p->x < p->next->x ? p : p->next;
-                if (x == hx)
-                    return m; // the hole touches the segment
+                touching = x == hx; // the hole touches the segment
             }
         }
-        p = p->next;
-    } while (p != outer);
-    if (!m)
-        return nullptr;
+    });
+    if (!m || touching)
+        return m;
 
     // Outer nodes inside the triangle (hole, crossing, candidate) would block the bridge;
     // take the one nearest in angle to the ray instead.
-    const EarNode *stop = m;
     const double mx = m->x;
     const double my = m->y;
     double tanMin = std::numeric_limits<double>::infinity();
-    p = m;
-    do {
+    rows.visit(hy, my, [&](EarNode *p) {
         if (hx >= p->x && p->x >= mx && hx != p->x &&
             earPointInTriangle(hy < my ? hx : qx, hy, mx, my, hy < my ? qx : hx, hy, p->x, p->y)) {
             const double tanCur = std::abs(hy - p->y) / (hx - p->x);
@@ -515,8 +600,7 @@ EarNode *EarTriangulator::holeBridgeNode(const EarNode *hole, EarNode *outer) co
                 tanMin = tanCur;
             }
         }
-        p = p->next;
-    } while (p != stop);
+    });
     return m;
 }
 

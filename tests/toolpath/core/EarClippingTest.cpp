@@ -124,6 +124,22 @@ struct EarRegionCase
     EarPolygon polygon;
 };
 
+// A square with a grid of square and round holes: the bridges of later holes run to earlier
+// ones or across the grid to the square's long sides.
+EarPolygon earHoleGrid()
+{
+    EarPolygon polygon{earRect(0, 0, 60, 60)};
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            if ((i + j) % 2 == 0)
+                polygon.push_back(earRect(10 * i + 2, 10 * j + 2, 10 * i + 8, 10 * j + 8));
+            else
+                polygon.push_back(earReversed(earCircle(10 * i + 5, 10 * j + 5, 3, 12)));
+        }
+    }
+    return polygon;
+}
+
 const std::vector<EarRegionCase> kRegions = {
     {"square", {earRect(0, 0, 10, 10)}},
     {"clockwise square", {earReversed(earRect(0, 0, 10, 10))}},
@@ -143,6 +159,7 @@ const std::vector<EarRegionCase> kRegions = {
     {"duplicate points in a hole",
      {earRect(0, 0, 10, 10), {{3, 3}, {3, 3}, {3, 7}, {7, 7}, {7, 7}, {7, 3}}}},
     {"hole touching the outer corner", {earRect(0, 0, 10, 10), {{0, 0}, {1, 3}, {3, 1}}}},
+    {"grid of holes hashed", earHoleGrid()},
     {"disc with a round hole hashed",
      {earCircle(0, 0, 10, 120), earReversed(earCircle(1, 0, 4, 60))}},
     {"holes in a row hashed",
