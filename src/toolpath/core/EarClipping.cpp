@@ -313,34 +313,57 @@ void EarTriangulator::earClippingLoop(EarNode *ear, int pass)
     if (pass == 0 && m_hashing)
         indexCurve(ear);
 
-    EarNode *stop = ear;
-    while (ear->prev != ear->next) {
-        EarNode *prev = ear->prev;
-        EarNode *next = ear->next;
-        if (m_hashing ? isEarHashed(ear) : isEar(ear)) {
+    // Candidates in ring order. A node is looked at again only once a neighbour of it was
+    // clipped, so the long reflex runs of a dent are not walked lap after lap while its ends
+    // are eaten one corner at a time. When the candidates run out before the ring is done, a
+    // full lap looks at every node again (a corner that blocked an ear may be gone); a lap
+    // without an ear moves on to the next pass.
+    std::vector<EarNode *> queue;
+    for (;;) {
+        queue.clear();
+        EarNode *p = ear;
+        do {
+            queue.push_back(p);
+            p = p->next;
+        } while (p != ear);
+        bool clipped = false;
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            EarNode *candidate = queue[head];
+            if (candidate->prev->next != candidate)
+                continue; // clipped already
+            if (candidate->prev == candidate->next)
+                return;
+            ear = candidate;
+            if (!(m_hashing ? isEarHashed(candidate) : isEar(candidate)))
+                continue;
+            EarNode *prev = candidate->prev;
+            EarNode *next = candidate->next;
             m_indices.push_back(prev->i);
-            m_indices.push_back(ear->i);
+            m_indices.push_back(candidate->i);
             m_indices.push_back(next->i);
-            earRemoveNode(ear);
-            // Skipping the next node leaves fewer sliver triangles.
-            ear = next->next;
-            stop = next->next;
-            continue;
+            earRemoveNode(candidate);
+            clipped = true;
+            ear = next;
+            // Skipping the next node leaves fewer sliver triangles: it waits behind the
+            // others, as does the previous one.
+            if (head + 1 < queue.size() && queue[head + 1] == next)
+                ++head;
+            queue.push_back(next);
+            queue.push_back(prev);
         }
-        ear = next;
-        if (ear == stop) {
-            // A full turn without an ear: drop collinear points, then cure small
-            // self-crossings, then split the ring in two.
-            if (pass == 0) {
-                earClippingLoop(filterEarRing(ear, nullptr), 1);
-            } else if (pass == 1) {
-                ear = cureLocalIntersections(filterEarRing(ear, nullptr));
-                earClippingLoop(ear, 2);
-            } else {
-                splitEarClipping(ear);
-            }
+        if (ear->prev == ear->next)
+            return;
+        if (!clipped)
             break;
-        }
+    }
+    // A full lap without an ear: drop collinear points, then cure small self-crossings, then
+    // split the ring in two.
+    if (pass == 0) {
+        earClippingLoop(filterEarRing(ear, nullptr), 1);
+    } else if (pass == 1) {
+        earClippingLoop(cureLocalIntersections(filterEarRing(ear, nullptr)), 2);
+    } else {
+        splitEarClipping(ear);
     }
 }
 
