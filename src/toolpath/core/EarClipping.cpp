@@ -499,8 +499,8 @@ public:
         const double height = yMax - m_yMin;
         std::size_t rows = 1;
         if (height > 0.0 && std::isfinite(height)) {
-            // Short rows, but few enough that tall segments and the bridges are not listed
-            // in too many: at most about 4 sqrt(n) rows.
+            // Short rows, but not so many that the segments of an even outline span several:
+            // at most about 4 sqrt(n) rows.
             const double covered = std::max(span / height, 1.0);
             const double byCount = static_cast<double>(count) / covered;
             const double cap = 4.0 * std::sqrt(static_cast<double>(count));
@@ -512,20 +512,33 @@ public:
 
     void add(EarNode *p)
     {
+        const std::size_t first = row(std::min(p->y, p->next->y));
         const std::size_t last = row(std::max(p->y, p->next->y));
-        for (std::size_t r = row(std::min(p->y, p->next->y)); r <= last; ++r)
+        // A tall segment (a long side, a bridge to a far corner) goes to one list that every
+        // search reads, so memory stays linear in the points.
+        if (last - first >= kTallRows) {
+            m_tall.push_back(p);
+            return;
+        }
+        for (std::size_t r = first; r <= last; ++r)
             m_rows[r].push_back(p);
     }
 
-    // Every linked node listed in the rows that cover y0..y1, possibly more than once.
+    // Every linked node listed in the rows that cover y0..y1 or as tall, possibly more than
+    // once.
     template <typename Visit> void visit(double y0, double y1, Visit visitNode) const
     {
+        auto linked = [](const EarNode *p) { return p->prev->next == p && p->next->prev == p; };
         const std::size_t last = row(std::max(y0, y1));
         for (std::size_t r = row(std::min(y0, y1)); r <= last; ++r) {
             for (EarNode *p : m_rows[r]) {
-                if (p->prev->next == p && p->next->prev == p)
+                if (linked(p))
                     visitNode(p);
             }
+        }
+        for (EarNode *p : m_tall) {
+            if (linked(p))
+                visitNode(p);
         }
     }
 
@@ -538,7 +551,10 @@ private:
         return std::min(static_cast<std::size_t>(r), m_rows.size() - 1);
     }
 
+    static constexpr std::size_t kTallRows = 16;
+
     std::vector<std::vector<EarNode *>> m_rows;
+    std::vector<EarNode *> m_tall;
     double m_yMin = 0.0;
     double m_scale = 0.0;
 };
