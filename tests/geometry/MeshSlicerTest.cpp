@@ -8,11 +8,14 @@
 #include <geometry/mesh/SlicePlanes.h>
 #include <geometry/mesh/TriangleList.h>
 
+#include <platform/Job.h>
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -204,6 +207,71 @@ TEST(MeshSlicer, SegmentMapKeysAreTheHeightsThatCut)
             length += glm::length(pairs[i + 1] - pairs[i]);
         }
         EXPECT_NEAR(length, 16.0, 1e-4); // the square's perimeter
+    }
+}
+
+// Records the progress it is given and cancels itself after a set number of reports.
+class CancellingContext : public JobContext
+{
+public:
+    explicit CancellingContext(int cancelAfter) : m_cancelAfter(cancelAfter) {}
+    bool cancelled() const override
+    {
+        return m_cancelAfter >= 0 && static_cast<int>(fractions.size()) >= m_cancelAfter;
+    }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        fractions.push_back(fraction);
+    }
+    std::vector<double> fractions;
+
+private:
+    int m_cancelAfter;
+};
+
+TEST(MeshSlicer, ReportsProgressPerBatchOfPlanes)
+{
+    const MeshData mesh = cube(10.0f);
+    MeshSlicer slicer;
+    slicer.setTargetMesh({&mesh, glm::mat4(1.0f)});
+    CancellingContext context(-1);
+    slicer.addPlanePolylineMeshes({0, 0, 1}, 0.1f, &context);
+    ASSERT_GT(slicer.planes().size(), 64u);
+    // Several reports, rising, the last one the whole.
+    ASSERT_GE(context.fractions.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(context.fractions.begin(), context.fractions.end()));
+    EXPECT_EQ(context.fractions.front(), 0.0);
+    EXPECT_EQ(context.fractions.back(), 1.0);
+    for (const auto &plane : slicer.planePolygons())
+        EXPECT_EQ(plane.size(), 1u);
+}
+
+TEST(MeshSlicer, CancelEndsTheCallAndKeepsThePreviousResult)
+{
+    const MeshData mesh = cube(100.0f);
+    MeshSlicer slicer;
+    slicer.setMeshes({{&mesh, glm::mat4(1.0f)}});
+    slicer.setTargetMesh({&mesh, glm::mat4(1.0f)});
+    slicer.sliceAtPlanes({5.0f}, {0, 0, 1});
+    ASSERT_EQ(slicer.planePolygons().size(), 1u);
+    const glm::vec3 direction = slicer.direction();
+
+    // Cancelled before the work and after the first batch, through every entry point.
+    for (const int cancelAfter : {0, 1}) {
+        SCOPED_TRACE(cancelAfter);
+        std::vector<float> many;
+        for (int i = 0; i < 200; ++i)
+            many.push_back(0.05f * static_cast<float>(i));
+        CancellingContext a(cancelAfter), b(cancelAfter), c(cancelAfter), d(cancelAfter);
+        EXPECT_THROW(slicer.addPlanePolylineMeshes({1, 0, 0}, 0.05f, &a), JobCancelled);
+        EXPECT_THROW(slicer.sliceAtPlanes(many, {1, 0, 0}, &b), JobCancelled);
+        EXPECT_THROW(slicer.sliceCentres({1, 0, 0}, &c), JobCancelled);
+        EXPECT_THROW(slicer.sliceToSegmentMap(many, {1, 0, 0}, &d), JobCancelled);
+        for (const CancellingContext *context : {&a, &b, &c, &d})
+            EXPECT_EQ(context->fractions.size(), static_cast<std::size_t>(cancelAfter));
+        ASSERT_EQ(slicer.planePolygons().size(), 1u);
+        EXPECT_EQ(slicer.planes(), std::vector<float>{5.0f});
+        EXPECT_EQ(slicer.direction(), direction);
     }
 }
 

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
+#include <utility>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -281,6 +283,148 @@ TEST(PlaneSlicing, OpenMeshesGiveOpenChains)
     }
     // The plane through the ring's middle meets the tube twice: two chains, both open.
     EXPECT_EQ(slice(slit, {0.01f})[0].size(), 2u);
+}
+
+// Octahedron with corners at centre +- r along each axis, outward normals.
+void addOctahedron(Soup &soup, glm::vec3 centre, float r)
+{
+    const glm::vec3 x(r, 0, 0), y(0, r, 0), z(0, 0, r);
+    const glm::vec3 ring[4] = {centre + x, centre + y, centre - x, centre - y};
+    for (int k = 0; k < 4; ++k) {
+        const glm::vec3 a = ring[k], b = ring[(k + 1) % 4];
+        soup.insert(soup.end(), {a, b, centre + z, b, a, centre - z});
+    }
+}
+
+// Prism over a counter-clockwise convex ring from z0 to z1, outward normals.
+void addPrism(Soup &soup, const std::vector<glm::vec2> &ring, float z0, float z1)
+{
+    const std::size_t n = ring.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const glm::vec2 a = ring[k], b = ring[(k + 1) % n];
+        addQuad(soup, {a, z0}, {b, z0}, {b, z1}, {a, z1});
+    }
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        soup.insert(soup.end(), {{ring[0], z0}, {ring[k + 1], z0}, {ring[k], z0}});
+        soup.insert(soup.end(), {{ring[0], z1}, {ring[k], z1}, {ring[k + 1], z1}});
+    }
+}
+
+// The soup with its triangles in reverse order and in a fixed shuffle: chaining must not
+// depend on the order the cuts come in.
+std::vector<Soup> triangleOrders(const Soup &soup)
+{
+    const std::size_t count = soup.size() / 3;
+    std::vector<std::size_t> reversed(count), shuffled(count);
+    for (std::size_t t = 0; t < count; ++t) {
+        reversed[t] = count - 1 - t;
+        shuffled[t] = (t * 7 + 3) % count;
+    }
+    std::vector<Soup> orders{soup};
+    for (const auto &order : {reversed, shuffled}) {
+        if (std::set<std::size_t>(order.begin(), order.end()).size() != count)
+            continue; // 7 shares a factor with the count
+        Soup o;
+        for (std::size_t t : order)
+            o.insert(o.end(), soup.begin() + static_cast<long>(3 * t),
+                     soup.begin() + static_cast<long>(3 * t + 3));
+        orders.push_back(o);
+    }
+    return orders;
+}
+
+// Meshes where more than two triangles meet on an edge or solids touch at a corner: each
+// closed cut is a simple loop, together a valid region of the expected area, and the cuts on
+// no loop are open chains between the expected ends; nothing is lost or closed by guessing.
+TEST(PlaneSlicing, NonManifoldMeshesGiveSimpleLoopsAndOpenChains)
+{
+    struct Case
+    {
+        const char *what;
+        Soup soup;
+        float h;
+        std::size_t loops;
+        double area;
+        std::vector<std::pair<glm::vec2, glm::vec2>> openEnds;
+    };
+    Soup edgeShared, cornerShared, fin, finTwoSided, holeTouching;
+    addBox(edgeShared, {0, 0, 0}, {1, 1, 1});
+    addBox(edgeShared, {1, 1, 0}, {2, 2, 1});
+    addOctahedron(cornerShared, {0, 0, 0}, 1.0f);
+    addOctahedron(cornerShared, {2, 0, 0}, 1.0f);
+    // A sheet standing on the box's vertical edge at (1, 1), one triangle thick on each side.
+    addBox(fin, {0, 0, 0}, {1, 1, 1});
+    addQuad(fin, {1, 1, 0}, {3, 3, 0}, {3, 3, 1}, {1, 1, 1});
+    // The same sheet on both sides of the box, and a second box on the far end of the sheet.
+    addBox(finTwoSided, {0, 0, 0}, {1, 1, 1});
+    addQuad(finTwoSided, {1, 1, 0}, {2, 2, 0}, {2, 2, 1}, {1, 1, 1});
+    addQuad(finTwoSided, {0, 0, 0}, {-1, -1, 0}, {-1, -1, 1}, {0, 0, 1});
+    addBox(finTwoSided, {2, 2, 0}, {3, 3, 1});
+    // A box with a triangular cavity whose vertical edge is the box's edge at (0, 0): the cut
+    // is a square with a hole touching its outline at that corner.
+    addBox(holeTouching, {0, 0, 0}, {4, 4, 1});
+    Soup cavity;
+    addPrism(cavity, {{0, 0}, {2, 1}, {1, 2}}, 0.0f, 1.0f);
+    for (std::size_t i = 0; i < cavity.size(); i += 3)
+        std::swap(cavity[i + 1], cavity[i + 2]);
+    holeTouching.insert(holeTouching.end(), cavity.begin(), cavity.end());
+    const Case cases[] = {
+        {"two boxes on one edge", edgeShared, 0.5f, 2, 2.0, {}},
+        {"two boxes on one edge, cut through its end", edgeShared, 1.0f, 2, 2.0, {}},
+        {"two octahedra on one corner", cornerShared, 0.0f, 2, 4.0, {}},
+        {"two octahedra above the corner", cornerShared, 0.25f, 2, 4.0 * 0.75 * 0.75, {}},
+        {"box with a fin", fin, 0.5f, 1, 1.0, {{{1, 1}, {3, 3}}}},
+        {"boxes joined by fins",
+         finTwoSided,
+         0.5f,
+         2,
+         2.0,
+         {{{1, 1}, {2, 2}}, {{0, 0}, {-1, -1}}}},
+        {"hole touching the outline", holeTouching, 0.5f, 2, 16.0 - 1.5, {}},
+    };
+    for (const Case &c : cases) {
+        for (const Soup &soup : triangleOrders(c.soup)) {
+            SCOPED_TRACE(c.what);
+            const auto polygons = slice(soup, {c.h});
+            std::size_t loops = 0;
+            std::vector<std::pair<glm::vec2, glm::vec2>> openEnds;
+            for (const SlicePolygon &p : polygons[0]) {
+                if (!p.isClosed()) {
+                    glm::vec2 a(p.points.front()), b(p.points.back());
+                    if (b.x < a.x)
+                        std::swap(a, b);
+                    openEnds.emplace_back(a, b);
+                    continue;
+                }
+                ++loops;
+                EXPECT_EQ(p.clockwise, !p.outer);
+                // Simple: no point twice but the closing one.
+                std::vector<std::array<float, 2>> seen;
+                for (std::size_t k = 0; k + 1 < p.points.size(); ++k)
+                    seen.push_back({p.points[k].x, p.points[k].y});
+                std::sort(seen.begin(), seen.end());
+                EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end())
+                    << "a loop passes a point twice";
+            }
+            EXPECT_EQ(loops, c.loops);
+            const Clip::PathsD paths = closedPaths(polygons[0]);
+            EXPECT_EQ(GeometryTest::invalidReason(paths), "");
+            EXPECT_NEAR(GeometryTest::nestedArea(paths), c.area, 1e-5);
+            std::vector<std::pair<glm::vec2, glm::vec2>> expected = c.openEnds;
+            for (auto &e : expected) {
+                if (e.second.x < e.first.x)
+                    std::swap(e.first, e.second);
+            }
+            auto byX = [](const auto &a, const auto &b) { return a.first.x < b.first.x; };
+            std::sort(openEnds.begin(), openEnds.end(), byX);
+            std::sort(expected.begin(), expected.end(), byX);
+            ASSERT_EQ(openEnds.size(), expected.size());
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                EXPECT_EQ(openEnds[k].first, expected[k].first);
+                EXPECT_EQ(openEnds[k].second, expected[k].second);
+            }
+        }
+    }
 }
 
 // Corners on the plane count as above it.

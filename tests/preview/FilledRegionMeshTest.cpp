@@ -55,8 +55,9 @@ TEST_F(FilledRegionMesh, SquareGivesOneTranslucentChild)
     EXPECT_EQ(material->baseColor, toolpath::kFilledRegionOddColour);
 }
 
-TEST_F(FilledRegionMesh, RingInsideTwoContoursIsEven)
+TEST_F(FilledRegionMesh, RingInsideOneContourIsOdd)
 {
+    // The outer ring's centre lies inside both contours, the ring itself inside one.
     const std::unique_ptr<Mesh> group =
         toolpath::makeFilledRegionMesh({fillSquare(0, 0, 10, 10), fillSquare(3, 3, 7, 7)}, 4, 2);
     ASSERT_EQ(group->children.size(), 1u);
@@ -64,8 +65,8 @@ TEST_F(FilledRegionMesh, RingInsideTwoContoursIsEven)
     EXPECT_EQ(child->geometry->position.values.size(), 8u);
     const auto *material = dynamic_cast<const MeshBasicMaterial *>(child->material);
     ASSERT_NE(material, nullptr);
-    EXPECT_EQ(material->role, 1);
-    EXPECT_EQ(material->color, toolpath::kFilledRegionEvenColour);
+    EXPECT_EQ(material->role, 2);
+    EXPECT_EQ(material->color, toolpath::kFilledRegionOddColour);
 }
 
 TEST_F(FilledRegionMesh, NestedSquaresGiveARingAndAnIsland)

@@ -78,7 +78,7 @@ void MeshSlicer::setTargetMesh(const SliceMesh &mesh)
 }
 
 std::vector<glm::vec3> MeshSlicer::triangles(const std::vector<SliceMesh> &meshes, bool axisFrame,
-                                             Box3 *axisBox) const
+                                             Box3 *axisBox, const glm::vec3 &direction) const
 {
     std::vector<glm::vec3> points;
     for (const SliceMesh &m : meshes) {
@@ -91,29 +91,29 @@ std::vector<glm::vec3> MeshSlicer::triangles(const std::vector<SliceMesh> &meshe
                 axisBox->expandByPoint(points.back());
         });
     }
-    return TriangleList::transformCopy(points, m_direction);
+    return TriangleList::transformCopy(points, direction);
 }
 
 void MeshSlicer::slice(const std::vector<glm::vec3> &soup, std::vector<float> planes, float spacing,
-                       bool keepTriangles)
+                       bool keepTriangles, const glm::vec3 &direction, JobContext *context)
 {
     std::vector<std::vector<SlicePolygon>> polygons(planes.size());
-    auto crossed = sliceTrianglesAtPlanes(soup, planes, spacing, polygons);
+    auto crossed = sliceTrianglesAtPlanes(soup, planes, spacing, polygons, context);
     if (keepTriangles)
         m_planeTriangles = std::move(crossed);
     m_planePolygons = std::move(polygons);
     m_planes = std::move(planes);
+    m_direction = direction;
 }
 
-std::vector<glm::vec3> MeshSlicer::sliceCentres(const glm::vec3 &direction)
+std::vector<glm::vec3> MeshSlicer::sliceCentres(const glm::vec3 &direction, JobContext *context)
 {
     if (m_meshes.empty())
         return {};
-    m_direction = direction;
-    const std::vector<glm::vec3> soup = triangles(m_meshes, false, nullptr);
+    const std::vector<glm::vec3> soup = triangles(m_meshes, false, nullptr, direction);
     float spacing = 0.0f;
     std::vector<float> planes = computeSlicePlanes(boxOf(soup), 1.0f, kPlaneGrid, spacing);
-    slice(soup, std::move(planes), spacing, false);
+    slice(soup, std::move(planes), spacing, false, direction, context);
     std::vector<glm::vec3> centres;
     for (const auto &plane : m_planePolygons) {
         Box3 box;
@@ -130,35 +130,37 @@ std::vector<glm::vec3> MeshSlicer::sliceCentres(const glm::vec3 &direction)
     return centres;
 }
 
-void MeshSlicer::addPlanePolylineMeshes(const glm::vec3 &direction, float thickness)
+void MeshSlicer::addPlanePolylineMeshes(const glm::vec3 &direction, float thickness,
+                                        JobContext *context)
 {
     if (m_target.mesh == nullptr)
         return;
-    m_direction = direction;
-    const std::vector<glm::vec3> soup = triangles({m_target}, false, nullptr);
+    const std::vector<glm::vec3> soup = triangles({m_target}, false, nullptr, direction);
     float spacing = 0.0f;
     std::vector<float> planes = computeSlicePlanes(boxOf(soup), thickness, kPlaneGrid, spacing);
-    slice(soup, std::move(planes), spacing, true);
+    slice(soup, std::move(planes), spacing, true, direction, context);
 }
 
-void MeshSlicer::sliceAtPlanes(std::vector<float> planes, const glm::vec3 &direction)
+void MeshSlicer::sliceAtPlanes(std::vector<float> planes, const glm::vec3 &direction,
+                               JobContext *context)
 {
     if (m_target.mesh == nullptr)
         return;
-    m_direction = direction;
-    slice(triangles({m_target}, false, nullptr), std::move(planes), 0.0f, true);
+    slice(triangles({m_target}, false, nullptr, direction), std::move(planes), 0.0f, true,
+          direction, context);
 }
 
 std::map<float, std::vector<glm::vec3>> MeshSlicer::sliceToSegmentMap(std::vector<float> planes,
-                                                                      const glm::vec3 &direction)
+                                                                      const glm::vec3 &direction,
+                                                                      JobContext *context)
 {
     std::map<float, std::vector<glm::vec3>> segments;
     if (m_meshes.empty())
         return segments;
-    m_direction = direction;
-    m_modelBox = Box3::makeEmpty();
-    const std::vector<glm::vec3> soup = triangles(m_meshes, true, &m_modelBox);
-    slice(soup, std::move(planes), 0.0f, true);
+    Box3 modelBox = Box3::makeEmpty();
+    const std::vector<glm::vec3> soup = triangles(m_meshes, true, &modelBox, direction);
+    slice(soup, std::move(planes), 0.0f, true, direction, context);
+    m_modelBox = modelBox;
     for (const auto &plane : m_planePolygons) {
         std::vector<glm::vec3> pairs;
         for (const SlicePolygon &p : plane) {

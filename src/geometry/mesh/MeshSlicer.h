@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+class JobContext;
+
 // A triangle mesh to slice and where it stands: positions times world give
 // world coordinates. The mesh is not owned and must outlive the slicing call.
 struct SliceMesh
@@ -30,6 +32,10 @@ constexpr int StepSolidKind = 1024;
 // an index past the positions are left out. A zero or non-finite direction
 // throws GeometryError. One slicer per job, any thread; the meshes must not
 // change during a call.
+//
+// The slicing calls take an optional job context (not owned): they report
+// progress per batch of planes and throw JobCancelled when it is cancelled,
+// leaving the results of the previous call in place.
 class MeshSlicer
 {
 public:
@@ -50,24 +56,28 @@ public:
     // The centre of each plane's cut (1 mm layers along direction), in the
     // axis frame, for the planes that cut something, in ascending order.
     // Keeps the polygons, not the triangles.
-    std::vector<glm::vec3> sliceCentres(const glm::vec3 &direction);
+    std::vector<glm::vec3> sliceCentres(const glm::vec3 &direction,
+                                        JobContext *context = nullptr);
     // Slices the target mesh at even layers of about thickness (rounded to
     // the 0.004 mm grid of computeSlicePlanes).
-    void addPlanePolylineMeshes(const glm::vec3 &direction, float thickness);
+    void addPlanePolylineMeshes(const glm::vec3 &direction, float thickness,
+                                JobContext *context = nullptr);
     // Slices the target mesh at the given heights of the slicing frame.
-    void sliceAtPlanes(std::vector<float> planes, const glm::vec3 &direction);
+    void sliceAtPlanes(std::vector<float> planes, const glm::vec3 &direction,
+                       JobContext *context = nullptr);
     // The cut segments of the mesh list at each height, as consecutive point
     // pairs in the axis frame, keyed by the height (for direction (0, 0, 1))
     // or in general the z of the plane's first point. Planes that cut nothing
     // give no key. Heights may come in any order.
     std::map<float, std::vector<glm::vec3>> sliceToSegmentMap(std::vector<float> planes,
-                                                              const glm::vec3 &direction);
+                                                              const glm::vec3 &direction,
+                                                              JobContext *context = nullptr);
 
 private:
     std::vector<glm::vec3> triangles(const std::vector<SliceMesh> &meshes, bool axisFrame,
-                                     Box3 *axisBox) const;
+                                     Box3 *axisBox, const glm::vec3 &direction) const;
     void slice(const std::vector<glm::vec3> &triangles, std::vector<float> planes, float spacing,
-               bool keepTriangles);
+               bool keepTriangles, const glm::vec3 &direction, JobContext *context);
 
     Box3 m_modelBox;
     std::vector<SliceMesh> m_meshes;

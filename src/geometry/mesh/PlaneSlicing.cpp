@@ -2,6 +2,8 @@
 
 #include "../FinitePoint.h"
 
+#include <platform/Job.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -14,6 +16,11 @@
 namespace {
 
 constexpr std::int32_t kNone = -1;
+
+// Planes between two progress reports and cancel checks: a plane of a large
+// mesh takes well under a millisecond, so a batch still answers a cancel at
+// once.
+constexpr std::size_t kPlaneBatch = 16;
 
 // Where a cut end lies on the mesh: the edge lo -> hi (lo the lower corner)
 // or, when the plane passes through hi itself, that corner (lo == hi). Both
@@ -89,6 +96,9 @@ Cut cutTriangle(const SliceTriangle &t, float h)
 // Joins the cuts of one plane into chains through their shared ends. Chains
 // start in the order the cuts came; each grows at its back end until it meets
 // its first point or runs out, and an open one then grows at the other end.
+// Where more than two cuts meet at one end (a non-manifold edge or corner),
+// every closed output is still a simple loop and every cut is in exactly one
+// output: cuts on no loop come out as open chains.
 void chainCuts(const std::vector<Cut> &cuts, float h, std::vector<SlicePolygon> &out)
 {
     std::unordered_map<CutEnd, std::int32_t, CutEndHash> ids;
@@ -149,14 +159,51 @@ void chainCuts(const std::vector<Cut> &cuts, float h, std::vector<SlicePolygon> 
             incident[fill[static_cast<std::size_t>(links[k].second)]++] = k;
         }
     }
+    // Links on no loop (the cut of a fin, of an open border, or whatever hangs off a loop) are
+    // peeled off from the nodes they end in, so that a loop with a fin still closes and the
+    // fin comes out as an open chain rather than taking the loop with it.
+    std::vector<std::uint32_t> degree(nodeCount);
+    for (std::size_t i = 0; i < nodeCount; ++i)
+        degree[i] = start[i + 1] - start[i];
+    std::vector<char> hanging(links.size(), 0);
+    {
+        std::vector<std::int32_t> leaves;
+        for (std::size_t i = 0; i < nodeCount; ++i) {
+            if (degree[i] == 1)
+                leaves.push_back(static_cast<std::int32_t>(i));
+        }
+        while (!leaves.empty()) {
+            const auto n = static_cast<std::size_t>(leaves.back());
+            leaves.pop_back();
+            if (degree[n] != 1)
+                continue;
+            for (std::uint32_t c = start[n]; c < start[n + 1]; ++c) {
+                const std::uint32_t k = incident[c];
+                if (hanging[k])
+                    continue;
+                hanging[k] = 1;
+                const auto far = static_cast<std::size_t>(
+                    links[k].first == static_cast<std::int32_t>(n) ? links[k].second
+                                                                    : links[k].first);
+                --degree[n];
+                if (--degree[far] == 1)
+                    leaves.push_back(static_cast<std::int32_t>(far));
+                break;
+            }
+        }
+    }
+
     std::vector<char> used(links.size(), 0);
     std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
     auto other = [&](std::uint32_t k, std::int32_t from) {
         return links[k].first == from ? links[k].second : links[k].first;
     };
-    auto nextFrom = [&](std::int32_t node) {
+    // The next unused link of the given kind at node. Loops are walked before hanging links,
+    // so within each pass the cursor skips the links of the other kind for good.
+    auto nextFrom = [&](std::int32_t node, char wantHanging) {
         const auto n = static_cast<std::size_t>(node);
-        while (cursor[n] < start[n + 1] && used[incident[cursor[n]]])
+        while (cursor[n] < start[n + 1] &&
+               (used[incident[cursor[n]]] || hanging[incident[cursor[n]]] != wantHanging))
             ++cursor[n];
         if (cursor[n] == start[n + 1])
             return kNone;
@@ -164,30 +211,78 @@ void chainCuts(const std::vector<Cut> &cuts, float h, std::vector<SlicePolygon> 
         used[k] = 1;
         return other(k, node);
     };
-    auto extend = [&](std::vector<std::int32_t> &chain) {
-        const std::int32_t first = chain.front();
-        for (std::int32_t next = nextFrom(chain.back()); next != kNone; next = nextFrom(next)) {
-            chain.push_back(next);
-            if (next == first)
+    auto emitPoints = [&](std::vector<std::int32_t>::const_iterator from,
+                    std::vector<std::int32_t>::const_iterator to) {
+        SlicePolygon polygon;
+        polygon.points.reserve(static_cast<std::size_t>(to - from));
+        for (auto it = from; it != to; ++it)
+            polygon.points.push_back(points[static_cast<std::size_t>(*it)]);
+        out.push_back(std::move(polygon));
+    };
+    // A closed loop (first node repeated at the end) starts at a node where only it passes,
+    // if it has one: its first point is the test point of the nesting, and a node shared with
+    // another loop lies on that loop's boundary.
+    std::vector<std::int32_t> loop;
+    auto emitLoop = [&](std::vector<std::int32_t>::const_iterator from,
+                        std::vector<std::int32_t>::const_iterator to) {
+        loop.assign(from, to - 1);
+        const auto plain = std::find_if(loop.begin(), loop.end(), [&](std::int32_t id) {
+            const auto n = static_cast<std::size_t>(id);
+            return start[n + 1] - start[n] == 2;
+        });
+        if (plain != loop.end())
+            std::rotate(loop.begin(), plain, loop.end());
+        loop.push_back(loop.front());
+        emitPoints(loop.cbegin(), loop.cend());
+    };
+    // Where the chain on the node list comes back to one of its own nodes, the loop from there
+    // is cut off as a closed polygon of its own: loops that touch at a node (two solids on one
+    // edge or corner, a hole touching its outline) stay apart and each is simple.
+    std::vector<std::int32_t> position(nodeCount, kNone);
+    auto extend = [&](std::vector<std::int32_t> &chain, char wantHanging) {
+        for (std::size_t i = 0; i < chain.size(); ++i)
+            position[static_cast<std::size_t>(chain[i])] = static_cast<std::int32_t>(i);
+        for (std::int32_t next = nextFrom(chain.back(), wantHanging); next != kNone;
+             next = nextFrom(next, wantHanging)) {
+            const std::int32_t at = position[static_cast<std::size_t>(next)];
+            if (at == 0) {
+                chain.push_back(next);
                 break;
+            }
+            if (at == kNone) {
+                position[static_cast<std::size_t>(next)] = static_cast<std::int32_t>(chain.size());
+                chain.push_back(next);
+                continue;
+            }
+            chain.push_back(next);
+            emitLoop(chain.cbegin() + at, chain.cend());
+            for (auto it = chain.cbegin() + at + 1; it != chain.cend() - 1; ++it)
+                position[static_cast<std::size_t>(*it)] = kNone;
+            chain.resize(static_cast<std::size_t>(at) + 1);
         }
+        for (std::int32_t id : chain)
+            position[static_cast<std::size_t>(id)] = kNone;
     };
     std::vector<std::int32_t> chain;
-    for (std::uint32_t k = 0; k < links.size(); ++k) {
-        if (used[k])
-            continue;
-        chain.assign({links[k].first, links[k].second});
-        used[k] = 1;
-        extend(chain);
-        if (chain.front() != chain.back()) {
+    for (const char wantHanging : {char(0), char(1)}) {
+        cursor.assign(start.begin(), start.end() - 1);
+        for (std::uint32_t k = 0; k < links.size(); ++k) {
+            if (used[k] || hanging[k] != wantHanging)
+                continue;
+            chain.assign({links[k].first, links[k].second});
+            used[k] = 1;
+            extend(chain, wantHanging);
+            if (chain.front() == chain.back() && chain.size() > 2) {
+                emitLoop(chain.cbegin(), chain.cend());
+                continue;
+            }
             std::reverse(chain.begin(), chain.end());
-            extend(chain);
+            extend(chain, wantHanging);
+            if (chain.front() == chain.back() && chain.size() > 2)
+                emitLoop(chain.cbegin(), chain.cend());
+            else
+                emitPoints(chain.cbegin(), chain.cend());
         }
-        SlicePolygon polygon;
-        polygon.points.reserve(chain.size());
-        for (std::int32_t id : chain)
-            polygon.points.push_back(points[static_cast<std::size_t>(id)]);
-        out.push_back(std::move(polygon));
     }
 }
 
@@ -376,7 +471,8 @@ Buckets bucketTriangles(const std::vector<glm::vec3> &points, const std::vector<
 
 std::vector<std::vector<SliceTriangle>>
 sliceTrianglesAtPlanes(const std::vector<glm::vec3> &triangles, std::vector<float> planes,
-                       float spacing, std::vector<std::vector<SlicePolygon>> &polygons)
+                       float spacing, std::vector<std::vector<SlicePolygon>> &polygons,
+                       JobContext *context)
 {
     const std::size_t n = planes.size();
     std::vector<std::vector<SliceTriangle>> result(n);
@@ -401,11 +497,17 @@ sliceTrianglesAtPlanes(const std::vector<glm::vec3> &triangles, std::vector<floa
         spacing = 0.0f;
     }
 
+    if (context)
+        context->throwIfCancelled();
     Buckets buckets = bucketTriangles(triangles, planes, spacing);
     std::int32_t activeHead = kNone;
     std::int32_t activeTail = kNone;
     std::vector<Cut> cuts;
     for (std::size_t i = 0; i < n; ++i) {
+        if (context && i % kPlaneBatch == 0) {
+            context->throwIfCancelled();
+            context->progress(static_cast<double>(i) / static_cast<double>(n));
+        }
         const float h = planes[i];
         if (buckets.head[i] != kNone) {
             if (activeTail == kNone)
@@ -455,5 +557,7 @@ sliceTrianglesAtPlanes(const std::vector<glm::vec3> &triangles, std::vector<floa
         for (SlicePolygon &p : chained)
             planePolygons.push_back(std::move(p));
     }
+    if (context)
+        context->progress(1.0);
     return result;
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class JobContext;
+
 // One triangle as the sweep keeps it: the corners in input order and their
 // z range.
 struct SliceTriangle
@@ -32,7 +34,10 @@ struct SliceTriangle
 // same end, and two contours that pass close to each other stay apart. Open
 // chains whose ends lie within 1/128 mm are then joined (unwelded seams and
 // T-junctions of exported meshes leave such cracks); a mesh with a wider gap
-// or a border gives open chains there, never an invented closure.
+// or a border gives open chains there, never an invented closure. Where more
+// than two cuts meet at one end (solids sharing an edge or a corner, a fin on
+// an edge), each loop comes out closed and simple on its own and the cuts on
+// no loop come out as open chains; no cut is dropped.
 //
 // spacing > 0 says the planes are evenly spaced by that amount (a direct bucket
 // formula); otherwise the bucket is found by binary search. Planes may come in
@@ -47,6 +52,11 @@ struct SliceTriangle
 // finite, or when polygons has the wrong size: the result then has one empty
 // list per plane and polygons is untouched. Triangles with a corner that is
 // not finite are skipped. Any thread; calls share no state.
+//
+// With a context, the sweep reports progress once per batch of planes and
+// throws JobCancelled once the context is cancelled; polygons then holds the
+// planes finished so far.
 std::vector<std::vector<SliceTriangle>>
 sliceTrianglesAtPlanes(const std::vector<glm::vec3> &triangles, std::vector<float> planes,
-                       float spacing, std::vector<std::vector<SlicePolygon>> &polygons);
+                       float spacing, std::vector<std::vector<SlicePolygon>> &polygons,
+                       JobContext *context = nullptr);

@@ -313,34 +313,57 @@ void EarTriangulator::earClippingLoop(EarNode *ear, int pass)
     if (pass == 0 && m_hashing)
         indexCurve(ear);
 
-    EarNode *stop = ear;
-    while (ear->prev != ear->next) {
-        EarNode *prev = ear->prev;
-        EarNode *next = ear->next;
-        if (m_hashing ? isEarHashed(ear) : isEar(ear)) {
+    // Candidates in ring order. A node is looked at again only once a neighbour of it was
+    // clipped, so the long reflex runs of a dent are not walked lap after lap while its ends
+    // are eaten one corner at a time. When the candidates run out before the ring is done, a
+    // full lap looks at every node again (a corner that blocked an ear may be gone); a lap
+    // without an ear moves on to the next pass.
+    std::vector<EarNode *> queue;
+    for (;;) {
+        queue.clear();
+        EarNode *p = ear;
+        do {
+            queue.push_back(p);
+            p = p->next;
+        } while (p != ear);
+        bool clipped = false;
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            EarNode *candidate = queue[head];
+            if (candidate->prev->next != candidate)
+                continue; // clipped already
+            if (candidate->prev == candidate->next)
+                return;
+            ear = candidate;
+            if (!(m_hashing ? isEarHashed(candidate) : isEar(candidate)))
+                continue;
+            EarNode *prev = candidate->prev;
+            EarNode *next = candidate->next;
             m_indices.push_back(prev->i);
-            m_indices.push_back(ear->i);
+            m_indices.push_back(candidate->i);
             m_indices.push_back(next->i);
-            earRemoveNode(ear);
-            // Skipping the next node leaves fewer sliver triangles.
-            ear = next->next;
-            stop = next->next;
-            continue;
+            earRemoveNode(candidate);
+            clipped = true;
+            ear = next;
+            // Skipping the next node leaves fewer sliver triangles: it waits behind the
+            // others, as does the previous one.
+            if (head + 1 < queue.size() && queue[head + 1] == next)
+                ++head;
+            queue.push_back(next);
+            queue.push_back(prev);
         }
-        ear = next;
-        if (ear == stop) {
-            // A full turn without an ear: drop collinear points, then cure small
-            // self-crossings, then split the ring in two.
-            if (pass == 0) {
-                earClippingLoop(filterEarRing(ear, nullptr), 1);
-            } else if (pass == 1) {
-                ear = cureLocalIntersections(filterEarRing(ear, nullptr));
-                earClippingLoop(ear, 2);
-            } else {
-                splitEarClipping(ear);
-            }
+        if (ear->prev == ear->next)
+            return;
+        if (!clipped)
             break;
-        }
+    }
+    // A full lap without an ear: drop collinear points, then cure small self-crossings, then
+    // split the ring in two.
+    if (pass == 0) {
+        earClippingLoop(filterEarRing(ear, nullptr), 1);
+    } else if (pass == 1) {
+        earClippingLoop(cureLocalIntersections(filterEarRing(ear, nullptr)), 2);
+    } else {
+        splitEarClipping(ear);
     }
 }
 
@@ -447,6 +470,95 @@ void EarTriangulator::splitEarClipping(EarNode *start)
     } while (a != start);
 }
 
+// The segments of the outer ring in horizontal rows, so that a hole's bridge search looks at
+// the segments near its own height instead of walking a ring that grows with every bridged
+// hole. Each node stands for its segment to the next node. Entries go stale when a node is
+// unlinked or its segment changes; the searches test the current links, and every new or
+// changed segment is added again, so each live segment is listed in all rows it spans.
+class EarTriangulator::BridgeRows
+{
+public:
+    BridgeRows(const std::vector<Ring> &polygon)
+    {
+        double yMax = 0.0;
+        double span = 0.0;
+        std::size_t count = 0;
+        bool first = true;
+        for (const Ring &ring : polygon) {
+            for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+                const double y = ring[i].y;
+                if (first || y < m_yMin)
+                    m_yMin = y;
+                if (first || y > yMax)
+                    yMax = y;
+                first = false;
+                span += std::abs(ring[i].y - ring[j].y);
+                ++count;
+            }
+        }
+        const double height = yMax - m_yMin;
+        std::size_t rows = 1;
+        if (height > 0.0 && std::isfinite(height)) {
+            // Short rows, but not so many that the segments of an even outline span several:
+            // at most about 4 sqrt(n) rows.
+            const double covered = std::max(span / height, 1.0);
+            const double byCount = static_cast<double>(count) / covered;
+            const double cap = 4.0 * std::sqrt(static_cast<double>(count));
+            rows = static_cast<std::size_t>(std::max(1.0, std::min(byCount, cap)));
+            m_scale = static_cast<double>(rows) / height;
+        }
+        m_rows.resize(rows);
+    }
+
+    void add(EarNode *p)
+    {
+        const std::size_t first = row(std::min(p->y, p->next->y));
+        const std::size_t last = row(std::max(p->y, p->next->y));
+        // A tall segment (a long side, a bridge to a far corner) goes to one list that every
+        // search reads, so memory stays linear in the points.
+        if (last - first >= kTallRows) {
+            m_tall.push_back(p);
+            return;
+        }
+        for (std::size_t r = first; r <= last; ++r)
+            m_rows[r].push_back(p);
+    }
+
+    // Every linked node listed in the rows that cover y0..y1 or as tall, possibly more than
+    // once.
+    template <typename Visit> void visit(double y0, double y1, Visit visitNode) const
+    {
+        auto linked = [](const EarNode *p) { return p->prev->next == p && p->next->prev == p; };
+        const std::size_t last = row(std::max(y0, y1));
+        for (std::size_t r = row(std::min(y0, y1)); r <= last; ++r) {
+            for (EarNode *p : m_rows[r]) {
+                if (linked(p))
+                    visitNode(p);
+            }
+        }
+        for (EarNode *p : m_tall) {
+            if (linked(p))
+                visitNode(p);
+        }
+    }
+
+private:
+    std::size_t row(double y) const
+    {
+        const double r = std::floor((y - m_yMin) * m_scale);
+        if (!(r > 0.0))
+            return 0;
+        return std::min(static_cast<std::size_t>(r), m_rows.size() - 1);
+    }
+
+    static constexpr std::size_t kTallRows = 16;
+
+    std::vector<std::vector<EarNode *>> m_rows;
+    std::vector<EarNode *> m_tall;
+    double m_yMin = 0.0;
+    double m_scale = 0.0;
+};
+
 EarNode *EarTriangulator::bridgeHoles(const std::vector<Ring> &polygon, EarNode *outer)
 {
     std::vector<EarNode *> queue;
@@ -460,50 +572,62 @@ EarNode *EarTriangulator::bridgeHoles(const std::vector<Ring> &polygon, EarNode 
     }
     std::sort(queue.begin(), queue.end(),
               [](const EarNode *a, const EarNode *b) { return a->x < b->x; });
+    BridgeRows rows(polygon);
+    EarNode *p = outer;
+    do {
+        rows.add(p);
+        p = p->next;
+    } while (p != outer);
     for (EarNode *hole : queue) {
-        EarNode *bridge = holeBridgeNode(hole, outer);
+        EarNode *bridge = holeBridgeNode(hole, rows);
         if (!bridge)
             continue;
         EarNode *bridgeReverse = splitEarRing(bridge, hole);
-        filterEarRing(bridgeReverse, bridgeReverse->next);
+        // The hole's ring, the bridge both ways and the copies of its ends join the outer ring.
+        p = bridge;
+        do {
+            rows.add(p);
+            p = p->next;
+        } while (p != bridgeReverse->next->next);
+        // A filter that unlinks nodes lengthens the segment of the node it returns.
+        rows.add(filterEarRing(bridgeReverse, bridgeReverse->next));
         outer = filterEarRing(bridge, bridge->next);
+        rows.add(outer);
     }
     return outer;
 }
 
-EarNode *EarTriangulator::holeBridgeNode(const EarNode *hole, EarNode *outer) const
+EarNode *EarTriangulator::holeBridgeNode(const EarNode *hole, const BridgeRows &rows) const
 {
-    EarNode *p = outer;
     const double hx = hole->x;
     const double hy = hole->y;
     double qx = -std::numeric_limits<double>::infinity();
     EarNode *m = nullptr;
+    bool touching = false;
 
     // The outer segment crossed first by a ray from the hole to smaller x; its end with the
     // smaller x is the candidate.
-    do {
+    rows.visit(hy, hy, [&](EarNode *p) {
+        if (touching)
+            return;
         if (hy <= p->y && hy >= p->next->y && p->next->y != p->y) {
             const double x = p->x + (hy - p->y) * (p->next->x - p->x) / (p->next->y - p->y);
             if (x <= hx && x > qx) {
                 qx = x;
                 m = p->x < p->next->x ? p : p->next;
-                if (x == hx)
-                    return m; // the hole touches the segment
+                touching = x == hx; // the hole touches the segment
             }
         }
-        p = p->next;
-    } while (p != outer);
-    if (!m)
-        return nullptr;
+    });
+    if (!m || touching)
+        return m;
 
     // Outer nodes inside the triangle (hole, crossing, candidate) would block the bridge;
     // take the one nearest in angle to the ray instead.
-    const EarNode *stop = m;
     const double mx = m->x;
     const double my = m->y;
     double tanMin = std::numeric_limits<double>::infinity();
-    p = m;
-    do {
+    rows.visit(hy, my, [&](EarNode *p) {
         if (hx >= p->x && p->x >= mx && hx != p->x &&
             earPointInTriangle(hy < my ? hx : qx, hy, mx, my, hy < my ? qx : hx, hy, p->x, p->y)) {
             const double tanCur = std::abs(hy - p->y) / (hx - p->x);
@@ -515,8 +639,7 @@ EarNode *EarTriangulator::holeBridgeNode(const EarNode *hole, EarNode *outer) co
                 tanMin = tanCur;
             }
         }
-        p = p->next;
-    } while (p != stop);
+    });
     return m;
 }
 

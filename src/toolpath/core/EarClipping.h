@@ -58,6 +58,7 @@ public:
 
 private:
     class NodePool;
+    class BridgeRows;
 
     void earClippingLoop(EarNode *ear, int pass);
     bool isEar(const EarNode *ear) const;
@@ -65,7 +66,7 @@ private:
     EarNode *cureLocalIntersections(EarNode *start);
     void splitEarClipping(EarNode *start);
     EarNode *bridgeHoles(const std::vector<Ring> &polygon, EarNode *outer);
-    EarNode *holeBridgeNode(const EarNode *hole, EarNode *outer) const;
+    EarNode *holeBridgeNode(const EarNode *hole, const BridgeRows &rows) const;
     EarNode *splitEarRing(EarNode *a, EarNode *b);
     EarNode *filterEarRing(EarNode *start, EarNode *end);
     void indexCurve(EarNode *start) const;

@@ -22,17 +22,23 @@ Ring ringOfPath(const Clip::PathD &path)
     return ring;
 }
 
+struct Island
+{
+    std::vector<Ring> rings; // outer boundary, then its holes
+    unsigned depth = 0;      // of the outer boundary in the union's tree
+};
+
 // Every node of odd depth (an outer boundary) with its direct children (its holes), outer
 // islands first; islands inside holes follow their enclosing island.
 void collectPolygonIslands(const Clip::PolyPathD &node, unsigned depth,
-                           std::vector<std::vector<Ring>> &islands)
+                           std::vector<Island> &islands)
 {
     for (const auto &child : node) {
         const unsigned childDepth = depth + 1;
         if (childDepth % 2 == 1) {
-            std::vector<Ring> island{ringOfPath(child->Polygon())};
+            Island island{{ringOfPath(child->Polygon())}, childDepth};
             for (const auto &hole : *child)
-                island.push_back(ringOfPath(hole->Polygon()));
+                island.rings.push_back(ringOfPath(hole->Polygon()));
             islands.push_back(std::move(island));
         }
         collectPolygonIslands(*child, childDepth, islands);
@@ -76,20 +82,14 @@ std::vector<FilledRegion> buildFilledRegions(const std::vector<std::vector<glm::
     if (parityModulus < 1)
         throw ToolpathError("buildFilledRegions: the parity modulus must be at least 1");
     std::vector<FilledRegion> regions;
-    std::vector<Ring> polygons;
     Clip::PathsD paths;
     for (const std::vector<glm::vec3> &contour : contours) {
         if (contour.size() <= 2)
             continue;
-        Ring ring;
         Clip::PathD path;
-        ring.reserve(contour.size());
         path.reserve(contour.size());
-        for (const glm::vec3 &p : contour) {
-            ring.emplace_back(p.x, p.y);
+        for (const glm::vec3 &p : contour)
             path.push_back({p.x, p.y});
-        }
-        polygons.push_back(std::move(ring));
         paths.push_back(std::move(path));
     }
     if (paths.empty())
@@ -100,11 +100,12 @@ std::vector<FilledRegion> buildFilledRegions(const std::vector<std::vector<glm::
     Clip::PolyTreeD tree;
     if (!clipper.Execute(Clip::ClipType::Union, Clip::FillRule::EvenOdd, tree))
         return regions;
-    std::vector<std::vector<Ring>> islands;
+    std::vector<Island> islands;
     collectPolygonIslands(tree, 0, islands);
 
     EarTriangulator triangulator;
-    for (std::vector<Ring> &island : islands) {
+    for (Island &entry : islands) {
+        std::vector<Ring> &island = entry.rings;
         if (polygonArea(island[0]) < 0.0)
             std::reverse(island[0].begin(), island[0].end());
         for (std::size_t k = 1; k < island.size(); ++k) {
@@ -122,16 +123,9 @@ std::vector<FilledRegion> buildFilledRegions(const std::vector<std::vector<glm::
                 region.positions.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y),
                                               0.0f);
         }
-        glm::dvec2 centre(0.0);
-        for (const glm::dvec2 &p : island[0])
-            centre += p;
-        centre /= static_cast<double>(island[0].size());
-        int count = 0;
-        for (const Ring &polygon : polygons) {
-            if (pointInPolygon(centre, polygon))
-                ++count;
-        }
-        region.odd = count % parityModulus == 1;
+        // The depth counts the contours around the island's filled part. A test point such as
+        // the outer ring's centre may fall into a hole and count one contour too many.
+        region.odd = entry.depth % static_cast<unsigned>(parityModulus) == 1;
         region.colour = region.odd ? kFilledRegionOddColour : kFilledRegionEvenColour;
         regions.push_back(std::move(region));
     }

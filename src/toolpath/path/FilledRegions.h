@@ -2,7 +2,7 @@
 
 // The regions a set of closed contours encloses, triangulated for the translucent
 // filled-region preview: plain vertex and index lists that the scene front end
-// (mesh/FilledRegionMesh.h) turns into meshes.
+// (preview/FilledRegionMesh.h) turns into meshes.
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -12,8 +12,8 @@
 
 namespace toolpath {
 
-// Fill of a region whose outer ring's centre lies inside an odd count of contours (modulo the
-// parity modulus), and of every other region.
+// Fill of a region that lies inside an odd count of nested contours (modulo the parity
+// modulus), and of every other region.
 inline constexpr glm::vec3 kFilledRegionOddColour{1.0f, 0.65f, 0.2f};
 inline constexpr glm::vec3 kFilledRegionEvenColour{0.8f, 0.9f, 1.0f};
 
@@ -29,7 +29,8 @@ struct FilledRegion
 
 // Islands of the even-odd union of the contours (z ignored; contours of two points or fewer
 // take no part) at the given decimal precision, outer islands before the islands in their
-// holes. Islands that triangulate to nothing are left out. Throws GeometryError for a
+// holes. An island is odd when its depth in the union's region tree (1 for an outermost
+// island, 3 for one inside its hole, ...) modulo the parity modulus is 1. Islands that triangulate to nothing are left out. Throws GeometryError for a
 // precision outside -8..8 and ToolpathError for a parity modulus below 1.
 std::vector<FilledRegion> buildFilledRegions(const std::vector<std::vector<glm::vec3>> &contours,
                                              int precision, int parityModulus);

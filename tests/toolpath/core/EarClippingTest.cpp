@@ -67,6 +67,19 @@ EarRing earComb(int teeth)
     return ring;
 }
 
+// The corners with `steps` evenly spaced points on each side: long collinear runs.
+EarRing earRun(const EarRing &corners, int steps)
+{
+    EarRing ring;
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const glm::dvec2 &a = corners[k];
+        const glm::dvec2 &b = corners[(k + 1) % corners.size()];
+        for (int i = 0; i < steps; ++i)
+            ring.push_back(a + (b - a) * (static_cast<double>(i) / steps));
+    }
+    return ring;
+}
+
 Clip::PathD earPath(const EarRing &ring)
 {
     Clip::PathD path;
@@ -111,6 +124,22 @@ struct EarRegionCase
     EarPolygon polygon;
 };
 
+// A square with a grid of square and round holes: the bridges of later holes run to earlier
+// ones or across the grid to the square's long sides.
+EarPolygon earHoleGrid()
+{
+    EarPolygon polygon{earRect(0, 0, 60, 60)};
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            if ((i + j) % 2 == 0)
+                polygon.push_back(earRect(10 * i + 2, 10 * j + 2, 10 * i + 8, 10 * j + 8));
+            else
+                polygon.push_back(earReversed(earCircle(10 * i + 5, 10 * j + 5, 3, 12)));
+        }
+    }
+    return polygon;
+}
+
 const std::vector<EarRegionCase> kRegions = {
     {"square", {earRect(0, 0, 10, 10)}},
     {"clockwise square", {earReversed(earRect(0, 0, 10, 10))}},
@@ -122,6 +151,15 @@ const std::vector<EarRegionCase> kRegions = {
     {"two holes", {earRect(0, 0, 20, 10), earRect(2, 2, 8, 8), earRect(12, 2, 18, 8)}},
     {"collinear points on the edges",
      {{{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}}}},
+    {"duplicate points",
+     {{{0, 0}, {5, 0}, {5, 0}, {10, 0}, {10, 10}, {10, 10}, {10, 10}, {0, 10}, {0, 0}}}},
+    {"collinear runs around a hole",
+     {earRun({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 10), earRun({{3, 3}, {3, 7}, {7, 7}, {7, 3}}, 3)}},
+    {"collinear runs hashed", {earRun({{0, 0}, {40, 0}, {40, 20}, {0, 20}}, 30)}},
+    {"duplicate points in a hole",
+     {earRect(0, 0, 10, 10), {{3, 3}, {3, 3}, {3, 7}, {7, 7}, {7, 7}, {7, 3}}}},
+    {"hole touching the outer corner", {earRect(0, 0, 10, 10), {{0, 0}, {1, 3}, {3, 1}}}},
+    {"grid of holes hashed", earHoleGrid()},
     {"disc with a round hole hashed",
      {earCircle(0, 0, 10, 120), earReversed(earCircle(1, 0, 4, 60))}},
     {"holes in a row hashed",

@@ -71,15 +71,15 @@ TEST(FilledRegions, SingleSquareIsOneOddRegion)
     EXPECT_NEAR(regionTriangleArea(regions[0]), 100.0, 1e-6);
 }
 
-TEST(FilledRegions, SquareWithHoleIsOneRingCountedEven)
+TEST(FilledRegions, SquareWithHoleIsOneOddRing)
 {
-    // The parity is taken at the outer ring's centre, which lies in both contours.
+    // The ring lies inside one contour, though its outer ring's centre lies inside both.
     const std::vector<FilledRegion> regions =
         toolpath::buildFilledRegions({regionSquare(0, 0, 10, 10), regionSquare(3, 3, 7, 7)}, 4, 2);
     ASSERT_EQ(regions.size(), 1u);
     EXPECT_EQ(regions[0].positions.size(), 8u);
-    EXPECT_FALSE(regions[0].odd);
-    EXPECT_EQ(regions[0].colour, toolpath::kFilledRegionEvenColour);
+    EXPECT_TRUE(regions[0].odd);
+    EXPECT_EQ(regions[0].colour, toolpath::kFilledRegionOddColour);
     EXPECT_NEAR(regionTriangleArea(regions[0]), 100.0 - 16.0, 1e-6);
 }
 
@@ -94,6 +94,45 @@ TEST(FilledRegions, IslandInAHoleFollowsItsRing)
     EXPECT_NEAR(regionTriangleArea(regions[1]), 4.0, 1e-6);
     // Its centre lies in all three contours.
     EXPECT_TRUE(regions[1].odd);
+}
+
+struct ParityCase
+{
+    const char *name;
+    std::vector<RegionContour> contours;
+    int parityModulus;
+    std::vector<bool> odd; // per island, in collection order
+};
+
+TEST(FilledRegions, ParityCountsTheContoursAroundTheFilledPart)
+{
+    // A C whose outer ring's centre lies in its notch, outside the filled part.
+    const RegionContour notched{{0, 0, 0}, {10, 0, 0}, {10, 2, 0}, {2, 2, 0},
+                                {2, 8, 0}, {10, 8, 0}, {10, 10, 0}, {0, 10, 0}};
+    std::vector<RegionContour> fiveNested;
+    for (int k = 0; k < 5; ++k)
+        fiveNested.push_back(regionSquare(2.0f * k, 2.0f * k, 20.0f - 2.0f * k, 20.0f - 2.0f * k));
+    const std::vector<ParityCase> cases = {
+        {"notched square", {notched}, 2, {true}},
+        {"ring", {regionSquare(0, 0, 10, 10), regionSquare(3, 3, 7, 7)}, 2, {true}},
+        {"island in a ring's hole",
+         {regionSquare(0, 0, 10, 10), regionSquare(2, 2, 8, 8), regionSquare(4, 4, 6, 6)},
+         2,
+         {true, true}},
+        // Depths 1, 3 and 5 modulo 4.
+        {"five nested squares, modulus 4", fiveNested, 4, {true, false, true}},
+    };
+    for (const ParityCase &c : cases) {
+        const std::vector<FilledRegion> regions =
+            toolpath::buildFilledRegions(c.contours, 4, c.parityModulus);
+        ASSERT_EQ(regions.size(), c.odd.size()) << c.name;
+        for (std::size_t k = 0; k < regions.size(); ++k) {
+            EXPECT_EQ(regions[k].odd, c.odd[k]) << c.name << ", island " << k;
+            EXPECT_EQ(regions[k].colour, c.odd[k] ? toolpath::kFilledRegionOddColour
+                                                  : toolpath::kFilledRegionEvenColour)
+                << c.name << ", island " << k;
+        }
+    }
 }
 
 TEST(FilledRegions, ShortContoursTakeNoPart)
