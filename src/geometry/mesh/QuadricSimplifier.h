@@ -10,6 +10,10 @@
 
 class JobContext;
 
+// Largest OBJ or mz3 file (after gzip) the simplifier's readers take, in bytes. Its tables
+// cost about twenty times the bytes of the shortest vertex or face line.
+constexpr std::size_t kMaxSimplifierFileBytes = std::size_t(256) << 20;
+
 // Symmetric 4 x 4 error quadric of the edge-collapse simplifier, as its ten distinct entries:
 // row 1 m0 m1 m2 m3, row 2 m1 m4 m5 m6, row 3 m2 m5 m7 m8, row 4 m3 m6 m8 m9.
 struct Quadric
@@ -74,7 +78,7 @@ struct TriangleRef
 // The caller fills `vertices` (positions) and `triangles` (corners, and attributes, texture
 // coordinates and material where it has them), runs an entry, and reads both tables back:
 // every entry leaves them compacted (no deleted triangle, no unused vertex, indices
-// renumbered).
+// renumbered). The OBJ and mz3 functions read and write the same tables.
 class QuadricSimplifier
 {
 public:
@@ -94,6 +98,31 @@ public:
                   JobContext *job = nullptr);
     // Collapses only edges whose error is below the double epsilon, until a pass finds none.
     void simplify_lossless(bool verbose, JobContext *job = nullptr);
+
+    // Wavefront OBJ text: "v", "vt", "f" (v, v//, v//n, v/t/n or v/t corners, the first three
+    // of each face), "usemtl" and "mtllib". Replaces the vertex and triangle tables; material
+    // names of this read are appended to materialNames. Face indices may be negative (counted
+    // back from the vertices read so far). On false the tables are empty and error, when
+    // given, holds the English reason with the line number.
+    bool read_obj(const std::string &path, bool readUvs, std::string *error = nullptr);
+    bool parseObj(const char *data, std::size_t size, bool readUvs, std::string *error = nullptr);
+    // mz3 binary mesh, plain or gzip-compressed. Counts and indices are checked against the
+    // bytes present before anything is sized by them. On false the tables are empty.
+    bool read_mz3(const std::string &path, std::string *error = nullptr);
+    bool parseMz3(const char *data, std::size_t size, std::string *error = nullptr);
+    // Writers: the live triangles and every vertex, replacing `path` only once the new file
+    // is complete (owner read and write only). Numbers are written without the locale. On
+    // false the old file is untouched and error holds the reason.
+    bool write_obj(const std::string &path, std::string *error = nullptr) const;
+    bool write_mz3(const std::string &path, std::string *error = nullptr) const;
+    // The bytes the writers put in the file; false (and error) when the tables cannot be
+    // written, such as an mz3 without any live triangle.
+    bool objText(std::string &out, std::string *error = nullptr) const;
+    bool mz3Bytes(std::string &out, std::string *error = nullptr) const;
+
+    // Skips leading white space of `text` and cuts trailing white space in place; returns
+    // the start of what is left.
+    static char *strip_blanks(char *text);
 
     // Barycentric coordinates (u, v, w) of p in the triangle a, b, c; not finite for a
     // triangle without area.
