@@ -81,6 +81,8 @@ TEST(OuterShellRecords, FoldFaceAndMeetAsTheShellExpects)
     EXPECT_EQ(hit.point.x, 2.0);
     EXPECT_EQ(hit.point.y, 3.0);
     EXPECT_EQ(hit.point.z, 5.0);
+    EXPECT_EQ(hit.point.w, 1.0);
+    EXPECT_EQ((hit.point - VPoint_T()).w, 0.0);
     EXPECT_FALSE(intersectLinePlane(VLine_T({2, 3, 0}, {1, 0, 0}), plane).found);
 }
 

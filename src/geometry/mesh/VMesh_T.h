@@ -5,12 +5,15 @@
 
 // Double-precision records of the outer-shell height field, in millimetres: points and vectors
 // in homogeneous form, triangles, axis-aligned boxes, triangle meshes, and the line and plane
-// that give a triangle's height above a point. Plain values, any thread.
+// that give a triangle's height above a point. The homogeneous w is fixed by the kind (1 for a
+// point, 0 for a vector) and so not stored: a model's triangles are held a million at a time.
+// Plain values, any thread.
 namespace OuterShell {
 
 struct VVector_T
 {
-    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+    static constexpr double w = 0.0;
+    double x = 0.0, y = 0.0, z = 0.0;
 
     VVector_T() = default;
     VVector_T(double vx, double vy, double vz) : x(vx), y(vy), z(vz) {}
@@ -22,7 +25,8 @@ struct VVector_T
 
 struct VPoint_T
 {
-    double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
+    static constexpr double w = 1.0;
+    double x = 0.0, y = 0.0, z = 0.0;
 
     VPoint_T() = default;
     VPoint_T(double px, double py, double pz) : x(px), y(py), z(pz) {}
