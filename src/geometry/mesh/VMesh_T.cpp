@@ -29,12 +29,7 @@ void BoundingBox::merge(const BoundingBox &other)
 
 void BoundingBox::fold(const VPoint_T &p)
 {
-    xmin = std::min(xmin, p.x);
-    xmax = std::max(xmax, p.x);
-    ymin = std::min(ymin, p.y);
-    ymax = std::max(ymax, p.y);
-    zmin = std::min(zmin, p.z);
-    zmax = std::max(zmax, p.z);
+    merge({p.x, p.x, p.y, p.y, p.z, p.z});
 }
 
 void BoundingBox::fold(const VTriangle_T &t)
