@@ -86,6 +86,44 @@ TEST(OuterShellRecords, FoldFaceAndMeetAsTheShellExpects)
     EXPECT_FALSE(intersectLinePlane(VLine_T({2, 3, 0}, {1, 0, 0}), plane).found);
 }
 
+TEST(OuterShell, CollectsTheTrianglesOfEveryMeshInWorldCoordinates)
+{
+    const MeshData cube = boxMesh({0, 0, 0}, {1, 1, 1});
+    MeshData lines = cube;
+    lines.primitive = MeshPrimitive::Lines;
+    MeshData broken = cube;
+    broken.indices.back() = 99; // its last triangle points past the positions
+    const std::vector<SliceMesh> meshes = {
+        SliceMesh{&cube}, SliceMesh{}, SliceMesh{&lines},
+        SliceMesh{&broken, glm::translate(glm::mat4(1.0f), glm::vec3(5, -2, 3))}};
+    VMesh_T out;
+    out.triangles.resize(7); // emptied first
+    collectWorldTriangles(meshes, out);
+    ASSERT_EQ(out.triangles.size(), 12u + 11u);
+    for (const VTriangle_T &t : out.triangles) {
+        VTriangle_T again = t;
+        const VVector_T n = again.computeNormal();
+        EXPECT_NEAR(t.normal.x, n.x, 1e-12);
+        EXPECT_NEAR(t.normal.y, n.y, 1e-12);
+        EXPECT_NEAR(t.normal.z, n.z, 1e-12);
+    }
+    EXPECT_EQ(out.triangles[12].p0.x, 5.0);
+    EXPECT_EQ(out.triangles[12].p0.y, -2.0);
+    EXPECT_EQ(out.triangles[12].p0.z, 3.0);
+    const BoundingBox box = out.box;
+    EXPECT_EQ(box.xmin, 0.0);
+    EXPECT_EQ(box.xmax, 6.0);
+    EXPECT_EQ(box.ymin, -2.0);
+    EXPECT_EQ(box.ymax, 1.0);
+    EXPECT_EQ(box.zmax, 4.0);
+    EXPECT_EQ(out.computeBoundingBox().xmax, box.xmax);
+
+    // Nothing collected: the list is emptied, the box kept.
+    collectWorldTriangles({SliceMesh{&lines}}, out);
+    EXPECT_TRUE(out.triangles.empty());
+    EXPECT_EQ(out.box.xmax, 6.0);
+}
+
 TEST(DentaFill, ClampsTheTaperAngleAndStepItCannotUse)
 {
     struct Case

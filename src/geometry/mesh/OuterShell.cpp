@@ -88,6 +88,9 @@ void collectWorldTriangles(const std::vector<SliceMesh> &meshes, VMesh_T &out)
         if (m.mesh && !m.mesh->isLines())
             count += m.mesh->indices.size() / 3;
     out.triangles.reserve(count);
+    // Grown mesh by mesh: recomputing it over everything after each mesh would cost the
+    // triangles times the meshes.
+    BoundingBox box;
     for (const SliceMesh &m : meshes) {
         if (!m.mesh || m.mesh->isLines())
             continue;
@@ -104,9 +107,10 @@ void collectWorldTriangles(const std::vector<SliceMesh> &meshes, VMesh_T &out)
             const VPoint_T p0 = corner(indices[i]), p1 = corner(indices[i + 1]),
                            p2 = corner(indices[i + 2]);
             out.triangles.emplace_back(p0, p1, p2, cross(p1 - p0, p2 - p1).normalized());
+            box.fold(out.triangles.back());
         }
         if (!out.triangles.empty())
-            out.computeBoundingBox();
+            out.box = box;
     }
 }
 
