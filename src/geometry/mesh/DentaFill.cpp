@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -51,6 +52,14 @@ void forEachChunk(std::size_t n, JobContext &job, double from, double to, const 
     if (failure)
         std::rethrow_exception(failure);
     job.throwIfCancelled();
+}
+
+// A count in whole numbers, however large.
+std::string countText(double count)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", count);
+    return text;
 }
 
 bool finite(const VPoint_T &p)
@@ -142,10 +151,9 @@ void DentaFill::buildGrid(JobContext &job)
     const double columns = std::floor((y1 - y0) / m_step) + 1.0;
     const auto tooLarge = [&](double count) { return !(count <= double(kMaxNodes)); };
     if (tooLarge(rows * columns))
-        throw GeometryError("outer shell: a grid of " + std::to_string(rows) + " x " +
-                            std::to_string(columns) + " nodes at a step of " +
-                            std::to_string(m_step) + " mm exceeds the limit of " +
-                            std::to_string(kMaxNodes) + " nodes");
+        throw GeometryError("outer shell: a grid of " + countText(rows) + " x " +
+                            countText(columns) + " nodes at a step of " + std::to_string(m_step) +
+                            " mm exceeds the limit of " + std::to_string(kMaxNodes) + " nodes");
     m_gridX = gridValues(x0, x1, m_step);
     m_gridY = gridValues(y0, y1, m_step);
     const std::size_t count = m_gridX.size() * m_gridY.size();
