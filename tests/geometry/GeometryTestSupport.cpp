@@ -126,6 +126,20 @@ Polyline rectPolyline(double x, double y, double w, double h, bool cw, bool clos
     return out;
 }
 
+Clip::PathsD closedPaths(const std::vector<SlicePolygon> &polygons)
+{
+    Clip::PathsD paths;
+    for (const SlicePolygon &p : polygons) {
+        if (!p.isClosed())
+            continue;
+        Clip::PathD path;
+        for (std::size_t k = 0; k + 1 < p.points.size(); ++k)
+            path.push_back({p.points[k].x, p.points[k].y});
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 Clip::PathD toPath(const Polyline &polyline)
 {
     Clip::PathD p;

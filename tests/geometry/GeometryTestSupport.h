@@ -5,8 +5,10 @@
 
 #include <geometry/ClipTypes.h>
 #include <geometry/Polyline.h>
+#include <geometry/mesh/SlicePolygon.h>
 
 #include <string>
+#include <vector>
 
 namespace GeometryTest {
 
@@ -15,6 +17,9 @@ Clip::PathD rect(double x, double y, double w, double h, bool cw = false);
 Clip::PathD square(double x, double y, double side, bool cw = false);
 Polyline rectPolyline(double x, double y, double w, double h, bool cw = false, bool close = true);
 Clip::PathD toPath(const Polyline &polyline);
+// The closed slice polygons by x and y, without their repeated last point; open ones are left
+// out.
+Clip::PathsD closedPaths(const std::vector<SlicePolygon> &polygons);
 Polyline toPolyline(const Clip::PathD &path);
 
 // Area of the region of a path set by Boost.Geometry: the union of its counter-clockwise

@@ -122,19 +122,7 @@ double referenceArea(const Soup &soup, float h)
     return area;
 }
 
-Clip::PathsD closedPaths(const std::vector<SlicePolygon> &polygons)
-{
-    Clip::PathsD paths;
-    for (const SlicePolygon &p : polygons) {
-        if (!p.isClosed())
-            continue;
-        Clip::PathD path;
-        for (std::size_t k = 0; k + 1 < p.points.size(); ++k)
-            path.push_back({p.points[k].x, p.points[k].y});
-        paths.push_back(path);
-    }
-    return paths;
-}
+using GeometryTest::closedPaths;
 
 std::vector<std::vector<SlicePolygon>> slice(const Soup &soup, const std::vector<float> &planes,
                                              float spacing = 0.0f)

@@ -1,0 +1,102 @@
+#include "ThreadPool.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace geometry {
+
+namespace {
+
+// The most workers a pass of the height field asks for.
+constexpr unsigned kMostWorkers = 11;
+
+unsigned workerCount()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+}
+
+// Not QThreadPool::globalInstance: work there may be waiting on ours.
+class SharedWorkers : public QThreadPool
+{
+public:
+    SharedWorkers() { setMaxThreadCount(static_cast<int>(workerCount())); }
+};
+
+Q_GLOBAL_STATIC(SharedWorkers, sharedWorkersInstance)
+
+} // namespace
+
+struct ThreadPool::State
+{
+    std::mutex mutex;
+    std::condition_variable drained;
+    std::deque<std::function<void()>> tasks;
+    unsigned limit = 1;
+    // Drainers of this queue handed to the shared workers and not yet finished.
+    unsigned drainers = 0;
+    bool stop = false;
+};
+
+ThreadPool::ThreadPool(unsigned threads) : d(std::make_shared<State>())
+{
+    d->limit = std::clamp(threads, 1u, workerCount());
+}
+
+ThreadPool::~ThreadPool()
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    d->stop = true;
+    d->drained.wait(lock, [this] { return d->tasks.empty() && d->drainers == 0; });
+}
+
+unsigned ThreadPool::concurrency() const
+{
+    return d->limit;
+}
+
+unsigned ThreadPool::sharedWorkers()
+{
+    return workerCount();
+}
+
+void ThreadPool::post(std::function<void()> task)
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    if (d->stop)
+        throw std::runtime_error("enqueue on stopped ThreadPool");
+    d->tasks.push_back(std::move(task));
+    if (d->drainers >= d->limit)
+        return;
+    ++d->drainers;
+    lock.unlock();
+    std::shared_ptr<State> state = d;
+    try {
+        sharedWorkersInstance()->start([state] { drain(state); });
+    } catch (const std::exception &) {
+        // No room to hand the drainer over: the caller drains, so nothing stays queued.
+        drain(state);
+    }
+}
+
+void ThreadPool::drain(const std::shared_ptr<State> &state)
+{
+    std::unique_lock<std::mutex> lock(state->mutex);
+    while (!state->tasks.empty()) {
+        std::function<void()> task = std::move(state->tasks.front());
+        state->tasks.pop_front();
+        lock.unlock();
+        // A packaged task keeps what its callable throws for the future.
+        task();
+        lock.lock();
+    }
+    --state->drainers;
+    state->drained.notify_all();
+}
+
+} // namespace geometry
