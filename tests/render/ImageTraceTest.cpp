@@ -4,7 +4,9 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/ImageAttributes.h>
 #include <render/scene/Scene.h>
+#include <render/view/ImageOutline.h>
 #include <render/view/ImageTrace.h>
+#include <render/view/ImageTraceCommand.h>
 #include <render/view/ImportedMeshes.h>
 #include <render/view/Sigs.h>
 
@@ -19,12 +21,14 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -273,4 +277,90 @@ TEST_F(ImageTraceTest, JobTracesOffTheGuiThreadAndMakesTheMeshesWhenDone)
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return ended; }));
     EXPECT_TRUE(names.isEmpty());
     EXPECT_NE(error.indexOf(QStringLiteral("smoothness")), -1) << error.toStdString();
+}
+
+TEST(ImageOutlineSegments, DashedOutlineRunsAlongTheBandsEdges)
+{
+    // A dark disc of radius 30 pixels about (60, 45) in a 120 x 90 picture.
+    QImage picture(120, 90, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 40, 40));
+        p.drawEllipse(QPointF(60, 45), 30, 30);
+    }
+    const std::vector<glm::vec3> segments = imageOutlineSegments(picture, 0, 100, 0.25f);
+    ASSERT_FALSE(segments.empty());
+    ASSERT_EQ(segments.size() % 2, 0u);
+    double drawn = 0.0;
+    for (std::size_t k = 0; k < segments.size(); k += 2) {
+        for (const glm::vec3 &p : {segments[k], segments[k + 1]}) {
+            EXPECT_EQ(p.z, 0.25f);
+            // Back to pixels: about the centre (60, 45), y down.
+            const double x = p.x / 0.1 + 60.0, y = 45.0 - p.y / 0.1;
+            // Contour pixels lie just inside the edge; simplification and fit add 2.2 pixels.
+            EXPECT_NEAR(std::hypot(x - 60.0, y - 45.0), 30.0, 3.0);
+        }
+        // One sample step each: a few pixels at most.
+        const double length = glm::length(segments[k + 1] - segments[k]);
+        EXPECT_LT(length, 1.5);
+        drawn += length;
+    }
+    // Dashed: about half of the circumference of 2 pi 3 mm is drawn.
+    EXPECT_GT(drawn, 0.3 * 2 * 3.14159 * 3.0);
+    EXPECT_LT(drawn, 0.7 * 2 * 3.14159 * 3.0);
+    EXPECT_TRUE(imageOutlineSegments(picture, 150, 100, 0.0f).empty());
+    EXPECT_TRUE(imageOutlineSegments(picture, 0, 256, 0.0f).empty());
+    EXPECT_TRUE(imageOutlineSegments(QImage(), 0, 100, 0.0f).empty());
+}
+
+TEST_F(ImageTraceTest, OutlineMeshIsMadeOnceAndFollowsThePicture)
+{
+    Mesh *image = addPicture(lineArt());
+    buildImageOutlineMesh(&state, &scene, image, 0, 100, QColor(0, 255, 0));
+    Mesh *outline = imageOutlineMesh(image);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->parent, image);
+    EXPECT_FALSE(outline->pickable);
+    EXPECT_EQ(outline->material->color, glm::vec3(0.0f, 1.0f, 0.0f));
+    const std::size_t firstCount = outline->geometry->position.values.size();
+    ASSERT_GT(firstCount, 0u);
+    for (const glm::vec3 &p : pointsOverImage(*outline, *image)) {
+        EXPECT_NEAR(p.z, 0.1f, 1e-4f);
+        EXPECT_LE(std::abs(p.x), 10.0f);
+        EXPECT_LE(std::abs(p.y), 5.0f);
+    }
+    // Again with another band: the same mesh, a new geometry, the colour kept.
+    buildImageOutlineMesh(&state, &scene, image, 0, 30, QColor(255, 0, 0));
+    EXPECT_EQ(imageOutlineMesh(image), outline);
+    EXPECT_LT(outline->geometry->position.values.size(), firstCount);
+    EXPECT_EQ(outline->material->color, glm::vec3(0.0f, 1.0f, 0.0f));
+    // A band with nothing in it keeps the outline as it was.
+    const std::size_t kept = outline->geometry->position.values.size();
+    buildImageOutlineMesh(&state, &scene, image, 150, 100, QColor());
+    EXPECT_EQ(outline->geometry->position.values.size(), kept);
+    removeImageOutline(image);
+    EXPECT_EQ(imageOutlineMesh(image), nullptr);
+    buildImageOutlineMesh(&state, &scene, nullptr, 0, 100, QColor());
+}
+
+TEST_F(ImageTraceTest, TraceImageCommandOutlinesTheSelectionAndUndoes)
+{
+    Mesh *image = addPicture(lineArt());
+    scene.selection = {image};
+    ImageTraceCommand first(&scene, &state, 0, 100, QColor(0, 0, 255));
+    EXPECT_EQ(first.name, "traceimage");
+    first.redo();
+    Mesh *outline = imageOutlineMesh(image);
+    ASSERT_NE(outline, nullptr);
+    const std::vector<glm::vec3> firstPoints = outline->geometry->position.values;
+    ImageTraceCommand second(&scene, &state, 0, 30, QColor(0, 0, 255));
+    second.redo();
+    EXPECT_NE(outline->geometry->position.values, firstPoints);
+    second.undo();
+    EXPECT_EQ(imageOutlineMesh(image), outline);
+    EXPECT_EQ(outline->geometry->position.values, firstPoints);
+    first.undo();
+    EXPECT_EQ(imageOutlineMesh(image), nullptr);
 }

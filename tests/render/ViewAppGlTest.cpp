@@ -2,6 +2,7 @@
 
 #include <render/view/Application.h>
 #include <render/view/MouseTrackRect.h>
+#include <render/view/ImageOutline.h>
 #include <render/view/ImageTrace.h>
 #include <render/view/PostPass.h>
 #include <render/core/ShaderProgram.h>
@@ -590,7 +591,8 @@ TEST_F(ViewApp, AnImportedPictureFillsTheEditStateAndItsTextureReadsBackGrey)
 }
 
 // Traced outlines drawn over the imported picture: the preview in red just above it, the
-// final outlines in the contour colour in its plane, shown with the picture hidden. A generated drawing, and an installed photo
+// dashed Bézier outline in green, the final outlines in the contour colour in its plane, shown
+// with the picture hidden. A generated drawing, and an installed photo
 // when there is one.
 TEST_F(ViewApp, TracedOutlinesShowOverTheImportedPicture)
 {
@@ -614,15 +616,17 @@ TEST_F(ViewApp, TracedOutlinesShowOverTheImportedPicture)
         QString path;
         const char *preview;
         const char *final;
+        const char *outline;
     };
     std::vector<Shot> shots;
     const QString drawingPath = dir.filePath(QStringLiteral("drawing.png"));
     ASSERT_TRUE(drawing.save(drawingPath));
-    shots.push_back({drawingPath, "view_app_trace_preview.png", "view_app_trace_final.png"});
+    shots.push_back({drawingPath, "view_app_trace_preview.png", "view_app_trace_final.png",
+                     "view_app_trace_outline.png"});
     const QString photo = QStringLiteral("/usr/share/opencascade/data/images/nut.bmp");
     if (QFile::exists(photo))
         shots.push_back({photo, "view_app_trace_photo_preview.png",
-                         "view_app_trace_photo_final.png"});
+                         "view_app_trace_photo_final.png", "view_app_trace_photo_outline.png"});
     app->resize(kWidth, kHeight);
     // Current as the work area keeps it: the scene draws the current node's outlines after the
     // other nodes' models, over the pictures.
@@ -639,6 +643,9 @@ TEST_F(ViewApp, TracedOutlinesShowOverTheImportedPicture)
     const auto isRed = [](const QColor &c) {
         return c.red() > 180 && c.green() < 90 && c.blue() < 90;
     };
+    const auto isGreen = [](const QColor &c) {
+        return c.green() > 150 && c.red() < 90 && c.blue() < 90;
+    };
     const auto isBlue = [](const QColor &c) {
         return c.blue() > 180 && c.red() < 90 && c.green() < 150;
     };
@@ -649,7 +656,8 @@ TEST_F(ViewApp, TracedOutlinesShowOverTheImportedPicture)
         Mesh *picture = app->scene->currentAxisNode()->children.back();
         frameModel(picture);
         frame();
-        const int redBefore = count(isRed), blueBefore = count(isBlue);
+        const int redBefore = count(isRed), blueBefore = count(isBlue),
+                  greenBefore = count(isGreen);
         ImageEditState &state = *app->imageEditState;
         const QStringList preview = traceImageMeshPreview(state, app->scene, picture, 0, 100,
                                                           QColor(255, 0, 0), true, 1.0, 0.0);
@@ -658,6 +666,12 @@ TEST_F(ViewApp, TracedOutlinesShowOverTheImportedPicture)
         save(shot.preview);
         EXPECT_GT(count(isRed), redBefore + 200) << "see " << shot.preview;
         state.removeTraceMeshes(app->scene, preview);
+        // The Bézier-fitted outline, dashed, on the picture.
+        buildImageOutlineMesh(&state, app->scene, picture, 0, 100, QColor(0, 200, 0));
+        frame();
+        save(shot.outline);
+        EXPECT_GT(count(isGreen), greenBefore + 100) << "see " << shot.outline;
+        removeImageOutline(picture);
         const QStringList outlines =
             traceImageMeshes(state, app->scene, picture, 0, 100, QColor(), 1.0, 0.0);
         EXPECT_GE(outlines.size(), 3);
