@@ -364,3 +364,33 @@ TEST_F(ImageTraceTest, TraceImageCommandOutlinesTheSelectionAndUndoes)
     first.undo();
     EXPECT_EQ(imageOutlineMesh(image), nullptr);
 }
+
+TEST_F(ImageTraceTest, EdgeContourMeshLiesOnThePicturesEdges)
+{
+    Mesh *image = addPicture(lineArt());
+    std::unique_ptr<Mesh> edges(buildEdgeContourMesh(image, 50, 150));
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(edges->parent, nullptr);
+    EXPECT_EQ(edges->material->name, "AxisMaterial");
+    const std::vector<glm::vec3> over = pointsOverImage(*edges, *image);
+    ASSERT_FALSE(over.empty());
+    ASSERT_EQ(over.size() % 2, 0u);
+    int onSquare = 0;
+    for (const glm::vec3 &p : over) {
+        EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+        // Back to pixels about the centre (100, 50), y down.
+        const float x = p.x / 0.1f + 100.0f, y = 50.0f - p.y / 0.1f;
+        const bool square =
+            x > 18 && x < 62 && y > 28 && y < 72 && (x < 22 || x > 58 || y < 32 || y > 68);
+        const float r = std::hypot(x - 140.0f, y - 50.0f);
+        const bool ring = std::abs(r - 35.0f) < 2.5f || std::abs(r - 15.0f) < 2.5f;
+        EXPECT_TRUE(square || ring) << x << ", " << y;
+        onSquare += square;
+    }
+    EXPECT_GT(onSquare, 0);
+
+    QImage uniform(20, 10, QImage::Format_RGB888);
+    uniform.fill(QColor(100, 100, 100));
+    EXPECT_EQ(buildEdgeContourMesh(addPicture(uniform), 50, 150), nullptr);
+    EXPECT_EQ(buildEdgeContourMesh(nullptr, 50, 150), nullptr);
+}

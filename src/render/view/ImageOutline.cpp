@@ -2,10 +2,13 @@
 
 #include "ImageTrace.h"
 
+#include "../primitives/AxisGeoMaterial.h"
+#include "../primitives/AxisGeometry.h"
 #include "../primitives/Line3DGeometry.h"
 #include "../primitives/Mesh.h"
 #include "../primitives/MeshBasicMaterial.h"
 #include "../scene/BezierFitter.h"
+#include "../scene/CurveSmoothing.h"
 
 #include <import/trace/BandTrace.h>
 
@@ -13,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -120,4 +124,30 @@ void buildImageOutlineMesh(ImageEditState *, Scene *, Mesh *image, double lower,
     outline->pickable = false;
     // A child follows the picture wherever it is moved, and goes with it.
     image->add(outline);
+}
+
+Mesh *buildEdgeContourMesh(Mesh *image, double lowThreshold, double highThreshold)
+{
+    if (!image)
+        return nullptr;
+    const QImage picture = tracePictureOf(image);
+    if (picture.isNull())
+        return nullptr;
+    const QList<QPolygon> contours = cannyEdgeContours(picture, lowThreshold, highThreshold);
+    const int columns = picture.width(), rows = picture.height();
+    std::vector<glm::vec3> segments;
+    for (const QPolygon &contour : contours) {
+        for (int k = 0; k + 1 < contour.size(); ++k) {
+            for (const QPoint &p : {contour[k], contour[k + 1]})
+                segments.emplace_back(tracePointToModel(p.x() + 0.5, p.y() + 0.5, columns, rows),
+                                      0.0f);
+        }
+    }
+    if (segments.empty())
+        return nullptr;
+    auto mesh = std::make_unique<Mesh>(new AxisGeometry(segments, glm::vec3(0.9f, 0.2f, 0.6f)),
+                                       new AxisGeoMaterial, MeshKind::Ordinary);
+    mesh->setMatrix(image->worldMatrix, false);
+    mesh->updateMatrixWorld();
+    return mesh.release();
 }

@@ -38,3 +38,10 @@ void removeImageOutline(Mesh *image);
 // used. GUI thread.
 void buildImageOutlineMesh(ImageEditState *state, Scene *scene, Mesh *image, double lower,
                            double upper, const QColor &colour);
+
+// The Canny edges of the picture the image mesh shows (cannyEdgeContours) as a new line mesh
+// of one segment per pair of neighbouring contour points, in the colour (0.9, 0.2, 0.6), in
+// the picture's plane through pixel centres at 0.1 mm per pixel, placed where the image mesh
+// is. Null for a null mesh, a mesh without a readable picture or a picture without edges. The
+// caller owns the mesh; it is in no scene. GUI thread.
+Mesh *buildEdgeContourMesh(Mesh *image, double lowThreshold, double highThreshold);
