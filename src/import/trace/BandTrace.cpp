@@ -126,16 +126,11 @@ BandTraceLines traceBandLines(const QImage &picture, const BandTraceSettings &se
     context.throwIfCancelled();
     const int columns = picture.width();
     const int rows = picture.height();
-    const auto add = [&](const QPolygonF &outline) {
+    for (const QPolygonF &outline : tracer.contours()) {
         std::vector<glm::vec3> segments;
         appendOutlineSegments(segments, outline, columns, rows, 0.0f);
         if (!segments.empty())
             lines.chains.push_back(std::move(segments));
-    };
-    for (const TracedShape &shape : tracer.shapes()) {
-        add(shape.outline);
-        for (const QPolygonF &hole : shape.holes)
-            add(hole);
     }
     context.progress(1.0);
     return lines;
