@@ -655,6 +655,11 @@ TEST_F(ViewApp, TracedOutlinesShowOverTheImportedPicture)
                   1u);
         Mesh *picture = app->scene->currentAxisNode()->children.back();
         frameModel(picture);
+        // Off to the left, clear of the view cube in the upper right.
+        Camera &cam = *app->camera;
+        const float shift = (cam.right - cam.left) * 0.16f;
+        cam.left += shift;
+        cam.right += shift;
         frame();
         const int redBefore = count(isRed), blueBefore = count(isBlue),
                   greenBefore = count(isGreen);
