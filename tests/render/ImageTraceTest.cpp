@@ -279,6 +279,31 @@ TEST_F(ImageTraceTest, JobTracesOffTheGuiThreadAndMakesTheMeshesWhenDone)
     EXPECT_NE(error.indexOf(QStringLiteral("smoothness")), -1) << error.toStdString();
 }
 
+TEST_F(ImageTraceTest, CancelledJobMakesNoMeshesAndKeepsTheState)
+{
+    Mesh *image = addPicture(lineArt());
+    const QStringList kept{QStringLiteral("kept")};
+    state.setTraceMeshNames(kept);
+    const std::size_t childrenBefore = scene.currentAxisNode()->children.size();
+    Job job;
+    bool ended = false;
+    QStringList names{QStringLiteral("unset")};
+    QString error{QStringLiteral("unset")};
+    ASSERT_TRUE(startImageTrace(job, state, scene, image, {0, 100, 1.0, 0.0}, true, QColor(),
+                                [&](const QStringList &n, const QString &e) {
+                                    ended = true;
+                                    names = n;
+                                    error = e;
+                                }));
+    // A cancel asked once the work runs is seen at its next check, or after it returned.
+    job.cancel();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return ended; }));
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(state.traceMeshNames(), kept);
+    EXPECT_EQ(scene.currentAxisNode()->children.size(), childrenBefore);
+}
+
 TEST(ImageOutlineSegments, DashedOutlineRunsAlongTheBandsEdges)
 {
     // A dark disc of radius 30 pixels about (60, 45) in a 120 x 90 picture.
