@@ -2,6 +2,8 @@
 
 #include <render/view/Application.h>
 #include <render/view/MouseTrackRect.h>
+#include <render/view/ImageOutline.h>
+#include <render/view/ImageTrace.h>
 #include <render/view/PostPass.h>
 #include <render/core/ShaderProgram.h>
 #include <render/core/TextRenderer.h>
@@ -33,6 +35,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QOpenGLExtraFunctions>
+#include <QPainter>
+#include <QPolygon>
 
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -41,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -583,6 +588,107 @@ TEST_F(ViewApp, AnImportedPictureFillsTheEditStateAndItsTextureReadsBackGrey)
     EXPECT_EQ(shown.pixelColor(1, 1), QColor(124, 124, 124));
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(29, 29, 29));
     save("view_app_picture.png");
+}
+
+// Traced outlines drawn over the imported picture: the preview in red just above it, the
+// dashed Bézier outline in green, the final outlines in the contour colour in its plane, shown
+// with the picture hidden. A generated drawing, and an installed photo
+// when there is one.
+TEST_F(ViewApp, TracedOutlinesShowOverTheImportedPicture)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage drawing(240, 160, QImage::Format_RGB888);
+    drawing.fill(Qt::white);
+    {
+        QPainter p(&drawing);
+        p.setPen(Qt::NoPen);
+        p.fillRect(20, 20, 70, 50, QColor(30, 30, 30));
+        p.setBrush(QColor(80, 80, 80));
+        p.drawEllipse(QPoint(160, 90), 55, 55);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPoint(160, 90), 25, 25);
+        p.setBrush(QColor(20, 20, 20));
+        p.drawPolygon(QPolygon({QPoint(20, 140), QPoint(60, 90), QPoint(100, 140)}));
+    }
+    struct Shot
+    {
+        QString path;
+        const char *preview;
+        const char *final;
+        const char *outline;
+    };
+    std::vector<Shot> shots;
+    const QString drawingPath = dir.filePath(QStringLiteral("drawing.png"));
+    ASSERT_TRUE(drawing.save(drawingPath));
+    shots.push_back({drawingPath, "view_app_trace_preview.png", "view_app_trace_final.png",
+                     "view_app_trace_outline.png"});
+    const QString photo = QStringLiteral("/usr/share/opencascade/data/images/nut.bmp");
+    if (QFile::exists(photo))
+        shots.push_back({photo, "view_app_trace_photo_preview.png",
+                         "view_app_trace_photo_final.png", "view_app_trace_photo_outline.png"});
+    app->resize(kWidth, kHeight);
+    // Current as the work area keeps it: the scene draws the current node's outlines after the
+    // other nodes' models, over the pictures.
+    ASSERT_TRUE(app->scene->setCurrentAxisNode(app->scene->currentAxisNodeUuid));
+    app->scene->contourGroupColor = glm::vec3(0.0f, 0.3f, 1.0f);
+    const auto count = [this](const std::function<bool(const QColor &)> &test) {
+        const QImage shown = image();
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                n += test(shown.pixelColor(x, y));
+        return n;
+    };
+    const auto isRed = [](const QColor &c) {
+        return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+    };
+    const auto isGreen = [](const QColor &c) {
+        return c.green() > 150 && c.red() < 90 && c.blue() < 90;
+    };
+    const auto isBlue = [](const QColor &c) {
+        return c.blue() > 180 && c.red() < 90 && c.green() < 150;
+    };
+    for (const Shot &shot : shots) {
+        SCOPED_TRACE(shot.path.toStdString());
+        ASSERT_EQ(app->importModels(QFile::encodeName(shot.path).toStdString(), 0, false).size(),
+                  1u);
+        Mesh *picture = app->scene->currentAxisNode()->children.back();
+        frameModel(picture);
+        // Off to the left, clear of the view cube in the upper right.
+        Camera &cam = *app->camera;
+        const float shift = (cam.right - cam.left) * 0.16f;
+        cam.left += shift;
+        cam.right += shift;
+        frame();
+        const int redBefore = count(isRed), blueBefore = count(isBlue),
+                  greenBefore = count(isGreen);
+        ImageEditState &state = *app->imageEditState;
+        const QStringList preview = traceImageMeshPreview(state, app->scene, picture, 0, 100,
+                                                          QColor(255, 0, 0), true, 1.0, 0.0);
+        ASSERT_EQ(preview.size(), 1);
+        frame();
+        save(shot.preview);
+        EXPECT_GT(count(isRed), redBefore + 200) << "see " << shot.preview;
+        state.removeTraceMeshes(app->scene, preview);
+        // The Bézier-fitted outline, dashed, on the picture.
+        buildImageOutlineMesh(&state, app->scene, picture, 0, 100, QColor(0, 200, 0));
+        frame();
+        save(shot.outline);
+        EXPECT_GT(count(isGreen), greenBefore + 100) << "see " << shot.outline;
+        removeImageOutline(picture);
+        const QStringList outlines =
+            traceImageMeshes(state, app->scene, picture, 0, 100, QColor(), 1.0, 0.0);
+        EXPECT_GE(outlines.size(), 3);
+        // The final outlines lie in the picture's plane; the work area hides a traced picture.
+        picture->visible = false;
+        frame();
+        save(shot.final);
+        EXPECT_EQ(count(isRed), redBefore) << "the preview is gone; see " << shot.final;
+        EXPECT_GT(count(isBlue), blueBefore + 200) << "see " << shot.final;
+        state.removeTraceMeshes(app->scene, outlines);
+        app->scene->removeMesh(picture);
+    }
 }
 
 TEST_F(ViewApp, ClosestPathPointOfNothingIsEmpty)

@@ -138,6 +138,16 @@ bool BitmapTracer::trace(const QImage &image, const TraceProgress &progress)
     return true;
 }
 
+QList<QPolygonF> BitmapTracer::contours() const
+{
+    QList<QPolygonF> all;
+    for (const TracedShape &shape : tracedShapes) {
+        all << shape.outline;
+        all << shape.holes;
+    }
+    return all;
+}
+
 QList<QPolygonF> traceImageContours(const QImage &image, float threshold, float alphaMax,
                                     float optTolerance)
 {
@@ -149,10 +159,5 @@ QList<QPolygonF> traceImageContours(const QImage &image, float threshold, float 
         qCDebug(lcImport) << "trace failed";
         return {};
     }
-    QList<QPolygonF> contours;
-    for (const TracedShape &shape : tracer.shapes()) {
-        contours << shape.outline;
-        contours << shape.holes;
-    }
-    return contours;
+    return tracer.contours();
 }

@@ -55,6 +55,9 @@ public:
     // leaves the previous shapes. Positive areas inside holes are shapes of their own.
     bool trace(const QImage &image, const TraceProgress &progress = TraceProgress());
     QList<TracedShape> shapes() const { return tracedShapes; }
+    // Every outline and hole as one polygon: a shape's outline, then its holes, then the next
+    // shape.
+    QList<QPolygonF> contours() const;
 
 private:
     double alphaMax = 1.0;

@@ -29,17 +29,12 @@ ImportResult traceOutlines(const QImage &image, float threshold, float alphaMax,
     ImportedNode node;
     node.kind = ImportedNode::Kind::Outlines;
     node.name = name;
-    const auto add = [&node](const QPolygonF &polygon) {
+    for (const QPolygonF &polygon : tracer.contours()) {
         std::vector<glm::vec3> points;
         points.reserve(static_cast<std::size_t>(polygon.size()));
         for (const QPointF &p : polygon)
             points.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), 0.0f);
         node.polylines.push_back(std::move(points));
-    };
-    for (const TracedShape &shape : tracer.shapes()) {
-        add(shape.outline);
-        for (const QPolygonF &hole : shape.holes)
-            add(hole);
     }
     context.progress(1.0);
     result.nodes.push_back(std::move(node));

@@ -1,6 +1,7 @@
 #include "ImageAttributes.h"
 
 #include "PictureExchange.h"
+#include "Scene.h"
 
 #include "../core/Texture.h"
 #include "../internal/Log.h"
@@ -213,4 +214,15 @@ void ImageEditState::setImportedImage(Mesh *mesh)
     mesh->sourceImage = picture;
     mesh->imageAdjustments = {0.0, 0.0, 1.0};
     material->setPicture(greyCopy(picture));
+}
+
+void ImageEditState::removeTraceMeshes(Scene *scene, const QStringList &names)
+{
+    if (!scene || names.isEmpty())
+        return;
+    for (const QString &name : names) {
+        if (Mesh *mesh = scene->findMeshRecursive(name.toStdString()))
+            scene->removeMesh(mesh);
+    }
+    lstTraceMeshNames.clear();
 }

@@ -4,8 +4,10 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
 
 class Mesh;
+class Scene;
 
 // Tone adjustments of an image plane: brightness in grey levels (truncated
 // to an integer), contrast in percent (clamped to -100..100), gamma as an
@@ -55,12 +57,22 @@ public:
     // attributes are returned in every case.
     Image_Attr attributesForMesh(Mesh *mesh, float dpiX, float dpiY);
 
+    // Takes every mesh whose id is listed out of the scene (the scene's removal frees meshes
+    // no one else holds), then forgets the state's trace meshes. An empty list changes
+    // nothing; nothing for a null scene.
+    void removeTraceMeshes(Scene *scene, const QStringList &names);
+    // The ids of the meshes the last trace made.
+    void setTraceMeshNames(QStringList names) { lstTraceMeshNames = std::move(names); }
+    QStringList traceMeshNames() const { return lstTraceMeshNames; }
+
     QImage workingImage;
     QImage sourceImage;
     float dpiX = 0.0f;
     float dpiY = 0.0f;
     Image_Attr attributes;
-    QStringList traceMeshNames;
+
+private:
+    QStringList lstTraceMeshNames;
 };
 
 // The filters, each on a copy in RGBA8888 with alpha kept and every channel
