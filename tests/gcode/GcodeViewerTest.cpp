@@ -322,6 +322,19 @@ TEST(GcodeViewer, FailedReadKeepsListsAwayUntilTheHostRecovers)
     EXPECT_EQ(viewer.totalLines(), 0);
 }
 
+// The tools listed after a read are those of the program read last, also when that read
+// failed part-way and the host finishes without clearing.
+TEST(GcodeViewer, FinishAfterAFailedReadListsThatReadsTools)
+{
+    GcodeViewer viewer;
+    viewer.loadText("T1\nG0 X1\nG1 X2 F10\n");
+    ASSERT_THAT(viewer.toolNumbers(), ElementsAre(1));
+    std::istringstream bad("T2\nG1 X1 F10\n(T2 D=-)\n");
+    EXPECT_THROW(viewer.readSource(bad, "bad.nc"), GcodeError);
+    viewer.finishLoad();
+    EXPECT_THAT(viewer.toolNumbers(), ElementsAre(2));
+}
+
 struct ScanSkipCase
 {
     const char *name;

@@ -383,6 +383,53 @@ INSTANTIATE_TEST_SUITE_P(
                 {{{23, 35}, {21, 36}, {16, 31}, {13, 22}, {26, 9}, {18, 22}, {38, 27}, {28, 24}}}}),
     [](const ::testing::TestParamInfo<Fixture> &param) { return param.param.name; });
 
+// A large result is repaired by two sweeps at once (flat and steep edges); each must still
+// split the edges that run through a vertex, as the small one does. The field is large
+// enough for the parallel path; each tile is the Xor whose ring ran through its own vertex,
+// as given and transposed, so that the split edge is flat in one case and steep in the other.
+class LargeRepair : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(LargeRepair, SplitsEveryTileAsASingleOne)
+{
+    const bool transposed = GetParam();
+    const auto place = [transposed](const PathD &path, double dx, double dy) {
+        PathD out;
+        for (const Clip::PointD &p : path)
+            out.push_back(transposed ? Clip::PointD{p.y + dx, p.x + dy}
+                                     : Clip::PointD{p.x + dx, p.y + dy});
+        return out;
+    };
+    const PathD subject{{1.1, 0}, {0, 0.2}, {0, 0}};
+    const PathD clip{{0, 0.2}, {0, -0.1}, {0.2, 0}, {1.1, -0.4}};
+    const PathsD single = run(ClipType::Xor, {place(subject, 0, 0)}, {place(clip, 0, 0)},
+                              FillRule::NonZero);
+    ASSERT_EQ(invalidReason(single), "");
+    constexpr int kSide = 60;
+    PathsD subjects, clips;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j) {
+            subjects.push_back(place(subject, 3.0 * i, 3.0 * j));
+            clips.push_back(place(clip, 3.0 * i, 3.0 * j));
+        }
+    const PathsD field = run(ClipType::Xor, subjects, clips, FillRule::NonZero);
+    std::size_t singlePoints = 0, fieldPoints = 0;
+    for (const PathD &ring : single)
+        singlePoints += ring.size();
+    for (const PathD &ring : field)
+        fieldPoints += ring.size();
+    EXPECT_EQ(field.size(), single.size() * kSide * kSide);
+    EXPECT_EQ(fieldPoints, singlePoints * kSide * kSide);
+    EXPECT_NEAR(Clip::Area(field), Clip::Area(single) * kSide * kSide, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LargeRepair, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &param) {
+                             return param.param ? std::string("Transposed")
+                                                : std::string("AsGiven");
+                         });
+
 TEST(ContourRegions, TouchingRegionsStaySeparateRegions)
 {
     // A contour crossing itself whose union has pieces meeting at two points: as one region

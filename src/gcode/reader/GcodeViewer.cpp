@@ -139,6 +139,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     m_parser->reset();
 
     m_program = std::make_unique<stocksim::CNC>();
+    m_toolNumbersRead = false;
     // The scan follows the program reader's pass: the text is read once. Its errors come
     // after the reader's, as if it ran second.
     ScanPass pass(m_motionSegments, m_scanSkippedLines, m_headerMaxFeed);
@@ -149,28 +150,38 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     pass.finish();
     thumbnailText = readThumbnailText(in, pass.thumbnailStart(), pass.thumbnailEnd());
     estimatedSeconds = estimateSeconds();
-
-    m_toolVisibility.clear();
-    for (const std::int32_t tool : toolNumberCollection())
-        m_toolVisibility[tool] = true;
-    m_toolpathVisibility.clear();
-    const std::vector<std::int32_t> toolpathNumbers = toolpathNumberCollection();
-    for (const std::int32_t toolpath : toolpathNumbers)
-        m_toolpathVisibility[toolpath] = true;
-
+    // One pass over the moves for everything the collections, totals and bounds need: the
+    // move list is by far the largest thing read, and each pass over it costs a read of all
+    // of it.
     const std::vector<stocksim::CncMove> &moves = m_program->moves;
-    m_totalLines =
-        moves.empty() ? 0 : std::int32_t(std::min<std::uint64_t>(moves.back().sourceLine, INT_MAX));
-    usesRotaryAxis = m_program->rotary;
-
-    m_totalDistance = 0;
+    std::set<std::int32_t> tools;
+    std::set<std::int32_t> toolpaths;
+    for (const stocksim::CncTool &tool : m_program->tools)
+        if (tool.number > 0)
+            tools.insert(tool.number);
+    // The tool of each toolpath's first move with a tool.
+    std::map<std::int32_t, std::int32_t> firstTools;
+    std::int32_t settled = 0;
+    std::int32_t lastTool = 0;
+    std::int32_t lastToolpath = 0;
     m_bounds = BoundingBox();
     double distance = 0;
-    for (std::size_t i = 1; i < moves.size(); ++i) {
-        const stocksim::CncMove &previous = moves[i - 1];
+    for (std::size_t i = 0; i < moves.size(); ++i) {
         const stocksim::CncMove &move = moves[i];
-        if (!continuesPath(previous, move))
+        // Moves come in long runs of one tool and toolpath: a run costs one insertion.
+        if (move.toolNumber > 0 && move.toolNumber != lastTool)
+            tools.insert(move.toolNumber);
+        lastTool = move.toolNumber;
+        if (move.toolpathNumber > 0 && move.toolpathNumber != lastToolpath)
+            toolpaths.insert(move.toolpathNumber);
+        lastToolpath = move.toolpathNumber;
+        if (move.toolNumber > 0 && move.toolpathNumber != settled) {
+            firstTools.emplace(move.toolpathNumber, move.toolNumber);
+            settled = move.toolpathNumber;
+        }
+        if (i == 0 || !continuesPath(moves[i - 1], move))
             continue;
+        const stocksim::CncMove &previous = moves[i - 1];
         distance += std::hypot(double(move.position[0]) - double(previous.position[0]),
                                double(move.position[1]) - double(previous.position[1]),
                                double(move.position[2]) - double(previous.position[2]));
@@ -181,16 +192,20 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         }
     }
     m_totalDistance = float(distance);
+    m_loadedToolNumbers.assign(tools.begin(), tools.end());
+    m_toolNumbersRead = true;
+    const std::vector<std::int32_t> toolpathNumbers(toolpaths.begin(), toolpaths.end());
+    m_toolVisibility.clear();
+    for (const std::int32_t tool : m_loadedToolNumbers)
+        m_toolVisibility[tool] = true;
+    m_toolpathVisibility.clear();
+    for (const std::int32_t toolpath : toolpathNumbers)
+        m_toolpathVisibility[toolpath] = true;
 
-    // The tool of each toolpath's first move with a tool, in one pass over the moves.
-    std::map<std::int32_t, std::int32_t> firstTools;
-    std::int32_t settled = 0;
-    for (const stocksim::CncMove &move : moves) {
-        if (move.toolNumber <= 0 || move.toolpathNumber == settled)
-            continue;
-        firstTools.emplace(move.toolpathNumber, move.toolNumber);
-        settled = move.toolpathNumber;
-    }
+    m_totalLines =
+        moves.empty() ? 0 : std::int32_t(std::min<std::uint64_t>(moves.back().sourceLine, INT_MAX));
+    usesRotaryAxis = m_program->rotary;
+
     m_parser->toolpaths.clear();
     for (const std::int32_t number : toolpathNumbers) {
         GcodeToolpathInfo info;
@@ -212,6 +227,8 @@ void GcodeViewer::clear()
 {
     m_lineGeometry = GcodeLineGeometry();
     m_program.reset();
+    m_loadedToolNumbers.clear();
+    m_toolNumbersRead = false;
     m_parser->toolpaths.clear();
     m_toolNumbers.clear();
     m_toolpaths.clear();
@@ -230,7 +247,7 @@ void GcodeViewer::clear()
 void GcodeViewer::finishLoad()
 {
     if (m_program)
-        m_toolNumbers = toolNumberCollection();
+        m_toolNumbers = m_toolNumbersRead ? m_loadedToolNumbers : toolNumberCollection();
     m_toolpaths = m_parser->toolpaths;
     loading = false;
 }
@@ -287,17 +304,6 @@ std::vector<std::int32_t> GcodeViewer::toolNumberCollection() const
         for (const stocksim::CncMove &move : m_program->moves)
             if (move.toolNumber > 0)
                 insert(move.toolNumber);
-    });
-}
-
-std::vector<std::int32_t> GcodeViewer::toolpathNumberCollection() const
-{
-    if (!m_program)
-        return {};
-    return distinct([this](const auto &insert) {
-        for (const stocksim::CncMove &move : m_program->moves)
-            if (move.toolpathNumber > 0)
-                insert(move.toolpathNumber);
     });
 }
 

@@ -154,7 +154,6 @@ private:
     void setVisible(std::map<std::int32_t, bool> &visibility,
                     const std::vector<std::int32_t> &numbers);
     std::vector<std::int32_t> toolNumberCollection() const;
-    std::vector<std::int32_t> toolpathNumberCollection() const;
 
     std::int32_t m_totalLines = 0;
     float m_totalDistance = 0;
@@ -173,5 +172,8 @@ private:
     std::map<std::int32_t, bool> m_toolpathVisibility;
     std::vector<std::pair<std::size_t, std::size_t>> m_drawnRanges;
     std::vector<std::int32_t> m_toolNumbers;
+    // The tool numbers the last complete read found, for finishLoad.
+    std::vector<std::int32_t> m_loadedToolNumbers;
+    bool m_toolNumbersRead = false;
     std::vector<GcodeToolpathInfo> m_toolpaths;
 };

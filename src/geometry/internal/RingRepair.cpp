@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <iterator>
 #include <memory_resource>
 #include <set>
+#include <system_error>
 #include <utility>
 
 namespace Clip::Bridge {
@@ -112,10 +114,18 @@ struct Event
 // Insert and remove events of the non-vertical segments, or of those marked in only.
 std::vector<Event> sweepEvents(const Segments &segments, const std::vector<char> *only = nullptr)
 {
+    const auto swept = [&](std::size_t i) {
+        return !vertical(segments[i]) && (!only || (*only)[i]);
+    };
+    // Counted first: each sweep takes only its share of the segments, and fresh memory is
+    // much of a large repair's time.
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        count += swept(i);
     std::vector<Event> events;
-    events.reserve(segments.size() * 2);
+    events.reserve(count * 2);
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (vertical(segments[i]) || (only && !(*only)[i]))
+        if (!swept(i))
             continue;
         events.push_back({leftEnd(segments[i]).X, EventKind::Insert, static_cast<int>(i)});
         events.push_back({rightEnd(segments[i]).X, EventKind::Remove, static_cast<int>(i)});
@@ -128,12 +138,12 @@ std::vector<Event> sweepEvents(const Segments &segments, const std::vector<char>
 
 using Split = std::pair<int, IntPoint>; // segment, vertex
 
-// Vertices lying on a segment or less than one unit above or below it, found by a sweep
-// from left to right: at each x, the segments spanning it.
-void findSplits(const Segments &segments, const std::vector<char> &only,
+// Vertices lying on a segment (of those marked in only, or any) or less than one unit above
+// or below it, found by a sweep from left to right: at each x, the segments spanning it.
+void findSplits(const Segments &segments, const std::vector<char> *only,
                 const std::vector<IntPoint> &vertices, std::vector<Split> &splits)
 {
-    const std::vector<Event> events = sweepEvents(segments, &only);
+    const std::vector<Event> events = sweepEvents(segments, only);
     std::pmr::unsynchronized_pool_resource pool;
     SweepSet active(SweepOrder{&segments}, &pool);
     std::vector<SweepSet::iterator> where(segments.size(), active.end());
@@ -170,6 +180,9 @@ void findSplits(const Segments &segments, const std::vector<char> &only,
     }
 }
 
+// Below this many segments a second thread costs more than the sweep it takes over.
+constexpr std::size_t kParallelSweepSegments = 20000;
+
 IntPoint transposed(const IntPoint &p)
 {
     return {p.Y, p.X};
@@ -178,35 +191,58 @@ IntPoint transposed(const IntPoint &p)
 // Splits every segment at the vertices lying on it, and snaps it to vertices less than one
 // unit away: the engine rounds each crossing to the grid, so a vertex that lay on an edge may
 // end up just across the rounded edge, where the two rings would cross.
-Segments splitAtVertices(const Segments &segments, const std::vector<IntPoint> &vertices)
+void splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
 {
     // Segments flatter than 45 degrees are measured up and down in the plain sweep, steeper
     // ones sideways in the sweep of the transposed plane.
+    // The transposed plane holds the steep segments only, in their order (the sweep breaks
+    // ties by index), with the index each has among all.
     std::vector<char> flat(segments.size());
-    std::vector<char> steep(segments.size());
-    Segments flipped(segments.size());
+    Segments flipped;
+    std::vector<int> flippedIndex;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const Segment &s = segments[i];
         const cInt dx = s.b.X - s.a.X, dy = s.b.Y - s.a.Y;
         flat[i] = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-        steep[i] = !flat[i];
-        if (steep[i])
-            flipped[i] = {transposed(s.a), transposed(s.b), s.ring};
+        if (!flat[i])
+            flippedIndex.push_back(static_cast<int>(i));
+    }
+    flipped.reserve(flippedIndex.size());
+    for (const int i : flippedIndex) {
+        const Segment &s = segments[static_cast<std::size_t>(i)];
+        flipped.push_back({transposed(s.a), transposed(s.b), s.ring});
+    }
+    std::vector<Split> steepSplits;
+    const auto sweepSteep = [&] {
+        std::vector<IntPoint> flippedVertices;
+        flippedVertices.reserve(vertices.size());
+        for (const IntPoint &p : vertices)
+            flippedVertices.push_back(transposed(p));
+        std::sort(flippedVertices.begin(), flippedVertices.end(), pointLess);
+        findSplits(flipped, nullptr, flippedVertices, steepSplits);
+        for (Split &split : steepSplits)
+            split = {flippedIndex[static_cast<std::size_t>(split.first)],
+                     transposed(split.second)};
+    };
+    // The two sweeps share nothing but their input: a large one runs the steep sweep on a
+    // second thread. Without a thread it runs here.
+    std::future<void> steepDone;
+    if (segments.size() >= kParallelSweepSegments) {
+        try {
+            steepDone = std::async(std::launch::async, sweepSteep);
+        } catch (const std::system_error &) {
+        }
     }
     std::vector<Split> splits;
-    findSplits(segments, flat, vertices, splits);
-    std::vector<IntPoint> flippedVertices;
-    flippedVertices.reserve(vertices.size());
-    for (const IntPoint &p : vertices)
-        flippedVertices.push_back(transposed(p));
-    std::sort(flippedVertices.begin(), flippedVertices.end(), pointLess);
-    const std::size_t plainCount = splits.size();
-    findSplits(flipped, steep, flippedVertices, splits);
-    for (std::size_t n = plainCount; n < splits.size(); ++n)
-        splits[n].second = transposed(splits[n].second);
+    findSplits(segments, &flat, vertices, splits);
+    if (steepDone.valid())
+        steepDone.get();
+    else
+        sweepSteep();
+    splits.insert(splits.end(), steepSplits.begin(), steepSplits.end());
 
     if (splits.empty())
-        return segments;
+        return;
 
     std::sort(splits.begin(), splits.end(), [](const Split &p, const Split &q) {
         return p.first != q.first ? p.first < q.first : pointLess(p.second, q.second);
@@ -244,7 +280,7 @@ Segments splitAtVertices(const Segments &segments, const std::vector<IntPoint> &
         out.push_back({from, s.b, s.ring});
         k = end;
     }
-    return out;
+    segments.swap(out);
 }
 
 int vertexId(const std::vector<IntPoint> &vertices, const IntPoint &p)
@@ -621,7 +657,7 @@ RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
         vertices.push_back(s.a);
     std::sort(vertices.begin(), vertices.end(), pointLess);
     vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
-    segments = splitAtVertices(segments, vertices);
+    splitAtVertices(segments, vertices);
 
     Graph graph;
     graph.from.reserve(segments.size());
