@@ -2,12 +2,39 @@
 
 namespace toolpath {
 
-bool PathSupportPoint::contains(double x, double y, double z) const
+bool PathSupport::contains(const glm::dvec3 &) const
 {
-    const double dx = x - values[0];
-    const double dy = y - values[1];
-    const double dz = z - values[2];
-    return dx * dx + dy * dy + dz * dz < radius * radius;
+    return false;
+}
+
+bool PathSupport::clipMove(const glm::dvec3 &, const glm::dvec3 &to,
+                           std::vector<ToolpathPoint> &out) const
+{
+    ToolpathPoint p;
+    p.x = to.x;
+    p.y = to.y;
+    p.z = to.z;
+    p.kind = kCutMoveKind;
+    out.push_back(p);
+    return false;
+}
+
+bool PathSupport::raisedStretch(const std::vector<ToolpathPoint> &, std::vector<ToolpathPoint> &,
+                                int &, int &, int &, int) const
+{
+    return false;
+}
+
+bool PathSupport::bridgeStretch(const std::vector<ToolpathPoint> &, std::vector<ToolpathPoint> &,
+                                int &, int &, int &) const
+{
+    return false;
+}
+
+bool PathSupportPoint::contains(const glm::dvec3 &point) const
+{
+    const glm::dvec3 d = point - position();
+    return d.x * d.x + d.y * d.y + d.z * d.z < radius * radius;
 }
 
 std::shared_ptr<PathHelper> makePathHelper()

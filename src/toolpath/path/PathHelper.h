@@ -6,6 +6,10 @@
 
 #include "PathMove.h"
 
+#include <geometry/FlaggedContour.h>
+
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,7 +18,14 @@
 
 namespace toolpath {
 
-// Base of support regions: for a point support the centre (x, y, z) then three zeros.
+// One point of a generated toolpath: the path code's move record (position, move kind and
+// trailing fields the support code leaves zero).
+using ToolpathPoint = PathMove;
+// A 2D contour of the support code: points, one edge flag per point, box, closed flag.
+using polygon = FlaggedContour;
+
+// Base of everything that holds a path up (point supports, tabs, support shapes). values
+// holds the position (x, y, z) first; the rest is the shape's own.
 class PathSupport
 {
 public:
@@ -25,7 +36,31 @@ public:
     }
     virtual ~PathSupport() = default;
 
+    glm::dvec3 position() const { return {values[0], values[1], values[2]}; }
+
+    // The point lies inside the support's solid.
+    virtual bool contains(const glm::dvec3 &point) const;
+    // Appends the straight move from -> to to out, split where it enters and leaves the
+    // support, each point with its move kind; whether the move touches the support.
+    virtual bool clipMove(const glm::dvec3 &from, const glm::dvec3 &to,
+                          std::vector<ToolpathPoint> &out) const;
+    // A displacement of the support; zero for every support kind.
+    virtual glm::dvec3 offsetVector() const { return {0.0, 0.0, 0.0}; }
+    // Wire outline for display, consecutive pairs forming segments.
+    virtual std::vector<glm::vec3> outlineSegments() const { return {}; }
+    // For a closed contour, the stretch carried over the support as feed moves, with the
+    // start of the contour edge closest to the support and the contour indices where the
+    // stretch leaves and rejoins the contour (written back). extra is passed through.
+    virtual bool raisedStretch(const std::vector<ToolpathPoint> &contour,
+                               std::vector<ToolpathPoint> &out, int &closestIndex,
+                               int &firstIndex, int &lastIndex, int extra) const;
+    // The same, lifted over the support: up with rapid moves, down with feed moves.
+    virtual bool bridgeStretch(const std::vector<ToolpathPoint> &contour,
+                               std::vector<ToolpathPoint> &out, int &closestIndex,
+                               int &firstIndex, int &lastIndex) const;
+
     double values[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    std::vector<ToolpathPoint> pointCache;
 };
 
 // A spherical support region.
@@ -37,7 +72,8 @@ public:
     {
     }
     // Strictly inside: squared distance below the squared radius.
-    bool contains(double x, double y, double z) const;
+    bool contains(double x, double y, double z) const { return contains(glm::dvec3(x, y, z)); }
+    bool contains(const glm::dvec3 &point) const override;
 
     double radius = 0.0;
 };
