@@ -1,0 +1,194 @@
+// The outer shell of face-numbered solids: the face selection and its skirt,
+// and the shell mesh, on small solids built face by face.
+
+#include "StepSolidFixture.h"
+
+#include <geometry/mesh/StepOuterShell.h>
+#include <geometry/mesh/step/StepFaceRays.h>
+#include <geometry/mesh/step/StepFaceSplit.h>
+#include <geometry/mesh/step/StepOuterFaces.h>
+#include <geometry/mesh/step/StepShellGroups.h>
+
+#include <platform/Job.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+
+bool near(float a, float b, float tol = 1e-4f)
+{
+    return std::fabs(a - b) <= tol;
+}
+
+// How a record looks from outside: its facing and z range.
+struct Seen
+{
+    glm::vec3 normal;
+    float lo, hi;
+};
+
+Seen seen(const StepFaceRecord &r)
+{
+    return {faceNormal(r), r.minZ(), r.maxZ()};
+}
+
+int countMatching(const std::vector<StepFaceRecord> &records, const glm::vec3 &normal, float lo,
+                  float hi)
+{
+    int n = 0;
+    for (const StepFaceRecord &r : records) {
+        const Seen s = seen(r);
+        if (glm::length(s.normal - normal) < 1e-3f && near(s.lo, lo) && near(s.hi, hi))
+            ++n;
+    }
+    return n;
+}
+
+
+
+std::vector<StepFaceRecord> shellFaces(const MeshData &mesh, bool bruteForce = false)
+{
+    std::vector<StepFaceRecord> faces = split({mesh});
+    std::vector<StepFaceRecord> grouped = groupFacesIntoShells(faces);
+    return selectOuterShellFaces(grouped, nullptr, bruteForce);
+}
+
+} // namespace
+
+TEST(StepOuterFaces, BoxKeepsTopAndSidesWithoutSkirt)
+{
+    StepSolidFixture f;
+    f.box({0, 0, 0}, {10, 8, 4});
+    const auto shell = shellFaces(f.mesh);
+    ASSERT_EQ(shell.size(), 5u);
+    EXPECT_EQ(countMatching(shell, {0, 0, 1}, 4, 4), 1);
+    EXPECT_EQ(countMatching(shell, {0, 0, -1}, 0, 0), 0);
+    for (const StepFaceRecord &r : shell)
+        EXPECT_EQ(r.faceId, -1);
+}
+
+// A ring-shaped top (a plate with a hole or a pocket) has its mean point off
+// the face; seen through that point the face is hidden by the pocket floor.
+TEST(StepOuterFaces, KeepsRingShapedTopOverAPocketButNotThePocketFloor)
+{
+    const auto shell = shellFaces(pocketBlock());
+    EXPECT_EQ(countMatching(shell, {0, 0, 1}, 5, 5), 1) << "the ring top";
+    EXPECT_EQ(countMatching(shell, {0, 0, 1}, 2, 2), 0) << "the walled-in floor";
+    EXPECT_EQ(countMatching(shell, {1, 0, 0}, 2, 5), 1) << "a pocket wall";
+    EXPECT_EQ(countMatching(shell, {1, 0, 0}, 0, 5), 1) << "an outer side";
+    EXPECT_EQ(shell.size(), 9u) << "four sides, the ring and four pocket walls, no skirt";
+}
+
+TEST(StepOuterFaces, HangsASkirtUnderAnOverhangingLedge)
+{
+    const auto shell = shellFaces(ledgeBlock());
+    ASSERT_FALSE(shell.empty());
+    const StepFaceRecord &skirt = shell.back();
+    EXPECT_EQ(skirt.faceId, -1);
+    EXPECT_TRUE(skirt.faceIds.empty());
+    EXPECT_EQ(countMatching(shell, {1, 0, 0}, 0, 8), 0) << "the side under the ledge";
+    EXPECT_EQ(countMatching(shell, {0, 0, -1}, 8, 8), 0) << "the ledge's underside";
+    ASSERT_FALSE(skirt.positions.empty());
+    bool reachesFloor = false, hangsFromLedge = false;
+    for (const glm::vec3 &p : skirt.positions) {
+        EXPECT_GE(p.x, 10.0f - 1e-4f);
+        reachesFloor = reachesFloor || p.z == 0.0f;
+        hangsFromLedge = hangsFromLedge || (p.x > 13.9f && near(p.z, 8.0f));
+    }
+    EXPECT_TRUE(reachesFloor);
+    EXPECT_TRUE(hangsFromLedge);
+    for (const glm::vec3 &n : skirt.normals)
+        EXPECT_FALSE(std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z));
+}
+
+TEST(StepOuterFaces, SheetIsKeptWithoutSkirt)
+{
+    StepSolidFixture f;
+    f.rect(2, 2.0f, {0, 0}, {5, 5}, {0, 0, 1});
+    const auto shell = shellFaces(f.mesh);
+    ASSERT_EQ(shell.size(), 1u);
+    EXPECT_FLOAT_EQ(shell[0].maxZ(), 2.0f);
+}
+
+TEST(StepOuterFaces, HierarchyAndPlainRaysSelectTheSame)
+{
+    for (const MeshData &mesh : {pocketBlock(), ledgeBlock()}) {
+        const auto fast = shellFaces(mesh, false);
+        const auto plain = shellFaces(mesh, true);
+        ASSERT_EQ(fast.size(), plain.size());
+        for (std::size_t k = 0; k < fast.size(); ++k)
+            EXPECT_EQ(fast[k].positions, plain[k].positions);
+    }
+}
+
+TEST(StepOuterFaces, PointIndexKeysOnTheLattice)
+{
+    PointIndex index;
+    EXPECT_EQ(index.idOf({0, 0, 0}), 0u);
+    EXPECT_EQ(index.idOf({0.000004f, 0, 0}), 0u);
+    EXPECT_EQ(index.idOf({0.000006f, 0, 0}), 1u);
+    EXPECT_EQ(index.points().size(), 2u);
+    const std::vector<glm::vec3> square{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    EXPECT_DOUBLE_EQ(loopArea({0, 1, 2, 3}, square), 4.0);
+    EXPECT_DOUBLE_EQ(loopArea({3, 2, 1, 0}, square), -4.0);
+    EXPECT_DOUBLE_EQ(loopArea({0, 1}, square), 0.0);
+}
+
+TEST(StepOuterShell, SkipsRecordsWithoutTrianglesWhenJoining)
+{
+    StepFaceRecord a, empty, c;
+    a.appendTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    empty.positions = {{5, 5, 5}, {6, 5, 5}};
+    c.appendTriangle({0, 0, 1}, {1, 0, 1}, {0, 1, 1});
+    c.normals.pop_back(); // a point without its normal gets (0, 0, 1)
+    const MeshData mesh = buildShellMeshFromFaces({a, empty, c});
+    ASSERT_EQ(mesh.positions.size(), 6u);
+    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(mesh.normals.back(), glm::vec3(0, 0, 1));
+}
+
+TEST(StepOuterShell, BuildsWorldShellOfTheSolidsAmongOtherMeshes)
+{
+    const MeshData block = pocketBlock();
+    MeshData plain = ledgeBlock();
+    const glm::mat4 moved = glm::translate(glm::mat4(1.0f), glm::vec3(100.0f, 0.0f, 0.0f));
+    const MeshData shell = buildStepOuterShell(
+        {{&plain, glm::mat4(1.0f), 0}, {&block, moved, StepSolidKind}, {nullptr, moved, 0}});
+    ASSERT_FALSE(shell.positions.empty());
+    ASSERT_EQ(shell.normals.size(), shell.positions.size());
+    for (const glm::vec3 &p : shell.positions) {
+        EXPECT_GE(p.x, 100.0f);
+        EXPECT_LE(p.x, 110.0f);
+    }
+    for (const glm::vec3 &n : shell.normals)
+        EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
+    for (const std::uint32_t i : shell.indices)
+        EXPECT_LT(i, shell.positions.size());
+    EXPECT_TRUE(buildStepOuterShell({}).positions.empty());
+}
+
+TEST(StepOuterShell, StopsWhenTheJobIsCancelled)
+{
+    const MeshData block = pocketBlock();
+    InlineJobContext context;
+    context.cancelRequested = true;
+    EXPECT_THROW(buildStepOuterShell({{&block, glm::mat4(1.0f), StepSolidKind}}, &context),
+                 JobCancelled);
+}
+
+TEST(StepOuterFaces, ReachesTheTopsOfBodiesSideBySide)
+{
+    StepSolidFixture f;
+    f.box({0, 0, 0}, {4, 4, 4});
+    f.box({6, 0, 0}, {8, 2, 2});
+    const auto shell = shellFaces(f.mesh);
+    EXPECT_EQ(countMatching(shell, {0, 0, 1}, 4, 4), 1);
+    EXPECT_EQ(countMatching(shell, {0, 0, 1}, 2, 2), 1);
+}
