@@ -192,3 +192,75 @@ TEST(StepOuterFaces, ReachesTheTopsOfBodiesSideBySide)
     EXPECT_EQ(countMatching(shell, {0, 0, 1}, 4, 4), 1);
     EXPECT_EQ(countMatching(shell, {0, 0, 1}, 2, 2), 1);
 }
+
+namespace {
+
+// A 10 x 10 cap from z = 6 to 8 on a stem from x = 4 to 6, with a slot
+// across the cap from x = 4.5 to 5.5 down to the stem's top: the cap
+// overhangs the stem, and the slot floor, too low to be part of the shell,
+// is all that joins the cap's two halves.
+MeshData slottedMushroom()
+{
+    StepSolidFixture f;
+    f.rect(2, 8.0f, {0, 0}, {4.5f, 10}, {0, 0, 1});
+    f.rect(2, 8.0f, {5.5f, 0}, {10, 10}, {0, 0, 1});
+    f.rect(0, 4.5f, {0, 6}, {10, 8}, {1, 0, 0});
+    f.rect(0, 5.5f, {0, 6}, {10, 8}, {-1, 0, 0});
+    f.rect(2, 6.0f, {4.5f, 0}, {5.5f, 10}, {0, 0, 1});
+    f.rect(0, 0.0f, {0, 6}, {10, 8}, {-1, 0, 0});
+    f.rect(0, 10.0f, {0, 6}, {10, 8}, {1, 0, 0});
+    for (const float y : {0.0f, 10.0f}) {
+        const glm::vec3 n(0, y > 0 ? 1 : -1, 0);
+        auto q = [y](float x0, float z0, float x1, float z1) {
+            return std::vector<glm::vec3>{{x0, y, z0}, {x1, y, z0}, {x1, y, z1},
+                                          {x0, y, z0}, {x1, y, z1}, {x0, y, z1}};
+        };
+        f.face(q(0, 6, 4.5f, 8), n);
+        f.face(q(5.5f, 6, 10, 8), n);
+        f.face(q(4, 0, 6, 6), n);
+    }
+    f.rect(2, 6.0f, {0, 0}, {4, 10}, {0, 0, -1});
+    f.rect(2, 6.0f, {6, 0}, {10, 10}, {0, 0, -1});
+    f.rect(0, 4.0f, {0, 0}, {10, 6}, {-1, 0, 0});
+    f.rect(0, 6.0f, {0, 0}, {10, 6}, {1, 0, 0});
+    f.rect(2, 0.0f, {4, 0}, {6, 10}, {0, 0, -1});
+    return f.mesh;
+}
+
+MeshData shellOf(const MeshData &mesh)
+{
+    return buildStepOuterShell({{&mesh, glm::mat4(1.0f), StepSolidKind}});
+}
+
+} // namespace
+
+// Each overhang's boundary gets its skirt, not only the largest: the slices
+// under the cap of a slotted mushroom, and under each of two ledges apart,
+// hold the part's own slices.
+TEST(StepOuterShell, SlicesUnderEveryOverhangHoldThePart)
+{
+    MeshData twoLedges = ledgeBlock();
+    const MeshData second = ledgeBlock();
+    const auto base = static_cast<std::uint32_t>(twoLedges.positions.size());
+    for (const glm::vec3 &p : second.positions)
+        twoLedges.positions.push_back(p + glm::vec3(0.0f, 20.0f, 0.0f));
+    for (const std::uint32_t i : second.indices)
+        twoLedges.indices.push_back(base + i);
+    for (const float id : second.faceIds)
+        twoLedges.faceIds.push_back(id + 100.0f);
+
+    struct Case
+    {
+        const char *what;
+        MeshData part;
+        float z;
+    };
+    const Case cases[] = {{"mushroom, under the slot floor", slottedMushroom(), 3.0f},
+                          {"mushroom, in the cap", slottedMushroom(), 7.0f},
+                          {"two ledges", twoLedges, 4.0f}};
+    for (const Case &k : cases) {
+        const MeshData shell = shellOf(k.part);
+        ASSERT_FALSE(shell.positions.empty()) << k.what;
+        EXPECT_EQ(uncoveredCutPoints(k.part, shell, k.z, 1e-3), 0u) << k.what;
+    }
+}

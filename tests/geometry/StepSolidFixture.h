@@ -6,9 +6,12 @@
 
 #include <geometry/mesh/MeshData.h>
 #include <geometry/mesh/MeshSlicer.h>
+#include <geometry/mesh/PlaneSlicing.h>
 #include <geometry/mesh/step/StepFaceSplit.h>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <array>
@@ -142,4 +145,57 @@ inline std::vector<StepFaceRecord> split(const std::vector<MeshData> &meshes,
     std::vector<StepFaceRecord> out;
     splitStepMeshesIntoFaces(list, out);
     return out;
+}
+
+// The triangles of a mesh as a soup, three points each.
+inline std::vector<glm::vec3> triangleSoup(const MeshData &mesh)
+{
+    std::vector<glm::vec3> out;
+    for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3)
+        for (std::size_t c = 0; c < 3; ++c)
+            out.push_back(mesh.positions[mesh.indices[k + c]]);
+    return out;
+}
+
+// Whether p lies inside the closed cut chains by the even-odd rule, or
+// within tol of any chain.
+inline bool cutsCover(const glm::vec2 &p, const std::vector<SlicePolygon> &chains, double tol)
+{
+    bool inside = false;
+    for (const SlicePolygon &chain : chains) {
+        const auto &q = chain.points;
+        for (std::size_t k = 0; k + 1 < q.size(); ++k) {
+            const glm::vec2 a(q[k]), b(q[k + 1]), ab = b - a;
+            const float len2 = glm::dot(ab, ab);
+            const float t = len2 > 0.0f ? glm::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            if (glm::length(p - (a + t * ab)) <= tol)
+                return true;
+            if (chain.isClosed() && ((a.y > p.y) != (b.y > p.y)) &&
+                p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// The points of part's cut at height z (corners and points along its
+// edges) that shell's cut there does not cover (within tol).
+inline std::size_t uncoveredCutPoints(const MeshData &part, const MeshData &shell, float z,
+                                      double tol)
+{
+    std::vector<std::vector<SlicePolygon>> partCuts(1), shellCuts(1);
+    sliceTrianglesAtPlanes(triangleSoup(part), {z}, 0.0f, partCuts);
+    sliceTrianglesAtPlanes(triangleSoup(shell), {z}, 0.0f, shellCuts);
+    std::size_t outside = 0;
+    // Points along the cut's edges too: a gap in the shell's cut may lie
+    // between two corners of the part's.
+    for (const SlicePolygon &cut : partCuts[0])
+        for (std::size_t k = 0; k < cut.points.size(); ++k) {
+            const glm::vec2 a(cut.points[k]);
+            const glm::vec2 b(cut.points[k + 1 < cut.points.size() ? k + 1 : k]);
+            for (int s = 0; s < 8; ++s)
+                if (!cutsCover(a + (b - a) * (static_cast<float>(s) / 8.0f), shellCuts[0], tol))
+                    ++outside;
+        }
+    return outside;
 }

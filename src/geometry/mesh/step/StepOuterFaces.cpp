@@ -1,5 +1,6 @@
 #include "StepOuterFaces.h"
 
+#include "../../BvhBox.h"
 #include "StepFaceRays.h"
 
 #include <platform/Job.h>
@@ -23,10 +24,22 @@ struct ModelLevels
     float bottomZ, topZ, underZ, margin;
 };
 
-std::vector<bool> selectFaces(const std::vector<StepFaceRecord> &faces, const StepFaceRays &rays,
-                              const ModelLevels &l, JobContext *context)
+// What the selection makes of a face. An up-facing face seen from above but
+// walled in or low is left out of the shell yet still closes its boundary:
+// a slot floor left out must not cut the outline in two, nor a pocket floor
+// leave a loop inside it.
+enum class FaceRole : char
 {
-    std::vector<bool> selected(faces.size(), false);
+    Dropped,
+    Selected,
+    ClosesBoundary,
+};
+
+std::vector<FaceRole> selectFaces(const std::vector<StepFaceRecord> &faces,
+                                  const StepFaceRays &rays, const ModelLevels &l,
+                                  JobContext *context)
+{
+    std::vector<FaceRole> role(faces.size(), FaceRole::Dropped);
     for (std::size_t k = 0; k < faces.size(); ++k) {
         if (context) {
             context->throwIfCancelled();
@@ -41,16 +54,18 @@ std::vector<bool> selectFaces(const std::vector<StepFaceRecord> &faces, const St
         if (nz < -0.3f)
             continue;
         if (nz <= 0.3f) {
-            selected[k] = hi > l.underZ + 0.001f ||
-                          (!isVisibleFromBelow(i, rays, l.bottomZ) && lo >= l.underZ - 0.001f);
-        } else if (hi >= l.topZ - l.margin) {
-            selected[k] = isVisibleFromAbove(i, rays, l.topZ) && !isEnclosedByWalls(i, rays);
-        } else {
-            selected[k] = hi >= l.underZ + 0.35f * (l.topZ - l.underZ) &&
-                          !isEnclosedByWalls(i, rays) && isVisibleFromAbove(i, rays, l.topZ);
+            if (hi > l.underZ + 0.001f ||
+                (!isVisibleFromBelow(i, rays, l.bottomZ) && lo >= l.underZ - 0.001f))
+                role[k] = FaceRole::Selected;
+            continue;
         }
+        const bool high = hi >= l.topZ - l.margin || hi >= l.underZ + 0.35f * (l.topZ - l.underZ);
+        if (!isVisibleFromAbove(i, rays, l.topZ))
+            continue;
+        role[k] = high && !isEnclosedByWalls(i, rays) ? FaceRole::Selected
+                                                       : FaceRole::ClosesBoundary;
     }
-    return selected;
+    return role;
 }
 
 // Closed loops of boundary edges; open walks are dropped.
@@ -98,6 +113,59 @@ std::vector<std::vector<std::uint32_t>> traceLoops(const std::vector<BoundaryEdg
     return loops;
 }
 
+// Even-odd in plan view.
+bool insideLoop(const glm::vec2 &p, const std::vector<std::uint32_t> &loop,
+                const std::vector<glm::vec3> &points)
+{
+    bool inside = false;
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+        const glm::vec3 &a = points[loop[k]], &b = points[loop[(k + 1) % loop.size()]];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The loops that bound the footprint from outside: those inside an even
+// number of larger loops (an outline, an island in a hole), not only the
+// largest, so that every part of a model split by a slot or standing apart
+// gets its skirt.
+std::vector<std::size_t> outerLoops(const std::vector<std::vector<std::uint32_t>> &loops,
+                                    const std::vector<glm::vec3> &points)
+{
+    std::vector<std::size_t> order(loops.size());
+    std::vector<double> area(loops.size());
+    std::vector<BvhBox> box(loops.size());
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        order[k] = k;
+        area[k] = std::fabs(loopArea(loops[k], points));
+        for (const std::uint32_t id : loops[k])
+            box[k].expandToPoint(glm::vec3(points[id].x, points[id].y, 0.0f));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return area[a] > area[b]; });
+    std::vector<std::size_t> out;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const auto &loop = loops[order[n]];
+        // The middle of an edge: a loop touching a larger one at a corner
+        // would make the corner itself a doubtful test point.
+        const glm::vec3 &a = points[loop[0]], &b = points[loop[1]];
+        const glm::vec2 p(0.5f * (a.x + b.x), 0.5f * (a.y + b.y));
+        int depth = 0;
+        for (std::size_t m = 0; m < n; ++m) {
+            const BvhBox &c = box[order[m]];
+            if (p.x < c.min.x || p.x > c.max.x || p.y < c.min.y || p.y > c.max.y)
+                continue;
+            if (insideLoop(p, loops[order[m]], points))
+                ++depth;
+        }
+        if (depth % 2 == 0)
+            out.push_back(order[n]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 std::uint32_t PointIndex::idOf(const glm::vec3 &p)
@@ -136,18 +204,19 @@ std::vector<StepFaceRecord> selectOuterShellFaces(const std::vector<StepFaceReco
     l.margin = std::max(0.1f, 0.05f * (l.topZ - l.underZ));
 
     const StepFaceRays rays(faces, nullptr, bruteForce);
-    const std::vector<bool> selected = selectFaces(faces, rays, l, context);
+    const std::vector<FaceRole> role = selectFaces(faces, rays, l, context);
+    auto selected = [&](std::size_t k) { return role[k] == FaceRole::Selected; };
 
     std::vector<std::int32_t> walls;
     for (std::size_t k = 0; k < faces.size(); ++k)
-        if (selected[k] && std::fabs(rays.normal(static_cast<std::int32_t>(k)).z) < 0.3f)
+        if (selected(k) && std::fabs(rays.normal(static_cast<std::int32_t>(k)).z) < 0.3f)
             walls.push_back(static_cast<std::int32_t>(k));
 
     PointIndex points;
     std::map<BoundaryEdge, int> useCount;
     std::map<BoundaryEdge, std::int32_t> owner;
     for (std::size_t k = 0; k < faces.size(); ++k) {
-        if (!selected[k])
+        if (role[k] == FaceRole::Dropped)
             continue;
         const StepFaceRecord &f = faces[k];
         for (std::size_t t = 0; t < f.triangleCount(); ++t) {
@@ -171,20 +240,9 @@ std::vector<StepFaceRecord> selectOuterShellFaces(const std::vector<StepFaceReco
 
     const auto loops = traceLoops(boundary, points.points().size());
     std::set<BoundaryEdge> outerEdges;
-    if (!loops.empty()) {
-        std::size_t best = 0;
-        double bestArea = std::fabs(loopArea(loops[0], points.points()));
-        for (std::size_t k = 1; k < loops.size(); ++k) {
-            const double a = std::fabs(loopArea(loops[k], points.points()));
-            if (a > bestArea) {
-                bestArea = a;
-                best = k;
-            }
-        }
-        const auto &loop = loops[best];
-        for (std::size_t k = 0; k < loop.size(); ++k)
-            outerEdges.insert(boundaryEdgeOf(loop[k], loop[(k + 1) % loop.size()]));
-    }
+    for (const std::size_t k : outerLoops(loops, points.points()))
+        for (std::size_t j = 0; j < loops[k].size(); ++j)
+            outerEdges.insert(boundaryEdgeOf(loops[k][j], loops[k][(j + 1) % loops[k].size()]));
 
     StepFaceRecord skirt;
     const StepWallIndex wallIndex(rays, walls, bruteForce);
@@ -210,7 +268,7 @@ std::vector<StepFaceRecord> selectOuterShellFaces(const std::vector<StepFaceReco
 
     out.reserve(faces.size() + 1);
     for (std::size_t k = 0; k < faces.size(); ++k)
-        if (selected[k])
+        if (selected(k))
             out.push_back(faces[k]);
     if (!skirt.positions.empty()) {
         glm::vec3 sum(0.0f);
