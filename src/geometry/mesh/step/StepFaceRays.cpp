@@ -32,6 +32,14 @@ bool mollerTrumbore(const glm::vec3 &o, const glm::vec3 &d, const glm::vec3 &p0,
 
 // Rounding lets the exact test accept a point a little outside the
 // triangle's box; the padding keeps such triangles among the candidates.
+// Object splits only: the spatial splits' clipping costs far more in the
+// build than it saves in the few thousand rays a selection casts.
+void buildObjectSplits(SplitBvh &bvh, const std::vector<BvhBox> &boxes)
+{
+    bvh.maxSplitDepth = 0;
+    bvh.build(boxes.data(), static_cast<int>(boxes.size()));
+}
+
 BvhBox paddedBox(const glm::vec3 *p, int n)
 {
     BvhBox box = BvhBox::makeEmpty();
@@ -167,7 +175,7 @@ StepFaceRays::StepFaceRays(const std::vector<StepFaceRecord> &faces,
         boxes.reserve(m_triangles.size());
         for (const Triangle &tri : m_triangles)
             boxes.push_back(paddedBox(tri.p, 3));
-        m_bvh.build(boxes.data(), static_cast<int>(boxes.size()));
+        buildObjectSplits(m_bvh, boxes);
     }
 }
 
@@ -186,11 +194,41 @@ void StepFaceRays::visit(const glm::vec3 &origin, const glm::vec3 &direction, fl
         each(m_triangles[k]);
 }
 
+namespace {
+
+// Where the ray enters the box within [0, tMax], or a negative value when it
+// misses; a zero direction component asks for the origin inside on that axis.
+float boxEntry(const BvhBox &b, const glm::vec3 &o, const glm::vec3 &d, const glm::vec3 &inverse,
+               float tMax)
+{
+    float lo = 0.0f, hi = tMax;
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] == 0.0f) {
+            if (o[a] < b.min[a] || o[a] > b.max[a])
+                return -1.0f;
+            continue;
+        }
+        float t0 = (b.min[a] - o[a]) * inverse[a];
+        float t1 = (b.max[a] - o[a]) * inverse[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+        if (!(lo <= hi))
+            return -1.0f;
+    }
+    return lo;
+}
+
+} // namespace
+
 StepFaceRays::Hit StepFaceRays::nearest(const glm::vec3 &origin, const glm::vec3 &direction,
                                         float tMax, bool eps, const Filter &filter) const
 {
     Hit best;
-    visit(origin, direction, tMax, [&](const Triangle &tri) {
+    std::size_t bestTriangle = 0;
+    auto test = [&](std::size_t k) {
+        const Triangle &tri = m_triangles[k];
         if (filter && !filter(tri.face, tri.p))
             return;
         float t = 0.0f;
@@ -198,11 +236,56 @@ StepFaceRays::Hit StepFaceRays::nearest(const glm::vec3 &origin, const glm::vec3
                                                        tri.p[2], t)
                              : rayTriangleIntersect(origin, direction, tri.p[0], tri.p[1],
                                                     tri.p[2], t);
-        if (hit && t <= tMax && (best.face < 0 || t < best.t)) {
+        // On equal t the earlier triangle, whatever order they come in.
+        if (hit && t <= tMax &&
+            (best.face < 0 || t < best.t || (t == best.t && k < bestTriangle))) {
             best.face = tri.face;
             best.t = t;
+            bestTriangle = k;
         }
-    });
+    };
+    if (m_triangles.empty())
+        return best;
+    if (m_bruteForce) {
+        for (std::size_t k = 0; k < m_triangles.size(); ++k)
+            test(k);
+        return best;
+    }
+    // Nearest first: nodes are opened in order of entry and dropped once
+    // they start beyond the best hit, so a ray stops near where it lands.
+    const glm::vec3 inverse(1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z);
+    struct Pending
+    {
+        const SplitBvhNode *node;
+        float entry;
+    };
+    std::vector<Pending> stack;
+    const SplitBvhNode *root = m_bvh.root();
+    const float rootEntry = root ? boxEntry(root->box, origin, direction, inverse, tMax) : -1.0f;
+    if (rootEntry >= 0.0f)
+        stack.push_back({root, rootEntry});
+    while (!stack.empty()) {
+        const Pending p = stack.back();
+        stack.pop_back();
+        if (best.face >= 0 && p.entry > best.t)
+            continue;
+        if (p.node->kind == 1) {
+            for (std::uint32_t k = p.node->start; k < p.node->start + p.node->count; ++k)
+                test(m_bvh.triangleIndices[k]);
+            continue;
+        }
+        const SplitBvhNode *a = p.node->first, *b = p.node->second;
+        float ta = a ? boxEntry(a->box, origin, direction, inverse, tMax) : -1.0f;
+        float tb = b ? boxEntry(b->box, origin, direction, inverse, tMax) : -1.0f;
+        if (ta >= 0.0f && tb >= 0.0f && ta < tb) {
+            std::swap(a, b);
+            std::swap(ta, tb);
+        }
+        if (ta >= 0.0f)
+            stack.push_back({a, ta});
+        if (tb >= 0.0f)
+            stack.push_back({b, tb});
+    }
     return best;
 }
 
@@ -311,7 +394,7 @@ StepWallIndex::StepWallIndex(const StepFaceRays &faces, std::vector<std::int32_t
             const glm::vec3 p(q.p, 0.0f);
             boxes.push_back(paddedBox(&p, 1));
         }
-        bvh.build(boxes.data(), static_cast<int>(boxes.size()));
+        buildObjectSplits(bvh, boxes);
     };
     build(m_pointBvh, m_points);
     build(m_centroidBvh, m_centroids);
