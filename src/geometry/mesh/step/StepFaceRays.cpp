@@ -194,34 +194,6 @@ void StepFaceRays::visit(const glm::vec3 &origin, const glm::vec3 &direction, fl
         each(m_triangles[k]);
 }
 
-namespace {
-
-// Where the ray enters the box within [0, tMax], or a negative value when it
-// misses; a zero direction component asks for the origin inside on that axis.
-float boxEntry(const BvhBox &b, const glm::vec3 &o, const glm::vec3 &d, const glm::vec3 &inverse,
-               float tMax)
-{
-    float lo = 0.0f, hi = tMax;
-    for (int a = 0; a < 3; ++a) {
-        if (d[a] == 0.0f) {
-            if (o[a] < b.min[a] || o[a] > b.max[a])
-                return -1.0f;
-            continue;
-        }
-        float t0 = (b.min[a] - o[a]) * inverse[a];
-        float t1 = (b.max[a] - o[a]) * inverse[a];
-        if (t0 > t1)
-            std::swap(t0, t1);
-        lo = std::max(lo, t0);
-        hi = std::min(hi, t1);
-        if (!(lo <= hi))
-            return -1.0f;
-    }
-    return lo;
-}
-
-} // namespace
-
 StepFaceRays::Hit StepFaceRays::nearest(const glm::vec3 &origin, const glm::vec3 &direction,
                                         float tMax, bool eps, const Filter &filter) const
 {
@@ -253,7 +225,6 @@ StepFaceRays::Hit StepFaceRays::nearest(const glm::vec3 &origin, const glm::vec3
     }
     // Nearest first: nodes are opened in order of entry and dropped once
     // they start beyond the best hit, so a ray stops near where it lands.
-    const glm::vec3 inverse(1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z);
     struct Pending
     {
         const SplitBvhNode *node;
@@ -261,7 +232,7 @@ StepFaceRays::Hit StepFaceRays::nearest(const glm::vec3 &origin, const glm::vec3
     };
     std::vector<Pending> stack;
     const SplitBvhNode *root = m_bvh.root();
-    const float rootEntry = root ? boxEntry(root->box, origin, direction, inverse, tMax) : -1.0f;
+    const float rootEntry = root ? rayBoxEntry(root->box, origin, direction, tMax) : -1.0f;
     if (rootEntry >= 0.0f)
         stack.push_back({root, rootEntry});
     while (!stack.empty()) {
@@ -275,8 +246,8 @@ StepFaceRays::Hit StepFaceRays::nearest(const glm::vec3 &origin, const glm::vec3
             continue;
         }
         const SplitBvhNode *a = p.node->first, *b = p.node->second;
-        float ta = a ? boxEntry(a->box, origin, direction, inverse, tMax) : -1.0f;
-        float tb = b ? boxEntry(b->box, origin, direction, inverse, tMax) : -1.0f;
+        float ta = a ? rayBoxEntry(a->box, origin, direction, tMax) : -1.0f;
+        float tb = b ? rayBoxEntry(b->box, origin, direction, tMax) : -1.0f;
         if (ta >= 0.0f && tb >= 0.0f && ta < tb) {
             std::swap(a, b);
             std::swap(ta, tb);
