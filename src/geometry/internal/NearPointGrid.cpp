@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-NearPointGrid::NearPointGrid(double tolerance)
-    : m_tolerance(tolerance), m_inverse(1.0 / tolerance)
+NearPointGrid::NearPointGrid(double tolerance) : m_tolerance(tolerance), m_inverse(1.0 / tolerance)
 {
 }
 
@@ -37,10 +36,9 @@ std::int64_t NearPointGrid::find(const glm::vec3 &p) const
                     const glm::vec3 &k = m_keys[id];
                     // Differences in float, compared in double: the same test
                     // the tolerant ordering of points made.
-                    const bool near =
-                        std::fabs(static_cast<double>(k.x - p.x)) <= m_tolerance &&
-                        std::fabs(static_cast<double>(k.y - p.y)) <= m_tolerance &&
-                        std::fabs(static_cast<double>(k.z - p.z)) <= m_tolerance;
+                    const bool near = std::fabs(static_cast<double>(k.x - p.x)) <= m_tolerance &&
+                                      std::fabs(static_cast<double>(k.y - p.y)) <= m_tolerance &&
+                                      std::fabs(static_cast<double>(k.z - p.z)) <= m_tolerance;
                     if (near && (best < 0 || id < best))
                         best = id;
                 }

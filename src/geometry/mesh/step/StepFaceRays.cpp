@@ -62,8 +62,7 @@ float planDistance2(const glm::vec2 &a, const glm::vec2 &b)
 // over its triangle list, so that the tests stay linear in the model.
 constexpr std::size_t kRaySamples = 64;
 
-template <typename Each>
-void forSampledTriangles(const StepFaceRecord &f, Each each)
+template <typename Each> void forSampledTriangles(const StepFaceRecord &f, Each each)
 {
     const std::size_t n = f.triangleCount();
     const std::size_t stride = n > kRaySamples ? (n + kRaySamples - 1) / kRaySamples : 1;
@@ -204,10 +203,9 @@ StepFaceRays::Hit StepFaceRays::nearest(const glm::vec3 &origin, const glm::vec3
         if (filter && !filter(tri.face, tri.p))
             return;
         float t = 0.0f;
-        const bool hit = eps ? rayTriangleIntersectEps(origin, direction, tri.p[0], tri.p[1],
-                                                       tri.p[2], t)
-                             : rayTriangleIntersect(origin, direction, tri.p[0], tri.p[1],
-                                                    tri.p[2], t);
+        const bool hit =
+            eps ? rayTriangleIntersectEps(origin, direction, tri.p[0], tri.p[1], tri.p[2], t)
+                : rayTriangleIntersect(origin, direction, tri.p[0], tri.p[1], tri.p[2], t);
         // On equal t the earlier triangle, whatever order they come in.
         if (hit && t <= tMax &&
             (best.face < 0 || t < best.t || (t == best.t && k < bestTriangle))) {
@@ -284,14 +282,14 @@ namespace {
 bool visibleAlong(std::int32_t face, const StepFaceRays &rays, float z, float dz)
 {
     bool seen = false;
-    forSampledTriangles(rays.faces()[static_cast<std::size_t>(face)],
-                        [&](const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c) {
-                            const glm::vec3 m = (a + b + c) / 3.0f;
-                            const glm::vec3 origin(m.x, m.y, z);
-                            seen = rays.nearest(origin, glm::vec3(0.0f, 0.0f, dz), kFar, true)
-                                       .face == face;
-                            return !seen;
-                        });
+    forSampledTriangles(
+        rays.faces()[static_cast<std::size_t>(face)],
+        [&](const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c) {
+            const glm::vec3 m = (a + b + c) / 3.0f;
+            const glm::vec3 origin(m.x, m.y, z);
+            seen = rays.nearest(origin, glm::vec3(0.0f, 0.0f, dz), kFar, true).face == face;
+            return !seen;
+        });
     return seen;
 }
 
@@ -309,10 +307,9 @@ bool isVisibleFromBelow(std::int32_t face, const StepFaceRays &rays, float botto
 
 bool isEnclosedByWalls(std::int32_t face, const StepFaceRays &rays)
 {
-    static const glm::vec2 directions[8] = {{1.0f, 0.0f},        {-1.0f, 0.0f},
-                                            {0.0f, 1.0f},        {0.0f, -1.0f},
-                                            {0.707f, 0.707f},    {-0.707f, 0.707f},
-                                            {0.707f, -0.707f},   {-0.707f, -0.707f}};
+    static const glm::vec2 directions[8] = {{1.0f, 0.0f},      {-1.0f, 0.0f},     {0.0f, 1.0f},
+                                            {0.0f, -1.0f},     {0.707f, 0.707f},  {-0.707f, 0.707f},
+                                            {0.707f, -0.707f}, {-0.707f, -0.707f}};
     double enclosedArea = 0.0, area = 0.0;
     forSampledTriangles(rays.faces()[static_cast<std::size_t>(face)],
                         [&](const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c) {
@@ -347,8 +344,7 @@ StepWallIndex::StepWallIndex(const StepFaceRays &faces, std::vector<std::int32_t
         for (std::size_t t = 0; t < f.triangleCount(); ++t) {
             if (!f.triangleValid(t))
                 continue;
-            const glm::vec3 m = (f.positions[f.indices[3 * t]] +
-                                 f.positions[f.indices[3 * t + 1]] +
+            const glm::vec3 m = (f.positions[f.indices[3 * t]] + f.positions[f.indices[3 * t + 1]] +
                                  f.positions[f.indices[3 * t + 2]]) /
                                 3.0f;
             m_centroids.push_back({glm::vec2(m), w});
@@ -371,8 +367,8 @@ StepWallIndex::StepWallIndex(const StepFaceRays &faces, std::vector<std::int32_t
     build(m_centroidBvh, m_centroids);
 }
 
-std::vector<std::int32_t> StepWallIndex::wallsAlongSegment(const glm::vec3 &a3,
-                                                           const glm::vec3 &b3, float r) const
+std::vector<std::int32_t> StepWallIndex::wallsAlongSegment(const glm::vec3 &a3, const glm::vec3 &b3,
+                                                           float r) const
 {
     const glm::vec2 a(a3), b(b3), ab = b - a;
     const float len2 = glm::dot(ab, ab);
@@ -439,8 +435,7 @@ std::vector<std::int32_t> StepWallIndex::wallsAlongSegment(const glm::vec3 &a3,
     std::size_t ci = 0;
     for (const auto &w : m_walls) {
         unsigned bits = 0;
-        const auto p = std::lower_bound(pointBits.begin(), pointBits.end(),
-                                        std::make_pair(w, 0u));
+        const auto p = std::lower_bound(pointBits.begin(), pointBits.end(), std::make_pair(w, 0u));
         if (p != pointBits.end() && p->first == w)
             bits = (p->second & 8u) ? 7u : p->second;
         while (ci < centroidBits.size() && centroidBits[ci].first < w)

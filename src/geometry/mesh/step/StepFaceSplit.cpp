@@ -69,8 +69,8 @@ void splitOne(const SliceMesh &entry, std::vector<StepFaceRecord> &out, JobConte
         checkSplitCancel(context, t);
         const std::uint32_t a = I[3 * t], b = I[3 * t + 1], c = I[3 * t + 2];
         std::int32_t number = 0;
-        if (a >= P.size() || b >= P.size() || c >= P.size() || !good[a] || !good[b] ||
-            !good[c] || !faceNumber(mesh.faceIds, a, number))
+        if (a >= P.size() || b >= P.size() || c >= P.size() || !good[a] || !good[b] || !good[c] ||
+            !faceNumber(mesh.faceIds, a, number))
             continue;
         corners[number].insert(corners[number].end(), {a, b, c});
     }
@@ -83,8 +83,8 @@ void splitOne(const SliceMesh &entry, std::vector<StepFaceRecord> &out, JobConte
         for (const std::uint32_t c : face.second) {
             auto found = pointOf.find(c);
             if (found == pointOf.end()) {
-                found = pointOf.emplace(c, static_cast<std::uint32_t>(record.positions.size()))
-                            .first;
+                found =
+                    pointOf.emplace(c, static_cast<std::uint32_t>(record.positions.size())).first;
                 record.positions.push_back(world[c]);
                 sum += glm::dvec3(world[c]);
             }

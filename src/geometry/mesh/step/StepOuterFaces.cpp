@@ -62,8 +62,8 @@ std::vector<FaceRole> selectFaces(const std::vector<StepFaceRecord> &faces,
         const bool high = hi >= l.topZ - l.margin || hi >= l.underZ + 0.35f * (l.topZ - l.underZ);
         if (!isVisibleFromAbove(i, rays, l.topZ))
             continue;
-        role[k] = high && !isEnclosedByWalls(i, rays) ? FaceRole::Selected
-                                                       : FaceRole::ClosesBoundary;
+        role[k] =
+            high && !isEnclosedByWalls(i, rays) ? FaceRole::Selected : FaceRole::ClosesBoundary;
     }
     return role;
 }
@@ -225,7 +225,8 @@ std::vector<StepFaceRecord> selectOuterShellFaces(const std::vector<StepFaceReco
             const std::uint32_t ia = points.idOf(f.positions[f.indices[3 * t]]);
             const std::uint32_t ib = points.idOf(f.positions[f.indices[3 * t + 1]]);
             const std::uint32_t ic = points.idOf(f.positions[f.indices[3 * t + 2]]);
-            for (const BoundaryEdge &e : {boundaryEdgeOf(ia, ib), boundaryEdgeOf(ib, ic), boundaryEdgeOf(ic, ia)}) {
+            for (const BoundaryEdge &e :
+                 {boundaryEdgeOf(ia, ib), boundaryEdgeOf(ib, ic), boundaryEdgeOf(ic, ia)}) {
                 if (++useCount[e] == 1)
                     owner[e] = static_cast<std::int32_t>(k);
             }

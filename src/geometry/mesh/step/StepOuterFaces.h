@@ -35,9 +35,9 @@ double loopArea(const std::vector<std::uint32_t> &loop, const std::vector<glm::v
 // boundaries (its boundary loops inside an even number of larger ones; faces
 // seen from above but left out still close them) have edges with no wall
 // under them, a skirt record of vertical triangles from those edges down to
-// the lowest z. Empty when no face is selected. bruteForce tests rays against every triangle instead of the
-// hierarchy (the same answers, for comparison). With a context it reports
-// progress and stops with JobCancelled when cancelled. Any thread.
+// the lowest z. Empty when no face is selected. bruteForce tests rays against every triangle
+// instead of the hierarchy (the same answers, for comparison). With a context it reports progress
+// and stops with JobCancelled when cancelled. Any thread.
 std::vector<StepFaceRecord> selectOuterShellFaces(const std::vector<StepFaceRecord> &faces,
                                                   JobContext *context = nullptr,
                                                   bool bruteForce = false);

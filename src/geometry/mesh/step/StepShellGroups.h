@@ -9,7 +9,8 @@ class JobContext;
 
 // Connected groups of records through their neighbour lists: breadth first
 // from the lowest unvisited record, groups in order of their lowest record.
-std::vector<std::vector<std::int32_t>> connectedFaceGroups(const std::vector<StepFaceRecord> &faces);
+std::vector<std::vector<std::int32_t>>
+connectedFaceGroups(const std::vector<StepFaceRecord> &faces);
 
 // The records group by group. The group with the longest box diagonal (the
 // earliest of equals) is the outer shell; a group whose box lies in another
