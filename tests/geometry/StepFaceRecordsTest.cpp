@@ -8,7 +8,6 @@
 #include <geometry/mesh/step/StepFaceSplit.h>
 #include <geometry/mesh/step/StepShellGroups.h>
 
-
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -36,8 +35,12 @@ TEST(StepFaceSplit, KeepsOnlyWholeValidTrianglesOfEachFace)
         {"a lone trailing index", {a, b, c}, {0, 1, 2, 2, 1, 0, 1}, {1, 1, 1}, 1, 2},
         {"an index past the positions", {a, b, c}, {0, 1, 2, 0, 1, 3}, {1, 1, 1}, 1, 1},
         {"face numbers missing for a corner", {a, b, c, c}, {0, 1, 2, 3, 1, 0}, {1, 1, 1}, 1, 1},
-        {"a face number that is not a number", {a, b, c, c}, {0, 1, 2, 3, 1, 0}, {1, 1, 1, nan},
-         1, 1},
+        {"a face number that is not a number",
+         {a, b, c, c},
+         {0, 1, 2, 3, 1, 0},
+         {1, 1, 1, nan},
+         1,
+         1},
         {"a face number past int", {a, b, c, c}, {0, 1, 2, 3, 1, 0}, {1, 1, 1, 3e9f}, 1, 1},
         {"a corner at infinity", {a, b, c, {inf, 0, 0}}, {0, 1, 2, 3, 1, 0}, {1, 1, 1, 1}, 1, 1},
         {"no face numbers: one face", {a, b, c}, {0, 1, 2, 2, 1, 0}, {}, 1, 2},
@@ -108,9 +111,9 @@ TEST(StepFaceSplit, JoinsFacesThatShareAPointWithinTheTolerance)
         bool twoMeshes;
         bool neighbours;
     };
-    for (const Case &k : {Case{0.0f, false, true}, Case{0.5e-5f, false, true},
-                          Case{2e-5f, false, false}, Case{0.0f, true, true},
-                          Case{2e-5f, true, false}}) {
+    for (const Case &k :
+         {Case{0.0f, false, true}, Case{0.5e-5f, false, true}, Case{2e-5f, false, false},
+          Case{0.0f, true, true}, Case{2e-5f, true, false}}) {
         StepSolidFixture f, g;
         f.face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 0, 1});
         StepSolidFixture &second = k.twoMeshes ? g : f;
@@ -191,8 +194,7 @@ TEST(StepShellGroups, SnapsEveryPointOfAnInnerVoidOntoTheOuterSkin)
     ASSERT_EQ(grouped.size(), 12u);
     for (std::size_t k = 6; k < 12; ++k) {
         for (const glm::vec3 &p : grouped[k].positions) {
-            const float toSkin =
-                std::min({p.x, p.y, p.z, 10.0f - p.x, 10.0f - p.y, 10.0f - p.z});
+            const float toSkin = std::min({p.x, p.y, p.z, 10.0f - p.x, 10.0f - p.y, 10.0f - p.z});
             EXPECT_GE(toSkin, 0.0f);
             EXPECT_LE(toSkin, 0.002f) << p.x << " " << p.y << " " << p.z;
         }

@@ -21,7 +21,6 @@
 
 namespace {
 
-
 bool near(float a, float b, float tol = 1e-4f)
 {
     return std::fabs(a - b) <= tol;
@@ -50,8 +49,6 @@ int countMatching(const std::vector<StepFaceRecord> &records, const glm::vec3 &n
     }
     return n;
 }
-
-
 
 std::vector<StepFaceRecord> shellFaces(const MeshData &mesh, bool bruteForce = false)
 {
@@ -263,4 +260,77 @@ TEST(StepOuterShell, SlicesUnderEveryOverhangHoldThePart)
         ASSERT_FALSE(shell.positions.empty()) << k.what;
         EXPECT_EQ(uncoveredCutPoints(k.part, shell, k.z, 1e-3), 0u) << k.what;
     }
+}
+
+// The wall index answers StepFaceRecord::liesAlongSegment from nearby
+// candidates only; it must name exactly the walls the plain test does, on
+// the routes through points near the segment, points near a sample and
+// triangle centroids.
+TEST(StepWallIndex, NamesTheWallsThePlainTestDoes)
+{
+    StepSolidFixture f;
+    f.rect(0, 0.0f, {0, 0}, {10, 5}, {-1, 0, 0});   // x = 0, y 0..10
+    f.rect(1, 10.0f, {0, 0}, {5, 10}, {0, 1, 0});   // y = 10, x 0..10
+    f.rect(0, 20.0f, {0, 0}, {0.3f, 5}, {1, 0, 0}); // a sliver, y 0..0.3
+    // A big triangle whose corners lie far away but whose centroid sits at
+    // (30, 1).
+    f.face({{27, -2, 0}, {33, -2, 0}, {30, 7, 5}}, {0, -1, 0.3f});
+    const auto faces = split({f.mesh});
+    std::vector<std::int32_t> walls(faces.size());
+    for (std::size_t k = 0; k < walls.size(); ++k)
+        walls[k] = static_cast<std::int32_t>(k);
+    const StepFaceRays rays(faces);
+    const StepWallIndex index(rays, walls);
+    const glm::vec3 segments[][2] = {
+        {{0.05f, 2, 0}, {0.05f, 8, 0}},         // along the first wall
+        {{0.5f, 2, 0}, {0.5f, 8, 0}},           // too far from it
+        {{2, 10.05f, 0}, {3, 10.05f, 0}},       // between corners of the second
+        {{-0.2f, 9.9f, 0}, {0.2f, 10.1f, 0}},   // over both walls' shared corner
+        {{19.95f, 0.1f, 0}, {19.95f, 0.4f, 0}}, // short, at the sliver
+        {{29.9f, 1, 0}, {30.1f, 1, 0}},         // at the big triangle's centroid only
+        {{5, 5, 0}, {5, 5, 0}},                 // a point, near nothing
+        {{0, 0, 0}, {0, 0, 0}},                 // a point on a corner
+    };
+    std::size_t named = 0;
+    for (const auto &s : segments) {
+        for (const float r : {0.1f, 0.3f}) {
+            std::vector<std::int32_t> plain;
+            for (const std::int32_t w : walls)
+                if (faces[static_cast<std::size_t>(w)].liesAlongSegment(s[0], s[1], r))
+                    plain.push_back(w);
+            named += plain.size();
+            EXPECT_EQ(index.wallsAlongSegment(s[0], s[1], r), plain)
+                << s[0].x << "," << s[0].y << " r " << r;
+        }
+    }
+    EXPECT_GE(named, 8u) << "the cases reach walls on every route";
+}
+
+TEST(StepWallIndex, EdgeSupportFollowsTheWallsUnderIt)
+{
+    // A 10 mm high wall along y at x = 0, and one 4 mm high at x = 20.
+    StepSolidFixture f;
+    f.rect(0, 0.0f, {0, 0}, {10, 10}, {-1, 0, 0});
+    f.rect(0, 20.0f, {0, 0}, {10, 4}, {-1, 0, 0});
+    const auto faces = split({f.mesh});
+    const StepFaceRays rays(faces);
+    const StepWallIndex walls(rays, {0, 1});
+    struct Case
+    {
+        const char *what;
+        glm::vec3 p0, p1;
+        std::int32_t owner;
+        bool supported;
+    };
+    const Case cases[] = {
+        {"on the floor", {50, 0, 0.04f}, {50, 5, 0.02f}, -1, true},
+        {"on top of the high wall", {0, 2, 10}, {0, 8, 10}, -1, true},
+        {"owned by the high wall", {0, 2, 10}, {0, 8, 10}, 0, true},
+        {"beside the high wall", {3, 2, 10}, {3, 8, 10}, -1, false},
+        {"above the low wall", {20, 2, 10}, {20, 8, 10}, -1, false},
+        {"on top of the low wall", {20, 2, 4}, {20, 8, 4}, -1, true},
+        {"in the air", {50, 2, 6}, {50, 8, 6}, -1, false},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(isEdgeSupported(k.p0, k.p1, walls, k.owner, 0.0f, 0.05f), k.supported) << k.what;
 }

@@ -136,12 +136,12 @@ inline MeshData ledgeBlock()
 // The face records of face-numbered meshes, placed by worlds (identity for
 // the ones past its end).
 inline std::vector<StepFaceRecord> split(const std::vector<MeshData> &meshes,
-                                  const std::vector<glm::mat4> &worlds = {})
+                                         const std::vector<glm::mat4> &worlds = {})
 {
     std::vector<SliceMesh> list;
     for (std::size_t k = 0; k < meshes.size(); ++k)
-        list.push_back({&meshes[k], k < worlds.size() ? worlds[k] : glm::mat4(1.0f),
-                        StepSolidKind});
+        list.push_back(
+            {&meshes[k], k < worlds.size() ? worlds[k] : glm::mat4(1.0f), StepSolidKind});
     std::vector<StepFaceRecord> out;
     splitStepMeshesIntoFaces(list, out);
     return out;

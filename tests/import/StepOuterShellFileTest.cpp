@@ -89,6 +89,8 @@ TEST(StepOuterShellFile, ShellFacesNeverFaceDown)
             if (r.faceIds.empty())
                 continue; // the skirt, vertical by construction
             EXPECT_GE(faceNormal(r).z, -0.3f) << path;
+            for (const glm::vec3 &n : r.normals)
+                EXPECT_GE(n.z, -0.3f) << path;
         }
     }
 }
