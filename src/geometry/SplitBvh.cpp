@@ -432,7 +432,7 @@ std::vector<std::uint32_t> SplitBvh::trianglesOnRay(const glm::vec3 &origin,
 // Per axis from the same products, so boxes that share a plane meet the
 // ray on parameter ranges that share their end, and a box inside another
 // never meets a ray the outer one misses.
-bool rayMeetsBox(const BvhBox &b, const glm::vec3 &origin, const glm::vec3 &direction, float tMax)
+float rayBoxEntry(const BvhBox &b, const glm::vec3 &origin, const glm::vec3 &direction, float tMax)
 {
     const glm::vec3 inverse(1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z);
     float lo = 0.0f;
@@ -440,7 +440,7 @@ bool rayMeetsBox(const BvhBox &b, const glm::vec3 &origin, const glm::vec3 &dire
     for (int a = 0; a < 3; ++a) {
         if (direction[a] == 0.0f) {
             if (origin[a] < b.min[a] || origin[a] > b.max[a])
-                return false;
+                return -1.0f;
             continue;
         }
         float t0 = (b.min[a] - origin[a]) * inverse[a];
@@ -450,9 +450,14 @@ bool rayMeetsBox(const BvhBox &b, const glm::vec3 &origin, const glm::vec3 &dire
         lo = std::max(lo, t0);
         hi = std::min(hi, t1);
         if (!(lo <= hi))
-            return false;
+            return -1.0f;
     }
-    return true;
+    return lo;
+}
+
+bool rayMeetsBox(const BvhBox &b, const glm::vec3 &origin, const glm::vec3 &direction, float tMax)
+{
+    return rayBoxEntry(b, origin, direction, tMax) >= 0.0f;
 }
 
 bool boxesTouch(const BvhBox &a, const BvhBox &b)

@@ -134,6 +134,10 @@ private:
 // with it.
 bool rayMeetsBox(const BvhBox &box, const glm::vec3 &origin, const glm::vec3 &direction,
                  float tMax);
+// Where that ray enters the box (0 when it starts inside), or -1 when it
+// does not meet it: for visiting boxes nearest first.
+float rayBoxEntry(const BvhBox &box, const glm::vec3 &origin, const glm::vec3 &direction,
+                  float tMax);
 
 // True when the boxes' ranges meet on every axis, touching included. Plain
 // comparisons, so a box inside another never touches what the outer one
