@@ -13,7 +13,8 @@
 
 #include <import/step/StepReader.h>
 
-#include <geometry/mesh/StepOuterShell.h>
+#include <geometry/mesh/MeshSlicer.h>
+#include <geometry/mesh/OuterShell.h>
 
 #include <support/Gui.h>
 
@@ -53,8 +54,13 @@ TEST(StepShellView, DrawsTheScrewsShellBesideTheScrew)
         GTEST_SKIP() << kScrew << " is not installed";
     MeshData faces, edges;
     ASSERT_TRUE(readStepFile(kScrew, faces, edges));
-    // The shell is built from plain records before the view takes them.
-    MeshData shell = buildStepOuterShell({{&faces, glm::mat4(1.0f), StepSolidKind}});
+    // The shell is built from plain records before the view takes them, through the entry
+    // the previews use; the solid takes the STEP road.
+    MeshSlicer slicer;
+    const std::vector<SliceMesh> list{{&faces, glm::mat4(1.0f), StepSolidKind}};
+    std::unique_ptr<MeshData> built = OuterShell::processOriMeshs(&slicer, &list);
+    ASSERT_NE(built, nullptr);
+    MeshData shell = std::move(*built);
     ASSERT_FALSE(shell.positions.empty());
     float width = 0.0f, left = 1e30f, right = -1e30f;
     for (const glm::vec3 &p : faces.positions) {
