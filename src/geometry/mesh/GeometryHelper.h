@@ -1,9 +1,11 @@
 #pragma once
 
+#include "../ClipTypes.h"
 #include "MeshData.h"
 #include "MeshSlicer.h"
 #include "TriangleMesh.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <array>
@@ -11,8 +13,19 @@
 #include <string>
 #include <vector>
 
+class JobContext;
+
+// A right-handed orthonormal frame (u, v, direction) for projecting along direction: a point
+// P lands at (P . u, P . v) in the plane across it.
+struct ProjectionBasis
+{
+    glm::dvec3 u{1.0, 0.0, 0.0};
+    glm::dvec3 v{0.0, 1.0, 0.0};
+    glm::dvec3 direction{0.0, 0.0, 1.0};
+};
+
 // Services on plain triangle meshes: a welded mesh of the selected models, convex hulls,
-// display meshes and a text dump. Stateless; every operation
+// display meshes, silhouettes along a direction and a text dump. Stateless; every operation
 // may run on any thread at once with any other. Bad arguments throw std::invalid_argument,
 // failures of the hull or clipping libraries GeometryError (a std::runtime_error).
 class GeometryHelper
@@ -60,4 +73,24 @@ public:
     // written; an existing file is then kept.
     static bool writeTriangleMesh(const TriangleMesh &mesh, const std::string &path,
                                   std::string *error = nullptr);
+
+    // The frame for projecting along direction; (0, 0, 1) gives u = x, v = y. Throws
+    // std::invalid_argument for a direction of length 1e-9 or less.
+    static ProjectionBasis projectionBasis(const glm::vec3 &direction);
+    static glm::dvec2 projectPoint(const ProjectionBasis &basis, const glm::vec3 &point);
+
+    // The outline of the mesh seen along direction, in the (u, v) coordinates of its
+    // projectionBasis, on a 1e-4 mm lattice and simplified by 0.01 mm. Outer boundaries run
+    // counter-clockwise, holes clockwise; depths (when given) receives the nesting depth of
+    // each path: 0 outer, 1 hole, 2 island in a hole and so on. Pieces of 1e-6 mm² or less are
+    // left out. An empty mesh gives nothing without looking at direction.
+    //
+    // The triangles are merged in groups of about 500 on up to threads threads (0: the
+    // parallel runtime's default); the result does not depend on the count. job, when
+    // given, receives progress and may cancel (JobCancelled is thrown). Throws
+    // std::invalid_argument from projectionBasis and GeometryError for coordinates too
+    // large for the lattice.
+    static Clip::PathsD projectSilhouette(const TriangleMesh &mesh, const glm::vec3 &direction,
+                                          std::vector<std::int32_t> *depths = nullptr,
+                                          JobContext *job = nullptr, int threads = 0);
 };
