@@ -3,10 +3,10 @@
 // the text dump.
 
 #include "MeshShapes.h"
+#include "SampleParts.h"
 
 #include <geometry/GeometryError.h>
 #include <geometry/mesh/GeometryHelper.h>
-#include <import/mesh/StlReader.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -303,14 +304,11 @@ TEST(ConvexHull, HullsInstalledSampleParts)
                            "/usr/share/opencascade/data/stl/head.stl"};
     int hulled = 0;
     for (const char *name : names) {
-        QFile file(QString::fromUtf8(name));
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<MeshData> part = GeometryTest::readSamplePart(name);
+        if (!part)
             continue;
         SCOPED_TRACE(name);
-        const QByteArray bytes = file.readAll();
-        MeshData mesh;
-        ASSERT_EQ(readStl(bytes.constData(), static_cast<std::size_t>(bytes.size()), mesh),
-                  StlReadFailure::None);
+        const MeshData &mesh = *part;
         const TriangleMesh hull = GeometryHelper::convexHull(mesh.positions);
         ASSERT_GE(hull.vertices.size(), 4u);
         expectOutwardClosedShell(hull);

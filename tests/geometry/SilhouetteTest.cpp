@@ -3,23 +3,21 @@
 
 #include "ExactTriangleUnion.h"
 #include "MeshShapes.h"
+#include "SampleParts.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/GeometryError.h>
 #include <geometry/mesh/GeometryHelper.h>
-#include <import/mesh/StlReader.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
-#include <QByteArray>
-#include <QFile>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -349,15 +347,11 @@ TEST(ProjectSilhouette, MatchesAnIndependentUnionOnInstalledSampleParts)
                            "/usr/share/opencascade/data/stl/shape.stl"};
     int projected = 0;
     for (const char *name : names) {
-        QFile file(QString::fromUtf8(name));
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<MeshData> part = readSamplePart(name);
+        if (!part)
             continue;
         SCOPED_TRACE(name);
-        const QByteArray bytes = file.readAll();
-        MeshData data;
-        ASSERT_EQ(readStl(bytes.constData(), static_cast<std::size_t>(bytes.size()), data),
-                  StlReadFailure::None);
-        const TriangleMesh mesh = GeometryHelper::collectSelectedTriangles({{&data}});
+        const TriangleMesh mesh = GeometryHelper::collectSelectedTriangles({{&*part}});
         for (const glm::vec3 direction : {glm::vec3(0, 0, 1), glm::vec3(1, 0, 0)}) {
             const RegionSummary expected = exactTriangleUnion(latticeTriangles(mesh, direction));
             const Silhouette s = silhouette(mesh, direction);
