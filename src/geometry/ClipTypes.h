@@ -41,33 +41,40 @@ enum class PointInPolygonResult { IsOn, IsInside, IsOutside };
 
 // One node of a clipping result tree: the root has no polygon, its children are outer
 // boundaries, theirs holes, and so on. Children are owned by their parent.
-class PolyPathD
+template <typename PathT>
+class PolyPath
 {
 public:
-    PolyPathD() = default;
-    PolyPathD(const PolyPathD &) = delete;
-    PolyPathD &operator=(const PolyPathD &) = delete;
+    PolyPath() = default;
+    PolyPath(const PolyPath &) = delete;
+    PolyPath &operator=(const PolyPath &) = delete;
 
-    const PathD &Polygon() const { return polygon_; }
-    const PolyPathD *Parent() const { return parent_; }
+    const PathT &Polygon() const { return polygon_; }
+    const PolyPath *Parent() const { return parent_; }
     std::size_t Count() const { return children_.size(); }
-    const PolyPathD *Child(std::size_t index) const { return children_.at(index).get(); }
+    const PolyPath *Child(std::size_t index) const { return children_.at(index).get(); }
     // Level 0 is the root, 1 an outer boundary, 2 a hole in it, 3 an island in that hole.
     unsigned Level() const;
     bool IsHole() const;
 
-    PolyPathD *AddChild(PathD polygon);
+    PolyPath *AddChild(PathT polygon);
     void Clear() { children_.clear(); }
 
     auto begin() const { return children_.cbegin(); }
     auto end() const { return children_.cend(); }
 
 private:
-    const PolyPathD *parent_ = nullptr;
-    PathD polygon_;
-    std::vector<std::unique_ptr<PolyPathD>> children_;
+    const PolyPath *parent_ = nullptr;
+    PathT polygon_;
+    std::vector<std::unique_ptr<PolyPath>> children_;
 };
 
+extern template class PolyPath<PathD>;
+extern template class PolyPath<Path64>;
+
+using PolyPathD = PolyPath<PathD>;
+using PolyPath64 = PolyPath<Path64>;
 using PolyTreeD = PolyPathD;
+using PolyTree64 = PolyPath64;
 
 } // namespace Clip

@@ -43,6 +43,36 @@ bool Clipper64::Execute(ClipType clipType, FillRule fillRule, Paths64 &solution)
     return ok;
 }
 
+// The rings of a boolean run hung under their parents (-1 for the top), each converted once.
+template <typename PathT, typename Convert>
+static void buildTree(const ClipperLib::Paths &rings, const std::vector<int> &parents,
+                      PolyPath<PathT> &tree, Convert convert)
+{
+    std::vector<std::vector<std::size_t>> children(rings.size() + 1);
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        children[parents[i] < 0 ? rings.size() : static_cast<std::size_t>(parents[i])].push_back(i);
+    // Depth first without recursion: nesting may run deep.
+    std::vector<std::pair<std::size_t, PolyPath<PathT> *>> open{{rings.size(), &tree}};
+    while (!open.empty()) {
+        const auto [ring, node] = open.back();
+        open.pop_back();
+        for (const std::size_t child : children[ring])
+            open.emplace_back(child, node->AddChild(convert(rings[child])));
+    }
+}
+
+bool Clipper64::Execute(ClipType clipType, FillRule fillRule, PolyTree64 &tree)
+{
+    tree.Clear();
+    ClipperLib::Paths rings;
+    std::vector<int> parents;
+    if (!Bridge::execute(d->subjects, d->clips, clipType, fillRule, rings, &parents))
+        return false;
+    buildTree(rings, parents, tree,
+              [](const ClipperLib::Path &ring) { return Bridge::fromEngine(ring); });
+    return true;
+}
+
 struct ClipperD::Private
 {
     ClipperLib::Paths subjects;
@@ -91,17 +121,9 @@ bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree)
     std::vector<int> parents;
     if (!Bridge::execute(d->subjects, d->clips, clipType, fillRule, rings, &parents))
         return false;
-    std::vector<std::vector<std::size_t>> children(rings.size() + 1);
-    for (std::size_t i = 0; i < rings.size(); ++i)
-        children[parents[i] < 0 ? rings.size() : static_cast<std::size_t>(parents[i])].push_back(i);
-    // Depth first without recursion: nesting may run deep.
-    std::vector<std::pair<std::size_t, PolyPathD *>> open{{rings.size(), &tree}};
-    while (!open.empty()) {
-        const auto [ring, node] = open.back();
-        open.pop_back();
-        for (const std::size_t child : children[ring])
-            open.emplace_back(child, node->AddChild(Bridge::fromEngine(rings[child], scale_)));
-    }
+    buildTree(rings, parents, tree, [this](const ClipperLib::Path &ring) {
+        return Bridge::fromEngine(ring, scale_);
+    });
     return true;
 }
 

@@ -36,6 +36,7 @@ public:
     void Clear();
     // False when the clipping engine failed; the solution is then empty.
     bool Execute(ClipType clipType, FillRule fillRule, Paths64 &solution);
+    bool Execute(ClipType clipType, FillRule fillRule, PolyTree64 &tree);
 
 private:
     struct Private;

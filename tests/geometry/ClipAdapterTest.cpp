@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <limits>
@@ -241,6 +242,33 @@ TEST(ClipBoolean, PolyTreeNestsHolesAndIslands)
     ASSERT_EQ(hole->Count(), 1u);
     EXPECT_NEAR(Clip::Area(hole->Child(0)->Polygon()), 4, 1e-9);
     EXPECT_EQ(hole->Child(0)->Level(), 3u);
+}
+
+// Integer trees carry the input's own units: no scaling on the way in or out.
+TEST(ClipBoolean, IntegerPolyTreeKeepsUnitsAndNesting)
+{
+    const auto box = [](std::int64_t x, std::int64_t y, std::int64_t side) {
+        return Clip::Path64{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    };
+    Clip::Path64 hole = box(20000, 20000, 60000);
+    std::reverse(hole.begin(), hole.end());
+    Clip::Clipper64 clipper;
+    clipper.AddSubject({box(0, 0, 100000), hole, box(40000, 40000, 20000), box(200000, 0, 3)});
+    Clip::PolyTree64 tree;
+    ASSERT_TRUE(clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, tree));
+    ASSERT_EQ(tree.Count(), 2u);
+    const Clip::PolyPath64 *outer = tree.Child(0)->Count() ? tree.Child(0) : tree.Child(1);
+    const Clip::PolyPath64 *speck = outer == tree.Child(0) ? tree.Child(1) : tree.Child(0);
+    EXPECT_EQ(Clip::Area(outer->Polygon()), 1e10);
+    EXPECT_EQ(Clip::Area(speck->Polygon()), 9.0);
+    EXPECT_EQ(speck->Count(), 0u);
+    ASSERT_EQ(outer->Count(), 1u);
+    const Clip::PolyPath64 *inner = outer->Child(0);
+    EXPECT_TRUE(inner->IsHole());
+    EXPECT_EQ(Clip::Area(inner->Polygon()), -3.6e9);
+    ASSERT_EQ(inner->Count(), 1u);
+    EXPECT_EQ(Clip::Area(inner->Child(0)->Polygon()), 4e8);
+    EXPECT_EQ(inner->Child(0)->Level(), 3u);
 }
 
 TEST(ClipScale, DoubleClipperScalesByThePowerOfTwoAbove)

@@ -102,17 +102,21 @@ PathsD fromEngine(const ClipperLib::Paths &paths, double scale)
     return out;
 }
 
+Path64 fromEngine(const ClipperLib::Path &path)
+{
+    Path64 out;
+    out.reserve(path.size());
+    for (const ClipperLib::IntPoint &p : path)
+        out.push_back({p.X, p.Y});
+    return out;
+}
+
 Paths64 fromEngine(const ClipperLib::Paths &paths)
 {
     Paths64 out;
     out.reserve(paths.size());
-    for (const ClipperLib::Path &path : paths) {
-        Path64 p;
-        p.reserve(path.size());
-        for (const ClipperLib::IntPoint &q : path)
-            p.push_back({q.X, q.Y});
-        out.push_back(std::move(p));
-    }
+    for (const ClipperLib::Path &path : paths)
+        out.push_back(fromEngine(path));
     return out;
 }
 

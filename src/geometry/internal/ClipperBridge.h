@@ -25,6 +25,7 @@ ClipperLib::Paths toEngine(const PathsD &paths, double scale, const char *operat
 ClipperLib::Paths toEngine(const Paths64 &paths, const char *operation);
 ClipperLib::Path toEngine(const Path64 &path, const char *operation);
 PathD fromEngine(const ClipperLib::Path &path, double scale);
+Path64 fromEngine(const ClipperLib::Path &path);
 PathsD fromEngine(const ClipperLib::Paths &paths, double scale);
 Paths64 fromEngine(const ClipperLib::Paths &paths);
 
