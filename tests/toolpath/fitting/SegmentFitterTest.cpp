@@ -254,6 +254,7 @@ TEST(SegmentFitter, OutputStaysWithinToleranceOfItsInput)
         {"line, arc, line", roundedSquare},
         {"far from the origin", mixedFarAway()},
         {"circle R 50 every 10 degrees", arcPoints({0, 0}, 50, 0, 10, 37)},
+        {"arc R 2500 every 0.1 degree", arcPoints({0, 0}, 2500, 0, 0.1, 60)},
     };
     for (const Case &c : cases)
         expectFaithful(c.points, SegmentFitter::fit(c.points), c.name);
