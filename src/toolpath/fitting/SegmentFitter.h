@@ -4,6 +4,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -15,10 +16,19 @@ class SegmentFitter
 public:
     using Result = std::vector<std::unique_ptr<FitSeg>>;
 
+    // Every input point lies within this distance (mm) of the arc that replaces it.
+    static constexpr double kArcTolerance = 0.01;
+
     // The run as lines and arcs in path order, sharing their end points: fewer than five points
-    // give one line of all of them. Every point lies on a line or on an arc's span; arc ends are
-    // input points, never moved.
+    // give one line of all of them. Every point lies on a line or within kArcTolerance of an
+    // arc whose span covers it; arc ends are input points, never moved. An arc's centre is
+    // finite and its direction the one the points turn; a stretch that fails either stays
+    // lines or is split into arcs that pass. Points that are not numbers are never fitted.
     static Result fit(const std::vector<glm::dvec2> &points);
 };
+
+// Points first to last of the list, both included (last is clamped to the list's end).
+std::vector<glm::dvec2> extractPointRange(const std::vector<glm::dvec2> &points,
+                                          std::size_t first, std::size_t last);
 
 } // namespace toolpath

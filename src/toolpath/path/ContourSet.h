@@ -5,6 +5,8 @@
 
 #include "PathMove.h"
 
+#include "../fitting/SegmentFitter.h"
+
 #include <gcode/text/GCodeLineWriter.h>
 
 #include <glm/vec2.hpp>
@@ -27,6 +29,13 @@ struct ContourSet
     // Replaces moves and G-code lines: without arcs a closed path back to the first point,
     // with arcs an open one through lines and arcs.
     void emitGCode(const std::vector<glm::dvec2> &points, const gcode::CutHeights &heights);
+
+    // The points as lines and arcs in path order for the writer of 2D paths with arcs; see
+    // SegmentFitter::fit.
+    static SegmentFitter::Result buildFitSegs(const std::vector<glm::dvec2> &points)
+    {
+        return SegmentFitter::fit(points);
+    }
 };
 
 // Preview points along an arc, one degree apart, without its end point.
