@@ -1,0 +1,166 @@
+#include "OffsetRingWorkers.h"
+
+#include "RingClosures.h"
+
+#include "../ToolpathError.h"
+#include "../core/IslandOffsetter.h"
+#include "../core/SegmentGeometry.h"
+
+#include <geometry/ClipperHelper.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace toolpath {
+
+namespace {
+
+void requireFinite(const char *operation, double spacing, double first, double second)
+{
+    if (!std::isfinite(spacing) || !std::isfinite(first) || !std::isfinite(second))
+        throw ToolpathError(std::string(operation) + ": ring spacing " + std::to_string(spacing) +
+                            ", first offset " + std::to_string(first) + " or second radius " +
+                            std::to_string(second) + " is not a finite number");
+}
+
+polygon ringToPolygon(const Polyline &ring, bool close)
+{
+    Polyline points = ringToSegmentPairs(ring);
+    if (close && !points.empty()) {
+        const glm::dvec2 last = points.back();
+        const glm::dvec2 first = points.front();
+        points.push_back(last);
+        points.push_back(first);
+    }
+    return polygon(points);
+}
+
+// The ring builder of one closed contour (groups or chains).
+using ClosedContourRings = RingMap (Utility::ClipperHelper::*)(const Polyline &, int, double,
+                                                               double, double);
+
+// A lone contour: closed through closedRings, open as an open path (no second radius).
+RingMap ringsOfOneContour(Utility::ClipperHelper &builder, ClosedContourRings closedRings,
+                          const polygon &contour, const RingOffsetSettings &s)
+{
+    if (contour.closed)
+        return (builder.*closedRings)(contour.points, s.ringCount, s.ringSpacing, s.firstOffset,
+                                      s.secondRadius);
+    return builder.polylineRingMap(contour.points, s.ringCount, s.ringSpacing, s.firstOffset);
+}
+
+} // namespace
+
+bool reverseCollectedRings(const RingOffsetSettings &settings)
+{
+    return settings.keepDirection ? settings.firstOffset >= 0.0 : settings.firstOffset < 0.0;
+}
+
+void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSettings &settings,
+                        Polylines &auxiliary, std::vector<polygon> &result)
+{
+    requireFinite("collectOffsetRings", settings.ringSpacing, settings.firstOffset,
+                  settings.secondRadius);
+    if (contours.empty())
+        return;
+    Utility::ClipperHelper builder;
+    RingMap rings;
+    bool close = true;
+    if (contours.size() == 1) {
+        close = contours.front().closed;
+        rings = ringsOfOneContour(builder, &Utility::ClipperHelper::contourRingGroups,
+                                  contours.front(), settings);
+    } else {
+        Polylines working;
+        working.reserve(contours.size());
+        std::vector<int> roles(contours.size(), 0);
+        roles.front() = 1;
+        for (const polygon &c : contours)
+            working.push_back(c.points);
+        rings = builder.contourRingGroups(working, roles, settings.ringCount, settings.ringSpacing,
+                                          settings.firstOffset, settings.secondRadius);
+    }
+    const Polylines kept = builder.polylines();
+    auxiliary.insert(auxiliary.end(), kept.begin(), kept.end());
+
+    const bool reverse = reverseCollectedRings(settings);
+    for (auto &entry : rings) {
+        for (Polyline &ring : entry.second) {
+            if (reverse)
+                std::reverse(ring.begin(), ring.end());
+            result.push_back(ringToPolygon(ring, close));
+        }
+    }
+}
+
+void edgeFlagRings(Utility::ClipperHelper &builder, const std::vector<polygon> &contours,
+                   const RingOffsetSettings &settings, int orderMode,
+                   std::vector<polygon> *innermost, std::vector<polygon> &output)
+{
+    requireFinite("edgeFlagRings", settings.ringSpacing, settings.firstOffset,
+                  settings.secondRadius);
+    RingMap rings;
+    if (contours.size() >= 2) {
+        Polylines closed;
+        std::vector<int> flags;
+        for (const polygon &c : contours) {
+            if (!c.closed)
+                continue;
+            flags.push_back(closed.empty() ? 1 : 0);
+            closed.push_back(c.points);
+        }
+        if (!closed.empty())
+            rings =
+                builder.contourRingChains(closed, flags, settings.ringCount, settings.ringSpacing,
+                                          settings.firstOffset, settings.secondRadius);
+    } else if (contours.size() == 1) {
+        rings = ringsOfOneContour(builder, &Utility::ClipperHelper::contourRingChains,
+                                  contours.front(), settings);
+    }
+    // The innermost list is replaced even when there are no rings.
+    if (rings.empty() && !innermost)
+        return;
+    orderRings(rings, orderMode, settings.keepDirection);
+    std::vector<polygon> converted = ringMapToPolygons(rings, innermost);
+    output.insert(output.end(), std::make_move_iterator(converted.begin()),
+                  std::make_move_iterator(converted.end()));
+}
+
+void islandOffsetRings(const cavc::Path3d &boundary, int iterations, double step,
+                       double firstOffset, std::vector<cavc::Path3d> &output)
+{
+    requireFinite("islandOffsetRings", step, firstOffset, 0.0);
+    if (iterations <= 0)
+        return;
+    // The offsetter takes no zero-length segments: coincident neighbours, the closing pair
+    // included (a boundary handed over with its first point repeated), become one vertex.
+    cavc::Path3d start;
+    start.closed = true;
+    for (const cavc::PolylineVertex<double> &v : boundary.vertices)
+        cavc::appendVertexMerging(start, v, cavc::kPositionEps<double>);
+    while (start.size() > 1 && cavc::fuzzyEqual(start.lastVertex().pos(), start[0].pos()))
+        start.vertices.pop_back();
+    if (start.size() < 3)
+        return;
+    if (start.signedArea() < 0.0)
+        start.reverse();
+    cavc::IslandLoopSet loops;
+    loops.outerLoops.emplace_back(0, std::move(start));
+    cavc::IslandOffsetter offsetter;
+    for (int i = 0; i < iterations; ++i) {
+        // The offsetter moves loops to their left for a positive delta, inward for the
+        // counter-clockwise outer loops: the opposite sign of our distances.
+        loops = offsetter.compute(loops, -(i == 0 ? firstOffset : step));
+        if (loops.outerLoops.empty() && loops.holeLoops.empty())
+            return;
+        for (const cavc::IslandLoop &loop : loops.outerLoops)
+            if (loop.polyline.size() > 1)
+                output.push_back(loop.polyline);
+        for (const cavc::IslandLoop &loop : loops.holeLoops)
+            if (loop.polyline.size() > 1)
+                output.push_back(loop.polyline);
+    }
+}
+
+} // namespace toolpath

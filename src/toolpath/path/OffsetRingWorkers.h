@@ -1,0 +1,64 @@
+#pragma once
+
+// The workers behind the ring-offset operations of the generators: offset rings of a contour
+// set through the region core's ring builders, turned back into contours in the cutting
+// direction asked for, and successive island offsets of one closed boundary through the
+// line-and-arc offsetter. Each call builds what it needs; one thread per call.
+
+#include "PathHelper.h"
+
+#include "../core/Polyline.h"
+
+#include <geometry/Polyline.h>
+
+#include <vector>
+
+namespace Utility {
+class ClipperHelper;
+}
+
+namespace toolpath {
+
+// What a ring-offset operation asks for. Distances in mm; negative ones shrink the region
+// (move inward from the outer boundary and outward from its islands).
+struct RingOffsetSettings
+{
+    int ringCount = 1;          // most rings; 0 or less gives none
+    double ringSpacing = 0.0;   // between rings; the first ring's distance when firstOffset is 0
+    double firstOffset = 0.0;   // of the first ring from the contours
+    double secondRadius = 0.0;  // above 0 the builder keeps the last remainder (auxiliary)
+    bool keepDirection = false; // the request's cutting direction choice
+};
+
+// Whether the rings of a collection are reversed: keepDirection with an outward (or zero)
+// first offset, or an inward first offset without it.
+bool reverseCollectedRings(const RingOffsetSettings &settings);
+
+// The offset rings of the contours, appended to result one contour per ring: a single
+// contour alone (an open one ringed as an open path, its rings left open), otherwise all of
+// them with the first as the outer boundary and the rest as its islands. The builder's
+// auxiliary polylines (the remainder it keeps) are appended to auxiliary. Throws
+// ToolpathError for a distance that is not finite.
+void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSettings &settings,
+                        Polylines &auxiliary, std::vector<polygon> &result);
+
+// Offset rings of a contour set through builder: the closed contours with the first as the
+// outer boundary and the rest as islands, or one open contour ringed as an open path. The
+// rings are ordered by orderRings (orderMode with keepDirection as the direction) and each
+// ring chain becomes one contour (ringMapToPolygons), appended to output; innermost, when
+// given, receives the innermost rings. A set without closed contours gives nothing. Throws
+// ToolpathError for a distance that is not finite.
+void edgeFlagRings(Utility::ClipperHelper &builder, const std::vector<polygon> &contours,
+                   const RingOffsetSettings &settings, int orderMode,
+                   std::vector<polygon> *innermost, std::vector<polygon> &output);
+
+// Up to iterations successive island offsets of the closed boundary (run counter-clockwise
+// whatever its orientation): the first by firstOffset, each later one by step from the
+// previous result, negative distances inward. Each iteration appends its outer loops, then
+// its islands (loops of more than one vertex); the first iteration without loops ends the
+// run. A boundary below three vertices gives nothing. Throws ToolpathError for a distance
+// that is not finite.
+void islandOffsetRings(const cavc::Path3d &boundary, int iterations, double step,
+                       double firstOffset, std::vector<cavc::Path3d> &output);
+
+} // namespace toolpath
