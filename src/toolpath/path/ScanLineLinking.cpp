@@ -4,6 +4,7 @@
 
 #include "../ToolpathError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -16,49 +17,165 @@ namespace {
 // A pass never reorders the points of a line and always takes a whole pair (2p, 2p + 1), or
 // the unpaired last point alone, so the points left keep their parity: the line is tracked as
 // the pairs it has left instead of being copied into every further pass.
-struct LineState
+//
+// Scan lines are straight and their points run in order along them, so the end nearest the
+// tool is next to the tool's projection onto the line: a binary search over the projections
+// and the nearest pairs left on either side (found through two skip lists with path halving)
+// replace a scan of every pair. A line that is not straight and ordered is scanned.
+class LineState
 {
-    const ScanLine *points = nullptr;
-    const std::vector<std::int32_t> *edges = nullptr;
-    std::vector<std::uint32_t> pairs; // pair p holds points 2p and 2p + 1 (when it exists)
-    std::size_t pointsLeft = 0;
-
+public:
     explicit LineState(const ScanLine &line, const std::vector<std::int32_t> *edgeIds = nullptr)
-        : points(&line), edges(edgeIds), pointsLeft(line.size())
+        : m_points(&line), m_edges(edgeIds), m_pairCount(std::uint32_t((line.size() + 1) / 2)),
+          m_pointsLeft(line.size())
     {
-        pairs.reserve((line.size() + 1) / 2);
-        for (std::uint32_t p = 0; 2 * std::size_t(p) < line.size(); ++p)
-            pairs.push_back(p);
+        m_up.resize(m_pairCount + 1);
+        m_down.resize(m_pairCount + 1);
+        for (std::uint32_t i = 0; i <= m_pairCount; ++i) {
+            m_up[i] = i;
+            m_down[i] = i;
+        }
+        m_ordered = projectAlongLine();
     }
 
-    bool hasPartner(std::uint32_t pair) const { return 2 * std::size_t(pair) + 1 < points->size(); }
-    const glm::dvec2 &at(std::size_t index) const { return (*points)[index]; }
-    std::int32_t edgeAt(std::size_t index) const { return (*edges)[index]; }
-
-    // Slot in pairs of the pair whose even (or odd) point lies nearest to position; the later
-    // one on equal distances. pairs.size() when no pair has such a point.
-    std::size_t nearest(const glm::dvec2 &position, bool odd) const
+    std::size_t pointsLeft() const { return m_pointsLeft; }
+    std::uint32_t pairCount() const { return m_pairCount; }
+    bool hasPartner(std::uint32_t pair) const
     {
-        std::size_t best = pairs.size();
+        return 2 * std::size_t(pair) + 1 < m_points->size();
+    }
+    const glm::dvec2 &at(std::size_t index) const { return (*m_points)[index]; }
+    std::int32_t edgeAt(std::size_t index) const { return (*m_edges)[index]; }
+
+    // The first pair left; pairCount() when none is.
+    std::uint32_t firstPair() { return findUp(0); }
+
+    // The pair left whose even (or odd) point lies nearest to position; the later one on equal
+    // distances. pairCount() when no pair left has such a point.
+    std::uint32_t nearest(const glm::dvec2 &position, bool odd)
+    {
+        if (m_pairCount == 0)
+            return 0;
+        const std::uint32_t count =
+            odd ? m_pairCount - (hasPartner(m_pairCount - 1) ? 0 : 1) : m_pairCount;
+        if (!m_ordered)
+            return nearestByScan(position, odd, count);
+        const std::vector<double> &keys = odd ? m_oddKeys : m_evenKeys;
+        const double key = project(position);
+        const auto split = std::uint32_t(
+            std::lower_bound(keys.begin(), keys.begin() + std::ptrdiff_t(count), key) -
+            keys.begin());
+        std::uint32_t best = count;
         double bestDistance = std::numeric_limits<double>::infinity();
-        for (std::size_t slot = 0; slot < pairs.size(); ++slot) {
-            if (odd && !hasPartner(pairs[slot]))
-                continue;
-            const glm::dvec2 &q = at(2 * std::size_t(pairs[slot]) + (odd ? 1 : 0));
-            const double distance = std::hypot(q.x - position.x, q.y - position.y);
-            if (distance <= bestDistance) {
-                best = slot;
-                bestDistance = distance;
+        const std::uint32_t below = findDown(split);
+        if (below > 0) {
+            best = below - 1;
+            bestDistance = distance(position, best, odd);
+        }
+        // Ahead of the projection distances only grow; equal ones go to the later pair.
+        for (std::uint32_t p = findUp(split); p < count; p = findUp(p + 1)) {
+            const double d = distance(position, p, odd);
+            if (d > bestDistance)
+                break;
+            best = p;
+            bestDistance = d;
+        }
+        return best;
+    }
+
+    void take(std::uint32_t pair)
+    {
+        m_pointsLeft -= hasPartner(pair) ? 2 : 1;
+        m_up[pair] = pair + 1;
+        m_down[pair + 1] = pair;
+    }
+
+private:
+    double distance(const glm::dvec2 &position, std::uint32_t pair, bool odd) const
+    {
+        const glm::dvec2 &q = at(2 * std::size_t(pair) + (odd ? 1 : 0));
+        return std::hypot(q.x - position.x, q.y - position.y);
+    }
+
+    std::uint32_t nearestByScan(const glm::dvec2 &position, bool odd, std::uint32_t count)
+    {
+        std::uint32_t best = count;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (std::uint32_t p = findUp(0); p < count; p = findUp(p + 1)) {
+            const double d = distance(position, p, odd);
+            if (d <= bestDistance) {
+                best = p;
+                bestDistance = d;
             }
         }
         return best;
     }
 
-    void take(std::size_t slot)
+    double project(const glm::dvec2 &p) const
     {
-        pointsLeft -= hasPartner(pairs[slot]) ? 2 : 1;
-        pairs.erase(pairs.begin() + std::ptrdiff_t(slot));
+        return (p.x - m_origin.x) * m_direction.x + (p.y - m_origin.y) * m_direction.y;
     }
+
+    // Projections of the points onto the line from its first to its last point, when every
+    // point lies on that line (within a hair of its length) in order along it.
+    bool projectAlongLine()
+    {
+        const std::size_t n = m_points->size();
+        if (n < 3)
+            return false;
+        m_origin = at(0);
+        const glm::dvec2 span = at(n - 1) - m_origin;
+        const double length = std::hypot(span.x, span.y);
+        if (!(length > 0.0))
+            return false;
+        m_direction = span / length;
+        const double tolerance = 1e-9 * std::max(1.0, length);
+        double previous = -std::numeric_limits<double>::infinity();
+        m_evenKeys.reserve(m_pairCount);
+        m_oddKeys.reserve(m_pairCount);
+        for (std::size_t i = 0; i < n; ++i) {
+            const glm::dvec2 d = at(i) - m_origin;
+            const double along = project(at(i));
+            if (along < previous || std::abs(d.x * m_direction.y - d.y * m_direction.x) > tolerance)
+                return false;
+            previous = along;
+            (i % 2 == 0 ? m_evenKeys : m_oddKeys).push_back(along);
+        }
+        return true;
+    }
+
+    // The first pair left at or after i (pairCount() past the end).
+    std::uint32_t findUp(std::uint32_t i)
+    {
+        while (m_up[i] != i) {
+            m_up[i] = m_up[m_up[i]];
+            i = m_up[i];
+        }
+        return i;
+    }
+    // One past the last pair left before i (0 when none is).
+    std::uint32_t findDown(std::uint32_t i)
+    {
+        while (m_down[i] != i) {
+            m_down[i] = m_down[m_down[i]];
+            i = m_down[i];
+        }
+        return i;
+    }
+
+    const ScanLine *m_points = nullptr;
+    const std::vector<std::int32_t> *m_edges = nullptr;
+    std::uint32_t m_pairCount = 0;
+    std::size_t m_pointsLeft = 0;
+    // m_up[p] leads to the first pair left at or after p; m_down[p] to one past the last
+    // pair left before p. A taken pair points on to its neighbour.
+    std::vector<std::uint32_t> m_up;
+    std::vector<std::uint32_t> m_down;
+    bool m_ordered = false;
+    glm::dvec2 m_origin{0.0};
+    glm::dvec2 m_direction{0.0};
+    std::vector<double> m_evenKeys;
+    std::vector<double> m_oddKeys;
 };
 
 [[noreturn]] void throwSubscript()
@@ -178,21 +295,22 @@ std::vector<ToolpathPoint> linkScanLinesAlongBoundary(const ScanLines &lines,
             LineState &line = states[cur];
             const std::size_t following = next[cur];
             if (!first) {
-                if (line.pointsLeft < 2)
+                if (line.pointsLeft() < 2)
                     throwSubscript();
-                const std::size_t p0 = 2 * std::size_t(line.pairs.front());
+                const std::size_t p0 = 2 * std::size_t(line.firstPair());
                 const double d = pointLineDistance(position, line.at(p0), line.at(p0 + 1));
                 if (std::abs(d - spacing) > 0.01)
                     break;
             }
-            std::size_t slot = 0;
+            std::uint32_t pair = 0;
             if (n % 2 == 0) {
                 if (first) {
-                    emit(line.at(2 * std::size_t(line.pairs.front())), kTravelMoveKind);
+                    pair = line.firstPair();
+                    emit(line.at(2 * std::size_t(pair)), kTravelMoveKind);
                     first = false;
                 } else {
-                    slot = line.nearest(position, false);
-                    const std::size_t o = 2 * std::size_t(line.pairs[slot]);
+                    pair = line.nearest(position, false);
+                    const std::size_t o = 2 * std::size_t(pair);
                     // Down the vertex numbers from the edge the tool is on to the entry edge.
                     const std::int64_t u = line.edgeAt(o);
                     for (std::int64_t k = positionEdge; k != u;
@@ -200,15 +318,15 @@ std::vector<ToolpathPoint> linkScanLinesAlongBoundary(const ScanLines &lines,
                         vertex(k);
                     emit(line.at(o), kCutMoveKind);
                 }
-                if (line.hasPartner(line.pairs[slot])) {
-                    const std::size_t o1 = 2 * std::size_t(line.pairs[slot]) + 1;
+                if (line.hasPartner(pair)) {
+                    const std::size_t o1 = 2 * std::size_t(pair) + 1;
                     emit(line.at(o1), kCutMoveKind);
                     position = line.at(o1);
                     positionEdge = line.edgeAt(o1);
                 }
             } else {
-                slot = line.nearest(position, true);
-                const std::size_t g = 2 * std::size_t(line.pairs[slot]) + 1;
+                pair = line.nearest(position, true);
+                const std::size_t g = 2 * std::size_t(pair) + 1;
                 // Up the vertex numbers, entry vertex included; a walk past the last vertex
                 // goes on from vertex 0 and ends at the entry edge's vertex all the same.
                 const std::int64_t s = line.edgeAt(g);
@@ -225,8 +343,8 @@ std::vector<ToolpathPoint> linkScanLinesAlongBoundary(const ScanLines &lines,
                 position = line.at(g - 1);
                 positionEdge = line.edgeAt(g - 1);
             }
-            line.take(slot);
-            if (line.pointsLeft == 0)
+            line.take(pair);
+            if (line.pointsLeft() == 0)
                 unlink(cur);
             ++n;
             cur = following;
@@ -269,30 +387,30 @@ linkScanLinesByCrossings(const ScanLines &lines, const std::vector<polygon> &con
         std::size_t n = 0;
         for (std::size_t cur : active) {
             LineState &line = states[cur];
-            if (line.pointsLeft < 2) {
-                if (line.pointsLeft == 0 && !first)
+            if (line.pointsLeft() < 2) {
+                if (line.pointsLeft() == 0 && !first)
                     throwSubscript();
                 ++n;
                 continue;
             }
-            std::size_t slot = 0;
+            std::uint32_t pair = 0;
             if (n % 2 == 0) {
-                slot = first ? 0 : line.nearest(position, false);
-                const std::size_t o = 2 * std::size_t(line.pairs[slot]);
+                pair = first ? line.firstPair() : line.nearest(position, false);
+                const std::size_t o = 2 * std::size_t(pair);
                 emit(line.at(o), joinKind(line.at(o)));
-                if (line.hasPartner(line.pairs[slot])) {
+                if (line.hasPartner(pair)) {
                     emit(line.at(o + 1), kCutMoveKind);
                     position = line.at(o + 1);
                 }
             } else {
-                slot = line.nearest(position, true);
-                const std::size_t g = 2 * std::size_t(line.pairs[slot]) + 1;
+                pair = line.nearest(position, true);
+                const std::size_t g = 2 * std::size_t(pair) + 1;
                 emit(line.at(g), joinKind(line.at(g)));
                 emit(line.at(g - 1), kCutMoveKind);
                 position = line.at(g - 1);
             }
-            line.take(slot);
-            if (line.pointsLeft > 0)
+            line.take(pair);
+            if (line.pointsLeft() > 0)
                 leftover.push_back(cur);
             ++n;
         }

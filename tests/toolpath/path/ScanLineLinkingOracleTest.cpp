@@ -221,9 +221,9 @@ TEST(ScanLineLinkingOracle, BoundaryLinkingMatchesTheNestedPasses)
         const double spacing = 0.7 + 0.1 * (round % 7);
         const auto raster = linkfixture::rasterize({ring}, 5.3, spacing, int(90 / spacing));
         const auto want = oracleBoundary(raster.lines, raster.edges, ring, spacing, -0.5);
-        expectSame(linkScanLinesAlongBoundary(raster.lines, raster.edges, polygon(ring),
-                                              spacing, -0.5),
-                   want);
+        expectSame(
+            linkScanLinesAlongBoundary(raster.lines, raster.edges, polygon(ring), spacing, -0.5),
+            want);
         passes += rapidCount(want);
     }
     // The stars must make the linking split into further passes, not only run straight.
@@ -253,6 +253,49 @@ TEST(ScanLineLinkingOracle, CrossingLinkingMatchesTheNestedPasses)
         rapids += rapidCount(want);
     }
     EXPECT_GT(rapids, 120u);
+}
+
+TEST(ScanLineLinkingOracle, MatchesOnIntegerLinesFullOfTies)
+{
+    // Sorted integer points on lines one apart, repeated points included: equal distances
+    // everywhere, and lines of odd length with an unpaired last point.
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> x(0, 12);
+    std::uniform_int_distribution<int> length(2, 14);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        ScanLines lines;
+        ScanLineEdges edges;
+        const int count = 1 + round % 9;
+        for (int i = 0; i < count; ++i) {
+            std::vector<int> xs(std::size_t(length(random)));
+            for (int &v : xs)
+                v = x(random);
+            std::sort(xs.begin(), xs.end());
+            ScanLine line;
+            for (int v : xs)
+                line.emplace_back(double(v), double(i));
+            lines.push_back(line);
+            edges.emplace_back(line.size(), 0);
+        }
+        const std::vector<polygon> none;
+        expectSame(linkScanLinesByCrossings(lines, none, 0.0), oracleCrossings(lines, none, 0.0));
+        // Odd lines leave unpaired points that the boundary linking may meet inside a pass.
+        const std::vector<glm::dvec2> ring{{-1, -1}, {13, -1}, {13, 20}, {-1, 20}};
+        std::vector<ToolpathPoint> want;
+        bool wantThrows = false;
+        try {
+            want = oracleBoundary(lines, edges, ring, 1.0, 0.0);
+        } catch (const std::out_of_range &) {
+            wantThrows = true;
+        }
+        if (wantThrows) {
+            EXPECT_THROW(linkScanLinesAlongBoundary(lines, edges, polygon(ring), 1.0, 0.0),
+                         std::out_of_range);
+        } else {
+            expectSame(linkScanLinesAlongBoundary(lines, edges, polygon(ring), 1.0, 0.0), want);
+        }
+    }
 }
 
 } // namespace

@@ -432,3 +432,49 @@ TEST(PointLineDistance, RoundsBothPartsToFloatBeforeDividing)
 }
 
 } // namespace
+
+namespace {
+
+using namespace toolpath;
+
+TEST(ScanLineLinkingScale, ManyPassesRunAsALoop)
+{
+    // 200000 lines 3 apart with a spacing of 1: every line is a pass of its own. Nested
+    // passes would run out of stack, and copying the lines left per pass would be quadratic.
+    constexpr int count = 200000;
+    ScanLines lines;
+    ScanLineEdges edges;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back({{0.0, 3.0 * i}, {10.0, 3.0 * i}});
+        edges.push_back({3, 1});
+    }
+    const auto ring = polygon(linkfixture::square(0, -1, 10, 3.0 * count));
+    const auto out = linkScanLinesAlongBoundary(lines, edges, ring, 1.0, -1.0);
+    ASSERT_EQ(out.size(), 2u * count);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(out[2 * std::size_t(i)].kind, kTravelMoveKind);
+        ASSERT_EQ(out[2 * std::size_t(i)].y, 3.0 * i);
+    }
+}
+
+TEST(ScanLineLinkingScale, LongLinesCostNoScanPerStretch)
+{
+    // Two lines of 60000 stretches each: one stretch of each per pass, 60000 passes, each
+    // finding the stretch nearest the tool among those left.
+    constexpr int count = 60000;
+    ScanLines lines(2);
+    for (int i = 0; i < count; ++i)
+        for (int l = 0; l < 2; ++l) {
+            lines[std::size_t(l)].emplace_back(2.0 * i, double(l));
+            lines[std::size_t(l)].emplace_back(2.0 * i + 1.0, double(l));
+        }
+    const auto out = linkScanLinesByCrossings(lines, {}, -1.0);
+    ASSERT_EQ(out.size(), 4u * count);
+    // Each pass walks on to the next stretch pair along the lines.
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(out[4 * std::size_t(i)].x, 2.0 * i) << i;
+        ASSERT_EQ(out[4 * std::size_t(i) + 2].x, 2.0 * i + 1.0) << i;
+    }
+}
+
+} // namespace
