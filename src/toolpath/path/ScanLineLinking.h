@@ -34,7 +34,10 @@ float pointLineDistance(const glm::dvec2 &p, const glm::dvec2 &a, const glm::dve
 // between the edges their ends lie on (down the vertex numbers into an even line of a pass,
 // up into an odd one), and a pass ends at the first line whose first stretch does not lie
 // spacing (within 0.01) from where the tool is; the rest go to the next pass, which starts
-// with a rapid. edgeIds must match lines point for point; lines must not be empty.
+// with a rapid. edgeIds must match lines point for point; lines must not be empty. The walks
+// are short when the boundary runs counter-clockwise and each line lies to the left of the
+// one before (lines along +x laid towards +y); a clockwise boundary is walked the long way
+// round at every join.
 std::vector<ToolpathPoint> linkScanLinesAlongBoundary(const ScanLines &lines,
                                                       const ScanLineEdges &edgeIds,
                                                       const polygon &boundary, double spacing,
