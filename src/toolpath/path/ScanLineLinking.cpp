@@ -245,6 +245,9 @@ std::vector<ToolpathPoint> linkScanLinesAlongBoundary(const ScanLines &lines,
     requireFiniteLines(lines, operation);
     const std::vector<glm::dvec2> &vertices = boundary.points;
     const auto vertexCount = static_cast<std::int64_t>(vertices.size());
+    for (const glm::dvec2 &v : vertices)
+        if (!isFinite(v))
+            throw ToolpathError("linkScanLinesAlongBoundary: a boundary vertex is not finite");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty())
             throw ToolpathError("linkScanLinesAlongBoundary: scan line " + std::to_string(i) +

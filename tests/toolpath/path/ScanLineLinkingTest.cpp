@@ -284,6 +284,11 @@ TEST(BoundaryLinking, RefusesInputItCannotLink)
         EXPECT_THROW(linkScanLinesAlongBoundary(c.lines, c.edges, ring, c.spacing, c.z),
                      ToolpathError)
             << c.name;
+    // The boundary's vertices become points of the walks.
+    EXPECT_THROW(linkScanLinesAlongBoundary(good, goodEdges,
+                                            polygon(Ring{{0, 0}, {10, 0}, {10, nan}, {0, 10}}), 1.0,
+                                            kPassZ),
+                 ToolpathError);
     EXPECT_THROW(linkScanLinesByCrossings({{{0, nan}, {1, 1}}}, {}, kPassZ), ToolpathError);
     EXPECT_THROW(linkScanLinesByCrossings(good, {}, nan), ToolpathError);
     EXPECT_THROW(linkScanLinesByCrossings(good, {polygon(Ring{{0, 0}, {nan, 1}, {1, 1}})}, kPassZ),
