@@ -6,6 +6,7 @@
 #include "FlaggedContour.h"
 #include "GeometryError.h"
 #include "RegionOps.h"
+#include "SegmentCrossing.h"
 #include "internal/PathTools.h"
 
 #include <algorithm>
@@ -92,19 +93,11 @@ Clip::PointInPolygonResult commonAnswer(const Clip::PathD &path, const Clip::Pat
 
 bool segmentMeetsRing(const Clip::PathD &ring, double ax, double ay, double bx, double by)
 {
-    const double rx = bx - ax;
-    const double ry = by - ay;
     const std::size_t n = ring.size();
     for (std::size_t j = 0; j < n; ++j) {
         const Clip::PointD &p = ring[j];
         const Clip::PointD &q = ring[(j + 1) % n];
-        const double sx = q.x - p.x;
-        const double sy = q.y - p.y;
-        const double m = ry * sx - rx * sy;
-        // Parallel edges give m = 0 and quotients that fail every bound below.
-        const double t = ((p.y - ay) * sx - (p.x - ax) * sy) / m;
-        const double u = ((p.y - ay) * rx - (p.x - ax) * ry) / m;
-        if (t >= 0 && t <= 1 && u >= 0 && u <= 1)
+        if (segmentMeetsEdge(ax, ay, bx, by, p.x, p.y, q.x, q.y))
             return true;
     }
     return false;

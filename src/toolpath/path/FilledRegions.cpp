@@ -1,5 +1,7 @@
 #include "FilledRegions.h"
 
+#include "PolygonTreeGroups.h"
+
 #include "../ToolpathError.h"
 #include "../core/EarClipping.h"
 
@@ -12,38 +14,6 @@ namespace toolpath {
 namespace {
 
 using Ring = std::vector<glm::dvec2>;
-
-Ring ringOfPath(const Clip::PathD &path)
-{
-    Ring ring;
-    ring.reserve(path.size());
-    for (const Clip::PointD &p : path)
-        ring.emplace_back(p.x, p.y);
-    return ring;
-}
-
-struct Island
-{
-    std::vector<Ring> rings; // outer boundary, then its holes
-    unsigned depth = 0;      // of the outer boundary in the union's tree
-};
-
-// Every node of odd depth (an outer boundary) with its direct children (its holes), outer
-// islands first; islands inside holes follow their enclosing island.
-void collectPolygonIslands(const Clip::PolyPathD &node, unsigned depth,
-                           std::vector<Island> &islands)
-{
-    for (const auto &child : node) {
-        const unsigned childDepth = depth + 1;
-        if (childDepth % 2 == 1) {
-            Island island{{ringOfPath(child->Polygon())}, childDepth};
-            for (const auto &hole : *child)
-                island.rings.push_back(ringOfPath(hole->Polygon()));
-            islands.push_back(std::move(island));
-        }
-        collectPolygonIslands(*child, childDepth, islands);
-    }
-}
 
 } // namespace
 
@@ -100,12 +70,11 @@ std::vector<FilledRegion> buildFilledRegions(const std::vector<std::vector<glm::
     Clip::PolyTreeD tree;
     if (!clipper.Execute(Clip::ClipType::Union, Clip::FillRule::EvenOdd, tree))
         return regions;
-    std::vector<Island> islands;
-    collectPolygonIslands(tree, 0, islands);
+    std::vector<PolygonGroup> islands = groupPolygonTree(tree);
 
     EarTriangulator triangulator;
-    for (Island &entry : islands) {
-        std::vector<Ring> &island = entry.rings;
+    for (PolygonGroup &entry : islands) {
+        std::vector<Ring> &island = entry.polygons;
         if (polygonArea(island[0]) < 0.0)
             std::reverse(island[0].begin(), island[0].end());
         for (std::size_t k = 1; k < island.size(); ++k) {
@@ -125,7 +94,7 @@ std::vector<FilledRegion> buildFilledRegions(const std::vector<std::vector<glm::
         }
         // The depth counts the contours around the island's filled part. A test point such as
         // the outer ring's centre may fall into a hole and count one contour too many.
-        region.odd = entry.depth % static_cast<unsigned>(parityModulus) == 1;
+        region.odd = entry.level % static_cast<unsigned>(parityModulus) == 1;
         region.colour = region.odd ? kFilledRegionOddColour : kFilledRegionEvenColour;
         regions.push_back(std::move(region));
     }
