@@ -74,6 +74,13 @@ public:
     // Strictly inside: squared distance below the squared radius.
     bool contains(double x, double y, double z) const { return contains(glm::dvec3(x, y, z)); }
     bool contains(const glm::dvec3 &point) const override;
+    // Appends the entry point (rapid when from is inside, else feed), the exit point (rapid;
+    // only past 0.01 beyond the entry) and to (rapid when inside, else feed). True when both
+    // ends are inside or the move's line meets the sphere between them.
+    bool clipMove(const glm::dvec3 &from, const glm::dvec3 &to,
+                  std::vector<ToolpathPoint> &out) const override;
+    // Three segments through the centre along x, y and z, each one diameter long.
+    std::vector<glm::vec3> outlineSegments() const override;
 
     double radius = 0.0;
 };
