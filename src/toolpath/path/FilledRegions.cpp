@@ -47,13 +47,13 @@ void collectPolygonIslands(const Clip::PolyPathD &node, unsigned depth,
 
 } // namespace
 
-bool pointInPolygon(const glm::dvec2 &point, const std::vector<glm::dvec2> &polygon)
+bool pointInPolygon(const glm::dvec2 &point, const std::vector<glm::dvec2> &ring)
 {
     bool inside = false;
-    const std::size_t n = polygon.size();
+    const std::size_t n = ring.size();
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const glm::dvec2 &pi = polygon[i];
-        const glm::dvec2 &pj = polygon[j];
+        const glm::dvec2 &pi = ring[i];
+        const glm::dvec2 &pj = ring[j];
         // The 1e-12 keeps a horizontal edge from dividing by zero; such an edge never counts.
         if ((point.y < pi.y) != (point.y < pj.y) &&
             point.x < (pj.x - pi.x) * (point.y - pi.y) / (pj.y - pi.y + 1e-12) + pi.x)
@@ -62,15 +62,15 @@ bool pointInPolygon(const glm::dvec2 &point, const std::vector<glm::dvec2> &poly
     return inside;
 }
 
-double polygonArea(const std::vector<glm::dvec2> &polygon)
+double polygonArea(const std::vector<glm::dvec2> &ring)
 {
-    const std::size_t n = polygon.size();
+    const std::size_t n = ring.size();
     if (n < 3)
         return 0.0;
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const glm::dvec2 &a = polygon[i];
-        const glm::dvec2 &b = polygon[(i + 1) % n];
+        const glm::dvec2 &a = ring[i];
+        const glm::dvec2 &b = ring[(i + 1) % n];
         sum += a.x * b.y - b.x * a.y;
     }
     return sum / 2.0;
