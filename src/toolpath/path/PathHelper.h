@@ -91,6 +91,14 @@ struct PathHelper
     std::vector<std::string> gcodeLines;
     std::vector<std::unique_ptr<PathSupport>> supports; // owned
     std::map<std::int32_t, std::vector<PathMove>> movesByPath;
+
+    // The path with the stretch of every support that lifts it spliced in: raisedStretch when
+    // stretchMode >= 0, else bridgeStretch. A closed path whose stretch runs over its start is
+    // first turned to start after the stretch, at most ten times (depth counts the turns
+    // already made; callers pass 0); past that the path comes back as it is.
+    std::vector<ToolpathPoint> splitAtSupports(std::vector<ToolpathPoint> path,
+                                               std::int32_t stretchMode,
+                                               std::int32_t depth = 0) const;
 };
 
 // Shared: the toolpath builder keeps it across runs and the preview drivers read the same one.
