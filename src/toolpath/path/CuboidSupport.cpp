@@ -38,10 +38,7 @@ CuboidSupport::CuboidSupport(const glm::dvec3 &position, const glm::dvec3 &boxSi
 
 bool CuboidSupport::isUsable() const
 {
-    const glm::dvec3 p = position();
-    return std::isfinite(lengthAxis.x) && std::isfinite(p.x) && std::isfinite(p.y) &&
-           std::isfinite(p.z) && std::isfinite(size.x) && std::isfinite(size.y) &&
-           std::isfinite(size.z) && std::isfinite(topZ) && std::isfinite(bottomZ);
+    return placementFinite(position(), size, lengthAxis.x, topZ, bottomZ);
 }
 
 glm::dvec3 CuboidSupport::localPoint(const glm::dvec3 &world) const
@@ -61,22 +58,10 @@ bool CuboidSupport::contains(const glm::dvec3 &point) const
 bool CuboidSupport::clipMove(const glm::dvec3 &from, const glm::dvec3 &to,
                              std::vector<ToolpathPoint> &out) const
 {
-    const int relation = footprintBox.relation(Box3::fromPoints(glm::vec3(from), glm::vec3(to)));
-    if (relation == 2)
-        return false;
-    const glm::dvec3 a = localPoint(from);
-    const glm::dvec3 b = localPoint(to);
-    const double halfWidth = size.y / 2;
-    if (!(std::abs(a.z) < halfWidth && std::abs(b.z) < halfWidth))
-        return false;
-    const double h = size.x / 2;
-    const double hf = double(float(h));
-    if (relation == 0 && std::abs(a.x) < hf && std::abs(b.x) < hf) {
-        out.push_back(pointAt(from.x, from.y, from.z, kTravelMoveKind));
-        out.push_back(pointAt(to.x, to.y, to.z, kTravelMoveKind));
-        return true;
-    }
-    return clipInSection(frame, a, b, from, to, h, halfWidth, contains(from), contains(to), out);
+    const double halfLength = size.x / 2;
+    return clipMoveThrough(
+        *this, footprintBox, frame, inverseFrame, size.y / 2,
+        [halfLength](const glm::dvec3 &) { return halfLength; }, from, to, out);
 }
 
 std::vector<glm::vec3> CuboidSupport::outlineSegments() const
@@ -101,34 +86,37 @@ std::vector<glm::vec3> CuboidSupport::outlineSegments() const
     return out;
 }
 
+namespace {
+
+StretchProfile flatProfile(const CuboidSupport &s)
+{
+    StretchProfile profile;
+    profile.position = glm::dvec2(s.values[0], s.values[1]);
+    profile.topZ = s.topZ;
+    profile.bottomZ = s.bottomZ;
+    profile.halfLength = s.size.x / 2;
+    profile.halfWidth = s.size.y / 2;
+    return profile;
+}
+
+} // namespace
+
 bool CuboidSupport::raisedStretch(const std::vector<ToolpathPoint> &contour,
                                   std::vector<ToolpathPoint> &out, int &closestIndex,
                                   int &firstIndex, int &lastIndex, int) const
 {
-    StretchProfile profile;
-    profile.position = glm::dvec2(values[0], values[1]);
-    profile.topZ = topZ;
-    profile.bottomZ = bottomZ;
-    profile.halfLength = size.x / 2;
-    profile.halfWidth = size.y / 2;
     firstIndex = lastIndex = -1;
-    return buildStretch(contour, profile, StretchMoves::Raised, out, closestIndex, firstIndex,
-                        lastIndex);
+    return buildStretch(contour, flatProfile(*this), StretchMoves::Raised, out, closestIndex,
+                        firstIndex, lastIndex);
 }
 
 bool CuboidSupport::bridgeStretch(const std::vector<ToolpathPoint> &contour,
                                   std::vector<ToolpathPoint> &out, int &closestIndex,
                                   int &firstIndex, int &lastIndex) const
 {
-    StretchProfile profile;
-    profile.position = glm::dvec2(values[0], values[1]);
-    profile.topZ = topZ;
-    profile.bottomZ = bottomZ;
-    profile.halfLength = size.x / 2;
-    profile.halfWidth = size.y / 2;
     firstIndex = lastIndex = -1;
-    return buildStretch(contour, profile, StretchMoves::BridgedFlat, out, closestIndex,
-                        firstIndex, lastIndex);
+    return buildStretch(contour, flatProfile(*this), StretchMoves::BridgedFlat, out,
+                        closestIndex, firstIndex, lastIndex);
 }
 
 } // namespace toolpath

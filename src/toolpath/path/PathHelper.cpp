@@ -45,12 +45,7 @@ namespace {
 
 ToolpathPoint pointAt(const glm::dvec3 &p, std::int32_t kind)
 {
-    ToolpathPoint m;
-    m.x = p.x;
-    m.y = p.y;
-    m.z = p.z;
-    m.kind = kind;
-    return m;
+    return toolpathPoint(p.x, p.y, p.z, kind);
 }
 
 // The tolerance of the sphere's line tests: a hit closer to the start than this is none.

@@ -21,6 +21,17 @@ namespace toolpath {
 // One point of a generated toolpath: the path code's move record (position, move kind and
 // trailing fields the support code leaves zero).
 using ToolpathPoint = PathMove;
+// A point reached by a move of the given kind (kTravelMoveKind or kCutMoveKind); the trailing
+// fields stay zero.
+inline ToolpathPoint toolpathPoint(double x, double y, double z, std::int32_t kind)
+{
+    ToolpathPoint p;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.kind = kind;
+    return p;
+}
 // A 2D contour of the support code: points, one edge flag per point, box, closed flag.
 using polygon = FlaggedContour;
 

@@ -47,10 +47,7 @@ TriangleSupport::TriangleSupport(const glm::dvec3 &position, const glm::dvec3 &p
 
 bool TriangleSupport::isUsable() const
 {
-    const glm::dvec3 p = position();
-    return std::isfinite(lengthAxis.x) && std::isfinite(p.x) && std::isfinite(p.y) &&
-           std::isfinite(p.z) && std::isfinite(size.x) && std::isfinite(size.y) &&
-           std::isfinite(size.z) && std::isfinite(topZ) && std::isfinite(bottomZ);
+    return placementFinite(position(), glm::dvec3(size), double(lengthAxis.x), topZ, bottomZ);
 }
 
 glm::dvec3 TriangleSupport::localPoint(const glm::dvec3 &world) const
@@ -72,26 +69,18 @@ bool TriangleSupport::contains(const glm::dvec3 &point) const
 bool TriangleSupport::clipMove(const glm::dvec3 &from, const glm::dvec3 &to,
                                std::vector<ToolpathPoint> &out) const
 {
-    const int relation = footprintBox.relation(Box3::fromPoints(glm::vec3(from), glm::vec3(to)));
-    if (relation == 2)
-        return false;
-    const glm::dvec3 a = localPoint(from);
-    const glm::dvec3 b = localPoint(to);
-    const double halfWidth = double(size.y) / 2;
-    if (!(std::abs(a.z) < halfWidth && std::abs(b.z) < halfWidth))
-        return false;
-    const double t = a.y / double(size.z);
-    if (!(t >= 0.0 && t < 1.0))
-        return false;
-    // Half the profile's width at the height of the move's start.
-    const double h = double(size.x) / 2 * std::min(1.0, std::max(1e-4, 1.0 - t));
-    const double hf = double(float(h));
-    if (relation == 0 && std::abs(a.x) < hf && std::abs(b.x) < hf) {
-        out.push_back(pointAt(from.x, from.y, from.z, kTravelMoveKind));
-        out.push_back(pointAt(to.x, to.y, to.z, kTravelMoveKind));
-        return true;
-    }
-    return clipInSection(frame, a, b, from, to, h, halfWidth, contains(from), contains(to), out);
+    const double length = double(size.x);
+    const double height = double(size.z);
+    // Half the profile's width at the height of the move's start; none below the base or at
+    // the apex.
+    const auto halfLengthAt = [length, height](const glm::dvec3 &localFrom) {
+        const double t = localFrom.y / height;
+        if (!(t >= 0.0 && t < 1.0))
+            return 0.0;
+        return length / 2 * std::min(1.0, std::max(1e-4, 1.0 - t));
+    };
+    return clipMoveThrough(*this, footprintBox, frame, inverseFrame, double(size.y) / 2,
+                           halfLengthAt, from, to, out);
 }
 
 std::vector<glm::vec3> TriangleSupport::outlineSegments() const

@@ -1,8 +1,7 @@
 // Box and triangle supports against their solids sampled by brute force, and the stretches
 // they lift out of a contour.
 
-#include <toolpath/path/CuboidSupport.h>
-#include <toolpath/path/TriangleSupport.h>
+#include "SupportFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -60,16 +59,8 @@ const glm::dvec3 kAcross = glm::dvec3(-kAlong.y, kAlong.x, 0);
 
 std::unique_ptr<PathSupport> makeShape(bool triangle)
 {
-    if (triangle) {
-        auto s = std::make_unique<TriangleSupport>(kBase, kSize, kDirection);
-        s->bottomZ = float(kBase.z + 0.001);
-        s->topZ = float(kBase.z + kSize.z);
-        return s;
-    }
-    auto s = std::make_unique<CuboidSupport>(kBase, kSize, kDirection);
-    s->bottomZ = float(kBase.z + 0.001);
-    s->topZ = float(kBase.z + kSize.z);
-    return s;
+    return test::makeTabSupport(triangle, kBase, kSize, kDirection, float(kBase.z + 0.001),
+                                float(kBase.z + kSize.z));
 }
 
 Solid solidOf(bool triangle)
@@ -219,12 +210,7 @@ TEST(TriangleSupport, MovesBelowTheBaseOrAtTheApexAreNotClipped)
 
 ToolpathPoint at(double x, double y, double z)
 {
-    ToolpathPoint p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.kind = kCutMoveKind;
-    return p;
+    return toolpathPoint(x, y, z, kCutMoveKind);
 }
 
 // A closed square path at depth z, its bottom edge cut into steps of the given length (0: one
@@ -274,17 +260,8 @@ class SupportStretch : public testing::TestWithParam<StretchCase>
 TEST_P(SupportStretch, LiftsThePathOverTheTabsLength)
 {
     const StretchCase &c = GetParam();
-    std::unique_ptr<PathSupport> support;
-    const glm::dvec3 base(20, -0.5, -5.001), size(6, 2, 2.001), direction(1, 0, 0);
-    if (c.triangle) {
-        auto s = std::make_unique<TriangleSupport>(base, size, direction);
-        s->bottomZ = -5, s->topZ = -3;
-        support = std::move(s);
-    } else {
-        auto s = std::make_unique<CuboidSupport>(base, size, direction);
-        s->bottomZ = -5, s->topZ = -3;
-        support = std::move(s);
-    }
+    const std::unique_ptr<PathSupport> support =
+        test::makeTabSupport(c.triangle, {20, -0.5, -5.001}, {6, 2, 2.001}, {1, 0, 0}, -5, -3);
     const std::vector<ToolpathPoint> contour = square(40, -5, c.step);
     std::vector<ToolpathPoint> out;
     int closest = -9, first = -9, last = -9;
@@ -350,16 +327,8 @@ TEST(SupportStretchRefusal, ContourThatDoesNotPassUnderTheTab)
 {
     for (const bool triangle : {false, true}) {
         SCOPED_TRACE(triangle ? "triangle" : "box");
-        const auto make = [&](glm::dvec3 base, double length) -> std::unique_ptr<PathSupport> {
-            const glm::dvec3 size(length, 2, 2.001), direction(1, 0, 0);
-            if (triangle) {
-                auto s = std::make_unique<TriangleSupport>(base, size, direction);
-                s->bottomZ = -5, s->topZ = -3;
-                return s;
-            }
-            auto s = std::make_unique<CuboidSupport>(base, size, direction);
-            s->bottomZ = -5, s->topZ = -3;
-            return s;
+        const auto make = [&](glm::dvec3 base, double length) {
+            return test::makeTabSupport(triangle, base, {length, 2, 2.001}, {1, 0, 0}, -5, -3);
         };
         std::vector<ToolpathPoint> out;
         int c = 0, f = 0, l = 0;

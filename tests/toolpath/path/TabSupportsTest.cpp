@@ -22,12 +22,7 @@ using namespace toolpath;
 
 ToolpathPoint at(double x, double y, double z, std::int32_t kind = kCutMoveKind)
 {
-    ToolpathPoint p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.kind = kind;
-    return p;
+    return toolpathPoint(x, y, z, kind);
 }
 
 // A support that answers a fixed stretch between the contour's vertices at two given x

@@ -133,16 +133,6 @@ StretchWalk walkContour(const std::vector<glm::dvec3> &points, const glm::dvec3 
     return walk;
 }
 
-ToolpathPoint pointAt(double x, double y, double z, std::int32_t kind)
-{
-    ToolpathPoint m;
-    m.x = x;
-    m.y = y;
-    m.z = z;
-    m.kind = kind;
-    return m;
-}
-
 bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom,
                    const glm::dvec3 &localTo, const glm::dvec3 &from, const glm::dvec3 &to,
                    double halfLength, double halfWidth, bool insideFrom, bool insideTo,
@@ -153,23 +143,57 @@ bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom,
     const polygon section({{-h, -w}, {-h, w}, {h, w}, {h, -w}, {-h, -w}});
     std::vector<glm::dvec2> crossings;
     if (distanceField(section, localFrom.x, localFrom.z, localTo.x, localTo.z, crossings)) {
-        out.push_back(pointAt(from.x, from.y, from.z, insideFrom ? kTravelMoveKind : kCutMoveKind));
+        out.push_back(toolpathPoint(from.x, from.y, from.z, insideFrom ? kTravelMoveKind : kCutMoveKind));
         bool inside = insideFrom;
         for (const glm::dvec2 &c : crossings) {
             const glm::dvec4 world = frame * glm::dvec4(c.x, localFrom.y, c.y, 1.0);
-            out.push_back(pointAt(world.x, world.y, world.z,
+            out.push_back(toolpathPoint(world.x, world.y, world.z,
                                   inside ? kTravelMoveKind : kCutMoveKind));
             inside = !inside;
         }
-        out.push_back(pointAt(to.x, to.y, to.z, insideTo ? kTravelMoveKind : kCutMoveKind));
+        out.push_back(toolpathPoint(to.x, to.y, to.z, insideTo ? kTravelMoveKind : kCutMoveKind));
         return true;
     }
     if (insideFrom && insideTo) {
-        out.push_back(pointAt(from.x, from.y, from.z, kTravelMoveKind));
-        out.push_back(pointAt(to.x, to.y, to.z, kTravelMoveKind));
+        out.push_back(toolpathPoint(from.x, from.y, from.z, kTravelMoveKind));
+        out.push_back(toolpathPoint(to.x, to.y, to.z, kTravelMoveKind));
         return true;
     }
     return false;
+}
+
+bool clipMoveThrough(const PathSupport &support, const Box3 &footprintBox, const glm::dmat4 &frame,
+                     const glm::dmat4 &inverseFrame, double halfWidth,
+                     const std::function<double(const glm::dvec3 &)> &halfLengthAt,
+                     const glm::dvec3 &from, const glm::dvec3 &to,
+                     std::vector<ToolpathPoint> &out)
+{
+    const int relation = footprintBox.relation(Box3::fromPoints(glm::vec3(from), glm::vec3(to)));
+    if (relation == 2)
+        return false;
+    const glm::dvec3 a(inverseFrame * glm::dvec4(from, 1.0));
+    const glm::dvec3 b(inverseFrame * glm::dvec4(to, 1.0));
+    if (!(std::abs(a.z) < halfWidth && std::abs(b.z) < halfWidth))
+        return false;
+    const double h = halfLengthAt(a);
+    if (!(h > 0.0))
+        return false;
+    const double hf = double(float(h));
+    if (relation == 0 && std::abs(a.x) < hf && std::abs(b.x) < hf) {
+        out.push_back(toolpathPoint(from.x, from.y, from.z, kTravelMoveKind));
+        out.push_back(toolpathPoint(to.x, to.y, to.z, kTravelMoveKind));
+        return true;
+    }
+    return clipInSection(frame, a, b, from, to, h, halfWidth, support.contains(from),
+                         support.contains(to), out);
+}
+
+bool placementFinite(const glm::dvec3 &position, const glm::dvec3 &size, double axisX, float topZ,
+                     float bottomZ)
+{
+    return std::isfinite(axisX) && std::isfinite(position.x) && std::isfinite(position.y) &&
+           std::isfinite(position.z) && std::isfinite(size.x) && std::isfinite(size.y) &&
+           std::isfinite(size.z) && std::isfinite(topZ) && std::isfinite(bottomZ);
 }
 
 glm::dmat4 supportFrame(const glm::dvec3 &position, const glm::dvec3 &lengthAxis,
@@ -249,25 +273,25 @@ bool buildStretch(const std::vector<ToolpathPoint> &contour, const StretchProfil
     out.clear();
     out.reserve(size_t(2 * n));
     const glm::dvec3 &b = back.end;
-    out.push_back(pointAt(b.x, b.y, b.z, kCutMoveKind));
+    out.push_back(toolpathPoint(b.x, b.y, b.z, kCutMoveKind));
     if (flat)
-        out.push_back(pointAt(b.x, b.y, std::max(profile.topZ, b.z), rise));
+        out.push_back(toolpathPoint(b.x, b.y, std::max(profile.topZ, b.z), rise));
     for (size_t i = back.passed.size(); i-- > 0;) {
         const glm::dvec3 &p = points[size_t(back.passed[i])];
-        out.push_back(pointAt(p.x, p.y, heightAt(back.passedAt[i], p.z), rise));
+        out.push_back(toolpathPoint(p.x, p.y, heightAt(back.passedAt[i], p.z), rise));
     }
-    out.push_back(pointAt(c.x, c.y, std::max(profile.topZ, c.z), rise));
+    out.push_back(toolpathPoint(c.x, c.y, std::max(profile.topZ, c.z), rise));
     for (size_t i = 0; i < ahead.passed.size(); ++i) {
         const glm::dvec3 &p = points[size_t(ahead.passed[i])];
-        out.push_back(pointAt(p.x, p.y, heightAt(ahead.passedAt[i], p.z), across));
+        out.push_back(toolpathPoint(p.x, p.y, heightAt(ahead.passedAt[i], p.z), across));
     }
     const glm::dvec3 &e = ahead.end;
     if (flat)
-        out.push_back(pointAt(e.x, e.y, std::max(profile.topZ, e.z), across));
-    out.push_back(pointAt(e.x, e.y, e.z, kCutMoveKind));
+        out.push_back(toolpathPoint(e.x, e.y, std::max(profile.topZ, e.z), across));
+    out.push_back(toolpathPoint(e.x, e.y, e.z, kCutMoveKind));
     if (lastIndex < firstIndex) {
         const glm::dvec3 &p = points[size_t(firstIndex)];
-        out.insert(out.begin(), pointAt(p.x, p.y, p.z, kCutMoveKind));
+        out.insert(out.begin(), toolpathPoint(p.x, p.y, p.z, kCutMoveKind));
     }
     return out.size() >= 3 && indicesInside(n, closestIndex, firstIndex, lastIndex);
 }

@@ -6,10 +6,13 @@
 
 #include "../PathHelper.h"
 
+#include <geometry/Box3.h>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <vector>
 
 namespace toolpath {
@@ -52,7 +55,6 @@ struct StretchWalk
 StretchWalk walkContour(const std::vector<glm::dvec3> &points, const glm::dvec3 &start,
                         int firstVertex, int direction, double target, int stopVertex);
 
-ToolpathPoint pointAt(double x, double y, double z, std::int32_t kind);
 
 // The move clipped against a cross-section of half-length halfLength along the support's
 // length axis and half-width halfWidth across it, in the support's local frame. insideFrom and
@@ -61,6 +63,19 @@ bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom,
                    const glm::dvec3 &localTo, const glm::dvec3 &from, const glm::dvec3 &to,
                    double halfLength, double halfWidth, bool insideFrom, bool insideTo,
                    std::vector<ToolpathPoint> &out);
+
+// The clip of a move against a support standing in footprintBox, halfWidth across its length
+// axis and halfLengthAt(local start of the move) along it (not a positive number: the move is
+// not clipped). Writes nothing and answers false when the move misses the support.
+bool clipMoveThrough(const PathSupport &support, const Box3 &footprintBox, const glm::dmat4 &frame,
+                     const glm::dmat4 &inverseFrame, double halfWidth,
+                     const std::function<double(const glm::dvec3 &)> &halfLengthAt,
+                     const glm::dvec3 &from, const glm::dvec3 &to,
+                     std::vector<ToolpathPoint> &out);
+
+// Every number of a support's placement is finite and its length axis is defined.
+bool placementFinite(const glm::dvec3 &position, const glm::dvec3 &size, double axisX, float topZ,
+                     float bottomZ);
 
 // The frame of a support: columns (u, 0), (0, 0, 1, 0), (v, 0), (position, 1) with u the unit
 // horizontal direction and v = z x u.
