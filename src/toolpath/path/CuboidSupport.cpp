@@ -78,7 +78,7 @@ std::vector<glm::vec3> CuboidSupport::outlineSegments() const
     const glm::dvec3 b2 = p + (along - w * widthAxis) / 2.0;
     const glm::dvec3 c2 = b2 + rise;
     const glm::dvec3 d2 = a2 + rise;
-    const glm::dvec3 segments[] = {a,  b,  b,  c,  c, d,  d,  a,  a2, b2, b2, c2,
+    const glm::dvec3 segments[] = {a,  b,  b,  c,  c, d,  d, a,  a2, b2, b2, c2,
                                    c2, d2, d2, a2, a, a2, b, b2, c,  c2, d,  d2};
     std::vector<glm::vec3> out;
     for (const glm::dvec3 &s : segments)
@@ -115,8 +115,8 @@ bool CuboidSupport::bridgeStretch(const std::vector<ToolpathPoint> &contour,
                                   int &firstIndex, int &lastIndex) const
 {
     firstIndex = lastIndex = -1;
-    return buildStretch(contour, flatProfile(*this), StretchMoves::BridgedFlat, out,
-                        closestIndex, firstIndex, lastIndex);
+    return buildStretch(contour, flatProfile(*this), StretchMoves::BridgedFlat, out, closestIndex,
+                        firstIndex, lastIndex);
 }
 
 } // namespace toolpath

@@ -15,7 +15,7 @@ bool finite(const glm::vec3 &v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-template<typename Shape>
+template <typename Shape>
 std::unique_ptr<PathSupport> makeTab(const glm::dvec3 &base, const glm::dvec3 &size,
                                      const glm::dvec3 &direction, float topZ, float bottomZ)
 {
@@ -40,17 +40,15 @@ int createTabSupports(PathHelper &helper, const PathGenParams &params, const Tab
         if (tab.shape != 0 && tab.shape != 1)
             continue;
         const std::optional<std::string> parent = scene.parentOf(tab.meshId);
-        if (!parent ||
-            std::find(requestMeshIds.begin(), requestMeshIds.end(), *parent) ==
-                requestMeshIds.end())
+        if (!parent || std::find(requestMeshIds.begin(), requestMeshIds.end(), *parent) ==
+                           requestMeshIds.end())
             continue;
         const std::optional<glm::dmat4> transform = scene.workTransform(tab.meshUuid);
         if (!transform)
             continue;
         if (!std::isfinite(tab.length) || tab.length < 0.0f || !std::isfinite(tab.width) ||
             !(tab.width > 0.0f) || !std::isfinite(tab.positionZ) ||
-            !std::isfinite(tab.position.x) || !std::isfinite(tab.position.y) ||
-            !finite(tab.normal))
+            !std::isfinite(tab.position.x) || !std::isfinite(tab.position.y) || !finite(tab.normal))
             continue;
         const glm::dvec4 placed =
             *transform * glm::dvec4(tab.position.x, tab.position.y, tab.positionZ, 1.0);

@@ -25,8 +25,8 @@ glm::dvec3 horizontalAxis(const glm::dvec3 &direction)
 
 TriangleSupport::TriangleSupport(const glm::dvec3 &position, const glm::dvec3 &prismSize,
                                  const glm::dvec3 &direction)
-    : PathSupport(double(float(position.x)), double(float(position.y)),
-                  double(float(position.z)), 0.0, 0.0, 0.0),
+    : PathSupport(double(float(position.x)), double(float(position.y)), double(float(position.z)),
+                  0.0, 0.0, 0.0),
       profileTriangle(glm::dvec3(-prismSize.x / 2, 0.0, 0.0), glm::dvec3(0.0, prismSize.z, 0.0),
                       glm::dvec3(prismSize.x / 2, 0.0, 0.0)),
       size(prismSize)

@@ -43,8 +43,8 @@ struct Solid
         if (triangle) {
             // Distance to the sloping side, measured perpendicular to it.
             const double half = length / 2;
-            const double side = (half * (1 - l.y / height) - std::abs(l.x)) * height /
-                                std::hypot(half, height);
+            const double side =
+                (half * (1 - l.y / height) - std::abs(l.x)) * height / std::hypot(half, height);
             return std::min(c, side);
         }
         return std::min({c, height - l.y, length / 2 - std::abs(l.x)});
@@ -120,8 +120,8 @@ TEST_P(SupportShape, ClippedMovesAreRapidExactlyInsideTheSolid)
         }
         ++clipped;
         ASSERT_GE(out.size(), 2u);
-        EXPECT_NEAR(glm::distance(glm::dvec3(out.front().x, out.front().y, out.front().z), from),
-                    0, 1e-9);
+        EXPECT_NEAR(glm::distance(glm::dvec3(out.front().x, out.front().y, out.front().z), from), 0,
+                    1e-9);
         EXPECT_NEAR(glm::distance(glm::dvec3(out.back().x, out.back().y, out.back().z), to), 0,
                     1e-9);
         glm::dvec3 previous = from;
@@ -175,8 +175,7 @@ TEST(BoxSupport, MoveThroughTheBoxRisesAtItsEnds)
     ASSERT_TRUE(box.clipMove({-10, 0.5, -4}, {10, 0.5, -4}, out));
     ASSERT_EQ(out.size(), 4u);
     const double expectedX[] = {-10, -2, 2, 10};
-    const std::int32_t expectedKind[] = {kCutMoveKind, kCutMoveKind, kTravelMoveKind,
-                                         kCutMoveKind};
+    const std::int32_t expectedKind[] = {kCutMoveKind, kCutMoveKind, kTravelMoveKind, kCutMoveKind};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(out[i].x, expectedX[i], 1e-9);
         EXPECT_NEAR(out[i].y, 0.5, 1e-9);

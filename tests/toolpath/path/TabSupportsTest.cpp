@@ -211,7 +211,10 @@ TEST(CreateTabSupports, SkipsTabsItCannotPlace)
         {"deleted tab mesh", [](SupportTabItem &, FakeScene &s) { s.parents.clear(); }},
         {"tab of another part", [](SupportTabItem &, FakeScene &s) { s.parents["tab"] = "x"; }},
         {"no axis node", [](SupportTabItem &, FakeScene &s) { s.transforms.clear(); }},
-        {"vertical direction", [](SupportTabItem &t, FakeScene &) { t.normal = {0, 0, 1}; }},
+        {"vertical direction",
+         [](SupportTabItem &t, FakeScene &) {
+             t.normal = {0, 0, 1};
+         }},
         {"zero height", [](SupportTabItem &t, FakeScene &) { t.width = 0; }},
     };
     for (const Case &c : cases) {
@@ -274,8 +277,8 @@ TEST(CreateTabSupports, PlacesTheTabAndGrowsItByTheToolDiameter)
         EXPECT_NEAR(box->size.y, c.width, 1e-6);
         EXPECT_NEAR(box->size.z, 1.501, 1e-6);
         EXPECT_NEAR(prism->size.x, c.length, 1e-5);
-        for (const PathSupport *s : {static_cast<const PathSupport *>(box),
-                                     static_cast<const PathSupport *>(prism)}) {
+        for (const PathSupport *s :
+             {static_cast<const PathSupport *>(box), static_cast<const PathSupport *>(prism)}) {
             EXPECT_NEAR(s->position().x, 12, 1e-5);
             EXPECT_NEAR(s->position().y, 23, 1e-5);
             EXPECT_NEAR(s->position().z, -5.001, 1e-5);

@@ -133,9 +133,9 @@ StretchWalk walkContour(const std::vector<glm::dvec3> &points, const glm::dvec3 
     return walk;
 }
 
-bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom,
-                   const glm::dvec3 &localTo, const glm::dvec3 &from, const glm::dvec3 &to,
-                   double halfLength, double halfWidth, bool insideFrom, bool insideTo,
+bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom, const glm::dvec3 &localTo,
+                   const glm::dvec3 &from, const glm::dvec3 &to, double halfLength,
+                   double halfWidth, bool insideFrom, bool insideTo,
                    std::vector<ToolpathPoint> &out)
 {
     const double h = halfLength;
@@ -143,12 +143,13 @@ bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom,
     const polygon section({{-h, -w}, {-h, w}, {h, w}, {h, -w}, {-h, -w}});
     std::vector<glm::dvec2> crossings;
     if (distanceField(section, localFrom.x, localFrom.z, localTo.x, localTo.z, crossings)) {
-        out.push_back(toolpathPoint(from.x, from.y, from.z, insideFrom ? kTravelMoveKind : kCutMoveKind));
+        out.push_back(
+            toolpathPoint(from.x, from.y, from.z, insideFrom ? kTravelMoveKind : kCutMoveKind));
         bool inside = insideFrom;
         for (const glm::dvec2 &c : crossings) {
             const glm::dvec4 world = frame * glm::dvec4(c.x, localFrom.y, c.y, 1.0);
-            out.push_back(toolpathPoint(world.x, world.y, world.z,
-                                  inside ? kTravelMoveKind : kCutMoveKind));
+            out.push_back(
+                toolpathPoint(world.x, world.y, world.z, inside ? kTravelMoveKind : kCutMoveKind));
             inside = !inside;
         }
         out.push_back(toolpathPoint(to.x, to.y, to.z, insideTo ? kTravelMoveKind : kCutMoveKind));
@@ -165,8 +166,7 @@ bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom,
 bool clipMoveThrough(const PathSupport &support, const Box3 &footprintBox, const glm::dmat4 &frame,
                      const glm::dmat4 &inverseFrame, double halfWidth,
                      const std::function<double(const glm::dvec3 &)> &halfLengthAt,
-                     const glm::dvec3 &from, const glm::dvec3 &to,
-                     std::vector<ToolpathPoint> &out)
+                     const glm::dvec3 &from, const glm::dvec3 &to, std::vector<ToolpathPoint> &out)
 {
     const int relation = footprintBox.relation(Box3::fromPoints(glm::vec3(from), glm::vec3(to)));
     if (relation == 2)

@@ -45,23 +45,22 @@ NearestEdge nearestEdge(const std::vector<glm::dvec3> &points, const glm::dvec2 
 // once, whatever its length, so the end lies exactly target from the start along the path.
 struct StretchWalk
 {
-    std::vector<int> passed;         // vertices passed, in walk order
-    std::vector<double> passedAt;    // their path length from the start
-    int farIndex = -1;               // far vertex of the step that holds the end; -1: not reached
-    glm::dvec3 end{0.0};             // end point, at the contour's own height there
+    std::vector<int> passed;      // vertices passed, in walk order
+    std::vector<double> passedAt; // their path length from the start
+    int farIndex = -1;            // far vertex of the step that holds the end; -1: not reached
+    glm::dvec3 end{0.0};          // end point, at the contour's own height there
 };
 // stopVertex: a walk that comes to it (the other walk's first vertex) without reaching the
 // target ends unreached.
 StretchWalk walkContour(const std::vector<glm::dvec3> &points, const glm::dvec3 &start,
                         int firstVertex, int direction, double target, int stopVertex);
 
-
 // The move clipped against a cross-section of half-length halfLength along the support's
 // length axis and half-width halfWidth across it, in the support's local frame. insideFrom and
 // insideTo say whether the ends lie in the solid.
-bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom,
-                   const glm::dvec3 &localTo, const glm::dvec3 &from, const glm::dvec3 &to,
-                   double halfLength, double halfWidth, bool insideFrom, bool insideTo,
+bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom, const glm::dvec3 &localTo,
+                   const glm::dvec3 &from, const glm::dvec3 &to, double halfLength,
+                   double halfWidth, bool insideFrom, bool insideTo,
                    std::vector<ToolpathPoint> &out);
 
 // The clip of a move against a support standing in footprintBox, halfWidth across its length
@@ -70,8 +69,7 @@ bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom,
 bool clipMoveThrough(const PathSupport &support, const Box3 &footprintBox, const glm::dmat4 &frame,
                      const glm::dmat4 &inverseFrame, double halfWidth,
                      const std::function<double(const glm::dvec3 &)> &halfLengthAt,
-                     const glm::dvec3 &from, const glm::dvec3 &to,
-                     std::vector<ToolpathPoint> &out);
+                     const glm::dvec3 &from, const glm::dvec3 &to, std::vector<ToolpathPoint> &out);
 
 // Every number of a support's placement is finite and its length axis is defined.
 bool placementFinite(const glm::dvec3 &position, const glm::dvec3 &size, double axisX, float topZ,
@@ -102,7 +100,12 @@ struct StretchProfile
 
 // Which moves carry the tool over: raised, all feed moves; bridged, up with rapid moves and,
 // for a box, across too, then down with feed moves.
-enum class StretchMoves { Raised, BridgedFlat, BridgedSloped };
+enum class StretchMoves
+{
+    Raised,
+    BridgedFlat,
+    BridgedSloped
+};
 
 // The stretch of a closed contour over the support (see PathSupport::raisedStretch). Never
 // lowers a contour point; false when the contour does not pass under the support's top, is
