@@ -106,7 +106,8 @@ struct PathHelper
     // The path with the stretch of every support that lifts it spliced in: raisedStretch when
     // stretchMode >= 0, else bridgeStretch. A closed path whose stretch runs over its start is
     // first turned to start after the stretch, at most ten times (depth counts the turns
-    // already made; callers pass 0); past that the path comes back as it is.
+    // already made; callers pass 0); past that the path comes back as it is. Stretches whose
+    // footprints overlap along the path become one, flat at the higher top over both.
     std::vector<ToolpathPoint> splitAtSupports(std::vector<ToolpathPoint> path,
                                                std::int32_t stretchMode,
                                                std::int32_t depth = 0) const;

@@ -55,6 +55,50 @@ std::vector<ToolpathPoint> turned(const std::vector<ToolpathPoint> &path, int s,
     return out;
 }
 
+// One support's stretch: it leaves the path after vertex first and rejoins it before vertex
+// last; its first and last points lie on the path at the path's own height.
+struct Lift
+{
+    int first;
+    int last;
+    std::vector<ToolpathPoint> points;
+};
+
+// Path length from the path's start to a point on the step that starts at vertex k.
+double stationOf(const std::vector<double> &stations, const std::vector<ToolpathPoint> &path, int k,
+                 const ToolpathPoint &p)
+{
+    return stations[size_t(k)] + distanceXY(path[size_t(k)], p);
+}
+
+// Two lifts whose footprints overlap along the path, as one: flat at the higher top over both,
+// rising at the start of the one and coming down at the end of the other. Splicing them one
+// after the other would cut back through both tabs at the path's depth.
+Lift unite(const Lift &a, const Lift &b, const std::vector<double> &stations,
+           const std::vector<ToolpathPoint> &path, std::int32_t stretchMode)
+{
+    const bool bEndsLater = stationOf(stations, path, b.last - 1, b.points.back()) >
+                            stationOf(stations, path, a.last - 1, a.points.back());
+    const Lift &ending = bEndsLater ? b : a;
+    double top = a.points.front().z;
+    for (const Lift *lift : {&a, &b})
+        for (const ToolpathPoint &p : lift->points)
+            top = std::max(top, p.z);
+    const std::int32_t over = stretchMode >= 0 ? kCutMoveKind : kTravelMoveKind;
+    const ToolpathPoint &start = a.points.front();
+    const ToolpathPoint &end = ending.points.back();
+    Lift united{a.first, ending.last, {}};
+    united.points.push_back(toolpathPoint(start.x, start.y, start.z, kCutMoveKind));
+    united.points.push_back(toolpathPoint(start.x, start.y, top, over));
+    for (int k = a.first + 1; k < ending.last; ++k) {
+        const ToolpathPoint &p = path[size_t(k)];
+        united.points.push_back(toolpathPoint(p.x, p.y, std::max(top, p.z), over));
+    }
+    united.points.push_back(toolpathPoint(end.x, end.y, top, over));
+    united.points.push_back(toolpathPoint(end.x, end.y, end.z, kCutMoveKind));
+    return united;
+}
+
 } // namespace
 
 std::vector<ToolpathPoint> PathHelper::splitAtSupports(std::vector<ToolpathPoint> path,
@@ -66,9 +110,10 @@ std::vector<ToolpathPoint> PathHelper::splitAtSupports(std::vector<ToolpathPoint
         const int n = int(path.size());
         if (n == 0)
             return path;
-        std::map<int, std::vector<ToolpathPoint>> stretches;
+        // Per closest edge: whether its first stretch was empty, which bars any further one.
+        std::map<int, bool> emptyAt;
         std::map<int, std::vector<int>> ranges;
-        std::vector<int> indices;
+        std::vector<Lift> lifts;
         for (const std::unique_ptr<PathSupport> &support : supports) {
             if (!support)
                 continue;
@@ -82,30 +127,23 @@ std::vector<ToolpathPoint> PathHelper::splitAtSupports(std::vector<ToolpathPoint
                     : support->bridgeStretch(path, stretch, closest, first, last);
             if (!found || closest < 0 || closest >= n)
                 continue;
-            indices.push_back(closest);
-            const auto stored = stretches.find(closest);
-            if (stored != stretches.end()) {
-                std::vector<ToolpathPoint> &kept = stored->second;
-                if (kept.empty() || stretch.empty())
+            const auto stored = emptyAt.find(closest);
+            if (stored != emptyAt.end()) {
+                if (stored->second || stretch.empty())
                     continue;
-                if (distanceXY(kept.front(), stretch.front()) <=
-                    distanceXY(kept.back(), stretch.front()))
-                    kept.insert(kept.begin(), stretch.begin(), stretch.end());
-                else
-                    kept.insert(kept.end(), stretch.begin(), stretch.end());
             } else {
-                stretches.emplace(closest, std::move(stretch));
+                emptyAt.emplace(closest, stretch.empty());
             }
+            if (first >= 0 && last > first && last < n && !stretch.empty())
+                lifts.push_back({first, last, std::move(stretch)});
             std::vector<int> &range = ranges[closest];
             if (first >= 0)
                 range.push_back(first);
             if (last >= 0)
                 range.push_back(last);
         }
-        if (stretches.empty())
+        if (emptyAt.empty())
             return path;
-        std::sort(indices.begin(), indices.end());
-        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
         for (auto &entry : ranges)
             mergeRanges(entry.second);
 
@@ -133,27 +171,34 @@ std::vector<ToolpathPoint> PathHelper::splitAtSupports(std::vector<ToolpathPoint
             continue;
         }
 
-        std::vector<int> order;
-        for (const int index : indices)
-            if (ranges[index].size() >= 2)
-                order.push_back(index);
-        std::sort(order.begin(), order.end(), [&](int x, int y) {
-            const std::vector<int> &rx = ranges[x];
-            const std::vector<int> &ry = ranges[y];
-            return std::make_pair(rx[0], rx[1]) < std::make_pair(ry[0], ry[1]);
-        });
+        // Splice in path order; lifts whose footprints overlap become one.
+        std::vector<double> stations(size_t(n), 0.0);
+        for (int i = 1; i < n; ++i)
+            stations[size_t(i)] =
+                stations[size_t(i - 1)] + distanceXY(path[size_t(i - 1)], path[size_t(i)]);
+        const auto startOf = [&](const Lift &lift) {
+            return stationOf(stations, path, lift.first, lift.points.front());
+        };
+        const auto endOf = [&](const Lift &lift) {
+            return stationOf(stations, path, lift.last - 1, lift.points.back());
+        };
+        std::stable_sort(lifts.begin(), lifts.end(),
+                         [&](const Lift &x, const Lift &y) { return startOf(x) < startOf(y); });
+        std::vector<Lift> ordered;
+        for (Lift &lift : lifts) {
+            if (!ordered.empty() && startOf(lift) < endOf(ordered.back()))
+                ordered.back() = unite(ordered.back(), lift, stations, path, stretchMode);
+            else
+                ordered.push_back(std::move(lift));
+        }
         std::vector<ToolpathPoint> result;
         result.reserve(path.size());
         int p = 0;
-        for (const int index : order) {
-            const int first = ranges[index][0];
-            const int last = ranges[index][1];
-            if (p <= first && first < n)
-                result.insert(result.end(), path.begin() + p, path.begin() + first + 1);
-            const auto stretch = stretches.find(index);
-            if (stretch != stretches.end())
-                result.insert(result.end(), stretch->second.begin(), stretch->second.end());
-            p = std::min(last, n);
+        for (const Lift &lift : ordered) {
+            if (p <= lift.first)
+                result.insert(result.end(), path.begin() + p, path.begin() + lift.first + 1);
+            result.insert(result.end(), lift.points.begin(), lift.points.end());
+            p = lift.last;
         }
         if (p < n)
             result.insert(result.end(), path.begin() + p, path.end());

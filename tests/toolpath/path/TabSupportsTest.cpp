@@ -390,6 +390,36 @@ TEST_P(TabsOnAPass, ToolRisesByTheTabHeightOverEachTabOnly)
     EXPECT_NEAR(raisedLength[1], 2 * half, 1e-6);
 }
 
+// Two boxes 2 apart on one edge, each lifting 6 of path: their footprints overlap, and the
+// tool stays up over both instead of coming down at the end of the one and cutting back
+// through both at the cut's depth to the start of the other.
+TEST_P(TabsOnAPass, OverlappingTabsLiftTheirUnion)
+{
+    PathHelper helper;
+    for (const double x : {22.0, 20.0}) {
+        auto box = std::make_unique<CuboidSupport>(glm::dvec3(x, 0, -5.001),
+                                                   glm::dvec3(6, 2, 2.001), glm::dvec3(1, 0, 0));
+        box->topZ = -3;
+        box->bottomZ = -5;
+        helper.supports.push_back(std::move(box));
+    }
+    std::vector<ToolpathPoint> pass;
+    for (const glm::dvec2 &p : {glm::dvec2(0, 0), glm::dvec2(40, 0), glm::dvec2(40, 40),
+                                glm::dvec2(0, 40), glm::dvec2(0, 0)})
+        pass.push_back(at(p.x, p.y, -5));
+    const std::vector<ToolpathPoint> out = helper.splitAtSupports(pass, GetParam());
+    EXPECT_NEAR(lengthXY(out), lengthXY(pass), 1e-9);
+    for (size_t i = 1; i < out.size(); ++i) {
+        if (out[i].y != 0 || out[i - 1].y != 0)
+            continue;
+        EXPECT_GE(out[i].x, out[i - 1].x) << "back along the edge at point " << i;
+        const double mid = (out[i].x + out[i - 1].x) / 2;
+        if (mid > 17 && mid < 25 && out[i].x != out[i - 1].x) {
+            EXPECT_EQ(std::min(out[i].z, out[i - 1].z), -3) << "through a tab at point " << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, TabsOnAPass, testing::Values(0, -1),
                          [](const testing::TestParamInfo<int> &modeInfo) {
                              return std::string(modeInfo.param >= 0 ? "Raised" : "Bridged");
