@@ -21,6 +21,17 @@ namespace toolpath {
 // One point of a generated toolpath: the path code's move record (position, move kind and
 // trailing fields the support code leaves zero).
 using ToolpathPoint = PathMove;
+// A point reached by a move of the given kind (kTravelMoveKind or kCutMoveKind); the trailing
+// fields stay zero.
+inline ToolpathPoint toolpathPoint(double x, double y, double z, std::int32_t kind)
+{
+    ToolpathPoint p;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.kind = kind;
+    return p;
+}
 // A 2D contour of the support code: points, one edge flag per point, box, closed flag.
 using polygon = FlaggedContour;
 
@@ -74,6 +85,13 @@ public:
     // Strictly inside: squared distance below the squared radius.
     bool contains(double x, double y, double z) const { return contains(glm::dvec3(x, y, z)); }
     bool contains(const glm::dvec3 &point) const override;
+    // Appends the entry point (rapid when from is inside, else feed), the exit point (rapid;
+    // only past 0.01 beyond the entry) and to (rapid when inside, else feed). True when both
+    // ends are inside or the move's line meets the sphere between them.
+    bool clipMove(const glm::dvec3 &from, const glm::dvec3 &to,
+                  std::vector<ToolpathPoint> &out) const override;
+    // Three segments through the centre along x, y and z, each one diameter long.
+    std::vector<glm::vec3> outlineSegments() const override;
 
     double radius = 0.0;
 };
@@ -84,6 +102,15 @@ struct PathHelper
     std::vector<std::string> gcodeLines;
     std::vector<std::unique_ptr<PathSupport>> supports; // owned
     std::map<std::int32_t, std::vector<PathMove>> movesByPath;
+
+    // The path with the stretch of every support that lifts it spliced in: raisedStretch when
+    // stretchMode >= 0, else bridgeStretch. A closed path whose stretch runs over its start is
+    // first turned to start after the stretch, at most ten times (depth counts the turns
+    // already made; callers pass 0); past that the path comes back as it is. Stretches whose
+    // footprints overlap along the path become one, flat at the higher top over both.
+    std::vector<ToolpathPoint> splitAtSupports(std::vector<ToolpathPoint> path,
+                                               std::int32_t stretchMode,
+                                               std::int32_t depth = 0) const;
 };
 
 // Shared: the toolpath builder keeps it across runs and the preview drivers read the same one.

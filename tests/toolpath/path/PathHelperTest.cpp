@@ -13,12 +13,7 @@ using gcode::FittedArc;
 
 PathMove move(double x, double y, double z, std::int32_t kind)
 {
-    PathMove m;
-    m.x = x;
-    m.y = y;
-    m.z = z;
-    m.kind = kind;
-    return m;
+    return toolpathPoint(x, y, z, kind);
 }
 
 // Counts destructions, to show each support is destroyed exactly once.
