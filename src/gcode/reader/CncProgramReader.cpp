@@ -10,6 +10,7 @@
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
 #include "internal/GcodeWords.h"
+#include "internal/LinePipeline.h"
 #include "internal/Log.h"
 
 #include <algorithm>
@@ -344,14 +345,16 @@ public:
 private:
     void readLines(std::istream &in);
     // False once the line ends the program (the thumbnail block's start).
-    bool readLine(const GcodeText::LineReader &lines, std::string_view line);
+    bool readLine(const GcodeText::LinePipeline::Line &line);
     void headerOrigin(std::string_view afterPrefix);
     void headerStock(std::string_view afterPrefix);
     void headerTool(std::string_view afterPrefix);
     void headerToolpathStart(std::string_view afterPrefix);
     bool toolComment(std::string_view raw);
-    void programLineOrSkip(std::string_view raw);
-    void programLine(std::string_view raw);
+    // The current line as a program line; programLineOrSkip skips it with a note when a word's
+    // number does not convert.
+    void programLineOrSkip();
+    void programLine();
     void setCoordinateShift(const ProgramLine &words);
     void setWorkOffset(const ProgramLine &words);
     float framed(std::size_t axis, float value, bool machine) const;
@@ -367,6 +370,8 @@ private:
     CNC &m_cnc;
     int m_mode;
     LineFollower *m_follower;
+    // The current line as the pipeline split it.
+    const GcodeText::LinePipeline::Line *m_piped = nullptr;
     // The words of the current line were split without a fault.
     bool m_split = false;
     std::int64_t m_line = 0;
@@ -400,7 +405,6 @@ private:
     bool m_toolpathRotary = false;
     GcodeHeaderRecord m_record;
     std::vector<Point> m_points;
-    std::string m_buffer;
     std::vector<GcodeWord> m_words;
     std::vector<int> m_codes;
 };
@@ -429,28 +433,32 @@ void Reader::read(std::istream &in)
 
 void Reader::readLines(std::istream &in)
 {
-    GcodeText::LineReader lines(in);
-    std::string_view line;
+    GcodeText::LinePipeline lines(in);
+    GcodeText::LinePipeline::Line line;
     bool program = true;
     while (lines.next(line)) {
         ++m_line;
         m_split = false;
-        program = program && readLine(lines, line);
+        m_piped = &line;
+        program = program && readLine(line);
         if (!m_follower) {
             if (!program)
                 break;
             continue;
         }
-        m_follower->followLine(line, m_line, lines.lineStart(), lines.truncated(),
-                               m_split ? &m_words : nullptr);
+        if (!m_split && line.split)
+            m_words.assign(line.words, line.words + line.wordCount);
+        m_follower->followLine(line.text, m_line, line.start, line.truncated,
+                               line.split ? &m_words : nullptr);
     }
 }
 
-bool Reader::readLine(const GcodeText::LineReader &lines, std::string_view line)
+bool Reader::readLine(const GcodeText::LinePipeline::Line &piped)
 {
+    const std::string_view line = piped.text;
     if (line.empty())
         return true;
-    if (lines.truncated()) {
+    if (piped.truncated) {
         qCWarning(lcGcodeReader).nospace()
             << "line " << m_line << " of " << m_cnc.sourceName.c_str()
             << " is longer than the reader takes; skipped";
@@ -461,7 +469,7 @@ bool Reader::readLine(const GcodeText::LineReader &lines, std::string_view line)
     const char first = line.front();
     if (first != ';' && first != '@' && first != '(' && first != ' ' && first != '\t' &&
         first != '\r' && first != '\n') {
-        programLineOrSkip(line);
+        programLineOrSkip();
         return true;
     }
     if (GcodeText::startsWith(line, GcodeKeys::kThumbnailBegin))
@@ -482,7 +490,7 @@ bool Reader::readLine(const GcodeText::LineReader &lines, std::string_view line)
     else if (GcodeText::startsWith(line, GcodeKeys::kToolpathStartLine))
         headerToolpathStart(recordText(line, semicolonPrefix));
     else
-        programLineOrSkip(line);
+        programLineOrSkip();
     return true;
 }
 
@@ -604,10 +612,10 @@ bool Reader::toolComment(std::string_view raw)
     return true;
 }
 
-void Reader::programLineOrSkip(std::string_view raw)
+void Reader::programLineOrSkip()
 {
     try {
-        programLine(raw);
+        programLine();
     } catch (const BadWord &bad) {
         ++m_cnc.skippedLines;
         if (m_cnc.notes.size() < kMaxSkipNotes)
@@ -618,11 +626,11 @@ void Reader::programLineOrSkip(std::string_view raw)
     }
 }
 
-void Reader::programLine(std::string_view raw)
+void Reader::programLine()
 {
-    GcodeText::WordFault fault;
-    if (!GcodeText::splitWords(raw, m_words, fault, m_buffer))
-        throw BadWord{GcodeText::faultText(fault)};
+    if (!m_piped->split)
+        throw BadWord{GcodeText::faultText(m_piped->fault)};
+    m_words.assign(m_piped->words, m_piped->words + m_piped->wordCount);
     m_split = true;
     if (m_words.empty())
         return;

@@ -34,8 +34,7 @@ class LineFollower
 public:
     virtual ~LineFollower() = default;
     // `start`: byte offset of the line; `truncated`: the line was longer than the reader
-    // takes. `words`: the line's words when the program reader split them without a fault,
-    // else null.
+    // takes. `words`: the line's words when they split without a fault, else null.
     virtual void followLine(std::string_view line, std::int64_t number, std::int64_t start,
                             bool truncated, const std::vector<GcodeWord> *words) = 0;
 };

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -48,6 +49,42 @@ bool numberStart(std::string_view text, std::size_t &first, bool &negative)
     return i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1]);
 }
 
+// The plain decimals of G-code ("12.345", ".5", "7."), read without the general conversion:
+// with at most 2^53 as the digits' integer and at most 22 digits after the point, both it and
+// the power of ten are exact doubles, so one division gives the correctly rounded value that
+// from_chars gives. False for anything else (an exponent, more digits), left to from_chars.
+bool plainDecimal(const char *begin, const char *end, double &value, const char *&stop)
+{
+    constexpr std::uint64_t kExactLimit = std::uint64_t(1) << 53;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;
+    const char *p = begin;
+    for (; p != end; ++p) {
+        if (isDigit(*p)) {
+            // 19 digits cannot overflow 64 bits.
+            if (++count > 19)
+                return false;
+            digits = digits * 10 + std::uint64_t(*p - '0');
+            if (fraction >= 0)
+                ++fraction;
+        } else if (*p == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || digits > kExactLimit || fraction > 22 ||
+        (p != end && (*p == 'e' || *p == 'E')))
+        return false;
+    value = fraction > 0 ? double(digits) / kPowers[fraction] : double(digits);
+    stop = p;
+    return true;
+}
+
 template <typename T> Conversion convertReal(std::string_view text, T &value, std::size_t *used)
 {
     std::size_t first = 0;
@@ -55,6 +92,15 @@ template <typename T> Conversion convertReal(std::string_view text, T &value, st
     if (!numberStart(text, first, negative))
         return Conversion::Invalid;
     T parsed{};
+    if constexpr (std::is_same_v<T, double>) {
+        const char *stop = nullptr;
+        if (plainDecimal(text.data() + first, text.data() + text.size(), parsed, stop)) {
+            value = negative ? -parsed : parsed;
+            if (used)
+                *used = std::size_t(stop - text.data());
+            return Conversion::Ok;
+        }
+    }
     const auto result = std::from_chars(text.data() + first, text.data() + text.size(), parsed,
                                         std::chars_format::general);
     if (result.ec == std::errc::invalid_argument)

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "GcodeText.h"
+#include "GcodeWords.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <istream>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace GcodeText {
+
+// Reads a stream's lines and splits them into words on a thread of its own, handing them over
+// in blocks through a short queue, so that a reader's work on one block overlaps the text
+// reading and number conversion of the next ones. At most a few blocks are held at a time.
+// Where no thread can be started, the blocks are read on the caller's thread as needed.
+//
+// Threads: one consumer thread calls next(); the stream belongs to the pipeline until it is
+// destroyed (which stops and joins its thread).
+class LinePipeline
+{
+public:
+    // One line as LineReader gives it, with its words as splitWords gives them.
+    struct Line
+    {
+        std::string_view text;
+        // Byte offset of the line's start.
+        std::int64_t start = 0;
+        bool truncated = false;
+        // splitWords succeeded; otherwise `fault` names the word that stopped it. Lines the
+        // reader marks truncated are not split.
+        bool split = false;
+        WordFault fault;
+        const GcodeWord *words = nullptr;
+        std::size_t wordCount = 0;
+    };
+
+    // Lines and bytes of text per block: large enough that handing a block over costs little
+    // beside reading it, small enough that the queue holds a few megabytes at most.
+    static constexpr std::size_t kBlockLines = 16384;
+    static constexpr std::size_t kBlockBytes = std::size_t(512) << 10;
+    static constexpr std::size_t kBlockWords = std::size_t(64) << 10;
+    static constexpr std::size_t kQueuedBlocks = 3;
+
+    explicit LinePipeline(std::istream &in);
+    ~LinePipeline();
+    LinePipeline(const LinePipeline &) = delete;
+    LinePipeline &operator=(const LinePipeline &) = delete;
+
+    // The next line, valid until the next call; false at the end of the input or on a read
+    // error (failed()). Rethrows what the reading thread threw.
+    bool next(Line &line);
+    // The stream reported an error; valid once next() returned false.
+    bool failed() const { return m_failed; }
+
+private:
+    struct Block;
+
+    // Fills `block` with the next lines, on the reading thread.
+    void fill(Block &block);
+    void produce();
+    std::unique_ptr<Block> take();
+    void stop();
+
+    // The reading thread's state, the consumer's and the shared queue each on cache lines of
+    // their own: they are written for every line.
+    alignas(64) LineReader m_lines;
+    std::string m_scratch;
+    std::vector<GcodeWord> m_lineWords;
+    alignas(64) std::unique_ptr<Block> m_current;
+    std::size_t m_next = 0;
+    bool m_failed = false;
+    bool m_done = false;
+
+    alignas(64) std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Block>> m_full;
+    std::vector<std::unique_ptr<Block>> m_free;
+    bool m_stopping = false;
+    bool m_produced = false;
+    std::exception_ptr m_error;
+    std::thread m_thread;
+    bool m_threaded = false;
+};
+
+} // namespace GcodeText
