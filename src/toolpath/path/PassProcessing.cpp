@@ -4,11 +4,15 @@
 #include "PassRequest.h"
 
 #include "CuboidSupport.h"
+#include "FillLines.h"
 #include "OffsetRingWorkers.h"
 #include "PassRamps.h"
 #include "PathHelper.h"
 #include "PointClosures.h"
+#include "RasterBlocks.h"
+#include "ScanLineLinking.h"
 #include "SupportPathError.h"
+#include "ToolpathUtils.h"
 #include "TriangleSupport.h"
 
 #include "../ToolpathError.h"
@@ -44,6 +48,15 @@ void helicalContourLapStub(const polygon &ring, double passZ, std::vector<Toolpa
     for (std::size_t i = 0; i < ring.points.size(); ++i)
         appendPoint(pass, ring.points[i].x, ring.points[i].y, passZ,
                     i == 0 ? kTravelMoveKind : kCutMoveKind);
+}
+
+// Stand-in for the helical entry of offset clearing until the helical moves land: no entry
+// moves, so the rings are entered as the plain case enters them.
+std::vector<ToolpathPoint> helicalEntryStub(const Polylines &auxiliary, const PassRequest &request)
+{
+    (void)auxiliary;
+    (void)request;
+    return {};
 }
 
 std::vector<polygon> offsetRingSet(const std::vector<polygon> &contours, double firstOffset,
@@ -100,6 +113,115 @@ std::vector<ToolpathPoint> contourPass(const PathHelper &helper, const PathGenPa
     }
     if (!pass.empty())
         pass = helper.splitAtSupports(std::move(pass), 0, 0);
+    return pass;
+}
+
+// Greedy nearest-entry order: each ring is followed by the remaining ring whose entry lies
+// nearest the exit of the one before; ties keep the earlier ring.
+void chainNearestEntry(std::vector<polygon> &rings, bool keepDirection)
+{
+    for (const polygon &ring : rings) {
+        if (ring.points.empty())
+            throw std::out_of_range("offset ring without points");
+    }
+    for (std::size_t j = 0; j + 2 < rings.size(); ++j) {
+        const polygon &exitRing = rings[j];
+        ContourNearerTo nearer;
+        nearer.reference = keepDirection ? exitRing.points.back() : exitRing.points.front();
+        nearer.fromLast = !keepDirection;
+        const auto next =
+            std::min_element(rings.begin() + std::ptrdiff_t(j) + 1, rings.end(), nearer);
+        std::rotate(rings.begin() + std::ptrdiff_t(j) + 1, next, next + 1);
+    }
+}
+
+std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
+                                        const std::vector<polygon> &contours,
+                                        const PassRequest &request)
+{
+    Polylines auxiliary;
+    std::vector<polygon> rings =
+        offsetRingSet(contours, request.contourOffset, request, &auxiliary);
+    if (rings.size() >= 3 && (request.orderCode == 0 || request.orderCode == 1))
+        chainNearestEntry(rings, request.keepDirection);
+    std::vector<ToolpathPoint> pass;
+    const bool helical = params.spiral && contours.size() == 1 && !request.useRamping &&
+                         request.layerStep > 0.0f && !auxiliary.empty();
+    if (helical) {
+        pass = helicalEntryStub(auxiliary, request);
+        // The helix ends where the first ring starts; every other ring is entered by a rapid,
+        // since a feed between separate rings may cross what must stay uncut.
+        for (std::size_t r = 0; r < rings.size(); ++r) {
+            const polygon &ring = rings[r];
+            for (std::size_t i = 0; i < ring.points.size(); ++i) {
+                const bool rapid = i == 0 && (r > 0 || pass.empty());
+                appendPoint(pass, ring.points[i].x, ring.points[i].y, request.passZ,
+                            rapid ? kTravelMoveKind : kCutMoveKind);
+            }
+        }
+        return pass;
+    }
+    for (const polygon &ring : rings) {
+        if (ring.points.empty())
+            continue;
+        if (request.useRamping)
+            appendRamped(ring, request, pass);
+        else
+            appendPlain(ring, request.passZ, pass);
+    }
+    return pass;
+}
+
+std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<polygon> &contours,
+                                    const PassRequest &request)
+{
+    std::vector<polygon> contourSet = contours;
+    std::vector<polygon> limit;
+    if (request.contourOffset != 0.0) {
+        contourSet = offsetRingSet(contours, request.contourOffset, request, nullptr);
+        // A little further in, so that lines stop short of the contour pass that follows.
+        limit = offsetRingSet(contours, request.contourOffset + 0.02, request, nullptr);
+    }
+    ScanLines lines;
+    if (request.fillStep > 0.0)
+        lines = parallelFillLines(contourSet, request.fillAngle, request.fillStep);
+    if (request.orderCode == 2)
+        std::reverse(lines.begin(), lines.end());
+
+    std::vector<ToolpathPoint> fill;
+    if (!lines.empty()) {
+        fill = request.contourOffset == 0.0
+                   ? orderSegments(request.mode, lines, request.passZ)
+                   : SupportPathProcessor::pathsFromContours(helper, lines, limit, request.passZ);
+    }
+    std::vector<ToolpathPoint> pass;
+    if (request.useRamping) {
+        for (const Polyline &run : splitAtRapids(fill)) {
+            std::vector<ToolpathPoint> ramp = rampEntryMoves(run, request);
+            if (ramp.empty())
+                appendPoint(pass, run[0].x, run[0].y, request.passZ, kTravelMoveKind);
+            pass.insert(pass.end(), ramp.begin(), ramp.end());
+            for (std::size_t i = ramp.empty() ? 1 : 0; i < run.size(); ++i)
+                appendPoint(pass, run[i].x, run[i].y, request.passZ, kCutMoveKind);
+        }
+    } else {
+        pass = std::move(fill);
+    }
+
+    for (polygon contour : contourSet) {
+        if (contour.points.empty())
+            continue;
+        if (!request.keepDirection) {
+            std::reverse(contour.points.begin(), contour.points.end());
+            std::reverse(contour.edgeFlags.begin(), contour.edgeFlags.end());
+        }
+        if (request.useRamping)
+            appendRamped(contour, request, pass);
+        else
+            appendPlain(contour, request.passZ, pass);
+    }
+    if (!pass.empty())
+        pass = helper.splitAtSupports(std::move(pass), -1, 0);
     return pass;
 }
 
@@ -170,8 +292,10 @@ std::vector<ToolpathPoint> PathHelper::processPass(const PathGenParams &params,
         for (std::size_t i = 0; i < pass.size(); ++i)
             writer.appendMove(pass[i], i == 0, i + 1 == pass.size());
         gcodeLines.insert(gcodeLines.end(), writer.lines().begin(), writer.lines().end());
+    } else if (request.mode == kOffsetClearingPass) {
+        pass = clearingPass(params, contours, request);
     } else {
-        throw ToolpathError("pass mode " + std::to_string(request.mode) + " is not available");
+        pass = fillPass(*this, contours, request);
     }
     moves.insert(moves.end(), pass.begin(), pass.end());
     return pass;

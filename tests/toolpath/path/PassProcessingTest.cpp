@@ -3,6 +3,7 @@
 
 #include <toolpath/ToolpathError.h>
 #include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/path/FillLines.h>
 #include <toolpath/path/FilledRegions.h>
 #include <toolpath/path/PassRamps.h>
 #include <toolpath/path/PassRequest.h>
@@ -184,6 +185,194 @@ TEST(ContourPass, RingWithoutRampMovesStartsWithARapid)
     EXPECT_NEAR(pass.front().x, pass.back().x, 1e-9);
     EXPECT_NEAR(pass.front().y, pass.back().y, 1e-9);
     EXPECT_EQ(pass.front().z, kPassZ);
+}
+
+class ClearingPassOutline : public testing::TestWithParam<OutlineCase>
+{
+};
+
+// Offset clearing of real outlines: the rings stay in the shrunk region, ramps keep their
+// angle, and with nearest-entry ordering each ring follows the one whose exit is nearest.
+TEST_P(ClearingPassOutline, StaysInsideAndChainsRingsByNearestEntry)
+{
+    const OutlineCase &c = GetParam();
+    const Polylines outline = loadOutlines(c.name);
+    PathHelper helper;
+    PassRequest request = contourRequest(-0.8, c.ramping);
+    request.mode = kOffsetClearingPass;
+    request.firstPass = c.firstPass;
+    request.orderCode = 0;
+    const std::vector<ToolpathPoint> pass =
+        helper.processPass(PathGenParams{}, contoursOf(outline), request);
+    ASSERT_FALSE(pass.empty());
+    expectInsideAllowedRegion(pass, outline, 0.8);
+    expectNoSteeperThan(pass, c.firstPass ? request.rampEntryAngle : request.rampAngle);
+    EXPECT_EQ(helper.moves.size(), pass.size());
+    EXPECT_TRUE(helper.gcodeLines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Glyphs, ClearingPassOutline,
+                         testing::Values(OutlineCase{"glyph-eight.txt", false, false},
+                                         OutlineCase{"glyph-ampersand.txt", true, true}));
+
+// A boundary with a grid of islands: with nearest-entry ordering each ring after the first
+// starts nearest the end of the ring before among the rings still left; order code 2 keeps
+// the offset generator's order. Both cut the same rings.
+TEST(ClearingPass, NearestEntryOrderOnlyWhenAsked)
+{
+    Polylines region{squareRing(0, 0, 100)};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            region.push_back(squareRing(10 + 22.0 * ((i * 3 + j) % 4), 10 + 22.0 * j, 6));
+    auto ringStarts = [&](std::int32_t orderCode) {
+        PathHelper helper;
+        PassRequest request = contourRequest(-1, false);
+        request.mode = kOffsetClearingPass;
+        request.orderCode = orderCode;
+        std::vector<glm::dvec2> starts;
+        for (const ToolpathPoint &p :
+             helper.processPass(PathGenParams{}, contoursOf(region), request)) {
+            if (p.kind == kTravelMoveKind)
+                starts.emplace_back(p.x, p.y);
+        }
+        return starts;
+    };
+    const std::vector<glm::dvec2> kept = ringStarts(2);
+    const std::vector<glm::dvec2> chained = ringStarts(0);
+    ASSERT_EQ(kept.size(), region.size());
+    ASSERT_EQ(chained.size(), region.size());
+    // Closed rings end where they start.
+    for (std::size_t j = 0; j + 2 < chained.size(); ++j) {
+        const double next = glm::distance(chained[j], chained[j + 1]);
+        for (std::size_t k = j + 2; k < chained.size(); ++k)
+            EXPECT_LE(next, glm::distance(chained[j], chained[k]) + 1e-9) << j << " " << k;
+    }
+    auto sorted = [](std::vector<glm::dvec2> v) {
+        std::sort(v.begin(), v.end(), [](const glm::dvec2 &a, const glm::dvec2 &b) {
+            return a.x != b.x ? a.x < b.x : a.y < b.y;
+        });
+        return v;
+    };
+    EXPECT_EQ(sorted(chained), sorted(kept));
+    EXPECT_NE(chained, kept);
+}
+
+// Fill lines over a square with a hole: a line every step, crossing the boundary and the
+// hole, at any angle the pairs of crossings lie inside the region.
+TEST(ParallelFillLines, PairsOfCrossingsLieInsideTheRegion)
+{
+    const Polylines region{squareRing(0, 0, 10), squareRing(3, 3, 4)};
+    const ScanLines level = parallelFillLines(contoursOf(region), 0.0, 1.0);
+    ASSERT_EQ(level.size(), 9u);
+    for (const ScanLine &line : level) {
+        // A line along the hole's lower edge crosses its sides; one along the upper edge not.
+        const bool throughHole = line[0].y >= 3 && line[0].y < 7;
+        ASSERT_EQ(line.size(), throughHole ? 4u : 2u) << line[0].y;
+        EXPECT_NEAR(line.front().x, 0, 1e-9);
+        EXPECT_NEAR(line.back().x, 10, 1e-9);
+    }
+    for (double angle : {0.0, 30.0, 45.0, 90.0, 137.0, -60.0}) {
+        const ScanLines lines = parallelFillLines(contoursOf(region), angle, 0.7);
+        EXPECT_GT(lines.size(), 10u) << angle;
+        for (const ScanLine &line : lines) {
+            ASSERT_EQ(line.size() % 2, 0u) << angle;
+            for (std::size_t i = 0; i + 1 < line.size(); i += 2) {
+                EXPECT_NEAR(distanceToContours(line[i], region), 0, 1e-9);
+                EXPECT_TRUE(insideRegion((line[i] + line[i + 1]) / 2.0, region)) << angle;
+            }
+        }
+    }
+    EXPECT_THROW(parallelFillLines(contoursOf(region), 0.0, 0.0), ToolpathError);
+    EXPECT_THROW(parallelFillLines(contoursOf(region), std::nan(""), 1.0), ToolpathError);
+    EXPECT_THROW(parallelFillLines(contoursOf({squareRing(0, 0, 1e6)}), 0.0, 1e-3), ToolpathError);
+}
+
+class FillPassOutline : public testing::TestWithParam<OutlineCase>
+{
+};
+
+// Line fill of real outlines, zig-zag, offset in from the outline: lines and contour passes
+// stay in the shrunk region and ramps keep their angle.
+TEST_P(FillPassOutline, StaysInsideTheRegion)
+{
+    const OutlineCase &c = GetParam();
+    const Polylines outline = loadOutlines(c.name);
+    PathHelper helper;
+    PassRequest request = contourRequest(-0.8, c.ramping);
+    request.mode = kZigZagFillPass;
+    request.fillStep = 0.6;
+    request.fillAngle = 30.0;
+    request.firstPass = c.firstPass;
+    const std::vector<ToolpathPoint> pass =
+        helper.processPass(PathGenParams{}, contoursOf(outline), request);
+    ASSERT_FALSE(pass.empty());
+    // Links between lines are limited by rings 0.02 wider than the offset, so that the line
+    // ends lying on the offset ring do not count as crossings.
+    expectInsideAllowedRegion(pass, outline, 0.78);
+    expectNoSteeperThan(pass, c.firstPass ? request.rampEntryAngle : request.rampAngle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Glyphs, FillPassOutline,
+                         testing::Values(OutlineCase{"glyph-eight.txt", false, false},
+                                         OutlineCase{"glyph-ampersand.txt", true, false}));
+
+// Fill of a square on its contour: fill lines one-way, then the contour; its direction
+// follows the request; order code 2 reverses the lines; no step, no lines.
+TEST(FillPass, LinesThenContourInTheOrderAsked)
+{
+    const Polylines square{squareRing(0, 0, 10)};
+    auto run = [&](bool keepDirection, std::int32_t orderCode, double step) {
+        PathHelper helper;
+        PassRequest request = contourRequest(0, false);
+        request.mode = kOneWayFillPass;
+        request.fillStep = step;
+        request.keepDirection = keepDirection;
+        request.orderCode = orderCode;
+        return helper.processPass(PathGenParams{}, contoursOf(square), request);
+    };
+    const std::vector<ToolpathPoint> plain = run(true, 3, 1.0);
+    // Nine lines of a rapid and a feed, then the closed contour of five points.
+    ASSERT_EQ(plain.size(), 9u * 2 + 5);
+    EXPECT_EQ(plain[0].y, 1.0);
+    EXPECT_EQ(plain[16].y, 9.0);
+    const std::vector<ToolpathPoint> reversedLines = run(true, 2, 1.0);
+    ASSERT_EQ(reversedLines.size(), plain.size());
+    EXPECT_EQ(reversedLines[0].y, 9.0);
+    const std::vector<ToolpathPoint> reversedContour = run(false, 3, 1.0);
+    ASSERT_EQ(reversedContour.size(), plain.size());
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(reversedContour[18 + i].x, plain[22 - i].x) << i;
+        EXPECT_EQ(reversedContour[18 + i].y, plain[22 - i].y) << i;
+    }
+    const std::vector<ToolpathPoint> contourOnly = run(true, 3, 0.0);
+    ASSERT_EQ(contourOnly.size(), 5u);
+    EXPECT_EQ(contourOnly[0].kind, kTravelMoveKind);
+}
+
+// With ramps every fill run descends onto its first point and then cuts it; a run whose ramp
+// has nothing to descend is entered by a rapid, never by a feed from the previous run.
+TEST(FillPass, EveryRunIsEnteredByARampOrARapid)
+{
+    const Polylines square{squareRing(0, 0, 10)};
+    for (float layerStep : {1.0f, 0.0f}) {
+        PathHelper helper;
+        PassRequest request = contourRequest(0, true);
+        request.mode = kOneWayFillPass;
+        request.fillStep = 2.0;
+        request.layerStep = layerStep;
+        const std::vector<ToolpathPoint> pass =
+            helper.processPass(PathGenParams{}, contoursOf(square), request);
+        std::size_t entries = 0;
+        for (std::size_t i = 0; i < pass.size(); ++i) {
+            if (pass[i].kind != kTravelMoveKind)
+                continue;
+            ++entries;
+            EXPECT_EQ(pass[i].z, kPassZ + layerStep) << i;
+        }
+        // Four lines and the contour.
+        EXPECT_EQ(entries, 5u) << layerStep;
+        expectNoSteeperThan(pass, request.rampAngle);
+    }
 }
 
 // A box tab on the bottom edge of the ring: the tool rises over it by the tab's height, the
