@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 // Named, so that its helpers hide those of the tests built in the same unit.
 namespace passprocessing {
@@ -90,6 +91,13 @@ struct OutlineCase
     bool firstPass;
 };
 
+// A readable case name: the glyph, the mode, ramped or plain, first pass or later.
+std::string caseName(const std::string &file, const char *mode, bool ramping, bool firstPass)
+{
+    std::string glyph = file.substr(6, file.size() - 10); // "glyph-" ... ".txt"
+    return glyph + mode + (ramping ? "Ramped" : "Plain") + (firstPass ? "First" : "Later");
+}
+
 class ContourPassOutline : public testing::TestWithParam<OutlineCase>
 {
 };
@@ -138,7 +146,11 @@ INSTANTIATE_TEST_SUITE_P(Glyphs, ContourPassOutline,
                          testing::Values(OutlineCase{"glyph-eight.txt", false, false},
                                          OutlineCase{"glyph-eight.txt", true, false},
                                          OutlineCase{"glyph-ampersand.txt", true, true},
-                                         OutlineCase{"glyph-ampersand.txt", false, false}));
+                                         OutlineCase{"glyph-ampersand.txt", false, false}),
+                         [](const testing::TestParamInfo<OutlineCase> &param) {
+                             const OutlineCase &c = param.param;
+                             return caseName(c.name, "Contour", c.ramping, c.firstPass);
+                         });
 
 // A ramp on a ring shorter than it needs runs back and forth until it has descended, always
 // along the ring and ending where the ring's cut starts at the pass depth.
@@ -187,33 +199,53 @@ TEST(ContourPass, RingWithoutRampMovesStartsWithARapid)
     EXPECT_EQ(pass.front().z, kPassZ);
 }
 
-class ClearingPassOutline : public testing::TestWithParam<OutlineCase>
+struct ModeCase
+{
+    const char *name;
+    std::int32_t mode;
+    bool ramping;
+    bool firstPass;
+};
+
+class PassModeOutline : public testing::TestWithParam<ModeCase>
 {
 };
 
-// Offset clearing of real outlines: the rings stay in the shrunk region, ramps keep their
-// angle, and with nearest-entry ordering each ring follows the one whose exit is nearest.
-TEST_P(ClearingPassOutline, StaysInsideAndChainsRingsByNearestEntry)
+// Offset clearing and zig-zag line fill of real outlines, offset in by 0.8: every move stays
+// in the shrunk region and ramps keep their angle. Fill links between lines are limited by
+// rings 0.02 wider than the offset, so that line ends lying on the offset ring do not count
+// as crossings; they may come that much nearer the outline.
+TEST_P(PassModeOutline, StaysInsideTheRegionAndRampsKeepTheirAngle)
 {
-    const OutlineCase &c = GetParam();
+    const ModeCase &c = GetParam();
     const Polylines outline = loadOutlines(c.name);
     PathHelper helper;
     PassRequest request = contourRequest(-0.8, c.ramping);
-    request.mode = kOffsetClearingPass;
+    request.mode = c.mode;
     request.firstPass = c.firstPass;
     request.orderCode = 0;
+    request.fillStep = 0.6;
+    request.fillAngle = 30.0;
     const std::vector<ToolpathPoint> pass =
         helper.processPass(PathGenParams{}, contoursOf(outline), request);
     ASSERT_FALSE(pass.empty());
-    expectInsideAllowedRegion(pass, outline, 0.8);
+    expectInsideAllowedRegion(pass, outline, c.mode == kOffsetClearingPass ? 0.8 : 0.78);
     expectNoSteeperThan(pass, c.firstPass ? request.rampEntryAngle : request.rampAngle);
     EXPECT_EQ(helper.moves.size(), pass.size());
     EXPECT_TRUE(helper.gcodeLines.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Glyphs, ClearingPassOutline,
-                         testing::Values(OutlineCase{"glyph-eight.txt", false, false},
-                                         OutlineCase{"glyph-ampersand.txt", true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Glyphs, PassModeOutline,
+    testing::Values(ModeCase{"glyph-eight.txt", kOffsetClearingPass, false, false},
+                    ModeCase{"glyph-ampersand.txt", kOffsetClearingPass, true, true},
+                    ModeCase{"glyph-eight.txt", kZigZagFillPass, false, false},
+                    ModeCase{"glyph-ampersand.txt", kZigZagFillPass, true, false}),
+    [](const testing::TestParamInfo<ModeCase> &param) {
+        const ModeCase &c = param.param;
+        return caseName(c.name, c.mode == kOffsetClearingPass ? "Clearing" : "Fill", c.ramping,
+                        c.firstPass);
+    });
 
 // A boundary with a grid of islands: with nearest-entry ordering each ring after the first
 // starts nearest the end of the ring before among the rings still left; order code 2 keeps
@@ -286,35 +318,6 @@ TEST(ParallelFillLines, PairsOfCrossingsLieInsideTheRegion)
     EXPECT_THROW(parallelFillLines(contoursOf(region), std::nan(""), 1.0), ToolpathError);
     EXPECT_THROW(parallelFillLines(contoursOf({squareRing(0, 0, 1e6)}), 0.0, 1e-3), ToolpathError);
 }
-
-class FillPassOutline : public testing::TestWithParam<OutlineCase>
-{
-};
-
-// Line fill of real outlines, zig-zag, offset in from the outline: lines and contour passes
-// stay in the shrunk region and ramps keep their angle.
-TEST_P(FillPassOutline, StaysInsideTheRegion)
-{
-    const OutlineCase &c = GetParam();
-    const Polylines outline = loadOutlines(c.name);
-    PathHelper helper;
-    PassRequest request = contourRequest(-0.8, c.ramping);
-    request.mode = kZigZagFillPass;
-    request.fillStep = 0.6;
-    request.fillAngle = 30.0;
-    request.firstPass = c.firstPass;
-    const std::vector<ToolpathPoint> pass =
-        helper.processPass(PathGenParams{}, contoursOf(outline), request);
-    ASSERT_FALSE(pass.empty());
-    // Links between lines are limited by rings 0.02 wider than the offset, so that the line
-    // ends lying on the offset ring do not count as crossings.
-    expectInsideAllowedRegion(pass, outline, 0.78);
-    expectNoSteeperThan(pass, c.firstPass ? request.rampEntryAngle : request.rampAngle);
-}
-
-INSTANTIATE_TEST_SUITE_P(Glyphs, FillPassOutline,
-                         testing::Values(OutlineCase{"glyph-eight.txt", false, false},
-                                         OutlineCase{"glyph-ampersand.txt", true, false}));
 
 // Fill of a square on its contour: fill lines one-way, then the contour; its direction
 // follows the request; order code 2 reverses the lines; no step, no lines.
