@@ -378,17 +378,26 @@ TEST(FillPass, EveryRunIsEnteredByARampOrARapid)
     }
 }
 
-// A box tab on the bottom edge of the ring: the tool rises over it by the tab's height, the
-// pass keeps the ring's length in the plane and closes where it began.
-TEST(ContourPass, TabLiftsThePassByItsHeight)
+class TabOnContourPass : public testing::TestWithParam<bool>
 {
+};
+
+// A box tab on the bottom edge of the ring: the tool rises over it by the tab's height, the
+// pass keeps the ring's length in the plane and closes where it began; both processors lift
+// it alike.
+TEST_P(TabOnContourPass, LiftsThePassByItsHeight)
+{
+    const bool withSupports = GetParam();
     PathHelper helper;
     SupportPathProcessor::addSupport(
         helper, test::makeTabSupport(false, {20, 1, kPassZ - 0.001}, {6, 2, 2.001}, {1, 0, 0},
                                      float(kPassZ), float(kPassZ + 2)));
     const Polylines square{squareRing(0, 0, 40)};
+    const std::vector<polygon> contours = contoursOf(square);
+    const PassRequest request = contourRequest(-1, false);
     const std::vector<ToolpathPoint> pass =
-        helper.processPass(PathGenParams{}, contoursOf(square), contourRequest(-1, false));
+        withSupports ? helper.processPassWithSupports(PathGenParams{}, contours, request)
+                     : helper.processPass(PathGenParams{}, contours, request);
     ASSERT_FALSE(pass.empty());
     double length = 0.0;
     double highest = -1e9;
@@ -406,6 +415,33 @@ TEST(ContourPass, TabLiftsThePassByItsHeight)
     EXPECT_NEAR(length, 4 * 38, 10 * kTolerance);
     EXPECT_NEAR(pass.front().x, pass.back().x, kTolerance);
     EXPECT_NEAR(pass.front().y, pass.back().y, kTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, TabOnContourPass, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &param) {
+                             return std::string(param.param ? "WithSupports" : "Plain");
+                         });
+
+// A contour pass on the contour itself follows the outline; both processors give it alike
+// when the helper holds no object supports.
+TEST(ContourPass, OnTheContourFollowsTheOutline)
+{
+    const Polylines square{squareRing(0, 0, 10)};
+    PathHelper plain;
+    PathHelper withSupports;
+    const std::vector<ToolpathPoint> a =
+        plain.processPass(PathGenParams{}, contoursOf(square), contourRequest(0, false));
+    const std::vector<ToolpathPoint> b = withSupports.processPassWithSupports(
+        PathGenParams{}, contoursOf(square), contourRequest(0, false));
+    ASSERT_GE(a.size(), 5u);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(distanceToContours({a[i].x, a[i].y}, square), 0, kTolerance) << i;
+        EXPECT_EQ(a[i].x, b[i].x);
+        EXPECT_EQ(a[i].y, b[i].y);
+        EXPECT_EQ(a[i].kind, b[i].kind);
+    }
+    EXPECT_EQ(plain.gcodeLines, withSupports.gcodeLines);
 }
 
 // Requests the processor cannot work with are refused before anything is appended.
