@@ -18,6 +18,10 @@
 
 namespace toolpath {
 
+struct ObjectSupportFootprint;
+struct PassRequest;
+struct PathGenParams;
+
 // One point of a generated toolpath: the path code's move record (position, move kind and
 // trailing fields the support code leaves zero).
 using ToolpathPoint = PathMove;
@@ -111,6 +115,21 @@ struct PathHelper
     std::vector<ToolpathPoint> splitAtSupports(std::vector<ToolpathPoint> path,
                                                std::int32_t stretchMode,
                                                std::int32_t depth = 0) const;
+
+    // One footprint per box or triangle support, in their order; point supports are skipped.
+    // Throws ToolpathError for any other support kind.
+    std::vector<ObjectSupportFootprint> collectObjectSupports() const;
+    // One pass of the contours as moves at request.passZ, appended to moves (and, for a
+    // contour pass, its G-code lines to gcodeLines) and returned. Tabs (point supports) lift
+    // the pass. Throws ToolpathError for a bad request; nothing is appended then.
+    std::vector<ToolpathPoint> processPass(const PathGenParams &params,
+                                           const std::vector<polygon> &contours,
+                                           const PassRequest &request);
+    // The same, for a helper that may hold box or triangle supports; without any it is
+    // processPass.
+    std::vector<ToolpathPoint> processPassWithSupports(const PathGenParams &params,
+                                                       const std::vector<polygon> &contours,
+                                                       const PassRequest &request);
 };
 
 // Shared: the toolpath builder keeps it across runs and the preview drivers read the same one.

@@ -1,0 +1,314 @@
+// The pass processors of PathHelper: one pass of a contour, offset clearing or line fill
+// operation turned into moves with ramps and supports applied.
+
+#include "PassRequest.h"
+
+#include "CuboidSupport.h"
+#include "FillLines.h"
+#include "OffsetRingWorkers.h"
+#include "PassRamps.h"
+#include "PathHelper.h"
+#include "PointClosures.h"
+#include "RasterBlocks.h"
+#include "ScanLineLinking.h"
+#include "SupportPathError.h"
+#include "ToolpathUtils.h"
+#include "TriangleSupport.h"
+
+#include "../ToolpathError.h"
+#include "../fitting/PathGenParams.h"
+
+#include <gcode/text/GCodeLineWriter.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+
+namespace toolpath {
+
+namespace {
+
+// Ramp angles must lie strictly between flat and vertical.
+constexpr double kRightAngle = 1.57079632679489661923;
+
+void requirePassNumber(double value, const char *name)
+{
+    if (!std::isfinite(value))
+        throw ToolpathError(std::string("pass request: ") + name + " is not a finite number");
+}
+
+// Stand-in for the helical contour lap until the helical moves land: the ring cut flat at
+// the pass depth, entered with a rapid.
+void helicalContourLapStub(const polygon &ring, double passZ, std::vector<ToolpathPoint> &pass)
+{
+    for (std::size_t i = 0; i < ring.points.size(); ++i)
+        appendPoint(pass, ring.points[i].x, ring.points[i].y, passZ,
+                    i == 0 ? kTravelMoveKind : kCutMoveKind);
+}
+
+// Stand-in for the helical entry of offset clearing until the helical moves land: no entry
+// moves, so the rings are entered as the plain case enters them.
+std::vector<ToolpathPoint> helicalEntryStub(const Polylines &auxiliary, const PassRequest &request)
+{
+    (void)auxiliary;
+    (void)request;
+    return {};
+}
+
+std::vector<polygon> offsetRingSet(const std::vector<polygon> &contours, double firstOffset,
+                                   const PassRequest &request, Polylines *auxiliary)
+{
+    RingOffsetSettings settings;
+    settings.ringCount = 1;
+    settings.ringSpacing = 0.0;
+    settings.firstOffset = firstOffset;
+    settings.secondRadius = request.secondRadius;
+    settings.keepDirection = request.keepDirection;
+    Polylines unused;
+    std::vector<polygon> rings;
+    collectOffsetRings(contours, settings, auxiliary ? *auxiliary : unused, rings);
+    return rings;
+}
+
+// The ramp onto the first point followed by the rest of the points as feeds. Without ramp
+// moves the first point comes as a rapid, so the pass never feeds across from the previous
+// ring to the second point.
+void appendRamped(const polygon &ring, const PassRequest &request, std::vector<ToolpathPoint> &pass)
+{
+    std::vector<ToolpathPoint> ramp = rampEntryMoves(ring.points, request);
+    if (ramp.empty())
+        appendPoint(pass, ring.points[0].x, ring.points[0].y, request.passZ, kTravelMoveKind);
+    pass.insert(pass.end(), ramp.begin(), ramp.end());
+    for (std::size_t i = 1; i < ring.points.size(); ++i)
+        appendPoint(pass, ring.points[i].x, ring.points[i].y, request.passZ, kCutMoveKind);
+}
+
+void appendPlain(const polygon &ring, double passZ, std::vector<ToolpathPoint> &pass)
+{
+    for (std::size_t i = 0; i < ring.points.size(); ++i)
+        appendPoint(pass, ring.points[i].x, ring.points[i].y, passZ,
+                    i == 0 ? kTravelMoveKind : kCutMoveKind);
+}
+
+std::vector<ToolpathPoint> contourPass(const PathHelper &helper, const PathGenParams &params,
+                                       const std::vector<polygon> &contours,
+                                       const PassRequest &request)
+{
+    const std::vector<polygon> rings =
+        offsetRingSet(contours, request.contourOffset, request, nullptr);
+    std::vector<ToolpathPoint> pass;
+    for (const polygon &ring : rings) {
+        if (ring.points.empty())
+            continue;
+        if (request.useRamping)
+            appendRamped(ring, request, pass);
+        else if (params.useHelix && ring.closed && rings.size() == 1)
+            helicalContourLapStub(ring, request.passZ, pass);
+        else
+            appendPlain(ring, request.passZ, pass);
+    }
+    if (!pass.empty())
+        pass = helper.splitAtSupports(std::move(pass), 0, 0);
+    return pass;
+}
+
+// Greedy nearest-entry order: each ring is followed by the remaining ring whose entry lies
+// nearest the exit of the one before; ties keep the earlier ring.
+void chainNearestEntry(std::vector<polygon> &rings, bool keepDirection)
+{
+    for (const polygon &ring : rings) {
+        if (ring.points.empty())
+            throw std::out_of_range("offset ring without points");
+    }
+    for (std::size_t j = 0; j + 2 < rings.size(); ++j) {
+        const polygon &exitRing = rings[j];
+        ContourNearerTo nearer;
+        nearer.reference = keepDirection ? exitRing.points.back() : exitRing.points.front();
+        nearer.fromLast = !keepDirection;
+        const auto next =
+            std::min_element(rings.begin() + std::ptrdiff_t(j) + 1, rings.end(), nearer);
+        std::rotate(rings.begin() + std::ptrdiff_t(j) + 1, next, next + 1);
+    }
+}
+
+std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
+                                        const std::vector<polygon> &contours,
+                                        const PassRequest &request)
+{
+    Polylines auxiliary;
+    std::vector<polygon> rings =
+        offsetRingSet(contours, request.contourOffset, request, &auxiliary);
+    if (rings.size() >= 3 && (request.orderCode == 0 || request.orderCode == 1))
+        chainNearestEntry(rings, request.keepDirection);
+    std::vector<ToolpathPoint> pass;
+    const bool helical = params.spiral && contours.size() == 1 && !request.useRamping &&
+                         request.layerStep > 0.0f && !auxiliary.empty();
+    if (helical) {
+        pass = helicalEntryStub(auxiliary, request);
+        // The helix ends where the first ring starts; every other ring is entered by a rapid,
+        // since a feed between separate rings may cross what must stay uncut.
+        for (std::size_t r = 0; r < rings.size(); ++r) {
+            const polygon &ring = rings[r];
+            for (std::size_t i = 0; i < ring.points.size(); ++i) {
+                const bool rapid = i == 0 && (r > 0 || pass.empty());
+                appendPoint(pass, ring.points[i].x, ring.points[i].y, request.passZ,
+                            rapid ? kTravelMoveKind : kCutMoveKind);
+            }
+        }
+        return pass;
+    }
+    for (const polygon &ring : rings) {
+        if (ring.points.empty())
+            continue;
+        if (request.useRamping)
+            appendRamped(ring, request, pass);
+        else
+            appendPlain(ring, request.passZ, pass);
+    }
+    return pass;
+}
+
+std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<polygon> &contours,
+                                    const PassRequest &request)
+{
+    std::vector<polygon> contourSet = contours;
+    std::vector<polygon> limit;
+    if (request.contourOffset != 0.0) {
+        contourSet = offsetRingSet(contours, request.contourOffset, request, nullptr);
+        // A little further in, so that lines stop short of the contour pass that follows.
+        limit = offsetRingSet(contours, request.contourOffset + 0.02, request, nullptr);
+    }
+    ScanLines lines;
+    if (request.fillStep > 0.0)
+        lines = parallelFillLines(contourSet, request.fillAngle, request.fillStep);
+    if (request.orderCode == 2)
+        std::reverse(lines.begin(), lines.end());
+
+    std::vector<ToolpathPoint> fill;
+    if (!lines.empty()) {
+        fill = request.contourOffset == 0.0
+                   ? orderSegments(request.mode, lines, request.passZ)
+                   : SupportPathProcessor::pathsFromContours(helper, lines, limit, request.passZ);
+    }
+    std::vector<ToolpathPoint> pass;
+    if (request.useRamping) {
+        for (const Polyline &run : splitAtRapids(fill)) {
+            std::vector<ToolpathPoint> ramp = rampEntryMoves(run, request);
+            if (ramp.empty())
+                appendPoint(pass, run[0].x, run[0].y, request.passZ, kTravelMoveKind);
+            pass.insert(pass.end(), ramp.begin(), ramp.end());
+            for (std::size_t i = ramp.empty() ? 1 : 0; i < run.size(); ++i)
+                appendPoint(pass, run[i].x, run[i].y, request.passZ, kCutMoveKind);
+        }
+    } else {
+        pass = std::move(fill);
+    }
+
+    for (polygon contour : contourSet) {
+        if (contour.points.empty())
+            continue;
+        if (!request.keepDirection) {
+            std::reverse(contour.points.begin(), contour.points.end());
+            std::reverse(contour.edgeFlags.begin(), contour.edgeFlags.end());
+        }
+        if (request.useRamping)
+            appendRamped(contour, request, pass);
+        else
+            appendPlain(contour, request.passZ, pass);
+    }
+    if (!pass.empty())
+        pass = helper.splitAtSupports(std::move(pass), -1, 0);
+    return pass;
+}
+
+} // namespace
+
+void validatePassRequest(const PassRequest &request)
+{
+    requirePassNumber(request.fillAngle, "fill angle");
+    requirePassNumber(request.fillStep, "fill step");
+    requirePassNumber(request.contourOffset, "contour offset");
+    requirePassNumber(request.secondRadius, "second radius");
+    requirePassNumber(request.rampDistance, "ramp distance");
+    requirePassNumber(request.rampAngle, "ramp angle");
+    requirePassNumber(request.rampEntryAngle, "ramp entry angle");
+    requirePassNumber(request.rampZ, "ramp height");
+    requirePassNumber(request.layerStep, "layer step");
+    requirePassNumber(request.toolRadius, "tool radius");
+    requirePassNumber(request.passZ, "pass depth");
+    if (request.rampZ < 0.0f || request.layerStep < 0.0f)
+        throw ToolpathError("pass request: a ramp height or layer step is negative");
+    if (request.useRamping) {
+        const bool angleOk = request.rampAngle > 0.0f && request.rampAngle < kRightAngle;
+        const bool entryOk = !request.firstPass || (request.rampEntryAngle > 0.0f &&
+                                                    request.rampEntryAngle < kRightAngle);
+        if (!angleOk || !entryOk)
+            throw ToolpathError("pass request: a ramp angle lies outside (0, 90) degrees");
+    }
+}
+
+std::vector<ObjectSupportFootprint> PathHelper::collectObjectSupports() const
+{
+    std::vector<ObjectSupportFootprint> out;
+    for (const std::unique_ptr<PathSupport> &support : supports) {
+        if (!support)
+            continue;
+        ObjectSupportFootprint f;
+        f.x = support->values[0];
+        f.y = support->values[1];
+        if (const auto *box = dynamic_cast<const CuboidSupport *>(support.get())) {
+            f.length = box->size.x;
+            f.topZ = box->topZ;
+            f.bottomZ = box->bottomZ;
+            f.shape = kBoxFootprint;
+        } else if (const auto *tri = dynamic_cast<const TriangleSupport *>(support.get())) {
+            f.length = tri->size.x;
+            f.topZ = tri->topZ;
+            f.bottomZ = tri->bottomZ;
+            f.shape = kTriangleFootprint;
+        } else if (dynamic_cast<const PathSupportPoint *>(support.get())) {
+            continue;
+        } else {
+            throwSupportPathError("unsupported PathSupport type in NewNew processing");
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::vector<ToolpathPoint> PathHelper::processPass(const PathGenParams &params,
+                                                   const std::vector<polygon> &contours,
+                                                   const PassRequest &request)
+{
+    validatePassRequest(request);
+    std::vector<ToolpathPoint> pass;
+    if (request.mode == kContourPass) {
+        pass = contourPass(*this, params, contours, request);
+        gcode::GCodeLineWriter writer;
+        for (std::size_t i = 0; i < pass.size(); ++i)
+            writer.appendMove(pass[i], i == 0, i + 1 == pass.size());
+        gcodeLines.insert(gcodeLines.end(), writer.lines().begin(), writer.lines().end());
+    } else if (request.mode == kOffsetClearingPass) {
+        pass = clearingPass(params, contours, request);
+    } else {
+        pass = fillPass(*this, contours, request);
+    }
+    moves.insert(moves.end(), pass.begin(), pass.end());
+    return pass;
+}
+
+std::vector<ToolpathPoint> PathHelper::processPassWithSupports(const PathGenParams &params,
+                                                               const std::vector<polygon> &contours,
+                                                               const PassRequest &request)
+{
+    // Refuses unknown support kinds before anything is emitted. Box and triangle supports
+    // lift the pass through the same splicing as tabs.
+    (void)collectObjectSupports();
+    return processPass(params, contours, request);
+}
+
+} // namespace toolpath

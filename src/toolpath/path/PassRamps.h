@@ -1,0 +1,26 @@
+#pragma once
+
+// Ramp entries of a pass: the tool descends onto the first point of a point sequence while
+// running back and forth along the sequence, so the entry stays on the path it is about to cut
+// and never descends steeper than the ramp angle.
+
+#include "PathHelper.h"
+
+#include <glm/vec2.hpp>
+
+#include <vector>
+
+namespace toolpath {
+
+struct PassRequest;
+
+// The ramp onto points[0] at request.passZ: a rapid above points[0] at the ramp height
+// (request.rampZ on a first pass, else request.layerStep), then feeds running forwards along
+// the points for at most rampDistance (the whole sequence when it is 0 or less) and back, as
+// many legs as the angle needs (the first pass takes the shallower of rampAngle and
+// rampEntryAngle), ending at points[0] at passZ. Nothing for a height of 0 or less or a
+// sequence without length. Throws ToolpathError when the ramp would need more than 10000 legs.
+std::vector<ToolpathPoint> rampEntryMoves(const std::vector<glm::dvec2> &points,
+                                          const PassRequest &request);
+
+} // namespace toolpath

@@ -1,0 +1,46 @@
+#pragma once
+
+// The arguments of one pass of the pass processors, besides the generation record and the
+// contours. Distances in mm, angles of ramps in radians, the fill angle in degrees.
+
+#include <cstdint>
+
+namespace toolpath {
+
+enum PassMode : std::int32_t
+{
+    kOneWayFillPass = 0,     // line fill, every segment cut the same way
+    kZigZagFillPass = 1,     // line fill, every second line backwards
+    kOffsetClearingPass = 2, // the rings of one offset ring set
+    kContourPass = 3,        // inside, outside or on the contour
+};
+
+struct PassRequest
+{
+    std::int32_t mode = kContourPass; // any value but 2 and 3 is a line fill
+    double fillAngle = 0.0;           // degrees
+    double fillStep = 0.0;            // no fill lines unless above 0
+    double contourOffset = 0.0;       // negative shrinks the region
+    float secondRadius = 0.0f;
+    bool useRamping = false;
+    float rampDistance = 0.0f; // longest leg of a ramp along the path; 0 or less: the whole path
+    float rampAngle = 0.0f;
+    bool firstPass = false;
+    float rampEntryAngle = 0.0f;
+    float rampZ = 0.0f;     // height a first pass ramps down from
+    float layerStep = 0.0f; // height a later pass ramps down from
+    bool keepDirection = true;
+    std::int32_t orderCode = 3; // 0/1 nearest-entry ring order, 2 fill lines reversed
+    bool finishPass = false;
+    double toolRadius = 0.0;
+    bool retractPass = false;
+    // Depth of the pass: every cutting move of the pass lies at this z. Carried with the
+    // request so that passes of different operations never share it.
+    double passZ = 0.0;
+};
+
+// Throws ToolpathError naming the field for a number that is not finite, a negative ramp
+// height or step, or a ramp angle outside (0, 90) degrees when ramping is asked for.
+void validatePassRequest(const PassRequest &request);
+
+} // namespace toolpath
