@@ -5,6 +5,7 @@
 
 #include "CuboidSupport.h"
 #include "FillLines.h"
+#include "HelicalMoves.h"
 #include "OffsetRingWorkers.h"
 #include "PassRamps.h"
 #include "PathHelper.h"
@@ -41,22 +42,68 @@ void requirePassNumber(double value, const char *name)
         throw ToolpathError(std::string("pass request: ") + name + " is not a finite number");
 }
 
-// Stand-in for the helical contour lap until the helical moves land: the ring cut flat at
-// the pass depth, entered with a rapid.
-void helicalContourLapStub(const polygon &ring, double passZ, std::vector<ToolpathPoint> &pass)
+HelixLapRequest lapRequest(const PathGenParams &params, const PassRequest &request)
 {
-    for (std::size_t i = 0; i < ring.points.size(); ++i)
-        appendPoint(pass, ring.points[i].x, ring.points[i].y, passZ,
-                    i == 0 ? kTravelMoveKind : kCutMoveKind);
+    HelixLapRequest lap;
+    lap.passZ = request.passZ;
+    lap.layerStep = request.layerStep;
+    lap.helixStartOffset = params.helixStartOffset;
+    lap.endDepth = params.endDepth;
+    lap.finishStepDown = params.finishStepDown;
+    lap.retractPlaneZ = request.retractPlaneZ;
+    lap.firstPass = request.firstPass;
+    lap.enableLastLayer = params.enableLastLayer;
+    lap.useHelixRetract = params.useHelixRetract;
+    return lap;
 }
 
-// Stand-in for the helical entry of offset clearing until the helical moves land: no entry
-// moves, so the rings are entered as the plain case enters them.
-std::vector<ToolpathPoint> helicalEntryStub(const Polylines &auxiliary, const PassRequest &request)
+// The helical contour lap of one closed ring. Layer and retract laps go over the supports and
+// straight to the helper's moves (they make no G-code text lines); what stays in the pass is
+// appended to it.
+void helicalContourLap(PathHelper &helper, const PathGenParams &params, const polygon &ring,
+                       const PassRequest &request, std::vector<ToolpathPoint> &pass)
 {
-    (void)auxiliary;
-    (void)request;
-    return {};
+    std::vector<glm::dvec2> points = ring.points;
+    // The laps take the ring without its closing point.
+    if (points.size() > 1 && points.front() == points.back())
+        points.pop_back();
+    const HelixLapRequest lap = lapRequest(params, request);
+    auto toMoves = [&helper](std::vector<ToolpathPoint> moves) {
+        if (moves.empty())
+            return;
+        moves = helper.splitAtSupports(std::move(moves), 0, 0);
+        helper.moves.insert(helper.moves.end(), moves.begin(), moves.end());
+    };
+    if (request.retractPass) {
+        if (!params.useHelixRetract)
+            return;
+        for (std::vector<ToolpathPoint> &climb : helicalRetractLaps(
+                 points, request.passZ, request.retractPlaneZ, params.retractLayerDepth))
+            toMoves(std::move(climb));
+    } else if (request.finishPass) {
+        const std::vector<ToolpathPoint> finish = helicalFinishLaps(points, lap);
+        pass.insert(pass.end(), finish.begin(), finish.end());
+    } else {
+        HelixLayerLaps laps = helicalLayerLaps(points, lap);
+        toMoves(std::move(laps.lap));
+        pass.insert(pass.end(), laps.tail.begin(), laps.tail.end());
+    }
+}
+
+// The helical entry of offset clearing, from the auxiliary polygons of the ring offset.
+std::vector<ToolpathPoint> helicalClearingEntry(const PathGenParams &params,
+                                                const Polylines &auxiliary,
+                                                const PassRequest &request)
+{
+    HelixEntryRequest entry;
+    entry.auxiliaryPolygons = &auxiliary;
+    entry.withSupports = false;
+    entry.firstPass = request.firstPass;
+    entry.toolRadius = request.toolRadius;
+    entry.stepDown = params.stepDown;
+    entry.passZ = request.passZ;
+    entry.retractPlaneZ = request.retractPlaneZ;
+    return helicalEntryPoints(entry);
 }
 
 std::vector<polygon> offsetRingSet(const std::vector<polygon> &contours, double firstOffset,
@@ -94,7 +141,7 @@ void appendPlain(const polygon &ring, double passZ, std::vector<ToolpathPoint> &
                     i == 0 ? kTravelMoveKind : kCutMoveKind);
 }
 
-std::vector<ToolpathPoint> contourPass(const PathHelper &helper, const PathGenParams &params,
+std::vector<ToolpathPoint> contourPass(PathHelper &helper, const PathGenParams &params,
                                        const std::vector<polygon> &contours,
                                        const PassRequest &request)
 {
@@ -107,7 +154,7 @@ std::vector<ToolpathPoint> contourPass(const PathHelper &helper, const PathGenPa
         if (request.useRamping)
             appendRamped(ring, request, pass);
         else if (params.useHelix && ring.closed && rings.size() == 1)
-            helicalContourLapStub(ring, request.passZ, pass);
+            helicalContourLap(helper, params, ring, request, pass);
         else
             appendPlain(ring, request.passZ, pass);
     }
@@ -148,7 +195,7 @@ std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
     const bool helical = params.spiral && contours.size() == 1 && !request.useRamping &&
                          request.layerStep > 0.0f && !auxiliary.empty();
     if (helical) {
-        pass = helicalEntryStub(auxiliary, request);
+        pass = helicalClearingEntry(params, auxiliary, request);
         // The helix ends where the first ring starts; every other ring is entered by a rapid,
         // since a feed between separate rings may cross what must stay uncut.
         for (std::size_t r = 0; r < rings.size(); ++r) {
@@ -240,6 +287,7 @@ void validatePassRequest(const PassRequest &request)
     requirePassNumber(request.layerStep, "layer step");
     requirePassNumber(request.toolRadius, "tool radius");
     requirePassNumber(request.passZ, "pass depth");
+    requirePassNumber(request.retractPlaneZ, "retract plane");
     if (request.rampZ < 0.0f || request.layerStep < 0.0f)
         throw ToolpathError("pass request: a ramp height or layer step is negative");
     if (request.useRamping) {
@@ -288,7 +336,7 @@ std::vector<ToolpathPoint> PathHelper::processPass(const PathGenParams &params,
     std::vector<ToolpathPoint> pass;
     if (request.mode == kContourPass) {
         pass = contourPass(*this, params, contours, request);
-        gcode::GCodeLineWriter writer;
+        gcode::GCodeLineWriter writer(gcode::CutHeights{request.retractPlaneZ, 0.0});
         for (std::size_t i = 0; i < pass.size(); ++i)
             writer.appendMove(pass[i], i == 0, i + 1 == pass.size());
         gcodeLines.insert(gcodeLines.end(), writer.lines().begin(), writer.lines().end());

@@ -37,6 +37,9 @@ struct PassRequest
     // Depth of the pass: every cutting move of the pass lies at this z. Carried with the
     // request so that passes of different operations never share it.
     double passZ = 0.0;
+    // Height of rapid moves; the helical entry starts from it and the helical retract climbs
+    // to it.
+    double retractPlaneZ = 1.0;
 };
 
 // Throws ToolpathError naming the field for a number that is not finite, a negative ramp

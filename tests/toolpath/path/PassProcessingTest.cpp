@@ -444,6 +444,74 @@ TEST(ContourPass, OnTheContourFollowsTheOutline)
     EXPECT_EQ(plain.gcodeLines, withSupports.gcodeLines);
 }
 
+// A helical contour layer of one closed ring: the lap goes straight to the helper's moves,
+// descending steadily from one layer above down to the pass depth along the ring, and makes
+// no G-code text; the helical retract climbs back to the retract plane lap by lap.
+TEST(ContourPass, HelicalLayerDescendsToThePassDepthAndTheRetractClimbsBack)
+{
+    const Polylines square{squareRing(0, 0, 10)};
+    PathGenParams params;
+    params.useHelix = true;
+    params.useHelixRetract = true;
+    params.endDepth = 10.0f;
+    PathHelper helper;
+    PassRequest request = contourRequest(-1, false);
+    request.retractPlaneZ = 2.0;
+    helper.processPass(params, contoursOf(square), request);
+    ASSERT_GE(helper.moves.size(), 4u);
+    EXPECT_TRUE(helper.gcodeLines.empty());
+    // One lap of the ring: from a layer above down towards the pass depth, where the next
+    // layer's lap carries on.
+    EXPECT_NEAR(helper.moves.front().z, kPassZ + request.layerStep, 1e-9);
+    EXPECT_GE(helper.moves.back().z, kPassZ);
+    EXPECT_LT(helper.moves.back().z, kPassZ + 0.5 * request.layerStep);
+    for (std::size_t i = 1; i < helper.moves.size(); ++i) {
+        EXPECT_LE(helper.moves[i].z, helper.moves[i - 1].z + 1e-12) << i;
+        EXPECT_NEAR(distanceToContours({helper.moves[i].x, helper.moves[i].y}, square), 1.0,
+                    kTolerance)
+            << i;
+    }
+
+    PathHelper retract;
+    request.retractPass = true;
+    retract.processPass(params, contoursOf(square), request);
+    ASSERT_FALSE(retract.moves.empty());
+    EXPECT_NEAR(retract.moves.back().z, request.retractPlaneZ, 1e-9);
+    for (std::size_t i = 1; i < retract.moves.size(); ++i)
+        EXPECT_GE(retract.moves[i].z, retract.moves[i - 1].z - 1e-12) << i;
+}
+
+// Offset clearing with the spiral entry starts with a helix that ends at the pass depth inside
+// the region, before the first ring.
+TEST(ClearingPass, SpiralEntryDescendsInsideTheRegionToThePassDepth)
+{
+    const Polylines square{squareRing(0, 0, 20)};
+    PathGenParams params;
+    params.spiral = true;
+    PathHelper helper;
+    PassRequest request = contourRequest(-1, false);
+    request.mode = kOffsetClearingPass;
+    request.toolRadius = 1.0;
+    request.secondRadius = 1.0f; // the tool's disc: the offset keeps its finishing polygons
+    request.firstPass = true;
+    request.retractPlaneZ = 2.0;
+    const std::vector<ToolpathPoint> pass =
+        helper.processPass(params, contoursOf(square), request);
+    ASSERT_GE(pass.size(), 3u);
+    EXPECT_NEAR(pass.front().z, request.retractPlaneZ, 1e-9);
+    std::size_t k = 1;
+    while (k < pass.size() && pass[k].z > kPassZ)
+        ++k;
+    ASSERT_LT(k, pass.size()) << "the entry never reaches the pass depth";
+    EXPECT_GT(k, 2u) << "no helix before the first ring";
+    for (std::size_t i = 0; i <= k; ++i) {
+        EXPECT_TRUE(insideRegion({pass[i].x, pass[i].y}, square)) << i;
+        if (i > 0) {
+            EXPECT_LE(pass[i].z, pass[i - 1].z + 1e-12) << i;
+        }
+    }
+}
+
 // Requests the processor cannot work with are refused before anything is appended.
 TEST(PassRequestValidation, RefusesNumbersItCannotUse)
 {
