@@ -291,6 +291,35 @@ TEST(ClearingPass, NearestEntryOrderOnlyWhenAsked)
 
 // Fill lines over a square with a hole: a line every step, crossing the boundary and the
 // hole, at any angle the pairs of crossings lie inside the region.
+// Many scattered islands: each ring is followed by the nearest remaining entry, as a scan of
+// every remaining ring would choose, and no ring is lost or repeated.
+TEST(ClearingPass, NearestEntryChainOverManyScatteredIslands)
+{
+    Polylines region{squareRing(0, 0, 260)};
+    std::uint32_t seed = 12345u;
+    auto jitter = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24) * 4.0 - 2.0;
+    };
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+            region.push_back(squareRing(10 + 12.0 * i + jitter(), 10 + 12.0 * j + jitter(), 4));
+    PathHelper helper;
+    PassRequest request = contourRequest(-0.5, false);
+    request.mode = kOffsetClearingPass;
+    request.orderCode = 0;
+    std::vector<glm::dvec2> starts;
+    for (const ToolpathPoint &p : helper.processPass(PathGenParams{}, contoursOf(region), request))
+        if (p.kind == kTravelMoveKind)
+            starts.emplace_back(p.x, p.y);
+    ASSERT_EQ(starts.size(), region.size());
+    for (std::size_t j = 0; j + 2 < starts.size(); ++j) {
+        const double next = glm::distance(starts[j], starts[j + 1]);
+        for (std::size_t k = j + 2; k < starts.size(); ++k)
+            ASSERT_LE(next, glm::distance(starts[j], starts[k]) + 1e-9) << j << " " << k;
+    }
+}
+
 TEST(ParallelFillLines, PairsOfCrossingsLieInsideTheRegion)
 {
     const Polylines region{squareRing(0, 0, 10), squareRing(3, 3, 4)};
