@@ -26,7 +26,7 @@ DesignAreaController::~DesignAreaController() = default;
 
 CommandStack *DesignAreaController::commandStack() const
 {
-    return m_scene->commandStack ? m_scene->commandStack : CommandStack::instance();
+    return CommandStack::orShared(m_scene->commandStack);
 }
 
 void DesignAreaController::resetScene()

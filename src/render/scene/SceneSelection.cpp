@@ -98,7 +98,7 @@ void Scene::transformTargets(const std::vector<Mesh *> &targets, const glm::mat4
         refreshWorldMatrices(targets[i]);
         newWorld.push_back(next);
     }
-    CommandStack *stack = commandStack ? commandStack : CommandStack::instance();
+    CommandStack *stack = CommandStack::orShared(commandStack);
     auto command = std::make_unique<TransCommand>(this, targets, oldWorld, newWorld, oldLocal);
     // Applied above rather than by redo, which would narrow the selection to
     // the targets; announced all the same.

@@ -165,7 +165,7 @@ void Application::populateScene()
         Sigs::instance()->selectionModified(meshes, flag);
     };
     // Edits reach the scene through its command stack; each one wants a frame.
-    watchedStack = scene->commandStack ? scene->commandStack : CommandStack::instance();
+    watchedStack = CommandStack::orShared(scene->commandStack);
     watchedStack->changed = [this] {
         if (frameRequested)
             frameRequested();

@@ -138,8 +138,7 @@ void Application::onMouse(int x, int y, int button, int action)
     } else if (action == 0) {
         if (!scene->selection.empty() && gizmoController) {
             if (std::unique_ptr<TransCommand> command = gizmoController->takeDragCommand()) {
-                CommandStack *stack =
-                    scene->commandStack ? scene->commandStack : CommandStack::instance();
+                CommandStack *stack = CommandStack::orShared(scene->commandStack);
                 stack->push(std::move(command));
                 Sigs::instance()->selectionModified(scene->selection, false);
             }

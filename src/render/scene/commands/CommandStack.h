@@ -20,6 +20,8 @@ public:
 
     // The process-wide stack, made on the first call.
     static CommandStack *instance();
+    // A scene's own stack when it has one, else the process-wide stack.
+    static CommandStack *orShared(CommandStack *own) { return own ? own : instance(); }
 
     // Runs (except a TransCommand, whose creator already moved the meshes)
     // and records the command, drops every undone command and marks the
