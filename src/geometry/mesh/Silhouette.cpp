@@ -7,6 +7,7 @@
 
 #include "../Clipper.h"
 #include "../GeometryError.h"
+#include "../RegionOps.h"
 
 #include <platform/Job.h>
 
@@ -117,37 +118,12 @@ void SilhouetteQuadNode::collectLeaves(std::vector<const SilhouetteQuadNode *> &
             child->collectLeaves(leaves);
 }
 
-Clip::Point64 toScaled(const glm::dvec2 &p)
-{
-    return {static_cast<std::int64_t>(std::round(p.x * kScale)),
-            static_cast<std::int64_t>(std::round(p.y * kScale))};
-}
-
-Clip::PathsD fromScaled(const Clip::Paths64 &paths)
-{
-    Clip::PathsD out;
-    out.reserve(paths.size());
-    for (const Clip::Path64 &path : paths) {
-        Clip::PathD d;
-        d.reserve(path.size());
-        for (const Clip::Point64 &p : path)
-            d.push_back({static_cast<double>(p.x) / kScale, static_cast<double>(p.y) / kScale});
-        out.push_back(std::move(d));
-    }
-    return out;
-}
-
 Clip::Paths64 toScaledPaths(const Clip::PathsD &paths)
 {
     Clip::Paths64 out;
     out.reserve(paths.size());
-    for (const Clip::PathD &path : paths) {
-        Clip::Path64 p;
-        p.reserve(path.size());
-        for (const Clip::PointD &q : path)
-            p.push_back(toScaled({q.x, q.y}));
-        out.push_back(std::move(p));
-    }
+    for (const Clip::PathD &path : paths)
+        out.push_back(Utility::toPath64(path));
     return out;
 }
 
@@ -160,7 +136,8 @@ Clip::PathsD unionLeafTriangles(const SilhouetteQuadNode &leaf,
     paths.reserve(leaf.triangles.size());
     for (const std::uint64_t t : leaf.triangles) {
         const ProjectedTriangle &tri = projected[t];
-        Clip::Path64 path{toScaled(tri.a), toScaled(tri.b), toScaled(tri.c)};
+        Clip::Path64 path{Utility::toPoint64(tri.a), Utility::toPoint64(tri.b),
+                          Utility::toPoint64(tri.c)};
         if (Clip::Area(path) < 0.0)
             std::reverse(path.begin(), path.end());
         paths.push_back(std::move(path));
@@ -169,7 +146,7 @@ Clip::PathsD unionLeafTriangles(const SilhouetteQuadNode &leaf,
     clipper.AddSubject(paths);
     Clip::Paths64 merged;
     clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, merged);
-    return fromScaled(merged);
+    return Utility::toPathsD(merged);
 }
 
 // Walks forward from the first vertex; of two neighbours both within epsilon the nearer goes
@@ -248,7 +225,7 @@ void flattenSilhouetteTree(const Clip::PolyTree64 &node, Clip::PathsD &paths,
         open.pop_back();
         const Clip::Path64 simple = simplifyRing(polygon->Polygon(), kSimplifyUnits);
         if (simple.size() >= 3 && std::fabs(Clip::Area(simple)) / (kScale * kScale) > kMinArea) {
-            paths.push_back(fromScaled({simple}).front());
+            paths.push_back(Utility::toPathD(simple));
             if (depths)
                 depths->push_back(depth);
         }

@@ -5,6 +5,7 @@
 // the final union's tree into paths with depths.
 
 #include "../../ClipTypes.h"
+#include "../../RegionOps.h"
 
 #include <glm/vec2.hpp>
 
@@ -15,8 +16,8 @@
 
 namespace Silhouette {
 
-// One integer unit of the unions is 1e-4 mm.
-constexpr double kScale = 10000.0;
+// One integer unit of the unions is 1e-4 mm, the program's integer path scale.
+constexpr double kScale = Utility::kIntegerPathScale;
 // Largest lattice coordinate the clipping adapter takes (2^61 - 1).
 constexpr double kMaxScaled = 2305843009213693951.0;
 // Leaves hold at most this many triangles unless their centres cannot be told apart.
@@ -61,9 +62,7 @@ struct SilhouetteQuadNode
     void collectLeaves(std::vector<const SilhouetteQuadNode *> &leaves) const;
 };
 
-// The (u, v) point on the integer lattice, halves away from zero.
-Clip::Point64 toScaled(const glm::dvec2 &p);
-Clip::PathsD fromScaled(const Clip::Paths64 &paths);
+// The paths on the integer lattice, halves away from zero.
 Clip::Paths64 toScaledPaths(const Clip::PathsD &paths);
 
 // NonZero union of the leaf's triangles, each turned counter-clockwise first.
