@@ -2,6 +2,7 @@
 
 #include "ArcFitter.h"
 #include "ArcGeometry.h"
+#include "../core/Polyline.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ namespace {
 
 // Runs of fewer points are not worth an arc.
 constexpr std::size_t kMinArcRun = 5;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kTwoPi = cavc::kTwoPi<double>;
 
 // Appends points first..last as a line, continuing the last piece when that is a line ending
 // on the first point (a stretch split into short halves comes back as lines in a row).

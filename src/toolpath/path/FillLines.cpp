@@ -1,6 +1,7 @@
 #include "FillLines.h"
 
 #include "../ToolpathError.h"
+#include "../core/Polyline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace {
 
 // Bounds the memory a tiny step over a large region can ask for.
 constexpr double kMaxFillLines = 1e6;
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
+constexpr double kDegree = cavc::kPi<double> / 180.0;
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "SupportPathError.h"
 
+#include "../core/Polyline.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -14,7 +16,7 @@ namespace toolpath {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = cavc::kPi<double>;
 constexpr double kNoClearance = std::numeric_limits<double>::max();
 // Steepest descent of the helical entry, in degrees.
 constexpr double kEntryRampDegrees = 2.0;

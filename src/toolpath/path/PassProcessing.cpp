@@ -303,13 +303,14 @@ std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
 std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<polygon> &contours,
                                     const PassRequest &request)
 {
-    std::vector<polygon> contourSet = contours;
+    std::vector<polygon> offsetSet;
     std::vector<polygon> limit;
     if (request.contourOffset != 0.0) {
-        contourSet = offsetRingSet(contours, request.contourOffset, request, nullptr);
+        offsetSet = offsetRingSet(contours, request.contourOffset, request, nullptr);
         // A little further in, so that lines stop short of the contour pass that follows.
         limit = offsetRingSet(contours, request.contourOffset + 0.02, request, nullptr);
     }
+    const std::vector<polygon> &contourSet = request.contourOffset != 0.0 ? offsetSet : contours;
     ScanLines lines;
     if (request.fillStep > 0.0)
         lines = parallelFillLines(contourSet, request.fillAngle, request.fillStep);
