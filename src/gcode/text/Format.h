@@ -84,7 +84,6 @@ private:
     static std::string formatValues(const std::string &text, const Value *values,
                                     std::size_t count);
 
-
     static std::unique_ptr<ArgBase> makeArg(int v) { return std::make_unique<Arg<int>>(v); }
     static std::unique_ptr<ArgBase> makeArg(unsigned v)
     {

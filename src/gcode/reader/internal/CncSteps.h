@@ -17,7 +17,6 @@ constexpr double kPi = 3.14159265358979323846;
 // (rotary) steps reach it only beyond a 1.5 m radius; it bounds the memory one line can take.
 constexpr double kMaxPieces = 10000;
 
-// Every move's startsCut from the move before it (no rotary split).
 // Rotary moves cut into pieces of at most 1 degree, 0.15 mm of travel and 1 mm, into a
 // second list; start flags set.
 void splitRotarySequential(CNC &cnc);
