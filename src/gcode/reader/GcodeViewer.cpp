@@ -62,23 +62,6 @@ private:
     bool m_shown = false;
 };
 
-// The distinct numbers `numbers` hands to its argument, ascending; a run of one number costs
-// one insertion.
-template <typename Numbers> std::vector<std::int32_t> distinct(Numbers &&numbers)
-{
-    std::set<std::int32_t> found;
-    std::int32_t last = 0;
-    bool any = false;
-    numbers([&](std::int32_t number) {
-        if (any && number == last)
-            return;
-        found.insert(number);
-        last = number;
-        any = true;
-    });
-    return {found.begin(), found.end()};
-}
-
 GcodeVertex vertexAt(const std::array<float, 3> &p, const stocksim::CncMove &move)
 {
     GcodeVertex v;
@@ -297,14 +280,18 @@ std::vector<std::int32_t> GcodeViewer::toolNumberCollection() const
 {
     if (!m_program)
         return {};
-    return distinct([this](const auto &insert) {
-        for (const stocksim::CncTool &tool : m_program->tools)
-            if (tool.number > 0)
-                insert(tool.number);
-        for (const stocksim::CncMove &move : m_program->moves)
-            if (move.toolNumber > 0)
-                insert(move.toolNumber);
-    });
+    std::set<std::int32_t> tools;
+    for (const stocksim::CncTool &tool : m_program->tools)
+        if (tool.number > 0)
+            tools.insert(tool.number);
+    // Moves come in long runs of one tool: a run costs one insertion.
+    std::int32_t lastTool = 0;
+    for (const stocksim::CncMove &move : m_program->moves) {
+        if (move.toolNumber > 0 && move.toolNumber != lastTool)
+            tools.insert(move.toolNumber);
+        lastTool = move.toolNumber;
+    }
+    return {tools.begin(), tools.end()};
 }
 
 GcodeLineGeometry GcodeViewer::buildLineGeometry()
