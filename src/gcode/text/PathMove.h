@@ -9,6 +9,7 @@ namespace gcode {
 enum PathMoveKind : std::int32_t {
     kTravelMoveKind = 0xFF0000, // a move at the travel height that does not cut
     kCutMoveKind = 0x00FFFF,    // a feed move that cuts
+    kRampStartMoveKind = 0xFFFF00, // the first point of a ramp entry, reached without cutting
 };
 
 // One tool move of the path code, target position in mm, and the G-code line writer's input.

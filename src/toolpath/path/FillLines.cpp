@@ -86,4 +86,9 @@ ScanLines parallelFillLines(const std::vector<polygon> &region, double angleDegr
     return lines;
 }
 
+ScanLines parallelFillLinesWithEdges(const polygon &, double, double, ScanLineEdges &)
+{
+    throw ToolpathError("parallelFillLinesWithEdges: not available yet");
+}
+
 } // namespace toolpath

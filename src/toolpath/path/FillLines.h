@@ -17,4 +17,9 @@ namespace toolpath {
 // finite, or more than a million lines.
 ScanLines parallelFillLines(const std::vector<polygon> &region, double angleDegrees, double step);
 
+// Lines over one region contour (pieces joined by edge flags) with, per line and point, the
+// region edge the point lies on (edge i runs from point i to point i + 1).
+ScanLines parallelFillLinesWithEdges(const polygon &region, double angleDegrees, double step,
+                                     ScanLineEdges &edgeIds);
+
 } // namespace toolpath

@@ -86,4 +86,11 @@ std::vector<ToolpathPoint> rampEntryMoves(const std::vector<glm::dvec2> &points,
     return out;
 }
 
+// First version: the general ramp until the contour-following one lands.
+std::vector<ToolpathPoint> generateRampPoints(std::vector<glm::dvec2> contour,
+                                              const PassRequest &request)
+{
+    return rampEntryMoves(contour, request);
+}
+
 } // namespace toolpath

@@ -23,4 +23,12 @@ struct PassRequest;
 std::vector<ToolpathPoint> rampEntryMoves(const std::vector<glm::dvec2> &points,
                                           const PassRequest &request);
 
+// The ramp entry of a pass along its own contour (read as an open polyline), descending from
+// request.rampZ + request.layerStep above request.passZ on a first pass (request.layerStep on
+// later ones) at the sine of the ramp angle per mm of travel, ending at contour[0] at
+// request.passZ. The first point has kind kRampStartMoveKind, the others are feeds. Fewer
+// than two points give nothing.
+std::vector<ToolpathPoint> generateRampPoints(std::vector<glm::dvec2> contour,
+                                              const PassRequest &request);
+
 } // namespace toolpath

@@ -7,6 +7,7 @@
 #include "PathMove.h"
 
 #include <geometry/FlaggedContour.h>
+#include <geometry/Polyline.h>
 
 #include <glm/vec3.hpp>
 
@@ -21,6 +22,7 @@ namespace toolpath {
 struct ObjectSupportFootprint;
 struct PassRequest;
 struct PathGenParams;
+struct RingOffsetSettings;
 
 // One point of a generated toolpath: the path code's move record (position, move kind and
 // trailing fields the support code leaves zero).
@@ -102,10 +104,27 @@ public:
 
 struct PathHelper
 {
+    // Set when made; the drivers clear it after the first layer (the first layer alone takes
+    // the pre-offset of offset clearing).
+    bool firstRun = true;
     std::vector<PathMove> moves;
     std::vector<std::string> gcodeLines;
+    // The ring builder's collection of the last ring offsetting (its kept remainders).
+    Polylines offsetPaths;
     std::vector<std::unique_ptr<PathSupport>> supports; // owned
     std::map<std::int32_t, std::vector<PathMove>> movesByPath;
+
+    // Offset rings of a contour set: one contour per ring, in ring order (a negative distance
+    // shrinks the region). ringMode 4 leaves the rings as built; 0 and 1 turn them with
+    // settings.keepDirection. innermost, when given, receives the innermost ring's pieces.
+    // offsetPaths is replaced by the builder's collection.
+    std::vector<polygon> offsetRings(const std::vector<polygon> &contours,
+                                     const RingOffsetSettings &settings, std::int32_t ringMode,
+                                     std::vector<polygon> *innermost = nullptr);
+    // The same with whole contour records (flags included): one closed contour per ring
+    // piece, turned by settings.keepDirection and the sign of the first offset.
+    std::vector<polygon> offsetFlaggedRings(const std::vector<polygon> &contours,
+                                            const RingOffsetSettings &settings);
 
     // The path with the stretch of every support that lifts it spliced in: raisedStretch when
     // stretchMode >= 0, else bridgeStretch. A closed path whose stretch runs over its start is

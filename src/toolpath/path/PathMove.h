@@ -6,6 +6,7 @@
 namespace toolpath {
 
 using gcode::kCutMoveKind;
+using gcode::kRampStartMoveKind;
 using gcode::kTravelMoveKind;
 using gcode::PathMove;
 
