@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace toolpath {
@@ -149,6 +150,9 @@ struct PathHelper
     std::vector<ToolpathPoint> processPassWithSupports(const PathGenParams &params,
                                                        const std::vector<polygon> &contours,
                                                        const PassRequest &request);
+
+    // Replaces moves with the given list.
+    void setVertices(std::vector<ToolpathPoint> vertices) { moves = std::move(vertices); }
 
     // Appends the five lines that open a job for one tool to gcodeLines: "T<n> M6",
     // "S<rpm> M3", "G0 Z<safeZ>", "G0 X<startX> Y<startY>" and "G0 Z<startZ>", numbers as a
