@@ -51,9 +51,9 @@ void clearTrailingFields(std::vector<ToolpathPoint> &points);
 Polylines splitAtRapids(const std::vector<ToolpathPoint> &points);
 
 // Height of the footprint's profile at position (arc length along the path) for a footprint
-// centred at centre with half length halfLength > 0: topZ for a box, for a triangle falling
-// linearly from topZ at the centre to bottomZ at halfLength away (and on beyond it). Whatever
-// the arithmetic gives, infinities and NaN included.
+// centred at centre with half length halfLength > 0: topZ for a box, for a triangle (or any
+// other shape code) falling linearly from topZ at the centre to bottomZ at halfLength away
+// (and on beyond it). Whatever the arithmetic gives, infinities and NaN included.
 double profileHeight(const ObjectSupportFootprint &footprint, double centre, double halfLength,
                      double position);
 // The same; a height that is not finite throws the support path error "profile height
