@@ -9,6 +9,7 @@
 #include <geometry/Polyline.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace toolpath {
@@ -29,6 +30,9 @@ struct ObjectSupportFootprint
     double topZ = 0.0;
     double bottomZ = 0.0;
     std::int32_t shape = kBoxFootprint;
+    // Extent across the path: a pass whose nearest point lies farther than half of it from
+    // (x, y) passes beside the support and is not raised. Unbounded unless the support says.
+    double width = std::numeric_limits<double>::infinity();
 };
 
 // One stretch [first, last] of a point list that supports are applied to; cyclic when it is a

@@ -17,8 +17,6 @@ namespace {
 
 // Arc lengths and parameter spans at or below this are no length at all (mm).
 constexpr double kNoLength = 1e-12;
-// A cyclic pass must close within this in XY (mm).
-constexpr double kClosingTolerance = 1e-7;
 // A point counts as raised, or as a new height, only above this (mm).
 constexpr double kRaiseTolerance = 1e-9;
 
@@ -32,11 +30,18 @@ SupportProfileResult unchanged(const std::vector<ToolpathPoint> &vertices)
 void validateSupport(const ObjectSupportFootprint &s)
 {
     bool ok = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.length) &&
-              s.length > kNoLength && std::isfinite(s.topZ);
+              s.length > kNoLength && std::isfinite(s.topZ) && s.width > 0.0;
     if (ok && s.shape == kTriangleFootprint)
         ok = std::isfinite(s.bottomZ) && s.topZ - s.bottomZ > kRaiseTolerance;
     if (!ok)
         throwSupportPathError(kInvalidSupport);
+}
+
+// A pass whose nearest point lies outside the support's width runs beside it: other rings of a
+// clearing and fill lines elsewhere in the region must stay down.
+bool passesBeside(const ObjectSupportFootprint &support, const SupportHit &hit)
+{
+    return hit.dDistance > support.width / 2.0;
 }
 
 // Shifts of a support's centre by whole pass lengths: a support near the seam of a closed pass
@@ -251,7 +256,7 @@ SupportProfileResult applySupportProfiles(const std::vector<ToolpathPoint> &vert
         const ToolpathPoint &firstPoint = vertices[first];
         const ToolpathPoint &lastPoint = vertices[first + n];
         if (range.cyclic && std::hypot(lastPoint.x - firstPoint.x, lastPoint.y - firstPoint.y) >
-                                kClosingTolerance)
+                                kCyclicClosingTolerance)
             throwSupportPathError(kCyclicPassNotClosed);
 
         arc.assign(n + 1, 0.0);
@@ -309,7 +314,7 @@ SupportProfileResult applySupportProfiles(const std::vector<ToolpathPoint> &vert
             hits.push_back(hit);
 
             const double half = support.length / 2.0;
-            if (half <= kNoLength)
+            if (half <= kNoLength || passesBeside(support, hit))
                 continue;
             const double extent = range.cyclic && total < half ? total : half;
             for (int shift : centreShifts(range.cyclic)) {
@@ -384,6 +389,8 @@ SupportProfileResult applySupportProfilesAlongContour(const std::vector<Toolpath
         const double a1 = span->to;
         for (const SupportHit &hit : hits) {
             const ObjectSupportFootprint &support = supports[hit.nSupport];
+            if (passesBeside(support, hit))
+                continue;
             const double half = support.length / 2.0;
             for (int shift : centreShifts(closed)) {
                 const double centre = shift * total + hit.dArcPos;

@@ -23,6 +23,9 @@ inline constexpr char kCyclicPassNotClosed[] = "cyclic Pass must have explicit m
 inline constexpr char kArcLengthOverflow[] = "XY arc length overflow";
 inline constexpr char kProjectionOverflow[] = "projection overflow";
 
+// The ends of a cyclic pass must meet within this in XY (mm).
+inline constexpr double kCyclicClosingTolerance = 1e-7;
+
 // Most vertices a path handed to the profile routines may hold.
 inline constexpr std::size_t kMaxProfileVertices = 0x3FFFFFFF;
 
@@ -63,19 +66,21 @@ struct SupportProfileResult
 // is not finite. The carried value is an integer in our move record and always finite.
 void validatePathVertices(const std::vector<ToolpathPoint> &vertices);
 
-// The path raised under the profile of every support on every pass range. A segment takes
-// supports only when it ends in a feed point. Ranges are [first, last] vertex indices in path
-// order, consecutive ranges sharing at most one vertex; a cyclic range's last point repeats
-// its first within 1e-7 in XY. Fewer than two points or no supports: the path unchanged,
-// nothing checked beyond the points. Work grows with ranges x supports x segments per range.
+// The path raised under the profile of every support on every pass range whose nearest point
+// lies within half the support's width. A segment takes supports only when it ends in a feed
+// point. Ranges are [first, last] vertex indices in path order, consecutive ranges sharing at
+// most one vertex; a cyclic range's last point repeats its first within 1e-7 in XY. Fewer
+// than two points or no supports: the path unchanged, nothing checked beyond the points.
+// Work grows with ranges x supports x segments per range.
 SupportProfileResult applySupportProfiles(const std::vector<ToolpathPoint> &vertices,
                                           const std::vector<ObjectSupportFootprint> &supports,
                                           const std::vector<PassRange> &passes);
 
-// The path raised under the supports as they lie along a reference contour: the supports are
-// placed on the reference (its points as feeds, a closed one repeating its first point at the
-// end), and every feed segment of the path that lies on one reference segment takes the
-// profile by its positions along the reference, in either direction. Result without hits.
+// The path raised under the supports as they lie along a reference contour: the supports
+// that reach the reference are placed on it (its points as feeds, a closed one repeating its
+// first point at the end), and every feed segment of the path that lies on one reference
+// segment takes the profile by its positions along the reference, in either direction.
+// Result without hits.
 SupportProfileResult applySupportProfilesAlongContour(const std::vector<ToolpathPoint> &path,
                                                       const std::vector<ObjectSupportFootprint> &supports,
                                                       const std::vector<ToolpathPoint> &reference,

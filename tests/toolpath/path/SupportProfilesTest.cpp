@@ -345,6 +345,33 @@ TEST(ApplySupportProfiles, ProfileBelowThePathLeavesTheInput)
     expectSameVertices(skipped.lstVertices, link);
 }
 
+// A support whose width does not reach a pass is still located on it but leaves it down; one
+// of unbounded width raises every pass at its nearest point.
+TEST(ApplySupportProfiles, SupportBesideAPassLeavesItDown)
+{
+    const std::vector<ToolpathPoint> path{rapid(0, 0, -3), feed(10, 0, -3), rapid(0, 10, -3),
+                                          feed(10, 10, -3)};
+    const std::vector<PassRange> passes{range(0, 1), range(2, 3)};
+    ObjectSupportFootprint narrow = flatSupport(5, 1, 4, -1);
+    narrow.width = 3;
+    const SupportProfileResult result = applySupportProfiles(path, {narrow}, passes);
+    ASSERT_EQ(result.lstHits.size(), 2u);
+    expectVertices(result.lstVertices, {{0, 0, -3, kTravelMoveKind},
+                                        {3, 0, -3, kCutMoveKind},
+                                        {3, 0, -1, kCutMoveKind},
+                                        {7, 0, -1, kCutMoveKind},
+                                        {7, 0, -3, kCutMoveKind},
+                                        {10, 0, -3, kCutMoveKind},
+                                        {0, 10, -3, kTravelMoveKind},
+                                        {10, 10, -3, kCutMoveKind}});
+    const SupportProfileResult unbounded =
+        applySupportProfiles(path, {flatSupport(5, 1, 4, -1)}, passes);
+    EXPECT_EQ(unbounded.lstVertices.size(), 12u);
+
+    narrow.width = 0;
+    expectError([&] { applySupportProfiles(path, {narrow}, passes); }, kInvalidSupport);
+}
+
 // A support centred on the seam of a closed pass raises both ends of the lap.
 TEST(ApplySupportProfiles, SupportOnTheSeamRaisesBothSides)
 {
