@@ -174,6 +174,20 @@ void appendPlain(const polygon &ring, double passZ, std::vector<ToolpathPoint> &
 // objects: the box and triangle supports, or nullptr for a helper without any.
 using ObjectSupports = std::vector<ObjectSupportFootprint>;
 
+// The ring ramped into or entered by a rapid, then raised along itself over the box and
+// triangle supports when there are any.
+void appendRing(const polygon &ring, const PassRequest &request, const ObjectSupports *objects,
+                std::vector<ToolpathPoint> &pass)
+{
+    const std::size_t first = pass.size();
+    if (request.useRamping)
+        appendRamped(ring, request, pass);
+    else
+        appendPlain(ring, request.passZ, pass);
+    if (objects)
+        raiseContourStretch(pass, first, ring.points, ring.closed, request.passZ, *objects);
+}
+
 std::vector<ToolpathPoint> contourPass(PathHelper &helper, const PathGenParams &params,
                                        const std::vector<polygon> &contours,
                                        const PassRequest &request, const ObjectSupports *objects)
@@ -184,18 +198,13 @@ std::vector<ToolpathPoint> contourPass(PathHelper &helper, const PathGenParams &
     for (const polygon &ring : rings) {
         if (ring.points.empty())
             continue;
-        const std::size_t first = pass.size();
         const bool helical = params.useHelix && ring.closed && rings.size() == 1;
-        if (request.useRamping)
-            appendRamped(ring, request, pass);
-        else if (helical && objects)
+        if (request.useRamping || !helical)
+            appendRing(ring, request, objects, pass);
+        else if (objects)
             helicalContourTurns(params, ring, request, *objects, pass);
-        else if (helical)
-            helicalContourLap(helper, params, ring, request, pass);
         else
-            appendPlain(ring, request.passZ, pass);
-        if (objects && (request.useRamping || !helical))
-            raiseContourStretch(pass, first, ring.points, ring.closed, request.passZ, *objects);
+            helicalContourLap(helper, params, ring, request, pass);
     }
     if (objects)
         insertFeedStarts(pass);
@@ -332,16 +341,8 @@ std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
         }
     } else {
         for (const polygon &ring : rings) {
-            if (ring.points.empty())
-                continue;
-            const std::size_t first = pass.size();
-            if (request.useRamping)
-                appendRamped(ring, request, pass);
-            else
-                appendPlain(ring, request.passZ, pass);
-            if (objects)
-                raiseContourStretch(pass, first, ring.points, ring.closed, request.passZ,
-                                    *objects);
+            if (!ring.points.empty())
+                appendRing(ring, request, objects, pass);
         }
     }
     if (objects)
@@ -397,14 +398,7 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
             std::reverse(contour.points.begin(), contour.points.end());
             std::reverse(contour.edgeFlags.begin(), contour.edgeFlags.end());
         }
-        const std::size_t first = pass.size();
-        if (request.useRamping)
-            appendRamped(contour, request, pass);
-        else
-            appendPlain(contour, request.passZ, pass);
-        if (objects)
-            raiseContourStretch(pass, first, contour.points, contour.closed, request.passZ,
-                                *objects);
+        appendRing(contour, request, objects, pass);
     }
     if (objects)
         insertFeedStarts(pass);

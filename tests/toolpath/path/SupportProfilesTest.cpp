@@ -1,5 +1,5 @@
-#include <toolpath/ToolpathError.h>
-#include <toolpath/path/SupportPathError.h>
+#include "SupportFixtures.h"
+
 #include <toolpath/path/SupportProfiles.h>
 
 #include <gtest/gtest.h>
@@ -72,15 +72,7 @@ std::vector<ToolpathPoint> squareLap(double side, double z)
             feed(0, 0, z)};
 }
 
-void expectError(const std::function<void()> &call, const std::string &message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected " << message;
-    } catch (const ToolpathError &e) {
-        EXPECT_EQ(std::string(e.what()), std::string(kSupportPathErrorPrefix) + message);
-    }
-}
+using test::expectSupportPathError;
 
 struct Expected
 {
@@ -136,7 +128,7 @@ TEST(ApplySupportProfiles, AcceptsOnlyOrderedRangesInsideThePath)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.error) {
-            expectError([&] { applySupportProfiles(path, support, c.ranges); }, c.error);
+            expectSupportPathError([&] { applySupportProfiles(path, support, c.ranges); }, c.error);
             continue;
         }
         const SupportProfileResult result = applySupportProfiles(path, support, c.ranges);
@@ -162,7 +154,7 @@ TEST(ApplySupportProfiles, CyclicPassClosesWithinTheTolerance)
     lap.back().x = 5e-8;
     EXPECT_TRUE(applySupportProfiles(lap, support, {range(0, 4, true)}).bChanged);
     lap.back().x = 2e-7;
-    expectError([&] { applySupportProfiles(lap, support, {range(0, 4, true)}); },
+    expectSupportPathError([&] { applySupportProfiles(lap, support, {range(0, 4, true)}); },
                 kCyclicPassNotClosed);
 }
 
@@ -197,7 +189,7 @@ TEST(ApplySupportProfiles, ChecksEverySupport)
             EXPECT_TRUE(applySupportProfiles(path, {c.support}, {range(0, 10)}).bChanged);
         } else {
             // A valid support before it does not hide it.
-            expectError(
+            expectSupportPathError(
                 [&] {
                     applySupportProfiles(path, {flatSupport(5, 0, 2, -1), c.support},
                                          {range(0, 10)});
@@ -251,7 +243,7 @@ TEST(ApplySupportProfiles, ReportsTheFirstFaultInCheckOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        expectError([&] { applySupportProfiles(c.vertices, c.supports, c.ranges); }, c.error);
+        expectSupportPathError([&] { applySupportProfiles(c.vertices, c.supports, c.ranges); }, c.error);
     }
 }
 
@@ -369,7 +361,7 @@ TEST(ApplySupportProfiles, SupportBesideAPassLeavesItDown)
     EXPECT_EQ(unbounded.lstVertices.size(), 12u);
 
     narrow.width = 0;
-    expectError([&] { applySupportProfiles(path, {narrow}, passes); }, kInvalidSupport);
+    expectSupportPathError([&] { applySupportProfiles(path, {narrow}, passes); }, kInvalidSupport);
 }
 
 // A support centred on the seam of a closed pass raises both ends of the lap.
@@ -437,7 +429,7 @@ TEST(ApplySupportProfilesAlongContour, RaisesSegmentsByTheirPositionOnTheContour
     // The closed reference is checked like a cyclic pass.
     std::vector<ToolpathPoint> open = reference;
     open.back().y = 1e-6;
-    expectError([&] {
+    expectSupportPathError([&] {
         applySupportProfilesAlongContour({rapid(14, 0, -3), feed(6, 0, -3)}, support, open, true);
     },
                 kCyclicPassNotClosed);
