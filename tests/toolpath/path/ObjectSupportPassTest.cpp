@@ -37,7 +37,7 @@ struct PassCase
     const char *name;
     std::int32_t mode;
     double contourOffset;
-    bool helical;
+    bool helical; // helical contour turns, or the helical entry of a clearing
     bool triangle;
     glm::dvec2 centre; // of the support, on the path
 };
@@ -68,8 +68,11 @@ TEST_P(ObjectSupportPass, RaisesOnlyOverTheSupport)
                                      {2 * kHalfLength, 2 * kHalfWidth, 2.001}, {1, 0, 0},
                                      float(kPassZ), float(kTop)));
     PathGenParams params;
-    params.useHelix = c.helical;
+    params.useHelix = c.helical && c.mode == kContourPass;
+    params.spiral = c.helical && c.mode == kOffsetClearingPass;
     PassRequest request;
+    request.toolRadius = 1.0;
+    request.secondRadius = 1.0f; // the tool's disc: the offset keeps its finishing polygons
     request.mode = c.mode;
     request.contourOffset = c.contourOffset;
     request.fillStep = 1.0;
@@ -80,10 +83,11 @@ TEST_P(ObjectSupportPass, RaisesOnlyOverTheSupport)
     ASSERT_FALSE(pass.empty());
     EXPECT_EQ(helper.moves.size(), pass.size());
 
-    // A helical turn descends one layer step onto the pass depth.
+    // A helical turn or entry descends one layer step (one step down) onto the pass depth.
     const double highestBeside = c.helical ? kPassZ + request.layerStep : kPassZ;
     std::size_t over = 0;
     bool reachesTop = false;
+    bool descends = false; // some point beside the support above the pass depth
     // Vertices and points along every feed, since a cut may cross the support between two
     // vertices.
     auto check = [&](const glm::dvec3 &p, std::size_t i) {
@@ -98,6 +102,7 @@ TEST_P(ObjectSupportPass, RaisesOnlyOverTheSupport)
         } else if (along > kHalfLength + kTolerance || across > kHalfWidth + kTolerance) {
             EXPECT_GE(p.z, kPassZ) << i << ": " << p.x << "," << p.y;
             EXPECT_LE(p.z, highestBeside + 1e-9) << i << ": " << p.x << "," << p.y;
+            descends = descends || p.z > kPassZ + 0.5 * request.layerStep;
             if (!c.helical) {
                 EXPECT_EQ(p.z, kPassZ) << i << ": " << p.x << "," << p.y;
             }
@@ -115,6 +120,7 @@ TEST_P(ObjectSupportPass, RaisesOnlyOverTheSupport)
     }
     EXPECT_GT(over, 0u) << "no point of the pass over the support";
     EXPECT_TRUE(reachesTop);
+    EXPECT_EQ(descends, c.helical);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PassCase{"Contour", kContourPass, -1.0, false, true, {20, 1}},
                     PassCase{"Clearing", kOffsetClearingPass, -1.0, false, false, {20, 1}},
                     PassCase{"Clearing", kOffsetClearingPass, -1.0, false, true, {20, 1}},
+                    PassCase{"SpiralClearing", kOffsetClearingPass, -1.0, true, false, {20, 1}},
+                    PassCase{"SpiralClearing", kOffsetClearingPass, -1.0, true, true, {20, 1}},
                     PassCase{"Fill", kZigZagFillPass, 0.0, false, false, {20, 20.5}},
                     PassCase{"Fill", kZigZagFillPass, 0.0, false, true, {20, 20.5}},
                     PassCase{"Helical", kContourPass, -1.0, true, false, {20, 1}},
