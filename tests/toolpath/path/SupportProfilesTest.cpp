@@ -426,6 +426,11 @@ TEST(ApplySupportProfilesAlongContour, RaisesSegmentsByTheirPositionOnTheContour
         EXPECT_TRUE(result.lstHits.empty());
         expectVertices(result.lstVertices, c.vertices);
     }
+    // Against the contour over part of a tapered support: the heights turn with the path.
+    const SupportProfileResult tapered = applySupportProfilesAlongContour(
+        {rapid(14, 0, -3), feed(9, 0, -3)}, {taperedSupport(10, -1, 4, -1, -3)}, reference, true);
+    expectVertices(tapered.lstVertices,
+                   {{14, 0, -3, r}, {12, 0, -3, f}, {10, 0, -1, f}, {9, 0, -2, f}});
     // The closed reference is checked like a cyclic pass.
     std::vector<ToolpathPoint> open = reference;
     open.back().y = 1e-6;
