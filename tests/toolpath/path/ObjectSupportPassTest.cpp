@@ -32,6 +32,22 @@ std::vector<polygon> squareContours(double side)
     return {polygon(ring)};
 }
 
+// The vertices of the pass and points along every feed, since a cut may cross a support
+// between two vertices; visit(point, index of the vertex it belongs to).
+template <typename Visit>
+void forEachPointAlongFeeds(const std::vector<ToolpathPoint> &pass, Visit visit)
+{
+    for (std::size_t i = 0; i < pass.size(); ++i) {
+        const glm::dvec3 b(pass[i].x, pass[i].y, pass[i].z);
+        visit(b, i);
+        if (i == 0 || pass[i].kind != kCutMoveKind)
+            continue;
+        const glm::dvec3 a(pass[i - 1].x, pass[i - 1].y, pass[i - 1].z);
+        for (double t : {0.25, 0.5, 0.75})
+            visit(a + t * (b - a), i);
+    }
+}
+
 struct PassCase
 {
     const char *name;
@@ -88,8 +104,6 @@ TEST_P(ObjectSupportPass, RaisesOnlyOverTheSupport)
     std::size_t over = 0;
     bool reachesTop = false;
     bool descends = false; // some point beside the support above the pass depth
-    // Vertices and points along every feed, since a cut may cross the support between two
-    // vertices.
     auto check = [&](const glm::dvec3 &p, std::size_t i) {
         const double along = std::fabs(p.x - c.centre.x);
         const double across = std::fabs(p.y - c.centre.y);
@@ -108,16 +122,9 @@ TEST_P(ObjectSupportPass, RaisesOnlyOverTheSupport)
             }
         }
     };
-    for (std::size_t i = 0; i < pass.size(); ++i) {
-        const glm::dvec3 b(pass[i].x, pass[i].y, pass[i].z);
-        ASSERT_TRUE(std::isfinite(b.z)) << i;
-        check(b, i);
-        if (i == 0 || pass[i].kind != kCutMoveKind)
-            continue;
-        const glm::dvec3 a(pass[i - 1].x, pass[i - 1].y, pass[i - 1].z);
-        for (double t : {0.25, 0.5, 0.75})
-            check(a + t * (b - a), i);
-    }
+    for (std::size_t i = 0; i < pass.size(); ++i)
+        ASSERT_TRUE(std::isfinite(pass[i].z)) << i;
+    forEachPointAlongFeeds(pass, check);
     EXPECT_GT(over, 0u) << "no point of the pass over the support";
     EXPECT_TRUE(reachesTop);
     EXPECT_EQ(descends, c.helical);
@@ -136,5 +143,43 @@ INSTANTIATE_TEST_SUITE_P(
                     PassCase{"Helical", kContourPass, -1.0, true, false, {20, 1}},
                     PassCase{"Helical", kContourPass, -1.0, true, true, {20, 1}}),
     caseName);
+
+// The helical retract over a box climbs turn by turn to the retract plane, passes over the box
+// at least at its top and stays in the pass with its G-code lines.
+TEST(ObjectSupportRetract, ClimbsOverTheSupportToTheRetractPlane)
+{
+    PathHelper helper;
+    SupportPathProcessor::addSupport(
+        helper, test::makeTabSupport(false, {20, 1, kPassZ - 0.001},
+                                     {2 * kHalfLength, 2 * kHalfWidth, 2.001}, {1, 0, 0},
+                                     float(kPassZ), float(kTop)));
+    PathGenParams params;
+    params.useHelix = true;
+    params.useHelixRetract = true;
+    params.retractLayerDepth = 2.0f;
+    PassRequest request;
+    request.contourOffset = -1.0;
+    request.passZ = kPassZ;
+    request.layerStep = 1.0f;
+    request.retractPass = true;
+    request.retractPlaneZ = 1.0;
+    const std::vector<ToolpathPoint> pass =
+        helper.processPassWithSupports(params, squareContours(40), request);
+    ASSERT_FALSE(pass.empty());
+    EXPECT_EQ(helper.moves.size(), pass.size());
+    EXPECT_FALSE(helper.gcodeLines.empty());
+    EXPECT_EQ(pass.back().z, request.retractPlaneZ);
+    std::size_t over = 0;
+    forEachPointAlongFeeds(pass, [&](const glm::dvec3 &p, std::size_t i) {
+        EXPECT_GE(p.z, kPassZ) << i;
+        EXPECT_LE(p.z, request.retractPlaneZ) << i;
+        if (std::fabs(p.x - 20) < kHalfLength - kTolerance &&
+            std::fabs(p.y - 1) < kHalfWidth - kTolerance) {
+            EXPECT_GE(p.z, kTop - 1e-9) << i;
+            ++over;
+        }
+    });
+    EXPECT_GT(over, 0u);
+}
 
 } // namespace objectsupportpass
