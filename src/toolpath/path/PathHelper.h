@@ -115,15 +115,18 @@ struct PathHelper
     std::vector<std::unique_ptr<PathSupport>> supports; // owned
     std::map<std::int32_t, std::vector<PathMove>> movesByPath;
 
-    // Offset rings of a contour set: one contour per ring, in ring order (a negative distance
-    // shrinks the region). ringMode 4 leaves the rings as built; 0 and 1 turn them with
-    // settings.keepDirection. innermost, when given, receives the innermost ring's pieces.
-    // offsetPaths is replaced by the builder's collection.
+    // Offset rings of a contour set (a negative distance shrinks the region): one contour per
+    // ring chain, a run of nested rings whose links stay inside the region; pieces that split
+    // apart come as contours of their own, so a pass never links them by a feed. ringMode 4
+    // leaves the rings as built; 0 and 1 turn them with settings.keepDirection. innermost,
+    // when given, receives the last chain's rings. offsetPaths is replaced by the builder's
+    // collection. Throws ToolpathError as edgeFlagRings does (OffsetRingWorkers.h).
     std::vector<polygon> offsetRings(const std::vector<polygon> &contours,
                                      const RingOffsetSettings &settings, std::int32_t ringMode,
                                      std::vector<polygon> *innermost = nullptr);
-    // The same with whole contour records (flags included): one closed contour per ring
-    // piece, turned by settings.keepDirection and the sign of the first offset.
+    // The same with whole contour records: one closed contour per ring piece, turned by
+    // settings.keepDirection and the sign of the first offset (offsetFlaggedRings in
+    // OffsetRingWorkers.h, with offsetPaths as its collection).
     std::vector<polygon> offsetFlaggedRings(const std::vector<polygon> &contours,
                                             const RingOffsetSettings &settings);
 
