@@ -23,11 +23,15 @@ struct PassRequest;
 std::vector<ToolpathPoint> rampEntryMoves(const std::vector<glm::dvec2> &points,
                                           const PassRequest &request);
 
-// The ramp entry of a pass along its own contour (read as an open polyline), descending from
-// request.rampZ + request.layerStep above request.passZ on a first pass (request.layerStep on
-// later ones) at the sine of the ramp angle per mm of travel, ending at contour[0] at
-// request.passZ. The first point has kind kRampStartMoveKind, the others are feeds. Fewer
-// than two points give nothing.
+// The ramp entry of a pass along its own contour, read as an open polyline from its first
+// point to its last. The tool descends by the sine of the ramp angle per mm of travel along
+// the contour (request.rampEntryAngle on a first pass, else request.rampAngle), running back
+// and forth over at most request.rampDistance mm of it, from request.rampZ + request.layerStep
+// above request.passZ on a first pass (request.layerStep on later ones), and ends at contour[0]
+// at request.passZ, where the pass carries on from contour[1]. The first point has kind
+// kRampStartMoveKind, every other one is a feed. Fewer than two points give nothing; a zero
+// angle runs the first stretch level and drops at its end. Throws ToolpathError for a number
+// that is not finite, a negative distance or height, or an entry of more than 1000000 moves.
 std::vector<ToolpathPoint> generateRampPoints(std::vector<glm::dvec2> contour,
                                               const PassRequest &request);
 

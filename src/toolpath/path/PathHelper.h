@@ -97,8 +97,11 @@ public:
     // ends are inside or the move's line meets the sphere between them.
     bool clipMove(const glm::dvec3 &from, const glm::dvec3 &to,
                   std::vector<ToolpathPoint> &out) const override;
-    // Three segments through the centre along x, y and z, each one diameter long.
+    // Three segments through the centre along x, y and z, each one diameter long: the six
+    // extreme points, worked out in single precision from the centre and radius.
     std::vector<glm::vec3> outlineSegments() const override;
+    // A point support holds no state to ask about: always false.
+    bool query() const { return false; }
 
     double radius = 0.0;
 };
