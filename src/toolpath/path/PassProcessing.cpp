@@ -151,12 +151,23 @@ std::vector<polygon> offsetRingSet(const std::vector<polygon> &contours, double 
     return rings;
 }
 
+// The ramp entry onto the first of the points. The pass's moves are rapids and feeds only,
+// so the ramp's start is reached by a rapid.
+std::vector<ToolpathPoint> rampOnto(const std::vector<glm::dvec2> &points,
+                                    const PassRequest &request)
+{
+    std::vector<ToolpathPoint> ramp = generateRampPoints(points, request);
+    if (!ramp.empty())
+        ramp.front().kind = kTravelMoveKind;
+    return ramp;
+}
+
 // The ramp onto the first point followed by the rest of the points as feeds. Without ramp
 // moves the first point comes as a rapid, so the pass never feeds across from the previous
 // ring to the second point.
 void appendRamped(const polygon &ring, const PassRequest &request, std::vector<ToolpathPoint> &pass)
 {
-    std::vector<ToolpathPoint> ramp = rampEntryMoves(ring.points, request);
+    std::vector<ToolpathPoint> ramp = rampOnto(ring.points, request);
     if (ramp.empty())
         appendPoint(pass, ring.points[0].x, ring.points[0].y, request.passZ, kTravelMoveKind);
     pass.insert(pass.end(), ramp.begin(), ramp.end());
@@ -376,7 +387,7 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
     std::vector<ToolpathPoint> pass;
     if (request.useRamping) {
         for (const Polyline &run : splitAtRapids(fill)) {
-            std::vector<ToolpathPoint> ramp = rampEntryMoves(run, request);
+            std::vector<ToolpathPoint> ramp = rampOnto(run, request);
             if (ramp.empty())
                 appendPoint(pass, run[0].x, run[0].y, request.passZ, kTravelMoveKind);
             pass.insert(pass.end(), ramp.begin(), ramp.end());

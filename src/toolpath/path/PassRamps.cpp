@@ -3,6 +3,7 @@
 #include "PassRequest.h"
 
 #include "../ToolpathError.h"
+#include "../internal/Checks.h"
 
 #include <glm/geometric.hpp>
 
@@ -13,81 +14,6 @@
 #include <string>
 
 namespace toolpath {
-
-namespace {
-
-// Bounds the work a shallow angle over a short path can ask for.
-constexpr double kMaxRampLegs = 10000.0;
-
-// The points of the sequence from its start up to arc length leg, the end interpolated.
-std::vector<glm::dvec2> legPoints(const std::vector<glm::dvec2> &points, double leg)
-{
-    std::vector<glm::dvec2> out{points.front()};
-    double travelled = 0.0;
-    for (std::size_t i = 1; i < points.size() && travelled < leg; ++i) {
-        const double length = glm::distance(points[i - 1], points[i]);
-        if (length <= 0.0)
-            continue;
-        if (travelled + length >= leg) {
-            out.push_back(points[i - 1] +
-                          (points[i] - points[i - 1]) * ((leg - travelled) / length));
-            break;
-        }
-        travelled += length;
-        out.push_back(points[i]);
-    }
-    return out;
-}
-
-} // namespace
-
-std::vector<ToolpathPoint> rampEntryMoves(const std::vector<glm::dvec2> &points,
-                                          const PassRequest &request)
-{
-    const double height = request.firstPass ? request.rampZ : request.layerStep;
-    if (points.size() < 2 || !(height > 0.0))
-        return {};
-    double pathLength = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        pathLength += glm::distance(points[i - 1], points[i]);
-    if (!(pathLength > 1e-9))
-        return {};
-    const double angle = request.firstPass ? std::min(request.rampAngle, request.rampEntryAngle)
-                                           : double(request.rampAngle);
-    const double leg = request.rampDistance > 0.0f
-                           ? std::min<double>(request.rampDistance, pathLength)
-                           : pathLength;
-    const double needed = height / std::tan(angle);
-    // An even number of legs brings the tool back to the first point.
-    const double legs = 2.0 * std::max(1.0, std::ceil(needed / (2.0 * leg)));
-    if (!(legs <= kMaxRampLegs))
-        throw ToolpathError("ramp entry needs more than 10000 legs");
-
-    const std::vector<glm::dvec2> forward = legPoints(points, leg);
-    const double total = legs * leg;
-    std::vector<ToolpathPoint> out;
-    out.push_back(
-        toolpathPoint(forward[0].x, forward[0].y, request.passZ + height, kTravelMoveKind));
-    double travelled = 0.0;
-    glm::dvec2 at = forward[0];
-    auto feedTo = [&](const glm::dvec2 &p) {
-        travelled += glm::distance(at, p);
-        at = p;
-        const double z = request.passZ + height * std::max(0.0, 1.0 - travelled / total);
-        out.push_back(toolpathPoint(p.x, p.y, z, kCutMoveKind));
-    };
-    for (int k = 0; k < int(legs); ++k) {
-        if (k % 2 == 0) {
-            for (std::size_t i = 1; i < forward.size(); ++i)
-                feedTo(forward[i]);
-        } else {
-            for (std::size_t i = forward.size() - 1; i-- > 0;)
-                feedTo(forward[i]);
-        }
-    }
-    out.back().z = request.passZ;
-    return out;
-}
 
 namespace {
 
@@ -258,29 +184,23 @@ void zigZagUntil(RampWalk &walk, const std::vector<glm::dvec2> &contour, double 
     }
 }
 
-void requireFinite(double value, const char *name)
-{
-    if (!std::isfinite(value))
-        throw ToolpathError(std::string("ramp entry: ") + name + " is not a finite number");
-}
-
 } // namespace
 
 std::vector<ToolpathPoint> generateRampPoints(std::vector<glm::dvec2> contour,
                                               const PassRequest &request)
 {
-    requireFinite(request.rampDistance, "ramp distance");
-    requireFinite(request.rampAngle, "ramp angle");
-    requireFinite(request.rampEntryAngle, "ramp entry angle");
-    requireFinite(request.rampZ, "ramp height");
-    requireFinite(request.layerStep, "layer step");
-    requireFinite(request.passZ, "pass depth");
+    internal::requireFinite(request.rampDistance, "ramp entry", "ramp distance");
+    internal::requireFinite(request.rampAngle, "ramp entry", "ramp angle");
+    internal::requireFinite(request.rampEntryAngle, "ramp entry", "ramp entry angle");
+    internal::requireFinite(request.rampZ, "ramp entry", "ramp height");
+    internal::requireFinite(request.layerStep, "ramp entry", "layer step");
+    internal::requireFinite(request.passZ, "ramp entry", "pass depth");
     // A negative distance or height would interpolate off the contour or climb.
     if (request.rampDistance < 0.0f || request.rampZ < 0.0f || request.layerStep < 0.0f)
         throw ToolpathError("ramp entry: a ramp distance or height is negative");
     for (const glm::dvec2 &p : contour) {
-        requireFinite(p.x, "contour point");
-        requireFinite(p.y, "contour point");
+        internal::requireFinite(p.x, "ramp entry", "contour point");
+        internal::requireFinite(p.y, "ramp entry", "contour point");
     }
     if (contour.size() < 2)
         return {};

@@ -14,15 +14,6 @@ namespace toolpath {
 
 struct PassRequest;
 
-// The ramp onto points[0] at request.passZ: a rapid above points[0] at the ramp height
-// (request.rampZ on a first pass, else request.layerStep), then feeds running forwards along
-// the points for at most rampDistance (the whole sequence when it is 0 or less) and back, as
-// many legs as the angle needs (the first pass takes the shallower of rampAngle and
-// rampEntryAngle), ending at points[0] at passZ. Nothing for a height of 0 or less or a
-// sequence without length. Throws ToolpathError when the ramp would need more than 10000 legs.
-std::vector<ToolpathPoint> rampEntryMoves(const std::vector<glm::dvec2> &points,
-                                          const PassRequest &request);
-
 // The ramp entry of a pass along its own contour, read as an open polyline from its first
 // point to its last. The tool descends by the sine of the ramp angle per mm of travel along
 // the contour (request.rampEntryAngle on a first pass, else request.rampAngle), running back
