@@ -13,6 +13,7 @@ enum PassMode : std::int32_t
     kZigZagFillPass = 1,     // line fill, every second line backwards
     kOffsetClearingPass = 2, // the rings of one offset ring set
     kContourPass = 3,        // inside, outside or on the contour
+    kDrillPointPass = 4,     // one point at the centre of the contours; fillStep picks the move
 };
 
 struct PassRequest

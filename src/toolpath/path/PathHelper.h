@@ -6,9 +6,12 @@
 
 #include "PathMove.h"
 
+#include "../core/Polyline.h"
+
 #include <geometry/FlaggedContour.h>
 #include <geometry/Polyline.h>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
@@ -170,6 +173,43 @@ struct PathHelper
     // The same from a request: its tool number, spindle speed truncated toward zero (999.99
     // gives 999), safe height, start position and start height.
     void appendToolChangeHeader(const PathGenParams &params);
+    // Passes contour by contour at request.passZ, by request.mode: kDrillPointPass one point at
+    // the centre of the contours' box (a rapid when request.fillStep is 0, else a feed), the
+    // others through contourPasses. Returns all of moves (earlier calls' too). Throws
+    // ToolpathError for a bad request or contour point; nothing is appended then.
+    std::vector<ToolpathPoint> contoursForKind(const std::vector<polygon> &contours,
+                                               const PassRequest &request);
+    // The same with the drill point at centre.
+    std::vector<ToolpathPoint> contoursForKindAt(const std::vector<polygon> &contours,
+                                                 const glm::vec2 &centre,
+                                                 const PassRequest &request);
+    // The passes of one contour, appended to moves and returned, split at the supports:
+    // kOffsetClearingPass the arc-keeping rings |contourOffset| in and then |fillStep| apart
+    // (at most 1000), each fitted with lines and arcs, and their G-code lines (arcs as G2/G3)
+    // appended to gcodeLines; kContourPass the contour, or its ring contourOffset out (negative
+    // in), closed, with its G-code lines; any other mode parallel fill lines fillStep apart at
+    // fillAngle over the contour or its ring, linked one-way (0) or zig-zag (1), followed by
+    // the ring's outline. Throws ToolpathError for a bad request or contour, and "no valid
+    // points" for a contour pass of a contour without points.
+    std::vector<ToolpathPoint> contourPasses(const polygon &contour, const PassRequest &request);
+    // Arc-keeping offset rings of the contour, in ring order: the first firstOffset from it,
+    // each later step from the one before (negative distances inward), at most maxRings,
+    // ending early when nothing is left; a ring that splits goes on as several. Throws
+    // ToolpathError for a distance that is not finite.
+    static std::vector<polygon> arcOffsetRings(const polygon &contour, double step,
+                                               double firstOffset, int maxRings);
+    // The contour as a closed clockwise path of straight segments, without a repeated closing
+    // point.
+    static cavc::Path3d toBulgePath(const polygon &contour);
+    // The contour of the path's points (toPoints).
+    static polygon contourFromBulgePath(const cavc::Path3d &path);
+    // For kContourPass only (anything else gives nothing): each contour, or with a non-zero
+    // contourOffset its offset ring (offsetRings, one ring, orderCode as ring mode) closed,
+    // reversed unless keepDirection, as one pass at passZ; split at the supports, G-code lines
+    // appended to gcodeLines and moves appended to moves. Returns this call's moves. Throws
+    // ToolpathError for a bad request.
+    std::vector<ToolpathPoint> generateProfilePasses(const std::vector<polygon> &contours,
+                                                     const PassRequest &request);
 };
 
 // Shared: the toolpath builder keeps it across runs and the preview drivers read the same one.
