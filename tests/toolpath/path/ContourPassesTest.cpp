@@ -256,11 +256,12 @@ TEST(ContourPasses, LineFillThenTheOutline)
         std::size_t hatchMoves;
         bool outline;
     };
+    // Fill lines lie at even y; the rectangle's edges stay off them.
     const std::vector<Case> cases{
-        {"one-way", kOneWayFillPass, rectangle(0, 0, 10, 10), 8, true},
-        {"zig-zag", kZigZagFillPass, rectangle(0, 0, 10, 10), 8, true},
-        {"unknown linking", 7, rectangle(0, 0, 10, 10), 0, true},
-        {"narrower than the spacing", kOneWayFillPass, rectangle(0, 0, 1, 1), 0, false},
+        {"one-way", kOneWayFillPass, rectangle(0, 1, 10, 9), 8, true},
+        {"zig-zag", kZigZagFillPass, rectangle(0, 1, 10, 9), 8, true},
+        {"unknown linking", 7, rectangle(0, 1, 10, 9), 0, true},
+        {"narrower than the spacing", kOneWayFillPass, rectangle(0, 0.5, 1, 1.5), 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
