@@ -1,6 +1,6 @@
 #include "PolylineSideOffsets.h"
 
-#include "../ToolpathError.h"
+#include "../internal/Checks.h"
 
 #include <glm/geometric.hpp>
 
@@ -15,11 +15,10 @@ using Vec = glm::dvec2;
 
 void requireFinite(const std::vector<glm::vec2> &points, float distance, const char *name)
 {
-    if (!std::isfinite(distance))
-        throw ToolpathError(std::string(name) + ": distance is not finite");
+    internal::requireFinite(distance, name, "distance");
     for (const glm::vec2 &p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            throw ToolpathError(std::string(name) + ": a point is not finite");
+        internal::requireFinite(p.x, name, "a point");
+        internal::requireFinite(p.y, name, "a point");
     }
 }
 

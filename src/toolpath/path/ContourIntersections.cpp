@@ -48,6 +48,22 @@ bool crossings(const polygon &contour, double x0, double y0, double x1, double y
     return found;
 }
 
+// The kept crossings' points into points (emptied first) and, when given, their edges appended
+// to edgeIndices.
+bool intersect(const polygon &contour, double x0, double y0, double x1, double y1,
+               std::vector<glm::dvec2> &points, std::vector<std::int32_t> *edgeIndices)
+{
+    points.clear();
+    std::vector<crossing_detail::EdgeCrossing> kept;
+    const bool found = crossings(contour, x0, y0, x1, y1, kept);
+    for (const crossing_detail::EdgeCrossing &c : kept) {
+        points.push_back(c.point);
+        if (edgeIndices)
+            edgeIndices->push_back(c.edge);
+    }
+    return found;
+}
+
 } // namespace
 
 namespace crossing_detail {
@@ -115,25 +131,13 @@ void orderAndCancelPairs(std::vector<EdgeCrossing> &crossings)
 bool intersectSegment(const polygon &contour, double x0, double y0, double x1, double y1,
                       std::vector<glm::dvec2> &points)
 {
-    points.clear();
-    std::vector<crossing_detail::EdgeCrossing> kept;
-    const bool found = crossings(contour, x0, y0, x1, y1, kept);
-    for (const crossing_detail::EdgeCrossing &c : kept)
-        points.push_back(c.point);
-    return found;
+    return intersect(contour, x0, y0, x1, y1, points, nullptr);
 }
 
 bool intersectSegmentEdges(const polygon &contour, double x0, double y0, double x1, double y1,
                            std::vector<glm::dvec2> &points, std::vector<std::int32_t> &edgeIndices)
 {
-    points.clear();
-    std::vector<crossing_detail::EdgeCrossing> kept;
-    const bool found = crossings(contour, x0, y0, x1, y1, kept);
-    for (const crossing_detail::EdgeCrossing &c : kept) {
-        points.push_back(c.point);
-        edgeIndices.push_back(c.edge);
-    }
-    return found;
+    return intersect(contour, x0, y0, x1, y1, points, &edgeIndices);
 }
 
 bool segmentsIntersect(const glm::dvec2 &p1, const glm::dvec2 &p2, const glm::dvec2 &q1,

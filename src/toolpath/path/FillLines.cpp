@@ -133,14 +133,15 @@ ScanLines sweepLines(const std::vector<ContourEdge> &edges, double angleDegrees,
             throw ToolpathError("fill lines: the region reaches past the ends of the lines");
         ScanLine line;
         line.reserve(found.size());
-        std::vector<std::int32_t> ids;
-        for (const EdgeCrossing &f : found) {
+        for (const EdgeCrossing &f : found)
             line.push_back(f.point);
-            ids.push_back(f.edge);
-        }
         lines.push_back(std::move(line));
-        if (edgeIds)
-            edgeIds->push_back(std::move(ids));
+        if (edgeIds) {
+            std::vector<std::int32_t> &ids = edgeIds->emplace_back();
+            ids.reserve(found.size());
+            for (const EdgeCrossing &f : found)
+                ids.push_back(f.edge);
+        }
     }
     return lines;
 }

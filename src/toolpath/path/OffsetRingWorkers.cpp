@@ -63,9 +63,14 @@ polygon snappedClosed(const polygon &contour)
 std::size_t outerByNesting(const char *operation, const Polylines &paths)
 {
     std::size_t outer = 0;
-    for (std::size_t i = 1; i < paths.size(); ++i)
-        if (std::fabs(polygonArea(paths[i])) > std::fabs(polygonArea(paths[outer])))
+    double outerArea = std::fabs(polygonArea(paths[0]));
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        const double area = std::fabs(polygonArea(paths[i]));
+        if (area > outerArea) {
             outer = i;
+            outerArea = area;
+        }
+    }
     Clip::PathD boundary;
     for (const glm::dvec2 &p : paths[outer])
         boundary.push_back({p.x, p.y});
