@@ -4,6 +4,7 @@
 
 #include "PathHelper.h"
 
+#include "ContourSet.h"
 #include "FillLines.h"
 #include "OffsetRingWorkers.h"
 #include "PassRequest.h"
@@ -71,10 +72,7 @@ void appendContourPass(const std::vector<glm::dvec2> &points, double z, bool clo
 
 std::vector<std::string> moveLines(const std::vector<ToolpathPoint> &moves, double travelHeight)
 {
-    gcode::GCodeLineWriter writer(gcode::CutHeights{travelHeight, 0.0});
-    for (std::size_t i = 0; i < moves.size(); ++i)
-        writer.appendMove(moves[i], i == 0, i + 1 == moves.size());
-    return writer.lines();
+    return gcodeMoveLines(moves, gcode::CutHeights{travelHeight, 0.0});
 }
 
 bool sameMoves(const std::vector<ToolpathPoint> &a, const std::vector<ToolpathPoint> &b)
