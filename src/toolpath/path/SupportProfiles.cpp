@@ -249,8 +249,7 @@ Placement placeSupports(const std::vector<ToolpathPoint> &vertices,
         const auto n = static_cast<std::size_t>(range.last - range.first);
         const ToolpathPoint &firstPoint = vertices[first];
         const ToolpathPoint &lastPoint = vertices[first + n];
-        if (range.cyclic && std::hypot(lastPoint.x - firstPoint.x, lastPoint.y - firstPoint.y) >
-                                kCyclicClosingTolerance)
+        if (range.cyclic && !passEndsMeet(firstPoint, lastPoint))
             throwSupportPathError(kCyclicPassNotClosed);
 
         arc.assign(n + 1, 0.0);
@@ -348,6 +347,11 @@ Placement placeSupports(const std::vector<ToolpathPoint> &vertices,
 }
 
 } // namespace
+
+bool passEndsMeet(const ToolpathPoint &a, const ToolpathPoint &b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y) <= kCyclicClosingTolerance;
+}
 
 void validatePathVertices(const std::vector<ToolpathPoint> &vertices)
 {
