@@ -75,13 +75,13 @@ std::vector<std::string> moveLines(const std::vector<ToolpathPoint> &moves, doub
     return gcodeMoveLines(moves, gcode::CutHeights{travelHeight, 0.0});
 }
 
+// Same positions (PathMove's ==) and kinds, move by move.
 bool sameMoves(const std::vector<ToolpathPoint> &a, const std::vector<ToolpathPoint> &b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](const ToolpathPoint &p, const ToolpathPoint &q) {
-                                                  return p.x == q.x && p.y == q.y && p.z == q.z &&
-                                                         p.kind == q.kind;
-                                              });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ToolpathPoint &p, const ToolpathPoint &q) {
+                          return p == q && p.kind == q.kind;
+                      });
 }
 
 } // namespace
