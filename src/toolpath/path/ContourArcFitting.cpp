@@ -3,6 +3,7 @@
 
 #include "ContourSet.h"
 
+#include "../core/Polyline.h"
 #include "../fitting/CircleFit.h"
 #include "../fitting/SegmentFitter.h"
 
@@ -27,7 +28,6 @@ constexpr double kMaxRunGap = 10.0;
 constexpr std::int64_t kMinRunGain = 4;
 // Runs starting this close to the last chosen one compete with it for the place.
 constexpr std::int64_t kRunRivalry = 4;
-constexpr double kArcFitTwoPi = 6.283185307179586;
 
 bool finiteCircle(const FitCircle &c)
 {
@@ -38,8 +38,8 @@ bool finiteCircle(const FitCircle &c)
 double sweepAngle(double from, double to, bool counterClockwise)
 {
     double d = counterClockwise ? to - from : from - to;
-    d = std::fmod(d, kArcFitTwoPi);
-    return d < 0.0 ? d + kArcFitTwoPi : d;
+    d = std::fmod(d, cavc::kTwoPi<double>);
+    return d < 0.0 ? d + cavc::kTwoPi<double> : d;
 }
 
 // Distance from q to the arc of c from its start to its end angle.

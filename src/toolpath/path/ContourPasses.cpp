@@ -4,6 +4,7 @@
 
 #include "PathHelper.h"
 
+#include "ContourSet.h"
 #include "FillLines.h"
 #include "OffsetRingWorkers.h"
 #include "PassRequest.h"
@@ -71,19 +72,16 @@ void appendContourPass(const std::vector<glm::dvec2> &points, double z, bool clo
 
 std::vector<std::string> moveLines(const std::vector<ToolpathPoint> &moves, double travelHeight)
 {
-    gcode::GCodeLineWriter writer(gcode::CutHeights{travelHeight, 0.0});
-    for (std::size_t i = 0; i < moves.size(); ++i)
-        writer.appendMove(moves[i], i == 0, i + 1 == moves.size());
-    return writer.lines();
+    return gcodeMoveLines(moves, gcode::CutHeights{travelHeight, 0.0});
 }
 
+// Same positions (PathMove's ==) and kinds, move by move.
 bool sameMoves(const std::vector<ToolpathPoint> &a, const std::vector<ToolpathPoint> &b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](const ToolpathPoint &p, const ToolpathPoint &q) {
-                                                  return p.x == q.x && p.y == q.y && p.z == q.z &&
-                                                         p.kind == q.kind;
-                                              });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ToolpathPoint &p, const ToolpathPoint &q) {
+                          return p == q && p.kind == q.kind;
+                      });
 }
 
 } // namespace

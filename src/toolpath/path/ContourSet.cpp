@@ -26,6 +26,15 @@ PathMove moveAt(const glm::dvec2 &p, double z, std::int32_t kind)
 
 } // namespace
 
+std::vector<std::string> gcodeMoveLines(const std::vector<PathMove> &moves,
+                                        const CutHeights &heights)
+{
+    GCodeLineWriter writer(heights);
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        writer.appendMove(moves[i], i == 0, i + 1 == moves.size());
+    return writer.lines();
+}
+
 std::vector<glm::dvec2> arcPreviewPoints(const FittedArc &arc)
 {
     std::vector<glm::dvec2> out;
@@ -62,10 +71,7 @@ void ContourSet::emitGCode(const std::vector<glm::dvec2> &p, const CutHeights &h
             moves.push_back(moveAt(q, heights.cutHeight, kCutMoveKind));
         moves.push_back(moveAt(p[0], heights.cutHeight, kCutMoveKind));
         moves.push_back(moveAt(p[0], heights.travelHeight, kTravelMoveKind));
-        GCodeLineWriter writer(heights);
-        for (std::size_t i = 0; i < moves.size(); ++i)
-            writer.appendMove(moves[i], i == 0, i + 1 == moves.size());
-        gcodeLines = writer.lines();
+        gcodeLines = gcodeMoveLines(moves, heights);
         return;
     }
     if (n == 0)

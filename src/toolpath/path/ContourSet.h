@@ -82,6 +82,10 @@ WindowCoordinates extractWindowCoordinates(const std::vector<glm::dvec2> &points
 FitCircle circleThroughThreePoints(const glm::dvec2 &p1, const glm::dvec2 &p2,
                                    const glm::dvec2 &p3);
 
+// The G-code lines of moves in order (GCodeLineWriter::appendMove), written at heights.
+std::vector<std::string> gcodeMoveLines(const std::vector<PathMove> &moves,
+                                        const gcode::CutHeights &heights);
+
 // Preview points along an arc, one degree apart, without its end point.
 std::vector<glm::dvec2> arcPreviewPoints(const gcode::FittedArc &arc);
 

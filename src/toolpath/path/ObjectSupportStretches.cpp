@@ -18,11 +18,6 @@ PassRange rangeOf(std::size_t first, std::size_t last, bool cyclic)
     return range;
 }
 
-bool closesOn(const ToolpathPoint &a, const ToolpathPoint &b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y) <= kCyclicClosingTolerance;
-}
-
 } // namespace
 
 void raiseContourStretch(std::vector<ToolpathPoint> &pass, std::size_t first,
@@ -42,7 +37,7 @@ void raiseContourStretch(std::vector<ToolpathPoint> &pass, std::size_t first,
     lap.reserve(contour.size() + 1);
     for (const glm::dvec2 &p : contour)
         lap.push_back(toolpathPoint(p.x, p.y, passZ, kCutMoveKind));
-    if (closed && lap.size() > 1 && !closesOn(lap.front(), lap.back()))
+    if (closed && lap.size() > 1 && !passEndsMeet(lap.front(), lap.back()))
         lap.push_back(lap.front());
     const auto from = pass.begin() + static_cast<std::ptrdiff_t>(first);
     const std::vector<ToolpathPoint> stretch(from, pass.end());
@@ -63,7 +58,7 @@ void raiseFillStretches(std::vector<ToolpathPoint> &moves,
         while (end < moves.size() && moves[end].kind == kCutMoveKind)
             ++end;
         if (end - a >= 2)
-            ranges.push_back(rangeOf(a, end - 1, closesOn(moves[a], moves[end - 1])));
+            ranges.push_back(rangeOf(a, end - 1, passEndsMeet(moves[a], moves[end - 1])));
         a = end;
     }
     SupportProfileResult raised = applySupportProfiles(moves, footprints, ranges);

@@ -3,6 +3,7 @@
 
 #include "PassRequest.h"
 
+#include "ContourSet.h"
 #include "CuboidSupport.h"
 #include "FillLines.h"
 #include "FeedStarts.h"
@@ -428,11 +429,9 @@ std::vector<ToolpathPoint> runPass(PathHelper &helper, const PathGenParams &para
     std::vector<ToolpathPoint> pass;
     if (request.mode == kContourPass) {
         pass = contourPass(helper, params, contours, request, objects);
-        gcode::GCodeLineWriter writer(gcode::CutHeights{request.retractPlaneZ, 0.0});
-        for (std::size_t i = 0; i < pass.size(); ++i)
-            writer.appendMove(pass[i], i == 0, i + 1 == pass.size());
-        helper.gcodeLines.insert(helper.gcodeLines.end(), writer.lines().begin(),
-                                 writer.lines().end());
+        const std::vector<std::string> lines =
+            gcodeMoveLines(pass, gcode::CutHeights{request.retractPlaneZ, 0.0});
+        helper.gcodeLines.insert(helper.gcodeLines.end(), lines.begin(), lines.end());
     } else if (request.mode == kOffsetClearingPass) {
         pass = clearingPass(params, contours, request, objects);
     } else {

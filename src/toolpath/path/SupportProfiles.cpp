@@ -219,25 +219,19 @@ bool raiseSegment(const std::vector<ToolpathPoint> &vertices, std::size_t i,
     return changed;
 }
 
-} // namespace
-
-void validatePathVertices(const std::vector<ToolpathPoint> &vertices)
+// Where each support lies on each pass range, and the profile pieces it lays on the feed
+// segments of the range (one list per segment of the path). The vertices are checked already
+// and hold two or more points; supports is not empty.
+struct Placement
 {
-    if (vertices.size() > kMaxProfileVertices)
-        throwSupportPathError(kTooManyInputVertices);
-    for (const ToolpathPoint &p : vertices) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            throwSupportPathError(kNonFiniteInput);
-    }
-}
+    std::vector<std::vector<ProfilePiece>> pieces;
+    std::vector<SupportHit> hits;
+};
 
-SupportProfileResult applySupportProfiles(const std::vector<ToolpathPoint> &vertices,
-                                          const std::vector<ObjectSupportFootprint> &supports,
-                                          const std::vector<PassRange> &passes)
+Placement placeSupports(const std::vector<ToolpathPoint> &vertices,
+                        const std::vector<ObjectSupportFootprint> &supports,
+                        const std::vector<PassRange> &passes)
 {
-    validatePathVertices(vertices);
-    if (vertices.size() < 2 || supports.empty())
-        return unchanged(vertices);
     const auto count = static_cast<std::int64_t>(vertices.size());
     std::vector<std::vector<ProfilePiece>> pieces(vertices.size() - 1);
     for (const ObjectSupportFootprint &support : supports)
@@ -255,8 +249,7 @@ SupportProfileResult applySupportProfiles(const std::vector<ToolpathPoint> &vert
         const auto n = static_cast<std::size_t>(range.last - range.first);
         const ToolpathPoint &firstPoint = vertices[first];
         const ToolpathPoint &lastPoint = vertices[first + n];
-        if (range.cyclic && std::hypot(lastPoint.x - firstPoint.x, lastPoint.y - firstPoint.y) >
-                                kCyclicClosingTolerance)
+        if (range.cyclic && !passEndsMeet(firstPoint, lastPoint))
             throwSupportPathError(kCyclicPassNotClosed);
 
         arc.assign(n + 1, 0.0);
@@ -350,7 +343,35 @@ SupportProfileResult applySupportProfiles(const std::vector<ToolpathPoint> &vert
             }
         }
     }
-    return raisePathUnderProfiles(vertices, std::move(pieces), std::move(hits));
+    return Placement{std::move(pieces), std::move(hits)};
+}
+
+} // namespace
+
+bool passEndsMeet(const ToolpathPoint &a, const ToolpathPoint &b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y) <= kCyclicClosingTolerance;
+}
+
+void validatePathVertices(const std::vector<ToolpathPoint> &vertices)
+{
+    if (vertices.size() > kMaxProfileVertices)
+        throwSupportPathError(kTooManyInputVertices);
+    for (const ToolpathPoint &p : vertices) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            throwSupportPathError(kNonFiniteInput);
+    }
+}
+
+SupportProfileResult applySupportProfiles(const std::vector<ToolpathPoint> &vertices,
+                                          const std::vector<ObjectSupportFootprint> &supports,
+                                          const std::vector<PassRange> &passes)
+{
+    validatePathVertices(vertices);
+    if (vertices.size() < 2 || supports.empty())
+        return unchanged(vertices);
+    Placement placed = placeSupports(vertices, supports, passes);
+    return raisePathUnderProfiles(vertices, std::move(placed.pieces), std::move(placed.hits));
 }
 
 SupportProfileResult applySupportProfilesAlongContour(const std::vector<ToolpathPoint> &path,
@@ -365,9 +386,10 @@ SupportProfileResult applySupportProfilesAlongContour(const std::vector<Toolpath
     whole.first = 0;
     whole.last = static_cast<std::int32_t>(std::min(reference.size() - 1, kMaxProfileVertices));
     whole.cyclic = closed;
-    // Also checks the reference, the supports and the closing of a closed reference.
-    const std::vector<SupportHit> hits =
-        applySupportProfiles(reference, supports, {whole}).lstHits;
+    // Of the reference only the supports' places count: it is not raised itself. The placing
+    // also checks the reference, the supports and the closing of a closed reference.
+    validatePathVertices(reference);
+    const std::vector<SupportHit> hits = placeSupports(reference, supports, {whole}).hits;
 
     std::vector<glm::dvec2> points;
     points.reserve(reference.size());

@@ -26,6 +26,9 @@ inline constexpr char kProjectionOverflow[] = "projection overflow";
 // The ends of a cyclic pass must meet within this in XY (mm).
 inline constexpr double kCyclicClosingTolerance = 1e-7;
 
+// Whether a pass from a to b may be cyclic: its ends meet within kCyclicClosingTolerance in XY.
+bool passEndsMeet(const ToolpathPoint &a, const ToolpathPoint &b);
+
 // Most vertices a path handed to the profile routines may hold.
 inline constexpr std::size_t kMaxProfileVertices = 0x3FFFFFFF;
 
