@@ -236,8 +236,7 @@ public:
             // Small programs take small blocks; large ones blocks of a fixed size.
             m_blocks.emplace_back();
             m_blocks.back().reserve(std::clamp<std::size_t>(m_size, kFirstBlock, kBlock));
-            GcodeText::preferLargePages(m_blocks.back().data(),
-                                        m_blocks.back().capacity() * sizeof(Record));
+            LargePages::advise(m_blocks.back().data(), m_blocks.back().capacity() * sizeof(Record));
         }
         m_blocks.back().push_back(
             Record{position, index, std::uint32_t(line - m_states[index].firstLine)});
