@@ -11,6 +11,7 @@
 #include "internal/GcodeText.h"
 #include "internal/GcodeWords.h"
 #include "internal/LinePipeline.h"
+#include "internal/ListAhead.h"
 #include "internal/Log.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace stocksim {
 
@@ -217,6 +219,8 @@ public:
     };
     static constexpr const char *kCommands[] = {"G0", "G1", "G2", "G3"};
 
+    std::size_t size() const { return m_size; }
+
     // Index of the next state: states from it on belong to moves pushed from now on.
     std::size_t startRun()
     {
@@ -393,6 +397,8 @@ private:
     bool m_returnToInitial = true;
     std::vector<CannedCycle::Step> m_cycleSteps;
     PendingMoves m_moves;
+    // Room for the finished moves, touched while the text is read.
+    std::optional<GcodeText::ListAhead<CncMove>> m_ahead;
     int m_plane = 0;
     std::int32_t m_tool = 0;
     std::int32_t m_savedTool = 0;
@@ -420,13 +426,16 @@ std::string_view recordText(std::string_view line, std::size_t prefixLength)
 
 void Reader::read(std::istream &in)
 {
+    m_ahead.emplace(m_cnc.moves, GcodeText::remainingBytes(in));
     try {
         readLines(in);
     } catch (...) {
         // A refused program keeps what was read before the line that refused it.
+        m_ahead->settle(m_moves.size());
         m_moves.moveInto(m_cnc.moves, nullptr);
         throw;
     }
+    m_ahead->settle(m_moves.size());
     finish();
 }
 
@@ -437,6 +446,7 @@ void Reader::readLines(std::istream &in)
     bool program = true;
     while (lines.next(line)) {
         ++m_line;
+        m_ahead->progress(line.start, m_moves.size());
         m_split = false;
         m_piped = &line;
         program = program && readLine(line);

@@ -274,6 +274,24 @@ int lenientInt(std::string_view text)
     return int(negative ? -value : value);
 }
 
+std::int64_t remainingBytes(std::istream &in)
+{
+    if (!in.good())
+        return -1;
+    const std::istream::pos_type at = in.tellg();
+    if (at == std::istream::pos_type(-1))
+        return -1;
+    std::int64_t bytes = -1;
+    if (in.seekg(0, std::ios::end)) {
+        const std::istream::pos_type end = in.tellg();
+        if (end != std::istream::pos_type(-1))
+            bytes = std::int64_t(end - at);
+    }
+    in.clear();
+    in.seekg(at);
+    return bytes;
+}
+
 std::string_view numberRun(std::string_view text, std::size_t at)
 {
     std::size_t end = at;

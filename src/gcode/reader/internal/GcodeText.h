@@ -63,6 +63,10 @@ private:
     bool m_failed = false;
 };
 
+// Bytes from the stream's position to its end; -1 when the stream cannot tell (a pipe).
+// Leaves the position and a good state as they were.
+std::int64_t remainingBytes(std::istream &in);
+
 // Trailing "\r", "\n", blanks, tabs and NUL characters, then leading blanks and tabs.
 std::string_view trimLine(std::string_view text);
 // Blanks, tabs, "\r" and "\n" at both ends.
