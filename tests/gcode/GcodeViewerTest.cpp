@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <istream>
+#include <streambuf>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -430,6 +432,70 @@ TEST(GcodeViewer, LoadsAFileAndClearsEverything)
     EXPECT_FALSE(viewer.usesRotaryAxis);
     EXPECT_TRUE(viewer.motionSegments().empty());
     EXPECT_EQ(viewer.estimatedSeconds, 0.0f);
+}
+
+// A stream that cannot seek, as a pipe: the readers cannot tell the text's size, so they
+// claim no room ahead of their lists.
+class UnseekableBuffer : public std::streambuf
+{
+public:
+    explicit UnseekableBuffer(const std::string &text)
+    {
+        char *begin = const_cast<char *>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+bool sameMoves(const stocksim::CncMove &a, const stocksim::CncMove &b)
+{
+    return a.command == b.command && a.position == b.position &&
+           a.localPosition == b.localPosition && a.toolNumber == b.toolNumber &&
+           a.sourceLine == b.sourceLine && a.toolpathNumber == b.toolpathNumber &&
+           a.startsCut == b.startsCut && a.power == b.power;
+}
+
+bool sameVertices(const GcodeVertex &a, const GcodeVertex &b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w && a.power == b.power &&
+           a.line == b.line && a.tool == b.tool;
+}
+
+// Large enough (about 1.3 million moves) that the move list and the line geometry are claimed
+// ahead and touched while the text is read: the result must be the one read without.
+TEST(GcodeViewer, RoomClaimedAheadGivesTheSameProgram)
+{
+    std::string text = "T1 M6\nG0 X0 Y0 Z5\nG1 Z-1 F300\n";
+    for (int i = 0; i < 1300000; ++i) {
+        text += i % 50 == 0 ? "G0 X" : "G1 X";
+        text += std::to_string(i % 997);
+        text += " Y";
+        text += std::to_string(i % 1009);
+        text += '\n';
+    }
+    GcodeViewer ahead;
+    ahead.loadText(text);
+
+    GcodeViewer plain;
+    UnseekableBuffer buffer(text);
+    std::istream in(&buffer);
+    plain.clear();
+    plain.readSource(in, "pipe");
+    plain.finishLoad();
+
+    const std::vector<stocksim::CncMove> &moves = ahead.program()->moves;
+    const std::vector<stocksim::CncMove> &plainMoves = plain.program()->moves;
+    ASSERT_EQ(moves.size(), plainMoves.size());
+    ASSERT_GT(moves.size(), 1300000u);
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        ASSERT_TRUE(sameMoves(moves[i], plainMoves[i])) << "move " << i;
+    const std::vector<GcodeVertex> &vertices = ahead.lineGeometry().vertices;
+    const std::vector<GcodeVertex> &plainVertices = plain.lineGeometry().vertices;
+    ASSERT_EQ(vertices.size(), plainVertices.size());
+    ASSERT_GT(vertices.size(), 2500000u);
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+        ASSERT_TRUE(sameVertices(vertices[i], plainVertices[i])) << "vertex " << i;
+    EXPECT_EQ(ahead.totalDistance(), plain.totalDistance());
+    EXPECT_EQ(ahead.motionSegments().size(), plain.motionSegments().size());
 }
 
 } // namespace

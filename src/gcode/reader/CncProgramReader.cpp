@@ -11,6 +11,7 @@
 #include "internal/GcodeText.h"
 #include "internal/GcodeWords.h"
 #include "internal/LinePipeline.h"
+#include "internal/ListAhead.h"
 #include "internal/Log.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace stocksim {
 
@@ -217,6 +219,10 @@ public:
     };
     static constexpr const char *kCommands[] = {"G0", "G1", "G2", "G3"};
 
+    std::size_t size() const { return m_size; }
+    // Moves pushed with a tool.
+    std::size_t toolMoves() const { return m_toolMoves; }
+
     // Index of the next state: states from it on belong to moves pushed from now on.
     std::size_t startRun()
     {
@@ -236,12 +242,12 @@ public:
             // Small programs take small blocks; large ones blocks of a fixed size.
             m_blocks.emplace_back();
             m_blocks.back().reserve(std::clamp<std::size_t>(m_size, kFirstBlock, kBlock));
-            GcodeText::preferLargePages(m_blocks.back().data(),
-                                        m_blocks.back().capacity() * sizeof(Record));
+            LargePages::advise(m_blocks.back().data(), m_blocks.back().capacity() * sizeof(Record));
         }
         m_blocks.back().push_back(
             Record{position, index, std::uint32_t(line - m_states[index].firstLine)});
         ++m_size;
+        m_toolMoves += state.tool > 0;
     }
     // Appends every move to `moves` and empties the list, a block at a time. With
     // `placement` the moves come out finished: placed on the stock, with their local
@@ -290,6 +296,7 @@ public:
         m_states.clear();
         m_reusable = 0;
         m_size = 0;
+        m_toolMoves = 0;
     }
 
 private:
@@ -330,6 +337,7 @@ private:
     // States before this index belong to an earlier run and are not reused.
     std::size_t m_reusable = 0;
     std::size_t m_size = 0;
+    std::size_t m_toolMoves = 0;
 };
 
 class Reader
@@ -394,6 +402,8 @@ private:
     bool m_returnToInitial = true;
     std::vector<CannedCycle::Step> m_cycleSteps;
     PendingMoves m_moves;
+    // Room for the finished moves, touched while the text is read.
+    std::optional<GcodeText::ListAhead<CncMove>> m_ahead;
     int m_plane = 0;
     std::int32_t m_tool = 0;
     std::int32_t m_savedTool = 0;
@@ -421,14 +431,23 @@ std::string_view recordText(std::string_view line, std::size_t prefixLength)
 
 void Reader::read(std::istream &in)
 {
+    m_ahead.emplace(m_cnc.moves, GcodeText::remainingBytes(in));
     try {
         readLines(in);
     } catch (...) {
         // A refused program keeps what was read before the line that refused it.
+        m_ahead->settle(m_moves.size());
         m_moves.moveInto(m_cnc.moves, nullptr);
         throw;
     }
+    const std::size_t read = m_moves.size();
+    const std::size_t toolMoves = m_moves.toolMoves();
+    m_ahead->settle(read);
     finish();
+    // Pieces of split rotary moves count as moves with a tool: a bound is enough.
+    if (m_follower)
+        m_follower->movesRead(m_cnc.moves.size(), toolMoves + (m_cnc.moves.size() -
+                                                               std::min(read, m_cnc.moves.size())));
 }
 
 void Reader::readLines(std::istream &in)
@@ -438,6 +457,7 @@ void Reader::readLines(std::istream &in)
     bool program = true;
     while (lines.next(line)) {
         ++m_line;
+        m_ahead->progress(line.start, m_moves.size());
         m_split = false;
         m_piped = &line;
         program = program && readLine(line);

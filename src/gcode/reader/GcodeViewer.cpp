@@ -8,6 +8,7 @@
 #include "MachineVariableTable.h"
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"
+#include "internal/ListAhead.h"
 #include "internal/Log.h"
 #include "internal/ScanPass.h"
 
@@ -127,6 +128,10 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     // after the reader's, as if it ran second.
     ScanPass pass(m_motionSegments, m_scanSkippedLines, m_headerMaxFeed);
     pass.deferErrors();
+    // The line geometry's room is touched while the moves are gathered.
+    std::vector<GcodeVertex> vertices;
+    GcodeText::ListAhead<GcodeVertex> verticesAhead(vertices, 0);
+    pass.claimVertices(verticesAhead);
     stocksim::parseCncProgram(*m_program, in, sourceName, 1, pass);
     if (in.bad() || (in.fail() && !in.eof()))
         throw GcodeError(std::string(GcodeKeys::kReadSourceFailed) + sourceName);
@@ -203,7 +208,13 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
 
     // Only a read that got this far publishes: a failed one leaves the last good bounds.
     stocksim::CNC::vars().publishProgramBounds(m_bounds);
-    m_lineGeometry = buildLineGeometry();
+    GcodeLineGeometry geometry;
+    const std::size_t segments = drawnSegments(geometry);
+    verticesAhead.settle(2 * segments);
+    geometry.vertices.swap(vertices);
+    GcodeText::reserveOnLargePages(geometry.vertices, 2 * segments);
+    drawnVertices(geometry.vertices);
+    m_lineGeometry = std::move(geometry);
 }
 
 void GcodeViewer::clear()
@@ -296,10 +307,18 @@ std::vector<std::int32_t> GcodeViewer::toolNumberCollection() const
 
 GcodeLineGeometry GcodeViewer::buildLineGeometry()
 {
-    m_drawnRanges.clear();
     GcodeLineGeometry geometry;
+    const std::size_t segments = drawnSegments(geometry);
+    GcodeText::reserveOnLargePages(geometry.vertices, 2 * segments);
+    drawnVertices(geometry.vertices);
+    return geometry;
+}
+
+std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
+{
+    m_drawnRanges.clear();
     if (!m_program)
-        return geometry;
+        return 0;
     const std::vector<stocksim::CncMove> &moves = m_program->moves;
     BoundingBox box;
     std::size_t segments = 0;
@@ -324,16 +343,22 @@ GcodeLineGeometry GcodeViewer::buildLineGeometry()
         geometry.boxMin = box.min;
         geometry.boxMax = box.max;
     }
-    GcodeText::reserveOnLargePages(geometry.vertices, 2 * segments + 16);
+    return segments;
+}
+
+void GcodeViewer::drawnVertices(std::vector<GcodeVertex> &vertices) const
+{
+    if (!m_program)
+        return;
+    const std::vector<stocksim::CncMove> &moves = m_program->moves;
     for (const auto &range : m_drawnRanges) {
         for (std::size_t i = range.first; i < range.second; ++i) {
             const std::array<float, 3> &from = moves[i - 1].position;
             const std::array<float, 3> &to = moves[i].position;
             if (from == to)
                 continue;
-            geometry.vertices.push_back(vertexAt(from, moves[i]));
-            geometry.vertices.push_back(vertexAt(to, moves[i]));
+            vertices.push_back(vertexAt(from, moves[i]));
+            vertices.push_back(vertexAt(to, moves[i]));
         }
     }
-    return geometry;
 }

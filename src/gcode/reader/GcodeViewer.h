@@ -154,6 +154,11 @@ private:
     void setVisible(std::map<std::int32_t, bool> &visibility,
                     const std::vector<std::int32_t> &numbers);
     std::vector<std::int32_t> toolNumberCollection() const;
+    // The first half of buildLineGeometry: the drawn ranges, box and largest line into
+    // `geometry`; returns the number of segments to draw.
+    std::size_t drawnSegments(GcodeLineGeometry &geometry);
+    // The second half: the vertices of the drawn ranges, appended to `vertices`.
+    void drawnVertices(std::vector<GcodeVertex> &vertices) const;
 
     std::int32_t m_totalLines = 0;
     float m_totalDistance = 0;

@@ -3,6 +3,7 @@
 #include "../CNC.h"
 #include "../GcodeMotionParser.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -36,6 +37,12 @@ public:
     // takes. `words`: the line's words when they split without a fault, else null.
     virtual void followLine(std::string_view line, std::int64_t number, std::int64_t start,
                             bool truncated, const std::vector<GcodeWord> *words) = 0;
+    // After the read: how many moves it made, and at most how many of them have a tool.
+    virtual void movesRead(std::size_t moves, std::size_t toolMoves)
+    {
+        (void)moves;
+        (void)toolMoves;
+    }
 };
 
 // parseCncProgram, with `follower` shown every line of `in`.

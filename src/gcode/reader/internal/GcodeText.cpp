@@ -10,13 +10,6 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <system_error>
-#include <thread>
-#include <vector>
-#endif
-
 namespace GcodeText {
 
 namespace {
@@ -281,48 +274,22 @@ int lenientInt(std::string_view text)
     return int(negative ? -value : value);
 }
 
-void preferLargePages(void *data, std::size_t bytes)
+std::int64_t remainingBytes(std::istream &in)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t end = (begin + bytes) & ~(kLargePage - 1);
-    // Advice only: where the system declines, the memory works as before.
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
-void prefault(void *data, std::size_t bytes)
-{
-    constexpr std::size_t kMinBytes = std::size_t(64) << 20;
-    constexpr std::size_t kPage = 4096;
-    if (bytes < kMinBytes)
-        return;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    if (threads < 2)
-        return;
-    char *const begin = static_cast<char *>(data);
-    const std::size_t share = (bytes / threads + kPage - 1) / kPage * kPage;
-    const auto touch = [begin, bytes](std::size_t from, std::size_t to) {
-        for (std::size_t at = from; at < std::min(to, bytes); at += kPage)
-            begin[at] = 0;
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(threads - 1);
-    try {
-        for (unsigned i = 1; i < threads; ++i)
-            workers.emplace_back(touch, i * share, (i + 1) * share);
-    } catch (const std::system_error &) {
-        // No more threads: this one touches the rest as the fill would have.
+    if (!in.good())
+        return -1;
+    const std::istream::pos_type at = in.tellg();
+    if (at == std::istream::pos_type(-1))
+        return -1;
+    std::int64_t bytes = -1;
+    if (in.seekg(0, std::ios::end)) {
+        const std::istream::pos_type end = in.tellg();
+        if (end != std::istream::pos_type(-1))
+            bytes = std::int64_t(end - at);
     }
-    touch(0, share);
-    for (std::thread &worker : workers)
-        worker.join();
+    in.clear();
+    in.seekg(at);
+    return bytes;
 }
 
 std::string_view numberRun(std::string_view text, std::size_t at)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +63,10 @@ private:
     bool m_failed = false;
 };
 
+// Bytes from the stream's position to its end; -1 when the stream cannot tell (a pipe).
+// Leaves the position and a good state as they were.
+std::int64_t remainingBytes(std::istream &in);
+
 // Trailing "\r", "\n", blanks, tabs and NUL characters, then leading blanks and tabs.
 std::string_view trimLine(std::string_view text);
 // Blanks, tabs, "\r" and "\n" at both ends.
@@ -95,19 +101,6 @@ inline bool isNumberChar(char c)
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-// Asks the system to back `bytes` of memory at `data`, not yet written, with large pages
-// where it can: a read that fills hundreds of megabytes then takes a page fault per 2 MB
-// instead of per 4 KB, which on some systems is most of the read's time. Only whole large
-// pages inside the range are affected; elsewhere it does nothing.
-void preferLargePages(void *data, std::size_t bytes);
-
-// Writes to every page of `bytes` of fresh memory at `data` from a few threads, so that the
-// system's first-touch cost (zeroing pages, and on virtual machines backing them), which on
-// some systems is most of the time a large list takes to fill, is paid in parallel. The
-// bytes' values are left unspecified: call it on storage no object lives in yet. Ranges
-// below 64 MB and failures to start a thread touch nothing more than a serial fill would.
-void prefault(void *data, std::size_t bytes);
-
 // Gives `list` room for `capacity` elements on large pages, touched in parallel, its elements
 // moved over; nothing when it has the room already.
 template <typename T> void reserveOnLargePages(std::vector<T> &list, std::size_t capacity)
@@ -116,8 +109,8 @@ template <typename T> void reserveOnLargePages(std::vector<T> &list, std::size_t
         return;
     std::vector<T> grown;
     grown.reserve(capacity);
-    preferLargePages(grown.data(), grown.capacity() * sizeof(T));
-    prefault(grown.data(), grown.capacity() * sizeof(T));
+    LargePages::advise(grown.data(), grown.capacity() * sizeof(T));
+    LargePages::prefault(grown.data(), grown.capacity() * sizeof(T));
     std::move(list.begin(), list.end(), std::back_inserter(grown));
     list.swap(grown);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "CncSteps.h"
+#include "ListAhead.h"
 
 #include "../GcodeViewer.h"
 #include "../../text/GcodeError.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -26,6 +28,10 @@ public:
     void followLine(std::string_view line, std::int64_t number, std::int64_t start,
                     bool truncated, const std::vector<GcodeWord> *words) override;
     void deferErrors() { m_defer = true; }
+    // Once the program reader has made its moves, claims room in `vertices` for the line
+    // geometry of all of them, to be touched while the moves are gathered.
+    void claimVertices(GcodeText::ListAhead<GcodeVertex> &vertices) { m_vertices = &vertices; }
+    void movesRead(std::size_t moves, std::size_t toolMoves) override;
     // After the last line: throws the kept error, logs the overlong lines.
     void finish();
 
@@ -49,5 +55,6 @@ private:
     int m_motion = -1;
     std::int64_t m_overlong = 0;
     bool m_defer = false;
+    GcodeText::ListAhead<GcodeVertex> *m_vertices = nullptr;
     std::optional<GcodeError> m_error;
 };

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "GcodeText.h"
+
+#include <platform/LargePages.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace GcodeText {
+
+// Room for a list that a read fills only at its end, claimed while the text is still being
+// read: from the share of the text read and the list's length it would have so far, the final
+// length is projected, and the list reserved for it on large pages that a thread of its own
+// touches while the read goes on. The first touch of fresh memory, on some systems slower
+// than filling it, so overlaps the reading instead of following it. A projection beyond the
+// room claims new room; a list that ends shorter keeps its room, which a small margin bounds.
+// Lists below 64 MB are left to grow as usual: their first touch costs little.
+//
+// The list must stay empty until settle(); one thread.
+template <typename T> class ListAhead
+{
+public:
+    // `totalBytes`: the size of the text; not positive: nothing is projected. `minBytes`: the
+    // smallest room claimed.
+    ListAhead(std::vector<T> &list, std::int64_t totalBytes,
+              std::size_t minBytes = std::size_t(64) << 20)
+        : m_list(list), m_total(totalBytes), m_minBytes(minBytes)
+    {
+        // A projection needs some text read: never at its first byte.
+        m_next = m_total > 0 ? std::max<std::int64_t>(m_total / 8, 1) : INT64_MAX;
+    }
+
+    // `bytes` of the text read, with `length` elements for the list so far.
+    void progress(std::int64_t bytes, std::size_t length)
+    {
+        if (bytes >= m_next)
+            project(bytes, length);
+    }
+
+    // Claims room for `length` elements now in place of the list's room, as a projection
+    // would; less than the smallest room claims nothing.
+    void claim(std::size_t length)
+    {
+        if (length * sizeof(T) < m_minBytes || length == m_list.capacity())
+            return;
+        if (m_touch) {
+            m_touch->stop();
+            m_touch.reset();
+        }
+        std::vector<T>().swap(m_list);
+        try {
+            m_list.reserve(length);
+        } catch (const std::bad_alloc &) {
+            // The read goes on without room ahead; the list grows as the read finds it.
+            m_next = INT64_MAX;
+            return;
+        }
+        LargePages::advise(m_list.data(), length * sizeof(T));
+        m_touch.emplace(m_list.data(), length * sizeof(T));
+    }
+
+    // Before the list is written, with its final `length`: stops the touching, touches what
+    // the list will use of the rest in parallel and gives back the pages it will not use.
+    void settle(std::size_t length)
+    {
+        m_next = INT64_MAX;
+        if (!m_touch)
+            return;
+        const std::size_t touched = m_touch->stop();
+        m_touch.reset();
+        if (length > m_list.capacity())
+            return;
+        char *const data = reinterpret_cast<char *>(m_list.data());
+        const std::size_t used = length * sizeof(T);
+        if (touched < used)
+            LargePages::prefault(data + touched, used - touched);
+        LargePages::release(data + used, m_list.capacity() * sizeof(T) - used);
+    }
+
+private:
+    static constexpr std::int64_t kChecks = 32;
+
+    void project(std::int64_t bytes, std::size_t length)
+    {
+        m_next = bytes + std::max<std::int64_t>(m_total / kChecks, 1);
+        const double projected = double(length) * double(m_total) / double(bytes);
+        const double capacity = double(m_list.capacity());
+        // A projection below the room claims new room only while the text's first half is
+        // read: later, touching it again would not end before the read does.
+        if (projected <= capacity &&
+            (bytes > m_total / 2 || projected * (1.0 + 2.0 / kChecks) > capacity))
+            return;
+        // Never more than the largest list of the type: a projection is no reason to fail.
+        claim(std::size_t(
+            std::min(projected * (1.0 + 1.0 / kChecks) + 4096, double(m_list.max_size()) / 2)));
+    }
+
+    std::vector<T> &m_list;
+    std::int64_t m_total;
+    std::size_t m_minBytes;
+    std::int64_t m_next;
+    std::optional<LargePages::BackgroundTouch> m_touch;
+};
+
+} // namespace GcodeText

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+
+// Fresh memory for lists of hundreds of megabytes. On some systems the first write to each
+// page (the kernel zeroing it, and on virtual machines the host backing it) costs more than
+// filling the list; these calls make that cost smaller (large pages), parallel (prefault) or
+// paid ahead, while other work runs (BackgroundTouch). Where the system offers none of it they
+// do nothing, and the memory works as before. Any thread.
+namespace LargePages {
+
+// Asks the system to back `bytes` of memory at `data`, not yet written, with large pages:
+// a page fault per 2 MB instead of per 4 KB. Only whole large pages inside the range are
+// affected.
+void advise(void *data, std::size_t bytes);
+
+// Writes to every page of `bytes` of fresh memory at `data` from a few threads, so that the
+// first-touch cost is paid in parallel. The bytes' values are left unspecified: call it on
+// storage no object lives in yet. Ranges below 64 MB and failures to start a thread touch
+// nothing more than a serial fill would.
+void prefault(void *data, std::size_t bytes);
+
+// Gives the pages wholly inside the range back to the system; they read as zero when next
+// touched. For storage no object lives in.
+void release(void *data, std::size_t bytes);
+
+// Writes to the pages of `bytes` of fresh memory at `data`, from the start on, on a thread of
+// its own, until it is stopped. Where no thread can be started it touches nothing.
+class BackgroundTouch
+{
+public:
+    BackgroundTouch(void *data, std::size_t bytes);
+    // Stops and joins.
+    ~BackgroundTouch();
+    BackgroundTouch(const BackgroundTouch &) = delete;
+    BackgroundTouch &operator=(const BackgroundTouch &) = delete;
+
+    // Stops the thread and waits for it; the bytes from the start it touched. The range is
+    // the caller's again, to write, once this returns.
+    std::size_t stop();
+
+private:
+    char *m_data;
+    std::size_t m_bytes;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<std::size_t> m_touched{0};
+    std::thread m_thread;
+};
+
+} // namespace LargePages
