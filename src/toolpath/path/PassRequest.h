@@ -21,6 +21,9 @@ struct PassRequest
     double fillAngle = 0.0;           // degrees
     double fillStep = 0.0;            // no fill lines unless above 0
     double contourOffset = 0.0;       // negative shrinks the region
+    // Offset clearing: the contours are offset by it once before the rings when the helper's
+    // first run flag is set (0: no pre-offset).
+    double firstRunOffset = 0.0;
     float secondRadius = 0.0f;
     bool useRamping = false;
     float rampDistance = 0.0f; // longest leg of a ramp along the path; 0 or less: the whole path
