@@ -36,15 +36,9 @@ bool isRelief(PassForm form)
     return form == PassForm::Relief || form == PassForm::ReliefWithOutline;
 }
 
-// Keep-out rings lie this far outside the boundary rings, so that a link that stays inside
-// the region never meets them. A link across a concave stretch of the boundary is a feed
-// unless it meets them, so the margin is what such a link may cut past the boundary: half
-// the 1e-3 mm a pass may stray, and still well above the region core's 1e-4 mm rounding.
-constexpr double kKeepOutMargin = 0.0005;
-// The checked form takes its boundary on the contours themselves and its keep-out just
-// outside them, whatever the contour offset.
+// The checked form takes its boundary on the contours themselves, whatever the contour
+// offset.
 constexpr double kCheckedBoundaryOffset = 1e-7;
-constexpr double kCheckedKeepOutOffset = kCheckedBoundaryOffset + kKeepOutMargin;
 // Most rings of one clearing; any region runs out of rings long before.
 constexpr int kClearingRingCount = 100000;
 
@@ -255,7 +249,6 @@ std::vector<ToolpathPoint> fillPasses(PathHelper &helper, PassForm form,
 {
     const bool boundaryAware = request.contourOffset != 0.0;
     std::vector<polygon> boundary;
-    std::vector<polygon> keepOut;
     ScanLines lines;
     ScanLineEdges edgeIds;
     polygon region;
@@ -273,14 +266,10 @@ std::vector<ToolpathPoint> fillPasses(PathHelper &helper, PassForm form,
         else
             lines = parallelFillLines(boundary, request.fillAngle, request.fillStep);
     } else {
-        const bool checked = form == PassForm::Checked;
-        const double boundaryOffset = checked ? kCheckedBoundaryOffset : request.contourOffset;
-        const double keepOutOffset =
-            checked ? kCheckedKeepOutOffset : request.contourOffset + kKeepOutMargin;
+        const double boundaryOffset =
+            form == PassForm::Checked ? kCheckedBoundaryOffset : request.contourOffset;
         boundary = helper.offsetRings(contours, singleRing(boundaryOffset, request),
                                       request.orderCode);
-        keepOut = helper.offsetRings(contours, singleRing(keepOutOffset, request),
-                                     request.orderCode);
         lines = parallelFillLines(boundary, request.fillAngle, request.fillStep);
     }
     if (form == PassForm::ReliefWithOutline) {
@@ -304,7 +293,7 @@ std::vector<ToolpathPoint> fillPasses(PathHelper &helper, PassForm form,
         else if (form == PassForm::ReliefWithOutline)
             hatch = walkFillLines(lines);
         else
-            hatch = PathHelper::linkHatchSegmentsChecked(lines, keepOut, request.passZ);
+            hatch = linkScanLinesInside(lines, boundary, request.passZ);
     }
     std::vector<ToolpathPoint> out;
     PassEmitter emit(request, out);

@@ -1,7 +1,5 @@
 #include "PocketChecks.h"
 
-#include "RegionOracle.h"
-
 #include <geometry/ClipperHelper.h>
 
 #include <glm/common.hpp>
@@ -92,6 +90,58 @@ private:
     std::vector<std::vector<std::size_t>> m_cells;
 };
 
+// Even-odd containment by a ray towards +x, the edges bucketed in horizontal bands so that
+// a query meets only the edges of its band; a half-open rule in y counts a vertex once.
+class BandRegion
+{
+public:
+    BandRegion(const std::vector<Segment> &edges, double band) : m_band(band)
+    {
+        m_lo = std::numeric_limits<double>::max();
+        double hi = std::numeric_limits<double>::lowest();
+        for (const Segment &e : edges) {
+            m_lo = std::min({m_lo, e.a.y, e.b.y});
+            hi = std::max({hi, e.a.y, e.b.y});
+        }
+        if (edges.empty())
+            return;
+        m_bands.resize(std::size_t((hi - m_lo) / m_band) + 1);
+        for (const Segment &e : edges) {
+            if (e.a.y == e.b.y)
+                continue;
+            const std::size_t b0 = bandOf(std::min(e.a.y, e.b.y));
+            const std::size_t b1 = bandOf(std::max(e.a.y, e.b.y));
+            for (std::size_t b = b0; b <= b1; ++b)
+                m_bands[b].push_back(e);
+        }
+    }
+
+    bool contains(const glm::dvec2 &p) const
+    {
+        if (m_bands.empty() || p.y < m_lo)
+            return false;
+        const std::size_t b = bandOf(p.y);
+        if (b >= m_bands.size())
+            return false;
+        bool in = false;
+        for (const Segment &e : m_bands[b]) {
+            if ((e.a.y > p.y) == (e.b.y > p.y))
+                continue;
+            const double x = e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y);
+            if (x > p.x)
+                in = !in;
+        }
+        return in;
+    }
+
+private:
+    std::size_t bandOf(double y) const { return std::size_t(std::max(0.0, (y - m_lo) / m_band)); }
+
+    double m_band;
+    double m_lo = 0.0;
+    std::vector<std::vector<Segment>> m_bands;
+};
+
 std::vector<Segment> edgesOf(const Polylines &contours)
 {
     std::vector<Segment> out;
@@ -130,18 +180,22 @@ FeedContainment checkFeedsInside(const std::vector<ToolpathPoint> &moves, const 
         flags.front() = 1;
     const Polylines inset = Utility::ClipperHelper().contourRings(region, flags, 1, -radius);
     const SegmentGrid insetEdges(edgesOf(inset), 2.0 * radius);
+    const BandRegion inRegion(edgesOf(region), radius);
+    const BandRegion inInset(edgesOf(inset), radius);
+    const SegmentGrid regionEdges(edgesOf(region), 2.0 * radius);
     FeedContainment out;
     for (const Segment &s : feedsOf(moves)) {
         const int steps = std::max(1, int(std::ceil(glm::distance(s.a, s.b) / 0.1)));
         for (int k = 0; k <= steps; ++k) {
             const glm::dvec2 p = s.a + (s.b - s.a) * (double(k) / steps);
             ++out.samples;
-            if (!insideRegion(p, region)) {
+            // Points on the edge count as inside.
+            if (!inRegion.contains(p) && regionEdges.distance(p, 1e-9) >= 1e-9) {
                 if (out.outside++ == 0 && out.firstFault.empty())
                     out.firstFault = "outside " + where(p, 0.0);
                 continue;
             }
-            if (insideRegion(p, inset))
+            if (inInset.contains(p))
                 continue;
             const double d = insetEdges.distance(p, 2.0 * radius);
             if (d > tolerance && out.tooClose++ == 0 && out.firstFault.empty())
@@ -155,6 +209,7 @@ Coverage checkCoverage(const std::vector<ToolpathPoint> &moves, const Polylines 
                        double radius, double reach, double spacing)
 {
     const SegmentGrid edges(edgesOf(region), 2.0 * radius);
+    const BandRegion inRegion(edgesOf(region), radius);
     const SegmentGrid feeds(feedsOf(moves), 2.0 * reach);
     glm::dvec2 lo(std::numeric_limits<double>::max());
     glm::dvec2 hi(std::numeric_limits<double>::lowest());
@@ -171,7 +226,7 @@ Coverage checkCoverage(const std::vector<ToolpathPoint> &moves, const Polylines 
         for (std::size_t x = 0; x < nx; ++x) {
             const glm::dvec2 p = lo + glm::dvec2(double(x), double(y)) * spacing;
             centre[y * nx + x] =
-                insideRegion(p, region) && edges.distance(p, radius) >= radius ? 1 : 0;
+                inRegion.contains(p) && edges.distance(p, radius) >= radius ? 1 : 0;
         }
     const auto span = std::size_t(std::floor(radius / spacing));
     Coverage out;

@@ -2,8 +2,8 @@
 
 // Checks of pocket passes against the pocket they clear: cutting moves inside the region
 // shrunk by the tool radius, and the tool's swept discs covering what the tool can reach.
-// Containment goes through the region core's even-odd point test; distances use a grid of
-// segments, so drawings with many edges stay quick.
+// The shrunk region comes from the region core; containment and distances use bands and
+// grids of edges, so drawings with many edges stay quick.
 
 #include <geometry/Polyline.h>
 #include <toolpath/path/PathHelper.h>

@@ -1,0 +1,27 @@
+#pragma once
+
+// The closed outlines of the drawings librecad-data installs, read through the DXF import:
+// closed polylines and circles of every node, as rings that repeat their first point.
+
+#include <import/ImportResult.h>
+
+#include <glm/vec2.hpp>
+
+#include <vector>
+
+namespace pipelinetest {
+
+using Ring = std::vector<glm::dvec2>;
+
+// Installed drawings; each may be missing.
+extern const char *const kDrawings[8];
+
+// Closed polylines (first and last point within 1e-3) of at least four points and circles
+// of at least eight segments, of the nodes and all their children.
+void collectOutlines(const std::vector<ImportedNode> &nodes, std::vector<Ring> &out);
+// The outlines of one drawing file; empty when it cannot be read.
+std::vector<Ring> drawingOutlines(const char *path);
+
+double ringArea(const Ring &ring);
+
+} // namespace pipelinetest
