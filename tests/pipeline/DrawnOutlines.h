@@ -7,6 +7,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <vector>
 
 namespace pipelinetest {
@@ -23,5 +24,11 @@ void collectOutlines(const std::vector<ImportedNode> &nodes, std::vector<Ring> &
 std::vector<Ring> drawingOutlines(const char *path);
 
 double ringArea(const Ring &ring);
+
+// Pockets of a drawing, largest first, at most most of them: an outline of at least minArea
+// with the outlines inside it (and not inside another of them) as its islands. Only simple
+// outlines take part, and only pockets with at least one island are kept.
+std::vector<std::vector<Ring>> pocketsWithIslands(std::vector<Ring> outlines, double minArea,
+                                                  std::size_t most);
 
 } // namespace pipelinetest

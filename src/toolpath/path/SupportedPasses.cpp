@@ -164,10 +164,7 @@ private:
         appendPoint(m_out, points[0].x, points[0].y, m_request.passZ, kTravelMoveKind);
     }
 
-    void feed(const glm::dvec2 &p)
-    {
-        appendPoint(m_out, p.x, p.y, m_request.passZ, kCutMoveKind);
-    }
+    void feed(const glm::dvec2 &p) { appendPoint(m_out, p.x, p.y, m_request.passZ, kCutMoveKind); }
 
     const PassRequest &m_request;
     std::vector<ToolpathPoint> &m_out;
@@ -184,8 +181,8 @@ std::vector<ToolpathPoint> ringPasses(PathHelper &helper, PassForm form,
     if (request.firstRunOffset != 0.0 && helper.firstRun) {
         RingOffsetSettings pre = singleRing(request.firstRunOffset, request);
         pre.secondRadius = 0.0;
-        rings = helper.offsetRings(helper.offsetRings(contours, pre, request.orderCode),
-                                   settings, request.orderCode);
+        rings = helper.offsetRings(helper.offsetRings(contours, pre, request.orderCode), settings,
+                                   request.orderCode);
     } else {
         rings = helper.offsetRings(contours, settings, request.orderCode);
     }
@@ -261,15 +258,15 @@ std::vector<ToolpathPoint> fillPasses(PathHelper &helper, PassForm form,
         region = regionContour(boundary);
         // The walk of the outline form crosses the gaps anyway and needs no edges.
         if (form == PassForm::Relief)
-            lines = parallelFillLinesWithEdges(region, request.fillAngle, request.fillStep,
-                                               edgeIds);
+            lines =
+                parallelFillLinesWithEdges(region, request.fillAngle, request.fillStep, edgeIds);
         else
             lines = parallelFillLines(boundary, request.fillAngle, request.fillStep);
     } else {
         const double boundaryOffset =
             form == PassForm::Checked ? kCheckedBoundaryOffset : request.contourOffset;
-        boundary = helper.offsetRings(contours, singleRing(boundaryOffset, request),
-                                      request.orderCode);
+        boundary =
+            helper.offsetRings(contours, singleRing(boundaryOffset, request), request.orderCode);
         lines = parallelFillLines(boundary, request.fillAngle, request.fillStep);
     }
     if (form == PassForm::ReliefWithOutline) {

@@ -234,11 +234,13 @@ Coverage checkCoverage(const std::vector<ToolpathPoint> &moves, const Polylines 
         for (std::size_t x = 0; x < nx; ++x) {
             const glm::dvec2 p = lo + glm::dvec2(double(x), double(y)) * spacing;
             bool reachable = false;
-            for (std::size_t cy = y > span ? y - span : 0; !reachable && cy <= std::min(ny - 1, y + span); ++cy)
-                for (std::size_t cx = x > span ? x - span : 0; !reachable && cx <= std::min(nx - 1, x + span); ++cx)
+            for (std::size_t cy = y > span ? y - span : 0;
+                 !reachable && cy <= std::min(ny - 1, y + span); ++cy)
+                for (std::size_t cx = x > span ? x - span : 0;
+                     !reachable && cx <= std::min(nx - 1, x + span); ++cx)
                     reachable = centre[cy * nx + cx] &&
-                                glm::distance(p, lo + glm::dvec2(double(cx), double(cy)) * spacing) <=
-                                    radius;
+                                glm::distance(p, lo + glm::dvec2(double(cx), double(cy)) *
+                                                          spacing) <= radius;
             if (!reachable)
                 continue;
             ++out.samples;

@@ -17,9 +17,9 @@ namespace toolpathtest {
 struct FeedContainment
 {
     std::size_t samples = 0;
-    std::size_t outside = 0;       // samples outside the region (or inside an island)
-    std::size_t tooClose = 0;      // samples more than the tolerance outside the shrunk region
-    std::string firstFault;        // where the first fault lies
+    std::size_t outside = 0;  // samples outside the region (or inside an island)
+    std::size_t tooClose = 0; // samples more than the tolerance outside the shrunk region
+    std::string firstFault;   // where the first fault lies
 };
 
 // Samples every feed move (0.1 mm apart, ends included) against the region of the closed
@@ -30,8 +30,8 @@ FeedContainment checkFeedsInside(const std::vector<toolpath::ToolpathPoint> &mov
 
 struct Coverage
 {
-    std::size_t samples = 0;    // points of the region the tool can reach
-    std::size_t uncovered = 0;  // of them, farther than reach from every feed move
+    std::size_t samples = 0;   // points of the region the tool can reach
+    std::size_t uncovered = 0; // of them, farther than reach from every feed move
     std::string firstFault;
 };
 

@@ -52,8 +52,7 @@ struct Shape
 std::vector<Shape> shapes()
 {
     return {
-        {"rectangle with island",
-         {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, circle(50, 30, 10, 72)}},
+        {"rectangle with island", {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, circle(50, 30, 10, 72)}},
         // The neck is narrower than two rings apart, so the rings split into two lobes.
         {"dumbbell",
          {{{0, 0},
@@ -99,10 +98,8 @@ struct PocketCase
 };
 
 const PocketCase kPocketCases[] = {
-    {"one-way", kOneWayFillPass, 0.0, true},
-    {"zig-zag 0", kZigZagFillPass, 0.0, false},
-    {"zig-zag 30", kZigZagFillPass, 30.0, false},
-    {"offset rings", kOffsetClearingPass, 0.0, false},
+    {"one-way", kOneWayFillPass, 0.0, true},      {"zig-zag 0", kZigZagFillPass, 0.0, false},
+    {"zig-zag 30", kZigZagFillPass, 30.0, false}, {"offset rings", kOffsetClearingPass, 0.0, false},
     {"profile", kContourPass, 0.0, false},
 };
 
@@ -150,8 +147,8 @@ TEST(PocketPasses, StayInsideCoverTheRegionAndStepDownToTheEnd)
             }
             EXPECT_EQ(helper.moves.size(), 3 * last.size());
 
-            const toolpathtest::FeedContainment inside = toolpathtest::checkFeedsInside(
-                last, shape.outlines, kToolRadius, kRegionTolerance);
+            const toolpathtest::FeedContainment inside =
+                toolpathtest::checkFeedsInside(last, shape.outlines, kToolRadius, kRegionTolerance);
             EXPECT_GT(inside.samples, 0u);
             EXPECT_EQ(inside.outside, 0u) << inside.firstFault;
             EXPECT_EQ(inside.tooClose, 0u) << inside.firstFault;
@@ -228,11 +225,11 @@ TEST(SupportedPasses, RefusesRequestsItCannotStepAndAppendsNothing)
         Polyline outline = square(0, 0, 20);
         outline[2].x += c.pointX;
         PathHelper helper;
-        using Generator = std::vector<ToolpathPoint> (PathHelper::*)(
-            const std::vector<polygon> &, const PassRequest &);
-        for (Generator g : {&PathHelper::generateSupportedPaths,
-                            &PathHelper::generateSupportedPathsChecked,
-                            &PathHelper::generateReliefPasses})
+        using Generator = std::vector<ToolpathPoint> (PathHelper::*)(const std::vector<polygon> &,
+                                                                     const PassRequest &);
+        for (Generator g :
+             {&PathHelper::generateSupportedPaths, &PathHelper::generateSupportedPathsChecked,
+              &PathHelper::generateReliefPasses})
             EXPECT_THROW((helper.*g)({polygon(outline)}, r), ToolpathError);
         EXPECT_TRUE(helper.moves.empty());
         EXPECT_TRUE(helper.gcodeLines.empty());
