@@ -3,12 +3,14 @@
 
 #include "PocketChecks.h"
 #include "RegionOracle.h"
+#include "SupportFixtures.h"
 
 #include <toolpath/ToolpathError.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRamps.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
+#include <toolpath/path/RingOrder.h>
 
 #include <gtest/gtest.h>
 
@@ -447,6 +449,70 @@ TEST(ReliefPasses, LineFillWithoutLinesGivesNothing)
         EXPECT_TRUE(lines.empty());
     }
     EXPECT_TRUE(helper.moves.empty());
+}
+
+// A box tab on the bottom edge of a square, on the path of its profile and of its boundary
+// ring: profiles and line fills go over it, offset rings are never split.
+TEST(SupportedPasses, LiftsProfilesAndFillsOverTabsButNotRings)
+{
+    const double passZ = -1.5;
+    const std::vector<polygon> contours{closedContour(squareRing(0, 0, 40))};
+    const std::pair<std::int32_t, bool> cases[] = {
+        {kContourPass, true}, {kZigZagFillPass, true}, {kOffsetClearingPass, false}};
+    for (const auto &[mode, lifted] : cases) {
+        SCOPED_TRACE(mode);
+        PathHelper helper;
+        SupportPathProcessor::addSupport(
+            helper, test::makeTabSupport(false, {20, 1, passZ - 0.001}, {6, 2, 2.001}, {1, 0, 0},
+                                         float(passZ), float(passZ + 2)));
+        PassRequest r = layerRequest(mode, -1.0);
+        r.passZ = passZ;
+        double highest = -1e9;
+        for (const ToolpathPoint &m : helper.generateSupportedPaths(contours, r)) {
+            highest = std::max(highest, m.z);
+            if (m.z > passZ) {
+                EXPECT_NEAR(m.x, 20.0, 3.0 + 1e-3);
+                EXPECT_NEAR(m.y, 1.0, 1e-3);
+            }
+        }
+        if (lifted)
+            EXPECT_NEAR(highest, passZ + 2, 1e-6);
+        else
+            EXPECT_EQ(highest, passZ);
+    }
+}
+
+// Rings are entered nearest the exit of the ring before; the first stays first, and two
+// rings keep their order.
+TEST(RingOrder, ChainsEachRingToTheNearestEntry)
+{
+    auto ring = [](double x) { return polygon(Polyline{{x, 0}, {x, 1}, {x + 0.5, 1}}); };
+    struct Case
+    {
+        const char *name;
+        std::vector<double> starts;
+        bool keepDirection;
+        std::vector<double> order;
+    };
+    const Case cases[] = {
+        {"two rings keep their order", {0, 9}, true, {0, 9}},
+        {"nearest first", {0, 9, 1, 5}, true, {0, 1, 5, 9}},
+        // Without keepDirection a ring is entered at its last point, left at its first.
+        {"entered at the last point", {0, 9, 1, 5}, false, {0, 1, 5, 9}},
+        {"ties keep the earlier ring", {0, -2, 3}, true, {0, -2, 3}},
+        {"ties keep the earlier ring, reordered", {0, 3, -2}, true, {0, 3, -2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<polygon> rings;
+        for (double x : c.starts)
+            rings.push_back(ring(x));
+        chainNearestEntry(rings, c.keepDirection);
+        std::vector<double> order;
+        for (const polygon &r : rings)
+            order.push_back(r.points.front().x);
+        EXPECT_EQ(order, c.order);
+    }
 }
 
 } // namespace supportedpasses
