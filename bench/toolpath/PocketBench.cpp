@@ -24,8 +24,8 @@ namespace {
 using namespace toolpath;
 
 const char *const kDrawing = "/usr/share/librecad/library/sheets/A2H.dxf";
-constexpr double kToolRadius = 3.0;
-constexpr double kStepover = 2.4;
+constexpr double kToolRadius = pipelinetest::kPocketToolRadius;
+constexpr double kStepover = pipelinetest::kPocketStepover;
 
 struct Pocket
 {
@@ -66,13 +66,7 @@ void pocketPasses(benchmark::State &state, std::int32_t mode)
 {
     if (skipWithoutPocket(state))
         return;
-    PassRequest request;
-    request.mode = mode;
-    request.fillAngle = 30.0;
-    request.fillStep = kStepover;
-    request.contourOffset = -kToolRadius;
-    request.orderCode = 0;
-    request.passZ = -1.0;
+    const PassRequest request = pipelinetest::drawnPocketRequest(mode);
     std::size_t moves = 0;
     for (auto _ : state) {
         PathHelper helper;

@@ -28,6 +28,18 @@ const char *const kDrawings[8] = {"/usr/share/librecad/library/misc/t-part.dxf",
                                   "/usr/share/librecad/library/algoritm/alg1.dxf",
                                   "/usr/share/librecad/library/algoritm/alg22.dxf"};
 
+toolpath::PassRequest drawnPocketRequest(std::int32_t mode)
+{
+    toolpath::PassRequest request;
+    request.mode = mode;
+    request.fillAngle = 30.0;
+    request.fillStep = kPocketStepover;
+    request.contourOffset = -kPocketToolRadius;
+    request.orderCode = 0;
+    request.passZ = -1.0;
+    return request;
+}
+
 double ringArea(const Ring &ring)
 {
     double twice = 0;

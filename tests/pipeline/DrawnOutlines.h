@@ -4,6 +4,7 @@
 // closed polylines and circles of every node, as rings that repeat their first point.
 
 #include <import/ImportResult.h>
+#include <toolpath/path/PassRequest.h>
 
 #include <glm/vec2.hpp>
 
@@ -30,5 +31,12 @@ double ringArea(const Ring &ring);
 // outlines take part, and only pockets with at least one island are kept.
 std::vector<std::vector<Ring>> pocketsWithIslands(std::vector<Ring> outlines, double minArea,
                                                   std::size_t most);
+
+// Tool radius and stepover of the pocket passes over drawn pockets.
+constexpr double kPocketToolRadius = 3.0;
+constexpr double kPocketStepover = 2.4;
+// One layer of pocket passes of the mode at 1 mm depth: fill lines at 30 degrees, the
+// contours shrunk by the tool radius, rings in nearest-entry order.
+toolpath::PassRequest drawnPocketRequest(std::int32_t mode);
 
 } // namespace pipelinetest

@@ -21,8 +21,8 @@ namespace pocket_dxf_test {
 using namespace toolpath;
 using pipelinetest::Ring;
 
-constexpr double kToolRadius = 3.0;
-constexpr double kStepover = 2.4;
+constexpr double kToolRadius = pipelinetest::kPocketToolRadius;
+constexpr double kStepover = pipelinetest::kPocketStepover;
 // Pockets the tool can clear: wide enough for the tool and some passes.
 constexpr double kMinPocketArea = 400.0;
 // The largest pockets of a drawing, to keep the run short.
@@ -43,13 +43,7 @@ TEST(PocketPassesOnDrawings, StayInsideAndCoverPocketsWithIslands)
                 contours.emplace_back(r);
             for (const std::int32_t mode : {kZigZagFillPass, kOffsetClearingPass}) {
                 SCOPED_TRACE(mode);
-                PassRequest request;
-                request.mode = mode;
-                request.fillAngle = 30.0;
-                request.fillStep = kStepover;
-                request.contourOffset = -kToolRadius;
-                request.orderCode = 0;
-                request.passZ = -1.0;
+                const PassRequest request = pipelinetest::drawnPocketRequest(mode);
                 PathHelper helper;
                 const std::vector<ToolpathPoint> moves =
                     helper.generateSupportedPaths(contours, request);

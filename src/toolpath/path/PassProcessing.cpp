@@ -112,12 +112,7 @@ std::vector<ToolpathPoint> helicalClearingEntry(const PathGenParams &params,
 std::vector<polygon> offsetRingSet(const std::vector<polygon> &contours, double firstOffset,
                                    const PassRequest &request, Polylines *auxiliary)
 {
-    RingOffsetSettings settings;
-    settings.ringCount = 1;
-    settings.ringSpacing = 0.0;
-    settings.firstOffset = firstOffset;
-    settings.secondRadius = request.secondRadius;
-    settings.keepDirection = request.keepDirection;
+    const RingOffsetSettings settings = singleRingSettings(request, firstOffset);
     Polylines unused;
     std::vector<polygon> rings;
     collectOffsetRings(contours, settings, auxiliary ? *auxiliary : unused, rings);

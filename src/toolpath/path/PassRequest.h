@@ -45,6 +45,12 @@ struct PassRequest
     double retractPlaneZ = 1.0;
 };
 
+struct RingOffsetSettings;
+
+// The settings of one ring at firstOffset from the contours, with the request's second radius
+// and direction.
+RingOffsetSettings singleRingSettings(const PassRequest &request, double firstOffset);
+
 // Throws ToolpathError naming the field for a number that is not finite, a negative ramp
 // height or step, or a ramp angle outside (0, 90) degrees when ramping is asked for.
 void validatePassRequest(const PassRequest &request);

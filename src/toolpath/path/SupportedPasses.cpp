@@ -57,17 +57,6 @@ void validateLayer(const std::vector<polygon> &contours, const PassRequest &requ
     }
 }
 
-RingOffsetSettings singleRing(double firstOffset, const PassRequest &request)
-{
-    RingOffsetSettings settings;
-    settings.ringCount = 1;
-    settings.ringSpacing = 0.0;
-    settings.firstOffset = firstOffset;
-    settings.secondRadius = request.secondRadius;
-    settings.keepDirection = request.keepDirection;
-    return settings;
-}
-
 // The stretches of a contour that are cut as passes of their own: a piece starts at each
 // point flagged 1. Pieces of one region contour lie apart, and a feed between them would cut
 // whatever lies in the gap.
@@ -174,12 +163,12 @@ std::vector<ToolpathPoint> ringPasses(PathHelper &helper, PassForm form,
                                       const std::vector<polygon> &contours,
                                       const PassRequest &request, polygon *outline)
 {
-    RingOffsetSettings settings = singleRing(request.contourOffset, request);
+    RingOffsetSettings settings = singleRingSettings(request, request.contourOffset);
     settings.ringCount = kClearingRingCount;
     settings.ringSpacing = -request.fillStep;
     std::vector<polygon> rings;
     if (request.firstRunOffset != 0.0 && helper.firstRun) {
-        RingOffsetSettings pre = singleRing(request.firstRunOffset, request);
+        RingOffsetSettings pre = singleRingSettings(request, request.firstRunOffset);
         pre.secondRadius = 0.0;
         rings = helper.offsetRings(helper.offsetRings(contours, pre, request.orderCode), settings,
                                    request.orderCode);
@@ -205,7 +194,7 @@ std::vector<ToolpathPoint> profilePasses(PathHelper &helper, PassForm form,
                                          const std::vector<polygon> &contours,
                                          const PassRequest &request, polygon *outline)
 {
-    const RingOffsetSettings settings = singleRing(request.contourOffset, request);
+    const RingOffsetSettings settings = singleRingSettings(request, request.contourOffset);
     std::vector<polygon> passes;
     if (!isRelief(form))
         passes = helper.offsetFlaggedRings(contours, settings);
@@ -253,7 +242,7 @@ std::vector<ToolpathPoint> fillPasses(PathHelper &helper, PassForm form,
         lines = parallelFillLines(contours, request.fillAngle, request.fillStep);
         region = regionContour(contours);
     } else if (isRelief(form)) {
-        boundary = helper.offsetRings(contours, singleRing(request.contourOffset, request),
+        boundary = helper.offsetRings(contours, singleRingSettings(request, request.contourOffset),
                                       request.orderCode);
         region = regionContour(boundary);
         // The walk of the outline form crosses the gaps anyway and needs no edges.
@@ -265,8 +254,8 @@ std::vector<ToolpathPoint> fillPasses(PathHelper &helper, PassForm form,
     } else {
         const double boundaryOffset =
             form == PassForm::Checked ? kCheckedBoundaryOffset : request.contourOffset;
-        boundary =
-            helper.offsetRings(contours, singleRing(boundaryOffset, request), request.orderCode);
+        boundary = helper.offsetRings(contours, singleRingSettings(request, boundaryOffset),
+                                      request.orderCode);
         lines = parallelFillLines(boundary, request.fillAngle, request.fillStep);
     }
     if (form == PassForm::ReliefWithOutline) {
@@ -340,6 +329,17 @@ std::vector<ToolpathPoint> generateLayer(PathHelper &helper, PassForm form,
 }
 
 } // namespace
+
+RingOffsetSettings singleRingSettings(const PassRequest &request, double firstOffset)
+{
+    RingOffsetSettings settings;
+    settings.ringCount = 1;
+    settings.ringSpacing = 0.0;
+    settings.firstOffset = firstOffset;
+    settings.secondRadius = request.secondRadius;
+    settings.keepDirection = request.keepDirection;
+    return settings;
+}
 
 std::vector<ToolpathPoint> PathHelper::generateSupportedPaths(const std::vector<polygon> &contours,
                                                               const PassRequest &request)
