@@ -9,13 +9,27 @@ FlaggedContour::FlaggedContour(const std::vector<glm::dvec2> &input)
         if (!points.empty() && points.back().x == p.x && points.back().y == p.y)
             continue;
         points.push_back(p);
-        bounds.expandByPoint(glm::vec3(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f));
     }
+    updateBounds(true);
     edgeFlags.assign(points.size(), 0);
     if (!input.empty()) {
         constexpr float closeTolerance = 1e-4f;
         closed = std::fabs(input.front().x - input.back().x) < closeTolerance &&
                  std::fabs(input.front().y - input.back().y) < closeTolerance;
+    }
+}
+
+void FlaggedContour::updateBounds(bool all)
+{
+    const auto grow = [this](const glm::dvec2 &p) {
+        bounds.expandByPoint(glm::vec3(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f));
+    };
+    if (all) {
+        bounds = Box3::makeEmpty();
+        for (const glm::dvec2 &p : points)
+            grow(p);
+    } else if (!points.empty()) {
+        grow(points.back());
     }
 }
 

@@ -28,7 +28,6 @@ constexpr char kDownloadCancelled[] = "下载被取消";
 constexpr char kConfigFile[] = "config.txt";
 constexpr char kCompressedSuffix[] = ".lz";
 constexpr char kCompressedType[] = "lz";
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::runtime_error downloadError(const QString &text)
 {

@@ -12,6 +12,9 @@
 // missing folder gives an empty list.
 QStringList collectFolderFiles(const QString &folderPath);
 
+// Permissions of files only their owner may read or write.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // Writes `data` to `path` through a temporary file beside it that replaces the target only once
 // everything is on disk, so a failed write keeps the previous file. `permissions`, when given,
 // are set on the new file before anything is written to it. `error` gets the file error text on

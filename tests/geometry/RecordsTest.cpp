@@ -118,4 +118,28 @@ TEST(FlaggedContour, SinglePointIsClosedEmptyIsOpen)
     EXPECT_FALSE(FlaggedContour({{0, 0}, {1, 0}}).closed);
 }
 
+TEST(FlaggedContour, UpdateBoundsRebuildsOrGrowsByTheLastPoint)
+{
+    FlaggedContour c;
+    c.updateBounds(true);
+    EXPECT_EQ(c.bounds.min, vec3(1, 1, 1));
+    EXPECT_EQ(c.bounds.max, vec3(-1, -1, -1));
+    c.updateBounds(false); // no points: nothing to grow by
+    EXPECT_TRUE(c.bounds.isEmpty());
+
+    c.points = {{2, 3}, {-1, 5}};
+    c.updateBounds(false);
+    EXPECT_EQ(c.bounds.min, vec3(-1, 5, 0));
+    EXPECT_EQ(c.bounds.max, vec3(-1, 5, 0));
+    c.updateBounds(true);
+    EXPECT_EQ(c.bounds.min, vec3(-1, 3, 0));
+    EXPECT_EQ(c.bounds.max, vec3(2, 5, 0));
+
+    // A rebuild forgets points that are gone; doubles are rounded to float.
+    c.points = {{0.1, 1e-9}};
+    c.updateBounds(true);
+    EXPECT_EQ(c.bounds.min, vec3(0.1f, 1e-9f, 0));
+    EXPECT_EQ(c.bounds.max, c.bounds.min);
+}
+
 } // namespace

@@ -14,8 +14,6 @@ namespace toolpath {
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 QString qPath(const std::string &path) { return QString::fromStdString(path); }
 
 } // namespace

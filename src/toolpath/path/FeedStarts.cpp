@@ -1,6 +1,6 @@
 #include "FeedStarts.h"
 
-#include <cmath>
+#include "../core/PointPredicates.h"
 
 namespace toolpath {
 
@@ -17,8 +17,7 @@ void insertFeedStarts(std::vector<ToolpathPoint> &points)
             break;
         const ToolpathPoint &after = points[k + 1];
         const bool startsFeed = after.kind == kCutMoveKind && (k == 0 || here.kind != kCutMoveKind);
-        const bool moves = std::abs(after.x - here.x) > 1e-12 ||
-                           std::abs(after.y - here.y) > 1e-12 || std::abs(after.z - here.z) > 1e-9;
+        const bool moves = !samePoint3({after.x, after.y, after.z}, {here.x, here.y, here.z});
         if (startsFeed && moves) {
             ToolpathPoint start = here;
             start.kind = kCutMoveKind;

@@ -1,94 +1,173 @@
 #include "FillLines.h"
 
+#include "internal/EdgeCrossings.h"
+
 #include "../ToolpathError.h"
 #include "../core/Polyline.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace toolpath {
 
 namespace {
 
-// Bounds the memory a tiny step over a large region can ask for.
-constexpr double kMaxFillLines = 1e6;
-constexpr double kDegree = cavc::kPi<double> / 180.0;
+using crossing_detail::ContourEdge;
+using crossing_detail::EdgeCrossing;
 
-} // namespace
+// Lines run across this square, whatever the region's size.
+constexpr float kSweepReach = 5000.0f;
+// Bounds what a tiny step can ask for: positions walked, lines kept and crossings found.
+constexpr double kMaxSweepPositions = 1e7;
+constexpr std::size_t kMaxRegionLines = 1000000;
+constexpr std::size_t kMaxCrossings = 10000000;
 
-ScanLines parallelFillLines(const std::vector<polygon> &region, double angleDegrees, double step)
+ScanLines sweepLines(const std::vector<ContourEdge> &edges, double angleDegrees, double step,
+                     ScanLineEdges *edgeIds)
 {
     if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(angleDegrees))
         throw ToolpathError("fill lines: the angle or step is not usable");
-    // Rotate the region so the lines run along +x; v is the coordinate across them.
-    const double c = std::cos(angleDegrees * kDegree);
-    const double s = std::sin(angleDegrees * kDegree);
-    auto across = [&](const glm::dvec2 &p) { return -s * p.x + c * p.y; };
-    auto along = [&](const glm::dvec2 &p) { return c * p.x + s * p.y; };
+    if (2.0 * double(kSweepReach) / step > kMaxSweepPositions)
+        throw ToolpathError("fill lines: the step is below a micron");
+    const double theta = angleDegrees / 180.0 * cavc::kPi<double>;
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    auto across = [&](const glm::dvec2 &p) { return p.x * s + p.y * c; };
 
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (const polygon &contour : region) {
-        for (const glm::dvec2 &p : contour.points) {
+    for (const ContourEdge &edge : edges) {
+        for (const glm::dvec2 &p : {edge.a, edge.b}) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y))
                 throw ToolpathError("fill lines: a contour point is not finite");
             low = std::min(low, across(p));
             high = std::max(high, across(p));
         }
     }
-    if (!(high > low))
+    if (edges.empty())
         return {};
-    const double count = std::ceil((high - low) / step);
-    if (count > kMaxFillLines)
-        throw ToolpathError("fill lines: more than a million lines");
+    // The exact test runs on each line's own segment; the edge spans across the lines only
+    // pick the candidates, so they are widened by far more than that test's rounding.
+    auto margin = [](double v) { return 1e-6 + 1e-9 * std::fabs(v); };
 
-    // Per line, the positions along it where contour edges cross; each edge adds itself to
-    // the lines its span covers (half-open, so a vertex on a line counts once).
-    std::vector<std::vector<double>> crossings(std::size_t(count) + 1);
-    for (const polygon &contour : region) {
-        const std::size_t n = contour.points.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const glm::dvec2 &a = contour.points[i];
-            const glm::dvec2 &b = contour.points[(i + 1) % n];
-            const double va = across(a);
-            const double vb = across(b);
-            if (va == vb)
-                continue;
-            const double lo = std::min(va, vb);
-            const double hi = std::max(va, vb);
-            const double firstK = std::max(1.0, std::ceil((lo - low) / step));
-            for (double k = firstK; k <= count; ++k) {
-                const double v = low + k * step;
-                if (v >= hi)
-                    break;
-                if (v < lo)
-                    continue;
-                const double t = (v - va) / (vb - va);
-                crossings[std::size_t(k)].push_back(along(a) + t * (along(b) - along(a)));
-            }
+    // The line positions, accumulated in single precision from the far side; only those that
+    // can meet the region are kept.
+    std::vector<float> positions;
+    float t = -kSweepReach;
+    do {
+        if (double(t) > high + margin(high))
+            break;
+        if (double(t) >= low - margin(low)) {
+            if (positions.size() == kMaxRegionLines)
+                throw ToolpathError("fill lines: more than a million lines");
+            positions.push_back(t);
         }
+        const float next = float(double(t) + step);
+        if (!(next > t))
+            throw ToolpathError("fill lines: the step no longer advances the lines");
+        t = next;
+    } while (t < kSweepReach);
+    if (positions.empty())
+        return {};
+
+    // Bucket the edges by the lines their span across the lines covers.
+    std::vector<std::size_t> firstLine(edges.size());
+    std::vector<std::size_t> endLine(edges.size());
+    std::vector<std::size_t> offsets(positions.size() + 1, 0);
+    std::size_t candidates = 0;
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const double va = across(edges[e].a);
+        const double vb = across(edges[e].b);
+        const double lo = std::min(va, vb) - margin(std::min(va, vb));
+        const double hi = std::max(va, vb) + margin(std::max(va, vb));
+        firstLine[e] =
+            std::size_t(std::lower_bound(positions.begin(), positions.end(), lo,
+                                         [](float p, double v) { return double(p) < v; }) -
+                        positions.begin());
+        endLine[e] = std::size_t(std::upper_bound(positions.begin(), positions.end(), hi,
+                                                  [](double v, float p) { return v < double(p); }) -
+                                 positions.begin());
+        if (endLine[e] <= firstLine[e])
+            continue;
+        candidates += endLine[e] - firstLine[e];
+        if (candidates > kMaxCrossings)
+            throw ToolpathError("fill lines: more than ten million crossings");
+        for (std::size_t k = firstLine[e]; k < endLine[e]; ++k)
+            ++offsets[k + 1];
+    }
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        offsets[k + 1] += offsets[k];
+    std::vector<std::uint32_t> bucket(candidates);
+    {
+        std::vector<std::size_t> fill(offsets.begin(), offsets.end() - 1);
+        for (std::size_t e = 0; e < edges.size(); ++e)
+            for (std::size_t k = firstLine[e]; k < endLine[e]; ++k)
+                bucket[fill[k]++] = std::uint32_t(e);
     }
 
     ScanLines lines;
-    for (std::size_t k = 1; k < crossings.size(); ++k) {
-        std::vector<double> &xs = crossings[k];
-        if (xs.size() < 2)
+    if (edgeIds)
+        edgeIds->clear();
+    std::vector<EdgeCrossing> found;
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        const double d = double(positions[k]);
+        const double reach = double(kSweepReach);
+        const glm::dvec2 from(d * s - reach * c, d * c + reach * s);
+        const glm::dvec2 to(d * s + reach * c, d * c - reach * s);
+        const glm::dvec2 direction = to - from;
+        const double length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+        found.clear();
+        EdgeCrossing crossing;
+        for (std::size_t i = offsets[k]; i < offsets[k + 1]; ++i)
+            if (crossing_detail::crossEdge(from, direction, length, edges[bucket[i]], crossing))
+                found.push_back(crossing);
+        crossing_detail::orderAndCancelPairs(found);
+        if (found.empty())
             continue;
-        std::sort(xs.begin(), xs.end());
-        const double v = low + double(k) * step;
+        // Every piece is closed, so only a region reaching past a line's end leaves a
+        // crossing without its partner.
+        if (found.size() % 2 != 0)
+            throw ToolpathError("fill lines: the region reaches past the ends of the lines");
         ScanLine line;
-        line.reserve(xs.size());
-        for (double u : xs)
-            line.emplace_back(c * u - s * v, s * u + c * v);
+        line.reserve(found.size());
+        std::vector<std::int32_t> ids;
+        for (const EdgeCrossing &f : found) {
+            line.push_back(f.point);
+            ids.push_back(f.edge);
+        }
         lines.push_back(std::move(line));
+        if (edgeIds)
+            edgeIds->push_back(std::move(ids));
     }
     return lines;
 }
 
-ScanLines parallelFillLinesWithEdges(const polygon &, double, double, ScanLineEdges &)
+} // namespace
+
+ScanLines parallelFillLines(const polygon &region, double angleDegrees, double step)
 {
-    throw ToolpathError("parallelFillLinesWithEdges: not available yet");
+    std::vector<ContourEdge> edges;
+    crossing_detail::contourEdges(region, true, edges);
+    return sweepLines(edges, angleDegrees, step, nullptr);
+}
+
+ScanLines parallelFillLines(const std::vector<polygon> &region, double angleDegrees, double step)
+{
+    std::vector<ContourEdge> edges;
+    for (const polygon &contour : region)
+        crossing_detail::contourEdges(contour, true, edges);
+    return sweepLines(edges, angleDegrees, step, nullptr);
+}
+
+ScanLines parallelFillLinesWithEdges(const polygon &region, double angleDegrees, double step,
+                                     ScanLineEdges &edgeIds)
+{
+    std::vector<ContourEdge> edges;
+    crossing_detail::contourEdges(region, true, edges);
+    return sweepLines(edges, angleDegrees, step, &edgeIds);
 }
 
 } // namespace toolpath

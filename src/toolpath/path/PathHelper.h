@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace toolpath {
@@ -199,6 +200,20 @@ struct PathHelper
     std::vector<ToolpathPoint> processPassWithSupports(const PathGenParams &params,
                                                        const std::vector<polygon> &contours,
                                                        const PassRequest &request);
+
+    // Replaces moves with the given list.
+    void setVertices(std::vector<ToolpathPoint> vertices) { moves = std::move(vertices); }
+
+    // Appends the five lines that open a job for one tool to gcodeLines: "T<n> M6",
+    // "S<rpm> M3", "G0 Z<safeZ>", "G0 X<startX> Y<startY>" and "G0 Z<startZ>", numbers as a
+    // default stream writes them (2.34568e+06, -0). Throws ToolpathError, appending nothing,
+    // for a negative tool number or spindle speed or a height or position that is not finite:
+    // each would go to the machine as a command.
+    void appendToolChangeHeader(std::int32_t toolNumber, std::int32_t spindleSpeed, float safeZ,
+                                float startX, float startY, float startZ);
+    // The same from a request: its tool number, spindle speed truncated toward zero (999.99
+    // gives 999), safe height, start position and start height.
+    void appendToolChangeHeader(const PathGenParams &params);
 };
 
 // Shared: the toolpath builder keeps it across runs and the preview drivers read the same one.

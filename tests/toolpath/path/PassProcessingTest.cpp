@@ -322,7 +322,10 @@ TEST(ClearingPass, NearestEntryChainOverManyScatteredIslands)
 
 TEST(ParallelFillLines, PairsOfCrossingsLieInsideTheRegion)
 {
-    const Polylines region{squareRing(0, 0, 10), squareRing(3, 3, 4)};
+    // The lines lie at whole y; the outer edges stay off them so that only the hole's edges
+    // lie on lines.
+    const Polylines region{Polyline{{0, 0.5}, {10, 0.5}, {10, 9.5}, {0, 9.5}},
+                           squareRing(3, 3, 4)};
     const ScanLines level = parallelFillLines(contoursOf(region), 0.0, 1.0);
     ASSERT_EQ(level.size(), 9u);
     for (const ScanLine &line : level) {
@@ -352,7 +355,8 @@ TEST(ParallelFillLines, PairsOfCrossingsLieInsideTheRegion)
 // follows the request; order code 2 reverses the lines; no step, no lines.
 TEST(FillPass, LinesThenContourInTheOrderAsked)
 {
-    const Polylines square{squareRing(0, 0, 10)};
+    // Fill lines lie at whole y; the square's edges stay off them.
+    const Polylines square{squareRing(0, 0.5, 9)};
     auto run = [&](bool keepDirection, std::int32_t orderCode, double step) {
         PathHelper helper;
         PassRequest request = contourRequest(0, false);
@@ -385,7 +389,8 @@ TEST(FillPass, LinesThenContourInTheOrderAsked)
 // has nothing to descend is entered by a rapid, never by a feed from the previous run.
 TEST(FillPass, EveryRunIsEnteredByARampOrARapid)
 {
-    const Polylines square{squareRing(0, 0, 10)};
+    // Fill lines lie at even y; the square's edges stay off them.
+    const Polylines square{squareRing(0, 0.5, 9)};
     for (float layerStep : {1.0f, 0.0f}) {
         PathHelper helper;
         PassRequest request = contourRequest(0, true);

@@ -1,5 +1,7 @@
 #include "SupportStretch.h"
 
+#include "../ContourIntersections.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -7,58 +9,6 @@
 #include <limits>
 
 namespace toolpath {
-
-namespace {
-
-double cross2(const glm::dvec2 &a, const glm::dvec2 &b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-
-struct Crossing
-{
-    double distance;
-    glm::dvec2 at;
-};
-
-} // namespace
-
-bool distanceField(const polygon &contour, double x0, double y0, double x1, double y1,
-                   std::vector<glm::dvec2> &out)
-{
-    out.clear();
-    const glm::dvec2 s0(x0, y0);
-    const glm::dvec2 r = glm::dvec2(x1, y1) - s0;
-    const double length = glm::length(r);
-    const auto &pts = contour.points;
-    const auto &flags = contour.edgeFlags;
-    std::vector<Crossing> found;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        const std::uint8_t startFlag = i < flags.size() ? flags[i] : 0;
-        const std::uint8_t endFlag = i + 1 < flags.size() ? flags[i + 1] : 0;
-        if (startFlag == 0 && endFlag != 0)
-            continue;
-        const glm::dvec2 s = pts[i + 1] - pts[i];
-        const double denom = cross2(r, s);
-        if (denom == 0.0)
-            continue;
-        const glm::dvec2 q = pts[i] - s0;
-        const double t = cross2(q, s) / denom;
-        const double u = cross2(q, r) / denom;
-        if (t >= 0.0 && t <= 1.0 && u >= 0.0 && u <= 1.0)
-            found.push_back({t * length, s0 + r * t});
-    }
-    std::sort(found.begin(), found.end(),
-              [](const Crossing &a, const Crossing &b) { return a.distance < b.distance; });
-    double previous = 0.0;
-    for (const Crossing &c : found) {
-        if (std::abs(c.distance - previous) <= 1e-6)
-            continue;
-        out.push_back(c.at);
-        previous = c.distance;
-    }
-    return !out.empty();
-}
 
 namespace support_detail {
 
@@ -142,7 +92,8 @@ bool clipInSection(const glm::dmat4 &frame, const glm::dvec3 &localFrom, const g
     const double w = halfWidth;
     const polygon section({{-h, -w}, {-h, w}, {h, w}, {h, -w}, {-h, -w}});
     std::vector<glm::dvec2> crossings;
-    if (distanceField(section, localFrom.x, localFrom.z, localTo.x, localTo.z, crossings)) {
+    intersectSegment(section, localFrom.x, localFrom.z, localTo.x, localTo.z, crossings);
+    if (!crossings.empty()) {
         out.push_back(
             toolpathPoint(from.x, from.y, from.z, insideFrom ? kTravelMoveKind : kCutMoveKind));
         bool inside = insideFrom;

@@ -17,13 +17,6 @@
 
 namespace toolpath {
 
-// Crossings of the segment (x0, y0) -> (x1, y1) with the contour's edges from vertex i to
-// i + 1 (the closing edge is not tested; an edge whose start flag is 0 and end flag is not is
-// skipped), ordered by distance from the segment's start; a crossing within 1e-6 of the
-// previous one (the first: of the start) is dropped. Clears out; whether any was found.
-bool distanceField(const polygon &contour, double x0, double y0, double x1, double y1,
-                   std::vector<glm::dvec2> &out);
-
 namespace support_detail {
 
 // The contour of a stretch request: positions only, the last vertex joined to the first.
