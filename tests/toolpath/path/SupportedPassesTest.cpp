@@ -437,7 +437,10 @@ TEST(ReliefPasses, LineFillWithoutLinesGivesNothing)
 {
     const std::vector<polygon> tiny{closedContour(squareRing(0, 0, 1))};
     PathHelper helper;
-    EXPECT_TRUE(helper.generateReliefPasses(tiny, layerRequest(kZigZagFillPass, 0.0)).empty());
+    for (double offset : {0.0, -0.2})
+        EXPECT_TRUE(
+            helper.generateReliefPasses(tiny, layerRequest(kZigZagFillPass, offset)).empty())
+            << offset;
     for (double offset : {0.0, -0.2}) {
         Polylines lines{{{1, 1}}};
         polygon outline;
@@ -449,6 +452,25 @@ TEST(ReliefPasses, LineFillWithoutLinesGivesNothing)
         EXPECT_TRUE(lines.empty());
     }
     EXPECT_TRUE(helper.moves.empty());
+}
+
+// The relief fill shrinks the pocket once by the tool's reach and follows that boundary
+// between lines: whatever the pattern, every feed stays in the shrunk region.
+TEST(ReliefPasses, LineFillFollowsTheShrunkBoundary)
+{
+    const Shape shape = shapes().front();
+    const std::vector<polygon> contours = contoursOf(shape.outlines);
+    PathHelper helper;
+    const std::vector<ToolpathPoint> oneWay =
+        helper.generateReliefPasses(contours, layerRequest(kOneWayFillPass, -kToolRadius));
+    const std::vector<ToolpathPoint> zigZag =
+        helper.generateReliefPasses(contours, layerRequest(kZigZagFillPass, -kToolRadius));
+    ASSERT_FALSE(zigZag.empty());
+    EXPECT_EQ(positions(oneWay), positions(zigZag));
+    const toolpathtest::FeedContainment inside =
+        toolpathtest::checkFeedsInside(zigZag, shape.outlines, kToolRadius, kRegionTolerance);
+    EXPECT_EQ(inside.outside, 0u) << inside.firstFault;
+    EXPECT_EQ(inside.tooClose, 0u) << inside.firstFault;
 }
 
 // A box tab on the bottom edge of a square, on the path of its profile and of its boundary
