@@ -245,12 +245,7 @@ std::vector<ToolpathPoint> fillPasses(PathHelper &helper, PassForm form,
         boundary = helper.offsetRings(contours, singleRingSettings(request, request.contourOffset),
                                       request.orderCode);
         region = regionContour(boundary);
-        // The walk of the outline form crosses the gaps anyway and needs no edges.
-        if (form == PassForm::Relief)
-            lines =
-                parallelFillLinesWithEdges(region, request.fillAngle, request.fillStep, edgeIds);
-        else
-            lines = parallelFillLines(boundary, request.fillAngle, request.fillStep);
+        lines = parallelFillLinesWithEdges(region, request.fillAngle, request.fillStep, edgeIds);
     } else {
         const double boundaryOffset =
             form == PassForm::Checked ? kCheckedBoundaryOffset : request.contourOffset;
