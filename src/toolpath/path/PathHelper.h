@@ -164,12 +164,11 @@ struct PathHelper
     // stretch per sweep, alternately forwards and backwards; a link is a feed unless it
     // crosses the keep-out contours. Lines below two points are skipped and a lone last point
     // is visited alone. Throws ToolpathError for a value that is not finite.
-    static std::vector<ToolpathPoint> linkHatchSegments(const Polylines &lines,
-                                                        const std::vector<polygon> &keepOut,
-                                                        double passZ);
     static std::vector<ToolpathPoint>
-    linkHatchSegmentsChecked(const Polylines &lines, const std::vector<polygon> &keepOut,
-                             double passZ);
+    linkHatchSegments(const Polylines &lines, const std::vector<polygon> &keepOut, double passZ);
+    static std::vector<ToolpathPoint> linkHatchSegmentsChecked(const Polylines &lines,
+                                                               const std::vector<polygon> &keepOut,
+                                                               double passZ);
     // Fill lines linked along the region contour (edgeIds: per line and point, the region
     // edge the point lies on), spacing apart; see linkScanLinesAlongBoundary.
     static std::vector<ToolpathPoint>

@@ -437,10 +437,10 @@ linkScanLinesByCrossings(const ScanLines &lines, const std::vector<polygon> &con
     requireFiniteDepth(passZ, operation);
     requireFiniteLines(lines, operation);
     const ContourCrossings crossings(contours);
-    return linkScanLinesByJoinTest(lines, passZ, [&crossings](const glm::dvec2 &from,
-                                                              const glm::dvec2 &to) {
-        return crossings.crosses(from, to);
-    });
+    return linkScanLinesByJoinTest(lines, passZ,
+                                   [&crossings](const glm::dvec2 &from, const glm::dvec2 &to) {
+                                       return crossings.crosses(from, to);
+                                   });
 }
 
 std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
@@ -450,20 +450,20 @@ std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
     requireFiniteDepth(passZ, operation);
     requireFiniteLines(lines, operation);
     const ContourCrossings boundary(region);
-    return linkScanLinesByJoinTest(lines, passZ, [&boundary](const glm::dvec2 &from,
-                                                             const glm::dvec2 &to) {
-        const double length = glm::distance(from, to);
-        if (length <= 2.0 * kJoinEndTrim)
-            return false;
-        // Trimmed, the join meets the boundary only where it leaves or touches the region
-        // between its ends; without such a meeting it lies on one side, the side of its
-        // midpoint.
-        const glm::dvec2 trim = (to - from) * (kJoinEndTrim / length);
-        if (boundary.crosses(from + trim, to - trim))
-            return true;
-        const glm::dvec2 middle = (from + to) * 0.5;
-        return !boundary.contains(middle) && !boundary.nearEdge(middle, kJoinEndTrim);
-    });
+    return linkScanLinesByJoinTest(
+        lines, passZ, [&boundary](const glm::dvec2 &from, const glm::dvec2 &to) {
+            const double length = glm::distance(from, to);
+            if (length <= 2.0 * kJoinEndTrim)
+                return false;
+            // Trimmed, the join meets the boundary only where it leaves or touches the region
+            // between its ends; without such a meeting it lies on one side, the side of its
+            // midpoint.
+            const glm::dvec2 trim = (to - from) * (kJoinEndTrim / length);
+            if (boundary.crosses(from + trim, to - trim))
+                return true;
+            const glm::dvec2 middle = (from + to) * 0.5;
+            return !boundary.contains(middle) && !boundary.nearEdge(middle, kJoinEndTrim);
+        });
 }
 
 namespace SupportPathProcessor {
