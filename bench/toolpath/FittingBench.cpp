@@ -2,16 +2,24 @@
 // Douglas-Peucker of the same points at the same 0.01 mm, in one run, with the heap peak of
 // each. The input is fixed: a seeded chain of straight runs and arcs of 2 to 50 mm radius in
 // both senses, sampled every 0.2 to 1 mm with 0.1 micrometre of noise, like sampled outlines.
+// The contour set's window fit, whose cost grows with the square of the run length, runs on
+// the first 10 thousand of those points beside the segment fitter on the same points; the
+// fitted offset rings of a rounded rectangle run on 1, 2 and 8 threads.
 
 #include <toolpath/fitting/ArcFitter.h>
 #include <toolpath/fitting/ArcGeometry.h>
 #include <toolpath/fitting/SegmentFitter.h>
+#include <toolpath/path/ContourSet.h>
+#include <toolpath/path/PassRequest.h>
+#include <toolpath/path/PathHelper.h>
 
 #include <HeapPeak.h>
 
 #include <benchmark/benchmark.h>
 
 #include <glm/geometric.hpp>
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -135,8 +143,74 @@ void DouglasPeucker(benchmark::State &state)
     setCounters(state, 1, kept, peak);
 }
 
+constexpr std::size_t kWindowFitPoints = 10000;
+
+std::vector<glm::dvec2> firstPoints()
+{
+    const std::vector<glm::dvec2> &all = pathPoints();
+    return std::vector<glm::dvec2>(all.begin(), all.begin() + kWindowFitPoints);
+}
+
+void ContourSetFitSegments10k(benchmark::State &state)
+{
+    const std::vector<glm::dvec2> points = firstPoints();
+    std::size_t arcs = 0;
+    for (auto _ : state) {
+        toolpath::ContourSet set;
+        arcs = set.fitSegments(points, gcode::CutHeights{5.0, -1.0}).arcs.size();
+        benchmark::DoNotOptimize(set.moves.data());
+    }
+    state.counters["points"] = double(kWindowFitPoints);
+    state.counters["arcs"] = double(arcs);
+}
+
+void SegmentFitterFit10k(benchmark::State &state)
+{
+    const std::vector<glm::dvec2> points = firstPoints();
+    std::size_t arcs = 0;
+    for (auto _ : state) {
+        const toolpath::SegmentFitter::Result r = toolpath::SegmentFitter::fit(points);
+        arcs = 0;
+        for (const auto &s : r)
+            arcs += s->kind == 1 ? 0 : 1;
+        benchmark::DoNotOptimize(r.data());
+    }
+    state.counters["points"] = double(kWindowFitPoints);
+    state.counters["arcs"] = double(arcs);
+}
+
+// A 300 x 200 rectangle with corners of radius 40, sampled every degree: rings 0.5 mm apart.
+void FittedOffsetRings(benchmark::State &state)
+{
+    std::vector<glm::dvec2> p;
+    const glm::dvec2 centres[4] = {{260, 40}, {260, 160}, {40, 160}, {40, 40}};
+    for (int corner = 0; corner < 4; ++corner)
+        for (int deg = 0; deg <= 90; ++deg) {
+            const double a = (corner * 90 - 90 + deg) * kPi / 180.0;
+            p.push_back(centres[corner] + 40.0 * glm::dvec2(std::cos(a), std::sin(a)));
+        }
+    const toolpath::polygon contour(p);
+    toolpath::PassRequest request;
+    request.mode = toolpath::kOffsetClearingPass;
+    request.fillStep = 0.5;
+    request.contourOffset = 1.0;
+    request.passZ = -1.0;
+    omp_set_num_threads(int(state.range(0)));
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        toolpath::PathHelper helper;
+        moves = helper.contourPasses(contour, request).size();
+        benchmark::DoNotOptimize(helper.gcodeLines.data());
+    }
+    state.counters["threads"] = double(state.range(0));
+    state.counters["moves"] = double(moves);
+}
+
 } // namespace
 
+BENCHMARK(ContourSetFitSegments10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SegmentFitterFit10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FittedOffsetRings)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(2)->Arg(8);
 BENCHMARK(SegmentFitterFit)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ArcFitterFitArcs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DouglasPeucker)->Unit(benchmark::kMillisecond)->Iterations(3);

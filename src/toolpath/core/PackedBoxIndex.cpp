@@ -74,8 +74,11 @@ template <typename Real>
 void PackedBoxIndex<Real>::sortItems(std::vector<std::uint32_t> &keys, std::size_t left,
                                      std::size_t right)
 {
-    // Stops once both ends fall in one node: order inside a node does not matter.
-    while (left < right && left / kNodeSize < right / kNodeSize) {
+    // Hoare partition about the middle key. Stops once both ends fall in one node: order
+    // inside a node does not matter. The parts are sorted independently of each other, so
+    // recursing into the smaller one (and looping on the larger) gives the same order while
+    // keeping the recursion depth logarithmic.
+    while (left / kNodeSize < right / kNodeSize) {
         const std::uint32_t pivot = keys[(left + right) / 2];
         std::size_t i = left;
         std::size_t j = right;
@@ -90,13 +93,31 @@ void PackedBoxIndex<Real>::sortItems(std::vector<std::uint32_t> &keys, std::size
             ++i;
             --j;
         }
-        sortItems(keys, left, j);
-        left = j + 1;
+        if (j - left < right - j) {
+            sortItems(keys, left, j);
+            left = j + 1;
+        } else {
+            sortItems(keys, j + 1, right);
+            right = j;
+        }
     }
+}
+
+template <typename Real>
+std::uint32_t PackedBoxIndex<Real>::gridCoordinate(Real centre, Real low, Real extent)
+{
+    if (!(extent > Real(0)))
+        return 0u;
+    const Real v = std::floor((centre - low) * Real(65535) / extent);
+    if (!(v >= Real(0)))
+        return 0u;
+    return v >= Real(65535) ? 65535u : static_cast<std::uint32_t>(v);
 }
 
 template <typename Real> void PackedBoxIndex<Real>::finish()
 {
+    if (pos != 4 * numItems)
+        throw ToolpathError("PackedBoxIndex: finish needs every box added, and only once");
     if (numItems <= kNodeSize) {
         indices[pos / 4] = 0;
         boxes[pos++] = minX;
@@ -105,20 +126,15 @@ template <typename Real> void PackedBoxIndex<Real>::finish()
         boxes[pos++] = maxY;
         return;
     }
-    const double width = static_cast<double>(maxX) - static_cast<double>(minX);
-    const double height = static_cast<double>(maxY) - static_cast<double>(minY);
+    const Real width = maxX - minX;
+    const Real height = maxY - minY;
     std::vector<std::uint32_t> keys(numItems);
     for (std::size_t i = 0; i < numItems; ++i) {
         const std::size_t p = 4 * i;
-        const double cx = (static_cast<double>(boxes[p]) + boxes[p + 2]) / 2.0;
-        const double cy = (static_cast<double>(boxes[p + 1]) + boxes[p + 3]) / 2.0;
-        const auto hx = width > 0.0
-                            ? static_cast<std::uint32_t>(std::floor(65535.0 * (cx - minX) / width))
-                            : 0u;
-        const auto hy = height > 0.0
-                            ? static_cast<std::uint32_t>(std::floor(65535.0 * (cy - minY) / height))
-                            : 0u;
-        keys[i] = hilbertXYToIndex(hx & 0xFFFFu, hy & 0xFFFFu);
+        const Real cx = (boxes[p] + boxes[p + 2]) / Real(2);
+        const Real cy = (boxes[p + 1] + boxes[p + 3]) / Real(2);
+        keys[i] =
+            hilbertXYToIndex(gridCoordinate(cx, minX, width), gridCoordinate(cy, minY, height));
     }
     sortItems(keys, 0, numItems - 1);
 

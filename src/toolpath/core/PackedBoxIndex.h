@@ -88,7 +88,22 @@ public:
         maxY = std::max(maxY, y1);
     }
 
+    // Sorts the items along the Hilbert curve and builds the node levels. Throws
+    // ToolpathError unless exactly numItems boxes were added and the index is not yet
+    // finished: a missing box would stand as an empty one at the origin.
     void finish();
+
+    // Grid coordinate 0..65535 of a box centre between low and low + extent, computed in the
+    // index's own precision (it decides the Hilbert key). Non-finite or out-of-range values
+    // clamp; an empty extent gives 0.
+    static std::uint32_t gridCoordinate(Real centre, Real low, Real extent);
+
+    // Reorders keys with the item boxes and indices from left to right (inclusive) by key, but
+    // only between blocks of kNodeSize positions: a range within one block stays as it is,
+    // the order inside a node being of no use to the tree.
+    void sortItems(std::vector<std::uint32_t> &keys, std::size_t left, std::size_t right);
+    // Exchanges item i and item j: key, box and index.
+    void swapItems(std::vector<std::uint32_t> &keys, std::size_t i, std::size_t j);
 
     // Appends to results every item whose box meets the query box (touching counts), in
     // traversal order. stack is scratch, cleared here.
@@ -165,10 +180,6 @@ public:
     std::vector<Real> boxes;
     std::vector<std::size_t> indices;
     std::size_t pos = 0;
-
-private:
-    void sortItems(std::vector<std::uint32_t> &keys, std::size_t left, std::size_t right);
-    void swapItems(std::vector<std::uint32_t> &keys, std::size_t i, std::size_t j);
 };
 
 extern template class PackedBoxIndex<double>;

@@ -3,6 +3,7 @@
 #include "PathHelper.h"
 
 #include "../ToolpathError.h"
+#include "../internal/Checks.h"
 #include "../fitting/PathGenParams.h"
 
 #include <gcode/text/Format.h>
@@ -18,16 +19,6 @@
 
 namespace toolpath {
 
-namespace {
-
-void requireFinite(float value, const char *name)
-{
-    if (!std::isfinite(value))
-        throw ToolpathError(std::string("appendToolChangeHeader: ") + name + " is not finite");
-}
-
-} // namespace
-
 void PathHelper::appendToolChangeHeader(std::int32_t toolNumber, std::int32_t spindleSpeed,
                                         float safeZ, float startX, float startY, float startZ)
 {
@@ -37,10 +28,10 @@ void PathHelper::appendToolChangeHeader(std::int32_t toolNumber, std::int32_t sp
     if (spindleSpeed < 0)
         throw ToolpathError("appendToolChangeHeader: negative spindle speed " +
                             std::to_string(spindleSpeed));
-    requireFinite(safeZ, "safe height");
-    requireFinite(startX, "start x");
-    requireFinite(startY, "start y");
-    requireFinite(startZ, "start height");
+    internal::requireFinite(safeZ, "appendToolChangeHeader", "safe height");
+    internal::requireFinite(startX, "appendToolChangeHeader", "start x");
+    internal::requireFinite(startY, "appendToolChangeHeader", "start y");
+    internal::requireFinite(startZ, "appendToolChangeHeader", "start height");
 
     using gcode::Format;
     gcodeLines.push_back(Format::format("T{0} M6", int(toolNumber)));

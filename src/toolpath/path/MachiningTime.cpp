@@ -1,6 +1,7 @@
 #include "MachiningTime.h"
 
 #include "../ToolpathError.h"
+#include "../internal/Checks.h"
 #include "../fitting/PathGenParams.h"
 
 #include <glm/geometric.hpp>
@@ -20,12 +21,6 @@ void requireRate(double rate, const char *name)
                             " must be a finite rate above 0 (mm/min)");
 }
 
-void requireFinite(double value, const char *name)
-{
-    if (!std::isfinite(value))
-        throw ToolpathError(std::string("estimateMachiningTime: ") + name + " is not finite");
-}
-
 glm::dvec3 positionOf(const ToolpathPoint &p)
 {
     return {p.x, p.y, p.z};
@@ -41,11 +36,11 @@ double estimateMachiningTime(const std::vector<ToolpathPoint> &moves, const Path
     requireRate(feed, "feedRate");
     requireRate(plunge, "plungeFeedRate");
     requireRate(rapid, "maxFeedRate");
-    requireFinite(params.safeZ, "safeZ");
-    requireFinite(params.startZ, "startZ");
+    internal::requireFinite(params.safeZ, "estimateMachiningTime", "safeZ");
+    internal::requireFinite(params.startZ, "estimateMachiningTime", "startZ");
     if (params.enableStartPosition) {
-        requireFinite(params.startX, "startX");
-        requireFinite(params.startY, "startY");
+        internal::requireFinite(params.startX, "estimateMachiningTime", "startX");
+        internal::requireFinite(params.startY, "estimateMachiningTime", "startY");
     }
     for (const ToolpathPoint &m : moves) {
         if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.z))

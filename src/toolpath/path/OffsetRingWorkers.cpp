@@ -1,12 +1,16 @@
 #include "OffsetRingWorkers.h"
 
+#include "FilledRegions.h"
 #include "RingClosures.h"
 
 #include "../ToolpathError.h"
 #include "../core/IslandOffsetter.h"
 #include "../core/SegmentGeometry.h"
 
+#include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +38,65 @@ polygon ringToPolygon(const Polyline &ring, bool close)
         points.push_back(first);
     }
     return polygon(points);
+}
+
+// Ends this close are one point: the closed check of the contour selection, looser than the
+// contour record's own, so a contour that passed it is never ringed as an open stroke.
+constexpr double kClosingTolerance = 0.001;
+
+polygon snappedClosed(const polygon &contour)
+{
+    polygon out = contour;
+    const std::vector<glm::dvec2> &p = contour.points;
+    if (!contour.closed && p.size() >= 3 &&
+        glm::distance(p.front(), p.back()) <= kClosingTolerance) {
+        out.points.push_back(p.front());
+        out.edgeFlags.push_back(0);
+        out.closed = true;
+    }
+    return out;
+}
+
+// The path that holds every other one: the largest, checked against one vertex of each other
+// path off its boundary (linear in the vertices of the largest times the paths). Throws
+// ToolpathError when it does not hold them all, which also names a set of separate regions.
+std::size_t outerByNesting(const char *operation, const Polylines &paths)
+{
+    std::size_t outer = 0;
+    for (std::size_t i = 1; i < paths.size(); ++i)
+        if (std::fabs(polygonArea(paths[i])) > std::fabs(polygonArea(paths[outer])))
+            outer = i;
+    Clip::PathD boundary;
+    for (const glm::dvec2 &p : paths[outer])
+        boundary.push_back({p.x, p.y});
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (i == outer)
+            continue;
+        for (const glm::dvec2 &p : paths[i]) {
+            const Clip::PointInPolygonResult where = Clip::PointInPolygon({p.x, p.y}, boundary);
+            if (where == Clip::PointInPolygonResult::IsOn)
+                continue;
+            if (where == Clip::PointInPolygonResult::IsOutside)
+                throw ToolpathError(std::string(operation) + ": contour " + std::to_string(i) +
+                                    " lies outside contour " + std::to_string(outer) +
+                                    ", so the set has no one outer boundary holding the "
+                                    "others; ring each region on its own");
+            break;
+        }
+    }
+    return outer;
+}
+
+// The paths of the contours with one edge flag each: 1 for the one holding the others, 0 for
+// its islands, in the contours' order.
+void flagByNesting(const char *operation, const std::vector<polygon> &contours, Polylines &paths,
+                   std::vector<int> &flags)
+{
+    for (const polygon &c : contours)
+        paths.push_back(c.points);
+    flags.assign(paths.size(), 0);
+    if (!paths.empty())
+        flags[outerByNesting(operation, paths)] = 1;
 }
 
 // The ring builder of one closed contour (groups or chains).
@@ -64,20 +127,21 @@ void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSe
                   settings.secondRadius);
     if (contours.empty())
         return;
+    std::vector<polygon> prepared;
+    prepared.reserve(contours.size());
+    for (const polygon &c : contours)
+        prepared.push_back(snappedClosed(c));
     Utility::ClipperHelper builder;
     RingMap rings;
     bool close = true;
-    if (contours.size() == 1) {
-        close = contours.front().closed;
+    if (prepared.size() == 1) {
+        close = prepared.front().closed;
         rings = ringsOfOneContour(builder, &Utility::ClipperHelper::contourRingGroups,
-                                  contours.front(), settings);
+                                  prepared.front(), settings);
     } else {
         Polylines working;
-        working.reserve(contours.size());
-        std::vector<int> roles(contours.size(), 0);
-        roles.front() = 1;
-        for (const polygon &c : contours)
-            working.push_back(c.points);
+        std::vector<int> roles;
+        flagByNesting("collectOffsetRings", prepared, working, roles);
         rings = builder.contourRingGroups(working, roles, settings.ringCount, settings.ringSpacing,
                                           settings.firstOffset, settings.secondRadius);
     }
@@ -94,6 +158,15 @@ void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSe
     }
 }
 
+std::vector<polygon> offsetFlaggedRings(Polylines &collection, const std::vector<polygon> &contours,
+                                        const RingOffsetSettings &settings)
+{
+    collection.clear();
+    std::vector<polygon> rings;
+    collectOffsetRings(contours, settings, collection, rings);
+    return rings;
+}
+
 void edgeFlagRings(Utility::ClipperHelper &builder, const std::vector<polygon> &contours,
                    const RingOffsetSettings &settings, int orderMode,
                    std::vector<polygon> *innermost, std::vector<polygon> &output)
@@ -102,21 +175,23 @@ void edgeFlagRings(Utility::ClipperHelper &builder, const std::vector<polygon> &
                   settings.secondRadius);
     RingMap rings;
     if (contours.size() >= 2) {
-        Polylines closed;
-        std::vector<int> flags;
+        std::vector<polygon> closed;
         for (const polygon &c : contours) {
-            if (!c.closed)
-                continue;
-            flags.push_back(closed.empty() ? 1 : 0);
-            closed.push_back(c.points);
+            polygon snapped = snappedClosed(c);
+            if (snapped.closed)
+                closed.push_back(std::move(snapped));
         }
-        if (!closed.empty())
+        if (!closed.empty()) {
+            Polylines paths;
+            std::vector<int> flags;
+            flagByNesting("edgeFlagRings", closed, paths, flags);
             rings =
-                builder.contourRingChains(closed, flags, settings.ringCount, settings.ringSpacing,
+                builder.contourRingChains(paths, flags, settings.ringCount, settings.ringSpacing,
                                           settings.firstOffset, settings.secondRadius);
+        }
     } else if (contours.size() == 1) {
         rings = ringsOfOneContour(builder, &Utility::ClipperHelper::contourRingChains,
-                                  contours.front(), settings);
+                                  snappedClosed(contours.front()), settings);
     }
     // The innermost list is replaced even when there are no rings.
     if (rings.empty() && !innermost)

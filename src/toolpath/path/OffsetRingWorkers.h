@@ -34,20 +34,31 @@ struct RingOffsetSettings
 // first offset, or an inward first offset without it.
 bool reverseCollectedRings(const RingOffsetSettings &settings);
 
+// Contours whose ends lie within 0.001 mm of each other are ringed as closed contours. In a
+// set of several, the one that holds all the others is the outer boundary and the rest are
+// its islands; a set where no contour holds the others (separate regions, or an island
+// outside the boundary) is refused with ToolpathError rather than ringed as something else.
+
 // The offset rings of the contours, appended to result one contour per ring: a single
 // contour alone (an open one ringed as an open path, its rings left open), otherwise all of
-// them with the first as the outer boundary and the rest as its islands. The builder's
-// auxiliary polylines (the remainder it keeps) are appended to auxiliary. Throws
-// ToolpathError for a distance that is not finite.
+// them, the outer boundary and its islands. The builder's auxiliary polylines (the remainder
+// it keeps) are appended to auxiliary. Throws ToolpathError for a distance that is not finite
+// or a set without one outer boundary.
 void collectOffsetRings(const std::vector<polygon> &contours, const RingOffsetSettings &settings,
                         Polylines &auxiliary, std::vector<polygon> &result);
 
-// Offset rings of a contour set through builder: the closed contours with the first as the
-// outer boundary and the rest as islands, or one open contour ringed as an open path. The
-// rings are ordered by orderRings (orderMode with keepDirection as the direction) and each
-// ring chain becomes one contour (ringMapToPolygons), appended to output; innermost, when
-// given, receives the innermost rings. A set without closed contours gives nothing. Throws
-// ToolpathError for a distance that is not finite.
+// The same, as one call: collection is emptied and receives the auxiliary polylines; one
+// closed contour per ring piece, each turned by reverseCollectedRings.
+std::vector<polygon> offsetFlaggedRings(Polylines &collection, const std::vector<polygon> &contours,
+                                        const RingOffsetSettings &settings);
+
+// Offset rings of a contour set through builder: the closed contours, the outer boundary and
+// its islands, or one open contour ringed as an open path. Each ring chain (nested rings
+// whose links from ring to ring stay inside the region; pieces that split apart start chains
+// of their own) is ordered by orderRings (orderMode with keepDirection as the direction) and
+// becomes one contour (ringMapToPolygons), appended to output; innermost, when given,
+// receives the rings of the last chain. A set without closed contours gives nothing. Throws
+// ToolpathError for a distance that is not finite or a set without one outer boundary.
 void edgeFlagRings(Utility::ClipperHelper &builder, const std::vector<polygon> &contours,
                    const RingOffsetSettings &settings, int orderMode,
                    std::vector<polygon> *innermost, std::vector<polygon> &output);

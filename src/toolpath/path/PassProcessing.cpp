@@ -5,7 +5,9 @@
 
 #include "CuboidSupport.h"
 #include "FillLines.h"
+#include "FeedStarts.h"
 #include "HelicalMoves.h"
+#include "ObjectSupportStretches.h"
 #include "OffsetRingWorkers.h"
 #include "PassRamps.h"
 #include "PathHelper.h"
@@ -93,14 +95,40 @@ void helicalContourLap(PathHelper &helper, const PathGenParams &params, const po
     }
 }
 
-// The helical entry of offset clearing, from the auxiliary polygons of the ring offset.
+// The helical turns of one closed ring over box and triangle supports: each turn is raised
+// over them and stays in the pass.
+void helicalContourTurns(const PathGenParams &params, const polygon &ring,
+                         const PassRequest &request,
+                         const std::vector<ObjectSupportFootprint> &objects,
+                         std::vector<ToolpathPoint> &pass)
+{
+    const std::vector<ToolpathPoint> reference = helixReferenceLap(ring.points, request.passZ);
+    std::vector<std::vector<ToolpathPoint>> turns;
+    if (!request.retractPass)
+        turns = helicalLayerTurns(reference, lapRequest(params, request), request.finishPass);
+    else if (params.useHelixRetract)
+        turns = helicalRetractTurns(reference, request.passZ, request.retractPlaneZ,
+                                    params.retractLayerDepth);
+    for (const std::vector<ToolpathPoint> &turn : turns)
+        appendRaisedTurn(pass, turn, objects);
+}
+
+// The helical entry of offset clearing, from the auxiliary polygons of the ring offset. With
+// object supports its circle keeps clear of the contours handed in.
 std::vector<ToolpathPoint> helicalClearingEntry(const PathGenParams &params,
                                                 const Polylines &auxiliary,
-                                                const PassRequest &request)
+                                                const std::vector<polygon> &contours,
+                                                const PassRequest &request, bool withSupports)
 {
+    Polylines outlines;
+    if (withSupports) {
+        for (const polygon &contour : contours)
+            outlines.push_back(contour.points);
+    }
     HelixEntryRequest entry;
     entry.auxiliaryPolygons = &auxiliary;
-    entry.withSupports = false;
+    entry.contours = &outlines;
+    entry.withSupports = withSupports;
     entry.firstPass = request.firstPass;
     entry.toolRadius = request.toolRadius;
     entry.stepDown = params.stepDown;
@@ -119,12 +147,23 @@ std::vector<polygon> offsetRingSet(const std::vector<polygon> &contours, double 
     return rings;
 }
 
+// The ramp entry onto the first of the points. The pass's moves are rapids and feeds only,
+// so the ramp's start is reached by a rapid.
+std::vector<ToolpathPoint> rampOnto(const std::vector<glm::dvec2> &points,
+                                    const PassRequest &request)
+{
+    std::vector<ToolpathPoint> ramp = generateRampPoints(points, request);
+    if (!ramp.empty())
+        ramp.front().kind = kTravelMoveKind;
+    return ramp;
+}
+
 // The ramp onto the first point followed by the rest of the points as feeds. Without ramp
 // moves the first point comes as a rapid, so the pass never feeds across from the previous
 // ring to the second point.
 void appendRamped(const polygon &ring, const PassRequest &request, std::vector<ToolpathPoint> &pass)
 {
-    std::vector<ToolpathPoint> ramp = rampEntryMoves(ring.points, request);
+    std::vector<ToolpathPoint> ramp = rampOnto(ring.points, request);
     if (ramp.empty())
         appendPoint(pass, ring.points[0].x, ring.points[0].y, request.passZ, kTravelMoveKind);
     pass.insert(pass.end(), ramp.begin(), ramp.end());
@@ -139,9 +178,26 @@ void appendPlain(const polygon &ring, double passZ, std::vector<ToolpathPoint> &
                     i == 0 ? kTravelMoveKind : kCutMoveKind);
 }
 
+// objects: the box and triangle supports, or nullptr for a helper without any.
+using ObjectSupports = std::vector<ObjectSupportFootprint>;
+
+// The ring ramped into or entered by a rapid, then raised along itself over the box and
+// triangle supports when there are any.
+void appendRing(const polygon &ring, const PassRequest &request, const ObjectSupports *objects,
+                std::vector<ToolpathPoint> &pass)
+{
+    const std::size_t first = pass.size();
+    if (request.useRamping)
+        appendRamped(ring, request, pass);
+    else
+        appendPlain(ring, request.passZ, pass);
+    if (objects)
+        raiseContourStretch(pass, first, ring.points, ring.closed, request.passZ, *objects);
+}
+
 std::vector<ToolpathPoint> contourPass(PathHelper &helper, const PathGenParams &params,
                                        const std::vector<polygon> &contours,
-                                       const PassRequest &request)
+                                       const PassRequest &request, const ObjectSupports *objects)
 {
     const std::vector<polygon> rings =
         offsetRingSet(contours, request.contourOffset, request, nullptr);
@@ -149,21 +205,24 @@ std::vector<ToolpathPoint> contourPass(PathHelper &helper, const PathGenParams &
     for (const polygon &ring : rings) {
         if (ring.points.empty())
             continue;
-        if (request.useRamping)
-            appendRamped(ring, request, pass);
-        else if (params.useHelix && ring.closed && rings.size() == 1)
-            helicalContourLap(helper, params, ring, request, pass);
+        const bool helical = params.useHelix && ring.closed && rings.size() == 1;
+        if (request.useRamping || !helical)
+            appendRing(ring, request, objects, pass);
+        else if (objects)
+            helicalContourTurns(params, ring, request, *objects, pass);
         else
-            appendPlain(ring, request.passZ, pass);
+            helicalContourLap(helper, params, ring, request, pass);
     }
-    if (!pass.empty())
+    if (objects)
+        insertFeedStarts(pass);
+    else if (!pass.empty())
         pass = helper.splitAtSupports(std::move(pass), 0, 0);
     return pass;
 }
 
 std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
                                         const std::vector<polygon> &contours,
-                                        const PassRequest &request)
+                                        const PassRequest &request, const ObjectSupports *objects)
 {
     Polylines auxiliary;
     std::vector<polygon> rings =
@@ -174,32 +233,34 @@ std::vector<ToolpathPoint> clearingPass(const PathGenParams &params,
     const bool helical = params.spiral && contours.size() == 1 && !request.useRamping &&
                          request.layerStep > 0.0f && !auxiliary.empty();
     if (helical) {
-        pass = helicalClearingEntry(params, auxiliary, request);
+        pass = helicalClearingEntry(params, auxiliary, contours, request, objects != nullptr);
         // The helix ends where the first ring starts; every other ring is entered by a rapid,
         // since a feed between separate rings may cross what must stay uncut.
         for (std::size_t r = 0; r < rings.size(); ++r) {
             const polygon &ring = rings[r];
+            const std::size_t first = pass.size();
             for (std::size_t i = 0; i < ring.points.size(); ++i) {
                 const bool rapid = i == 0 && (r > 0 || pass.empty());
                 appendPoint(pass, ring.points[i].x, ring.points[i].y, request.passZ,
                             rapid ? kTravelMoveKind : kCutMoveKind);
             }
+            if (objects)
+                raiseContourStretch(pass, first, ring.points, ring.closed, request.passZ,
+                                    *objects);
         }
-        return pass;
+    } else {
+        for (const polygon &ring : rings) {
+            if (!ring.points.empty())
+                appendRing(ring, request, objects, pass);
+        }
     }
-    for (const polygon &ring : rings) {
-        if (ring.points.empty())
-            continue;
-        if (request.useRamping)
-            appendRamped(ring, request, pass);
-        else
-            appendPlain(ring, request.passZ, pass);
-    }
+    if (objects)
+        insertFeedStarts(pass);
     return pass;
 }
 
 std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<polygon> &contours,
-                                    const PassRequest &request)
+                                    const PassRequest &request, const ObjectSupports *objects)
 {
     std::vector<polygon> offsetSet;
     std::vector<polygon> limit;
@@ -224,7 +285,7 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
     std::vector<ToolpathPoint> pass;
     if (request.useRamping) {
         for (const Polyline &run : splitAtRapids(fill)) {
-            std::vector<ToolpathPoint> ramp = rampEntryMoves(run, request);
+            std::vector<ToolpathPoint> ramp = rampOnto(run, request);
             if (ramp.empty())
                 appendPoint(pass, run[0].x, run[0].y, request.passZ, kTravelMoveKind);
             pass.insert(pass.end(), ramp.begin(), ramp.end());
@@ -234,6 +295,10 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
     } else {
         pass = std::move(fill);
     }
+    if (objects) {
+        clearTrailingFields(pass);
+        raiseFillStretches(pass, *objects);
+    }
 
     for (polygon contour : contourSet) {
         if (contour.points.empty())
@@ -242,13 +307,36 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
             std::reverse(contour.points.begin(), contour.points.end());
             std::reverse(contour.edgeFlags.begin(), contour.edgeFlags.end());
         }
-        if (request.useRamping)
-            appendRamped(contour, request, pass);
-        else
-            appendPlain(contour, request.passZ, pass);
+        appendRing(contour, request, objects, pass);
     }
-    if (!pass.empty())
+    if (objects)
+        insertFeedStarts(pass);
+    else if (!pass.empty())
         pass = helper.splitAtSupports(std::move(pass), -1, 0);
+    return pass;
+}
+
+// One pass appended to the helper's moves (and, for a contour pass, its G-code lines); nothing
+// is appended when the request is refused or a step fails.
+std::vector<ToolpathPoint> runPass(PathHelper &helper, const PathGenParams &params,
+                                   const std::vector<polygon> &contours,
+                                   const PassRequest &request, const ObjectSupports *objects)
+{
+    validatePassRequest(request);
+    std::vector<ToolpathPoint> pass;
+    if (request.mode == kContourPass) {
+        pass = contourPass(helper, params, contours, request, objects);
+        gcode::GCodeLineWriter writer(gcode::CutHeights{request.retractPlaneZ, 0.0});
+        for (std::size_t i = 0; i < pass.size(); ++i)
+            writer.appendMove(pass[i], i == 0, i + 1 == pass.size());
+        helper.gcodeLines.insert(helper.gcodeLines.end(), writer.lines().begin(),
+                                 writer.lines().end());
+    } else if (request.mode == kOffsetClearingPass) {
+        pass = clearingPass(params, contours, request, objects);
+    } else {
+        pass = fillPass(helper, contours, request, objects);
+    }
+    helper.moves.insert(helper.moves.end(), pass.begin(), pass.end());
     return pass;
 }
 
@@ -291,11 +379,13 @@ std::vector<ObjectSupportFootprint> PathHelper::collectObjectSupports() const
         f.y = support->values[1];
         if (const auto *box = dynamic_cast<const CuboidSupport *>(support.get())) {
             f.length = box->size.x;
+            f.width = box->size.y;
             f.topZ = box->topZ;
             f.bottomZ = box->bottomZ;
             f.shape = kBoxFootprint;
         } else if (const auto *tri = dynamic_cast<const TriangleSupport *>(support.get())) {
             f.length = tri->size.x;
+            f.width = tri->size.y;
             f.topZ = tri->topZ;
             f.bottomZ = tri->bottomZ;
             f.shape = kTriangleFootprint;
@@ -313,31 +403,18 @@ std::vector<ToolpathPoint> PathHelper::processPass(const PathGenParams &params,
                                                    const std::vector<polygon> &contours,
                                                    const PassRequest &request)
 {
-    validatePassRequest(request);
-    std::vector<ToolpathPoint> pass;
-    if (request.mode == kContourPass) {
-        pass = contourPass(*this, params, contours, request);
-        gcode::GCodeLineWriter writer(gcode::CutHeights{request.retractPlaneZ, 0.0});
-        for (std::size_t i = 0; i < pass.size(); ++i)
-            writer.appendMove(pass[i], i == 0, i + 1 == pass.size());
-        gcodeLines.insert(gcodeLines.end(), writer.lines().begin(), writer.lines().end());
-    } else if (request.mode == kOffsetClearingPass) {
-        pass = clearingPass(params, contours, request);
-    } else {
-        pass = fillPass(*this, contours, request);
-    }
-    moves.insert(moves.end(), pass.begin(), pass.end());
-    return pass;
+    return runPass(*this, params, contours, request, nullptr);
 }
 
 std::vector<ToolpathPoint> PathHelper::processPassWithSupports(const PathGenParams &params,
                                                                const std::vector<polygon> &contours,
                                                                const PassRequest &request)
 {
-    // Refuses unknown support kinds before anything is emitted. Box and triangle supports
-    // lift the pass through the same splicing as tabs.
-    (void)collectObjectSupports();
-    return processPass(params, contours, request);
+    // Refuses unknown support kinds before anything is emitted.
+    const ObjectSupports objects = collectObjectSupports();
+    if (objects.empty())
+        return processPass(params, contours, request);
+    return runPass(*this, params, contours, request, &objects);
 }
 
 } // namespace toolpath

@@ -14,20 +14,15 @@ namespace toolpath {
 
 struct PassRequest;
 
-// The ramp onto points[0] at request.passZ: a rapid above points[0] at the ramp height
-// (request.rampZ on a first pass, else request.layerStep), then feeds running forwards along
-// the points for at most rampDistance (the whole sequence when it is 0 or less) and back, as
-// many legs as the angle needs (the first pass takes the shallower of rampAngle and
-// rampEntryAngle), ending at points[0] at passZ. Nothing for a height of 0 or less or a
-// sequence without length. Throws ToolpathError when the ramp would need more than 10000 legs.
-std::vector<ToolpathPoint> rampEntryMoves(const std::vector<glm::dvec2> &points,
-                                          const PassRequest &request);
-
-// The ramp entry of a pass along its own contour (read as an open polyline), descending from
-// request.rampZ + request.layerStep above request.passZ on a first pass (request.layerStep on
-// later ones) at the sine of the ramp angle per mm of travel, ending at contour[0] at
-// request.passZ. The first point has kind kRampStartMoveKind, the others are feeds. Fewer
-// than two points give nothing.
+// The ramp entry of a pass along its own contour, read as an open polyline from its first
+// point to its last. The tool descends by the sine of the ramp angle per mm of travel along
+// the contour (request.rampEntryAngle on a first pass, else request.rampAngle), running back
+// and forth over at most request.rampDistance mm of it, from request.rampZ + request.layerStep
+// above request.passZ on a first pass (request.layerStep on later ones), and ends at contour[0]
+// at request.passZ, where the pass carries on from contour[1]. The first point has kind
+// kRampStartMoveKind, every other one is a feed. Fewer than two points give nothing; a zero
+// angle runs the first stretch level and drops at its end. Throws ToolpathError for a number
+// that is not finite, a negative distance or height, or an entry of more than 1000000 moves.
 std::vector<ToolpathPoint> generateRampPoints(std::vector<glm::dvec2> contour,
                                               const PassRequest &request);
 

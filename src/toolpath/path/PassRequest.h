@@ -13,6 +13,7 @@ enum PassMode : std::int32_t
     kZigZagFillPass = 1,     // line fill, every second line backwards
     kOffsetClearingPass = 2, // the rings of one offset ring set
     kContourPass = 3,        // inside, outside or on the contour
+    kDrillPointPass = 4,     // one point at the centre of the contours; fillStep picks the move
 };
 
 struct PassRequest
@@ -26,12 +27,12 @@ struct PassRequest
     double firstRunOffset = 0.0;
     float secondRadius = 0.0f;
     bool useRamping = false;
-    float rampDistance = 0.0f; // longest leg of a ramp along the path; 0 or less: the whole path
-    float rampAngle = 0.0f;
+    float rampDistance = 0.0f; // length of the path a ramp runs back and forth over
+    float rampAngle = 0.0f;    // ramps of later passes
     bool firstPass = false;
-    float rampEntryAngle = 0.0f;
-    float rampZ = 0.0f;     // height a first pass ramps down from
-    float layerStep = 0.0f; // height a later pass ramps down from
+    float rampEntryAngle = 0.0f; // ramps of a first pass
+    float rampZ = 0.0f;     // a first pass ramps down from this high above its layer's top
+    float layerStep = 0.0f; // depth of one layer; a later pass ramps down from its top
     bool keepDirection = true;
     std::int32_t orderCode = 3; // 0/1 nearest-entry ring order, 2 fill lines reversed
     bool finishPass = false;

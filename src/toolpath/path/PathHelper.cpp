@@ -95,11 +95,10 @@ bool PathSupportPoint::clipMove(const glm::dvec3 &from, const glm::dvec3 &to,
 
 std::vector<glm::vec3> PathSupportPoint::outlineSegments() const
 {
-    const glm::dvec3 c = position();
-    const double r = radius;
-    return {glm::vec3(c - glm::dvec3(r, 0, 0)), glm::vec3(c + glm::dvec3(r, 0, 0)),
-            glm::vec3(c - glm::dvec3(0, r, 0)), glm::vec3(c + glm::dvec3(0, r, 0)),
-            glm::vec3(c - glm::dvec3(0, 0, r)), glm::vec3(c + glm::dvec3(0, 0, r))};
+    const glm::vec3 c(position());
+    const auto r = float(radius);
+    return {c - glm::vec3(r, 0, 0), c + glm::vec3(r, 0, 0), c - glm::vec3(0, r, 0),
+            c + glm::vec3(0, r, 0), c - glm::vec3(0, 0, r), c + glm::vec3(0, 0, r)};
 }
 
 std::shared_ptr<PathHelper> makePathHelper()

@@ -6,9 +6,12 @@
 
 #include "PathMove.h"
 
+#include "../core/Polyline.h"
+
 #include <geometry/FlaggedContour.h>
 #include <geometry/Polyline.h>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
@@ -97,8 +100,11 @@ public:
     // ends are inside or the move's line meets the sphere between them.
     bool clipMove(const glm::dvec3 &from, const glm::dvec3 &to,
                   std::vector<ToolpathPoint> &out) const override;
-    // Three segments through the centre along x, y and z, each one diameter long.
+    // Three segments through the centre along x, y and z, each one diameter long: the six
+    // extreme points, worked out in single precision from the centre and radius.
     std::vector<glm::vec3> outlineSegments() const override;
+    // A point support holds no state to ask about: always false.
+    bool query() const { return false; }
 
     double radius = 0.0;
 };
@@ -115,15 +121,18 @@ struct PathHelper
     std::vector<std::unique_ptr<PathSupport>> supports; // owned
     std::map<std::int32_t, std::vector<PathMove>> movesByPath;
 
-    // Offset rings of a contour set: one contour per ring, in ring order (a negative distance
-    // shrinks the region). ringMode 4 leaves the rings as built; 0 and 1 turn them with
-    // settings.keepDirection. innermost, when given, receives the innermost ring's pieces.
-    // offsetPaths is replaced by the builder's collection.
+    // Offset rings of a contour set (a negative distance shrinks the region): one contour per
+    // ring chain, a run of nested rings whose links stay inside the region; pieces that split
+    // apart come as contours of their own, so a pass never links them by a feed. ringMode 4
+    // leaves the rings as built; 0 and 1 turn them with settings.keepDirection. innermost,
+    // when given, receives the last chain's rings. offsetPaths is replaced by the builder's
+    // collection. Throws ToolpathError as edgeFlagRings does (OffsetRingWorkers.h).
     std::vector<polygon> offsetRings(const std::vector<polygon> &contours,
                                      const RingOffsetSettings &settings, std::int32_t ringMode,
                                      std::vector<polygon> *innermost = nullptr);
-    // The same with whole contour records (flags included): one closed contour per ring
-    // piece, turned by settings.keepDirection and the sign of the first offset.
+    // The same with whole contour records: one closed contour per ring piece, turned by
+    // settings.keepDirection and the sign of the first offset (offsetFlaggedRings in
+    // OffsetRingWorkers.h, with offsetPaths as its collection).
     std::vector<polygon> offsetFlaggedRings(const std::vector<polygon> &contours,
                                             const RingOffsetSettings &settings);
 
@@ -213,6 +222,43 @@ struct PathHelper
     // The same from a request: its tool number, spindle speed truncated toward zero (999.99
     // gives 999), safe height, start position and start height.
     void appendToolChangeHeader(const PathGenParams &params);
+    // Passes contour by contour at request.passZ, by request.mode: kDrillPointPass one point at
+    // the centre of the contours' box (a rapid when request.fillStep is 0, else a feed), the
+    // others through contourPasses. Returns all of moves (earlier calls' too). Throws
+    // ToolpathError for a bad request or contour point; nothing is appended then.
+    std::vector<ToolpathPoint> contoursForKind(const std::vector<polygon> &contours,
+                                               const PassRequest &request);
+    // The same with the drill point at centre.
+    std::vector<ToolpathPoint> contoursForKindAt(const std::vector<polygon> &contours,
+                                                 const glm::vec2 &centre,
+                                                 const PassRequest &request);
+    // The passes of one contour, appended to moves and returned, split at the supports:
+    // kOffsetClearingPass the arc-keeping rings |contourOffset| in and then |fillStep| apart
+    // (at most 1000), each fitted with lines and arcs, and their G-code lines (arcs as G2/G3)
+    // appended to gcodeLines; kContourPass the contour, or its ring contourOffset out (negative
+    // in), closed, with its G-code lines; any other mode parallel fill lines fillStep apart at
+    // fillAngle over the contour or its ring, linked one-way (0) or zig-zag (1), followed by
+    // the ring's outline. Throws ToolpathError for a bad request or contour, and "no valid
+    // points" for a contour pass of a contour without points.
+    std::vector<ToolpathPoint> contourPasses(const polygon &contour, const PassRequest &request);
+    // Arc-keeping offset rings of the contour, in ring order: the first firstOffset from it,
+    // each later step from the one before (negative distances inward), at most maxRings,
+    // ending early when nothing is left; a ring that splits goes on as several. Throws
+    // ToolpathError for a distance that is not finite.
+    static std::vector<polygon> arcOffsetRings(const polygon &contour, double step,
+                                               double firstOffset, int maxRings);
+    // The contour as a closed clockwise path of straight segments, without a repeated closing
+    // point.
+    static cavc::Path3d toBulgePath(const polygon &contour);
+    // The contour of the path's points (toPoints).
+    static polygon contourFromBulgePath(const cavc::Path3d &path);
+    // For kContourPass only (anything else gives nothing): each contour, or with a non-zero
+    // contourOffset its offset ring (offsetRings, one ring, orderCode as ring mode) closed,
+    // reversed unless keepDirection, as one pass at passZ; split at the supports, G-code lines
+    // appended to gcodeLines and moves appended to moves. Returns this call's moves. Throws
+    // ToolpathError for a bad request.
+    std::vector<ToolpathPoint> generateProfilePasses(const std::vector<polygon> &contours,
+                                                     const PassRequest &request);
 };
 
 // Shared: the toolpath builder keeps it across runs and the preview drivers read the same one.

@@ -44,7 +44,7 @@ Polylines splitAtRapids(const std::vector<ToolpathPoint> &points)
 double profileHeight(const ObjectSupportFootprint &footprint, double centre, double halfLength,
                      double position)
 {
-    if (footprint.shape != kTriangleFootprint)
+    if (footprint.shape == kBoxFootprint)
         return footprint.topZ;
     return footprint.topZ -
            std::fabs(position - centre) / halfLength * (footprint.topZ - footprint.bottomZ);

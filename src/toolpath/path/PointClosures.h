@@ -9,6 +9,7 @@
 #include <geometry/Polyline.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace toolpath {
@@ -29,6 +30,9 @@ struct ObjectSupportFootprint
     double topZ = 0.0;
     double bottomZ = 0.0;
     std::int32_t shape = kBoxFootprint;
+    // Extent across the path: a pass whose nearest point lies farther than half of it from
+    // (x, y) passes beside the support and is not raised. Unbounded unless the support says.
+    double width = std::numeric_limits<double>::infinity();
 };
 
 // One stretch [first, last] of a point list that supports are applied to; cyclic when it is a
@@ -51,9 +55,9 @@ void clearTrailingFields(std::vector<ToolpathPoint> &points);
 Polylines splitAtRapids(const std::vector<ToolpathPoint> &points);
 
 // Height of the footprint's profile at position (arc length along the path) for a footprint
-// centred at centre with half length halfLength > 0: topZ for a box, for a triangle falling
-// linearly from topZ at the centre to bottomZ at halfLength away (and on beyond it). Whatever
-// the arithmetic gives, infinities and NaN included.
+// centred at centre with half length halfLength > 0: topZ for a box, for a triangle (or any
+// other shape code) falling linearly from topZ at the centre to bottomZ at halfLength away
+// (and on beyond it). Whatever the arithmetic gives, infinities and NaN included.
 double profileHeight(const ObjectSupportFootprint &footprint, double centre, double halfLength,
                      double position);
 // The same; a height that is not finite throws the support path error "profile height

@@ -103,4 +103,28 @@ std::optional<ReferenceLap::Hit> ReferenceLap::locate(const glm::dvec2 &p, std::
     return best;
 }
 
+std::optional<ReferenceLap::Span> ReferenceLap::locateSpan(const glm::dvec2 &a,
+                                                          const glm::dvec2 &b) const
+{
+    if (!m_index || !std::isfinite(a.x) || !std::isfinite(a.y))
+        return std::nullopt;
+    std::vector<std::size_t> stack;
+    std::optional<Span> best;
+    m_index->boxes.visitQuery(
+        a.x, a.y, a.x, a.y,
+        [&](std::size_t item) {
+            const std::size_t k = item + 1;
+            if (best && k >= best->segment)
+                return true;
+            const auto from = positionOnSegment(k, a);
+            if (!from)
+                return true;
+            if (const auto to = positionOnSegment(k, b))
+                best = Span{k, *from, *to};
+            return true;
+        },
+        stack);
+    return best;
+}
+
 } // namespace toolpath

@@ -43,6 +43,17 @@ public:
     };
     std::optional<Hit> locate(const glm::dvec2 &p, std::size_t from = 1) const;
 
+    // The lowest-numbered segment that both a and b lie on, with their positions along the
+    // lap. Goes through the box index only, so it costs a tree walk per call; safe to call
+    // from several threads at once.
+    struct Span
+    {
+        std::size_t segment = 0;
+        double from = 0.0; // position of a
+        double to = 0.0;   // position of b
+    };
+    std::optional<Span> locateSpan(const glm::dvec2 &a, const glm::dvec2 &b) const;
+
 private:
     std::vector<glm::dvec2> m_points;
     std::vector<double> m_cumulative;

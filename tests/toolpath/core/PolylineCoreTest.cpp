@@ -13,6 +13,9 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,170 @@ TEST(PackedBoxIndex, LargeIndexFindsWhatAScanFinds)
                 expected.push_back(i);
         EXPECT_EQ(hits, expected) << q;
     }
+}
+
+// Queries on a 10 x 4 grid of unit boxes one apart (more than one node): a rectangle that only
+// shares a side or a corner with a box finds it; one outside the bounds finds nothing. Results
+// are appended after what the caller holds and the caller's stack is left empty.
+TEST(PackedBoxIndex, QueriesCountTouchingBoxesAndAppend)
+{
+    cavc::PackedBoxIndex<double> index(40);
+    for (int i = 0; i < 40; ++i)
+        index.add(2.0 * (i % 10), 2.0 * (i / 10), 2.0 * (i % 10) + 1, 2.0 * (i / 10) + 1);
+    index.finish();
+    struct Case
+    {
+        const char *name;
+        double x0, y0, x1, y1;
+        std::vector<std::size_t> found;
+    };
+    const Case cases[] = {
+        {"SharesASide", 1, 0.2, 1.5, 0.8, {0}},    {"SharesACorner", 5, 3, 5.5, 3.5, {12}},
+        {"BetweenBoxes", 1.2, 1.2, 1.8, 1.8, {}},  {"Spans", 0.5, 0.5, 2.5, 2.5, {0, 1, 10, 11}},
+        {"RightOfTheBounds", 19.5, 0, 30, 10, {}}, {"AboveTheBounds", 0, 7.5, 30, 10, {}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::size_t> results{777};
+        std::vector<std::size_t> stack{1, 2, 3};
+        index.query(c.x0, c.y0, c.x1, c.y1, results, stack);
+        ASSERT_FALSE(results.empty()) << c.name;
+        EXPECT_EQ(results.front(), 777u) << c.name;
+        std::vector<std::size_t> found(results.begin() + 1, results.end());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found) << c.name;
+        EXPECT_TRUE(stack.empty()) << c.name;
+    }
+}
+
+// Keys 19 down to 0: the sort brings 0..15 into the first block of sixteen and 16..19 into the
+// second, moving each item's box and index with its key; a range inside one block is left as
+// it is.
+TEST(PackedBoxIndex, SortsItemsOnlyBetweenBlocksOfSixteen)
+{
+    cavc::PackedBoxIndex<double> index(20);
+    std::vector<std::uint32_t> keys;
+    for (int i = 0; i < 20; ++i) {
+        keys.push_back(std::uint32_t(19 - i));
+        index.add(19 - i, 0, 20 - i, 1); // the box tells the key it came with
+    }
+    index.sortItems(keys, 0, 19);
+    for (std::size_t p = 0; p < 20; ++p) {
+        EXPECT_EQ(p < 16, keys[p] < 16) << p;
+        EXPECT_EQ(index.boxes[4 * p], double(keys[p])) << p;
+        EXPECT_EQ(index.indices[p], 19 - keys[p]) << p;
+    }
+
+    cavc::PackedBoxIndex<double> block(40);
+    std::vector<std::uint32_t> unsorted;
+    for (int i = 0; i < 40; ++i) {
+        unsorted.push_back(std::uint32_t((i * 7919) % 101));
+        block.add(i, 0, i + 1, 1);
+    }
+    std::vector<std::uint32_t> blockKeys = unsorted;
+    block.sortItems(blockKeys, 17, 30);
+    EXPECT_EQ(blockKeys, unsorted);
+    for (std::size_t p = 0; p < 40; ++p)
+        EXPECT_EQ(block.indices[p], p);
+}
+
+// Sixteen items make the root alone, unsorted, covering the bounds; a seventeenth adds a
+// level of two nodes over sixteen and one item, the lone one further along the curve.
+TEST(PackedBoxIndex, SixteenItemsMakeOneNodeSeventeenTwo)
+{
+    auto build = [](std::size_t n) {
+        cavc::PackedBoxIndex<double> index(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = double((i * 5) % 17), y = double((i * 3) % 7);
+            index.add(x, y, x + 0.5, y + 2);
+        }
+        index.finish();
+        return index;
+    };
+    const cavc::PackedBoxIndex<double> sixteen = build(16);
+    ASSERT_EQ(sixteen.numNodes, 17u);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(sixteen.indices[i], i);
+    EXPECT_EQ(sixteen.indices[16], 0u);
+    EXPECT_EQ(std::vector<double>(sixteen.boxes.begin() + 64, sixteen.boxes.end()),
+              (std::vector<double>{sixteen.minX, sixteen.minY, sixteen.maxX, sixteen.maxY}));
+
+    const cavc::PackedBoxIndex<double> seventeen = build(17);
+    ASSERT_EQ(seventeen.levelBounds, (std::vector<std::size_t>{68, 76, 80}));
+    EXPECT_EQ(seventeen.indices[17], 0u);
+    EXPECT_EQ(seventeen.indices[18], 64u);
+    EXPECT_EQ(seventeen.indices[19], 68u);
+    auto key = [&](std::size_t p) {
+        const double *b = &seventeen.boxes[4 * p];
+        using Index = cavc::PackedBoxIndex<double>;
+        return cavc::hilbertXYToIndex(Index::gridCoordinate((b[0] + b[2]) / 2, seventeen.minX,
+                                                            seventeen.maxX - seventeen.minX),
+                                      Index::gridCoordinate((b[1] + b[3]) / 2, seventeen.minY,
+                                                            seventeen.maxY - seventeen.minY));
+    };
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (std::size_t p = 0; p < 16; ++p) {
+        EXPECT_LE(key(p), key(16)) << p;
+        x0 = std::min(x0, seventeen.boxes[4 * p]);
+        y0 = std::min(y0, seventeen.boxes[4 * p + 1]);
+        x1 = std::max(x1, seventeen.boxes[4 * p + 2]);
+        y1 = std::max(y1, seventeen.boxes[4 * p + 3]);
+    }
+    const std::vector<double> nodes(seventeen.boxes.begin() + 68, seventeen.boxes.end());
+    EXPECT_EQ(nodes, (std::vector<double>{x0, y0, x1, y1, seventeen.boxes[64], seventeen.boxes[65],
+                                          seventeen.boxes[66], seventeen.boxes[67], seventeen.minX,
+                                          seventeen.minY, seventeen.maxX, seventeen.maxY}));
+}
+
+// Many copies of one box: any order will do, every node is that box and a query finds all.
+TEST(PackedBoxIndex, IdenticalBoxesMakeIdenticalNodes)
+{
+    cavc::PackedBoxIndex<float> index(300);
+    for (int i = 0; i < 300; ++i)
+        index.add(1, 2, 3, 4);
+    index.finish();
+    for (std::size_t p = 0; p < index.boxes.size(); p += 4)
+        EXPECT_EQ(
+            std::vector<float>(index.boxes.begin() + long(p), index.boxes.begin() + long(p) + 4),
+            (std::vector<float>{1, 2, 3, 4}))
+            << p;
+    std::vector<std::size_t> hits;
+    index.query(3, 4, 5, 5, hits);
+    std::sort(hits.begin(), hits.end());
+    ASSERT_EQ(hits.size(), 300u);
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        EXPECT_EQ(hits[i], i);
+}
+
+// The grid coordinate of the key is worked out in the index's own precision: the float index
+// rounds 0.61036086f * 65535 up to 40000 where double arithmetic stays below it. Values the
+// grid cannot hold clamp instead of overflowing the conversion.
+TEST(PackedBoxIndex, GridCoordinatesInTheIndexPrecisionAndClamped)
+{
+    using FloatIndex = cavc::PackedBoxIndex<float>;
+    using DoubleIndex = cavc::PackedBoxIndex<double>;
+    const float centre = 0.610360861f;
+    EXPECT_EQ(FloatIndex::gridCoordinate(centre, 0.0f, 1.0f), 40000u);
+    EXPECT_EQ(DoubleIndex::gridCoordinate(double(centre), 0.0, 1.0), 39999u);
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(DoubleIndex::gridCoordinate(std::nan(""), 0.0, 1.0), 0u);
+    EXPECT_EQ(DoubleIndex::gridCoordinate(inf, 0.0, 1.0), 65535u);
+    EXPECT_EQ(DoubleIndex::gridCoordinate(-inf, 0.0, 1.0), 0u);
+    EXPECT_EQ(DoubleIndex::gridCoordinate(2.0, 0.0, 1.0), 65535u);
+    EXPECT_EQ(DoubleIndex::gridCoordinate(1.0, 1.0, 0.0), 0u);
+    EXPECT_EQ(DoubleIndex::gridCoordinate(1.0, 0.0, inf), 0u);
+}
+
+// An index finished before all its boxes came would hold empty boxes at the origin; finishing
+// twice would write past the tree.
+TEST(PackedBoxIndex, FinishesOnlyOnceAndOnlyWhenFull)
+{
+    cavc::PackedBoxIndex<double> index(3);
+    index.add(0, 0, 1, 1);
+    index.add(2, 2, 3, 3);
+    EXPECT_THROW(index.finish(), ToolpathError);
+    index.add(4, 4, 5, 5);
+    index.finish();
+    EXPECT_THROW(index.finish(), ToolpathError);
 }
 
 TEST(SegmentIntersect, LineCases)

@@ -1,4 +1,5 @@
 #include "RegionOracle.h"
+#include "SupportFixtures.h"
 
 #include <toolpath/ToolpathError.h>
 #include <toolpath/path/HelicalMoves.h>
@@ -25,12 +26,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void expectError(const std::function<void()> &call, const std::string &message)
 {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected " << message;
-    } catch (const ToolpathError &e) {
-        EXPECT_EQ(std::string(e.what()), std::string(kSupportPathErrorPrefix) + message);
-    }
+    toolpath::test::expectSupportPathError(call, message);
 }
 
 glm::dvec2 xy(const ToolpathPoint &p)

@@ -1,4 +1,5 @@
 #include "RegionOracle.h"
+#include "RingFixtures.h"
 
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/ToolpathError.h>
@@ -15,10 +16,13 @@
 namespace {
 
 using namespace toolpath;
+using toolpathtest::closedContour;
+using toolpathtest::contoursOf;
 using toolpathtest::distanceToContours;
 using toolpathtest::distanceToPolylines;
 using toolpathtest::insideRegion;
 using toolpathtest::loadOutlines;
+using toolpathtest::ringSettings;
 using toolpathtest::squareRing;
 
 // Offsets run at precision 4: positions land within about 1e-4 of the exact offset.
@@ -35,22 +39,6 @@ double signedArea(const Polyline &p)
     return sum / 2.0;
 }
 
-RingOffsetSettings ringSettings(int count, double first, double spacing, bool keepDirection)
-{
-    RingOffsetSettings settings;
-    settings.ringCount = count;
-    settings.firstOffset = first;
-    settings.ringSpacing = spacing;
-    settings.keepDirection = keepDirection;
-    return settings;
-}
-
-polygon closedContour(Polyline points)
-{
-    points.push_back(points.front());
-    return polygon(points);
-}
-
 // The glyph's contours, the outer boundary (largest area) first.
 Polylines outerFirst(Polylines contours)
 {
@@ -58,14 +46,6 @@ Polylines outerFirst(Polylines contours)
         return std::fabs(signedArea(a)) > std::fabs(signedArea(b));
     });
     return contours;
-}
-
-std::vector<polygon> contoursOf(const Polylines &outlines)
-{
-    std::vector<polygon> out;
-    for (const Polyline &p : outlines)
-        out.push_back(closedContour(p));
-    return out;
 }
 
 // Every point inside the region shrunk by inset (outside it for a negative inset), to the

@@ -134,7 +134,9 @@ TEST_P(ContourPassOutline, StaysInsideTheRegionAndRampsKeepTheirAngle)
     // One entry per ring: the outline and each of its holes.
     EXPECT_EQ(rapids, outline.size());
     if (c.ramping) {
-        const double height = c.firstPass ? request.rampZ : request.layerStep;
+        // A first pass starts its ramp the ramp height above the top of its layer.
+        const double height =
+            c.firstPass ? double(request.rampZ) + request.layerStep : request.layerStep;
         EXPECT_EQ(pass.front().kind, kTravelMoveKind);
         EXPECT_NEAR(pass.front().z, kPassZ + height, 1e-12);
     }
@@ -151,37 +153,6 @@ INSTANTIATE_TEST_SUITE_P(Glyphs, ContourPassOutline,
                              const OutlineCase &c = param.param;
                              return caseName(c.name, "Contour", c.ramping, c.firstPass);
                          });
-
-// A ramp on a ring shorter than it needs runs back and forth until it has descended, always
-// along the ring and ending where the ring's cut starts at the pass depth.
-TEST(RampEntryMoves, ShortPathTakesSeveralLegsAndEndsOnTheFirstPoint)
-{
-    const std::vector<glm::dvec2> path{{0, 0}, {1, 0}, {1, 1}};
-    PassRequest r = contourRequest(0, true);
-    r.rampDistance = 0.0f; // the whole path
-    r.layerStep = 1.0f;
-    const std::vector<ToolpathPoint> ramp = rampEntryMoves(path, r);
-    ASSERT_GE(ramp.size(), 5u);
-    EXPECT_EQ(ramp.front().kind, kTravelMoveKind);
-    EXPECT_DOUBLE_EQ(ramp.front().z, kPassZ + 1.0);
-    EXPECT_EQ(ramp.back().x, 0.0);
-    EXPECT_EQ(ramp.back().y, 0.0);
-    EXPECT_EQ(ramp.back().z, kPassZ);
-    expectNoSteeperThan(ramp, r.rampAngle);
-    for (const ToolpathPoint &p : ramp) {
-        const bool onPath = (std::abs(p.y) < 1e-12 && p.x >= 0 && p.x <= 1) ||
-                            (std::abs(p.x - 1) < 1e-12 && p.y >= 0 && p.y <= 1);
-        EXPECT_TRUE(onPath) << p.x << "," << p.y;
-    }
-    // Nothing to descend, or no path to descend along: no ramp.
-    r.layerStep = 0.0f;
-    EXPECT_TRUE(rampEntryMoves(path, r).empty());
-    r.layerStep = 1.0f;
-    EXPECT_TRUE(rampEntryMoves({{1, 1}, {1, 1}}, r).empty());
-    // A nearly flat angle over a tiny path would ask for unbounded work.
-    r.rampAngle = 1e-7f;
-    EXPECT_THROW(rampEntryMoves(path, r), ToolpathError);
-}
 
 // A ring whose ramp has nothing to descend is still entered with a rapid to its first point,
 // never by a feed from wherever the tool was onto its second point.

@@ -106,6 +106,23 @@ TEST(PointSupport, OutlineIsThreeDiametersThroughTheCentre)
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(c, 7);
     EXPECT_EQ(support.offsetVector(), glm::dvec3(0.0));
+    EXPECT_FALSE(support.query());
+}
+
+// The extreme points come from the centre and radius each taken to single precision and
+// combined there, not from the double result rounded afterwards (which differs by one unit
+// in the last place here).
+TEST(PointSupport, OutlinePointsAreWorkedOutInSinglePrecision)
+{
+    const PathSupportPoint support(1.001, -2.5, 0.75, 0.1123);
+    const std::vector<glm::vec3> points = support.outlineSegments();
+    ASSERT_EQ(points.size(), 6u);
+    EXPECT_EQ(points[0].x, 1.001f - 0.1123f);
+    EXPECT_NE(points[0].x, float(1.001 - 0.1123));
+    EXPECT_EQ(points[1].x, 1.001f + 0.1123f);
+    EXPECT_NE(points[1].x, float(1.001 + 0.1123));
+    EXPECT_EQ(points[2].y, -2.5f - 0.1123f);
+    EXPECT_EQ(points[5].z, 0.75f + 0.1123f);
 }
 
 } // namespace point_support_test

@@ -1,11 +1,18 @@
 #pragma once
 
-// Shared by the support tests: a tab support of either shape, placed as tab creation places it.
+// Shared by the support tests: a tab support of either shape, placed as tab creation places
+// it, and the check of a support path error.
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/path/CuboidSupport.h>
+#include <toolpath/path/SupportPathError.h>
 #include <toolpath/path/TriangleSupport.h>
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace toolpath::test {
 
@@ -24,6 +31,17 @@ inline std::unique_ptr<PathSupport> makeTabSupport(bool triangle, const glm::dve
     s->bottomZ = bottomZ;
     s->topZ = topZ;
     return s;
+}
+
+// The call throws the support path error with exactly this message after the prefix.
+inline void expectSupportPathError(const std::function<void()> &call, const std::string &message)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no error, expected " << message;
+    } catch (const ToolpathError &e) {
+        EXPECT_EQ(std::string(e.what()), std::string(kSupportPathErrorPrefix) + message);
+    }
 }
 
 } // namespace toolpath::test
