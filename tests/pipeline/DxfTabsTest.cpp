@@ -2,6 +2,8 @@
 // rises over each tab by the tab's height, only over the tab's footprint, and the pass keeps
 // the outline's length. Skips when the drawings are not installed.
 
+#include "DrawnOutlines.h"
+
 #include <import/dxf/DxfImport.h>
 #include <platform/Job.h>
 #include <toolpath/path/TabSupports.h>
@@ -21,48 +23,8 @@ namespace dxf_tabs_test {
 
 using namespace toolpath;
 
-const char *const kDrawings[] = {"/usr/share/librecad/library/misc/t-part.dxf",
-                                 "/usr/share/librecad/library/misc/a3.dxf",
-                                 "/usr/share/librecad/library/sheets/A4V.dxf",
-                                 "/usr/share/librecad/library/block/block10.dxf",
-                                 "/usr/share/librecad/library/block/block21.dxf",
-                                 "/usr/share/librecad/library/kinetics/kin124.dxf",
-                                 "/usr/share/librecad/library/algoritm/alg1.dxf",
-                                 "/usr/share/librecad/library/algoritm/alg22.dxf"};
-
-double area(const std::vector<glm::dvec2> &ring)
-{
-    double twice = 0;
-    for (size_t i = 1; i < ring.size(); ++i)
-        twice += ring[i - 1].x * ring[i].y - ring[i].x * ring[i - 1].y;
-    return std::abs(twice) / 2;
-}
-
-void collectOutlines(const std::vector<ImportedNode> &nodes,
-                     std::vector<std::vector<glm::dvec2>> &out)
-{
-    const double pi = std::acos(-1.0);
-    for (const ImportedNode &node : nodes) {
-        if (node.kind == ImportedNode::Kind::Polyline && !node.polylines.empty()) {
-            const auto &line = node.polylines[0];
-            if (line.size() >= 4 && glm::distance(line.front(), line.back()) < 1e-3f) {
-                std::vector<glm::dvec2> ring;
-                for (const glm::vec3 &p : line)
-                    ring.emplace_back(p.x, p.y);
-                out.push_back(ring);
-            }
-        } else if (node.kind == ImportedNode::Kind::Circle && node.segments >= 8) {
-            std::vector<glm::dvec2> ring;
-            for (int i = 0; i <= node.segments; ++i) {
-                const double a = 2 * pi * (i % node.segments) / node.segments;
-                ring.emplace_back(node.centre.x + node.radius * std::cos(a),
-                                  node.centre.y + node.radius * std::sin(a));
-            }
-            out.push_back(ring);
-        }
-        collectOutlines(node.children, out);
-    }
-}
+using pipelinetest::kDrawings;
+using Ring = pipelinetest::Ring;
 
 double lengthXY(const std::vector<ToolpathPoint> &path)
 {
@@ -127,18 +89,14 @@ TEST(TabsOnDrawnOutlines, ToolRisesByTheTabHeightOverEachTabOnly)
         if (!QFileInfo::exists(QString::fromUtf8(name)))
             continue;
         SCOPED_TRACE(name);
-        InlineJobContext context;
-        const ImportResult drawing =
-            readDxfDrawing(QString::fromUtf8(name).toStdWString(), context);
-        std::vector<std::vector<glm::dvec2>> outlines;
-        collectOutlines(drawing.nodes, outlines);
+        const std::vector<Ring> outlines = pipelinetest::drawingOutlines(name);
         for (size_t k = 0; k < outlines.size(); ++k) {
             const std::vector<glm::dvec2> &ring = outlines[k];
             double perimeter = 0;
             for (size_t i = 1; i < ring.size(); ++i)
                 perimeter += glm::distance(ring[i], ring[i - 1]);
             // Room for three tabs, and a part to hold: a line drawn there and back has none.
-            if (perimeter < 60 || area(ring) < 1)
+            if (perimeter < 60 || pipelinetest::ringArea(ring) < 1)
                 continue;
             SCOPED_TRACE(k);
             const double depth = -5;

@@ -57,14 +57,25 @@ void GCodeLineWriter::appendMove(const PathMove &m, bool isFirst, bool isLast)
     const double travel = m_heights.travelHeight;
     if (isFirst) {
         rapidTo(m.x, m.y, travel);
+        if (m.kind == kRampStartMoveKind)
+            rapidTo(m.x, m.y, m.z);
         m_lastMove = m;
         return;
     }
     const PathMove &last = m_lastMove;
     if (m.kind == kCutMoveKind) {
-        if (last.kind != kCutMoveKind)
+        // After a ramp start the tool already stands there at its height: the ramp's feeds
+        // take it down, a plunge would not.
+        if (last.kind != kCutMoveKind && last.kind != kRampStartMoveKind)
             feedTo(last.x, last.y, m.z); // plunge at the old position
         feedTo(m.x, m.y, m.z);
+    } else if (m.kind == kRampStartMoveKind) {
+        // A ramp starts above the cut it leads into: over at the travel height, then down in
+        // the air to its own height.
+        if (last.kind != kTravelMoveKind)
+            rapidTo(last.x, last.y, travel);
+        rapidTo(m.x, m.y, travel);
+        rapidTo(m.x, m.y, m.z);
     } else if (m.kind == kTravelMoveKind) {
         if (last.kind == kTravelMoveKind) {
             // Consecutive travel moves collapse into one line.

@@ -48,7 +48,9 @@ public:
     void lineTo(double x, double y);
     // A "G1" to the arc's start when the last position differs, then "G3"/"G2" with I and J.
     void appendArc(const FittedArc &arc);
-    // The lines of move m of a list; isFirst starts a new list.
+    // The lines of move m of a list; isFirst starts a new list. A travel move runs at the
+    // travel height; a ramp start is reached at the travel height and then straight down to
+    // its own z, and the cuts after it start there.
     void appendMove(const PathMove &m, bool isFirst, bool isLast);
 
     const std::vector<std::string> &lines() const { return m_lines; }

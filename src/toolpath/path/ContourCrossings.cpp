@@ -78,4 +78,30 @@ bool ContourCrossings::crosses(const glm::dvec2 &a, const glm::dvec2 &b) const
     return met;
 }
 
+bool ContourCrossings::contains(const glm::dvec2 &point) const
+{
+    if (!d->index)
+        return false;
+    bool inside = false;
+    d->index->visitQuery(
+        point.x, point.y, std::max(point.x, d->index->maxX), point.y,
+        [&](std::size_t i) {
+            const glm::dvec2 &p = d->starts[i];
+            const glm::dvec2 &q = d->ends[i];
+            if ((p.y > point.y) != (q.y > point.y) &&
+                p.x + (point.y - p.y) * (q.x - p.x) / (q.y - p.y) > point.x)
+                inside = !inside;
+            return true;
+        },
+        d->stack);
+    return inside;
+}
+
+bool ContourCrossings::nearEdge(const glm::dvec2 &point, double tolerance) const
+{
+    const glm::dvec2 dx(tolerance, 0.0);
+    const glm::dvec2 dy(0.0, tolerance);
+    return crosses(point - dx, point + dx) || crosses(point - dy, point + dy);
+}
+
 } // namespace toolpath

@@ -26,6 +26,12 @@ public:
     // segment a-b meets some edge, ends included, parallel edges never counting.
     bool crosses(const glm::dvec2 &a, const glm::dvec2 &b) const;
 
+    // Even-odd containment over the contours by a ray towards +x (an edge counts when one end
+    // lies above the point and the other not); a point on an edge may come out either way.
+    bool contains(const glm::dvec2 &point) const;
+    // Some edge passes within tolerance of the point in x or in y.
+    bool nearEdge(const glm::dvec2 &point, double tolerance) const;
+
     std::size_t edgeCount() const;
 
 private:

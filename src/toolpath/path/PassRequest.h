@@ -22,6 +22,9 @@ struct PassRequest
     double fillAngle = 0.0;           // degrees
     double fillStep = 0.0;            // no fill lines unless above 0
     double contourOffset = 0.0;       // negative shrinks the region
+    // Offset clearing: the contours are offset by it once before the rings when the helper's
+    // first run flag is set (0: no pre-offset).
+    double firstRunOffset = 0.0;
     float secondRadius = 0.0f;
     bool useRamping = false;
     float rampDistance = 0.0f; // length of the path a ramp runs back and forth over
@@ -42,6 +45,12 @@ struct PassRequest
     // to it.
     double retractPlaneZ = 1.0;
 };
+
+struct RingOffsetSettings;
+
+// The settings of one ring at firstOffset from the contours, with the request's second radius
+// and direction.
+RingOffsetSettings singleRingSettings(const PassRequest &request, double firstOffset);
 
 // Throws ToolpathError naming the field for a number that is not finite, a negative ramp
 // height or step, or a ramp angle outside (0, 90) degrees when ramping is asked for.

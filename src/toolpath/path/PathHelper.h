@@ -136,6 +136,55 @@ struct PathHelper
     std::vector<polygon> offsetFlaggedRings(const std::vector<polygon> &contours,
                                             const RingOffsetSettings &settings);
 
+    // One layer of passes over the contours at request.passZ, by request.mode: 0 one-way and
+    // 1 zig-zag line fill, 2 offset rings, 3 profile (any other mode: line fill without
+    // lines). A line fill with a non-zero contourOffset links its lines against keep-out
+    // rings and follows them with the boundary rings; with 0 it takes the lines one way or in
+    // zig-zag pairs and follows them with the contours. Offset rings take firstRunOffset on a
+    // first run. Profiles and line fills are split at the supports; profiles also append
+    // their G-code lines to gcodeLines. Every pass is entered by a rapid, or by the ramp when
+    // useRamping is set; pieces of one ring contour are never joined by a feed. The moves are
+    // appended to moves and returned. Throws ToolpathError for a request that is not finite
+    // or a fill step not above 0 (line fills and rings), nothing appended then.
+    std::vector<ToolpathPoint> generateSupportedPaths(const std::vector<polygon> &contours,
+                                                      const PassRequest &request);
+    // The same with the boundary rings of a line fill taken on the contours themselves and
+    // offset rings reversed when keepDirection is clear.
+    std::vector<ToolpathPoint> generateSupportedPathsChecked(const std::vector<polygon> &contours,
+                                                             const PassRequest &request);
+    // The relief form: offset rings as in the checked form, profiles from the contours (a
+    // contourOffset of 0) or their one ring, every contour pass reversed when keepDirection
+    // is clear and every profile closed; a line fill with a non-zero contourOffset shrinks the
+    // contours once by it and links its lines along that boundary. A line fill without lines
+    // gives nothing.
+    std::vector<ToolpathPoint> generateReliefPasses(const std::vector<polygon> &contours,
+                                                    const PassRequest &request);
+    // generateReliefPasses for the builders that draw or clip: outline receives the boundary
+    // worked on (left as it was when there is none), polylines the fill lines as built (line
+    // fills) or the x, y of every move held in moves (rings and profiles). A line fill with a
+    // non-zero contourOffset walks each whole line, alternately forwards and backwards, as
+    // feeds at z 0.
+    std::vector<ToolpathPoint> generateReliefPassesWithOutline(Polylines &polylines,
+                                                               polygon &outline,
+                                                               const std::vector<polygon> &contours,
+                                                               const PassRequest &request);
+
+    // Fill lines (crossing points in pairs) linked into moves at passZ, a line's nearest
+    // stretch per sweep, alternately forwards and backwards; a link is a feed unless it
+    // crosses the keep-out contours. Lines below two points are skipped and a lone last point
+    // is visited alone. Throws ToolpathError for a value that is not finite.
+    static std::vector<ToolpathPoint>
+    linkHatchSegments(const Polylines &lines, const std::vector<polygon> &keepOut, double passZ);
+    static std::vector<ToolpathPoint> linkHatchSegmentsChecked(const Polylines &lines,
+                                                               const std::vector<polygon> &keepOut,
+                                                               double passZ);
+    // Fill lines linked along the region contour (edgeIds: per line and point, the region
+    // edge the point lies on), spacing apart; see linkScanLinesAlongBoundary.
+    static std::vector<ToolpathPoint>
+    linkReliefHatchSegments(const Polylines &lines,
+                            const std::vector<std::vector<std::int32_t>> &edgeIds,
+                            const polygon &region, double spacing, double passZ);
+
     // The path with the stretch of every support that lifts it spliced in: raisedStretch when
     // stretchMode >= 0, else bridgeStretch. A closed path whose stretch runs over its start is
     // first turned to start after the stretch, at most ten times (depth counts the turns

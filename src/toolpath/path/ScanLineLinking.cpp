@@ -4,6 +4,8 @@
 
 #include "../ToolpathError.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -356,14 +358,14 @@ std::vector<ToolpathPoint> linkScanLinesAlongBoundary(const ScanLines &lines,
     return out;
 }
 
-std::vector<ToolpathPoint>
-linkScanLinesByCrossings(const ScanLines &lines, const std::vector<polygon> &contours, double passZ)
-{
-    const char *operation = "linkScanLinesByCrossings";
-    requireFiniteDepth(passZ, operation);
-    requireFiniteLines(lines, operation);
-    const ContourCrossings crossings(contours);
+namespace {
 
+// The sweeps of the crossing-tested and the inside-tested linking; blocked(from, to) tells
+// whether a join must be a rapid.
+template <typename Blocked>
+std::vector<ToolpathPoint> linkScanLinesByJoinTest(const ScanLines &lines, double passZ,
+                                                   Blocked blocked)
+{
     std::vector<ToolpathPoint> out;
     Emitter emit(out, passZ);
     std::vector<LineState> states;
@@ -378,7 +380,7 @@ linkScanLinesByCrossings(const ScanLines &lines, const std::vector<polygon> &con
             first = false;
             return kTravelMoveKind;
         }
-        return crossings.crosses(position, to) ? kTravelMoveKind : kCutMoveKind;
+        return blocked(position, to) ? kTravelMoveKind : kCutMoveKind;
     };
 
     std::vector<std::size_t> active(lines.size());
@@ -420,6 +422,48 @@ linkScanLinesByCrossings(const ScanLines &lines, const std::vector<polygon> &con
         active.swap(leftover);
     }
     return out;
+}
+
+// Joins shorter than this need no test; ends are trimmed by it before the crossing test, so
+// that a join starting or ending on the boundary does not meet it there.
+constexpr double kJoinEndTrim = 1e-6;
+
+} // namespace
+
+std::vector<ToolpathPoint>
+linkScanLinesByCrossings(const ScanLines &lines, const std::vector<polygon> &contours, double passZ)
+{
+    const char *operation = "linkScanLinesByCrossings";
+    requireFiniteDepth(passZ, operation);
+    requireFiniteLines(lines, operation);
+    const ContourCrossings crossings(contours);
+    return linkScanLinesByJoinTest(lines, passZ,
+                                   [&crossings](const glm::dvec2 &from, const glm::dvec2 &to) {
+                                       return crossings.crosses(from, to);
+                                   });
+}
+
+std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
+                                               const std::vector<polygon> &region, double passZ)
+{
+    const char *operation = "linkScanLinesInside";
+    requireFiniteDepth(passZ, operation);
+    requireFiniteLines(lines, operation);
+    const ContourCrossings boundary(region);
+    return linkScanLinesByJoinTest(
+        lines, passZ, [&boundary](const glm::dvec2 &from, const glm::dvec2 &to) {
+            const double length = glm::distance(from, to);
+            if (length <= 2.0 * kJoinEndTrim)
+                return false;
+            // Trimmed, the join meets the boundary only where it leaves or touches the region
+            // between its ends; without such a meeting it lies on one side, the side of its
+            // midpoint.
+            const glm::dvec2 trim = (to - from) * (kJoinEndTrim / length);
+            if (boundary.crosses(from + trim, to - trim))
+                return true;
+            const glm::dvec2 middle = (from + to) * 0.5;
+            return !boundary.contains(middle) && !boundary.nearEdge(middle, kJoinEndTrim);
+        });
 }
 
 namespace SupportPathProcessor {

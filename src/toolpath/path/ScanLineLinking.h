@@ -51,6 +51,13 @@ std::vector<ToolpathPoint> linkScanLinesByCrossings(const ScanLines &lines,
                                                     const std::vector<polygon> &contours,
                                                     double passZ);
 
+// Inside-tested linking: as the crossing-tested linking, with a join a feed only when it stays
+// inside the region of the contours (even-odd, the boundary counting as inside): trimmed by
+// 1e-6 mm at both ends it meets no edge, and its midpoint lies inside or on an edge. Fill
+// lines cut to the region end on its boundary, so their joins start and end there.
+std::vector<ToolpathPoint> linkScanLinesInside(const ScanLines &lines,
+                                               const std::vector<polygon> &region, double passZ);
+
 namespace SupportPathProcessor {
 
 // Fill lines as moves limited by the contours: the crossing-tested linking at depth passZ.

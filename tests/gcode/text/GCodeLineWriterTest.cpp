@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,51 @@ TEST(GCodeLineWriter, KeepsItsLastMoveToItself)
     GCodeLineWriter fresh;
     fresh.appendMove(move(2, 2, 0, kTravelMoveKind), false, false);
     EXPECT_EQ(fresh.lines(), (std::vector<std::string>{"G0 X0 Y0 Z1", "G0 X2 Y2 Z1"}));
+}
+
+// The word value of a line ("Z" of "G0 X1 Y2 Z3"), or fallback when the line has none.
+double wordValue(const std::string &line, char word, double fallback)
+{
+    const std::size_t at = line.find(std::string(" ") + word);
+    return at == std::string::npos ? fallback : std::stod(line.substr(at + 2));
+}
+
+// A ramp start lies above the cut it leads into. The tool must reach it in the air and
+// then follow the ramp's feeds down: no rapid below its height, and no plunge at it.
+TEST(GCodeLineWriter, ReachesARampStartInTheAirAndFollowsTheRamp)
+{
+    const PathMove rampStart = move(10, 0, -1, kRampStartMoveKind);
+    const std::vector<PathMove> ramp{rampStart, move(12, 0, -1.5, kCutMoveKind),
+                                     move(10, 0, -2, kCutMoveKind), move(10, 5, -2, kCutMoveKind)};
+    std::vector<PathMove> afterCut{move(0, 0, -2, kTravelMoveKind), move(5, 0, -2, kCutMoveKind)};
+    afterCut.insert(afterCut.end(), ramp.begin(), ramp.end());
+    std::vector<PathMove> afterTravel{move(0, 0, -2, kTravelMoveKind)};
+    afterTravel.insert(afterTravel.end(), ramp.begin(), ramp.end());
+    const std::pair<const char *, std::vector<PathMove>> cases[] = {
+        {"first in the list", ramp}, {"after a cut", afterCut}, {"after a travel", afterTravel}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        GCodeLineWriter w(CutHeights{3.0, 0.0});
+        for (std::size_t i = 0; i < c.second.size(); ++i)
+            w.appendMove(c.second[i], i == 0, i + 1 == c.second.size());
+        double x = 0, y = 0, z = 3;
+        bool reached = false;
+        for (const std::string &line : w.lines()) {
+            const bool rapid = line.rfind("G0", 0) == 0;
+            const double nx = wordValue(line, 'X', x), ny = wordValue(line, 'Y', y);
+            const double nz = wordValue(line, 'Z', z);
+            if (rapid && !reached) {
+                EXPECT_GE(nz, rampStart.z) << line;
+            }
+            const bool atStart = x == rampStart.x && y == rampStart.y;
+            if (!rapid && atStart && nx == x && ny == y && nz < z)
+                ADD_FAILURE() << "plunge at the ramp start: " << line;
+            if (x == rampStart.x && y == rampStart.y && z == rampStart.z)
+                reached = true;
+            x = nx, y = ny, z = nz;
+        }
+        EXPECT_TRUE(reached) << "the ramp start was never reached";
+    }
 }
 
 TEST(GCodeLineWriter, ArcGetsConnectingLineOnlyWhenNeeded)

@@ -483,3 +483,49 @@ TEST(ScanLineLinkingScale, LongLinesCostNoScanPerStretch)
 }
 
 } // namespace
+
+namespace {
+
+// Joins between fill line ends on the boundary of a 20 x 20 square with a round island of
+// radius 6 in its middle (a 720-gon, as fine as a boundary offset gives it).
+TEST(InsideLinking, FeedsOnlyAlongJoinsThatStayInTheRegion)
+{
+    Ring island;
+    for (int i = 0; i < 720; ++i) {
+        const double a = 2.0 * M_PI * i / 720;
+        island.push_back({10 + 6 * std::cos(a), 10 + 6 * std::sin(a)});
+    }
+    const std::vector<polygon> region{polygon(square(0, 0, 20, 20)), polygon(island)};
+    auto onIsland = [](double degrees) {
+        const double a = degrees * M_PI / 180.0;
+        return glm::dvec2(10 + 6 * std::cos(a), 10 + 6 * std::sin(a));
+    };
+    const glm::dvec2 a = onIsland(80), b = onIsland(100);
+    struct Case
+    {
+        const char *name;
+        ScanLines lines;
+        std::int32_t join;
+    };
+    const Case cases[] = {
+        // Along the outer wall: on the boundary all the way.
+        {"along a wall", {{{5, 0}, {0, 0}}, {{0, 4}, {5, 4}}}, F},
+        // Inside from end to end.
+        {"through the region", {{{5, 1}, {0, 1}}, {{0, 4}, {5, 4}}}, F},
+        // A chord over the island's top: both ends on it, all between inside the island.
+        // Rings a hair outside the boundary miss it, since the boundary's own arc steps put
+        // the ends beyond them.
+        {"over the island", {{{a.x, 19}, a}, {{b.x, 19}, b}}, R},
+        // Into the island and out again.
+        {"across the island", {{{0, 10}, {3, 10}}, {{17, 12}, {20, 12}}}, R},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ToolpathPoint> out = linkScanLinesInside(c.lines, region, kPassZ);
+        ASSERT_EQ(out.size(), 4u);
+        EXPECT_EQ(out[0].kind, R);
+        EXPECT_EQ(out[2].kind, c.join);
+    }
+}
+
+} // namespace
