@@ -224,12 +224,16 @@ TEST_F(ToolpathBuilderTest, InsideContourLeavesPreviewsInsideTheShapeAndReportsP
 
 TEST_F(ToolpathBuilderTest, SecondRunReplacesTheFirstRunsPreviews)
 {
+    // Previews hang under the current axis node (here the world frame) and are found there
+    // again.
+    const std::string node = scene.addAxisNode({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, "");
     Mesh *shape = addShape(rectOutline(0, 0, 20, 10));
     ToolpathBuilder builder(&scene);
     builder.setInputMeshes({shape});
     std::int32_t result = 0;
     const MeshNameMap first = run(builder, OnPathOutside, result);
     ASSERT_EQ(previews(first).size(), 1u);
+    EXPECT_EQ(previews(first)[0]->parent, scene.findAxisNodeMesh(node));
 
     // The work area hands the stored map back before the next run; one name is already gone.
     MeshNameMap stored = first;
@@ -240,6 +244,28 @@ TEST_F(ToolpathBuilderTest, SecondRunReplacesTheFirstRunsPreviews)
     EXPECT_TRUE(previews(first).empty());
     EXPECT_EQ(previews(second).size(), 1u);
     EXPECT_NE(first, second);
+}
+
+TEST_F(ToolpathBuilderTest, PassesAreInTheAxisNodesWorkFrame)
+{
+    scene.addAxisNode({10, 20, 0}, {0, 1, 0}, {0, 0, 1}, "");
+    Mesh *shape = addShape(rectOutline(10, 20, 30, 30));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({shape});
+    std::int32_t result = 0;
+    const std::vector<Mesh *> meshes = previews(run(builder, OnPathInside, result));
+    ASSERT_EQ(meshes.size(), 1u);
+    const auto &path = *dynamic_cast<const GCodeGeometry &>(*meshes[0]->geometry).sourceToolpath;
+    glm::vec2 low(1e9f), high(-1e9f);
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (path.kinds[i] == MoveKind::Cut) {
+            low = glm::min(low, glm::vec2(path.positions[i]));
+            high = glm::max(high, glm::vec2(path.positions[i]));
+        }
+    EXPECT_NEAR(low.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(low.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(high.x, 19.0f, 1e-3f);
+    EXPECT_NEAR(high.y, 9.0f, 1e-3f);
 }
 
 TEST_F(ToolpathBuilderTest, ResultCodesForShapesThatCannotBeMachined)
