@@ -33,6 +33,10 @@ struct SupportTabItem
 // distances below the stock top (Z = 0).
 struct PathGenParams
 {
+    // The toolpath builder's kind of path (toolpath::PathKind in preview/ToolpathBuilder.h).
+    std::int32_t pathKind = 0;
+    // 3D chamfer: follow the outlines of the selected faces instead of the object's top.
+    bool fromEdges = false;
     std::int32_t cutMode = 0; // laser image: 2 one scan direction, 3 both directions
     float offset = 0.0f;
     float startDepth = 0.0f;

@@ -1,0 +1,540 @@
+#include "ToolpathBuilder.h"
+
+#include "MeshNesting.h"
+#include "ToolpathMesh.h"
+
+#include <geometry/Clipper.h>
+#include <geometry/ClipperHelper.h>
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/GCodeMaterial.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/view/Sigs.h>
+#include <toolpath/Toolpath.h>
+#include <toolpath/ToolpathError.h>
+#include <toolpath/path/GcodeDump.h>
+#include <toolpath/path/MachiningTime.h>
+#include <toolpath/path/PassRequest.h>
+#include <toolpath/path/PathHelper.h>
+
+#include <glm/matrix.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace toolpath {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcBuilder, "fenrik.preview.builder")
+
+// Runs at the end of an entry point however it is left: the busy state always ends and the
+// meshes the run owns are freed.
+class EntryGuard
+{
+public:
+    explicit EntryGuard(std::function<void()> onExit) : exit(std::move(onExit)) {}
+    ~EntryGuard()
+    {
+        // A throwing hub slot must not end the program from a destructor.
+        try {
+            exit();
+        } catch (const std::exception &e) {
+            qCWarning(lcBuilder) << "ending a generation failed:" << e.what();
+        }
+    }
+    EntryGuard(const EntryGuard &) = delete;
+    EntryGuard &operator=(const EntryGuard &) = delete;
+
+private:
+    std::function<void()> exit;
+};
+
+MoveKind moveKindOf(std::int32_t kind)
+{
+    return kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
+}
+
+std::shared_ptr<const Toolpath> toolpathFromMoves(const std::vector<ToolpathPoint> &moves)
+{
+    auto path = std::make_shared<Toolpath>();
+    for (const ToolpathPoint &m : moves)
+        path->append(glm::vec3(static_cast<float>(m.x), static_cast<float>(m.y),
+                               static_cast<float>(m.z)),
+                     moveKindOf(m.kind));
+    return path;
+}
+
+bool isClosedLineMesh(const Mesh *mesh)
+{
+    return mesh && mesh->geometry && mesh->isClosedPolyline();
+}
+
+bool isContourKind(std::int32_t kind)
+{
+    return kind == OnPathInside || kind == OnPathOutside || kind == OnLine;
+}
+
+// The XY of a line mesh's positions (moved by toWork when given), exact consecutive repeats
+// dropped; each 3D point grows bounds.
+void appendContourPoint(std::vector<glm::dvec2> &points, const glm::vec3 &p, Box3 &bounds)
+{
+    bounds.expandByPoint(p);
+    const glm::dvec2 xy(p.x, p.y);
+    if (points.empty() || points.back() != xy)
+        points.push_back(xy);
+}
+
+std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds)
+{
+    std::vector<glm::dvec2> points;
+    for (const glm::vec3 &v : mesh.geometry->position.values)
+        appendContourPoint(points, toWork ? glm::vec3(*toWork * glm::vec4(v, 1.0f)) : v, bounds);
+    return points;
+}
+
+bool isLineMeshWithPoints(const Mesh &mesh)
+{
+    return mesh.kind == MeshKind::Shape && mesh.geometry &&
+           !mesh.geometry->position.values.empty();
+}
+
+// Visits the mesh, then its children depth first unless visit returns false.
+void visitMeshTree(Mesh *mesh, const std::function<bool(Mesh *)> &visit)
+{
+    if (!mesh || !visit(mesh))
+        return;
+    for (Mesh *child : mesh->children)
+        visitMeshTree(child, visit);
+}
+
+std::int32_t ancestorCount(const std::vector<std::int32_t> &parents, std::int32_t index)
+{
+    std::int32_t count = 0;
+    for (std::int32_t p = parents[static_cast<std::size_t>(index)]; p >= 0;
+         p = parents[static_cast<std::size_t>(p)])
+        ++count;
+    return count;
+}
+
+} // namespace
+
+std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
+                                                        bool worldBoxes)
+{
+    std::vector<std::int32_t> parents;
+    try {
+        parents = findNestingParents(meshes, worldBoxes);
+    } catch (const OutlinesCrossError &) {
+        return {};
+    }
+    const std::size_t n = parents.size();
+    std::vector<std::vector<std::size_t>> children(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (parents[i] >= 0)
+            children[static_cast<std::size_t>(parents[i])].push_back(i);
+
+    // Ancestor counts once per index: the walk would otherwise repeat for every child.
+    std::vector<std::int32_t> depth(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        if (parents[i] >= 0 && depth[i] == 0)
+            depth[i] = ancestorCount(parents, static_cast<std::int32_t>(i));
+
+    std::vector<bool> visited(n, false);
+    std::vector<std::vector<Mesh *>> groups;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (visited[j])
+            continue;
+        visited[j] = true;
+        std::vector<Mesh *> group;
+        const std::int32_t p = parents[j];
+        if (p < 0) {
+            if (children[j].empty())
+                group.push_back(meshes[j]);
+        } else {
+            const auto parent = static_cast<std::size_t>(p);
+            if (depth[parent] % 2 == 1) {
+                if (children[j].empty())
+                    group.push_back(meshes[j]);
+            } else {
+                group.push_back(meshes[parent]);
+                for (std::size_t c : children[parent]) {
+                    group.push_back(meshes[c]);
+                    visited[c] = true;
+                }
+            }
+        }
+        if (!group.empty())
+            groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+std::vector<std::vector<Mesh *>> groupContoursByNestingWorld(const std::vector<Mesh *> &meshes)
+{
+    return groupContoursByNesting(meshes, true);
+}
+
+Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
+                        const glm::mat4 &transform, const glm::vec3 &colour, bool closed)
+{
+    if (points.size() < 2)
+        return nullptr;
+    auto moved = [&](const glm::vec3 &p) { return glm::vec3(transform * glm::vec4(p, 1.0f)); };
+    std::vector<glm::vec3> positions;
+    if (closed) {
+        positions.push_back(moved(points.front()));
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            positions.push_back(moved(points[i]));
+            positions.push_back(moved(points[i]));
+        }
+        positions.push_back(moved(points.front()));
+    } else {
+        for (const glm::vec3 &p : points)
+            positions.push_back(moved(p));
+    }
+    const std::vector<glm::vec3> colours(positions.size(), colour);
+    auto *mesh = new Mesh(new GCodeGeometry(positions, colours), new GCodeMaterial(),
+                          MeshKind::Ordinary);
+    mesh->kind = MeshKind::Toolpath;
+    mesh->name = "debug_path";
+    scene.add(mesh);
+    return mesh;
+}
+
+std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
+                                                std::vector<FlaggedContour> b)
+{
+    auto pathsOf = [](const std::vector<FlaggedContour> &contours) {
+        Clip::PathsD paths;
+        for (const FlaggedContour &c : contours) {
+            Clip::PathD path;
+            for (const glm::dvec2 &p : c.points)
+                path.push_back({p.x, p.y});
+            paths.push_back(std::move(path));
+        }
+        return paths;
+    };
+    const Clip::PathsD result =
+        Clip::Difference(pathsOf(a), pathsOf(b), Clip::FillRule::EvenOdd, 4);
+    std::vector<FlaggedContour> out;
+    for (const Clip::PathD &path : result) {
+        std::vector<glm::dvec2> points;
+        for (const Clip::PointD &p : path)
+            points.emplace_back(p.x, p.y);
+        out.emplace_back(points);
+    }
+    return out;
+}
+
+bool hasMoreThanTwoPoints(const Mesh &mesh)
+{
+    return mesh.geometry && mesh.geometry->position.values.size() > 2;
+}
+
+ToolpathBuilder::ToolpathBuilder(Scene *s)
+    : scene(s), clipperHelper(std::make_shared<Utility::ClipperHelper>())
+{
+}
+
+ToolpathBuilder::~ToolpathBuilder() = default;
+
+void ToolpathBuilder::setInputMeshes(std::vector<Mesh *> meshes)
+{
+    lstInputMeshes = std::move(meshes);
+}
+
+void ToolpathBuilder::setMeshNameMap(const MeshNameMap &names)
+{
+    if (&names != &mapMeshNames)
+        mapMeshNames = names;
+}
+
+void ToolpathBuilder::setLayerParams(std::vector<PathGenParams> params)
+{
+    lstLayerParams = std::move(params);
+}
+
+void ToolpathBuilder::setNames(std::vector<std::string> names)
+{
+    lstNames = std::move(names);
+}
+
+void ToolpathBuilder::emptyTestEntry(const std::vector<Mesh *> &, std::int32_t) {}
+
+std::string ToolpathBuilder::dumpGCodeLines() const
+{
+    if (debugFolder.empty())
+        throw ToolpathError("no folder set for the G-code line dump");
+    static const std::vector<std::string> none;
+    return toolpath::dumpGCodeLines(pathHelper ? pathHelper->gcodeLines : none, debugFolder);
+}
+
+void ToolpathBuilder::removePreviousPreviews()
+{
+    if (scene) {
+        for (const auto &entry : mapMeshNames)
+            for (const std::string &name : entry.second)
+                if (Mesh *mesh = scene->findMeshRecursive(name))
+                    scene->removeMesh(mesh);
+    }
+    mapMeshNames.clear();
+}
+
+void ToolpathBuilder::releaseOwnedMeshes(bool temporaries)
+{
+    if (temporaries)
+        lstTempMeshes.clear();
+    lstNextMeshes.clear();
+}
+
+std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool depthFlag)
+{
+    // Whatever happens below, the progress display closes and the owned meshes go; the names
+    // of previews already placed stay in mapMeshNames, so the next run still removes them.
+    EntryGuard guard([this, entry] {
+        Sigs::instance()->progressVisible(false);
+        releaseOwnedMeshes(entry == Entry::Plain || entry == Entry::SupportAware);
+    });
+    removePreviousPreviews();
+    lstPassParams.clear();
+    pathHelper.reset();
+    dProcessingTime = 0.0;
+    if (entry == Entry::Plain || entry == Entry::SupportAware)
+        nLayerIndex = 0;
+    if (!scene)
+        return kGenerationDone;
+    try {
+        switch (entry) {
+        case Entry::Plain:
+            return generate(params);
+        case Entry::SupportAware:
+            return generateWithSupports(params, depthFlag);
+        case Entry::ObjectTop:
+        case Entry::Edges:
+        case Entry::Drill3D:
+            // 3D chamfers and drilling are not generated yet.
+            return kGenerationDone;
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcBuilder) << "generation failed:" << e.what();
+    }
+    return kGenerationFailed;
+}
+
+MeshNameMap ToolpathBuilder::generateForWorkArea(PathGenParams &params, std::int32_t &result,
+                                                 bool bSupportAware, bool bDepthFromTop)
+{
+    result = runEntry(bSupportAware ? Entry::SupportAware : Entry::Plain, params, bDepthFromTop);
+    return mapMeshNames;
+}
+
+MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(PathGenParams &params,
+                                                        std::int32_t &result, bool, bool,
+                                                        std::vector<Mesh *> &)
+{
+    result = runEntry(params.fromEdges ? Entry::Edges : Entry::ObjectTop, params, false);
+    return mapMeshNames;
+}
+
+MeshNameMap ToolpathBuilder::generateDrill3DForWorkArea(PathGenParams &params,
+                                                        std::int32_t &result)
+{
+    runEntry(Entry::Drill3D, params, false);
+    result = kGenerationDone;
+    return mapMeshNames;
+}
+
+std::int32_t ToolpathBuilder::generate(PathGenParams &params)
+{
+    if (isContourKind(params.pathKind))
+        return generateContourKinds(params);
+    return kGenerationDone;
+}
+
+std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool)
+{
+    return generate(params);
+}
+
+void ToolpathBuilder::startProgress(const std::string &layerText, std::int32_t totalLevels)
+{
+    Sigs *hub = Sigs::instance();
+    hub->progressStarted(QString::fromStdString(layerText), totalLevels);
+    nProgressStep = 1;
+    hub->progressStep(nProgressStep);
+    hub->progressVisible(true);
+}
+
+void ToolpathBuilder::stepProgress()
+{
+    ++nProgressStep;
+    Sigs::instance()->progressStep(nProgressStep);
+}
+
+std::int32_t ToolpathBuilder::generateContourKinds(PathGenParams &params)
+{
+    const double start = params.startDepth;
+    const double end = params.endDepth;
+    const double step = params.stepDown;
+    const double reach = static_cast<double>(params.toolRadius) + params.offset;
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step) ||
+        !std::isfinite(reach) || !std::isfinite(params.startZ) || step <= 0.0 || end <= start ||
+        params.toolRadius < 0.0f)
+        return kInvalidRequest;
+    const double levelCount = std::ceil((end - start) / step - 1e-9);
+    if (levelCount > 100000.0)
+        return kInvalidRequest;
+    const auto levels = static_cast<std::int32_t>(levelCount);
+
+    for (Mesh *mesh : lstInputMeshes)
+        if (!isClosedLineMesh(mesh))
+            return kShapeNotClosed;
+
+    lstWorkMeshes = lstInputMeshes;
+    std::vector<std::vector<Mesh *>> groups;
+    if (params.pathKind == OnLine) {
+        for (Mesh *mesh : lstWorkMeshes)
+            groups.push_back({mesh});
+    } else {
+        groups = groupContoursByNesting(lstWorkMeshes, true);
+    }
+    if (groups.empty())
+        return kNoMachinableRegion;
+
+    PassRequest request;
+    request.mode = kContourPass;
+    request.contourOffset = params.pathKind == OnPathInside    ? -reach
+                            : params.pathKind == OnPathOutside ? reach
+                                                               : 0.0;
+    request.toolRadius = params.toolRadius;
+    request.retractPlaneZ = params.startZ;
+    request.layerStep = params.stepDown;
+
+    startProgress("1/1", static_cast<std::int32_t>(groups.size()) * levels);
+    for (const std::vector<Mesh *> &group : groups) {
+        std::vector<FlaggedContour> region;
+        // Ends within the closed check's tolerance are joined by the ring code.
+        for (Mesh *mesh : group)
+            region.push_back(contourFromMesh(mesh, true));
+        pathHelper = makePathHelper();
+        for (std::int32_t i = 1; i <= levels; ++i) {
+            request.firstPass = i == 1;
+            request.passZ = -std::min(end, start + step * i);
+            pathHelper->generateSupportedPaths(region, request);
+            stepProgress();
+        }
+        storePassPreview(params);
+    }
+    return kGenerationDone;
+}
+
+void ToolpathBuilder::storePassPreview(const PathGenParams &params)
+{
+    lstPassParams.push_back(params);
+    if (!pathHelper || pathHelper->moves.empty()) {
+        qCDebug(lcBuilder) << "no valid vertices generated!";
+        return;
+    }
+    std::unique_ptr<Mesh> mesh = preview::makeToolpathMesh(toolpathFromMoves(pathHelper->moves));
+    const std::string id = mesh->id;
+    Mesh *placed = scene->attachToAxisNode(mesh.get());
+    if (!placed && !scene->add(mesh.get()))
+        return;
+    mesh.release();
+    mapMeshNames[nLayerIndex].push_back(id);
+    dProcessingTime += estimateMachiningTime(pathHelper->moves, params);
+}
+
+glm::mat4 ToolpathBuilder::workFrame() const
+{
+    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
+    return node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
+}
+
+void ToolpathBuilder::resetContours(const std::vector<Mesh *> &meshes)
+{
+    lstContours.clear();
+    contourBounds = Box3();
+    const glm::mat4 frame = workFrame();
+    for (Mesh *root : meshes)
+        visitMeshTree(root, [&](Mesh *mesh) {
+            if (isLineMeshWithPoints(*mesh)) {
+                const glm::mat4 toWork = frame * mesh->worldMatrix;
+                lstContours.emplace_back(lineMeshPoints(*mesh, &toWork, contourBounds));
+            }
+            return true;
+        });
+}
+
+void ToolpathBuilder::resetContoursFromFaces(const std::vector<Mesh *> &meshes)
+{
+    lstContours.clear();
+    contourBounds = Box3();
+    const glm::mat4 frame = workFrame();
+    std::vector<glm::dvec2> points;
+    auto visit = [&](Mesh *mesh) {
+        const Geometry *g = mesh->geometry;
+        if (mesh->kind == MeshKind::FaceSelectable && g && !g->position.values.empty()) {
+            points.clear();
+            const glm::mat4 toWork = frame * mesh->worldMatrix;
+            const auto &positions = g->position.values;
+            const auto &faceIds = g->face_id.values;
+            const bool filtered = (mesh->pickedFace != -1 || !mesh->selectedFaces.empty()) &&
+                                  faceIds.size() == positions.size();
+            auto matches = [&](std::uint32_t v) {
+                const int id = static_cast<int>(faceIds[v]);
+                if (mesh->pickedFace != -1)
+                    return id == mesh->pickedFace;
+                return std::find(mesh->selectedFaces.begin(), mesh->selectedFaces.end(), id) !=
+                       mesh->selectedFaces.end();
+            };
+            const auto &indices = g->indices.values;
+            for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+                const std::uint32_t tri[3] = {indices[t], indices[t + 1], indices[t + 2]};
+                if (tri[0] >= positions.size() || tri[1] >= positions.size() ||
+                    tri[2] >= positions.size())
+                    continue;
+                if (filtered && !(matches(tri[0]) && matches(tri[1]) && matches(tri[2])))
+                    continue;
+                for (std::uint32_t v : tri)
+                    appendContourPoint(points, glm::vec3(toWork * glm::vec4(positions[v], 1.0f)),
+                                       contourBounds);
+            }
+            lstContours.emplace_back(points);
+        }
+        return true;
+    };
+    for (Mesh *root : meshes)
+        visitMeshTree(root, visit);
+}
+
+void ToolpathBuilder::refreshContoursFromInputs()
+{
+    if (!lstInputMeshes.empty())
+        resetContours(lstInputMeshes);
+}
+
+FlaggedContour ToolpathBuilder::contourFromMesh(Mesh *root, bool transform)
+{
+    FlaggedContour result;
+    const glm::mat4 frame = workFrame();
+    visitMeshTree(root, [&](Mesh *mesh) {
+        if (!isLineMeshWithPoints(*mesh))
+            return true;
+        const glm::mat4 toWork = frame * mesh->worldMatrix;
+        result =
+            FlaggedContour(lineMeshPoints(*mesh, transform ? &toWork : nullptr, contourBounds));
+        return false;
+    });
+    return result;
+}
+
+} // namespace toolpath

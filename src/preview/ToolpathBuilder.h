@@ -1,0 +1,175 @@
+#pragma once
+
+// The object that turns one operation's request and its selected scene meshes into toolpaths,
+// leaves their previews in the scene and remembers them by name for the next run.
+
+#include <geometry/Box3.h>
+#include <geometry/FlaggedContour.h>
+#include <toolpath/fitting/PathGenParams.h>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Mesh;
+class Scene;
+
+namespace Utility {
+class ClipperHelper;
+}
+
+namespace toolpath {
+
+struct PathHelper;
+
+// PathGenParams::pathKind.
+enum PathKind : std::int32_t {
+    OnPathInside = 0,  // contour on the inner side of each closed shape
+    OnPathOutside = 1, // contour on the outer side
+    OneWay = 2,        // parallel clearing, every pass one way
+    TwoWay = 3,        // parallel clearing, alternating; several tools
+    Offset = 4,        // concentric clearing; several tools
+    Drill = 5,         // a hole at each selected circle
+    OnLine = 6,        // contour along each shape itself
+};
+
+// Result codes of a generation. The work area turns them into messages.
+enum GenerationResult : std::int32_t {
+    kGenerationDone = 0,
+    kNoMachinableRegion = -1, // no group of closed shapes, or shapes crossing each other
+    kShapeNotClosed = -2,     // a selected mesh is not a closed polyline
+    kNoRegionLeft = -5,       // a further tool of a pocket has nothing left to cut
+    kInvalidRequest = -6,     // depths, step or tool values the passes cannot be built from
+    kGenerationFailed = -7,   // a generator failed; the previews made before stay named
+};
+
+// The identifiers of preview meshes, by the layer (tool) of the run that made them.
+using MeshNameMap = std::map<std::int32_t, std::vector<std::string>>;
+
+// Groups of closed line meshes that form one machining region each: an outer outline then its
+// holes in input order, or a lone outline (an island inside a hole starts its own group).
+// Groups come at the index of their first member met in input order. Empty for no meshes or
+// when two outlines cross. worldBoxes compares the meshes in world coordinates. GUI thread.
+std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
+                                                        bool worldBoxes);
+// groupContoursByNesting in world coordinates.
+std::vector<std::vector<Mesh *>> groupContoursByNestingWorld(const std::vector<Mesh *> &meshes);
+
+// A line mesh "debug_path" (kind 4) through the points moved by transform, coloured colour,
+// added to the scene, which holds it. closed draws the points as segments back to the first.
+// Null, and nothing added, for fewer than two points. Needs no GL context.
+Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
+                        const glm::mat4 &transform, const glm::vec3 &colour, bool closed);
+
+// A - B of the closed contours (even-odd), rebuilt as contours without repeated points.
+std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
+                                                std::vector<FlaggedContour> b);
+
+// Whether the geometry of the mesh holds more than two positions.
+bool hasMoreThanTwoPoints(const Mesh &mesh);
+
+// Owned by the application (one per scene) or by a preview builder; GUI thread only, one
+// generation at a time. Progress of a run goes over the signal hub: progressStarted (layer text,
+// total levels), progressStep (levels done), progressVisible (true at the start, false when an
+// entry point returns, whatever happened).
+class ToolpathBuilder
+{
+public:
+    explicit ToolpathBuilder(Scene *scene);
+    ~ToolpathBuilder();
+    ToolpathBuilder(const ToolpathBuilder &) = delete;
+    ToolpathBuilder &operator=(const ToolpathBuilder &) = delete;
+
+    // The 2D operations: removes the previous run's previews named in the map, generates over
+    // the input meshes (supportAware: with the supports of the request; depthFromTop: depths
+    // counted from each shape's height) and returns the new map. Without a scene nothing is
+    // generated and the result is 0.
+    MeshNameMap generateForWorkArea(PathGenParams &params, std::int32_t &result,
+                                    bool bSupportAware, bool bDepthFromTop);
+    // The 3D chamfer: from the top of each object, or with params.fromEdges along the outlines
+    // of the selected faces, which are handed back in selection.
+    MeshNameMap generateForWorkAreaFromTop(PathGenParams &params, std::int32_t &result,
+                                           bool bEndFromTop, bool bStartFromTop,
+                                           std::vector<Mesh *> &selection);
+    // 3D drilling of the holes of the input models; the result is 0.
+    MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
+
+    void setInputMeshes(std::vector<Mesh *> meshes);
+    void setMeshNameMap(const MeshNameMap &names);
+    void setLayerParams(std::vector<PathGenParams> params);
+    MeshNameMap getMeshNameMap() const { return mapMeshNames; }
+    // Seconds of the last run's preview (0 after a run that made none).
+    double getProcessingTime() const { return dProcessingTime; }
+
+    // Rebuild the contours and their bounds in the work frame: one contour per line mesh (kind
+    // 2), or one per face mesh (kind 1024) from the triangles its face selection picks. Children
+    // follow their parent.
+    void resetContours(const std::vector<Mesh *> &meshes);
+    void resetContoursFromFaces(const std::vector<Mesh *> &meshes);
+    // resetContours over the input meshes when there are any.
+    void refreshContoursFromInputs();
+    // The contour of the last line mesh met depth-first under root (in the work frame when
+    // transform is set, else in the meshes' own coordinates); its points grow the bounds.
+    FlaggedContour contourFromMesh(Mesh *root, bool transform);
+    // The inverse world matrix of the scene's current axis node; the identity without a scene
+    // or axis node (the work frame is then the world).
+    glm::mat4 workFrame() const;
+
+    const std::vector<FlaggedContour> &contours() const { return lstContours; }
+    const Box3 &bounds() const { return contourBounds; }
+    const std::vector<PathGenParams> &passParams() const { return lstPassParams; }
+    const std::vector<std::string> &names() const { return lstNames; }
+    void setNames(std::vector<std::string> names);
+    // Bound to a workbench command; does nothing.
+    void emptyTestEntry(const std::vector<Mesh *> &meshes, std::int32_t flag);
+
+    // Folder that receives the G-code line dump; empty: no dump folder set.
+    void setDebugFolder(std::string folder) { debugFolder = std::move(folder); }
+    // Writes the path work object's G-code lines into the debug folder and returns the file's
+    // path. Throws ToolpathError without a folder, or as dumpGCodeLines does.
+    std::string dumpGCodeLines() const;
+
+    std::string strLabel;
+    std::vector<SupportTabItem> lstSupportTabs;
+
+private:
+    enum class Entry { Plain, SupportAware, ObjectTop, Edges, Drill3D };
+
+    void removePreviousPreviews();
+    std::int32_t runEntry(Entry entry, PathGenParams &params, bool depthFlag);
+    // The dispatch by kind; for now the contour kinds only.
+    std::int32_t generate(PathGenParams &params);
+    std::int32_t generateWithSupports(PathGenParams &params, bool depthFromTop);
+    std::int32_t generateContourKinds(PathGenParams &params);
+    void startProgress(const std::string &layerText, std::int32_t totalLevels);
+    void stepProgress();
+    // The preview of pathHelper's moves under the current axis node, named in mapMeshNames;
+    // dProcessingTime grows by its estimate.
+    void storePassPreview(const PathGenParams &params);
+    void releaseOwnedMeshes(bool temporaries);
+
+    std::shared_ptr<PathHelper> pathHelper;
+    Scene *scene = nullptr;
+    std::vector<FlaggedContour> lstContours;
+    Box3 contourBounds;
+    MeshNameMap mapMeshNames;
+    std::int32_t nLayerIndex = 0;
+    std::vector<std::string> lstNames;
+    std::vector<PathGenParams> lstPassParams;
+    std::vector<PathGenParams> lstLayerParams;
+    std::vector<Mesh *> lstWorkMeshes;
+    std::vector<std::unique_ptr<Mesh>> lstNextMeshes;
+    std::vector<std::unique_ptr<Mesh>> lstTempMeshes;
+    std::vector<Mesh *> lstInputMeshes;
+    std::shared_ptr<Utility::ClipperHelper> clipperHelper;
+    std::int32_t nProgressStep = 0;
+    double dProcessingTime = 0.0;
+    std::string debugFolder;
+};
+
+} // namespace toolpath
