@@ -81,13 +81,10 @@ bool ringEdgesCross(const Clip::PathD &first, const Clip::PathD &second)
 Clip::PointInPolygonResult commonAnswer(const Clip::PathD &path, const Clip::PathD &polygon,
                                         bool &agree)
 {
-    const Clip::PointInPolygonResult first = Clip::PointInPolygon(path.front(), polygon);
-    agree = true;
-    for (std::size_t i = 1; i < path.size(); ++i)
-        if (Clip::PointInPolygon(path[i], polygon) != first) {
-            agree = false;
-            break;
-        }
+    const std::vector<Clip::PointInPolygonResult> answers = Clip::PointsInPolygon(path, polygon);
+    const Clip::PointInPolygonResult first = answers.front();
+    agree = std::all_of(answers.begin(), answers.end(),
+                        [first](Clip::PointInPolygonResult r) { return r == first; });
     return first;
 }
 
