@@ -5,8 +5,10 @@
 
 #include "GeometryError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <queue>
 #include <string>
 
@@ -44,6 +46,22 @@ int side(const Point &a, const Point &b, const Point &p)
     return c > 0 ? 1 : (c < 0 ? -1 : 0);
 }
 
+// One edge a -> b of a polygon in the answer for p: true when p lies on the edge; otherwise
+// flips inside when the edge straddles the horizontal through p and passes right of p.
+template <typename Point>
+bool edgeStep(const Point &a, const Point &b, const Point &p, bool &inside)
+{
+    const bool aAbove = a.y > p.y;
+    const bool bAbove = b.y > p.y;
+    const int s = side(a, b, p);
+    if (s == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+        std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y))
+        return true;
+    if (aAbove != bAbove && (s > 0) == (b.y > a.y))
+        inside = !inside;
+    return false;
+}
+
 template <typename Point, typename Path>
 PointInPolygonResult pointInPolygon(const Point &p, const Path &polygon)
 {
@@ -52,15 +70,8 @@ PointInPolygonResult pointInPolygon(const Point &p, const Path &polygon)
     bool inside = false;
     const Point *a = &polygon.back();
     for (const Point &b : polygon) {
-        const bool aAbove = a->y > p.y;
-        const bool bAbove = b.y > p.y;
-        const int s = side(*a, b, p);
-        if (s == 0 && std::min(a->x, b.x) <= p.x && p.x <= std::max(a->x, b.x) &&
-            std::min(a->y, b.y) <= p.y && p.y <= std::max(a->y, b.y))
+        if (edgeStep(*a, b, p, inside))
             return PointInPolygonResult::IsOn;
-        // The edge straddles the horizontal through p: count it when it passes right of p.
-        if (aAbove != bAbove && (s > 0) == (b.y > a->y))
-            inside = !inside;
         a = &b;
     }
     return inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
@@ -176,6 +187,65 @@ PointInPolygonResult PointInPolygon(const PointD &point, const PathD &polygon)
 PointInPolygonResult PointInPolygon(const Point64 &point, const Path64 &polygon)
 {
     return pointInPolygon(point, polygon);
+}
+
+std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const PathD &polygon)
+{
+    std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
+    const std::size_t n = polygon.size();
+    if (n < 3 || points.empty())
+        return out;
+    const auto finite = [](const PointD &p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    // The sweep orders by y, which a NaN would leave without an order.
+    if (!std::all_of(points.begin(), points.end(), finite) ||
+        !std::all_of(polygon.begin(), polygon.end(), finite)) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            out[i] = pointInPolygon(points[i], polygon);
+        return out;
+    }
+    // Only an edge whose y-range holds p.y can hold p or be straddled at p.y: with points
+    // and edges in ascending y, the edges in play stay few for rings of ordinary shape.
+    struct Edge
+    {
+        double minY;
+        double maxY;
+        std::size_t to; // the edge runs from the vertex before this one to it
+    };
+    std::vector<Edge> edges(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const PointD &a = polygon[i == 0 ? n - 1 : i - 1];
+        const PointD &b = polygon[i];
+        edges[i] = {std::min(a.y, b.y), std::max(a.y, b.y), i};
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge &a, const Edge &b) { return a.minY < b.minY; });
+    std::vector<std::size_t> order(points.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return points[a].y < points[b].y; });
+    std::vector<const Edge *> active;
+    std::size_t next = 0;
+    for (std::size_t k : order) {
+        const PointD &p = points[k];
+        while (next < n && edges[next].minY <= p.y)
+            active.push_back(&edges[next++]);
+        // Below this point means below every later one too.
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](const Edge *e) { return e->maxY < p.y; }),
+                     active.end());
+        bool inside = false;
+        bool on = false;
+        for (const Edge *e : active) {
+            const PointD &a = polygon[e->to == 0 ? n - 1 : e->to - 1];
+            if (edgeStep(a, polygon[e->to], p, inside)) {
+                on = true;
+                break;
+            }
+        }
+        out[k] = on ? PointInPolygonResult::IsOn
+                    : (inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside);
+    }
+    return out;
 }
 
 PathD SimplifyPath(const PathD &path, double epsilon, bool isClosedPath)

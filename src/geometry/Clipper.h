@@ -103,6 +103,9 @@ bool IsPositive(const PathD &path);
 // A path of fewer than three points answers IsOutside for every point.
 PointInPolygonResult PointInPolygon(const PointD &point, const PathD &polygon);
 PointInPolygonResult PointInPolygon(const Point64 &point, const Path64 &polygon);
+// PointInPolygon's answer for each of points, in their order, from one sweep over the
+// polygon's edges instead of a pass over all of them per point.
+std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const PathD &polygon);
 
 // Paths from flat coordinate lists x0, y0, x1, y1, ...; an odd count throws GeometryError.
 PathD MakePath(const std::vector<double> &coordinates);

@@ -81,14 +81,34 @@ bool ringEdgesCross(const Clip::PathD &first, const Clip::PathD &second)
 Clip::PointInPolygonResult commonAnswer(const Clip::PathD &path, const Clip::PathD &polygon,
                                         bool &agree)
 {
-    const Clip::PointInPolygonResult first = Clip::PointInPolygon(path.front(), polygon);
-    agree = true;
-    for (std::size_t i = 1; i < path.size(); ++i)
-        if (Clip::PointInPolygon(path[i], polygon) != first) {
-            agree = false;
-            break;
-        }
+    const std::vector<Clip::PointInPolygonResult> answers = Clip::PointsInPolygon(path, polygon);
+    const Clip::PointInPolygonResult first = answers.front();
+    agree = std::all_of(answers.begin(), answers.end(),
+                        [first](Clip::PointInPolygonResult r) { return r == first; });
     return first;
+}
+
+struct PathBox
+{
+    double minX, minY, maxX, maxY;
+};
+
+PathBox boxOf(const Clip::PathD &path)
+{
+    PathBox box{path.front().x, path.front().y, path.front().x, path.front().y};
+    for (const Clip::PointD &p : path) {
+        box.minX = std::min(box.minX, p.x);
+        box.maxX = std::max(box.maxX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxY = std::max(box.maxY, p.y);
+    }
+    return box;
+}
+
+// Boxes that do not even touch: every vertex of each path lies outside the other.
+bool boxesApart(const PathBox &a, const PathBox &b)
+{
+    return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
 }
 
 bool segmentMeetsRing(const Clip::PathD &ring, double ax, double ay, double bx, double by)
@@ -110,6 +130,10 @@ PathRelation ClipperHelper::pathRelation(const Clip::PathD &first,
 {
     if (first.empty() || second.empty())
         throw GeometryError("pathRelation: a path without points has no relation");
+    // Rings of a level are mostly far from each other: the vertex tests below cost the
+    // product of the two sizes, the boxes only their sum.
+    if (boxesApart(boxOf(first), boxOf(second)))
+        return PathRelation::Apart;
     bool agree = false;
     const Clip::PointInPolygonResult a = commonAnswer(first, second, agree);
     if (!agree)

@@ -156,6 +156,8 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     Clip::PathsD P = paths;
     double d = distance;
     int stall = 0;
+    // The last level's rings in their kept order and those rings grown by half the limit.
+    Clip::PathsD grownFrom, grown;
     while (count > 0 && !P.empty()) {
         double c;
         if (state.firstLevel) {
@@ -181,15 +183,21 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         // by the limit but is not covered by this level's ring grown back) is halved.
         if (!state.firstLevel && F != 0.0) {
             const double h = M;
-            const Clip::PathsD U = offset(P, -h / 2);
+            const Clip::PathsD U = P == grownFrom ? std::move(grown) : offset(P, -h / 2);
             const Clip::PathsD W = offset(U, h / 2);
             const Clip::PathsD T = offset(W, h / 2);
-            const Clip::PathsD E = offset(L, -h / 2);
+            // Grown in the order the level keeps its rings, so that the next level, which
+            // starts from those rings, can take the grown rings instead of growing them again.
+            Clip::PathsD ordered = L;
+            sortByStartDistance(ordered, state.startPoint);
+            Clip::PathsD E = offset(ordered, -h / 2);
             if (!helper.containsPaths(E, T)) {
                 d = d / 2;
                 c = d;
                 L = offset(P, d);
             }
+            grownFrom = std::move(ordered);
+            grown = std::move(E);
         }
         const bool tiny = holdsSmallRing(L, 0.001);
         if (state.startUnset && !L.empty()) {

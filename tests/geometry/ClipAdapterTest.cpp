@@ -382,6 +382,46 @@ TEST(ClipPointInPolygon, AnswersOnInsideOutside)
               Clip::PointInPolygonResult::IsOn);
 }
 
+// The sweep over many points must give the single-point answer for each, in the points'
+// order: points on vertices, on horizontal edges, at the y of a vertex and between the teeth
+// of a comb are where an edge let in or out of the sweep one step late shows.
+TEST(ClipPointInPolygon, ManyPointsGiveTheSinglePointAnswers)
+{
+    // A comb: three teeth pointing up from a base, a notch with a horizontal floor.
+    const PathD comb{{0, 0}, {10, 0}, {10, 6}, {8, 6}, {8, 2}, {6, 2}, {6, 6},
+                     {4, 6}, {4, 2}, {2, 2}, {2, 6}, {0, 6}};
+    for (const PathD &polygon : {comb, PathD(comb.rbegin(), comb.rend()), square(0, 0, 10)}) {
+        PathD points;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const Clip::PointD &a = polygon[i];
+            const Clip::PointD &b = polygon[(i + 1) % polygon.size()];
+            points.push_back(a);
+            points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
+        }
+        for (int y = -2; y <= 24; ++y)
+            for (int x = -2; x <= 24; ++x)
+                points.push_back({x * 0.5, y * 0.5});
+        std::reverse(points.begin(), points.end()); // not in y order
+        const std::vector<Clip::PointInPolygonResult> answers =
+            Clip::PointsInPolygon(points, polygon);
+        ASSERT_EQ(answers.size(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ(answers[i], Clip::PointInPolygon(points[i], polygon))
+                << "point " << points[i].x << ", " << points[i].y;
+    }
+    using R = Clip::PointInPolygonResult;
+    EXPECT_EQ(Clip::PointsInPolygon({{3, 4}, {1, 4}, {7, 2}, {5, 1}}, comb),
+              (std::vector<R>{R::IsOutside, R::IsInside, R::IsOn, R::IsInside}));
+    EXPECT_EQ(Clip::PointsInPolygon({{0.5, 0}}, PathD{{0, 0}, {1, 0}}),
+              std::vector<R>{R::IsOutside});
+    EXPECT_TRUE(Clip::PointsInPolygon({}, comb).empty());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const PathD odd{{nan, 1}, {1, 1}, {1, nan}};
+    const std::vector<R> oddAnswers = Clip::PointsInPolygon(odd, comb);
+    for (std::size_t i = 0; i < odd.size(); ++i)
+        EXPECT_EQ(oddAnswers[i], Clip::PointInPolygon(odd[i], comb));
+}
+
 TEST(ClipArea, SignFollowsOrientation)
 {
     EXPECT_DOUBLE_EQ(Clip::Area(square(0, 0, 2)), 4.0);
