@@ -1,6 +1,9 @@
 #include "AreaSlicer.h"
 
 #include <geometry/ContourRebuild.h>
+#include <preview/ToolpathMesh.h>
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -11,6 +14,7 @@
 #include <glm/matrix.hpp>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -167,6 +171,65 @@ Box3 AreaSlicer::workBox(Mesh *mesh, bool transform)
     if (mesh)
         growByTree(box, mesh, sceneToWork(scene), transform);
     return box;
+}
+
+bool AreaSlicer::addPassPreview(const std::vector<toolpath::PassPoint> &passList,
+                                toolpath::PathGenParams params)
+{
+    if (passList.empty())
+        return false;
+    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
+    if (!node)
+        return false;
+    const double seconds = toolpath::estimateMachiningTime(passList, params);
+
+    const glm::vec3 red(1.0f, 0.0f, 0.0f);
+    const glm::vec3 blue(0.0f, 0.0f, 1.0f);
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> colours;
+    positions.reserve(passList.size() * 2);
+    colours.reserve(passList.size() * 2);
+    for (std::size_t i = 0; i + 1 < passList.size(); ++i) {
+        const glm::vec3 from(passList[i]);
+        const glm::vec3 to(passList[i + 1]);
+        const bool flagged = passList[i].w > 0.5f;
+        positions.push_back(from);
+        // Leaving a flagged point for an unflagged one: zero-length pairs on both ends keep
+        // the link's ends visible as separate segments.
+        if (flagged && passList[i + 1].w == 0.0f)
+            positions.insert(positions.end(), {from, from, to, to});
+        positions.push_back(to);
+        colours.resize(positions.size(), flagged ? red : blue);
+    }
+    auto geometry = std::make_unique<GCodeGeometry>(positions, colours);
+    // The start marker: 1 on the very first vertex.
+    geometry->vertexTags.assign(positions.size(), 0);
+    if (!positions.empty())
+        geometry->vertexTags.front() = 1;
+
+    auto *mesh = new Mesh(geometry.release(), new GCodeMaterial, MeshKind::Ordinary);
+    mesh->kind = MeshKind::Toolpath;
+    mesh->name = preview::kToolpathMeshName;
+    node->add(mesh);
+
+    lastProcessingTime = seconds;
+    gcodeMeshUuidMap[groupKey].push_back(mesh->id);
+    previewParams.push_back(std::move(params));
+    return true;
+}
+
+void AreaSlicer::removeOperationPreviews()
+{
+    if (scene) {
+        for (const auto &entry : gcodeMeshUuidMap) {
+            for (const std::string &uuid : entry.second) {
+                if (Mesh *mesh = scene->findMeshRecursive(uuid))
+                    scene->removeMesh(mesh); // the answer's hold frees it
+            }
+        }
+    }
+    gcodeMeshUuidMap.clear();
+    previewParams.clear();
 }
 
 std::vector<FlaggedContour>

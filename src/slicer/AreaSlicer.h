@@ -3,6 +3,7 @@
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/path/MachiningTime.h>
 
 #include <cstdint>
 #include <map>
@@ -59,6 +60,18 @@ public:
     // is set, stored positions otherwise). A face-selectable mesh with a face selection
     // contributes only the vertices of the selected faces.
     Box3 workBox(Mesh *mesh, bool transform);
+    // Shows a pass list (work frame) as a "gcode_polyline" mesh under the current coordinate
+    // node: segments into flagged points red, the others blue. Files its uuid under the group
+    // key, keeps a copy of the record and makes the list's machining time the processing
+    // time. An empty list changes nothing; without a current node nothing is added and the
+    // answer is false. Throws ToolpathError as estimateMachiningTime.
+    bool addPassPreview(const std::vector<toolpath::PassPoint> &passList,
+                        toolpath::PathGenParams params);
+    // Takes the meshes of the stored uuid map out of the scene (uuids no longer in the scene
+    // are skipped) and empties the map and the preview records.
+    void removeOperationPreviews();
+    const std::vector<toolpath::PathGenParams> &previewParamList() const { return previewParams; }
+
     // Unites region contours as outer rings; the slicer is left unchanged.
     std::vector<FlaggedContour> mergeRegionContours(std::vector<FlaggedContour> contours) const;
 
@@ -68,6 +81,9 @@ private:
     std::vector<toolpath::PathGenParams> otherToolParams;
     std::vector<std::string> nameList;
     MeshUuidMap gcodeMeshUuidMap;
+    // New previews are filed under this key; every run uses 0.
+    std::int32_t groupKey = 0;
+    std::vector<toolpath::PathGenParams> previewParams;
     // Until the first preview is built, a value no estimate gives, so a stale read shows.
     double lastProcessingTime = 3210.0;
 };

@@ -3,11 +3,14 @@
 
 #include <slicer/AreaSlicer.h>
 
+#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Geometry.h>
+#include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <toolpath/ToolpathError.h>
+#include <toolpath/path/MachiningTime.h>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,92 @@ TEST_F(AreaSlicerTest, CollectsModelMeshesOfTheCoordinateLayerInTraversalOrder)
     scene.add(twoFaceMesh(0, 1, MeshKind::Ordinary)); // another layer
 
     EXPECT_EQ(slicer.collectModelMeshes(), (std::vector<Mesh *>{first, nested, second}));
+}
+
+PathGenParams passRates()
+{
+    PathGenParams params;
+    params.feedRate = 600.0f;
+    params.plungeFeedRate = 100.0f;
+    params.maxFeedRate = 3000.0;
+    return params;
+}
+
+TEST_F(AreaSlicerTest, PassPreviewColoursSegmentsAndSplitsLinks)
+{
+    using toolpath::PassPoint;
+    const std::vector<PassPoint> passes{{0, 0, 0, 0}, {1, 0, 0, 1}, {2, 0, 0, 0}, {3, 0, 0, 0}};
+    PathGenParams params = passRates();
+    params.toolNumber = 7;
+    ASSERT_TRUE(slicer.addPassPreview(passes, params));
+
+    ASSERT_EQ(node->toolpathMeshes.size(), 1u);
+    Mesh *mesh = node->toolpathMeshes.front();
+    EXPECT_EQ(mesh->kind, MeshKind::Toolpath);
+    EXPECT_EQ(mesh->name, "gcode_polyline");
+    ASSERT_NE(mesh->material, nullptr);
+    EXPECT_EQ(mesh->material->name, "GCodeMaterial");
+    auto *g = dynamic_cast<GCodeGeometry *>(mesh->geometry);
+    ASSERT_NE(g, nullptr);
+    const glm::vec3 p0(0, 0, 0), p1(1, 0, 0), p2(2, 0, 0), p3(3, 0, 0);
+    const glm::vec3 red(1, 0, 0), blue(0, 0, 1);
+    // The segment out of the flagged point is red and carries the zero-length pairs.
+    EXPECT_EQ(g->position.values, (std::vector<glm::vec3>{p0, p1, p1, p1, p1, p2, p2, p2, p2, p3}));
+    EXPECT_EQ(g->color.values,
+              (std::vector<glm::vec3>{blue, blue, red, red, red, red, red, red, blue, blue}));
+    EXPECT_EQ(g->vertexTags, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    EXPECT_EQ(slicer.meshUuidMap(), (AreaSlicer::MeshUuidMap{{0, {mesh->id}}}));
+    ASSERT_EQ(slicer.previewParamList().size(), 1u);
+    EXPECT_EQ(slicer.previewParamList().front().toolNumber, 7);
+    EXPECT_DOUBLE_EQ(slicer.processingTime(), toolpath::estimateMachiningTime(passes, params));
+}
+
+TEST_F(AreaSlicerTest, PassPreviewOfOnePointIsFiledEmptyAndNoneIsNothing)
+{
+    EXPECT_FALSE(slicer.addPassPreview({}, passRates()));
+    EXPECT_TRUE(slicer.meshUuidMap().empty());
+    EXPECT_DOUBLE_EQ(slicer.processingTime(), 3210.0);
+
+    ASSERT_TRUE(slicer.addPassPreview({{4, 5, 6, 1}}, passRates()));
+    ASSERT_EQ(node->toolpathMeshes.size(), 1u);
+    EXPECT_TRUE(node->toolpathMeshes.front()->geometry->position.values.empty());
+    EXPECT_EQ(slicer.meshUuidMap().at(0).size(), 1u);
+    EXPECT_EQ(slicer.previewParamList().size(), 1u);
+    EXPECT_DOUBLE_EQ(slicer.processingTime(), 0.0);
+}
+
+TEST_F(AreaSlicerTest, RemovingPreviewsTakesTheStoredOnesAndSkipsStaleUuids)
+{
+    const std::vector<toolpath::PassPoint> passes{{0, 0, 0, 0}, {1, 0, 0, 1}};
+    ASSERT_TRUE(slicer.addPassPreview(passes, passRates()));
+    ASSERT_TRUE(slicer.addPassPreview(passes, passRates()));
+    std::vector<std::string> uuids = slicer.meshUuidMap().at(0);
+    ASSERT_EQ(uuids.size(), 2u);
+
+    // As the work area hands back a stored map on the next run; one preview is already gone.
+    const int beforeFirst = Mesh::liveCount();
+    scene.removeMesh(scene.findMeshRecursive(uuids[1]));
+    const int alive = Mesh::liveCount();
+    const int perPreview = beforeFirst - alive; // the preview and what it owns
+    ASSERT_GT(perPreview, 0);
+    AreaSlicer next(&scene);
+    next.setGcodeMeshUuidMap({{0, uuids}, {3, {"no-such-mesh"}}});
+    next.removeOperationPreviews();
+    EXPECT_EQ(Mesh::liveCount(), alive - perPreview) << "a removed preview stays alive";
+    EXPECT_EQ(scene.findMeshRecursive(uuids[0]), nullptr);
+    EXPECT_TRUE(node->toolpathMeshes.empty());
+    EXPECT_TRUE(next.meshUuidMap().empty());
+}
+
+TEST(AreaSlicer, PassPreviewNeedsACoordinateNode)
+{
+    Scene scene;
+    scene.layers.clear();
+    AreaSlicer slicer(&scene);
+    EXPECT_FALSE(slicer.addPassPreview({{0, 0, 0, 0}, {1, 0, 0, 0}}, passRates()));
+    EXPECT_TRUE(slicer.meshUuidMap().empty());
+    EXPECT_TRUE(slicer.previewParamList().empty());
 }
 
 TEST(AreaSlicer, CollectsNothingWithoutACoordinateLayer)
