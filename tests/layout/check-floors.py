@@ -21,7 +21,7 @@ FLOORS = [
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge'],
     ['render'],
-    ['preview', 'renderview', 'diagnostics'],
+    ['preview', 'renderview', 'diagnostics', 'slicer'],
     ['widgets', 'libraryui', 'operations', 'workarea', 'control', 'app'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}

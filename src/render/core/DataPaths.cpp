@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 #include <QString>
 
+std::string applicationDirWithSlash()
+{
+    return (QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString();
+}
+
 std::string installDataPath(const std::string &relative)
 {
     return (QCoreApplication::applicationDirPath() + QStringLiteral("/data/") +

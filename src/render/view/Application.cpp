@@ -40,6 +40,7 @@
 #include "../scene/gizmo/TransformGizmo.h"
 
 #include <geometry/PointFrames.h>
+#include <slicer/AreaSlicer.h>
 
 #include <QString>
 
@@ -81,6 +82,7 @@ Application::Application(std::int32_t width, std::int32_t height,
         ownedScene = std::make_unique<Scene>();
         scene = ownedScene.get();
     }
+    slicer = std::make_unique<AreaSlicer>(scene);
     imageEditState = std::make_unique<ImageEditState>();
     modelLoader = std::make_unique<ModelLoader>(imageEditState.get());
     modelLoader->progress = [](int stage) { Sigs::instance()->importProgress(stage); };
@@ -240,6 +242,8 @@ void Application::setScene(Scene *sharedScene)
     predefinedModels.reset();
     disconnectScene();
     scene = sharedScene;
+    // The slicer's stored preview uuids name meshes of the old scene.
+    slicer = std::make_unique<AreaSlicer>(scene);
     ownedScene.reset();
     for (auto &object : pathObjects)
         object->scene = scene;
@@ -273,6 +277,7 @@ Application::~Application()
     gcodeViewer.reset();
     modelLoader.reset();
     removedPaths.clear();
+    slicer.reset();
     ownedScene.reset();
     TransformGizmo::ShutdownRenderer();
     Sigs::release();

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class AreaSlicer;
 class AxisHelper;
 class CustomCubeGizmo;
 class FeatureCache;
@@ -125,6 +126,9 @@ public:
     // Moves the view onto another scene (the work area replaced its scene):
     // the view's own meshes are added to it again.
     void setScene(Scene *sharedScene);
+    // The area slicer of the 3D pocket operation, bound to the current scene; a scene change
+    // gives a new one.
+    AreaSlicer *areaSlicer() const { return slicer.get(); }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -218,6 +222,7 @@ private:
     CommandStack *watchedStack = nullptr;
     bool hoverSettled = false;
     std::unique_ptr<Scene> ownedScene;
+    std::unique_ptr<AreaSlicer> slicer;
     std::vector<MeshRef> removedPaths;
     std::vector<Mesh *> hoverList;
 };

@@ -116,6 +116,11 @@ struct PathGenParams
 
     // Laser image toolpaths keep their line interval in the tool radius.
     float lineInterval() const { return toolRadius; }
+
+    // Heights are upward (the negated depths). The end depth always follows endHeight; the
+    // start depth follows startHeight for a finishing record, or with raise when startHeight
+    // lies more than 0.01 above the current start; otherwise it stays.
+    void setDepthsFromHeights(double endHeight, double startHeight, bool raise);
 };
 
 } // namespace toolpath

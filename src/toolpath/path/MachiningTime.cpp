@@ -26,6 +26,24 @@ glm::dvec3 positionOf(const ToolpathPoint &p)
     return {p.x, p.y, p.z};
 }
 
+glm::dvec3 positionOf(const PassPoint &p)
+{
+    return {p.x, p.y, p.z};
+}
+
+void requireRates(const PathGenParams &params)
+{
+    requireRate(params.feedRate, "feedRate");
+    requireRate(params.plungeFeedRate, "plungeFeedRate");
+    requireRate(params.maxFeedRate, "maxFeedRate");
+    internal::requireFinite(params.safeZ, "estimateMachiningTime", "safeZ");
+    internal::requireFinite(params.startZ, "estimateMachiningTime", "startZ");
+    if (params.enableStartPosition) {
+        internal::requireFinite(params.startX, "estimateMachiningTime", "startX");
+        internal::requireFinite(params.startY, "estimateMachiningTime", "startY");
+    }
+}
+
 } // namespace
 
 double estimateMachiningTime(const std::vector<ToolpathPoint> &moves, const PathGenParams &params)
@@ -33,15 +51,7 @@ double estimateMachiningTime(const std::vector<ToolpathPoint> &moves, const Path
     const double feed = params.feedRate;
     const double plunge = params.plungeFeedRate;
     const double rapid = params.maxFeedRate;
-    requireRate(feed, "feedRate");
-    requireRate(plunge, "plungeFeedRate");
-    requireRate(rapid, "maxFeedRate");
-    internal::requireFinite(params.safeZ, "estimateMachiningTime", "safeZ");
-    internal::requireFinite(params.startZ, "estimateMachiningTime", "startZ");
-    if (params.enableStartPosition) {
-        internal::requireFinite(params.startX, "estimateMachiningTime", "startX");
-        internal::requireFinite(params.startY, "estimateMachiningTime", "startY");
-    }
+    requireRates(params);
     for (const ToolpathPoint &m : moves) {
         if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.z))
             throw ToolpathError("estimateMachiningTime: a move is not finite");
@@ -90,6 +100,53 @@ double estimateMachiningTime(const std::vector<ToolpathPoint> &moves, const Path
         feedRun = 0.0;
     }
     return seconds;
+}
+
+double estimateMachiningTime(const std::vector<PassPoint> &points, const PathGenParams &params)
+{
+    requireRates(params);
+    for (const PassPoint &p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            throw ToolpathError("estimateMachiningTime: a pass point is not finite");
+    }
+    const std::size_t n = points.size();
+    if (n < 2)
+        return 0.0;
+    const double feed = params.feedRate;
+    const double plunge = params.plungeFeedRate;
+    const double rapid = params.maxFeedRate;
+    const double startZ = params.startZ;
+    const double stepDown = params.stepDown;
+    const auto flagged = [](const PassPoint &p) { return p.w > 0.5f; };
+
+    const PassPoint &first = points.front();
+    double approach = std::fabs(startZ - double(params.safeZ));
+    if (params.enableStartPosition)
+        approach += std::hypot(double(params.startX) - first.x, double(params.startY) - first.y);
+    double seconds = approach / rapid * 60.0;
+    seconds += std::fabs(double(first.z) - startZ) / plunge * 60.0;
+    double pending = glm::length(positionOf(points[1]) - positionOf(first));
+
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        const PassPoint &a = points[k];
+        const PassPoint &b = points[k + 1];
+        const double length = glm::length(positionOf(b) - positionOf(a));
+        if (flagged(b)) {
+            seconds += (pending + length) / feed * 60.0;
+            pending = 0.0;
+        } else if (flagged(a)) {
+            // The cut before the link is still machined; the link replaces only this segment.
+            seconds += pending / feed * 60.0;
+            seconds += std::fabs(startZ - a.z) / rapid * 60.0;
+            seconds += std::hypot(double(b.x) - a.x, double(b.y) - a.y) / rapid * 60.0;
+            seconds += std::fabs(2.0 * stepDown + b.z - startZ) / feed * 60.0;
+            seconds += 2.0 * stepDown / plunge * 60.0;
+            pending = 0.0;
+        } else {
+            pending += length;
+        }
+    }
+    return seconds + pending / feed * 60.0;
 }
 
 } // namespace toolpath

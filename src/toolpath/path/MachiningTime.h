@@ -4,6 +4,8 @@
 
 #include "PathHelper.h"
 
+#include <glm/vec4.hpp>
+
 #include <vector>
 
 namespace toolpath {
@@ -18,5 +20,17 @@ struct PathGenParams;
 // rate is not a finite number above 0, or when a move or one of the approach values is not
 // finite: a NaN estimate would be stored and summed into the job's total unnoticed.
 double estimateMachiningTime(const std::vector<ToolpathPoint> &moves, const PathGenParams &params);
+
+// A point of a height-map pass list in work coordinates: x, y, z and a flag; a flag above 0.5
+// marks the end of a cutting stretch.
+using PassPoint = glm::vec4;
+
+// Seconds to run a pass list: the approach from the start position (rapid over the plane and
+// from startZ to safeZ, plunge from startZ to the first point), every segment up to a flagged
+// point at feedRate, and a step from a flagged to an unflagged point as a link (rapid up to
+// startZ, across and down, then twice stepDown at the feeds). Every cutting segment is
+// charged, the last one and the one before a link included. Fewer than two points give 0.
+// Throws ToolpathError like the move form above.
+double estimateMachiningTime(const std::vector<PassPoint> &points, const PathGenParams &params);
 
 } // namespace toolpath

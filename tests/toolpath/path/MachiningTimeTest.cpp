@@ -123,4 +123,57 @@ TEST(MachiningTime, RefusesRatesAndValuesThatGiveNoTime)
     EXPECT_THROW(estimateMachiningTime({cut(0, 0, 0), cut(nan, 0, 0)}, rates()), ToolpathError);
 }
 
+using toolpath::PassPoint;
+
+PassPoint pass(float x, float y, float z, bool flagged = false)
+{
+    return PassPoint(x, y, z, flagged ? 1.0f : 0.0f);
+}
+
+TEST(MachiningTime, ChargesEverySegmentOfAPassList)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<PassPoint> points;
+        bool startPosition;
+        double seconds;
+    };
+    // Every case opens with the approach: |5 - 20| rapid (0.3 s), |-1 - 5| plunge (3.6 s).
+    const Case cases[] = {
+        {"single point", {pass(1, 2, 3)}, false, 0.0},
+        {"two points: the one segment is cut too",
+         {pass(0, 0, -1), pass(3, 4, -1)},
+         false,
+         3.9 + 0.5},
+        {"start position adds the traverse to the first point",
+         {pass(0, 0, -1), pass(3, 4, -1)},
+         true,
+         0.2 + 3.9 + 0.5},
+        {"pending length charged with the flagged end",
+         {pass(0, 0, -1), pass(3, 4, -1), pass(3, 10, -1, true)},
+         false,
+         3.9 + 1.1},
+        // The cut ending in the flagged point, then the link: up 6 and across 6 at the rapid
+        // rate, |2 - 1 - 5| at the feed, 2 at the plunge; the last segment at the feed.
+        {"a link keeps the cut before it",
+         {pass(0, 0, -1), pass(3, 4, -1, true), pass(3, 10, -1), pass(6, 14, -1)},
+         false,
+         3.9 + 0.5 + 0.12 + 0.12 + 0.4 + 1.2 + 0.5},
+    };
+    for (const Case &c : cases) {
+        PathGenParams p = rates();
+        p.stepDown = 1.0f;
+        p.enableStartPosition = c.startPosition;
+        p.startX = 0.0f;
+        p.startY = -10.0f;
+        EXPECT_NEAR(estimateMachiningTime(c.points, p), c.seconds, 1e-9) << c.name;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_THROW(estimateMachiningTime({pass(0, 0, 0), pass(0, nan, 0)}, rates()), ToolpathError);
+    PathGenParams noFeed = rates();
+    noFeed.feedRate = 0.0f;
+    EXPECT_THROW(estimateMachiningTime({pass(0, 0, 0), pass(1, 0, 0)}, noFeed), ToolpathError);
+}
+
 } // namespace machiningtime
