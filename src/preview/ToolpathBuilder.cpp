@@ -11,7 +11,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
-#include <render/view/Sigs.h>
+#include <render/scene/Sigs.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/ToolpathError.h>
 #include <toolpath/path/GcodeDump.h>

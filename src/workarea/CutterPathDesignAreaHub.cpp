@@ -4,7 +4,7 @@
 
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
-#include <render/view/Sigs.h>
+#include <render/scene/Sigs.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>

@@ -8,7 +8,7 @@
 #include <render/view/ImageTrace.h>
 #include <render/view/ImageTraceCommand.h>
 #include <render/view/ImportedMeshes.h>
-#include <render/view/Sigs.h>
+#include <render/scene/Sigs.h>
 
 #include <import/ImportResult.h>
 #include <platform/Job.h>

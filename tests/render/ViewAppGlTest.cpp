@@ -7,7 +7,7 @@
 #include <render/view/PostPass.h>
 #include <render/core/ShaderProgram.h>
 #include <render/core/TextRenderer.h>
-#include <render/view/Sigs.h>
+#include <render/scene/Sigs.h>
 #include <render/view/ViewCube.h>
 #include <render/core/Camera.h>
 #include <render/core/FrameBuffer.h>

@@ -4,7 +4,7 @@
 #include <project/ProjectManager.h>
 
 #include <render/view/MainWidget.h>
-#include <render/view/Sigs.h>
+#include <render/scene/Sigs.h>
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/MeshPhongMaterial.h>
 #include <render/scene/AxisNodeMesh.h>

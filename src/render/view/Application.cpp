@@ -8,7 +8,7 @@
 #include "MouseTrackRect.h"
 #include "PostPass.h"
 #include "SelectionOutlinePass.h"
-#include "Sigs.h"
+#include "../scene/Sigs.h"
 #include "ViewCube.h"
 
 #include "../core/Camera.h"

@@ -4,7 +4,7 @@
 #include "Application.h"
 
 #include "MouseTrackRect.h"
-#include "Sigs.h"
+#include "../scene/Sigs.h"
 #include "ViewCube.h"
 
 #include "../core/Camera.h"

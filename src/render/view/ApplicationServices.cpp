@@ -4,7 +4,7 @@
 #include "Application.h"
 
 #include "ModelLoader.h"
-#include "Sigs.h"
+#include "../scene/Sigs.h"
 
 #include "../core/Camera.h"
 #include "../core/FrameBuffer.h"

@@ -1,6 +1,6 @@
 #include "ImageTrace.h"
 
-#include "Sigs.h"
+#include "../scene/Sigs.h"
 
 #include "../internal/Log.h"
 #include "../primitives/Line3DGeometry.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../scene/ImageAttributes.h"
-#include "../scene/OriginPoint.h"
-#include "../scene/commands/TransformMessage.h"
+#include "ImageAttributes.h"
+#include "OriginPoint.h"
+#include "commands/TransformMessage.h"
 
 #include <glm/vec3.hpp>
 
