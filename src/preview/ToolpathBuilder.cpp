@@ -23,6 +23,7 @@
 #include <glm/mat4x4.hpp>
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QString>
 
 #include <algorithm>
@@ -34,28 +35,6 @@ namespace toolpath {
 namespace {
 
 Q_LOGGING_CATEGORY(lcBuilder, "fenrik.preview.builder")
-
-// Runs at the end of an entry point however it is left: the busy state always ends and the
-// meshes the run owns are freed.
-class EntryGuard
-{
-public:
-    explicit EntryGuard(std::function<void()> onExit) : exit(std::move(onExit)) {}
-    ~EntryGuard()
-    {
-        // A throwing hub slot must not end the program from a destructor.
-        try {
-            exit();
-        } catch (const std::exception &e) {
-            qCWarning(lcBuilder) << "ending a generation failed:" << e.what();
-        }
-    }
-    EntryGuard(const EntryGuard &) = delete;
-    EntryGuard &operator=(const EntryGuard &) = delete;
-
-private:
-    std::function<void()> exit;
-};
 
 MoveKind moveKindOf(std::int32_t kind)
 {
@@ -299,9 +278,14 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
 {
     // Whatever happens below, the progress display closes and the owned meshes go; the names
     // of previews already placed stay in mapMeshNames, so the next run still removes them.
-    EntryGuard guard([this, entry] {
-        Sigs::instance()->progressVisible(false);
-        releaseOwnedMeshes(entry == Entry::Plain || entry == Entry::SupportAware);
+    const auto endRun = qScopeGuard([this, entry] {
+        // A throwing hub slot must not end the program from the guard's destructor.
+        try {
+            Sigs::instance()->progressVisible(false);
+            releaseOwnedMeshes(entry == Entry::Plain || entry == Entry::SupportAware);
+        } catch (const std::exception &e) {
+            qCWarning(lcBuilder) << "ending a generation failed:" << e.what();
+        }
     });
     removePreviousPreviews();
     lstPassParams.clear();
