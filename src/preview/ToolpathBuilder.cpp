@@ -5,6 +5,7 @@
 
 #include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
+#include <geometry/RegionOps.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Geometry.h>
@@ -193,12 +194,8 @@ std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
 {
     auto pathsOf = [](const std::vector<FlaggedContour> &contours) {
         Clip::PathsD paths;
-        for (const FlaggedContour &c : contours) {
-            Clip::PathD path;
-            for (const glm::dvec2 &p : c.points)
-                path.push_back({p.x, p.y});
-            paths.push_back(std::move(path));
-        }
+        for (const FlaggedContour &c : contours)
+            paths.push_back(Utility::polylineToPath(c.points));
         return paths;
     };
     const Clip::PathsD result =
