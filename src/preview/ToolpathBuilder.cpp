@@ -122,10 +122,9 @@ std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *
             children[static_cast<std::size_t>(parents[i])].push_back(i);
 
     // Ancestor counts once per index: the walk would otherwise repeat for every child.
-    std::vector<std::int32_t> depth(n, 0);
+    std::vector<std::int32_t> depth(n);
     for (std::size_t i = 0; i < n; ++i)
-        if (parents[i] >= 0 && depth[i] == 0)
-            depth[i] = ancestorCount(parents, static_cast<std::int32_t>(i));
+        depth[i] = ancestorCount(parents, static_cast<std::int32_t>(i));
 
     std::vector<bool> visited(n, false);
     std::vector<std::vector<Mesh *>> groups;
