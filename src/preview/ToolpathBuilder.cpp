@@ -256,9 +256,7 @@ void ToolpathBuilder::removePreviousPreviews()
 {
     if (scene) {
         for (const auto &entry : mapMeshNames)
-            for (const std::string &name : entry.second)
-                if (Mesh *mesh = scene->findMeshRecursive(name))
-                    scene->removeMesh(mesh);
+            scene->removeMeshesByUuid(entry.second);
     }
     mapMeshNames.clear();
 }
