@@ -181,8 +181,7 @@ Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
     }
     const std::vector<glm::vec3> colours(positions.size(), colour);
     auto *mesh = new Mesh(new GCodeGeometry(positions, colours), new GCodeMaterial(),
-                          MeshKind::Ordinary);
-    mesh->kind = MeshKind::Toolpath;
+                          MeshKind::Toolpath);
     mesh->name = "debug_path";
     scene.add(mesh);
     return mesh;
