@@ -466,12 +466,14 @@ void ToolpathBuilder::resetContoursFromFaces(const std::vector<Mesh *> &meshes)
             const auto &faceIds = g->face_id.values;
             const bool filtered = (mesh->pickedFace != -1 || !mesh->selectedFaces.empty()) &&
                                   faceIds.size() == positions.size();
+            // Sorted once per mesh: every vertex of every triangle asks.
+            std::vector<int> selected = mesh->selectedFaces;
+            std::sort(selected.begin(), selected.end());
             auto matches = [&](std::uint32_t v) {
                 const int id = static_cast<int>(faceIds[v]);
                 if (mesh->pickedFace != -1)
                     return id == mesh->pickedFace;
-                return std::find(mesh->selectedFaces.begin(), mesh->selectedFaces.end(), id) !=
-                       mesh->selectedFaces.end();
+                return std::binary_search(selected.begin(), selected.end(), id);
             };
             const auto &indices = g->indices.values;
             for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
