@@ -227,8 +227,7 @@ void ToolpathBuilder::setInputMeshes(std::vector<Mesh *> meshes)
 
 void ToolpathBuilder::setMeshNameMap(const MeshNameMap &names)
 {
-    if (&names != &mapMeshNames)
-        mapMeshNames = names;
+    mapMeshNames = names;
 }
 
 void ToolpathBuilder::setLayerParams(std::vector<PathGenParams> params)
