@@ -62,14 +62,12 @@ bool isContourKind(std::int32_t kind)
     return kind == OnPathInside || kind == OnPathOutside || kind == OnLine;
 }
 
-// The XY of a line mesh's positions (moved by toWork when given), exact consecutive repeats
-// dropped; each 3D point grows bounds.
+// The XY of a line mesh's positions (moved by toWork when given); each 3D point grows bounds.
+// Exact consecutive repeats stay: the contour made from the points drops them.
 void appendContourPoint(std::vector<glm::dvec2> &points, const glm::vec3 &p, Box3 &bounds)
 {
     bounds.expandByPoint(p);
-    const glm::dvec2 xy(p.x, p.y);
-    if (points.empty() || points.back() != xy)
-        points.push_back(xy);
+    points.emplace_back(p.x, p.y);
 }
 
 std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds)
