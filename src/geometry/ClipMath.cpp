@@ -209,13 +209,15 @@ std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const Pat
     {
         double minY;
         double maxY;
-        std::size_t to; // the edge runs from the vertex before this one to it
+        std::size_t from;
+        std::size_t to;
     };
     std::vector<Edge> edges(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const PointD &a = polygon[i == 0 ? n - 1 : i - 1];
-        const PointD &b = polygon[i];
-        edges[i] = {std::min(a.y, b.y), std::max(a.y, b.y), i};
+        const std::size_t from = i == 0 ? n - 1 : i - 1;
+        const double ay = polygon[from].y;
+        const double by = polygon[i].y;
+        edges[i] = {std::min(ay, by), std::max(ay, by), from, i};
     }
     std::sort(edges.begin(), edges.end(),
               [](const Edge &a, const Edge &b) { return a.minY < b.minY; });
@@ -236,8 +238,7 @@ std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const Pat
         bool inside = false;
         bool on = false;
         for (const Edge *e : active) {
-            const PointD &a = polygon[e->to == 0 ? n - 1 : e->to - 1];
-            if (edgeStep(a, polygon[e->to], p, inside)) {
+            if (edgeStep(polygon[e->from], polygon[e->to], p, inside)) {
                 on = true;
                 break;
             }

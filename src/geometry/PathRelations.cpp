@@ -130,8 +130,8 @@ PathRelation ClipperHelper::pathRelation(const Clip::PathD &first,
 {
     if (first.empty() || second.empty())
         throw GeometryError("pathRelation: a path without points has no relation");
-    // Rings of a level are mostly far from each other: the vertex tests below cost the
-    // product of the two sizes, the boxes only their sum.
+    // Rings of a level are mostly far from each other: the vertex tests below sort both
+    // rings' edges and sweep them, the boxes only read each point once.
     if (boxesApart(boxOf(first), boxOf(second)))
         return PathRelation::Apart;
     bool agree = false;

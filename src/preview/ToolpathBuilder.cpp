@@ -5,6 +5,7 @@
 
 #include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
+#include <geometry/RegionOps.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Geometry.h>
@@ -23,6 +24,7 @@
 #include <glm/mat4x4.hpp>
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QString>
 
 #include <algorithm>
@@ -34,28 +36,6 @@ namespace toolpath {
 namespace {
 
 Q_LOGGING_CATEGORY(lcBuilder, "fenrik.preview.builder")
-
-// Runs at the end of an entry point however it is left: the busy state always ends and the
-// meshes the run owns are freed.
-class EntryGuard
-{
-public:
-    explicit EntryGuard(std::function<void()> onExit) : exit(std::move(onExit)) {}
-    ~EntryGuard()
-    {
-        // A throwing hub slot must not end the program from a destructor.
-        try {
-            exit();
-        } catch (const std::exception &e) {
-            qCWarning(lcBuilder) << "ending a generation failed:" << e.what();
-        }
-    }
-    EntryGuard(const EntryGuard &) = delete;
-    EntryGuard &operator=(const EntryGuard &) = delete;
-
-private:
-    std::function<void()> exit;
-};
 
 MoveKind moveKindOf(std::int32_t kind)
 {
@@ -82,14 +62,12 @@ bool isContourKind(std::int32_t kind)
     return kind == OnPathInside || kind == OnPathOutside || kind == OnLine;
 }
 
-// The XY of a line mesh's positions (moved by toWork when given), exact consecutive repeats
-// dropped; each 3D point grows bounds.
+// The XY of a line mesh's positions (moved by toWork when given); each 3D point grows bounds.
+// Exact consecutive repeats stay: the contour made from the points drops them.
 void appendContourPoint(std::vector<glm::dvec2> &points, const glm::vec3 &p, Box3 &bounds)
 {
     bounds.expandByPoint(p);
-    const glm::dvec2 xy(p.x, p.y);
-    if (points.empty() || points.back() != xy)
-        points.push_back(xy);
+    points.emplace_back(p.x, p.y);
 }
 
 std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds)
@@ -142,10 +120,9 @@ std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *
             children[static_cast<std::size_t>(parents[i])].push_back(i);
 
     // Ancestor counts once per index: the walk would otherwise repeat for every child.
-    std::vector<std::int32_t> depth(n, 0);
+    std::vector<std::int32_t> depth(n);
     for (std::size_t i = 0; i < n; ++i)
-        if (parents[i] >= 0 && depth[i] == 0)
-            depth[i] = ancestorCount(parents, static_cast<std::int32_t>(i));
+        depth[i] = ancestorCount(parents, static_cast<std::int32_t>(i));
 
     std::vector<bool> visited(n, false);
     std::vector<std::vector<Mesh *>> groups;
@@ -202,8 +179,7 @@ Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
     }
     const std::vector<glm::vec3> colours(positions.size(), colour);
     auto *mesh = new Mesh(new GCodeGeometry(positions, colours), new GCodeMaterial(),
-                          MeshKind::Ordinary);
-    mesh->kind = MeshKind::Toolpath;
+                          MeshKind::Toolpath);
     mesh->name = "debug_path";
     scene.add(mesh);
     return mesh;
@@ -214,12 +190,8 @@ std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
 {
     auto pathsOf = [](const std::vector<FlaggedContour> &contours) {
         Clip::PathsD paths;
-        for (const FlaggedContour &c : contours) {
-            Clip::PathD path;
-            for (const glm::dvec2 &p : c.points)
-                path.push_back({p.x, p.y});
-            paths.push_back(std::move(path));
-        }
+        for (const FlaggedContour &c : contours)
+            paths.push_back(Utility::polylineToPath(c.points));
         return paths;
     };
     const Clip::PathsD result =
@@ -253,8 +225,7 @@ void ToolpathBuilder::setInputMeshes(std::vector<Mesh *> meshes)
 
 void ToolpathBuilder::setMeshNameMap(const MeshNameMap &names)
 {
-    if (&names != &mapMeshNames)
-        mapMeshNames = names;
+    mapMeshNames = names;
 }
 
 void ToolpathBuilder::setLayerParams(std::vector<PathGenParams> params)
@@ -281,9 +252,7 @@ void ToolpathBuilder::removePreviousPreviews()
 {
     if (scene) {
         for (const auto &entry : mapMeshNames)
-            for (const std::string &name : entry.second)
-                if (Mesh *mesh = scene->findMeshRecursive(name))
-                    scene->removeMesh(mesh);
+            scene->removeMeshesByUuid(entry.second);
     }
     mapMeshNames.clear();
 }
@@ -299,9 +268,14 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
 {
     // Whatever happens below, the progress display closes and the owned meshes go; the names
     // of previews already placed stay in mapMeshNames, so the next run still removes them.
-    EntryGuard guard([this, entry] {
-        Sigs::instance()->progressVisible(false);
-        releaseOwnedMeshes(entry == Entry::Plain || entry == Entry::SupportAware);
+    const auto endRun = qScopeGuard([this, entry] {
+        // A throwing hub slot must not end the program from the guard's destructor.
+        try {
+            Sigs::instance()->progressVisible(false);
+            releaseOwnedMeshes(entry == Entry::Plain || entry == Entry::SupportAware);
+        } catch (const std::exception &e) {
+            qCWarning(lcBuilder) << "ending a generation failed:" << e.what();
+        }
     });
     removePreviousPreviews();
     lstPassParams.clear();
@@ -489,12 +463,14 @@ void ToolpathBuilder::resetContoursFromFaces(const std::vector<Mesh *> &meshes)
             const auto &faceIds = g->face_id.values;
             const bool filtered = (mesh->pickedFace != -1 || !mesh->selectedFaces.empty()) &&
                                   faceIds.size() == positions.size();
+            // Sorted once per mesh: every vertex of every triangle asks.
+            std::vector<int> selected = mesh->selectedFaces;
+            std::sort(selected.begin(), selected.end());
             auto matches = [&](std::uint32_t v) {
                 const int id = static_cast<int>(faceIds[v]);
                 if (mesh->pickedFace != -1)
                     return id == mesh->pickedFace;
-                return std::find(mesh->selectedFaces.begin(), mesh->selectedFaces.end(), id) !=
-                       mesh->selectedFaces.end();
+                return std::binary_search(selected.begin(), selected.end(), id);
             };
             const auto &indices = g->indices.values;
             for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
