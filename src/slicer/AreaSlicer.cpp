@@ -106,9 +106,7 @@ void AreaSlicer::setOtherToolParams(std::vector<toolpath::PathGenParams> params)
 
 void AreaSlicer::setGcodeMeshUuidMap(const MeshUuidMap &map)
 {
-    if (&map == &gcodeMeshUuidMap)
-        return;
-    gcodeMeshUuidMap = map;
+    gcodeMeshUuidMap = map; // a self-assignment leaves the map as it is
 }
 
 void AreaSlicer::setNameList(std::vector<std::string> names)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace toolpath {
 
@@ -21,14 +22,18 @@ void requireRate(double rate, const char *name)
                             " must be a finite rate above 0 (mm/min)");
 }
 
-glm::dvec3 positionOf(const ToolpathPoint &p)
+template <typename Point> glm::dvec3 positionOf(const Point &p)
 {
     return {p.x, p.y, p.z};
 }
 
-glm::dvec3 positionOf(const PassPoint &p)
+template <typename Point>
+void requireFinitePoints(const std::vector<Point> &points, const char *message)
 {
-    return {p.x, p.y, p.z};
+    for (const Point &p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            throw ToolpathError(message);
+    }
 }
 
 void requireRates(const PathGenParams &params)
@@ -52,10 +57,7 @@ double estimateMachiningTime(const std::vector<ToolpathPoint> &moves, const Path
     const double plunge = params.plungeFeedRate;
     const double rapid = params.maxFeedRate;
     requireRates(params);
-    for (const ToolpathPoint &m : moves) {
-        if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.z))
-            throw ToolpathError("estimateMachiningTime: a move is not finite");
-    }
+    requireFinitePoints(moves, "estimateMachiningTime: a move is not finite");
 
     const double startZ = params.startZ;
     double seconds = 0.0;
@@ -105,10 +107,7 @@ double estimateMachiningTime(const std::vector<ToolpathPoint> &moves, const Path
 double estimateMachiningTime(const std::vector<PassPoint> &points, const PathGenParams &params)
 {
     requireRates(params);
-    for (const PassPoint &p : points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            throw ToolpathError("estimateMachiningTime: a pass point is not finite");
-    }
+    requireFinitePoints(points, "estimateMachiningTime: a pass point is not finite");
     const std::size_t n = points.size();
     if (n < 2)
         return 0.0;
