@@ -77,12 +77,10 @@ polygon regionContour(const std::vector<polygon> &contours)
 {
     polygon region;
     for (const polygon &contour : contours) {
-        if (contour.points.empty())
-            continue;
-        region.appendPoints(contour.points, false);
-        for (const glm::dvec2 &p : contour.points)
-            region.bounds.expandByPoint(glm::vec3(float(p.x), float(p.y), 0.0f));
+        if (!contour.points.empty())
+            region.appendPoints(contour.points, false);
     }
+    region.updateBounds(true);
     region.closed = !region.points.empty();
     return region;
 }

@@ -48,13 +48,26 @@ public:
         m_nx = std::size_t((hi.x - m_lo.x) / m_cell) + 1;
         m_ny = std::size_t((hi.y - m_lo.y) / m_cell) + 1;
         m_cells.resize(m_nx * m_ny);
+        // A long slanted segment's box spans many cells it never comes near, so each segment
+        // goes into the cells of the boxes of its cell-long pieces only. The boxes are widened
+        // a little, so that rounding in the piece ends drops no cell the segment touches.
+        const double pad = 1e-6 * m_cell;
         for (std::size_t i = 0; i < m_segments.size(); ++i) {
             const Segment &s = m_segments[i];
-            const auto [x0, y0] = cellOf(glm::min(s.a, s.b));
-            const auto [x1, y1] = cellOf(glm::max(s.a, s.b));
-            for (std::size_t y = y0; y <= y1; ++y)
-                for (std::size_t x = x0; x <= x1; ++x)
-                    m_cells[y * m_nx + x].push_back(i);
+            const auto pieces = std::max<std::size_t>(
+                1, std::size_t(std::ceil(glm::distance(s.a, s.b) / m_cell)));
+            for (std::size_t k = 0; k < pieces; ++k) {
+                const glm::dvec2 p = s.a + (s.b - s.a) * (double(k) / double(pieces));
+                const glm::dvec2 q = s.a + (s.b - s.a) * (double(k + 1) / double(pieces));
+                const auto [x0, y0] = cellOf(glm::min(p, q) - glm::dvec2(pad));
+                const auto [x1, y1] = cellOf(glm::max(p, q) + glm::dvec2(pad));
+                for (std::size_t y = y0; y <= y1; ++y)
+                    for (std::size_t x = x0; x <= x1; ++x) {
+                        std::vector<std::size_t> &bucket = m_cells[y * m_nx + x];
+                        if (bucket.empty() || bucket.back() != i)
+                            bucket.push_back(i);
+                    }
+            }
         }
     }
 
