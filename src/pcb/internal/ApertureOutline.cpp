@@ -76,59 +76,71 @@ double valueAt(const std::vector<double> &v, std::size_t k)
 // exposure is read by the caller.
 Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
 {
-    const int code = static_cast<int>(v.front() + 0.5);
+    if (v.empty() || !std::isfinite(v.front()))
+        return {};
+    // A primitive may carry fewer values than its code needs: missing ones read as 0.
+    const auto at = [&v](std::size_t k) { return valueAt(v, k); };
+    const int code = static_cast<int>(std::clamp(v.front(), -1.0, 100.0) + 0.5);
     Clip::PathsD paths;
     switch (code) {
     case 1: {
-        paths.push_back(circle(v[3], v[4], v[2] / 2.0, tolerance));
+        paths.push_back(circle(at(3), at(4), at(2) / 2.0, tolerance));
         rotate(paths, valueAt(v, 5));
         break;
     }
     case 2:
     case 20: {
         // A vector line has square ends: its outline is a rectangle.
-        const double dx = v[5] - v[3];
-        const double dy = v[6] - v[4];
+        const double dx = at(5) - at(3);
+        const double dy = at(6) - at(4);
         const double length = std::hypot(dx, dy);
-        if (length > 0.0 && v[2] > 0.0) {
-            const double nx = -dy / length * v[2] / 2.0;
-            const double ny = dx / length * v[2] / 2.0;
-            paths.push_back({{v[3] + nx, v[4] + ny},
-                             {v[3] - nx, v[4] - ny},
-                             {v[5] - nx, v[6] - ny},
-                             {v[5] + nx, v[6] + ny}});
+        if (length > 0.0 && at(2) > 0.0) {
+            const double nx = -dy / length * at(2) / 2.0;
+            const double ny = dx / length * at(2) / 2.0;
+            paths.push_back({{at(3) + nx, at(4) + ny},
+                             {at(3) - nx, at(4) - ny},
+                             {at(5) - nx, at(6) - ny},
+                             {at(5) + nx, at(6) + ny}});
             rotate(paths, valueAt(v, 7));
         }
         break;
     }
     case 21:
-        if (v[2] > 0.0 && v[3] > 0.0) {
-            paths.push_back(rectangle(v[4] - v[2] / 2.0, v[5] - v[3] / 2.0, v[4] + v[2] / 2.0,
-                                      v[5] + v[3] / 2.0));
+        if (at(2) > 0.0 && at(3) > 0.0) {
+            paths.push_back(rectangle(at(4) - at(2) / 2.0, at(5) - at(3) / 2.0,
+                                      at(4) + at(2) / 2.0, at(5) + at(3) / 2.0));
             rotate(paths, valueAt(v, 6));
         }
         break;
     case 22:
-        if (v[2] > 0.0 && v[3] > 0.0) {
-            paths.push_back(rectangle(v[4], v[5], v[4] + v[2], v[5] + v[3]));
+        if (at(2) > 0.0 && at(3) > 0.0) {
+            paths.push_back(rectangle(at(4), at(5), at(4) + at(2), at(5) + at(3)));
             rotate(paths, valueAt(v, 6));
         }
         break;
     case 4: {
-        const std::size_t n = static_cast<std::size_t>(v[2]);
+        // No more vertices than the primitive holds.
+        const double count = at(2);
+        const std::size_t held = v.size() > 3 ? (v.size() - 3) / 2 : 0;
+        const std::size_t n =
+            !(count > 0.0) ? 0 : count < double(held) ? std::size_t(count) : held;
         Clip::PathD path;
         for (std::size_t m = 0; m < n; ++m)
-            path.push_back({v[3 + 2 * m], v[4 + 2 * m]});
+            path.push_back({at(3 + 2 * m), at(4 + 2 * m)});
         paths.push_back(std::move(path));
         rotate(paths, v.size() == 3 + 2 * (n + 1) + 1 ? v.back() : 0.0);
         break;
     }
     case 5: {
-        const int n = static_cast<int>(v[2]);
+        // A regular polygon of 3 to 12 vertices; anything else draws nothing.
+        const double count = at(2);
+        if (!(count >= 3.0 && count <= 12.0))
+            break;
+        const int n = static_cast<int>(count);
         Clip::PathD path;
         for (int k = 0; k < n; ++k) {
             const double a = 2.0 * kPi * k / n;
-            path.push_back({v[3] + v[5] / 2.0 * std::cos(a), v[4] + v[5] / 2.0 * std::sin(a)});
+            path.push_back({at(3) + at(5) / 2.0 * std::cos(a), at(4) + at(5) / 2.0 * std::sin(a)});
         }
         paths.push_back(std::move(path));
         rotate(paths, valueAt(v, 6));
@@ -136,13 +148,13 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
     }
     case 6: {
         // Concentric rings from the outside in, then the cross hair.
-        const double cx = v[1];
-        const double cy = v[2];
-        const double thickness = v[4];
-        const double gap = v[5];
-        const int rings = static_cast<int>(v[6]);
+        const double cx = at(1);
+        const double cy = at(2);
+        const double thickness = at(4);
+        const double gap = at(5);
+        const int rings = static_cast<int>(std::clamp(at(6), 0.0, 1000.0));
         for (int k = 0; k < rings && thickness > 0.0; ++k) {
-            const double outer = v[3] / 2.0 - k * (thickness + gap);
+            const double outer = at(3) / 2.0 - k * (thickness + gap);
             if (outer <= 0.0)
                 break;
             paths.push_back(circle(cx, cy, outer, tolerance));
@@ -151,8 +163,8 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
             if (!inner.empty())
                 paths.push_back(std::move(inner));
         }
-        const double half = v[7] / 2.0;
-        const double length = v[8] / 2.0;
+        const double half = at(7) / 2.0;
+        const double length = at(8) / 2.0;
         if (half > 0.0 && length > 0.0) {
             paths.push_back(rectangle(cx - length, cy - half, cx + length, cy + half));
             paths.push_back(rectangle(cx - half, cy - length, cx + half, cy + length));
@@ -163,15 +175,15 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
     }
     case 7: {
         // A ring cut by a cross of the gap's width into four arcs.
-        const double cx = v[1];
-        const double cy = v[2];
-        const double outer = v[3] / 2.0;
+        const double cx = at(1);
+        const double cy = at(2);
+        const double outer = at(3) / 2.0;
         Clip::PathsD ring{circle(cx, cy, outer, tolerance)};
-        Clip::PathD inner = circle(cx, cy, v[4] / 2.0, tolerance);
+        Clip::PathD inner = circle(cx, cy, at(4) / 2.0, tolerance);
         std::reverse(inner.begin(), inner.end());
         if (!inner.empty())
             ring.push_back(std::move(inner));
-        const double half = v[5] / 2.0;
+        const double half = at(5) / 2.0;
         const double reach = outer * 2.0;
         const Clip::PathsD cross{rectangle(cx - reach, cy - half, cx + reach, cy + half),
                                  rectangle(cx - half, cy - reach, cx + half, cy + reach)};
@@ -193,7 +205,9 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
 
 bool exposureOn(const std::vector<double> &v)
 {
-    const int code = static_cast<int>(v.front() + 0.5);
+    if (v.empty())
+        return true;
+    const int code = static_cast<int>(std::clamp(v.front(), -1.0, 100.0) + 0.5);
     // Moire and thermal have no exposure field.
     if (code == 6 || code == 7)
         return true;
