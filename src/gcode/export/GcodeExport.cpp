@@ -242,7 +242,7 @@ bool writeProgramFile(const QString &path, const std::string &text, QString *err
         return false;
     }
     return writeFileWhole(path, QByteArray::fromStdString(text), error,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                          kOwnerOnly);
 }
 
 } // namespace gcode

@@ -220,7 +220,7 @@ bool GeometryHelper::writeTriangleMesh(const TriangleMesh &mesh, const std::stri
     }
     QString why;
     if (writeFileWhole(QFile::decodeName(path.c_str()), text, &why,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                       kOwnerOnly))
         return true;
     if (error)
         *error = why.toStdString();

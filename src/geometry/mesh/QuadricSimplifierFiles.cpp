@@ -247,7 +247,7 @@ bool writeWhole(const std::string &path, const std::string &bytes, const char *w
     QString why;
     if (!writeFileWhole(QFile::decodeName(path.c_str()),
                         QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())), &why,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                        kOwnerOnly))
         return failWith(error, cannot + " " + why.toStdString());
     return true;
 }

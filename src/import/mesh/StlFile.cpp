@@ -124,7 +124,7 @@ bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error)
     }
     text.append("EndSolid");
     QString why;
-    if (!writeFileWhole(path, text, &why, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!writeFileWhole(path, text, &why, kOwnerOnly))
         return fail(why);
     return true;
 }
