@@ -63,8 +63,7 @@ void checkContour(const polygon &contour, const PassRequest &request)
 void appendContourPass(const std::vector<glm::dvec2> &points, double z, bool close,
                        std::vector<ToolpathPoint> &pass)
 {
-    for (std::size_t i = 0; i < points.size(); ++i)
-        appendPoint(pass, points[i].x, points[i].y, z, i == 0 ? kTravelMoveKind : kCutMoveKind);
+    appendPassPoints(pass, points, z);
     if (close && points.size() > 1 &&
         (points.back().x != points.front().x || points.back().y != points.front().y))
         appendPoint(pass, points.front().x, points.front().y, z, kCutMoveKind);

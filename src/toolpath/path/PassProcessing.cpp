@@ -172,13 +172,6 @@ void appendRamped(const polygon &ring, const PassRequest &request, std::vector<T
         appendPoint(pass, ring.points[i].x, ring.points[i].y, request.passZ, kCutMoveKind);
 }
 
-void appendPlain(const polygon &ring, double passZ, std::vector<ToolpathPoint> &pass)
-{
-    for (std::size_t i = 0; i < ring.points.size(); ++i)
-        appendPoint(pass, ring.points[i].x, ring.points[i].y, passZ,
-                    i == 0 ? kTravelMoveKind : kCutMoveKind);
-}
-
 // objects: the box and triangle supports, or nullptr for a helper without any.
 using ObjectSupports = std::vector<ObjectSupportFootprint>;
 
@@ -191,7 +184,7 @@ void appendRing(const polygon &ring, const PassRequest &request, const ObjectSup
     if (request.useRamping)
         appendRamped(ring, request, pass);
     else
-        appendPlain(ring, request.passZ, pass);
+        appendPassPoints(pass, ring.points, request.passZ);
     if (objects)
         raiseContourStretch(pass, first, ring.points, ring.closed, request.passZ, *objects);
 }

@@ -17,6 +17,13 @@ void appendPoint(std::vector<ToolpathPoint> &points, double x, double y, double 
     points.push_back(p);
 }
 
+void appendPassPoints(std::vector<ToolpathPoint> &pass, const std::vector<glm::dvec2> &points,
+                      double z)
+{
+    for (std::size_t i = 0; i < points.size(); ++i)
+        appendPoint(pass, points[i].x, points[i].y, z, i == 0 ? kTravelMoveKind : kCutMoveKind);
+}
+
 void clearTrailingFields(std::vector<ToolpathPoint> &points)
 {
     for (ToolpathPoint &p : points) {

@@ -47,6 +47,9 @@ struct PassRange
 // Appends a point at (x, y, z) with the move kind; every further field zero.
 void appendPoint(std::vector<ToolpathPoint> &points, double x, double y, double z,
                  std::int32_t kind);
+// Appends the points as one pass at z: a rapid to the first, feeds along the rest.
+void appendPassPoints(std::vector<ToolpathPoint> &pass, const std::vector<glm::dvec2> &points,
+                      double z);
 // Zeroes the flag byte and the trailing integer of every point; positions, kinds and the
 // carried value stay.
 void clearTrailingFields(std::vector<ToolpathPoint> &points);
