@@ -37,6 +37,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBuilder, "fenrik.preview.builder")
 
+// Unwinds a run the user stopped; only runEntry catches it.
+struct GenerationStopped
+{
+};
+
 MoveKind moveKindOf(std::int32_t kind)
 {
     return kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
@@ -281,6 +286,7 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
     lstPassParams.clear();
     pathHelper.reset();
     dProcessingTime = 0.0;
+    stopRequested = false;
     if (entry == Entry::Plain || entry == Entry::SupportAware)
         nLayerIndex = 0;
     if (!scene)
@@ -297,6 +303,9 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
             // 3D chamfers and drilling are not generated yet.
             return kGenerationDone;
         }
+    } catch (const GenerationStopped &) {
+        qCInfo(lcBuilder) << "generation stopped by the user";
+        return kGenerationStopped;
     } catch (const std::exception &e) {
         qCWarning(lcBuilder) << "generation failed:" << e.what();
     }
@@ -350,7 +359,10 @@ void ToolpathBuilder::startProgress(const std::string &layerText, std::int32_t t
 void ToolpathBuilder::stepProgress()
 {
     ++nProgressStep;
+    // A slot of the step (the progress dialog) may let events through and so press Stop.
     Sigs::instance()->progressStep(nProgressStep);
+    if (stopRequested)
+        throw GenerationStopped{};
 }
 
 std::int32_t ToolpathBuilder::generateContourKinds(PathGenParams &params)

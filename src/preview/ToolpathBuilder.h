@@ -10,6 +10,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -46,6 +47,7 @@ enum GenerationResult : std::int32_t {
     kNoRegionLeft = -5,       // a further tool of a pocket has nothing left to cut
     kInvalidRequest = -6,     // depths, step or tool values the passes cannot be built from
     kGenerationFailed = -7,   // a generator failed; the previews made before stay named
+    kGenerationStopped = -8,  // the user stopped the run; the previews made before stay named
 };
 
 // The identifiers of preview meshes, by the layer (tool) of the run that made them.
@@ -134,6 +136,25 @@ public:
     // path. Throws ToolpathError without a folder, or as dumpGCodeLines does.
     std::string dumpGCodeLines() const;
 
+    // Asks the running generation to stop at its next progress step (any thread; the
+    // progress dialog's Stop calls it while the run lets events through). The run then ends
+    // with kGenerationStopped.
+    void requestStop() { stopRequested = true; }
+
+    // -- layered passes, drilling, the plain dispatch --
+
+    // -- support-aware levels and the object-top dispatch --
+
+    // -- 3D drilling and edge chamfers --
+
+    // -- threads --
+
+    // -- relief boundary, mesh queries, tab markers --
+
+    // -- area-slicer passes --
+
+    // -- test previews and GPU analyses --
+
     std::string strLabel;
     std::vector<SupportTabItem> lstSupportTabs;
 
@@ -147,7 +168,23 @@ private:
     std::int32_t generateWithSupports(PathGenParams &params, bool depthFromTop);
     std::int32_t generateContourKinds(PathGenParams &params);
     void startProgress(const std::string &layerText, std::int32_t totalLevels);
+    // Reports one more step done; throws GenerationStopped once a stop was requested.
     void stepProgress();
+
+    // -- private: layered passes, drilling, the plain dispatch --
+
+    // -- private: support-aware levels and the object-top dispatch --
+
+    // -- private: 3D drilling and edge chamfers --
+
+    // -- private: threads --
+
+    // -- private: relief boundary, mesh queries, tab markers --
+
+    // -- private: area-slicer passes --
+
+    // -- private: test previews and GPU analyses --
+
     // The preview of pathHelper's moves under the current axis node, named in mapMeshNames;
     // dProcessingTime grows by its estimate.
     void storePassPreview(const PathGenParams &params);
@@ -170,6 +207,7 @@ private:
     std::int32_t nProgressStep = 0;
     double dProcessingTime = 0.0;
     std::string debugFolder;
+    std::atomic<bool> stopRequested{false};
 };
 
 } // namespace toolpath

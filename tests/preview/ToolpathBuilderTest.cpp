@@ -11,8 +11,10 @@
 #include <render/scene/Sigs.h>
 #include <toolpath/ToolpathError.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,8 @@ struct HubLog
     std::vector<int> steps;
     std::vector<bool> busy;
     int throwAtStep = -1;
+    // Runs in the step slot, as the progress dialog's repaint does.
+    std::function<void(int)> onStep;
 };
 
 HubLog &hubLog()
@@ -51,6 +56,8 @@ HubLog &hubLog()
             hubLog().steps.push_back(step);
             if (step == hubLog().throwAtStep)
                 throw ToolpathError("slot failed");
+            if (hubLog().onStep)
+                hubLog().onStep(step);
         });
         hub->progressVisible.connect([](bool on) { hubLog().busy.push_back(on); });
         return true;
@@ -390,6 +397,42 @@ TEST_F(ToolpathBuilderTest, FailingRunStillEndsBusyAndKeepsTheNamesMadeSoFar)
     EXPECT_EQ(result, kGenerationDone);
     EXPECT_TRUE(previews(names).empty());
     EXPECT_EQ(previews(next).size(), 2u);
+}
+
+TEST_F(ToolpathBuilderTest, StopPressedWhileEventsRunEndsTheRun)
+{
+    // Three shapes: the Stop arrives as a queued event that the step slot lets through during
+    // the second shape, as a click on the progress dialog would.
+    Mesh *a = addShape(rectOutline(0, 0, 20, 10));
+    Mesh *b = addShape(rectOutline(40, 0, 60, 10));
+    Mesh *c = addShape(rectOutline(80, 0, 100, 10));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({a, b, c});
+    QObject receiver;
+    bool queued = false;
+    hubLog().onStep = [&](int step) {
+        if (step == 4 && !queued) {
+            queued = true;
+            QMetaObject::invokeMethod(&receiver, [&builder] { builder.requestStop(); },
+                                      Qt::QueuedConnection);
+        }
+        QCoreApplication::processEvents();
+    };
+    std::int32_t result = 0;
+    const MeshNameMap names = run(builder, OnPathInside, result);
+    hubLog().onStep = nullptr;
+    EXPECT_EQ(result, kGenerationStopped);
+    EXPECT_EQ(hubLog().busy.back(), false);
+    EXPECT_EQ(hubLog().steps.back(), 4);
+    // The first shape's preview stays named, so the next run removes it.
+    EXPECT_EQ(previews(names).size(), 1u);
+
+    // A stop belongs to its run: the next one goes to the end.
+    builder.setMeshNameMap(names);
+    const MeshNameMap next = run(builder, OnPathInside, result);
+    EXPECT_EQ(result, kGenerationDone);
+    EXPECT_TRUE(previews(names).empty());
+    EXPECT_EQ(previews(next).size(), 3u);
 }
 
 TEST_F(ToolpathBuilderTest, DrillEntryForAnotherKindRemovesOldPreviews)
