@@ -114,6 +114,18 @@ struct PathGenParams
     bool useReferencePaths = true;
     std::vector<std::string> referencePathIds;
 
+    // -- layered passes, drilling --
+
+    // -- support-aware levels --
+
+    // -- 3D drilling and edge chamfers --
+
+    // -- threads --
+
+    // -- relief boundary --
+
+    // -- area slicer --
+
     // Laser image toolpaths keep their line interval in the tool radius.
     float lineInterval() const { return toolRadius; }
 
