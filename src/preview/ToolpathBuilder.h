@@ -5,7 +5,9 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/path/PathMove.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -72,6 +74,16 @@ Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
 std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
                                                 std::vector<FlaggedContour> b);
 
+// The moves as a preview draws them: a travel that repeats the travel before it exactly
+// replaces it.
+std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves);
+// The merged moves as segment pairs (vertex 2k with vertex 2k + 1), each segment of the kind of
+// the move that reaches its end; where a cut leaves the material (the next move a travel or a
+// ramp's start) the segment is drawn once more between two zero-length ones. retractBefore
+// holds the segment-start flags: 1 on the first vertex and, before a ramp's start, on the four
+// added ones. Empty for fewer than two moves.
+Toolpath previewSegments(const std::vector<PathMove> &merged);
+
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
 
@@ -136,9 +148,9 @@ public:
     // path. Throws ToolpathError without a folder, or as dumpGCodeLines does.
     std::string dumpGCodeLines() const;
 
-    // Asks the running generation to stop at its next progress step (any thread; the
-    // progress dialog's Stop calls it while the run lets events through). The run then ends
-    // with kGenerationStopped.
+    // Asks the running generation to stop at its next progress step (any thread). The
+    // progress display's Stop asks through the hub's calculationStopRequested instead, while
+    // the run lets events through at its steps. The run then ends with kGenerationStopped.
     void requestStop() { stopRequested = true; }
 
     // -- layered passes, drilling, the plain dispatch --
