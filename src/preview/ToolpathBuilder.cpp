@@ -322,6 +322,7 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
     pathHelper.reset();
     dProcessingTime = 0.0;
     stopRequested = false;
+    Sigs::instance()->calculationStopRequested = false;
     if (entry == Entry::Plain || entry == Entry::SupportAware)
         nLayerIndex = 0;
     if (!scene)
@@ -395,8 +396,9 @@ void ToolpathBuilder::stepProgress()
 {
     ++nProgressStep;
     // A slot of the step (the progress dialog) may let events through and so press Stop.
-    Sigs::instance()->progressStep(nProgressStep);
-    if (stopRequested)
+    Sigs *hub = Sigs::instance();
+    hub->progressStep(nProgressStep);
+    if (stopRequested || hub->calculationStopRequested)
         throw GenerationStopped{};
 }
 
