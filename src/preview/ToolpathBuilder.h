@@ -155,6 +155,55 @@ public:
 
     // -- layered passes, drilling, the plain dispatch --
 
+    // The depth levels of one request: count ordinary levels step apart below startDepth (the
+    // last of them at endDepth, or finishStepDown above it when finalLevel is set), then with
+    // finalLevel one more at endDepth. Depths are positive downwards, so level Z is negative.
+    struct DepthLevels
+    {
+        std::int32_t count = 0;
+        double step = 0.0;
+        bool finalLevel = false;
+        double startDepth = 0.0;
+        double endDepth = 0.0;
+        // Z of ordinary level i, counted from 1.
+        double levelZ(std::int32_t i) const;
+        // Levels a run of the request reports: the ordinary ones and the final one.
+        std::int32_t total() const { return count + (finalLevel ? 1 : 0); }
+    };
+    // The levels of the request into levels. False for a request that cannot give levels: a
+    // depth, step or finishing allowance that is not finite, a step not above 0, a start below
+    // the end depth, a negative finishing allowance with the final level, or more levels than
+    // kMaxDepthLevels. Equal depths give no ordinary level.
+    static bool depthLevels(const PathGenParams &params, DepthLevels &levels);
+    static constexpr std::int32_t kMaxDepthLevels = 100000;
+
+    // What a request's path kind cuts: the pass mode (PassMode), the signed offset of the
+    // passes from the contours (negative inside) and the distance between fill lines or rings.
+    struct PassPattern
+    {
+        std::int32_t pattern = 0;
+        double sideOffset = 0.0;
+        double stepover = 0.0;
+    };
+    static PassPattern passPatternForRequest(const PathGenParams &params);
+    // The cutting radius of the request's tool at the given depth below its tip (mm): V bits
+    // and engraving tools cut narrower than their radius near the tip.
+    static double effectiveToolRadius(const PathGenParams &params, double depth);
+    // The ring and fill-line order code (PassRequest::orderCode) of a pass mode and the
+    // request's clearing direction.
+    static std::int32_t directionCode(std::int32_t pattern, std::int32_t clearDirection);
+    // The radius the next tool of a pocket cuts with: engraving tools by their angle over
+    // the layer's depth span, every other tool by its radius.
+    static float restRadius(const PathGenParams &layer);
+    // Puts groups in machining order by params.pathOrder: 0 nearest the start position first,
+    // then each the nearest to the one before; 2 nearest the selection's centre first; 3
+    // farthest from it first; anything else keeps the order. Distances in x and y of the
+    // work frame, from each group's first mesh's first position.
+    void orderSupportGroups(std::vector<std::vector<Mesh *>> &groups, const PathGenParams &params);
+    // The same for single meshes; chainFromEnd measures the chain from the last position of
+    // the mesh before (drilling) instead of its first.
+    void orderMeshes(std::vector<Mesh *> &meshes, const PathGenParams &params, bool chainFromEnd);
+
     // -- support-aware levels and the object-top dispatch --
 
     // -- 3D drilling and edge chamfers --
@@ -184,6 +233,12 @@ private:
     void stepProgress();
 
     // -- private: layered passes, drilling, the plain dispatch --
+
+    // The request's tabs as support solids in pathHelper (made when missing), for the tabs
+    // whose marker hangs under one of meshes; none for a chamfer request. sideOffset is the
+    // passes' signed offset from the contours. Returns the number added.
+    std::int32_t addTabSupports(const PathGenParams &params, const std::vector<Mesh *> &meshes,
+                                double sideOffset);
 
     // -- private: support-aware levels and the object-top dispatch --
 
