@@ -5,7 +5,9 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <geometry/Polyline.h>
 #include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/path/PathMove.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -151,6 +153,29 @@ public:
 
     // -- relief boundary, mesh queries, tab markers --
 
+    // A relief's boundary is first moved by params.boundOffset (outward when positive), then
+    // by params.toolContainment: 0 the tool stays inside it, 2 the tool's centre runs on it,
+    // 1 the tool runs one reach outside it. The passes are one layer at z 0 inside the moved
+    // boundary, the first one reach in: zig-zag lines (TwoWay) or offset rings (Offset). They
+    // need no scene. Each call replaces pathHelper's content and the contours with the
+    // boundary worked on. Empty for another path kind, a zero step down, a containment other
+    // than 0 to 2, or a request that is not finite or has no positive tool radius or step.
+    // Throws ToolpathError as the ring builder does (a contour set without one outer boundary).
+    std::vector<PathMove> reliefBoundaryPasses(FlaggedContour contour, const PathGenParams &params);
+    // The same passes as polylines (the fill lines as built, or the x, y of every move); outline
+    // receives the moved boundary (Offset) or the generator's region (TwoWay), and is left as
+    // it was when the request is refused.
+    Polylines reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &params,
+                                      FlaggedContour &outline);
+    // The moved boundary alone: the first contour reliefBoundaryPasses works within (any path
+    // kind; a kind other than TwoWay and Offset has no reach). Empty when refused. bOutside is
+    // kept for callers: the boundary does not depend on it, so preview and passes agree.
+    FlaggedContour reliefBoundaryContour(FlaggedContour contour, const PathGenParams &params,
+                                         bool bOutside);
+    // The contour's one ring distance away, outward or inward; empty when nothing is left or
+    // the distance is not finite. The contours are not touched.
+    FlaggedContour offsetContour(FlaggedContour contour, double &distance, bool bOutward);
+
     // -- area-slicer passes --
 
     // -- test previews and GPU analyses --
@@ -180,6 +205,13 @@ private:
     // -- private: threads --
 
     // -- private: relief boundary, mesh queries, tab markers --
+
+    // pathHelper made when missing and cleared, lstContours replaced by the contour.
+    void startReliefRun(const FlaggedContour &contour);
+    // The boundary the relief passes work within (moved by the bound offset, then by the
+    // containment), lstContours left holding the bound-offset result.
+    std::vector<FlaggedContour> reliefWorkingBoundary(const PathGenParams &params,
+                                                      float shrinkDistance);
 
     // -- private: area-slicer passes --
 
