@@ -176,6 +176,24 @@ public:
     // the distance is not finite. The contours are not touched.
     FlaggedContour offsetContour(FlaggedContour contour, double &distance, bool bOutward);
 
+    // Outline loops, projected to XY (z 0), of the triangles under mesh (itself and its
+    // descendants; ordinary and face meshes, face selection applied) that face direction and
+    // have an area seen from above. A loop keeps its faces' winding; an edge two such faces
+    // share cancels. toWorkFrame takes vertices into the work frame, else they stay in their
+    // meshes' own coordinates. Every vertex used grows bounds. None for a direction that is
+    // zero or not finite.
+    std::vector<std::vector<glm::dvec3>> projectedContourLoops(Mesh *mesh, Box3 &bounds,
+                                                               const glm::vec3 &direction,
+                                                               bool toWorkFrame) const;
+    // The XY corners of the triangles under mesh, three per triangle, face selection applied;
+    // every corner grows bounds.
+    std::vector<glm::dvec2> meshTrianglesXY(Mesh *mesh, Box3 &bounds, bool toWorkFrame) const;
+    // The same, in the work frame, for a shown mesh and its shown descendants, without face
+    // selection; none when the mesh or one of its ancestors is hidden.
+    std::vector<glm::dvec2> visibleMeshTrianglesXY(Mesh *mesh, Box3 &bounds) const;
+    // The XY of the vertex every triangle index under mesh names, without any selection.
+    std::vector<glm::dvec2> meshIndexPointsXY(Mesh *mesh, bool toWorkFrame) const;
+
     // -- area-slicer passes --
 
     // -- test previews and GPU analyses --

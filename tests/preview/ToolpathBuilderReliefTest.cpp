@@ -287,5 +287,211 @@ TEST(ReliefBoundary, OffsetContourMovesOneContourToOneSide)
         builder.offsetContour(squareContour(0, 0, 40, 40), notANumber, true).points.empty());
 }
 
+// ---- outline and triangle queries ----
+
+// A triangle mesh of the kind from positions and index triples. The caller owns it.
+std::unique_ptr<Mesh> triangleMesh(const std::vector<glm::vec3> &positions,
+                                   const std::vector<std::uint32_t> &indices,
+                                   int kind = MeshKind::Ordinary)
+{
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->indices.setData(indices);
+    return std::make_unique<Mesh>(geometry, nullptr, kind);
+}
+
+// A closed box with outward-facing triangles, counter-clockwise seen from outside.
+std::unique_ptr<Mesh> boxMesh(float l, float w, float h)
+{
+    return triangleMesh(
+        {{0, 0, 0}, {l, 0, 0}, {l, w, 0}, {0, w, 0}, {0, 0, h}, {l, 0, h}, {l, w, h}, {0, w, h}},
+        {4, 5, 6, 4, 6, 7,   // top
+         0, 2, 1, 0, 3, 2,   // bottom
+         0, 1, 5, 0, 5, 4,   // front
+         3, 7, 6, 3, 6, 2,   // back
+         0, 4, 7, 0, 7, 3,   // left
+         1, 2, 6, 1, 6, 5}); // right
+}
+
+// Twice the signed area of a loop in XY (counter-clockwise positive).
+double doubleArea(const std::vector<glm::dvec3> &loop)
+{
+    double a = 0.0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const glm::dvec3 &p = loop[i];
+        const glm::dvec3 &q = loop[(i + 1) % loop.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a;
+}
+
+TEST(MeshOutline, BoxSeenFromAboveAndBelow)
+{
+    ToolpathBuilder builder(nullptr);
+    std::unique_ptr<Mesh> box = boxMesh(30, 20, 10);
+    Box3 bounds;
+    const auto top = builder.projectedContourLoops(box.get(), bounds, {0, 0, 1}, true);
+    ASSERT_EQ(top.size(), 1u);
+    ASSERT_EQ(top[0].size(), 4u);
+    EXPECT_DOUBLE_EQ(doubleArea(top[0]), 2.0 * 600.0);
+    for (const glm::dvec3 &p : top[0])
+        EXPECT_EQ(p.z, 0.0);
+    EXPECT_EQ(bounds.min, glm::vec3(0, 0, 10));
+    EXPECT_EQ(bounds.max, glm::vec3(30, 20, 10));
+
+    const auto bottom = builder.projectedContourLoops(box.get(), bounds, {0, 0, -5}, true);
+    ASSERT_EQ(bottom.size(), 1u);
+    EXPECT_DOUBLE_EQ(doubleArea(bottom[0]), -2.0 * 600.0);
+
+    // Walls have no area seen from above, whatever the direction.
+    EXPECT_TRUE(builder.projectedContourLoops(box.get(), bounds, {1, 0, 0}, true).empty());
+}
+
+TEST(MeshOutline, UnusableDirectionGivesNothingAndLeavesTheBounds)
+{
+    ToolpathBuilder builder(nullptr);
+    std::unique_ptr<Mesh> box = boxMesh(30, 20, 10);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const glm::vec3 &d :
+         {glm::vec3(0, 0, 0), glm::vec3(0, 0, inf), glm::vec3(0, std::nanf(""), 1)}) {
+        Box3 bounds;
+        EXPECT_TRUE(builder.projectedContourLoops(box.get(), bounds, d, true).empty());
+        EXPECT_TRUE(bounds.isEmpty());
+    }
+}
+
+TEST(MeshOutline, PlateWithAHoleGivesTwoLoopsOfOppositeSense)
+{
+    // A 30 mm plate around a 10 mm hole, two triangles per side of the ring.
+    const std::vector<glm::vec3> p = {{0, 0, 1},   {30, 0, 1},  {30, 30, 1}, {0, 30, 1},
+                                      {10, 10, 1}, {20, 10, 1}, {20, 20, 1}, {10, 20, 1}};
+    std::vector<std::uint32_t> idx;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::uint32_t o0 = k, o1 = (k + 1) % 4, i0 = 4 + k, i1 = 4 + (k + 1) % 4;
+        idx.insert(idx.end(), {o0, o1, i1, o0, i1, i0});
+    }
+    std::unique_ptr<Mesh> plate = triangleMesh(p, idx);
+    ToolpathBuilder builder(nullptr);
+    Box3 bounds;
+    const auto loops = builder.projectedContourLoops(plate.get(), bounds, {0, 0, 1}, true);
+    ASSERT_EQ(loops.size(), 2u);
+    std::vector<double> areas = {doubleArea(loops[0]), doubleArea(loops[1])};
+    std::sort(areas.begin(), areas.end());
+    EXPECT_DOUBLE_EQ(areas[0], -2.0 * 100.0);
+    EXPECT_DOUBLE_EQ(areas[1], 2.0 * 900.0);
+}
+
+TEST(MeshOutline, LoopsTouchingAtOneVertexAreBothFound)
+{
+    // Two squares sharing the corner (10, 10): that vertex has two edges in and two out.
+    std::unique_ptr<Mesh> pair = triangleMesh(
+        {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {20, 10, 0}, {20, 20, 0}, {10, 20, 0}},
+        {0, 1, 2, 0, 2, 3, 2, 4, 5, 2, 5, 6});
+    ToolpathBuilder builder(nullptr);
+    Box3 bounds;
+    const auto loops = builder.projectedContourLoops(pair.get(), bounds, {0, 0, 1}, true);
+    ASSERT_EQ(loops.size(), 2u);
+    for (const auto &loop : loops) {
+        EXPECT_EQ(loop.size(), 4u);
+        EXPECT_DOUBLE_EQ(doubleArea(loop), 200.0);
+    }
+}
+
+TEST(MeshOutline, ChildrenCountAndTheWorkFrameMovesThePoints)
+{
+    Scene scene;
+    const std::string node = scene.addAxisNode({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, "");
+    AxisNodeMesh *axis = scene.findAxisNodeMesh(node);
+    ASSERT_NE(axis, nullptr);
+    axis->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(10, 20, 0)), true);
+    axis->updateMatrixWorld();
+
+    auto group = std::make_unique<Mesh>("group");
+    Mesh *box = boxMesh(30, 20, 10).release();
+    group->add(box);
+    group->updateMatrixWorld();
+    ToolpathBuilder builder(&scene);
+
+    Box3 bounds;
+    const auto moved = builder.projectedContourLoops(group.get(), bounds, {0, 0, 1}, true);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(bounds.min, glm::vec3(-10, -20, 10));
+    const auto kept = builder.projectedContourLoops(group.get(), bounds, {0, 0, 1}, false);
+    ASSERT_EQ(kept.size(), 1u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(moved[0][i].x, kept[0][i].x - 10.0);
+        EXPECT_DOUBLE_EQ(moved[0][i].y, kept[0][i].y - 20.0);
+    }
+}
+
+TEST(MeshTriangles, FaceSelectionPicksTheTrianglesOfTheSelectedFaces)
+{
+    // Two triangles, face 1 and face 2; a third straddles both and counts only with both.
+    std::unique_ptr<Mesh> faces =
+        triangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
+                     {0, 1, 2, 3, 4, 5, 0, 1, 5}, MeshKind::FaceSelectable);
+    faces->geometry->face_id.setData(std::vector<float>{1, 1, 1, 2, 2, 2});
+    ToolpathBuilder builder(nullptr);
+
+    struct Case
+    {
+        const char *name;
+        int picked;
+        std::vector<int> selected;
+        std::vector<double> xs; // the x of each corner returned
+    };
+    const Case cases[] = {
+        {"no selection: every triangle", -1, {}, {0, 1, 0, 5, 6, 5, 0, 1, 5}},
+        {"picked face", 2, {}, {5, 6, 5}},
+        {"the list wins over the picked face", 2, {1}, {0, 1, 0}},
+        {"both faces listed", -1, {2, 1}, {0, 1, 0, 5, 6, 5, 0, 1, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        faces->pickedFace = c.picked;
+        faces->selectedFaces = c.selected;
+        Box3 bounds;
+        const std::vector<glm::dvec2> corners = builder.meshTrianglesXY(faces.get(), bounds, true);
+        ASSERT_EQ(corners.size(), c.xs.size());
+        for (std::size_t i = 0; i < corners.size(); ++i)
+            EXPECT_EQ(corners[i].x, c.xs[i]);
+    }
+    // The index points ignore the selection.
+    EXPECT_EQ(builder.meshIndexPointsXY(faces.get(), false).size(), 9u);
+}
+
+TEST(MeshTriangles, HiddenMeshesAreLeftOut)
+{
+    auto group = std::make_unique<Mesh>("group");
+    Mesh *shown = triangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}).release();
+    Mesh *hidden = triangleMesh({{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {0, 1, 2}).release();
+    Mesh *belowHidden = triangleMesh({{9, 0, 0}, {8, 0, 0}, {9, 1, 0}}, {0, 1, 2}).release();
+    group->add(shown);
+    group->add(hidden);
+    hidden->add(belowHidden);
+    group->updateMatrixWorld();
+    hidden->setVisible(false);
+    ToolpathBuilder builder(nullptr);
+
+    Box3 bounds;
+    const std::vector<glm::dvec2> corners = builder.visibleMeshTrianglesXY(group.get(), bounds);
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_EQ(bounds.max.x, 1.0f);
+    // Asked below a hidden parent: nothing.
+    EXPECT_TRUE(builder.visibleMeshTrianglesXY(belowHidden, bounds).empty());
+    // Without the visibility rule all three count.
+    EXPECT_EQ(builder.meshTrianglesXY(group.get(), bounds, true).size(), 9u);
+}
+
+TEST(MeshTriangles, IndexesBeyondThePositionsAreSkipped)
+{
+    std::unique_ptr<Mesh> broken =
+        triangleMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 0, 1, 7, 5});
+    ToolpathBuilder builder(nullptr);
+    Box3 bounds;
+    EXPECT_EQ(builder.meshTrianglesXY(broken.get(), bounds, false).size(), 3u);
+    EXPECT_EQ(builder.projectedContourLoops(broken.get(), bounds, {0, 0, 1}, false).size(), 1u);
+}
+
 } // namespace
 } // namespace toolpath
