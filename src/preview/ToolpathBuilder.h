@@ -194,6 +194,16 @@ public:
     // The XY of the vertex every triangle index under mesh names, without any selection.
     std::vector<glm::dvec2> meshIndexPointsXY(Mesh *mesh, bool toWorkFrame) const;
 
+    // Writes the tab settings into every record whose marker mesh (meshId) the scene holds and
+    // redraws that marker as a square length wide about its own origin; a record without a
+    // marker keeps its settings. Any non-zero shape is stored as 1; the height goes to width.
+    // Nothing changes without a scene or for a length or height that is negative or not
+    // finite.
+    void setTabShape(std::int32_t shape, float length, float height,
+                     std::vector<SupportTabItem> &tabs);
+    // The same with the template's shape (as it is), length and height.
+    void applyTabTemplate(SupportTabItem tabTemplate, std::vector<SupportTabItem> &tabs);
+
     // -- area-slicer passes --
 
     // -- test previews and GPU analyses --
@@ -230,6 +240,8 @@ private:
     // containment), lstContours left holding the bound-offset result.
     std::vector<FlaggedContour> reliefWorkingBoundary(const PathGenParams &params,
                                                       float shrinkDistance);
+    void applyTabSettings(std::int32_t shape, float length, float height,
+                          std::vector<SupportTabItem> &tabs);
 
     // -- private: area-slicer passes --
 

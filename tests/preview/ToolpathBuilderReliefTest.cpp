@@ -493,5 +493,88 @@ TEST(MeshTriangles, IndexesBeyondThePositionsAreSkipped)
     EXPECT_EQ(builder.projectedContourLoops(broken.get(), bounds, {0, 0, 1}, false).size(), 1u);
 }
 
+// ---- support-tab markers ----
+
+class TabMarkerTest : public ::testing::Test
+{
+protected:
+    // A marker in the scene, its geometry a 1 mm square; the scene holds it.
+    SupportTabItem tabWithMarker()
+    {
+        auto *marker = new Mesh(new TriangleGeometry(0.0f, 0.0f, 0.5f), nullptr, 1);
+        marker->setPosition({7, 8, 0});
+        scene.add(marker);
+        SupportTabItem tab;
+        tab.meshId = marker->id;
+        tab.shape = 0;
+        tab.length = 1.0f;
+        tab.width = 0.5f;
+        return tab;
+    }
+
+    static XRange markerWidth(const Mesh &marker)
+    {
+        XRange r;
+        for (const glm::vec3 &p : marker.geometry->position.values) {
+            r.min = std::min(r.min, double(p.x));
+            r.max = std::max(r.max, double(p.x));
+        }
+        return r;
+    }
+
+    Scene scene;
+};
+
+TEST_F(TabMarkerTest, SettingsReachEveryTabWhoseMarkerExists)
+{
+    std::vector<SupportTabItem> tabs = {tabWithMarker(), tabWithMarker(), tabWithMarker()};
+    tabs[1].meshId = "no such mesh";
+    ToolpathBuilder builder(&scene);
+    builder.setTabShape(5, 4.0f, 2.5f, tabs);
+
+    for (std::size_t i : {0u, 2u}) {
+        EXPECT_EQ(tabs[i].shape, 1);
+        EXPECT_EQ(tabs[i].length, 4.0f);
+        EXPECT_EQ(tabs[i].width, 2.5f);
+        const Mesh *marker = scene.findMeshRecursive(tabs[i].meshId);
+        ASSERT_NE(marker, nullptr);
+        // A square 4 mm wide about the marker's own origin.
+        const XRange r = markerWidth(*marker);
+        EXPECT_EQ(r.min, -2.0);
+        EXPECT_EQ(r.max, 2.0);
+    }
+    EXPECT_EQ(tabs[1].shape, 0);
+    EXPECT_EQ(tabs[1].length, 1.0f);
+    EXPECT_EQ(tabs[1].width, 0.5f);
+}
+
+TEST_F(TabMarkerTest, TemplateShapeIsStoredAsItIs)
+{
+    std::vector<SupportTabItem> tabs = {tabWithMarker()};
+    SupportTabItem tmpl;
+    tmpl.shape = 5;
+    tmpl.length = 6.0f;
+    tmpl.width = 1.5f;
+    ToolpathBuilder builder(&scene);
+    builder.applyTabTemplate(tmpl, tabs);
+    EXPECT_EQ(tabs[0].shape, 5);
+    EXPECT_EQ(tabs[0].length, 6.0f);
+    EXPECT_EQ(tabs[0].width, 1.5f);
+    EXPECT_EQ(markerWidth(*scene.findMeshRecursive(tabs[0].meshId)).max, 3.0);
+}
+
+TEST_F(TabMarkerTest, SizesThatAreNotNumbersChangeNothing)
+{
+    std::vector<SupportTabItem> tabs = {tabWithMarker()};
+    ToolpathBuilder builder(&scene);
+    for (float bad : {std::nanf(""), -1.0f, std::numeric_limits<float>::infinity()}) {
+        builder.setTabShape(1, bad, 1.0f, tabs);
+        builder.setTabShape(1, 2.0f, bad, tabs);
+    }
+    EXPECT_EQ(tabs[0].shape, 0);
+    EXPECT_EQ(tabs[0].length, 1.0f);
+    EXPECT_EQ(markerWidth(*scene.findMeshRecursive(tabs[0].meshId)).max, 0.5);
+}
+
 } // namespace
 } // namespace toolpath
