@@ -5,6 +5,11 @@
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <toolpath/path/PassRequest.h>
+#include <toolpath/path/PathHelper.h>
+
+#include <QLoggingCategory>
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
@@ -16,11 +21,14 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 namespace toolpath {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMeshQueries, "fenrik.preview.builder")
 
 bool isTriangleMesh(const Mesh &mesh)
 {
@@ -418,6 +426,51 @@ std::vector<glm::dvec2> ToolpathBuilder::meshIndexPointsXY(Mesh *mesh, bool toWo
                 out.emplace_back(vertices[i].x, vertices[i].y);
     });
     return out;
+}
+
+std::int32_t ToolpathBuilder::generateGroupsWithDefaults(std::int32_t pattern, double angle,
+                                                         double step, double offset)
+{
+    if (!scene || lstInputMeshes.empty())
+        return kGenerationDone;
+    if (!std::isfinite(angle) || !std::isfinite(step) || !std::isfinite(offset) ||
+        (pattern != kContourPass && !(step > 0.0)))
+        return kInvalidRequest;
+    const std::vector<std::vector<Mesh *>> groups = groupContoursByNesting(lstInputMeshes, true);
+    if (!pathHelper)
+        pathHelper = makePathHelper();
+    SupportPathProcessor::clear(*pathHelper);
+    scene->removeMeshesByUuid(lstNames);
+    lstNames.clear();
+
+    PassRequest request;
+    request.mode = pattern;
+    request.fillAngle = angle;
+    request.fillStep = step;
+    request.contourOffset = offset;
+    request.keepDirection = true;
+    request.orderCode = 4;
+    request.passZ = 0.0;
+    try {
+        for (const std::vector<Mesh *> &group : groups) {
+            lstContours.clear();
+            for (Mesh *mesh : group) {
+                FlaggedContour contour = contourFromMesh(mesh, true);
+                if (!contour.points.empty())
+                    lstContours.push_back(std::move(contour));
+            }
+            if (lstContours.empty())
+                continue;
+            // Each group's preview shows that group's moves only.
+            pathHelper->moves.clear();
+            pathHelper->generateSupportedPaths(lstContours, request);
+            storePassPreview(PathGenParams());
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcMeshQueries) << "group generation failed:" << e.what();
+        return kGenerationFailed;
+    }
+    return kGenerationDone;
 }
 
 } // namespace toolpath
