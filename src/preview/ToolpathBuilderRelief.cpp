@@ -3,6 +3,7 @@
 
 #include "ToolpathBuilder.h"
 
+#include <toolpath/fitting/ToolHeights.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
@@ -20,7 +21,6 @@ Q_LOGGING_CATEGORY(lcReliefBoundary, "fenrik.preview.builder")
 
 constexpr std::int32_t kVBitToolType = 2;
 constexpr std::int32_t kEngravingToolType = 3;
-constexpr std::int32_t kCornerRadiusToolType = 7;
 
 bool isReliefPassKind(std::int32_t kind)
 {
@@ -77,12 +77,13 @@ float reliefShrinkDistance(const PathGenParams &p)
 // tool that cuts sideways.
 float reliefStepDistance(const PathGenParams &p)
 {
-    if (!isReliefPassKind(p.pathKind))
-        return 0.0f;
-    const double r = p.toolType == kEngravingToolType      ? p.tipRadius
-                     : p.toolType == kCornerRadiusToolType ? p.cornerRadius
-                                                           : p.toolRadius;
-    return static_cast<float>(2.0 * r * p.stepOver / 100.0);
+    return isReliefPassKind(p.pathKind) ? static_cast<float>(toolStepDistance(p)) : 0.0f;
+}
+
+// The step distance is floored at 0.01 mm: at or below that the tool offers nothing to step by.
+bool reliefStepUsable(const PathGenParams &p)
+{
+    return p.stepOver > 0.0 && reliefStepDistance(p) > 0.01f;
 }
 
 // The ring order of the passes from the clearing direction; 4 keeps the rings as built.
@@ -182,7 +183,7 @@ std::vector<PathMove> ToolpathBuilder::reliefBoundaryPasses(FlaggedContour conto
     if (params.stepDown == 0.0f)
         return {};
     if (!isReliefPassKind(params.pathKind) || !reliefRequestUsable(params) ||
-        !(reliefStepDistance(params) > 0.0f)) {
+        !reliefStepUsable(params)) {
         qCWarning(lcReliefBoundary) << "relief passes refused: path kind" << params.pathKind
                                     << "or a tool value cannot give passes";
         return {};
@@ -204,7 +205,7 @@ Polylines ToolpathBuilder::reliefBoundaryPassLines(FlaggedContour contour,
 {
     startReliefRun(contour);
     if (params.stepDown == 0.0f || !isReliefPassKind(params.pathKind) ||
-        !reliefRequestUsable(params) || !(reliefStepDistance(params) > 0.0f))
+        !reliefRequestUsable(params) || !reliefStepUsable(params))
         return {};
     const float shrink = reliefShrinkDistance(params);
     const std::vector<FlaggedContour> boundary = reliefWorkingBoundary(params, shrink);
