@@ -5,6 +5,7 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <geometry/Polyline.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/PathMove.h>
@@ -212,6 +213,65 @@ public:
 
     // -- relief boundary, mesh queries, tab markers --
 
+    // A relief's boundary is first moved by params.boundOffset (outward when positive), then
+    // by params.toolContainment: 0 the tool stays inside it, 2 the tool's centre runs on it,
+    // 1 the tool runs one reach outside it. The passes are one layer at z 0 inside the moved
+    // boundary, the first one reach in: zig-zag lines (TwoWay) or offset rings (Offset). They
+    // need no scene. Each call replaces pathHelper's content and the contours with the
+    // boundary worked on. Empty for another path kind, a zero step down, a containment other
+    // than 0 to 2, or a request that is not finite or has no positive tool radius or step.
+    // Throws ToolpathError as the ring builder does (a contour set without one outer boundary).
+    std::vector<PathMove> reliefBoundaryPasses(FlaggedContour contour, const PathGenParams &params);
+    // The same passes as polylines (the fill lines as built, or the x, y of every move); outline
+    // receives the moved boundary (Offset) or the generator's region (TwoWay), and is left as
+    // it was when the request is refused.
+    Polylines reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &params,
+                                      FlaggedContour &outline);
+    // The moved boundary alone: the first contour reliefBoundaryPasses works within (any path
+    // kind; a kind other than TwoWay and Offset has no reach). Empty when refused. bOutside is
+    // kept for callers: the boundary does not depend on it, so preview and passes agree.
+    FlaggedContour reliefBoundaryContour(FlaggedContour contour, const PathGenParams &params,
+                                         bool bOutside);
+    // The contour's one ring distance away, outward or inward; empty when nothing is left or
+    // the distance is not finite. The contours are not touched.
+    FlaggedContour offsetContour(FlaggedContour contour, double &distance, bool bOutward);
+
+    // Outline loops, projected to XY (z 0), of the triangles under mesh (itself and its
+    // descendants; ordinary and face meshes, face selection applied) that face direction and
+    // have an area seen from above. A loop keeps its faces' winding; an edge two such faces
+    // share cancels. toWorkFrame takes vertices into the work frame, else they stay in their
+    // meshes' own coordinates. Every vertex used grows bounds. None for a direction that is
+    // zero or not finite.
+    std::vector<std::vector<glm::dvec3>> projectedContourLoops(Mesh *mesh, Box3 &bounds,
+                                                               const glm::vec3 &direction,
+                                                               bool toWorkFrame) const;
+    // The XY corners of the triangles under mesh, three per triangle, face selection applied;
+    // every corner grows bounds.
+    std::vector<glm::dvec2> meshTrianglesXY(Mesh *mesh, Box3 &bounds, bool toWorkFrame) const;
+    // The same, in the work frame, for a shown mesh and its shown descendants, without face
+    // selection; none when the mesh or one of its ancestors is hidden.
+    std::vector<glm::dvec2> visibleMeshTrianglesXY(Mesh *mesh, Box3 &bounds) const;
+    // The XY of the vertex every triangle index under mesh names, without any selection.
+    std::vector<glm::dvec2> meshIndexPointsXY(Mesh *mesh, bool toWorkFrame) const;
+    // One layer at z 0 over each nesting group of the input meshes with the pass pattern
+    // (PassMode), fill angle (degrees), step and contour offset, without ramps, each group's
+    // moves left as a preview; first removes the meshes named in names() and empties it.
+    // kGenerationDone, also without a scene or input meshes (nothing made); kInvalidRequest
+    // for a value that is not finite or a step the pattern cannot use; kGenerationFailed when
+    // a generator throws (the previews made before stay named).
+    std::int32_t generateGroupsWithDefaults(std::int32_t pattern, double angle, double step,
+                                            double offset);
+
+    // Writes the tab settings into every record whose marker mesh (meshId) the scene holds and
+    // redraws that marker as a square length wide about its own origin; a record without a
+    // marker keeps its settings. Any non-zero shape is stored as 1; the height goes to width.
+    // Nothing changes without a scene or for a length or height that is negative or not
+    // finite.
+    void setTabShape(std::int32_t shape, float length, float height,
+                     std::vector<SupportTabItem> &tabs);
+    // The same with the template's shape (as it is), length and height.
+    void applyTabTemplate(SupportTabItem tabTemplate, std::vector<SupportTabItem> &tabs);
+
     // -- area-slicer passes --
 
     // -- test previews and GPU analyses --
@@ -247,6 +307,15 @@ private:
     // -- private: threads --
 
     // -- private: relief boundary, mesh queries, tab markers --
+
+    // pathHelper made when missing and cleared, lstContours replaced by the contour.
+    void startReliefRun(const FlaggedContour &contour);
+    // The boundary the relief passes work within (moved by the bound offset, then by the
+    // containment), lstContours left holding the bound-offset result.
+    std::vector<FlaggedContour> reliefWorkingBoundary(const PathGenParams &params,
+                                                      float shrinkDistance);
+    void applyTabSettings(std::int32_t shape, float length, float height,
+                          std::vector<SupportTabItem> &tabs);
 
     // -- private: area-slicer passes --
 
