@@ -186,6 +186,23 @@ public:
     // input ends the run. Returns names, which it empties and does not fill.
     std::vector<std::string> clipperTestPreview(const PathGenParams &params);
 
+    // The GPU mesh analyses the entries below forward to (MeshAnalyses.h); without them every
+    // entry does nothing and the value entries return 0.
+    class MeshAnalyses;
+    void setMeshAnalyses(std::shared_ptr<MeshAnalyses> analyses);
+    float outlineGapMeasure(const std::vector<Mesh *> &meshes);
+    float outlineRegionMeasure(const std::vector<Mesh *> &meshes);
+    float meshFeatureValue(const std::vector<Mesh *> &meshes);
+    float meshRegionValue(const std::vector<Mesh *> &meshes);
+    // Asks which of the usual tool diameters fit the first mesh; the answer is dropped.
+    void checkToolDiameters(const std::vector<Mesh *> &meshes);
+    // The analysis's path sets for a flat end mill, drawn as closed "debug_path" meshes in
+    // the scene, path i of each set in the red 0.05 i. level goes to the height map only.
+    void showRayCastPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
+    void showHeightMapPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
+    // Runs the preparation and returns the same meshes in the same order; flag is unused.
+    std::vector<Mesh *> prepareMeshAnalysis(const std::vector<Mesh *> &meshes, std::int32_t flag);
+
     std::string strLabel;
     std::vector<SupportTabItem> lstSupportTabs;
 
@@ -220,6 +237,7 @@ private:
     // without one), held by the scene; null when the scene refused it.
     Mesh *addLinePreview(const std::vector<glm::vec3> &positions, const std::string &name);
     std::uint32_t nColourSeed = 1;
+    std::shared_ptr<MeshAnalyses> meshAnalyses;
 
     // The preview of pathHelper's moves under the current axis node, named in mapMeshNames;
     // dProcessingTime grows by its estimate.
