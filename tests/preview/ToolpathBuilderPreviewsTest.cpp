@@ -236,12 +236,8 @@ TEST(BuilderOutlines, MergeCrossingMeshesUnitesEachCrossingGroup)
     };
     for (const CrossingCase &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::unique_ptr<Mesh>> inputs;
-        std::vector<Mesh *> meshes;
-        for (const auto &outline : c.outlines) {
-            inputs.push_back(makeLineMesh(outline));
-            meshes.push_back(inputs.back().get());
-        }
+        const test::LineMeshSet inputs = test::makeLineMeshes(c.outlines);
+        const std::vector<Mesh *> &meshes = inputs.meshes;
         ToolpathBuilder builder(nullptr);
         const std::vector<Mesh *> result = builder.mergeCrossingMeshes(meshes, false);
         ASSERT_EQ(result.size(), c.inputs.size());
