@@ -28,7 +28,7 @@ namespace toolpath {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcPreviews, "fenrik.preview.builder")
+Q_LOGGING_CATEGORY(lcPreviews, "fenrik.preview.builder.previews")
 
 constexpr char kTestPreviewName[] = "gcode_test";
 constexpr char kClipperPreviewName[] = "gcode_clipper";
