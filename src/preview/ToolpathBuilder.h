@@ -276,6 +276,54 @@ public:
 
     // -- test previews and GPU analyses --
 
+    // The region of the meshes' line contours in the work frame (the first outerCount outer
+    // boundaries, all for 0 or less, the rest holes) as one cyan line mesh "gcode_test" under
+    // the current axis node; every call adds one more. Nothing without a scene.
+    void testPreview(const std::vector<Mesh *> &meshes, std::int32_t outerCount);
+    // The outlines of the region of outer and hole line meshes (own coordinates), one white
+    // line mesh (kind 2) per outline. The caller owns the new meshes; inputs are only read.
+    std::vector<Mesh *> regionOutlineMeshes(const std::vector<Mesh *> &outerMeshes,
+                                            const std::vector<Mesh *> &holeMeshes);
+    // As regionOutlineMeshes, drawn as closed segment pairs; a mesh in both lists is a hole.
+    std::vector<Mesh *> closedRegionOutlineMeshes(const std::vector<Mesh *> &outerMeshes,
+                                                  const std::vector<Mesh *> &holeMeshes);
+    // The union of the line meshes' outlines, all taken as outer, one mesh per outline drawn
+    // as closed segment pairs. The caller owns the new meshes.
+    std::vector<Mesh *> unionOutlineMeshes(const std::vector<Mesh *> &meshes);
+    // Joins meshes whose outlines cross into groups and returns, in input order, the union
+    // outlines of each group (new meshes the caller owns, placed in the frame of the group's
+    // first mesh's parent without a parent of their own) and every mesh that crosses none
+    // (the input itself). consumeInputs deletes each group's members after the first: the
+    // caller must own them, and a member held by a scene or a parent throws ToolpathError
+    // before anything is made.
+    std::vector<Mesh *> mergeCrossingMeshes(const std::vector<Mesh *> &meshes,
+                                            bool consumeInputs);
+    // Gives every mesh of others a random colour mixed with its selection colour by its
+    // colour blend weight. Nothing when either list is empty. Always returns no meshes.
+    std::vector<Mesh *> randomColourTest(const std::vector<Mesh *> &meshes,
+                                         const std::vector<Mesh *> &others);
+    // For each input mesh, its contours offset ring by ring (100 rings of params.offset) as
+    // one cyan line mesh "gcode_clipper"; lstContours keeps the last mesh's contours. A null
+    // input ends the run. Returns names, which it empties and does not fill.
+    std::vector<std::string> clipperTestPreview(const PathGenParams &params);
+
+    // The GPU mesh analyses the entries below forward to (MeshAnalyses.h); without them every
+    // entry does nothing and the value entries return 0.
+    class MeshAnalyses;
+    void setMeshAnalyses(std::shared_ptr<MeshAnalyses> analyses);
+    float outlineGapMeasure(const std::vector<Mesh *> &meshes);
+    float outlineRegionMeasure(const std::vector<Mesh *> &meshes);
+    float meshFeatureValue(const std::vector<Mesh *> &meshes);
+    float meshRegionValue(const std::vector<Mesh *> &meshes);
+    // Asks which of the usual tool diameters fit the first mesh; the answer is dropped.
+    void checkToolDiameters(const std::vector<Mesh *> &meshes);
+    // The analysis's path sets for a flat end mill, drawn as closed "debug_path" meshes in
+    // the scene, path i of each set in the red 0.05 i. level goes to the height map only.
+    void showRayCastPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
+    void showHeightMapPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
+    // Runs the preparation and returns the same meshes in the same order; flag is unused.
+    std::vector<Mesh *> prepareMeshAnalysis(const std::vector<Mesh *> &meshes, std::int32_t flag);
+
     std::string strLabel;
     std::vector<SupportTabItem> lstSupportTabs;
 
@@ -320,6 +368,12 @@ private:
     // -- private: area-slicer passes --
 
     // -- private: test previews and GPU analyses --
+
+    // A cyan line mesh of the positions under the current axis node (the scene's layer
+    // without one), held by the scene; null when the scene refused it.
+    Mesh *addLinePreview(const std::vector<glm::vec3> &positions, const std::string &name);
+    std::uint32_t nColourSeed = 1;
+    std::shared_ptr<MeshAnalyses> meshAnalyses;
 
     // The preview of pathHelper's moves under the current axis node, named in mapMeshNames;
     // dProcessingTime grows by its estimate.

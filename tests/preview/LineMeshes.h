@@ -6,6 +6,7 @@
 #include <vector>
 
 class Mesh;
+class Scene;
 
 namespace toolpath::test {
 
@@ -13,6 +14,15 @@ namespace toolpath::test {
 // height z in the mesh's own frame. The caller owns it.
 std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float z = 0.0f,
                                    int kind = 2);
+// Line meshes of several outlines, owned, with their plain pointers in the same order.
+struct LineMeshSet
+{
+    std::vector<std::unique_ptr<Mesh>> owned;
+    std::vector<Mesh *> meshes;
+};
+LineMeshSet makeLineMeshes(const std::vector<std::vector<glm::vec2>> &outlines);
+// makeLineMesh placed in the scene's layer with its world matrix set; the scene holds it.
+Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
 
