@@ -299,9 +299,10 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
             return generateWithSupports(params, depthFlag);
         case Entry::ObjectTop:
         case Entry::Edges:
-        case Entry::Drill3D:
-            // 3D chamfers and drilling are not generated yet.
+            // 3D chamfers are not generated yet.
             return kGenerationDone;
+        case Entry::Drill3D:
+            return generateDrill3DGroups(params);
         }
     } catch (const GenerationStopped &) {
         qCInfo(lcBuilder) << "generation stopped by the user";
@@ -330,8 +331,7 @@ MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(PathGenParams &params,
 MeshNameMap ToolpathBuilder::generateDrill3DForWorkArea(PathGenParams &params,
                                                         std::int32_t &result)
 {
-    runEntry(Entry::Drill3D, params, false);
-    result = kGenerationDone;
+    result = runEntry(Entry::Drill3D, params, false);
     return mapMeshNames;
 }
 

@@ -26,6 +26,7 @@ class ClipperHelper;
 
 namespace toolpath {
 
+class FeatureQueries;
 struct PathHelper;
 
 // PathGenParams::pathKind.
@@ -98,7 +99,8 @@ public:
     MeshNameMap generateForWorkAreaFromTop(PathGenParams &params, std::int32_t &result,
                                            bool bEndFromTop, bool bStartFromTop,
                                            std::vector<Mesh *> &selection);
-    // 3D drilling of the holes of the input models; the result is 0.
+    // 3D drilling of the holes that the input models' selected faces describe; the result is
+    // kInvalidRequest for values the levels cannot be built from, else 0.
     MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
 
     void setInputMeshes(std::vector<Mesh *> meshes);
@@ -147,6 +149,15 @@ public:
 
     // -- 3D drilling and edge chamfers --
 
+    // Drills the hole that the model's selected faces describe: axis and width from the faces'
+    // points, levels from the start depth down to the faces' lowest point (plus params.offset),
+    // then a drill marker under the axis node and the preview. A start at or below the hole's
+    // bottom drills nothing. kInvalidRequest for values that are not finite or too many levels;
+    // a tool radius <= 0 or a step-down of 0 drill nothing and give kGenerationDone.
+    std::int32_t generateDrill3D(Mesh *model, const PathGenParams &params);
+    // Where the features of solid models come from; the selection itself when never set.
+    void setFeatureQueries(std::shared_ptr<FeatureQueries> queries);
+
     // -- threads --
 
     // -- relief boundary, mesh queries, tab markers --
@@ -176,6 +187,13 @@ private:
     // -- private: support-aware levels and the object-top dispatch --
 
     // -- private: 3D drilling and edge chamfers --
+
+    // Splits the input models' selected faces into holes and drills each; every model's face
+    // selection is as before afterwards.
+    std::int32_t generateDrill3DGroups(const PathGenParams &params);
+    FeatureQueries &features();
+
+    std::shared_ptr<FeatureQueries> featureQueries;
 
     // -- private: threads --
 
