@@ -298,9 +298,10 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
         case Entry::SupportAware:
             return generateWithSupports(params, depthFlag);
         case Entry::ObjectTop:
-        case Entry::Edges:
-            // 3D chamfers are not generated yet.
+            // 3D chamfers from the object tops are not generated yet.
             return kGenerationDone;
+        case Entry::Edges:
+            return generateEdgesEntry(params);
         case Entry::Drill3D:
             return generateDrill3DGroups(params);
         }
@@ -321,10 +322,18 @@ MeshNameMap ToolpathBuilder::generateForWorkArea(PathGenParams &params, std::int
 }
 
 MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(PathGenParams &params,
-                                                        std::int32_t &result, bool, bool,
-                                                        std::vector<Mesh *> &)
+                                                        std::int32_t &result, bool bEndFromTop,
+                                                        bool bStartFromTop,
+                                                        std::vector<Mesh *> &selection)
 {
+    bEdgeEndFromTop = bEndFromTop;
+    bEdgeStartFromTop = bStartFromTop;
     result = runEntry(params.fromEdges ? Entry::Edges : Entry::ObjectTop, params, false);
+    if (params.fromEdges) {
+        selection.clear();
+        for (const std::unique_ptr<Mesh> &outline : lstEdgeOutlines)
+            selection.push_back(outline.get());
+    }
     return mapMeshNames;
 }
 

@@ -95,7 +95,8 @@ public:
     MeshNameMap generateForWorkArea(PathGenParams &params, std::int32_t &result,
                                     bool bSupportAware, bool bDepthFromTop);
     // The 3D chamfer: from the top of each object, or with params.fromEdges along the outlines
-    // of the selected faces, which are handed back in selection.
+    // of the selected faces, which are handed back in selection (the builder owns them until
+    // its next 3D chamfer run).
     MeshNameMap generateForWorkAreaFromTop(PathGenParams &params, std::int32_t &result,
                                            bool bEndFromTop, bool bStartFromTop,
                                            std::vector<Mesh *> &selection);
@@ -155,6 +156,21 @@ public:
     // bottom drills nothing. kInvalidRequest for values that are not finite or too many levels;
     // a tool radius <= 0 or a step-down of 0 drill nothing and give kGenerationDone.
     std::int32_t generateDrill3D(Mesh *model, const PathGenParams &params);
+    // The 3D chamfer along edges: each edge mesh (boxes[i] the world box of the object edge i
+    // belongs to) becomes a contour offset by the tool radius plus params.chamferTipOffset to
+    // the side away from its box, cut level by level over its box's height. secondRadio goes
+    // to the profile passes.
+    void generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
+                              const PathGenParams &params, std::int32_t secondRadio);
+    // Groups the edge meshes (params.fromEdges) or the input meshes, takes each group's depths
+    // from its height and runs generateEdgeContours on it, boxes aligned with the meshes.
+    // Kinds other than OnPathInside and OnPathOutside give kGenerationDone without passes.
+    std::int32_t generateFromEdges(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
+                                   PathGenParams &params, bool bEndFromTop, bool bStartFromTop);
+    // For every selected face model of the scene: its world box into boxes and, into the
+    // result, the outlines of its selected faces as closed line meshes in world coordinates,
+    // one box per outline. The builder owns the outlines until its next 3D chamfer run.
+    std::vector<Mesh *> selectedFaceOutlines(std::vector<Box3> &boxes);
     // Where the features of solid models come from; the selection itself when never set.
     void setFeatureQueries(std::shared_ptr<FeatureQueries> queries);
 
@@ -191,9 +207,14 @@ private:
     // Splits the input models' selected faces into holes and drills each; every model's face
     // selection is as before afterwards.
     std::int32_t generateDrill3DGroups(const PathGenParams &params);
+    // The Edges entry: outlines of the selected faces, handed on to generateFromEdges.
+    std::int32_t generateEdgesEntry(PathGenParams &params);
     FeatureQueries &features();
 
     std::shared_ptr<FeatureQueries> featureQueries;
+    std::vector<std::unique_ptr<Mesh>> lstEdgeOutlines;
+    bool bEdgeEndFromTop = false;
+    bool bEdgeStartFromTop = false;
 
     // -- private: threads --
 
