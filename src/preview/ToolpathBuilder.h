@@ -149,6 +149,13 @@ public:
 
     // -- threads --
 
+    // The 2D thread run over the input meshes, each a closed circle drawn in the work area
+    // marking a hole (request.bInside) or a boss: removes the previous run's previews, mills a
+    // helical thread at every circle, nearest first from the start position, and leaves one
+    // preview named under layer 0. Returns a ThreadResult (ThreadPathRequest.h); previews made
+    // before a failure or a stop stay named.
+    std::int32_t generateThread2D(struct Thread2DPathRequest &request);
+
     // -- relief boundary, mesh queries, tab markers --
 
     // -- area-slicer passes --
@@ -178,6 +185,11 @@ private:
     // -- private: 3D drilling and edge chamfers --
 
     // -- private: threads --
+    std::int32_t runThreadEntry(struct Thread2DPathRequest &request);
+    std::int32_t threadHoles2D(const struct Thread2DPathRequest &request);
+    // Turns the run's polylines into moves, the preview and its estimate.
+    void storeThreadPasses(const std::vector<std::vector<glm::dvec3>> &polylines,
+                           const PathGenParams &params);
 
     // -- private: relief boundary, mesh queries, tab markers --
 

@@ -1,0 +1,408 @@
+#include "LineMeshes.h"
+
+#include <preview/ThreadPathRequest.h>
+#include <preview/ToolpathBuilder.h>
+
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <toolpath/Toolpath.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace toolpath {
+namespace {
+
+using test::HubLog;
+using test::hubLog;
+using test::makeLineMesh;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A circle's outline: `count` points from angle 0 (degrees) spread evenly over each of the
+// spans, so spans of unequal sizes give an unevenly tessellated circle.
+std::vector<glm::vec2> circleOutline(const glm::vec2 &centre, float radius,
+                                     const std::vector<std::pair<double, int>> &spans)
+{
+    std::vector<glm::vec2> points;
+    double from = 0.0;
+    for (const auto &[to, count] : spans) {
+        for (int i = 0; i < count; ++i) {
+            const double a = glm::radians(from + (to - from) * i / count);
+            points.emplace_back(centre.x + radius * float(std::cos(a)),
+                                centre.y + radius * float(std::sin(a)));
+        }
+        from = to;
+    }
+    return points;
+}
+
+std::vector<glm::vec2> evenCircle(const glm::vec2 &centre, float radius, int segments = 72)
+{
+    return circleOutline(centre, radius, {{360.0, segments}});
+}
+
+// The moves of one preview, as the export reads them.
+struct PreviewPath
+{
+    std::vector<glm::vec3> positions;
+    std::vector<MoveKind> kinds;
+};
+
+class ThreadMilling : public ::testing::Test
+{
+protected:
+    void SetUp() override { hubLog() = HubLog{}; }
+
+    Mesh *addOutline(const std::vector<glm::vec2> &outline)
+    {
+        Mesh *mesh = makeLineMesh(outline).release();
+        scene.add(mesh);
+        mesh->updateMatrixWorld();
+        return mesh;
+    }
+
+    // An M10x1.5 internal thread milled with a 6 mm tool in an 8.5 mm pilot hole.
+    static Thread2DPathRequest m10Request(double endDepth)
+    {
+        Thread2DPathRequest request;
+        request.dThreadDiameter = 10.0;
+        request.dPitch = 1.5;
+        request.dDrillDiameter = 8.5;
+        request.bInside = true;
+        PathGenParams &p = request.params;
+        p.toolRadius = 3.0f;
+        p.startDepth = 0.0f;
+        p.endDepth = float(endDepth);
+        p.startZ = 5.0f;
+        p.safeZ = 10.0f;
+        p.feedRate = 600.0f;
+        p.plungeFeedRate = 300.0f;
+        return request;
+    }
+
+    std::int32_t run(ToolpathBuilder &builder, Thread2DPathRequest request)
+    {
+        return builder.generateThread2D(request);
+    }
+
+    // The one preview of the builder's last run.
+    PreviewPath previewOf(const ToolpathBuilder &builder) const
+    {
+        const MeshNameMap names = builder.getMeshNameMap();
+        EXPECT_EQ(names.size(), 1u);
+        if (names.empty() || names.begin()->second.size() != 1)
+            return {};
+        EXPECT_EQ(names.begin()->first, 0);
+        const Mesh *mesh = scene.findMeshRecursive(names.begin()->second[0]);
+        EXPECT_NE(mesh, nullptr);
+        const auto *geometry = mesh ? dynamic_cast<const GCodeGeometry *>(mesh->geometry) : nullptr;
+        if (!geometry || !geometry->sourceToolpath)
+            return {};
+        return {geometry->sourceToolpath->positions, geometry->sourceToolpath->kinds};
+    }
+
+    Scene scene;
+};
+
+// Points of the path away from the centre: the helix of an internal thread.
+std::vector<glm::vec3> helixPoints(const PreviewPath &path, const glm::vec2 &centre)
+{
+    std::vector<glm::vec3> helix;
+    for (const glm::vec3 &p : path.positions)
+        if (glm::distance(glm::vec2(p), centre) > 0.1f)
+            helix.push_back(p);
+    return helix;
+}
+
+struct HelixCase
+{
+    const char *name;
+    std::vector<std::pair<double, int>> spans;
+    double endDepth;
+    bool leftHand;
+};
+
+TEST_F(ThreadMilling, InternalHelixKeepsItsRadiusAndRisesOnePitchPerTurn)
+{
+    const glm::vec2 centre(20.0f, -7.0f);
+    const std::vector<HelixCase> cases = {
+        {"whole turns", {{360.0, 72}}, 6.0, false},
+        {"half a turn left over", {{360.0, 72}}, 6.75, false},
+        {"left hand", {{360.0, 72}}, 6.75, true},
+        // Dense on one side: the mean of the points lies far off the true centre.
+        {"uneven tessellation", {{90.0, 60}, {360.0, 6}}, 6.0, false},
+    };
+    for (const HelixCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        Mesh *circle = makeLineMesh(circleOutline(centre, 4.25f, c.spans)).release();
+        fresh.add(circle);
+        circle->updateMatrixWorld();
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes({circle});
+        Thread2DPathRequest request = m10Request(c.endDepth);
+        request.bLeftHand = c.leftHand;
+        ASSERT_EQ(builder.generateThread2D(request), kThreadDone);
+
+        const MeshNameMap names = builder.getMeshNameMap();
+        ASSERT_EQ(names.size(), 1u);
+        ASSERT_EQ(names.at(0).size(), 1u);
+        const auto *geometry =
+            dynamic_cast<const GCodeGeometry *>(fresh.findMeshRecursive(names.at(0)[0])->geometry);
+        ASSERT_NE(geometry, nullptr);
+        const std::vector<glm::vec3> helix =
+            helixPoints({geometry->sourceToolpath->positions, {}}, centre);
+        ASSERT_GT(helix.size(), 100u);
+
+        // Thread radius 5 less the tool's 3.
+        for (const glm::vec3 &p : helix)
+            ASSERT_NEAR(glm::distance(glm::vec2(p), centre), 2.0f, 0.01f);
+
+        double turned = 0.0; // degrees, unwrapped
+        for (std::size_t i = 1; i < helix.size(); ++i) {
+            const glm::vec2 a = glm::vec2(helix[i - 1]) - centre;
+            const glm::vec2 b = glm::vec2(helix[i]) - centre;
+            const double step = glm::degrees(std::atan2(double(a.x) * b.y - double(a.y) * b.x,
+                                                        double(a.x) * b.x + double(a.y) * b.y));
+            EXPECT_EQ(step < 0.0, c.leftHand) << "point " << i;
+            turned += std::abs(step);
+            ASSERT_NEAR(helix[i].z - helix[i - 1].z, 1.5 * std::abs(step) / 360.0, 1e-4)
+                << "point " << i;
+        }
+        EXPECT_NEAR(helix.front().z, -c.endDepth, 1e-5);
+        EXPECT_NEAR(helix.back().z, 0.0, 1e-5);
+        EXPECT_NEAR(turned, c.endDepth / 1.5 * 360.0, 1e-2);
+    }
+}
+
+struct CodeCase
+{
+    const char *name;
+    float circleRadius;
+    float toolRadius;
+    double drill;
+    double thread;
+    float startDepth;
+    double pitch;
+    std::int32_t result;
+};
+
+TEST_F(ThreadMilling, UnusableRequestsMakeNoPathAndSayWhy)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<CodeCase> cases = {
+        {"tool wider than the pilot hole", 4.25f, 4.3f, 8.5, 10.0, 0.0f, 1.5, kThreadToolOverDrill},
+        {"pilot hole wider than the thread", 4.25f, 3.0f, 10.5, 10.0, 0.0f, 1.5,
+         kThreadDrillOverThread},
+        {"circle narrower than the tool", 2.5f, 3.0f, 8.5, 10.0, 0.0f, 1.5,
+         kThreadHoleUnderTool},
+        {"start depth at the end depth", 4.25f, 3.0f, 8.5, 10.0, 6.0f, 1.5,
+         kThreadDepthReversed},
+        {"no pitch", 4.25f, 3.0f, 8.5, 10.0, 0.0f, 0.0, kThreadInvalidRequest},
+        {"start depth not a number", 4.25f, 3.0f, 8.5, 10.0, nan, 1.5, kThreadInvalidRequest},
+        {"pitch too fine for the depth", 4.25f, 3.0f, 8.5, 10.0, 0.0f, 1e-6,
+         kThreadInvalidRequest},
+    };
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        Mesh *circle = makeLineMesh(evenCircle({0, 0}, c.circleRadius)).release();
+        fresh.add(circle);
+        circle->updateMatrixWorld();
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes({circle});
+        // A preview of an earlier run goes in any case.
+        Thread2DPathRequest good = m10Request(6.0);
+        Mesh *wide = makeLineMesh(evenCircle({30, 0}, 4.25f)).release();
+        fresh.add(wide);
+        wide->updateMatrixWorld();
+        builder.setInputMeshes({wide});
+        ASSERT_EQ(builder.generateThread2D(good), kThreadDone);
+        const std::string earlier = builder.getMeshNameMap().at(0).at(0);
+        ASSERT_GT(builder.getProcessingTime(), 0.0);
+
+        builder.setInputMeshes({circle});
+        Thread2DPathRequest request = m10Request(6.0);
+        request.params.toolRadius = c.toolRadius;
+        request.dDrillDiameter = c.drill;
+        request.dThreadDiameter = c.thread;
+        request.params.startDepth = c.startDepth;
+        request.dPitch = c.pitch;
+        EXPECT_EQ(builder.generateThread2D(request), c.result);
+        EXPECT_TRUE(builder.getMeshNameMap().empty());
+        EXPECT_EQ(fresh.findMeshRecursive(earlier), nullptr);
+        EXPECT_EQ(builder.getProcessingTime(), 0.0);
+        EXPECT_EQ(hubLog().busy.back(), false);
+    }
+}
+
+TEST_F(ThreadMilling, NarrowCircleIsLeftOutAndTheOthersAreCut)
+{
+    Mesh *narrow = addOutline(evenCircle({0, 0}, 2.5f));
+    Mesh *wide = addOutline(evenCircle({15, 0}, 4.25f));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({narrow, wide});
+    EXPECT_EQ(run(builder, m10Request(6.0)), kThreadHoleUnderTool);
+    const PreviewPath path = previewOf(builder);
+    ASSERT_FALSE(path.positions.empty());
+    for (const glm::vec3 &p : path.positions)
+        EXPECT_GT(p.x, 10.0f);
+    ASSERT_EQ(builder.contours().size(), 1u);
+}
+
+struct LayerCase
+{
+    const char *name;
+    bool inside;
+    float circleRadius;
+    bool layered;
+    std::int32_t layers;
+    bool repeat;
+    std::vector<float> radii; // helix radii in cutting order
+};
+
+TEST_F(ThreadMilling, LayersStepTheRadiusTowardsTheThread)
+{
+    // Boss of radius 5: the tool starts at 3 + 5 and ends at the thread root,
+    // (10 - 1.5 x 1.0825) / 2 + 3.
+    const float root = float((10.0 - 1.5 * 1.0825) * 0.5 + 3.0);
+    const std::vector<LayerCase> cases = {
+        {"internal, layering off", true, 4.25f, false, 3, false, {2.0f}},
+        {"internal, three layers", true, 4.25f, true, 3, false, {2.0f / 3, 4.0f / 3, 2.0f}},
+        {"internal, last layer again", true, 4.25f, true, 2, true, {1.0f, 2.0f, 2.0f}},
+        {"external, two layers", false, 5.0f, true, 2, false, {(8.0f + root) / 2, root}},
+        {"external, last layer again", false, 5.0f, false, 1, true, {root, root}},
+        {"no layers", true, 4.25f, true, 0, false, {}},
+    };
+    const glm::vec2 centre(3.0f, 4.0f);
+    for (const LayerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        Mesh *circle = makeLineMesh(evenCircle(centre, c.circleRadius)).release();
+        fresh.add(circle);
+        circle->updateMatrixWorld();
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes({circle});
+        Thread2DPathRequest request = m10Request(3.0);
+        request.bInside = c.inside;
+        request.bLayered = c.layered;
+        request.nLayerCount = c.layers;
+        request.bRepeat = c.repeat;
+        ASSERT_EQ(builder.generateThread2D(request), kThreadDone);
+
+        // Each helix runs 2 turns from z -3 up to 0: one per return to the bottom.
+        std::vector<float> radii;
+        const MeshNameMap names = builder.getMeshNameMap();
+        if (c.radii.empty()) {
+            for (const auto &entry : names)
+                for (const std::string &id : entry.second) {
+                    const auto *g = dynamic_cast<const GCodeGeometry *>(
+                        fresh.findMeshRecursive(id)->geometry);
+                    for (const glm::vec3 &p : g->sourceToolpath->positions)
+                        EXPECT_GT(p.z, 0.0f);
+                }
+            continue;
+        }
+        ASSERT_EQ(names.at(0).size(), 1u);
+        const auto *g =
+            dynamic_cast<const GCodeGeometry *>(fresh.findMeshRecursive(names.at(0)[0])->geometry);
+        const auto &positions = g->sourceToolpath->positions;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const float d = glm::distance(glm::vec2(positions[i]), centre);
+            const bool startsHelix = std::abs(positions[i].z + 3.0f) < 1e-4f &&
+                                     std::abs(positions[i].y - centre.y) < 1e-4f &&
+                                     positions[i].x > centre.x && i + 1 < positions.size() &&
+                                     positions[i + 1].z > positions[i].z;
+            if (startsHelix)
+                radii.push_back(d);
+        }
+        ASSERT_EQ(radii.size(), c.radii.size());
+        for (std::size_t i = 0; i < radii.size(); ++i)
+            EXPECT_NEAR(radii[i], c.radii[i], 1e-3) << "helix " << i;
+    }
+}
+
+TEST_F(ThreadMilling, HolesAreVisitedNearestFirstFromTheStart)
+{
+    // Equal distances from the start: the earlier selected circle wins.
+    Mesh *far = addOutline(evenCircle({40, 0}, 4.25f));
+    Mesh *right = addOutline(evenCircle({10, 0}, 4.25f));
+    Mesh *left = addOutline(evenCircle({-10, 0}, 4.25f));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({far, right, left});
+    ASSERT_EQ(run(builder, m10Request(1.5)), kThreadDone);
+    const PreviewPath path = previewOf(builder);
+
+    std::vector<float> visited; // x of each hole in the order the tool plunges into it
+    for (std::size_t i = 1; i < path.positions.size(); ++i)
+        if (path.positions[i].z < -1.0f && path.positions[i - 1].z > 4.0f)
+            visited.push_back(path.positions[i].x);
+    EXPECT_EQ(visited, (std::vector<float>{10.0f, -10.0f, 40.0f}));
+
+    // The first and every later hole are reached by rapids at the retract height, the
+    // helices by feed moves; the tool ends above the last hole.
+    ASSERT_EQ(path.kinds.size(), path.positions.size());
+    for (std::size_t i = 0; i < path.positions.size(); ++i) {
+        if (path.positions[i].z < 0.0f) {
+            EXPECT_EQ(path.kinds[i], MoveKind::Cut) << "move " << i;
+        }
+    }
+    EXPECT_EQ(path.kinds.front(), MoveKind::Rapid);
+    EXPECT_LT(glm::distance(path.positions.back(), glm::vec3(40.0f, 0.0f, 5.0f)), 1e-4f);
+    EXPECT_EQ(builder.contours().size(), 3u);
+    EXPECT_GT(builder.getProcessingTime(), 0.0);
+}
+
+TEST_F(ThreadMilling, StartPositionChangesTheFirstHole)
+{
+    Mesh *right = addOutline(evenCircle({10, 0}, 4.25f));
+    Mesh *left = addOutline(evenCircle({-10, 0}, 4.25f));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({right, left});
+    Thread2DPathRequest request = m10Request(1.5);
+    request.params.enableStartPosition = true;
+    request.params.startX = -30.0f;
+    ASSERT_EQ(run(builder, request), kThreadDone);
+    const PreviewPath path = previewOf(builder);
+    ASSERT_FALSE(path.positions.empty());
+    EXPECT_LT(glm::distance(path.positions.front(), glm::vec3(-10.0f, 0.0f, 5.0f)), 1e-4f);
+}
+
+TEST_F(ThreadMilling, StopAndFailureEndTheRunWithTheirOwnCodes)
+{
+    Mesh *a = addOutline(evenCircle({0, 0}, 4.25f));
+    Mesh *b = addOutline(evenCircle({20, 0}, 4.25f));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({a, b});
+
+    hubLog().onStep = [&builder](int step) {
+        if (step == 2)
+            builder.requestStop();
+    };
+    EXPECT_EQ(run(builder, m10Request(3.0)), kThreadGenerationStopped);
+    EXPECT_EQ(hubLog().busy.back(), false);
+    hubLog().onStep = nullptr;
+
+    hubLog().throwAtStep = 2;
+    EXPECT_EQ(run(builder, m10Request(3.0)), kThreadGenerationFailed);
+    EXPECT_EQ(hubLog().busy.back(), false);
+    hubLog().throwAtStep = -1;
+
+    // A stop asked for in an earlier run does not end the next one.
+    EXPECT_EQ(run(builder, m10Request(3.0)), kThreadDone);
+}
+
+} // namespace
+} // namespace toolpath
