@@ -155,6 +155,13 @@ public:
     // preview named under layer 0. Returns a ThreadResult (ThreadPathRequest.h); previews made
     // before a failure or a stop stay named.
     std::int32_t generateThread2D(struct Thread2DPathRequest &request);
+    // The 3D thread run over the selected faces of the input solids (kind 1024): each hole
+    // feature of the selection is a hole or a boss, measured from its faces. Writes the depths
+    // of the last hole into request.params.
+    std::int32_t generateThread3D(struct Thread3DPathRequest &request);
+    // Where the 3D thread run finds hole features and face records; null: the face selection
+    // (HoleFeatures.h).
+    void setHoleFeatureSource(std::shared_ptr<const class HoleFeatureSource> source);
 
     // -- relief boundary, mesh queries, tab markers --
 
@@ -185,11 +192,13 @@ private:
     // -- private: 3D drilling and edge chamfers --
 
     // -- private: threads --
-    std::int32_t runThreadEntry(struct Thread2DPathRequest &request);
+    std::int32_t runThreadEntry(struct ThreadPathRequestBase &request, bool solids);
     std::int32_t threadHoles2D(const struct Thread2DPathRequest &request);
+    std::int32_t threadHoles3D(struct Thread3DPathRequest &request);
     // Turns the run's polylines into moves, the preview and its estimate.
     void storeThreadPasses(const std::vector<std::vector<glm::dvec3>> &polylines,
                            const PathGenParams &params);
+    std::shared_ptr<const HoleFeatureSource> holeFeatureSource;
 
     // -- private: relief boundary, mesh queries, tab markers --
 

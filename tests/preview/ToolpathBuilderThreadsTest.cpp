@@ -1,9 +1,11 @@
 #include "LineMeshes.h"
 
+#include <preview/HoleFeatures.h>
 #include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 
 #include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <toolpath/Toolpath.h>
@@ -16,7 +18,9 @@
 #include <glm/vec3.hpp>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -402,6 +406,216 @@ TEST_F(ThreadMilling, StopAndFailureEndTheRunWithTheirOwnCodes)
 
     // A stop asked for in an earlier run does not end the next one.
     EXPECT_EQ(run(builder, m10Request(3.0)), kThreadDone);
+}
+
+
+// ---- 3D threads ----
+
+// A solid (kind 1024) whose face 1 is a cylinder wall of the radius around centre from z0 up
+// to z1, 72 segments; with cap, face 2 closes it at z1 (a boss), with floor, face 3 at z0 (a
+// blind hole). Face 1 is selected. The caller owns it.
+std::unique_ptr<Mesh> makeSolid(const glm::vec2 &centre, float radius, float z0, float z1,
+                                bool cap, bool floor)
+{
+    std::vector<glm::vec3> positions;
+    std::vector<float> faces;
+    std::vector<std::uint32_t> indices;
+    const int n = 72;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * kPi * i / n;
+        const glm::vec2 p = centre + radius * glm::vec2(float(std::cos(a)), float(std::sin(a)));
+        positions.emplace_back(p, z0);
+        positions.emplace_back(p, z1);
+        faces.push_back(1.0f);
+        faces.push_back(1.0f);
+    }
+    for (int i = 0; i < n; ++i) {
+        const auto b0 = std::uint32_t(2 * i), t0 = b0 + 1;
+        const auto b1 = std::uint32_t(2 * ((i + 1) % n)), t1 = b1 + 1;
+        indices.insert(indices.end(), {b0, b1, t1, b0, t1, t0});
+    }
+    auto addDisc = [&](float z, float face) {
+        const auto middle = std::uint32_t(positions.size());
+        positions.emplace_back(centre, z);
+        faces.push_back(face);
+        for (int i = 0; i < n; ++i) {
+            positions.emplace_back(positions[std::size_t(2 * i)].x,
+                                   positions[std::size_t(2 * i)].y, z);
+            faces.push_back(face);
+        }
+        for (int i = 0; i < n; ++i)
+            indices.insert(indices.end(), {middle, middle + 1 + std::uint32_t(i),
+                                           middle + 1 + std::uint32_t((i + 1) % n)});
+    };
+    if (cap)
+        addDisc(z1, 2.0f);
+    if (floor)
+        addDisc(z0, 3.0f);
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->face_id.setData(faces);
+    geometry->indices.setData(indices);
+    auto mesh = std::make_unique<Mesh>(geometry, nullptr, MeshKind::FaceSelectable);
+    mesh->selectedFaces = {1};
+    return mesh;
+}
+
+class Thread3DMilling : public ThreadMilling
+{
+protected:
+    Mesh *addSolid(const glm::vec2 &centre, float radius, float z0, float z1, bool cap,
+                   bool floor)
+    {
+        Mesh *mesh = makeSolid(centre, radius, z0, z1, cap, floor).release();
+        scene.add(mesh);
+        mesh->updateMatrixWorld();
+        return mesh;
+    }
+
+    static Thread3DPathRequest m10Request3D()
+    {
+        Thread3DPathRequest request;
+        static_cast<ThreadPathRequestBase &>(request) = m10Request(1.0);
+        return request;
+    }
+};
+
+struct SolidCase
+{
+    const char *name;
+    float wallRadius;
+    bool cap;
+    bool floor;
+    double offset;
+    float firstRadius; // the first helix
+    float bottomZ;     // where every helix starts
+};
+
+TEST_F(Thread3DMilling, FacesTellHoleFromBossAndGiveTheDepths)
+{
+    const float root = float((10.0 - 1.5 * 1.0825) * 0.5 + 3.0);
+    const std::vector<SolidCase> cases = {
+        {"through hole", 4.25f, false, false, 0.0, 2.0f, -6.0f},
+        {"blind hole, allowance -1", 4.25f, false, true, -1.0, 2.0f, -5.0f},
+        {"positive allowance changes nothing", 4.25f, false, true, 1.0, 2.0f, -6.0f},
+        {"boss", 5.0f, true, false, 0.0, root, -6.0f},
+    };
+    const glm::vec2 centre(12.0f, -3.0f);
+    for (const SolidCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        Mesh *solid = makeSolid(centre, c.wallRadius, -6.0f, 0.0f, c.cap, c.floor).release();
+        fresh.add(solid);
+        solid->updateMatrixWorld();
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes({solid});
+        Thread3DPathRequest request = m10Request3D();
+        request.dOffset = c.offset;
+        ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
+        EXPECT_FLOAT_EQ(request.params.startDepth, 0.0f);
+        EXPECT_FLOAT_EQ(request.params.endDepth, -c.bottomZ);
+        EXPECT_EQ(solid->selectedFaces, std::vector<int>{1});
+
+        const MeshNameMap names = builder.getMeshNameMap();
+        ASSERT_EQ(names.at(0).size(), 1u);
+        const auto *g =
+            dynamic_cast<const GCodeGeometry *>(fresh.findMeshRecursive(names.at(0)[0])->geometry);
+        const auto &positions = g->sourceToolpath->positions;
+        float lowest = 0.0f;
+        float firstHelix = -1.0f;
+        for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+            lowest = std::min(lowest, positions[i].z);
+            const float d = glm::distance(glm::vec2(positions[i]), centre);
+            if (firstHelix < 0.0f && positions[i + 1].z > positions[i].z &&
+                positions[i].z < -1.0f && d > 0.1f &&
+                std::abs(positions[i].y - centre.y) < 1e-4f)
+                firstHelix = d;
+        }
+        EXPECT_NEAR(lowest, c.bottomZ, 1e-5);
+        EXPECT_NEAR(firstHelix, c.firstRadius, 1e-3);
+        ASSERT_EQ(builder.contours().size(), 1u);
+    }
+}
+
+// Face records that call a cylinder's faces those of a boss, whatever lies above them.
+class BossRecords : public HoleFeatureSource
+{
+public:
+    std::vector<SolidFaceRecord> faceRecords(const Mesh &) const override
+    {
+        SolidFaceRecord record;
+        record.faceId = 1;
+        record.surfaceType = 1;
+        record.radius = 5.0;
+        record.internal = false;
+        return {record};
+    }
+};
+
+TEST_F(Thread3DMilling, FaceRecordsDecideWithoutLookingAbove)
+{
+    Mesh *solid = addSolid({0, 0}, 5.0f, -6.0f, 0.0f, false, false);
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({solid});
+    Thread3DPathRequest request = m10Request3D();
+    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
+    const PreviewPath hole = previewOf(builder);
+    ASSERT_FALSE(hole.positions.empty());
+    // Read as a hole: the tool starts above the centre.
+    EXPECT_LT(glm::length(glm::vec2(hole.positions.front())), 1e-4f);
+
+    builder.setHoleFeatureSource(std::make_shared<BossRecords>());
+    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
+    const PreviewPath boss = previewOf(builder);
+    ASSERT_FALSE(boss.positions.empty());
+    // Read as a boss: the tool starts outside it, a tool radius off the wall.
+    EXPECT_NEAR(glm::length(glm::vec2(boss.positions.front())), 8.0f, 1e-3f);
+}
+
+TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)
+{
+    struct CodeCase3D
+    {
+        const char *name;
+        std::function<std::vector<Mesh *>(Scene &)> meshes;
+        double offsetXY;
+        std::int32_t result;
+    };
+    auto solidAt = [](Scene &s, const glm::vec2 &centre, bool capSelected) {
+        Mesh *mesh = makeSolid(centre, 4.25f, -6.0f, 0.0f, true, false).release();
+        if (capSelected)
+            mesh->selectedFaces = {2};
+        s.add(mesh);
+        mesh->updateMatrixWorld();
+        return mesh;
+    };
+    const std::vector<CodeCase3D> cases = {
+        {"allowance leaves no thread radius",
+         [&](Scene &s) {
+             return std::vector<Mesh *>{solidAt(s, {0, 0}, false), solidAt(s, {20, 0}, false)};
+         },
+         2.5, kThreadOffsetInvalid},
+        {"a flat face", [&](Scene &s) { return std::vector<Mesh *>{solidAt(s, {0, 0}, true)}; },
+         0.0, kThreadFacesNotCylindrical},
+        {"no solid",
+         [&](Scene &s) {
+             Mesh *line = makeLineMesh(evenCircle({0, 0}, 4.25f)).release();
+             s.add(line);
+             return std::vector<Mesh *>{line};
+         },
+         0.0, kThreadNoSolids},
+    };
+    for (const CodeCase3D &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes(c.meshes(fresh));
+        Thread3DPathRequest request = m10Request3D();
+        request.dOffsetXY = c.offsetXY;
+        EXPECT_EQ(builder.generateThread3D(request), c.result);
+        EXPECT_TRUE(builder.getMeshNameMap().empty());
+        EXPECT_EQ(hubLog().busy.empty() ? false : hubLog().busy.back(), false);
+    }
 }
 
 } // namespace
