@@ -1,6 +1,7 @@
 #include "LineMeshes.h"
 
 #include <preview/HoleFeatures.h>
+#include <preview/ThreadPathGenerator.h>
 #include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 
@@ -408,6 +409,31 @@ TEST_F(ThreadMilling, StopAndFailureEndTheRunWithTheirOwnCodes)
     EXPECT_EQ(run(builder, m10Request(3.0)), kThreadDone);
 }
 
+
+TEST_F(ThreadMilling, GeneratorsKeepTheirOwnPreviews)
+{
+    Mesh *circle = addOutline(evenCircle({0, 0}, 4.25f));
+    Thread2DPathGenerator first(&scene);
+    Thread2DPathGenerator second(&scene);
+    first.setInputMeshes({circle});
+    second.setInputMeshes({circle});
+    Thread2DPathRequest request = m10Request(3.0);
+    ASSERT_EQ(first.generate(request), kThreadDone);
+    ASSERT_EQ(second.generate(request), kThreadDone);
+    const std::string kept = first.getMeshNameMap().at(0).at(0);
+    const std::string replaced = second.getMeshNameMap().at(0).at(0);
+    ASSERT_EQ(second.generate(request), kThreadDone);
+    EXPECT_NE(scene.findMeshRecursive(kept), nullptr);
+    EXPECT_EQ(scene.findMeshRecursive(replaced), nullptr);
+    EXPECT_GT(first.getProcessingTime(), 0.0);
+
+    // The operation's names of an earlier session go with the next run.
+    Thread2DPathGenerator restored(&scene);
+    restored.setInputMeshes({circle});
+    restored.setMeshNameMap(first.getMeshNameMap());
+    ASSERT_EQ(restored.generate(request), kThreadDone);
+    EXPECT_EQ(scene.findMeshRecursive(kept), nullptr);
+}
 
 // ---- 3D threads ----
 
