@@ -1,5 +1,11 @@
 #include "ThreadPathGenerator.h"
 
+#include <render/scene/MeshColor.h>
+
+#include <glm/vec3.hpp>
+
+#include <random>
+
 namespace toolpath {
 
 namespace {
@@ -56,6 +62,24 @@ template <typename Request> std::int32_t ThreadPathGenerator<Request>::generate(
     const std::int32_t result = runThreadRequest(*toolpathBuilder, r);
     request = r;
     return result;
+}
+
+template <typename Request>
+std::vector<std::vector<Mesh *>>
+ThreadPathGenerator<Request>::groupClosedMeshes(const std::vector<Mesh *> &meshes)
+{
+    std::vector<std::vector<Mesh *>> groups = groupContoursByNestingWorld(meshes);
+    std::mt19937 colours(0x7e3ad);
+    std::uniform_real_distribution<float> component(0.0f, 1.0f);
+    for (const std::vector<Mesh *> &group : groups) {
+        glm::vec3 colour;
+        colour.r = component(colours);
+        colour.g = component(colours);
+        colour.b = component(colours);
+        for (std::size_t i = 1; i < group.size(); ++i)
+            applyColor(group[i], colour * 0.85f, false);
+    }
+    return groups;
 }
 
 template class ThreadPathGenerator<Thread2DPathRequest>;

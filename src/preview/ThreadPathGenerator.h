@@ -37,6 +37,10 @@ public:
     std::int32_t generate(Request &request);
     // The request of the last setRequest or generate.
     const Request &getRequest() const { return request; }
+    // The closed line meshes in regions (groupContoursByNesting in world coordinates); each
+    // group's meshes after its first take one colour of the group for display. The colours
+    // come from a fixed seed, so the same meshes look the same in every session.
+    std::vector<std::vector<Mesh *>> groupClosedMeshes(const std::vector<Mesh *> &meshes);
     // The builder that runs the threads (its contours, stop, hole features).
     ToolpathBuilder &builder() { return *toolpathBuilder; }
 

@@ -8,6 +8,7 @@
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
 #include <render/scene/Scene.h>
 #include <toolpath/Toolpath.h>
 
@@ -433,6 +434,35 @@ TEST_F(ThreadMilling, GeneratorsKeepTheirOwnPreviews)
     restored.setMeshNameMap(first.getMeshNameMap());
     ASSERT_EQ(restored.generate(request), kThreadDone);
     EXPECT_EQ(scene.findMeshRecursive(kept), nullptr);
+}
+
+TEST_F(ThreadMilling, GroupColoursStayInRangeAndRepeat)
+{
+    auto paint = [this](const std::vector<glm::vec2> &outline) {
+        Mesh *mesh = addOutline(outline);
+        mesh->material = new MeshBasicMaterial();
+        return mesh;
+    };
+    std::vector<glm::vec3> firstColours;
+    for (int round = 0; round < 2; ++round) {
+        Mesh *outer = paint(test::rectOutline(0, 0, 50, 50));
+        Mesh *hole = paint(test::rectOutline(10, 10, 20, 20));
+        Mesh *otherHole = paint(test::rectOutline(30, 30, 40, 40));
+        Mesh *apart = paint(test::rectOutline(100, 0, 120, 20));
+        Thread2DPathGenerator generator(&scene);
+        const auto groups = generator.groupClosedMeshes({outer, hole, otherHole, apart});
+        ASSERT_EQ(groups.size(), 2u);
+        EXPECT_EQ(outer->material->color, glm::vec3(1.0f));
+        EXPECT_EQ(apart->material->color, glm::vec3(1.0f));
+        const glm::vec3 c = hole->material->color;
+        EXPECT_EQ(otherHole->material->color, c);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(c[k], 0.0f);
+            EXPECT_LE(c[k], 0.85f);
+        }
+        firstColours.push_back(c);
+    }
+    EXPECT_EQ(firstColours[0], firstColours[1]);
 }
 
 // ---- 3D threads ----
