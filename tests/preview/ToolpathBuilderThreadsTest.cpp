@@ -32,6 +32,7 @@ namespace {
 
 using test::HubLog;
 using test::hubLog;
+using test::addLineMesh;
 using test::makeLineMesh;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -70,14 +71,6 @@ class ThreadMilling : public ::testing::Test
 {
 protected:
     void SetUp() override { hubLog() = HubLog{}; }
-
-    Mesh *addOutline(const std::vector<glm::vec2> &outline)
-    {
-        Mesh *mesh = makeLineMesh(outline).release();
-        scene.add(mesh);
-        mesh->updateMatrixWorld();
-        return mesh;
-    }
 
     // An M10x1.5 internal thread milled with a 6 mm tool in an 8.5 mm pilot hole.
     static Thread2DPathRequest m10Request(double endDepth)
@@ -153,9 +146,7 @@ TEST_F(ThreadMilling, InternalHelixKeepsItsRadiusAndRisesOnePitchPerTurn)
     for (const HelixCase &c : cases) {
         SCOPED_TRACE(c.name);
         Scene fresh;
-        Mesh *circle = makeLineMesh(circleOutline(centre, 4.25f, c.spans)).release();
-        fresh.add(circle);
-        circle->updateMatrixWorld();
+        Mesh *circle = addLineMesh(fresh, circleOutline(centre, 4.25f, c.spans));
         ToolpathBuilder builder(&fresh);
         builder.setInputMeshes({circle});
         Thread2DPathRequest request = m10Request(c.endDepth);
@@ -224,16 +215,12 @@ TEST_F(ThreadMilling, UnusableRequestsMakeNoPathAndSayWhy)
     for (const CodeCase &c : cases) {
         SCOPED_TRACE(c.name);
         Scene fresh;
-        Mesh *circle = makeLineMesh(evenCircle({0, 0}, c.circleRadius)).release();
-        fresh.add(circle);
-        circle->updateMatrixWorld();
+        Mesh *circle = addLineMesh(fresh, evenCircle({0, 0}, c.circleRadius));
         ToolpathBuilder builder(&fresh);
         builder.setInputMeshes({circle});
         // A preview of an earlier run goes in any case.
         Thread2DPathRequest good = m10Request(6.0);
-        Mesh *wide = makeLineMesh(evenCircle({30, 0}, 4.25f)).release();
-        fresh.add(wide);
-        wide->updateMatrixWorld();
+        Mesh *wide = addLineMesh(fresh, evenCircle({30, 0}, 4.25f));
         builder.setInputMeshes({wide});
         ASSERT_EQ(builder.generateThread2D(good), kThreadDone);
         const std::string earlier = builder.getMeshNameMap().at(0).at(0);
@@ -256,8 +243,8 @@ TEST_F(ThreadMilling, UnusableRequestsMakeNoPathAndSayWhy)
 
 TEST_F(ThreadMilling, NarrowCircleIsLeftOutAndTheOthersAreCut)
 {
-    Mesh *narrow = addOutline(evenCircle({0, 0}, 2.5f));
-    Mesh *wide = addOutline(evenCircle({15, 0}, 4.25f));
+    Mesh *narrow = addLineMesh(scene, evenCircle({0, 0}, 2.5f));
+    Mesh *wide = addLineMesh(scene, evenCircle({15, 0}, 4.25f));
     ToolpathBuilder builder(&scene);
     builder.setInputMeshes({narrow, wide});
     EXPECT_EQ(run(builder, m10Request(6.0)), kThreadHoleUnderTool);
@@ -296,9 +283,7 @@ TEST_F(ThreadMilling, LayersStepTheRadiusTowardsTheThread)
     for (const LayerCase &c : cases) {
         SCOPED_TRACE(c.name);
         Scene fresh;
-        Mesh *circle = makeLineMesh(evenCircle(centre, c.circleRadius)).release();
-        fresh.add(circle);
-        circle->updateMatrixWorld();
+        Mesh *circle = addLineMesh(fresh, evenCircle(centre, c.circleRadius));
         ToolpathBuilder builder(&fresh);
         builder.setInputMeshes({circle});
         Thread2DPathRequest request = m10Request(3.0);
@@ -343,9 +328,9 @@ TEST_F(ThreadMilling, LayersStepTheRadiusTowardsTheThread)
 TEST_F(ThreadMilling, HolesAreVisitedNearestFirstFromTheStart)
 {
     // Equal distances from the start: the earlier selected circle wins.
-    Mesh *far = addOutline(evenCircle({40, 0}, 4.25f));
-    Mesh *right = addOutline(evenCircle({10, 0}, 4.25f));
-    Mesh *left = addOutline(evenCircle({-10, 0}, 4.25f));
+    Mesh *far = addLineMesh(scene, evenCircle({40, 0}, 4.25f));
+    Mesh *right = addLineMesh(scene, evenCircle({10, 0}, 4.25f));
+    Mesh *left = addLineMesh(scene, evenCircle({-10, 0}, 4.25f));
     ToolpathBuilder builder(&scene);
     builder.setInputMeshes({far, right, left});
     ASSERT_EQ(run(builder, m10Request(1.5)), kThreadDone);
@@ -373,8 +358,8 @@ TEST_F(ThreadMilling, HolesAreVisitedNearestFirstFromTheStart)
 
 TEST_F(ThreadMilling, StartPositionChangesTheFirstHole)
 {
-    Mesh *right = addOutline(evenCircle({10, 0}, 4.25f));
-    Mesh *left = addOutline(evenCircle({-10, 0}, 4.25f));
+    Mesh *right = addLineMesh(scene, evenCircle({10, 0}, 4.25f));
+    Mesh *left = addLineMesh(scene, evenCircle({-10, 0}, 4.25f));
     ToolpathBuilder builder(&scene);
     builder.setInputMeshes({right, left});
     Thread2DPathRequest request = m10Request(1.5);
@@ -388,8 +373,8 @@ TEST_F(ThreadMilling, StartPositionChangesTheFirstHole)
 
 TEST_F(ThreadMilling, StopAndFailureEndTheRunWithTheirOwnCodes)
 {
-    Mesh *a = addOutline(evenCircle({0, 0}, 4.25f));
-    Mesh *b = addOutline(evenCircle({20, 0}, 4.25f));
+    Mesh *a = addLineMesh(scene, evenCircle({0, 0}, 4.25f));
+    Mesh *b = addLineMesh(scene, evenCircle({20, 0}, 4.25f));
     ToolpathBuilder builder(&scene);
     builder.setInputMeshes({a, b});
 
@@ -413,7 +398,7 @@ TEST_F(ThreadMilling, StopAndFailureEndTheRunWithTheirOwnCodes)
 
 TEST_F(ThreadMilling, GeneratorsKeepTheirOwnPreviews)
 {
-    Mesh *circle = addOutline(evenCircle({0, 0}, 4.25f));
+    Mesh *circle = addLineMesh(scene, evenCircle({0, 0}, 4.25f));
     Thread2DPathGenerator first(&scene);
     Thread2DPathGenerator second(&scene);
     first.setInputMeshes({circle});
@@ -439,7 +424,7 @@ TEST_F(ThreadMilling, GeneratorsKeepTheirOwnPreviews)
 TEST_F(ThreadMilling, GroupColoursStayInRangeAndRepeat)
 {
     auto paint = [this](const std::vector<glm::vec2> &outline) {
-        Mesh *mesh = addOutline(outline);
+        Mesh *mesh = addLineMesh(scene, outline);
         mesh->material = new MeshBasicMaterial();
         return mesh;
     };
@@ -655,9 +640,7 @@ TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)
          0.0, kThreadFacesNotCylindrical},
         {"no solid",
          [&](Scene &s) {
-             Mesh *line = makeLineMesh(evenCircle({0, 0}, 4.25f)).release();
-             s.add(line);
-             return std::vector<Mesh *>{line};
+             return std::vector<Mesh *>{addLineMesh(s, evenCircle({0, 0}, 4.25f))};
          },
          0.0, kThreadNoSolids},
     };
