@@ -1,5 +1,7 @@
 #include "LineMeshes.h"
 
+#include <gcode/export/GcodeExport.h>
+#include <gcode/reader/GcodeMotionParser.h>
 #include <preview/HoleFeatures.h>
 #include <preview/ThreadPathGenerator.h>
 #include <preview/ThreadPathRequest.h>
@@ -9,6 +11,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
+#include <project/Paths.h>
 #include <render/scene/Scene.h>
 #include <toolpath/Toolpath.h>
 
@@ -24,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -448,6 +452,79 @@ TEST_F(ThreadMilling, GroupColoursStayInRangeAndRepeat)
         firstColours.push_back(c);
     }
     EXPECT_EQ(firstColours[0], firstColours[1]);
+}
+
+// The distance from p to the nearest segment of the polyline.
+double distanceToPolyline(const glm::dvec3 &p, const std::vector<glm::dvec3> &line)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const glm::dvec3 d = line[i + 1] - line[i];
+        const double length2 = glm::dot(d, d);
+        const double t = length2 > 0.0 ? glm::clamp(glm::dot(p - line[i], d) / length2, 0.0, 1.0)
+                                       : 0.0;
+        best = std::min(best, glm::distance(p, line[i] + d * t));
+    }
+    return best;
+}
+
+TEST_F(ThreadMilling, ExportedProgramReadsBackAlongThePreview)
+{
+    const glm::vec2 centre(20.0f, -7.0f);
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({addLineMesh(scene, evenCircle(centre, 4.25f))});
+    ASSERT_EQ(run(builder, m10Request(6.75)), kThreadDone);
+    const Mesh *preview = scene.findMeshRecursive(builder.getMeshNameMap().at(0).at(0));
+    const auto *geometry = dynamic_cast<const GCodeGeometry *>(preview->geometry);
+    ASSERT_NE(geometry, nullptr);
+
+    gcode::ExportOperation thread;
+    thread.type = PathType::kThread2D;
+    thread.name = "Thread";
+    gcode::ExportTool mill;
+    mill.number = 1;
+    mill.diameter = 6.0;
+    mill.feedRate = 600;
+    mill.plungeFeedRate = 300;
+    mill.spindleSpeed = 12000;
+    thread.tools = {mill};
+    thread.endDepth = 6.75f;
+    thread.startZ = 5.0f;
+    thread.threadPitch = 1.5;
+    gcode::ExportToolpath mesh;
+    mesh.path = geometry->sourceToolpath;
+    thread.toolpaths[0] = {mesh};
+
+    std::vector<glm::dvec3> drawn;
+    for (const glm::vec3 &p : geometry->sourceToolpath->positions)
+        drawn.emplace_back(p);
+    for (bool arcs : {false, true}) {
+        SCOPED_TRACE(arcs ? "arcs" : "lines");
+        gcode::ExportProject project;
+        project.arcFitting = arcs;
+        const gcode::ExportResult program = gcode::exportProgram(project, {thread});
+        ASSERT_EQ(program.status, gcode::ExportStatus::Done);
+        std::istringstream text(program.text);
+        GcodeMotionParser reader;
+        ASSERT_TRUE(reader.parseProgram(text));
+        std::vector<glm::dvec3> read;
+        for (const GcodePathPoint &p : reader.points)
+            read.emplace_back(p.x, p.y, p.z);
+        ASSERT_GT(read.size(), 2u);
+        // Every drawn point is on the machine's path within the writers' 0.01 mm (with arcs
+        // also the reader's chords), and every cut below the top on the helix or the centre.
+        const double tolerance = arcs ? 0.02 : 0.01;
+        double worst = 0.0;
+        for (const glm::dvec3 &p : drawn)
+            worst = std::max(worst, distanceToPolyline(p, read));
+        EXPECT_LT(worst, tolerance);
+        for (const glm::dvec3 &p : read) {
+            if (p.z > -1e-3)
+                continue;
+            const double r = glm::distance(glm::dvec2(p), glm::dvec2(centre));
+            ASSERT_TRUE(r < 1e-3 || std::abs(r - 2.0) < 0.01) << p.x << " " << p.y << " " << p.z;
+        }
+    }
 }
 
 // ---- 3D threads ----
