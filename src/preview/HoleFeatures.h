@@ -36,7 +36,7 @@ struct HoleFeature
     std::vector<std::int32_t> faceIds;
     bool axisValid = false;
     bool axisRejected = false;
-    glm::dvec3 axisPoint{0.0};             // in the mesh's own coordinates
+    glm::dvec3 axisPoint{0.0};               // in the mesh's own coordinates
     glm::dvec3 axisDirection{0.0, 0.0, 1.0}; // in the mesh's own coordinates
     double radius = 0.0;
 };

@@ -15,7 +15,8 @@ namespace toolpath {
 
 // Results of a thread run; the work area turns them into messages. -5 and -6 (no tool, no
 // hole selected) belong to the job builders, which never start a run for them.
-enum ThreadResult : std::int32_t {
+enum ThreadResult : std::int32_t
+{
     kThreadDone = 0,
     kThreadToolOverDrill = -7,        // the tool is wider than the pilot hole
     kThreadDrillOverThread = -8,      // the pilot hole is wider than the thread
@@ -47,7 +48,7 @@ struct ThreadPathRequestBase
     bool bRepeat = false;  // the last layer is cut twice
     bool bStartPosition = false;
     std::int32_t nLayerCount = 0;
-    bool bInside = true; // 2D: internal thread (hole) rather than external (boss)
+    bool bInside = true;    // 2D: internal thread (hole) rather than external (boss)
     double dOffsetXY = 0.0; // radial allowance: a positive value leaves material
 };
 

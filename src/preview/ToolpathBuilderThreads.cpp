@@ -52,7 +52,7 @@ struct ThreadSite
     double radius = 0.0; // rounded to 0.01 mm
 };
 
-double roundToHundredths(double v)
+double threadRound100(double v)
 {
     return std::round(v * 100.0) / 100.0;
 }
@@ -93,7 +93,7 @@ bool threadCircleOf(const std::vector<glm::dvec2> &points, glm::dvec2 &centre, d
 }
 
 // The XY of the mesh's own positions in the work frame.
-std::vector<glm::dvec2> workPointsOf(const Mesh &mesh, const glm::mat4 &frame)
+std::vector<glm::dvec2> threadWorkPoints(const Mesh &mesh, const glm::mat4 &frame)
 {
     std::vector<glm::dvec2> points;
     if (!mesh.geometry)
@@ -109,7 +109,8 @@ std::vector<glm::dvec2> workPointsOf(const Mesh &mesh, const glm::mat4 &frame)
 
 // Sites in the order the tool visits them: each next the nearest to the one before, the
 // first the nearest to start; ties go to the earlier site.
-std::vector<ThreadSite> nearestFirst(const glm::dvec2 &start, const std::vector<ThreadSite> &sites)
+std::vector<ThreadSite> threadVisitOrder(const glm::dvec2 &start,
+                                         const std::vector<ThreadSite> &sites)
 {
     std::vector<polygon> marks;
     marks.reserve(sites.size() + 1);
@@ -131,7 +132,7 @@ std::vector<ThreadSite> nearestFirst(const glm::dvec2 &start, const std::vector<
     return ordered;
 }
 
-bool allFinite(std::initializer_list<double> values)
+bool threadValuesFinite(std::initializer_list<double> values)
 {
     for (double v : values)
         if (!std::isfinite(v))
@@ -143,11 +144,11 @@ bool allFinite(std::initializer_list<double> values)
 bool threadRequestIsSound(const ThreadPathRequestBase &request)
 {
     const PathGenParams &p = request.params;
-    if (!allFinite({p.toolRadius, p.startDepth, p.endDepth, p.startZ, p.safeZ,
-                    request.dThreadDiameter, request.dPitch, request.dDrillDiameter,
-                    request.dOffsetXY}))
+    if (!threadValuesFinite({p.toolRadius, p.startDepth, p.endDepth, p.startZ, p.safeZ,
+                             request.dThreadDiameter, request.dPitch, request.dDrillDiameter,
+                             request.dOffsetXY}))
         return false;
-    if (p.enableStartPosition && !allFinite({p.startX, p.startY}))
+    if (p.enableStartPosition && !threadValuesFinite({p.startX, p.startY}))
         return false;
     const std::int32_t layers = request.bLayered ? request.nLayerCount : 1;
     return request.dPitch > 0.0 && layers >= 0 && layers <= kMaxThreadLayers;
@@ -168,10 +169,8 @@ ThreadHelix threadHelixOf(const ThreadPathRequestBase &request)
 
 glm::dvec2 threadStartOf(const PathGenParams &params)
 {
-    return params.enableStartPosition ? glm::dvec2(params.startX, params.startY)
-                                      : glm::dvec2(0.0);
+    return params.enableStartPosition ? glm::dvec2(params.startX, params.startY) : glm::dvec2(0.0);
 }
-
 
 // The checks before any hole is looked at, in the order the work area reports them; go stays
 // set when the run carries on.
@@ -224,12 +223,12 @@ bool appendSitePasses(std::vector<std::vector<glm::dvec3>> &polylines, const glm
     return true;
 }
 
-using SolidTriangle = std::array<glm::dvec3, 3>;
+using ThreadSolidTriangle = std::array<glm::dvec3, 3>;
 
 // The triangles of a solid mesh in the work frame, from its index list (or its positions in
 // threes); indexes past the positions are left out.
-void appendSolidTriangles(std::vector<SolidTriangle> &triangles, const Mesh &mesh,
-                          const glm::mat4 &frame)
+void appendThreadSolidTriangles(std::vector<ThreadSolidTriangle> &triangles, const Mesh &mesh,
+                                const glm::mat4 &frame)
 {
     const Geometry *g = mesh.geometry;
     if (!g)
@@ -255,11 +254,11 @@ void appendSolidTriangles(std::vector<SolidTriangle> &triangles, const Mesh &mes
 
 // The highest point of the triangles straight above or below p (work frame); nothing when the
 // vertical line through p meets none.
-std::optional<double> highestSurfaceAt(const std::vector<SolidTriangle> &triangles,
-                                       const glm::dvec2 &p)
+std::optional<double> threadTopSurfaceAt(const std::vector<ThreadSolidTriangle> &triangles,
+                                         const glm::dvec2 &p)
 {
     std::optional<double> top;
-    for (const SolidTriangle &t : triangles) {
+    for (const ThreadSolidTriangle &t : triangles) {
         const glm::dvec2 a(t[0]), b(t[1]), c(t[2]);
         const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (std::abs(area) < 1e-12)
@@ -278,7 +277,7 @@ std::optional<double> highestSurfaceAt(const std::vector<SolidTriangle> &triangl
 
 // The points of a feature's faces in the work frame: each vertex of the mesh's triangles whose
 // face id is one of the feature's, or every vertex when the mesh carries no face ids.
-std::vector<glm::dvec3> featurePoints(const HoleFeature &feature, const glm::mat4 &frame)
+std::vector<glm::dvec3> threadFeaturePoints(const HoleFeature &feature, const glm::mat4 &frame)
 {
     std::vector<glm::dvec3> points;
     const Geometry *g = feature.mesh ? feature.mesh->geometry : nullptr;
@@ -293,8 +292,7 @@ std::vector<glm::dvec3> featurePoints(const HoleFeature &feature, const glm::mat
     auto take = [&](std::size_t v) {
         if (v >= positions.size())
             return;
-        if (filtered &&
-            !std::binary_search(wanted.begin(), wanted.end(), std::int32_t(faceIds[v])))
+        if (filtered && !std::binary_search(wanted.begin(), wanted.end(), std::int32_t(faceIds[v])))
             return;
         points.emplace_back(toWork * glm::dvec4(glm::dvec3(positions[v]), 1.0));
     };
@@ -309,7 +307,7 @@ std::vector<glm::dvec3> featurePoints(const HoleFeature &feature, const glm::mat
     return points;
 }
 
-struct PointBox
+struct ThreadPointBox
 {
     glm::dvec3 min{std::numeric_limits<double>::max()};
     glm::dvec3 max{std::numeric_limits<double>::lowest()};
@@ -317,9 +315,9 @@ struct PointBox
     glm::dvec3 centre() const { return (min + max) * 0.5; }
 };
 
-PointBox boxOf(const std::vector<glm::dvec3> &points)
+ThreadPointBox threadBoxOf(const std::vector<glm::dvec3> &points)
 {
-    PointBox box;
+    ThreadPointBox box;
     for (const glm::dvec3 &p : points) {
         box.min = glm::min(box.min, p);
         box.max = glm::max(box.max, p);
@@ -327,7 +325,7 @@ PointBox boxOf(const std::vector<glm::dvec3> &points)
     return box;
 }
 
-std::vector<glm::dvec2> xyOf(const std::vector<glm::dvec3> &points)
+std::vector<glm::dvec2> threadXyOf(const std::vector<glm::dvec3> &points)
 {
     std::vector<glm::dvec2> xy;
     xy.reserve(points.size());
@@ -337,8 +335,8 @@ std::vector<glm::dvec2> xyOf(const std::vector<glm::dvec3> &points)
 }
 
 // The radius the feature's face records give (a cone's second radius when it has one).
-std::optional<double> recordRadius(const std::vector<std::int32_t> &faceIds,
-                                   const std::vector<SolidFaceRecord> &records)
+std::optional<double> threadRecordRadius(const std::vector<std::int32_t> &faceIds,
+                                         const std::vector<SolidFaceRecord> &records)
 {
     for (std::int32_t id : faceIds) {
         for (const SolidFaceRecord &r : records) {
@@ -356,8 +354,8 @@ std::optional<double> recordRadius(const std::vector<std::int32_t> &faceIds,
 
 // Centre and diameter from the recognised axis where it stands upright in the work frame: the
 // axis meets the mid-height of the faces at the centre.
-bool centreFromAxis(const HoleFeature &feature, const glm::dmat4 &toWork, double zMid,
-                    glm::dvec2 &centre, double &diameter)
+bool threadCentreFromAxis(const HoleFeature &feature, const glm::dmat4 &toWork, double zMid,
+                          glm::dvec2 &centre, double &diameter)
 {
     if (!feature.axisValid || feature.axisRejected || !std::isfinite(feature.radius) ||
         feature.radius <= 0.01)
@@ -392,9 +390,14 @@ bool centreFromAxis(const HoleFeature &feature, const glm::dmat4 &toWork, double
 }
 
 // What a run makes of a feature.
-enum class HoleClass { Internal, Unusable, External };
+enum class ThreadHoleClass
+{
+    Internal,
+    Unusable,
+    External
+};
 
-const HoleFeatureSource &defaultHoleFeatureSource()
+const HoleFeatureSource &defaultThreadFeatureSource()
 {
     static const HoleFeatureSource source;
     return source;
@@ -469,16 +472,16 @@ std::int32_t ToolpathBuilder::threadHoles2D(const Thread2DPathRequest &request)
     for (Mesh *mesh : lstInputMeshes) {
         ThreadSite site;
         site.mesh = mesh;
-        if (!mesh || !threadCircleOf(workPointsOf(*mesh, frame), site.centre, site.radius))
+        if (!mesh || !threadCircleOf(threadWorkPoints(*mesh, frame), site.centre, site.radius))
             continue;
-        site.radius = roundToHundredths(site.radius);
+        site.radius = threadRound100(site.radius);
         if (request.bInside && r > site.radius) {
             result = kThreadHoleUnderTool;
             continue;
         }
         sites.push_back(site);
     }
-    const std::vector<ThreadSite> order = nearestFirst(threadStartOf(params), sites);
+    const std::vector<ThreadSite> order = threadVisitOrder(threadStartOf(params), sites);
     if (order.empty())
         return result;
 
@@ -514,38 +517,39 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     const glm::mat4 frame = workFrame();
 
     // What lies above a feature tells a hole, open from above, from a boss, covered.
-    std::vector<SolidTriangle> solids;
+    std::vector<ThreadSolidTriangle> solids;
     for (Mesh *mesh : lstInputMeshes)
         if (mesh && mesh->kind == MeshKind::FaceSelectable)
-            appendSolidTriangles(solids, *mesh, frame);
+            appendThreadSolidTriangles(solids, *mesh, frame);
     if (solids.empty())
         return kThreadNoSolids;
 
     const HoleFeatureSource &source =
-        holeFeatureSource ? *holeFeatureSource : defaultHoleFeatureSource();
+        holeFeatureSource ? *holeFeatureSource : defaultThreadFeatureSource();
     const std::vector<HoleFeature> features = source.holeFeatureList(lstInputMeshes);
     std::vector<std::vector<SolidFaceRecord>> records(features.size());
     std::vector<std::vector<glm::dvec3>> points(features.size());
-    std::vector<HoleClass> classes(features.size(), HoleClass::Unusable);
+    std::vector<ThreadHoleClass> classes(features.size(), ThreadHoleClass::Unusable);
     for (std::size_t i = 0; i < features.size(); ++i) {
         const HoleFeature &feature = features[i];
         if (!feature.mesh)
             continue;
         records[i] = source.faceRecords(*feature.mesh);
-        points[i] = featurePoints(feature, frame);
+        points[i] = threadFeaturePoints(feature, frame);
         bool internal = false;
         const glm::dmat3 axisToWork(glm::dmat4(frame * feature.mesh->worldMatrix));
         if (classifyByFaceRecords(feature.faceIds, records[i], axisToWork, internal)) {
-            classes[i] = internal ? HoleClass::Internal : HoleClass::External;
+            classes[i] = internal ? ThreadHoleClass::Internal : ThreadHoleClass::External;
             continue;
         }
         if (points[i].empty())
             continue;
-        const PointBox box = boxOf(points[i]);
+        const ThreadPointBox box = threadBoxOf(points[i]);
         if (box.extent().z < 1e-6)
             continue;
-        const std::optional<double> top = highestSurfaceAt(solids, glm::dvec2(box.centre()));
-        classes[i] = !top || box.centre().z > *top ? HoleClass::Internal : HoleClass::External;
+        const std::optional<double> top = threadTopSurfaceAt(solids, glm::dvec2(box.centre()));
+        classes[i] =
+            !top || box.centre().z > *top ? ThreadHoleClass::Internal : ThreadHoleClass::External;
     }
 
     std::int32_t result = kThreadDone;
@@ -553,17 +557,17 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     for (std::size_t i = 0; i < features.size(); ++i) {
         if (!features[i].mesh || points[i].empty())
             continue;
-        const PointBox box = boxOf(points[i]);
+        const ThreadPointBox box = threadBoxOf(points[i]);
         const glm::dvec3 extent = box.extent();
         if (extent.x <= 1e-6 || extent.y <= 1e-6 || extent.z <= 1e-6) {
             result = kThreadFacesNotCylindrical;
             continue;
         }
         std::optional<double> radius;
-        if (classes[i] != HoleClass::Unusable)
-            radius = recordRadius(features[i].faceIds, records[i]);
-        const double t = radius ? *radius : roundToHundredths(std::max(extent.x, extent.y) * 0.5);
-        if (classes[i] == HoleClass::Internal && r > t) {
+        if (classes[i] != ThreadHoleClass::Unusable)
+            radius = threadRecordRadius(features[i].faceIds, records[i]);
+        const double t = radius ? *radius : threadRound100(std::max(extent.x, extent.y) * 0.5);
+        if (classes[i] == ThreadHoleClass::Internal && r > t) {
             result = kThreadHoleUnderTool;
             continue;
         }
@@ -573,7 +577,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         site.centre = glm::dvec2(box.centre());
         sites.push_back(site);
     }
-    const std::vector<ThreadSite> order = nearestFirst(threadStartOf(params), sites);
+    const std::vector<ThreadSite> order = threadVisitOrder(threadStartOf(params), sites);
     if (order.empty())
         return result;
 
@@ -585,15 +589,15 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         const std::size_t i = site.feature;
         const HoleFeature &feature = features[i];
         const std::vector<glm::dvec3> &wall = points[i];
-        const PointBox box = boxOf(wall);
+        const ThreadPointBox box = threadBoxOf(wall);
         const double zMid = (box.min.z + box.max.z) * 0.5;
 
         glm::dvec2 centre;
         double diameter = 0.0;
         const glm::dmat4 toWork(frame * feature.mesh->worldMatrix);
-        if (!centreFromAxis(feature, toWork, zMid, centre, diameter)) {
+        if (!threadCentreFromAxis(feature, toWork, zMid, centre, diameter)) {
             double fitted = 0.0;
-            if (!threadCircleOf(xyOf(wall), centre, fitted))
+            if (!threadCircleOf(threadXyOf(wall), centre, fitted))
                 continue;
             diameter = fitted * 2.0;
         }
@@ -617,9 +621,9 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         const ThreadHelix helix = threadHelixOf(request);
         if (threadPointEstimate(helix, 1) > kMaxThreadPoints)
             return kThreadInvalidRequest;
-        if (classes[i] != HoleClass::Unusable &&
-            !appendSitePasses(polylines, centre, roundToHundredths(diameter * 0.5),
-                              classes[i] == HoleClass::Internal, request, helix))
+        if (classes[i] != ThreadHoleClass::Unusable &&
+            !appendSitePasses(polylines, centre, threadRound100(diameter * 0.5),
+                              classes[i] == ThreadHoleClass::Internal, request, helix))
             return kThreadOffsetInvalid;
         stepProgress();
     }

@@ -32,11 +32,12 @@
 #include <vector>
 
 namespace toolpath {
+namespace threadstest {
 namespace {
 
+using test::addLineMesh;
 using test::HubLog;
 using test::hubLog;
-using test::addLineMesh;
 using test::makeLineMesh;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -207,14 +208,11 @@ TEST_F(ThreadMilling, UnusableRequestsMakeNoPathAndSayWhy)
         {"tool wider than the pilot hole", 4.25f, 4.3f, 8.5, 10.0, 0.0f, 1.5, kThreadToolOverDrill},
         {"pilot hole wider than the thread", 4.25f, 3.0f, 10.5, 10.0, 0.0f, 1.5,
          kThreadDrillOverThread},
-        {"circle narrower than the tool", 2.5f, 3.0f, 8.5, 10.0, 0.0f, 1.5,
-         kThreadHoleUnderTool},
-        {"start depth at the end depth", 4.25f, 3.0f, 8.5, 10.0, 6.0f, 1.5,
-         kThreadDepthReversed},
+        {"circle narrower than the tool", 2.5f, 3.0f, 8.5, 10.0, 0.0f, 1.5, kThreadHoleUnderTool},
+        {"start depth at the end depth", 4.25f, 3.0f, 8.5, 10.0, 6.0f, 1.5, kThreadDepthReversed},
         {"no pitch", 4.25f, 3.0f, 8.5, 10.0, 0.0f, 0.0, kThreadInvalidRequest},
         {"start depth not a number", 4.25f, 3.0f, 8.5, 10.0, nan, 1.5, kThreadInvalidRequest},
-        {"pitch too fine for the depth", 4.25f, 3.0f, 8.5, 10.0, 0.0f, 1e-6,
-         kThreadInvalidRequest},
+        {"pitch too fine for the depth", 4.25f, 3.0f, 8.5, 10.0, 0.0f, 1e-6, kThreadInvalidRequest},
     };
     for (const CodeCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,8 +301,8 @@ TEST_F(ThreadMilling, LayersStepTheRadiusTowardsTheThread)
         if (c.radii.empty()) {
             for (const auto &entry : names)
                 for (const std::string &id : entry.second) {
-                    const auto *g = dynamic_cast<const GCodeGeometry *>(
-                        fresh.findMeshRecursive(id)->geometry);
+                    const auto *g =
+                        dynamic_cast<const GCodeGeometry *>(fresh.findMeshRecursive(id)->geometry);
                     for (const glm::vec3 &p : g->sourceToolpath->positions)
                         EXPECT_GT(p.z, 0.0f);
                 }
@@ -399,7 +397,6 @@ TEST_F(ThreadMilling, StopAndFailureEndTheRunWithTheirOwnCodes)
     EXPECT_EQ(run(builder, m10Request(3.0)), kThreadDone);
 }
 
-
 TEST_F(ThreadMilling, GeneratorsKeepTheirOwnPreviews)
 {
     Mesh *circle = addLineMesh(scene, evenCircle({0, 0}, 4.25f));
@@ -461,8 +458,8 @@ double distanceToPolyline(const glm::dvec3 &p, const std::vector<glm::dvec3> &li
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
         const glm::dvec3 d = line[i + 1] - line[i];
         const double length2 = glm::dot(d, d);
-        const double t = length2 > 0.0 ? glm::clamp(glm::dot(p - line[i], d) / length2, 0.0, 1.0)
-                                       : 0.0;
+        const double t =
+            length2 > 0.0 ? glm::clamp(glm::dot(p - line[i], d) / length2, 0.0, 1.0) : 0.0;
         best = std::min(best, glm::distance(p, line[i] + d * t));
     }
     return best;
@@ -532,8 +529,8 @@ TEST_F(ThreadMilling, ExportedProgramReadsBackAlongThePreview)
 // A solid (kind 1024) whose face 1 is a cylinder wall of the radius around centre from z0 up
 // to z1, 72 segments; with cap, face 2 closes it at z1 (a boss), with floor, face 3 at z0 (a
 // blind hole). Face 1 is selected. The caller owns it.
-std::unique_ptr<Mesh> makeSolid(const glm::vec2 &centre, float radius, float z0, float z1,
-                                bool cap, bool floor)
+std::unique_ptr<Mesh> makeSolid(const glm::vec2 &centre, float radius, float z0, float z1, bool cap,
+                                bool floor)
 {
     std::vector<glm::vec3> positions;
     std::vector<float> faces;
@@ -557,8 +554,8 @@ std::unique_ptr<Mesh> makeSolid(const glm::vec2 &centre, float radius, float z0,
         positions.emplace_back(centre, z);
         faces.push_back(face);
         for (int i = 0; i < n; ++i) {
-            positions.emplace_back(positions[std::size_t(2 * i)].x,
-                                   positions[std::size_t(2 * i)].y, z);
+            positions.emplace_back(positions[std::size_t(2 * i)].x, positions[std::size_t(2 * i)].y,
+                                   z);
             faces.push_back(face);
         }
         for (int i = 0; i < n; ++i)
@@ -581,8 +578,7 @@ std::unique_ptr<Mesh> makeSolid(const glm::vec2 &centre, float radius, float z0,
 class Thread3DMilling : public ThreadMilling
 {
 protected:
-    Mesh *addSolid(const glm::vec2 &centre, float radius, float z0, float z1, bool cap,
-                   bool floor)
+    Mesh *addSolid(const glm::vec2 &centre, float radius, float z0, float z1, bool cap, bool floor)
     {
         Mesh *mesh = makeSolid(centre, radius, z0, z1, cap, floor).release();
         scene.add(mesh);
@@ -645,8 +641,7 @@ TEST_F(Thread3DMilling, FacesTellHoleFromBossAndGiveTheDepths)
             lowest = std::min(lowest, positions[i].z);
             const float d = glm::distance(glm::vec2(positions[i]), centre);
             if (firstHelix < 0.0f && positions[i + 1].z > positions[i].z &&
-                positions[i].z < -1.0f && d > 0.1f &&
-                std::abs(positions[i].y - centre.y) < 1e-4f)
+                positions[i].z < -1.0f && d > 0.1f && std::abs(positions[i].y - centre.y) < 1e-4f)
                 firstHelix = d;
         }
         EXPECT_NEAR(lowest, c.bottomZ, 1e-5);
@@ -713,7 +708,10 @@ TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)
              return std::vector<Mesh *>{solidAt(s, {0, 0}, false), solidAt(s, {20, 0}, false)};
          },
          2.5, kThreadOffsetInvalid},
-        {"a flat face", [&](Scene &s) { return std::vector<Mesh *>{solidAt(s, {0, 0}, true)}; },
+        {"a flat face",
+         [&](Scene &s) {
+             return std::vector<Mesh *>{solidAt(s, {0, 0}, true)};
+         },
          0.0, kThreadFacesNotCylindrical},
         {"no solid",
          [&](Scene &s) {
@@ -735,4 +733,5 @@ TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)
 }
 
 } // namespace
+} // namespace threadstest
 } // namespace toolpath
