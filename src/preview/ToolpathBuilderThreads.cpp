@@ -29,6 +29,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -325,6 +326,13 @@ ThreadPointBox threadBoxOf(const std::vector<glm::dvec3> &points)
     return box;
 }
 
+// Start and end depth of a feature's thread: its faces' top and bottom, the end raised by a
+// negative allowance.
+std::pair<double, double> threadDepthsOf(const ThreadPointBox &box, double allowance)
+{
+    return {-box.max.z, -box.min.z + std::min(allowance, 0.0)};
+}
+
 std::vector<glm::dvec2> threadXyOf(const std::vector<glm::dvec3> &points)
 {
     std::vector<glm::dvec2> xy;
@@ -581,6 +589,18 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     if (order.empty())
         return result;
 
+    // Every hole has depths of its own: the whole run is weighed before anything is built.
+    double plannedPoints = 0.0;
+    for (const ThreadSite &site : order) {
+        ThreadHelix helix = threadHelixOf(request);
+        std::tie(helix.startDepth, helix.endDepth) =
+            threadDepthsOf(threadBoxOf(points[site.feature]), request.dOffset);
+        if (helix.startDepth < helix.endDepth - 1e-6)
+            plannedPoints += threadPointEstimate(helix, 1);
+    }
+    if (plannedPoints > kMaxThreadPoints)
+        return kThreadInvalidRequest;
+
     startProgress("1/1", std::int32_t(order.size()));
     std::vector<std::vector<glm::dvec3>> polylines;
     std::vector<FlaggedContour> contours;
@@ -609,8 +629,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         }
         contours.emplace_back(outline);
 
-        const double startDepth = -box.max.z;
-        const double endDepth = -box.min.z + std::min(request.dOffset, 0.0);
+        const auto [startDepth, endDepth] = threadDepthsOf(box, request.dOffset);
         if (startDepth >= endDepth - 1e-6) {
             result = kThreadDepthReversed;
             stepProgress();
@@ -619,8 +638,6 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         params.startDepth = float(startDepth);
         params.endDepth = float(endDepth);
         const ThreadHelix helix = threadHelixOf(request);
-        if (threadPointEstimate(helix, 1) > kMaxThreadPoints)
-            return kThreadInvalidRequest;
         if (classes[i] != ThreadHoleClass::Unusable &&
             !appendSitePasses(polylines, centre, threadRound100(diameter * 0.5),
                               classes[i] == ThreadHoleClass::Internal, request, helix))

@@ -692,6 +692,7 @@ TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)
         const char *name;
         std::function<std::vector<Mesh *>(Scene &)> meshes;
         double offsetXY;
+        double pitch;
         std::int32_t result;
     };
     auto solidAt = [](Scene &s, const glm::vec2 &centre, bool capSelected) {
@@ -707,17 +708,26 @@ TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)
          [&](Scene &s) {
              return std::vector<Mesh *>{solidAt(s, {0, 0}, false), solidAt(s, {20, 0}, false)};
          },
-         2.5, kThreadOffsetInvalid},
+         2.5, 1.5, kThreadOffsetInvalid},
         {"a flat face",
          [&](Scene &s) {
              return std::vector<Mesh *>{solidAt(s, {0, 0}, true)};
          },
-         0.0, kThreadFacesNotCylindrical},
+         0.0, 1.5, kThreadFacesNotCylindrical},
+        // 6 mm at 0.0005 mm a turn: 4.3 million helix points a hole, too many for three.
+        {"pitch too fine for all the holes together",
+         [&](Scene &s) {
+             std::vector<Mesh *> meshes;
+             for (int k = 0; k < 3; ++k)
+                 meshes.push_back(solidAt(s, {20.0f * k, 0}, false));
+             return meshes;
+         },
+         0.0, 0.0005, kThreadInvalidRequest},
         {"no solid",
          [&](Scene &s) {
              return std::vector<Mesh *>{addLineMesh(s, evenCircle({0, 0}, 4.25f))};
          },
-         0.0, kThreadNoSolids},
+         0.0, 1.5, kThreadNoSolids},
     };
     for (const CodeCase3D &c : cases) {
         SCOPED_TRACE(c.name);
@@ -726,6 +736,7 @@ TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)
         builder.setInputMeshes(c.meshes(fresh));
         Thread3DPathRequest request = m10Request3D();
         request.dOffsetXY = c.offsetXY;
+        request.dPitch = c.pitch;
         EXPECT_EQ(builder.generateThread3D(request), c.result);
         EXPECT_TRUE(builder.getMeshNameMap().empty());
         EXPECT_EQ(hubLog().busy.empty() ? false : hubLog().busy.back(), false);
