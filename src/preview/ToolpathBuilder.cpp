@@ -297,6 +297,11 @@ std::string ToolpathBuilder::dumpGCodeLines() const
     return toolpath::dumpGCodeLines(pathHelper ? pathHelper->gcodeLines : none, debugFolder);
 }
 
+std::vector<PathMove> ToolpathBuilder::copyPathHelperVertices() const
+{
+    return pathHelper ? pathHelper->moves : std::vector<PathMove>{};
+}
+
 void ToolpathBuilder::removePreviousPreviews()
 {
     if (scene) {

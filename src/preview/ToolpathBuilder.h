@@ -151,6 +151,8 @@ public:
     // Writes the path work object's G-code lines into the debug folder and returns the file's
     // path. Throws ToolpathError without a folder, or as dumpGCodeLines does.
     std::string dumpGCodeLines() const;
+    // A copy of the path work object's moves (the last run's points); empty without one.
+    std::vector<PathMove> copyPathHelperVertices() const;
 
     // Asks the running generation to stop at its next progress step (any thread). The
     // progress display's Stop asks through the hub's calculationStopRequested instead, while
@@ -237,6 +239,20 @@ public:
     void setFeatureQueries(std::shared_ptr<FeatureQueries> queries);
 
     // -- threads --
+
+    // The 2D thread run over the input meshes, each a closed circle drawn in the work area
+    // marking a hole (request.bInside) or a boss: removes the previous run's previews, mills a
+    // helical thread at every circle, nearest first from the start position, and leaves one
+    // preview named under layer 0. Returns a ThreadResult (ThreadPathRequest.h); previews made
+    // before a failure or a stop stay named.
+    std::int32_t generateThread2D(struct Thread2DPathRequest &request);
+    // The 3D thread run over the selected faces of the input solids (kind 1024): each hole
+    // feature of the selection is a hole or a boss, measured from its faces. Writes the depths
+    // of the last hole into request.params.
+    std::int32_t generateThread3D(struct Thread3DPathRequest &request);
+    // Where the 3D thread run finds hole features and face records; null: the face selection
+    // (HoleFeatures.h).
+    void setHoleFeatureSource(std::shared_ptr<const class HoleFeatureSource> source);
 
     // -- relief boundary, mesh queries, tab markers --
 
@@ -392,6 +408,13 @@ private:
     bool bEdgeStartFromTop = false;
 
     // -- private: threads --
+    std::int32_t runThreadEntry(struct ThreadPathRequestBase &request, bool solids);
+    std::int32_t threadHoles2D(const struct Thread2DPathRequest &request);
+    std::int32_t threadHoles3D(struct Thread3DPathRequest &request);
+    // Turns the run's polylines into moves, the preview and its estimate.
+    void storeThreadPasses(const std::vector<std::vector<glm::dvec3>> &polylines,
+                           const PathGenParams &params);
+    std::shared_ptr<const HoleFeatureSource> holeFeatureSource;
 
     // -- private: relief boundary, mesh queries, tab markers --
 

@@ -3,6 +3,10 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
+#include <toolpath/ToolpathError.h>
+
+#include <QString>
 
 namespace toolpath::test {
 
@@ -40,6 +44,46 @@ Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline)
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+HubLog &hubLog()
+{
+    static HubLog log;
+    static const bool connected = [] {
+        Sigs *hub = Sigs::instance();
+        hub->progressStarted.connect([](QString text, std::int32_t total) {
+            hubLog().started.emplace_back(text.toStdString(), total);
+        });
+        hub->progressStep.connect([](std::int32_t step) {
+            hubLog().steps.push_back(step);
+            if (step == hubLog().throwAtStep)
+                throw ToolpathError("slot failed");
+            if (hubLog().onStep)
+                hubLog().onStep(step);
+        });
+        hub->progressVisible.connect([](bool on) { hubLog().busy.push_back(on); });
+        return true;
+    }();
+    (void)connected;
+    return log;
+}
+
+PreviewMoves movesOfPreview(const Toolpath &segments)
+{
+    PreviewMoves moves;
+    for (std::size_t i = 0; i + 1 < segments.size(); i += 2) {
+        const glm::vec3 &a = segments.positions[i];
+        const glm::vec3 &b = segments.positions[i + 1];
+        if (i == 0) {
+            moves.positions.push_back(a);
+            moves.kinds.push_back(a == b ? MoveKind::Cut : segments.kinds[i]);
+        }
+        if (a != b) {
+            moves.positions.push_back(b);
+            moves.kinds.push_back(segments.kinds[i + 1]);
+        }
+    }
+    return moves;
 }
 
 } // namespace toolpath::test

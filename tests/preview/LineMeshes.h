@@ -2,8 +2,15 @@
 
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <toolpath/Toolpath.h>
+
+#include <glm/vec3.hpp>
 
 class Mesh;
 class Scene;
@@ -21,9 +28,34 @@ struct LineMeshSet
     std::vector<Mesh *> meshes;
 };
 LineMeshSet makeLineMeshes(const std::vector<std::vector<glm::vec2>> &outlines);
-// makeLineMesh placed in the scene's layer with its world matrix set; the scene holds it.
+// makeLineMesh placed in the scene's layer with its world matrix updated; the scene holds it.
 Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
+
+// What the builder told the hub, recorded by slots connected once per process (the hub keeps
+// its slots for good).
+struct HubLog
+{
+    std::vector<std::pair<std::string, int>> started;
+    std::vector<int> steps;
+    std::vector<bool> busy;
+    int throwAtStep = -1;
+    // Runs in the step slot, as the progress dialog's repaint does.
+    std::function<void(int)> onStep;
+};
+
+HubLog &hubLog();
+
+// The moves a preview's segment pairs draw (each pair of the kind of the move that reaches its
+// end, zero-length pairs around a cut that leaves the material): the first point, then the end
+// of every pair of non-zero length. The first point's own kind is not drawn: it is taken as a
+// cut when its pair has no length, else as its segment's kind.
+struct PreviewMoves
+{
+    std::vector<glm::vec3> positions;
+    std::vector<MoveKind> kinds;
+};
+PreviewMoves movesOfPreview(const Toolpath &segments);
 
 } // namespace toolpath::test

@@ -1,4 +1,5 @@
 #include "FaceModels.h"
+#include "LineMeshes.h"
 
 #include <preview/FeatureQueries.h>
 #include <preview/HoleAxis.h>
@@ -118,25 +119,16 @@ protected:
         return found;
     }
 
-    // The moves each preview draws. A preview holds segment pairs, each of the kind of the
-    // move that reaches its end, with zero-length pairs around a cut that leaves the material:
-    // the moves are the first point and the end of every pair of non-zero length. The first
-    // point's own kind is not drawn: it is a cut when the first pair is one of those zero-length
-    // ones, else the kind of the first segment.
+    // The moves each preview draws.
     std::vector<std::vector<Move>> previewMoves(const MeshNameMap &names) const
     {
         std::vector<std::vector<Move>> all;
         for (Mesh *m : meshesOfKind(names, MeshKind::Toolpath)) {
-            const auto &path = *dynamic_cast<const GCodeGeometry &>(*m->geometry).sourceToolpath;
+            const test::PreviewMoves drawn = test::movesOfPreview(
+                *dynamic_cast<const GCodeGeometry &>(*m->geometry).sourceToolpath);
             std::vector<Move> moves;
-            for (std::size_t i = 0; i + 1 < path.size(); i += 2) {
-                const glm::vec3 &a = path.positions[i];
-                const glm::vec3 &b = path.positions[i + 1];
-                if (i == 0)
-                    moves.push_back({a, a == b ? MoveKind::Cut : path.kinds[i]});
-                if (a != b)
-                    moves.push_back({b, path.kinds[i + 1]});
-            }
+            for (std::size_t i = 0; i < drawn.positions.size(); ++i)
+                moves.push_back({drawn.positions[i], drawn.kinds[i]});
             all.push_back(moves);
         }
         return all;

@@ -1,0 +1,64 @@
+#pragma once
+
+// What a 3D thread run asks of the machining feature recognition: the hole features of the
+// selected solids and the analytic records of their faces. The recognition answers through a
+// HoleFeatureSource; without one, the selection alone makes the features.
+
+#include <glm/mat3x3.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <vector>
+
+class Mesh;
+
+namespace toolpath {
+
+// An analytic face of a solid mesh (kind 1024), by its face id. Not the mesh geometry's face
+// record, which lists the face's triangles.
+struct SolidFaceRecord
+{
+    std::int32_t faceId = 0;
+    std::int32_t surfaceType = 0; // 1 cylinder, 3 cone
+    std::int32_t reserved = 0;    // a face counts only with 0 here
+    glm::dvec3 axis{0.0, 0.0, 1.0};
+    double radius = 0.0;
+    double halfAngle = 0.0; // cone, radians
+    double secondRadius = 0.0;
+    bool secondRadiusValid = false;
+    bool internal = false; // the material lies outside the surface: a hole
+};
+
+// The faces of one hole or boss on a solid mesh, with the axis the recognition found.
+struct HoleFeature
+{
+    Mesh *mesh = nullptr; // not owned
+    std::vector<std::int32_t> faceIds;
+    bool axisValid = false;
+    bool axisRejected = false;
+    glm::dvec3 axisPoint{0.0};               // in the mesh's own coordinates
+    glm::dvec3 axisDirection{0.0, 0.0, 1.0}; // in the mesh's own coordinates
+    double radius = 0.0;
+};
+
+// The recognition's answers; the default finds features in the face selection and knows no
+// face records. GUI thread.
+class HoleFeatureSource
+{
+public:
+    virtual ~HoleFeatureSource() = default;
+    // One feature per connected set of selected faces (ids above 0, neighbours by the mesh's
+    // face adjacency) of each solid mesh, in mesh order, each set's ids ascending.
+    virtual std::vector<HoleFeature> holeFeatureList(const std::vector<Mesh *> &meshes) const;
+    // The records of the mesh's faces; none by default.
+    virtual std::vector<SolidFaceRecord> faceRecords(const Mesh &mesh) const;
+};
+
+// Whether the faces are all near-vertical cylinders (or cones under 1 degree) of one side:
+// internal is then set for a hole and cleared for a boss. False when a face has no usable
+// record. axisToWork turns a record's axis into the work frame (rotation part only).
+bool classifyByFaceRecords(const std::vector<std::int32_t> &faceIds,
+                           const std::vector<SolidFaceRecord> &records,
+                           const glm::dmat3 &axisToWork, bool &internal);
+
+} // namespace toolpath

@@ -1,0 +1,677 @@
+#include "ToolpathBuilder.h"
+
+#include "HoleFeatures.h"
+#include "ThreadPathRequest.h"
+
+#include <geometry/FitData.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Sigs.h>
+#include <toolpath/fitting/CircleFit.h>
+#include <toolpath/path/PathHelper.h>
+#include <toolpath/path/RingOrder.h>
+#include <toolpath/path/ThreadPasses.h>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace toolpath {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcThreads, "fenrik.preview.threads")
+
+// Past this many helix points a request is refused: one degree a point, so about 28000 turns.
+constexpr double kMaxThreadPoints = 1e7;
+// Radial layers a layered thread may ask for.
+constexpr std::int32_t kMaxThreadLayers = 1000;
+
+// A hole or boss of a thread run: where it is in the work frame and its radius there.
+struct ThreadSite
+{
+    Mesh *mesh = nullptr;
+    std::size_t feature = 0; // 3D: index in the run's feature list
+    glm::dvec2 centre{0.0};
+    double radius = 0.0; // rounded to 0.01 mm
+};
+
+double threadRound100(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+// The circle of a drawn circle's points: a fitted one, as the vertex mean drifts towards
+// dense tessellation and the repeated closing point; the box centre and half its larger side
+// when no circle fits. False for no points.
+bool threadCircleOf(const std::vector<glm::dvec2> &points, glm::dvec2 &centre, double &radius)
+{
+    if (points.empty() || points.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    std::vector<double> xs, ys;
+    xs.reserve(points.size());
+    ys.reserve(points.size());
+    glm::dvec2 lo(std::numeric_limits<double>::max());
+    glm::dvec2 hi(std::numeric_limits<double>::lowest());
+    for (const glm::dvec2 &p : points) {
+        xs.push_back(p.x);
+        ys.push_back(p.y);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const FitData data(std::int32_t(points.size()), xs.data(), ys.data());
+    const FitCircle fit = fitCircleHyper(data);
+    const glm::dvec2 fitted(fit.centerX, fit.centerY);
+    const bool fitted_ok = fit.sigma < kFailedFitSigma && std::isfinite(fit.radius) &&
+                           std::isfinite(fitted.x) && std::isfinite(fitted.y) &&
+                           glm::all(glm::greaterThanEqual(fitted, lo)) &&
+                           glm::all(glm::lessThanEqual(fitted, hi));
+    if (fitted_ok) {
+        centre = fitted;
+        radius = fit.radius;
+    } else {
+        centre = (lo + hi) * 0.5;
+        radius = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5;
+    }
+    return std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(radius);
+}
+
+// The XY of the mesh's own positions in the work frame.
+std::vector<glm::dvec2> threadWorkPoints(const Mesh &mesh, const glm::mat4 &frame)
+{
+    std::vector<glm::dvec2> points;
+    if (!mesh.geometry)
+        return points;
+    const glm::mat4 toWork = frame * mesh.worldMatrix;
+    points.reserve(mesh.geometry->position.values.size());
+    for (const glm::vec3 &v : mesh.geometry->position.values) {
+        const glm::vec4 p = toWork * glm::vec4(v, 1.0f);
+        points.emplace_back(p.x, p.y);
+    }
+    return points;
+}
+
+// Sites in the order the tool visits them: each next the nearest to the one before, the
+// first the nearest to start; ties go to the earlier site.
+std::vector<ThreadSite> threadVisitOrder(const glm::dvec2 &start,
+                                         const std::vector<ThreadSite> &sites)
+{
+    std::vector<polygon> marks;
+    marks.reserve(sites.size() + 1);
+    marks.emplace_back(std::vector<glm::dvec2>{start});
+    // The chain hands back positions; sites sharing one come back in input order.
+    std::map<std::pair<double, double>, std::deque<std::size_t>> byCentre;
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        marks.emplace_back(std::vector<glm::dvec2>{sites[i].centre});
+        byCentre[{sites[i].centre.x, sites[i].centre.y}].push_back(i);
+    }
+    chainNearestEntry(marks, true);
+    std::vector<ThreadSite> ordered;
+    ordered.reserve(sites.size());
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        std::deque<std::size_t> &same = byCentre[{marks[i].points[0].x, marks[i].points[0].y}];
+        ordered.push_back(sites[same.front()]);
+        same.pop_front();
+    }
+    return ordered;
+}
+
+bool threadValuesFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// Values every thread run needs as numbers before anything is measured.
+bool threadRequestIsSound(const ThreadPathRequestBase &request)
+{
+    const PathGenParams &p = request.params;
+    if (!threadValuesFinite({p.toolRadius, p.startDepth, p.endDepth, p.startZ, p.safeZ,
+                             request.dThreadDiameter, request.dPitch, request.dDrillDiameter,
+                             request.dOffsetXY}))
+        return false;
+    if (p.enableStartPosition && !threadValuesFinite({p.startX, p.startY}))
+        return false;
+    const std::int32_t layers = request.bLayered ? request.nLayerCount : 1;
+    return request.dPitch > 0.0 && layers >= 0 && layers <= kMaxThreadLayers;
+}
+
+ThreadHelix threadHelixOf(const ThreadPathRequestBase &request)
+{
+    ThreadHelix helix;
+    helix.pitch = request.dPitch;
+    helix.startDepth = request.params.startDepth;
+    helix.endDepth = request.params.endDepth;
+    helix.topZ = request.params.startZ;
+    helix.layers = request.bLayered ? request.nLayerCount : 1;
+    helix.leftHand = request.bLeftHand;
+    helix.repeatLastLayer = request.bRepeat;
+    return helix;
+}
+
+glm::dvec2 threadStartOf(const PathGenParams &params)
+{
+    return params.enableStartPosition ? glm::dvec2(params.startX, params.startY) : glm::dvec2(0.0);
+}
+
+// The checks before any hole is looked at, in the order the work area reports them; go stays
+// set when the run carries on.
+std::int32_t checkThreadStart(const ThreadPathRequestBase &request, bool haveMeshes,
+                              bool checkDepths, bool &go)
+{
+    go = false;
+    const PathGenParams &params = request.params;
+    if (!threadRequestIsSound(request))
+        return kThreadInvalidRequest;
+    const double r = params.toolRadius;
+    if (!haveMeshes || r <= 0.0)
+        return kThreadDone;
+    if (checkDepths && params.startDepth >= params.endDepth)
+        return kThreadDepthReversed;
+    if (request.dDrillDiameter > request.dThreadDiameter)
+        return kThreadDrillOverThread;
+    if (r > request.dDrillDiameter * 0.5)
+        return kThreadToolOverDrill;
+    go = true;
+    return kThreadDone;
+}
+
+// Appends the passes of one hole (inside) or boss whose circle has radius siteRadius; the
+// first site to yield passes also opens the run with its top point. False, and nothing added,
+// when the thread radius leaves nothing to cut there.
+bool appendSitePasses(std::vector<std::vector<glm::dvec3>> &polylines, const glm::dvec2 &centre,
+                      double siteRadius, bool inside, const ThreadPathRequestBase &request,
+                      const ThreadHelix &helix)
+{
+    const double r = request.params.toolRadius;
+    const bool first = polylines.empty();
+    if (inside) {
+        const double finalRadius = request.dThreadDiameter * 0.5 - r - request.dOffsetXY;
+        if (finalRadius < 0.0)
+            return false;
+        if (first)
+            polylines.push_back({glm::dvec3(centre, helix.topZ)});
+        polylines.push_back(internalThreadPoints(centre, finalRadius, helix, !first));
+        return true;
+    }
+    const double startRadius = r + siteRadius;
+    const double finalRadius =
+        (request.dThreadDiameter - request.dPitch * 1.0825) * 0.5 + r + request.dOffsetXY;
+    if (startRadius < finalRadius)
+        return false;
+    if (first)
+        polylines.push_back({glm::dvec3(centre.x + startRadius, centre.y, helix.topZ)});
+    polylines.push_back(externalThreadPoints(centre, startRadius, finalRadius, helix, !first));
+    return true;
+}
+
+using ThreadSolidTriangle = std::array<glm::dvec3, 3>;
+
+// The triangles of a solid mesh in the work frame, from its index list (or its positions in
+// threes); indexes past the positions are left out.
+void appendThreadSolidTriangles(std::vector<ThreadSolidTriangle> &triangles, const Mesh &mesh,
+                                const glm::mat4 &frame)
+{
+    const Geometry *g = mesh.geometry;
+    if (!g)
+        return;
+    const glm::dmat4 toWork(frame * mesh.worldMatrix);
+    const auto &positions = g->position.values;
+    auto at = [&](std::size_t v) {
+        return glm::dvec3(toWork * glm::dvec4(glm::dvec3(positions[v]), 1.0));
+    };
+    const auto &indices = g->indices.values;
+    if (indices.empty()) {
+        for (std::size_t v = 0; v + 2 < positions.size(); v += 3)
+            triangles.push_back({at(v), at(v + 1), at(v + 2)});
+        return;
+    }
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (indices[t] >= positions.size() || indices[t + 1] >= positions.size() ||
+            indices[t + 2] >= positions.size())
+            continue;
+        triangles.push_back({at(indices[t]), at(indices[t + 1]), at(indices[t + 2])});
+    }
+}
+
+// The highest point of the triangles straight above or below p (work frame); nothing when the
+// vertical line through p meets none.
+std::optional<double> threadTopSurfaceAt(const std::vector<ThreadSolidTriangle> &triangles,
+                                         const glm::dvec2 &p)
+{
+    std::optional<double> top;
+    for (const ThreadSolidTriangle &t : triangles) {
+        const glm::dvec2 a(t[0]), b(t[1]), c(t[2]);
+        const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (std::abs(area) < 1e-12)
+            continue; // seen edge-on from above
+        const double u = ((b.x - p.x) * (c.y - p.y) - (b.y - p.y) * (c.x - p.x)) / area;
+        const double v = ((c.x - p.x) * (a.y - p.y) - (c.y - p.y) * (a.x - p.x)) / area;
+        const double w = 1.0 - u - v;
+        if (u < 0.0 || v < 0.0 || w < 0.0)
+            continue;
+        const double z = u * t[0].z + v * t[1].z + w * t[2].z;
+        if (!top || z > *top)
+            top = z;
+    }
+    return top;
+}
+
+// The points of a feature's faces in the work frame: each vertex of the mesh's triangles whose
+// face id is one of the feature's, or every vertex when the mesh carries no face ids.
+std::vector<glm::dvec3> threadFeaturePoints(const HoleFeature &feature, const glm::mat4 &frame)
+{
+    std::vector<glm::dvec3> points;
+    const Geometry *g = feature.mesh ? feature.mesh->geometry : nullptr;
+    if (!g)
+        return points;
+    const glm::dmat4 toWork(frame * feature.mesh->worldMatrix);
+    const auto &positions = g->position.values;
+    const auto &faceIds = g->face_id.values;
+    std::vector<std::int32_t> wanted = feature.faceIds;
+    std::sort(wanted.begin(), wanted.end());
+    const bool filtered = !wanted.empty() && faceIds.size() == positions.size();
+    auto take = [&](std::size_t v) {
+        if (v >= positions.size())
+            return;
+        if (filtered && !std::binary_search(wanted.begin(), wanted.end(), std::int32_t(faceIds[v])))
+            return;
+        points.emplace_back(toWork * glm::dvec4(glm::dvec3(positions[v]), 1.0));
+    };
+    const auto &indices = g->indices.values;
+    if (indices.empty()) {
+        for (std::size_t v = 0; v < positions.size(); ++v)
+            take(v);
+    } else {
+        for (std::uint32_t v : indices)
+            take(v);
+    }
+    return points;
+}
+
+struct ThreadPointBox
+{
+    glm::dvec3 min{std::numeric_limits<double>::max()};
+    glm::dvec3 max{std::numeric_limits<double>::lowest()};
+    glm::dvec3 extent() const { return max - min; }
+    glm::dvec3 centre() const { return (min + max) * 0.5; }
+};
+
+ThreadPointBox threadBoxOf(const std::vector<glm::dvec3> &points)
+{
+    ThreadPointBox box;
+    for (const glm::dvec3 &p : points) {
+        box.min = glm::min(box.min, p);
+        box.max = glm::max(box.max, p);
+    }
+    return box;
+}
+
+// Start and end depth of a feature's thread: its faces' top and bottom, the end raised by a
+// negative allowance.
+std::pair<double, double> threadDepthsOf(const ThreadPointBox &box, double allowance)
+{
+    return {-box.max.z, -box.min.z + std::min(allowance, 0.0)};
+}
+
+std::vector<glm::dvec2> threadXyOf(const std::vector<glm::dvec3> &points)
+{
+    std::vector<glm::dvec2> xy;
+    xy.reserve(points.size());
+    for (const glm::dvec3 &p : points)
+        xy.emplace_back(p.x, p.y);
+    return xy;
+}
+
+// The radius the feature's face records give (a cone's second radius when it has one).
+std::optional<double> threadRecordRadius(const std::vector<std::int32_t> &faceIds,
+                                         const std::vector<SolidFaceRecord> &records)
+{
+    for (std::int32_t id : faceIds) {
+        for (const SolidFaceRecord &r : records) {
+            if (r.faceId != id)
+                continue;
+            const double value =
+                r.secondRadiusValid && r.secondRadius > 0.01 ? r.secondRadius : r.radius;
+            if (std::isfinite(value) && value > 0.01)
+                return value;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// Centre and diameter from the recognised axis where it stands upright in the work frame: the
+// axis meets the mid-height of the faces at the centre.
+bool threadCentreFromAxis(const HoleFeature &feature, const glm::dmat4 &toWork, double zMid,
+                          glm::dvec2 &centre, double &diameter)
+{
+    if (!feature.axisValid || feature.axisRejected || !std::isfinite(feature.radius) ||
+        feature.radius <= 0.01)
+        return false;
+    const double length = glm::length(feature.axisDirection);
+    if (!std::isfinite(length) || length < 1e-12)
+        return false;
+    const glm::dvec3 a = feature.axisDirection / length;
+    const glm::dmat3 rotation(toWork);
+    glm::dvec3 up = rotation * a;
+    const double upLength = glm::length(up);
+    if (!std::isfinite(upLength) || upLength <= 1e-8)
+        return false;
+    up /= upLength;
+    if (std::abs(up.z) < 0.9998477) // within 1 degree of vertical
+        return false;
+    const glm::dvec3 helper = std::abs(a.z) < 0.9 ? glm::dvec3(0, 0, 1) : glm::dvec3(1, 0, 0);
+    const glm::dvec3 e1 = glm::normalize(glm::cross(a, helper));
+    const glm::dvec3 e2 = glm::normalize(glm::cross(a, e1));
+    const double r1 = glm::length(rotation * e1) * feature.radius;
+    const double r2 = glm::length(rotation * e2) * feature.radius;
+    if (!std::isfinite(r1) || !std::isfinite(r2) || r1 <= 0.01 || r2 <= 0.01 ||
+        std::abs(r1 - r2) > std::max(0.01, 0.001 * std::max(r1, r2)))
+        return false;
+    const glm::dvec3 q(toWork * glm::dvec4(feature.axisPoint, 1.0));
+    const glm::dvec3 onAxis = q + up * ((zMid - q.z) / up.z);
+    if (!std::isfinite(onAxis.x) || !std::isfinite(onAxis.y))
+        return false;
+    centre = glm::dvec2(onAxis);
+    diameter = r1 + r2;
+    return true;
+}
+
+// What a run makes of a feature.
+enum class ThreadHoleClass
+{
+    Internal,
+    Unusable,
+    External
+};
+
+const HoleFeatureSource &defaultThreadFeatureSource()
+{
+    static const HoleFeatureSource source;
+    return source;
+}
+
+} // namespace
+
+std::int32_t ToolpathBuilder::generateThread2D(Thread2DPathRequest &request)
+{
+    return runThreadEntry(request, false);
+}
+
+std::int32_t ToolpathBuilder::generateThread3D(Thread3DPathRequest &request)
+{
+    return runThreadEntry(request, true);
+}
+
+void ToolpathBuilder::setHoleFeatureSource(std::shared_ptr<const HoleFeatureSource> source)
+{
+    holeFeatureSource = std::move(source);
+}
+
+std::int32_t ToolpathBuilder::runThreadEntry(ThreadPathRequestBase &request, bool solids)
+{
+    const auto endRun = qScopeGuard([] {
+        // A throwing hub slot must not end the program from the guard's destructor.
+        try {
+            Sigs::instance()->progressVisible(false);
+        } catch (const std::exception &e) {
+            qCWarning(lcThreads) << "ending a thread run failed:" << e.what();
+        }
+    });
+    removePreviousPreviews();
+    lstPassParams.clear();
+    pathHelper.reset();
+    dProcessingTime = 0.0;
+    stopRequested = false;
+    nLayerIndex = 0;
+    if (!scene)
+        return kThreadDone;
+    try {
+        if (solids)
+            return threadHoles3D(static_cast<Thread3DPathRequest &>(request));
+        return threadHoles2D(static_cast<const Thread2DPathRequest &>(request));
+    } catch (const std::exception &e) {
+        qCWarning(lcThreads) << "thread generation failed:" << e.what();
+        return kThreadGenerationFailed;
+    } catch (...) {
+        // The only other exception a run throws is the stop of stepProgress.
+        if (!stopRequested)
+            throw;
+        qCInfo(lcThreads) << "thread generation stopped by the user";
+        return kThreadGenerationStopped;
+    }
+}
+
+std::int32_t ToolpathBuilder::threadHoles2D(const Thread2DPathRequest &request)
+{
+    const PathGenParams &params = request.params;
+    bool go = false;
+    const std::int32_t early = checkThreadStart(request, !lstInputMeshes.empty(), true, go);
+    if (!go)
+        return early;
+    const double r = params.toolRadius;
+    const ThreadHelix helix = threadHelixOf(request);
+    if (threadPointEstimate(helix, lstInputMeshes.size()) > kMaxThreadPoints)
+        return kThreadInvalidRequest;
+
+    std::int32_t result = kThreadDone;
+    const glm::mat4 frame = workFrame();
+    std::vector<ThreadSite> sites;
+    for (Mesh *mesh : lstInputMeshes) {
+        ThreadSite site;
+        site.mesh = mesh;
+        if (!mesh || !threadCircleOf(threadWorkPoints(*mesh, frame), site.centre, site.radius))
+            continue;
+        site.radius = threadRound100(site.radius);
+        if (request.bInside && r > site.radius) {
+            result = kThreadHoleUnderTool;
+            continue;
+        }
+        sites.push_back(site);
+    }
+    const std::vector<ThreadSite> order = threadVisitOrder(threadStartOf(params), sites);
+    if (order.empty())
+        return result;
+
+    startProgress("1/1", std::int32_t(order.size()));
+    std::vector<std::vector<glm::dvec3>> polylines;
+    for (const ThreadSite &site : order) {
+        appendSitePasses(polylines, site.centre, site.radius, request.bInside, request, helix);
+        stepProgress();
+    }
+
+    lstContours.clear();
+    for (const ThreadSite &site : order) {
+        FlaggedContour contour = contourFromMesh(site.mesh, true);
+        if (!contour.points.empty())
+            lstContours.push_back(std::move(contour));
+    }
+    if (lstContours.empty())
+        return result;
+    storeThreadPasses(polylines, params);
+    return result;
+}
+
+std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
+{
+    PathGenParams &params = request.params;
+    bool go = false;
+    const std::int32_t early = checkThreadStart(request, !lstInputMeshes.empty(), false, go);
+    if (!go)
+        return early;
+    if (!std::isfinite(request.dOffset))
+        return kThreadInvalidRequest;
+    const double r = params.toolRadius;
+    const glm::mat4 frame = workFrame();
+
+    // What lies above a feature tells a hole, open from above, from a boss, covered.
+    std::vector<ThreadSolidTriangle> solids;
+    for (Mesh *mesh : lstInputMeshes)
+        if (mesh && mesh->kind == MeshKind::FaceSelectable)
+            appendThreadSolidTriangles(solids, *mesh, frame);
+    if (solids.empty())
+        return kThreadNoSolids;
+
+    const HoleFeatureSource &source =
+        holeFeatureSource ? *holeFeatureSource : defaultThreadFeatureSource();
+    const std::vector<HoleFeature> features = source.holeFeatureList(lstInputMeshes);
+    std::vector<std::vector<SolidFaceRecord>> records(features.size());
+    std::vector<std::vector<glm::dvec3>> points(features.size());
+    std::vector<ThreadHoleClass> classes(features.size(), ThreadHoleClass::Unusable);
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const HoleFeature &feature = features[i];
+        if (!feature.mesh)
+            continue;
+        records[i] = source.faceRecords(*feature.mesh);
+        points[i] = threadFeaturePoints(feature, frame);
+        bool internal = false;
+        const glm::dmat3 axisToWork(glm::dmat4(frame * feature.mesh->worldMatrix));
+        if (classifyByFaceRecords(feature.faceIds, records[i], axisToWork, internal)) {
+            classes[i] = internal ? ThreadHoleClass::Internal : ThreadHoleClass::External;
+            continue;
+        }
+        if (points[i].empty())
+            continue;
+        const ThreadPointBox box = threadBoxOf(points[i]);
+        if (box.extent().z < 1e-6)
+            continue;
+        const std::optional<double> top = threadTopSurfaceAt(solids, glm::dvec2(box.centre()));
+        classes[i] =
+            !top || box.centre().z > *top ? ThreadHoleClass::Internal : ThreadHoleClass::External;
+    }
+
+    std::int32_t result = kThreadDone;
+    std::vector<ThreadSite> sites;
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        if (!features[i].mesh || points[i].empty())
+            continue;
+        const ThreadPointBox box = threadBoxOf(points[i]);
+        const glm::dvec3 extent = box.extent();
+        if (extent.x <= 1e-6 || extent.y <= 1e-6 || extent.z <= 1e-6) {
+            result = kThreadFacesNotCylindrical;
+            continue;
+        }
+        std::optional<double> radius;
+        if (classes[i] != ThreadHoleClass::Unusable)
+            radius = threadRecordRadius(features[i].faceIds, records[i]);
+        const double t = radius ? *radius : threadRound100(std::max(extent.x, extent.y) * 0.5);
+        if (classes[i] == ThreadHoleClass::Internal && r > t) {
+            result = kThreadHoleUnderTool;
+            continue;
+        }
+        ThreadSite site;
+        site.mesh = features[i].mesh;
+        site.feature = i;
+        site.centre = glm::dvec2(box.centre());
+        sites.push_back(site);
+    }
+    const std::vector<ThreadSite> order = threadVisitOrder(threadStartOf(params), sites);
+    if (order.empty())
+        return result;
+
+    // Every hole has depths of its own: the whole run is weighed before anything is built.
+    double plannedPoints = 0.0;
+    for (const ThreadSite &site : order) {
+        ThreadHelix helix = threadHelixOf(request);
+        std::tie(helix.startDepth, helix.endDepth) =
+            threadDepthsOf(threadBoxOf(points[site.feature]), request.dOffset);
+        if (helix.startDepth < helix.endDepth - 1e-6)
+            plannedPoints += threadPointEstimate(helix, 1);
+    }
+    if (plannedPoints > kMaxThreadPoints)
+        return kThreadInvalidRequest;
+
+    startProgress("1/1", std::int32_t(order.size()));
+    std::vector<std::vector<glm::dvec3>> polylines;
+    std::vector<FlaggedContour> contours;
+    Box3 bounds;
+    for (const ThreadSite &site : order) {
+        const std::size_t i = site.feature;
+        const HoleFeature &feature = features[i];
+        const std::vector<glm::dvec3> &wall = points[i];
+        const ThreadPointBox box = threadBoxOf(wall);
+        const double zMid = (box.min.z + box.max.z) * 0.5;
+
+        glm::dvec2 centre;
+        double diameter = 0.0;
+        const glm::dmat4 toWork(frame * feature.mesh->worldMatrix);
+        if (!threadCentreFromAxis(feature, toWork, zMid, centre, diameter)) {
+            double fitted = 0.0;
+            if (!threadCircleOf(threadXyOf(wall), centre, fitted))
+                continue;
+            diameter = fitted * 2.0;
+        }
+
+        std::vector<glm::dvec2> outline;
+        for (const glm::dvec3 &p : wall) {
+            bounds.expandByPoint(glm::vec3(p));
+            outline.emplace_back(p.x, p.y);
+        }
+        contours.emplace_back(outline);
+
+        const auto [startDepth, endDepth] = threadDepthsOf(box, request.dOffset);
+        if (startDepth >= endDepth - 1e-6) {
+            result = kThreadDepthReversed;
+            stepProgress();
+            continue;
+        }
+        params.startDepth = float(startDepth);
+        params.endDepth = float(endDepth);
+        const ThreadHelix helix = threadHelixOf(request);
+        if (classes[i] != ThreadHoleClass::Unusable &&
+            !appendSitePasses(polylines, centre, threadRound100(diameter * 0.5),
+                              classes[i] == ThreadHoleClass::Internal, request, helix))
+            return kThreadOffsetInvalid;
+        stepProgress();
+    }
+
+    lstContours = std::move(contours);
+    contourBounds = bounds;
+    if (lstContours.empty())
+        return result;
+    storeThreadPasses(polylines, params);
+    return result;
+}
+
+void ToolpathBuilder::storeThreadPasses(const std::vector<std::vector<glm::dvec3>> &polylines,
+                                        const PathGenParams &params)
+{
+    std::vector<std::vector<glm::dvec3>> lines = polylines;
+    // The tool leaves the last hole straight up to the retract height.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (!it->empty()) {
+            lines.push_back({glm::dvec3(it->back().x, it->back().y, params.startZ)});
+            break;
+        }
+    }
+    pathHelper = makePathHelper();
+    pathHelper->moves = threadMoves(lines, params.startZ);
+    dropRepeatedRapids(pathHelper->moves);
+    if (pathHelper->moves.empty()) {
+        qCInfo(lcThreads) << "no valid vertices generated!";
+        return;
+    }
+    storePassPreview(params);
+}
+
+} // namespace toolpath

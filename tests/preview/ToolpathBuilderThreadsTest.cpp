@@ -1,0 +1,755 @@
+#include "LineMeshes.h"
+
+#include <gcode/export/GcodeExport.h>
+#include <gcode/reader/GcodeMotionParser.h>
+#include <preview/HoleFeatures.h>
+#include <preview/ThreadPathGenerator.h>
+#include <preview/ThreadPathRequest.h>
+#include <preview/ToolpathBuilder.h>
+
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <project/Paths.h>
+#include <render/scene/Scene.h>
+#include <toolpath/Toolpath.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace toolpath {
+namespace threadstest {
+namespace {
+
+using test::addLineMesh;
+using test::HubLog;
+using test::hubLog;
+using test::makeLineMesh;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A circle's outline: `count` points from angle 0 (degrees) spread evenly over each of the
+// spans, so spans of unequal sizes give an unevenly tessellated circle.
+std::vector<glm::vec2> circleOutline(const glm::vec2 &centre, float radius,
+                                     const std::vector<std::pair<double, int>> &spans)
+{
+    std::vector<glm::vec2> points;
+    double from = 0.0;
+    for (const auto &[to, count] : spans) {
+        for (int i = 0; i < count; ++i) {
+            const double a = glm::radians(from + (to - from) * i / count);
+            points.emplace_back(centre.x + radius * float(std::cos(a)),
+                                centre.y + radius * float(std::sin(a)));
+        }
+        from = to;
+    }
+    return points;
+}
+
+std::vector<glm::vec2> evenCircle(const glm::vec2 &centre, float radius, int segments = 72)
+{
+    return circleOutline(centre, radius, {{360.0, segments}});
+}
+
+// The moves of one preview, as the export reads them.
+struct PreviewPath
+{
+    std::vector<glm::vec3> positions;
+    std::vector<MoveKind> kinds;
+};
+
+class ThreadMilling : public ::testing::Test
+{
+protected:
+    void SetUp() override { hubLog() = HubLog{}; }
+
+    // An M10x1.5 internal thread milled with a 6 mm tool in an 8.5 mm pilot hole.
+    static Thread2DPathRequest m10Request(double endDepth)
+    {
+        Thread2DPathRequest request;
+        request.dThreadDiameter = 10.0;
+        request.dPitch = 1.5;
+        request.dDrillDiameter = 8.5;
+        request.bInside = true;
+        PathGenParams &p = request.params;
+        p.toolRadius = 3.0f;
+        p.startDepth = 0.0f;
+        p.endDepth = float(endDepth);
+        p.startZ = 5.0f;
+        p.safeZ = 10.0f;
+        p.feedRate = 600.0f;
+        p.plungeFeedRate = 300.0f;
+        return request;
+    }
+
+    std::int32_t run(ToolpathBuilder &builder, Thread2DPathRequest request)
+    {
+        return builder.generateThread2D(request);
+    }
+
+    // The one preview of the builder's last run.
+    PreviewPath previewOf(const ToolpathBuilder &builder) const
+    {
+        const MeshNameMap names = builder.getMeshNameMap();
+        EXPECT_EQ(names.size(), 1u);
+        if (names.empty() || names.begin()->second.size() != 1)
+            return {};
+        EXPECT_EQ(names.begin()->first, 0);
+        const Mesh *mesh = scene.findMeshRecursive(names.begin()->second[0]);
+        EXPECT_NE(mesh, nullptr);
+        const auto *geometry = mesh ? dynamic_cast<const GCodeGeometry *>(mesh->geometry) : nullptr;
+        if (!geometry || !geometry->sourceToolpath)
+            return {};
+        // The moves behind the preview, with the first move's own kind (a drawn segment takes
+        // the kind of the move that reaches its end).
+        PreviewPath path;
+        for (const PathMove &m : builder.copyPathHelperVertices()) {
+            path.positions.emplace_back(m.x, m.y, m.z);
+            path.kinds.push_back(m.kind == kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid);
+        }
+        return path;
+    }
+
+    Scene scene;
+};
+
+// Points of the path away from the centre: the helix of an internal thread.
+std::vector<glm::vec3> helixPoints(const PreviewPath &path, const glm::vec2 &centre)
+{
+    std::vector<glm::vec3> helix;
+    for (const glm::vec3 &p : path.positions)
+        if (glm::distance(glm::vec2(p), centre) > 0.1f)
+            helix.push_back(p);
+    return helix;
+}
+
+struct HelixCase
+{
+    const char *name;
+    std::vector<std::pair<double, int>> spans;
+    double endDepth;
+    bool leftHand;
+};
+
+TEST_F(ThreadMilling, InternalHelixKeepsItsRadiusAndRisesOnePitchPerTurn)
+{
+    const glm::vec2 centre(20.0f, -7.0f);
+    const std::vector<HelixCase> cases = {
+        {"whole turns", {{360.0, 72}}, 6.0, false},
+        {"half a turn left over", {{360.0, 72}}, 6.75, false},
+        {"left hand", {{360.0, 72}}, 6.75, true},
+        // Dense on one side: the mean of the points lies far off the true centre.
+        {"uneven tessellation", {{90.0, 60}, {360.0, 6}}, 6.0, false},
+    };
+    for (const HelixCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        Mesh *circle = addLineMesh(fresh, circleOutline(centre, 4.25f, c.spans));
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes({circle});
+        Thread2DPathRequest request = m10Request(c.endDepth);
+        request.bLeftHand = c.leftHand;
+        ASSERT_EQ(builder.generateThread2D(request), kThreadDone);
+
+        const MeshNameMap names = builder.getMeshNameMap();
+        ASSERT_EQ(names.size(), 1u);
+        ASSERT_EQ(names.at(0).size(), 1u);
+        const auto *geometry =
+            dynamic_cast<const GCodeGeometry *>(fresh.findMeshRecursive(names.at(0)[0])->geometry);
+        ASSERT_NE(geometry, nullptr);
+        const std::vector<glm::vec3> helix =
+            helixPoints({test::movesOfPreview(*geometry->sourceToolpath).positions, {}}, centre);
+        ASSERT_GT(helix.size(), 100u);
+
+        // Thread radius 5 less the tool's 3.
+        for (const glm::vec3 &p : helix)
+            ASSERT_NEAR(glm::distance(glm::vec2(p), centre), 2.0f, 0.01f);
+
+        double turned = 0.0; // degrees, unwrapped
+        for (std::size_t i = 1; i < helix.size(); ++i) {
+            const glm::vec2 a = glm::vec2(helix[i - 1]) - centre;
+            const glm::vec2 b = glm::vec2(helix[i]) - centre;
+            const double step = glm::degrees(std::atan2(double(a.x) * b.y - double(a.y) * b.x,
+                                                        double(a.x) * b.x + double(a.y) * b.y));
+            EXPECT_EQ(step < 0.0, c.leftHand) << "point " << i;
+            turned += std::abs(step);
+            ASSERT_NEAR(helix[i].z - helix[i - 1].z, 1.5 * std::abs(step) / 360.0, 1e-4)
+                << "point " << i;
+        }
+        EXPECT_NEAR(helix.front().z, -c.endDepth, 1e-5);
+        EXPECT_NEAR(helix.back().z, 0.0, 1e-5);
+        EXPECT_NEAR(turned, c.endDepth / 1.5 * 360.0, 1e-2);
+    }
+}
+
+struct CodeCase
+{
+    const char *name;
+    float circleRadius;
+    float toolRadius;
+    double drill;
+    double thread;
+    float startDepth;
+    double pitch;
+    std::int32_t result;
+};
+
+TEST_F(ThreadMilling, UnusableRequestsMakeNoPathAndSayWhy)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<CodeCase> cases = {
+        {"tool wider than the pilot hole", 4.25f, 4.3f, 8.5, 10.0, 0.0f, 1.5, kThreadToolOverDrill},
+        {"pilot hole wider than the thread", 4.25f, 3.0f, 10.5, 10.0, 0.0f, 1.5,
+         kThreadDrillOverThread},
+        {"circle narrower than the tool", 2.5f, 3.0f, 8.5, 10.0, 0.0f, 1.5, kThreadHoleUnderTool},
+        {"start depth at the end depth", 4.25f, 3.0f, 8.5, 10.0, 6.0f, 1.5, kThreadDepthReversed},
+        {"no pitch", 4.25f, 3.0f, 8.5, 10.0, 0.0f, 0.0, kThreadInvalidRequest},
+        {"start depth not a number", 4.25f, 3.0f, 8.5, 10.0, nan, 1.5, kThreadInvalidRequest},
+        {"pitch too fine for the depth", 4.25f, 3.0f, 8.5, 10.0, 0.0f, 1e-6, kThreadInvalidRequest},
+    };
+    for (const CodeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        Mesh *circle = addLineMesh(fresh, evenCircle({0, 0}, c.circleRadius));
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes({circle});
+        // A preview of an earlier run goes in any case.
+        Thread2DPathRequest good = m10Request(6.0);
+        Mesh *wide = addLineMesh(fresh, evenCircle({30, 0}, 4.25f));
+        builder.setInputMeshes({wide});
+        ASSERT_EQ(builder.generateThread2D(good), kThreadDone);
+        const std::string earlier = builder.getMeshNameMap().at(0).at(0);
+        ASSERT_GT(builder.getProcessingTime(), 0.0);
+
+        builder.setInputMeshes({circle});
+        Thread2DPathRequest request = m10Request(6.0);
+        request.params.toolRadius = c.toolRadius;
+        request.dDrillDiameter = c.drill;
+        request.dThreadDiameter = c.thread;
+        request.params.startDepth = c.startDepth;
+        request.dPitch = c.pitch;
+        EXPECT_EQ(builder.generateThread2D(request), c.result);
+        EXPECT_TRUE(builder.getMeshNameMap().empty());
+        EXPECT_EQ(fresh.findMeshRecursive(earlier), nullptr);
+        EXPECT_EQ(builder.getProcessingTime(), 0.0);
+        EXPECT_EQ(hubLog().busy.back(), false);
+    }
+}
+
+TEST_F(ThreadMilling, NarrowCircleIsLeftOutAndTheOthersAreCut)
+{
+    Mesh *narrow = addLineMesh(scene, evenCircle({0, 0}, 2.5f));
+    Mesh *wide = addLineMesh(scene, evenCircle({15, 0}, 4.25f));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({narrow, wide});
+    EXPECT_EQ(run(builder, m10Request(6.0)), kThreadHoleUnderTool);
+    const PreviewPath path = previewOf(builder);
+    ASSERT_FALSE(path.positions.empty());
+    for (const glm::vec3 &p : path.positions)
+        EXPECT_GT(p.x, 10.0f);
+    ASSERT_EQ(builder.contours().size(), 1u);
+}
+
+struct LayerCase
+{
+    const char *name;
+    bool inside;
+    float circleRadius;
+    bool layered;
+    std::int32_t layers;
+    bool repeat;
+    std::vector<float> radii; // helix radii in cutting order
+};
+
+TEST_F(ThreadMilling, LayersStepTheRadiusTowardsTheThread)
+{
+    // Boss of radius 5: the tool starts at 3 + 5 and ends at the thread root,
+    // (10 - 1.5 x 1.0825) / 2 + 3.
+    const float root = float((10.0 - 1.5 * 1.0825) * 0.5 + 3.0);
+    const std::vector<LayerCase> cases = {
+        {"internal, layering off", true, 4.25f, false, 3, false, {2.0f}},
+        {"internal, three layers", true, 4.25f, true, 3, false, {2.0f / 3, 4.0f / 3, 2.0f}},
+        {"internal, last layer again", true, 4.25f, true, 2, true, {1.0f, 2.0f, 2.0f}},
+        {"external, two layers", false, 5.0f, true, 2, false, {(8.0f + root) / 2, root}},
+        {"external, last layer again", false, 5.0f, false, 1, true, {root, root}},
+        {"no layers", true, 4.25f, true, 0, false, {}},
+    };
+    const glm::vec2 centre(3.0f, 4.0f);
+    for (const LayerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        Mesh *circle = addLineMesh(fresh, evenCircle(centre, c.circleRadius));
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes({circle});
+        Thread2DPathRequest request = m10Request(3.0);
+        request.bInside = c.inside;
+        request.bLayered = c.layered;
+        request.nLayerCount = c.layers;
+        request.bRepeat = c.repeat;
+        ASSERT_EQ(builder.generateThread2D(request), kThreadDone);
+
+        // Each helix runs 2 turns from z -3 up to 0: one per return to the bottom.
+        std::vector<float> radii;
+        const MeshNameMap names = builder.getMeshNameMap();
+        if (c.radii.empty()) {
+            for (const auto &entry : names)
+                for (const std::string &id : entry.second) {
+                    const auto *g =
+                        dynamic_cast<const GCodeGeometry *>(fresh.findMeshRecursive(id)->geometry);
+                    for (const glm::vec3 &p : g->sourceToolpath->positions)
+                        EXPECT_GT(p.z, 0.0f);
+                }
+            continue;
+        }
+        ASSERT_EQ(names.at(0).size(), 1u);
+        const auto *g =
+            dynamic_cast<const GCodeGeometry *>(fresh.findMeshRecursive(names.at(0)[0])->geometry);
+        const std::vector<glm::vec3> positions = test::movesOfPreview(*g->sourceToolpath).positions;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const float d = glm::distance(glm::vec2(positions[i]), centre);
+            const bool startsHelix = std::abs(positions[i].z + 3.0f) < 1e-4f &&
+                                     std::abs(positions[i].y - centre.y) < 1e-4f &&
+                                     positions[i].x > centre.x && i + 1 < positions.size() &&
+                                     positions[i + 1].z > positions[i].z;
+            if (startsHelix)
+                radii.push_back(d);
+        }
+        ASSERT_EQ(radii.size(), c.radii.size());
+        for (std::size_t i = 0; i < radii.size(); ++i)
+            EXPECT_NEAR(radii[i], c.radii[i], 1e-3) << "helix " << i;
+    }
+}
+
+TEST_F(ThreadMilling, HolesAreVisitedNearestFirstFromTheStart)
+{
+    // Equal distances from the start: the earlier selected circle wins.
+    Mesh *far = addLineMesh(scene, evenCircle({40, 0}, 4.25f));
+    Mesh *right = addLineMesh(scene, evenCircle({10, 0}, 4.25f));
+    Mesh *left = addLineMesh(scene, evenCircle({-10, 0}, 4.25f));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({far, right, left});
+    ASSERT_EQ(run(builder, m10Request(1.5)), kThreadDone);
+    const PreviewPath path = previewOf(builder);
+
+    std::vector<float> visited; // x of each hole in the order the tool plunges into it
+    for (std::size_t i = 1; i < path.positions.size(); ++i)
+        if (path.positions[i].z < -1.0f && path.positions[i - 1].z > 4.0f)
+            visited.push_back(path.positions[i].x);
+    EXPECT_EQ(visited, (std::vector<float>{10.0f, -10.0f, 40.0f}));
+
+    // The first and every later hole are reached by rapids at the retract height, the
+    // helices by feed moves; the tool ends above the last hole.
+    ASSERT_EQ(path.kinds.size(), path.positions.size());
+    for (std::size_t i = 0; i < path.positions.size(); ++i) {
+        if (path.positions[i].z < 0.0f) {
+            EXPECT_EQ(path.kinds[i], MoveKind::Cut) << "move " << i;
+        }
+    }
+    EXPECT_EQ(path.kinds.front(), MoveKind::Rapid);
+    EXPECT_LT(glm::distance(path.positions.back(), glm::vec3(40.0f, 0.0f, 5.0f)), 1e-4f);
+    EXPECT_EQ(builder.contours().size(), 3u);
+    EXPECT_GT(builder.getProcessingTime(), 0.0);
+}
+
+TEST_F(ThreadMilling, StartPositionChangesTheFirstHole)
+{
+    Mesh *right = addLineMesh(scene, evenCircle({10, 0}, 4.25f));
+    Mesh *left = addLineMesh(scene, evenCircle({-10, 0}, 4.25f));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({right, left});
+    Thread2DPathRequest request = m10Request(1.5);
+    request.params.enableStartPosition = true;
+    request.params.startX = -30.0f;
+    ASSERT_EQ(run(builder, request), kThreadDone);
+    const PreviewPath path = previewOf(builder);
+    ASSERT_FALSE(path.positions.empty());
+    EXPECT_LT(glm::distance(path.positions.front(), glm::vec3(-10.0f, 0.0f, 5.0f)), 1e-4f);
+}
+
+TEST_F(ThreadMilling, StopAndFailureEndTheRunWithTheirOwnCodes)
+{
+    Mesh *a = addLineMesh(scene, evenCircle({0, 0}, 4.25f));
+    Mesh *b = addLineMesh(scene, evenCircle({20, 0}, 4.25f));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({a, b});
+
+    hubLog().onStep = [&builder](int step) {
+        if (step == 2)
+            builder.requestStop();
+    };
+    EXPECT_EQ(run(builder, m10Request(3.0)), kThreadGenerationStopped);
+    EXPECT_EQ(hubLog().busy.back(), false);
+    hubLog().onStep = nullptr;
+
+    hubLog().throwAtStep = 2;
+    EXPECT_EQ(run(builder, m10Request(3.0)), kThreadGenerationFailed);
+    EXPECT_EQ(hubLog().busy.back(), false);
+    hubLog().throwAtStep = -1;
+
+    // A stop asked for in an earlier run does not end the next one.
+    EXPECT_EQ(run(builder, m10Request(3.0)), kThreadDone);
+}
+
+TEST_F(ThreadMilling, GeneratorsKeepTheirOwnPreviews)
+{
+    Mesh *circle = addLineMesh(scene, evenCircle({0, 0}, 4.25f));
+    Thread2DPathGenerator first(&scene);
+    Thread2DPathGenerator second(&scene);
+    first.setInputMeshes({circle});
+    second.setInputMeshes({circle});
+    Thread2DPathRequest request = m10Request(3.0);
+    ASSERT_EQ(first.generate(request), kThreadDone);
+    ASSERT_EQ(second.generate(request), kThreadDone);
+    const std::string kept = first.getMeshNameMap().at(0).at(0);
+    const std::string replaced = second.getMeshNameMap().at(0).at(0);
+    ASSERT_EQ(second.generate(request), kThreadDone);
+    EXPECT_NE(scene.findMeshRecursive(kept), nullptr);
+    EXPECT_EQ(scene.findMeshRecursive(replaced), nullptr);
+    EXPECT_GT(first.getProcessingTime(), 0.0);
+
+    // The operation's names of an earlier session go with the next run.
+    Thread2DPathGenerator restored(&scene);
+    restored.setInputMeshes({circle});
+    restored.setMeshNameMap(first.getMeshNameMap());
+    ASSERT_EQ(restored.generate(request), kThreadDone);
+    EXPECT_EQ(scene.findMeshRecursive(kept), nullptr);
+}
+
+TEST_F(ThreadMilling, GroupColoursStayInRangeAndRepeat)
+{
+    auto paint = [this](const std::vector<glm::vec2> &outline) {
+        Mesh *mesh = addLineMesh(scene, outline);
+        mesh->material = new MeshBasicMaterial();
+        return mesh;
+    };
+    std::vector<glm::vec3> firstColours;
+    for (int round = 0; round < 2; ++round) {
+        Mesh *outer = paint(test::rectOutline(0, 0, 50, 50));
+        Mesh *hole = paint(test::rectOutline(10, 10, 20, 20));
+        Mesh *otherHole = paint(test::rectOutline(30, 30, 40, 40));
+        Mesh *apart = paint(test::rectOutline(100, 0, 120, 20));
+        Thread2DPathGenerator generator(&scene);
+        const auto groups = generator.groupClosedMeshes({outer, hole, otherHole, apart});
+        ASSERT_EQ(groups.size(), 2u);
+        EXPECT_EQ(outer->material->color, glm::vec3(1.0f));
+        EXPECT_EQ(apart->material->color, glm::vec3(1.0f));
+        const glm::vec3 c = hole->material->color;
+        EXPECT_EQ(otherHole->material->color, c);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(c[k], 0.0f);
+            EXPECT_LE(c[k], 0.85f);
+        }
+        firstColours.push_back(c);
+    }
+    EXPECT_EQ(firstColours[0], firstColours[1]);
+}
+
+// The distance from p to the nearest segment of the polyline.
+double distanceToPolyline(const glm::dvec3 &p, const std::vector<glm::dvec3> &line)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const glm::dvec3 d = line[i + 1] - line[i];
+        const double length2 = glm::dot(d, d);
+        const double t =
+            length2 > 0.0 ? glm::clamp(glm::dot(p - line[i], d) / length2, 0.0, 1.0) : 0.0;
+        best = std::min(best, glm::distance(p, line[i] + d * t));
+    }
+    return best;
+}
+
+TEST_F(ThreadMilling, ExportedProgramReadsBackAlongThePreview)
+{
+    const glm::vec2 centre(20.0f, -7.0f);
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({addLineMesh(scene, evenCircle(centre, 4.25f))});
+    ASSERT_EQ(run(builder, m10Request(6.75)), kThreadDone);
+    const Mesh *preview = scene.findMeshRecursive(builder.getMeshNameMap().at(0).at(0));
+    const auto *geometry = dynamic_cast<const GCodeGeometry *>(preview->geometry);
+    ASSERT_NE(geometry, nullptr);
+
+    gcode::ExportOperation thread;
+    thread.type = PathType::kThread2D;
+    thread.name = "Thread";
+    gcode::ExportTool mill;
+    mill.number = 1;
+    mill.diameter = 6.0;
+    mill.feedRate = 600;
+    mill.plungeFeedRate = 300;
+    mill.spindleSpeed = 12000;
+    thread.tools = {mill};
+    thread.endDepth = 6.75f;
+    thread.startZ = 5.0f;
+    thread.threadPitch = 1.5;
+    gcode::ExportToolpath mesh;
+    mesh.path = geometry->sourceToolpath;
+    thread.toolpaths[0] = {mesh};
+
+    std::vector<glm::dvec3> drawn;
+    for (const glm::vec3 &p : geometry->sourceToolpath->positions)
+        drawn.emplace_back(p);
+    for (bool arcs : {false, true}) {
+        SCOPED_TRACE(arcs ? "arcs" : "lines");
+        gcode::ExportProject project;
+        project.arcFitting = arcs;
+        const gcode::ExportResult program = gcode::exportProgram(project, {thread});
+        ASSERT_EQ(program.status, gcode::ExportStatus::Done);
+        std::istringstream text(program.text);
+        GcodeMotionParser reader;
+        ASSERT_TRUE(reader.parseProgram(text));
+        std::vector<glm::dvec3> read;
+        for (const GcodePathPoint &p : reader.points)
+            read.emplace_back(p.x, p.y, p.z);
+        ASSERT_GT(read.size(), 2u);
+        // Every drawn point is on the machine's path within the writers' 0.01 mm (with arcs
+        // also the reader's chords), and every cut below the top on the helix or the centre.
+        const double tolerance = arcs ? 0.02 : 0.01;
+        double worst = 0.0;
+        for (const glm::dvec3 &p : drawn)
+            worst = std::max(worst, distanceToPolyline(p, read));
+        EXPECT_LT(worst, tolerance);
+        for (const glm::dvec3 &p : read) {
+            if (p.z > -1e-3)
+                continue;
+            const double r = glm::distance(glm::dvec2(p), glm::dvec2(centre));
+            ASSERT_TRUE(r < 1e-3 || std::abs(r - 2.0) < 0.01) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
+
+// ---- 3D threads ----
+
+// A solid (kind 1024) whose face 1 is a cylinder wall of the radius around centre from z0 up
+// to z1, 72 segments; with cap, face 2 closes it at z1 (a boss), with floor, face 3 at z0 (a
+// blind hole). Face 1 is selected. The caller owns it.
+std::unique_ptr<Mesh> makeSolid(const glm::vec2 &centre, float radius, float z0, float z1, bool cap,
+                                bool floor)
+{
+    std::vector<glm::vec3> positions;
+    std::vector<float> faces;
+    std::vector<std::uint32_t> indices;
+    const int n = 72;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * kPi * i / n;
+        const glm::vec2 p = centre + radius * glm::vec2(float(std::cos(a)), float(std::sin(a)));
+        positions.emplace_back(p, z0);
+        positions.emplace_back(p, z1);
+        faces.push_back(1.0f);
+        faces.push_back(1.0f);
+    }
+    for (int i = 0; i < n; ++i) {
+        const auto b0 = std::uint32_t(2 * i), t0 = b0 + 1;
+        const auto b1 = std::uint32_t(2 * ((i + 1) % n)), t1 = b1 + 1;
+        indices.insert(indices.end(), {b0, b1, t1, b0, t1, t0});
+    }
+    auto addDisc = [&](float z, float face) {
+        const auto middle = std::uint32_t(positions.size());
+        positions.emplace_back(centre, z);
+        faces.push_back(face);
+        for (int i = 0; i < n; ++i) {
+            positions.emplace_back(positions[std::size_t(2 * i)].x, positions[std::size_t(2 * i)].y,
+                                   z);
+            faces.push_back(face);
+        }
+        for (int i = 0; i < n; ++i)
+            indices.insert(indices.end(), {middle, middle + 1 + std::uint32_t(i),
+                                           middle + 1 + std::uint32_t((i + 1) % n)});
+    };
+    if (cap)
+        addDisc(z1, 2.0f);
+    if (floor)
+        addDisc(z0, 3.0f);
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->face_id.setData(faces);
+    geometry->indices.setData(indices);
+    auto mesh = std::make_unique<Mesh>(geometry, nullptr, MeshKind::FaceSelectable);
+    mesh->selectedFaces = {1};
+    return mesh;
+}
+
+class Thread3DMilling : public ThreadMilling
+{
+protected:
+    Mesh *addSolid(const glm::vec2 &centre, float radius, float z0, float z1, bool cap, bool floor)
+    {
+        Mesh *mesh = makeSolid(centre, radius, z0, z1, cap, floor).release();
+        scene.add(mesh);
+        mesh->updateMatrixWorld();
+        return mesh;
+    }
+
+    static Thread3DPathRequest m10Request3D()
+    {
+        Thread3DPathRequest request;
+        static_cast<ThreadPathRequestBase &>(request) = m10Request(1.0);
+        return request;
+    }
+};
+
+struct SolidCase
+{
+    const char *name;
+    float wallRadius;
+    bool cap;
+    bool floor;
+    double offset;
+    float firstRadius; // the first helix
+    float bottomZ;     // where every helix starts
+};
+
+TEST_F(Thread3DMilling, FacesTellHoleFromBossAndGiveTheDepths)
+{
+    const float root = float((10.0 - 1.5 * 1.0825) * 0.5 + 3.0);
+    const std::vector<SolidCase> cases = {
+        {"through hole", 4.25f, false, false, 0.0, 2.0f, -6.0f},
+        {"blind hole, allowance -1", 4.25f, false, true, -1.0, 2.0f, -5.0f},
+        {"positive allowance changes nothing", 4.25f, false, true, 1.0, 2.0f, -6.0f},
+        {"boss", 5.0f, true, false, 0.0, root, -6.0f},
+    };
+    const glm::vec2 centre(12.0f, -3.0f);
+    for (const SolidCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        Mesh *solid = makeSolid(centre, c.wallRadius, -6.0f, 0.0f, c.cap, c.floor).release();
+        fresh.add(solid);
+        solid->updateMatrixWorld();
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes({solid});
+        Thread3DPathRequest request = m10Request3D();
+        request.dOffset = c.offset;
+        ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
+        EXPECT_FLOAT_EQ(request.params.startDepth, 0.0f);
+        EXPECT_FLOAT_EQ(request.params.endDepth, -c.bottomZ);
+        EXPECT_EQ(solid->selectedFaces, std::vector<int>{1});
+
+        const MeshNameMap names = builder.getMeshNameMap();
+        ASSERT_EQ(names.at(0).size(), 1u);
+        const auto *g =
+            dynamic_cast<const GCodeGeometry *>(fresh.findMeshRecursive(names.at(0)[0])->geometry);
+        const std::vector<glm::vec3> positions = test::movesOfPreview(*g->sourceToolpath).positions;
+        float lowest = 0.0f;
+        float firstHelix = -1.0f;
+        for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
+            lowest = std::min(lowest, positions[i].z);
+            const float d = glm::distance(glm::vec2(positions[i]), centre);
+            if (firstHelix < 0.0f && positions[i + 1].z > positions[i].z &&
+                positions[i].z < -1.0f && d > 0.1f && std::abs(positions[i].y - centre.y) < 1e-4f)
+                firstHelix = d;
+        }
+        EXPECT_NEAR(lowest, c.bottomZ, 1e-5);
+        EXPECT_NEAR(firstHelix, c.firstRadius, 1e-3);
+        ASSERT_EQ(builder.contours().size(), 1u);
+    }
+}
+
+// Face records that call a cylinder's faces those of a boss, whatever lies above them.
+class BossRecords : public HoleFeatureSource
+{
+public:
+    std::vector<SolidFaceRecord> faceRecords(const Mesh &) const override
+    {
+        SolidFaceRecord record;
+        record.faceId = 1;
+        record.surfaceType = 1;
+        record.radius = 5.0;
+        record.internal = false;
+        return {record};
+    }
+};
+
+TEST_F(Thread3DMilling, FaceRecordsDecideWithoutLookingAbove)
+{
+    Mesh *solid = addSolid({0, 0}, 5.0f, -6.0f, 0.0f, false, false);
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({solid});
+    Thread3DPathRequest request = m10Request3D();
+    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
+    const PreviewPath hole = previewOf(builder);
+    ASSERT_FALSE(hole.positions.empty());
+    // Read as a hole: the tool starts above the centre.
+    EXPECT_LT(glm::length(glm::vec2(hole.positions.front())), 1e-4f);
+
+    builder.setHoleFeatureSource(std::make_shared<BossRecords>());
+    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
+    const PreviewPath boss = previewOf(builder);
+    ASSERT_FALSE(boss.positions.empty());
+    // Read as a boss: the tool starts outside it, a tool radius off the wall.
+    EXPECT_NEAR(glm::length(glm::vec2(boss.positions.front())), 8.0f, 1e-3f);
+}
+
+TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)
+{
+    struct CodeCase3D
+    {
+        const char *name;
+        std::function<std::vector<Mesh *>(Scene &)> meshes;
+        double offsetXY;
+        double pitch;
+        std::int32_t result;
+    };
+    auto solidAt = [](Scene &s, const glm::vec2 &centre, bool capSelected) {
+        Mesh *mesh = makeSolid(centre, 4.25f, -6.0f, 0.0f, true, false).release();
+        if (capSelected)
+            mesh->selectedFaces = {2};
+        s.add(mesh);
+        mesh->updateMatrixWorld();
+        return mesh;
+    };
+    const std::vector<CodeCase3D> cases = {
+        {"allowance leaves no thread radius",
+         [&](Scene &s) {
+             return std::vector<Mesh *>{solidAt(s, {0, 0}, false), solidAt(s, {20, 0}, false)};
+         },
+         2.5, 1.5, kThreadOffsetInvalid},
+        {"a flat face",
+         [&](Scene &s) {
+             return std::vector<Mesh *>{solidAt(s, {0, 0}, true)};
+         },
+         0.0, 1.5, kThreadFacesNotCylindrical},
+        // 6 mm at 0.0005 mm a turn: 4.3 million helix points a hole, too many for three.
+        {"pitch too fine for all the holes together",
+         [&](Scene &s) {
+             std::vector<Mesh *> meshes;
+             for (int k = 0; k < 3; ++k)
+                 meshes.push_back(solidAt(s, {20.0f * k, 0}, false));
+             return meshes;
+         },
+         0.0, 0.0005, kThreadInvalidRequest},
+        {"no solid",
+         [&](Scene &s) {
+             return std::vector<Mesh *>{addLineMesh(s, evenCircle({0, 0}, 4.25f))};
+         },
+         0.0, 1.5, kThreadNoSolids},
+    };
+    for (const CodeCase3D &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene fresh;
+        ToolpathBuilder builder(&fresh);
+        builder.setInputMeshes(c.meshes(fresh));
+        Thread3DPathRequest request = m10Request3D();
+        request.dOffsetXY = c.offsetXY;
+        request.dPitch = c.pitch;
+        EXPECT_EQ(builder.generateThread3D(request), c.result);
+        EXPECT_TRUE(builder.getMeshNameMap().empty());
+        EXPECT_EQ(hubLog().busy.empty() ? false : hubLog().busy.back(), false);
+    }
+}
+
+} // namespace
+} // namespace threadstest
+} // namespace toolpath
