@@ -2,6 +2,11 @@
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
+#include <toolpath/ToolpathError.h>
+
+#include <QString>
 
 namespace toolpath::test {
 
@@ -18,9 +23,50 @@ std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float 
     return std::make_unique<Mesh>(geometry, nullptr, kind);
 }
 
+Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline)
+{
+    Mesh *mesh = makeLineMesh(outline).release();
+    scene.add(mesh);
+    mesh->updateMatrixWorld();
+    return mesh;
+}
+
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+HubLog &hubLog()
+{
+    static HubLog log;
+    static const bool connected = [] {
+        Sigs *hub = Sigs::instance();
+        hub->progressStarted.connect([](QString text, std::int32_t total) {
+            hubLog().started.emplace_back(text.toStdString(), total);
+        });
+        hub->progressStep.connect([](std::int32_t step) {
+            hubLog().steps.push_back(step);
+            if (step == hubLog().throwAtStep)
+                throw ToolpathError("slot failed");
+            if (hubLog().onStep)
+                hubLog().onStep(step);
+        });
+        hub->progressVisible.connect([](bool on) { hubLog().busy.push_back(on); });
+        return true;
+    }();
+    (void)connected;
+    return log;
+}
+
+std::vector<Mesh *> namedMeshes(const Scene &scene,
+                                const std::map<std::int32_t, std::vector<std::string>> &names)
+{
+    std::vector<Mesh *> found;
+    for (const auto &entry : names)
+        for (const std::string &id : entry.second)
+            if (Mesh *mesh = scene.findMeshRecursive(id))
+                found.push_back(mesh);
+    return found;
 }
 
 } // namespace toolpath::test

@@ -2,10 +2,16 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class Mesh;
+class Scene;
 
 namespace toolpath::test {
 
@@ -13,7 +19,28 @@ namespace toolpath::test {
 // height z in the mesh's own frame. The caller owns it.
 std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float z = 0.0f,
                                    int kind = 2);
+// makeLineMesh(outline) placed in the scene's layer, its world matrix refreshed; the scene
+// holds it.
+Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
+
+// What the builder told the hub, recorded by slots connected once per process (the hub keeps
+// its slots for good).
+struct HubLog
+{
+    std::vector<std::pair<std::string, int>> started;
+    std::vector<int> steps;
+    std::vector<bool> busy;
+    int throwAtStep = -1;
+    // Runs in the step slot, as the progress dialog's repaint does.
+    std::function<void(int)> onStep;
+};
+
+HubLog &hubLog();
+
+// The meshes of the scene that a builder's name map names, in map order.
+std::vector<Mesh *> namedMeshes(const Scene &scene,
+                                const std::map<std::int32_t, std::vector<std::string>> &names);
 
 } // namespace toolpath::test
