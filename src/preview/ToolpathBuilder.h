@@ -204,6 +204,13 @@ public:
     // the mesh before (drilling) instead of its first.
     void orderMeshes(std::vector<Mesh *> &meshes, const PathGenParams &params, bool chainFromEnd);
 
+    // A developer's look at a request: simple passes of the meshes' contours at fixed levels,
+    // appended to the path work object after a tool-change header, their G-code lines written
+    // to "gcode_debug.txt" in the debug folder and the moves shown as a preview. Returns the
+    // file's path. Throws ToolpathError without a folder, for a request whose levels cannot be
+    // counted or as the header and the dump do; nothing is written then.
+    std::string writeDebugGcode(std::vector<Mesh *> meshes, const PathGenParams &params);
+
     // -- support-aware levels and the object-top dispatch --
 
     // -- 3D drilling and edge chamfers --
