@@ -478,6 +478,13 @@ TEST_F(BuilderDispatch, LaterToolsCutOnlyWhatTheFirstLeft)
         EXPECT_LE(wall, 2.0f + 1e-3f);
     }
     EXPECT_TRUE(feedsCover(second, {0.5, 0.5}, {39.5, 0.5}, -2.0f, 0.5 + 1e-3));
+
+    // A second run leaves only its own previews, those of every tool.
+    builder.setMeshNameMap(names);
+    const MeshNameMap again = run(builder, request(Offset), result);
+    ASSERT_EQ(result, kGenerationDone);
+    EXPECT_TRUE(namedMeshes(scene, names).empty());
+    EXPECT_EQ(namedMeshes(scene, again).size(), 3u);
 }
 
 TEST_F(BuilderDispatch, LaterToolWithNothingLeftKeepsTheFirstToolsPasses)
