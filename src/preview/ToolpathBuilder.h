@@ -192,6 +192,10 @@ public:
     // The ring and fill-line order code (PassRequest::orderCode) of a pass mode and the
     // request's clearing direction.
     static std::int32_t directionCode(std::int32_t pattern, std::int32_t clearDirection);
+    // Whether passes can be built from the request (else an entry returns kInvalidRequest):
+    // its levels, a tool radius above 0, finite lengths and angles, a stepover for the
+    // clearing kinds, a usable ramp, and drill retracts that lift the drill.
+    static bool isUsableRequest(const PathGenParams &params);
     // The radius the next tool of a pocket cuts with: engraving tools by their angle over
     // the layer's depth span, every other tool by its radius.
     static float restRadius(const PathGenParams &layer);

@@ -82,12 +82,12 @@ bool dispatchCutsNothing(const PassRequest &request)
     return !rings && !profile && !(request.fillStep > 0.0);
 }
 
-// Whether passes can be built from the request: its levels, a tool, finite lengths and a
-// spacing for the kinds that clear.
-bool dispatchIsUsableRequest(const PathGenParams &params)
+} // namespace
+
+bool ToolpathBuilder::isUsableRequest(const PathGenParams &params)
 {
-    ToolpathBuilder::DepthLevels levels;
-    if (!ToolpathBuilder::depthLevels(params, levels))
+    DepthLevels levels;
+    if (!depthLevels(params, levels))
         return false;
     if (!dispatchIsFinite(params.toolRadius) || !(params.toolRadius > 0.0f) ||
         !dispatchIsFinite(params.offset) || !dispatchIsFinite(params.stepOver) ||
@@ -96,7 +96,7 @@ bool dispatchIsUsableRequest(const PathGenParams &params)
         !dispatchIsFinite(params.startX) || !dispatchIsFinite(params.startY) ||
         !dispatchIsFinite(params.startZ))
         return false;
-    const ToolpathBuilder::PassPattern pattern = ToolpathBuilder::passPatternForRequest(params);
+    const PassPattern pattern = passPatternForRequest(params);
     if ((params.pathKind == TwoWay || params.pathKind == Offset) && !(pattern.stepover > 0.0))
         return false;
     if (params.pathKind == Drill) {
@@ -117,13 +117,11 @@ bool dispatchIsUsableRequest(const PathGenParams &params)
     return true;
 }
 
-} // namespace
-
 std::int32_t ToolpathBuilder::generate(PathGenParams &params)
 {
     if (!scene)
         return kGenerationDone;
-    if (!dispatchIsUsableRequest(params))
+    if (!isUsableRequest(params))
         return kInvalidRequest;
     switch (params.pathKind) {
     case Drill:
@@ -131,7 +129,7 @@ std::int32_t ToolpathBuilder::generate(PathGenParams &params)
     case TwoWay:
     case Offset:
         for (const PathGenParams &layer : lstLayerParams)
-            if (!dispatchIsUsableRequest(layer))
+            if (!isUsableRequest(layer))
                 return kInvalidRequest;
         return generateGroups(params, true);
     case OnLine:
