@@ -17,7 +17,6 @@
 #include <toolpath/ToolpathError.h>
 #include <toolpath/path/GcodeDump.h>
 #include <toolpath/path/MachiningTime.h>
-#include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 
 #include <glm/matrix.hpp>
@@ -41,16 +40,6 @@ Q_LOGGING_CATEGORY(lcBuilder, "fenrik.preview.builder")
 struct GenerationStopped
 {
 };
-
-bool isClosedLineMesh(const Mesh *mesh)
-{
-    return mesh && mesh->geometry && mesh->isClosedPolyline();
-}
-
-bool isContourKind(std::int32_t kind)
-{
-    return kind == OnPathInside || kind == OnPathOutside || kind == OnLine;
-}
 
 // The XY of a line mesh's positions (moved by toWork when given); each 3D point grows bounds.
 // Exact consecutive repeats stay: the contour made from the points drops them.
@@ -394,13 +383,6 @@ MeshNameMap ToolpathBuilder::generateDrill3DForWorkArea(PathGenParams &params,
     return mapMeshNames;
 }
 
-std::int32_t ToolpathBuilder::generate(PathGenParams &params)
-{
-    if (isContourKind(params.pathKind))
-        return generateContourKinds(params);
-    return kGenerationDone;
-}
-
 std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool)
 {
     return generate(params);
@@ -423,63 +405,6 @@ void ToolpathBuilder::stepProgress()
     hub->progressStep(nProgressStep);
     if (stopRequested || hub->calculationStopRequested)
         throw GenerationStopped{};
-}
-
-std::int32_t ToolpathBuilder::generateContourKinds(PathGenParams &params)
-{
-    const double start = params.startDepth;
-    const double end = params.endDepth;
-    const double step = params.stepDown;
-    const double reach = static_cast<double>(params.toolRadius) + params.offset;
-    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step) ||
-        !std::isfinite(reach) || !std::isfinite(params.startZ) || step <= 0.0 || end <= start ||
-        params.toolRadius < 0.0f)
-        return kInvalidRequest;
-    const double levelCount = std::ceil((end - start) / step - 1e-9);
-    if (levelCount > 100000.0)
-        return kInvalidRequest;
-    const auto levels = static_cast<std::int32_t>(levelCount);
-
-    for (Mesh *mesh : lstInputMeshes)
-        if (!isClosedLineMesh(mesh))
-            return kShapeNotClosed;
-
-    lstWorkMeshes = lstInputMeshes;
-    std::vector<std::vector<Mesh *>> groups;
-    if (params.pathKind == OnLine) {
-        for (Mesh *mesh : lstWorkMeshes)
-            groups.push_back({mesh});
-    } else {
-        groups = groupContoursByNesting(lstWorkMeshes, true);
-    }
-    if (groups.empty())
-        return kNoMachinableRegion;
-
-    PassRequest request;
-    request.mode = kContourPass;
-    request.contourOffset = params.pathKind == OnPathInside    ? -reach
-                            : params.pathKind == OnPathOutside ? reach
-                                                               : 0.0;
-    request.toolRadius = params.toolRadius;
-    request.retractPlaneZ = params.startZ;
-    request.layerStep = params.stepDown;
-
-    startProgress("1/1", static_cast<std::int32_t>(groups.size()) * levels);
-    for (const std::vector<Mesh *> &group : groups) {
-        std::vector<FlaggedContour> region;
-        // Ends within the closed check's tolerance are joined by the ring code.
-        for (Mesh *mesh : group)
-            region.push_back(contourFromMesh(mesh, true));
-        pathHelper = makePathHelper();
-        for (std::int32_t i = 1; i <= levels; ++i) {
-            request.firstPass = i == 1;
-            request.passZ = -std::min(end, start + step * i);
-            pathHelper->generateSupportedPaths(region, request);
-            stepProgress();
-        }
-        storePassPreview(params);
-    }
-    return kGenerationDone;
 }
 
 void ToolpathBuilder::storePassPreview(const PathGenParams &params)

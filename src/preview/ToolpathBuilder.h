@@ -198,6 +198,10 @@ public:
     // The ring and fill-line order code (PassRequest::orderCode) of a pass mode and the
     // request's clearing direction.
     static std::int32_t directionCode(std::int32_t pattern, std::int32_t clearDirection);
+    // Whether passes can be built from the request (else an entry returns kInvalidRequest):
+    // its levels, a tool radius above 0, finite lengths and angles, a stepover for the
+    // clearing kinds, a usable ramp, and drill retracts that lift the drill.
+    static bool isUsableRequest(const PathGenParams &params);
     // The radius the next tool of a pocket cuts with: engraving tools by their angle over
     // the layer's depth span, every other tool by its radius.
     static float restRadius(const PathGenParams &layer);
@@ -209,6 +213,13 @@ public:
     // The same for single meshes; chainFromEnd measures the chain from the last position of
     // the mesh before (drilling) instead of its first.
     void orderMeshes(std::vector<Mesh *> &meshes, const PathGenParams &params, bool chainFromEnd);
+
+    // A developer's look at a request: simple passes of the meshes' contours at fixed levels,
+    // appended to the path work object after a tool-change header, their G-code lines written
+    // to "gcode_debug.txt" in the debug folder and the moves shown as a preview. Returns the
+    // file's path. Throws ToolpathError without a folder, for a request whose levels cannot be
+    // counted or as the header and the dump do; nothing is written then.
+    std::string writeDebugGcode(std::vector<Mesh *> meshes, const PathGenParams &params);
 
     // -- support-aware levels and the object-top dispatch --
 
@@ -375,10 +386,10 @@ private:
 
     void removePreviousPreviews();
     std::int32_t runEntry(Entry entry, PathGenParams &params, bool depthFlag);
-    // The dispatch by kind; for now the contour kinds only.
+    // The dispatch by kind: drilling per hole, the contour kinds per group or line, the
+    // clearing kinds per group and then per further tool of lstLayerParams.
     std::int32_t generate(PathGenParams &params);
     std::int32_t generateWithSupports(PathGenParams &params, bool depthFromTop);
-    std::int32_t generateContourKinds(PathGenParams &params);
     void startProgress(const std::string &layerText, std::int32_t totalLevels);
     // Reports one more step done; throws GenerationStopped once a stop was requested.
     void stepProgress();
@@ -390,6 +401,25 @@ private:
     // passes' signed offset from the contours. Returns the number added.
     std::int32_t addTabSupports(const PathGenParams &params, const std::vector<Mesh *> &meshes,
                                 double sideOffset);
+    // Kinds of generate: holes, single lines, and groups of closed shapes, with furtherTools
+    // followed by the tools of lstLayerParams, each on what the tools before it left.
+    std::int32_t generateDrillHoles(const PathGenParams &params);
+    std::int32_t generateSingleLines(const PathGenParams &params);
+    std::int32_t generateGroups(const PathGenParams &params, bool furtherTools);
+    std::int32_t generateFurtherTools(const PathGenParams &params, std::int32_t total);
+    // pathHelper made when missing and emptied, then the request's levels; false without.
+    bool clearedHelperLevels(const PathGenParams &params, DepthLevels &levels);
+    // Every level of the request over the meshes' contours, the region meshes of what is left
+    // and the preview. nextToolRadius is the next tool's rest radius (0 for none).
+    void generateLayers(std::vector<Mesh *> meshes, const PathGenParams &params,
+                        float nextToolRadius);
+    // The drill points of one hole at every level with the request's retract cycle, a drill
+    // marker at the mesh and the preview.
+    void generateDrill(Mesh *mesh, const PathGenParams &params);
+    // pathHelper's kept offset paths as closed line meshes in the work frame, into
+    // lstTempMeshes; then promoteRegionMeshes hands them to lstNextMeshes for the next tool.
+    void makeRegionMeshes();
+    void promoteRegionMeshes();
 
     // -- private: support-aware levels and the object-top dispatch --
 

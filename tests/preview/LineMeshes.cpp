@@ -86,4 +86,15 @@ PreviewMoves movesOfPreview(const Toolpath &segments)
     return moves;
 }
 
+std::vector<Mesh *> namedMeshes(const Scene &scene,
+                                const std::map<std::int32_t, std::vector<std::string>> &names)
+{
+    std::vector<Mesh *> found;
+    for (const auto &entry : names)
+        for (const std::string &id : entry.second)
+            if (Mesh *mesh = scene.findMeshRecursive(id))
+                found.push_back(mesh);
+    return found;
+}
+
 } // namespace toolpath::test

@@ -2,7 +2,9 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,7 +30,8 @@ struct LineMeshSet
     std::vector<Mesh *> meshes;
 };
 LineMeshSet makeLineMeshes(const std::vector<std::vector<glm::vec2>> &outlines);
-// makeLineMesh placed in the scene's layer with its world matrix updated; the scene holds it.
+// makeLineMesh(outline) placed in the scene's layer, its world matrix refreshed; the scene
+// holds it.
 Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
@@ -57,5 +60,8 @@ struct PreviewMoves
     std::vector<MoveKind> kinds;
 };
 PreviewMoves movesOfPreview(const Toolpath &segments);
+// The meshes of the scene that a builder's name map names, in map order.
+std::vector<Mesh *> namedMeshes(const Scene &scene,
+                                const std::map<std::int32_t, std::vector<std::string>> &names);
 
 } // namespace toolpath::test

@@ -1,15 +1,30 @@
 #include "LineMeshes.h"
 
 #include <preview/ToolpathBuilder.h>
+#include <preview/ToolpathMesh.h>
 
+#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <toolpath/Toolpath.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/path/PassRequest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,10 +32,25 @@
 namespace toolpath {
 namespace {
 
+using test::addLineMesh;
+using test::hubLog;
+using test::HubLog;
 using test::makeLineMesh;
+using test::namedMeshes;
 using test::rectOutline;
 
 // ---- shared rules ----
+
+PathGenParams depthRequest(float start, float end, float step, bool last, float finish)
+{
+    PathGenParams params;
+    params.startDepth = start;
+    params.endDepth = end;
+    params.stepDown = step;
+    params.enableLastLayer = last;
+    params.finishStepDown = finish;
+    return params;
+}
 
 TEST(BuilderDepthLevels, LevelsStepTowardTheEndDepth)
 {
@@ -45,12 +75,7 @@ TEST(BuilderDepthLevels, LevelsStepTowardTheEndDepth)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PathGenParams params;
-        params.startDepth = c.start;
-        params.endDepth = c.end;
-        params.stepDown = c.step;
-        params.enableLastLayer = c.last;
-        params.finishStepDown = c.finish;
+        const PathGenParams params = depthRequest(c.start, c.end, c.step, c.last, c.finish);
         ToolpathBuilder::DepthLevels levels;
         ASSERT_TRUE(ToolpathBuilder::depthLevels(params, levels));
         ASSERT_EQ(levels.count, static_cast<std::int32_t>(c.levels.size()));
@@ -88,12 +113,7 @@ TEST(BuilderDepthLevels, RequestsWithoutSensibleLevelsAreRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PathGenParams params;
-        params.startDepth = c.start;
-        params.endDepth = c.end;
-        params.stepDown = c.step;
-        params.enableLastLayer = c.last;
-        params.finishStepDown = c.finish;
+        const PathGenParams params = depthRequest(c.start, c.end, c.step, c.last, c.finish);
         ToolpathBuilder::DepthLevels levels;
         EXPECT_FALSE(ToolpathBuilder::depthLevels(params, levels));
     }
@@ -188,21 +208,14 @@ class BuilderOrder : public ::testing::Test
 {
 protected:
     // A closed square of side 2 starting at (x, y), held by the scene.
-    Mesh *square(float x, float y)
-    {
-        Mesh *mesh = makeLineMesh(rectOutline(x, y, x + 2, y + 2)).release();
-        scene.add(mesh);
-        mesh->updateMatrixWorld();
-        return mesh;
-    }
+    Mesh *square(float x, float y) { return addLineMesh(scene, rectOutline(x, y, x + 2, y + 2)); }
 
     // An open polyline from `from` to `to` through a point beside them.
     Mesh *stroke(glm::vec2 from, glm::vec2 to)
     {
-        Mesh *mesh = makeLineMesh({from, from + glm::vec2(0.5f, 0.5f), to}).release();
+        // The closing segment's last position dropped: the line ends at to.
+        Mesh *mesh = addLineMesh(scene, {from, from + glm::vec2(0.5f, 0.5f), to});
         mesh->geometry->position.values.pop_back();
-        scene.add(mesh);
-        mesh->updateMatrixWorld();
         return mesh;
     }
 
@@ -283,6 +296,551 @@ TEST_F(BuilderOrder, DrillChainStartsWhereTheLastHoleEnded)
     std::vector<Mesh *> withEmpty = {empty, nullptr, other, first};
     builder.orderMeshes(withEmpty, params, true);
     EXPECT_EQ(withEmpty, (std::vector<Mesh *>{first, other, empty, nullptr}));
+}
+
+// ---- the plain dispatch ----
+
+// A point of a preview and the kind of the move that reaches it.
+struct PreviewPoint
+{
+    glm::vec3 p;
+    MoveKind kind;
+};
+
+// The moves of the gcode_polyline previews named, in map order: the previews draw each move
+// as a segment pair of the kind of the move, so the moves are the segment ends without the
+// repeats where segments join (the first point takes its first move's kind).
+std::vector<PreviewPoint> previewPoints(const Scene &scene, const MeshNameMap &names)
+{
+    std::vector<PreviewPoint> out;
+    for (Mesh *mesh : namedMeshes(scene, names)) {
+        const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry);
+        if (!geometry || mesh->name != preview::kToolpathMeshName)
+            continue;
+        const Toolpath &path = *geometry->sourceToolpath;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (i > 0 && path.positions[i] == path.positions[i - 1])
+                continue;
+            out.push_back({path.positions[i], path.kinds[i]});
+        }
+    }
+    return out;
+}
+
+double distanceToSegment(const glm::dvec2 &p, const glm::dvec2 &a, const glm::dvec2 &b)
+{
+    const glm::dvec2 ab = b - a;
+    const double len2 = glm::dot(ab, ab);
+    const double t = len2 > 0.0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+    return glm::length(p - (a + t * ab));
+}
+
+// Whether every point of the box [lo, hi] (sampled every 0.5) lies within reach of a feed
+// move at depth z: the tool, reach wide, cleared the whole box at that depth.
+bool feedsCover(const std::vector<PreviewPoint> &path, glm::dvec2 lo, glm::dvec2 hi, float z,
+                double reach)
+{
+    std::vector<std::pair<glm::dvec2, glm::dvec2>> feeds;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (path[i].kind == MoveKind::Cut && std::abs(path[i].p.z - z) < 1e-4f &&
+            std::abs(path[i - 1].p.z - z) < 1e-4f)
+            feeds.emplace_back(glm::dvec2(path[i - 1].p), glm::dvec2(path[i].p));
+    for (double x = lo.x; x <= hi.x + 1e-9; x += 0.5)
+        for (double y = lo.y; y <= hi.y + 1e-9; y += 0.5) {
+            bool covered = false;
+            for (const auto &f : feeds)
+                if (distanceToSegment({x, y}, f.first, f.second) <= reach) {
+                    covered = true;
+                    break;
+                }
+            if (!covered) {
+                ADD_FAILURE() << "not cut at (" << x << ", " << y << ") z " << z;
+                return false;
+            }
+        }
+    return true;
+}
+
+class BuilderDispatch : public ::testing::Test
+{
+protected:
+    void SetUp() override { hubLog() = HubLog{}; }
+
+    Mesh *shape(const std::vector<glm::vec2> &outline) { return addLineMesh(scene, outline); }
+
+    // A flat end mill of radius 1.5 two levels deep, half its diameter apart.
+    static PathGenParams request(std::int32_t kind)
+    {
+        PathGenParams params;
+        params.pathKind = kind;
+        params.toolType = 1;
+        params.toolRadius = 1.5f;
+        params.stepOver = 50;
+        params.startDepth = 0;
+        params.endDepth = 2;
+        params.stepDown = 1;
+        params.startZ = 5;
+        params.feedRate = 600;
+        params.plungeFeedRate = 300;
+        return params;
+    }
+
+    MeshNameMap run(ToolpathBuilder &builder, PathGenParams params, std::int32_t &result)
+    {
+        result = 99;
+        return builder.generateForWorkArea(params, result, false, false);
+    }
+
+    std::vector<PreviewPoint> points(const MeshNameMap &names) const
+    {
+        return previewPoints(scene, names);
+    }
+
+    Scene scene;
+};
+
+TEST_F(BuilderDispatch, PocketsAreClearedInsideTheOutlineAtEveryLevel)
+{
+    // A 40 x 30 pocket, also drawn with its ends 0.0005 apart (closed for the closed check):
+    // every feed keeps the tool's radius from the walls, reaches no deeper than the end depth
+    // and the feeds of each level sweep the whole pocket.
+    struct Case
+    {
+        const char *name;
+        std::int32_t kind;
+        float gap;
+    };
+    const std::vector<Case> cases = {
+        {"zig-zag", TwoWay, 0},
+        {"rings", Offset, 0},
+        {"zig-zag of a nearly closed outline", TwoWay, 0.0005f},
+        {"rings of a nearly closed outline", Offset, 0.0005f},
+        {"inside contour of a nearly closed outline", OnPathInside, 0.0005f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        hubLog() = HubLog{};
+        Mesh *pocket = shape(rectOutline(0, 0, 40, 30));
+        pocket->geometry->position.values.back().x += c.gap;
+        ToolpathBuilder builder(&scene);
+        builder.setInputMeshes({pocket});
+        std::int32_t result = 0;
+        const std::vector<PreviewPoint> path = points(run(builder, request(c.kind), result));
+        ASSERT_EQ(result, kGenerationDone);
+        ASSERT_FALSE(path.empty());
+        for (const PreviewPoint &pt : path) {
+            if (pt.kind != MoveKind::Cut)
+                continue;
+            EXPECT_GE(pt.p.x, 1.5f - 1e-3f);
+            EXPECT_LE(pt.p.x, 38.5f + 1e-3f);
+            EXPECT_GE(pt.p.y, 1.5f - 1e-3f);
+            EXPECT_LE(pt.p.y, 28.5f + 1e-3f);
+            EXPECT_GE(pt.p.z, -2.0f - 1e-5f);
+        }
+        if (c.kind != OnPathInside) {
+            for (float z : {-1.0f, -2.0f})
+                EXPECT_TRUE(feedsCover(path, {1.5, 1.5}, {38.5, 28.5}, z, 1.5 + 1e-3));
+        }
+        EXPECT_EQ(hubLog().started, (std::vector<std::pair<std::string, int>>{{"1/1", 2}}));
+        EXPECT_EQ(hubLog().steps, (std::vector<int>{1, 2, 3}));
+        scene.removeMesh(pocket);
+    }
+}
+
+TEST_F(BuilderDispatch, LaterToolsCutOnlyWhatTheFirstLeft)
+{
+    Mesh *pocket = shape(rectOutline(0, 0, 40, 30));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({pocket});
+    PathGenParams small = request(Offset);
+    small.toolRadius = 0.5f;
+    PathGenParams smaller = small;
+    smaller.toolRadius = 0.25f;
+    builder.setLayerParams({small, smaller});
+    std::int32_t result = 0;
+    const MeshNameMap names = run(builder, request(Offset), result);
+    ASSERT_EQ(result, kGenerationDone);
+    // Each tool's texts carry the first tool's total.
+    EXPECT_EQ(hubLog().started,
+              (std::vector<std::pair<std::string, int>>{{"1/3", 2}, {"2/3", 2}, {"3/3", 2}}));
+    ASSERT_EQ(names.size(), 3u);
+    ASSERT_EQ(names.count(1), 1u);
+
+    // The second tool stays in the strip along the walls that the first tool's radius could
+    // not reach, and clears that strip.
+    const std::vector<PreviewPoint> second = points({{1, names.at(1)}});
+    ASSERT_FALSE(second.empty());
+    for (const PreviewPoint &pt : second) {
+        if (pt.kind != MoveKind::Cut)
+            continue;
+        const float wall = std::min({pt.p.x, 40.0f - pt.p.x, pt.p.y, 30.0f - pt.p.y});
+        EXPECT_GE(wall, 0.5f - 1e-3f);
+        EXPECT_LE(wall, 2.0f + 1e-3f);
+    }
+    EXPECT_TRUE(feedsCover(second, {0.5, 0.5}, {39.5, 0.5}, -2.0f, 0.5 + 1e-3));
+
+    // A second run leaves only its own previews, those of every tool.
+    builder.setMeshNameMap(names);
+    const MeshNameMap again = run(builder, request(Offset), result);
+    ASSERT_EQ(result, kGenerationDone);
+    EXPECT_TRUE(namedMeshes(scene, names).empty());
+    EXPECT_EQ(namedMeshes(scene, again).size(), 3u);
+}
+
+TEST_F(BuilderDispatch, LaterToolWithNothingLeftKeepsTheFirstToolsPasses)
+{
+    // The first tool's rings leave no strip in a pocket barely wider than the tool.
+    Mesh *pocket = shape(rectOutline(0, 0, 3.2f, 3.2f));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({pocket});
+    PathGenParams small = request(Offset);
+    small.toolRadius = 0.5f;
+    builder.setLayerParams({small});
+    std::int32_t result = 0;
+    const MeshNameMap names = run(builder, request(Offset), result);
+    EXPECT_EQ(result, kNoRegionLeft);
+    EXPECT_EQ(namedMeshes(scene, names).size(), 1u);
+    EXPECT_EQ(hubLog().busy.back(), false);
+}
+
+// ---- drilling ----
+
+TEST_F(BuilderDispatch, DrillCyclesPlaceTheirPointsAtTheHoleCentre)
+{
+    struct Case
+    {
+        const char *name;
+        std::int32_t cycle;
+        float end;
+        bool last;
+        // z and whether the tool feeds to it, in order.
+        std::vector<std::pair<float, bool>> points;
+    };
+    const std::vector<Case> cases = {
+        {"straight", 0, 2, false, {{-1, true}, {-2, true}}},
+        {"retract to a height",
+         1,
+         3,
+         false,
+         {{-1, true}, {2, false}, {-2, true}, {2, false}, {-3, true}, {2, false}}},
+        {"retract by a step",
+         2,
+         2,
+         false,
+         {{-1, true}, {-0.5f, false}, {-2, true}, {-1.5f, false}}},
+        // Finishing 0.5 left: the deepest point stops above the end depth.
+        {"finishing allowance", 0, 2, true, {{-0.75f, true}, {-1.5f, true}}},
+        {"unknown cycle", 7, 2, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene local;
+        Mesh *hole = makeLineMesh(rectOutline(10, 10, 14, 14)).release();
+        local.add(hole);
+        hole->updateMatrixWorld();
+        ToolpathBuilder builder(&local);
+        builder.setInputMeshes({hole});
+        PathGenParams params = request(Drill);
+        params.toolRadius = 1;
+        params.endDepth = c.end;
+        params.retractMode = c.cycle;
+        params.retractZ = 2;
+        params.retractDistance = 0.5f;
+        params.enableLastLayer = c.last;
+        params.finishStepDown = 0.5f;
+        std::int32_t result = 99;
+        const MeshNameMap names = builder.generateForWorkArea(params, result, false, false);
+        ASSERT_EQ(result, kGenerationDone);
+        const std::vector<PreviewPoint> got = previewPoints(local, names);
+        ASSERT_EQ(got.size(), c.points.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_FLOAT_EQ(got[i].p.x, 12.0f) << i;
+            EXPECT_FLOAT_EQ(got[i].p.y, 12.0f) << i;
+            EXPECT_NEAR(got[i].p.z, c.points[i].first, 1e-5f) << i;
+            // The first point is where the drawing starts; every later one shows its move.
+            if (i > 0) {
+                EXPECT_EQ(got[i].kind == MoveKind::Cut, c.points[i].second) << i;
+            }
+        }
+        // The marker and both records come whatever the cycle made.
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names.at(0).size(), c.points.empty() ? 1u : 2u);
+        EXPECT_EQ(builder.passParams().size(), 2u);
+    }
+}
+
+TEST_F(BuilderDispatch, DrillMarkersFollowTheHolesAndGoWithTheNextRun)
+{
+    // The work frame sits at x 100: hole passes are in it, markers at the holes in the world.
+    const std::string node = scene.addAxisNode({100, 0, 0}, {0, 1, 0}, {0, 0, 1}, "");
+    ASSERT_NE(scene.findAxisNodeMesh(node), nullptr);
+    Mesh *far = shape(rectOutline(140, 10, 144, 14));
+    Mesh *near = shape(rectOutline(110, 10, 114, 14));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({far, near});
+    PathGenParams params = request(Drill);
+    std::int32_t result = 0;
+    const MeshNameMap first = run(builder, params, result);
+    ASSERT_EQ(result, kGenerationDone);
+    ASSERT_EQ(first.size(), 1u);
+    const std::vector<Mesh *> made = namedMeshes(scene, first);
+    ASSERT_EQ(made.size(), 4u);
+    // Nearest the start position first: its marker, then its passes.
+    EXPECT_EQ(made[0]->kind, 128);
+    EXPECT_EQ(made[0]->parent, scene.findAxisNodeMesh(node));
+    const glm::vec3 centre(made[0]->worldMatrix[3]);
+    EXPECT_NEAR(centre.x, 112.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 12.0f, 1e-4f);
+    const auto &firstPasses =
+        *dynamic_cast<const GCodeGeometry &>(*made[1]->geometry).sourceToolpath;
+    EXPECT_FLOAT_EQ(firstPasses.positions[0].x, 12.0f);
+    EXPECT_EQ(made[2]->kind, 128);
+    EXPECT_NEAR(made[2]->worldMatrix[3].x, 142.0f, 1e-4f);
+
+    // A second run leaves only its own previews.
+    builder.setMeshNameMap(first);
+    const MeshNameMap second = run(builder, params, result);
+    ASSERT_EQ(result, kGenerationDone);
+    EXPECT_TRUE(namedMeshes(scene, first).empty());
+    EXPECT_EQ(namedMeshes(scene, second).size(), 4u);
+    std::size_t markers = 0;
+    scene.findAxisNodeMesh(node)->traverse([&](Mesh *m) { markers += m->kind == 128 ? 1 : 0; });
+    EXPECT_EQ(markers, 2u);
+}
+
+TEST_F(BuilderDispatch, StopBetweenHolesKeepsTheHolesDrilled)
+{
+    Mesh *a = shape(rectOutline(0, 0, 4, 4));
+    Mesh *b = shape(rectOutline(10, 0, 14, 4));
+    Mesh *c = shape(rectOutline(20, 0, 24, 4));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({a, b, c});
+    // Stop pressed while the first hole's step is shown.
+    hubLog().onStep = [&builder](int step) {
+        if (step == 2)
+            builder.requestStop();
+    };
+    std::int32_t result = 0;
+    const MeshNameMap names = run(builder, request(Drill), result);
+    hubLog().onStep = nullptr;
+    EXPECT_EQ(result, kGenerationStopped);
+    EXPECT_EQ(hubLog().started, (std::vector<std::pair<std::string, int>>{{"1/1", 3}}));
+    EXPECT_EQ(hubLog().busy, (std::vector<bool>{true, false}));
+    // The first hole's marker and passes stay named for the next run to remove.
+    EXPECT_EQ(namedMeshes(scene, names).size(), 2u);
+}
+
+// ---- refused requests ----
+
+TEST_F(BuilderDispatch, RequestsThatWouldCutWhereTheyShouldNotAreRefused)
+{
+    Mesh *pocket = shape(rectOutline(0, 0, 40, 30));
+    struct Case
+    {
+        const char *name;
+        std::function<void(PathGenParams &)> change;
+        std::vector<PathGenParams> layers;
+    };
+    PathGenParams badLayer = request(Offset);
+    badLayer.stepDown = 0;
+    const std::vector<Case> cases = {
+        {"no tool radius", [](PathGenParams &p) { p.toolRadius = 0; }, {}},
+        {"tool radius not a number", [](PathGenParams &p) { p.toolRadius = std::nanf(""); }, {}},
+        {"negative finishing allowance",
+         [](PathGenParams &p) {
+             p.enableLastLayer = true;
+             p.finishStepDown = -1;
+         },
+         {}},
+        {"zig-zag without a stepover", [](PathGenParams &p) { p.stepOver = 0; }, {}},
+        {"engraving rings without a tip",
+         [](PathGenParams &p) {
+             p.pathKind = Offset;
+             p.toolType = 3;
+             p.tipRadius = 0;
+         },
+         {}},
+        {"flat ramp",
+         [](PathGenParams &p) {
+             p.useRamping = true;
+             p.rampAngle = 0;
+         },
+         {}},
+        {"drill retract below the top",
+         [](PathGenParams &p) {
+             p.pathKind = Drill;
+             p.retractMode = 1;
+             p.retractZ = -1;
+         },
+         {}},
+        {"drill retract downwards",
+         [](PathGenParams &p) {
+             p.pathKind = Drill;
+             p.retractMode = 2;
+             p.retractDistance = -0.5f;
+         },
+         {}},
+        {"drill from below the end",
+         [](PathGenParams &p) {
+             p.pathKind = Drill;
+             p.startDepth = 3;
+         },
+         {}},
+        {"later tool without a step", [](PathGenParams &p) { p.pathKind = Offset; }, {badLayer}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        hubLog() = HubLog{};
+        ToolpathBuilder builder(&scene);
+        builder.setInputMeshes({pocket});
+        builder.setLayerParams(c.layers);
+        PathGenParams params = request(TwoWay);
+        c.change(params);
+        std::int32_t result = 0;
+        const MeshNameMap names = run(builder, params, result);
+        EXPECT_EQ(result, kInvalidRequest);
+        EXPECT_TRUE(names.empty());
+        EXPECT_TRUE(hubLog().steps.empty());
+        EXPECT_EQ(hubLog().busy, std::vector<bool>{false});
+    }
+}
+
+// ---- lines and other kinds ----
+
+TEST_F(BuilderDispatch, OpenLinesAreCutAlongThemselves)
+{
+    // Two open strokes, the far one first in the selection.
+    Mesh *farLine = shape({{50, 0}, {60, 0}, {60, 10}});
+    farLine->geometry->position.values.pop_back();
+    farLine->geometry->position.values.pop_back();
+    Mesh *nearLine = shape({{0, 0}, {20, 0}, {20, 10}});
+    nearLine->geometry->position.values.pop_back();
+    nearLine->geometry->position.values.pop_back();
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({farLine, nearLine});
+    std::int32_t result = 0;
+    const MeshNameMap names = run(builder, request(OnLine), result);
+    ASSERT_EQ(result, kGenerationDone);
+    EXPECT_EQ(hubLog().started, (std::vector<std::pair<std::string, int>>{{"1/1", 4}}));
+    const std::vector<Mesh *> made = namedMeshes(scene, names);
+    ASSERT_EQ(made.size(), 2u);
+    const std::vector<PreviewPoint> nearPath = points({{0, {made[0]->id}}});
+    ASSERT_FALSE(nearPath.empty());
+    // Both ends are reached and every point lies on the line, at both levels.
+    int ends = 0;
+    for (const PreviewPoint &pt : nearPath) {
+        const glm::dvec2 p(pt.p);
+        const double d = std::min(distanceToSegment(p, {0, 0}, {20, 0}),
+                                  distanceToSegment(p, {20, 0}, {20, 10}));
+        EXPECT_LT(d, 1e-3) << p.x << ", " << p.y;
+        ends += glm::length(p - glm::dvec2(20, 10)) < 1e-3 || glm::length(p) < 1e-3 ? 1 : 0;
+    }
+    EXPECT_EQ(ends, 4);
+}
+
+TEST_F(BuilderDispatch, KindsOutsideTheListStillNeedClosedShapes)
+{
+    Mesh *a = shape(rectOutline(0, 0, 10, 10));
+    Mesh *b = shape(rectOutline(20, 0, 30, 10));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({a, b});
+    std::int32_t result = 0;
+    run(builder, request(9), result);
+    EXPECT_EQ(result, kGenerationDone);
+    EXPECT_EQ(hubLog().started, (std::vector<std::pair<std::string, int>>{{"1/1", 4}}));
+    EXPECT_EQ(builder.passParams().size(), 2u);
+
+    b->geometry->position.values.pop_back();
+    run(builder, request(9), result);
+    EXPECT_EQ(result, kShapeNotClosed);
+}
+
+// ---- tabs ----
+
+TEST_F(BuilderDispatch, TabsLiftTheContourOnlyAtTheirOwnShape)
+{
+    // An outside contour 1 away from a 20 x 10 rectangle; the tab sits on its lower side.
+    Mesh *part = shape(rectOutline(0, 0, 20, 10));
+    Mesh *other = shape(rectOutline(50, 0, 60, 10));
+    auto *marker = new Mesh("tab");
+    SupportTabItem tab;
+    tab.shape = 1;
+    tab.length = 2;
+    tab.width = 1; // its height
+    tab.position = {10, -1};
+    tab.meshId = marker->id;
+    tab.meshUuid = part->id;
+    tab.normal = {1, 0, 0};
+    PathGenParams params = request(OnPathOutside);
+    params.toolRadius = 1;
+    params.supportTabList = {tab};
+
+    for (Mesh *owner : {part, other}) {
+        SCOPED_TRACE(owner == part ? "tab of the shape" : "tab of another shape");
+        owner->add(marker);
+        owner->updateMatrixWorld();
+        ToolpathBuilder builder(&scene);
+        builder.setInputMeshes({part});
+        std::int32_t result = 0;
+        const std::vector<PreviewPoint> path = points(run(builder, params, result));
+        ASSERT_EQ(result, kGenerationDone);
+        // Points on the lower side within the tab's footprint (4 long with the tool).
+        bool raised = false;
+        bool deepOverTab = false;
+        for (const PreviewPoint &pt : path) {
+            if (std::abs(pt.p.y + 1.0f) > 1e-3f || std::abs(pt.p.x - 10.0f) > 1.9f)
+                continue;
+            raised = raised || std::abs(pt.p.z + 1.0f) < 1e-4f;
+            deepOverTab = deepOverTab || pt.p.z < -1.0f - 1e-4f;
+        }
+        // Over its own shape's tab the deepest pass lifts to the tab's top; another shape's
+        // tab leaves the pass alone.
+        EXPECT_EQ(raised, owner == part);
+        EXPECT_FALSE(deepOverTab);
+        owner->remove(marker);
+    }
+    delete marker;
+}
+
+// ---- the debug generation ----
+
+TEST_F(BuilderDispatch, DebugGenerationWritesIntoTheDebugFolderOnly)
+{
+    Mesh *pocket = shape(rectOutline(0, 0, 20, 10));
+    ToolpathBuilder builder(&scene);
+    PathGenParams params = request(OnPathInside);
+    params.toolNumber = 3;
+    params.spindleSpeed = 12000;
+    params.safeZ = 20;
+    params.startX = -5.5f;
+    params.startY = 7.25f;
+    params.startZ = 2;
+    EXPECT_THROW(builder.writeDebugGcode({pocket}, params), ToolpathError);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    builder.setDebugFolder(dir.path().toStdString());
+    PathGenParams still = params;
+    still.stepDown = 0;
+    EXPECT_THROW(builder.writeDebugGcode({pocket}, still), ToolpathError);
+    // A finishing allowance as deep as the cut would never advance the levels.
+    PathGenParams stuck = params;
+    stuck.finishStepDown = stuck.endDepth;
+    EXPECT_THROW(builder.writeDebugGcode({pocket}, stuck), ToolpathError);
+    EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("gcode_debug.txt")));
+
+    const std::string written = builder.writeDebugGcode({pocket}, params);
+    EXPECT_EQ(written, QDir(dir.path()).filePath("gcode_debug.txt").toStdString());
+    QFile file(QString::fromStdString(written));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("T3 M6\nS12000 M3\nG0 Z20\nG0 X-5.5 Y7.25\nG0 Z2\n"))
+        << text.left(80).constData();
+    // Levels at 0, 0.5 and 1 deep, then the end depth.
+    for (const char *z : {"Z0", "Z-0.5", "Z-1", "Z-2"})
+        EXPECT_TRUE(text.contains(z)) << z;
+    EXPECT_FALSE(text.contains("Z-1.5"));
+    EXPECT_EQ(builder.getMeshNameMap().size(), 1u);
 }
 
 } // namespace

@@ -30,9 +30,11 @@
 namespace toolpath {
 namespace {
 
-using test::HubLog;
+using test::addLineMesh;
 using test::hubLog;
+using test::HubLog;
 using test::makeLineMesh;
+using test::namedMeshes;
 using test::rectOutline;
 
 class ToolpathBuilderTest : public ::testing::Test
@@ -41,10 +43,7 @@ protected:
     void SetUp() override { hubLog() = HubLog{}; }
 
     // A line mesh placed in the scene's layer; the scene holds it.
-    Mesh *addShape(const std::vector<glm::vec2> &outline)
-    {
-        return test::addLineMesh(scene, outline);
-    }
+    Mesh *addShape(const std::vector<glm::vec2> &outline) { return addLineMesh(scene, outline); }
 
     static PathGenParams contourRequest(PathKind kind)
     {
@@ -71,12 +70,7 @@ protected:
 
     std::vector<Mesh *> previews(const MeshNameMap &names) const
     {
-        std::vector<Mesh *> found;
-        for (const auto &entry : names)
-            for (const std::string &id : entry.second)
-                if (Mesh *mesh = scene.findMeshRecursive(id))
-                    found.push_back(mesh);
-        return found;
+        return namedMeshes(scene, names);
     }
 
     Scene scene;
@@ -105,7 +99,8 @@ TEST(ContourGrouping, RegionsFollowNestingAndInputOrder)
         {"hole holding an island", {square, holeA, island}, {{0, 1}, {2}}},
         {"island with its own hole", {square, holeA, island, islandHole}, {{0, 1}, {2, 3}}},
         {"crossing rectangles", {rectOutline(0, 0, 10, 10), rectOutline(5, 5, 15, 15)}, {}},
-        {"hole listed before its outer", {holeA, rectOutline(200, 0, 210, 10), square},
+        {"hole listed before its outer",
+         {holeA, rectOutline(200, 0, 210, 10), square},
          {{2, 0}, {1}}},
         {"no meshes", {}, {}},
     };
@@ -117,8 +112,8 @@ TEST(ContourGrouping, RegionsFollowNestingAndInputOrder)
         for (const auto &group : groupContoursByNesting(meshes, false)) {
             std::vector<int> indices;
             for (Mesh *m : group)
-                indices.push_back(static_cast<int>(
-                    std::find(meshes.begin(), meshes.end(), m) - meshes.begin()));
+                indices.push_back(
+                    static_cast<int>(std::find(meshes.begin(), meshes.end(), m) - meshes.begin()));
             got.push_back(indices);
         }
         EXPECT_EQ(got, c.groups);
@@ -248,7 +243,9 @@ TEST_F(ToolpathBuilderTest, ResultCodesForShapesThatCannotBeMachined)
     };
     const std::vector<Case> cases = {
         {"open polyline", {rectOutline(0, 0, 10, 10)}, true, kShapeNotClosed},
-        {"crossing shapes", {rectOutline(0, 0, 10, 10), rectOutline(5, 5, 15, 15)}, false,
+        {"crossing shapes",
+         {rectOutline(0, 0, 10, 10), rectOutline(5, 5, 15, 15)},
+         false,
          kNoMachinableRegion},
         {"no shapes", {}, false, kNoMachinableRegion},
     };
@@ -375,8 +372,8 @@ TEST_F(ToolpathBuilderTest, StopPressedWhileEventsRunEndsTheRun)
     hubLog().onStep = [&](int step) {
         if (step == 4 && !queued) {
             queued = true;
-            QMetaObject::invokeMethod(&receiver, [&builder] { builder.requestStop(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &receiver, [&builder] { builder.requestStop(); }, Qt::QueuedConnection);
         }
         QCoreApplication::processEvents();
     };
@@ -504,7 +501,8 @@ TEST_F(ToolpathBuilderTest, DebugPathMeshPairsClosedSegments)
     EXPECT_EQ(makeDebugPathMesh(scene, {{0, 0, 0}}, glm::mat4(1.0f), {1, 0, 0}, true), nullptr);
     EXPECT_EQ(scene.findMesh("debug_path"), nullptr);
     const glm::mat4 shift = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 1));
-    Mesh *mesh = makeDebugPathMesh(scene, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, shift, {0, 1, 0}, true);
+    Mesh *mesh =
+        makeDebugPathMesh(scene, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, shift, {0, 1, 0}, true);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->name, "debug_path");
     EXPECT_EQ(mesh->kind, 4);

@@ -1,0 +1,307 @@
+// The plain dispatch of the builder by path kind, the level loop of one group and the region
+// meshes that carry what one tool of a pocket left to the next.
+
+#include "ToolpathBuilder.h"
+
+#include <render/primitives/AxisGeometry.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
+#include <toolpath/ToolpathError.h>
+#include <toolpath/path/PassRequest.h>
+#include <toolpath/path/PathHelper.h>
+
+#include <glm/matrix.hpp>
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace toolpath {
+
+namespace {
+
+constexpr const char *kDispatchRegionMeshName = "tempmesh";
+
+bool dispatchIsClosedLineMesh(const Mesh *mesh)
+{
+    return mesh && mesh->geometry && mesh->isClosedPolyline();
+}
+
+bool dispatchIsFinite(double v)
+{
+    return std::isfinite(v);
+}
+
+// Levels times items, held within what the progress signals carry.
+std::int32_t dispatchProgressTotal(std::int32_t levels, std::size_t items)
+{
+    const double total = double(levels) * double(items);
+    return static_cast<std::int32_t>(
+        std::min(total, double(std::numeric_limits<std::int32_t>::max())));
+}
+
+// The pass request of level 1 of a request, before its depth is set.
+PassRequest dispatchPassRequest(const PathGenParams &params,
+                                const ToolpathBuilder::PassPattern &pattern,
+                                const ToolpathBuilder::DepthLevels &levels, float nextToolRadius)
+{
+    PassRequest request;
+    request.mode = pattern.pattern;
+    request.fillAngle = params.parallelAngle;
+    request.fillStep = pattern.stepover;
+    request.contourOffset = pattern.sideOffset;
+    request.firstRunOffset = -double(params.offset);
+    request.secondRadius = nextToolRadius;
+    request.useRamping = params.useRamping;
+    request.rampDistance = params.rampDistance;
+    request.rampAngle = params.rampAngle;
+    request.firstPass = true;
+    request.rampEntryAngle = params.rampEntryAngle;
+    request.rampZ = params.rampZ;
+    request.layerStep = static_cast<float>(levels.step);
+    request.keepDirection = params.workDirection != 0;
+    request.orderCode = ToolpathBuilder::directionCode(pattern.pattern, params.clearDirection);
+    request.toolRadius = params.toolRadius;
+    request.retractPlaneZ = params.startZ;
+    request.passZ = -double(params.startDepth);
+    return request;
+}
+
+// Line fills need a spacing; a kind that has none (one-way fill) fills nothing.
+bool dispatchCutsNothing(const PassRequest &request)
+{
+    const bool rings = request.mode == kOffsetClearingPass;
+    const bool profile = request.mode == kContourPass;
+    return !rings && !profile && !(request.fillStep > 0.0);
+}
+
+} // namespace
+
+bool ToolpathBuilder::isUsableRequest(const PathGenParams &params)
+{
+    DepthLevels levels;
+    if (!depthLevels(params, levels))
+        return false;
+    if (!dispatchIsFinite(params.toolRadius) || !(params.toolRadius > 0.0f) ||
+        !dispatchIsFinite(params.offset) || !dispatchIsFinite(params.stepOver) ||
+        !dispatchIsFinite(params.toolAngle) || !dispatchIsFinite(params.toolHalfAngle) ||
+        !dispatchIsFinite(params.tipRadius) || params.tipRadius < 0.0f ||
+        !dispatchIsFinite(params.startX) || !dispatchIsFinite(params.startY) ||
+        !dispatchIsFinite(params.startZ))
+        return false;
+    const PassPattern pattern = passPatternForRequest(params);
+    if ((params.pathKind == TwoWay || params.pathKind == Offset) && !(pattern.stepover > 0.0))
+        return false;
+    if (params.pathKind == Drill) {
+        // A retract must lift the drill, never push it deeper.
+        if (params.retractMode == 1 &&
+            !(dispatchIsFinite(params.retractZ) && params.retractZ >= -params.startDepth))
+            return false;
+        if (params.retractMode == 2 &&
+            !(dispatchIsFinite(params.retractDistance) && params.retractDistance >= 0.0f))
+            return false;
+        return true;
+    }
+    try {
+        validatePassRequest(dispatchPassRequest(params, pattern, levels, 0.0f));
+    } catch (const ToolpathError &) {
+        return false;
+    }
+    return true;
+}
+
+std::int32_t ToolpathBuilder::generate(PathGenParams &params)
+{
+    if (!scene)
+        return kGenerationDone;
+    if (!isUsableRequest(params))
+        return kInvalidRequest;
+    switch (params.pathKind) {
+    case Drill:
+        return generateDrillHoles(params);
+    case TwoWay:
+    case Offset:
+        for (const PathGenParams &layer : lstLayerParams)
+            if (!isUsableRequest(layer))
+                return kInvalidRequest;
+        return generateGroups(params, true);
+    case OnLine:
+        return generateSingleLines(params);
+    default:
+        return generateGroups(params, false);
+    }
+}
+
+std::int32_t ToolpathBuilder::generateDrillHoles(const PathGenParams &params)
+{
+    // The holes are drilled in the order the list is left in.
+    orderMeshes(lstInputMeshes, params, true);
+    startProgress("1/1", static_cast<std::int32_t>(std::min<std::size_t>(
+                             lstInputMeshes.size(), std::numeric_limits<std::int32_t>::max())));
+    for (Mesh *mesh : lstInputMeshes) {
+        generateDrill(mesh, params);
+        stepProgress();
+    }
+    return kGenerationDone;
+}
+
+std::int32_t ToolpathBuilder::generateSingleLines(const PathGenParams &params)
+{
+    std::vector<Mesh *> meshes = lstInputMeshes;
+    orderMeshes(meshes, params, false);
+    DepthLevels levels;
+    depthLevels(params, levels);
+    startProgress("1/1", dispatchProgressTotal(levels.total(), meshes.size()));
+    for (Mesh *mesh : meshes)
+        generateLayers({mesh}, params, 0.0f);
+    return kGenerationDone;
+}
+
+std::int32_t ToolpathBuilder::generateGroups(const PathGenParams &params, bool furtherTools)
+{
+    lstWorkMeshes = lstInputMeshes;
+    for (const Mesh *mesh : lstWorkMeshes)
+        if (!dispatchIsClosedLineMesh(mesh))
+            return kShapeNotClosed;
+    std::vector<std::vector<Mesh *>> groups = groupContoursByNesting(lstWorkMeshes, true);
+    if (groups.empty())
+        return kNoMachinableRegion;
+    orderSupportGroups(groups, params);
+    DepthLevels levels;
+    depthLevels(params, levels);
+    const std::int32_t total = dispatchProgressTotal(levels.total(), groups.size());
+    const std::size_t tools = furtherTools ? lstLayerParams.size() + 1 : 1;
+    startProgress("1/" + std::to_string(tools), total);
+    const float rest = tools > 1 ? restRadius(lstLayerParams.front()) : 0.0f;
+    for (const std::vector<Mesh *> &group : groups)
+        generateLayers(group, params, rest);
+    return tools > 1 ? generateFurtherTools(params, total) : kGenerationDone;
+}
+
+std::int32_t ToolpathBuilder::generateFurtherTools(const PathGenParams &params, std::int32_t total)
+{
+    const std::string ofTools = "/" + std::to_string(lstLayerParams.size() + 1);
+    // Each further tool machines only what the tools before it left.
+    for (std::size_t j = 0; j < lstLayerParams.size(); ++j) {
+        ++nLayerIndex;
+        lstWorkMeshes.clear();
+        promoteRegionMeshes();
+        for (const std::unique_ptr<Mesh> &mesh : lstNextMeshes)
+            lstWorkMeshes.push_back(mesh.get());
+        if (pathHelper) {
+            pathHelper->offsetPaths.clear();
+            pathHelper->firstRun = false;
+        }
+        std::vector<std::vector<Mesh *>> left = groupContoursByNesting(lstWorkMeshes, true);
+        if (left.empty())
+            return kNoRegionLeft;
+        orderSupportGroups(left, params);
+        Sigs *hub = Sigs::instance();
+        hub->progressStarted(QString::fromStdString(std::to_string(j + 2) + ofTools), total);
+        nProgressStep = 1;
+        hub->progressStep(nProgressStep);
+        const float rest = j + 1 < lstLayerParams.size() ? restRadius(lstLayerParams[j + 1]) : 0.0f;
+        for (const std::vector<Mesh *> &group : left)
+            generateLayers(group, lstLayerParams[j], rest);
+        lstWorkMeshes.clear();
+        lstNextMeshes.clear();
+    }
+    return kGenerationDone;
+}
+
+void ToolpathBuilder::generateLayers(std::vector<Mesh *> meshes, const PathGenParams &params,
+                                     float nextToolRadius)
+{
+    if (meshes.empty())
+        return;
+    lstContours.clear();
+    for (Mesh *mesh : meshes) {
+        FlaggedContour contour = contourFromMesh(mesh, true);
+        if (!contour.points.empty())
+            lstContours.push_back(std::move(contour));
+    }
+    if (lstContours.empty())
+        return;
+    DepthLevels levels;
+    if (!clearedHelperLevels(params, levels))
+        return;
+
+    const PassPattern pattern = passPatternForRequest(params);
+    addTabSupports(params, meshes, pattern.sideOffset);
+    PassRequest request = dispatchPassRequest(params, pattern, levels, nextToolRadius);
+    const bool cutsNothing = dispatchCutsNothing(request);
+    for (std::int32_t i = 1; i <= levels.count; ++i) {
+        request.firstPass = i == 1;
+        request.passZ = levels.levelZ(i);
+        if (!cutsNothing)
+            pathHelper->generateSupportedPaths(lstContours, request);
+        stepProgress();
+    }
+    if (levels.finalLevel) {
+        request.firstPass = false;
+        request.passZ = -levels.endDepth;
+        request.layerStep = params.finishStepDown;
+        if (!cutsNothing)
+            pathHelper->generateSupportedPaths(lstContours, request);
+        stepProgress();
+    }
+    makeRegionMeshes();
+    storePassPreview(params);
+}
+
+bool ToolpathBuilder::clearedHelperLevels(const PathGenParams &params, DepthLevels &levels)
+{
+    if (!pathHelper)
+        pathHelper = makePathHelper();
+    SupportPathProcessor::clear(*pathHelper);
+    return depthLevels(params, levels);
+}
+
+void ToolpathBuilder::makeRegionMeshes()
+{
+    if (!pathHelper)
+        return;
+    const glm::mat4 toWorld = glm::inverse(workFrame());
+    for (const Polyline &path : pathHelper->offsetPaths) {
+        if (path.size() < 3)
+            continue;
+        // One position pair per segment, back to the start: the closed line meshes the
+        // grouping and the contour rebuild read.
+        std::vector<glm::vec3> segments;
+        segments.reserve(2 * path.size());
+        auto point = [](const glm::dvec2 &p) {
+            return glm::vec3(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f);
+        };
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            segments.push_back(point(path[i]));
+            segments.push_back(point(path[i + 1]));
+        }
+        if (path.back() != path.front()) {
+            segments.push_back(point(path.back()));
+            segments.push_back(point(path.front()));
+        }
+        auto mesh = std::make_unique<Mesh>(new AxisGeometry(segments, glm::vec3(1.0f)),
+                                           new MeshBasicMaterial(glm::vec3(1.0f)), MeshKind::Shape);
+        mesh->name = kDispatchRegionMeshName;
+        mesh->setMatrix(toWorld, true);
+        mesh->updateMatrixWorld();
+        lstTempMeshes.push_back(std::move(mesh));
+    }
+}
+
+void ToolpathBuilder::promoteRegionMeshes()
+{
+    // The builder owns both lists, so the meshes move over instead of being copied.
+    for (std::unique_ptr<Mesh> &mesh : lstTempMeshes)
+        lstNextMeshes.push_back(std::move(mesh));
+    lstTempMeshes.clear();
+}
+
+} // namespace toolpath

@@ -1,0 +1,179 @@
+// Drilling of one selected hole and the developer's debug generation with its G-code dump.
+
+#include "ToolpathBuilder.h"
+
+#include <render/primitives/DrillGeometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/scene/Scene.h>
+#include <toolpath/ToolpathError.h>
+#include <toolpath/path/GcodeDump.h>
+#include <toolpath/path/PassRequest.h>
+#include <toolpath/path/PathHelper.h>
+
+#include <cmath>
+#include <memory>
+
+namespace toolpath {
+
+namespace {
+
+// Drill marker colour: cyan, apart from the blue cuts and red rapids of the path preview.
+const glm::vec3 kDrillMarkerColour(0.0f, 1.0f, 1.0f);
+
+// One simple pass per level of the debug generation: the pattern and offset of the kind,
+// without the effective radius of pointed tools.
+PassRequest debugPassRequest(const PathGenParams &params)
+{
+    const double reach = double(params.offset) + params.toolRadius;
+    PassRequest request;
+    request.fillAngle = params.parallelAngle;
+    request.fillStep = params.toolRadius;
+    request.toolRadius = params.toolRadius;
+    request.retractPlaneZ = params.startZ;
+    switch (params.pathKind) {
+    case OnPathInside:
+        request.mode = kContourPass;
+        request.contourOffset = -reach;
+        break;
+    case OnPathOutside:
+        request.mode = kContourPass;
+        request.contourOffset = reach;
+        break;
+    case TwoWay:
+        request.mode = kZigZagFillPass;
+        request.contourOffset = -reach;
+        break;
+    case Offset:
+        request.mode = kOffsetClearingPass;
+        request.contourOffset = -double(params.toolRadius);
+        break;
+    case Drill:
+        request.mode = kDrillPointPass;
+        break;
+    case OnLine:
+        request.mode = kContourPass;
+        break;
+    default:
+        request.mode = kOneWayFillPass;
+        break;
+    }
+    return request;
+}
+
+} // namespace
+
+void ToolpathBuilder::generateDrill(Mesh *mesh, const PathGenParams &params)
+{
+    if (!mesh || !scene)
+        return;
+    resetContours({mesh});
+    if (lstContours.empty())
+        return;
+    DepthLevels levels;
+    if (!clearedHelperLevels(params, levels))
+        return;
+
+    PassRequest request;
+    request.mode = kDrillPointPass;
+    request.fillAngle = params.parallelAngle;
+    request.toolRadius = params.toolRadius;
+    request.retractPlaneZ = params.startZ;
+    // A drill point at z: a feed down to it (feed set) or a rapid up to it.
+    auto point = [&](double z, bool feed) {
+        request.passZ = z;
+        request.fillStep = feed ? double(params.toolRadius) : 0.0;
+        pathHelper->contoursForKind(lstContours, request);
+    };
+    // The drill stops short of the end depth by the finishing allowance; no point at the end
+    // depth itself.
+    for (std::int32_t i = 1; i <= levels.count; ++i) {
+        const double z = levels.levelZ(i);
+        switch (params.retractMode) {
+        case 0:
+            point(z, true);
+            break;
+        case 1:
+            point(z, true);
+            point(params.retractZ, false);
+            break;
+        case 2:
+            point(z, true);
+            point(z + double(params.retractDistance), false);
+            break;
+        default:
+            break;
+        }
+    }
+
+    mesh->updateBoundingBox();
+    Box3 box;
+    box.unionWith(mesh->worldBoundingBox());
+    // Kind 128: the drill marker, which the axis node keeps with its toolpath meshes.
+    auto marker =
+        std::make_unique<Mesh>(new DrillGeometry(params.toolRadius),
+                               new MeshBasicMaterial(kDrillMarkerColour), MeshKind::Hidden);
+    Mesh *placed = scene->attachToAxisNode(marker.get());
+    if (!placed && !scene->add(marker.get()))
+        return;
+    Mesh *drillMarker = marker.release();
+    drillMarker->setPivot(box.isEmpty() ? glm::vec3(0.0f) : box.center());
+    // The markers of every tool of the run sit with the first tool's previews.
+    mapMeshNames[0].push_back(drillMarker->id);
+    lstPassParams.push_back(params);
+    storePassPreview(params);
+}
+
+std::string ToolpathBuilder::writeDebugGcode(std::vector<Mesh *> meshes,
+                                             const PathGenParams &params)
+{
+    if (debugFolder.empty())
+        throw ToolpathError("no folder set for the G-code line dump");
+    if (meshes.empty())
+        return {};
+    resetContours(meshes);
+    if (lstContours.empty())
+        return {};
+    const double start = params.startDepth;
+    const double end = params.endDepth;
+    const double stepDown = std::abs(double(params.stepDown));
+    const double finish = params.finishStepDown;
+    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(finish) ||
+        !std::isfinite(stepDown) || !(stepDown > 0.0))
+        throw ToolpathError("debug generation: depths or step are not usable");
+    // The levels advance by the depth less the finishing allowance over the level count.
+    const double advance = std::abs(end - finish) / (std::abs(end - start) / stepDown);
+    const bool drilling = params.pathKind == Drill;
+    if (!drilling && end >= start + stepDown &&
+        !(advance > 0.0 && (end - start) / advance <= double(kMaxDepthLevels)))
+        throw ToolpathError("debug generation: the levels do not advance");
+    PassRequest request = debugPassRequest(params);
+    validatePassRequest(request);
+
+    if (!pathHelper)
+        pathHelper = makePathHelper();
+    pathHelper->appendToolChangeHeader(params);
+    if (drilling) {
+        request.passZ = -end;
+        pathHelper->contoursForKind(lstContours, request);
+    } else {
+        // The first level is the top of the cut.
+        for (std::int32_t i = 0; i <= kMaxDepthLevels; ++i) {
+            const double m = start + double(i) * advance;
+            if (!(end >= m + stepDown))
+                break;
+            request.passZ = -m;
+            pathHelper->contoursForKind(lstContours, request);
+        }
+        if (finish > 0.0) {
+            request.passZ = -end;
+            pathHelper->contoursForKind(lstContours, request);
+        }
+    }
+    const std::string path = dumpGCodeLines();
+    if (scene)
+        storePassPreview(params);
+    return path;
+}
+
+} // namespace toolpath
