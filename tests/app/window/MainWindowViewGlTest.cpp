@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace fenrik::test {
@@ -983,6 +984,56 @@ double distanceToSegment(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dv
     return glm::length(p - (a + t * ab));
 }
 
+// Writes a preview's toolpath through the milling writer, reads the program back and checks that
+// both ways round the program and the generated path are one: every horizontal cut read back
+// lies on the path (the plunges are the writer's own approach), and every cutting vertex of the
+// path lies on the program's cuts, within the writer's rounding to 0.01 mm, in the work frame the
+// program speaks. With deepestZ the lowest cut is that height.
+void expectProgramOnPath(Mesh *preview, const toolpath::PathGenParams &params,
+                         std::optional<double> deepestZ)
+{
+    auto *geometry = dynamic_cast<GCodeGeometry *>(preview->geometry);
+    ASSERT_TRUE(geometry && geometry->sourceToolpath);
+    const toolpath::Toolpath &path = *geometry->sourceToolpath;
+    const std::vector<GcodePathPoint> read = programOfPreview(preview, params);
+    ASSERT_FALSE(read.empty());
+    constexpr double kRounding = 0.01;
+    double deepest = 1e30;
+    const auto nearestOnPath = [&path](const glm::dvec3 &p) {
+        double nearest = 1e30;
+        for (std::size_t i = 1; i < path.size(); ++i)
+            nearest = std::min(nearest, distanceToSegment(p, glm::dvec3(path.positions[i - 1]),
+                                                          glm::dvec3(path.positions[i])));
+        return nearest;
+    };
+    for (std::size_t k = 1; k < read.size(); ++k) {
+        const GcodePathPoint &p = read[k];
+        if (p.cutting <= 0.0f)
+            continue;
+        deepest = std::min(deepest, p.z);
+        if (std::abs(p.z - read[k - 1].z) > 1e-6)
+            continue;
+        EXPECT_LT(nearestOnPath(glm::dvec3(p.x, p.y, p.z)), kRounding)
+            << p.x << ' ' << p.y << ' ' << p.z;
+    }
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path.kinds[i] != toolpath::MoveKind::Cut)
+            continue;
+        const glm::dvec3 v(path.positions[i]);
+        double nearest = 1e30;
+        for (std::size_t k = 1; k < read.size(); ++k)
+            if (read[k].cutting > 0.0f)
+                nearest = std::min(nearest,
+                                   distanceToSegment(v, glm::dvec3(read[k - 1].x, read[k - 1].y,
+                                                                   read[k - 1].z),
+                                                     glm::dvec3(read[k].x, read[k].y, read[k].z)));
+        EXPECT_LT(nearest, kRounding) << v.x << ' ' << v.y << ' ' << v.z;
+    }
+    if (deepestZ) {
+        EXPECT_NEAR(deepest, *deepestZ, 1e-3);
+    }
+}
+
 // A real part imported through the window, its section outlines placed as shapes, and the
 // window's toolpath builder cutting a contour inside them: a generation of many levels shows its
 // progress over the window, keeps the event loop beating and ends at Stop; the full run draws
@@ -1086,51 +1137,8 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
     }
     translator.setLanguage(0);
 
-    for (Mesh *preview : previews) {
-        auto *geometry = dynamic_cast<GCodeGeometry *>(preview->geometry);
-        ASSERT_TRUE(geometry && geometry->sourceToolpath);
-        const toolpath::Toolpath &path = *geometry->sourceToolpath;
-        const std::vector<GcodePathPoint> read = programOfPreview(preview, params);
-        ASSERT_FALSE(read.empty());
-        // Both ways round, the program and the generated path are one: every horizontal cut
-        // read back lies on the path (the plunges are the writer's own approach), and every
-        // cutting vertex of the path lies on the program's cuts, within the writer's rounding
-        // to 0.01 mm, in the work frame the program speaks. The deepest cut is the request's
-        // end depth.
-        constexpr double kRounding = 0.01;
-        double deepest = 1e30;
-        const auto nearestOnPath = [&path](const glm::dvec3 &p) {
-            double nearest = 1e30;
-            for (std::size_t i = 1; i < path.size(); ++i)
-                nearest = std::min(nearest, distanceToSegment(p, glm::dvec3(path.positions[i - 1]),
-                                                              glm::dvec3(path.positions[i])));
-            return nearest;
-        };
-        for (std::size_t k = 1; k < read.size(); ++k) {
-            const GcodePathPoint &p = read[k];
-            if (p.cutting <= 0.0f)
-                continue;
-            deepest = std::min(deepest, p.z);
-            if (std::abs(p.z - read[k - 1].z) > 1e-6)
-                continue;
-            EXPECT_LT(nearestOnPath(glm::dvec3(p.x, p.y, p.z)), kRounding)
-                << p.x << ' ' << p.y << ' ' << p.z;
-        }
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            if (path.kinds[i] != toolpath::MoveKind::Cut)
-                continue;
-            const glm::dvec3 v(path.positions[i]);
-            double nearest = 1e30;
-            for (std::size_t k = 1; k < read.size(); ++k)
-                if (read[k].cutting > 0.0f)
-                    nearest = std::min(
-                        nearest, distanceToSegment(v, glm::dvec3(read[k - 1].x, read[k - 1].y,
-                                                                 read[k - 1].z),
-                                                   glm::dvec3(read[k].x, read[k].y, read[k].z)));
-            EXPECT_LT(nearest, kRounding) << v.x << ' ' << v.y << ' ' << v.z;
-        }
-        EXPECT_NEAR(deepest, -params.endDepth, 1e-3);
-    }
+    for (Mesh *preview : previews)
+        expectProgramOnPath(preview, params, -params.endDepth);
 }
 
 } // namespace
