@@ -36,10 +36,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcBuilder, "fenrik.preview.builder")
 
-// Unwinds a run the user stopped; only runEntry catches it.
-struct GenerationStopped
-{
-};
 
 // The XY of a line mesh's positions (moved by toWork when given); each 3D point grows bounds.
 // Exact consecutive repeats stay: the contour made from the points drops them.
@@ -291,6 +287,16 @@ std::vector<PathMove> ToolpathBuilder::copyPathHelperVertices() const
     return pathHelper ? pathHelper->moves : std::vector<PathMove>{};
 }
 
+void ToolpathBuilder::beginRun()
+{
+    removePreviousPreviews();
+    lstPassParams.clear();
+    pathHelper.reset();
+    dProcessingTime = 0.0;
+    stopRequested = false;
+    Sigs::instance()->calculationStopRequested = false;
+}
+
 void ToolpathBuilder::removePreviousPreviews()
 {
     if (scene) {
@@ -320,12 +326,7 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
             qCWarning(lcBuilder) << "ending a generation failed:" << e.what();
         }
     });
-    removePreviousPreviews();
-    lstPassParams.clear();
-    pathHelper.reset();
-    dProcessingTime = 0.0;
-    stopRequested = false;
-    Sigs::instance()->calculationStopRequested = false;
+    beginRun();
     if (entry == Entry::Plain || entry == Entry::SupportAware)
         nLayerIndex = 0;
     if (!scene)

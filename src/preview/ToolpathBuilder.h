@@ -384,6 +384,13 @@ public:
 private:
     enum class Entry { Plain, SupportAware, ObjectTop, Edges, Drill3D };
 
+    // Unwinds a run the user stopped, from stepProgress to the entry that started the run.
+    struct GenerationStopped
+    {
+    };
+    // What every entry does first: the previous previews removed, the run's records, path
+    // work object, time and stop requests cleared.
+    void beginRun();
     void removePreviousPreviews();
     std::int32_t runEntry(Entry entry, PathGenParams &params, bool depthFlag);
     // The dispatch by kind: drilling per hole, the contour kinds per group or line, the

@@ -438,11 +438,7 @@ std::int32_t ToolpathBuilder::runThreadEntry(ThreadPathRequestBase &request, boo
             qCWarning(lcThreads) << "ending a thread run failed:" << e.what();
         }
     });
-    removePreviousPreviews();
-    lstPassParams.clear();
-    pathHelper.reset();
-    dProcessingTime = 0.0;
-    stopRequested = false;
+    beginRun();
     nLayerIndex = 0;
     if (!scene)
         return kThreadDone;
@@ -450,15 +446,12 @@ std::int32_t ToolpathBuilder::runThreadEntry(ThreadPathRequestBase &request, boo
         if (solids)
             return threadHoles3D(static_cast<Thread3DPathRequest &>(request));
         return threadHoles2D(static_cast<const Thread2DPathRequest &>(request));
+    } catch (const GenerationStopped &) {
+        qCInfo(lcThreads) << "thread generation stopped by the user";
+        return kThreadGenerationStopped;
     } catch (const std::exception &e) {
         qCWarning(lcThreads) << "thread generation failed:" << e.what();
         return kThreadGenerationFailed;
-    } catch (...) {
-        // The only other exception a run throws is the stop of stepProgress.
-        if (!stopRequested)
-            throw;
-        qCInfo(lcThreads) << "thread generation stopped by the user";
-        return kThreadGenerationStopped;
     }
 }
 

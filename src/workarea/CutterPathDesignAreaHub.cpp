@@ -205,6 +205,8 @@ void CutterPathDesignArea::onCalculationBusy(bool busy)
         dialog->show();
         return;
     }
-    dialog->close();
+    // hide, not close: closing a progress dialog emits its cancel, which would ask the next
+    // calculation to stop.
+    dialog->hide();
     m_view->setFocus();
 }

@@ -15,8 +15,10 @@
 #include <gcode/writer/ToolpathGeometry.h>
 #include <geometry/mesh/PlaneSlicing.h>
 #include <i18n/Translator.h>
+#include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <render/primitives/GCodeGeometry.h>
+#include <render/scene/Sigs.h>
 #include <render/core/Camera.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
@@ -46,6 +48,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -1122,6 +1126,9 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
     std::int32_t result = 0;
     const toolpath::MeshNameMap names = builder->generateForWorkArea(params, result, false, false);
     ASSERT_EQ(result, toolpath::kGenerationDone);
+    // A finished calculation's dialog goes without asking the next one to stop.
+    EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    EXPECT_FALSE(Sigs::instance()->calculationStopRequested);
     std::vector<Mesh *> previews;
     for (const auto &entry : names)
         for (const std::string &id : entry.second)
@@ -1139,6 +1146,214 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
 
     for (Mesh *preview : previews)
         expectProgramOnPath(preview, params, -params.endDepth);
+}
+
+// The face model (kind 1024) of the imported part.
+Mesh *faceModelOf(Scene *scene)
+{
+    Mesh *found = nullptr;
+    if (AxisNodeMesh *node = scene->currentAxisNode())
+        node->traverse([&found](Mesh *mesh) {
+            if (!found && mesh->kind == MeshKind::FaceSelectable && mesh->geometry)
+                found = mesh;
+        });
+    return found;
+}
+
+// Ids of the faces of the model whose every corner, in the work frame, passes the test.
+std::vector<int> facesWhere(Mesh *model, const glm::mat4 &toWork,
+                            const std::function<bool(const glm::vec3 &)> &test)
+{
+    std::map<int, bool> all;
+    const Geometry *g = model->geometry;
+    const glm::mat4 m = toWork * model->worldMatrix;
+    for (std::size_t i = 0; i < g->position.values.size() && i < g->face_id.values.size(); ++i) {
+        const int id = static_cast<int>(g->face_id.values[i]);
+        const bool ok = test(glm::vec3(m * glm::vec4(g->position.values[i], 1.0f)));
+        auto [it, fresh] = all.emplace(id, ok);
+        if (!fresh)
+            it->second = it->second && ok;
+    }
+    std::vector<int> ids;
+    for (const auto &[id, ok] : all)
+        if (ok && id > 0)
+            ids.push_back(id);
+    return ids;
+}
+
+// The imported part machined through the window's toolpath builder with each operation a user
+// sets up on it: a contour and a pocket inside its section, 2D drilling of its hole's outline,
+// 3D drilling of the hole's faces, a chamfer along the outline of its top face and a thread in
+// its hole. Each run leaves its previews drawn in the 3D view and its program, written by the
+// milling writer, reads back on its path. The window is grabbed with all of them, in English
+// and in Simplified Chinese.
+TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
+{
+    if (auto *selector = window->findChild<ModeSelectorWidget *>())
+        selector->hide();
+    importThroughDialog(testDataPath(QStringLiteral("render/holed_plate.step")));
+    const Box3 part = scene()->modelsBoundingBox();
+    ASSERT_FALSE(part.isEmpty());
+    const std::vector<Mesh *> outlines =
+        addSectionOutlines(scene(), 0.5f * (part.min.z + part.max.z));
+    ASSERT_GE(outlines.size(), 2u);
+    // The hole's outline is the smallest one; its centre and radius in the work frame.
+    const glm::mat4 toWork = glm::inverse(scene()->currentAxisNode()->worldMatrix);
+    Mesh *holeOutline = *std::min_element(outlines.begin(), outlines.end(), [](Mesh *a, Mesh *b) {
+        return a->worldBoundingBox().size().x < b->worldBoundingBox().size().x;
+    });
+    const Box3 holeBox = holeOutline->worldBoundingBox();
+    const glm::vec3 holeCentre(toWork * glm::vec4(holeBox.center(), 1.0f));
+    const float holeRadius = 0.5f * holeBox.size().x;
+    const float top = std::max(glm::vec3(toWork * glm::vec4(part.max, 1.0f)).z,
+                               glm::vec3(toWork * glm::vec4(part.min, 1.0f)).z);
+    Mesh *model = faceModelOf(scene());
+    ASSERT_NE(model, nullptr);
+    const std::vector<int> holeFaces = facesWhere(model, toWork, [&](const glm::vec3 &p) {
+        return std::abs(glm::distance(glm::vec2(p), glm::vec2(holeCentre)) - holeRadius) < 0.05f;
+    });
+    ASSERT_FALSE(holeFaces.empty());
+    const std::vector<int> topFaces =
+        facesWhere(model, toWork, [&](const glm::vec3 &p) { return std::abs(p.z - top) < 1e-3f; });
+    ASSERT_EQ(topFaces.size(), 1u);
+
+    toolpath::ToolpathBuilder *builder = app()->pathBuilder();
+    ASSERT_NE(builder, nullptr);
+    // The progress dialog is window-modal: this test lets it come and go.
+    const OwnModalHandling ownModal;
+    toolpath::PathGenParams base;
+    base.toolRadius = 1.0f;
+    base.toolName = "2 Flat";
+    base.toolType = 1;
+    base.stepOver = 40.0;
+    base.startDepth = -top;
+    base.endDepth = 2.0f - top;
+    base.stepDown = 1.0f;
+    base.startZ = top + 5.0f;
+    base.safeZ = top + 15.0f;
+    base.feedRate = 800.0f;
+    base.plungeFeedRate = 300.0f;
+    base.spindleSpeed = 12000.0f;
+
+    std::vector<Mesh *> drawn;
+    const auto ran = [&](const char *what, std::int32_t result,
+                         const toolpath::MeshNameMap &names) -> std::vector<Mesh *> {
+        EXPECT_EQ(result, 0) << what;
+        std::vector<Mesh *> previews;
+        for (const auto &entry : names)
+            for (const std::string &id : entry.second)
+                if (Mesh *mesh = scene()->findMeshRecursive(id);
+                    mesh && mesh->kind == MeshKind::Toolpath)
+                    previews.push_back(mesh);
+        EXPECT_FALSE(previews.empty()) << what;
+        drawn.insert(drawn.end(), previews.begin(), previews.end());
+        return previews;
+    };
+    const auto plain = [&](toolpath::PathGenParams params, std::vector<Mesh *> inputs,
+                           bool supportAware) {
+        builder->setInputMeshes(std::move(inputs));
+        builder->setMeshNameMap({});
+        std::int32_t result = 99;
+        const toolpath::MeshNameMap names =
+            builder->generateForWorkArea(params, result, supportAware, false);
+        return std::make_pair(result, names);
+    };
+
+    {
+        SCOPED_TRACE("contour");
+        toolpath::PathGenParams p = base;
+        p.pathKind = toolpath::OnPathOutside;
+        const auto [result, names] = plain(p, {holeOutline}, true);
+        for (Mesh *preview : ran("contour", result, names))
+            expectProgramOnPath(preview, p, -p.endDepth);
+    }
+    {
+        SCOPED_TRACE("pocket");
+        toolpath::PathGenParams p = base;
+        p.pathKind = toolpath::TwoWay;
+        const auto [result, names] = plain(p, outlines, true);
+        for (Mesh *preview : ran("pocket", result, names))
+            expectProgramOnPath(preview, p, -p.endDepth);
+    }
+    {
+        SCOPED_TRACE("2D drilling");
+        toolpath::PathGenParams p = base;
+        p.pathKind = toolpath::Drill;
+        p.toolRadius = 0.5f * holeRadius;
+        p.endDepth = 4.0f - top;
+        const auto [result, names] = plain(p, {holeOutline}, false);
+        for (Mesh *preview : ran("2D drilling", result, names))
+            expectProgramOnPath(preview, p, -p.endDepth);
+    }
+    {
+        SCOPED_TRACE("3D drilling");
+        toolpath::PathGenParams p = base;
+        p.pathKind = toolpath::Drill;
+        p.toolRadius = 0.5f * holeRadius;
+        model->selectedFaces = holeFaces;
+        builder->setInputMeshes({model});
+        builder->setMeshNameMap({});
+        std::int32_t result = 99;
+        const toolpath::MeshNameMap names = builder->generateDrill3DForWorkArea(p, result);
+        model->selectedFaces.clear();
+        for (Mesh *preview : ran("3D drilling", result, names))
+            expectProgramOnPath(preview, p, std::nullopt);
+    }
+    {
+        SCOPED_TRACE("chamfer along the top face's outline");
+        toolpath::PathGenParams p = base;
+        p.pathKind = toolpath::OnPathOutside;
+        p.fromEdges = true;
+        p.isChamfer = true;
+        p.chamferTipOffset = 0.0f;
+        p.objectEndDepth = 1.0f;
+        // The chamfer follows the selected faces of the selected models.
+        model->selectedFaces = topFaces;
+        scene()->selection = {model};
+        builder->setInputMeshes({model});
+        builder->setMeshNameMap({});
+        std::vector<Mesh *> selection;
+        std::int32_t result = 99;
+        const toolpath::MeshNameMap names =
+            builder->generateForWorkAreaFromTop(p, result, true, true, selection);
+        model->selectedFaces.clear();
+        scene()->selection.clear();
+        EXPECT_FALSE(selection.empty()) << "the outlines of the selected face";
+        for (Mesh *preview : ran("chamfer", result, names))
+            expectProgramOnPath(preview, p, std::nullopt);
+    }
+    {
+        SCOPED_TRACE("thread");
+        toolpath::Thread2DPathRequest request;
+        request.params = base;
+        request.params.toolRadius = 0.3f * holeRadius;
+        request.params.endDepth = 3.0f - top;
+        request.dDrillDiameter = 2.0 * holeRadius;
+        request.dThreadDiameter = 2.0 * holeRadius + 1.0;
+        request.dPitch = 1.0;
+        request.bInside = true;
+        builder->setInputMeshes({holeOutline});
+        builder->setMeshNameMap({});
+        const std::int32_t result = builder->generateThread2D(request);
+        for (Mesh *preview : ran("thread", result, builder->getMeshNameMap()))
+            expectProgramOnPath(preview, request.params, std::nullopt);
+    }
+
+    // Every preview is still in the scene and drawn; the part is hidden for the picture, since
+    // the passes lie inside it.
+    for (Mesh *preview : drawn)
+        EXPECT_NE(scene()->findMeshRecursive(preview->id), nullptr);
+    for (Mesh *child : scene()->currentAxisNode()->children)
+        if (child->kind != MeshKind::Toolpath && child->name != "dgmesh" &&
+            std::find(outlines.begin(), outlines.end(), child) == outlines.end())
+            child->visible = false;
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_window_operations"))) {
+        translator.setLanguage(shown.language);
+        grabWindow(shown.picture);
+    }
+    translator.setLanguage(0);
 }
 
 } // namespace
