@@ -2,11 +2,17 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <slicer/WorkFace.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/MachiningTime.h>
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +81,60 @@ public:
     // Unites region contours as outer rings; the slicer is left unchanged.
     std::vector<FlaggedContour> mergeRegionContours(std::vector<FlaggedContour> contours) const;
 
+    // The face records of a face-selectable mesh in the work frame (toWork maps scene to work
+    // coordinates); empty when the mesh has none. Hole grouping belongs to feature
+    // recognition, which installs its own source; the default one groups nothing into holes.
+    using FaceRecordSource =
+        std::function<std::vector<WorkFace>(const Mesh &mesh, const glm::mat4 &toWork)>;
+    void setFaceRecordSource(FaceRecordSource source);
+    // Face records from the triangles of each face id: a face is a plane when every triangle
+    // normal lies within about 0.5 degree of their area-weighted mean.
+    static std::vector<WorkFace> facesFromTriangles(const Mesh &mesh, const glm::mat4 &toWork);
+
+    // -- face selection tests and triangle footprints --
+    // The mesh tree's triangles projected onto the work XY plane, three points each, depth
+    // first in index order; a face-selectable mesh with a selection gives only the triangles
+    // whose three vertex faces are selected. box grows by every corner taken.
+    std::vector<glm::dvec2> collectFootprintTriangles(Mesh *mesh, Box3 &box, bool transform);
+    // Whether a selected face of the mesh belongs to a recognised hole.
+    bool selectionHasHoleFace(Mesh *mesh);
+    // Whether a triangle of the mesh (its selected faces when it has a selection) lies wholly
+    // above the work height; the mesh alone, not its children.
+    bool risesAbove(Mesh *mesh, float height);
+    // Whether the area-weighted normal of the selected faces lies within about 5.7 degrees
+    // of the horizontal plane.
+    bool selectionIsVerticalWall(Mesh *mesh);
+
+    // -- outline contours --
+    // Outlines of the meshes' footprints, united and cleaned, largest first; box grows by the
+    // footprints' boxes. A mesh with a selected hole face (unless ignoreHoleFaces) gives the
+    // convex hull of its own footprint, so the hole is filled but the others keep their
+    // notches. Throws GeometryError on coordinates the clipper cannot take.
+    std::vector<FlaggedContour> outlineContours(std::vector<Mesh *> meshes, Box3 &box,
+                                                bool ignoreHoleFaces);
+    // As outlineContours in input order, with the lowest bottom (not above 0) and the highest
+    // top (-1e13 for nothing) of the meshes' footprint boxes.
+    std::vector<FlaggedContour> outlineContoursWithHeights(std::vector<Mesh *> meshes,
+                                                           float &bottom, float &top);
+    // Outlines of the meshes whose work box lies on or above the height and reaches above it.
+    std::vector<FlaggedContour> outlineContoursAbove(std::vector<Mesh *> meshes, float height);
+    // Plain union of the footprints (no cleaning, no hull, hole faces ignored) without rings
+    // of 0.005 mm² or less, largest first.
+    std::vector<FlaggedContour> mergedOutlineContours(std::vector<Mesh *> meshes, Box3 &box);
+    // Outlines of the meshes standing on or above the region bottom strictly inside it in XY.
+    std::vector<FlaggedContour> innerMeshOutlines(std::vector<Mesh *> meshes,
+                                                  const Box3 &region);
+    // Outlines of the meshes (the excluded ones left out) that rise above the region bottom:
+    // those strictly inside it in XY are returned, the ones that cross its border go to
+    // crossing.
+    std::vector<FlaggedContour> innerAndCrossingOutlines(std::vector<Mesh *> meshes,
+                                                         const std::vector<Mesh *> &excluded,
+                                                         std::vector<FlaggedContour> &crossing,
+                                                         const Box3 &region);
+    // The open contour of the mesh's distinct vertices at the bottom of its world box (work
+    // frame, storage order); box becomes the mesh's world box when a vertex is found.
+    FlaggedContour faceContour(Mesh *mesh, Box3 &box);
+
 private:
     Scene *scene = nullptr;
     std::vector<Mesh *> objects;
@@ -86,4 +146,5 @@ private:
     std::vector<toolpath::PathGenParams> previewParams;
     // Until the first preview is built, a value no estimate gives, so a stale read shows.
     double lastProcessingTime = 3210.0;
+    FaceRecordSource faceRecordSource;
 };
