@@ -135,6 +135,16 @@ public:
     // frame, storage order); box becomes the mesh's world box when a vertex is found.
     FlaggedContour faceContour(Mesh *mesh, Box3 &box);
 
+    // -- up-facing face detection --
+    // What rises above the bottom of the region box: outlines of the raised areas inside the
+    // region (the target's up faces that are not walls, and the listed meshes inside it) are
+    // returned; those that reach across the region border replace crossing. The target's
+    // face selection is changed while this runs and put back before it returns, also when
+    // something throws. Throws GeometryError as outlineContours.
+    std::vector<FlaggedContour> upFacingRegions(std::vector<Mesh *> meshes, Mesh *target,
+                                                std::vector<FlaggedContour> &crossing,
+                                                const Box3 &region, bool ignoreHoleFaces);
+
 private:
     Scene *scene = nullptr;
     std::vector<Mesh *> objects;
