@@ -19,6 +19,15 @@
 class Mesh;
 class Scene;
 
+// Section line list of a ring at one height: the pairs (p[i], p[i+1 mod n]) narrowed to float,
+// so the last vertex repeats the first; empty for no points.
+std::vector<glm::vec3> sectionLineList(const std::vector<glm::dvec2> &ring, float z);
+// Puts one line mesh of the closed polylines (two points or more, closing segment
+// included) at the height under the scene's coordinate node; nothing without a scene, a node
+// or a vertex. The scene owns the mesh; null when none was made.
+Mesh *addPolylineMesh(Scene *scene, const std::vector<std::vector<glm::dvec2>> &polylines,
+                      const glm::vec3 &colour, const std::string &name, float height);
+
 // The engine of the 3D pocket operation: splits the chosen model objects into machining
 // regions at depth levels and keeps the preview meshes that belong to the operation.
 //
@@ -145,6 +154,54 @@ public:
                                                 std::vector<FlaggedContour> &crossing,
                                                 const Box3 &region, bool ignoreHoleFaces);
 
+    // -- section and preview meshes --
+    // Region-mesh builders: closed "tempmesh" line meshes (caller owns them, not in the scene)
+    // of the target's outline and of the regions found on it, at the outline's bottom, placed
+    // in the coordinate node's frame. Each writes regionBottomZ (and some regionTopZ and
+    // flatRegion) from the outline box; region contours that are not drawn go to contours.
+    // No outline gives no meshes and leaves contours alone. Throws GeometryError as
+    // outlineContours.
+    using MeshList = std::vector<std::unique_ptr<Mesh>>;
+    // The first outline and every region of upFacingRegions.
+    MeshList regionMeshes(std::vector<Mesh *> meshes, std::vector<FlaggedContour> &contours,
+                          Mesh *target);
+    // The first outline (green, hole faces ignored) and the merged regions inside it (red).
+    MeshList regionMeshesInsideOutline(std::vector<Mesh *> meshes,
+                                       std::vector<FlaggedContour> &contours, Mesh *target);
+    // Every outline of the targets and the merged regions of the first target inside all of
+    // them.
+    MeshList groupRegionMeshes(std::vector<Mesh *> meshes, std::vector<FlaggedContour> &contours,
+                               std::vector<Mesh *> targets);
+    // The first outline and the outlines of the meshes standing inside it.
+    MeshList innerOutlineMeshes(std::vector<Mesh *> meshes, Mesh *target);
+    // Every outline (hole faces ignored); the merged regions all go to contours, those not
+    // inside the first outline first.
+    MeshList outlineMeshesOnly(std::vector<Mesh *> meshes, std::vector<FlaggedContour> &contours,
+                               Mesh *target);
+    // Every outline of the targets and the merged outlines of the other meshes that lie inside
+    // all of them.
+    MeshList groupInnerOutlineMeshes(std::vector<Mesh *> meshes,
+                                     std::vector<FlaggedContour> &contours,
+                                     std::vector<Mesh *> targets);
+
+    // Magenta "tempMeshFaceContour_<uuid>" previews of the target's outlines, attached under
+    // the coordinate node (the scene owns them), and of the model meshes inside it (returned,
+    // caller owns them). firstOnly draws the first outline alone.
+    struct PreviewMeshes
+    {
+        std::vector<Mesh *> attached;
+        MeshList inner;
+    };
+    PreviewMeshes previewContours(std::vector<Mesh *> modelMeshes, Mesh *target);
+    PreviewMeshes previewFirstContours(std::vector<Mesh *> modelMeshes, Mesh *target);
+    // The open magenta contour of the mesh's bottom vertices (caller owns it; not in the
+    // scene).
+    std::unique_ptr<Mesh> faceContourMesh(Mesh *faceMesh);
+
+    float regionBottom() const { return regionBottomZ; }
+    float regionTop() const { return regionTopZ; }
+    bool isFlatRegion() const { return flatRegion; }
+
 private:
     Scene *scene = nullptr;
     std::vector<Mesh *> objects;
@@ -157,4 +214,15 @@ private:
     // Until the first preview is built, a value no estimate gives, so a stale read shows.
     double lastProcessingTime = 3210.0;
     FaceRecordSource faceRecordSource;
+    // The last region-mesh builder's outline box: its bottom, its top and whether the two lie
+    // within 0.01 of each other.
+    float regionBottomZ = 0.0f;
+    float regionTopZ = 0.0f;
+    bool flatRegion = false;
+
+    struct RegionMeshPlan;
+    MeshList buildRegionMeshes(const RegionMeshPlan &plan, std::vector<Mesh *> meshes,
+                               std::vector<FlaggedContour> *contours, std::vector<Mesh *> targets);
+    PreviewMeshes buildPreviewContours(std::vector<Mesh *> modelMeshes, Mesh *target,
+                                       bool firstOnly);
 };
