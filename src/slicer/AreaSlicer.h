@@ -2,6 +2,7 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <geometry/mesh/SlicePolygon.h>
 #include <slicer/WorkFace.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/MachiningTime.h>
@@ -198,6 +199,20 @@ public:
     // scene).
     std::unique_ptr<Mesh> faceContourMesh(Mesh *faceMesh);
 
+    // -- auxiliary operations --
+    // Groups of meshes linked through their linked uuid lists (a link counts when the earlier
+    // mesh of a pair lists the later one's uuid), each in depth-first order from its first
+    // mesh.
+    std::vector<std::vector<Mesh *>> groupLinkedMeshes(std::vector<Mesh *> meshes) const;
+    // Plane sections of the model meshes of the "Coordinate" layer in the work frame at the
+    // depth levels of the record down to the floor, by height. Throws as depthLevels.
+    std::map<float, std::vector<SlicePolygon>> sliceLayers(toolpath::PathGenParams params,
+                                                           float floorHeight);
+    // Replaces contourList by one work-frame contour per mesh (a line mesh's points, or the
+    // last line mesh below it; no points when there is none). An empty list changes nothing.
+    void setContoursFromLineMeshes(std::vector<Mesh *> meshes);
+    const std::vector<FlaggedContour> &contours() const { return contourList; }
+
     float regionBottom() const { return regionBottomZ; }
     float regionTop() const { return regionTopZ; }
     bool isFlatRegion() const { return flatRegion; }
@@ -219,6 +234,7 @@ private:
     float regionBottomZ = 0.0f;
     float regionTopZ = 0.0f;
     bool flatRegion = false;
+    std::vector<FlaggedContour> contourList;
 
     struct RegionMeshPlan;
     MeshList buildRegionMeshes(const RegionMeshPlan &plan, std::vector<Mesh *> meshes,
