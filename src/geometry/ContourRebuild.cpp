@@ -34,6 +34,21 @@ float contourArea(const FlaggedContour &contour)
     return std::fabs(sum) * 0.5f;
 }
 
+void sortLargestFirst(std::vector<FlaggedContour> &contours)
+{
+    std::vector<std::pair<float, std::size_t>> order;
+    order.reserve(contours.size());
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        order.emplace_back(contourArea(contours[i]), i);
+    std::sort(order.begin(), order.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<FlaggedContour> sorted;
+    sorted.reserve(contours.size());
+    for (const auto &entry : order)
+        sorted.push_back(std::move(contours[entry.second]));
+    contours = std::move(sorted);
+}
+
 std::vector<FlaggedContour> contoursFromPolylines(const Polylines &polylines, bool sortByArea)
 {
     std::vector<FlaggedContour> contours;
@@ -42,19 +57,8 @@ std::vector<FlaggedContour> contoursFromPolylines(const Polylines &polylines, bo
         if (!polyline.empty())
             contours.push_back(closedContour(polyline));
     }
-    if (sortByArea) {
-        std::vector<std::pair<float, std::size_t>> order;
-        order.reserve(contours.size());
-        for (std::size_t i = 0; i < contours.size(); ++i)
-            order.emplace_back(contourArea(contours[i]), i);
-        std::sort(order.begin(), order.end(),
-                  [](const auto &a, const auto &b) { return a.first > b.first; });
-        std::vector<FlaggedContour> sorted;
-        sorted.reserve(contours.size());
-        for (const auto &entry : order)
-            sorted.push_back(std::move(contours[entry.second]));
-        contours = std::move(sorted);
-    }
+    if (sortByArea)
+        sortLargestFirst(contours);
     return contours;
 }
 

@@ -29,6 +29,8 @@ Polylines groupTriangles(const std::vector<glm::dvec2> &points);
 // Half the absolute shoelace sum of the contour's points with wrap-around, every product and the
 // sum in single precision (the order of equal-looking rings depends on that); 0 for no points.
 float contourArea(const FlaggedContour &contour);
+// Orders the contours by decreasing contourArea (equal areas in no particular order).
+void sortLargestFirst(std::vector<FlaggedContour> &contours);
 
 // Outline contours of a footprint (three points per projected triangle): the triangles united
 // as outer rings and cleaned of slivers and slits. With useHull, or when the union leaves

@@ -239,6 +239,10 @@ private:
     struct RegionMeshPlan;
     MeshList buildRegionMeshes(const RegionMeshPlan &plan, std::vector<Mesh *> meshes,
                                std::vector<FlaggedContour> *contours, std::vector<Mesh *> targets);
+    // The group builders: every outline, regions inside all of them.
+    MeshList buildGroupRegionMeshes(bool innerAndCrossing, std::vector<Mesh *> meshes,
+                                    std::vector<FlaggedContour> &contours,
+                                    std::vector<Mesh *> targets);
     PreviewMeshes buildPreviewContours(std::vector<Mesh *> modelMeshes, Mesh *target,
                                        bool firstOnly);
 };

@@ -22,22 +22,24 @@ namespace region = slicer::region;
 
 namespace {
 
-// Rings shorter than this area (mm²) are slivers of the union, not raised areas.
+// Rings of this area (mm²) or less are slivers of the union, not raised areas.
 constexpr float kMinMergedArea = 0.005f;
 
-void sortLargestFirst(std::vector<FlaggedContour> &contours)
+// The footprint triangles of one mesh tree as rings; with honourHoles a mesh with a selected
+// hole face gives the hull of its footprint instead, so the hole is cut as one pocket. Only
+// that mesh: a hull over every mesh would cover the others' concave notches.
+void appendOutlineRings(AreaSlicer &slicer, Mesh *mesh, Box3 &box, bool honourHoles,
+                        Polylines &rings)
 {
-    std::vector<std::pair<float, std::size_t>> order;
-    order.reserve(contours.size());
-    for (std::size_t i = 0; i < contours.size(); ++i)
-        order.emplace_back(contourArea(contours[i]), i);
-    std::sort(order.begin(), order.end(),
-              [](const auto &a, const auto &b) { return a.first > b.first; });
-    std::vector<FlaggedContour> sorted;
-    sorted.reserve(contours.size());
-    for (const auto &entry : order)
-        sorted.push_back(std::move(contours[entry.second]));
-    contours = std::move(sorted);
+    const std::vector<glm::dvec2> footprint = slicer.collectFootprintTriangles(mesh, box, true);
+    if (honourHoles && slicer.selectionHasHoleFace(mesh)) {
+        if (!footprint.empty())
+            rings.push_back(convexHullOfPoints(footprint));
+        return;
+    }
+    Polylines triangles = groupTriangles(footprint);
+    rings.insert(rings.end(), std::make_move_iterator(triangles.begin()),
+                 std::make_move_iterator(triangles.end()));
 }
 
 // Cell of the 0.001 grid for the duplicate test of faceContour.
@@ -62,18 +64,8 @@ std::vector<FlaggedContour> AreaSlicer::outlineContours(std::vector<Mesh *> mesh
     Polylines rings;
     for (Mesh *mesh : meshes) {
         Box3 own;
-        const std::vector<glm::dvec2> footprint = collectFootprintTriangles(mesh, own, true);
+        appendOutlineRings(*this, mesh, own, !ignoreHoleFaces, rings);
         box.unionWith(own);
-        // A selected hole face fills that mesh's footprint to its hull: the hole is cut as one
-        // pocket. Only that mesh: a hull over every mesh would cover the notches of the others.
-        if (!ignoreHoleFaces && selectionHasHoleFace(mesh)) {
-            if (!footprint.empty())
-                rings.push_back(convexHullOfPoints(footprint));
-            continue;
-        }
-        Polylines triangles = groupTriangles(footprint);
-        rings.insert(rings.end(), std::make_move_iterator(triangles.begin()),
-                     std::make_move_iterator(triangles.end()));
     }
     return ringsToOutlineContours(rings, false, true);
 }
@@ -86,17 +78,9 @@ std::vector<FlaggedContour> AreaSlicer::outlineContoursWithHeights(std::vector<M
     Polylines rings;
     for (Mesh *mesh : meshes) {
         Box3 own;
-        const std::vector<glm::dvec2> footprint = collectFootprintTriangles(mesh, own, true);
+        appendOutlineRings(*this, mesh, own, true, rings);
         bottom = std::min(bottom, own.min.z);
         top = std::max(top, own.max.z);
-        if (selectionHasHoleFace(mesh)) {
-            if (!footprint.empty())
-                rings.push_back(convexHullOfPoints(footprint));
-            continue;
-        }
-        Polylines triangles = groupTriangles(footprint);
-        rings.insert(rings.end(), std::make_move_iterator(triangles.begin()),
-                     std::make_move_iterator(triangles.end()));
     }
     return ringsToOutlineContours(rings, false, false);
 }

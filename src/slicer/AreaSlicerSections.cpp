@@ -224,14 +224,7 @@ AreaSlicer::MeshList AreaSlicer::groupRegionMeshes(std::vector<Mesh *> meshes,
                                                    std::vector<FlaggedContour> &contours,
                                                    std::vector<Mesh *> targets)
 {
-    if (targets.empty())
-        return {};
-    RegionMeshPlan plan;
-    plan.everyOutline = true;
-    plan.merge = true;
-    plan.classify = RegionMeshPlan::Classify::Every;
-    plan.fields = RegionMeshPlan::Fields::BottomTopFlat;
-    return buildRegionMeshes(plan, std::move(meshes), &contours, std::move(targets));
+    return buildGroupRegionMeshes(false, std::move(meshes), contours, std::move(targets));
 }
 
 AreaSlicer::MeshList AreaSlicer::innerOutlineMeshes(std::vector<Mesh *> meshes, Mesh *target)
@@ -260,11 +253,20 @@ AreaSlicer::MeshList AreaSlicer::groupInnerOutlineMeshes(std::vector<Mesh *> mes
                                                          std::vector<FlaggedContour> &contours,
                                                          std::vector<Mesh *> targets)
 {
+    return buildGroupRegionMeshes(true, std::move(meshes), contours, std::move(targets));
+}
+
+AreaSlicer::MeshList AreaSlicer::buildGroupRegionMeshes(bool innerAndCrossing,
+                                                        std::vector<Mesh *> meshes,
+                                                        std::vector<FlaggedContour> &contours,
+                                                        std::vector<Mesh *> targets)
+{
     if (targets.empty())
         return {};
     RegionMeshPlan plan;
     plan.everyOutline = true;
-    plan.source = RegionMeshPlan::Source::InnerAndCrossing;
+    plan.source = innerAndCrossing ? RegionMeshPlan::Source::InnerAndCrossing
+                                   : RegionMeshPlan::Source::UpFacing;
     plan.merge = true;
     plan.classify = RegionMeshPlan::Classify::Every;
     plan.fields = RegionMeshPlan::Fields::BottomTopFlat;

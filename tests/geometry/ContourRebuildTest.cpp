@@ -1,5 +1,7 @@
 // Closed contours rebuilt from polylines, their merge by union and triangle grouping.
 
+#include "GeometryTestSupport.h"
+
 #include <geometry/ContourRebuild.h>
 
 #include <glm/geometric.hpp>
@@ -118,18 +120,9 @@ TEST(GroupTriangles, CutsWholeTrianglesAndDropsATrailingRest)
 
 namespace footprint {
 
+using GeometryTest::signedArea;
+using GeometryTest::toPath;
 using glm::dvec2;
-
-double signedArea(const Polyline &p)
-{
-    double sum = 0.0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const dvec2 &a = p[i];
-        const dvec2 &b = p[(i + 1) % p.size()];
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return sum * 0.5;
-}
 
 // An L: two triangles of the lower bar and two of the upright, sharing an edge part.
 const std::vector<dvec2> kLFootprint{{0, 0}, {3, 0}, {3, 1}, {0, 0}, {3, 1}, {0, 1},
@@ -140,7 +133,7 @@ TEST(FootprintToContours, UnitesTrianglesAndKeepsTheNotch)
     const std::vector<FlaggedContour> contours = footprintToContours(kLFootprint, false, true);
     ASSERT_EQ(contours.size(), 1u);
     EXPECT_TRUE(contours[0].closed);
-    EXPECT_NEAR(signedArea(contours[0].points), 5.0, 1e-3) << "counter-clockwise, notch open";
+    EXPECT_NEAR(signedArea(toPath(contours[0].points)), 5.0, 1e-3) << "counter-clockwise, notch open";
     // The notch corner (1, 1) stays (the clean-up may move it by its 0.01 offsets): the hull
     // would cut it off.
     EXPECT_TRUE(std::any_of(contours[0].points.begin(), contours[0].points.end(),
@@ -148,7 +141,7 @@ TEST(FootprintToContours, UnitesTrianglesAndKeepsTheNotch)
 
     const std::vector<FlaggedContour> hull = footprintToContours(kLFootprint, true, true);
     ASSERT_EQ(hull.size(), 1u);
-    EXPECT_NEAR(signedArea(hull[0].points), 7.0, 1e-9);
+    EXPECT_NEAR(signedArea(toPath(hull[0].points)), 7.0, 1e-9);
 }
 
 TEST(FootprintToContours, FallsBackToTheHullOfDegenerateTriangles)
