@@ -15,14 +15,6 @@ namespace areaslicer {
 
 using glm::dvec2;
 
-double signedArea(const std::vector<dvec2> &p)
-{
-    double sum = 0.0;
-    for (std::size_t i = 0; i < p.size(); ++i)
-        sum += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
-    return sum * 0.5;
-}
-
 // Faces 1 and 2 side by side at z 0, and a triangle whose corners lie on faces 1 and 2.
 Mesh *mixedFaceMesh()
 {
@@ -225,8 +217,8 @@ TEST_F(AreaSlicerTest, HoleFaceFillsOnlyItsOwnMesh)
     ASSERT_EQ(filled.size(), 2u);
     // Largest first: the ring filled to its hull (16), then the L with its notch (5), not one
     // hull over both.
-    EXPECT_NEAR(signedArea(filled[0].points), 16.0, 1e-2);
-    EXPECT_NEAR(signedArea(filled[1].points), 5.0, 1e-2);
+    EXPECT_NEAR(signedRingArea(filled[0].points), 16.0, 1e-2);
+    EXPECT_NEAR(signedRingArea(filled[1].points), 5.0, 1e-2);
     EXPECT_EQ(box.min, glm::vec3(0, 0, 0));
     EXPECT_EQ(box.max, glm::vec3(14, 4, 0));
 
@@ -234,7 +226,7 @@ TEST_F(AreaSlicerTest, HoleFaceFillsOnlyItsOwnMesh)
     const std::vector<FlaggedContour> plain = slicer.outlineContours({plate, ring}, ignoredBox, true);
     double total = 0.0;
     for (const FlaggedContour &c : plain)
-        total += signedArea(c.points);
+        total += signedRingArea(c.points);
     // The ring's opening stays open: 12 of ring, 5 of L.
     EXPECT_NEAR(total, 17.0, 2e-2);
 }
@@ -268,8 +260,8 @@ TEST_F(AreaSlicerTest, MergedOutlinesDropSlivers)
     Box3 box;
     const std::vector<FlaggedContour> merged = slicer.mergedOutlineContours({mesh}, box);
     ASSERT_EQ(merged.size(), 2u);
-    EXPECT_NEAR(signedArea(merged[0].points), 1.0, 1e-6);
-    EXPECT_NEAR(signedArea(merged[1].points), 0.006, 1e-4);
+    EXPECT_NEAR(signedRingArea(merged[0].points), 1.0, 1e-6);
+    EXPECT_NEAR(signedRingArea(merged[1].points), 0.006, 1e-4);
     EXPECT_EQ(box.max.x, 8.1f);
 }
 

@@ -15,16 +15,6 @@ namespace areaslicer {
 using glm::dvec2;
 using glm::vec3;
 
-// Rings of a line mesh: every even vertex, the pairs joining them.
-double lineMeshArea(const Mesh &mesh)
-{
-    const std::vector<vec3> &v = mesh.geometry->position.values;
-    double sum = 0.0;
-    for (std::size_t i = 0; i + 1 < v.size(); i += 2)
-        sum += static_cast<double>(v[i].x) * v[i + 1].y - static_cast<double>(v[i + 1].x) * v[i].y;
-    return sum * 0.5;
-}
-
 TEST(SectionLineList, PairsEveryPointWithTheNext)
 {
     EXPECT_TRUE(sectionLineList({}, 1.0f).empty());

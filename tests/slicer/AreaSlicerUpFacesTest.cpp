@@ -15,14 +15,6 @@ namespace areaslicer {
 using glm::dvec2;
 using fenrik::test::LogCapture;
 
-double ringArea(const std::vector<dvec2> &p)
-{
-    double sum = 0.0;
-    for (std::size_t i = 0; i < p.size(); ++i)
-        sum += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
-    return std::fabs(sum) * 0.5;
-}
-
 // The four vertical sides of the box x0..x1, y0..y1 from z0 to z1.
 std::vector<glm::vec3> walls(float x0, float y0, float x1, float y1, float z0, float z1)
 {
@@ -71,11 +63,11 @@ TEST_F(UpFacingRegions, KeepsRaisedFacesInsideAndRampsAcrossTheBorder)
 
     // The boss top is projected; its walls are up faces too but stand vertical.
     ASSERT_EQ(inner.size(), 1u);
-    EXPECT_NEAR(ringArea(inner[0].points), 4.0, 1e-2);
+    EXPECT_NEAR(std::fabs(signedRingArea(inner[0].points)), 4.0, 1e-2);
     EXPECT_EQ(inner[0].bounds.min, glm::vec3(4, 4, 0));
     // The ramp crosses; the leaning wall is dropped as vertical within 1 degree.
     ASSERT_EQ(crossing.size(), 1u);
-    EXPECT_NEAR(ringArea(crossing[0].points), 20.0, 1e-2);
+    EXPECT_NEAR(std::fabs(signedRingArea(crossing[0].points)), 20.0, 1e-2);
     EXPECT_TRUE(log.contains("up_face_ids.size = 2"));
     EXPECT_TRUE(log.contains("up_out_face_ids.size = 1"));
     EXPECT_TRUE(log.contains("[UP FACE] project_face_ids.size=1 (horiz_only=1)"));
@@ -152,9 +144,9 @@ TEST_F(AreaSlicerTest, UpFacingRegionsOfPlainMeshes)
     const std::vector<FlaggedContour> inner =
         slicer.upFacingRegions({block, slab, plate}, nullptr, crossing, region, false);
     ASSERT_EQ(inner.size(), 1u);
-    EXPECT_NEAR(ringArea(inner[0].points), 1.0, 1e-2);
+    EXPECT_NEAR(std::fabs(signedRingArea(inner[0].points)), 1.0, 1e-2);
     ASSERT_EQ(crossing.size(), 1u);
-    EXPECT_NEAR(ringArea(crossing[0].points), 8.0, 1e-2);
+    EXPECT_NEAR(std::fabs(signedRingArea(crossing[0].points)), 8.0, 1e-2);
 }
 
 } // namespace areaslicer

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
@@ -62,6 +63,25 @@ inline std::vector<glm::vec3> joined(std::initializer_list<std::vector<glm::vec3
     for (const std::vector<glm::vec3> &part : parts)
         all.insert(all.end(), part.begin(), part.end());
     return all;
+}
+
+// Shoelace area of a ring with wrap-around: positive counter-clockwise.
+inline double signedRingArea(const std::vector<glm::dvec2> &p)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        sum += p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y;
+    return sum * 0.5;
+}
+
+// Signed area of the rings of a line mesh whose vertex pairs are segments.
+inline double lineMeshArea(const Mesh &mesh)
+{
+    const std::vector<glm::vec3> &v = mesh.geometry->position.values;
+    double sum = 0.0;
+    for (std::size_t i = 0; i + 1 < v.size(); i += 2)
+        sum += static_cast<double>(v[i].x) * v[i + 1].y - static_cast<double>(v[i + 1].x) * v[i].y;
+    return sum * 0.5;
 }
 
 // A scene whose current coordinate node stands at (0, 0, 5), so work heights are scene
