@@ -1,9 +1,10 @@
 #pragma once
 
+#include "WorkFace.h"
+
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <geometry/mesh/SlicePolygon.h>
-#include <slicer/WorkFace.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/MachiningTime.h>
 
