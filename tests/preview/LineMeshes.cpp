@@ -2,6 +2,10 @@
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/Sigs.h>
+#include <toolpath/ToolpathError.h>
+
+#include <QString>
 
 namespace toolpath::test {
 
@@ -21,6 +25,28 @@ std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float 
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+HubLog &hubLog()
+{
+    static HubLog log;
+    static const bool connected = [] {
+        Sigs *hub = Sigs::instance();
+        hub->progressStarted.connect([](QString text, std::int32_t total) {
+            hubLog().started.emplace_back(text.toStdString(), total);
+        });
+        hub->progressStep.connect([](std::int32_t step) {
+            hubLog().steps.push_back(step);
+            if (step == hubLog().throwAtStep)
+                throw ToolpathError("slot failed");
+            if (hubLog().onStep)
+                hubLog().onStep(step);
+        });
+        hub->progressVisible.connect([](bool on) { hubLog().busy.push_back(on); });
+        return true;
+    }();
+    (void)connected;
+    return log;
 }
 
 } // namespace toolpath::test

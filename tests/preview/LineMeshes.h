@@ -2,7 +2,10 @@
 
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class Mesh;
@@ -15,5 +18,20 @@ std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float 
                                    int kind = 2);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
+
+// What the builder told the hub, recorded by slots connected once per process (the hub keeps
+// its slots for good).
+struct HubLog
+{
+    std::vector<std::pair<std::string, int>> started;
+    std::vector<int> steps;
+    std::vector<bool> busy;
+    int throwAtStep = -1;
+    // Runs in the step slot, as the progress dialog's repaint does.
+    std::function<void(int)> onStep;
+};
+
+// The process's log; the step slot throws ToolpathError at throwAtStep.
+HubLog &hubLog();
 
 } // namespace toolpath::test

@@ -32,39 +32,8 @@ namespace {
 using test::makeLineMesh;
 using test::rectOutline;
 
-// What the builder told the hub, recorded by slots connected once per process (the hub keeps
-// its slots for good).
-struct HubLog
-{
-    std::vector<std::pair<std::string, int>> started;
-    std::vector<int> steps;
-    std::vector<bool> busy;
-    int throwAtStep = -1;
-    // Runs in the step slot, as the progress dialog's repaint does.
-    std::function<void(int)> onStep;
-};
-
-HubLog &hubLog()
-{
-    static HubLog log;
-    static const bool connected = [] {
-        Sigs *hub = Sigs::instance();
-        hub->progressStarted.connect([](QString text, std::int32_t total) {
-            hubLog().started.emplace_back(text.toStdString(), total);
-        });
-        hub->progressStep.connect([](std::int32_t step) {
-            hubLog().steps.push_back(step);
-            if (step == hubLog().throwAtStep)
-                throw ToolpathError("slot failed");
-            if (hubLog().onStep)
-                hubLog().onStep(step);
-        });
-        hub->progressVisible.connect([](bool on) { hubLog().busy.push_back(on); });
-        return true;
-    }();
-    (void)connected;
-    return log;
-}
+using test::HubLog;
+using test::hubLog;
 
 class ToolpathBuilderTest : public ::testing::Test
 {
