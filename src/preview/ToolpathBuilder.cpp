@@ -298,9 +298,10 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
         case Entry::SupportAware:
             return generateWithSupports(params, depthFlag);
         case Entry::ObjectTop:
+            return generateFromObjectTop(params);
         case Entry::Edges:
         case Entry::Drill3D:
-            // 3D chamfers and drilling are not generated yet.
+            // Edge chamfers and 3D drilling are not generated yet.
             return kGenerationDone;
         }
     } catch (const GenerationStopped &) {
@@ -320,9 +321,11 @@ MeshNameMap ToolpathBuilder::generateForWorkArea(PathGenParams &params, std::int
 }
 
 MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(PathGenParams &params,
-                                                        std::int32_t &result, bool, bool,
-                                                        std::vector<Mesh *> &)
+                                                        std::int32_t &result, bool endFromTop,
+                                                        bool startFromTop, std::vector<Mesh *> &)
 {
+    bEndFromTop = endFromTop;
+    bStartFromTop = startFromTop;
     result = runEntry(params.fromEdges ? Entry::Edges : Entry::ObjectTop, params, false);
     return mapMeshNames;
 }
@@ -340,11 +343,6 @@ std::int32_t ToolpathBuilder::generate(PathGenParams &params)
     if (isContourKind(params.pathKind))
         return generateContourKinds(params);
     return kGenerationDone;
-}
-
-std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool)
-{
-    return generate(params);
 }
 
 void ToolpathBuilder::startProgress(const std::string &layerText, std::int32_t totalLevels)
