@@ -6,6 +6,7 @@
 // when it is not installed. Tool radius 3 mm, stepover 2.4 mm, two levels of 1 mm.
 
 #include "DrawnOutlines.h"
+#include "LineMeshes.h"
 
 #include <preview/ToolpathBuilder.h>
 #include <toolpath/path/PassRequest.h>
@@ -52,22 +53,13 @@ bool skipWithoutPocket(benchmark::State &state)
     return true;
 }
 
-// A closed line mesh of the ring (one position pair per segment), held by the scene.
+// A closed line mesh of the ring (its first point repeated at the end), held by the scene.
 Mesh *addRingMesh(Scene &scene, const pipelinetest::Ring &ring)
 {
-    std::vector<glm::vec3> positions;
-    for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
-        positions.emplace_back(static_cast<float>(ring[i].x), static_cast<float>(ring[i].y), 0.0f);
-        positions.emplace_back(static_cast<float>(ring[i + 1].x),
-                               static_cast<float>(ring[i + 1].y), 0.0f);
-    }
-    auto *geometry = new Geometry;
-    geometry->position.setData(positions);
-    geometry->drawMode = kDrawLines;
-    auto *mesh = new Mesh(geometry, nullptr, 2);
-    scene.add(mesh);
-    mesh->updateMatrixWorld();
-    return mesh;
+    std::vector<glm::vec2> outline;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+        outline.emplace_back(static_cast<float>(ring[i].x), static_cast<float>(ring[i].y));
+    return toolpath::test::addLineMesh(scene, outline);
 }
 
 // Counts the passes the builder reports over the hub (one progress step each).

@@ -2,6 +2,7 @@
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <toolpath/ToolpathError.h>
 
@@ -20,6 +21,14 @@ std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float 
     geometry->position.setData(positions);
     geometry->drawMode = kDrawLines;
     return std::make_unique<Mesh>(geometry, nullptr, kind);
+}
+
+Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z)
+{
+    Mesh *mesh = makeLineMesh(outline, z).release();
+    scene.add(mesh);
+    mesh->updateMatrixWorld();
+    return mesh;
 }
 
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Mesh;
+class Scene;
 
 namespace toolpath::test {
 
@@ -16,6 +17,9 @@ namespace toolpath::test {
 // height z in the mesh's own frame. The caller owns it.
 std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float z = 0.0f,
                                    int kind = 2);
+// makeLineMesh placed in the scene's layer with its world matrix brought up to date; the
+// scene holds it.
+Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z = 0.0f);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
 

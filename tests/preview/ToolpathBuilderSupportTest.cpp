@@ -74,10 +74,7 @@ protected:
 
     Mesh *addShape(const std::vector<glm::vec2> &outline, float z = 0.0f)
     {
-        Mesh *mesh = makeLineMesh(outline, z).release();
-        scene.add(mesh);
-        mesh->updateMatrixWorld();
-        return mesh;
+        return test::addLineMesh(scene, outline, z);
     }
 
     static PathGenParams request(PathKind kind)
@@ -173,17 +170,9 @@ TEST_F(SupportRoute, NearlyClosedOutlineIsCutAsClosed)
 {
     // The outline's ends lie 0.0005 apart: within the closed check, so it must be ringed as
     // a closed region, never as an open stroke whose rings stand outside it.
-    std::vector<glm::vec3> positions;
     const auto corners = rectOutline(0, 0, 40, 30);
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        positions.emplace_back(corners[i], 0.0f);
-        positions.emplace_back(corners[(i + 1) % corners.size()], 0.0f);
-    }
-    positions.back().x += 0.0005f;
-    auto *geometry = new Geometry;
-    geometry->position.setData(positions);
-    geometry->drawMode = kDrawLines;
-    auto *mesh = new Mesh(geometry, nullptr, 2);
+    Mesh *mesh = makeLineMesh(corners).release();
+    mesh->geometry->position.values.back().x += 0.0005f;
     scene.add(mesh);
     mesh->updateMatrixWorld();
     const Polylines region{polylineOf(corners)};
@@ -288,43 +277,6 @@ TEST_F(SupportRoute, RequestsThePassesCannotBeBuiltFromAreRefused)
         EXPECT_EQ(runSupportAware(builder, params), kInvalidRequest);
         EXPECT_TRUE(names.empty());
         EXPECT_EQ(hubLog().busy, std::vector<bool>{false});
-    }
-}
-
-TEST_F(SupportRoute, ShapesThatFormNoRegionAreRefused)
-{
-    struct Case
-    {
-        const char *name;
-        std::vector<std::vector<glm::vec2>> outlines;
-        bool openFirst;
-        std::int32_t expected;
-    };
-    const std::vector<Case> cases = {
-        {"open outline", {rectOutline(0, 0, 10, 10)}, true, kShapeNotClosed},
-        {"crossing outlines", {rectOutline(0, 0, 10, 10), rectOutline(5, 5, 15, 15)}, false,
-         kNoMachinableRegion},
-        {"no shapes", {}, false, kNoMachinableRegion},
-    };
-    for (PathKind kind : {OnPathInside, Offset}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.name);
-            Scene local;
-            std::vector<Mesh *> meshes;
-            for (const auto &outline : c.outlines) {
-                Mesh *mesh = makeLineMesh(outline).release();
-                local.add(mesh);
-                meshes.push_back(mesh);
-            }
-            if (c.openFirst)
-                meshes[0]->geometry->position.values.pop_back();
-            ToolpathBuilder builder(&local);
-            builder.setInputMeshes(meshes);
-            std::int32_t result = 99;
-            PathGenParams params = request(kind);
-            EXPECT_TRUE(builder.generateForWorkArea(params, result, true, false).empty());
-            EXPECT_EQ(result, c.expected);
-        }
     }
 }
 

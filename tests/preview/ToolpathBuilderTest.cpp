@@ -43,10 +43,7 @@ protected:
     // A line mesh placed in the scene's layer; the scene holds it.
     Mesh *addShape(const std::vector<glm::vec2> &outline)
     {
-        Mesh *mesh = makeLineMesh(outline).release();
-        scene.add(mesh);
-        mesh->updateMatrixWorld();
-        return mesh;
+        return test::addLineMesh(scene, outline);
     }
 
     static PathGenParams contourRequest(PathKind kind)
