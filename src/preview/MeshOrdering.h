@@ -31,10 +31,6 @@ public:
     glm::vec3 startPoint(const Mesh &mesh) const;
     // The start point of the group's first mesh; throws std::out_of_range for an empty group.
     glm::vec3 startPoint(const MeshGroup &group) const;
-    // The last position of the mesh's geometry in that frame; throws as startPoint.
-    glm::vec3 endPoint(const Mesh &mesh) const;
-    // A point of the scene's frame taken into this one.
-    glm::vec3 toFrame(const glm::vec3 &scenePoint) const;
 
 private:
     glm::mat4 m_toNode{1.0f};
@@ -68,21 +64,5 @@ private:
     glm::vec2 m_reference;
     bool m_farthestFirst;
 };
-
-// Which point of a lone mesh the nearest-neighbour walk goes on from.
-enum class ChainFrom { FirstPoint, LastPoint };
-
-// Reorders meshes in place by params.pathOrder, measuring from each mesh's start point in x
-// and y: 0 the mesh nearest the request's start position (startX, startY) first, then each
-// next the one nearest the previous mesh's chainFrom point (a nearest-neighbour walk); 2
-// nearest the centre of the scene's selection first; 3 farthest from it first; any other
-// value keeps the order. Throws std::out_of_range for a mesh without positions. The walk
-// looks up a spatial index, so large selections stay fast. GUI thread.
-void orderMeshesByPathOrder(Scene &scene, std::vector<Mesh *> &meshes, const PathGenParams &params,
-                            ChainFrom chainFrom);
-// The same for groups, each standing for its first mesh's start point (also the point the
-// walk goes on from). Throws std::out_of_range for an empty group.
-void orderMeshGroupsByPathOrder(Scene &scene, std::vector<MeshGroup> &groups,
-                                const PathGenParams &params);
 
 } // namespace toolpath

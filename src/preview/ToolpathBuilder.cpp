@@ -42,21 +42,6 @@ struct GenerationStopped
 {
 };
 
-MoveKind moveKindOf(std::int32_t kind)
-{
-    return kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
-}
-
-std::shared_ptr<const Toolpath> toolpathFromMoves(const std::vector<ToolpathPoint> &moves)
-{
-    auto path = std::make_shared<Toolpath>();
-    for (const ToolpathPoint &m : moves)
-        path->append(glm::vec3(static_cast<float>(m.x), static_cast<float>(m.y),
-                               static_cast<float>(m.z)),
-                     moveKindOf(m.kind));
-    return path;
-}
-
 bool isClosedLineMesh(const Mesh *mesh)
 {
     return mesh && mesh->geometry && mesh->isClosedPolyline();
@@ -216,6 +201,56 @@ bool hasMoreThanTwoPoints(const Mesh &mesh)
     return mesh.geometry && mesh.geometry->position.values.size() > 2;
 }
 
+std::vector<ToolpathPoint> mergeRepeatedTravels(const std::vector<ToolpathPoint> &moves)
+{
+    std::vector<ToolpathPoint> merged;
+    merged.reserve(moves.size());
+    for (const ToolpathPoint &m : moves) {
+        if (!merged.empty() && merged.back().kind == gcode::kTravelMoveKind &&
+            m.kind == gcode::kTravelMoveKind && merged.back().x == m.x &&
+            merged.back().y == m.y && merged.back().z == m.z)
+            merged.back() = m;
+        else
+            merged.push_back(m);
+    }
+    return merged;
+}
+
+Toolpath previewSegments(const std::vector<ToolpathPoint> &merged)
+{
+    Toolpath path;
+    if (merged.size() < 2)
+        return path;
+    path.positions.reserve(2 * merged.size());
+    path.kinds.reserve(2 * merged.size());
+    path.retractBefore.reserve(2 * merged.size());
+    auto addVertex = [&path](const ToolpathPoint &p, MoveKind kind, std::int32_t flag) {
+        path.positions.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y),
+                                    static_cast<float>(p.z));
+        path.kinds.push_back(kind);
+        path.retractBefore.push_back(flag);
+    };
+    for (std::size_t i = 0; i + 1 < merged.size(); ++i) {
+        const ToolpathPoint &from = merged[i];
+        const ToolpathPoint &to = merged[i + 1];
+        // The segment takes the kind (and colour) of the move that reaches its end.
+        const MoveKind kind = to.kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
+        addVertex(from, kind, i == 0 ? 1 : 0);
+        if (from.kind == gcode::kCutMoveKind &&
+            (to.kind == gcode::kTravelMoveKind || to.kind == gcode::kRampStartMoveKind)) {
+            // Leaving the material: the segment once more between two zero-length ones, marked
+            // before a ramp's start.
+            const std::int32_t flag = to.kind == gcode::kRampStartMoveKind ? 1 : 0;
+            addVertex(from, kind, flag);
+            addVertex(from, kind, flag);
+            addVertex(to, kind, flag);
+            addVertex(to, kind, flag);
+        }
+        addVertex(to, kind, 0);
+    }
+    return path;
+}
+
 ToolpathBuilder::ToolpathBuilder(Scene *s)
     : scene(s), clipperHelper(std::make_shared<Utility::ClipperHelper>())
 {
@@ -287,6 +322,7 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
     pathHelper.reset();
     dProcessingTime = 0.0;
     stopRequested = false;
+    Sigs::instance()->calculationStopRequested = false;
     if (entry == Entry::Plain || entry == Entry::SupportAware)
         nLayerIndex = 0;
     if (!scene)
@@ -358,8 +394,9 @@ void ToolpathBuilder::stepProgress()
 {
     ++nProgressStep;
     // A slot of the step (the progress dialog) may let events through and so press Stop.
-    Sigs::instance()->progressStep(nProgressStep);
-    if (stopRequested)
+    Sigs *hub = Sigs::instance();
+    hub->progressStep(nProgressStep);
+    if (stopRequested || hub->calculationStopRequested)
         throw GenerationStopped{};
 }
 
@@ -423,18 +460,24 @@ std::int32_t ToolpathBuilder::generateContourKinds(PathGenParams &params)
 void ToolpathBuilder::storePassPreview(const PathGenParams &params)
 {
     lstPassParams.push_back(params);
-    if (!pathHelper || pathHelper->moves.empty()) {
+    if (!pathHelper)
+        return;
+    const std::vector<ToolpathPoint> merged = mergeRepeatedTravels(pathHelper->moves);
+    if (merged.empty()) {
         qCDebug(lcBuilder) << "no valid vertices generated!";
         return;
     }
-    std::unique_ptr<Mesh> mesh = preview::makeToolpathMesh(toolpathFromMoves(pathHelper->moves));
+    auto path = std::make_shared<Toolpath>(previewSegments(merged));
+    if (path->empty())
+        return;
+    std::unique_ptr<Mesh> mesh = preview::makeToolpathMesh(std::move(path));
     const std::string id = mesh->id;
     Mesh *placed = scene->attachToAxisNode(mesh.get());
     if (!placed && !scene->add(mesh.get()))
         return;
     mesh.release();
     mapMeshNames[nLayerIndex].push_back(id);
-    dProcessingTime += estimateMachiningTime(pathHelper->moves, params);
+    dProcessingTime += estimateMachiningTime(merged, params);
 }
 
 glm::mat4 ToolpathBuilder::workFrame() const

@@ -5,7 +5,9 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/path/PathMove.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -72,6 +74,16 @@ Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
 std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
                                                 std::vector<FlaggedContour> b);
 
+// The moves as a preview draws them: a travel that repeats the travel before it exactly
+// replaces it.
+std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves);
+// The merged moves as segment pairs (vertex 2k with vertex 2k + 1), each segment of the kind of
+// the move that reaches its end; where a cut leaves the material (the next move a travel or a
+// ramp's start) the segment is drawn once more between two zero-length ones. retractBefore
+// holds the segment-start flags: 1 on the first vertex and, before a ramp's start, on the four
+// added ones. Empty for fewer than two moves.
+Toolpath previewSegments(const std::vector<PathMove> &merged);
+
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
 
@@ -136,12 +148,61 @@ public:
     // path. Throws ToolpathError without a folder, or as dumpGCodeLines does.
     std::string dumpGCodeLines() const;
 
-    // Asks the running generation to stop at its next progress step (any thread; the
-    // progress dialog's Stop calls it while the run lets events through). The run then ends
-    // with kGenerationStopped.
+    // Asks the running generation to stop at its next progress step (any thread). The
+    // progress display's Stop asks through the hub's calculationStopRequested instead, while
+    // the run lets events through at its steps. The run then ends with kGenerationStopped.
     void requestStop() { stopRequested = true; }
 
     // -- layered passes, drilling, the plain dispatch --
+
+    // The depth levels of one request: count ordinary levels step apart below startDepth (the
+    // last of them at endDepth, or finishStepDown above it when finalLevel is set), then with
+    // finalLevel one more at endDepth. Depths are positive downwards, so level Z is negative.
+    struct DepthLevels
+    {
+        std::int32_t count = 0;
+        double step = 0.0;
+        bool finalLevel = false;
+        double startDepth = 0.0;
+        double endDepth = 0.0;
+        // Z of ordinary level i, counted from 1.
+        double levelZ(std::int32_t i) const;
+        // Levels a run of the request reports: the ordinary ones and the final one.
+        std::int32_t total() const { return count + (finalLevel ? 1 : 0); }
+    };
+    // The levels of the request into levels. False for a request that cannot give levels: a
+    // depth, step or finishing allowance that is not finite, a step not above 0, a start below
+    // the end depth, a negative finishing allowance with the final level, or more levels than
+    // kMaxDepthLevels. Equal depths give no ordinary level.
+    static bool depthLevels(const PathGenParams &params, DepthLevels &levels);
+    static constexpr std::int32_t kMaxDepthLevels = 100000;
+
+    // What a request's path kind cuts: the pass mode (PassMode), the signed offset of the
+    // passes from the contours (negative inside) and the distance between fill lines or rings.
+    struct PassPattern
+    {
+        std::int32_t pattern = 0;
+        double sideOffset = 0.0;
+        double stepover = 0.0;
+    };
+    static PassPattern passPatternForRequest(const PathGenParams &params);
+    // The cutting radius of the request's tool at the given depth below its tip (mm): V bits
+    // and engraving tools cut narrower than their radius near the tip.
+    static double effectiveToolRadius(const PathGenParams &params, double depth);
+    // The ring and fill-line order code (PassRequest::orderCode) of a pass mode and the
+    // request's clearing direction.
+    static std::int32_t directionCode(std::int32_t pattern, std::int32_t clearDirection);
+    // The radius the next tool of a pocket cuts with: engraving tools by their angle over
+    // the layer's depth span, every other tool by its radius.
+    static float restRadius(const PathGenParams &layer);
+    // Puts groups in machining order by params.pathOrder: 0 nearest the start position first,
+    // then each the nearest to the one before; 2 nearest the selection's centre first; 3
+    // farthest from it first; anything else keeps the order. Distances in x and y of the
+    // work frame, from each group's first mesh's first position.
+    void orderSupportGroups(std::vector<std::vector<Mesh *>> &groups, const PathGenParams &params);
+    // The same for single meshes; chainFromEnd measures the chain from the last position of
+    // the mesh before (drilling) instead of its first.
+    void orderMeshes(std::vector<Mesh *> &meshes, const PathGenParams &params, bool chainFromEnd);
 
     // -- support-aware levels and the object-top dispatch --
 
@@ -189,6 +250,12 @@ private:
 
     // -- private: layered passes, drilling, the plain dispatch --
 
+    // The request's tabs as support solids in pathHelper (made when missing), for the tabs
+    // whose marker hangs under one of meshes; none for a chamfer request. sideOffset is the
+    // passes' signed offset from the contours. Returns the number added.
+    std::int32_t addTabSupports(const PathGenParams &params, const std::vector<Mesh *> &meshes,
+                                double sideOffset);
+
     // -- private: support-aware levels and the object-top dispatch --
 
     using MeshGroups = std::vector<std::vector<Mesh *>>;
@@ -196,7 +263,7 @@ private:
     // One group's passes with the support-aware levels and its preview; nothing for an empty
     // group or a request without a step down.
     void generateSupportLayers(std::vector<Mesh *> group, const PathGenParams &params,
-                               float restRadius, std::int32_t depthFlag);
+                               float nextToolRadius, std::int32_t depthFlag);
     // The group drivers: contours, lone meshes (on the line), clearing with further tools.
     // depthFromTop: each group's depths come from its own height.
     std::int32_t runSupportAwareGroups(const MeshGroups &groups, PathGenParams &params,
@@ -205,7 +272,6 @@ private:
                                              bool depthFromTop);
     std::int32_t runSupportAwareLayers(const MeshGroups &groups, PathGenParams &params,
                                        bool depthFromTop);
-    void orderSupportGroups(MeshGroups &groups, const PathGenParams &params);
     // The further tools of a clearing run, each on the regions the tool before left
     // (lstTempMeshes); the levels of each group counted as the first tool's were. kNoRegionLeft
     // when a tool's regions form no group.

@@ -3,8 +3,6 @@
 
 #include "ToolpathBuilder.h"
 
-#include "MeshOrdering.h"
-
 #include <render/primitives/Mesh.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
@@ -21,118 +19,16 @@ namespace toolpath {
 
 namespace {
 
-// More levels than this are a request typed wrong, not a part.
-constexpr double kSupportMaxLevels = 100000.0;
 // Offset clearing stops adding rings here even if the region never empties.
 constexpr int kSupportMaxRings = 100000;
-constexpr double kSupportDegree = 3.14159265358979323846 / 180.0;
+constexpr std::int32_t kSupportEngraving = 3;
 
-enum SupportToolType : std::int32_t
-{
-    kSupportVBit = 2,
-    kSupportEngraving = 3
-};
-
-// The cutting radius at the request's depth: a V-bit or an engraving tool cuts narrower than
-// its shank while it is not yet in to its full radius.
-double supportEffectiveRadius(const PathGenParams &p)
-{
-    const double span = std::abs(static_cast<double>(p.endDepth) - p.startDepth);
-    if (p.toolType == kSupportVBit)
-        return std::min(static_cast<double>(p.toolRadius),
-                        span * std::tan(p.toolAngle / 2.0 * kSupportDegree));
-    if (p.toolType == kSupportEngraving)
-        return std::min(static_cast<double>(p.toolRadius),
-                        span * std::tan(p.toolHalfAngle * kSupportDegree) + p.tipRadius);
-    return p.toolRadius;
-}
-
-// The radius of the tool that follows a clearing tool (what the current tool may leave).
-float supportNextToolRadius(const PathGenParams &p)
-{
-    if (p.toolType != kSupportEngraving)
-        return p.toolRadius;
-    const double span = std::abs(static_cast<double>(p.endDepth) - p.startDepth);
-    return static_cast<float>(
-        std::min(static_cast<double>(p.toolRadius),
-                 span * std::tan(p.toolAngle / 2.0 * kSupportDegree) + p.tipRadius));
-}
-
-struct SupportPassMode
-{
-    std::int32_t mode = kOneWayFillPass;
-    float contourOffset = 0.0f;
-    float stepSpacing = 0.0f;
-};
-
-// Pass mode, signed side offset and spacing of a request's path kind.
-SupportPassMode supportPassMode(const PathGenParams &p)
-{
-    SupportPassMode m;
-    const auto radius = static_cast<float>(supportEffectiveRadius(p));
-    // A V-bit clears with its tip on the boundary; an engraving tool with its cutting radius.
-    const float clearingRadius = p.toolType == kSupportVBit        ? 0.0f
-                                 : p.toolType == kSupportEngraving ? radius
-                                                                   : p.toolRadius;
-    const float spacingRadius = p.toolType == kSupportEngraving ? p.tipRadius : p.toolRadius;
-    const auto spacing = static_cast<float>(2.0 * spacingRadius * p.stepOver / 100.0);
-    switch (p.pathKind) {
-    case OnPathInside:
-        m.mode = kContourPass;
-        m.contourOffset = p.isChamfer ? -p.offset : -p.offset - radius;
-        break;
-    case OnPathOutside:
-        m.mode = kContourPass;
-        m.contourOffset = p.isChamfer ? p.offset : p.offset + radius;
-        break;
-    case TwoWay:
-        m.mode = kZigZagFillPass;
-        m.contourOffset = -p.offset - clearingRadius;
-        m.stepSpacing = spacing;
-        break;
-    case Offset:
-        m.mode = kOffsetClearingPass;
-        m.contourOffset = -clearingRadius;
-        m.stepSpacing = spacing;
-        break;
-    case OnLine:
-        m.mode = kContourPass;
-        break;
-    default:
-        break;
-    }
-    return m;
-}
-
-// The pass processor's ring order for the request's clearing direction.
-std::int32_t supportOrderCode(std::int32_t mode, std::int32_t clearDirection)
-{
-    if (mode != kZigZagFillPass && mode != kOffsetClearingPass)
-        return 4;
-    switch (clearDirection) {
-    case 0:
-        return 1;
-    case 1:
-        return 0;
-    case 2:
-    case 3:
-        return clearDirection;
-    default:
-        return 4;
-    }
-}
-
-// The levels a request reports for progress: the step-downs plus the finishing level.
+// The levels a request reports for progress: the step-downs plus the finishing level (none for
+// a request whose depths each object still has to set).
 std::int32_t supportLevelCount(const PathGenParams &p)
 {
-    const double span = std::abs(static_cast<double>(p.endDepth) - p.startDepth);
-    const double step = std::abs(static_cast<double>(p.stepDown));
-    if (!(step >= 1e-6) || !std::isfinite(span))
-        return 0;
-    auto levels = static_cast<std::int32_t>(std::min(std::ceil(span / step), kSupportMaxLevels));
-    if (p.enableLastLayer && p.finishStepDown > 0.0f)
-        ++levels;
-    return levels;
+    ToolpathBuilder::DepthLevels levels;
+    return ToolpathBuilder::depthLevels(p, levels) ? levels.total() : 0;
 }
 
 bool supportFinite(std::initializer_list<double> values)
@@ -140,24 +36,31 @@ bool supportFinite(std::initializer_list<double> values)
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Whether the passes can be built from the request: finite numbers, a step down and a tool,
-// the end below the start (unless each object sets its own depths), a spacing for clearing,
-// and a level count a machine could run.
+// Whether the passes can be built from the request: finite numbers, a tool, levels that step
+// toward the end depth (when each object sets its own depths, only a usable step), a spacing
+// for clearing.
 bool supportRequestUsable(const PathGenParams &p, bool depthsPerObject)
 {
-    if (!supportFinite({p.startDepth, p.endDepth, p.objectEndDepth, p.chamferTipOffset, p.stepDown,
-                        p.toolRadius, p.tipRadius, p.toolAngle, p.toolHalfAngle, p.offset,
-                        p.stepOver, p.finishStepDown, p.startZ, p.parallelAngle, p.rampDistance,
-                        p.rampAngle, p.rampEntryAngle, p.rampZ, p.retractLayerDepth}))
+    if (!supportFinite({p.objectEndDepth, p.chamferTipOffset, p.toolRadius, p.tipRadius,
+                        p.toolAngle, p.toolHalfAngle, p.offset, p.stepOver, p.startZ,
+                        p.parallelAngle, p.rampDistance, p.rampAngle, p.rampEntryAngle, p.rampZ,
+                        p.retractLayerDepth}))
         return false;
-    if (!(p.stepDown > 0.0f) || !(p.toolRadius > 0.0f) || p.finishStepDown < 0.0f)
+    if (!(p.toolRadius > 0.0f))
         return false;
-    if (!depthsPerObject && !(p.endDepth > p.startDepth))
+    ToolpathBuilder::DepthLevels levels;
+    if (depthsPerObject) {
+        // The depths are set per object later; the step and allowance must hold already.
+        PathGenParams probe = p;
+        probe.startDepth = 0.0f;
+        probe.endDepth = p.stepDown;
+        if (!ToolpathBuilder::depthLevels(probe, levels))
+            return false;
+    } else if (!ToolpathBuilder::depthLevels(p, levels) || !(p.endDepth > p.startDepth)) {
         return false;
-    if ((p.pathKind == TwoWay || p.pathKind == Offset) && !(supportPassMode(p).stepSpacing > 0.0f))
-        return false;
-    const double span = std::abs(static_cast<double>(p.endDepth) - p.startDepth);
-    return span / p.stepDown <= kSupportMaxLevels;
+    }
+    const bool clearing = p.pathKind == TwoWay || p.pathKind == Offset;
+    return !clearing || ToolpathBuilder::passPatternForRequest(p).stepover > 0.0;
 }
 
 bool supportClosedLine(const Mesh *mesh)
@@ -182,7 +85,7 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
         return kGenerationDone; // holes take the plain dispatch
     if (kind == OnLine) {
         std::vector<Mesh *> meshes = lstInputMeshes;
-        orderMeshesByPathOrder(*scene, meshes, params, ChainFrom::LastPoint);
+        orderMeshes(meshes, params, true);
         MeshGroups groups;
         for (Mesh *mesh : meshes)
             groups.push_back({mesh});
@@ -198,11 +101,6 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
     if (kind == TwoWay || kind == Offset)
         return runSupportAwareLayers(groups, params, depthFromTop);
     return runSupportAwareGroups(groups, params, depthFromTop);
-}
-
-void ToolpathBuilder::orderSupportGroups(MeshGroups &groups, const PathGenParams &params)
-{
-    orderMeshGroupsByPathOrder(*scene, groups, params);
 }
 
 void ToolpathBuilder::applyObjectDepths(const std::vector<Mesh *> &group, PathGenParams &params,
@@ -266,7 +164,7 @@ std::int32_t ToolpathBuilder::runSupportAwareLayers(const MeshGroups &groups, Pa
 {
     const std::int32_t total = static_cast<std::int32_t>(groups.size()) * supportLevelCount(params);
     startProgress("1/" + std::to_string(lstLayerParams.size() + 1), total);
-    const float rest = lstLayerParams.empty() ? 0.0f : supportNextToolRadius(lstLayerParams[0]);
+    const float rest = lstLayerParams.empty() ? 0.0f : restRadius(lstLayerParams[0]);
     for (const std::vector<Mesh *> &group : groups) {
         if (!depthFromTop) {
             generateSupportLayers(group, params, rest, 0);
@@ -311,7 +209,7 @@ std::int32_t ToolpathBuilder::runFurtherTools(PathGenParams &params, bool depthF
             }
         }
         startProgress(std::to_string(j + 2) + "/" + std::to_string(tools + 1), total);
-        const float rest = j + 1 < tools ? supportNextToolRadius(lstLayerParams[j + 1]) : 0.0f;
+        const float rest = j + 1 < tools ? restRadius(lstLayerParams[j + 1]) : 0.0f;
         for (const std::vector<Mesh *> &group : groups) {
             if (objectTop)
                 applyObjectDepths(group, params, bEndFromTop, bStartFromTop, false, true);
@@ -363,7 +261,7 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
     }
     startProgress(clearing ? "1/" + std::to_string(lstLayerParams.size() + 1) : "1/1", total);
     const float rest =
-        clearing && !lstLayerParams.empty() ? supportNextToolRadius(lstLayerParams[0]) : 0.0f;
+        clearing && !lstLayerParams.empty() ? restRadius(lstLayerParams[0]) : 0.0f;
     for (const std::vector<Mesh *> &group : groups) {
         applyObjectDepths(group, params, bEndFromTop, bStartFromTop, false, clearing);
         if (params.endDepth > params.startDepth)
@@ -373,7 +271,7 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
 }
 
 void ToolpathBuilder::generateSupportLayers(std::vector<Mesh *> group, const PathGenParams &params,
-                                            float restRadius, std::int32_t depthFlag)
+                                            float nextToolRadius, std::int32_t depthFlag)
 {
     (void)depthFlag; // the levels below take their depths from params alone
     if (group.empty())
@@ -388,26 +286,16 @@ void ToolpathBuilder::generateSupportLayers(std::vector<Mesh *> group, const Pat
     else
         pathHelper = makePathHelper();
 
-    const double step = std::abs(static_cast<double>(params.stepDown));
-    if (step < 1e-6)
+    DepthLevels levels;
+    if (!depthLevels(params, levels))
         return;
-    // Depth rules: single precision as the request holds them.
-    const float span = std::abs(params.endDepth - params.startDepth);
-    const auto levels = static_cast<std::int32_t>(std::ceil(span / step));
-    std::int32_t count = levels;
-    float layerStep = levels > 0 ? span / static_cast<float>(levels) : 0.0f;
-    if (params.enableLastLayer) {
-        if (span <= params.finishStepDown) {
-            count = 1;
-            layerStep = span;
-        } else {
-            layerStep = (span - params.finishStepDown) / static_cast<float>(levels);
-        }
-    }
-    const SupportPassMode mode = supportPassMode(params);
-    const std::int32_t orderCode = supportOrderCode(mode.mode, params.clearDirection);
-    generateSupportAwareLevels(params, mode.mode, orderCode, layerStep, count, mode.contourOffset,
-                               mode.stepSpacing, params.workDirection != 0, restRadius);
+    const PassPattern pattern = passPatternForRequest(params);
+    addTabSupports(params, group, pattern.sideOffset);
+    const std::int32_t orderCode = directionCode(pattern.pattern, params.clearDirection);
+    generateSupportAwareLevels(params, pattern.pattern, orderCode, static_cast<float>(levels.step),
+                               levels.count, static_cast<float>(pattern.sideOffset),
+                               static_cast<float>(pattern.stepover), params.workDirection != 0,
+                               nextToolRadius);
     storePassPreview(params);
 }
 

@@ -68,6 +68,9 @@ public:
     void stopImport();
     // The dialog that shows an import's progress (hidden between imports).
     QProgressDialog *importProgressDialog() const { return m_pImportDlg; }
+    // The progress of a calculation that reports over the signal hub (toolpath generation);
+    // null until the first one.
+    QProgressDialog *calculationProgressDialog() const { return m_pProgressDlg; }
     // Why the last import that reported `file` among its failures read nothing from it
     // (translated where the importer knows the reason, else the reader's own text); empty for
     // a file that has not failed.

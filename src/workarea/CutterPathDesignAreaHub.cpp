@@ -1,6 +1,7 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
+#include "internal/Texts.h"
 
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
@@ -16,6 +17,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QProgressDialog>
+
+#include <algorithm>
 
 #include <glm/mat4x4.hpp>
 
@@ -150,9 +153,12 @@ QProgressDialog *CutterPathDesignArea::progressDialog()
 {
     if (!m_pProgressDlg) {
         m_pProgressDlg = new QProgressDialog(this);
+        m_pProgressDlg->setObjectName(QStringLiteral("calculationProgress"));
         m_pProgressDlg->setWindowModality(Qt::WindowModal);
-        // Calculations cannot be interrupted.
-        m_pProgressDlg->setCancelButton(nullptr);
+        // A calculation runs on this thread and lets events through at its steps: Stop is
+        // seen at its next step, which then unwinds it.
+        connect(m_pProgressDlg, &QProgressDialog::canceled, this,
+                [] { Sigs::instance()->calculationStopRequested = true; });
         m_pProgressDlg->setAutoClose(false);
         m_pProgressDlg->setAutoReset(false);
         // Shown when a calculation says so, never by the dialog's own timer.
@@ -187,7 +193,15 @@ void CutterPathDesignArea::onCalculationBusy(bool busy)
 {
     QProgressDialog *dialog = progressDialog();
     if (busy) {
+        // A Stop of the last calculation left the dialog cancelled.
+        const int maximum = dialog->maximum();
+        const int value = dialog->value();
+        dialog->reset();
+        dialog->setRange(0, maximum);
+        dialog->setValue(std::max(value, 0));
         dialog->setLabelText(tr("Calculation Processing..."));
+        // Here rather than once: the language may have changed since the last calculation.
+        dialog->setCancelButtonText(tr(workarea::texts::kStop));
         dialog->show();
         return;
     }

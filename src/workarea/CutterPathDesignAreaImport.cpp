@@ -6,6 +6,7 @@
 
 #include "DesignAreaController.h"
 #include "internal/Log.h"
+#include "internal/Texts.h"
 
 #include <logging/DisplayText.h>
 #include <platform/Job.h>
@@ -28,7 +29,6 @@ namespace {
 const char *const kImportTitle = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import");
 const char *const kImportingFile =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "Importing %1 (%2 of %3)...");
-const char *const kStop = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Stop");
 const char *const kImportFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Failed");
 const char *const kNothingImported =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "No model could be imported from these files:\n%1");
@@ -153,7 +153,7 @@ void CutterPathDesignArea::startNextImport()
         m_pImportDlg->hide();
     }
     m_pImportDlg->setWindowTitle(tr(kImportTitle));
-    m_pImportDlg->setCancelButtonText(tr(kStop));
+    m_pImportDlg->setCancelButtonText(tr(workarea::texts::kStop));
     showImportProgress(0.0, QStringLiteral("0"));
 
     m_importJob->start<std::vector<ImportResult>>(

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -438,6 +440,67 @@ TEST_F(SupportRoute, HelicalContourGetsItsLevelsFinishAndRetract)
         moves, Polylines{polylineOf(rectOutline(0, 0, 20, 20))}, 3.0, 1e-3);
     EXPECT_GT(inside.samples, 0u);
     EXPECT_EQ(inside.outside, 0u) << inside.firstFault;
+}
+
+// ---- machining order ----
+
+TEST(SupportRouteOrder, LinesWalkToTheNearestNextStartOnManyShapes)
+{
+    // The lone lines of an on-the-line run are walked from each line's end to the nearest
+    // start left; the walk is looked up in a grid, so it must give the order a by-hand walk
+    // gives, also where starts cluster in columns and repeat exactly.
+    Scene scene;
+    std::mt19937 random(38);
+    std::uniform_real_distribution<float> coordinate(-200.0f, 200.0f);
+    std::vector<Mesh *> meshes;
+    std::vector<glm::dvec2> starts;
+    const glm::vec2 along(1.0f, 0.5f);
+    for (int i = 0; i < 1500; ++i) {
+        glm::vec2 p(coordinate(random), coordinate(random));
+        if (i % 50 == 0)
+            p = {5.0f, 5.0f};
+        if (i % 7 == 0)
+            p.x = std::round(p.x / 20.0f) * 20.0f;
+        // An open line: its first position is p, its last p + along.
+        auto *geometry = new Geometry;
+        geometry->position.setData({glm::vec3(p, 0.0f), glm::vec3(p + along, 0.0f)});
+        geometry->drawMode = kDrawLines;
+        auto *mesh = new Mesh(geometry, nullptr, 2);
+        scene.add(mesh);
+        mesh->updateMatrixWorld();
+        meshes.push_back(mesh);
+        starts.emplace_back(p.x, p.y);
+    }
+    std::vector<glm::dvec2> expected;
+    std::vector<bool> taken(meshes.size(), false);
+    glm::dvec2 from(3.0, -7.0);
+    for (std::size_t step = 0; step < meshes.size(); ++step) {
+        std::size_t best = 0;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < meshes.size(); ++i) {
+            const double d = glm::length(starts[i] - from);
+            if (!taken[i] && d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        taken[best] = true;
+        expected.push_back(starts[best]);
+        from = glm::dvec2(glm::vec2(starts[best]) + along);
+    }
+    ToolpathBuilder builder(&scene);
+    PathGenParams params;
+    params.pathOrder = 0;
+    params.startX = 3.0f;
+    params.startY = -7.0f;
+    std::vector<Mesh *> ordered = meshes;
+    builder.orderMeshes(ordered, params, true);
+    std::vector<glm::dvec2> got;
+    for (const Mesh *mesh : ordered) {
+        const glm::vec3 &p = mesh->geometry->position.values.front();
+        got.emplace_back(p.x, p.y);
+    }
+    EXPECT_EQ(got, expected);
 }
 
 } // namespace

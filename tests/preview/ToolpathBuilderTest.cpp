@@ -10,6 +10,7 @@
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <toolpath/ToolpathError.h>
+#include <toolpath/path/PathHelper.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -517,6 +518,82 @@ TEST_F(ToolpathBuilderTest, DebugPathMeshPairsClosedSegments)
                                              {1, 1, 1}, {1, 1, 1}, {0, 0, 1}};
     EXPECT_EQ(mesh->geometry->position.values, expected);
     EXPECT_EQ(mesh->geometry->color.values.size(), 6u);
+}
+
+// ---- the preview of the generated moves ----
+
+struct PreviewCase
+{
+    const char *name;
+    std::vector<ToolpathPoint> moves;
+    std::size_t merged;
+    std::vector<MoveKind> kinds;
+    std::vector<std::int32_t> flags;
+};
+
+TEST(PassPreview, SegmentsAsTheViewDrawsThem)
+{
+    const auto travel = [](double x, double y, double z) {
+        return toolpathPoint(x, y, z, kTravelMoveKind);
+    };
+    const auto cut = [](double x, double y, double z) {
+        return toolpathPoint(x, y, z, kCutMoveKind);
+    };
+    const auto rampStart = [](double x, double y, double z) {
+        return toolpathPoint(x, y, z, kRampStartMoveKind);
+    };
+    const MoveKind C = MoveKind::Cut, R = MoveKind::Rapid;
+    const std::vector<PreviewCase> cases = {
+        {"repeated travel merged",
+         {travel(0, 0, 5), travel(0, 0, 5), travel(10, 0, 5), cut(10, 0, 0)},
+         3,
+         {R, R, C, C},
+         {1, 0, 0, 0}},
+        {"travel then cut", {travel(0, 0, 5), cut(1, 0, 0)}, 2, {C, C}, {1, 0}},
+        {"cut leaving by a travel", {cut(0, 0, 0), travel(0, 0, 5)}, 2, {R, R, R, R, R, R},
+         {1, 0, 0, 0, 0, 0}},
+        {"cut before a ramp's start", {cut(0, 0, 0), rampStart(0, 0, 2)}, 2,
+         {R, R, R, R, R, R}, {1, 1, 1, 1, 1, 0}},
+        {"one point", {cut(0, 0, 0)}, 1, {}, {}},
+    };
+    for (const PreviewCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ToolpathPoint> merged = mergeRepeatedTravels(c.moves);
+        EXPECT_EQ(merged.size(), c.merged);
+        const Toolpath path = previewSegments(merged);
+        EXPECT_EQ(path.kinds, c.kinds);
+        EXPECT_EQ(path.retractBefore, c.flags);
+        EXPECT_EQ(path.positions.size() % 2, 0u);
+    }
+}
+
+TEST_F(ToolpathBuilderTest, EverySegmentOfThePassesIsDrawn)
+{
+    // The view draws vertex 2k to 2k + 1: a contour round a rectangle must show all four sides
+    // at each level, not every second one.
+    Mesh *shape = addShape(rectOutline(0, 0, 20, 10));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({shape});
+    std::int32_t result = 0;
+    const MeshNameMap names = run(builder, OnPathInside, result);
+    ASSERT_EQ(result, kGenerationDone);
+    const std::vector<Mesh *> meshes = previews(names);
+    ASSERT_EQ(meshes.size(), 1u);
+    const std::vector<glm::vec3> &v = meshes[0]->geometry->position.values;
+    ASSERT_EQ(v.size() % 2, 0u);
+    // Sides of the level at z = -2 (inset by the tool radius 1), by the direction they run.
+    int alongX = 0, alongY = 0;
+    for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
+        const glm::vec3 a = v[k], b = v[k + 1];
+        if (std::abs(a.z + 2.0f) > 1e-4f || std::abs(b.z + 2.0f) > 1e-4f)
+            continue;
+        if (std::abs(a.y - b.y) < 1e-4f && std::abs(a.x - b.x) > 17.0f)
+            ++alongX;
+        if (std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) > 7.0f)
+            ++alongY;
+    }
+    EXPECT_GE(alongX, 2);
+    EXPECT_GE(alongY, 2);
 }
 
 TEST(ContourHelpers, SubtractContourSets)

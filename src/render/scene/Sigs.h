@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -98,6 +99,10 @@ public:
     Signal<Mesh *, std::int32_t &> meshPasted;
     Signal<Mesh *, std::int32_t &> meshMirrored;
     Signal<> objectListChanged;
+
+    // Set by the progress display's Stop while a calculation reports over this hub; the
+    // calculation reads it at its steps and clears it when it starts. Any thread.
+    std::atomic<bool> calculationStopRequested{false};
 
 private:
     Sigs() = default;

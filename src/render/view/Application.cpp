@@ -40,6 +40,7 @@
 #include "../scene/gizmo/TransformGizmo.h"
 
 #include <geometry/PointFrames.h>
+#include <preview/ToolpathBuilder.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QString>
@@ -107,7 +108,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     TransformGizmo::InitRenderer();
     TransformGizmo::SetViewportSize(width, height);
     populateScene();
-    toolpathBuilder = std::make_unique<SceneService>(scene);
+    toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
     logLine("path_generator init");
     for (int i = 0; i < 9; ++i)
         pathObjects.push_back(std::make_unique<SceneService>(scene));
@@ -247,7 +248,8 @@ void Application::setScene(Scene *sharedScene)
     ownedScene.reset();
     for (auto &object : pathObjects)
         object->scene = scene;
-    toolpathBuilder->scene = scene;
+    // The builder's preview names, like the slicer's, are of the old scene.
+    toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
     populateScene();
 }
 

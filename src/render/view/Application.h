@@ -22,6 +22,9 @@
 #include <vector>
 
 class AreaSlicer;
+namespace toolpath {
+class ToolpathBuilder;
+}
 class AxisHelper;
 class CustomCubeGizmo;
 class FeatureCache;
@@ -129,6 +132,9 @@ public:
     // The area slicer of the 3D pocket operation, bound to the current scene; a scene change
     // gives a new one.
     AreaSlicer *areaSlicer() const { return slicer.get(); }
+    // The toolpath builder of the work area's operations, bound to the current scene; a scene
+    // change gives a new one.
+    toolpath::ToolpathBuilder *pathBuilder() const { return toolpathBuilder.get(); }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -185,7 +191,7 @@ public:
     std::unique_ptr<VoxelLayer> voxelPreviewRenderer;
     std::unique_ptr<GcodeLayer> gcodeViewer;
     std::unique_ptr<SimulationLayer> simulationPreview;
-    std::unique_ptr<SceneService> toolpathBuilder;
+    std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;

@@ -15,23 +15,20 @@ namespace toolpath {
 
 // The entries sit in a grid of cells searched outwards from the exit, so the chain costs about
 // one cell walk per ring instead of a scan of every remaining ring.
-void chainNearestEntry(std::vector<polygon> &rings, bool keepDirection)
+std::vector<std::size_t> nearestEntryChain(const std::vector<glm::dvec2> &entry,
+                                           const std::vector<glm::dvec2> &exits)
 {
-    for (const polygon &ring : rings) {
-        if (ring.points.empty())
-            throw std::out_of_range("offset ring without points");
-    }
-    const std::size_t count = rings.size();
-    if (count < 3)
-        return;
-    const bool fromLast = !keepDirection;
-    std::vector<glm::dvec2> entry(count);
+    const std::size_t count = entry.size();
+    if (count == 0)
+        return {};
+    if (exits.size() != count)
+        throw std::invalid_argument("nearest entry chain: one exit per entry");
     glm::dvec2 lo(std::numeric_limits<double>::max());
     glm::dvec2 hi(std::numeric_limits<double>::lowest());
     for (std::size_t i = 0; i < count; ++i) {
-        entry[i] = fromLast ? rings[i].points.back() : rings[i].points.front();
-        if (!std::isfinite(entry[i].x) || !std::isfinite(entry[i].y))
-            throw ToolpathError("offset ring with a point that is not finite");
+        if (!std::isfinite(entry[i].x) || !std::isfinite(entry[i].y) ||
+            !std::isfinite(exits[i].x) || !std::isfinite(exits[i].y))
+            throw ToolpathError("nearest entry chain: a point that is not finite");
         lo = glm::min(lo, entry[i]);
         hi = glm::max(hi, entry[i]);
     }
@@ -54,9 +51,7 @@ void chainNearestEntry(std::vector<polygon> &rings, bool keepDirection)
     order.reserve(count);
     std::size_t current = 0;
     for (std::size_t remaining = count - 1; remaining > 0; --remaining) {
-        const polygon &exitRing = rings[current];
-        const glm::dvec2 reference =
-            keepDirection ? exitRing.points.back() : exitRing.points.front();
+        const glm::dvec2 reference = exits[current];
         // Entries lie in the box, so none is nearer than the box point nearest the exit.
         const auto [rx, ry] = cellOf(glm::clamp(reference, lo, hi));
         double best = std::numeric_limits<double>::infinity();
@@ -102,6 +97,26 @@ void chainNearestEntry(std::vector<polygon> &rings, bool keepDirection)
         order.push_back(bestIndex);
         current = bestIndex;
     }
+    return order;
+}
+
+void chainNearestEntry(std::vector<polygon> &rings, bool keepDirection)
+{
+    for (const polygon &ring : rings) {
+        if (ring.points.empty())
+            throw std::out_of_range("offset ring without points");
+    }
+    const std::size_t count = rings.size();
+    if (count < 3)
+        return;
+    std::vector<glm::dvec2> entries(count);
+    std::vector<glm::dvec2> exits(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto &points = rings[i].points;
+        entries[i] = keepDirection ? points.front() : points.back();
+        exits[i] = keepDirection ? points.back() : points.front();
+    }
+    const std::vector<std::size_t> order = nearestEntryChain(entries, exits);
     std::vector<polygon> chained;
     chained.reserve(count);
     for (std::size_t i : order)

@@ -4,6 +4,9 @@
 
 #include "PathHelper.h"
 
+#include <glm/vec2.hpp>
+
+#include <cstddef>
 #include <vector>
 
 namespace toolpath {
@@ -14,5 +17,12 @@ namespace toolpath {
 // it the other way round. Fewer than three rings keep their order. Throws std::out_of_range
 // for a ring without points and ToolpathError for an entry that is not finite.
 void chainNearestEntry(std::vector<polygon> &rings, bool keepDirection);
+
+// The same chain over items given by their entry and exit points (equal sizes): item 0 first,
+// then each time the remaining item whose entry lies nearest the exit of the one before, ties
+// to the earlier item. Returns the item indices in chain order. Throws ToolpathError for an
+// entry or exit that is not finite.
+std::vector<std::size_t> nearestEntryChain(const std::vector<glm::dvec2> &entries,
+                                           const std::vector<glm::dvec2> &exits);
 
 } // namespace toolpath

@@ -7,9 +7,16 @@
 #include "WindowTestSupport.h"
 #include "startup/ProgramEnvironment.h"
 
+#include "../../preview/LineMeshes.h"
 #include "../../workarea/WorkAreaViewProbe.h"
 
+#include <gcode/reader/GcodeMotionParser.h>
+#include <gcode/writer/GcodeWriter.h>
+#include <gcode/writer/ToolpathGeometry.h>
+#include <geometry/mesh/PlaneSlicing.h>
 #include <i18n/Translator.h>
+#include <preview/ToolpathBuilder.h>
+#include <render/primitives/GCodeGeometry.h>
 #include <render/core/Camera.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
@@ -39,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace fenrik::test {
 namespace {
@@ -909,6 +917,220 @@ TEST_F(MainWindowView, TheBuiltProgramOpensTheSavedProjectAndDrawsTheModels)
     program.terminate();
     if (!program.waitForFinished(20000))
         program.kill();
+}
+
+// The section outlines of the models at world height z, as line meshes hung under the
+// coordinate node the way the page's contour commands hang shapes.
+std::vector<Mesh *> addSectionOutlines(Scene *scene, float z)
+{
+    AxisNodeMesh *node = scene->currentAxisNode();
+    if (!node)
+        return {};
+    std::vector<glm::vec3> triangles;
+    node->traverse([&](Mesh *mesh) {
+            const Geometry *g = mesh->geometry;
+            if (mesh->kind != MeshKind::FaceSelectable || !g)
+                return;
+            for (std::uint32_t i : g->indices.values)
+                triangles.emplace_back(mesh->worldMatrix *
+                                       glm::vec4(g->position.values.at(i), 1.0f));
+        });
+    std::vector<std::vector<SlicePolygon>> polygons(1);
+    sliceTrianglesAtPlanes(triangles, {z}, 0.0f, polygons);
+    const glm::mat4 toNode = glm::inverse(node->worldMatrix);
+    std::vector<Mesh *> outlines;
+    for (const SlicePolygon &polygon : polygons[0]) {
+        if (!polygon.isClosed())
+            continue;
+        std::vector<glm::vec2> outline;
+        float height = 0.0f;
+        for (std::size_t i = 0; i + 1 < polygon.points.size(); ++i) {
+            const glm::vec3 p(toNode * glm::vec4(polygon.points[i], 1.0f));
+            outline.emplace_back(p.x, p.y);
+            height = p.z;
+        }
+        Mesh *mesh = toolpath::test::makeLineMesh(outline, height).release();
+        node->add(mesh);
+        mesh->updateMatrixWorld();
+        outlines.push_back(mesh);
+    }
+    return outlines;
+}
+
+// The program a preview's toolpath (segment pairs) gives through the milling writer, read back.
+std::vector<GcodePathPoint> programOfPreview(Mesh *preview, const toolpath::PathGenParams &params)
+{
+    auto *geometry = dynamic_cast<GCodeGeometry *>(preview->geometry);
+    if (!geometry || !geometry->sourceToolpath)
+        return {};
+    gcode::GcodeWriter writer;
+    const std::string text =
+        writer.writeMillingPath(gcode::ToolpathGeometry(*geometry->sourceToolpath), params, true);
+    GcodeMotionParser parser;
+    std::istringstream in(text);
+    EXPECT_TRUE(parser.parseProgram(in));
+    EXPECT_TRUE(parser.notes.empty()) << parser.notes.front();
+    return parser.points;
+}
+
+// Distance in the plane from p to the segment ab, with the heights compared at the nearest
+// point.
+double distanceToSegment(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dvec3 &b)
+{
+    const glm::dvec3 ab = b - a;
+    const double len2 = glm::dot(ab, ab);
+    const double t = len2 > 0.0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+    return glm::length(p - (a + t * ab));
+}
+
+// A real part imported through the window, its section outlines placed as shapes, and the
+// window's toolpath builder cutting a contour inside them: a generation of many levels shows its
+// progress over the window, keeps the event loop beating and ends at Stop; the full run draws
+// its passes in the 3D view, and each pass written as G-code reads back on the same path. The
+// window is grabbed in English and in Simplified Chinese.
+TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
+{
+    if (auto *selector = window->findChild<ModeSelectorWidget *>())
+        selector->hide();
+    importThroughDialog(testDataPath(QStringLiteral("render/holed_plate.step")));
+    const Box3 part = scene()->modelsBoundingBox();
+    ASSERT_FALSE(part.isEmpty());
+    const std::vector<Mesh *> outlines =
+        addSectionOutlines(scene(), 0.5f * (part.min.z + part.max.z));
+    ASSERT_GE(outlines.size(), 2u) << "the plate's outline and at least one hole";
+    toolpath::ToolpathBuilder *builder = app()->pathBuilder();
+    ASSERT_NE(builder, nullptr);
+
+    // Depths count down from the work origin, which sits at the part's foot: the passes go into
+    // the top 3 mm of the part.
+    const glm::mat4 toWork = glm::inverse(scene()->currentAxisNode()->worldMatrix);
+    const float top = std::max(glm::vec3(toWork * glm::vec4(part.max, 1.0f)).z,
+                               glm::vec3(toWork * glm::vec4(part.min, 1.0f)).z);
+    toolpath::PathGenParams params;
+    params.pathKind = toolpath::OnPathInside;
+    params.toolRadius = 1.5f;
+    params.toolName = "3 Flat";
+    params.toolType = 1;
+    params.startDepth = -top;
+    params.endDepth = 3.0f - top;
+    params.startZ = top + 5.0f;
+    params.safeZ = top + 15.0f;
+    params.feedRate = 800.0f;
+    params.plungeFeedRate = 300.0f;
+    params.spindleSpeed = 12000.0f;
+
+    EventLoopPulse pulse;
+    // The progress dialog is window-modal: this test answers it.
+    const OwnModalHandling ownModal;
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_window_toolpath_progress"))) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        // Many thin levels: long enough for the progress to show.
+        params.stepDown = 0.002f;
+        builder->setInputMeshes(outlines);
+        builder->setMeshNameMap({});
+        bool stopped = false;
+        int visibleTicks = 0;
+        const int ticksBefore = pulse.ticks();
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            QProgressDialog *dialog = area->calculationProgressDialog();
+            if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
+                return;
+            auto *stop = dialog->findChild<QPushButton *>();
+            ASSERT_NE(stop, nullptr);
+            EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+            grabWindow(shown.picture);
+            stopped = true;
+            stop->click();
+        });
+        stopper.start(5);
+        std::int32_t result = 0;
+        const toolpath::MeshNameMap names =
+            builder->generateForWorkArea(params, result, false, false);
+        stopper.stop();
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(result, toolpath::kGenerationStopped);
+        EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
+        EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+        // What was placed before the Stop goes with the next run.
+        builder->setMeshNameMap(names);
+    }
+    translator.setLanguage(0);
+
+    // The passes lie inside the part, under its top face: the part is hidden for the picture,
+    // its section outlines stay.
+    for (Mesh *model : scene()->currentAxisNode()->children)
+        if (std::find(outlines.begin(), outlines.end(), model) == outlines.end() &&
+            model->name != "dgmesh")
+            model->visible = false;
+    const QImage before = frame();
+    params.stepDown = 1.0f;
+    std::int32_t result = 0;
+    const toolpath::MeshNameMap names = builder->generateForWorkArea(params, result, false, false);
+    ASSERT_EQ(result, toolpath::kGenerationDone);
+    std::vector<Mesh *> previews;
+    for (const auto &entry : names)
+        for (const std::string &id : entry.second)
+            if (Mesh *mesh = scene()->findMeshRecursive(id))
+                previews.push_back(mesh);
+    ASSERT_FALSE(previews.empty());
+    EXPECT_EQ(previews.size(), names.at(0).size()) << "only this run's previews are left";
+    EXPECT_GT(changedPixels(before, frame()), 200) << "the passes are drawn";
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_window_toolpaths"))) {
+        translator.setLanguage(shown.language);
+        grabWindow(shown.picture);
+    }
+    translator.setLanguage(0);
+
+    for (Mesh *preview : previews) {
+        auto *geometry = dynamic_cast<GCodeGeometry *>(preview->geometry);
+        ASSERT_TRUE(geometry && geometry->sourceToolpath);
+        const toolpath::Toolpath &path = *geometry->sourceToolpath;
+        const std::vector<GcodePathPoint> read = programOfPreview(preview, params);
+        ASSERT_FALSE(read.empty());
+        // Both ways round, the program and the generated path are one: every horizontal cut
+        // read back lies on the path (the plunges are the writer's own approach), and every
+        // cutting vertex of the path lies on the program's cuts, within the writer's rounding
+        // to 0.01 mm, in the work frame the program speaks. The deepest cut is the request's
+        // end depth.
+        constexpr double kRounding = 0.01;
+        double deepest = 1e30;
+        const auto nearestOnPath = [&path](const glm::dvec3 &p) {
+            double nearest = 1e30;
+            for (std::size_t i = 1; i < path.size(); ++i)
+                nearest = std::min(nearest, distanceToSegment(p, glm::dvec3(path.positions[i - 1]),
+                                                              glm::dvec3(path.positions[i])));
+            return nearest;
+        };
+        for (std::size_t k = 1; k < read.size(); ++k) {
+            const GcodePathPoint &p = read[k];
+            if (p.cutting <= 0.0f)
+                continue;
+            deepest = std::min(deepest, p.z);
+            if (std::abs(p.z - read[k - 1].z) > 1e-6)
+                continue;
+            EXPECT_LT(nearestOnPath(glm::dvec3(p.x, p.y, p.z)), kRounding)
+                << p.x << ' ' << p.y << ' ' << p.z;
+        }
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (path.kinds[i] != toolpath::MoveKind::Cut)
+                continue;
+            const glm::dvec3 v(path.positions[i]);
+            double nearest = 1e30;
+            for (std::size_t k = 1; k < read.size(); ++k)
+                if (read[k].cutting > 0.0f)
+                    nearest = std::min(
+                        nearest, distanceToSegment(v, glm::dvec3(read[k - 1].x, read[k - 1].y,
+                                                                 read[k - 1].z),
+                                                   glm::dvec3(read[k].x, read[k].y, read[k].z)));
+            EXPECT_LT(nearest, kRounding) << v.x << ' ' << v.y << ' ' << v.z;
+        }
+        EXPECT_NEAR(deepest, -params.endDepth, 1e-3);
+    }
 }
 
 } // namespace
