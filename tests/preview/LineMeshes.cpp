@@ -31,6 +31,16 @@ Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z)
     return mesh;
 }
 
+std::size_t previewsInScene(const Scene &scene, const MeshNameMap &names)
+{
+    std::size_t found = 0;
+    for (const auto &entry : names)
+        for (const std::string &id : entry.second)
+            if (scene.findMeshRecursive(id))
+                ++found;
+    return found;
+}
+
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <preview/ToolpathBuilder.h>
+
 #include <glm/vec2.hpp>
 
 #include <functional>
@@ -20,6 +22,8 @@ std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float 
 // makeLineMesh placed in the scene's layer with its world matrix brought up to date; the
 // scene holds it.
 Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z = 0.0f);
+// How many of the named previews the scene holds.
+std::size_t previewsInScene(const Scene &scene, const MeshNameMap &names);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
 

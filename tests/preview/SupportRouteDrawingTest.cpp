@@ -32,16 +32,6 @@ constexpr double kMinPocketArea = 400.0;
 constexpr double kRegionTolerance = 1e-3;
 constexpr std::size_t kPocketsPerDrawing = 2;
 
-std::size_t previewsInScene(Scene &scene, const MeshNameMap &names)
-{
-    std::size_t found = 0;
-    for (const auto &entry : names)
-        for (const std::string &id : entry.second)
-            if (scene.findMeshRecursive(id))
-                ++found;
-    return found;
-}
-
 // Runs the builder over every drawn pocket with the kind; false when none was installed.
 // shrunkRegion: feeds must also keep the tool off the pocket's edges (else only inside it).
 bool checkDrawnPockets(PathKind kind, bool shrunkRegion)
@@ -105,8 +95,8 @@ bool checkDrawnPockets(PathKind kind, bool shrunkRegion)
             builder.setMeshNameMap(first);
             const MeshNameMap second = builder.generateForWorkArea(params, result, true, false);
             EXPECT_EQ(result, kGenerationDone);
-            EXPECT_EQ(previewsInScene(scene, first), 0u);
-            EXPECT_EQ(previewsInScene(scene, second), 1u);
+            EXPECT_EQ(test::previewsInScene(scene, first), 0u);
+            EXPECT_EQ(test::previewsInScene(scene, second), 1u);
             ++tested;
         }
     }

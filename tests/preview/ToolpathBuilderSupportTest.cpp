@@ -102,16 +102,6 @@ protected:
         return result;
     }
 
-    std::size_t previewCount() const
-    {
-        std::size_t found = 0;
-        for (const auto &entry : names)
-            for (const std::string &id : entry.second)
-                if (scene.findMeshRecursive(id))
-                    ++found;
-        return found;
-    }
-
     Scene scene;
     MeshNameMap names;
 };
@@ -145,7 +135,7 @@ TEST_F(SupportRoute, PocketPassesStayInsideAndCoverTheRegion)
         PathGenParams params = request(c.kind);
         params.parallelAngle = c.angle;
         ASSERT_EQ(runSupportAware(builder, params), kGenerationDone);
-        EXPECT_EQ(previewCount(), 1u);
+        EXPECT_EQ(test::previewsInScene(scene, names), 1u);
         ASSERT_TRUE(builder.pathWork());
         const std::vector<ToolpathPoint> &moves = builder.pathWork()->moves;
         EXPECT_EQ(feedLevels(moves), (std::set<long>{-10000, -20000}));
@@ -242,7 +232,7 @@ TEST_F(SupportRoute, ProgressCountsEveryGroupsLevels)
     ASSERT_EQ(hubLog().started.size(), 1u);
     EXPECT_EQ(hubLog().started[0], (std::pair<std::string, int>{"1/1", 12}));
     EXPECT_EQ(hubLog().steps.size(), 13u);
-    EXPECT_EQ(previewCount(), 3u);
+    EXPECT_EQ(test::previewsInScene(scene, names), 3u);
     EXPECT_EQ(hubLog().busy, (std::vector<bool>{true, false}));
 }
 
@@ -296,7 +286,7 @@ TEST_F(SupportRoute, DepthsComeFromEachObjectsHeight)
     params.objectEndDepth = 3.0f;
     params.pathOrder = 1;
     ASSERT_EQ(runSupportAware(builder, params, true), kGenerationDone);
-    EXPECT_EQ(previewCount(), 1u);
+    EXPECT_EQ(test::previewsInScene(scene, names), 1u);
     // The last group run (the low one: the high one was skipped) left its passes.
     ASSERT_TRUE(builder.pathWork());
     EXPECT_EQ(feedLevels(builder.pathWork()->moves), (std::set<long>{-10000}));
@@ -328,7 +318,7 @@ TEST_F(SupportRoute, ObjectTopEntryTakesBothFlags)
         std::vector<Mesh *> selection;
         names = builder.generateForWorkAreaFromTop(params, result, true, c.startFromTop, selection);
         ASSERT_EQ(result, kGenerationDone);
-        EXPECT_EQ(previewCount(), 1u);
+        EXPECT_EQ(test::previewsInScene(scene, names), 1u);
         ASSERT_TRUE(builder.pathWork());
         EXPECT_EQ(feedLevels(builder.pathWork()->moves), c.levels);
     }
