@@ -182,6 +182,57 @@ TEST_F(SupportRoute, NearlyClosedOutlineIsCutAsClosed)
     }
 }
 
+TEST_F(SupportRoute, ContourIsRaisedOverTheTabsOfItsShape)
+{
+    // A box tab 4 long and 1.5 high on the bottom edge of a 40 x 20 outline at x 20: the
+    // outside contour 3 out passes over it at the tab's top (1.5 above the end depth 2) for
+    // the tab's length plus the tool's diameter, and runs at its levels elsewhere.
+    Mesh *shape = addShape(rectOutline(0, 0, 40, 20));
+    Mesh *marker = makeLineMesh(rectOutline(19, -1, 21, 1)).release();
+    shape->add(marker);
+    shape->updateMatrixWorld();
+    SupportTabItem tab;
+    tab.shape = 1;
+    tab.length = 4.0f;
+    tab.width = 1.5f;
+    tab.position = {20.0f, 0.0f};
+    tab.meshId = marker->id;
+    tab.meshUuid = shape->id;
+    tab.normal = {1.0f, 0.0f, 0.0f};
+    PathGenParams params = request(OnPathOutside);
+    params.supportTabList = {tab};
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({shape});
+    ASSERT_EQ(runSupportAware(builder, params), kGenerationDone);
+    ASSERT_TRUE(builder.pathWork());
+    ASSERT_EQ(builder.pathWork()->supports.size(), 1u);
+    // Cut segments along the bottom edge: those over the tab's middle run at its top.
+    bool raised = false;
+    bool level = false;
+    const std::vector<ToolpathPoint> &moves = builder.pathWork()->moves;
+    for (std::size_t i = 1; i < moves.size(); ++i) {
+        const ToolpathPoint &a = moves[i - 1];
+        const ToolpathPoint &b = moves[i];
+        ASSERT_TRUE(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z));
+        if (b.kind != kCutMoveKind || std::abs(a.y + 3.0) > 1e-3 || std::abs(b.y + 3.0) > 1e-3)
+            continue;
+        const double low = std::min(a.x, b.x);
+        const double high = std::max(a.x, b.x);
+        if (high > 16.0 && low < 24.0) {
+            EXPECT_GE(std::min(a.z, b.z), -0.5 - 1e-4) << "x " << low << " to " << high;
+            raised = true;
+        }
+        level = level || (high < 15.01 && std::abs(b.z + 2.0) < 1e-4);
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(level);
+
+    // Without the tab the same edge runs at the levels throughout.
+    params.supportTabList.clear();
+    ASSERT_EQ(runSupportAware(builder, params), kGenerationDone);
+    EXPECT_TRUE(builder.pathWork()->supports.empty());
+}
+
 // ---- levels and refusals ----
 
 TEST_F(SupportRoute, LevelsStepTowardTheEndDepth)
