@@ -343,6 +343,37 @@ TEST_F(SupportRoute, DepthsComeFromEachObjectsHeight)
     EXPECT_EQ(feedLevels(builder.pathWork()->moves), (std::set<long>{-10000}));
 }
 
+TEST_F(SupportRoute, ObjectHeightHoldsUnderATurnedCoordinateNode)
+{
+    // The work frame's z points down the world's: an outline rising from world z 1 to 3 lies
+    // between work z -1 and -3, so its lowest point is the box's world maximum. With end depth
+    // 3 below it the cut ends at 6, not at 4 as the box's minimum corner alone would give.
+    ASSERT_FALSE(scene.addAxisNode({0, 0, 0}, {0, 1, 0}, {0, 0, -1}, "").empty());
+    std::vector<glm::vec3> positions;
+    const auto corners = rectOutline(0, 0, 20, 10);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        positions.emplace_back(corners[i], 1.0f + 2.0f * (i == 2));
+        positions.emplace_back(corners[(i + 1) % corners.size()],
+                               1.0f + 2.0f * ((i + 1) % corners.size() == 2));
+    }
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->drawMode = kDrawLines;
+    auto *shape = new Mesh(geometry, nullptr, 2);
+    scene.add(shape);
+    shape->updateMatrixWorld();
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({shape});
+    PathGenParams params = request(OnPathInside);
+    params.objectEndDepth = 3.0f;
+    ASSERT_EQ(runSupportAware(builder, params, true), kGenerationDone);
+    ASSERT_TRUE(builder.pathWork());
+    const std::set<long> levels = feedLevels(builder.pathWork()->moves);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(*levels.begin(), -60000);
+    EXPECT_EQ(levels.size(), 6u);
+}
+
 TEST_F(SupportRoute, ObjectTopEntryTakesBothFlags)
 {
     // A shape at z 2: end depth 3 below its top gives z -1; with the start counted from the
