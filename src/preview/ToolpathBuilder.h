@@ -5,6 +5,7 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <geometry/Polyline.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/PathMove.h>
@@ -228,9 +229,116 @@ public:
 
     // -- relief boundary, mesh queries, tab markers --
 
+    // A relief's boundary is first moved by params.boundOffset (outward when positive), then
+    // by params.toolContainment: 0 the tool stays inside it, 2 the tool's centre runs on it,
+    // 1 the tool runs one reach outside it. The passes are one layer at z 0 inside the moved
+    // boundary, the first one reach in: zig-zag lines (TwoWay) or offset rings (Offset). They
+    // need no scene. Each call replaces pathHelper's content and the contours with the
+    // boundary worked on. Empty for another path kind, a zero step down, a containment other
+    // than 0 to 2, or a request that is not finite or has no positive tool radius or step.
+    // Throws ToolpathError as the ring builder does (a contour set without one outer boundary).
+    std::vector<PathMove> reliefBoundaryPasses(FlaggedContour contour, const PathGenParams &params);
+    // The same passes as polylines (the fill lines as built, or the x, y of every move); outline
+    // receives the moved boundary (Offset) or the generator's region (TwoWay), and is left as
+    // it was when the request is refused.
+    Polylines reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &params,
+                                      FlaggedContour &outline);
+    // The moved boundary alone: the first contour reliefBoundaryPasses works within (any path
+    // kind; a kind other than TwoWay and Offset has no reach). Empty when refused. bOutside is
+    // kept for callers: the boundary does not depend on it, so preview and passes agree.
+    FlaggedContour reliefBoundaryContour(FlaggedContour contour, const PathGenParams &params,
+                                         bool bOutside);
+    // The contour's one ring distance away, outward or inward; empty when nothing is left or
+    // the distance is not finite. The contours are not touched.
+    FlaggedContour offsetContour(FlaggedContour contour, double &distance, bool bOutward);
+
+    // Outline loops, projected to XY (z 0), of the triangles under mesh (itself and its
+    // descendants; ordinary and face meshes, face selection applied) that face direction and
+    // have an area seen from above. A loop keeps its faces' winding; an edge two such faces
+    // share cancels. toWorkFrame takes vertices into the work frame, else they stay in their
+    // meshes' own coordinates. Every vertex used grows bounds. None for a direction that is
+    // zero or not finite.
+    std::vector<std::vector<glm::dvec3>> projectedContourLoops(Mesh *mesh, Box3 &bounds,
+                                                               const glm::vec3 &direction,
+                                                               bool toWorkFrame) const;
+    // The XY corners of the triangles under mesh, three per triangle, face selection applied;
+    // every corner grows bounds.
+    std::vector<glm::dvec2> meshTrianglesXY(Mesh *mesh, Box3 &bounds, bool toWorkFrame) const;
+    // The same, in the work frame, for a shown mesh and its shown descendants, without face
+    // selection; none when the mesh or one of its ancestors is hidden.
+    std::vector<glm::dvec2> visibleMeshTrianglesXY(Mesh *mesh, Box3 &bounds) const;
+    // The XY of the vertex every triangle index under mesh names, without any selection.
+    std::vector<glm::dvec2> meshIndexPointsXY(Mesh *mesh, bool toWorkFrame) const;
+    // One layer at z 0 over each nesting group of the input meshes with the pass pattern
+    // (PassMode), fill angle (degrees), step and contour offset, without ramps, each group's
+    // moves left as a preview; first removes the meshes named in names() and empties it.
+    // kGenerationDone, also without a scene or input meshes (nothing made); kInvalidRequest
+    // for a value that is not finite or a step the pattern cannot use; kGenerationFailed when
+    // a generator throws (the previews made before stay named).
+    std::int32_t generateGroupsWithDefaults(std::int32_t pattern, double angle, double step,
+                                            double offset);
+
+    // Writes the tab settings into every record whose marker mesh (meshId) the scene holds and
+    // redraws that marker as a square length wide about its own origin; a record without a
+    // marker keeps its settings. Any non-zero shape is stored as 1; the height goes to width.
+    // Nothing changes without a scene or for a length or height that is negative or not
+    // finite.
+    void setTabShape(std::int32_t shape, float length, float height,
+                     std::vector<SupportTabItem> &tabs);
+    // The same with the template's shape (as it is), length and height.
+    void applyTabTemplate(SupportTabItem tabTemplate, std::vector<SupportTabItem> &tabs);
+
     // -- area-slicer passes --
 
     // -- test previews and GPU analyses --
+
+    // The region of the meshes' line contours in the work frame (the first outerCount outer
+    // boundaries, all for 0 or less, the rest holes) as one cyan line mesh "gcode_test" under
+    // the current axis node; every call adds one more. Nothing without a scene.
+    void testPreview(const std::vector<Mesh *> &meshes, std::int32_t outerCount);
+    // The outlines of the region of outer and hole line meshes (own coordinates), one white
+    // line mesh (kind 2) per outline. The caller owns the new meshes; inputs are only read.
+    std::vector<Mesh *> regionOutlineMeshes(const std::vector<Mesh *> &outerMeshes,
+                                            const std::vector<Mesh *> &holeMeshes);
+    // As regionOutlineMeshes, drawn as closed segment pairs; a mesh in both lists is a hole.
+    std::vector<Mesh *> closedRegionOutlineMeshes(const std::vector<Mesh *> &outerMeshes,
+                                                  const std::vector<Mesh *> &holeMeshes);
+    // The union of the line meshes' outlines, all taken as outer, one mesh per outline drawn
+    // as closed segment pairs. The caller owns the new meshes.
+    std::vector<Mesh *> unionOutlineMeshes(const std::vector<Mesh *> &meshes);
+    // Joins meshes whose outlines cross into groups and returns, in input order, the union
+    // outlines of each group (new meshes the caller owns, placed in the frame of the group's
+    // first mesh's parent without a parent of their own) and every mesh that crosses none
+    // (the input itself). consumeInputs deletes each group's members after the first: the
+    // caller must own them, and a member held by a scene or a parent throws ToolpathError
+    // before anything is made.
+    std::vector<Mesh *> mergeCrossingMeshes(const std::vector<Mesh *> &meshes,
+                                            bool consumeInputs);
+    // Gives every mesh of others a random colour mixed with its selection colour by its
+    // colour blend weight. Nothing when either list is empty. Always returns no meshes.
+    std::vector<Mesh *> randomColourTest(const std::vector<Mesh *> &meshes,
+                                         const std::vector<Mesh *> &others);
+    // For each input mesh, its contours offset ring by ring (100 rings of params.offset) as
+    // one cyan line mesh "gcode_clipper"; lstContours keeps the last mesh's contours. A null
+    // input ends the run. Returns names, which it empties and does not fill.
+    std::vector<std::string> clipperTestPreview(const PathGenParams &params);
+
+    // The GPU mesh analyses the entries below forward to (MeshAnalyses.h); without them every
+    // entry does nothing and the value entries return 0.
+    class MeshAnalyses;
+    void setMeshAnalyses(std::shared_ptr<MeshAnalyses> analyses);
+    float outlineGapMeasure(const std::vector<Mesh *> &meshes);
+    float outlineRegionMeasure(const std::vector<Mesh *> &meshes);
+    float meshFeatureValue(const std::vector<Mesh *> &meshes);
+    float meshRegionValue(const std::vector<Mesh *> &meshes);
+    // Asks which of the usual tool diameters fit the first mesh; the answer is dropped.
+    void checkToolDiameters(const std::vector<Mesh *> &meshes);
+    // The analysis's path sets for a flat end mill, drawn as closed "debug_path" meshes in
+    // the scene, path i of each set in the red 0.05 i. level goes to the height map only.
+    void showRayCastPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
+    void showHeightMapPaths(const std::vector<Mesh *> &meshes, std::int32_t level);
+    // Runs the preparation and returns the same meshes in the same order; flag is unused.
+    std::vector<Mesh *> prepareMeshAnalysis(const std::vector<Mesh *> &meshes, std::int32_t flag);
 
     std::string strLabel;
     std::vector<SupportTabItem> lstSupportTabs;
@@ -295,9 +403,24 @@ private:
 
     // -- private: relief boundary, mesh queries, tab markers --
 
+    // pathHelper made when missing and cleared, lstContours replaced by the contour.
+    void startReliefRun(const FlaggedContour &contour);
+    // The boundary the relief passes work within (moved by the bound offset, then by the
+    // containment), lstContours left holding the bound-offset result.
+    std::vector<FlaggedContour> reliefWorkingBoundary(const PathGenParams &params,
+                                                      float shrinkDistance);
+    void applyTabSettings(std::int32_t shape, float length, float height,
+                          std::vector<SupportTabItem> &tabs);
+
     // -- private: area-slicer passes --
 
     // -- private: test previews and GPU analyses --
+
+    // A cyan line mesh of the positions under the current axis node (the scene's layer
+    // without one), held by the scene; null when the scene refused it.
+    Mesh *addLinePreview(const std::vector<glm::vec3> &positions, const std::string &name);
+    std::uint32_t nColourSeed = 1;
+    std::shared_ptr<MeshAnalyses> meshAnalyses;
 
     // The preview of pathHelper's moves under the current axis node, named in mapMeshNames;
     // dProcessingTime grows by its estimate.

@@ -23,6 +23,16 @@ std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float 
     return std::make_unique<Mesh>(geometry, nullptr, kind);
 }
 
+LineMeshSet makeLineMeshes(const std::vector<std::vector<glm::vec2>> &outlines)
+{
+    LineMeshSet set;
+    for (const auto &outline : outlines) {
+        set.owned.push_back(makeLineMesh(outline));
+        set.meshes.push_back(set.owned.back().get());
+    }
+    return set;
+}
+
 Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z)
 {
     Mesh *mesh = makeLineMesh(outline, z).release();

@@ -19,8 +19,14 @@ namespace toolpath::test {
 // height z in the mesh's own frame. The caller owns it.
 std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float z = 0.0f,
                                    int kind = 2);
-// makeLineMesh placed in the scene's layer with its world matrix brought up to date; the
-// scene holds it.
+// Line meshes of several outlines, owned, with their plain pointers in the same order.
+struct LineMeshSet
+{
+    std::vector<std::unique_ptr<Mesh>> owned;
+    std::vector<Mesh *> meshes;
+};
+LineMeshSet makeLineMeshes(const std::vector<std::vector<glm::vec2>> &outlines);
+// makeLineMesh placed in the scene's layer with its world matrix set; the scene holds it.
 Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z = 0.0f);
 // How many of the named previews the scene holds.
 std::size_t previewsInScene(const Scene &scene, const MeshNameMap &names);

@@ -112,12 +112,8 @@ TEST(ContourGrouping, RegionsFollowNestingAndInputOrder)
     };
     for (const GroupingCase &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::unique_ptr<Mesh>> owned;
-        std::vector<Mesh *> meshes;
-        for (const auto &outline : c.outlines) {
-            owned.push_back(makeLineMesh(outline));
-            meshes.push_back(owned.back().get());
-        }
+        const test::LineMeshSet shapes = test::makeLineMeshes(c.outlines);
+        const std::vector<Mesh *> &meshes = shapes.meshes;
         std::vector<std::vector<int>> got;
         for (const auto &group : groupContoursByNesting(meshes, false)) {
             std::vector<int> indices;

@@ -24,18 +24,24 @@ const IslandLoop &IslandOffsetter::offsetLoop(std::size_t k) const
     return k < m_outerOffsets.size() ? m_outerOffsets[k] : m_holeOffsets[k - m_outerOffsets.size()];
 }
 
-bool IslandOffsetter::pointOnOffsetValid(std::size_t skipLoop, const Vector2<double> &point,
-                                         double delta)
+bool IslandLoopSet::isClearOfOthers(std::size_t skip, const Vector2<double> &point,
+                                    double distance, std::vector<std::size_t> &queryStack) const
 {
-    for (std::size_t k = 0; k < m_input->loopCount(); ++k) {
-        if (k == skipLoop)
+    for (std::size_t k = 0; k < loopCount(); ++k) {
+        if (k == skip)
             continue;
-        const IslandLoop &loop = m_input->loop(k);
-        if (!isPointValidForOffset(loop.polyline, delta, loop.segmentIndex, point, m_queryStack,
+        const IslandLoop &other = loop(k);
+        if (!isPointValidForOffset(other.polyline, distance, other.segmentIndex, point, queryStack,
                                    kJoinTol))
             return false;
     }
     return true;
+}
+
+bool IslandOffsetter::pointOnOffsetValid(std::size_t skipLoop, const Vector2<double> &point,
+                                         double delta)
+{
+    return m_input->isClearOfOthers(skipLoop, point, delta, m_queryStack);
 }
 
 void IslandOffsetter::offsetLoops(double delta)

@@ -36,6 +36,11 @@ struct IslandLoopSet
         return k < outerLoops.size() ? outerLoops[k] : holeLoops[k - outerLoops.size()];
     }
     std::size_t loopCount() const { return outerLoops.size() + holeLoops.size(); }
+    // Whether point keeps more than |distance| - 1e-4 from every loop but loop number skip
+    // (also when there is no other loop). queryStack: scratch the caller may share between
+    // calls.
+    bool isClearOfOthers(std::size_t skip, const Vector2<double> &point, double distance,
+                         std::vector<std::size_t> &queryStack) const;
 };
 
 struct LoopCrossingSet

@@ -1,5 +1,7 @@
 #include "PathHelper.h"
 
+#include "../core/PointPredicates.h"
+
 #include <glm/geometric.hpp>
 
 #include <cmath>
@@ -37,8 +39,7 @@ bool PathSupport::bridgeStretch(const std::vector<ToolpathPoint> &, std::vector<
 
 bool PathSupportPoint::contains(const glm::dvec3 &point) const
 {
-    const glm::dvec3 d = point - position();
-    return d.x * d.x + d.y * d.y + d.z * d.z < radius * radius;
+    return isInsideSphere(point, position(), radius);
 }
 
 namespace {

@@ -116,6 +116,20 @@ TEST(GCodeLineWriter, ArcGetsConnectingLineOnlyWhenNeeded)
                                                    "G1 X0 Y1.00001", "G2 X1 Y0 I0 J-1.00001"}));
 }
 
+TEST(GCodeLineWriter, LineToMovesTheCurrentPositionInXYOnly)
+{
+    GCodeLineWriter w;
+    w.rapidTo(0, 0, 4);
+    w.lineTo(1.5, -2);
+    EXPECT_EQ(w.lines().back(), "G1 X1.5 Y-2");
+    EXPECT_EQ(w.lastX(), 1.5);
+    EXPECT_EQ(w.lastY(), -2.0);
+    EXPECT_EQ(w.lastZ(), 4.0);
+    // An arc starting there needs no connecting line.
+    w.appendArc(FittedArc{0.5, -2, 1, 0, 3.1415926, true, 1.5, -2, -0.5, -2});
+    EXPECT_EQ(w.lines().size(), 3u);
+}
+
 TEST(CutStartMoves, InsertsACutAtTheTravelEnd)
 {
     std::vector<PathMove> m{move(0, 0, 1, kTravelMoveKind), move(5, 0, -1, kCutMoveKind)};

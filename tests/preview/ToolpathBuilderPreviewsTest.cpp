@@ -1,0 +1,307 @@
+#include "LineMeshes.h"
+
+#include <preview/ToolpathBuilder.h>
+
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Material.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <toolpath/ToolpathError.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace toolpath {
+namespace {
+
+using test::addLineMesh;
+using test::makeLineMesh;
+using test::rectOutline;
+
+// ---- the builder's previews ----
+
+class BuilderPreviewsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Work frame shifted by 100 in x: previews must come out in the node's coordinates.
+        const std::string uuid = scene.addAxisNode(glm::vec3(100, 0, 0), glm::vec3(0, 1, 0),
+                                                   glm::vec3(0, 0, 1), std::string());
+        node = scene.findAxisNodeMesh(uuid);
+        ASSERT_NE(node, nullptr);
+    }
+
+    std::vector<Mesh *> previewsNamed(const std::string &name) const
+    {
+        std::vector<Mesh *> found;
+        // Toolpath-kind meshes hang in the node's toolpath list.
+        for (Mesh *child : node->toolpathMeshes)
+            if (child->name == name)
+                found.push_back(child);
+        return found;
+    }
+
+    Scene scene;
+    AxisNodeMesh *node = nullptr;
+};
+
+const std::vector<glm::vec3> &positionsOf(const Mesh &mesh)
+{
+    return mesh.geometry->position.values;
+}
+
+// The summed length of the position pairs: each pair is one drawn segment.
+double pairLength(const std::vector<glm::vec3> &positions)
+{
+    double length = 0.0;
+    for (std::size_t i = 0; i + 1 < positions.size(); i += 2)
+        length += glm::distance(glm::dvec3(positions[i]), glm::dvec3(positions[i + 1]));
+    return length;
+}
+
+bool hasPointAt(const std::vector<glm::vec3> &positions, float x, float y)
+{
+    return std::any_of(positions.begin(), positions.end(), [&](const glm::vec3 &p) {
+        return std::abs(p.x - x) < 0.02f && std::abs(p.y - y) < 0.02f;
+    });
+}
+
+TEST_F(BuilderPreviewsTest, TestPreviewShowsTheFrameOrTheOuterOutlineOnly)
+{
+    // World 100..200 is work 0..100 under the node.
+    Mesh *outer = addLineMesh(scene, rectOutline(100, 0, 200, 100));
+    Mesh *hole = addLineMesh(scene, rectOutline(120, 20, 140, 40));
+    ToolpathBuilder builder(&scene);
+
+    builder.testPreview({outer, hole}, 1);
+    std::vector<Mesh *> made = previewsNamed("gcode_test");
+    ASSERT_EQ(made.size(), 1u);
+    const auto &frame = positionsOf(*made[0]);
+    EXPECT_EQ(frame.size() % 2, 0u);
+    EXPECT_NEAR(pairLength(frame), 400.0 + 80.0, 0.1);
+    EXPECT_TRUE(hasPointAt(frame, 20, 20));
+    EXPECT_TRUE(hasPointAt(frame, 0, 100));
+    EXPECT_TRUE(
+        std::all_of(frame.begin(), frame.end(), [](const glm::vec3 &p) { return p.z == 0; }));
+    const auto &colours = made[0]->geometry->color.values;
+    ASSERT_EQ(colours.size(), frame.size());
+    EXPECT_EQ(colours.front(), glm::vec3(0, 1, 1));
+
+    builder.testPreview({outer, hole}, 0);
+    made = previewsNamed("gcode_test");
+    ASSERT_EQ(made.size(), 2u);
+    const auto &outerOnly = positionsOf(*made[1]);
+    EXPECT_NEAR(pairLength(outerOnly), 400.0, 0.1);
+    EXPECT_FALSE(hasPointAt(outerOnly, 20, 20));
+}
+
+TEST_F(BuilderPreviewsTest, TestPreviewOfNothingIsAnEmptyMeshAndNoSceneNothing)
+{
+    ToolpathBuilder builder(&scene);
+    builder.testPreview({}, 0);
+    const std::vector<Mesh *> made = previewsNamed("gcode_test");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(positionsOf(*made[0]).empty());
+
+    ToolpathBuilder headless(nullptr);
+    auto shape = makeLineMesh(rectOutline(0, 0, 10, 10));
+    headless.testPreview({shape.get()}, 0);
+    EXPECT_EQ(previewsNamed("gcode_test").size(), 1u);
+}
+
+TEST_F(BuilderPreviewsTest, ClipperPreviewRingsEachMeshOnItsOwn)
+{
+    Mesh *a = addLineMesh(scene, rectOutline(100, 0, 110, 10));
+    Mesh *b = addLineMesh(scene, rectOutline(140, 0, 150, 10));
+    ToolpathBuilder builder(&scene);
+    builder.setNames({"stale"});
+    builder.setInputMeshes({a, b});
+    PathGenParams params;
+    params.pathKind = Offset;
+    params.offset = -0.5;
+
+    EXPECT_TRUE(builder.clipperTestPreview(params).empty());
+    EXPECT_TRUE(builder.names().empty());
+    const std::vector<Mesh *> made = previewsNamed("gcode_clipper");
+    ASSERT_EQ(made.size(), 2u);
+    for (std::size_t m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        const auto &positions = positionsOf(*made[m]);
+        ASSERT_FALSE(positions.empty());
+        const float x0 = m == 0 ? 0.0f : 40.0f;
+        for (const glm::vec3 &p : positions) {
+            EXPECT_GE(p.x, x0 + 0.49f);
+            EXPECT_LE(p.x, x0 + 9.51f);
+        }
+        // The first ring 0.5 inside the square, closed: 4 x 9 long, whatever else follows.
+        EXPECT_TRUE(hasPointAt(positions, x0 + 0.5f, 0.5f));
+        EXPECT_GT(pairLength(positions), 36.0 - 0.1);
+    }
+    ASSERT_EQ(builder.contours().size(), 1u);
+    EXPECT_NEAR(builder.bounds().min.x, 40.0, 1e-6);
+}
+
+TEST_F(BuilderPreviewsTest, ClipperPreviewStopsAtANullInput)
+{
+    Mesh *a = addLineMesh(scene, rectOutline(100, 0, 110, 10));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({a, nullptr, a});
+    PathGenParams params;
+    params.offset = 0.1;
+    EXPECT_TRUE(builder.clipperTestPreview(params).empty());
+    EXPECT_EQ(previewsNamed("gcode_clipper").size(), 1u);
+}
+
+// Owns the meshes a builder operation hands back (the inputs it returns are not new).
+std::vector<std::unique_ptr<Mesh>> adopt(const std::vector<Mesh *> &made)
+{
+    std::vector<std::unique_ptr<Mesh>> owned;
+    for (Mesh *m : made)
+        owned.emplace_back(m);
+    return owned;
+}
+
+TEST(BuilderOutlines, ClosedRegionTakesAMeshInBothListsAsAHoleOnly)
+{
+    auto outer = makeLineMesh(rectOutline(0, 0, 100, 100));
+    auto inner = makeLineMesh(rectOutline(20, 20, 40, 40));
+    ToolpathBuilder builder(nullptr);
+
+    // As an outer boundary and a hole the inner outline cancels itself: no hole remains.
+    const auto plain =
+        adopt(builder.regionOutlineMeshes({outer.get(), inner.get()}, {inner.get()}));
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0]->kind, 2);
+
+    const auto closed =
+        adopt(builder.closedRegionOutlineMeshes({outer.get(), inner.get()}, {inner.get()}));
+    ASSERT_EQ(closed.size(), 2u);
+    double length = 0.0;
+    for (const auto &m : closed) {
+        EXPECT_EQ(positionsOf(*m).size() % 2, 0u);
+        length += pairLength(positionsOf(*m));
+    }
+    EXPECT_NEAR(length, 400.0 + 80.0, 0.1);
+}
+
+TEST(BuilderOutlines, UnionOutlineOfOverlappingSquaresIsOneOutline)
+{
+    auto a = makeLineMesh(rectOutline(0, 0, 10, 10));
+    auto b = makeLineMesh(rectOutline(5, 5, 15, 15));
+    // Clockwise input is taken as an outer boundary too.
+    std::vector<glm::vec2> reversed = rectOutline(30, 0, 40, 10);
+    std::reverse(reversed.begin(), reversed.end());
+    auto c = makeLineMesh(reversed);
+    ToolpathBuilder builder(nullptr);
+    const auto made = adopt(builder.unionOutlineMeshes({a.get(), b.get(), c.get()}));
+    ASSERT_EQ(made.size(), 2u);
+    double length = 0.0;
+    for (const auto &m : made)
+        length += pairLength(positionsOf(*m));
+    EXPECT_NEAR(length, 60.0 + 40.0, 0.1);
+    EXPECT_TRUE(builder.unionOutlineMeshes({}).empty());
+}
+
+struct CrossingCase
+{
+    const char *name;
+    std::vector<std::vector<glm::vec2>> outlines;
+    // Per result: the input index it is, or -1 for a new union outline of that length.
+    std::vector<int> inputs;
+    std::vector<double> unionLengths;
+};
+
+TEST(BuilderOutlines, MergeCrossingMeshesUnitesEachCrossingGroup)
+{
+    const std::vector<CrossingCase> cases = {
+        {"first two cross",
+         {rectOutline(0, 0, 10, 10), rectOutline(5, 5, 15, 15), rectOutline(30, 0, 40, 10)},
+         {-1, 2},
+         {60.0}},
+        // Every pair crosses: the last pair finds its two meshes already in one group.
+        {"all three cross",
+         {rectOutline(0, 0, 10, 10), rectOutline(5, 5, 15, 15), rectOutline(2, 8, 12, 18)},
+         {-1},
+         {}},
+        {"nested, none crossing", {rectOutline(0, 0, 10, 10), rectOutline(2, 2, 4, 4)}, {0, 1}, {}},
+    };
+    for (const CrossingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::LineMeshSet inputs = test::makeLineMeshes(c.outlines);
+        const std::vector<Mesh *> &meshes = inputs.meshes;
+        ToolpathBuilder builder(nullptr);
+        const std::vector<Mesh *> result = builder.mergeCrossingMeshes(meshes, false);
+        ASSERT_EQ(result.size(), c.inputs.size());
+        std::size_t unions = 0;
+        for (std::size_t r = 0; r < result.size(); ++r) {
+            if (c.inputs[r] >= 0) {
+                EXPECT_EQ(result[r], meshes[static_cast<std::size_t>(c.inputs[r])]);
+                continue;
+            }
+            std::unique_ptr<Mesh> made(result[r]);
+            EXPECT_EQ(std::find(meshes.begin(), meshes.end(), made.get()), meshes.end());
+            if (unions < c.unionLengths.size()) {
+                EXPECT_NEAR(pairLength(positionsOf(*made)), c.unionLengths[unions], 0.1);
+            }
+            ++unions;
+        }
+    }
+}
+
+TEST(BuilderOutlines, MergeConsumesOwnedMembersAndRefusesSceneMeshes)
+{
+    ToolpathBuilder builder(nullptr);
+    {
+        auto first = makeLineMesh(rectOutline(0, 0, 10, 10));
+        Mesh *second = makeLineMesh(rectOutline(5, 5, 15, 15)).release();
+        const int before = Mesh::liveCount();
+        const auto made = adopt(builder.mergeCrossingMeshes({first.get(), second}, true));
+        ASSERT_EQ(made.size(), 1u);
+        // One union made, the second member deleted.
+        EXPECT_EQ(Mesh::liveCount(), before);
+    }
+    Scene scene;
+    Mesh *a = addLineMesh(scene, rectOutline(0, 0, 10, 10));
+    Mesh *b = addLineMesh(scene, rectOutline(5, 5, 15, 15));
+    const int before = Mesh::liveCount();
+    EXPECT_THROW(builder.mergeCrossingMeshes({a, b}, true), ToolpathError);
+    EXPECT_EQ(Mesh::liveCount(), before);
+    EXPECT_NE(scene.findMeshRecursive(b->id), nullptr);
+}
+
+TEST(BuilderOutlines, RandomColoursMixWithTheSelectionColourByBlendWeight)
+{
+    auto *g = new Geometry;
+    Mesh fixed(g, new MeshBasicMaterial(glm::vec3(1.0f)), 1);
+    fixed.colorBlend = 0.0;
+    Mesh free(new Geometry, new MeshBasicMaterial(glm::vec3(1.0f)), 1);
+    ToolpathBuilder builder(nullptr);
+
+    EXPECT_TRUE(builder.randomColourTest({}, {&fixed}).empty());
+    EXPECT_EQ(fixed.material->color, glm::vec3(1.0f));
+
+    EXPECT_TRUE(builder.randomColourTest({&fixed}, {&fixed, &free}).empty());
+    EXPECT_EQ(fixed.material->color, fixed.material->dimColor);
+    EXPECT_EQ(fixed.material->baseColor, fixed.material->dimColor);
+    const glm::vec3 c = free.material->color;
+    EXPECT_EQ(free.material->baseColor, c);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(c[i], 0.0f);
+        EXPECT_LE(c[i], 1.0f);
+    }
+    // A new draw each call.
+    builder.randomColourTest({&fixed}, {&free});
+    EXPECT_NE(free.material->color, c);
+}
+
+} // namespace
+} // namespace toolpath
