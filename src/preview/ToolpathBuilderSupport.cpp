@@ -82,7 +82,7 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
 
     const std::int32_t kind = params.pathKind;
     if (kind == Drill)
-        return kGenerationDone; // holes take the plain dispatch
+        return kGenerationDone; // drilling is not generated on this route yet
     if (kind == OnLine) {
         std::vector<Mesh *> meshes = lstInputMeshes;
         orderMeshes(meshes, params, true);
@@ -260,8 +260,7 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
         total += supportLevelCount(probe);
     }
     startProgress(clearing ? "1/" + std::to_string(lstLayerParams.size() + 1) : "1/1", total);
-    const float rest =
-        clearing && !lstLayerParams.empty() ? restRadius(lstLayerParams[0]) : 0.0f;
+    const float rest = clearing && !lstLayerParams.empty() ? restRadius(lstLayerParams[0]) : 0.0f;
     for (const std::vector<Mesh *> &group : groups) {
         applyObjectDepths(group, params, bEndFromTop, bStartFromTop, false, clearing);
         if (params.endDepth > params.startDepth)

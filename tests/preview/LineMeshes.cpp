@@ -41,7 +41,8 @@ Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z)
     return mesh;
 }
 
-std::size_t previewsInScene(const Scene &scene, const MeshNameMap &names)
+std::size_t previewsInScene(const Scene &scene,
+                            const std::map<std::int32_t, std::vector<std::string>> &names)
 {
     std::size_t found = 0;
     for (const auto &entry : names)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <preview/ToolpathBuilder.h>
-
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,8 +28,9 @@ struct LineMeshSet
 LineMeshSet makeLineMeshes(const std::vector<std::vector<glm::vec2>> &outlines);
 // makeLineMesh placed in the scene's layer with its world matrix set; the scene holds it.
 Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z = 0.0f);
-// How many of the named previews the scene holds.
-std::size_t previewsInScene(const Scene &scene, const MeshNameMap &names);
+// How many of the named previews (a builder's MeshNameMap) the scene holds.
+std::size_t previewsInScene(const Scene &scene,
+                            const std::map<std::int32_t, std::vector<std::string>> &names);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
 
