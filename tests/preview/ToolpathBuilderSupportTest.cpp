@@ -287,6 +287,23 @@ TEST_F(SupportRoute, ProgressCountsEveryGroupsLevels)
     EXPECT_EQ(hubLog().busy, (std::vector<bool>{true, false}));
 }
 
+TEST_F(SupportRoute, StopEndsTheRunAtThePassItArrivesIn)
+{
+    // Offset rings report a step per ring and level: a Stop during the third pass ends the
+    // run there, the busy state closes and the group's passes get no preview.
+    Mesh *shape = addShape(rectOutline(0, 0, 40, 30));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({shape});
+    hubLog().onStep = [&builder](int step) {
+        if (step == 3)
+            builder.requestStop();
+    };
+    EXPECT_EQ(runSupportAware(builder, request(Offset)), kGenerationStopped);
+    EXPECT_EQ(hubLog().steps.back(), 3);
+    EXPECT_EQ(hubLog().busy.back(), false);
+    EXPECT_EQ(test::previewsInScene(scene, names), 0u);
+}
+
 TEST_F(SupportRoute, RequestsThePassesCannotBeBuiltFromAreRefused)
 {
     Mesh *shape = addShape(rectOutline(0, 0, 40, 30));
