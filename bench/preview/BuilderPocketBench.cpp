@@ -95,7 +95,8 @@ void builderPocket(benchmark::State &state, PathKind kind)
     params.feedRate = 1000.0f;
     params.plungeFeedRate = 300.0f;
     MeshNameMap names;
-    std::size_t moves = 0; // preview positions of every group
+    // Preview vertices of every group: the preview draws each move as a segment pair.
+    std::size_t moves = 0;
     int passes = 0;
     for (auto _ : state) {
         builder.setMeshNameMap(names);
@@ -114,7 +115,7 @@ void builderPocket(benchmark::State &state, PathKind kind)
                     moves += preview->geometry->position.values.size();
     }
     state.counters["shapes"] = double(meshes.size());
-    state.counters["moves"] = double(moves);
+    state.counters["preview_vertices"] = double(moves);
     state.counters["passes"] = double(passes);
     state.counters["passes_per_s"] =
         benchmark::Counter(double(passes), benchmark::Counter::kIsIterationInvariantRate);
