@@ -29,6 +29,16 @@ Box3 Box3::copy(const Box3 &other)
     return box;
 }
 
+Box3 transformedBox(const Box3 &box, const glm::mat4 &m)
+{
+    Box3 moved;
+    if (box.isEmpty())
+        return moved;
+    for (const glm::vec3 &c : box.corners())
+        moved.expandByPoint(glm::vec3(m * glm::vec4(c, 1.0f)));
+    return moved;
+}
+
 bool Box3::isEmpty() const
 {
     return min.x > max.x || min.y > max.y || min.z > max.z;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include <vector>
@@ -37,6 +38,10 @@ struct Box3
     Box3 intersection(const Box3 &other) const;
     void translate(const glm::vec3 &d);
 };
+
+// The box of the eight corners moved by m, so a turned or mirrored frame still gives
+// min <= max; an empty box stays empty.
+Box3 transformedBox(const Box3 &box, const glm::mat4 &m);
 
 // Origin and unit direction (the direction is divided by its length).
 struct Ray

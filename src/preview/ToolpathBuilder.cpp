@@ -219,7 +219,7 @@ std::vector<ToolpathPoint> mergeRepeatedTravels(const std::vector<ToolpathPoint>
 Toolpath previewSegments(const std::vector<ToolpathPoint> &merged)
 {
     Toolpath path;
-    if (merged.size() < 2)
+    if (merged.empty())
         return path;
     path.positions.reserve(2 * merged.size());
     path.kinds.reserve(2 * merged.size());
@@ -230,6 +230,15 @@ Toolpath previewSegments(const std::vector<ToolpathPoint> &merged)
         path.kinds.push_back(kind);
         path.retractBefore.push_back(flag);
     };
+    if (merged.size() == 1) {
+        // A lone point (a drill of one level) is still a move to make: drawn and written as a
+        // segment of no length.
+        const MoveKind kind =
+            merged[0].kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
+        addVertex(merged[0], kind, 1);
+        addVertex(merged[0], kind, 0);
+        return path;
+    }
     for (std::size_t i = 0; i + 1 < merged.size(); ++i) {
         const ToolpathPoint &from = merged[i];
         const ToolpathPoint &to = merged[i + 1];
@@ -336,9 +345,9 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
         case Entry::ObjectTop:
             return generateFromObjectTop(params);
         case Entry::Edges:
+            return generateEdgesEntry(params);
         case Entry::Drill3D:
-            // Edge chamfers and 3D drilling are not generated yet.
-            return kGenerationDone;
+            return generateDrill3DGroups(params);
         }
     } catch (const GenerationStopped &) {
         qCInfo(lcBuilder) << "generation stopped by the user";
@@ -357,20 +366,25 @@ MeshNameMap ToolpathBuilder::generateForWorkArea(PathGenParams &params, std::int
 }
 
 MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(PathGenParams &params,
-                                                        std::int32_t &result, bool endFromTop,
-                                                        bool startFromTop, std::vector<Mesh *> &)
+                                                        std::int32_t &result, bool bEndFromTop,
+                                                        bool bStartFromTop,
+                                                        std::vector<Mesh *> &selection)
 {
-    bEndFromTop = endFromTop;
-    bStartFromTop = startFromTop;
+    bEdgeEndFromTop = bEndFromTop;
+    bEdgeStartFromTop = bStartFromTop;
     result = runEntry(params.fromEdges ? Entry::Edges : Entry::ObjectTop, params, false);
+    if (params.fromEdges) {
+        selection.clear();
+        for (const std::unique_ptr<Mesh> &outline : lstEdgeOutlines)
+            selection.push_back(outline.get());
+    }
     return mapMeshNames;
 }
 
 MeshNameMap ToolpathBuilder::generateDrill3DForWorkArea(PathGenParams &params,
                                                         std::int32_t &result)
 {
-    runEntry(Entry::Drill3D, params, false);
-    result = kGenerationDone;
+    result = runEntry(Entry::Drill3D, params, false);
     return mapMeshNames;
 }
 

@@ -5,7 +5,6 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
-#include <geometry/Polyline.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/PathMove.h>
@@ -29,6 +28,7 @@ class ClipperHelper;
 
 namespace toolpath {
 
+class FeatureQueries;
 struct PathHelper;
 
 // PathGenParams::pathKind.
@@ -82,7 +82,8 @@ std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves);
 // the move that reaches its end; where a cut leaves the material (the next move a travel or a
 // ramp's start) the segment is drawn once more between two zero-length ones. retractBefore
 // holds the segment-start flags: 1 on the first vertex and, before a ramp's start, on the four
-// added ones. Empty for fewer than two moves.
+// added ones. A lone move gives one segment of no length (a drill of one level is still
+// drilled); no moves give an empty path.
 Toolpath previewSegments(const std::vector<PathMove> &merged);
 
 // Whether the geometry of the mesh holds more than two positions.
@@ -107,11 +108,13 @@ public:
     MeshNameMap generateForWorkArea(PathGenParams &params, std::int32_t &result,
                                     bool bSupportAware, bool bDepthFromTop);
     // The 3D chamfer: from the top of each object, or with params.fromEdges along the outlines
-    // of the selected faces, which are handed back in selection.
+    // of the selected faces, which are handed back in selection (the builder owns them until
+    // its next 3D chamfer run).
     MeshNameMap generateForWorkAreaFromTop(PathGenParams &params, std::int32_t &result,
                                            bool bEndFromTop, bool bStartFromTop,
                                            std::vector<Mesh *> &selection);
-    // 3D drilling of the holes of the input models; the result is 0.
+    // 3D drilling of the holes that the input models' selected faces describe; the result is
+    // kInvalidRequest for values the levels cannot be built from, else 0.
     MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
 
     void setInputMeshes(std::vector<Mesh *> meshes);
@@ -225,6 +228,30 @@ public:
 
     // -- 3D drilling and edge chamfers --
 
+    // Drills the hole that the model's selected faces describe: axis and width from the faces'
+    // points, levels from the start depth down to the faces' lowest point (plus params.offset),
+    // then a drill marker under the axis node and the preview. A start at or below the hole's
+    // bottom drills nothing. kInvalidRequest for values that are not finite or too many levels;
+    // a tool radius <= 0 or a step-down of 0 drill nothing and give kGenerationDone.
+    std::int32_t generateDrill3D(Mesh *model, const PathGenParams &params);
+    // The 3D chamfer along edges: each edge mesh (boxes[i] the world box of the object edge i
+    // belongs to) becomes a contour offset by the tool radius plus params.chamferTipOffset to
+    // the side away from its box, cut level by level over its box's height. secondRadio goes
+    // to the profile passes.
+    void generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
+                              const PathGenParams &params, std::int32_t secondRadio);
+    // Groups the edge meshes (params.fromEdges) or the input meshes, takes each group's depths
+    // from its height and runs generateEdgeContours on it, boxes aligned with the meshes.
+    // Kinds other than OnPathInside and OnPathOutside give kGenerationDone without passes.
+    std::int32_t generateFromEdges(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
+                                   PathGenParams &params, bool bEndFromTop, bool bStartFromTop);
+    // For every selected face model of the scene: its world box into boxes and, into the
+    // result, the outlines of its selected faces as closed line meshes in world coordinates,
+    // one box per outline. The builder owns the outlines until its next 3D chamfer run.
+    std::vector<Mesh *> selectedFaceOutlines(std::vector<Box3> &boxes);
+    // Where the features of solid models come from; the selection itself when never set.
+    void setFeatureQueries(std::shared_ptr<FeatureQueries> queries);
+
     // -- threads --
 
     // -- relief boundary, mesh queries, tab markers --
@@ -241,7 +268,7 @@ public:
     // The same passes as polylines (the fill lines as built, or the x, y of every move); outline
     // receives the moved boundary (Offset) or the generator's region (TwoWay), and is left as
     // it was when the request is refused.
-    Polylines reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &params,
+    std::vector<std::vector<glm::dvec2>> reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &params,
                                       FlaggedContour &outline);
     // The moved boundary alone: the first contour reliefBoundaryPasses works within (any path
     // kind; a kind other than TwoWay and Offset has no reach). Empty when refused. bOutside is
@@ -393,11 +420,19 @@ private:
                            bool endFromTop, bool startFromTop, bool raisedStart,
                            bool withLayers);
 
-    // The object-top entry's choice: end depth and start depth counted from each object's top.
-    bool bEndFromTop = true;
-    bool bStartFromTop = false;
-
     // -- private: 3D drilling and edge chamfers --
+
+    // Splits the input models' selected faces into holes and drills each; every model's face
+    // selection is as before afterwards.
+    std::int32_t generateDrill3DGroups(const PathGenParams &params);
+    // The Edges entry: outlines of the selected faces, handed on to generateFromEdges.
+    std::int32_t generateEdgesEntry(PathGenParams &params);
+    FeatureQueries &features();
+
+    std::shared_ptr<FeatureQueries> featureQueries;
+    std::vector<std::unique_ptr<Mesh>> lstEdgeOutlines;
+    bool bEdgeEndFromTop = false;
+    bool bEdgeStartFromTop = false;
 
     // -- private: threads --
 

@@ -199,7 +199,7 @@ std::vector<PathMove> ToolpathBuilder::reliefBoundaryPasses(FlaggedContour conto
     return pathHelper->moves;
 }
 
-Polylines ToolpathBuilder::reliefBoundaryPassLines(FlaggedContour contour,
+std::vector<std::vector<glm::dvec2>> ToolpathBuilder::reliefBoundaryPassLines(FlaggedContour contour,
                                                    const PathGenParams &params,
                                                    FlaggedContour &outline)
 {

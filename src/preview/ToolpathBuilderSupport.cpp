@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 namespace toolpath {
@@ -118,17 +117,12 @@ void ToolpathBuilder::applyObjectDepths(const std::vector<Mesh *> &group, PathGe
     for (Mesh *mesh : group) {
         if (!mesh)
             continue;
-        const Box3 box = mesh->worldBoundingBox();
-        if (box.isEmpty())
+        // All corners: a turned or mirrored coordinate node changes which one is lowest.
+        const Box3 own = transformedBox(mesh->worldBoundingBox(), frame);
+        if (own.isEmpty())
             continue;
-        // Every corner: a turned or mirrored coordinate node swaps which one is lowest.
-        double low = std::numeric_limits<double>::infinity();
-        double high = -low;
-        for (const glm::vec3 &corner : box.corners()) {
-            const double z = (frame * glm::vec4(corner, 1.0f)).z;
-            low = std::min(low, z);
-            high = std::max(high, z);
-        }
+        const double low = own.min.z;
+        const double high = own.max.z;
         apply(params, low, high - low);
         if (withLayers)
             for (PathGenParams &layer : lstLayerParams)
@@ -204,7 +198,7 @@ std::int32_t ToolpathBuilder::runFurtherTools(PathGenParams &params, bool depthF
             total = 0;
             for (const std::vector<Mesh *> &group : groups) {
                 PathGenParams probe = params;
-                applyObjectDepths(group, probe, bEndFromTop, bStartFromTop, false, false);
+                applyObjectDepths(group, probe, bEdgeEndFromTop, bEdgeStartFromTop, false, false);
                 total += supportLevelCount(probe);
             }
         }
@@ -212,7 +206,7 @@ std::int32_t ToolpathBuilder::runFurtherTools(PathGenParams &params, bool depthF
         const float rest = j + 1 < tools ? restRadius(lstLayerParams[j + 1]) : 0.0f;
         for (const std::vector<Mesh *> &group : groups) {
             if (objectTop)
-                applyObjectDepths(group, params, bEndFromTop, bStartFromTop, false, true);
+                applyObjectDepths(group, params, bEdgeEndFromTop, bEdgeStartFromTop, false, true);
             else if (depthFromTop)
                 applyObjectDepths(group, params, true, false, false, true);
             const PathGenParams &tool = lstLayerParams[j];
@@ -256,13 +250,13 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
     std::int32_t total = 0;
     for (const std::vector<Mesh *> &group : groups) {
         PathGenParams probe = params;
-        applyObjectDepths(group, probe, bEndFromTop, bStartFromTop, false, false);
+        applyObjectDepths(group, probe, bEdgeEndFromTop, bEdgeStartFromTop, false, false);
         total += supportLevelCount(probe);
     }
     startProgress(clearing ? "1/" + std::to_string(lstLayerParams.size() + 1) : "1/1", total);
     const float rest = clearing && !lstLayerParams.empty() ? restRadius(lstLayerParams[0]) : 0.0f;
     for (const std::vector<Mesh *> &group : groups) {
-        applyObjectDepths(group, params, bEndFromTop, bStartFromTop, false, clearing);
+        applyObjectDepths(group, params, bEdgeEndFromTop, bEdgeStartFromTop, false, clearing);
         if (params.endDepth > params.startDepth)
             generateSupportLayers(group, params, rest, 0);
     }

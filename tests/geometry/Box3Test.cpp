@@ -105,3 +105,20 @@ TEST(Box3, CornersRunBottomThenTop)
     EXPECT_EQ(corners[1], glm::vec3(10, 2, 0));
     EXPECT_EQ(corners[6], glm::vec3(11, 2, 3));
 }
+
+TEST(Box3, TransformedBoxEnclosesTheTurnedCorners)
+{
+    // Turned a quarter round about z and moved: the two corners alone would give a
+    // minimum above the maximum.
+    const glm::mat4 turn(glm::vec4(0, 1, 0, 0), glm::vec4(-1, 0, 0, 0), glm::vec4(0, 0, 1, 0),
+                         glm::vec4(5, 0, 0, 1));
+    const Box3 turned = transformedBox(box({0, 0, -2}, {4, 1, 0}), turn);
+    EXPECT_EQ(turned.min, glm::vec3(4, 0, -2));
+    EXPECT_EQ(turned.max, glm::vec3(5, 4, 0));
+    const glm::mat4 mirror(glm::vec4(-1, 0, 0, 0), glm::vec4(0, 1, 0, 0), glm::vec4(0, 0, 1, 0),
+                           glm::vec4(0, 0, 0, 1));
+    const Box3 mirrored = transformedBox(box({1, 0, 0}, {3, 1, 1}), mirror);
+    EXPECT_EQ(mirrored.min, glm::vec3(-3, 0, 0));
+    EXPECT_EQ(mirrored.max, glm::vec3(-1, 1, 1));
+    EXPECT_TRUE(transformedBox(Box3(), turn).isEmpty());
+}

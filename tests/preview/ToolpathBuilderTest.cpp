@@ -550,7 +550,8 @@ TEST(PassPreview, SegmentsAsTheViewDrawsThem)
          {1, 0, 0, 0, 0, 0}},
         {"cut before a ramp's start", {cut(0, 0, 0), rampStart(0, 0, 2)}, 2,
          {R, R, R, R, R, R}, {1, 1, 1, 1, 1, 0}},
-        {"one point", {cut(0, 0, 0)}, 1, {}, {}},
+        {"one point: a segment of no length", {cut(0, 0, 0)}, 1, {C, C}, {1, 0}},
+        {"no point", {}, 0, {}, {}},
     };
     for (const PreviewCase &c : cases) {
         SCOPED_TRACE(c.name);

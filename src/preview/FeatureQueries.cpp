@@ -1,0 +1,101 @@
+#include "FeatureQueries.h"
+
+#include <render/primitives/Mesh.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace toolpath {
+
+std::vector<FaceFeature> FeatureQueries::threadFeatureList(const std::vector<Mesh *> &models)
+{
+    std::vector<FaceFeature> features;
+    for (Mesh *model : models) {
+        if (!model)
+            continue;
+        std::vector<std::int32_t> faces = selectedFaceIds(*model);
+        if (!faces.empty())
+            features.push_back({model, std::move(faces)});
+    }
+    return features;
+}
+
+bool FeatureQueries::updateMeshWorldTriangles(Mesh &model)
+{
+    if (model.faceTriangles.empty())
+        return false;
+    if (model.faceCacheValid && model.faceCacheMatrix == model.worldMatrix &&
+        model.worldFaceTriangles.size() == model.faceTriangles.size())
+        return true;
+    const glm::mat4 &w = model.worldMatrix;
+    auto toWorld = [&w](const glm::vec3 &p) { return glm::vec3(w * glm::vec4(p, 1.0f)); };
+    model.worldFaceTriangles.clear();
+    model.worldFaceTriangles.reserve(model.faceTriangles.size());
+    for (const FaceTriangle &t : model.faceTriangles)
+        model.worldFaceTriangles.push_back({toWorld(t.a), toWorld(t.b), toWorld(t.c), t.faceId});
+    model.faceCacheMatrix = w;
+    model.faceCacheValid = true;
+    return true;
+}
+
+std::vector<FaceAxis> FeatureQueries::faceAxes(const Mesh &)
+{
+    return {};
+}
+
+std::vector<std::int32_t> selectedFaceIds(const Mesh &model)
+{
+    std::vector<std::int32_t> ids;
+    std::unordered_set<std::int32_t> seen;
+    for (int id : model.selectedFaces)
+        if (id > 0 && seen.insert(id).second)
+            ids.push_back(id);
+    if (ids.empty() && model.pickedFace > 0)
+        ids.push_back(model.pickedFace);
+    return ids;
+}
+
+std::vector<std::vector<std::int32_t>>
+connectedFacePieces(const std::vector<std::int32_t> &feature,
+                    const std::vector<std::int32_t> &wanted,
+                    const std::vector<std::vector<std::int32_t>> &adjacency)
+{
+    const std::unordered_set<std::int32_t> inFeature(feature.begin(), feature.end());
+    // Face id -> visited; only the wanted faces of the feature take part.
+    std::unordered_map<std::int32_t, bool> visited;
+    std::vector<std::int32_t> order;
+    for (std::int32_t f : wanted)
+        if (inFeature.count(f) && visited.emplace(f, false).second)
+            order.push_back(f);
+
+    std::vector<std::vector<std::int32_t>> pieces;
+    std::vector<std::int32_t> stack;
+    for (std::int32_t start : order) {
+        if (visited[start])
+            continue;
+        visited[start] = true;
+        std::vector<std::int32_t> piece;
+        stack.assign(1, start);
+        while (!stack.empty()) {
+            const std::int32_t f = stack.back();
+            stack.pop_back();
+            piece.push_back(f);
+            const auto slot = static_cast<std::size_t>(f - 1);
+            if (f < 1 || slot >= adjacency.size())
+                continue;
+            for (std::int32_t n : adjacency[slot]) {
+                const auto it = visited.find(n);
+                if (it != visited.end() && !it->second) {
+                    it->second = true;
+                    stack.push_back(n);
+                }
+            }
+        }
+        std::sort(piece.begin(), piece.end());
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+} // namespace toolpath

@@ -1,0 +1,60 @@
+#pragma once
+
+// What the builder asks about the faces of solid models: which faces belong to one hole, where
+// a recognised feature's axis lies, and whether a model's world triangles are current. The
+// feature recognition proper plugs in behind FeatureQueries; without it the selection itself
+// stands for the features.
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <vector>
+
+class Mesh;
+
+namespace toolpath {
+
+// One feature of a model: the model (not owned) and the ids of its faces.
+struct FaceFeature
+{
+    Mesh *model = nullptr;
+    std::vector<std::int32_t> faces;
+};
+
+// A recognised feature's axis point on one face, in the model's work frame.
+struct FaceAxis
+{
+    std::int32_t faceId = 0;
+    bool valid = false;
+    glm::vec3 axis{0.0f};
+};
+
+// GUI thread, like the meshes it reads.
+class FeatureQueries
+{
+public:
+    virtual ~FeatureQueries() = default;
+
+    // The features of the models. Here: one per model holding its selected faces
+    // (selectedFaceIds), none for a model without a selection.
+    virtual std::vector<FaceFeature> threadFeatureList(const std::vector<Mesh *> &models);
+    // Brings the model's world triangles up to its world matrix; false when the model has no
+    // face triangles to bring.
+    virtual bool updateMeshWorldTriangles(Mesh &model);
+    // The feature axes known for the model's faces. Here: none.
+    virtual std::vector<FaceAxis> faceAxes(const Mesh &model);
+};
+
+// The distinct positive ids of the model's selected face list in list order; when there is
+// none, its picked face when that is positive; else nothing.
+std::vector<std::int32_t> selectedFaceIds(const Mesh &model);
+
+// The faces of wanted that lie in feature, split into pieces that share edges (adjacency: for
+// face id f, its neighbours at f - 1). Pieces come in the order of their first face in wanted,
+// each sorted ascending. Linear in the faces and their neighbour lists.
+std::vector<std::vector<std::int32_t>>
+connectedFacePieces(const std::vector<std::int32_t> &feature,
+                    const std::vector<std::int32_t> &wanted,
+                    const std::vector<std::vector<std::int32_t>> &adjacency);
+
+} // namespace toolpath
