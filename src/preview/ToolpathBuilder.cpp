@@ -338,8 +338,7 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
         case Entry::SupportAware:
             return generateWithSupports(params, depthFlag);
         case Entry::ObjectTop:
-            // 3D chamfers from the object tops are not generated yet.
-            return kGenerationDone;
+            return generateFromObjectTop(params);
         case Entry::Edges:
             return generateEdgesEntry(params);
         case Entry::Drill3D:
@@ -382,11 +381,6 @@ MeshNameMap ToolpathBuilder::generateDrill3DForWorkArea(PathGenParams &params,
 {
     result = runEntry(Entry::Drill3D, params, false);
     return mapMeshNames;
-}
-
-std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool)
-{
-    return generate(params);
 }
 
 void ToolpathBuilder::startProgress(const std::string &layerText, std::int32_t totalLevels)

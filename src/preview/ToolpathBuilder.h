@@ -223,6 +223,22 @@ public:
 
     // -- support-aware levels and the object-top dispatch --
 
+    // Cuts the current contours (lstContours) level by level into the path work object's
+    // moves. mode: 0 one-way and 1 zig-zag line fill, 2 offset rings (cut ring by ring, each
+    // down to the end depth), 3 contour (with the request's helix, contour ring by contour
+    // ring). orderCode is the ring order of the pass processor; layerStep and layerCount the
+    // levels below the start depth (an offset-ring level never below the end depth); then the
+    // finishing level at the end depth when the request asks for it and one rapid up to the
+    // request's retract height. contourOffset is the signed side offset (negative inward),
+    // stepSpacing the distance of fill lines or rings, secondRadius the radius of the next
+    // tool. One progress step per pass. Throws ToolpathError as the pass processor does.
+    void generateSupportAwareLevels(const PathGenParams &params, std::int32_t mode,
+                                    std::int32_t orderCode, float layerStep,
+                                    std::int32_t layerCount, float contourOffset,
+                                    float stepSpacing, bool keepDirection, float secondRadius);
+    // The path work object of the last group generated; null before any.
+    std::shared_ptr<const PathHelper> pathWork() const { return pathHelper; }
+
     // -- 3D drilling and edge chamfers --
 
     // Drills the hole that the model's selected faces describe: axis and width from the faces'
@@ -429,6 +445,33 @@ private:
     void promoteRegionMeshes();
 
     // -- private: support-aware levels and the object-top dispatch --
+
+    using MeshGroups = std::vector<std::vector<Mesh *>>;
+    std::int32_t generateFromObjectTop(PathGenParams &params);
+    // One group's passes with the support-aware levels and its preview; nothing for an empty
+    // group or a request without a step down.
+    void generateSupportLayers(std::vector<Mesh *> group, const PathGenParams &params,
+                               float nextToolRadius, std::int32_t depthFlag);
+    // The group drivers: contours, lone meshes (on the line), clearing with further tools.
+    // depthFromTop: each group's depths come from its own height.
+    std::int32_t runSupportAwareGroups(const MeshGroups &groups, PathGenParams &params,
+                                       bool depthFromTop);
+    std::int32_t runSupportAwareSingleMeshes(const MeshGroups &groups, PathGenParams &params,
+                                             bool depthFromTop);
+    std::int32_t runSupportAwareLayers(const MeshGroups &groups, PathGenParams &params,
+                                       bool depthFromTop);
+    // The further tools of a clearing run, each on the regions the tool before left
+    // (lstTempMeshes); the levels of each group counted as the first tool's were. kNoRegionLeft
+    // when a tool's regions form no group.
+    std::int32_t runFurtherTools(PathGenParams &params, bool depthFromTop, bool objectTop,
+                                 std::int32_t total);
+    // Depths of params counted from the height of each mesh of the group (the last decides):
+    // endFromTop the end depth from objectEndDepth, startFromTop the start depth from
+    // chamferTipOffset, raisedStart that start depth lifted by the object's height. withLayers
+    // sets the further tools' records too.
+    void applyObjectDepths(const std::vector<Mesh *> &group, PathGenParams &params,
+                           bool endFromTop, bool startFromTop, bool raisedStart,
+                           bool withLayers);
 
     // -- private: 3D drilling and edge chamfers --
 

@@ -33,12 +33,23 @@ LineMeshSet makeLineMeshes(const std::vector<std::vector<glm::vec2>> &outlines)
     return set;
 }
 
-Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline)
+Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z)
 {
-    Mesh *mesh = makeLineMesh(outline).release();
+    Mesh *mesh = makeLineMesh(outline, z).release();
     scene.add(mesh);
     mesh->updateMatrixWorld();
     return mesh;
+}
+
+std::size_t previewsInScene(const Scene &scene,
+                            const std::map<std::int32_t, std::vector<std::string>> &names)
+{
+    std::size_t found = 0;
+    for (const auto &entry : names)
+        for (const std::string &id : entry.second)
+            if (scene.findMeshRecursive(id))
+                ++found;
+    return found;
 }
 
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1)

@@ -30,9 +30,12 @@ struct LineMeshSet
     std::vector<Mesh *> meshes;
 };
 LineMeshSet makeLineMeshes(const std::vector<std::vector<glm::vec2>> &outlines);
-// makeLineMesh(outline) placed in the scene's layer, its world matrix refreshed; the scene
+// makeLineMesh(outline, z) placed in the scene's layer, its world matrix refreshed; the scene
 // holds it.
-Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline);
+Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z = 0.0f);
+// How many of the named previews (a builder's MeshNameMap) the scene holds.
+std::size_t previewsInScene(const Scene &scene,
+                            const std::map<std::int32_t, std::vector<std::string>> &names);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
 
@@ -48,6 +51,7 @@ struct HubLog
     std::function<void(int)> onStep;
 };
 
+// The process's log; the step slot throws ToolpathError at throwAtStep.
 HubLog &hubLog();
 
 // The moves a preview's segment pairs draw (each pair of the kind of the move that reaches its
