@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace toolpath {
@@ -80,8 +81,18 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
             return kInvalidRequest;
 
     const std::int32_t kind = params.pathKind;
-    if (kind == Drill)
-        return kGenerationDone; // drilling is not generated on this route yet
+    if (kind == Drill) {
+        // The holes go in machining order; the builder's own list keeps the user's order.
+        std::vector<Mesh *> holes = lstInputMeshes;
+        orderMeshes(holes, params, true);
+        startProgress("1/1", static_cast<std::int32_t>(std::min<std::size_t>(
+                                 holes.size(), std::numeric_limits<std::int32_t>::max())));
+        for (Mesh *mesh : holes) {
+            generateDrill(mesh, params);
+            stepProgress();
+        }
+        return kGenerationDone;
+    }
     if (kind == OnLine) {
         std::vector<Mesh *> meshes = lstInputMeshes;
         orderMeshes(meshes, params, true);

@@ -608,6 +608,26 @@ TEST_F(BuilderDispatch, DrillMarkersFollowTheHolesAndGoWithTheNextRun)
     EXPECT_EQ(markers, 2u);
 }
 
+TEST_F(BuilderDispatch, SupportRouteDrillsEveryHoleNearestFirst)
+{
+    // The work area's 2D drilling may come by the support-aware entry too.
+    Mesh *far = shape(rectOutline(40, 10, 44, 14));
+    Mesh *near = shape(rectOutline(10, 10, 14, 14));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({far, near});
+    PathGenParams params = request(Drill);
+    std::int32_t result = 99;
+    const MeshNameMap names = builder.generateForWorkArea(params, result, true, false);
+    ASSERT_EQ(result, kGenerationDone);
+    const std::vector<Mesh *> made = namedMeshes(scene, names);
+    ASSERT_EQ(made.size(), 4u);
+    EXPECT_EQ(made[0]->kind, 128);
+    EXPECT_NEAR(made[0]->worldMatrix[3].x, 12.0f, 1e-4f);
+    EXPECT_EQ(made[2]->kind, 128);
+    EXPECT_NEAR(made[2]->worldMatrix[3].x, 42.0f, 1e-4f);
+    EXPECT_EQ(hubLog().busy.back(), false);
+}
+
 TEST_F(BuilderDispatch, StopBetweenHolesKeepsTheHolesDrilled)
 {
     Mesh *a = shape(rectOutline(0, 0, 4, 4));
