@@ -396,6 +396,21 @@ TEST(GcodeViewer, ScanErrorsNameTheLine)
 // The scan refuses an axis word beyond any machine wherever it stands; the program reader
 // only where a move uses it. When both refuse, a load names the program reader's line, also
 // when the scan's comes first.
+// The scan rides on the program reader's line pipeline: when the reader stops at a thumbnail
+// block near the start, the scan must still see the many blocks of lines after it.
+TEST(GcodeViewer, ScanReadsPastTheThumbnailToTheEnd)
+{
+    std::string text = "T1\nG1 X1 F600\n;(thumbnail_image_begin)\n;QUJD\n;(thumbnail_image_end)\n";
+    const int lines = 200000;
+    for (int i = 0; i < lines; ++i)
+        text += i % 2 == 0 ? "G1 X2\n" : "G1 X1\n";
+    GcodeViewer viewer;
+    viewer.loadText(text);
+    EXPECT_EQ(viewer.program()->moves.size(), 1u);
+    EXPECT_EQ(viewer.motionSegments().size(), std::size_t(lines) + 1);
+    EXPECT_EQ(viewer.thumbnailText, "QUJD");
+}
+
 TEST(GcodeViewer, LoadNamesTheProgramReadersErrorBeforeTheScans)
 {
     GcodeViewer viewer;

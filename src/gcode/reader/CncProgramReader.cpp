@@ -380,8 +380,6 @@ private:
     LineFollower *m_follower;
     // The current line as the pipeline split it.
     const GcodeText::LinePipeline::Line *m_piped = nullptr;
-    // The words of the current line were split without a fault.
-    bool m_split = false;
     std::int64_t m_line = 0;
     Point m_last{};
     Point m_angles{};
@@ -452,24 +450,19 @@ void Reader::read(std::istream &in)
 
 void Reader::readLines(std::istream &in)
 {
-    GcodeText::LinePipeline lines(in);
+    GcodeText::LinePipeline lines(in, m_follower);
     GcodeText::LinePipeline::Line line;
-    bool program = true;
     while (lines.next(line)) {
         ++m_line;
         m_ahead->progress(line.start, m_moves.size());
-        m_split = false;
         m_piped = &line;
-        program = program && readLine(line);
-        if (!m_follower) {
-            if (!program)
-                break;
+        if (readLine(line))
             continue;
-        }
-        if (!m_split && line.split)
-            m_words.assign(line.words, line.words + line.wordCount);
-        m_follower->followLine(line.text, m_line, line.start, line.truncated,
-                               line.split ? &m_words : nullptr);
+        // The follower reads on to the end of the text.
+        if (m_follower)
+            while (lines.next(line))
+                ;
+        break;
     }
 }
 
@@ -651,7 +644,6 @@ void Reader::programLine()
     if (!m_piped->split)
         throw BadWord{GcodeText::faultText(m_piped->fault)};
     m_words.assign(m_piped->words, m_piped->words + m_piped->wordCount);
-    m_split = true;
     if (m_words.empty())
         return;
     const ProgramLine words(m_words, m_line, m_codes);
