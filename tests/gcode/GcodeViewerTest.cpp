@@ -258,6 +258,45 @@ TEST(GcodeViewer, VisibilityHidesToolsAndToolpaths)
     EXPECT_THAT(viewer.drawnRanges(), ElementsAre(std::make_pair(std::size_t(1), std::size_t(3))));
 }
 
+// A load builds its line geometry in the same pass as its totals; showing every tool again
+// must give the same geometry, also where moves with a tool lie outside any toolpath.
+TEST(GcodeViewer, LoadDrawsWhatShowingEverythingDraws)
+{
+    const char *programs[] = {
+        // A tool before the first toolpath: its moves are hidden once toolpaths exist.
+        "T1\nG0 X0\nG1 X5 F100\n;@FNK|TOOLPATH_START|toolpath_number=1\nG1 Y4\nG1 X9\n"
+        ";@FNK|TOOLPATH_START|toolpath_number=2\nT2\nG0 Z3\nG1 Z-1\n",
+        // No toolpath at all: every move of a tool draws.
+        "T1\nG0 X0 Y0\nG1 X5 F100\nG1 X5\nG2 X9 Y4 I2 J2\nT2\nG1 Y0\nG1 X0\n",
+        // A toolpath named 0 and a negative one among named ones.
+        ";@FNK|TOOLPATH_START|toolpath_number=0\nT3\nG0 X1\nG1 X2\n"
+        ";@FNK|TOOLPATH_START|toolpath_number=-2\nG1 X3\nG1 X4\n"
+        ";@FNK|TOOLPATH_START|toolpath_number=5\nG1 X5\nG1 Y5\n",
+    };
+    for (const char *program : programs) {
+        SCOPED_TRACE(program);
+        GcodeViewer viewer;
+        viewer.loadText(program);
+        const GcodeLineGeometry loaded = viewer.takeLineGeometry();
+        const std::vector<std::pair<std::size_t, std::size_t>> loadedRanges =
+            viewer.drawnRanges();
+        viewer.setVisibleTools(viewer.toolNumbers());
+        const GcodeLineGeometry &shown = viewer.lineGeometry();
+        ASSERT_EQ(loaded.vertices.size(), shown.vertices.size());
+        for (std::size_t i = 0; i < shown.vertices.size(); ++i) {
+            EXPECT_EQ(loaded.vertices[i].x, shown.vertices[i].x) << "vertex " << i;
+            EXPECT_EQ(loaded.vertices[i].y, shown.vertices[i].y) << "vertex " << i;
+            EXPECT_EQ(loaded.vertices[i].line, shown.vertices[i].line) << "vertex " << i;
+            EXPECT_EQ(loaded.vertices[i].tool, shown.vertices[i].tool) << "vertex " << i;
+        }
+        EXPECT_EQ(loaded.boxMin, shown.boxMin);
+        EXPECT_EQ(loaded.boxMax, shown.boxMax);
+        EXPECT_EQ(loaded.maxLine, shown.maxLine);
+        EXPECT_EQ(loadedRanges, viewer.drawnRanges());
+        EXPECT_FALSE(shown.vertices.empty());
+    }
+}
+
 TEST(GcodeViewer, GeometryCarriesPowerLineToolAndBox)
 {
     GcodeViewer viewer;

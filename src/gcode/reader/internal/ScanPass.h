@@ -32,6 +32,8 @@ public:
     // geometry of all of them, to be touched while the moves are gathered.
     void claimVertices(GcodeText::ListAhead<GcodeVertex> &vertices) { m_vertices = &vertices; }
     void movesRead(std::size_t moves, std::size_t toolMoves) override;
+    // At most how many of the read moves have a tool, once they are read.
+    std::size_t drawableMoves() const { return m_toolMoves; }
     // After the last line: throws the kept error, logs the overlong lines.
     void finish();
 
@@ -56,5 +58,6 @@ private:
     std::int64_t m_overlong = 0;
     bool m_defer = false;
     GcodeText::ListAhead<GcodeVertex> *m_vertices = nullptr;
+    std::size_t m_toolMoves = 0;
     std::optional<GcodeError> m_error;
 };
