@@ -514,6 +514,43 @@ bool sameVertices(const GcodeVertex &a, const GcodeVertex &b)
            a.line == b.line && a.tool == b.tool;
 }
 
+// The segment list is given room from the share of the text read: the segments must be the
+// ones a list that grows as it goes gets, where the start of the text is sparser than the rest
+// (the room runs out) and where it is denser (the room is too large).
+TEST(GcodeViewer, ProjectedSegmentRoomKeepsTheSegments)
+{
+    std::string sparse = "T1 M6\nG0 X0 Y0 Z5\nG1 Z-1 F300\n";
+    std::string dense = sparse;
+    for (int i = 0; i < 300000; ++i) {
+        const std::string move = "G1 X" + std::to_string(i % 997) + " Y" +
+                                 std::to_string(i % 1009) + '\n';
+        sparse += i < 30000 ? "(" + move.substr(0, move.size() - 1) + ")\n" : move;
+        dense += i < 60000 ? move : "(" + move.substr(0, move.size() - 1) + ")\n";
+    }
+    for (const std::string *text : {&sparse, &dense}) {
+        GcodeViewer projected;
+        projected.loadText(*text);
+
+        GcodeViewer plain;
+        UnseekableBuffer buffer(*text);
+        std::istream in(&buffer);
+        plain.clear();
+        plain.readSource(in, "pipe");
+        plain.finishLoad();
+
+        const std::vector<GcodeMotionSegment> &segments = projected.motionSegments();
+        const std::vector<GcodeMotionSegment> &plainSegments = plain.motionSegments();
+        ASSERT_EQ(segments.size(), plainSegments.size());
+        ASSERT_GT(segments.size(), 50000u);
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            ASSERT_EQ(segments[i].line, plainSegments[i].line) << "segment " << i;
+            ASSERT_EQ(segments[i].distance, plainSegments[i].distance) << "segment " << i;
+            ASSERT_EQ(segments[i].feed, plainSegments[i].feed) << "segment " << i;
+        }
+        EXPECT_EQ(projected.estimatedSeconds, plain.estimatedSeconds);
+    }
+}
+
 // Large enough (about 1.3 million moves) that the move list and the line geometry are claimed
 // ahead and touched while the text is read: the result must be the one read without.
 TEST(GcodeViewer, RoomClaimedAheadGivesTheSameProgram)

@@ -144,6 +144,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     // after the reader's, as if it ran second.
     ScanPass pass(m_motionSegments, m_scanSkippedLines, m_headerMaxFeed);
     pass.deferErrors();
+    pass.expectBytes(GcodeText::remainingBytes(in));
     // The line geometry's room is touched while the moves are gathered.
     std::vector<GcodeVertex> vertices;
     GcodeText::ListAhead<GcodeVertex> verticesAhead(vertices, 0);

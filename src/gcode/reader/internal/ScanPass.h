@@ -28,6 +28,13 @@ public:
     void followLine(std::string_view line, std::int64_t number, std::int64_t start,
                     bool truncated, const std::vector<GcodeWord> *words) override;
     void deferErrors() { m_defer = true; }
+    // The size of the text, when known: once an eighth of it is read, the segment list is
+    // given the room its length so far projects, instead of growing by doubling.
+    void expectBytes(std::int64_t total)
+    {
+        m_total = total;
+        m_presizeAt = total > 0 ? total / 8 : INT64_MAX;
+    }
     // Once the program reader has made its moves, claims room in `vertices` for the line
     // geometry of all of them, to be touched while the moves are gathered.
     void claimVertices(GcodeText::ListAhead<GcodeVertex> &vertices) { m_vertices = &vertices; }
@@ -60,4 +67,6 @@ private:
     GcodeText::ListAhead<GcodeVertex> *m_vertices = nullptr;
     std::size_t m_toolMoves = 0;
     std::optional<GcodeError> m_error;
+    std::int64_t m_total = 0;
+    std::int64_t m_presizeAt = INT64_MAX;
 };
