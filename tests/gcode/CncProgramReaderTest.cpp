@@ -417,6 +417,32 @@ TEST(CncProgramReader, StartFlagsOpenCuttingRuns)
     EXPECT_THAT(flags, ElementsAre(true, false, false, true, true));
 }
 
+// The moves of a large read are kept in blocks, each block after the first large one made
+// ready while the one before fills: every move must come out once, in order, as read.
+TEST(CncProgramReader, MovesOfManyBlocksComeOutInOrder)
+{
+    const int count = 1200000;
+    std::string text = "T1\n";
+    for (int i = 0; i < count; ++i) {
+        text += "G1 X" + std::to_string(i % 997) + " Y" + std::to_string(i % 1009) + " Z-" +
+                std::to_string(i % 7) + '\n';
+        if (i % 300000 == 0)
+            text += i % 600000 == 0 ? "T2\n" : "T1\n";
+    }
+    const CNC cnc = readText(text);
+    ASSERT_EQ(cnc.moves.size(), std::size_t(count));
+    std::uint64_t line = 1;
+    for (int i = 0; i < count; ++i) {
+        line += i % 300000 == 1 ? 2 : 1;
+        const CncMove &move = cnc.moves[std::size_t(i)];
+        const std::array<float, 3> expected{float(i % 997), float(i % 1009), -float(i % 7)};
+        ASSERT_EQ(move.localPosition, expected) << "move " << i;
+        ASSERT_EQ(move.sourceLine, line) << "move " << i;
+        // The tool lines follow moves 0, 300000, ...: T2, T1, T2, T1.
+        ASSERT_EQ(move.toolNumber, i > 0 && (i - 1) / 300000 % 2 == 0 ? 2 : 1) << "move " << i;
+    }
+}
+
 // ---- rotary ---------------------------------------------------------------------------------
 
 TEST(CncProgramReader, RotaryMovesSplitByTravelAtTheRadius)

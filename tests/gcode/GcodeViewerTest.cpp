@@ -258,6 +258,45 @@ TEST(GcodeViewer, VisibilityHidesToolsAndToolpaths)
     EXPECT_THAT(viewer.drawnRanges(), ElementsAre(std::make_pair(std::size_t(1), std::size_t(3))));
 }
 
+// A load builds its line geometry in the same pass as its totals; showing every tool again
+// must give the same geometry, also where moves with a tool lie outside any toolpath.
+TEST(GcodeViewer, LoadDrawsWhatShowingEverythingDraws)
+{
+    const char *programs[] = {
+        // A tool before the first toolpath: its moves are hidden once toolpaths exist.
+        "T1\nG0 X0\nG1 X5 F100\n;@FNK|TOOLPATH_START|toolpath_number=1\nG1 Y4\nG1 X9\n"
+        ";@FNK|TOOLPATH_START|toolpath_number=2\nT2\nG0 Z3\nG1 Z-1\n",
+        // No toolpath at all: every move of a tool draws.
+        "T1\nG0 X0 Y0\nG1 X5 F100\nG1 X5\nG2 X9 Y4 I2 J2\nT2\nG1 Y0\nG1 X0\n",
+        // A toolpath named 0 and a negative one among named ones.
+        ";@FNK|TOOLPATH_START|toolpath_number=0\nT3\nG0 X1\nG1 X2\n"
+        ";@FNK|TOOLPATH_START|toolpath_number=-2\nG1 X3\nG1 X4\n"
+        ";@FNK|TOOLPATH_START|toolpath_number=5\nG1 X5\nG1 Y5\n",
+    };
+    for (const char *program : programs) {
+        SCOPED_TRACE(program);
+        GcodeViewer viewer;
+        viewer.loadText(program);
+        const GcodeLineGeometry loaded = viewer.takeLineGeometry();
+        const std::vector<std::pair<std::size_t, std::size_t>> loadedRanges =
+            viewer.drawnRanges();
+        viewer.setVisibleTools(viewer.toolNumbers());
+        const GcodeLineGeometry &shown = viewer.lineGeometry();
+        ASSERT_EQ(loaded.vertices.size(), shown.vertices.size());
+        for (std::size_t i = 0; i < shown.vertices.size(); ++i) {
+            EXPECT_EQ(loaded.vertices[i].x, shown.vertices[i].x) << "vertex " << i;
+            EXPECT_EQ(loaded.vertices[i].y, shown.vertices[i].y) << "vertex " << i;
+            EXPECT_EQ(loaded.vertices[i].line, shown.vertices[i].line) << "vertex " << i;
+            EXPECT_EQ(loaded.vertices[i].tool, shown.vertices[i].tool) << "vertex " << i;
+        }
+        EXPECT_EQ(loaded.boxMin, shown.boxMin);
+        EXPECT_EQ(loaded.boxMax, shown.boxMax);
+        EXPECT_EQ(loaded.maxLine, shown.maxLine);
+        EXPECT_EQ(loadedRanges, viewer.drawnRanges());
+        EXPECT_FALSE(shown.vertices.empty());
+    }
+}
+
 TEST(GcodeViewer, GeometryCarriesPowerLineToolAndBox)
 {
     GcodeViewer viewer;
@@ -396,6 +435,21 @@ TEST(GcodeViewer, ScanErrorsNameTheLine)
 // The scan refuses an axis word beyond any machine wherever it stands; the program reader
 // only where a move uses it. When both refuse, a load names the program reader's line, also
 // when the scan's comes first.
+// The scan rides on the program reader's line pipeline: when the reader stops at a thumbnail
+// block near the start, the scan must still see the many blocks of lines after it.
+TEST(GcodeViewer, ScanReadsPastTheThumbnailToTheEnd)
+{
+    std::string text = "T1\nG1 X1 F600\n;(thumbnail_image_begin)\n;QUJD\n;(thumbnail_image_end)\n";
+    const int lines = 200000;
+    for (int i = 0; i < lines; ++i)
+        text += i % 2 == 0 ? "G1 X2\n" : "G1 X1\n";
+    GcodeViewer viewer;
+    viewer.loadText(text);
+    EXPECT_EQ(viewer.program()->moves.size(), 1u);
+    EXPECT_EQ(viewer.motionSegments().size(), std::size_t(lines) + 1);
+    EXPECT_EQ(viewer.thumbnailText, "QUJD");
+}
+
 TEST(GcodeViewer, LoadNamesTheProgramReadersErrorBeforeTheScans)
 {
     GcodeViewer viewer;
@@ -458,6 +512,43 @@ bool sameVertices(const GcodeVertex &a, const GcodeVertex &b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w && a.power == b.power &&
            a.line == b.line && a.tool == b.tool;
+}
+
+// The segment list is given room from the share of the text read: the segments must be the
+// ones a list that grows as it goes gets, where the start of the text is sparser than the rest
+// (the room runs out) and where it is denser (the room is too large).
+TEST(GcodeViewer, ProjectedSegmentRoomKeepsTheSegments)
+{
+    std::string sparse = "T1 M6\nG0 X0 Y0 Z5\nG1 Z-1 F300\n";
+    std::string dense = sparse;
+    for (int i = 0; i < 300000; ++i) {
+        const std::string move = "G1 X" + std::to_string(i % 997) + " Y" +
+                                 std::to_string(i % 1009) + '\n';
+        sparse += i < 30000 ? "(" + move.substr(0, move.size() - 1) + ")\n" : move;
+        dense += i < 60000 ? move : "(" + move.substr(0, move.size() - 1) + ")\n";
+    }
+    for (const std::string *text : {&sparse, &dense}) {
+        GcodeViewer projected;
+        projected.loadText(*text);
+
+        GcodeViewer plain;
+        UnseekableBuffer buffer(*text);
+        std::istream in(&buffer);
+        plain.clear();
+        plain.readSource(in, "pipe");
+        plain.finishLoad();
+
+        const std::vector<GcodeMotionSegment> &segments = projected.motionSegments();
+        const std::vector<GcodeMotionSegment> &plainSegments = plain.motionSegments();
+        ASSERT_EQ(segments.size(), plainSegments.size());
+        ASSERT_GT(segments.size(), 50000u);
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            ASSERT_EQ(segments[i].line, plainSegments[i].line) << "segment " << i;
+            ASSERT_EQ(segments[i].distance, plainSegments[i].distance) << "segment " << i;
+            ASSERT_EQ(segments[i].feed, plainSegments[i].feed) << "segment " << i;
+        }
+        EXPECT_EQ(projected.estimatedSeconds, plain.estimatedSeconds);
+    }
 }
 
 // Large enough (about 1.3 million moves) that the move list and the line geometry are claimed

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -136,6 +137,57 @@ TEST(LinePipeline, HandsOverWhatAPlainReaderSeesAcrossBlocks)
     for (std::size_t i = 0; i < plain.size(); ++i)
         ASSERT_TRUE(piped[i] == plain[i])
             << "line " << i + 1 << ": " << plain[i].text.substr(0, 40);
+}
+
+// Keeps what a follower is shown, with the line numbers it is given.
+class RecordingFollower : public LinePipeline::Follower
+{
+public:
+    void followLine(std::string_view text, std::int64_t number, std::int64_t start,
+                    bool truncated, const std::vector<GcodeWord> *words) override
+    {
+        SeenLine s;
+        s.text = std::string(text);
+        s.start = start;
+        s.truncated = truncated;
+        s.split = words != nullptr;
+        for (std::size_t i = 0; words && i < words->size(); ++i)
+            s.words.emplace_back((*words)[i].letter, (*words)[i].value);
+        seen.push_back(std::move(s));
+        numbers.push_back(number);
+    }
+
+    std::vector<SeenLine> seen;
+    std::vector<std::int64_t> numbers;
+};
+
+// The follower runs on the reading thread, blocks ahead of the consumer: it must still see
+// each line once, in order, numbered from 1, with the words of the lines that split.
+TEST(LinePipeline, FollowerSeesEveryLineInOrder)
+{
+    const std::string text = mixedProgram();
+    std::vector<SeenLine> plain = plainRead(text);
+    for (SeenLine &line : plain) {
+        // A follower is given no fault, only the missing words.
+        line.faultWord.clear();
+        line.faultLetter = 0;
+    }
+    std::istringstream in(text);
+    RecordingFollower follower;
+    std::size_t consumed = 0;
+    {
+        LinePipeline lines(in, &follower);
+        LinePipeline::Line line;
+        while (lines.next(line))
+            ++consumed;
+    }
+    EXPECT_EQ(consumed, plain.size());
+    ASSERT_EQ(follower.seen.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_TRUE(follower.seen[i] == plain[i])
+            << "line " << i + 1 << ": " << plain[i].text.substr(0, 40);
+        ASSERT_EQ(follower.numbers[i], std::int64_t(i + 1));
+    }
 }
 
 // "G1 X0" to "G1 X<count - 1>", one a line.

@@ -14,6 +14,8 @@
 #include "internal/ListAhead.h"
 #include "internal/Log.h"
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <bitset>
 #include <cctype>
@@ -238,12 +240,8 @@ public:
     void push(const State &state, const Point &position, std::uint64_t line)
     {
         const std::uint32_t index = stateFor(state, line);
-        if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
-            // Small programs take small blocks; large ones blocks of a fixed size.
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(std::clamp<std::size_t>(m_size, kFirstBlock, kBlock));
-            LargePages::advise(m_blocks.back().data(), m_blocks.back().capacity() * sizeof(Record));
-        }
+        if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity())
+            startBlock();
         m_blocks.back().push_back(
             Record{position, index, std::uint32_t(line - m_states[index].firstLine)});
         ++m_size;
@@ -293,6 +291,7 @@ public:
             std::vector<Record>().swap(block);
         }
         m_blocks.clear();
+        dropNextBlock();
         m_states.clear();
         m_reusable = 0;
         m_size = 0;
@@ -306,6 +305,34 @@ private:
         std::uint32_t state = 0;
         std::uint32_t lineOffset = 0;
     };
+
+    // Small programs take small blocks; large ones blocks of a fixed size, the next of which
+    // is touched on a thread of its own while this one fills: the first touch of fresh memory
+    // costs more than the records written to it on some systems.
+    void startBlock()
+    {
+        if (m_nextTouch) {
+            m_nextTouch->stop();
+            m_nextTouch.reset();
+            m_blocks.push_back(std::move(m_nextBlock));
+            m_nextBlock = std::vector<Record>();
+        } else {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(std::clamp<std::size_t>(m_size, kFirstBlock, kBlock));
+            LargePages::advise(m_blocks.back().data(),
+                               m_blocks.back().capacity() * sizeof(Record));
+        }
+        if (m_blocks.back().capacity() < kBlock)
+            return;
+        m_nextBlock.reserve(kBlock);
+        LargePages::advise(m_nextBlock.data(), kBlock * sizeof(Record));
+        m_nextTouch.emplace(m_nextBlock.data(), kBlock * sizeof(Record));
+    }
+    void dropNextBlock()
+    {
+        m_nextTouch.reset();
+        std::vector<Record>().swap(m_nextBlock);
+    }
 
     // The index of a state equal to `state` among the last few that can take a move of
     // `line`; a new state when there is none.
@@ -333,6 +360,9 @@ private:
     // last.
     static constexpr std::size_t kRecentStates = 4;
     std::vector<std::vector<Record>> m_blocks;
+    // The block after the last one, being touched; empty while the blocks are small.
+    std::vector<Record> m_nextBlock;
+    std::optional<LargePages::BackgroundTouch> m_nextTouch;
     std::vector<State> m_states;
     // States before this index belong to an earlier run and are not reused.
     std::size_t m_reusable = 0;
@@ -380,8 +410,6 @@ private:
     LineFollower *m_follower;
     // The current line as the pipeline split it.
     const GcodeText::LinePipeline::Line *m_piped = nullptr;
-    // The words of the current line were split without a fault.
-    bool m_split = false;
     std::int64_t m_line = 0;
     Point m_last{};
     Point m_angles{};
@@ -452,24 +480,19 @@ void Reader::read(std::istream &in)
 
 void Reader::readLines(std::istream &in)
 {
-    GcodeText::LinePipeline lines(in);
+    GcodeText::LinePipeline lines(in, m_follower);
     GcodeText::LinePipeline::Line line;
-    bool program = true;
     while (lines.next(line)) {
         ++m_line;
         m_ahead->progress(line.start, m_moves.size());
-        m_split = false;
         m_piped = &line;
-        program = program && readLine(line);
-        if (!m_follower) {
-            if (!program)
-                break;
+        if (readLine(line))
             continue;
-        }
-        if (!m_split && line.split)
-            m_words.assign(line.words, line.words + line.wordCount);
-        m_follower->followLine(line.text, m_line, line.start, line.truncated,
-                               line.split ? &m_words : nullptr);
+        // The follower reads on to the end of the text.
+        if (m_follower)
+            while (lines.next(line))
+                ;
+        break;
     }
 }
 
@@ -651,7 +674,6 @@ void Reader::programLine()
     if (!m_piped->split)
         throw BadWord{GcodeText::faultText(m_piped->fault)};
     m_words.assign(m_piped->words, m_piped->words + m_piped->wordCount);
-    m_split = true;
     if (m_words.empty())
         return;
     const ProgramLine words(m_words, m_line, m_codes);

@@ -12,6 +12,8 @@
 #include "internal/Log.h"
 #include "internal/ScanPass.h"
 
+#include <platform/LargePages.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -62,6 +64,20 @@ private:
     bool m_known = false;
     bool m_shown = false;
 };
+
+// Adds drawn move `i` to the ranges of drawn moves, the drawn box and the largest drawn line.
+void noteDrawn(std::vector<std::pair<std::size_t, std::size_t>> &ranges, std::size_t i,
+               const stocksim::CncMove &previous, const stocksim::CncMove &move,
+               BoundingBox &box, std::int32_t &maxLine)
+{
+    box.extend(previous.position);
+    box.extend(move.position);
+    maxLine = std::max(maxLine, std::int32_t(std::min<std::uint64_t>(move.sourceLine, INT_MAX)));
+    if (!ranges.empty() && ranges.back().second == i)
+        ranges.back().second = i + 1;
+    else
+        ranges.emplace_back(i, i + 1);
+}
 
 GcodeVertex vertexAt(const std::array<float, 3> &p, const stocksim::CncMove &move)
 {
@@ -128,6 +144,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     // after the reader's, as if it ran second.
     ScanPass pass(m_motionSegments, m_scanSkippedLines, m_headerMaxFeed);
     pass.deferErrors();
+    pass.expectBytes(GcodeText::remainingBytes(in));
     // The line geometry's room is touched while the moves are gathered.
     std::vector<GcodeVertex> vertices;
     GcodeText::ListAhead<GcodeVertex> verticesAhead(vertices, 0);
@@ -138,9 +155,11 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     pass.finish();
     thumbnailText = readThumbnailText(in, pass.thumbnailStart(), pass.thumbnailEnd());
     estimatedSeconds = estimateSeconds();
-    // One pass over the moves for everything the collections, totals and bounds need: the
-    // move list is by far the largest thing read, and each pass over it costs a read of all
-    // of it.
+    // One pass over the moves for everything the collections, totals, bounds and the line
+    // geometry need: the move list is by far the largest thing read, and each pass over it
+    // costs a read of all of it. A load shows every tool and toolpath, so a move that
+    // continues its path is drawn unless it lies outside the toolpaths of a program that has
+    // some: the pass draws those too and is redone as the visibility decides when one occurs.
     const std::vector<stocksim::CncMove> &moves = m_program->moves;
     std::set<std::int32_t> tools;
     std::set<std::int32_t> toolpaths;
@@ -154,6 +173,14 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     std::int32_t lastToolpath = 0;
     m_bounds = BoundingBox();
     double distance = 0;
+    // A move draws two vertices at most, and only a move with a tool draws.
+    const std::size_t vertexBound = 2 * pass.drawableMoves();
+    verticesAhead.settle(vertexBound);
+    GcodeText::reserveOnLargePages(vertices, vertexBound);
+    m_drawnRanges.clear();
+    GcodeLineGeometry geometry;
+    BoundingBox drawnBox;
+    bool drewOutsideToolpaths = false;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const stocksim::CncMove &move = moves[i];
         // Moves come in long runs of one tool and toolpath: a run costs one insertion.
@@ -178,6 +205,16 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
             m_bounds.extend(previous.position);
             m_bounds.extend(move.position);
         }
+        drewOutsideToolpaths = drewOutsideToolpaths || move.toolpathNumber <= 0;
+        noteDrawn(m_drawnRanges, i, previous, move, drawnBox, geometry.maxLine);
+        if (previous.position == move.position)
+            continue;
+        vertices.push_back(vertexAt(previous.position, move));
+        vertices.push_back(vertexAt(move.position, move));
+    }
+    if (drawnBox.valid) {
+        geometry.boxMin = drawnBox.min;
+        geometry.boxMax = drawnBox.max;
     }
     m_totalDistance = float(distance);
     m_loadedToolNumbers.assign(tools.begin(), tools.end());
@@ -208,12 +245,16 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
 
     // Only a read that got this far publishes: a failed one leaves the last good bounds.
     stocksim::CNC::vars().publishProgramBounds(m_bounds);
-    GcodeLineGeometry geometry;
-    const std::size_t segments = drawnSegments(geometry);
-    verticesAhead.settle(2 * segments);
-    geometry.vertices.swap(vertices);
-    GcodeText::reserveOnLargePages(geometry.vertices, 2 * segments);
-    drawnVertices(geometry.vertices);
+    if (drewOutsideToolpaths && !toolpaths.empty()) {
+        vertices.clear();
+        geometry = GcodeLineGeometry();
+        drawnSegments(geometry);
+        drawnVertices(vertices);
+    }
+    // The room the bound claimed beyond the vertices goes back.
+    LargePages::release(vertices.data() + vertices.size(),
+                        (vertices.capacity() - vertices.size()) * sizeof(GcodeVertex));
+    geometry.vertices = std::move(vertices);
     m_lineGeometry = std::move(geometry);
 }
 
@@ -329,14 +370,7 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
         if (!continuesPath(moves[i - 1], move) || !toolShown(move.toolNumber) ||
             !toolpathShown(move.toolpathNumber))
             continue;
-        box.extend(moves[i - 1].position);
-        box.extend(move.position);
-        geometry.maxLine = std::max(
-            geometry.maxLine, std::int32_t(std::min<std::uint64_t>(move.sourceLine, INT_MAX)));
-        if (!m_drawnRanges.empty() && m_drawnRanges.back().second == i)
-            m_drawnRanges.back().second = i + 1;
-        else
-            m_drawnRanges.emplace_back(i, i + 1);
+        noteDrawn(m_drawnRanges, i, moves[i - 1], move, box, geometry.maxLine);
         segments += moves[i - 1].position != move.position;
     }
     if (box.valid) {

@@ -171,6 +171,17 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
         segment.distance = float(distance);
         segment.rotaryDegrees = float(rotary);
         segment.feed = m_motion == 0 ? 0.0f : m_feed;
+        if (lineStart >= m_presizeAt) {
+            m_presizeAt = INT64_MAX;
+            // A margin of an eighth: the rest of a program is rarely denser than its start.
+            // The room is touched as it fills, so a projection too large costs address space
+            // only.
+            const double projected = double(m_segments.size()) * double(m_total) /
+                                     double(std::max<std::int64_t>(lineStart, 1)) * 1.125;
+            GcodeText::reserveOnLargePages(
+                m_segments,
+                std::size_t(std::min(projected, double(m_segments.max_size()) / 2)) + 256, false);
+        }
         GcodeText::growOnLargePages(m_segments);
         m_segments.push_back(segment);
     }
@@ -180,6 +191,7 @@ void ScanPass::followLine(std::string_view raw, std::int64_t lineNumber, std::in
 void ScanPass::movesRead(std::size_t moves, std::size_t toolMoves)
 {
     (void)moves;
+    m_toolMoves = toolMoves;
     // A drawn move has a tool and takes two vertices.
     if (m_vertices)
         m_vertices->claim(2 * toolMoves);
@@ -196,6 +208,7 @@ void ScanPass::finish()
 void GcodeViewer::scan(std::istream &in)
 {
     ScanPass pass(m_motionSegments, m_scanSkippedLines, m_headerMaxFeed);
+    pass.expectBytes(GcodeText::remainingBytes(in));
     GcodeText::LineReader lines(in);
     std::string_view raw;
     std::int64_t lineNumber = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinePipeline.h"
+
 #include "../CNC.h"
 #include "../GcodeMotionParser.h"
 
@@ -28,16 +30,13 @@ void splitRotaryInPlace(CNC &cnc);
 void placeOnStock(CNC &cnc);
 
 // A second reader of a program's lines that rides on the program reader's pass, so that the
-// text is read once. It sees every line, also those after the thumbnail block's start.
-class LineFollower
+// text is read once. It sees every line, also those after the thumbnail block's start, on the
+// reading thread of the reader's line pipeline.
+class LineFollower : public GcodeText::LinePipeline::Follower
 {
 public:
-    virtual ~LineFollower() = default;
-    // `start`: byte offset of the line; `truncated`: the line was longer than the reader
-    // takes. `words`: the line's words when they split without a fault, else null.
-    virtual void followLine(std::string_view line, std::int64_t number, std::int64_t start,
-                            bool truncated, const std::vector<GcodeWord> *words) = 0;
-    // After the read: how many moves it made, and at most how many of them have a tool.
+    // After the read, on the reader's thread: how many moves it made, and at most how many of
+    // them have a tool.
     virtual void movesRead(std::size_t moves, std::size_t toolMoves)
     {
         (void)moves;

@@ -101,16 +101,18 @@ inline bool isNumberChar(char c)
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-// Gives `list` room for `capacity` elements on large pages, touched in parallel, its elements
-// moved over; nothing when it has the room already.
-template <typename T> void reserveOnLargePages(std::vector<T> &list, std::size_t capacity)
+// Gives `list` room for `capacity` elements on large pages, touched in parallel unless `touch`
+// is false, its elements moved over; nothing when it has the room already.
+template <typename T>
+void reserveOnLargePages(std::vector<T> &list, std::size_t capacity, bool touch = true)
 {
     if (capacity <= list.capacity())
         return;
     std::vector<T> grown;
     grown.reserve(capacity);
     LargePages::advise(grown.data(), grown.capacity() * sizeof(T));
-    LargePages::prefault(grown.data(), grown.capacity() * sizeof(T));
+    if (touch)
+        LargePages::prefault(grown.data(), grown.capacity() * sizeof(T));
     std::move(list.begin(), list.end(), std::back_inserter(grown));
     list.swap(grown);
 }

@@ -30,7 +30,8 @@ struct LinePipeline::Block
     bool failed = false;
 };
 
-LinePipeline::LinePipeline(std::istream &in) : m_lines(in)
+LinePipeline::LinePipeline(std::istream &in, Follower *follower)
+    : m_lines(in), m_follower(follower)
 {
     try {
         m_thread = std::thread([this] { produce(); });
@@ -93,6 +94,9 @@ void LinePipeline::fill(Block &block)
                 entry.faultConversion = fault.conversion;
             }
         }
+        if (m_follower)
+            m_follower->followLine(line, ++m_lineNumber, entry.start, entry.truncated,
+                                   entry.split ? &words : nullptr);
         block.text.append(line.data(), line.size());
         block.entries.push_back(entry);
     }

@@ -23,10 +23,24 @@ namespace GcodeText {
 // Where no thread can be started, the blocks are read on the caller's thread as needed.
 //
 // Threads: one consumer thread calls next(); the stream belongs to the pipeline until it is
-// destroyed (which stops and joins its thread).
+// destroyed (which stops and joins its thread). A follower runs on the reading thread.
 class LinePipeline
 {
 public:
+    // A second reader of the lines that needs nothing from the consumer: it sees each line as
+    // it is split, in order, on the reading thread, so that its work overlaps the consumer's.
+    // What it throws ends the pipeline as a read exception would.
+    class Follower
+    {
+    public:
+        virtual ~Follower() = default;
+        // `number`: 1-based; `start`: byte offset of the line; `truncated`: the line was longer
+        // than the reader takes. `words`: the line's words when they split without a fault,
+        // else null.
+        virtual void followLine(std::string_view line, std::int64_t number, std::int64_t start,
+                                bool truncated, const std::vector<GcodeWord> *words) = 0;
+    };
+
     // One line as LineReader gives it, with its words as splitWords gives them.
     struct Line
     {
@@ -49,7 +63,9 @@ public:
     static constexpr std::size_t kBlockWords = std::size_t(64) << 10;
     static constexpr std::size_t kQueuedBlocks = 3;
 
-    explicit LinePipeline(std::istream &in);
+    // `follower`, when given, sees the lines as they are read, all of them when the consumer
+    // reads to the end; it must outlive the pipeline.
+    explicit LinePipeline(std::istream &in, Follower *follower = nullptr);
     ~LinePipeline();
     LinePipeline(const LinePipeline &) = delete;
     LinePipeline &operator=(const LinePipeline &) = delete;
@@ -74,6 +90,8 @@ private:
     alignas(64) LineReader m_lines;
     std::string m_scratch;
     std::vector<GcodeWord> m_lineWords;
+    Follower *m_follower;
+    std::int64_t m_lineNumber = 0;
     alignas(64) std::unique_ptr<Block> m_current;
     std::size_t m_next = 0;
     bool m_failed = false;

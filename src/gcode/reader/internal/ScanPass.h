@@ -28,10 +28,19 @@ public:
     void followLine(std::string_view line, std::int64_t number, std::int64_t start,
                     bool truncated, const std::vector<GcodeWord> *words) override;
     void deferErrors() { m_defer = true; }
+    // The size of the text, when known: once an eighth of it is read, the segment list is
+    // given the room its length so far projects, instead of growing by doubling.
+    void expectBytes(std::int64_t total)
+    {
+        m_total = total;
+        m_presizeAt = total > 0 ? total / 8 : INT64_MAX;
+    }
     // Once the program reader has made its moves, claims room in `vertices` for the line
     // geometry of all of them, to be touched while the moves are gathered.
     void claimVertices(GcodeText::ListAhead<GcodeVertex> &vertices) { m_vertices = &vertices; }
     void movesRead(std::size_t moves, std::size_t toolMoves) override;
+    // At most how many of the read moves have a tool, once they are read.
+    std::size_t drawableMoves() const { return m_toolMoves; }
     // After the last line: throws the kept error, logs the overlong lines.
     void finish();
 
@@ -56,5 +65,8 @@ private:
     std::int64_t m_overlong = 0;
     bool m_defer = false;
     GcodeText::ListAhead<GcodeVertex> *m_vertices = nullptr;
+    std::size_t m_toolMoves = 0;
     std::optional<GcodeError> m_error;
+    std::int64_t m_total = 0;
+    std::int64_t m_presizeAt = INT64_MAX;
 };
