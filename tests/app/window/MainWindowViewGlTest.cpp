@@ -146,6 +146,53 @@ glm::vec3 viewDirection(const Camera &camera)
 
 constexpr int kLitModel = 2000;
 
+// The section outlines of the models at world height z, as line meshes hung under the
+// coordinate node the way the page's contour commands hang shapes.
+std::vector<Mesh *> addSectionOutlines(Scene *scene, float z)
+{
+    AxisNodeMesh *node = scene->currentAxisNode();
+    if (!node)
+        return {};
+    std::vector<glm::vec3> triangles;
+    node->traverse([&](Mesh *mesh) {
+            const Geometry *g = mesh->geometry;
+            if (mesh->kind != MeshKind::FaceSelectable || !g)
+                return;
+            for (std::uint32_t i : g->indices.values)
+                triangles.emplace_back(mesh->worldMatrix *
+                                       glm::vec4(g->position.values.at(i), 1.0f));
+        });
+    std::vector<std::vector<SlicePolygon>> polygons(1);
+    sliceTrianglesAtPlanes(triangles, {z}, 0.0f, polygons);
+    const glm::mat4 toNode = glm::inverse(node->worldMatrix);
+    std::vector<Mesh *> outlines;
+    for (const SlicePolygon &polygon : polygons[0]) {
+        if (!polygon.isClosed())
+            continue;
+        std::vector<glm::vec2> outline;
+        float height = 0.0f;
+        for (std::size_t i = 0; i + 1 < polygon.points.size(); ++i) {
+            const glm::vec3 p(toNode * glm::vec4(polygon.points[i], 1.0f));
+            outline.emplace_back(p.x, p.y);
+            height = p.z;
+        }
+        Mesh *mesh = toolpath::test::makeLineMesh(outline, height).release();
+        node->add(mesh);
+        mesh->updateMatrixWorld();
+        outlines.push_back(mesh);
+    }
+    return outlines;
+}
+
+// The holed plate imported through the window with its section outlines at mid height placed
+// as shapes; the work frame and the part's top in it (the work origin sits at the part's foot).
+struct PlateSection
+{
+    std::vector<Mesh *> outlines;
+    glm::mat4 toWork{1.0f};
+    float top = 0.0f;
+};
+
 class MainWindowView : public WindowTest
 {
 protected:
@@ -286,6 +333,22 @@ protected:
         window->on_actionSaveAs_triggered();
         EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
         return files.filePath(baseName + QStringLiteral(".fks"));
+    }
+
+    // The holed plate through Import, its section outlines placed as the page's contour
+    // commands place shapes.
+    void importPlateSection(PlateSection &plate)
+    {
+        if (auto *selector = window->findChild<ModeSelectorWidget *>())
+            selector->hide();
+        importThroughDialog(testDataPath(QStringLiteral("render/holed_plate.step")));
+        const Box3 part = scene()->modelsBoundingBox();
+        ASSERT_FALSE(part.isEmpty());
+        plate.outlines = addSectionOutlines(scene(), 0.5f * (part.min.z + part.max.z));
+        ASSERT_GE(plate.outlines.size(), 2u) << "the plate's outline and at least one hole";
+        plate.toWork = glm::inverse(scene()->currentAxisNode()->worldMatrix);
+        plate.top = std::max(glm::vec3(plate.toWork * glm::vec4(part.max, 1.0f)).z,
+                             glm::vec3(plate.toWork * glm::vec4(part.min, 1.0f)).z);
     }
 
     QPointer<CutterPathDesignArea> area;
@@ -924,44 +987,6 @@ TEST_F(MainWindowView, TheBuiltProgramOpensTheSavedProjectAndDrawsTheModels)
         program.kill();
 }
 
-// The section outlines of the models at world height z, as line meshes hung under the
-// coordinate node the way the page's contour commands hang shapes.
-std::vector<Mesh *> addSectionOutlines(Scene *scene, float z)
-{
-    AxisNodeMesh *node = scene->currentAxisNode();
-    if (!node)
-        return {};
-    std::vector<glm::vec3> triangles;
-    node->traverse([&](Mesh *mesh) {
-            const Geometry *g = mesh->geometry;
-            if (mesh->kind != MeshKind::FaceSelectable || !g)
-                return;
-            for (std::uint32_t i : g->indices.values)
-                triangles.emplace_back(mesh->worldMatrix *
-                                       glm::vec4(g->position.values.at(i), 1.0f));
-        });
-    std::vector<std::vector<SlicePolygon>> polygons(1);
-    sliceTrianglesAtPlanes(triangles, {z}, 0.0f, polygons);
-    const glm::mat4 toNode = glm::inverse(node->worldMatrix);
-    std::vector<Mesh *> outlines;
-    for (const SlicePolygon &polygon : polygons[0]) {
-        if (!polygon.isClosed())
-            continue;
-        std::vector<glm::vec2> outline;
-        float height = 0.0f;
-        for (std::size_t i = 0; i + 1 < polygon.points.size(); ++i) {
-            const glm::vec3 p(toNode * glm::vec4(polygon.points[i], 1.0f));
-            outline.emplace_back(p.x, p.y);
-            height = p.z;
-        }
-        Mesh *mesh = toolpath::test::makeLineMesh(outline, height).release();
-        node->add(mesh);
-        mesh->updateMatrixWorld();
-        outlines.push_back(mesh);
-    }
-    return outlines;
-}
-
 // The program a preview's toolpath (segment pairs) gives through the milling writer, read back.
 std::vector<GcodePathPoint> programOfPreview(Mesh *preview, const toolpath::PathGenParams &params)
 {
@@ -1045,22 +1070,17 @@ void expectProgramOnPath(Mesh *preview, const toolpath::PathGenParams &params,
 // window is grabbed in English and in Simplified Chinese.
 TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
 {
-    if (auto *selector = window->findChild<ModeSelectorWidget *>())
-        selector->hide();
-    importThroughDialog(testDataPath(QStringLiteral("render/holed_plate.step")));
-    const Box3 part = scene()->modelsBoundingBox();
-    ASSERT_FALSE(part.isEmpty());
-    const std::vector<Mesh *> outlines =
-        addSectionOutlines(scene(), 0.5f * (part.min.z + part.max.z));
-    ASSERT_GE(outlines.size(), 2u) << "the plate's outline and at least one hole";
+    PlateSection plate;
+    importPlateSection(plate);
+    if (HasFatalFailure())
+        return;
+    const std::vector<Mesh *> &outlines = plate.outlines;
+    const float top = plate.top;
     toolpath::ToolpathBuilder *builder = app()->pathBuilder();
     ASSERT_NE(builder, nullptr);
 
     // Depths count down from the work origin, which sits at the part's foot: the passes go into
     // the top 3 mm of the part.
-    const glm::mat4 toWork = glm::inverse(scene()->currentAxisNode()->worldMatrix);
-    const float top = std::max(glm::vec3(toWork * glm::vec4(part.max, 1.0f)).z,
-                               glm::vec3(toWork * glm::vec4(part.min, 1.0f)).z);
     toolpath::PathGenParams params;
     params.pathKind = toolpath::OnPathInside;
     params.toolRadius = 1.5f;
@@ -1189,24 +1209,20 @@ std::vector<int> facesWhere(Mesh *model, const glm::mat4 &toWork,
 // and in Simplified Chinese.
 TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
 {
-    if (auto *selector = window->findChild<ModeSelectorWidget *>())
-        selector->hide();
-    importThroughDialog(testDataPath(QStringLiteral("render/holed_plate.step")));
-    const Box3 part = scene()->modelsBoundingBox();
-    ASSERT_FALSE(part.isEmpty());
-    const std::vector<Mesh *> outlines =
-        addSectionOutlines(scene(), 0.5f * (part.min.z + part.max.z));
-    ASSERT_GE(outlines.size(), 2u);
+    PlateSection plate;
+    importPlateSection(plate);
+    if (HasFatalFailure())
+        return;
+    const std::vector<Mesh *> &outlines = plate.outlines;
+    const glm::mat4 &toWork = plate.toWork;
+    const float top = plate.top;
     // The hole's outline is the smallest one; its centre and radius in the work frame.
-    const glm::mat4 toWork = glm::inverse(scene()->currentAxisNode()->worldMatrix);
     Mesh *holeOutline = *std::min_element(outlines.begin(), outlines.end(), [](Mesh *a, Mesh *b) {
         return a->worldBoundingBox().size().x < b->worldBoundingBox().size().x;
     });
     const Box3 holeBox = holeOutline->worldBoundingBox();
     const glm::vec3 holeCentre(toWork * glm::vec4(holeBox.center(), 1.0f));
     const float holeRadius = 0.5f * holeBox.size().x;
-    const float top = std::max(glm::vec3(toWork * glm::vec4(part.max, 1.0f)).z,
-                               glm::vec3(toWork * glm::vec4(part.min, 1.0f)).z);
     Mesh *model = faceModelOf(scene());
     ASSERT_NE(model, nullptr);
     const std::vector<int> holeFaces = facesWhere(model, toWork, [&](const glm::vec3 &p) {
