@@ -184,6 +184,10 @@ ToolpathBuilder::PassPattern ToolpathBuilder::passPatternForRequest(const PathGe
     case Offset:
         // The allowance reaches the rings as their first-run pre-offset instead.
         return {kOffsetClearingPass, -w, stepover};
+    case OneWay:
+        // Lines a stepover apart inside the tool's reach, as the zig-zag has: without them a
+        // one-way pocket cut nothing.
+        return {kOneWayFillPass, -offset - w, stepover};
     case OnLine:
         return {kContourPass, 0.0, 0.0};
     default:

@@ -140,7 +140,7 @@ TEST(BuilderPassPattern, PatternOffsetAndStepoverByKind)
         {"flat outside", OnPathOutside, 1, 3, 0, 0, 1, 0.5f, false, 40, kContourPass, 3.5, 0},
         {"chamfer inside", OnPathInside, 2, 3, 90, 0, 1, 0.5f, true, 40, kContourPass, -0.5, 0},
         {"chamfer outside", OnPathOutside, 1, 3, 0, 0, 1, 0.5f, true, 40, kContourPass, 0.5, 0},
-        {"one way", OneWay, 1, 3, 0, 0, 1, 0.5f, false, 40, kOneWayFillPass, 0, 0},
+        {"one way", OneWay, 1, 3, 0, 0, 1, 0.5f, false, 40, kOneWayFillPass, -3.5, 2.4},
         {"zig-zag", TwoWay, 1, 3, 0, 0, 1, 0.5f, false, 40, kZigZagFillPass, -3.5, 2.4},
         {"rings ignore the allowance", Offset, 1, 3, 0, 0, 1, 0.5f, false, 40, kOffsetClearingPass,
          -3, 2.4},
@@ -412,6 +412,7 @@ TEST_F(BuilderDispatch, PocketsAreClearedInsideTheOutlineAtEveryLevel)
     };
     const std::vector<Case> cases = {
         {"zig-zag", TwoWay, 0},
+        {"one-way lines", OneWay, 0},
         {"rings", Offset, 0},
         {"zig-zag of a nearly closed outline", TwoWay, 0.0005f},
         {"rings of a nearly closed outline", Offset, 0.0005f},

@@ -304,8 +304,8 @@ TEST_F(ToolpathBuilderTest, ProcessingTimeBelongsToTheLastRun)
     std::int32_t result = 0;
     run(builder, OnPathInside, result);
     ASSERT_GT(builder.getProcessingTime(), 0.0);
-    // A kind this run does not generate leaves no preview, so no time either.
-    run(builder, OneWay, result);
+    // A kind that generates nothing leaves no preview, so no time either.
+    run(builder, static_cast<PathKind>(9), result);
     EXPECT_EQ(result, kGenerationDone);
     EXPECT_EQ(builder.getProcessingTime(), 0.0);
 }
