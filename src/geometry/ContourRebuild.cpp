@@ -19,7 +19,8 @@ FlaggedContour closedContour(const Polyline &polyline)
     return FlaggedContour(ring);
 }
 
-// Single precision throughout, as the order of equal-looking rings depends on it.
+} // namespace
+
 float contourArea(const FlaggedContour &contour)
 {
     const std::vector<glm::dvec2> &p = contour.points;
@@ -33,7 +34,20 @@ float contourArea(const FlaggedContour &contour)
     return std::fabs(sum) * 0.5f;
 }
 
-} // namespace
+void sortLargestFirst(std::vector<FlaggedContour> &contours)
+{
+    std::vector<std::pair<float, std::size_t>> order;
+    order.reserve(contours.size());
+    for (std::size_t i = 0; i < contours.size(); ++i)
+        order.emplace_back(contourArea(contours[i]), i);
+    std::sort(order.begin(), order.end(),
+              [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<FlaggedContour> sorted;
+    sorted.reserve(contours.size());
+    for (const auto &entry : order)
+        sorted.push_back(std::move(contours[entry.second]));
+    contours = std::move(sorted);
+}
 
 std::vector<FlaggedContour> contoursFromPolylines(const Polylines &polylines, bool sortByArea)
 {
@@ -43,19 +57,8 @@ std::vector<FlaggedContour> contoursFromPolylines(const Polylines &polylines, bo
         if (!polyline.empty())
             contours.push_back(closedContour(polyline));
     }
-    if (sortByArea) {
-        std::vector<std::pair<float, std::size_t>> order;
-        order.reserve(contours.size());
-        for (std::size_t i = 0; i < contours.size(); ++i)
-            order.emplace_back(contourArea(contours[i]), i);
-        std::sort(order.begin(), order.end(),
-                  [](const auto &a, const auto &b) { return a.first > b.first; });
-        std::vector<FlaggedContour> sorted;
-        sorted.reserve(contours.size());
-        for (const auto &entry : order)
-            sorted.push_back(std::move(contours[entry.second]));
-        contours = std::move(sorted);
-    }
+    if (sortByArea)
+        sortLargestFirst(contours);
     return contours;
 }
 
@@ -77,4 +80,59 @@ Polylines groupTriangles(const std::vector<glm::dvec2> &points)
     for (std::size_t i = 0; i + 2 < points.size(); i += 3)
         triangles.push_back({points[i], points[i + 1], points[i + 2]});
     return triangles;
+}
+
+Polyline convexHullOfPoints(const std::vector<glm::dvec2> &points)
+{
+    Polyline sorted = points;
+    std::sort(sorted.begin(), sorted.end(), [](const glm::dvec2 &a, const glm::dvec2 &b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.size() < 3)
+        return sorted;
+    const auto cross = [](const glm::dvec2 &o, const glm::dvec2 &a, const glm::dvec2 &b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    Polyline hull;
+    hull.reserve(sorted.size() + 1);
+    for (const glm::dvec2 &p : sorted) {
+        while (hull.size() >= 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0.0)
+            hull.pop_back();
+        hull.push_back(p);
+    }
+    const std::size_t lower = hull.size() + 1;
+    for (auto it = sorted.rbegin() + 1; it != sorted.rend(); ++it) {
+        while (hull.size() >= lower && cross(hull[hull.size() - 2], hull.back(), *it) <= 0.0)
+            hull.pop_back();
+        hull.push_back(*it);
+    }
+    hull.pop_back(); // the first point again
+    return hull;
+}
+
+std::vector<FlaggedContour> ringsToOutlineContours(const Polylines &rings, bool useHull,
+                                                   bool sortByArea)
+{
+    if (rings.empty())
+        return {};
+    Polylines outlines;
+    if (!useHull) {
+        const Utility::ClipperHelper helper;
+        outlines = helper.cleanRegions(helper.unionRegions(rings, static_cast<int>(rings.size())));
+    }
+    // Degenerate triangles unite to nothing; their hull still says where they are.
+    if (outlines.empty()) {
+        std::vector<glm::dvec2> corners;
+        for (const Polyline &ring : rings)
+            corners.insert(corners.end(), ring.begin(), ring.end());
+        outlines = {convexHullOfPoints(corners)};
+    }
+    return contoursFromPolylines(outlines, sortByArea);
+}
+
+std::vector<FlaggedContour> footprintToContours(const std::vector<glm::dvec2> &footprint,
+                                                bool useHull, bool sortByArea)
+{
+    return ringsToOutlineContours(groupTriangles(footprint), useHull, sortByArea);
 }

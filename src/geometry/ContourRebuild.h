@@ -25,3 +25,24 @@ std::vector<FlaggedContour> mergeRegionContours(const std::vector<FlaggedContour
 // Cuts a flat list of triangle corners into one three-point polyline per triangle. A trailing
 // group of one or two points is no triangle and is dropped.
 Polylines groupTriangles(const std::vector<glm::dvec2> &points);
+
+// Half the absolute shoelace sum of the contour's points with wrap-around, every product and the
+// sum in single precision (the order of equal-looking rings depends on that); 0 for no points.
+float contourArea(const FlaggedContour &contour);
+// Orders the contours by decreasing contourArea (equal areas in no particular order).
+void sortLargestFirst(std::vector<FlaggedContour> &contours);
+
+// Outline contours of a footprint (three points per projected triangle): the triangles united
+// as outer rings and cleaned of slivers and slits. With useHull, or when the union leaves
+// nothing of real triangles, the convex hull of every corner instead (counter-clockwise, not
+// closed; fewer than three distinct corners come back as they are). Contours largest first
+// with sortByArea. Throws GeometryError on coordinates the clipper cannot take.
+std::vector<FlaggedContour> footprintToContours(const std::vector<glm::dvec2> &footprint,
+                                                bool useHull, bool sortByArea);
+// As footprintToContours over any closed rings: the rings are united as outer rings, and the
+// hull, when taken, covers every ring point.
+std::vector<FlaggedContour> ringsToOutlineContours(const Polylines &rings, bool useHull,
+                                                   bool sortByArea);
+// Counter-clockwise convex hull of the points without repeated or collinear points, not
+// closed; fewer than three distinct points come back sorted by x then y.
+Polyline convexHullOfPoints(const std::vector<glm::dvec2> &points);

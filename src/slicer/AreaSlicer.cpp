@@ -1,5 +1,7 @@
 #include "AreaSlicer.h"
 
+#include "internal/SlicerMeshes.h"
+
 #include <geometry/ContourRebuild.h>
 #include <preview/ToolpathMesh.h>
 #include <render/primitives/GCodeGeometry.h>
@@ -24,19 +26,8 @@ namespace {
 // A slice loop finer than this is a setting error, not a job.
 constexpr double kMaxDepthLevels = 1e6;
 
-bool isModelMesh(const Mesh *mesh)
-{
-    return (mesh->kind & (MeshKind::Ordinary | MeshKind::FaceSelectable)) != 0 &&
-           mesh->geometry != nullptr;
-}
-
-// Scene to work frame: the inverse of the current coordinate node's world matrix, or the
-// identity when the scene has no current node.
-glm::mat4 sceneToWork(Scene *scene)
-{
-    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
-    return node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
-}
+using slicer::isModelMesh;
+using slicer::sceneToWork;
 
 float workHeight(const glm::mat4 &toWork, const glm::vec3 &p)
 {
@@ -92,7 +83,15 @@ void growByTree(Box3 &box, Mesh *mesh, const glm::mat4 &toWork, bool transform)
 
 } // namespace
 
-AreaSlicer::AreaSlicer(Scene *workScene) : scene(workScene) {}
+AreaSlicer::AreaSlicer(Scene *workScene)
+    : scene(workScene), faceRecordSource(&AreaSlicer::facesFromTriangles)
+{
+}
+
+void AreaSlicer::setFaceRecordSource(FaceRecordSource source)
+{
+    faceRecordSource = source ? std::move(source) : &AreaSlicer::facesFromTriangles;
+}
 
 void AreaSlicer::setObjects(std::vector<Mesh *> meshes)
 {

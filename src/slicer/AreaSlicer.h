@@ -2,16 +2,32 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <geometry/mesh/SlicePolygon.h>
+#include <slicer/WorkFace.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/MachiningTime.h>
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Mesh;
 class Scene;
+
+// Section line list of a ring at one height: the pairs (p[i], p[i+1 mod n]) narrowed to float,
+// so the last vertex repeats the first; empty for no points.
+std::vector<glm::vec3> sectionLineList(const std::vector<glm::dvec2> &ring, float z);
+// Puts one line mesh of the closed polylines (two points or more, closing segment
+// included) at the height under the scene's coordinate node; nothing without a scene, a node
+// or a vertex. The scene owns the mesh; null when none was made.
+Mesh *addPolylineMesh(Scene *scene, const std::vector<std::vector<glm::dvec2>> &polylines,
+                      const glm::vec3 &colour, const std::string &name, float height);
 
 // The engine of the 3D pocket operation: splits the chosen model objects into machining
 // regions at depth levels and keeps the preview meshes that belong to the operation.
@@ -75,6 +91,132 @@ public:
     // Unites region contours as outer rings; the slicer is left unchanged.
     std::vector<FlaggedContour> mergeRegionContours(std::vector<FlaggedContour> contours) const;
 
+    // The face records of a face-selectable mesh in the work frame (toWork maps scene to work
+    // coordinates); empty when the mesh has none. Hole grouping belongs to feature
+    // recognition, which installs its own source; the default one groups nothing into holes.
+    using FaceRecordSource =
+        std::function<std::vector<WorkFace>(const Mesh &mesh, const glm::mat4 &toWork)>;
+    void setFaceRecordSource(FaceRecordSource source);
+    // Face records from the triangles of each face id: a face is a plane when every triangle
+    // normal lies within about 0.5 degree of their area-weighted mean.
+    static std::vector<WorkFace> facesFromTriangles(const Mesh &mesh, const glm::mat4 &toWork);
+
+    // -- face selection tests and triangle footprints --
+    // The mesh tree's triangles projected onto the work XY plane, three points each, depth
+    // first in index order; a face-selectable mesh with a selection gives only the triangles
+    // whose three vertex faces are selected. box grows by every corner taken.
+    std::vector<glm::dvec2> collectFootprintTriangles(Mesh *mesh, Box3 &box, bool transform);
+    // Whether a selected face of the mesh belongs to a recognised hole.
+    bool selectionHasHoleFace(Mesh *mesh);
+    // Whether a triangle of the mesh (its selected faces when it has a selection) lies wholly
+    // above the work height; the mesh alone, not its children.
+    bool risesAbove(Mesh *mesh, float height);
+    // Whether the area-weighted normal of the selected faces lies within about 5.7 degrees
+    // of the horizontal plane.
+    bool selectionIsVerticalWall(Mesh *mesh);
+
+    // -- outline contours --
+    // Outlines of the meshes' footprints, united and cleaned, largest first; box grows by the
+    // footprints' boxes. A mesh with a selected hole face (unless ignoreHoleFaces) gives the
+    // convex hull of its own footprint, so the hole is filled but the others keep their
+    // notches. Throws GeometryError on coordinates the clipper cannot take.
+    std::vector<FlaggedContour> outlineContours(std::vector<Mesh *> meshes, Box3 &box,
+                                                bool ignoreHoleFaces);
+    // As outlineContours in input order, with the lowest bottom (not above 0) and the highest
+    // top (-1e13 for nothing) of the meshes' footprint boxes.
+    std::vector<FlaggedContour> outlineContoursWithHeights(std::vector<Mesh *> meshes,
+                                                           float &bottom, float &top);
+    // Outlines of the meshes whose work box lies on or above the height and reaches above it.
+    std::vector<FlaggedContour> outlineContoursAbove(std::vector<Mesh *> meshes, float height);
+    // Plain union of the footprints (no cleaning, no hull, hole faces ignored) without rings
+    // of 0.005 mm² or less, largest first.
+    std::vector<FlaggedContour> mergedOutlineContours(std::vector<Mesh *> meshes, Box3 &box);
+    // Outlines of the meshes standing on or above the region bottom strictly inside it in XY.
+    std::vector<FlaggedContour> innerMeshOutlines(std::vector<Mesh *> meshes,
+                                                  const Box3 &region);
+    // Outlines of the meshes (the excluded ones left out) that rise above the region bottom:
+    // those strictly inside it in XY are returned, the ones that cross its border go to
+    // crossing.
+    std::vector<FlaggedContour> innerAndCrossingOutlines(std::vector<Mesh *> meshes,
+                                                         const std::vector<Mesh *> &excluded,
+                                                         std::vector<FlaggedContour> &crossing,
+                                                         const Box3 &region);
+    // The open contour of the mesh's distinct vertices at the bottom of its world box (work
+    // frame, storage order); box becomes the mesh's world box when a vertex is found.
+    FlaggedContour faceContour(Mesh *mesh, Box3 &box);
+
+    // -- up-facing face detection --
+    // What rises above the bottom of the region box: outlines of the raised areas inside the
+    // region (the target's up faces that are not walls, and the listed meshes inside it) are
+    // returned; those that reach across the region border replace crossing. The target's
+    // face selection is changed while this runs and put back before it returns, also when
+    // something throws. Throws GeometryError as outlineContours.
+    std::vector<FlaggedContour> upFacingRegions(std::vector<Mesh *> meshes, Mesh *target,
+                                                std::vector<FlaggedContour> &crossing,
+                                                const Box3 &region, bool ignoreHoleFaces);
+
+    // -- section and preview meshes --
+    // Region-mesh builders: closed "tempmesh" line meshes (caller owns them, not in the scene)
+    // of the target's outline and of the regions found on it, at the outline's bottom, placed
+    // in the coordinate node's frame. Each writes regionBottomZ (and some regionTopZ and
+    // flatRegion) from the outline box; region contours that are not drawn go to contours.
+    // No outline gives no meshes and leaves contours alone. Throws GeometryError as
+    // outlineContours.
+    using MeshList = std::vector<std::unique_ptr<Mesh>>;
+    // The first outline and every region of upFacingRegions.
+    MeshList regionMeshes(std::vector<Mesh *> meshes, std::vector<FlaggedContour> &contours,
+                          Mesh *target);
+    // The first outline (green, hole faces ignored) and the merged regions inside it (red).
+    MeshList regionMeshesInsideOutline(std::vector<Mesh *> meshes,
+                                       std::vector<FlaggedContour> &contours, Mesh *target);
+    // Every outline of the targets and the merged regions of the first target inside all of
+    // them.
+    MeshList groupRegionMeshes(std::vector<Mesh *> meshes, std::vector<FlaggedContour> &contours,
+                               std::vector<Mesh *> targets);
+    // The first outline and the outlines of the meshes standing inside it.
+    MeshList innerOutlineMeshes(std::vector<Mesh *> meshes, Mesh *target);
+    // Every outline (hole faces ignored); the merged regions all go to contours, those not
+    // inside the first outline first.
+    MeshList outlineMeshesOnly(std::vector<Mesh *> meshes, std::vector<FlaggedContour> &contours,
+                               Mesh *target);
+    // Every outline of the targets and the merged outlines of the other meshes that lie inside
+    // all of them.
+    MeshList groupInnerOutlineMeshes(std::vector<Mesh *> meshes,
+                                     std::vector<FlaggedContour> &contours,
+                                     std::vector<Mesh *> targets);
+
+    // Magenta "tempMeshFaceContour_<uuid>" previews of the target's outlines, attached under
+    // the coordinate node (the scene owns them), and of the model meshes inside it (returned,
+    // caller owns them). firstOnly draws the first outline alone.
+    struct PreviewMeshes
+    {
+        std::vector<Mesh *> attached;
+        MeshList inner;
+    };
+    PreviewMeshes previewContours(std::vector<Mesh *> modelMeshes, Mesh *target);
+    PreviewMeshes previewFirstContours(std::vector<Mesh *> modelMeshes, Mesh *target);
+    // The open magenta contour of the mesh's bottom vertices (caller owns it; not in the
+    // scene).
+    std::unique_ptr<Mesh> faceContourMesh(Mesh *faceMesh);
+
+    // -- auxiliary operations --
+    // Groups of meshes linked through their linked uuid lists (a link counts when the earlier
+    // mesh of a pair lists the later one's uuid), each in depth-first order from its first
+    // mesh.
+    std::vector<std::vector<Mesh *>> groupLinkedMeshes(std::vector<Mesh *> meshes) const;
+    // Plane sections of the model meshes of the "Coordinate" layer in the work frame at the
+    // depth levels of the record down to the floor, by height. Throws as depthLevels.
+    std::map<float, std::vector<SlicePolygon>> sliceLayers(toolpath::PathGenParams params,
+                                                           float floorHeight);
+    // Replaces contourList by one work-frame contour per mesh (a line mesh's points, or the
+    // last line mesh below it; no points when there is none). An empty list changes nothing.
+    void setContoursFromLineMeshes(std::vector<Mesh *> meshes);
+    const std::vector<FlaggedContour> &contours() const { return contourList; }
+
+    float regionBottom() const { return regionBottomZ; }
+    float regionTop() const { return regionTopZ; }
+    bool isFlatRegion() const { return flatRegion; }
+
 private:
     Scene *scene = nullptr;
     std::vector<Mesh *> objects;
@@ -86,4 +228,21 @@ private:
     std::vector<toolpath::PathGenParams> previewParams;
     // Until the first preview is built, a value no estimate gives, so a stale read shows.
     double lastProcessingTime = 3210.0;
+    FaceRecordSource faceRecordSource;
+    // The last region-mesh builder's outline box: its bottom, its top and whether the two lie
+    // within 0.01 of each other.
+    float regionBottomZ = 0.0f;
+    float regionTopZ = 0.0f;
+    bool flatRegion = false;
+    std::vector<FlaggedContour> contourList;
+
+    struct RegionMeshPlan;
+    MeshList buildRegionMeshes(const RegionMeshPlan &plan, std::vector<Mesh *> meshes,
+                               std::vector<FlaggedContour> *contours, std::vector<Mesh *> targets);
+    // The group builders: every outline, regions inside all of them.
+    MeshList buildGroupRegionMeshes(bool innerAndCrossing, std::vector<Mesh *> meshes,
+                                    std::vector<FlaggedContour> &contours,
+                                    std::vector<Mesh *> targets);
+    PreviewMeshes buildPreviewContours(std::vector<Mesh *> modelMeshes, Mesh *target,
+                                       bool firstOnly);
 };

@@ -1,6 +1,10 @@
 // Closed contours rebuilt from polylines, their merge by union and triangle grouping.
 
+#include "GeometryTestSupport.h"
+
 #include <geometry/ContourRebuild.h>
+
+#include <glm/geometric.hpp>
 
 #include <gtest/gtest.h>
 
@@ -113,3 +117,64 @@ TEST(GroupTriangles, CutsWholeTrianglesAndDropsATrailingRest)
 }
 
 } // namespace contourrebuild
+
+namespace footprint {
+
+using GeometryTest::signedArea;
+using GeometryTest::toPath;
+using glm::dvec2;
+
+// An L: two triangles of the lower bar and two of the upright, sharing an edge part.
+const std::vector<dvec2> kLFootprint{{0, 0}, {3, 0}, {3, 1}, {0, 0}, {3, 1}, {0, 1},
+                                     {0, 1}, {1, 1}, {1, 3}, {0, 1}, {1, 3}, {0, 3}};
+
+TEST(FootprintToContours, UnitesTrianglesAndKeepsTheNotch)
+{
+    const std::vector<FlaggedContour> contours = footprintToContours(kLFootprint, false, true);
+    ASSERT_EQ(contours.size(), 1u);
+    EXPECT_TRUE(contours[0].closed);
+    EXPECT_NEAR(signedArea(toPath(contours[0].points)), 5.0, 1e-3) << "counter-clockwise, notch open";
+    // The notch corner (1, 1) stays (the clean-up may move it by its 0.01 offsets): the hull
+    // would cut it off.
+    EXPECT_TRUE(std::any_of(contours[0].points.begin(), contours[0].points.end(),
+                            [](const dvec2 &p) { return glm::length(p - dvec2(1, 1)) < 0.02; }));
+
+    const std::vector<FlaggedContour> hull = footprintToContours(kLFootprint, true, true);
+    ASSERT_EQ(hull.size(), 1u);
+    EXPECT_NEAR(signedArea(toPath(hull[0].points)), 7.0, 1e-9);
+}
+
+TEST(FootprintToContours, FallsBackToTheHullOfDegenerateTriangles)
+{
+    EXPECT_TRUE(footprintToContours({}, false, true).empty());
+    EXPECT_TRUE(footprintToContours({}, true, true).empty());
+
+    struct Case
+    {
+        const char *name;
+        std::vector<dvec2> footprint;
+        Polyline points;
+    };
+    const Case cases[] = {
+        {"collinear corners give the two extremes",
+         {{0, 0}, {2, 0}, {1, 0}, {3, 0}, {1, 0}, {2, 0}},
+         {{0, 0}, {3, 0}, {0, 0}}},
+        {"coinciding corners give one point", {{4, 4}, {4, 4}, {4, 4}}, {{4, 4}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<FlaggedContour> contours = footprintToContours(c.footprint, false, true);
+        ASSERT_EQ(contours.size(), 1u);
+        EXPECT_EQ(contours[0].points, c.points);
+    }
+}
+
+TEST(ConvexHullOfPoints, DropsRepeatsAndCollinearPointsCounterClockwise)
+{
+    const Polyline hull =
+        convexHullOfPoints({{0, 0}, {2, 0}, {1, 0}, {2, 2}, {0, 2}, {1, 1}, {2, 2}, {0, 0}});
+    EXPECT_EQ(hull, (Polyline{{0, 0}, {2, 0}, {2, 2}, {0, 2}}));
+    EXPECT_TRUE(convexHullOfPoints({}).empty());
+}
+
+} // namespace footprint

@@ -23,17 +23,6 @@ using BRing = bg::model::ring<BPoint>;
 using BSegment = bg::model::segment<BPoint>;
 using BLine = bg::model::linestring<BPoint>;
 
-double signedArea(const Clip::PathD &p)
-{
-    double sum = 0.0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const auto &a = p[i];
-        const auto &b = p[(i + 1) % p.size()];
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return sum * 0.5;
-}
-
 // Boost's default polygon is clockwise with y up: our counter-clockwise outers reversed.
 BRing toRing(const Clip::PathD &path, bool reverse)
 {
@@ -107,6 +96,17 @@ BMulti regionOf(const Clip::PathsD &paths)
 }
 
 } // namespace
+
+double signedArea(const Clip::PathD &p)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const auto &a = p[i];
+        const auto &b = p[(i + 1) % p.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum * 0.5;
+}
 
 Clip::PathD rect(double x, double y, double w, double h, bool cw)
 {

@@ -21,6 +21,8 @@ Clip::PathD toPath(const Polyline &polyline);
 // out.
 Clip::PathsD closedPaths(const std::vector<SlicePolygon> &polygons);
 Polyline toPolyline(const Clip::PathD &path);
+// Shoelace area with wrap-around: positive counter-clockwise.
+double signedArea(const Clip::PathD &path);
 
 // Area of the region of a path set by Boost.Geometry: the union of its counter-clockwise
 // rings minus the union of its clockwise ones (NonZero for holes that do not overlap).

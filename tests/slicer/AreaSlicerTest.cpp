@@ -1,6 +1,8 @@
 // The area slicer on a scene without GL: model mesh collection, slice heights and work boxes in
 // the frame of the current coordinate node.
 
+#include "SlicerScene.h"
+
 #include <slicer/AreaSlicer.h>
 
 #include <render/primitives/GCodeGeometry.h>
@@ -20,42 +22,6 @@
 namespace areaslicer {
 
 using toolpath::PathGenParams;
-
-// Two triangles: face 1 in the plane z = bottom, face 2 raised to z = top and shifted in x.
-Mesh *twoFaceMesh(float bottom, float top, int kind)
-{
-    auto *g = new Geometry;
-    g->position.setData(
-        {{0, 0, bottom}, {1, 0, bottom}, {0, 1, bottom}, {5, 0, top}, {6, 0, top}, {5, 1, top}});
-    g->face_id.setData({1, 1, 1, 2, 2, 2});
-    g->indices.setData({0, 1, 2, 3, 4, 5});
-    return new Mesh(g, nullptr, kind);
-}
-
-// A scene whose current coordinate node stands at (0, 0, 5), so work heights are scene
-// heights minus 5.
-class AreaSlicerTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const std::string uuid = scene.addAxisNode(glm::vec3(0, 0, 5), glm::vec3(0, 1, 0),
-                                                   glm::vec3(0, 0, 1), std::string());
-        scene.setCurrentAxisNode(uuid);
-        node = scene.currentAxisNode();
-        ASSERT_NE(node, nullptr);
-    }
-
-    Mesh *addModel(Mesh *mesh, Mesh *parent = nullptr)
-    {
-        (parent ? parent : node)->add(mesh);
-        return mesh;
-    }
-
-    Scene scene;
-    AxisNodeMesh *node = nullptr;
-    AreaSlicer slicer{&scene};
-};
 
 TEST_F(AreaSlicerTest, DepthLevelsJoinBoxHeightsStepsAndFloor)
 {

@@ -237,6 +237,8 @@ public:
     std::vector<std::int32_t> wallFeatureFaces;
     std::vector<std::int32_t> wallFeatureGroups;
     std::string id;
+    // Uuids of the meshes this one is machined together with (the area slicer's groups).
+    std::vector<std::string> linkedMeshIds;
     // The work area's origin-point code of the model; stored in scene files.
     int originPoint = 0;
     double colorBlend = 1.0;

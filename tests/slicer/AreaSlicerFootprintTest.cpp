@@ -1,0 +1,313 @@
+// Footprints, face selection tests and outline contours of the area slicer on headless scenes.
+
+#include "SlicerScene.h"
+
+#include <geometry/ContourRebuild.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace areaslicer {
+
+using glm::dvec2;
+
+// Faces 1 and 2 side by side at z 0, and a triangle whose corners lie on faces 1 and 2.
+Mesh *mixedFaceMesh()
+{
+    auto *g = new Geometry;
+    g->position.setData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0},
+                         {4, 0, 0}, {5, 0, 0}, {4, 1, 0}});
+    g->face_id.setData({1, 1, 1, 2, 2, 2, 1, 2, 2});
+    g->indices.setData({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    return new Mesh(g, nullptr, MeshKind::FaceSelectable);
+}
+
+TEST_F(AreaSlicerTest, FootprintTakesSelectedTrianglesOfTheWholeTree)
+{
+    Mesh *faces = addModel(mixedFaceMesh());
+    struct Case
+    {
+        const char *name;
+        std::vector<int> list;
+        int current;
+        std::size_t points;
+        float maxX;
+    };
+    const Case cases[] = {
+        {"void selection: every triangle", {}, -1, 9, 5},
+        {"face 1 alone", {1}, -1, 3, 1},
+        {"faces 1 and 2: the mixed triangle too", {1, 2}, -1, 9, 5},
+        {"current face 2", {}, 2, 3, 3},
+        // Face 0 is a face like any other here; no vertex carries it.
+        {"current face 0", {}, 0, 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        faces->selectedFaces = c.list;
+        faces->pickedFace = c.current;
+        Box3 box;
+        const std::vector<dvec2> footprint = slicer.collectFootprintTriangles(faces, box, true);
+        EXPECT_EQ(footprint.size(), c.points);
+        EXPECT_EQ(box.max.x, c.maxX);
+        EXPECT_EQ(box.isEmpty(), c.points == 0);
+    }
+
+    // A shape mesh adds nothing itself, but its model child does, in its own frame; a model
+    // mesh without an index list draws no triangles here.
+    faces->selectedFaces.clear();
+    faces->pickedFace = -1;
+    Mesh *shape = addModel(soupMesh(rectangle(-50, -50, 50, 50, 0), {}, MeshKind::Shape), faces);
+    Mesh *child = addModel(soupMesh(rectangle(0, 0, 1, 1, 0), {}, MeshKind::Ordinary), shape);
+    child->setPosition(glm::vec3(10, 0, 0));
+    Mesh *unindexed = addModel(soupMesh(rectangle(0, 0, 1, 1, 7), {}, MeshKind::Ordinary), shape);
+    unindexed->geometry->indices.setData({});
+    Box3 box;
+    const std::vector<dvec2> footprint = slicer.collectFootprintTriangles(faces, box, true);
+    ASSERT_EQ(footprint.size(), 15u);
+    EXPECT_EQ(footprint[9], dvec2(10, 0));
+    EXPECT_EQ(box.max, glm::vec3(11, 1, 0));
+}
+
+TEST_F(AreaSlicerTest, FootprintIsInTheWorkFrame)
+{
+    // Outside the node the mesh stands 5 lower in the work frame.
+    std::unique_ptr<Mesh> loose(soupMesh(rectangle(0, 0, 2, 1, 1), {}, MeshKind::Ordinary));
+    loose->setPosition(glm::vec3(3, 0, 0));
+    Box3 box;
+    const std::vector<dvec2> work = slicer.collectFootprintTriangles(loose.get(), box, true);
+    ASSERT_EQ(work.size(), 6u);
+    EXPECT_EQ(work[1], dvec2(5, 0));
+    EXPECT_EQ(box.min, glm::vec3(3, 0, -4));
+    Box3 stored;
+    EXPECT_EQ(slicer.collectFootprintTriangles(loose.get(), stored, false)[1], dvec2(2, 0));
+}
+
+TEST_F(AreaSlicerTest, RisesAboveNeedsAWholeTriangleStrictlyAbove)
+{
+    // Face 1 flat at 0, face 2 a triangle from 0 up to 1.
+    Mesh *faces = addModel(soupMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 1},
+                                     {0, 1, 1}},
+                                    {1, 2}, MeshKind::FaceSelectable));
+    Mesh *raised = addModel(soupMesh({{0, 0, 2}, {1, 0, 2}, {0, 1, 2}}, {}, MeshKind::Ordinary));
+    struct Case
+    {
+        const char *name;
+        Mesh *mesh;
+        std::vector<int> list;
+        int current;
+        float height;
+        bool rises;
+    };
+    const Case cases[] = {
+        {"whole geometry: one corner at the height does not count", faces, {}, -1, -0.5f, true},
+        {"touching corner", faces, {}, -1, 0.0f, false},
+        {"selected flat face", faces, {1}, -1, -0.1f, true},
+        {"selected flat face at the height", faces, {1}, -1, 0.0f, false},
+        // Current face 0 is no selection for this test: the whole geometry counts.
+        {"current face 0", faces, {}, 0, -0.5f, true},
+        {"plain model", raised, {}, -1, 1.9f, true},
+        {"plain model below", raised, {}, -1, 2.0f, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.mesh->selectedFaces = c.list;
+        c.mesh->pickedFace = c.current;
+        EXPECT_EQ(slicer.risesAbove(c.mesh, c.height), c.rises);
+    }
+
+    // Without an index list a plain model's positions are its triangles; a face mesh with a
+    // selection has no triangle then.
+    raised->geometry->indices.setData({});
+    EXPECT_TRUE(slicer.risesAbove(raised, 1.9f));
+    faces->geometry->indices.setData({});
+    faces->selectedFaces = {1};
+    EXPECT_FALSE(slicer.risesAbove(faces, -10.0f));
+    EXPECT_FALSE(slicer.risesAbove(nullptr, 0.0f));
+}
+
+TEST_F(AreaSlicerTest, VerticalWallIsTheAreaWeightedNormalOfTheSelection)
+{
+    // Face 1 a floor of area 2, faces 2 and 3 two facing walls of area 2 each, face 4 a wall
+    // tilted 5 degrees off vertical, face 5 degenerate.
+    const float tilt = std::tan(5.0f * 3.14159265f / 180.0f);
+    Mesh *faces = addModel(soupMesh(
+        joined({rectangle(0, 0, 2, 1, 0),
+                {{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {0, 0, 0}, {2, 0, 1}, {0, 0, 1}},
+                {{0, 1, 0}, {0, 1, 1}, {2, 1, 1}, {0, 1, 0}, {2, 1, 1}, {2, 1, 0}},
+                {{5, 0, 0}, {5, 2, 0}, {5 + tilt, 2, 1}},
+                {{7, 0, 0}, {8, 0, 0}, {9, 0, 0}}}),
+        {1, 1, 2, 2, 3, 3, 4, 5}, MeshKind::FaceSelectable));
+    struct Case
+    {
+        const char *name;
+        std::vector<int> list;
+        int current;
+        bool wall;
+    };
+    const Case cases[] = {
+        {"one wall", {2}, -1, true},
+        {"facing walls cancel, the floor dominates", {1, 2, 3}, -1, false},
+        {"5 degrees off vertical", {4}, -1, true},
+        {"the floor", {}, 1, false},
+        {"degenerate triangles", {5}, -1, false},
+        {"void selection", {}, -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        faces->selectedFaces = c.list;
+        faces->pickedFace = c.current;
+        EXPECT_EQ(slicer.selectionIsVerticalWall(faces), c.wall);
+    }
+}
+
+// Feature recognition's answer for the tests: every face of the listed ids is in hole 1.
+AreaSlicer::FaceRecordSource holeFaces(std::vector<int> ids)
+{
+    return [ids](const Mesh &mesh, const glm::mat4 &toWork) {
+        std::vector<WorkFace> faces = AreaSlicer::facesFromTriangles(mesh, toWork);
+        for (WorkFace &face : faces) {
+            if (std::find(ids.begin(), ids.end(), face.id) != ids.end()) {
+                face.hole = true;
+                face.holeNumber = 1;
+            }
+        }
+        return faces;
+    };
+}
+
+TEST_F(AreaSlicerTest, HoleFaceCountsOnlyWhenSelectedAndNumbered)
+{
+    Mesh *faces = addModel(mixedFaceMesh());
+    slicer.setFaceRecordSource(holeFaces({2}));
+    faces->selectedFaces = {1};
+    EXPECT_FALSE(slicer.selectionHasHoleFace(faces));
+    faces->selectedFaces = {1, 2};
+    EXPECT_TRUE(slicer.selectionHasHoleFace(faces));
+    faces->selectedFaces.clear();
+    faces->pickedFace = 2;
+    EXPECT_TRUE(slicer.selectionHasHoleFace(faces));
+    // The default records know no holes.
+    slicer.setFaceRecordSource(nullptr);
+    EXPECT_FALSE(slicer.selectionHasHoleFace(faces));
+    EXPECT_FALSE(slicer.selectionHasHoleFace(nullptr));
+}
+
+// An L of area 5 with its notch at (1..3, 1..3).
+std::vector<glm::vec3> lShape(float z)
+{
+    return joined({rectangle(0, 0, 3, 1, z), rectangle(0, 1, 1, 3, z)});
+}
+
+TEST_F(AreaSlicerTest, HoleFaceFillsOnlyItsOwnMesh)
+{
+    // An L-shaped plate beside a ring-shaped face mesh whose inner face is a hole.
+    Mesh *plate = addModel(soupMesh(lShape(0), {}, MeshKind::Ordinary));
+    Mesh *ring = addModel(soupMesh(joined({rectangle(10, 0, 14, 1, 0), rectangle(10, 3, 14, 4, 0),
+                                           rectangle(10, 1, 11, 3, 0), rectangle(13, 1, 14, 3, 0)}),
+                                   {1, 1, 1, 1, 2, 2, 2, 2}, MeshKind::FaceSelectable));
+    ring->selectedFaces = {1, 2};
+    slicer.setFaceRecordSource(holeFaces({2}));
+
+    Box3 box;
+    const std::vector<FlaggedContour> filled = slicer.outlineContours({plate, ring}, box, false);
+    ASSERT_EQ(filled.size(), 2u);
+    // Largest first: the ring filled to its hull (16), then the L with its notch (5), not one
+    // hull over both.
+    EXPECT_NEAR(signedRingArea(filled[0].points), 16.0, 1e-2);
+    EXPECT_NEAR(signedRingArea(filled[1].points), 5.0, 1e-2);
+    EXPECT_EQ(box.min, glm::vec3(0, 0, 0));
+    EXPECT_EQ(box.max, glm::vec3(14, 4, 0));
+
+    Box3 ignoredBox;
+    const std::vector<FlaggedContour> plain = slicer.outlineContours({plate, ring}, ignoredBox, true);
+    double total = 0.0;
+    for (const FlaggedContour &c : plain)
+        total += signedRingArea(c.points);
+    // The ring's opening stays open: 12 of ring, 5 of L.
+    EXPECT_NEAR(total, 17.0, 2e-2);
+}
+
+TEST_F(AreaSlicerTest, OutlineHeightsAndTheHeightFilter)
+{
+    Mesh *low = addModel(soupMesh(rectangle(0, 0, 1, 1, 2), {}, MeshKind::Ordinary));
+    Mesh *high = addModel(soupMesh(joined({rectangle(3, 0, 4, 1, 3), rectangle(3, 0, 4, 1, 6)}),
+                                   {}, MeshKind::Ordinary));
+    float bottom = 1.0f, top = 1.0f;
+    EXPECT_EQ(slicer.outlineContoursWithHeights({low, high}, bottom, top).size(), 2u);
+    EXPECT_EQ(bottom, 0.0f) << "the bottom never rises above 0";
+    EXPECT_EQ(top, 6.0f);
+    std::unique_ptr<Mesh> empty(new Mesh("group"));
+    EXPECT_TRUE(slicer.outlineContoursWithHeights({empty.get()}, bottom, top).empty());
+    EXPECT_EQ(top, -1.0f);
+
+    // On or above 2.5 and reaching above it: only the high mesh.
+    const std::vector<FlaggedContour> above = slicer.outlineContoursAbove({low, high}, 2.5f);
+    ASSERT_EQ(above.size(), 1u);
+    EXPECT_EQ(above[0].bounds.min.x, 3.0f);
+    EXPECT_TRUE(slicer.outlineContoursAbove({low, high}, 6.0f).empty());
+}
+
+TEST_F(AreaSlicerTest, MergedOutlinesDropSlivers)
+{
+    // A 1 x 1 square, a 0.1 x 0.04 sliver and a 0.1 x 0.06 one.
+    Mesh *mesh = addModel(soupMesh(joined({rectangle(0, 0, 1, 1, 0), rectangle(5, 0, 5.1f, 0.04f, 0),
+                                           rectangle(8, 0, 8.1f, 0.06f, 0)}),
+                                   {}, MeshKind::Ordinary));
+    Box3 box;
+    const std::vector<FlaggedContour> merged = slicer.mergedOutlineContours({mesh}, box);
+    ASSERT_EQ(merged.size(), 2u);
+    EXPECT_NEAR(signedRingArea(merged[0].points), 1.0, 1e-6);
+    EXPECT_NEAR(signedRingArea(merged[1].points), 0.006, 1e-4);
+    EXPECT_EQ(box.max.x, 8.1f);
+}
+
+TEST_F(AreaSlicerTest, InnerAndCrossingMeshesOfARegion)
+{
+    const Box3 region = Box3::fromPoints({0, 0, 0}, {10, 10, 5});
+    Mesh *inside = addModel(soupMesh(joined({rectangle(2, 2, 3, 3, 0), rectangle(2, 2, 3, 3, 2)}),
+                                     {}, MeshKind::Ordinary));
+    Mesh *sunk = addModel(soupMesh(joined({rectangle(5, 5, 6, 6, -0.0005f), rectangle(5, 5, 6, 6, 2)}),
+                                   {}, MeshKind::Ordinary));
+    Mesh *across = addModel(soupMesh(joined({rectangle(8, 2, 12, 3, 0), rectangle(8, 2, 12, 3, 2)}),
+                                     {}, MeshKind::Ordinary));
+    Mesh *sameXY = addModel(soupMesh(joined({rectangle(0.0005f, 0, 10, 10.0005f, 0),
+                                             rectangle(0, 0, 10, 10, 2)}),
+                                     {}, MeshKind::Ordinary));
+
+    const std::vector<FlaggedContour> inner = slicer.innerMeshOutlines({inside, sunk, across}, region);
+    ASSERT_EQ(inner.size(), 1u) << "a bottom 0.0005 below the region's is outside";
+    EXPECT_EQ(inner[0].bounds.min.x, 2.0f);
+
+    std::vector<FlaggedContour> crossing{FlaggedContour({{0, 0}, {1, 1}})};
+    const std::vector<FlaggedContour> inner2 = slicer.innerAndCrossingOutlines(
+        {inside, sunk, across, sameXY}, {inside}, crossing, region);
+    ASSERT_EQ(inner2.size(), 1u);
+    EXPECT_EQ(inner2[0].bounds.min.x, 5.0f);
+    ASSERT_EQ(crossing.size(), 1u) << "the old content goes; the region-sized mesh is neither";
+    EXPECT_EQ(crossing[0].bounds.max.x, 12.0f);
+}
+
+TEST_F(AreaSlicerTest, FaceContourKeepsDistinctBottomCornersInStorageOrder)
+{
+    // A plate from z 1 to 2 stored top first; the bottom corners come out once each, open.
+    Mesh *plate = addModel(soupMesh(joined({rectangle(0, 0, 4, 2, 2), rectangle(0, 0, 4, 2, 1)}),
+                                    {}, MeshKind::Ordinary));
+    Box3 box;
+    const FlaggedContour contour = slicer.faceContour(plate, box);
+    EXPECT_EQ(contour.points,
+              (std::vector<dvec2>{{0, 0}, {4, 0}, {4, 2}, {0, 2}}));
+    EXPECT_FALSE(contour.closed);
+    // The world box: the node lifts the plate by 5.
+    EXPECT_EQ(box.min, glm::vec3(0, 0, 6));
+
+    std::unique_ptr<Mesh> empty(new Mesh("group"));
+    Box3 untouched = Box3::fromPoints({1, 1, 1}, {2, 2, 2});
+    EXPECT_TRUE(slicer.faceContour(empty.get(), untouched).points.empty());
+    EXPECT_EQ(untouched.max, glm::vec3(2, 2, 2));
+}
+
+} // namespace areaslicer
