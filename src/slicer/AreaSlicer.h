@@ -240,6 +240,13 @@ public:
     // are put back before it returns, also when something throws (which it lets through, a
     // stop included). Changes the order of the objects.
     std::int32_t slicePocketRegions(const toolpath::PathGenParams &params);
+    // The same per object (its section and passes without the containment stage, all groups
+    // of passes finished together; an open section or a region without group or passes ends
+    // the run whatever the object count) and per group of linked meshes (the containment
+    // stage with the group's whole height; failures as slicePocketRegions). No face
+    // selection is changed.
+    std::int32_t sliceObjects(const toolpath::PathGenParams &params);
+    std::int32_t sliceMeshGroups(const toolpath::PathGenParams &params);
 
     // The generator that turns each region's passes into layered pass points; none until set.
     void setHeightMapGenerator(std::shared_ptr<slicer::HeightMapPathGenerator> generator);
@@ -298,6 +305,18 @@ private:
     std::int32_t unfinishedRegions = 0;
 
     struct PocketRun;
+    enum class Driver { FaceRegions, Objects, MeshGroups };
+    // A driver's region: the meshes its section builder works on and its record.
+    struct DriverRegion
+    {
+        std::vector<Mesh *> meshes;
+        RegionRecord record;
+    };
+    std::int32_t runRegions(Driver driver, const toolpath::PathGenParams &params,
+                            const std::vector<DriverRegion> &regions,
+                            const std::vector<Mesh *> &models);
+    // Highest world-box top first.
+    std::vector<Mesh *> objectsByTop(std::vector<Mesh *> meshes) const;
     void setUpGenerator(const toolpath::PathGenParams &params, const std::vector<Mesh *> &models);
     void startRegionProgress(std::int32_t k, std::size_t n, std::int32_t total);
     // One more step reported; throws when a stop was asked for.

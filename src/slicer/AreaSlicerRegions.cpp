@@ -34,6 +34,8 @@ struct PocketStopped
 
 constexpr std::int32_t kFirstRegionSteps = 11;
 constexpr std::int32_t kLaterRegionSteps = 8;
+constexpr std::int32_t kObjectFirstSteps = 9;
+constexpr std::int32_t kObjectLaterSteps = 6;
 constexpr std::int32_t kFlatEndTool = 1;
 
 bool pocketValuesFinite(std::initializer_list<double> values)
@@ -255,6 +257,22 @@ bool AreaSlicer::emitRegionPasses(std::vector<Mesh *> modelMeshes,
     return true;
 }
 
+std::vector<Mesh *> AreaSlicer::objectsByTop(std::vector<Mesh *> meshes) const
+{
+    const glm::mat4 toWork = sceneToWork(scene);
+    std::vector<std::pair<float, Mesh *>> byTop;
+    for (Mesh *mesh : meshes) {
+        if (mesh)
+            byTop.emplace_back(topOfMesh(mesh, toWork), mesh);
+    }
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    meshes.clear();
+    for (const auto &entry : byTop)
+        meshes.push_back(entry.second);
+    return meshes;
+}
+
 std::int32_t AreaSlicer::slicePocketRegions(const toolpath::PathGenParams &p)
 {
     if (!pocketRequestUsable(p))
@@ -262,46 +280,95 @@ std::int32_t AreaSlicer::slicePocketRegions(const toolpath::PathGenParams &p)
     const std::vector<Mesh *> models = collectModelMeshes();
     startRegionProgress(1, objects.size(), kFirstRegionSteps);
     setUpGenerator(p, models);
-
-    const glm::mat4 toWork = sceneToWork(scene);
-    std::vector<std::pair<float, Mesh *>> byTop;
-    for (Mesh *object : objects) {
-        if (object)
-            byTop.emplace_back(topOfMesh(object, toWork), object);
-    }
-    std::stable_sort(byTop.begin(), byTop.end(),
-                     [](const auto &a, const auto &b) { return a.first > b.first; });
-    objects.clear();
-    for (const auto &entry : byTop)
-        objects.push_back(entry.second);
+    objects = objectsByTop(objects);
     stepRegionProgress();
 
-    const std::vector<RegionRecord> regions = pocketRegions();
+    std::vector<DriverRegion> regions;
+    for (const RegionRecord &record : pocketRegions())
+        regions.push_back({{record.mesh}, record});
     PocketRun run;
     for (Mesh *object : objects) {
         if (isFaceMesh(object))
             run.selections.push_back(std::make_unique<slicer::FaceSelectionGuard>(object));
     }
+    return runRegions(Driver::FaceRegions, p, regions, models);
+}
 
+std::int32_t AreaSlicer::sliceObjects(const toolpath::PathGenParams &p)
+{
+    if (!pocketRequestUsable(p))
+        return toolpath::kInvalidRequest;
+    const std::vector<Mesh *> models = collectModelMeshes();
+    startRegionProgress(1, objects.size(), kObjectFirstSteps);
+    setUpGenerator(p, models);
+    objects = objectsByTop(objects);
+    stepRegionProgress();
+    std::vector<DriverRegion> regions;
+    for (Mesh *object : objects)
+        regions.push_back({{object}, RegionRecord{object, {}, false, 0.0, 0.0}});
+    return runRegions(Driver::Objects, p, regions, models);
+}
+
+std::int32_t AreaSlicer::sliceMeshGroups(const toolpath::PathGenParams &p)
+{
+    if (!pocketRequestUsable(p))
+        return toolpath::kInvalidRequest;
+    const std::vector<Mesh *> models = collectModelMeshes();
+    std::vector<std::vector<Mesh *>> linked = groupLinkedMeshes(objects);
+    startRegionProgress(1, linked.size(), kFirstRegionSteps);
+    setUpGenerator(p, models);
+    // Highest group first, by the highest top of its meshes.
+    const glm::mat4 toWork = sceneToWork(scene);
+    std::vector<std::pair<float, std::vector<Mesh *>>> byTop;
+    for (std::vector<Mesh *> &group : linked) {
+        float top = -std::numeric_limits<float>::max();
+        for (Mesh *mesh : group)
+            top = std::max(top, topOfMesh(mesh, toWork));
+        byTop.emplace_back(top, std::move(group));
+    }
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    stepRegionProgress();
+    std::vector<DriverRegion> regions;
+    for (auto &entry : byTop) {
+        Mesh *first = entry.second.empty() ? nullptr : entry.second.front();
+        regions.push_back({std::move(entry.second), RegionRecord{first, {}, false, 0.0, 0.0}});
+    }
+    return runRegions(Driver::MeshGroups, p, regions, models);
+}
+
+std::int32_t AreaSlicer::runRegions(Driver driver, const toolpath::PathGenParams &p,
+                                    const std::vector<DriverRegion> &regions,
+                                    const std::vector<Mesh *> &models)
+{
+    const bool faceRegions = driver == Driver::FaceRegions;
     const std::size_t n = regions.size();
     std::int32_t machined = 0;
     unfinishedRegions = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const RegionRecord &r = regions[i];
+        const RegionRecord &r = regions[i].record;
+        const std::vector<Mesh *> &targets = regions[i].meshes;
         const std::int32_t k = static_cast<std::int32_t>(i + 1);
-        if (isFaceMesh(r.mesh) && !r.faceIds.empty())
+        if (faceRegions && isFaceMesh(r.mesh) && !r.faceIds.empty())
             slicer::selectFaces(*r.mesh, r.faceIds);
         if (p.toolContainment == 0)
             containOutside = false;
-        else if (p.toolContainment == 1 || p.toolContainment == 2)
+        else if (p.toolContainment == 1 || (faceRegions && p.toolContainment == 2))
             containOutside = true;
         if (k > 1)
-            startRegionProgress(k, n, kLaterRegionSteps);
+            startRegionProgress(k, n,
+                                driver == Driver::Objects ? kObjectLaterSteps : kLaterRegionSteps);
 
         std::vector<FlaggedContour> contours;
-        const MeshList sections = p.finishing
-                                      ? outlineMeshesOnly(models, contours, r.mesh)
-                                      : regionMeshesInsideOutline(models, contours, r.mesh);
+        MeshList sections;
+        if (driver == Driver::Objects)
+            sections = regionMeshes(models, contours, r.mesh);
+        else if (driver == Driver::MeshGroups)
+            sections = groupInnerOutlineMeshes(models, contours, targets);
+        else if (p.finishing)
+            sections = outlineMeshesOnly(models, contours, r.mesh);
+        else
+            sections = regionMeshesInsideOutline(models, contours, r.mesh);
         if (r.hasRange) {
             regionBottomZ = static_cast<float>(r.lowestZ);
             regionTopZ = static_cast<float>(r.highestZ);
@@ -315,7 +382,7 @@ std::int32_t AreaSlicer::slicePocketRegions(const toolpath::PathGenParams &p)
                 return code;
             continue;
         }
-        if (regionBottomZ > -p.startDepth) {
+        if (driver != Driver::Objects && regionBottomZ > -p.startDepth) {
             if (const std::int32_t code = regionFailure(n, kRegionAboveStart))
                 return code;
             continue;
@@ -328,64 +395,88 @@ std::int32_t AreaSlicer::slicePocketRegions(const toolpath::PathGenParams &p)
                                            });
         if (!allClosed) {
             qCWarning(lcSlicer) << "region" << k << "has an open section polyline; skipped";
+            if (driver == Driver::Objects)
+                return kOpenSection;
             if (const std::int32_t code = regionFailure(n, kOpenSection))
                 return code;
             continue;
         }
 
         toolpath::ToolpathBuilder builder(scene);
-        std::vector<std::vector<Mesh *>> firstGroups =
+        std::vector<std::vector<Mesh *>> groups =
             toolpath::groupContoursByNesting(rawMeshes(sections), false);
-        if (firstGroups.empty())
-            firstGroups.push_back({sections.front().get()});
-        stepRegionProgress();
-
         // The containment boundaries belong to the region, as the sections do.
         MeshList boundaryMeshes;
-        std::vector<Mesh *> boundaries;
-        if (containOutside) {
-            toolpath::PathGenParams outside = p;
-            outside.setDepthsFromHeights(regionBottomZ, regionTopZ, r.hasRange);
-            for (const std::vector<Mesh *> &group : firstGroups) {
-                MeshList made =
-                    builder.buildSliceRegionMeshes(group, contours, outside, true, flatRegion);
-                for (std::unique_ptr<Mesh> &mesh : made) {
-                    boundaries.push_back(mesh.get());
-                    boundaryMeshes.push_back(std::move(mesh));
-                }
-            }
-        } else {
-            boundaries = flattenGroups(firstGroups);
-        }
-        stepRegionProgress();
-        if (boundaries.empty()) {
-            if (const std::int32_t code = regionFailure(n, kNothingToMachine))
-                return code;
-            continue;
-        }
-        std::vector<std::vector<Mesh *>> groups =
-            toolpath::groupContoursByNesting(boundaries, false);
-        if (groups.empty()) {
-            if (n == 1 || static_cast<std::size_t>(k) == n)
+        if (driver == Driver::Objects) {
+            if (groups.empty())
                 return kNothingToMachine;
-            continue;
+        } else {
+            if (groups.empty())
+                groups.push_back({sections.front().get()});
+            stepRegionProgress();
+            std::vector<Mesh *> boundaries;
+            if (containOutside) {
+                toolpath::PathGenParams outside = p;
+                outside.setDepthsFromHeights(regionBottomZ, regionTopZ, r.hasRange);
+                for (const std::vector<Mesh *> &group : groups) {
+                    MeshList made = builder.buildSliceRegionMeshes(group, contours, outside,
+                                                                   true, flatRegion);
+                    for (std::unique_ptr<Mesh> &mesh : made) {
+                        boundaries.push_back(mesh.get());
+                        boundaryMeshes.push_back(std::move(mesh));
+                    }
+                }
+            } else {
+                boundaries = flattenGroups(groups);
+            }
+            stepRegionProgress();
+            if (boundaries.empty()) {
+                if (const std::int32_t code = regionFailure(n, kNothingToMachine))
+                    return code;
+                continue;
+            }
+            groups = toolpath::groupContoursByNesting(boundaries, false);
+            if (groups.empty()) {
+                if (n == 1 || static_cast<std::size_t>(k) == n)
+                    return kNothingToMachine;
+                continue;
+            }
         }
         builder.orderSupportGroups(groups, p);
         stepRegionProgress();
 
-        bool produced = false;
-        for (const std::vector<Mesh *> &group : groups) {
-            toolpath::PathGenParams q = p;
+        toolpath::PathGenParams q = p;
+        if (driver != Driver::Objects)
             q.setDepthsFromHeights(regionBottomZ, regionTopZ, r.hasRange);
-            passes = builder.generateSlicePasses(group, contours, q, 0);
-            if (passes.empty())
-                continue;
-            produced = true;
-            stepRegionProgress();
-            if (!emitRegionPasses(models, q))
-                ++unfinishedRegions;
+        bool produced = false;
+        if (faceRegions) {
+            for (const std::vector<Mesh *> &group : groups) {
+                passes = builder.generateSlicePasses(group, contours, q, 0);
+                if (passes.empty())
+                    continue;
+                produced = true;
+                stepRegionProgress();
+                if (!emitRegionPasses(models, q))
+                    ++unfinishedRegions;
+            }
+        } else {
+            // The other drivers finish all groups of a region together.
+            passes.clear();
+            for (const std::vector<Mesh *> &group : groups) {
+                const std::vector<toolpath::PathMove> more =
+                    builder.generateSlicePasses(group, contours, q, 0);
+                passes.insert(passes.end(), more.begin(), more.end());
+            }
+            produced = !passes.empty();
+            if (produced) {
+                stepRegionProgress();
+                if (!emitRegionPasses(models, q))
+                    ++unfinishedRegions;
+            }
         }
         if (!produced) {
+            if (driver == Driver::Objects)
+                return kNoPasses;
             if (const std::int32_t code = regionFailure(n, kNoPasses))
                 return code;
             continue;

@@ -398,6 +398,62 @@ TEST_F(AreaSlicerPocketTest, TheWidestFinishingToolSizesTheToolMap)
     EXPECT_DOUBLE_EQ(generator->tool.diameter, 4.0);
 }
 
+TEST_F(AreaSlicerPocketTest, PerObjectDriverMachinesEveryObjectWithoutTheStartHeightTest)
+{
+    Mesh *low = addModel(blockMesh(20, 0, 30, 10, -5, -2));
+    Mesh *high = addModel(soupMesh(
+        joined({rectangle(0, 0, 10, 10, 0), rectangle(0, 0, 10, 10, -5)}), {1, 1, 2, 2},
+        MeshKind::FaceSelectable));
+    high->selectedFaces = {1};
+    high->pickedFace = 1;
+    slicer.setObjects({low, high});
+    PathGenParams p = pocketRequest();
+    // A start height below both blocks: the per-face driver would skip them.
+    p.startDepth = 10.0f;
+    ASSERT_EQ(slicer.sliceObjects(p), AreaSlicer::kPocketDone);
+    const std::vector<Mesh *> shown = previews(slicer.meshUuidMap());
+    ASSERT_EQ(shown.size(), 2u);
+    const WorkRect blocks[2] = {{0, 0, 10, 10}, {20, 0, 30, 10}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (const vec3 &v : shown[i]->geometry->position.values)
+            ASSERT_TRUE(blocks[i].holds(v, 1.0 - 1e-3)) << i;
+    }
+    EXPECT_EQ(high->selectedFaces, (std::vector<int>{1}));
+    ASSERT_EQ(pocketHub().started.size(), 2u);
+    EXPECT_EQ(pocketHub().started[0], std::make_pair(std::string("1/2"), 9));
+    EXPECT_EQ(pocketHub().started[1], std::make_pair(std::string("2/2"), 6));
+
+    // One object too narrow for the tool ends the run, whatever the object count.
+    Mesh *narrow = addModel(blockMesh(40, 0, 41.5f, 1.5f, -5, 0));
+    slicer.setObjects({low, narrow, high});
+    EXPECT_EQ(slicer.sliceObjects(pocketRequest()), AreaSlicer::kNoPasses);
+}
+
+TEST_F(AreaSlicerPocketTest, LinkedMeshesAreMachinedAsOneRegion)
+{
+    Mesh *left = addModel(blockMesh(0, 0, 10, 10, -5, 0));
+    Mesh *right = addModel(blockMesh(20, 0, 30, 10, -5, -2));
+    Mesh *alone = addModel(blockMesh(40, 0, 50, 10, -5, -1));
+    left->linkedMeshIds = {right->id};
+    slicer.setObjects({alone, left, right});
+    ASSERT_EQ(slicer.sliceMeshGroups(pocketRequest()), AreaSlicer::kPocketDone);
+    const std::vector<Mesh *> shown = previews(slicer.meshUuidMap());
+    // The linked pair's groups are finished together: one preview for two groups.
+    ASSERT_EQ(shown.size(), 2u);
+    bool leftHit = false;
+    bool rightHit = false;
+    for (const vec3 &v : shown[0]->geometry->position.values) {
+        leftHit |= WorkRect{0, 0, 10, 10}.holds(v, 1.0 - 1e-3);
+        rightHit |= WorkRect{20, 0, 30, 10}.holds(v, 1.0 - 1e-3);
+        ASSERT_FALSE((WorkRect{40, 0, 50, 10}.holds(v, 0.0)));
+    }
+    EXPECT_TRUE(leftHit);
+    EXPECT_TRUE(rightHit);
+    for (const vec3 &v : shown[1]->geometry->position.values)
+        ASSERT_TRUE((WorkRect{40, 0, 50, 10}.holds(v, 1.0 - 1e-3)));
+    EXPECT_EQ(pocketHub().started.front(), std::make_pair(std::string("1/2"), 11));
+}
+
 TEST_F(AreaSlicerPocketTest, SamplePartIsPocketedInsideItsFootprintDownToItsBottom)
 {
     QFile file("/usr/share/opencascade/data/stl/bearing.stl");
