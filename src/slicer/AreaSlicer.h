@@ -1,10 +1,11 @@
 #pragma once
 
+#include "HeightMapPathGenerator.h"
+#include "WorkFace.h"
+
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <geometry/mesh/SlicePolygon.h>
-#include <slicer/HeightMapPathGenerator.h>
-#include <slicer/WorkFace.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/MachiningTime.h>
 #include <toolpath/path/PathMove.h>
