@@ -4,12 +4,10 @@
 
 #include "ToolpathBuilder.h"
 
+#include "SectionLineMesh.h"
+
 #include <geometry/RegionOps.h>
-#include <render/primitives/AxisGeometry.h>
 #include <render/primitives/Mesh.h>
-#include <render/primitives/MeshBasicMaterial.h>
-#include <render/scene/AxisNodeMesh.h>
-#include <render/scene/Scene.h>
 #include <toolpath/ToolpathError.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
@@ -23,7 +21,6 @@ namespace toolpath {
 
 namespace {
 
-constexpr const char *kSliceRegionMeshName = "tempmesh";
 constexpr std::int32_t kSliceOnLineContainment = 2;
 constexpr std::int32_t kSliceTaperedBallTool = 7;
 constexpr std::int32_t kSliceEngravingTool = 3;
@@ -82,30 +79,6 @@ std::size_t outerSliceContour(const std::vector<FlaggedContour> &contours)
         }
     }
     return best;
-}
-
-std::unique_ptr<Mesh> sliceRegionMesh(Scene *scene, const FlaggedContour &contour)
-{
-    const std::vector<glm::dvec2> &p = contour.points;
-    std::vector<glm::vec3> lines;
-    lines.reserve(p.size() * 2);
-    // Every contour drawn as a closed loop, whatever its closed flag says.
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const glm::dvec2 &a = p[i];
-        const glm::dvec2 &b = p[(i + 1) % p.size()];
-        lines.emplace_back(static_cast<float>(a.x), static_cast<float>(a.y), 0.0f);
-        lines.emplace_back(static_cast<float>(b.x), static_cast<float>(b.y), 0.0f);
-    }
-    auto mesh = std::make_unique<Mesh>(new AxisGeometry(lines, glm::vec3(1.0f, 0.0f, 0.0f)),
-                                       new MeshBasicMaterial(glm::vec3(1.0f)), MeshKind::Ordinary);
-    mesh->kind = MeshKind::Shape;
-    mesh->name = kSliceRegionMeshName;
-    // Work-frame contours shown in the coordinate node's frame.
-    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
-    if (node)
-        mesh->setMatrix(node->worldMatrix * mesh->worldMatrix, false);
-    mesh->updateBoundingBox();
-    return mesh;
 }
 
 } // namespace
@@ -180,7 +153,8 @@ ToolpathBuilder::buildSliceRegionMeshes(std::vector<Mesh *> meshes,
     made.reserve(regions.size());
     for (const FlaggedContour &region : regions) {
         if (!region.points.empty())
-            made.push_back(sliceRegionMesh(scene, region));
+            made.push_back(preview::sectionLineMesh(scene, region.points, 0.0f,
+                                                    glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(1.0f)));
     }
     return made;
 }
