@@ -260,6 +260,21 @@ TEST_F(AreaSlicerPocketTest, SingleRegionFailuresEndTheRunWithTheirCode)
     }
 }
 
+TEST_F(AreaSlicerPocketTest, ARegionCoveredByAnotherModelLeavesNothingToMachine)
+{
+    // A flat plate (a flat region) under a wider model standing above it: with the tool
+    // outside the plate, the wider model takes away all the tool could clear.
+    Mesh *plate = addModel(soupMesh(rectangle(0, 0, 10, 10, -5), {}, MeshKind::Ordinary));
+    addModel(blockMesh(-20, -20, 30, 30, -4, -1));
+    slicer.setObjects({plate});
+    PathGenParams p = pocketRequest();
+    p.toolContainment = 1;
+    std::int32_t result = 99;
+    slicer.generatePocket3D(p, result);
+    EXPECT_EQ(result, AreaSlicer::kNothingToMachine);
+    EXPECT_FALSE(pocketHub().busy.back());
+}
+
 TEST_F(AreaSlicerPocketTest, SkippedRegionsLeaveTheOthersMachined)
 {
     // The first object's region lies above the start height and is skipped.
