@@ -344,6 +344,29 @@ public:
 
     // -- area-slicer passes --
 
+    // The region a tool may clear on one slice, from the meshes' line contours in the work
+    // frame at z 0. Without offsetRegion every contour as it is; with it the outer contour
+    // (the one holding the others; every contour with params.finishing) grown by twice the
+    // wall allowance plus the tool's reach (once the reach for containment 2), then, with
+    // subtractObstacles, less the obstacles, followed by the other contours (the islands)
+    // unchanged. One closed red "tempmesh" line mesh per contour, placed in the axis node's
+    // frame and not in the scene: the caller owns them. Empty for no meshes or contours.
+    // Throws ToolpathError for values that are not finite or contours without one outer.
+    std::vector<std::unique_ptr<Mesh>> buildSliceRegionMeshes(std::vector<Mesh *> meshes,
+                                                              std::vector<FlaggedContour> obstacles,
+                                                              const PathGenParams &params,
+                                                              bool offsetRegion,
+                                                              bool subtractObstacles);
+    // One level of passes at z 0 over the meshes' line contours: zig-zag lines (TwoWay) or
+    // offset rings (Offset) one reach less the wall allowance inside; other kinds a one-way
+    // fill without step. Replaces pathHelper's content and returns all its moves; contours is
+    // not read. Empty for no meshes or contours and for a zero step down. Throws ToolpathError
+    // for values that are not finite, as the pass generator does.
+    std::vector<PathMove> generateSlicePasses(std::vector<Mesh *> meshes,
+                                              std::vector<FlaggedContour> contours,
+                                              const PathGenParams &params,
+                                              std::int32_t secondRadio);
+
     // -- test previews and GPU analyses --
 
     // The region of the meshes' line contours in the work frame (the first outerCount outer
@@ -508,6 +531,9 @@ private:
                           std::vector<SupportTabItem> &tabs);
 
     // -- private: area-slicer passes --
+
+    // lstContours from the meshes' line contours in the work frame; false when none results.
+    bool loadSliceContours(const std::vector<Mesh *> &meshes);
 
     // -- private: test previews and GPU analyses --
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeightMapPathGenerator.h"
 #include "WorkFace.h"
 
 #include <geometry/Box3.h>
@@ -7,6 +8,7 @@
 #include <geometry/mesh/SlicePolygon.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/path/MachiningTime.h>
+#include <toolpath/path/PathMove.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
@@ -214,6 +216,63 @@ public:
     void setContoursFromLineMeshes(std::vector<Mesh *> meshes);
     const std::vector<FlaggedContour> &contours() const { return contourList; }
 
+    // -- 3D pocket run --
+    // Result codes of a 3D pocket run beside 0 and the toolpath builder's kInvalidRequest (a
+    // request the levels or passes cannot be built from). With one region a failure ends the
+    // run with its code; with several the failing region is skipped.
+    enum PocketResult : std::int32_t {
+        kPocketDone = 0,
+        kNothingToMachine = -1, // nothing left after the tool containment, or no group
+        kOpenSection = -2,      // a section polyline is not closed
+        kNoSection = -7,        // the region gave no section polylines
+        kNoPasses = -8,         // no group of the region produced passes
+        kRegionAboveStart = -9, // the region's bottom lies above the start height
+        kEveryRegionSkipped = -10,
+        kNoHeightMapGenerator = -11, // passes were made but no generator finishes them
+        kPocketFailed = -12,         // a generator threw; the previews made before stay listed
+        // The user stopped the run; the previews made before stay listed. Not the builder's
+        // stop code, which is this run's "no passes".
+        kPocketStopped = -13,
+    };
+    // The 3D pocket job: removes the previews of the stored map, runs slicePocketRegions and
+    // returns the new map. Progress goes over the hub and its busy state always ends false.
+    // The record is not changed.
+    MeshUuidMap generatePocket3D(const toolpath::PathGenParams &params, std::int32_t &result);
+    // The region driver: one region per group of selected faces of each object (the whole
+    // object without a selection), sorted highest first. Face selections changed on the way
+    // are put back before it returns, also when something throws (which it lets through, a
+    // stop included). Changes the order of the objects.
+    std::int32_t slicePocketRegions(const toolpath::PathGenParams &params);
+    // The same per object (its section and passes without the containment stage, all groups
+    // of passes finished together; an open section or a region without group or passes ends
+    // the run whatever the object count) and per group of linked meshes (the containment
+    // stage with the group's whole height; failures as slicePocketRegions). No face
+    // selection is changed.
+    std::int32_t sliceObjects(const toolpath::PathGenParams &params);
+    std::int32_t sliceMeshGroups(const toolpath::PathGenParams &params);
+
+    // The generator that turns each region's passes into layered pass points; none until set.
+    void setHeightMapGenerator(std::shared_ptr<slicer::HeightMapPathGenerator> generator);
+    // One machining region: an object, the faces that make it (none: the object's selection
+    // as it is) and, with hasRange, its lowest and highest work z.
+    struct RegionRecord
+    {
+        Mesh *mesh = nullptr;
+        std::vector<std::int32_t> faceIds;
+        bool hasRange = false;
+        double lowestZ = 0.0;
+        double highestZ = 0.0;
+    };
+    // Splits a face-selectable object with a selection into regions; feature recognition
+    // installs its own. The default gives one region of the selected faces with their range.
+    using FaceRegionSource = std::function<std::vector<RegionRecord>(AreaSlicer &, Mesh *)>;
+    void setFaceRegionSource(FaceRegionSource source);
+    // The record the generator's tool height map is built from.
+    static slicer::ToolShape toolShape(const toolpath::PathGenParams &params);
+    // What the last run left: the passes of the last group and the settings last given.
+    const std::vector<toolpath::PathMove> &passRecords() const { return passes; }
+    const slicer::HeightMapSettings &heightMapSettings() const { return generatorSettings; }
+
     float regionBottom() const { return regionBottomZ; }
     float regionTop() const { return regionTopZ; }
     bool isFlatRegion() const { return flatRegion; }
@@ -236,6 +295,38 @@ private:
     float regionTopZ = 0.0f;
     bool flatRegion = false;
     std::vector<FlaggedContour> contourList;
+
+    // -- 3D pocket run --
+    std::shared_ptr<slicer::HeightMapPathGenerator> generator;
+    slicer::HeightMapSettings generatorSettings;
+    FaceRegionSource faceRegionSource;
+    std::vector<toolpath::PathMove> passes;
+    bool containOutside = false;
+    std::int32_t progressStep = 0;
+    bool running = false;
+    // Regions whose passes no generator finished in the current run.
+    std::int32_t unfinishedRegions = 0;
+
+    struct PocketRun;
+    enum class Driver { FaceRegions, Objects, MeshGroups };
+    // A driver's region: the meshes its section builder works on and its record.
+    struct DriverRegion
+    {
+        std::vector<Mesh *> meshes;
+        RegionRecord record;
+    };
+    std::int32_t runRegions(Driver driver, const toolpath::PathGenParams &params,
+                            const std::vector<DriverRegion> &regions,
+                            const std::vector<Mesh *> &models);
+    // Highest world-box top first.
+    std::vector<Mesh *> objectsByTop(std::vector<Mesh *> meshes) const;
+    void setUpGenerator(const toolpath::PathGenParams &params, const std::vector<Mesh *> &models);
+    void startRegionProgress(std::int32_t k, std::size_t n, std::int32_t total);
+    // One more step reported; throws when a stop was asked for.
+    void stepRegionProgress();
+    std::vector<RegionRecord> pocketRegions();
+    // Finishes the group's passes into a preview; false when no generator is set.
+    bool emitRegionPasses(std::vector<Mesh *> modelMeshes, const toolpath::PathGenParams &params);
 
     struct RegionMeshPlan;
     MeshList buildRegionMeshes(const RegionMeshPlan &plan, std::vector<Mesh *> meshes,

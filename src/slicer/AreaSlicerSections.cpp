@@ -5,7 +5,7 @@
 #include "internal/SlicerMeshes.h"
 
 #include <geometry/ClipperHelper.h>
-#include <render/primitives/AxisGeometry.h>
+#include <preview/SectionLineMesh.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Line3DGeometry.h>
 #include <render/primitives/Mesh.h>
@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char *kSectionMeshName = "tempmesh";
 constexpr const char *kContourPreviewPrefix = "tempMeshFaceContour_";
 constexpr const char *kContourPreviewColour = "#FF00D9";
 
@@ -39,17 +38,7 @@ glm::vec3 previewColour()
 std::unique_ptr<Mesh> sectionMesh(Scene *scene, const FlaggedContour &ring, float z,
                                   const glm::vec3 &vertexColour, const glm::vec3 &materialColour)
 {
-    auto mesh = std::make_unique<Mesh>(new AxisGeometry(sectionLineList(ring.points, z),
-                                                        vertexColour),
-                                       new MeshBasicMaterial(materialColour), MeshKind::Ordinary);
-    mesh->kind = MeshKind::Shape;
-    mesh->name = kSectionMeshName;
-    // Work-frame rings shown in the coordinate node's frame.
-    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
-    if (node)
-        mesh->setMatrix(node->worldMatrix * mesh->worldMatrix, false);
-    mesh->updateBoundingBox();
-    return mesh;
+    return preview::sectionLineMesh(scene, ring.points, z, vertexColour, materialColour);
 }
 
 std::unique_ptr<Mesh> previewMesh(const std::vector<glm::vec3> &lines)
@@ -73,15 +62,7 @@ bool insideOutline(const FlaggedContour &outline, const FlaggedContour &contour)
 
 std::vector<glm::vec3> sectionLineList(const std::vector<glm::dvec2> &ring, float z)
 {
-    std::vector<glm::vec3> lines;
-    lines.reserve(ring.size() * 2);
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const glm::dvec2 &a = ring[i];
-        const glm::dvec2 &b = ring[(i + 1) % ring.size()];
-        lines.emplace_back(static_cast<float>(a.x), static_cast<float>(a.y), z);
-        lines.emplace_back(static_cast<float>(b.x), static_cast<float>(b.y), z);
-    }
-    return lines;
+    return preview::closedLineList(ring, z);
 }
 
 Mesh *addPolylineMesh(Scene *scene, const std::vector<std::vector<glm::dvec2>> &polylines,
