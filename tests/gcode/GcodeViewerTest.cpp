@@ -432,9 +432,6 @@ TEST(GcodeViewer, ScanErrorsNameTheLine)
     }
 }
 
-// The scan refuses an axis word beyond any machine wherever it stands; the program reader
-// only where a move uses it. When both refuse, a load names the program reader's line, also
-// when the scan's comes first.
 // The scan rides on the program reader's line pipeline: when the reader stops at a thumbnail
 // block near the start, the scan must still see the many blocks of lines after it.
 TEST(GcodeViewer, ScanReadsPastTheThumbnailToTheEnd)
@@ -450,6 +447,9 @@ TEST(GcodeViewer, ScanReadsPastTheThumbnailToTheEnd)
     EXPECT_EQ(viewer.thumbnailText, "QUJD");
 }
 
+// The scan refuses an axis word beyond any machine wherever it stands; the program reader
+// only where a move uses it. When both refuse, a load names the program reader's line, also
+// when the scan's comes first.
 TEST(GcodeViewer, LoadNamesTheProgramReadersErrorBeforeTheScans)
 {
     GcodeViewer viewer;

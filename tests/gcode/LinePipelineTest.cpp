@@ -245,6 +245,34 @@ TEST(LinePipeline, PassesOnAnExceptionOfTheReadingThread)
     EXPECT_THROW(pipelineRead(in), std::runtime_error);
 }
 
+// A follower that fails ends the read as a failing stream does: the consumer gets its
+// exception instead of the lines from its block on, and the pipeline still stops cleanly.
+TEST(LinePipeline, PassesOnAnExceptionOfTheFollower)
+{
+    class FailingFollower : public LinePipeline::Follower
+    {
+    public:
+        void followLine(std::string_view, std::int64_t number, std::int64_t, bool,
+                        const std::vector<GcodeWord> *) override
+        {
+            if (number == 50000)
+                throw std::runtime_error("follower failed");
+        }
+    };
+    const std::string text = numberedMoves(100000);
+    std::istringstream in(text);
+    FailingFollower follower;
+    std::size_t consumed = 0;
+    LinePipeline lines(in, &follower);
+    LinePipeline::Line line;
+    const auto readAll = [&] {
+        while (lines.next(line))
+            ++consumed;
+    };
+    EXPECT_THROW(readAll(), std::runtime_error);
+    EXPECT_LT(consumed, 50000u);
+}
+
 TEST(LinePipeline, StopsWhenLeftEarly)
 {
     const std::string text = numberedMoves(400000);

@@ -317,15 +317,13 @@ private:
             m_blocks.push_back(std::move(m_nextBlock));
             m_nextBlock = std::vector<Record>();
         } else {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(std::clamp<std::size_t>(m_size, kFirstBlock, kBlock));
-            LargePages::advise(m_blocks.back().data(),
-                               m_blocks.back().capacity() * sizeof(Record));
+            GcodeText::reserveOnLargePages(
+                m_blocks.emplace_back(), std::clamp<std::size_t>(m_size, kFirstBlock, kBlock),
+                false);
         }
         if (m_blocks.back().capacity() < kBlock)
             return;
-        m_nextBlock.reserve(kBlock);
-        LargePages::advise(m_nextBlock.data(), kBlock * sizeof(Record));
+        GcodeText::reserveOnLargePages(m_nextBlock, kBlock, false);
         m_nextTouch.emplace(m_nextBlock.data(), kBlock * sizeof(Record));
     }
     void dropNextBlock()
