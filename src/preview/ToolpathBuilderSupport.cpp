@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace toolpath {
 
@@ -63,6 +64,16 @@ bool supportRequestUsable(const PathGenParams &p, bool depthsPerObject)
     return !clearing || ToolpathBuilder::passPatternForRequest(p).stepover > 0.0;
 }
 
+// supportRequestUsable for the request and every further tool's record.
+bool supportRunUsable(const PathGenParams &p, const std::vector<PathGenParams> &layers,
+                      bool depthsPerObject)
+{
+    return supportRequestUsable(p, depthsPerObject) &&
+           std::all_of(layers.begin(), layers.end(), [depthsPerObject](const PathGenParams &l) {
+               return supportRequestUsable(l, depthsPerObject);
+           });
+}
+
 bool supportClosedLine(const Mesh *mesh)
 {
     return mesh && mesh->geometry && mesh->isClosedPolyline();
@@ -74,11 +85,8 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
 {
     if (!scene)
         return kGenerationDone;
-    if (!supportRequestUsable(params, depthFromTop))
+    if (!supportRunUsable(params, lstLayerParams, depthFromTop))
         return kInvalidRequest;
-    for (const PathGenParams &layer : lstLayerParams)
-        if (!supportRequestUsable(layer, depthFromTop))
-            return kInvalidRequest;
 
     const std::int32_t kind = params.pathKind;
     if (kind == Drill) {
@@ -239,11 +247,8 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
     if (!scene)
         return kGenerationDone;
     nLayerIndex = 0;
-    if (!supportRequestUsable(params, true))
+    if (!supportRunUsable(params, lstLayerParams, true))
         return kInvalidRequest;
-    for (const PathGenParams &layer : lstLayerParams)
-        if (!supportRequestUsable(layer, true))
-            return kInvalidRequest;
     const std::int32_t kind = params.pathKind;
     if (kind == Drill)
         return kGenerationDone;
