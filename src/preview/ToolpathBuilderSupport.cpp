@@ -149,6 +149,18 @@ void ToolpathBuilder::applyObjectDepths(const std::vector<Mesh *> &group, PathGe
     }
 }
 
+std::int32_t ToolpathBuilder::objectTopLevelTotal(const MeshGroups &groups,
+                                                  const PathGenParams &params)
+{
+    std::int32_t total = 0;
+    for (const std::vector<Mesh *> &group : groups) {
+        PathGenParams probe = params;
+        applyObjectDepths(group, probe, bEdgeEndFromTop, bEdgeStartFromTop, false, false);
+        total += supportLevelCount(probe);
+    }
+    return total;
+}
+
 std::int32_t ToolpathBuilder::runSupportAwareGroups(const MeshGroups &groups, PathGenParams &params,
                                                     bool depthFromTop)
 {
@@ -213,14 +225,8 @@ std::int32_t ToolpathBuilder::runFurtherTools(PathGenParams &params, bool depthF
         if (groups.empty())
             return kNoRegionLeft;
         orderSupportGroups(groups, params);
-        if (objectTop) {
-            total = 0;
-            for (const std::vector<Mesh *> &group : groups) {
-                PathGenParams probe = params;
-                applyObjectDepths(group, probe, bEdgeEndFromTop, bEdgeStartFromTop, false, false);
-                total += supportLevelCount(probe);
-            }
-        }
+        if (objectTop)
+            total = objectTopLevelTotal(groups, params);
         startProgress(std::to_string(j + 2) + "/" + std::to_string(tools + 1), total);
         const float rest = j + 1 < tools ? restRadius(lstLayerParams[j + 1]) : 0.0f;
         for (const std::vector<Mesh *> &group : groups) {
@@ -263,12 +269,7 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
     orderSupportGroups(groups, params);
 
     const bool clearing = kind == TwoWay || kind == Offset;
-    std::int32_t total = 0;
-    for (const std::vector<Mesh *> &group : groups) {
-        PathGenParams probe = params;
-        applyObjectDepths(group, probe, bEdgeEndFromTop, bEdgeStartFromTop, false, false);
-        total += supportLevelCount(probe);
-    }
+    const std::int32_t total = objectTopLevelTotal(groups, params);
     startProgress(clearing ? "1/" + std::to_string(lstLayerParams.size() + 1) : "1/1", total);
     const float rest = clearing && !lstLayerParams.empty() ? restRadius(lstLayerParams[0]) : 0.0f;
     for (const std::vector<Mesh *> &group : groups) {
