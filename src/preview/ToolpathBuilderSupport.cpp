@@ -289,8 +289,6 @@ void ToolpathBuilder::generateSupportLayers(std::vector<Mesh *> group, const Pat
     lstContours.clear();
     for (Mesh *mesh : group)
         lstContours.push_back(contourFromMesh(mesh, true));
-    if (lstContours.empty())
-        return;
     if (pathHelper)
         SupportPathProcessor::clear(*pathHelper);
     else
