@@ -417,10 +417,8 @@ void ToolpathBuilder::storePassPreview(const PathGenParams &params)
         qCDebug(lcBuilder) << "no valid vertices generated!";
         return;
     }
-    auto path = std::make_shared<Toolpath>(previewSegments(merged));
-    if (path->empty())
-        return;
-    std::unique_ptr<Mesh> mesh = preview::makeToolpathMesh(std::move(path));
+    std::unique_ptr<Mesh> mesh =
+        preview::makeToolpathMesh(std::make_shared<Toolpath>(previewSegments(merged)));
     const std::string id = mesh->id;
     Mesh *placed = scene->attachToAxisNode(mesh.get());
     if (!placed && !scene->add(mesh.get()))
