@@ -77,6 +77,12 @@ std::int32_t ancestorCount(const std::vector<std::int32_t> &parents, std::int32_
     return count;
 }
 
+// The kind a preview draws a move with: cuts apart from every other move.
+MoveKind previewKindOf(const ToolpathPoint &move)
+{
+    return move.kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
+}
+
 } // namespace
 
 std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
@@ -218,8 +224,7 @@ Toolpath previewSegments(const std::vector<ToolpathPoint> &merged)
     if (merged.size() == 1) {
         // A lone point (a drill of one level) is still a move to make: drawn and written as a
         // segment of no length.
-        const MoveKind kind =
-            merged[0].kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
+        const MoveKind kind = previewKindOf(merged[0]);
         addVertex(merged[0], kind, 1);
         addVertex(merged[0], kind, 0);
         return path;
@@ -228,7 +233,7 @@ Toolpath previewSegments(const std::vector<ToolpathPoint> &merged)
         const ToolpathPoint &from = merged[i];
         const ToolpathPoint &to = merged[i + 1];
         // The segment takes the kind (and colour) of the move that reaches its end.
-        const MoveKind kind = to.kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
+        const MoveKind kind = previewKindOf(to);
         addVertex(from, kind, i == 0 ? 1 : 0);
         if (from.kind == gcode::kCutMoveKind &&
             (to.kind == gcode::kTravelMoveKind || to.kind == gcode::kRampStartMoveKind)) {
@@ -412,10 +417,8 @@ void ToolpathBuilder::storePassPreview(const PathGenParams &params)
         qCDebug(lcBuilder) << "no valid vertices generated!";
         return;
     }
-    auto path = std::make_shared<Toolpath>(previewSegments(merged));
-    if (path->empty())
-        return;
-    std::unique_ptr<Mesh> mesh = preview::makeToolpathMesh(std::move(path));
+    std::unique_ptr<Mesh> mesh =
+        preview::makeToolpathMesh(std::make_shared<Toolpath>(previewSegments(merged)));
     const std::string id = mesh->id;
     Mesh *placed = scene->attachToAxisNode(mesh.get());
     if (!placed && !scene->add(mesh.get()))

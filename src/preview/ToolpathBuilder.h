@@ -495,6 +495,9 @@ private:
     void applyObjectDepths(const std::vector<Mesh *> &group, PathGenParams &params,
                            bool endFromTop, bool startFromTop, bool raisedStart,
                            bool withLayers);
+    // The levels a run from each object's top reports over the groups: each group's own,
+    // with its depths set from its height as the chamfer's end and start flags ask.
+    std::int32_t objectTopLevelTotal(const MeshGroups &groups, const PathGenParams &params);
 
     // -- private: 3D drilling and edge chamfers --
 

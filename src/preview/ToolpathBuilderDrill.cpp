@@ -107,8 +107,7 @@ void ToolpathBuilder::generateDrill(Mesh *mesh, const PathGenParams &params)
     }
 
     mesh->updateBoundingBox();
-    Box3 box;
-    box.unionWith(mesh->worldBoundingBox());
+    const Box3 box = mesh->worldBoundingBox();
     // Kind 128: the drill marker, which the axis node keeps with its toolpath meshes.
     auto marker =
         std::make_unique<Mesh>(new DrillGeometry(params.toolRadius),

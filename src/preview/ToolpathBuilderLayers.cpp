@@ -13,6 +13,7 @@
 #include <toolpath/path/RingOrder.h>
 #include <toolpath/path/TabSupports.h>
 
+#include <glm/trigonometric.hpp>
 #include <glm/vec4.hpp>
 
 #include <algorithm>
@@ -26,7 +27,6 @@ namespace toolpath {
 
 namespace {
 
-constexpr double kLayersDegree = 3.14159265358979323846 / 180.0;
 constexpr std::int32_t kLayersVBitTool = 2;
 constexpr std::int32_t kLayersEngravingTool = 3;
 
@@ -159,10 +159,10 @@ double ToolpathBuilder::effectiveToolRadius(const PathGenParams &params, double 
     const double radius = params.toolRadius;
     const double d = std::abs(depth);
     if (params.toolType == kLayersVBitTool)
-        return std::min(radius, d * std::tan(params.toolAngle / 2.0 * kLayersDegree));
+        return std::min(radius, d * std::tan(glm::radians(params.toolAngle / 2.0)));
     if (params.toolType == kLayersEngravingTool)
-        return std::min(radius,
-                        d * std::tan(params.toolHalfAngle * kLayersDegree) + params.tipRadius);
+        return std::min(radius, d * std::tan(glm::radians(double(params.toolHalfAngle))) +
+                                    params.tipRadius);
     return radius;
 }
 
@@ -234,7 +234,7 @@ float ToolpathBuilder::restRadius(const PathGenParams &layer)
     if (layer.toolType != kLayersEngravingTool)
         return layer.toolRadius;
     const double span = std::abs(double(layer.endDepth) - layer.startDepth);
-    const double reach = span * std::tan(layer.toolAngle / 2.0 * kLayersDegree) + layer.tipRadius;
+    const double reach = span * std::tan(glm::radians(layer.toolAngle / 2.0)) + layer.tipRadius;
     return static_cast<float>(std::min(double(layer.toolRadius), reach));
 }
 

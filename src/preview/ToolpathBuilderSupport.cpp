@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace toolpath {
 
@@ -63,6 +64,16 @@ bool supportRequestUsable(const PathGenParams &p, bool depthsPerObject)
     return !clearing || ToolpathBuilder::passPatternForRequest(p).stepover > 0.0;
 }
 
+// supportRequestUsable for the request and every further tool's record.
+bool supportRunUsable(const PathGenParams &p, const std::vector<PathGenParams> &layers,
+                      bool depthsPerObject)
+{
+    return supportRequestUsable(p, depthsPerObject) &&
+           std::all_of(layers.begin(), layers.end(), [depthsPerObject](const PathGenParams &l) {
+               return supportRequestUsable(l, depthsPerObject);
+           });
+}
+
 bool supportClosedLine(const Mesh *mesh)
 {
     return mesh && mesh->geometry && mesh->isClosedPolyline();
@@ -74,11 +85,8 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
 {
     if (!scene)
         return kGenerationDone;
-    if (!supportRequestUsable(params, depthFromTop))
+    if (!supportRunUsable(params, lstLayerParams, depthFromTop))
         return kInvalidRequest;
-    for (const PathGenParams &layer : lstLayerParams)
-        if (!supportRequestUsable(layer, depthFromTop))
-            return kInvalidRequest;
 
     const std::int32_t kind = params.pathKind;
     if (kind == Drill) {
@@ -139,6 +147,18 @@ void ToolpathBuilder::applyObjectDepths(const std::vector<Mesh *> &group, PathGe
             for (PathGenParams &layer : lstLayerParams)
                 apply(layer, low, high - low);
     }
+}
+
+std::int32_t ToolpathBuilder::objectTopLevelTotal(const MeshGroups &groups,
+                                                  const PathGenParams &params)
+{
+    std::int32_t total = 0;
+    for (const std::vector<Mesh *> &group : groups) {
+        PathGenParams probe = params;
+        applyObjectDepths(group, probe, bEdgeEndFromTop, bEdgeStartFromTop, false, false);
+        total += supportLevelCount(probe);
+    }
+    return total;
 }
 
 std::int32_t ToolpathBuilder::runSupportAwareGroups(const MeshGroups &groups, PathGenParams &params,
@@ -205,14 +225,8 @@ std::int32_t ToolpathBuilder::runFurtherTools(PathGenParams &params, bool depthF
         if (groups.empty())
             return kNoRegionLeft;
         orderSupportGroups(groups, params);
-        if (objectTop) {
-            total = 0;
-            for (const std::vector<Mesh *> &group : groups) {
-                PathGenParams probe = params;
-                applyObjectDepths(group, probe, bEdgeEndFromTop, bEdgeStartFromTop, false, false);
-                total += supportLevelCount(probe);
-            }
-        }
+        if (objectTop)
+            total = objectTopLevelTotal(groups, params);
         startProgress(std::to_string(j + 2) + "/" + std::to_string(tools + 1), total);
         const float rest = j + 1 < tools ? restRadius(lstLayerParams[j + 1]) : 0.0f;
         for (const std::vector<Mesh *> &group : groups) {
@@ -239,11 +253,8 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
     if (!scene)
         return kGenerationDone;
     nLayerIndex = 0;
-    if (!supportRequestUsable(params, true))
+    if (!supportRunUsable(params, lstLayerParams, true))
         return kInvalidRequest;
-    for (const PathGenParams &layer : lstLayerParams)
-        if (!supportRequestUsable(layer, true))
-            return kInvalidRequest;
     const std::int32_t kind = params.pathKind;
     if (kind == Drill)
         return kGenerationDone;
@@ -258,12 +269,7 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
     orderSupportGroups(groups, params);
 
     const bool clearing = kind == TwoWay || kind == Offset;
-    std::int32_t total = 0;
-    for (const std::vector<Mesh *> &group : groups) {
-        PathGenParams probe = params;
-        applyObjectDepths(group, probe, bEdgeEndFromTop, bEdgeStartFromTop, false, false);
-        total += supportLevelCount(probe);
-    }
+    const std::int32_t total = objectTopLevelTotal(groups, params);
     startProgress(clearing ? "1/" + std::to_string(lstLayerParams.size() + 1) : "1/1", total);
     const float rest = clearing && !lstLayerParams.empty() ? restRadius(lstLayerParams[0]) : 0.0f;
     for (const std::vector<Mesh *> &group : groups) {
@@ -283,8 +289,6 @@ void ToolpathBuilder::generateSupportLayers(std::vector<Mesh *> group, const Pat
     lstContours.clear();
     for (Mesh *mesh : group)
         lstContours.push_back(contourFromMesh(mesh, true));
-    if (lstContours.empty())
-        return;
     if (pathHelper)
         SupportPathProcessor::clear(*pathHelper);
     else
