@@ -492,6 +492,9 @@ private:
     // The drill points of one hole at every level with the request's retract cycle, a drill
     // marker at the mesh and the preview.
     void generateDrill(Mesh *mesh, const PathGenParams &params);
+    // lstContours rebuilt from the mesh alone, then clearedHelperLevels; false without a
+    // mesh, scene, contour or levels.
+    bool meshHelperLevels(Mesh *mesh, const PathGenParams &params, DepthLevels &levels);
     // The drill points of the levels at the centre of lstContours, with the retract cycle.
     void drillLevels(const PathGenParams &params, const DepthLevels &levels);
     // A drill marker (kind 128) of the radius under the current axis node, its pivot at the

@@ -65,13 +65,8 @@ PassRequest debugPassRequest(const PathGenParams &params)
 
 void ToolpathBuilder::generateDrill(Mesh *mesh, const PathGenParams &params)
 {
-    if (!mesh || !scene)
-        return;
-    resetContours({mesh});
-    if (lstContours.empty())
-        return;
     DepthLevels levels;
-    if (!clearedHelperLevels(params, levels))
+    if (!meshHelperLevels(mesh, params, levels))
         return;
     drillLevels(params, levels);
     Mesh *drillMarker = placeDrillMarker(mesh, params.toolRadius);
@@ -81,6 +76,15 @@ void ToolpathBuilder::generateDrill(Mesh *mesh, const PathGenParams &params)
     mapMeshNames[0].push_back(drillMarker->id);
     lstPassParams.push_back(params);
     storePassPreview(params);
+}
+
+bool ToolpathBuilder::meshHelperLevels(Mesh *mesh, const PathGenParams &params,
+                                       DepthLevels &levels)
+{
+    if (!mesh || !scene)
+        return false;
+    resetContours({mesh});
+    return !lstContours.empty() && clearedHelperLevels(params, levels);
 }
 
 void ToolpathBuilder::drillLevels(const PathGenParams &params, const DepthLevels &levels)

@@ -104,13 +104,8 @@ void ToolpathBuilder::generateMeshLayers(Mesh *mesh, const PathGenParams &params
                                          std::vector<std::string> &names,
                                          std::vector<PathGenParams> &requests, MeshNameMap &nameMap)
 {
-    if (!mesh || !scene)
-        return;
-    resetContours({mesh});
-    if (lstContours.empty())
-        return;
     DepthLevels levels;
-    if (!clearedHelperLevels(params, levels))
+    if (!meshHelperLevels(mesh, params, levels))
         return;
 
     if (params.pathKind == Drill) {

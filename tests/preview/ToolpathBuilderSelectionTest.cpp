@@ -73,18 +73,8 @@ protected:
     // A flat end mill of radius 1, its tip radius the same, two levels deep.
     static PathGenParams request(std::int32_t kind)
     {
-        PathGenParams params;
-        params.pathKind = kind;
-        params.toolType = 1;
-        params.toolRadius = 1.0f;
+        PathGenParams params = test::flatEndRequest(kind, 1.0f);
         params.tipRadius = 1.0f;
-        params.stepOver = 50;
-        params.startDepth = 0;
-        params.endDepth = 2;
-        params.stepDown = 1;
-        params.startZ = 5;
-        params.feedRate = 600;
-        params.plungeFeedRate = 300;
         return params;
     }
 
@@ -245,14 +235,7 @@ TEST_F(SelectionGeneration, ClippedLayersTakeOnlyTheBuildersOwnTabs)
     auto *marker = new Mesh("tab");
     part->add(marker);
     part->updateMatrixWorld();
-    SupportTabItem tab;
-    tab.shape = 1;
-    tab.length = 2;
-    tab.width = 1; // its height
-    tab.position = {10, -1};
-    tab.meshId = marker->id;
-    tab.meshUuid = part->id;
-    tab.normal = {1, 0, 0};
+    const SupportTabItem tab = test::boxTabBelow(*part, *marker);
 
     struct Case
     {
