@@ -413,19 +413,27 @@ void ToolpathBuilder::storePassPreview(const PathGenParams &params)
     if (!pathHelper)
         return;
     const std::vector<ToolpathPoint> merged = mergeRepeatedTravels(pathHelper->moves);
+    const std::string id = placeMovesPreview(merged);
+    if (id.empty())
+        return;
+    mapMeshNames[nLayerIndex].push_back(id);
+    dProcessingTime += estimateMachiningTime(merged, params);
+}
+
+std::string ToolpathBuilder::placeMovesPreview(const std::vector<PathMove> &merged)
+{
     if (merged.empty()) {
         qCDebug(lcBuilder) << "no valid vertices generated!";
-        return;
+        return {};
     }
     std::unique_ptr<Mesh> mesh =
         preview::makeToolpathMesh(std::make_shared<Toolpath>(previewSegments(merged)));
     const std::string id = mesh->id;
     Mesh *placed = scene->attachToAxisNode(mesh.get());
     if (!placed && !scene->add(mesh.get()))
-        return;
+        return {};
     mesh.release();
-    mapMeshNames[nLayerIndex].push_back(id);
-    dProcessingTime += estimateMachiningTime(merged, params);
+    return id;
 }
 
 glm::mat4 ToolpathBuilder::workFrame() const

@@ -221,6 +221,39 @@ public:
     // counted or as the header and the dump do; nothing is written then.
     std::string writeDebugGcode(std::vector<Mesh *> meshes, const PathGenParams &params);
 
+    // generateLayers for callers that keep their own records: each contour clipped to
+    // boundary (one polygon, non-zero fill; null clips nothing), where a contour outside it
+    // gives none; the supports from lstSupportTabs instead of the request's tabs; fill lines
+    // spaced from the tip radius (the radius for engraving tools); the checked pass
+    // generator. The preview goes into the caller's lists through storePassPreviewTo. Throws
+    // GeometryError for a boundary point that is not finite, ToolpathError as the pass
+    // generator does, also for a boundary that splits the group into separate regions (the
+    // contours then hold the pieces).
+    void generateLayersClipped(std::vector<Mesh *> meshes, const PathGenParams &params,
+                               float nextToolRadius, std::vector<std::string> &names,
+                               std::vector<PathGenParams> &requests,
+                               const std::vector<glm::dvec2> *boundary, MeshNameMap &nameMap);
+    // The levels of one mesh's contours by the path kind, into the caller's lists: drilling
+    // gives a point per level with the retract cycle (no final level) and a drill marker at
+    // most 2.5 wide in radius (its id to names and to mapMeshNames, the request to
+    // requests); the other kinds one pass of the kind per level and the final level.
+    void generateMeshLayers(Mesh *mesh, const PathGenParams &params,
+                            std::vector<std::string> &names, std::vector<PathGenParams> &requests,
+                            MeshNameMap &nameMap);
+    // The dispatch of generate over selection, into the caller's lists (ids by
+    // nLayerIndex, which starts at 0): drilling by generateMeshLayers per hole in machining
+    // order; the clearing kinds per group and then per further tool of lstLayerParams;
+    // OnLine per group of the selection, or per mesh in machining order when it forms none;
+    // the other kinds per group; all through generateLayersClipped without a boundary. No
+    // run start or busy state goes to the hub; the levels report their steps, where a stop
+    // ends the run. Codes as generate: kShapeNotClosed, kNoMachinableRegion, kNoRegionLeft,
+    // kInvalidRequest, kGenerationStopped, kGenerationFailed when a generator throws (the
+    // previews made before stay in the lists); kGenerationDone without a scene.
+    std::int32_t generateFromSelection(PathGenParams &params, std::vector<Mesh *> selection,
+                                       std::vector<std::string> &names,
+                                       std::vector<PathGenParams> &requests,
+                                       MeshNameMap &nameMap);
+
     // -- support-aware levels and the object-top dispatch --
 
     // Cuts the current contours (lstContours) level by level into the path work object's
@@ -442,6 +475,14 @@ private:
 
     // -- private: layered passes, drilling, the plain dispatch --
 
+    // The caller's lists a selection run fills instead of the builder's records.
+    struct PreviewRecords
+    {
+        std::vector<std::string> &names;
+        std::vector<PathGenParams> &requests;
+        MeshNameMap &nameMap;
+    };
+
     // The request's tabs as support solids in pathHelper (made when missing), for the tabs
     // whose marker hangs under one of meshes; none for a chamfer request. sideOffset is the
     // passes' signed offset from the contours. Returns the number added.
@@ -451,17 +492,44 @@ private:
     // followed by the tools of lstLayerParams, each on what the tools before it left.
     std::int32_t generateDrillHoles(const PathGenParams &params);
     std::int32_t generateSingleLines(const PathGenParams &params);
-    std::int32_t generateGroups(const PathGenParams &params, bool furtherTools);
-    std::int32_t generateFurtherTools(const PathGenParams &params, std::int32_t total);
+    // The groups of meshes; with records (a selection run) through generateLayersClipped into
+    // them and without announcing the tools on the hub.
+    std::int32_t generateGroups(const std::vector<Mesh *> &meshes, const PathGenParams &params,
+                                bool furtherTools, const PreviewRecords *records);
+    std::int32_t generateFurtherTools(const PathGenParams &params, std::int32_t total,
+                                      const PreviewRecords *records);
+    void generateGroupLayers(const std::vector<Mesh *> &group, const PathGenParams &params,
+                             float nextToolRadius, const PreviewRecords *records);
     // pathHelper made when missing and emptied, then the request's levels; false without.
     bool clearedHelperLevels(const PathGenParams &params, DepthLevels &levels);
     // Every level of the request over the meshes' contours, the region meshes of what is left
     // and the preview. nextToolRadius is the next tool's rest radius (0 for none).
     void generateLayers(std::vector<Mesh *> meshes, const PathGenParams &params,
                         float nextToolRadius);
+    // The levels of generateLayers over lstContours as they are: pathHelper made and emptied,
+    // params' tabs as supports on meshes, then every level and the final one with pattern;
+    // checked takes the checked pass generator. False, with nothing generated, without
+    // contours or levels.
+    bool generateContourLevels(const std::vector<Mesh *> &meshes, const PathGenParams &params,
+                               const PassPattern &pattern, float nextToolRadius, bool checked);
     // The drill points of one hole at every level with the request's retract cycle, a drill
     // marker at the mesh and the preview.
     void generateDrill(Mesh *mesh, const PathGenParams &params);
+    // lstContours rebuilt from the mesh alone, then clearedHelperLevels; false without a
+    // mesh, scene, contour or levels.
+    bool meshHelperLevels(Mesh *mesh, const PathGenParams &params, DepthLevels &levels);
+    // The drill points of the levels at the centre of lstContours, with the retract cycle.
+    void drillLevels(const PathGenParams &params, const DepthLevels &levels);
+    // A drill marker (kind 128) of the radius under the current axis node, its pivot at the
+    // centre of the mesh's world box; null when the scene takes none.
+    Mesh *placeDrillMarker(Mesh *mesh, float radius);
+    // The preview mesh of merged moves under the current axis node; its id, or empty when
+    // there is nothing to draw or the scene takes none.
+    std::string placeMovesPreview(const std::vector<PathMove> &merged);
+    // storePassPreview into the caller's lists (the id to names and to nameMap under
+    // nLayerIndex, the request to requests); the builder's records and time stay.
+    void storePassPreviewTo(const PathGenParams &params, std::vector<std::string> &names,
+                            std::vector<PathGenParams> &requests, MeshNameMap &nameMap);
     // pathHelper's kept offset paths as closed line meshes in the work frame, into
     // lstTempMeshes; then promoteRegionMeshes hands them to lstNextMeshes for the next tool.
     void makeRegionMeshes();

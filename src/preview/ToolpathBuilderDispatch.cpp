@@ -131,11 +131,11 @@ std::int32_t ToolpathBuilder::generate(PathGenParams &params)
         for (const PathGenParams &layer : lstLayerParams)
             if (!isUsableRequest(layer))
                 return kInvalidRequest;
-        return generateGroups(params, true);
+        return generateGroups(lstInputMeshes, params, true, nullptr);
     case OnLine:
         return generateSingleLines(params);
     default:
-        return generateGroups(params, false);
+        return generateGroups(lstInputMeshes, params, false, nullptr);
     }
 }
 
@@ -164,9 +164,11 @@ std::int32_t ToolpathBuilder::generateSingleLines(const PathGenParams &params)
     return kGenerationDone;
 }
 
-std::int32_t ToolpathBuilder::generateGroups(const PathGenParams &params, bool furtherTools)
+std::int32_t ToolpathBuilder::generateGroups(const std::vector<Mesh *> &meshes,
+                                             const PathGenParams &params, bool furtherTools,
+                                             const PreviewRecords *records)
 {
-    lstWorkMeshes = lstInputMeshes;
+    lstWorkMeshes = meshes;
     for (const Mesh *mesh : lstWorkMeshes)
         if (!dispatchIsClosedLineMesh(mesh))
             return kShapeNotClosed;
@@ -178,14 +180,27 @@ std::int32_t ToolpathBuilder::generateGroups(const PathGenParams &params, bool f
     depthLevels(params, levels);
     const std::int32_t total = dispatchProgressTotal(levels.total(), groups.size());
     const std::size_t tools = furtherTools ? lstLayerParams.size() + 1 : 1;
-    startProgress("1/" + std::to_string(tools), total);
+    if (!records)
+        startProgress("1/" + std::to_string(tools), total);
     const float rest = tools > 1 ? restRadius(lstLayerParams.front()) : 0.0f;
     for (const std::vector<Mesh *> &group : groups)
-        generateLayers(group, params, rest);
-    return tools > 1 ? generateFurtherTools(params, total) : kGenerationDone;
+        generateGroupLayers(group, params, rest, records);
+    return tools > 1 ? generateFurtherTools(params, total, records) : kGenerationDone;
 }
 
-std::int32_t ToolpathBuilder::generateFurtherTools(const PathGenParams &params, std::int32_t total)
+void ToolpathBuilder::generateGroupLayers(const std::vector<Mesh *> &group,
+                                          const PathGenParams &params, float nextToolRadius,
+                                          const PreviewRecords *records)
+{
+    if (records)
+        generateLayersClipped(group, params, nextToolRadius, records->names, records->requests,
+                              nullptr, records->nameMap);
+    else
+        generateLayers(group, params, nextToolRadius);
+}
+
+std::int32_t ToolpathBuilder::generateFurtherTools(const PathGenParams &params, std::int32_t total,
+                                                   const PreviewRecords *records)
 {
     const std::string ofTools = "/" + std::to_string(lstLayerParams.size() + 1);
     // Each further tool machines only what the tools before it left.
@@ -203,13 +218,15 @@ std::int32_t ToolpathBuilder::generateFurtherTools(const PathGenParams &params, 
         if (left.empty())
             return kNoRegionLeft;
         orderSupportGroups(left, params);
-        Sigs *hub = Sigs::instance();
-        hub->progressStarted(QString::fromStdString(std::to_string(j + 2) + ofTools), total);
         nProgressStep = 1;
-        hub->progressStep(nProgressStep);
+        if (!records) {
+            Sigs *hub = Sigs::instance();
+            hub->progressStarted(QString::fromStdString(std::to_string(j + 2) + ofTools), total);
+            hub->progressStep(nProgressStep);
+        }
         const float rest = j + 1 < lstLayerParams.size() ? restRadius(lstLayerParams[j + 1]) : 0.0f;
         for (const std::vector<Mesh *> &group : left)
-            generateLayers(group, lstLayerParams[j], rest);
+            generateGroupLayers(group, lstLayerParams[j], rest, records);
         lstWorkMeshes.clear();
         lstNextMeshes.clear();
     }
@@ -227,33 +244,49 @@ void ToolpathBuilder::generateLayers(std::vector<Mesh *> meshes, const PathGenPa
         if (!contour.points.empty())
             lstContours.push_back(std::move(contour));
     }
-    if (lstContours.empty())
+    if (!generateContourLevels(meshes, params, passPatternForRequest(params), nextToolRadius,
+                               false))
         return;
+    makeRegionMeshes();
+    storePassPreview(params);
+}
+
+bool ToolpathBuilder::generateContourLevels(const std::vector<Mesh *> &meshes,
+                                            const PathGenParams &params,
+                                            const PassPattern &pattern, float nextToolRadius,
+                                            bool checked)
+{
+    if (lstContours.empty())
+        return false;
     DepthLevels levels;
     if (!clearedHelperLevels(params, levels))
-        return;
+        return false;
 
-    const PassPattern pattern = passPatternForRequest(params);
     addTabSupports(params, meshes, pattern.sideOffset);
     PassRequest request = dispatchPassRequest(params, pattern, levels, nextToolRadius);
     const bool cutsNothing = dispatchCutsNothing(request);
+    auto level = [&] {
+        if (cutsNothing)
+            return;
+        if (checked)
+            pathHelper->generateSupportedPathsChecked(lstContours, request);
+        else
+            pathHelper->generateSupportedPaths(lstContours, request);
+    };
     for (std::int32_t i = 1; i <= levels.count; ++i) {
         request.firstPass = i == 1;
         request.passZ = levels.levelZ(i);
-        if (!cutsNothing)
-            pathHelper->generateSupportedPaths(lstContours, request);
+        level();
         stepProgress();
     }
     if (levels.finalLevel) {
         request.firstPass = false;
         request.passZ = -levels.endDepth;
         request.layerStep = params.finishStepDown;
-        if (!cutsNothing)
-            pathHelper->generateSupportedPaths(lstContours, request);
+        level();
         stepProgress();
     }
-    makeRegionMeshes();
-    storePassPreview(params);
+    return true;
 }
 
 bool ToolpathBuilder::clearedHelperLevels(const PathGenParams &params, DepthLevels &levels)

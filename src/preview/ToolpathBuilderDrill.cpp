@@ -65,15 +65,30 @@ PassRequest debugPassRequest(const PathGenParams &params)
 
 void ToolpathBuilder::generateDrill(Mesh *mesh, const PathGenParams &params)
 {
-    if (!mesh || !scene)
-        return;
-    resetContours({mesh});
-    if (lstContours.empty())
-        return;
     DepthLevels levels;
-    if (!clearedHelperLevels(params, levels))
+    if (!meshHelperLevels(mesh, params, levels))
         return;
+    drillLevels(params, levels);
+    Mesh *drillMarker = placeDrillMarker(mesh, params.toolRadius);
+    if (!drillMarker)
+        return;
+    // The markers of every tool of the run sit with the first tool's previews.
+    mapMeshNames[0].push_back(drillMarker->id);
+    lstPassParams.push_back(params);
+    storePassPreview(params);
+}
 
+bool ToolpathBuilder::meshHelperLevels(Mesh *mesh, const PathGenParams &params,
+                                       DepthLevels &levels)
+{
+    if (!mesh || !scene)
+        return false;
+    resetContours({mesh});
+    return !lstContours.empty() && clearedHelperLevels(params, levels);
+}
+
+void ToolpathBuilder::drillLevels(const PathGenParams &params, const DepthLevels &levels)
+{
     PassRequest request;
     request.mode = kDrillPointPass;
     request.fillAngle = params.parallelAngle;
@@ -105,22 +120,22 @@ void ToolpathBuilder::generateDrill(Mesh *mesh, const PathGenParams &params)
             break;
         }
     }
+}
 
+Mesh *ToolpathBuilder::placeDrillMarker(Mesh *mesh, float radius)
+{
     mesh->updateBoundingBox();
     const Box3 box = mesh->worldBoundingBox();
     // Kind 128: the drill marker, which the axis node keeps with its toolpath meshes.
-    auto marker =
-        std::make_unique<Mesh>(new DrillGeometry(params.toolRadius),
-                               new MeshBasicMaterial(kDrillMarkerColour), MeshKind::Hidden);
+    auto marker = std::make_unique<Mesh>(new DrillGeometry(radius),
+                                         new MeshBasicMaterial(kDrillMarkerColour),
+                                         MeshKind::Hidden);
     Mesh *placed = scene->attachToAxisNode(marker.get());
     if (!placed && !scene->add(marker.get()))
-        return;
+        return nullptr;
     Mesh *drillMarker = marker.release();
     drillMarker->setPivot(box.isEmpty() ? glm::vec3(0.0f) : box.center());
-    // The markers of every tool of the run sit with the first tool's previews.
-    mapMeshNames[0].push_back(drillMarker->id);
-    lstPassParams.push_back(params);
-    storePassPreview(params);
+    return drillMarker;
 }
 
 std::string ToolpathBuilder::writeDebugGcode(std::vector<Mesh *> meshes,

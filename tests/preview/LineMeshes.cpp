@@ -52,6 +52,35 @@ std::size_t previewsInScene(const Scene &scene,
     return found;
 }
 
+PathGenParams flatEndRequest(std::int32_t kind, float toolRadius)
+{
+    PathGenParams params;
+    params.pathKind = kind;
+    params.toolType = 1;
+    params.toolRadius = toolRadius;
+    params.stepOver = 50;
+    params.startDepth = 0;
+    params.endDepth = 2;
+    params.stepDown = 1;
+    params.startZ = 5;
+    params.feedRate = 600;
+    params.plungeFeedRate = 300;
+    return params;
+}
+
+SupportTabItem boxTabBelow(const Mesh &part, const Mesh &marker)
+{
+    SupportTabItem tab;
+    tab.shape = 1;
+    tab.length = 2;
+    tab.width = 1; // its height
+    tab.position = {10, -1};
+    tab.meshId = marker.id;
+    tab.meshUuid = part.id;
+    tab.normal = {1, 0, 0};
+    return tab;
+}
+
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <toolpath/Toolpath.h>
+#include <toolpath/fitting/PathGenParams.h>
 
 #include <glm/vec3.hpp>
 
@@ -36,6 +37,13 @@ Mesh *addLineMesh(Scene &scene, const std::vector<glm::vec2> &outline, float z =
 // How many of the named previews (a builder's MeshNameMap) the scene holds.
 std::size_t previewsInScene(const Scene &scene,
                             const std::map<std::int32_t, std::vector<std::string>> &names);
+// A request of the kind for a flat end mill of the radius, half its diameter apart, from 0 to
+// 2 deep in steps of 1, retracting to 5, feeds 600 and plunges 300.
+PathGenParams flatEndRequest(std::int32_t kind, float toolRadius);
+// A box tab 2 long and 1 high of part's outline, its marker the given mesh, at (10, -1) on a
+// path running along x: below a 20 wide rectangle from the origin, on its outside contour
+// for a tool of radius 1.
+SupportTabItem boxTabBelow(const Mesh &part, const Mesh &marker);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
 

@@ -369,21 +369,7 @@ protected:
     Mesh *shape(const std::vector<glm::vec2> &outline) { return addLineMesh(scene, outline); }
 
     // A flat end mill of radius 1.5 two levels deep, half its diameter apart.
-    static PathGenParams request(std::int32_t kind)
-    {
-        PathGenParams params;
-        params.pathKind = kind;
-        params.toolType = 1;
-        params.toolRadius = 1.5f;
-        params.stepOver = 50;
-        params.startDepth = 0;
-        params.endDepth = 2;
-        params.stepDown = 1;
-        params.startZ = 5;
-        params.feedRate = 600;
-        params.plungeFeedRate = 300;
-        return params;
-    }
+    static PathGenParams request(std::int32_t kind) { return test::flatEndRequest(kind, 1.5f); }
 
     MeshNameMap run(ToolpathBuilder &builder, PathGenParams params, std::int32_t &result)
     {
@@ -784,14 +770,7 @@ TEST_F(BuilderDispatch, TabsLiftTheContourOnlyAtTheirOwnShape)
     Mesh *part = shape(rectOutline(0, 0, 20, 10));
     Mesh *other = shape(rectOutline(50, 0, 60, 10));
     auto *marker = new Mesh("tab");
-    SupportTabItem tab;
-    tab.shape = 1;
-    tab.length = 2;
-    tab.width = 1; // its height
-    tab.position = {10, -1};
-    tab.meshId = marker->id;
-    tab.meshUuid = part->id;
-    tab.normal = {1, 0, 0};
+    const SupportTabItem tab = test::boxTabBelow(*part, *marker);
     PathGenParams params = request(OnPathOutside);
     params.toolRadius = 1;
     params.supportTabList = {tab};
