@@ -42,15 +42,12 @@ void MergeGroups::merge(std::int32_t i, std::int32_t j)
 std::vector<std::vector<std::int32_t>> MergeGroups::memberLists() const
 {
     const std::size_t n = parents.size();
-    // Merges point every entry at a smaller index, so roots follow in one pass in index
-    // order; root() covers a table built otherwise.
+    // merge() points every entry at a smaller index, so roots follow in one pass in index
+    // order.
     std::vector<std::int32_t> roots(n);
     for (std::size_t k = 0; k < n; ++k) {
         const std::int32_t p = parents[k];
-        const auto index = static_cast<std::int32_t>(k);
-        roots[k] = p == -1                                     ? index
-                   : p >= 0 && static_cast<std::size_t>(p) < k ? roots[static_cast<std::size_t>(p)]
-                                                               : root(index);
+        roots[k] = p == -1 ? static_cast<std::int32_t>(k) : roots[static_cast<std::size_t>(p)];
     }
     std::vector<std::vector<std::int32_t>> lists(n);
     for (std::size_t k = 0; k < n; ++k)

@@ -328,8 +328,9 @@ public:
     // The same passes as polylines (the fill lines as built, or the x, y of every move); outline
     // receives the moved boundary (Offset) or the generator's region (TwoWay), and is left as
     // it was when the request is refused.
-    std::vector<std::vector<glm::dvec2>> reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &params,
-                                      FlaggedContour &outline);
+    std::vector<std::vector<glm::dvec2>> reliefBoundaryPassLines(FlaggedContour contour,
+                                                                 const PathGenParams &params,
+                                                                 FlaggedContour &outline);
     // The moved boundary alone: the first contour reliefBoundaryPasses works within (any path
     // kind; a kind other than TwoWay and Offset has no reach). Empty when refused. bOutside is
     // kept for callers: the boundary does not depend on it, so preview and passes agree.

@@ -35,20 +35,6 @@ constexpr char kClipperPreviewName[] = "gcode_clipper";
 const glm::vec3 kPreviewCyan(0.0f, 1.0f, 1.0f);
 const glm::vec3 kOutlineWhite(1.0f);
 
-// The segment pairs of the path with the pair from its last point back to its first; empty
-// below two points.
-Polyline closedSegmentPairs(const Polyline &path)
-{
-    Polyline pairs = ringToSegmentPairs(path);
-    if (!pairs.empty()) {
-        const glm::dvec2 last = pairs.back();
-        const glm::dvec2 first = pairs.front();
-        pairs.push_back(last);
-        pairs.push_back(first);
-    }
-    return pairs;
-}
-
 void appendAtZeroHeight(std::vector<glm::vec3> &positions, const Polyline &points)
 {
     for (const glm::dvec2 &p : points)
@@ -106,7 +92,7 @@ void ToolpathBuilder::testPreview(const std::vector<Mesh *> &meshes, std::int32_
         outerCount <= 0 ? meshes.size() : static_cast<std::size_t>(outerCount);
     std::vector<glm::vec3> positions;
     for (const Polyline &path : unitedRegions(*clipperHelper, polylines, outer))
-        appendAtZeroHeight(positions, closedSegmentPairs(path));
+        appendAtZeroHeight(positions, closedRingToSegmentPairs(path));
     addLinePreview(positions, kTestPreviewName);
 }
 
@@ -142,7 +128,7 @@ ToolpathBuilder::closedRegionOutlineMeshes(const std::vector<Mesh *> &outerMeshe
         polylines.push_back(contourFromMesh(mesh, false).points);
     std::vector<Mesh *> result;
     for (const Polyline &path : unitedRegions(*clipperHelper, polylines, outerCount))
-        result.push_back(makeOutlineMesh(closedSegmentPairs(path)));
+        result.push_back(makeOutlineMesh(closedRingToSegmentPairs(path)));
     return result;
 }
 
@@ -156,7 +142,7 @@ std::vector<Mesh *> ToolpathBuilder::unionOutlineMeshes(const std::vector<Mesh *
     }
     std::vector<Mesh *> result;
     for (const Polyline &path : clipperHelper->unionPolylines(polylines, false)) {
-        const Polyline pairs = closedSegmentPairs(path);
+        const Polyline pairs = closedRingToSegmentPairs(path);
         if (!pairs.empty())
             result.push_back(makeOutlineMesh(pairs));
     }
@@ -269,7 +255,7 @@ std::vector<std::string> ToolpathBuilder::clipperTestPreview(const PathGenParams
             std::vector<polygon> rings;
             collectOffsetRings({contour}, settings, auxiliary, rings);
             for (const polygon &ring : rings)
-                appendAtZeroHeight(positions, closedSegmentPairs(ring.points));
+                appendAtZeroHeight(positions, closedRingToSegmentPairs(ring.points));
         }
         addLinePreview(positions, kClipperPreviewName);
     }

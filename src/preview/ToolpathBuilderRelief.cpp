@@ -199,9 +199,9 @@ std::vector<PathMove> ToolpathBuilder::reliefBoundaryPasses(FlaggedContour conto
     return pathHelper->moves;
 }
 
-std::vector<std::vector<glm::dvec2>> ToolpathBuilder::reliefBoundaryPassLines(FlaggedContour contour,
-                                                   const PathGenParams &params,
-                                                   FlaggedContour &outline)
+std::vector<std::vector<glm::dvec2>>
+ToolpathBuilder::reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &params,
+                                         FlaggedContour &outline)
 {
     startReliefRun(contour);
     if (params.stepDown == 0.0f || !isReliefPassKind(params.pathKind) ||

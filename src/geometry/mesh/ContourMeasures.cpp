@@ -1,6 +1,7 @@
 #include "ContourMeasures.h"
 
 #include "../GeometryError.h"
+#include "../RegionOps.h"
 
 #include <string>
 
@@ -71,18 +72,18 @@ namespace {
 
 template <typename Point> Clip::PathD measuresPathOf(const std::vector<Point> &points)
 {
-    std::vector<double> flat;
-    flat.reserve(points.size() * 2);
+    Clip::PathD path;
+    path.reserve(points.size());
     for (const Point &p : points)
-        appendXY(flat, glm::dvec2(p.x, p.y));
-    return Clip::MakePath(flat);
+        path.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    return path;
 }
 
 } // namespace
 
 Clip::PathD pathFromPoints(const std::vector<glm::dvec2> &points)
 {
-    return measuresPathOf(points);
+    return Utility::polylineToPath(points);
 }
 
 Clip::PathD pathFromFloatPoints(const std::vector<glm::vec2> &points)

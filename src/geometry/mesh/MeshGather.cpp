@@ -111,17 +111,6 @@ bool inHeightWindow(const std::vector<float> &values, std::size_t i, float low, 
     return i < values.size() && values[i] >= low && values[i] <= high;
 }
 
-void appendXY(std::vector<double> &flat, const glm::dvec2 &p)
-{
-    flat.push_back(p.x);
-    flat.push_back(p.y);
-}
-
-void appendXY(std::vector<double> &flat, const glm::vec2 &p)
-{
-    appendXY(flat, glm::dvec2(p));
-}
-
 void appendContourOfPoints(const std::vector<glm::vec3> &points,
                            std::vector<FlaggedContour> &contours)
 {

@@ -103,9 +103,6 @@ inline bool isNearValue(double x, double reference)
 {
     return std::abs(x - reference) < 1e-6;
 }
-// x then y widened to double, as Clip::MakePath reads them.
-void appendXY(std::vector<double> &flat, const glm::dvec2 &p);
-void appendXY(std::vector<double> &flat, const glm::vec2 &p);
 // The x and y of the points as one contour, appended to contours.
 void appendContourOfPoints(const std::vector<glm::vec3> &points,
                            std::vector<FlaggedContour> &contours);

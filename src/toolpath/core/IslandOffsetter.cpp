@@ -24,8 +24,8 @@ const IslandLoop &IslandOffsetter::offsetLoop(std::size_t k) const
     return k < m_outerOffsets.size() ? m_outerOffsets[k] : m_holeOffsets[k - m_outerOffsets.size()];
 }
 
-bool IslandLoopSet::isClearOfOthers(std::size_t skip, const Vector2<double> &point,
-                                    double distance, std::vector<std::size_t> &queryStack) const
+bool IslandLoopSet::isClearOfOthers(std::size_t skip, const Vector2<double> &point, double distance,
+                                    std::vector<std::size_t> &queryStack) const
 {
     for (std::size_t k = 0; k < loopCount(); ++k) {
         if (k == skip)

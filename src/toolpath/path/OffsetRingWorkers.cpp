@@ -30,14 +30,7 @@ void requireFinite(const char *operation, double spacing, double first, double s
 
 polygon ringToPolygon(const Polyline &ring, bool close)
 {
-    Polyline points = ringToSegmentPairs(ring);
-    if (close && !points.empty()) {
-        const glm::dvec2 last = points.back();
-        const glm::dvec2 first = points.front();
-        points.push_back(last);
-        points.push_back(first);
-    }
-    return polygon(points);
+    return polygon(close ? closedRingToSegmentPairs(ring) : ringToSegmentPairs(ring));
 }
 
 // Ends this close are one point: the closed check of the contour selection, looser than the

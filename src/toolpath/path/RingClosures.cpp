@@ -28,17 +28,6 @@ double gridCell(float v)
     return std::floor(double(v) / kGridCell);
 }
 
-// Appends the ring in segment-pair form, closed by the pair (last, first) when close is set.
-void appendRingPairs(std::vector<glm::dvec2> &out, const Polyline &ring, bool close)
-{
-    const Polyline pairs = ringToSegmentPairs(ring);
-    out.insert(out.end(), pairs.begin(), pairs.end());
-    if (close && !pairs.empty()) {
-        out.push_back(pairs.back());
-        out.push_back(pairs.front());
-    }
-}
-
 } // namespace
 
 Polyline ringToSegmentPairs(const Polyline &path)
@@ -54,6 +43,18 @@ Polyline ringToSegmentPairs(const Polyline &path)
     }
     out.push_back(path.back());
     return out;
+}
+
+Polyline closedRingToSegmentPairs(const Polyline &path)
+{
+    Polyline pairs = ringToSegmentPairs(path);
+    if (!pairs.empty()) {
+        const glm::dvec2 last = pairs.back();
+        const glm::dvec2 first = pairs.front();
+        pairs.push_back(last);
+        pairs.push_back(first);
+    }
+    return pairs;
 }
 
 void orderRings(RingMap &rings, int orderMode, bool direction)
@@ -89,8 +90,10 @@ std::vector<polygon> ringMapToPolygons(const RingMap &rings, std::vector<polygon
     out.reserve(rings.size());
     for (const auto &entry : rings) {
         std::vector<glm::dvec2> points;
-        for (const Polyline &ring : entry.second)
-            appendRingPairs(points, ring, true);
+        for (const Polyline &ring : entry.second) {
+            const Polyline pairs = closedRingToSegmentPairs(ring);
+            points.insert(points.end(), pairs.begin(), pairs.end());
+        }
         if (!points.empty())
             out.emplace_back(points);
     }

@@ -24,6 +24,9 @@ namespace toolpath {
 // more, so n points give 2n whose pairs are the segments and a zero-length pair at the end.
 // Empty below two points.
 Polyline ringToSegmentPairs(const Polyline &path);
+// The same closed by the pair (last, first), so a ring is drawn back to its start. Empty
+// below two points.
+Polyline closedRingToSegmentPairs(const Polyline &path);
 
 // Direction of the rings of every entry, as the generators ask for it: direction clear and
 // mode 0 reverses each ring and the order of the rings; direction set and mode 0 reverses

@@ -25,6 +25,15 @@ TEST(RingToSegmentPairs, PairsAreTheSegmentsThenAZeroLengthPair)
     EXPECT_EQ(ringToSegmentPairs(path), expected);
 }
 
+TEST(ClosedRingToSegmentPairs, EndsWithThePairBackToTheStart)
+{
+    EXPECT_TRUE(closedRingToSegmentPairs({}).empty());
+    EXPECT_TRUE(closedRingToSegmentPairs({{1, 1}}).empty());
+    const Polyline path{{0, 0}, {1, 0}, {1, 1}};
+    const Polyline expected{{0, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {0, 0}};
+    EXPECT_EQ(closedRingToSegmentPairs(path), expected);
+}
+
 TEST(OrderRings, ModeAndDirectionTable)
 {
     const Polyline a{{0, 0}, {1, 0}, {1, 1}};
