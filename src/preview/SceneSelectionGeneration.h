@@ -14,8 +14,8 @@ class Scene;
 namespace toolpath {
 
 // Runs builder.generateFromSelection over the scene's selection with params taking startDepth
-// and endDepth (a depth that no float holds makes the request invalid), after replacing the
-// builder's further tools by one copy of that request. The previews' ids go to markerNames and
+// and endDepth (a depth that no float holds makes the request invalid), as the one tool (the
+// builder's further tools are dropped). The previews' ids go to markerNames and
 // nameMap, a copy of the request per preview to requests. Returns the run's code. GUI thread.
 std::int32_t generateFromSceneSelection(PathGenParams params, Scene &scene,
                                         ToolpathBuilder &builder, double startDepth,

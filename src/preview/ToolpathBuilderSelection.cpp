@@ -230,7 +230,9 @@ std::int32_t generateFromSceneSelection(PathGenParams params, Scene &scene,
 {
     params.startDepth = selectionDepth(startDepth);
     params.endDepth = selectionDepth(endDepth);
-    builder.setLayerParams({params});
+    // One tool: a copy of the request as a further tool would cut again where the request
+    // has cut and, finding nothing left, end every pocket with "no region left".
+    builder.setLayerParams({});
     return builder.generateFromSelection(params, scene.selection, markerNames, requests, nameMap);
 }
 

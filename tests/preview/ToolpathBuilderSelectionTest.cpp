@@ -308,19 +308,9 @@ TEST_F(SelectionGeneration, SelectionRunsReportTheDispatchCodes)
          false,
          kNoMachinableRegion,
          false},
-        // The further tool is the request again: it finds nothing its first pass left.
-        {"zig-zag repeated with nothing left",
-         TwoWay,
-         {rectOutline(0, 0, 20, 10)},
-         false,
-         kNoRegionLeft,
-         true},
-        {"rings repeated with nothing left",
-         Offset,
-         {rectOutline(0, 0, 2.2f, 2.2f)},
-         false,
-         kNoRegionLeft,
-         true},
+        // One tool: the pocket is cut once and the run is done.
+        {"zig-zag", TwoWay, {rectOutline(0, 0, 20, 10)}, false, kGenerationDone, true},
+        {"rings", Offset, {rectOutline(0, 0, 2.2f, 2.2f)}, false, kGenerationDone, true},
         {"an inside contour",
          OnPathInside,
          {rectOutline(0, 0, 20, 10)},
@@ -350,6 +340,21 @@ TEST_F(SelectionGeneration, SelectionRunsReportTheDispatchCodes)
     // The run announces nothing on the hub.
     EXPECT_TRUE(hubLog().started.empty());
     EXPECT_TRUE(hubLog().busy.empty());
+}
+
+TEST_F(SelectionGeneration, AFurtherToolWithNothingLeftEndsWithNoRegionLeft)
+{
+    // The scene-selection driver runs one tool; the selection run itself still takes further
+    // tools: the same tool again finds nothing its first pass left.
+    Mesh *pocket = shape(rectOutline(0, 0, 20, 10));
+    ToolpathBuilder builder(&scene);
+    PathGenParams params = request(TwoWay);
+    builder.setLayerParams({params});
+    Records records;
+    EXPECT_EQ(builder.generateFromSelection(params, {pocket}, records.names, records.requests,
+                                            records.nameMap),
+              kNoRegionLeft);
+    EXPECT_FALSE(records.names.empty());
 }
 
 TEST_F(SelectionGeneration, SelectionPocketTakesTheRunsDepths)
