@@ -198,6 +198,10 @@ public:
     // The ring and fill-line order code (PassRequest::orderCode) of a pass mode and the
     // request's clearing direction.
     static std::int32_t directionCode(std::int32_t pattern, std::int32_t clearDirection);
+    // The progress total of levels over items, held at the largest int.
+    static std::int32_t progressTotal(std::int32_t levels, std::size_t items);
+    // Whether the mesh is a closed polyline, as the kinds that cut regions need.
+    static bool isClosedLineMesh(const Mesh *mesh);
     // Whether passes can be built from the request (else an entry returns kInvalidRequest):
     // its levels, a tool radius above 0, finite lengths and angles, a stepover for the
     // clearing kinds, a usable ramp, and drill retracts that lift the drill.

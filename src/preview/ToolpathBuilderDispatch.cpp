@@ -29,24 +29,12 @@ namespace {
 
 constexpr const char *kDispatchRegionMeshName = "tempmesh";
 
-bool dispatchIsClosedLineMesh(const Mesh *mesh)
-{
-    return mesh && mesh->geometry && mesh->isClosedPolyline();
-}
-
 bool dispatchIsFinite(double v)
 {
     return std::isfinite(v);
 }
 
 // Levels times items, held within what the progress signals carry.
-std::int32_t dispatchProgressTotal(std::int32_t levels, std::size_t items)
-{
-    const double total = double(levels) * double(items);
-    return static_cast<std::int32_t>(
-        std::min(total, double(std::numeric_limits<std::int32_t>::max())));
-}
-
 // The pass request of level 1 of a request, before its depth is set.
 PassRequest dispatchPassRequest(const PathGenParams &params,
                                 const ToolpathBuilder::PassPattern &pattern,
@@ -158,7 +146,7 @@ std::int32_t ToolpathBuilder::generateSingleLines(const PathGenParams &params)
     orderMeshes(meshes, params, false);
     DepthLevels levels;
     depthLevels(params, levels);
-    startProgress("1/1", dispatchProgressTotal(levels.total(), meshes.size()));
+    startProgress("1/1", progressTotal(levels.total(), meshes.size()));
     for (Mesh *mesh : meshes)
         generateLayers({mesh}, params, 0.0f);
     return kGenerationDone;
@@ -170,7 +158,7 @@ std::int32_t ToolpathBuilder::generateGroups(const std::vector<Mesh *> &meshes,
 {
     lstWorkMeshes = meshes;
     for (const Mesh *mesh : lstWorkMeshes)
-        if (!dispatchIsClosedLineMesh(mesh))
+        if (!isClosedLineMesh(mesh))
             return kShapeNotClosed;
     std::vector<std::vector<Mesh *>> groups = groupContoursByNesting(lstWorkMeshes, true);
     if (groups.empty())
@@ -178,7 +166,7 @@ std::int32_t ToolpathBuilder::generateGroups(const std::vector<Mesh *> &meshes,
     orderSupportGroups(groups, params);
     DepthLevels levels;
     depthLevels(params, levels);
-    const std::int32_t total = dispatchProgressTotal(levels.total(), groups.size());
+    const std::int32_t total = progressTotal(levels.total(), groups.size());
     const std::size_t tools = furtherTools ? lstLayerParams.size() + 1 : 1;
     if (!records)
         startProgress("1/" + std::to_string(tools), total);

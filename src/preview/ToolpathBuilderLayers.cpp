@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -210,6 +211,18 @@ std::int32_t ToolpathBuilder::addTabSupports(const PathGenParams &params,
             ids.push_back(mesh->id);
     const LayersTabScene tabScene(*scene, workFrame());
     return createTabSupports(*pathHelper, params, tabScene, ids, static_cast<float>(sideOffset));
+}
+
+std::int32_t ToolpathBuilder::progressTotal(std::int32_t levels, std::size_t items)
+{
+    const double total = double(levels) * double(items);
+    return static_cast<std::int32_t>(
+        std::min(total, double(std::numeric_limits<std::int32_t>::max())));
+}
+
+bool ToolpathBuilder::isClosedLineMesh(const Mesh *mesh)
+{
+    return mesh && mesh->geometry && mesh->isClosedPolyline();
 }
 
 std::int32_t ToolpathBuilder::directionCode(std::int32_t pattern, std::int32_t clearDirection)

@@ -74,11 +74,6 @@ bool supportRunUsable(const PathGenParams &p, const std::vector<PathGenParams> &
            });
 }
 
-bool supportClosedLine(const Mesh *mesh)
-{
-    return mesh && mesh->geometry && mesh->isClosedPolyline();
-}
-
 } // namespace
 
 std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool depthFromTop)
@@ -110,7 +105,7 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
         return runSupportAwareSingleMeshes(groups, params, depthFromTop);
     }
     for (Mesh *mesh : lstInputMeshes)
-        if (!supportClosedLine(mesh))
+        if (!isClosedLineMesh(mesh))
             return kShapeNotClosed;
     MeshGroups groups = groupContoursByNesting(lstInputMeshes, true);
     if (groups.empty())
@@ -164,7 +159,7 @@ std::int32_t ToolpathBuilder::objectTopLevelTotal(const MeshGroups &groups,
 std::int32_t ToolpathBuilder::runSupportAwareGroups(const MeshGroups &groups, PathGenParams &params,
                                                     bool depthFromTop)
 {
-    startProgress("1/1", static_cast<std::int32_t>(groups.size()) * supportLevelCount(params));
+    startProgress("1/1", progressTotal(supportLevelCount(params), groups.size()));
     for (const std::vector<Mesh *> &group : groups) {
         if (!depthFromTop) {
             generateSupportLayers(group, params, 0.0f, 0);
@@ -187,7 +182,7 @@ std::int32_t ToolpathBuilder::runSupportAwareSingleMeshes(const MeshGroups &grou
 std::int32_t ToolpathBuilder::runSupportAwareLayers(const MeshGroups &groups, PathGenParams &params,
                                                     bool depthFromTop)
 {
-    const std::int32_t total = static_cast<std::int32_t>(groups.size()) * supportLevelCount(params);
+    const std::int32_t total = progressTotal(supportLevelCount(params), groups.size());
     startProgress("1/" + std::to_string(lstLayerParams.size() + 1), total);
     const float rest = lstLayerParams.empty() ? 0.0f : restRadius(lstLayerParams[0]);
     for (const std::vector<Mesh *> &group : groups) {
@@ -260,7 +255,7 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
         return kGenerationDone;
     if (kind != OnLine)
         for (Mesh *mesh : lstInputMeshes)
-            if (!supportClosedLine(mesh))
+            if (!isClosedLineMesh(mesh))
                 return kShapeNotClosed;
     lstWorkMeshes = lstInputMeshes;
     MeshGroups groups = groupContoursByNesting(lstWorkMeshes, true);
