@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 namespace toolpath {
@@ -80,6 +81,8 @@ Box3 boxOfHolePoints(const std::vector<glm::vec3> &points)
         box.expandByPoint(p);
     return box;
 }
+
+} // namespace
 
 // The triangles of the scene's models (kind bit 1 or 1024 with a triangle geometry) of the
 // "Coordinate" layer in the work frame, for the test whether a hole is open from above.
@@ -161,8 +164,6 @@ private:
     SplitBvh bvh;
 };
 
-} // namespace
-
 void ToolpathBuilder::setFeatureQueries(std::shared_ptr<FeatureQueries> queries)
 {
     featureQueries = std::move(queries);
@@ -231,6 +232,10 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
             holes.push_back({feature.model, std::move(piece)});
     }
 
+    // The drill markers added on the way are not models: one build serves every hole.
+    std::optional<DrillSceneTriangles> above;
+    if (scene && !holes.empty())
+        above.emplace(*scene, workFrame());
     std::int32_t result = kGenerationDone;
     startProgress("1/1", static_cast<std::int32_t>(holes.size()));
     for (const FaceFeature &hole : holes) {
@@ -240,7 +245,7 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
             hole.model->selectedFaces.assign(hole.faces.begin(), hole.faces.end());
             hole.model->pickedFace = hole.faces.back();
         }
-        const std::int32_t code = generateDrill3D(hole.model, params);
+        const std::int32_t code = above ? drillHole(hole.model, params, *above) : kGenerationDone;
         if (result == kGenerationDone)
             result = code;
         stepProgress();
@@ -249,6 +254,14 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
 }
 
 std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const PathGenParams &params)
+{
+    if (!model || !scene)
+        return kGenerationDone;
+    return drillHole(model, params, DrillSceneTriangles(*scene, workFrame()));
+}
+
+std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params,
+                                        const DrillSceneTriangles &drillSceneTriangles)
 {
     if (!model || !scene)
         return kGenerationDone;
@@ -356,7 +369,6 @@ std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const PathGenParams &
     }
 
     // Open from above when nothing of the scene lies over the hole's first point on its axis.
-    const DrillSceneTriangles drillSceneTriangles(*scene, frame);
     if (drillSceneTriangles.empty())
         return kGenerationDone;
     // From above everything: a lid over the hole must be met.
