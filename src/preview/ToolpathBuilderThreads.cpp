@@ -30,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -528,18 +529,23 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     const HoleFeatureSource &source =
         holeFeatureSource ? *holeFeatureSource : defaultThreadFeatureSource();
     const std::vector<HoleFeature> features = source.holeFeatureList(lstInputMeshes);
-    std::vector<std::vector<SolidFaceRecord>> records(features.size());
+    // Asked once per mesh: a mesh holding several features has one set of records.
+    std::unordered_map<const Mesh *, std::vector<SolidFaceRecord>> recordsOf;
+    std::vector<const std::vector<SolidFaceRecord> *> records(features.size(), nullptr);
     std::vector<std::vector<glm::dvec3>> points(features.size());
     std::vector<ThreadHoleClass> classes(features.size(), ThreadHoleClass::Unusable);
     for (std::size_t i = 0; i < features.size(); ++i) {
         const HoleFeature &feature = features[i];
         if (!feature.mesh)
             continue;
-        records[i] = source.faceRecords(*feature.mesh);
+        auto known = recordsOf.find(feature.mesh);
+        if (known == recordsOf.end())
+            known = recordsOf.emplace(feature.mesh, source.faceRecords(*feature.mesh)).first;
+        records[i] = &known->second;
         points[i] = threadFeaturePoints(feature, frame);
         bool internal = false;
         const glm::dmat3 axisToWork(glm::dmat4(frame * feature.mesh->worldMatrix));
-        if (classifyByFaceRecords(feature.faceIds, records[i], axisToWork, internal)) {
+        if (classifyByFaceRecords(feature.faceIds, *records[i], axisToWork, internal)) {
             classes[i] = internal ? ThreadHoleClass::Internal : ThreadHoleClass::External;
             continue;
         }
@@ -566,7 +572,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         }
         std::optional<double> radius;
         if (classes[i] != ThreadHoleClass::Unusable)
-            radius = threadRecordRadius(features[i].faceIds, records[i]);
+            radius = threadRecordRadius(features[i].faceIds, *records[i]);
         const double t = radius ? *radius : threadRound100(std::max(extent.x, extent.y) * 0.5);
         if (classes[i] == ThreadHoleClass::Internal && r > t) {
             result = kThreadHoleUnderTool;
