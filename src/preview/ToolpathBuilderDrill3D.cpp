@@ -5,6 +5,7 @@
 #include "FeatureQueries.h"
 #include "HoleAxis.h"
 
+#include <geometry/FinitePoint.h>
 #include <geometry/SplitBvh.h>
 #include <geometry/mesh/step/StepFaceRays.h>
 #include <render/primitives/DrillGeometry.h>
@@ -36,11 +37,6 @@ Q_LOGGING_CATEGORY(lcBuilderHoles, "fenrik.preview.builder")
 // More levels than this in one hole is a request error, not a hole.
 constexpr double kMostDrillLevels = 100000.0;
 
-bool drillValuesFinite(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
 bool isDrillFaceModel(const Mesh *mesh)
 {
     return mesh && mesh->kind == MeshKind::FaceSelectable;
@@ -64,8 +60,7 @@ std::vector<glm::vec3> holeFacePoints(const Mesh &model, const glm::mat4 &toWork
     const auto &faceIds = g->face_id.values;
     const bool filtered = !wanted.empty() && faceIds.size() == positions.size();
     for (std::uint32_t v : g->indices.values) {
-        if (v >= positions.size() || !std::isfinite(positions[v].x) ||
-            !std::isfinite(positions[v].y) || !std::isfinite(positions[v].z))
+        if (v >= positions.size() || !geometry::isFinitePoint(positions[v]))
             continue;
         if (filtered && !wanted.count(static_cast<std::int32_t>(faceIds[v])))
             continue;
@@ -151,8 +146,7 @@ private:
                 usable = v < positions.size();
                 if (usable) {
                     t.p[c] = glm::vec3(toWork * glm::vec4(positions[v], 1.0f));
-                    usable = std::isfinite(t.p[c].x) && std::isfinite(t.p[c].y) &&
-                             std::isfinite(t.p[c].z);
+                    usable = geometry::isFinitePoint(t.p[c]);
                 }
             }
             if (usable)
@@ -180,7 +174,7 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
 {
     if (params.pathKind != Drill)
         return kGenerationDone;
-    if (!drillValuesFinite({params.startDepth, params.offset, params.stepDown, params.toolRadius,
+    if (!geometry::allFinite({params.startDepth, params.offset, params.stepDown, params.toolRadius,
                             params.finishStepDown, params.retractZ, params.retractDistance,
                             params.parallelAngle, params.startZ}))
         return kInvalidRequest;
@@ -316,7 +310,7 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
 
     if (points.empty() && model->geometry) {
         for (const glm::vec3 &p : model->geometry->position.values)
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+            if (geometry::isFinitePoint(p))
                 points.emplace_back(toWork * glm::vec4(p, 1.0f));
     }
     if (points.empty())
@@ -331,8 +325,7 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
     bool fromFeature = false;
     if (features().updateMeshWorldTriangles(*model)) {
         for (const FaceAxis &f : features().faceAxes(*model)) {
-            if (wanted.count(f.faceId) && f.valid && std::isfinite(f.axis.x) &&
-                std::isfinite(f.axis.y) && std::isfinite(f.axis.z)) {
+            if (wanted.count(f.faceId) && f.valid && geometry::isFinitePoint(f.axis)) {
                 hole.point = glm::vec3(f.axis.x, f.axis.y, middleZ);
                 fromFeature = true;
                 break;

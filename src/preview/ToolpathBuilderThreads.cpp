@@ -3,6 +3,7 @@
 #include "HoleFeatures.h"
 #include "ThreadPathRequest.h"
 
+#include <geometry/FinitePoint.h>
 #include <geometry/FitData.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -134,23 +135,15 @@ std::vector<ThreadSite> threadVisitOrder(const glm::dvec2 &start,
     return ordered;
 }
 
-bool threadValuesFinite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
 // Values every thread run needs as numbers before anything is measured.
 bool threadRequestIsSound(const ThreadPathRequestBase &request)
 {
     const PathGenParams &p = request.params;
-    if (!threadValuesFinite({p.toolRadius, p.startDepth, p.endDepth, p.startZ, p.safeZ,
+    if (!geometry::allFinite({p.toolRadius, p.startDepth, p.endDepth, p.startZ, p.safeZ,
                              request.dThreadDiameter, request.dPitch, request.dDrillDiameter,
                              request.dOffsetXY}))
         return false;
-    if (p.enableStartPosition && !threadValuesFinite({p.startX, p.startY}))
+    if (p.enableStartPosition && !geometry::allFinite({p.startX, p.startY}))
         return false;
     const std::int32_t layers = request.bLayered ? request.nLayerCount : 1;
     return request.dPitch > 0.0 && layers >= 0 && layers <= kMaxThreadLayers;
