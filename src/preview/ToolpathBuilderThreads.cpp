@@ -526,6 +526,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     std::unordered_map<const Mesh *, std::vector<SolidFaceRecord>> recordsOf;
     std::vector<const std::vector<SolidFaceRecord> *> records(features.size(), nullptr);
     std::vector<std::vector<glm::dvec3>> points(features.size());
+    std::vector<ThreadPointBox> boxes(features.size());
     std::vector<ThreadHoleClass> classes(features.size(), ThreadHoleClass::Unusable);
     for (std::size_t i = 0; i < features.size(); ++i) {
         const HoleFeature &feature = features[i];
@@ -536,6 +537,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
             known = recordsOf.emplace(feature.mesh, source.faceRecords(*feature.mesh)).first;
         records[i] = &known->second;
         points[i] = threadFeaturePoints(feature, frame);
+        boxes[i] = threadBoxOf(points[i]);
         bool internal = false;
         const glm::dmat3 axisToWork(glm::dmat4(frame * feature.mesh->worldMatrix));
         if (classifyByFaceRecords(feature.faceIds, *records[i], axisToWork, internal)) {
@@ -544,7 +546,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         }
         if (points[i].empty())
             continue;
-        const ThreadPointBox box = threadBoxOf(points[i]);
+        const ThreadPointBox &box = boxes[i];
         if (box.extent().z < 1e-6)
             continue;
         const std::optional<double> top = threadTopSurfaceAt(solids, glm::dvec2(box.centre()));
@@ -557,7 +559,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     for (std::size_t i = 0; i < features.size(); ++i) {
         if (!features[i].mesh || points[i].empty())
             continue;
-        const ThreadPointBox box = threadBoxOf(points[i]);
+        const ThreadPointBox &box = boxes[i];
         const glm::dvec3 extent = box.extent();
         if (extent.x <= 1e-6 || extent.y <= 1e-6 || extent.z <= 1e-6) {
             result = kThreadFacesNotCylindrical;
@@ -586,7 +588,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     for (const ThreadSite &site : order) {
         ThreadHelix helix = threadHelixOf(request);
         std::tie(helix.startDepth, helix.endDepth) =
-            threadDepthsOf(threadBoxOf(points[site.feature]), request.dOffset);
+            threadDepthsOf(boxes[site.feature], request.dOffset);
         if (helix.startDepth < helix.endDepth - 1e-6)
             plannedPoints += threadPointEstimate(helix, 1);
     }
@@ -601,7 +603,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         const std::size_t i = site.feature;
         const HoleFeature &feature = features[i];
         const std::vector<glm::dvec3> &wall = points[i];
-        const ThreadPointBox box = threadBoxOf(wall);
+        const ThreadPointBox &box = boxes[i];
         const double zMid = (box.min.z + box.max.z) * 0.5;
 
         glm::dvec2 centre;
