@@ -183,11 +183,14 @@ std::vector<Mesh *> ToolpathBuilder::selectedFaceOutlines(std::vector<Box3> &box
         selected->traverse([&](Mesh *m) {
             if (m->kind != MeshKind::FaceSelectable || !m->geometry || !seen.insert(m).second)
                 return;
+            const std::vector<std::vector<glm::vec3>> loops = selectedFaceLoops(*m);
+            if (loops.empty())
+                return;
             // The whole object: the mesh's own world box shrinks to a picked face.
             Box3 box;
             for (const glm::vec3 &p : m->geometry->position.values)
                 box.expandByPoint(glm::vec3(m->worldMatrix * glm::vec4(p, 1.0f)));
-            for (const std::vector<glm::vec3> &loop : selectedFaceLoops(*m)) {
+            for (const std::vector<glm::vec3> &loop : loops) {
                 lstEdgeOutlines.push_back(faceOutlineMesh(loop));
                 lstEdgeOutlines.back()->updateMatrixWorld();
                 outlines.push_back(lstEdgeOutlines.back().get());
