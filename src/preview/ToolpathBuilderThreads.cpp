@@ -609,18 +609,16 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         glm::dvec2 centre;
         double diameter = 0.0;
         const glm::dmat4 toWork(frame * feature.mesh->worldMatrix);
+        const std::vector<glm::dvec2> outline = threadXyOf(wall);
         if (!threadCentreFromAxis(feature, toWork, zMid, centre, diameter)) {
             double fitted = 0.0;
-            if (!threadCircleOf(threadXyOf(wall), centre, fitted))
+            if (!threadCircleOf(outline, centre, fitted))
                 continue;
             diameter = fitted * 2.0;
         }
 
-        std::vector<glm::dvec2> outline;
-        for (const glm::dvec3 &p : wall) {
+        for (const glm::dvec3 &p : wall)
             bounds.expandByPoint(glm::vec3(p));
-            outline.emplace_back(p.x, p.y);
-        }
         contours.emplace_back(outline);
 
         const auto [startDepth, endDepth] = threadDepthsOf(box, request.dOffset);
