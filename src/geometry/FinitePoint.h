@@ -3,6 +3,7 @@
 #include <glm/vec3.hpp>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace geometry {
 
@@ -10,6 +11,15 @@ namespace geometry {
 inline bool isFinitePoint(const glm::vec3 &p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Whether every value is a number, for the checks of a request before anything is measured.
+inline bool allFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 } // namespace geometry

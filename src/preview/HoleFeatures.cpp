@@ -1,5 +1,7 @@
 #include "HoleFeatures.h"
 
+#include "FeatureQueries.h"
+
 #include <render/primitives/Mesh.h>
 
 #include <glm/geometric.hpp>
@@ -23,26 +25,11 @@ std::vector<HoleFeature> HoleFeatureSource::holeFeatureList(const std::vector<Me
                 selected.insert(id);
         if (mesh->pickedFace > 0)
             selected.insert(mesh->pickedFace);
-        // Flood each connected set once: every face and adjacency entry is looked at once.
-        std::set<std::int32_t> seen;
-        for (std::int32_t seed : selected) {
-            if (!seen.insert(seed).second)
-                continue;
+        const std::vector<std::int32_t> ids(selected.begin(), selected.end());
+        for (std::vector<std::int32_t> &piece : connectedFacePieces(ids, ids, mesh->faceAdjacency)) {
             HoleFeature feature;
             feature.mesh = mesh;
-            std::vector<std::int32_t> stack{seed};
-            while (!stack.empty()) {
-                const std::int32_t face = stack.back();
-                stack.pop_back();
-                feature.faceIds.push_back(face);
-                const auto slot = std::size_t(face - 1);
-                if (slot >= mesh->faceAdjacency.size())
-                    continue;
-                for (std::int32_t next : mesh->faceAdjacency[slot])
-                    if (selected.count(next) && seen.insert(next).second)
-                        stack.push_back(next);
-            }
-            std::sort(feature.faceIds.begin(), feature.faceIds.end());
+            feature.faceIds = std::move(piece);
             features.push_back(std::move(feature));
         }
     }

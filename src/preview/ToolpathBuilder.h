@@ -577,6 +577,10 @@ private:
     // Splits the input models' selected faces into holes and drills each; every model's face
     // selection is as before afterwards.
     std::int32_t generateDrill3DGroups(const PathGenParams &params);
+    // generateDrill3D with the scene's triangles in the work frame built by the caller, so a
+    // run of holes builds them once.
+    std::int32_t drillHole(Mesh *model, const PathGenParams &params,
+                           const class DrillSceneTriangles &above);
     // The Edges entry: outlines of the selected faces, handed on to generateFromEdges.
     std::int32_t generateEdgesEntry(PathGenParams &params);
     FeatureQueries &features();

@@ -5,6 +5,7 @@
 #include "FeatureQueries.h"
 #include "HoleAxis.h"
 
+#include <geometry/FinitePoint.h>
 #include <geometry/SplitBvh.h>
 #include <geometry/mesh/step/StepFaceRays.h>
 #include <render/primitives/DrillGeometry.h>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 namespace toolpath {
@@ -34,11 +36,6 @@ Q_LOGGING_CATEGORY(lcBuilderHoles, "fenrik.preview.builder")
 
 // More levels than this in one hole is a request error, not a hole.
 constexpr double kMostDrillLevels = 100000.0;
-
-bool drillValuesFinite(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
 
 bool isDrillFaceModel(const Mesh *mesh)
 {
@@ -63,8 +60,7 @@ std::vector<glm::vec3> holeFacePoints(const Mesh &model, const glm::mat4 &toWork
     const auto &faceIds = g->face_id.values;
     const bool filtered = !wanted.empty() && faceIds.size() == positions.size();
     for (std::uint32_t v : g->indices.values) {
-        if (v >= positions.size() || !std::isfinite(positions[v].x) ||
-            !std::isfinite(positions[v].y) || !std::isfinite(positions[v].z))
+        if (v >= positions.size() || !geometry::isFinitePoint(positions[v]))
             continue;
         if (filtered && !wanted.count(static_cast<std::int32_t>(faceIds[v])))
             continue;
@@ -80,6 +76,8 @@ Box3 boxOfHolePoints(const std::vector<glm::vec3> &points)
         box.expandByPoint(p);
     return box;
 }
+
+} // namespace
 
 // The triangles of the scene's models (kind bit 1 or 1024 with a triangle geometry) of the
 // "Coordinate" layer in the work frame, for the test whether a hole is open from above.
@@ -148,8 +146,7 @@ private:
                 usable = v < positions.size();
                 if (usable) {
                     t.p[c] = glm::vec3(toWork * glm::vec4(positions[v], 1.0f));
-                    usable = std::isfinite(t.p[c].x) && std::isfinite(t.p[c].y) &&
-                             std::isfinite(t.p[c].z);
+                    usable = geometry::isFinitePoint(t.p[c]);
                 }
             }
             if (usable)
@@ -160,8 +157,6 @@ private:
     std::vector<Triangle> triangles;
     SplitBvh bvh;
 };
-
-} // namespace
 
 void ToolpathBuilder::setFeatureQueries(std::shared_ptr<FeatureQueries> queries)
 {
@@ -179,7 +174,7 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
 {
     if (params.pathKind != Drill)
         return kGenerationDone;
-    if (!drillValuesFinite({params.startDepth, params.offset, params.stepDown, params.toolRadius,
+    if (!geometry::allFinite({params.startDepth, params.offset, params.stepDown, params.toolRadius,
                             params.finishStepDown, params.retractZ, params.retractDistance,
                             params.parallelAngle, params.startZ}))
         return kInvalidRequest;
@@ -231,6 +226,10 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
             holes.push_back({feature.model, std::move(piece)});
     }
 
+    // The drill markers added on the way are not models: one build serves every hole.
+    std::optional<DrillSceneTriangles> above;
+    if (scene && !holes.empty())
+        above.emplace(*scene, workFrame());
     std::int32_t result = kGenerationDone;
     startProgress("1/1", static_cast<std::int32_t>(holes.size()));
     for (const FaceFeature &hole : holes) {
@@ -240,7 +239,7 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
             hole.model->selectedFaces.assign(hole.faces.begin(), hole.faces.end());
             hole.model->pickedFace = hole.faces.back();
         }
-        const std::int32_t code = generateDrill3D(hole.model, params);
+        const std::int32_t code = above ? drillHole(hole.model, params, *above) : kGenerationDone;
         if (result == kGenerationDone)
             result = code;
         stepProgress();
@@ -249,6 +248,14 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
 }
 
 std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const PathGenParams &params)
+{
+    if (!model || !scene)
+        return kGenerationDone;
+    return drillHole(model, params, DrillSceneTriangles(*scene, workFrame()));
+}
+
+std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params,
+                                        const DrillSceneTriangles &drillSceneTriangles)
 {
     if (!model || !scene)
         return kGenerationDone;
@@ -303,7 +310,7 @@ std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const PathGenParams &
 
     if (points.empty() && model->geometry) {
         for (const glm::vec3 &p : model->geometry->position.values)
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+            if (geometry::isFinitePoint(p))
                 points.emplace_back(toWork * glm::vec4(p, 1.0f));
     }
     if (points.empty())
@@ -318,8 +325,7 @@ std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const PathGenParams &
     bool fromFeature = false;
     if (features().updateMeshWorldTriangles(*model)) {
         for (const FaceAxis &f : features().faceAxes(*model)) {
-            if (wanted.count(f.faceId) && f.valid && std::isfinite(f.axis.x) &&
-                std::isfinite(f.axis.y) && std::isfinite(f.axis.z)) {
+            if (wanted.count(f.faceId) && f.valid && geometry::isFinitePoint(f.axis)) {
                 hole.point = glm::vec3(f.axis.x, f.axis.y, middleZ);
                 fromFeature = true;
                 break;
@@ -356,7 +362,6 @@ std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const PathGenParams &
     }
 
     // Open from above when nothing of the scene lies over the hole's first point on its axis.
-    const DrillSceneTriangles drillSceneTriangles(*scene, frame);
     if (drillSceneTriangles.empty())
         return kGenerationDone;
     // From above everything: a lid over the hole must be met.

@@ -6,6 +6,7 @@
 #include "FeatureQueries.h"
 #include "MeshOrdering.h"
 
+#include <geometry/FinitePoint.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -67,8 +68,7 @@ std::vector<std::vector<glm::vec3>> selectedFaceLoops(const Mesh &model)
     };
 
     auto usable = [&](std::uint32_t v) {
-        return v < positions.size() && std::isfinite(positions[v].x) &&
-               std::isfinite(positions[v].y) && std::isfinite(positions[v].z);
+        return v < positions.size() && geometry::isFinitePoint(positions[v]);
     };
     std::vector<std::array<std::uint32_t, 3>> triangles;
     for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
@@ -183,11 +183,14 @@ std::vector<Mesh *> ToolpathBuilder::selectedFaceOutlines(std::vector<Box3> &box
         selected->traverse([&](Mesh *m) {
             if (m->kind != MeshKind::FaceSelectable || !m->geometry || !seen.insert(m).second)
                 return;
+            const std::vector<std::vector<glm::vec3>> loops = selectedFaceLoops(*m);
+            if (loops.empty())
+                return;
             // The whole object: the mesh's own world box shrinks to a picked face.
             Box3 box;
             for (const glm::vec3 &p : m->geometry->position.values)
                 box.expandByPoint(glm::vec3(m->worldMatrix * glm::vec4(p, 1.0f)));
-            for (const std::vector<glm::vec3> &loop : selectedFaceLoops(*m)) {
+            for (const std::vector<glm::vec3> &loop : loops) {
                 lstEdgeOutlines.push_back(faceOutlineMesh(loop));
                 lstEdgeOutlines.back()->updateMatrixWorld();
                 outlines.push_back(lstEdgeOutlines.back().get());
@@ -212,13 +215,11 @@ std::int32_t ToolpathBuilder::generateFromEdges(std::vector<Box3> boxes, std::ve
 {
     if (!scene || (params.pathKind != OnPathInside && params.pathKind != OnPathOutside))
         return kGenerationDone;
-    for (double v :
-         {double(params.toolRadius), double(params.chamferTipOffset), params.chamferClearance,
-          double(params.stepDown), double(params.offset), double(params.parallelAngle),
-          double(params.objectEndDepth), double(params.startDepth), double(params.endDepth),
-          double(params.startX), double(params.startY), double(params.startZ)})
-        if (!std::isfinite(v))
-            return kInvalidRequest;
+    if (!geometry::allFinite({params.toolRadius, params.chamferTipOffset, params.chamferClearance,
+                              params.stepDown, params.offset, params.parallelAngle,
+                              params.objectEndDepth, params.startDepth, params.endDepth,
+                              params.startX, params.startY, params.startZ}))
+        return kInvalidRequest;
 
     // Each edge keeps the box of its own object, whatever group it lands in.
     const std::vector<Mesh *> &source = params.fromEdges ? meshes : lstInputMeshes;

@@ -3,6 +3,7 @@
 #include "HoleFeatures.h"
 #include "ThreadPathRequest.h"
 
+#include <geometry/FinitePoint.h>
 #include <geometry/FitData.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -30,6 +31,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,23 +135,15 @@ std::vector<ThreadSite> threadVisitOrder(const glm::dvec2 &start,
     return ordered;
 }
 
-bool threadValuesFinite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
 // Values every thread run needs as numbers before anything is measured.
 bool threadRequestIsSound(const ThreadPathRequestBase &request)
 {
     const PathGenParams &p = request.params;
-    if (!threadValuesFinite({p.toolRadius, p.startDepth, p.endDepth, p.startZ, p.safeZ,
+    if (!geometry::allFinite({p.toolRadius, p.startDepth, p.endDepth, p.startZ, p.safeZ,
                              request.dThreadDiameter, request.dPitch, request.dDrillDiameter,
                              request.dOffsetXY}))
         return false;
-    if (p.enableStartPosition && !threadValuesFinite({p.startX, p.startY}))
+    if (p.enableStartPosition && !geometry::allFinite({p.startX, p.startY}))
         return false;
     const std::int32_t layers = request.bLayered ? request.nLayerCount : 1;
     return request.dPitch > 0.0 && layers >= 0 && layers <= kMaxThreadLayers;
@@ -528,24 +522,31 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     const HoleFeatureSource &source =
         holeFeatureSource ? *holeFeatureSource : defaultThreadFeatureSource();
     const std::vector<HoleFeature> features = source.holeFeatureList(lstInputMeshes);
-    std::vector<std::vector<SolidFaceRecord>> records(features.size());
+    // Asked once per mesh: a mesh holding several features has one set of records.
+    std::unordered_map<const Mesh *, std::vector<SolidFaceRecord>> recordsOf;
+    std::vector<const std::vector<SolidFaceRecord> *> records(features.size(), nullptr);
     std::vector<std::vector<glm::dvec3>> points(features.size());
+    std::vector<ThreadPointBox> boxes(features.size());
     std::vector<ThreadHoleClass> classes(features.size(), ThreadHoleClass::Unusable);
     for (std::size_t i = 0; i < features.size(); ++i) {
         const HoleFeature &feature = features[i];
         if (!feature.mesh)
             continue;
-        records[i] = source.faceRecords(*feature.mesh);
+        auto known = recordsOf.find(feature.mesh);
+        if (known == recordsOf.end())
+            known = recordsOf.emplace(feature.mesh, source.faceRecords(*feature.mesh)).first;
+        records[i] = &known->second;
         points[i] = threadFeaturePoints(feature, frame);
+        boxes[i] = threadBoxOf(points[i]);
         bool internal = false;
         const glm::dmat3 axisToWork(glm::dmat4(frame * feature.mesh->worldMatrix));
-        if (classifyByFaceRecords(feature.faceIds, records[i], axisToWork, internal)) {
+        if (classifyByFaceRecords(feature.faceIds, *records[i], axisToWork, internal)) {
             classes[i] = internal ? ThreadHoleClass::Internal : ThreadHoleClass::External;
             continue;
         }
         if (points[i].empty())
             continue;
-        const ThreadPointBox box = threadBoxOf(points[i]);
+        const ThreadPointBox &box = boxes[i];
         if (box.extent().z < 1e-6)
             continue;
         const std::optional<double> top = threadTopSurfaceAt(solids, glm::dvec2(box.centre()));
@@ -558,7 +559,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     for (std::size_t i = 0; i < features.size(); ++i) {
         if (!features[i].mesh || points[i].empty())
             continue;
-        const ThreadPointBox box = threadBoxOf(points[i]);
+        const ThreadPointBox &box = boxes[i];
         const glm::dvec3 extent = box.extent();
         if (extent.x <= 1e-6 || extent.y <= 1e-6 || extent.z <= 1e-6) {
             result = kThreadFacesNotCylindrical;
@@ -566,7 +567,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         }
         std::optional<double> radius;
         if (classes[i] != ThreadHoleClass::Unusable)
-            radius = threadRecordRadius(features[i].faceIds, records[i]);
+            radius = threadRecordRadius(features[i].faceIds, *records[i]);
         const double t = radius ? *radius : threadRound100(std::max(extent.x, extent.y) * 0.5);
         if (classes[i] == ThreadHoleClass::Internal && r > t) {
             result = kThreadHoleUnderTool;
@@ -587,7 +588,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     for (const ThreadSite &site : order) {
         ThreadHelix helix = threadHelixOf(request);
         std::tie(helix.startDepth, helix.endDepth) =
-            threadDepthsOf(threadBoxOf(points[site.feature]), request.dOffset);
+            threadDepthsOf(boxes[site.feature], request.dOffset);
         if (helix.startDepth < helix.endDepth - 1e-6)
             plannedPoints += threadPointEstimate(helix, 1);
     }
@@ -602,24 +603,22 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         const std::size_t i = site.feature;
         const HoleFeature &feature = features[i];
         const std::vector<glm::dvec3> &wall = points[i];
-        const ThreadPointBox box = threadBoxOf(wall);
+        const ThreadPointBox &box = boxes[i];
         const double zMid = (box.min.z + box.max.z) * 0.5;
 
         glm::dvec2 centre;
         double diameter = 0.0;
         const glm::dmat4 toWork(frame * feature.mesh->worldMatrix);
+        const std::vector<glm::dvec2> outline = threadXyOf(wall);
         if (!threadCentreFromAxis(feature, toWork, zMid, centre, diameter)) {
             double fitted = 0.0;
-            if (!threadCircleOf(threadXyOf(wall), centre, fitted))
+            if (!threadCircleOf(outline, centre, fitted))
                 continue;
             diameter = fitted * 2.0;
         }
 
-        std::vector<glm::dvec2> outline;
-        for (const glm::dvec3 &p : wall) {
+        for (const glm::dvec3 &p : wall)
             bounds.expandByPoint(glm::vec3(p));
-            outline.emplace_back(p.x, p.y);
-        }
         contours.emplace_back(outline);
 
         const auto [startDepth, endDepth] = threadDepthsOf(box, request.dOffset);
