@@ -115,11 +115,7 @@ TEST(SupportRouteOnDrawings, ZigZagStaysInsideAndCoversDrawnPockets)
         GTEST_SKIP() << "no drawn pockets with islands installed";
 }
 
-// Known fault of the pass processor's zig-zag fill, not of the builder: on the largest pocket
-// of librecad-data's a3.dxf (18 islands) at 30 degrees a cutting move of the fill comes up to
-// about 0.005 mm closer to an edge than the tool radius; the pass processor alone on the same
-// contours does the same. Enable once the fill's links keep to the shrunk region.
-TEST(SupportRouteOnDrawings, DISABLED_ZigZagKeepsTheToolOffTheEdgesOfDrawnPockets)
+TEST(SupportRouteOnDrawings, ZigZagKeepsTheToolOffTheEdgesOfDrawnPockets)
 {
     if (!checkDrawnPockets(TwoWay, true))
         GTEST_SKIP() << "no drawn pockets with islands installed";

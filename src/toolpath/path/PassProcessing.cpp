@@ -257,12 +257,8 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
                                     const PassRequest &request, const ObjectSupports *objects)
 {
     std::vector<polygon> offsetSet;
-    std::vector<polygon> limit;
-    if (request.contourOffset != 0.0) {
+    if (request.contourOffset != 0.0)
         offsetSet = offsetRingSet(contours, request.contourOffset, request, nullptr);
-        // A little further in, so that lines stop short of the contour pass that follows.
-        limit = offsetRingSet(contours, request.contourOffset + 0.02, request, nullptr);
-    }
     const std::vector<polygon> &contourSet = request.contourOffset != 0.0 ? offsetSet : contours;
     ScanLines lines;
     if (request.fillStep > 0.0)
@@ -272,9 +268,11 @@ std::vector<ToolpathPoint> fillPass(const PathHelper &helper, const std::vector<
 
     std::vector<ToolpathPoint> fill;
     if (!lines.empty()) {
-        fill = request.contourOffset == 0.0
-                   ? orderSegments(request.mode, lines, request.passZ)
-                   : SupportPathProcessor::pathsFromContours(helper, lines, limit, request.passZ);
+        // The lines end on the offset rings, so their joins are tested against the region
+        // the rings bound: a join that leaves it, even by a hair, would take the tool nearer
+        // the contours than the offset.
+        fill = request.contourOffset == 0.0 ? orderSegments(request.mode, lines, request.passZ)
+                                            : linkScanLinesInside(lines, offsetSet, request.passZ);
     }
     std::vector<ToolpathPoint> pass;
     if (request.useRamping) {

@@ -1,3 +1,4 @@
+#include "PocketChecks.h"
 #include "RegionOracle.h"
 #include "SupportFixtures.h"
 
@@ -21,6 +22,7 @@
 namespace passprocessing {
 
 using namespace toolpath;
+using toolpathtest::circleRing;
 using toolpathtest::distanceToContours;
 using toolpathtest::insideRegion;
 using toolpathtest::loadOutlines;
@@ -183,9 +185,8 @@ class PassModeOutline : public testing::TestWithParam<ModeCase>
 };
 
 // Offset clearing and zig-zag line fill of real outlines, offset in by 0.8: every move stays
-// in the shrunk region and ramps keep their angle. Fill links between lines are limited by
-// rings 0.02 wider than the offset, so that line ends lying on the offset ring do not count
-// as crossings; they may come that much nearer the outline.
+// in the shrunk region and ramps keep their angle. The fill is held to 0.02 less; its joins
+// are checked closely by the round-island fixture below.
 TEST_P(PassModeOutline, StaysInsideTheRegionAndRampsKeepTheirAngle)
 {
     const ModeCase &c = GetParam();
@@ -380,6 +381,52 @@ TEST(FillPass, EveryRunIsEnteredByARampOrARapid)
         // Four lines and the contour.
         EXPECT_EQ(entries, 5u) << layerStep;
         expectNoSteeperThan(pass, request.rampAngle);
+    }
+}
+
+// Zig-zag fill of the region shrunk by the radius, at the angle, with its contour pass.
+std::vector<ToolpathPoint> zigZagFill(const Polylines &region, double radius, double angle)
+{
+    PathHelper helper;
+    PassRequest request = contourRequest(-radius, false);
+    request.mode = kZigZagFillPass;
+    request.orderCode = 0;
+    request.fillStep = 0.8;
+    request.fillAngle = angle;
+    return helper.processPass(PathGenParams{}, contoursOf(region), request);
+}
+
+// Joins between fill lines that end on a round island's shrunk ring cut across the ring's
+// arc. Tested against anything but that ring itself, a shallow cut passes as a feed and takes
+// the tool a few thousandths into the island's clearance; it must be a rapid.
+TEST(FillPass, ZigZagJoinsKeepTheToolOffRoundIslands)
+{
+    constexpr double radius = 1.5;
+    const Polylines region{Polyline{{0, 0}, {60, 0}, {60, 40}, {0, 40}}, circleRing(15, 20, 5, 72),
+                           circleRing(35, 12, 3, 72), circleRing(45, 28, 6, 72)};
+    for (double angle : {0.0, 17.0, 30.0, 45.0, 90.0, 123.0}) {
+        const std::vector<ToolpathPoint> pass = zigZagFill(region, radius, angle);
+        ASSERT_FALSE(pass.empty()) << angle;
+        const toolpathtest::FeedContainment in =
+            toolpathtest::checkFeedsInside(pass, region, radius, 1e-3);
+        EXPECT_GT(in.samples, 0u) << angle;
+        EXPECT_EQ(in.outside, 0u) << angle << ": " << in.firstFault;
+        EXPECT_EQ(in.tooClose, 0u) << angle << ": " << in.firstFault;
+    }
+}
+
+// Without islands every join stays inside the shrunk rectangle, its ends on the ring's edges
+// included: the fill is one run entered by one rapid, and the contour pass by another.
+TEST(FillPass, ZigZagOverARegionWithoutIslandsIsOneRun)
+{
+    const Polylines region{Polyline{{0, 0}, {60, 0}, {60, 40}, {0, 40}}};
+    for (double angle : {0.0, 30.0, 90.0, 123.0}) {
+        const std::vector<ToolpathPoint> pass = zigZagFill(region, 1.5, angle);
+        ASSERT_GT(pass.size(), 40u) << angle;
+        const auto rapids = std::count_if(pass.begin(), pass.end(), [](const ToolpathPoint &p) {
+            return p.kind == kTravelMoveKind;
+        });
+        EXPECT_EQ(rapids, 2) << angle;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -92,6 +93,16 @@ double distanceToPolylines(const glm::dvec2 &point, const Polylines &polylines)
 Polyline squareRing(double x, double y, double side)
 {
     return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+Polyline circleRing(double cx, double cy, double radius, int segments)
+{
+    Polyline out;
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2.0 * M_PI * i / segments;
+        out.emplace_back(cx + radius * std::cos(a), cy + radius * std::sin(a));
+    }
+    return out;
 }
 
 } // namespace toolpathtest

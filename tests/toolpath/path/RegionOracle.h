@@ -23,5 +23,7 @@ double distanceToPolylines(const glm::dvec2 &point, const Polylines &polylines);
 
 // An axis-parallel square from (x, y), counter-clockwise.
 Polyline squareRing(double x, double y, double side);
+// A circle about (cx, cy) as a counter-clockwise ring of the segments, the first point on +x.
+Polyline circleRing(double cx, double cy, double radius, int segments);
 
 } // namespace toolpathtest

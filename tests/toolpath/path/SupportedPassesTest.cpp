@@ -23,6 +23,7 @@
 namespace supportedpasses {
 
 using namespace toolpath;
+using toolpathtest::circleRing;
 using toolpathtest::squareRing;
 
 constexpr double kToolRadius = 3.0;
@@ -35,16 +36,6 @@ polygon closedContour(Polyline points)
     return polygon(points);
 }
 
-Polyline circle(double cx, double cy, double radius, int segments)
-{
-    Polyline out;
-    for (int i = 0; i < segments; ++i) {
-        const double a = 2.0 * M_PI * i / segments;
-        out.emplace_back(cx + radius * std::cos(a), cy + radius * std::sin(a));
-    }
-    return out;
-}
-
 struct Shape
 {
     const char *name;
@@ -54,7 +45,8 @@ struct Shape
 std::vector<Shape> shapes()
 {
     return {
-        {"rectangle with island", {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, circle(50, 30, 10, 72)}},
+        {"rectangle with island",
+         {{{0, 0}, {100, 0}, {100, 60}, {0, 60}}, circleRing(50, 30, 10, 72)}},
         // The neck is narrower than two rings apart, so the rings split into two lobes.
         {"dumbbell",
          {{{0, 0},
