@@ -541,6 +541,10 @@ private:
     void promoteRegionMeshes();
 
     // -- private: support-aware levels and the object-top dispatch --
+    // Leaves the region meshes of what a clearing tool leaves for the next one (radius
+    // nextToolRadius) for the next tool's run.
+    void keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
+                                const PathGenParams &params, float nextToolRadius);
 
     using MeshGroups = std::vector<std::vector<Mesh *>>;
     std::int32_t generateFromObjectTop(PathGenParams &params);

@@ -299,7 +299,34 @@ void ToolpathBuilder::generateSupportLayers(std::vector<Mesh *> group, const Pat
                                levels.count, static_cast<float>(pattern.sideOffset),
                                static_cast<float>(pattern.stepover), params.workDirection != 0,
                                nextToolRadius);
+    if (nextToolRadius > 0.0f &&
+        (pattern.pattern == kZigZagFillPass || pattern.pattern == kOffsetClearingPass))
+        keepRegionsForNextTool(pattern, orderCode, params, nextToolRadius);
     storePassPreview(params);
+}
+
+void ToolpathBuilder::keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
+                                             const PathGenParams &params, float nextToolRadius)
+{
+    // The support passes leave no region behind: the one-layer generator's rings of this
+    // tool, with the next tool's radius as their rest radius, give what that tool is to cut.
+    PassRequest request;
+    request.mode = pattern.pattern;
+    request.fillAngle = params.parallelAngle;
+    request.fillStep = pattern.stepover;
+    request.contourOffset = pattern.sideOffset;
+    request.firstRunOffset = -double(params.offset);
+    request.secondRadius = nextToolRadius;
+    request.keepDirection = params.workDirection != 0;
+    request.orderCode = orderCode;
+    request.toolRadius = params.toolRadius;
+    request.retractPlaneZ = params.startZ;
+    request.passZ = -double(params.endDepth);
+    const std::shared_ptr<PathHelper> scratch = makePathHelper();
+    scratch->firstRun = pathHelper->firstRun;
+    scratch->generateSupportedPaths(lstContours, request);
+    pathHelper->offsetPaths = scratch->offsetPaths;
+    makeRegionMeshes();
 }
 
 void ToolpathBuilder::generateSupportAwareLevels(const PathGenParams &params, std::int32_t mode,

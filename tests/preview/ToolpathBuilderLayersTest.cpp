@@ -474,6 +474,33 @@ TEST_F(BuilderDispatch, LaterToolsCutOnlyWhatTheFirstLeft)
     EXPECT_EQ(namedMeshes(scene, again).size(), 3u);
 }
 
+TEST_F(BuilderDispatch, SupportRouteLaterToolsCutOnlyWhatTheFirstLeft)
+{
+    // The work area's 2D pockets take the support-aware route: there too the second tool
+    // clears the strip along the walls that the first tool's radius could not reach.
+    Mesh *pocket = shape(rectOutline(0, 0, 40, 30));
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({pocket});
+    PathGenParams small = request(Offset);
+    small.toolRadius = 0.5f;
+    builder.setLayerParams({small});
+    PathGenParams first = request(Offset);
+    std::int32_t result = 99;
+    const MeshNameMap names = builder.generateForWorkArea(first, result, true, false);
+    ASSERT_EQ(result, kGenerationDone);
+    ASSERT_EQ(names.count(1), 1u);
+    const std::vector<PreviewPoint> second = points({{1, names.at(1)}});
+    ASSERT_FALSE(second.empty());
+    for (const PreviewPoint &pt : second) {
+        if (pt.kind != MoveKind::Cut)
+            continue;
+        const float wall = std::min({pt.p.x, 40.0f - pt.p.x, pt.p.y, 30.0f - pt.p.y});
+        EXPECT_GE(wall, 0.5f - 1e-3f);
+        EXPECT_LE(wall, 2.0f + 1e-3f);
+    }
+    EXPECT_TRUE(feedsCover(second, {0.5, 0.5}, {39.5, 0.5}, -2.0f, 0.5 + 1e-3));
+}
+
 TEST_F(BuilderDispatch, LaterToolWithNothingLeftKeepsTheFirstToolsPasses)
 {
     // The first tool's rings leave no strip in a pocket barely wider than the tool.
