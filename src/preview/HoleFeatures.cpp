@@ -3,9 +3,11 @@
 #include "FeatureQueries.h"
 
 #include <render/primitives/Mesh.h>
+#include <toolpath/fitting/CircleFit.h>
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
+#include <glm/vec2.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +72,72 @@ bool classifyByFaceRecords(const std::vector<std::int32_t> &faceIds,
     }
     internal = side;
     return true;
+}
+
+namespace {
+
+// Distinct values of one coordinate, counted after sorting: no quadratic scan.
+std::size_t distinctCount(const std::vector<glm::dvec3> &points, int axis)
+{
+    std::vector<double> values;
+    values.reserve(points.size());
+    for (const glm::dvec3 &p : points)
+        values.push_back(p[axis]);
+    std::sort(values.begin(), values.end());
+    return std::size_t(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+// Beyond this many points the farthest pair would cost too much; the x-z box stands in.
+constexpr std::size_t kMaxPairPoints = 1000;
+
+} // namespace
+
+bool wallAxisAlongY(const std::vector<glm::dvec3> &points)
+{
+    const std::size_t ys = distinctCount(points, 1);
+    return ys == 2 && distinctCount(points, 2) >= 3 * ys;
+}
+
+bool sideWallCircle(const std::vector<glm::dvec3> &points, double meshCentreY, glm::dvec3 &centre,
+                    double &diameter)
+{
+    if (points.empty())
+        return false;
+    glm::dvec3 fitted;
+    double radius = 0.0;
+    if (PointCloud3f::fitCircleAboutAxis(points, glm::dvec3(0.0, 1.0, 0.0), fitted, radius)) {
+        centre = glm::dvec3(fitted.x, meshCentreY, fitted.z);
+        diameter = radius * 2.0;
+        return true;
+    }
+    glm::dvec2 from(points.front().x, points.front().z), to = from;
+    if (points.size() <= kMaxPairPoints) {
+        double farthest = -1.0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            for (std::size_t j = i + 1; j < points.size(); ++j) {
+                const glm::dvec2 a(points[i].x, points[i].z), b(points[j].x, points[j].z);
+                const double d = glm::distance(a, b);
+                if (d > farthest) {
+                    farthest = d;
+                    from = a;
+                    to = b;
+                }
+            }
+        }
+    } else {
+        for (const glm::dvec3 &p : points) {
+            from = glm::min(from, glm::dvec2(p.x, p.z));
+            to = glm::max(to, glm::dvec2(p.x, p.z));
+        }
+        const glm::dvec2 middle = (from + to) * 0.5;
+        const double half = std::max(to.x - from.x, to.y - from.y) * 0.5;
+        from = middle - glm::dvec2(half, 0.0);
+        to = middle + glm::dvec2(half, 0.0);
+    }
+    const glm::dvec2 middle = (from + to) * 0.5;
+    centre = glm::dvec3(middle.x, meshCentreY, middle.y);
+    diameter = glm::distance(from, to);
+    return std::isfinite(centre.x) && std::isfinite(centre.z) && std::isfinite(diameter);
 }
 
 } // namespace toolpath

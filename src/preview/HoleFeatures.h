@@ -61,4 +61,14 @@ bool classifyByFaceRecords(const std::vector<std::int32_t> &faceIds,
                            const std::vector<SolidFaceRecord> &records,
                            const glm::dmat3 &axisToWork, bool &internal);
 
+// Whether wall points lie across a horizontal axis along y: on exactly two y levels (the
+// wall's two rims) and on at least three times as many z levels. Otherwise the axis is upright.
+bool wallAxisAlongY(const std::vector<glm::dvec3> &points);
+
+// Centre and diameter of a wall around an axis along y, measured in the x-z plane: a fitted
+// circle, or the farthest pair of points in that plane when no circle fits. The centre's y is
+// meshCentreY. False for no points.
+bool sideWallCircle(const std::vector<glm::dvec3> &points, double meshCentreY, glm::dvec3 &centre,
+                    double &diameter);
+
 } // namespace toolpath

@@ -320,6 +320,19 @@ ThreadPointBox threadBoxOf(const std::vector<glm::dvec3> &points)
     return box;
 }
 
+// The middle of the mesh's own box, in the work frame.
+glm::dvec3 threadMeshCentre(const Mesh &mesh, const glm::mat4 &frame)
+{
+    ThreadPointBox box;
+    if (!mesh.geometry || mesh.geometry->position.values.empty())
+        return glm::dvec3(0.0);
+    for (const glm::vec3 &v : mesh.geometry->position.values) {
+        box.min = glm::min(box.min, glm::dvec3(v));
+        box.max = glm::max(box.max, glm::dvec3(v));
+    }
+    return glm::dvec3(glm::dmat4(frame * mesh.worldMatrix) * glm::dvec4(box.centre(), 1.0));
+}
+
 // Start and end depth of a feature's thread: its faces' top and bottom, the end raised by a
 // negative allowance.
 std::pair<double, double> threadDepthsOf(const ThreadPointBox &box, double allowance)
@@ -610,7 +623,14 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         double diameter = 0.0;
         const glm::dmat4 toWork(frame * feature.mesh->worldMatrix);
         const std::vector<glm::dvec2> outline = threadXyOf(wall);
-        if (!threadCentreFromAxis(feature, toWork, zMid, centre, diameter)) {
+        const bool upright = threadCentreFromAxis(feature, toWork, zMid, centre, diameter);
+        if (!upright && wallAxisAlongY(wall)) {
+            // A side hole: its circle lies in the x-z plane, its middle at the solid's middle.
+            glm::dvec3 across;
+            if (!sideWallCircle(wall, threadMeshCentre(*feature.mesh, frame).y, across, diameter))
+                continue;
+            centre = glm::dvec2(across);
+        } else if (!upright) {
             double fitted = 0.0;
             if (!threadCircleOf(outline, centre, fitted))
                 continue;

@@ -14,6 +14,7 @@
 #include <project/Paths.h>
 #include <render/scene/Scene.h>
 #include <toolpath/Toolpath.h>
+#include <toolpath/fitting/CircleFit.h>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +534,119 @@ TEST_F(ThreadMilling, ExportedProgramReadsBackAlongThePreview)
 
 // ---- 3D threads ----
 
+// Points of an arc of the circle about an axis along y (across = x-z, the angle from +x
+// towards +z) or along z (across = x-y), repeated on each of the levels along the axis.
+std::vector<glm::dvec3> arcAboutAxis(bool alongY, const glm::dvec3 &centre, double radius,
+                                     double fromDeg, double toDeg, int count,
+                                     const std::vector<double> &levels)
+{
+    std::vector<glm::dvec3> points;
+    for (double level : levels) {
+        for (int i = 0; i <= count; ++i) {
+            const double a = glm::radians(fromDeg + (toDeg - fromDeg) * i / count);
+            const double u = radius * std::cos(a), v = radius * std::sin(a);
+            points.push_back(alongY ? glm::dvec3(centre.x + u, level, centre.z + v)
+                                    : glm::dvec3(centre.x + u, centre.y + v, level));
+        }
+    }
+    return points;
+}
+
+TEST(PointCloudCircle, FitsTheCircleAcrossEitherAxis)
+{
+    struct FitCase
+    {
+        const char *name;
+        bool alongY;
+        glm::dvec3 centre; // the component along the axis is the levels' mean
+        double radius;
+        double fromDeg, toDeg;
+    };
+    const std::vector<FitCase> cases = {
+        {"along y, full circle", true, {3.0, 1.0, -5.0}, 4.25, 0.0, 350.0},
+        {"along y, a third open", true, {-12.0, 1.0, 7.5}, 2.0, 60.0, 300.0},
+        {"along z, full circle", false, {3.0, -5.0, 1.0}, 4.25, 0.0, 350.0},
+        {"along z, a third open", false, {40.0, 25.0, 1.0}, 0.8, 100.0, 340.0},
+    };
+    for (const FitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<glm::dvec3> points =
+            arcAboutAxis(c.alongY, c.centre, c.radius, c.fromDeg, c.toDeg, 36, {0.5, 1.5});
+        const glm::dvec3 axis = c.alongY ? glm::dvec3(0, 1, 0) : glm::dvec3(0, 0, 1);
+        glm::dvec3 centre;
+        double radius = 0.0;
+        double error = -1.0;
+        ASSERT_TRUE(PointCloud3f::fitCircleAboutAxis(points, axis, centre, radius));
+        EXPECT_NEAR(centre.x, c.centre.x, 1e-3);
+        EXPECT_NEAR(centre.y, c.centre.y, 1e-3);
+        EXPECT_NEAR(centre.z, c.centre.z, 1e-3);
+        EXPECT_NEAR(radius, c.radius, 1e-3);
+        // The error is taken in space: the rims lie 0.5 mm off the middle plane.
+        ASSERT_TRUE(PointCloud3f::fitCircleAboutAxis(points, axis, centre, radius, &error));
+        EXPECT_NEAR(error, std::hypot(c.radius, 0.5) - c.radius, 1e-3);
+    }
+}
+
+TEST(PointCloudCircle, RefusesWhatIsNoCircle)
+{
+    glm::dvec3 centre(7.0);
+    double radius = 7.0;
+    const std::vector<glm::dvec3> line = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}};
+    EXPECT_FALSE(PointCloud3f::fitCircleAboutAxis(line, {0, 1, 0}, centre, radius));
+    const std::vector<glm::dvec3> two = {{0, 0, 0}, {1, 0, 1}};
+    EXPECT_FALSE(PointCloud3f::fitCircleAboutAxis(two, {0, 1, 0}, centre, radius));
+    const std::vector<glm::dvec3> circle = arcAboutAxis(true, {0, 0, 0}, 1.0, 0, 350, 36, {0.0});
+    EXPECT_FALSE(PointCloud3f::fitCircleAboutAxis(circle, {0, 0, 0}, centre, radius));
+    // Rims far apart against a small circle: the error in space is too large to pass.
+    const std::vector<glm::dvec3> rims = arcAboutAxis(true, {0, 0, 0}, 1.0, 0, 350, 36, {-5, 5});
+    double error = 0.0;
+    EXPECT_FALSE(PointCloud3f::fitCircleAboutAxis(rims, {0, 1, 0}, centre, radius, &error));
+    // A failed fit leaves the outputs alone.
+    EXPECT_EQ(centre, glm::dvec3(7.0));
+    EXPECT_EQ(radius, 7.0);
+}
+
+TEST(SideWall, TwoRimsAlongYAreMeasuredInTheXzPlane)
+{
+    // A side hole's wall: two rims at y = -2 and y = 4, 240 degrees of the circle, so its box
+    // middle lies off the circle's centre.
+    const glm::dvec3 truth(5.0, 1.0, -3.0);
+    const std::vector<glm::dvec3> wall =
+        arcAboutAxis(true, truth, 4.25, 60.0, 300.0, 48, {-2.0, 4.0});
+    ASSERT_TRUE(wallAxisAlongY(wall));
+    glm::dvec3 centre;
+    double diameter = 0.0;
+    ASSERT_TRUE(sideWallCircle(wall, 1.0, centre, diameter));
+    EXPECT_NEAR(centre.x, truth.x, 1e-3);
+    EXPECT_NEAR(centre.y, 1.0, 1e-3);
+    EXPECT_NEAR(centre.z, truth.z, 1e-3);
+    EXPECT_NEAR(diameter, 8.5, 1e-3);
+
+    // Upright walls, and walls with a third level or too few heights, keep the upright axis.
+    EXPECT_FALSE(wallAxisAlongY(arcAboutAxis(false, truth, 4.25, 0, 350, 36, {-2.0, 4.0})));
+    EXPECT_FALSE(wallAxisAlongY(arcAboutAxis(true, truth, 4.25, 60, 300, 48, {-2.0, 1.0, 4.0})));
+    EXPECT_FALSE(wallAxisAlongY({{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {4, 0, 2}}));
+    EXPECT_TRUE(wallAxisAlongY({{0, 0, 0}, {1, 1, 1}, {2, 0, 2}, {3, 1, 3}, {4, 0, 4}, {5, 1, 5}}));
+}
+
+TEST(SideWall, FarthestPairStandsInWhenNoCircleFits)
+{
+    // Points on a line in the x-z plane: no circle, the pair's middle and length remain.
+    std::vector<glm::dvec3> wall;
+    for (int i = 0; i <= 6; ++i) {
+        wall.emplace_back(1.0 + i, -1.0, 2.0 * i);
+        wall.emplace_back(1.0 + i, 1.0, 2.0 * i);
+    }
+    ASSERT_TRUE(wallAxisAlongY(wall));
+    glm::dvec3 centre;
+    double diameter = 0.0;
+    ASSERT_TRUE(sideWallCircle(wall, 0.5, centre, diameter));
+    EXPECT_NEAR(centre.x, 4.0, 1e-9);
+    EXPECT_NEAR(centre.y, 0.5, 1e-9);
+    EXPECT_NEAR(centre.z, 6.0, 1e-9);
+    EXPECT_NEAR(diameter, std::hypot(6.0, 12.0), 1e-9);
+}
+
 // A solid (kind 1024) whose face 1 is a cylinder wall of the radius around centre from z0 up
 // to z1, 72 segments; with cap, face 2 closes it at z1 (a boss), with floor, face 3 at z0 (a
 // blind hole). Face 1 is selected. The caller owns it.
@@ -690,6 +804,47 @@ TEST_F(Thread3DMilling, FaceRecordsDecideWithoutLookingAbove)
     ASSERT_FALSE(boss.positions.empty());
     // Read as a boss: the tool starts outside it, a tool radius off the wall.
     EXPECT_NEAR(glm::length(glm::vec2(boss.positions.front())), 8.0f, 1e-3f);
+}
+
+// A solid whose only face is the wall of a side hole along y: two rims at y = -2 and 2,
+// 240 degrees of a circle about (5, -3) in the x-z plane. Its top lies above its middle,
+// so it reads as a boss.
+TEST_F(Thread3DMilling, SideHoleIsCutAboutItsCentreInTheXzPlane)
+{
+    const std::vector<glm::dvec3> ring =
+        arcAboutAxis(true, {5.0, 0.0, -3.0}, 5.0, 60.0, 300.0, 48, {-2.0, 2.0});
+    const std::size_t n = ring.size() / 2;
+    std::vector<glm::vec3> positions;
+    std::vector<float> faces;
+    std::vector<std::uint32_t> indices;
+    for (const glm::dvec3 &p : ring) {
+        positions.emplace_back(p);
+        faces.push_back(1.0f);
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const auto a0 = std::uint32_t(i), a1 = a0 + 1;
+        const auto b0 = std::uint32_t(n + i), b1 = b0 + 1;
+        indices.insert(indices.end(), {a0, a1, b1, a0, b1, b0});
+    }
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->face_id.setData(faces);
+    geometry->indices.setData(indices);
+    auto *solid = new Mesh(geometry, nullptr, MeshKind::FaceSelectable);
+    solid->selectedFaces = {1};
+    scene.add(solid);
+    solid->updateMatrixWorld();
+
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({solid});
+    Thread3DPathRequest request = m10Request3D();
+    ASSERT_EQ(builder.generateThread3D(request), kThreadDone);
+    const PreviewPath boss = previewOf(builder);
+    ASSERT_FALSE(boss.positions.empty());
+    // The tool starts a tool radius off the wall of the 10 mm circle about (5, 0).
+    EXPECT_NEAR(glm::distance(glm::vec2(boss.positions.front()), glm::vec2(5.0f, 0.0f)), 8.0f,
+                1e-3f);
+    EXPECT_NEAR(boss.positions.front().y, 0.0f, 1e-3f);
 }
 
 TEST_F(Thread3DMilling, UnusableSelectionsSayWhy)

@@ -7,12 +7,12 @@
 
 namespace GpuPreview {
 
-CircleFit fitCircle(const std::vector<glm::vec2> &points)
+std::optional<glm::dvec3> kasaCircle(const std::vector<glm::dvec2> &points, double minDeterminant)
 {
     if (points.size() < 3)
-        return {};
+        return std::nullopt;
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, sxr = 0, syr = 0, sr = 0;
-    for (const glm::vec2 &p : points) {
+    for (const glm::dvec2 &p : points) {
         const double x = p.x, y = p.y;
         const double r = x * x + y * y;
         sx += x;
@@ -28,17 +28,24 @@ CircleFit fitCircle(const std::vector<glm::vec2> &points)
     const std::array<double, 9> m = {sxx, sxy, sx, sxy, syy, sy, sx, sy, n};
     const std::array<double, 3> b = {-sxr, -syr, -sr};
     const double det = det3(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
-    // Also false for a NaN sum.
-    if (!(std::abs(det) >= 1e-18))
-        return {};
+    // Also empty for a NaN sum.
+    if (!(std::abs(det) >= minDeterminant))
+        return std::nullopt;
     const double d = cramerDeterminant(m, b, 0) / det;
     const double e = cramerDeterminant(m, b, 1) / det;
     const double f = cramerDeterminant(m, b, 2) / det;
     const double cx = -d / 2.0, cy = -e / 2.0;
-    const double r2 = cx * cx + cy * cy - f;
-    if (!(r2 > 0.0))
+    return glm::dvec3(cx, cy, cx * cx + cy * cy - f);
+}
+
+CircleFit fitCircle(const std::vector<glm::vec2> &points)
+{
+    const std::vector<glm::dvec2> exact(points.begin(), points.end());
+    const std::optional<glm::dvec3> circle = kasaCircle(exact, 1e-18);
+    if (!circle || !(circle->z > 0.0))
         return {};
-    return {static_cast<float>(std::sqrt(r2)), static_cast<float>(cx), static_cast<float>(cy)};
+    return {static_cast<float>(std::sqrt(circle->z)), static_cast<float>(circle->x),
+            static_cast<float>(circle->y)};
 }
 
 float localRadius(const std::vector<glm::dvec2> &contour, std::int64_t n, std::int64_t a)

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace GpuPreview {
@@ -33,6 +34,11 @@ struct CircleFit
 // radius. Unlike the hyper fit of the arc fitter this one is exact for points on a circle and
 // cheap, which is all the previews ask of it.
 CircleFit fitCircle(const std::vector<glm::vec2> &points);
+
+// The same least-squares circle: (centre x, centre y, squared radius), the squared radius not
+// checked. Empty for fewer than three points or a determinant whose size is below
+// minDeterminant (points on a line) or not a number.
+std::optional<glm::dvec3> kasaCircle(const std::vector<glm::dvec2> &points, double minDeterminant);
 
 // The radius of the circle fitted to the eleven points around index a of a closed contour of
 // n points (a - 5 .. a + 5, wrapping). 0 when the fit fails, n is not above 0 or exceeds the

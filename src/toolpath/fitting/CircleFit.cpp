@@ -1,7 +1,13 @@
 #include "CircleFit.h"
 
+#include <geometry/mesh/ContourMeasures.h>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace toolpath {
 
@@ -130,6 +136,52 @@ FitCircle fitCircleHyper(const FitData &data)
     }
     c.counterClockwise = swept > 0.0f;
     return c;
+}
+
+bool PointCloud3f::fitCircleAboutAxis(const std::vector<glm::dvec3> &points, const glm::dvec3 &axis,
+                                      glm::dvec3 &centre, double &radius, double *error)
+{
+    const double axisLength = glm::length(axis);
+    if (points.size() < 3 || !std::isfinite(axisLength) || axisLength <= 0.0)
+        return false;
+    const glm::dvec3 a = axis / axisLength;
+    glm::vec3 sum(0.0f);
+    for (const glm::dvec3 &p : points)
+        sum += glm::vec3(p);
+    const glm::dvec3 c = glm::dvec3(sum) / double(points.size());
+    // Any pair across the axis will do; this one stays well away from the axis itself.
+    const bool xLargest = std::abs(a.x) >= std::abs(a.y) && std::abs(a.x) >= std::abs(a.z);
+    const glm::dvec3 e1 =
+        glm::normalize(glm::cross(a, xLargest ? glm::dvec3(0, 1, 0) : glm::dvec3(1, 0, 0)));
+    const glm::dvec3 e2 = glm::normalize(glm::cross(a, e1));
+
+    std::vector<glm::dvec2> across;
+    across.reserve(points.size());
+    for (const glm::dvec3 &p : points)
+        across.emplace_back(glm::dot(e1, p - c), glm::dot(e2, p - c));
+    const std::optional<glm::dvec3> circle = GpuPreview::kasaCircle(across, 1e-10);
+    if (!circle || !(circle->z >= 0.0))
+        return false;
+    const glm::dvec2 centre2(circle->x, circle->y);
+    const double r2 = circle->z;
+    const glm::dvec3 fitted = c + e1 * centre2.x + e2 * centre2.y;
+    const double r = std::sqrt(r2);
+    if (!std::isfinite(r) || r <= 0.0 || !std::isfinite(fitted.x) || !std::isfinite(fitted.y) ||
+        !std::isfinite(fitted.z))
+        return false;
+    if (error) {
+        double misfit = 0.0;
+        for (const glm::dvec3 &p : points) {
+            const double off = glm::distance(p, fitted) - r;
+            misfit += off * off;
+        }
+        *error = std::sqrt(misfit / double(points.size()));
+        if (*error > 0.3 * r)
+            return false;
+    }
+    centre = fitted;
+    radius = r;
+    return true;
 }
 
 } // namespace toolpath

@@ -2,6 +2,10 @@
 
 #include <geometry/FitData.h>
 
+#include <glm/vec3.hpp>
+
+#include <vector>
+
 namespace toolpath {
 
 // The fitter's names for the shared circle-fit records.
@@ -22,5 +26,16 @@ FitCircle fitCircleHyper(const FitData &data);
 // The largest | |P - C| - r | over the points and the midpoints of consecutive points (no
 // closing pair), distances in single precision as the path points are stored.
 double maxRadialDeviation(const FitData &data, const FitCircle &circle);
+
+// Fits to points in space.
+struct PointCloud3f
+{
+    // Algebraic least-squares (Kasa) circle of the points projected on the plane across the
+    // axis. False for fewer than three points, a zero axis, points on a line or a circle that
+    // is not finite and positive; with error asked for, also when the root mean square of
+    // (|p - centre| - radius) exceeds 0.3 of the radius. centre lies in the points' mean plane.
+    static bool fitCircleAboutAxis(const std::vector<glm::dvec3> &points, const glm::dvec3 &axis,
+                                   glm::dvec3 &centre, double &radius, double *error = nullptr);
+};
 
 } // namespace toolpath
