@@ -29,6 +29,7 @@ class ClipperHelper;
 namespace toolpath {
 
 class FeatureQueries;
+struct PassRequest;
 struct PathHelper;
 
 // PathGenParams::pathKind.
@@ -495,7 +496,12 @@ private:
                                 double sideOffset);
     // Kinds of generate: holes, single lines, and groups of closed shapes, with furtherTools
     // followed by the tools of lstLayerParams, each on what the tools before it left.
-    std::int32_t generateDrillHoles(const PathGenParams &params);
+    // Drills the holes in machining order, nearest the start first; the list is left in that
+    // order. A progress step per hole.
+    std::int32_t generateDrillHoles(std::vector<Mesh *> &holes, const PathGenParams &params);
+    // The one-layer generator's request of level 1 of a request, before its depth is set.
+    static PassRequest passRequestFor(const PathGenParams &params, const PassPattern &pattern,
+                                      double layerStep, float nextToolRadius);
     std::int32_t generateSingleLines(const PathGenParams &params);
     // The groups of meshes; with records (a selection run) through generateLayersClipped into
     // them and without announcing the tools on the hub.

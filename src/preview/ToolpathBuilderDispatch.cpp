@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace toolpath {
@@ -35,32 +34,6 @@ bool dispatchIsFinite(double v)
 }
 
 // Levels times items, held within what the progress signals carry.
-// The pass request of level 1 of a request, before its depth is set.
-PassRequest dispatchPassRequest(const PathGenParams &params,
-                                const ToolpathBuilder::PassPattern &pattern,
-                                const ToolpathBuilder::DepthLevels &levels, float nextToolRadius)
-{
-    PassRequest request;
-    request.mode = pattern.pattern;
-    request.fillAngle = params.parallelAngle;
-    request.fillStep = pattern.stepover;
-    request.contourOffset = pattern.sideOffset;
-    request.firstRunOffset = -double(params.offset);
-    request.secondRadius = nextToolRadius;
-    request.useRamping = params.useRamping;
-    request.rampDistance = params.rampDistance;
-    request.rampAngle = params.rampAngle;
-    request.firstPass = true;
-    request.rampEntryAngle = params.rampEntryAngle;
-    request.rampZ = params.rampZ;
-    request.layerStep = static_cast<float>(levels.step);
-    request.keepDirection = params.workDirection != 0;
-    request.orderCode = ToolpathBuilder::directionCode(pattern.pattern, params.clearDirection);
-    request.toolRadius = params.toolRadius;
-    request.retractPlaneZ = params.startZ;
-    request.passZ = -double(params.startDepth);
-    return request;
-}
 
 // Line fills need a spacing; a kind that has none (one-way fill) fills nothing.
 bool dispatchCutsNothing(const PassRequest &request)
@@ -98,7 +71,7 @@ bool ToolpathBuilder::isUsableRequest(const PathGenParams &params)
         return true;
     }
     try {
-        validatePassRequest(dispatchPassRequest(params, pattern, levels, 0.0f));
+        validatePassRequest(passRequestFor(params, pattern, levels.step, 0.0f));
     } catch (const ToolpathError &) {
         return false;
     }
@@ -113,7 +86,7 @@ std::int32_t ToolpathBuilder::generate(PathGenParams &params)
         return kInvalidRequest;
     switch (params.pathKind) {
     case Drill:
-        return generateDrillHoles(params);
+        return generateDrillHoles(lstInputMeshes, params);
     case TwoWay:
     case Offset:
         for (const PathGenParams &layer : lstLayerParams)
@@ -127,13 +100,38 @@ std::int32_t ToolpathBuilder::generate(PathGenParams &params)
     }
 }
 
-std::int32_t ToolpathBuilder::generateDrillHoles(const PathGenParams &params)
+PassRequest ToolpathBuilder::passRequestFor(const PathGenParams &params,
+                                            const PassPattern &pattern, double layerStep,
+                                            float nextToolRadius)
 {
-    // The holes are drilled in the order the list is left in.
-    orderMeshes(lstInputMeshes, params, true);
-    startProgress("1/1", static_cast<std::int32_t>(std::min<std::size_t>(
-                             lstInputMeshes.size(), std::numeric_limits<std::int32_t>::max())));
-    for (Mesh *mesh : lstInputMeshes) {
+    PassRequest request;
+    request.mode = pattern.pattern;
+    request.fillAngle = params.parallelAngle;
+    request.fillStep = pattern.stepover;
+    request.contourOffset = pattern.sideOffset;
+    request.firstRunOffset = -double(params.offset);
+    request.secondRadius = nextToolRadius;
+    request.useRamping = params.useRamping;
+    request.rampDistance = params.rampDistance;
+    request.rampAngle = params.rampAngle;
+    request.firstPass = true;
+    request.rampEntryAngle = params.rampEntryAngle;
+    request.rampZ = params.rampZ;
+    request.layerStep = static_cast<float>(layerStep);
+    request.keepDirection = params.workDirection != 0;
+    request.orderCode = directionCode(pattern.pattern, params.clearDirection);
+    request.toolRadius = params.toolRadius;
+    request.retractPlaneZ = params.startZ;
+    request.passZ = -double(params.startDepth);
+    return request;
+}
+
+std::int32_t ToolpathBuilder::generateDrillHoles(std::vector<Mesh *> &holes,
+                                                 const PathGenParams &params)
+{
+    orderMeshes(holes, params, true);
+    startProgress("1/1", progressTotal(1, holes.size()));
+    for (Mesh *mesh : holes) {
         generateDrill(mesh, params);
         stepProgress();
     }
@@ -251,7 +249,7 @@ bool ToolpathBuilder::generateContourLevels(const std::vector<Mesh *> &meshes,
         return false;
 
     addTabSupports(params, meshes, pattern.sideOffset);
-    PassRequest request = dispatchPassRequest(params, pattern, levels, nextToolRadius);
+    PassRequest request = passRequestFor(params, pattern, levels.step, nextToolRadius);
     const bool cutsNothing = dispatchCutsNothing(request);
     auto level = [&] {
         if (cutsNothing)

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,14 +86,7 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
     if (kind == Drill) {
         // The holes go in machining order; the builder's own list keeps the user's order.
         std::vector<Mesh *> holes = lstInputMeshes;
-        orderMeshes(holes, params, true);
-        startProgress("1/1", static_cast<std::int32_t>(std::min<std::size_t>(
-                                 holes.size(), std::numeric_limits<std::int32_t>::max())));
-        for (Mesh *mesh : holes) {
-            generateDrill(mesh, params);
-            stepProgress();
-        }
-        return kGenerationDone;
+        return generateDrillHoles(holes, params);
     }
     if (kind == OnLine) {
         std::vector<Mesh *> meshes = lstInputMeshes;
@@ -310,17 +302,9 @@ void ToolpathBuilder::keepRegionsForNextTool(const PassPattern &pattern, std::in
 {
     // The support passes leave no region behind: the one-layer generator's rings of this
     // tool, with the next tool's radius as their rest radius, give what that tool is to cut.
-    PassRequest request;
-    request.mode = pattern.pattern;
-    request.fillAngle = params.parallelAngle;
-    request.fillStep = pattern.stepover;
-    request.contourOffset = pattern.sideOffset;
-    request.firstRunOffset = -double(params.offset);
-    request.secondRadius = nextToolRadius;
-    request.keepDirection = params.workDirection != 0;
+    PassRequest request = passRequestFor(params, pattern, params.stepDown, nextToolRadius);
     request.orderCode = orderCode;
-    request.toolRadius = params.toolRadius;
-    request.retractPlaneZ = params.startZ;
+    request.useRamping = false;
     request.passZ = -double(params.endDepth);
     const std::shared_ptr<PathHelper> scratch = makePathHelper();
     scratch->firstRun = pathHelper->firstRun;
