@@ -17,9 +17,10 @@ import sys
 # machine services that compute without a screen; the GL render core; the
 # preview builders and the 3D view; the pages and widgets on top.
 FLOORS = [
-    ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n'],
+    ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
+     'simulation_core'],
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
-     'updates', 'account', 'sync', 'bridge'],
+     'updates', 'account', 'sync', 'bridge', 'simulation'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer'],
     ['widgets', 'libraryui', 'operations', 'workarea', 'control', 'app'],
@@ -28,7 +29,8 @@ FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']
 
 # Layers of an area that are targets of their own: (area, subfolder) -> target.
-LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text'}
+LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
+          ('simulation', 'opencl'): 'simulation_core', ('simulation', 'bvh'): 'simulation_core'}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z0-9_]+)/([^>]+)>')
 
