@@ -1,0 +1,139 @@
+#pragma once
+
+// The height-map path generator: the part as work-frame triangles with a hierarchy over them,
+// the part height grid, the tool's knife map, the settings an operation's builder copies in
+// before each generation, and the six parallel pass vectors the builders read back. One
+// thread at a time (its builder's); nothing here locks.
+
+#include "HeightGrids.h"
+#include "TriangleBvh.h"
+
+#include <geometry/Box3.h>
+#include <geometry/FlaggedContour.h>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Mesh;
+
+namespace fbvh {
+
+// The tool profiles of the knife map.
+enum KnifeProfile : std::int32_t
+{
+    FlatEnd = 0,
+    ConeWithFlatTip = 1,
+    BallEnd = 2,
+    TaperedBallEnd = 3,
+};
+
+class FBVH
+{
+public:
+    FBVH();
+    FBVH(const FBVH &) = delete;
+    FBVH &operator=(const FBVH &) = delete;
+
+    // -- part triangles and the CPU hierarchy --
+    // Replaces the triangles (work frame) and rebuilds the hierarchy.
+    void loadTriangles(std::vector<BvhTriangle> partTriangles);
+    void buildTriangleBvh();
+    const std::vector<BvhTriangle> &partTriangles() const { return triangles; }
+    const TriangleBvh &triangleBvh() const { return bvhTree; }
+
+    // -- tool --
+    // The tool as a grid of cellSize cells centred on its axis: each covered cell holds how far
+    // the cutting surface lies below the tool's top reference, plus the allowance; -1 outside.
+    // knifeMaxHeight becomes the tip's depth below that reference.
+    void buildKnifeMap(float width, float depth, float angleDegrees, float allowance,
+                       std::int32_t profile, float tipRadius, float taperHeight);
+    const KnifeHeightMap *knife() const { return knifeMap.get(); }
+
+    // -- grids, pass points, rays --
+    glm::vec3 &windowMinHeight(glm::vec3 &out, const HeightGrid &grid, int c, int r, int window,
+                               bool alongColumns) const;
+    double sampleHeight(const HeightGrid &grid, double a, double b, int window, int cartesian,
+                        int angleSteps) const;
+    double sampleHeightAt(const HeightGrid &grid, double a, double b, int window,
+                          bool alongColumns) const;
+    void clearPassData();
+    void appendPassPoint(const glm::vec3 &position, std::int32_t code, std::int32_t flag,
+                         const glm::vec3 &reference, double feed, PassPointTag tag);
+    // The nearest triangle the ray meets between tMin and tMax; the ray's tMax shrinks to it.
+    RayHit intersectClosest(Ray &ray) const;
+    RayHit intersectClosest(const Ray &ray, int) const;
+    void intersectLeaf(const BvhNode &leaf, Ray &ray, RayHit &hit) const;
+
+    // -- accessors (copies) --
+    std::vector<glm::vec4> passList() const { return pathPoints; }
+    std::vector<glm::vec3> passCellPoints() const { return pathCellPoints; }
+    std::vector<std::int32_t> passCodes() const { return pathCodes; }
+    std::vector<std::int32_t> passFlags() const { return pathFlags; }
+    std::vector<double> passFeeds() const { return pathFeeds; }
+    Box3 bounds() const { return partBounds; }
+
+    // -- state, in the order the generator's producers share it --
+    std::vector<BvhTriangle> triangles;
+    std::unique_ptr<HeightGrid> partGrid;
+    std::unique_ptr<KnifeHeightMap> knifeMap;
+    TriangleBvh bvhTree;
+    std::vector<glm::vec4> pathPoints;
+    std::vector<glm::vec3> pathCellPoints;
+    std::vector<std::int32_t> pathCodes;
+    std::vector<std::int32_t> pathFlags;
+    std::vector<double> pathFeeds;
+    std::vector<PassPointTag> pathTags;
+    Box3 partBounds;
+    float knifeMaxHeight = 0.0f;
+    std::vector<glm::vec4> samplePoints;
+    Box3 rotaryBounds;
+    Box3 meshBounds;
+    Box3 workAreaRelative;
+    glm::vec3 rotarySize{0.0f};
+    std::int32_t columns = 5000;
+    std::int32_t rows = 5000;
+    glm::vec3 rotaryOrigin{0.0f};
+    glm::vec3 rotaryStart{0.0f};
+    double rotaryDiameter = 0.0;
+    bool holderLimit = false;
+    Mesh *holderMesh = nullptr; // not owned
+    float safeHeight = 250.0f;
+    float toolDiameter = 0.0f;
+    bool fixedBottom = false;
+    float bottomZ = -50.0f;
+    float stepDown = 1.0f;
+    float stepOver = 2.0f;
+    bool rampEnabled = false;
+    float rampLength = 1.0f;
+    float stepRampAngle = 1.0f; // radians
+    float rampAngle = 1.0f;     // radians
+    float rampHeight = 1.0f;
+    float cellSize = 0.05f;
+    float boundaryOffset = 0.0f;
+    std::int32_t boundaryMode = 0;
+    std::int32_t toolSide = 1; // 0 inside, 1 outside, 2 on
+    bool outlinePass = false;
+    bool limitRotaryEnd = false;
+    float topZ = 0.0f;
+    double degreesPerColumn = 0.0;
+    bool gridBuiltOnGpu = false;
+    std::int32_t codeOffset = 0;
+    float zTolerance = 0.0f;
+    bool restrictToStock = true;
+    std::vector<Mesh *> residualMeshes; // not owned
+    std::vector<Mesh *> partMeshes;     // not owned
+    float depthLimitTop = 10.0f;
+    bool clampDepth = false;
+    FlaggedContour boundaryContour;
+};
+
+// One trace line with the seconds since the previous call (steady clock); an empty label only
+// restarts the measure. Shared by every caller in the process.
+void debugElapsedTime(const std::string &label);
+
+} // namespace fbvh
