@@ -298,6 +298,114 @@ RayHit FBVH::intersectClosest(const Ray &ray, int) const
     return intersectClosest(copy);
 }
 
+namespace {
+
+// How many of from, from + step, (from + step) + step, ... do not pass to: the positions the
+// fill loop visits by the same additions. Refused when the step cannot move from or the count
+// would pass the grid limit, where the loop would not end or the grid could not be held.
+int accumulatedCount(float from, float to, float step)
+{
+    if (!(to >= from))
+        return 0;
+    if (!(step > 0.0f) || !std::isfinite(step) || !std::isfinite(from) || !std::isfinite(to) ||
+        from + step == from || double(to - from) / step > double(kMaxGridCells))
+        throw std::length_error("part grid is too fine for its extent");
+    int count = 0;
+    for (float v = from; v <= to; v += step)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+void FBVH::buildPartGrid(const Box3 &workArea, const std::vector<Box3> &meshBoxes,
+                         const glm::mat4 &toWork)
+{
+    Box3 part;
+    for (const Box3 &box : meshBoxes)
+        part.unionWith(box);
+    const float r = 0.5f * toolDiameter;
+    const float d = toolDiameter;
+    const float o = boundaryOffset;
+    const Box3 &a = workArea;
+    Box3 clip = a;
+    if (boundaryMode == 1) {
+        clip = Box3();
+        clip.expandByPoint({a.max.x + d + o, a.max.y + d + o, 0.0f});
+        clip.expandByPoint({a.min.x - d - o, a.min.y - d - o, 0.0f});
+        float grow = 0.0f;
+        bool widen = true;
+        switch (toolSide) {
+        case 0:
+            grow = -r + o;
+            break;
+        case 1:
+            grow = r + o;
+            break;
+        case 2:
+            grow = o;
+            break;
+        default:
+            widen = false;
+            break;
+        }
+        if (widen) {
+            part.expandByPoint({a.max.x + grow, a.max.y + grow, 0.0f});
+            part.expandByPoint({a.min.x - grow, a.min.y - grow, 0.0f});
+        }
+    } else {
+        part.expandByPoint({a.max.x + d + o, a.max.y + d + o, 0.0f});
+        part.expandByPoint({a.min.x - d - o, a.min.y - d - o, 0.0f});
+    }
+    fillPartGrid(part.intersection(clip), workArea, toWork, false);
+}
+
+void FBVH::buildPartGridAroundMesh(const Box3 &workArea, const Box3 &meshBox,
+                                   const glm::mat4 &toWork)
+{
+    const float m = float(1.5 * double(toolDiameter) + boundaryOffset);
+    Box3 part = meshBox;
+    part.expandByPoint({meshBox.max.x + m, meshBox.max.y + m, meshBox.max.z});
+    part.expandByPoint({meshBox.min.x - m, meshBox.min.y - m, meshBox.min.z});
+    fillPartGrid(part.intersection(workArea), workArea, toWork, true);
+}
+
+void FBVH::fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork,
+                        bool aboveFloor)
+{
+    int gridColumns = 0, gridRows = 0;
+    float x0 = 0, x1 = -1, y0 = 0, y1 = -1, top = 0, floor = 0;
+    if (!box.isEmpty()) {
+        box.max.z = workArea.max.z + safeHeight;
+        // Into the work frame, where the triangles are: a turned frame takes the box of the
+        // turned corners, a shifted one just the shift.
+        const Box3 work = transformedBox(box, toWork);
+        x0 = work.min.x;
+        x1 = work.max.x;
+        y0 = work.min.y;
+        y1 = work.max.y;
+        top = work.max.z;
+        floor = fixedBottom ? bottomZ : work.min.z;
+        gridColumns = accumulatedCount(x0, x1, cellSize);
+        gridRows = accumulatedCount(y0, y1, cellSize);
+    }
+    partGrid.reset();
+    partGrid = std::make_unique<HeightGrid>(gridColumns, gridRows);
+    float y = y0;
+    for (int i = 0; i < gridRows; ++i, y += cellSize) {
+        float x = x0;
+        for (int j = 0; j < gridColumns; ++j, x += cellSize) {
+            Ray ray({x, y, top}, {0.0f, 0.0f, -1.0f}, 0.0f, 3.4028235e38f);
+            const RayHit hit = intersectClosest(ray);
+            float z = floor;
+            if (hit.present)
+                z = aboveFloor ? std::max(top - hit.t, floor) : top - hit.t;
+            partGrid->setCell(j, i, {x, y, z});
+        }
+    }
+    partBounds = transformedBox(workArea, toWork);
+}
+
 void debugElapsedTime(const std::string &label)
 {
     using Clock = std::chrono::steady_clock;

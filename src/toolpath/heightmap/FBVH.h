@@ -11,6 +11,7 @@
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -69,6 +70,19 @@ public:
     RayHit intersectClosest(const Ray &ray, int) const;
     void intersectLeaf(const BvhNode &leaf, Ray &ray, RayHit &hit) const;
 
+    // -- CPU part grid --
+    // The part as a height field over the work area (boxes in world coordinates, toWork the
+    // inverse of the work node's world matrix): one downward ray per cellSize cell from
+    // safeHeight above the work area; cells without a hit hold the floor. partBounds becomes
+    // the work area in the work frame. Its extent follows boundaryMode, toolSide,
+    // boundaryOffset and toolDiameter.
+    void buildPartGrid(const Box3 &workArea, const std::vector<Box3> &meshBoxes,
+                       const glm::mat4 &toWork);
+    // The same around one mesh's box with a margin of 1.5 tool diameters plus the boundary
+    // offset, never below the floor.
+    void buildPartGridAroundMesh(const Box3 &workArea, const Box3 &meshBox,
+                                 const glm::mat4 &toWork);
+
     // -- accessors (copies) --
     std::vector<glm::vec4> passList() const { return pathPoints; }
     std::vector<glm::vec3> passCellPoints() const { return pathCellPoints; }
@@ -77,6 +91,10 @@ public:
     std::vector<double> passFeeds() const { return pathFeeds; }
     Box3 bounds() const { return partBounds; }
 
+private:
+    void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
+
+public:
     // -- state, in the order the generator's producers share it --
     std::vector<BvhTriangle> triangles;
     std::unique_ptr<HeightGrid> partGrid;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/vector_relational.hpp>
 
 #include <cmath>
@@ -275,6 +276,86 @@ TEST(HeightGrid, PassPointsLinesAndRaySetUp)
     EXPECT_FLOAT_EQ(slab.invDirection.y, -8388608.0f);
     EXPECT_EQ(slab.sy, 1);
     EXPECT_EQ(slab.sz, 1);
+}
+
+} // namespace fbvhtest
+
+namespace fbvhtest {
+
+// A ridge along y: z = 5 - |x - 5| over 0..10 x 0..10, in the work frame.
+std::vector<BvhTriangle> ridge()
+{
+    const glm::vec3 a(0, 0, 0), b(5, 0, 5), c(10, 0, 0), a2(0, 10, 0), b2(5, 10, 5),
+        c2(10, 10, 0);
+    return {BvhTriangle(a, b, b2), BvhTriangle(a, b2, a2), BvhTriangle(b, c, c2),
+            BvhTriangle(b, c2, b2)};
+}
+
+TEST(PartGrid, CellsHoldTheSurfaceSeenFromAbove)
+{
+    FBVH generator;
+    generator.loadTriangles(ridge());
+    generator.cellSize = 0.5f;
+    generator.toolDiameter = 2.0f;
+    const Box3 workArea = Box3::fromPoints({-2, -2, -3}, {12, 12, 6});
+    const Box3 part = Box3::fromPoints({0, 0, 0}, {10, 10, 5});
+    generator.buildPartGrid(workArea, {part}, glm::mat4(1.0f));
+    const HeightGrid &grid = *generator.partGrid;
+    // The whole work area, cells on its corners included.
+    ASSERT_EQ(grid.width(), 29);
+    ASSERT_EQ(grid.height(), 29);
+    int onRidge = 0;
+    for (int r = 0; r < grid.height(); ++r) {
+        for (int c = 0; c < grid.width(); ++c) {
+            const glm::vec3 cell = grid.cellAt(c, r);
+            // The mesh's own border lines may round either way.
+            if (cell.x == 0 || cell.x == 10 || cell.y == 0 || cell.y == 10)
+                continue;
+            const bool over = cell.x > 0 && cell.x < 10 && cell.y > 0 && cell.y < 10;
+            // The floor: the part box and z 0 within the work area.
+            const float expected = over ? 5.0f - std::abs(cell.x - 5.0f) : 0.0f;
+            ASSERT_NEAR(cell.z, expected, 1e-4) << cell.x << "," << cell.y;
+            onRidge += over;
+        }
+    }
+    EXPECT_EQ(onRidge, 19 * 19);
+    EXPECT_EQ(generator.bounds().min, workArea.min);
+
+    // A fixed bottom is the depth the operation names.
+    generator.fixedBottom = true;
+    generator.bottomZ = -7.0f;
+    generator.buildPartGrid(workArea, {part}, glm::mat4(1.0f));
+    EXPECT_FLOAT_EQ(generator.partGrid->cellAt(0, 0).z, -7.0f);
+}
+
+TEST(PartGrid, AroundAMeshInAShiftedWorkFrame)
+{
+    FBVH generator;
+    generator.loadTriangles(ridge()); // work frame
+    generator.cellSize = 1.0f;
+    generator.toolDiameter = 2.0f; // margin 3
+    // The work node sits at (100, 50, 0) in the world.
+    const glm::mat4 toWork = glm::translate(glm::mat4(1.0f), glm::vec3(-100, -50, 0));
+    const Box3 workArea = Box3::fromPoints({90, 40, 1}, {120, 70, 6});
+    const Box3 mesh = Box3::fromPoints({100, 50, 0}, {110, 60, 5});
+    generator.buildPartGridAroundMesh(workArea, mesh, toWork);
+    const HeightGrid &grid = *generator.partGrid;
+    ASSERT_EQ(grid.width(), 17); // -3 .. 13 in the work frame
+    for (int r = 0; r < grid.height(); ++r) {
+        for (int c = 0; c < grid.width(); ++c) {
+            const glm::vec3 cell = grid.cellAt(c, r);
+            // The mesh's own border lines may round either way.
+            if (cell.x == 0 || cell.x == 10 || cell.y == 0 || cell.y == 10)
+                continue;
+            const bool over = cell.x > 0 && cell.x < 10 && cell.y > 0 && cell.y < 10;
+            // The floor is the work area's bottom (z 1): the ridge's low flanks stop there.
+            const float expected = over ? std::max(5.0f - std::abs(cell.x - 5.0f), 1.0f) : 1.0f;
+            ASSERT_NEAR(cell.z, expected, 1e-4) << cell.x << "," << cell.y;
+        }
+    }
+
+    generator.cellSize = 1e-7f;
+    EXPECT_THROW(generator.buildPartGridAroundMesh(workArea, mesh, toWork), std::length_error);
 }
 
 } // namespace fbvhtest
