@@ -70,6 +70,17 @@ public:
     RayHit intersectClosest(const Ray &ray, int) const;
     void intersectLeaf(const BvhNode &leaf, Ray &ray, RayHit &hit) const;
 
+    // -- run order and breaks --
+    // Cuts one rotary layer's tags into runs along the pass lines and orders them by the
+    // sweep; a layer after the first starts where the seed (the last tag of the layer before)
+    // left off. The seed becomes the last tag.
+    void orderLayerRuns(std::vector<PassPointTag> &tags, int alongAxis, bool first,
+                        PassPointTag &seed) const;
+    // Marks w = 1 on each point after which the tool leaves the material (the next point lies
+    // 1.05 tool diameters away or more) and on the last; with reorderVerticals the chain's
+    // stacks and points are first put in nearest order. Returns 0.
+    int markPathBreaks(std::vector<glm::vec4> &points, bool reorderVerticals) const;
+
     // -- CPU part grid --
     // The part as a height field over the work area (boxes in world coordinates, toWork the
     // inverse of the work node's world matrix): one downward ray per cellSize cell from
