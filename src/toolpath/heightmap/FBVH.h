@@ -70,6 +70,18 @@ public:
     RayHit intersectClosest(const Ray &ray, int) const;
     void intersectLeaf(const BvhNode &leaf, Ray &ray, RayHit &hit) const;
 
+    // -- ramp entry --
+    // The moves that bring the tool down onto the pass's first point along the pass itself at
+    // a fixed slope, back and forth over the first rampStretch of it where that is too short,
+    // then back at floor depth to the first point. Descends from extraHeight above one step
+    // over the floor (fromRampHeight, at heightSlopeAngle) or one step (stepSlopeAngle); never below
+    // the pass. A pass starting above the floor is entered at its own first point.
+    std::vector<glm::vec4> &buildRampEntry(std::vector<glm::vec4> &out,
+                                           std::vector<glm::vec4> pass, float rampStretch,
+                                           float stepSlopeAngle, bool fromRampHeight,
+                                           float heightSlopeAngle, float extraHeight,
+                                           float layerStep, float floorZ) const;
+
     // -- run order and breaks --
     // Cuts one rotary layer's tags into runs along the pass lines and orders them by the
     // sweep; a layer after the first starts where the seed (the last tag of the layer before)
