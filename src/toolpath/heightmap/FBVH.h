@@ -12,6 +12,7 @@
 #include <geometry/FlaggedContour.h>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -105,6 +106,14 @@ public:
     // offset, never below the floor.
     void buildPartGridAroundMesh(const Box3 &workArea, const Box3 &meshBox,
                                  const glm::mat4 &toWork);
+
+    // -- machining boundary --
+    // The outline of the part seen from above, from its triangles' XY corners (three per
+    // triangle, in the work frame): every outer loop of their union, offset by the tool side
+    // (inside -radius, outside +radius, on 0) plus boundaryOffset. Holes are left out; an
+    // unknown tool side gives nothing.
+    void silhouetteBoundary(std::vector<FlaggedContour> &out,
+                            const std::vector<glm::dvec2> &trianglesXY) const;
 
     // -- accessors (copies) --
     std::vector<glm::vec4> passList() const { return pathPoints; }

@@ -7,6 +7,7 @@
 #include <glm/vector_relational.hpp>
 
 #include <cmath>
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -356,6 +357,72 @@ TEST(PartGrid, AroundAMeshInAShiftedWorkFrame)
 
     generator.cellSize = 1e-7f;
     EXPECT_THROW(generator.buildPartGridAroundMesh(workArea, mesh, toWork), std::length_error);
+}
+
+} // namespace fbvhtest
+
+namespace fbvhtest {
+
+// Two triangles of an axis-aligned rectangle, as XY corners.
+void addRectangle(std::vector<glm::dvec2> &xy, double x0, double y0, double x1, double y1)
+{
+    xy.insert(xy.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}});
+}
+
+Box3 boxOf(const FlaggedContour &contour)
+{
+    Box3 box;
+    for (const glm::dvec2 &p : contour.points)
+        box.expandByPoint(glm::vec3(glm::dvec3(p, 0.0)));
+    return box;
+}
+
+TEST(Silhouette, OutlinesEveryPartSeenFromAboveOffsetByTheToolSide)
+{
+    FBVH generator;
+    generator.toolDiameter = 6.0f;
+    generator.boundaryOffset = 1.0f;
+    std::vector<glm::dvec2> xy;
+    addRectangle(xy, 0, 0, 20, 20);
+    addRectangle(xy, 10, 10, 25, 15); // overlaps the first: one part
+    std::vector<FlaggedContour> out;
+
+    struct SideCase
+    {
+        int side;
+        double grow; // the offset distance
+    };
+    for (const SideCase c : {SideCase{0, -2.0}, SideCase{1, 4.0}, SideCase{2, 1.0}}) {
+        SCOPED_TRACE(c.side);
+        generator.toolSide = c.side;
+        generator.silhouetteBoundary(out, xy);
+        ASSERT_EQ(out.size(), 1u);
+        const Box3 box = boxOf(out[0]);
+        EXPECT_NEAR(box.min.x, -c.grow, 1e-2);
+        EXPECT_NEAR(box.max.x, 25.0 + c.grow, 1e-2);
+        EXPECT_NEAR(box.max.y, 20.0 + c.grow, 1e-2);
+    }
+
+    // A frame with a through hole keeps no hole; a second, smaller part keeps its own outline.
+    generator.toolSide = 2;
+    generator.boundaryOffset = 0.0f;
+    std::vector<glm::dvec2> parts;
+    addRectangle(parts, 0, 0, 10, 2);
+    addRectangle(parts, 0, 8, 10, 10);
+    addRectangle(parts, 0, 2, 2, 8);
+    addRectangle(parts, 8, 2, 10, 8);
+    addRectangle(parts, 30, 0, 33, 3);
+    generator.silhouetteBoundary(out, parts);
+    ASSERT_EQ(out.size(), 2u);
+    std::vector<Box3> boxes = {boxOf(out[0]), boxOf(out[1])};
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box3 &a, const Box3 &b) { return a.min.x < b.min.x; });
+    EXPECT_NEAR(boxes[0].max.x, 10.0, 1e-3);
+    EXPECT_NEAR(boxes[1].min.x, 30.0, 1e-3);
+
+    generator.toolSide = 7;
+    generator.silhouetteBoundary(out, xy);
+    EXPECT_TRUE(out.empty());
 }
 
 } // namespace fbvhtest
