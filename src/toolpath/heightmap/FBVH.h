@@ -17,6 +17,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ enum KnifeProfile : std::int32_t
     BallEnd = 2,
     TaperedBallEnd = 3,
 };
+
+// Scan lines cut by a boundary: per line its crossings along the line and the boundary edge
+// of each; per line number (from 1) its segments, low end first.
+using ScanCrossings = std::vector<std::vector<glm::dvec2>>;
+using ScanEdges = std::vector<std::vector<std::int32_t>>;
+using ScanSegment = std::vector<glm::vec3>;
+using ScanSegmentMap = std::map<std::int32_t, std::vector<ScanSegment>>;
 
 class FBVH
 {
@@ -106,6 +114,18 @@ public:
     // offset, never below the floor.
     void buildPartGridAroundMesh(const Box3 &workArea, const Box3 &meshBox,
                                  const glm::mat4 &toWork);
+
+    // -- scan passes --
+    // Joins scan segments into zig-zag passes: a segment, a walk along the boundary to the
+    // nearest fitting segment of the next line (stepOver away), that one backwards, and so on;
+    // what does not fit (further segments of a line, lines past a gap) makes further passes.
+    // scanDirection 0: lines are rows. Lines taken in order; an empty input gives one empty
+    // pass.
+    std::vector<std::vector<glm::vec3>> linkScanSegments(const FlaggedContour &contour,
+                                                         ScanCrossings crossings,
+                                                         ScanEdges edges,
+                                                         ScanSegmentMap segments,
+                                                         std::int32_t scanDirection) const;
 
     // -- machining boundary --
     // The outline of the part seen from above, from its triangles' XY corners (three per
