@@ -127,6 +127,22 @@ public:
                                                          ScanSegmentMap segments,
                                                          std::int32_t scanDirection) const;
 
+    // The scan lines of the tip grid (rows for scanDirection 0, else columns, stepOver apart)
+    // cut at the boundary, linked into zig-zag passes that walk the boundary between lines, as
+    // one surface-following set (finishOnly) or clipped at falling levels stepDown apart down
+    // to the lowest point. Moves the grid did not give (boundary walks, crossings) are kept on
+    // or above the tip grid. Ramp entries and a pass along the boundary as the settings say;
+    // every pass ends with w = 1. Throws std::invalid_argument for settings that cannot end.
+    std::vector<glm::vec4> &boundedScanPasses(std::vector<glm::vec4> &out,
+                                              const HeightGrid &tipGrid, FlaggedContour contour,
+                                              std::int32_t scanDirection, bool finishOnly) const;
+    // Appends a raised to the level, and the crossing when a and b lie on either side of it.
+    void clipSegmentToLevel(const glm::vec3 &a, const glm::vec3 &b, float level,
+                            std::vector<glm::vec4> &out) const;
+    // A clipped level's points without the runs that neither change height nor turn.
+    std::vector<glm::vec4> thinLevelPoints(const std::vector<glm::vec4> &points,
+                                           std::int32_t scanDirection) const;
+
     // -- machining boundary --
     // The outline of the part seen from above, from its triangles' XY corners (three per
     // triangle, in the work frame): every outer loop of their union, offset by the tool side
