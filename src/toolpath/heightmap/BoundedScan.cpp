@@ -179,18 +179,6 @@ std::vector<glm::vec4> &FBVH::boundedScanPasses(std::vector<glm::vec4> &out,
     if (box.isEmpty())
         return out; // no line crosses the boundary: nothing to cut
 
-    std::vector<glm::vec4> ramp;
-    const auto appendWithRamp = [&](std::vector<glm::vec4> points, float floor) {
-        if (points.empty())
-            return;
-        if (rampEnabled) {
-            buildRampEntry(ramp, points, rampLength, stepRampAngle, false, rampAngle, rampHeight,
-                           stepDown, floor);
-            out.insert(out.end(), ramp.begin(), ramp.end());
-        }
-        out.insert(out.end(), points.begin(), points.end());
-        markLast(out);
-    };
     const auto outline = [&](float level) {
         std::vector<glm::vec4> points;
         std::vector<glm::vec3> around;
@@ -206,7 +194,7 @@ std::vector<glm::vec4> &FBVH::boundedScanPasses(std::vector<glm::vec4> &out,
             std::vector<glm::vec4> points;
             for (const glm::vec3 &p : pass)
                 points.emplace_back(p, 0.0f);
-            appendWithRamp(points, box.min.z);
+            appendPiece(out, std::move(points), false, box.min.z);
         }
         if (outlinePass && !contour.points.empty()) {
             const std::vector<glm::vec4> around = outline(box.min.z);
@@ -227,10 +215,10 @@ std::vector<glm::vec4> &FBVH::boundedScanPasses(std::vector<glm::vec4> &out,
                 clipSegmentToLevel(pass[i], pass[i + 1], level, clipped);
             clipped.emplace_back(pass.back().x, pass.back().y, std::max(pass.back().z, level),
                                  0.0f);
-            appendWithRamp(thinLevelPoints(clipped, scanDirection), level);
+            appendPiece(out, thinLevelPoints(clipped, scanDirection), false, level);
         }
         if (outlinePass && !contour.points.empty())
-            appendWithRamp(outline(level), level);
+            appendPiece(out, outline(level), false, level);
     };
     float level = box.max.z - stepDown;
     for (int k = 0; k < levels; ++k, level -= stepDown)

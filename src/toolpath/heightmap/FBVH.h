@@ -143,6 +143,24 @@ public:
     std::vector<glm::vec4> thinLevelPoints(const std::vector<glm::vec4> &points,
                                            std::int32_t scanDirection) const;
 
+    // One surface-following polyline as stepped levels from the top of its box down to its
+    // lowest point: at each level the polyline clipped there, then a pass around its box.
+    std::vector<glm::vec4> &layeredPolylinePasses(std::vector<glm::vec4> &out,
+                                                  const std::vector<glm::vec3> &polyline) const;
+    // The stock above the scan box: layers stepDown apart from the top of boundsBox to the scan
+    // box's top, each a zig-zag over the scan lines and a pass around the machined area (the
+    // scan box's rectangle for boundaryMode 1, else the lines cut by the boundary, linked along
+    // it, and the boundary itself).
+    std::vector<glm::vec4> &facingLayers(std::vector<glm::vec4> &out,
+                                         const std::vector<float> &linePositions, Box3 scanBox,
+                                         Box3 boundsBox, FlaggedContour boundary,
+                                         std::int32_t scanDirection) const;
+    // Scan-line crossings linked into chains of entry and exit crossings along the boundary.
+    std::vector<std::vector<glm::dvec2>> linkFacingCrossings(const FlaggedContour &boundary,
+                                                            ScanCrossings crossings,
+                                                            ScanEdges edges,
+                                                            std::int32_t scanDirection) const;
+
     // -- machining boundary --
     // The outline of the part seen from above, from its triangles' XY corners (three per
     // triangle, in the work frame): every outer loop of their union, offset by the tool side
@@ -160,6 +178,9 @@ public:
     Box3 bounds() const { return partBounds; }
 
 private:
+    // Appends a piece of one level (with its ramp entry when ramping is on) ending in w = 1.
+    void appendPiece(std::vector<glm::vec4> &out, std::vector<glm::vec4> piece,
+                     bool fromRampHeight, float floor) const;
     void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
 
 public:
