@@ -261,6 +261,8 @@ std::vector<float> heightMap(const std::vector<Point_CL> &points,
         "height map",
         [&] {
             const ClRuntime runtime;
+            if (!runtime.isGpu())
+                return heightMapOnHost(points, triangles, lift, context);
             return heightMapOnDevice(runtime, points, triangles, lift, context);
         },
         [&] { return heightMapOnHost(points, triangles, lift, context); });

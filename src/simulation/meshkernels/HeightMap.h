@@ -31,7 +31,8 @@ std::vector<float> heightMapOnDevice(const ClRuntime &runtime, const std::vector
 std::vector<float> heightMapOnHost(const std::vector<Point_CL> &points,
                                    const std::vector<Triangle_CL> &triangles, float lift,
                                    JobContext *context = nullptr);
-// The device when one is usable, else (or when it fails, with one log line) the host.
+// A GPU when one is usable, else (or when it fails, with one log line) the host. A CPU device
+// is passed over: the binned host loop beats one work item per pair there by far.
 std::vector<float> heightMap(const std::vector<Point_CL> &points,
                              const std::vector<Triangle_CL> &triangles, float lift,
                              JobContext *context = nullptr);

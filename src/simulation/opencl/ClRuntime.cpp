@@ -113,6 +113,10 @@ ClRuntime::ClRuntime()
     checkOpenClError(found.status, found.step);
     m_device = found.device;
     m_deviceName = deviceText(m_device, CL_DEVICE_NAME);
+    cl_device_type type = 0;
+    checkOpenClError(clGetDeviceInfo(m_device, CL_DEVICE_TYPE, sizeof(type), &type, nullptr),
+                     "clGetDeviceInfo");
+    m_isGpu = (type & CL_DEVICE_TYPE_GPU) != 0;
     checkOpenClError(clGetDeviceInfo(m_device, CL_DEVICE_MAX_MEM_ALLOC_SIZE,
                                      sizeof(m_maxAllocation), &m_maxAllocation, nullptr),
                      "clGetDeviceInfo");

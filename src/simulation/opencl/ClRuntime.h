@@ -71,6 +71,8 @@ public:
     cl_context context() const { return m_context.get(); }
     cl_command_queue queue() const { return m_queue.get(); }
     const std::string &deviceName() const { return m_deviceName; }
+    // False for a CPU device (pocl and the like), where a host loop is often as fast.
+    bool isGpu() const { return m_isGpu; }
     // CL_DEVICE_MAX_MEM_ALLOC_SIZE: no single buffer may be larger.
     cl_ulong maxAllocationBytes() const { return m_maxAllocation; }
 
@@ -119,6 +121,7 @@ public:
 private:
     cl_device_id m_device = nullptr;
     std::string m_deviceName;
+    bool m_isGpu = false;
     cl_ulong m_maxAllocation = 0;
     ClContext m_context;
     ClQueue m_queue;
