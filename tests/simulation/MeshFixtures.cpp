@@ -39,6 +39,22 @@ MeshData sphereMesh(float radius, int slices, int stacks, glm::vec3 centre)
     return mesh;
 }
 
+MeshData boxMesh(glm::vec3 lo, glm::vec3 hi)
+{
+    MeshData mesh;
+    for (int i = 0; i < 8; ++i)
+        mesh.positions.emplace_back((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y,
+                                    (i & 4) ? hi.z : lo.z);
+    // Two triangles per face, corners counter-clockwise from outside.
+    mesh.indices = {0, 2, 3, 0, 3, 1, // bottom (-z)
+                    4, 5, 7, 4, 7, 6, // top (+z)
+                    0, 1, 5, 0, 5, 4, // front (-y)
+                    2, 6, 7, 2, 7, 3, // back (+y)
+                    0, 4, 6, 0, 6, 2, // left (-x)
+                    1, 3, 7, 1, 7, 5}; // right (+x)
+    return mesh;
+}
+
 MeshData systemStl(const QString &path)
 {
     MeshData mesh;

@@ -13,6 +13,9 @@ namespace fenrik::test {
 // A closed UV sphere (counter-clockwise seen from outside).
 MeshData sphereMesh(float radius, int slices, int stacks, glm::vec3 centre = glm::vec3(0.0f));
 
+// A closed box, triangles counter-clockwise seen from outside.
+MeshData boxMesh(glm::vec3 lo, glm::vec3 hi);
+
 // An STL file of a Debian package (/usr/share/...), or an empty mesh when the package is not
 // installed; tests skip then.
 MeshData systemStl(const QString &path);
