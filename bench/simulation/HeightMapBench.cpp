@@ -35,8 +35,8 @@ const Input &input()
     static const Input loaded = [] {
         Input in;
         MeshData mesh;
-        if (!QFileInfo::exists(QString::fromUtf8(kMesh))
-            || loadStl(QString::fromUtf8(kMesh), mesh) != StlReadFailure::None)
+        if (!QFileInfo::exists(QString::fromUtf8(kMesh)) ||
+            loadStl(QString::fromUtf8(kMesh), mesh) != StlReadFailure::None)
             return in;
         in.triangles = simulation::trianglesOf(mesh);
         float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
@@ -98,8 +98,8 @@ void BM_HeightMapOnDevice(benchmark::State &state)
     const simulation::ClRuntime runtime;
     std::vector<float> heights;
     for (auto _ : state) {
-        heights = simulation::heightMapOnDevice(runtime, input().points, input().triangles,
-                                                input().lift);
+        heights =
+            simulation::heightMapOnDevice(runtime, input().points, input().triangles, input().lift);
         benchmark::DoNotOptimize(heights.data());
     }
     report(state, heights);

@@ -21,8 +21,8 @@ Triangle_CL flat(float x0, float y0, float size, float z)
     return {{x0, y0, z}, {x0 + size, y0, z}, {x0, y0 + size, z}};
 }
 
-using HeightMapFn = std::function<std::vector<float>(
-    const std::vector<Point_CL> &, const std::vector<Triangle_CL> &, float)>;
+using HeightMapFn = std::function<std::vector<float>(const std::vector<Point_CL> &,
+                                                     const std::vector<Triangle_CL> &, float)>;
 
 struct Route
 {
@@ -57,9 +57,8 @@ TEST(HeightMap, KeepsTheHighestCoveringSurfaceAndRemovesTheLift)
         // Lifted to just above zero: too small to tell from no surface.
         flat(11.0f, 0.0f, 2.0f, 5e-7f),
     };
-    const std::vector<Point_CL> points{{0.5f, 0.5f, 9.0f}, {3.0f, 0.5f, 0.0f},
-                                       {20.0f, 20.0f, 0.0f}, {5.5f, 0.5f, 0.0f},
-                                       {8.5f, 0.5f, 0.0f},   {11.5f, 0.5f, 0.0f}};
+    const std::vector<Point_CL> points{{0.5f, 0.5f, 9.0f}, {3.0f, 0.5f, 0.0f}, {20.0f, 20.0f, 0.0f},
+                                       {5.5f, 0.5f, 0.0f}, {8.5f, 0.5f, 0.0f}, {11.5f, 0.5f, 0.0f}};
     for (const Route &route : routes()) {
         SCOPED_TRACE(route.name);
         const std::vector<float> heights = route.run(points, triangles, lift);
@@ -113,7 +112,8 @@ TEST(HeightGridSize, CountsPointsAndRefusesGridsTooLargeToAllocate)
         simulation::heightGridSize(0.0f, 100.0f, -5.0f, 5.0f, 0.05f);
     EXPECT_EQ(size.cols, 2001);
     EXPECT_EQ(size.rows, 201);
-    const simulation::HeightGridSize point = simulation::heightGridSize(1.0f, 1.0f, 2.0f, 2.0f, 0.05f);
+    const simulation::HeightGridSize point =
+        simulation::heightGridSize(1.0f, 1.0f, 2.0f, 2.0f, 0.05f);
     EXPECT_EQ(point.cols, 1);
     EXPECT_EQ(point.rows, 1);
     EXPECT_THROW(simulation::heightGridSize(0.0f, 1000.0f, 0.0f, 1000.0f, 0.05f), GeometryError);

@@ -86,10 +86,10 @@ TEST(CompensateLayerPaths, AnIslandIsCutOutOfItsCavity)
     std::vector<LayerPath> paths{square(0, 0, 20, 20, false), square(8, 8, 4, 4, true)};
     simulation::compensateLayerPaths(paths, 1.0f);
     ASSERT_EQ(paths.size(), 2u);
-    const auto wall = std::find_if(paths.begin(), paths.end(),
-                                   [](const LayerPath &p) { return p.clockwise; });
-    const auto ring = std::find_if(paths.begin(), paths.end(),
-                                   [](const LayerPath &p) { return p.outer; });
+    const auto wall =
+        std::find_if(paths.begin(), paths.end(), [](const LayerPath &p) { return p.clockwise; });
+    const auto ring =
+        std::find_if(paths.begin(), paths.end(), [](const LayerPath &p) { return p.outer; });
     ASSERT_NE(wall, paths.end());
     ASSERT_NE(ring, paths.end());
     EXPECT_FALSE(wall->outer);
@@ -168,8 +168,8 @@ TEST(ResampleContour, NormalsAverageTheWindowAroundEachSample)
         const double len = std::hypot(d.x, d.y);
         for (double t = 0.0; t < len; t += step)
             raw.push_back({static_cast<float>(a.x + d.x / len * t),
-                           static_cast<float>(a.y + d.y / len * t),
-                           static_cast<float>(d.y / len), static_cast<float>(-d.x / len)});
+                           static_cast<float>(a.y + d.y / len * t), static_cast<float>(d.y / len),
+                           static_cast<float>(-d.x / len)});
     }
     const std::vector<ContourSample> smooth = simulation::resampleContour(contour, step, width);
     ASSERT_EQ(raw.size(), smooth.size());

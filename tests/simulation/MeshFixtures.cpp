@@ -20,11 +20,9 @@ MeshData sphereMesh(float radius, int slices, int stacks, glm::vec3 centre)
         const float phi = pi * static_cast<float>(i) / static_cast<float>(stacks);
         for (int j = 0; j < slices; ++j) {
             const float theta = 2.0f * pi * static_cast<float>(j) / static_cast<float>(slices);
-            mesh.positions.push_back(centre
-                                     + radius
-                                           * glm::vec3(std::sin(phi) * std::cos(theta),
-                                                       std::sin(phi) * std::sin(theta),
-                                                       std::cos(phi)));
+            mesh.positions.push_back(centre + radius * glm::vec3(std::sin(phi) * std::cos(theta),
+                                                                 std::sin(phi) * std::sin(theta),
+                                                                 std::cos(phi)));
         }
     }
     const auto at = [slices](int i, int j) {
@@ -46,11 +44,11 @@ MeshData boxMesh(glm::vec3 lo, glm::vec3 hi)
         mesh.positions.emplace_back((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y,
                                     (i & 4) ? hi.z : lo.z);
     // Two triangles per face, corners counter-clockwise from outside.
-    mesh.indices = {0, 2, 3, 0, 3, 1, // bottom (-z)
-                    4, 5, 7, 4, 7, 6, // top (+z)
-                    0, 1, 5, 0, 5, 4, // front (-y)
-                    2, 6, 7, 2, 7, 3, // back (+y)
-                    0, 4, 6, 0, 6, 2, // left (-x)
+    mesh.indices = {0, 2, 3, 0, 3, 1,  // bottom (-z)
+                    4, 5, 7, 4, 7, 6,  // top (+z)
+                    0, 1, 5, 0, 5, 4,  // front (-y)
+                    2, 6, 7, 2, 7, 3,  // back (+y)
+                    0, 4, 6, 0, 6, 2,  // left (-x)
                     1, 3, 7, 1, 7, 5}; // right (+x)
     return mesh;
 }

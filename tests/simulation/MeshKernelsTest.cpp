@@ -19,8 +19,8 @@ using simulation::ClosetInfo_CL;
 using simulation::Point_CL;
 using simulation::Triangle_CL;
 
-#define SKIP_WITHOUT_OPENCL()                                                              \
-    if (!simulation::openClAvailable())                                                    \
+#define SKIP_WITHOUT_OPENCL()                                                                      \
+    if (!simulation::openClAvailable())                                                            \
     GTEST_SKIP() << "no OpenCL platform with a GPU or CPU device is installed"
 
 bool sameBits(float a, float b)
@@ -39,9 +39,12 @@ TEST(MeshKernelTwins, PointsOnAnEdgeOrCornerCountAsInside)
         bool inside;
     };
     const Case cases[] = {
-        {"corner a", {0.0f, 0.0f, 0.0f}, true},    {"corner b", {2.0f, 0.0f, 0.0f}, true},
-        {"edge ab", {1.0f, 0.0f, 0.0f}, true},     {"edge ac", {0.0f, 1.5f, 0.0f}, true},
-        {"hypotenuse", {1.0f, 1.0f, 0.0f}, true},  {"inside", {0.5f, 0.5f, 7.0f}, true},
+        {"corner a", {0.0f, 0.0f, 0.0f}, true},
+        {"corner b", {2.0f, 0.0f, 0.0f}, true},
+        {"edge ab", {1.0f, 0.0f, 0.0f}, true},
+        {"edge ac", {0.0f, 1.5f, 0.0f}, true},
+        {"hypotenuse", {1.0f, 1.0f, 0.0f}, true},
+        {"inside", {0.5f, 0.5f, 7.0f}, true},
         {"past hypotenuse", {1.0f, 1.001f, 0.0f}, false},
         {"left of ac", {-0.001f, 1.0f, 0.0f}, false},
     };
@@ -121,8 +124,7 @@ TEST(MeshKernelTwins, CutterTests)
         {"type -1", -1, {0.0f, 0.0f, 0.5f}, 0.0f, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(simulation::checkKniefIntersectCl(k, c.q, 0.0f, c.type, 1.0f, c.halfAngle),
-                  c.hit)
+        EXPECT_EQ(simulation::checkKniefIntersectCl(k, c.q, 0.0f, c.type, 1.0f, c.halfAngle), c.hit)
             << c.name;
 }
 

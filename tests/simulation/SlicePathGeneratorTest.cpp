@@ -61,8 +61,8 @@ TEST(SlicePathGenerator, BisectionOnAHeightMapEndsBehindOrAheadOfTheSample)
     const int n = 1 + static_cast<int>(2.0f * tool.radius / cell);
     const auto run = [&](float height) {
         const std::vector<float> heights(static_cast<std::size_t>(cols) * rows, height);
-        return SlicePathGenerator::fitPathsToHeightMap({squarePath(4.0f, 1.0f)}, tool, origin,
-                                                       cell, heights, cols, rows, footprint, n);
+        return SlicePathGenerator::fitPathsToHeightMap({squarePath(4.0f, 1.0f)}, tool, origin, cell,
+                                                       heights, cols, rows, footprint, n);
     };
     // Nothing above the layer: every probe is free, so the point ends near B, R behind the
     // sample (inside the compensated outline, on the part's own outline).
@@ -83,8 +83,8 @@ TEST(SlicePathGenerator, BisectionOnAHeightMapEndsBehindOrAheadOfTheSample)
     // Material below the layer does not count.
     const std::vector<LayerPath> below = run(0.5f);
     EXPECT_EQ(below[0].points.size(), free[0].points.size());
-    EXPECT_TRUE(SlicePathGenerator::fitPathsToHeightMap({}, tool, origin, cell, {}, 0, 0, {}, 0)
-                    .empty());
+    EXPECT_TRUE(
+        SlicePathGenerator::fitPathsToHeightMap({}, tool, origin, cell, {}, 0, 0, {}, 0).empty());
 }
 
 // Every point of every layer lies at `distance` (within `tolerance`) from the outline of the
@@ -119,8 +119,8 @@ TEST(SlicePathGenerator, HeightMapLayerPathsHoldTheCutterOffTheMaterialAbove)
         return m;
     }();
     SlicePathGenerator generator;
-    EXPECT_TRUE(generator.heightMapLayerPaths({SliceMesh{&lines}}, LayerTool{1.0f, 1, 0.0f})
-                    .empty());
+    EXPECT_TRUE(
+        generator.heightMapLayerPaths({SliceMesh{&lines}}, LayerTool{1.0f, 1, 0.0f}).empty());
 
     const LayerTool tool{1.0f, 1, 0.0f};
     const simulation::LayerPointMap layers =
@@ -161,10 +161,12 @@ TEST(SlicePathGenerator, HostCutterTestsUseTheKernelRules)
     const glm::vec3 k(0, 0, 0);
     EXPECT_FALSE(SlicePathGenerator::checkKniefIntersect(k, {0.5f, 0, 0}, 0.0f, {1.0f, 1, 0.0f}));
     EXPECT_TRUE(SlicePathGenerator::checkKniefIntersect(k, {0.5f, 0, 0.1f}, 0.0f, {1.0f, 1, 0.0f}));
-    EXPECT_FALSE(SlicePathGenerator::checkKniefIntersect(k, {0.9f, 0, 0.1f}, 0.0f, {1.0f, 0, 0.0f}));
+    EXPECT_FALSE(
+        SlicePathGenerator::checkKniefIntersect(k, {0.9f, 0, 0.1f}, 0.0f, {1.0f, 0, 0.0f}));
     EXPECT_TRUE(SlicePathGenerator::checkKniefIntersect(k, {0.1f, 0, 0.1f}, 0.0f, {1.0f, 4, 0.0f}));
     EXPECT_FALSE(SlicePathGenerator::checkKniefIntersect(k, {0, 0, 5.0f}, 0.0f, {1.0f, 2, 0.0f}));
-    EXPECT_TRUE(SlicePathGenerator::checkKniefIntersect(k, {0.2f, 0, 0.5f}, 0.0f, {1.0f, 3, 0.7854f}));
+    EXPECT_TRUE(
+        SlicePathGenerator::checkKniefIntersect(k, {0.2f, 0, 0.5f}, 0.0f, {1.0f, 3, 0.7854f}));
     EXPECT_FALSE(SlicePathGenerator::checkKniefIntersect(k, {0, 0, 0.5f}, 0.0f, {1.0f, 6, 0.0f}));
 }
 

@@ -59,13 +59,15 @@ TEST(TriangleGrid, ALongTriangleDoublesTheCellSizeAtMostFiveTimes)
 {
     // One triangle across the whole part among a few small ones: with cells of 0.5 it touches
     // far more than 12 cells per triangle on average.
-    std::vector<Triangle_CL> triangles{{{0.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}, {0.0f, 20.0f, 0.0f}},
-                                       {{1.0f, 1.0f, 0.0f}, {1.1f, 1.0f, 0.0f}, {1.0f, 1.1f, 0.0f}}};
+    std::vector<Triangle_CL> triangles{
+        {{0.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}, {0.0f, 20.0f, 0.0f}},
+        {{1.0f, 1.0f, 0.0f}, {1.1f, 1.0f, 0.0f}, {1.0f, 1.1f, 0.0f}}};
     TriangleGrid grid;
     grid.build(triangles, 0.5f);
     // 0.5 -> 1 -> 2 -> 4 -> 8: at 8 the big one covers 4 x 4 cells, (16 + 1) / 2 <= 12.
     EXPECT_EQ(grid.cellSize, 8.0f);
-    std::vector<Triangle_CL> huge{{{0.0f, 0.0f, 0.0f}, {1000.0f, 0.0f, 0.0f}, {0.0f, 1000.0f, 0.0f}}};
+    std::vector<Triangle_CL> huge{
+        {{0.0f, 0.0f, 0.0f}, {1000.0f, 0.0f, 0.0f}, {0.0f, 1000.0f, 0.0f}}};
     grid.build(huge, 0.5f);
     EXPECT_EQ(grid.cellSize, 16.0f) << "five doublings at most";
 }
@@ -104,7 +106,8 @@ TEST(TriangleGrid, RectanglesOutsideTheGridGetTheNearestBorderCells)
     TriangleGrid grid;
     grid.build(triangles, 2.0f);
     const auto left = TriangleGrid::query(grid, triangles, -500.0f, -400.0f, 4.0f, 5.0f);
-    const auto border = TriangleGrid::query(grid, triangles, grid.originX, grid.originX, 4.0f, 5.0f);
+    const auto border =
+        TriangleGrid::query(grid, triangles, grid.originX, grid.originX, 4.0f, 5.0f);
     ASSERT_EQ(left.size(), border.size());
     // Far beyond the int range too.
     const auto far = TriangleGrid::query(grid, triangles, -1e30f, -1e30f, 4.0f, 5.0f);

@@ -74,8 +74,8 @@ PointBins binPoints(const std::vector<Point_CL> &points, std::size_t perCell)
     bins.start.assign(cellCount + 1, 0);
     std::vector<std::uint32_t> cellOf(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::size_t c = static_cast<std::size_t>(bins.row(points[i].y)) * bins.nx
-                              + bins.column(points[i].x);
+        const std::size_t c =
+            static_cast<std::size_t>(bins.row(points[i].y)) * bins.nx + bins.column(points[i].x);
         cellOf[i] = static_cast<std::uint32_t>(c);
         ++bins.start[c + 1];
     }
@@ -199,16 +199,14 @@ std::vector<float> heightMapOnDevice(const ClRuntime &runtime, const std::vector
         }
     }
 
-    const ClProgram program =
-        runtime.buildProgram({programAString1(), programAString2()});
+    const ClProgram program = runtime.buildProgram({programAString1(), programAString2()});
     const ClKernel kernel = runtime.createKernel(program, "generate_height_map");
     const ClBuffer pointBuffer = runtime.createBuffer(CL_MEM_READ_ONLY, maxTilePoints,
                                                       sizeof(Point_CL), nullptr, "buf_points");
-    const ClBuffer triangleBuffer = runtime.createBuffer(
-        CL_MEM_READ_ONLY, maxTileTriangles, sizeof(Triangle_CL), nullptr, "buf_tris");
+    const ClBuffer triangleBuffer = runtime.createBuffer(CL_MEM_READ_ONLY, maxTileTriangles,
+                                                         sizeof(Triangle_CL), nullptr, "buf_tris");
     const ClBuffer heightBuffer = runtime.createBuffer(CL_MEM_READ_WRITE, maxTilePoints,
-                                                       sizeof(std::int32_t), nullptr,
-                                                       "buf_height");
+                                                       sizeof(std::int32_t), nullptr, "buf_height");
     ClRuntime::setArg(kernel, 0, pointBuffer, "arg0");
     ClRuntime::setArg(kernel, 1, triangleBuffer, "arg1");
     ClRuntime::setArg(kernel, 2, heightBuffer, "arg2");
@@ -271,21 +269,21 @@ std::vector<float> heightMap(const std::vector<Point_CL> &points,
 HeightGridSize heightGridSize(float minX, float maxX, float minY, float maxY, float step)
 {
     if (!(step > 0.0f) || !std::isfinite(step))
-        throw GeometryError("height grid: the step must be a positive number, got "
-                            + std::to_string(step));
-    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY)
-        || !std::isfinite(maxY) || maxX < minX || maxY < minY)
+        throw GeometryError("height grid: the step must be a positive number, got " +
+                            std::to_string(step));
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) ||
+        !std::isfinite(maxY) || maxX < minX || maxY < minY)
         throw GeometryError("height grid: the extents are not a finite box");
     const float across = (maxX - minX) / step;
     const float along = (maxY - minY) / step;
     const double limit = static_cast<double>(kMaxHeightGridPoints);
-    if (!std::isfinite(across) || !std::isfinite(along) || across >= limit || along >= limit
-        || (std::trunc(static_cast<double>(across)) + 1.0)
-                   * (std::trunc(static_cast<double>(along)) + 1.0)
-               > limit)
-        throw GeometryError("height grid: a step of " + std::to_string(step)
-                            + " over this part needs more than "
-                            + std::to_string(kMaxHeightGridPoints) + " points");
+    if (!std::isfinite(across) || !std::isfinite(along) || across >= limit || along >= limit ||
+        (std::trunc(static_cast<double>(across)) + 1.0) *
+                (std::trunc(static_cast<double>(along)) + 1.0) >
+            limit)
+        throw GeometryError("height grid: a step of " + std::to_string(step) +
+                            " over this part needs more than " +
+                            std::to_string(kMaxHeightGridPoints) + " points");
     return {1 + static_cast<int>(across), 1 + static_cast<int>(along)};
 }
 

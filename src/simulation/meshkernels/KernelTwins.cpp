@@ -96,6 +96,30 @@ bool taperHit(const Point_CL &k, const Point_CL &q, float z, float radius, float
     return r2 < rr;
 }
 
+// Barycentric coordinates of d (relative to the first corner) along the edges e0 and e1.
+struct Barycentric
+{
+    float det;
+    float u;
+    float v;
+};
+
+Barycentric barycentric(const Point_CL &d, const Point_CL &e0, const Point_CL &e1)
+{
+    const float a = dot(e0, e0);
+    const float b = dot(e0, e1);
+    const float c = dot(e1, e1);
+    const float e = dot(d, e0);
+    const float f = dot(d, e1);
+    const float det = differenceOfProducts(a, c, b, b);
+    return {det, differenceOfProducts(c, e, b, f) / det, differenceOfProducts(a, f, b, e) / det};
+}
+
+bool inside(const Barycentric &w)
+{
+    return w.u >= 0.0f && w.v >= 0.0f && w.u + w.v <= 1.0f;
+}
+
 } // namespace
 
 Point_CL closestPointSegment(const Point_CL &p, const Point_CL &a, const Point_CL &b)
@@ -118,16 +142,7 @@ Point_CL pointToTriangle(const Point_CL &p, const Triangle_CL &triangle, bool &i
     const float t = dot(sub(p, c0), n) / nn;
     const Point_CL proj = sub(p, mul(n, t));
     isOuter = t > 0.0f;
-    const Point_CL d = sub(proj, c0);
-    const float a = dot(e0, e0);
-    const float b = dot(e0, e1);
-    const float c = dot(e1, e1);
-    const float e = dot(d, e0);
-    const float f = dot(d, e1);
-    const float det = differenceOfProducts(a, c, b, b);
-    const float u = differenceOfProducts(c, e, b, f) / det;
-    const float v = differenceOfProducts(a, f, b, e) / det;
-    if (u >= 0.0f && v >= 0.0f && u + v <= 1.0f)
+    if (inside(barycentric(sub(proj, c0), e0, e1)))
         return proj;
     const Point_CL p1 = closestPointSegment(p, c0, triangle.b);
     const Point_CL p2 = closestPointSegment(p, triangle.b, triangle.c);
@@ -153,18 +168,10 @@ bool heightOnTriangle(const Point_CL &p, const Triangle_CL &triangle, float &zHi
     const float nx = n.x * (p.x - a0.x);
     const float ny = n.y * (p.y - a0.y);
     const float z = a0.z - (nx + ny) / n.z;
-    const Point_CL d = sub(Point_CL{p.x, p.y, z}, a0);
-    const float a = dot(e0, e0);
-    const float b = dot(e0, e1);
-    const float c = dot(e1, e1);
-    const float e = dot(d, e0);
-    const float f = dot(d, e1);
-    const float det = differenceOfProducts(a, c, b, b);
-    if (std::fabs(det) < 1e-12f)
+    const Barycentric w = barycentric(sub(Point_CL{p.x, p.y, z}, a0), e0, e1);
+    if (std::fabs(w.det) < 1e-12f)
         return false;
-    const float u = differenceOfProducts(c, e, b, f) / det;
-    const float v = differenceOfProducts(a, f, b, e) / det;
-    if (u >= 0.0f && v >= 0.0f && u + v <= 1.0f) {
+    if (inside(w)) {
         zHit = z;
         return true;
     }
@@ -202,8 +209,8 @@ bool checkKniefIntersectCl(const Point_CL &k, const Point_CL &q, float z, int to
 bool boxesOverlap(const Point_CL &boxMin, const Point_CL &boxMax, const Point_CL &triMin,
                   const Point_CL &triMax)
 {
-    return boxMin.x <= triMax.x && boxMax.x >= triMin.x && boxMin.y <= triMax.y
-           && boxMax.y >= triMin.y && boxMin.z <= triMax.z && boxMax.z >= triMin.z;
+    return boxMin.x <= triMax.x && boxMax.x >= triMin.x && boxMin.y <= triMax.y &&
+           boxMax.y >= triMin.y && boxMin.z <= triMax.z && boxMax.z >= triMin.z;
 }
 
 Point_CL triangleMin(const Triangle_CL &t)
@@ -247,8 +254,8 @@ void refineBisectOnHost(BisectBatch &batch, std::size_t pointCount,
                 const Triangle_CL &tri = triangles[t];
                 const Point_CL lo = triangleMin(tri);
                 const Point_CL hi = triangleMax(tri);
-                if (hi.x < p.x - searchR || lo.x > p.x + searchR || hi.y < p.y - searchR
-                    || lo.y > p.y + searchR)
+                if (hi.x < p.x - searchR || lo.x > p.x + searchR || hi.y < p.y - searchR ||
+                    lo.y > p.y + searchR)
                     continue;
                 bool outer = true;
                 const Point_CL cp = pointToTriangle(p, tri, outer);

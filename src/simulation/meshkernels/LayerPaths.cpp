@@ -89,8 +89,8 @@ void compensateLayerPaths(std::vector<LayerPath> &paths, float r)
         for (std::size_t outline : outlines) {
             if (used[outline] || shapes[outline].empty())
                 continue;
-            if (Clip::PointInPolygon(shapes[outline].front(), shapes[cavity])
-                == Clip::PointInPolygonResult::IsInside) {
+            if (Clip::PointInPolygon(shapes[outline].front(), shapes[cavity]) ==
+                Clip::PointInPolygonResult::IsInside) {
                 islands[cavity].push_back(outline);
                 used[outline] = 1;
             }
@@ -103,8 +103,8 @@ void compensateLayerPaths(std::vector<LayerPath> &paths, float r)
             continue;
         Clip::PathsD united;
         for (std::size_t island : islands[i])
-            united = Clip::Union(united, grown(shapes[island], r), Clip::FillRule::NonZero,
-                                 kPrecision);
+            united =
+                Clip::Union(united, grown(shapes[island], r), Clip::FillRule::NonZero, kPrecision);
         Clip::PathsD shrunk = Clip::SimplifyPaths(grown(shapes[i], -r), kSimplifyEpsilon, true);
         std::reverse(shrunk.begin(), shrunk.end());
         const Clip::PathsD walls =
@@ -123,8 +123,8 @@ void compensateLayerPaths(std::vector<LayerPath> &paths, float r)
     for (std::size_t outline : outlines) {
         if (used[outline])
             continue;
-        const Clip::PathsD g = Clip::SimplifyPaths(grown(shapes[outline], r), kSimplifyEpsilon,
-                                                   true);
+        const Clip::PathsD g =
+            Clip::SimplifyPaths(grown(shapes[outline], r), kSimplifyEpsilon, true);
         free = Clip::Union(free, g, Clip::FillRule::NonZero, kPrecision);
     }
     for (const Clip::PathD &path : free) {
@@ -195,6 +195,15 @@ std::vector<ContourSample> resampleContour(const FlaggedContour &contour, double
         }
     }
     return out;
+}
+
+std::vector<ContourSample> resampleLayerPath(const LayerPath &path, double step, double halfWidth)
+{
+    std::vector<glm::dvec2> xy;
+    xy.reserve(path.points.size());
+    for (const glm::vec3 &p : path.points)
+        xy.emplace_back(p.x, p.y);
+    return resampleContour(FlaggedContour(xy), step, halfWidth);
 }
 
 } // namespace simulation

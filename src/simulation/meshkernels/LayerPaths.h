@@ -47,4 +47,7 @@ struct ContourSample
 std::vector<ContourSample> resampleContour(const FlaggedContour &contour, double step,
                                            double halfWidth);
 
+// resampleContour of the path's x and y.
+std::vector<ContourSample> resampleLayerPath(const LayerPath &path, double step, double halfWidth);
+
 } // namespace simulation

@@ -14,8 +14,8 @@ namespace {
 std::size_t pairCount(std::size_t points, std::size_t triangles, const char *step)
 {
     constexpr auto kIntMax = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    if (points > kIntMax || triangles > kIntMax
-        || (triangles != 0 && points > std::numeric_limits<std::size_t>::max() / triangles))
+    if (points > kIntMax || triangles > kIntMax ||
+        (triangles != 0 && points > std::numeric_limits<std::size_t>::max() / triangles))
         throw OpenClError(step, CL_INVALID_BUFFER_SIZE);
     return points * triangles;
 }
@@ -45,8 +45,7 @@ std::vector<ClosetInfo_CL> closestInfosOnDevice(const ClRuntime &runtime,
     const ClBuffer pointBuffer = runtime.bufferFrom(CL_MEM_READ_ONLY, points, "buf_points");
     const ClBuffer triangleBuffer = runtime.bufferFrom(CL_MEM_READ_ONLY, triangles, "buf_tris");
     const ClBuffer infoBuffer = runtime.createBuffer(CL_MEM_WRITE_ONLY, pairs,
-                                                     sizeof(ClosetInfo_CL), nullptr,
-                                                     "buf_closest");
+                                                     sizeof(ClosetInfo_CL), nullptr, "buf_closest");
     ClRuntime::setArg(kernel, 0, pointBuffer, "arg0");
     ClRuntime::setArg(kernel, 1, triangleBuffer, "arg1");
     ClRuntime::setArg(kernel, 2, infoBuffer, "arg2");
@@ -82,8 +81,7 @@ std::vector<std::uint8_t> trianglesInBoxOnDevice(const ClRuntime &runtime,
     const std::vector<Point_CL> box{boxMin, boxMax};
     const ClBuffer triangleBuffer = runtime.bufferFrom(CL_MEM_READ_ONLY, triangles, "buf_tris");
     const ClBuffer boxBuffer = runtime.bufferFrom(CL_MEM_READ_ONLY, box, "buf_box");
-    const ClBuffer resultBuffer =
-        runtime.bufferFrom(CL_MEM_READ_WRITE, inside, "buf_result");
+    const ClBuffer resultBuffer = runtime.bufferFrom(CL_MEM_READ_WRITE, inside, "buf_result");
     ClRuntime::setArg(kernel, 0, triangleBuffer, "arg0");
     ClRuntime::setArg(kernel, 1, boxBuffer, "arg1");
     ClRuntime::setArg(kernel, 2, resultBuffer, "arg2");
@@ -137,21 +135,20 @@ std::vector<std::uint8_t> trianglesNearPointsOnHost(const std::vector<Point_CL> 
 
 BisectRefiner::BisectRefiner(const ClRuntime &runtime, std::size_t batchCapacity,
                              std::size_t triangleCapacity)
-    : m_runtime(runtime),
-      m_batchCapacity(std::max<std::size_t>(1, batchCapacity)),
+    : m_runtime(runtime), m_batchCapacity(std::max<std::size_t>(1, batchCapacity)),
       m_triangleCapacity(std::max<std::size_t>(1, triangleCapacity))
 {
     pairCount(m_batchCapacity, m_triangleCapacity, "buf_tris");
     m_program = buildProgramA(runtime);
     m_kernel = runtime.createKernel(m_program, "refine_bisect");
-    m_points = runtime.createBuffer(CL_MEM_READ_WRITE, m_batchCapacity, sizeof(Point_CL),
-                                    nullptr, "buf_points");
+    m_points = runtime.createBuffer(CL_MEM_READ_WRITE, m_batchCapacity, sizeof(Point_CL), nullptr,
+                                    "buf_points");
     m_prev = runtime.createBuffer(CL_MEM_READ_WRITE, m_batchCapacity, sizeof(Point_CL), nullptr,
                                   "buf_prev");
     m_next = runtime.createBuffer(CL_MEM_READ_WRITE, m_batchCapacity, sizeof(Point_CL), nullptr,
                                   "buf_next");
-    m_triangles = runtime.createBuffer(CL_MEM_READ_WRITE, m_triangleCapacity,
-                                       sizeof(Triangle_CL), nullptr, "buf_tris");
+    m_triangles = runtime.createBuffer(CL_MEM_READ_WRITE, m_triangleCapacity, sizeof(Triangle_CL),
+                                       nullptr, "buf_tris");
     m_flags = runtime.createBuffer(CL_MEM_READ_WRITE, m_batchCapacity, sizeof(std::int32_t),
                                    nullptr, "buf_flags");
 }
@@ -160,8 +157,9 @@ void BisectRefiner::refine(BisectBatch &batch, std::size_t pointCount,
                            const std::vector<Triangle_CL> &triangles, const BisectTool &tool)
 {
     pointCount = std::min(pointCount, m_batchCapacity);
-    if (pointCount == 0 || batch.points.size() < pointCount || batch.prevPoints.size() < pointCount
-        || batch.nextPoints.size() < pointCount || batch.flags.size() < pointCount)
+    if (pointCount == 0 || batch.points.size() < pointCount ||
+        batch.prevPoints.size() < pointCount || batch.nextPoints.size() < pointCount ||
+        batch.flags.size() < pointCount)
         return;
     pairCount(pointCount, triangles.size(), "buf_tris");
     if (triangles.size() > m_triangleCapacity) {

@@ -37,8 +37,7 @@ std::vector<Triangle_CL> worldTriangles(const SliceMesh &mesh)
 {
     std::vector<Triangle_CL> triangles = trianglesOf(*mesh.mesh);
     for (Triangle_CL &t : triangles)
-        t = {worldPoint(mesh.world, t.a), worldPoint(mesh.world, t.b),
-             worldPoint(mesh.world, t.c)};
+        t = {worldPoint(mesh.world, t.a), worldPoint(mesh.world, t.b), worldPoint(mesh.world, t.c)};
     return triangles;
 }
 
@@ -106,9 +105,9 @@ LayerPointMap SlicePathGenerator::heightMapLayerPaths(const std::vector<SliceMes
         for (std::size_t i = 0; i < planes.size(); ++i) {
             if (context != nullptr)
                 context->throwIfCancelled();
-            const std::vector<LayerPath> fitted = fitPathsToHeightMap(
-                layerPathsOf(planes[i]), tool, glm::vec2(box.min.x, box.min.y), kHeightGridStep,
-                heights, grid.cols, grid.rows, footprint, n);
+            const std::vector<LayerPath> fitted =
+                fitPathsToHeightMap(layerPathsOf(planes[i]), tool, glm::vec2(box.min.x, box.min.y),
+                                    kHeightGridStep, heights, grid.cols, grid.rows, footprint, n);
             std::vector<std::vector<glm::vec3>> &entry = result[static_cast<int>(i)];
             entry.clear();
             for (const LayerPath &path : fitted)
@@ -137,19 +136,20 @@ std::vector<FootprintCell> SlicePathGenerator::flatToolFootprint(const LayerTool
     return footprint;
 }
 
-std::vector<LayerPath> SlicePathGenerator::fitPathsToHeightMap(
-    std::vector<LayerPath> paths, const LayerTool &tool, glm::vec2 origin, float cellSize,
-    const std::vector<float> &heights, int cols, int rows,
-    const std::vector<FootprintCell> &footprint, int n)
+std::vector<LayerPath>
+SlicePathGenerator::fitPathsToHeightMap(std::vector<LayerPath> paths, const LayerTool &tool,
+                                        glm::vec2 origin, float cellSize,
+                                        const std::vector<float> &heights, int cols, int rows,
+                                        const std::vector<FootprintCell> &footprint, int n)
 {
     if (paths.empty() || paths.front().points.empty())
         return {};
     const float z = paths.front().points.front().z;
     const float r = tool.radius;
     compensateLayerPaths(paths, r);
-    const bool gridUsable = cols > 0 && rows > 0 && n > 0
-                            && heights.size() >= static_cast<std::size_t>(cols) * rows
-                            && footprint.size() >= static_cast<std::size_t>(n) * n;
+    const bool gridUsable = cols > 0 && rows > 0 && n > 0 &&
+                            heights.size() >= static_cast<std::size_t>(cols) * rows &&
+                            footprint.size() >= static_cast<std::size_t>(n) * n;
 
     const auto collides = [&](float qx, float qy) {
         if (!gridUsable)
@@ -169,8 +169,8 @@ std::vector<LayerPath> SlicePathGenerator::fitPathsToHeightMap(
                 const int col = baseCol + k;
                 if (col < 0 || col >= cols)
                     continue;
-                if (heights[static_cast<std::size_t>(row) * cols + col]
-                    > z + footprint[static_cast<std::size_t>(m) * n + k].z)
+                if (heights[static_cast<std::size_t>(row) * cols + col] >
+                    z + footprint[static_cast<std::size_t>(m) * n + k].z)
                     return true;
             }
         }
@@ -180,12 +180,7 @@ std::vector<LayerPath> SlicePathGenerator::fitPathsToHeightMap(
     std::vector<LayerPath> fitted;
     fitted.reserve(paths.size());
     for (const LayerPath &path : paths) {
-        std::vector<glm::dvec2> xy;
-        xy.reserve(path.points.size());
-        for (const glm::vec3 &p : path.points)
-            xy.emplace_back(p.x, p.y);
-        const std::vector<ContourSample> samples =
-            resampleContour(FlaggedContour(xy), kResampleStep, r);
+        const std::vector<ContourSample> samples = resampleLayerPath(path, kResampleStep, r);
         LayerPath out;
         out.outer = path.outer;
         out.clockwise = path.clockwise;
@@ -259,8 +254,8 @@ bool SlicePathGenerator::checkFlatKniefIntersect(const glm::vec3 &k, const glm::
     return q.z > z && planarDistanceSquared(k, q) < r * r;
 }
 
-bool SlicePathGenerator::checkTraperKniefIntersect(const glm::vec3 &k, const glm::vec3 &q,
-                                                   float z, const LayerTool &tool)
+bool SlicePathGenerator::checkTraperKniefIntersect(const glm::vec3 &k, const glm::vec3 &q, float z,
+                                                   const LayerTool &tool)
 {
     const double r = tool.radius;
     const double ratio = std::tan(static_cast<double>(tool.halfAngle));

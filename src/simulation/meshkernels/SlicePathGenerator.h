@@ -69,13 +69,10 @@ public:
 
     // Compensates one layer's paths by R and moves each sample along its normal by bisection
     // until the footprint clears the heights (z of the layer plus the footprint's z).
-    static std::vector<LayerPath> fitPathsToHeightMap(std::vector<LayerPath> paths,
-                                                      const LayerTool &tool,
-                                                      glm::vec2 origin, float cellSize,
-                                                      const std::vector<float> &heights,
-                                                      int cols, int rows,
-                                                      const std::vector<FootprintCell> &footprint,
-                                                      int n);
+    static std::vector<LayerPath>
+    fitPathsToHeightMap(std::vector<LayerPath> paths, const LayerTool &tool, glm::vec2 origin,
+                        float cellSize, const std::vector<float> &heights, int cols, int rows,
+                        const std::vector<FootprintCell> &footprint, int n);
 
     // For every mesh with triangles: the outer shell of the whole list sliced in 0.5 mm
     // layers, each layer's compensated contours resampled and refined against the triangles of

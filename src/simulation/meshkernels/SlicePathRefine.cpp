@@ -43,9 +43,9 @@ long long quantised(float v)
 
 TriangleKey keyOf(const Triangle_CL &t)
 {
-    return {quantised(t.a.x), quantised(t.a.y), quantised(t.a.z), quantised(t.b.x),
-            quantised(t.b.y), quantised(t.b.z), quantised(t.c.x), quantised(t.c.y),
-            quantised(t.c.z)};
+    return {quantised(t.a.x), quantised(t.a.y), quantised(t.a.z),
+            quantised(t.b.x), quantised(t.b.y), quantised(t.b.z),
+            quantised(t.c.x), quantised(t.c.y), quantised(t.c.z)};
 }
 
 Triangle_CL recordOf(const SliceTriangle &t)
@@ -208,23 +208,16 @@ std::vector<Triangle_CL> SlicePathGenerator::trianglesInZBand(float low, float h
     return set.ordered();
 }
 
-std::vector<glm::vec3> SlicePathGenerator::refinePathOnGpu(const LayerPath &path,
-                                                           Refiner &refiner,
-                                                           const TriangleGrid &grid,
-                                                           const std::vector<Triangle_CL> &triangles,
-                                                           const LayerTool &tool) const
+std::vector<glm::vec3> SlicePathGenerator::refinePathOnGpu(
+    const LayerPath &path, Refiner &refiner, const TriangleGrid &grid,
+    const std::vector<Triangle_CL> &triangles, const LayerTool &tool) const
 {
     std::vector<glm::vec3> kept;
     if (path.points.empty())
         return kept;
     const float z = path.points.front().z;
     const float r = tool.radius;
-    std::vector<glm::dvec2> xy;
-    xy.reserve(path.points.size());
-    for (const glm::vec3 &p : path.points)
-        xy.emplace_back(p.x, p.y);
-    const std::vector<ContourSample> samples =
-        resampleContour(FlaggedContour(xy), kResampleStep, r);
+    const std::vector<ContourSample> samples = resampleLayerPath(path, kResampleStep, r);
     const BisectTool cutter{z, tool.type, r, tool.halfAngle};
     const float grow = 3.0f * r + 2.0f;
     BisectBatch batch;

@@ -17,8 +17,8 @@ int cellIndex(float v, float origin, float size, long long n)
 {
     const float f = std::floor((v - origin) / size);
     long long i = std::numeric_limits<int>::min();
-    if (f >= static_cast<float>(std::numeric_limits<int>::min())
-        && f < static_cast<float>(std::numeric_limits<int>::max()))
+    if (f >= static_cast<float>(std::numeric_limits<int>::min()) &&
+        f < static_cast<float>(std::numeric_limits<int>::max()))
         i = static_cast<long long>(f);
     i = std::min(i, n - 1);
     return static_cast<int>(std::max(i, 0LL));
@@ -85,10 +85,11 @@ void TriangleGrid::build(const std::vector<Triangle_CL> &triangles, float prefer
             s.c1 = cellIndex(hi.x, originX, size, columns);
             s.r0 = cellIndex(lo.y, originY, size, rows);
             s.r1 = cellIndex(hi.y, originY, size, rows);
-            total += static_cast<std::size_t>(s.c1 - s.c0 + 1) * static_cast<std::size_t>(s.r1 - s.r0 + 1);
+            total += static_cast<std::size_t>(s.c1 - s.c0 + 1) *
+                     static_cast<std::size_t>(s.r1 - s.r0 + 1);
         }
-        if (static_cast<double>(total) / static_cast<double>(triangles.size()) > 12.0
-            && doublings < 5) {
+        if (static_cast<double>(total) / static_cast<double>(triangles.size()) > 12.0 &&
+            doublings < 5) {
             size *= 2.0f;
             continue;
         }
@@ -116,8 +117,8 @@ void TriangleGrid::build(const std::vector<Triangle_CL> &triangles, float prefer
 }
 
 std::vector<Triangle_CL> TriangleGrid::query(const TriangleGrid &grid,
-                                             const std::vector<Triangle_CL> &triangles,
-                                             float minX, float maxX, float minY, float maxY)
+                                             const std::vector<Triangle_CL> &triangles, float minX,
+                                             float maxX, float minY, float maxY)
 {
     std::vector<Triangle_CL> found;
     if (grid.nx <= 0 || grid.ny <= 0 || triangles.empty() || grid.cellStart.empty())
@@ -136,8 +137,8 @@ std::vector<Triangle_CL> TriangleGrid::query(const TriangleGrid &grid,
             const std::size_t end = std::min(grid.cellStart[cell + 1], grid.cellItems.size());
             for (std::size_t k = grid.cellStart[cell]; k < end; ++k) {
                 const int index = grid.cellItems[k];
-                if (index < 0 || static_cast<std::size_t>(index) >= triangles.size()
-                    || taken[index] != 0)
+                if (index < 0 || static_cast<std::size_t>(index) >= triangles.size() ||
+                    taken[index] != 0)
                     continue;
                 taken[index] = 1;
                 found.push_back(triangles[index]);

@@ -14,8 +14,7 @@
 namespace simulation {
 
 // Owns one OpenCL object and releases it on every path out of the scope that made it.
-template <typename Handle, cl_int (*Release)(Handle)>
-class ClOwner
+template <typename Handle, cl_int (*Release)(Handle)> class ClOwner
 {
 public:
     ClOwner() = default;
@@ -78,8 +77,7 @@ public:
 
     // Builds a program from source strings handed over together, in order. A failed build
     // writes the build log through lcSimulation and throws OpenClError("clBuildProgram failed").
-    ClProgram buildProgram(const std::vector<std::string> &sources,
-                           const char *options = "") const;
+    ClProgram buildProgram(const std::vector<std::string> &sources, const char *options = "") const;
     ClKernel createKernel(const ClProgram &program, const char *name) const;
 
     // count * elementSize, refused with OpenClError(step, CL_INVALID_BUFFER_SIZE) when the
