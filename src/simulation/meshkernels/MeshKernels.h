@@ -1,8 +1,8 @@
 #pragma once
 
-#include <simulation/meshkernels/KernelRecords.h>
-#include <simulation/meshkernels/KernelTwins.h>
-#include <simulation/opencl/ClRuntime.h>
+#include "KernelRecords.h"
+#include "KernelTwins.h"
+#include "../opencl/ClRuntime.h"
 
 #include <cstdint>
 #include <vector>

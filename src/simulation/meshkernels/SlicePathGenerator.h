@@ -1,7 +1,7 @@
 #pragma once
 
-#include <simulation/meshkernels/KernelRecords.h>
-#include <simulation/meshkernels/LayerPaths.h>
+#include "KernelRecords.h"
+#include "LayerPaths.h"
 
 #include <geometry/mesh/MeshSlicer.h>
 #include <geometry/mesh/PlaneSlicing.h>
