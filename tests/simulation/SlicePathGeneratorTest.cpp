@@ -4,6 +4,8 @@
 #include <simulation/meshkernels/SlicePathGenerator.h>
 #include <simulation/opencl/ClRuntime.h>
 
+#include <platform/Job.h>
+
 #include <support/ScopedEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -229,6 +231,36 @@ TEST(SlicePathGenerator, RefinePathsKeepsFlagsAndDropsVanishedContours)
     ASSERT_EQ(refined.size(), 1u);
     EXPECT_TRUE(refined[0].outer);
     EXPECT_FALSE(refined[0].points.empty());
+}
+
+} // namespace
+
+namespace {
+
+class CancelledContext : public JobContext
+{
+public:
+    bool cancelled() const override { return true; }
+    void progress(double, const QString & = QString()) override {}
+};
+
+TEST(SlicePathGenerator, CancelledJobsStop)
+{
+    const MeshData box = fenrik::test::boxMesh({0, 0, 0}, {8, 6, 2});
+    const std::vector<simulation::Triangle_CL> triangles = simulation::trianglesOf(box);
+    const std::vector<simulation::Point_CL> points = fenrik::test::gridOver(triangles, 20);
+    CancelledContext cancelled;
+    EXPECT_THROW(simulation::heightMapOnHost(points, triangles, 0.0f, &cancelled), JobCancelled);
+    if (simulation::openClAvailable()) {
+        const simulation::ClRuntime runtime;
+        EXPECT_THROW(simulation::heightMapOnDevice(runtime, points, triangles, 0.0f, &cancelled),
+                     JobCancelled);
+    }
+    SlicePathGenerator generator;
+    EXPECT_THROW(generator.refinedLayerPaths({SliceMesh{&box}}, LayerTool{}, &cancelled),
+                 JobCancelled);
+    EXPECT_THROW(generator.heightMapLayerPaths({SliceMesh{&box}}, LayerTool{}, &cancelled),
+                 JobCancelled);
 }
 
 } // namespace
