@@ -30,6 +30,20 @@ TEST(ClRuntime, FindsADeviceAndItsAllocationLimit)
     EXPECT_GT(runtime.maxAllocationBytes(), 0u);
 }
 
+// Runs for real in the CTest entry that points the ICD loader at no vendor at all.
+TEST(ClRuntime, WithoutAPlatformTheRuntimeNamesThePlatformLookup)
+{
+    if (simulation::openClAvailable())
+        GTEST_SKIP() << "an OpenCL platform is installed";
+    try {
+        const ClRuntime runtime;
+        FAIL() << "no runtime can be made without a platform";
+    } catch (const OpenClError &error) {
+        EXPECT_EQ(std::string(error.what()).rfind("OpenCL error at clGetPlatformIDs", 0), 0u)
+            << error.what();
+    }
+}
+
 TEST(ClRuntime, ASyntaxErrorThrowsNamingTheBuildAndLogsTheBuildLog)
 {
     SKIP_WITHOUT_OPENCL();
