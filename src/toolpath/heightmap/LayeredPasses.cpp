@@ -1,6 +1,6 @@
 #include "FBVH.h"
 
-#include <toolpath/path/ContourIntersections.h>
+#include "path/ContourIntersections.h"
 
 #include <cmath>
 #include <stdexcept>

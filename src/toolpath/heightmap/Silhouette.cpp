@@ -1,7 +1,7 @@
 #include "FBVH.h"
 
 #include <geometry/ClipperHelper.h>
-#include <toolpath/path/OffsetRingWorkers.h>
+#include "path/OffsetRingWorkers.h"
 
 #include <cmath>
 
