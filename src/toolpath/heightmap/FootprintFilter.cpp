@@ -1,6 +1,9 @@
 #include "FootprintFilter.h"
 
+#include "FBVH.h"
+
 #include <geometry/mesh/ThreadPool.h>
+#include <simulation/opencl/ClRuntime.h>
 
 #include <algorithm>
 #include <future>
@@ -106,6 +109,142 @@ void maxHeightFilterClippedHost(const HeightGrid &part, const KnifeHeightMap &to
             out.setCell(x, y, {own.x, own.y, best - maxKnifeHeight});
         }
     });
+}
+
+namespace {
+
+// One work item per part cell, scanning the whole tool map around it; the same arithmetic, in
+// the same order, as the host forms above.
+constexpr const char kFilterCommon[] = R"CL(
+#pragma OPENCL FP_CONTRACT OFF
+)CL";
+
+constexpr const char kWrappedFilter[] = R"CL(
+__kernel void max_height_filter(__global const float *heightmap,
+                                __global const float *heightmap_knife,
+                                __global float *output_image, int width, int height,
+                                int width_knife, int height_knife, float max_knife_height)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int ox = -width_knife / 2;
+    const int oy = -height_knife / 2;
+    float best = 1e30f;
+    for (int ky = 0; ky < height_knife; ++ky) {
+        const int yy = y + oy + ky;
+        if (yy < 0 || yy >= height)
+            continue;
+        for (int kx = 0; kx < width_knife; ++kx) {
+            const float t = heightmap_knife[ky * width_knife + kx];
+            if (t < 0.0f)
+                continue;
+            int xx = (x + ox + kx) % width;
+            if (xx < 0)
+                xx += width;
+            const float h = heightmap[3 * (yy * width + xx) + 2];
+            if (h > -10000.0f && h - t < best)
+                best = h - t;
+        }
+    }
+    const int own = 3 * (y * width + x);
+    output_image[own] = heightmap[own];
+    output_image[own + 1] = heightmap[own + 1];
+    output_image[own + 2] = best + max_knife_height;
+}
+)CL";
+
+constexpr const char kClippedFilter[] = R"CL(
+__kernel void max_height_filter(__global const float *heightmap,
+                                __global const float *heightmap_knife,
+                                __global float *output_image, int width, int height,
+                                int width_knife, int height_knife, float max_knife_height)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int ox = -width_knife / 2;
+    const int oy = -height_knife / 2;
+    float best = -1e30f;
+    for (int ky = 0; ky < height_knife; ++ky) {
+        const int yy = y + oy + ky;
+        if (yy < 0 || yy >= height)
+            continue;
+        for (int kx = 0; kx < width_knife; ++kx) {
+            const int xx = x + ox + kx;
+            const float t = heightmap_knife[ky * width_knife + kx];
+            if (xx < 0 || xx >= width || t < 0.0f)
+                continue;
+            const float h = heightmap[3 * (yy * width + xx) + 2];
+            if (h + t > best)
+                best = h + t;
+        }
+    }
+    const int own = 3 * (y * width + x);
+    output_image[own] = heightmap[own];
+    output_image[own + 1] = heightmap[own + 1];
+    output_image[own + 2] = best - max_knife_height;
+}
+)CL";
+
+void maxHeightFilterOnDevice(const char *kernelText, const HeightGrid &part,
+                             const KnifeHeightMap &tool, HeightGrid &out, float maxKnifeHeight)
+{
+    using simulation::ClRuntime;
+    checkSizes(part, out);
+    const ClRuntime cl;
+    const simulation::ClProgram program = cl.buildProgram({kFilterCommon, kernelText}, "-cl-std=CL1.2");
+    const simulation::ClKernel kernel = cl.createKernel(program, "max_height_filter");
+    const std::size_t cells = std::size_t(part.width()) * std::size_t(part.height());
+    const std::size_t knifeCells = std::size_t(tool.width()) * std::size_t(tool.height());
+    const simulation::ClBuffer partBuffer =
+        cl.createBuffer(CL_MEM_READ_ONLY | (cells ? CL_MEM_COPY_HOST_PTR : 0), cells * 3,
+                        sizeof(float), cells ? part.data() : nullptr, "part grid");
+    const simulation::ClBuffer toolBuffer =
+        cl.createBuffer(CL_MEM_READ_ONLY | (knifeCells ? CL_MEM_COPY_HOST_PTR : 0), knifeCells,
+                        sizeof(float), knifeCells ? tool.data() : nullptr, "tool map");
+    const simulation::ClBuffer outBuffer =
+        cl.createBuffer(CL_MEM_WRITE_ONLY, cells * 3, sizeof(float), nullptr, "filtered grid");
+    ClRuntime::setArg(kernel, 0, partBuffer, "arg0");
+    ClRuntime::setArg(kernel, 1, toolBuffer, "arg1");
+    ClRuntime::setArg(kernel, 2, outBuffer, "arg2");
+    ClRuntime::setArg(kernel, 3, cl_int(part.width()), "arg3");
+    ClRuntime::setArg(kernel, 4, cl_int(part.height()), "arg4");
+    ClRuntime::setArg(kernel, 5, cl_int(tool.width()), "arg5");
+    ClRuntime::setArg(kernel, 6, cl_int(tool.height()), "arg6");
+    ClRuntime::setArg(kernel, 7, cl_float(maxKnifeHeight), "arg7");
+    cl.run(kernel, std::size_t(part.width()), std::size_t(part.height()));
+    // Into a staging grid first, so a failed read leaves the caller's grid as it was.
+    HeightGrid staged(part.width(), part.height());
+    if (cells)
+        cl.read(outBuffer, cells * 3 * sizeof(float), staged.data());
+    std::copy(staged.data(), staged.data() + cells, out.data());
+}
+
+} // namespace
+
+std::int32_t FBVH::runMaxHeightFilterWrapped(const HeightGrid &part, const KnifeHeightMap &tool,
+                                             HeightGrid &out, float maxKnifeHeight) const
+{
+    simulation::runOnDeviceOrHost(
+        "max_height_filter (wrapped)",
+        [&] { maxHeightFilterOnDevice(kWrappedFilter, part, tool, out, maxKnifeHeight); },
+        [&] { maxHeightFilterWrappedHost(part, tool, out, maxKnifeHeight); });
+    debugElapsedTime("processing");
+    return 0;
+}
+
+std::int32_t FBVH::runMaxHeightFilterClipped(const HeightGrid &part, const KnifeHeightMap &tool,
+                                             HeightGrid &out, float maxKnifeHeight) const
+{
+    simulation::runOnDeviceOrHost(
+        "max_height_filter (clipped)",
+        [&] { maxHeightFilterOnDevice(kClippedFilter, part, tool, out, maxKnifeHeight); },
+        [&] { maxHeightFilterClippedHost(part, tool, out, maxKnifeHeight); });
+    debugElapsedTime("processing");
+    return 0;
 }
 
 } // namespace fbvh

@@ -1,3 +1,4 @@
+#include <simulation/opencl/ClRuntime.h>
 #include <toolpath/heightmap/FBVH.h>
 #include <toolpath/heightmap/FootprintFilter.h>
 
@@ -105,6 +106,40 @@ TEST(FootprintFilter, CellsOutsideTheToolDoNotLiftIt)
     maxHeightFilterClippedHost(part, tool, out, generator.knifeMaxHeight);
     EXPECT_FLOAT_EQ(out.cellAt(4, 4).z, 0.0f); // the corner (2, 2) is outside the footprint
     EXPECT_FLOAT_EQ(out.cellAt(3, 3).z, 5.0f); // one cell nearer it is under the tool
+}
+
+} // namespace footprintfilter
+
+namespace footprintfilter {
+
+TEST(FootprintFilter, TheDeviceFiltersEqualTheHostFormsExactly)
+{
+    if (!simulation::openClAvailable())
+        GTEST_SKIP() << "no OpenCL device";
+    FBVH generator;
+    generator.cellSize = 0.25f;
+    generator.buildKnifeMap(3.0f, 3.0f, 0.0f, 0.1f, BallEnd, 0.0f, 0.0f);
+    const KnifeHeightMap &tool = *generator.knife();
+    HeightGrid part = randomGrid(90, 61, 9);
+    part.setCell(5, 5, {5, 5, -20000.0f}); // an empty ray of a rotary grid
+    for (bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "wrapped" : "clipped");
+        HeightGrid host(part.width(), part.height()), device(part.width(), part.height());
+        if (wrapped) {
+            maxHeightFilterWrappedHost(part, tool, host, generator.knifeMaxHeight);
+            EXPECT_EQ(generator.runMaxHeightFilterWrapped(part, tool, device,
+                                                          generator.knifeMaxHeight),
+                      0);
+        } else {
+            maxHeightFilterClippedHost(part, tool, host, generator.knifeMaxHeight);
+            EXPECT_EQ(generator.runMaxHeightFilterClipped(part, tool, device,
+                                                          generator.knifeMaxHeight),
+                      0);
+        }
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                ASSERT_EQ(device.cellAt(x, y), host.cellAt(x, y)) << x << "," << y;
+    }
 }
 
 } // namespace footprintfilter
