@@ -77,14 +77,8 @@ std::vector<float> cornerCircumradii(const Clip::PathD &path, bool clockwise)
 
 float minCornerRadiusOfRegions(const Clip::PathsD &contours, std::int32_t turnMode)
 {
-    Clip::PathsD paths;
-    for (const Clip::PathD &contour : contours)
-        if (contour.size() > 2)
-            paths.push_back(contour);
-    if (paths.empty())
-        return -1.0f;
-
-    const std::vector<Clip::PathsD> regions = GpuPreview::ContourTree::build(paths).regions(1);
+    // The forest leaves out paths of fewer than three points.
+    const std::vector<Clip::PathsD> regions = GpuPreview::ContourTree::build(contours).regions(1);
     const bool clockwise = turnMode != 0;
     float result = -1.0f;
     const auto take = [&result](const std::vector<float> &radii) {

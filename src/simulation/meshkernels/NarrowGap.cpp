@@ -273,14 +273,8 @@ float narrowGapOfContours(const Clip::PathsD &contours, NarrowDistBackend backen
 float narrowestRegionGap(const Clip::PathsD &contours, bool holesMode, NarrowDistBackend backend,
                          JobContext *context)
 {
-    Clip::PathsD paths;
-    for (const Clip::PathD &contour : contours)
-        if (contour.size() > 2)
-            paths.push_back(contour);
-    if (paths.empty())
-        return -1.0f;
-
-    const GpuPreview::ContourTree forest = GpuPreview::ContourTree::build(paths);
+    // The forest leaves out paths of fewer than three points; without any, nothing is measured.
+    const GpuPreview::ContourTree forest = GpuPreview::ContourTree::build(contours);
     // Outer boundaries and islands carry flag 1, holes 0.
     const std::vector<Clip::PathsD> regions = forest.regions(holesMode ? 0 : 1);
     float result = -1.0f;
