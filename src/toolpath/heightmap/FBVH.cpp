@@ -25,6 +25,9 @@ int gridIndex(double v)
     return int(v);
 }
 
+// Barycentric weights this far below zero still hit: rounding on a shared edge.
+constexpr float kEdgeSlack = 1e-6f;
+
 // Maximum and minimum that a NaN never wins.
 float keepMax(float a, float b)
 {
@@ -234,8 +237,10 @@ void FBVH::intersectLeaf(const BvhNode &leaf, Ray &ray, RayHit &hit) const
         const float inv = 1.0f / glm::dot(t.n, ray.direction);
         const float u = glm::dot(r, t.e2) * inv;
         const float v = glm::dot(r, t.e1) * inv;
-        // A ray along the triangle's plane gives infinite or NaN weights: never a hit.
-        if (!(u >= 0.0f && v >= 0.0f && 1.0f - u - v >= 0.0f))
+        // A ray along the triangle's plane gives infinite or NaN weights: never a hit. The
+        // weights may fall short of zero by rounding: a ray down a shared edge missed both
+        // triangles and left a hole in the part grid.
+        if (!(u >= -kEdgeSlack && v >= -kEdgeSlack && 1.0f - u - v >= -kEdgeSlack))
             continue;
         const float d = glm::dot(t.n, c) * inv;
         if (!(d >= ray.tMin && d <= ray.tMax))

@@ -127,6 +127,15 @@ public:
                                                          ScanSegmentMap segments,
                                                          std::int32_t scanDirection) const;
 
+    // The raster passes of one request into pathPoints: the part grid widened by the tool
+    // (the tip grid), its scan lines in a zig-zag kept as the breakpoints of their heights,
+    // then surface-following passes (finishing) or facing layers above the part from
+    // boundsBox's top and stepped levels down through it (roughing, which sets partBounds to
+    // the box of the scan points). boundaryMode 1 keeps to the grid, any other mode to the
+    // boundary contour. Throws std::invalid_argument without grids or with settings that
+    // cannot end (a step-over under one cell, a step-down of 0).
+    void roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing);
+
     // The scan lines of the tip grid (rows for scanDirection 0, else columns, stepOver apart)
     // cut at the boundary, linked into zig-zag passes that walk the boundary between lines, as
     // one surface-following set (finishOnly) or clipped at falling levels stepDown apart down

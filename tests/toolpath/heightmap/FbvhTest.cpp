@@ -426,3 +426,57 @@ TEST(Silhouette, OutlinesEveryPartSeenFromAboveOffsetByTheToolSide)
 }
 
 } // namespace fbvhtest
+
+namespace fbvhtest {
+
+// Distance from c to the ridge's two flanks (x in 0..5 rising, 5..10 falling, y in 0..10).
+double distanceToRidge(const glm::dvec3 &c)
+{
+    double best = 1e300;
+    for (int flank = 0; flank < 2; ++flank) {
+        // Each flank is the rectangle origin + s * u + t * v, s in [0, 1], t in [0, 1].
+        const glm::dvec3 origin = flank == 0 ? glm::dvec3(0, 0, 0) : glm::dvec3(5, 0, 5);
+        const glm::dvec3 u = flank == 0 ? glm::dvec3(5, 0, 5) : glm::dvec3(5, 0, -5);
+        const glm::dvec3 v(0, 10, 0);
+        const double s = std::clamp(glm::dot(c - origin, u) / glm::dot(u, u), 0.0, 1.0);
+        const double t = std::clamp(glm::dot(c - origin, v) / glm::dot(v, v), 0.0, 1.0);
+        best = std::min(best, glm::distance(c, origin + s * u + t * v));
+    }
+    return best;
+}
+
+TEST(RasterPasses, TheBallFollowsThePartWithoutCuttingIntoIt)
+{
+    FBVH generator;
+    generator.loadTriangles(ridge());
+    generator.cellSize = 0.1f;
+    generator.toolDiameter = 2.0f;
+    generator.stepOver = 0.5f;
+    generator.stepDown = 1.5f;
+    generator.boundaryMode = 1;
+    const Box3 workArea = Box3::fromPoints({-3, -3, -1}, {13, 13, 6});
+    generator.buildPartGridAroundMesh(workArea, Box3::fromPoints({0, 0, 0}, {10, 10, 5}),
+                                      glm::mat4(1.0f));
+    generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, BallEnd, 0.0f, 0.0f);
+    for (bool finishing : {true, false}) {
+        SCOPED_TRACE(finishing ? "finishing" : "roughing");
+        generator.roughingPasses(Box3::fromPoints({-3, -3, 0}, {13, 13, 8}), 0, finishing);
+        const std::vector<glm::vec4> passes = generator.passList();
+        ASSERT_GT(passes.size(), 100u);
+        double closest = 1e300;
+        for (const glm::vec4 &p : passes) {
+            if (p.x < 0 || p.x > 10 || p.y < 0 || p.y > 10)
+                continue; // the ridge has no sides to touch
+            const double d = distanceToRidge(glm::dvec3(p.x, p.y, p.z + 1.0));
+            ASSERT_GE(d, 1.0 - 0.02) << p.x << "," << p.y << "," << p.z;
+            closest = std::min(closest, d);
+        }
+        EXPECT_LT(closest, 1.0 + 0.02); // and it does reach the part
+    }
+    EXPECT_NEAR(generator.bounds().max.z, 5.0f, 0.01f); // roughing keeps the tips' box
+
+    generator.stepOver = 0.05f;
+    EXPECT_THROW(generator.roughingPasses(workArea, 0, true), std::invalid_argument);
+}
+
+} // namespace fbvhtest
