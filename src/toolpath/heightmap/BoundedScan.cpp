@@ -103,8 +103,8 @@ std::vector<glm::vec4> &FBVH::boundedScanPasses(std::vector<glm::vec4> &out,
     out.clear();
     if (!(cellSize > 0.0f) || !(stepOver > 0.0f) || !std::isfinite(stepOver / cellSize))
         throw std::invalid_argument("scan passes need a positive cell size and step-over");
-    if (!finishOnly && !(stepDown > 0.0f && std::isfinite(stepDown)))
-        throw std::invalid_argument("stepped levels need a positive step-down");
+    if (!finishOnly)
+        requireStepDown();
     const bool alongRows = scanDirection == 0;
     const int lineCount = alongRows ? tipGrid.height() : tipGrid.width();
     const int cellCount = alongRows ? tipGrid.width() : tipGrid.height();
@@ -204,27 +204,14 @@ std::vector<glm::vec4> &FBVH::boundedScanPasses(std::vector<glm::vec4> &out,
         return out;
     }
 
-    const float depth = box.max.z - box.min.z;
-    const int levels = int(depth / stepDown);
-    const auto cutAt = [&](float level) {
-        for (const auto &pass : passes) {
-            if (pass.empty())
-                continue;
-            std::vector<glm::vec4> clipped;
-            for (std::size_t i = 0; i + 1 < pass.size(); ++i)
-                clipSegmentToLevel(pass[i], pass[i + 1], level, clipped);
-            clipped.emplace_back(pass.back().x, pass.back().y, std::max(pass.back().z, level),
-                                 0.0f);
-            appendPiece(out, thinLevelPoints(clipped, scanDirection), false, level);
-        }
+    forEachLevel(box, [&](float level) {
+        for (const auto &pass : passes)
+            if (!pass.empty())
+                appendPiece(out, thinLevelPoints(clipPolylineToLevel(pass, level), scanDirection),
+                            false, level);
         if (outlinePass && !contour.points.empty())
             appendPiece(out, outline(level), false, level);
-    };
-    float level = box.max.z - stepDown;
-    for (int k = 0; k < levels; ++k, level -= stepDown)
-        cutAt(level);
-    if (depth - float(levels) * stepDown != 0.0f)
-        cutAt(box.min.z);
+    });
     return out;
 }
 

@@ -195,6 +195,24 @@ public:
     Box3 bounds() const { return partBounds; }
 
 private:
+    // Calls level(z) for each level stepDown apart below the box's top, and once more at its
+    // bottom unless the last of them lies there already.
+    template <typename Level> void forEachLevel(const Box3 &box, Level &&level) const
+    {
+        const float depth = box.max.z - box.min.z;
+        const int levels = int(depth / stepDown);
+        float z = box.max.z - stepDown;
+        for (int k = 0; k < levels; ++k, z -= stepDown)
+            level(z);
+        if (depth - float(levels) * stepDown != 0.0f)
+            level(box.min.z);
+    }
+    // Throws std::invalid_argument unless stepDown is a positive number: levels and layers
+    // would never end.
+    void requireStepDown() const;
+    // The polyline at a level: points below it raised to it, crossings added, not closed.
+    std::vector<glm::vec4> clipPolylineToLevel(const std::vector<glm::vec3> &polyline,
+                                               float level) const;
     // Appends a piece of one level (with its ramp entry when ramping is on) ending in w = 1.
     void appendPiece(std::vector<glm::vec4> &out, std::vector<glm::vec4> piece,
                      bool fromRampHeight, float floor) const;

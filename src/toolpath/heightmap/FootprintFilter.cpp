@@ -119,7 +119,8 @@ constexpr const char kFilterCommon[] = R"CL(
 #pragma OPENCL FP_CONTRACT OFF
 )CL";
 
-constexpr const char kWrappedFilter[] = R"CL(
+// The two kernels differ only in how a part cell under the tool counts.
+constexpr const char kFilterHead[] = R"CL(
 __kernel void max_height_filter(__global const float *heightmap,
                                 __global const float *heightmap_knife,
                                 __global float *output_image, int width, int height,
@@ -131,7 +132,7 @@ __kernel void max_height_filter(__global const float *heightmap,
         return;
     const int ox = -width_knife / 2;
     const int oy = -height_knife / 2;
-    float best = 1e30f;
+    float best = START;
     for (int ky = 0; ky < height_knife; ++ky) {
         const int yy = y + oy + ky;
         if (yy < 0 || yy >= height)
@@ -140,6 +141,9 @@ __kernel void max_height_filter(__global const float *heightmap,
             const float t = heightmap_knife[ky * width_knife + kx];
             if (t < 0.0f)
                 continue;
+)CL";
+
+constexpr const char kWrappedBody[] = R"CL(
             int xx = (x + ox + kx) % width;
             if (xx < 0)
                 xx += width;
@@ -148,54 +152,39 @@ __kernel void max_height_filter(__global const float *heightmap,
                 best = h - t;
         }
     }
-    const int own = 3 * (y * width + x);
-    output_image[own] = heightmap[own];
-    output_image[own + 1] = heightmap[own + 1];
-    output_image[own + 2] = best + max_knife_height;
-}
+    const float result = best + max_knife_height;
 )CL";
 
-constexpr const char kClippedFilter[] = R"CL(
-__kernel void max_height_filter(__global const float *heightmap,
-                                __global const float *heightmap_knife,
-                                __global float *output_image, int width, int height,
-                                int width_knife, int height_knife, float max_knife_height)
-{
-    const int x = get_global_id(0);
-    const int y = get_global_id(1);
-    if (x >= width || y >= height)
-        return;
-    const int ox = -width_knife / 2;
-    const int oy = -height_knife / 2;
-    float best = -1e30f;
-    for (int ky = 0; ky < height_knife; ++ky) {
-        const int yy = y + oy + ky;
-        if (yy < 0 || yy >= height)
-            continue;
-        for (int kx = 0; kx < width_knife; ++kx) {
+constexpr const char kClippedBody[] = R"CL(
             const int xx = x + ox + kx;
-            const float t = heightmap_knife[ky * width_knife + kx];
-            if (xx < 0 || xx >= width || t < 0.0f)
+            if (xx < 0 || xx >= width)
                 continue;
             const float h = heightmap[3 * (yy * width + xx) + 2];
             if (h + t > best)
                 best = h + t;
         }
     }
+    const float result = best - max_knife_height;
+)CL";
+
+constexpr const char kFilterTail[] = R"CL(
     const int own = 3 * (y * width + x);
     output_image[own] = heightmap[own];
     output_image[own + 1] = heightmap[own + 1];
-    output_image[own + 2] = best - max_knife_height;
+    output_image[own + 2] = result;
 }
 )CL";
 
-void maxHeightFilterOnDevice(const char *kernelText, const HeightGrid &part,
+void maxHeightFilterOnDevice(bool wrapped, const HeightGrid &part,
                              const KnifeHeightMap &tool, HeightGrid &out, float maxKnifeHeight)
 {
     using simulation::ClRuntime;
     checkSizes(part, out);
     const ClRuntime cl;
-    const simulation::ClProgram program = cl.buildProgram({kFilterCommon, kernelText}, "-cl-std=CL1.2");
+    const simulation::ClProgram program = cl.buildProgram(
+        {kFilterCommon, wrapped ? "#define START 1e30f\n" : "#define START -1e30f\n", kFilterHead,
+         wrapped ? kWrappedBody : kClippedBody, kFilterTail},
+        "-cl-std=CL1.2");
     const simulation::ClKernel kernel = cl.createKernel(program, "max_height_filter");
     const std::size_t cells = std::size_t(part.width()) * std::size_t(part.height());
     const std::size_t knifeCells = std::size_t(tool.width()) * std::size_t(tool.height());
@@ -230,7 +219,7 @@ std::int32_t FBVH::runMaxHeightFilterWrapped(const HeightGrid &part, const Knife
 {
     simulation::runOnDeviceOrHost(
         "max_height_filter (wrapped)",
-        [&] { maxHeightFilterOnDevice(kWrappedFilter, part, tool, out, maxKnifeHeight); },
+        [&] { maxHeightFilterOnDevice(true, part, tool, out, maxKnifeHeight); },
         [&] { maxHeightFilterWrappedHost(part, tool, out, maxKnifeHeight); });
     debugElapsedTime("processing");
     return 0;
@@ -241,7 +230,7 @@ std::int32_t FBVH::runMaxHeightFilterClipped(const HeightGrid &part, const Knife
 {
     simulation::runOnDeviceOrHost(
         "max_height_filter (clipped)",
-        [&] { maxHeightFilterOnDevice(kClippedFilter, part, tool, out, maxKnifeHeight); },
+        [&] { maxHeightFilterOnDevice(false, part, tool, out, maxKnifeHeight); },
         [&] { maxHeightFilterClippedHost(part, tool, out, maxKnifeHeight); });
     debugElapsedTime("processing");
     return 0;

@@ -7,6 +7,12 @@
 
 namespace fbvh {
 
+void FBVH::requireStepDown() const
+{
+    if (!(stepDown > 0.0f) || !std::isfinite(stepDown))
+        throw std::invalid_argument("stepped levels need a positive step-down");
+}
+
 void FBVH::appendPiece(std::vector<glm::vec4> &out, std::vector<glm::vec4> piece,
                        bool fromRampHeight, float floor) const
 {
@@ -27,20 +33,12 @@ std::vector<glm::vec4> &FBVH::layeredPolylinePasses(std::vector<glm::vec4> &out,
     out.clear();
     if (polyline.empty())
         return out;
-    if (!(stepDown > 0.0f) || !std::isfinite(stepDown))
-        throw std::invalid_argument("stepped levels need a positive step-down");
+    requireStepDown();
     Box3 box;
     for (const glm::vec3 &p : polyline)
         box.expandByPoint(p);
-    const float depth = box.max.z - box.min.z;
-    const int levels = int(depth / stepDown);
-    const auto level = [&](float t) {
-        std::vector<glm::vec4> pass;
-        for (std::size_t k = 0; k + 1 < polyline.size(); ++k)
-            clipSegmentToLevel(polyline[k], polyline[k + 1], t, pass);
-        const glm::vec3 &last = polyline.back();
-        pass.emplace_back(last.x, last.y, std::max(last.z, t), 0.0f);
-        appendPiece(out, std::move(pass), false, t);
+    forEachLevel(box, [&](float t) {
+        appendPiece(out, clipPolylineToLevel(polyline, t), false, t);
         appendPiece(out,
                     {{box.min.x, box.min.y, t, 0.0f},
                      {box.min.x, box.max.y, t, 0.0f},
@@ -48,13 +46,21 @@ std::vector<glm::vec4> &FBVH::layeredPolylinePasses(std::vector<glm::vec4> &out,
                      {box.max.x, box.min.y, t, 0.0f},
                      {box.min.x, box.min.y, t, 0.0f}},
                     false, t);
-    };
-    float t = box.max.z - stepDown;
-    for (int i = 0; i < levels; ++i, t -= stepDown)
-        level(t);
-    if (depth - float(levels) * stepDown != 0.0f)
-        level(box.min.z);
+    });
     return out;
+}
+
+std::vector<glm::vec4> FBVH::clipPolylineToLevel(const std::vector<glm::vec3> &polyline,
+                                                 float level) const
+{
+    std::vector<glm::vec4> clipped;
+    if (polyline.empty())
+        return clipped;
+    for (std::size_t k = 0; k + 1 < polyline.size(); ++k)
+        clipSegmentToLevel(polyline[k], polyline[k + 1], level, clipped);
+    const glm::vec3 &last = polyline.back();
+    clipped.emplace_back(last.x, last.y, std::max(last.z, level), 0.0f);
+    return clipped;
 }
 
 std::vector<std::vector<glm::dvec2>> FBVH::linkFacingCrossings(const FlaggedContour &boundary,
@@ -92,8 +98,7 @@ std::vector<glm::vec4> &FBVH::facingLayers(std::vector<glm::vec4> &out,
                                            std::int32_t scanDirection) const
 {
     out.clear();
-    if (!(stepDown > 0.0f) || !std::isfinite(stepDown))
-        throw std::invalid_argument("facing layers need a positive step-down");
+    requireStepDown();
     const float top = boundsBox.max.z, bottom = scanBox.max.z, s = stepDown;
     const float span = (top - bottom) / s;
     if (!std::isfinite(span) || span > 1e6f)

@@ -11,8 +11,8 @@ void FBVH::roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finis
         throw std::invalid_argument("raster passes need the part grid and the tool map");
     if (!(cellSize > 0.0f) || !(stepOver / cellSize >= 1.0f) || !std::isfinite(stepOver / cellSize))
         throw std::invalid_argument("raster passes need a step-over of at least one cell");
-    if (!finishing && !(stepDown > 0.0f && std::isfinite(stepDown)))
-        throw std::invalid_argument("stepped levels need a positive step-down");
+    if (!finishing)
+        requireStepDown();
 
     HeightGrid tips(partGrid->width(), partGrid->height());
     runMaxHeightFilterClipped(*partGrid, *knifeMap, tips, knifeMaxHeight);
