@@ -194,32 +194,11 @@ std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const Pat
     return PointsInPaths(points, PathsD{polygon});
 }
 
-std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths)
+// Even-odd answers for finite points and paths by a sweep in ascending y.
+static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
+                                                            const PathsD &paths)
 {
     std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
-    if (points.empty())
-        return out;
-    const auto finite = [](const PointD &p) { return std::isfinite(p.x) && std::isfinite(p.y); };
-    const auto finitePath = [&](const PathD &path) {
-        return std::all_of(path.begin(), path.end(), finite);
-    };
-    // The sweep orders by y, which a NaN would leave without an order.
-    if (!std::all_of(points.begin(), points.end(), finite) ||
-        !std::all_of(paths.begin(), paths.end(), finitePath)) {
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            bool inside = false;
-            for (const PathD &path : paths) {
-                const PointInPolygonResult r = pointInPolygon(points[i], path);
-                if (r == PointInPolygonResult::IsOn) {
-                    out[i] = r;
-                    break;
-                }
-                inside ^= r == PointInPolygonResult::IsInside;
-                out[i] = inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
-            }
-        }
-        return out;
-    }
     // Only an edge whose y-range holds p.y can hold p or be straddled at p.y: with points
     // and edges in ascending y, the edges in play stay few for rings of ordinary shape.
     struct Edge
@@ -268,6 +247,61 @@ std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const Paths
                     : (inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside);
     }
     return out;
+}
+
+std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths)
+{
+    std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
+    if (points.empty())
+        return out;
+    const auto finite = [](const PointD &p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    const auto finitePath = [&](const PathD &path) {
+        return std::all_of(path.begin(), path.end(), finite);
+    };
+    // The sweep orders by y, which a NaN would leave without an order.
+    if (!std::all_of(points.begin(), points.end(), finite) ||
+        !std::all_of(paths.begin(), paths.end(), finitePath)) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            bool inside = false;
+            for (const PathD &path : paths) {
+                const PointInPolygonResult r = pointInPolygon(points[i], path);
+                if (r == PointInPolygonResult::IsOn) {
+                    out[i] = r;
+                    break;
+                }
+                inside ^= r == PointInPolygonResult::IsInside;
+                out[i] = inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
+            }
+        }
+        return out;
+    }
+    // The edges in play are those spanning a point's y, so a wide region (a line of text)
+    // sweeps faster along x: mirror it over the diagonal, which keeps every answer.
+    double minX = std::numeric_limits<double>::infinity();
+    double maxX = -minX;
+    double minY = minX;
+    double maxY = -minX;
+    for (const PathD &path : paths)
+        for (const PointD &p : path) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+    if (!(maxX - minX > maxY - minY))
+        return sweepPointsInPaths(points, paths);
+    const auto mirror = [](const PathD &path) {
+        PathD flipped;
+        flipped.reserve(path.size());
+        for (const PointD &p : path)
+            flipped.push_back({p.y, p.x});
+        return flipped;
+    };
+    PathsD mirrored;
+    mirrored.reserve(paths.size());
+    for (const PathD &path : paths)
+        mirrored.push_back(mirror(path));
+    return sweepPointsInPaths(mirror(points), mirrored);
 }
 
 PathD SimplifyPath(const PathD &path, double epsilon, bool isClosedPath)
