@@ -2,6 +2,10 @@
 
 #include "internal/ArcRecognition.h"
 
+#include "../core/SegmentGeometry.h"
+
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,35 +18,9 @@ constexpr double kArcPi = 3.14159265358979323846;
 constexpr double kArcOnCircleTolerance = static_cast<double>(0.1f);
 constexpr double kArcMinimumSweep = kArcPi / 6.0;
 
-struct ArcVec
-{
-    double x = 0.0;
-    double y = 0.0;
-};
-
-ArcVec arcSub(const ArcVec &a, const ArcVec &b)
-{
-    return {a.x - b.x, a.y - b.y};
-}
-
-double arcCross(const ArcVec &a, const ArcVec &b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-
-double arcDot(const ArcVec &a, const ArcVec &b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
-double arcLength(const ArcVec &a)
-{
-    return std::hypot(a.x, a.y);
-}
-
 struct VertexCircle
 {
-    ArcVec centre;
+    glm::dvec2 centre;
     double radius = 0.0;
     double turn = 0.0; // signed, positive for a left turn at the middle point
     bool valid = false;
@@ -63,7 +41,7 @@ public:
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
         }
-        const ArcVec centre{minX + (maxX - minX) * 0.5, minY + (maxY - minY) * 0.5};
+        const glm::dvec2 centre{minX + (maxX - minX) * 0.5, minY + (maxY - minY) * 0.5};
         points_.reserve(n_);
         for (const Clip::PointD &p : points)
             points_.push_back({p.x - centre.x, p.y - centre.y});
@@ -122,30 +100,30 @@ private:
     VertexCircle vertexCircle(std::size_t k) const
     {
         VertexCircle circle;
-        const ArcVec &a = points_[k];
-        const ArcVec &b = points_[at(k + 1)];
-        const ArcVec &c = points_[at(k + 2)];
-        const ArcVec e1 = arcSub(b, a);
-        const ArcVec e2 = arcSub(c, b);
-        const ArcVec g = arcSub(c, a);
-        const double l1 = arcLength(e1);
-        const double l2 = arcLength(e2);
+        const glm::dvec2 &a = points_[k];
+        const glm::dvec2 &b = points_[at(k + 1)];
+        const glm::dvec2 &c = points_[at(k + 2)];
+        const glm::dvec2 e1 = b - a;
+        const glm::dvec2 e2 = c - b;
+        const glm::dvec2 g = c - a;
+        const double l1 = glm::length(e1);
+        const double l2 = glm::length(e2);
         if (l1 <= options_.point_tolerance || l2 <= options_.point_tolerance)
             return circle;
         if (l1 > options_.arc_fitting_length || l2 > options_.arc_fitting_length)
             return circle;
-        const double turn = std::atan2(arcCross(e1, e2), arcDot(e1, e2));
+        const double turn = std::atan2(cavc::crossProduct2d(e1, e2), glm::dot(e1, e2));
         if (std::fabs(turn) <= 1e-8 ||
             std::fabs(turn) > options_.arc_fitting_turn_angle * kArcPi / 180.0)
             return circle;
-        const double lg = arcLength(g);
-        const double d = 2.0 * arcCross(e1, g);
+        const double lg = glm::length(g);
+        const double d = 2.0 * cavc::crossProduct2d(e1, g);
         if (std::fabs(d) <= lg * l1 * 1e-10)
             return circle;
-        const double e1Sq = arcDot(e1, e1);
-        const double gSq = arcDot(g, g);
+        const double e1Sq = glm::dot(e1, e1);
+        const double gSq = glm::dot(g, g);
         circle.centre = {a.x + (e1Sq * g.y - gSq * e1.y) / d, a.y + (gSq * e1.x - e1Sq * g.x) / d};
-        circle.radius = arcLength(arcSub(circle.centre, a));
+        circle.radius = glm::length(circle.centre - a);
         circle.turn = turn;
         circle.valid = std::isfinite(circle.centre.x) && std::isfinite(circle.centre.y) &&
                        std::isfinite(circle.radius);
@@ -158,7 +136,7 @@ private:
         const VertexCircle &c = circles_[at(index)];
         const VertexCircle &o = circles_[opening];
         return c.valid && c.turn * o.turn > 0.0 &&
-               arcLength(arcSub(c.centre, o.centre)) <= options_.arc_fitting_tolerance &&
+               glm::length(c.centre - o.centre) <= options_.arc_fitting_tolerance &&
                std::fabs(c.radius - o.radius) <= options_.arc_fitting_tolerance;
     }
 
@@ -168,26 +146,27 @@ private:
     {
         if (length <= 1)
             return false;
-        const ArcVec &a = points_[at(t)];
-        const ArcVec m = arcSub(points_[at(t + length / 2)], a);
-        const ArcVec e = arcSub(points_[at(t + length)], a);
-        const double d = 2.0 * arcCross(m, e);
-        if (std::fabs(d) <= arcLength(m) * arcLength(e) * 1e-10)
+        const glm::dvec2 &a = points_[at(t)];
+        const glm::dvec2 m = points_[at(t + length / 2)] - a;
+        const glm::dvec2 e = points_[at(t + length)] - a;
+        const double d = 2.0 * cavc::crossProduct2d(m, e);
+        if (std::fabs(d) <= glm::length(m) * glm::length(e) * 1e-10)
             return false;
-        const double mSq = arcDot(m, m);
-        const double eSq = arcDot(e, e);
-        const ArcVec centre{a.x + (mSq * e.y - eSq * m.y) / d, a.y + (eSq * m.x - mSq * e.x) / d};
-        const double radius = arcLength(arcSub(centre, a));
+        const double mSq = glm::dot(m, m);
+        const double eSq = glm::dot(e, e);
+        const glm::dvec2 centre{a.x + (mSq * e.y - eSq * m.y) / d,
+                                a.y + (eSq * m.x - mSq * e.x) / d};
+        const double radius = glm::length(centre - a);
         if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(radius))
             return false;
         double sweep = 0.0;
         for (std::size_t j = 1; j <= length; ++j) {
             ++work_;
-            const ArcVec from = arcSub(points_[at(t + j - 1)], centre);
-            const ArcVec to = arcSub(points_[at(t + j)], centre);
-            if (std::fabs(arcLength(to) - radius) > kArcOnCircleTolerance)
+            const glm::dvec2 from = points_[at(t + j - 1)] - centre;
+            const glm::dvec2 to = points_[at(t + j)] - centre;
+            if (std::fabs(glm::length(to) - radius) > kArcOnCircleTolerance)
                 return false;
-            const double angle = std::atan2(arcCross(from, to), arcDot(from, to));
+            const double angle = std::atan2(cavc::crossProduct2d(from, to), glm::dot(from, to));
             if (angle == 0.0 || (angle > 0.0) != (sign > 0.0))
                 return false;
             sweep += angle;
@@ -199,7 +178,7 @@ private:
     const std::size_t n_;
     std::size_t &work_;
     const std::size_t budget_;
-    std::vector<ArcVec> points_;
+    std::vector<glm::dvec2> points_;
     std::vector<VertexCircle> circles_;
 };
 

@@ -2,6 +2,9 @@
 
 #include "ContourArcs.h"
 
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
 #include <boost/polygon/voronoi.hpp>
 
 #include <algorithm>
@@ -31,38 +34,12 @@ constexpr double kMedialPi = 3.14159265358979323846;
 constexpr std::size_t kMaxMedialSamples = 5000000;
 constexpr int kMaxParabolaDepth = 20;
 
-struct MedialVec
-{
-    double x = 0.0;
-    double y = 0.0;
-};
-
-MedialVec medialSub(const MedialVec &a, const MedialVec &b)
-{
-    return {a.x - b.x, a.y - b.y};
-}
-
-double medialDot(const MedialVec &a, const MedialVec &b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
-double medialLength(const MedialVec &a)
-{
-    return std::hypot(a.x, a.y);
-}
-
-double medialDistance(const MedialVec &a, const MedialVec &b)
-{
-    return medialLength(medialSub(a, b));
-}
-
 // One segment handed to the diagram, in scaled units; its place in the list is its source
 // index. The vertex ids are the arc ids shared with the neighbouring segments at p0 and p1.
 struct BoundarySegment
 {
-    MedialVec p0;
-    MedialVec p1;
+    glm::dvec2 p0;
+    glm::dvec2 p1;
     std::size_t contour = 0;
     std::int32_t arcId = -1;
     std::int32_t startArcId = -1;
@@ -72,7 +49,7 @@ struct BoundarySegment
 struct CellSource
 {
     bool isPoint = false;
-    MedialVec point;
+    glm::dvec2 point;
     std::int32_t arcId = -1;
     const BoundarySegment *segment = nullptr;
 };
@@ -86,22 +63,22 @@ std::int32_t mergeArcIds(std::int32_t a, std::int32_t b)
     return -1;
 }
 
-double distanceToSegment(const MedialVec &p, const BoundarySegment &segment)
+double distanceToSegment(const glm::dvec2 &p, const BoundarySegment &segment)
 {
-    const MedialVec d = medialSub(segment.p1, segment.p0);
-    const double lengthSq = medialDot(d, d);
+    const glm::dvec2 d = segment.p1 - segment.p0;
+    const double lengthSq = glm::dot(d, d);
     if (lengthSq <= 0.0)
-        return medialDistance(p, segment.p0);
-    const double t = std::clamp(medialDot(medialSub(p, segment.p0), d) / lengthSq, 0.0, 1.0);
-    return medialDistance(p, {segment.p0.x + d.x * t, segment.p0.y + d.y * t});
+        return glm::distance(p, segment.p0);
+    const double t = std::clamp(glm::dot(p - segment.p0, d) / lengthSq, 0.0, 1.0);
+    return glm::distance(p, segment.p0 + d * t);
 }
 
-double distanceToSource(const MedialVec &p, const CellSource &source)
+double distanceToSource(const glm::dvec2 &p, const CellSource &source)
 {
-    return source.isPoint ? medialDistance(p, source.point) : distanceToSegment(p, *source.segment);
+    return source.isPoint ? glm::distance(p, source.point) : distanceToSegment(p, *source.segment);
 }
 
-double shoelace(const std::vector<MedialVec> &points)
+double shoelace(const std::vector<glm::dvec2> &points)
 {
     double sum = 0.0;
     for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
@@ -152,7 +129,7 @@ public:
         Clip::PathD middles;
         middles.reserve(kept.size());
         for (const VoronoiEdge *edge : kept) {
-            const MedialVec m = edgeMiddle(*edge);
+            const glm::dvec2 m = edgeMiddle(*edge);
             middles.push_back({m.x, m.y});
         }
         const std::vector<Clip::PointInPolygonResult> where =
@@ -176,21 +153,21 @@ private:
         const double s = scaled_.scale;
         std::int32_t arcCounter = 0;
         for (std::size_t i = 0; i < contours.size(); ++i) {
-            std::vector<MedialVec> kept;
+            std::vector<glm::dvec2> kept;
             Clip::PathD keptInput;
             for (const Clip::PointD &p : contours[i]) {
                 if (!std::isfinite(p.x) || !std::isfinite(p.y))
                     throw std::invalid_argument(kNonFiniteMessage);
-                const MedialVec q{std::round(p.x * s), std::round(p.y * s)};
+                const glm::dvec2 q{std::round(p.x * s), std::round(p.y * s)};
                 if (!std::isfinite(q.x) || !std::isfinite(q.y))
                     throw std::overflow_error(kOverflowMessage);
-                if (kept.empty() || medialDistance(q, kept.back()) > scaled_.pointTolerance) {
+                if (kept.empty() || glm::distance(q, kept.back()) > scaled_.pointTolerance) {
                     kept.push_back(q);
                     keptInput.push_back(p);
                 }
             }
             if (kept.size() >= 2 &&
-                medialDistance(kept.back(), kept.front()) <= scaled_.pointTolerance) {
+                glm::distance(kept.back(), kept.front()) <= scaled_.pointTolerance) {
                 kept.pop_back();
                 keptInput.pop_back();
             }
@@ -203,8 +180,8 @@ private:
                 recognizeContourArcs(keptInput, options_, arcCounter);
             const std::size_t m = kept.size();
             for (std::size_t j = 0; j < m; ++j) {
-                const MedialVec &a = kept[j];
-                const MedialVec &b = kept[(j + 1) % m];
+                const glm::dvec2 &a = kept[j];
+                const glm::dvec2 &b = kept[(j + 1) % m];
                 if (a.x == b.x && a.y == b.y)
                     continue;
                 checkRange(a);
@@ -220,7 +197,7 @@ private:
             }
             Clip::PathD region;
             region.reserve(m);
-            for (const MedialVec &p : kept) {
+            for (const glm::dvec2 &p : kept) {
                 region.push_back({p.x, p.y});
                 minX_ = std::min(minX_, p.x);
                 maxX_ = std::max(maxX_, p.x);
@@ -231,7 +208,7 @@ private:
         }
     }
 
-    static void checkRange(const MedialVec &p)
+    static void checkRange(const glm::dvec2 &p)
     {
         constexpr double lo = static_cast<double>(std::numeric_limits<std::int32_t>::min());
         constexpr double hi = static_cast<double>(std::numeric_limits<std::int32_t>::max());
@@ -272,8 +249,8 @@ private:
         const double tol = std::max(scaled_.pointTolerance, 2.220446049250313e-16);
         const BoundarySegment &sa = *a.segment;
         const BoundarySegment &sb = *b.segment;
-        const auto near = [tol](const MedialVec &p, const MedialVec &q) {
-            return medialDistance(p, q) <= tol;
+        const auto near = [tol](const glm::dvec2 &p, const glm::dvec2 &q) {
+            return glm::distance(p, q) <= tol;
         };
         double sign;
         if (near(sa.p0, sb.p0) || near(sa.p1, sb.p1))
@@ -282,12 +259,12 @@ private:
             sign = 1.0;
         else
             return false;
-        const MedialVec d1 = medialSub(sa.p1, sa.p0);
-        const MedialVec d2 = medialSub(sb.p1, sb.p0);
-        const double l1 = medialLength(d1);
-        const double l2 = medialLength(d2);
+        const glm::dvec2 d1 = sa.p1 - sa.p0;
+        const glm::dvec2 d2 = sb.p1 - sb.p0;
+        const double l1 = glm::length(d1);
+        const double l2 = glm::length(d2);
         return l1 > 0.0 && l2 > 0.0 &&
-               sign * medialDot(d1, d2) / (l1 * l2) >=
+               sign * glm::dot(d1, d2) / (l1 * l2) >=
                    std::cos(options_.collinear_angle_degrees * kMedialPi / 180.0);
     }
 
@@ -301,8 +278,8 @@ private:
         const bool leaf = (d0 == 1 && d1 > 1) || (d1 == 1 && d0 > 1);
         return leaf && a.arcId == b.arcId && a.arcId >= 0 &&
                a.segment->contour == b.segment->contour &&
-               medialDistance(a.segment->p0, a.segment->p1) <= scaled_.arcFittingLength &&
-               medialDistance(b.segment->p0, b.segment->p1) <= scaled_.arcFittingLength;
+               glm::distance(a.segment->p0, a.segment->p1) <= scaled_.arcFittingLength &&
+               glm::distance(b.segment->p0, b.segment->p1) <= scaled_.arcFittingLength;
     }
 
     bool isMedialEdge(const VoronoiEdge &edge)
@@ -317,18 +294,18 @@ private:
     // The parabola of a curved edge: focus at the point source, directrix along the segment.
     struct Parabola
     {
-        MedialVec p0;
-        MedialVec d; // unit direction of the directrix
-        MedialVec focus;
+        glm::dvec2 p0;
+        glm::dvec2 d; // unit direction of the directrix
+        glm::dvec2 focus;
 
-        double position(const MedialVec &v) const { return medialDot(d, medialSub(v, p0)); }
+        double position(const glm::dvec2 &v) const { return glm::dot(d, v - p0); }
 
-        MedialVec at(double t) const
+        glm::dvec2 at(double t) const
         {
             const double u = d.x * (focus.y - p0.y) - d.y * (focus.x - p0.x);
             if (std::fabs(u) < 1e-14)
                 return {p0.x + d.x * t, p0.y + d.y * t};
-            const double e = t - medialDot(d, medialSub(focus, p0));
+            const double e = t - glm::dot(d, focus - p0);
             const double h = (e * e + u * u) / (2.0 * u);
             return {p0.x + d.x * t - d.y * h, p0.y + d.y * t + d.x * h};
         }
@@ -346,18 +323,18 @@ private:
             return false;
         const CellSource &point = a.isPoint ? a : b;
         const BoundarySegment &line = *(a.isPoint ? b : a).segment;
-        const MedialVec dir = medialSub(line.p1, line.p0);
-        const double length = medialLength(dir);
+        const glm::dvec2 dir = line.p1 - line.p0;
+        const double length = glm::length(dir);
         parabola = {line.p0, {dir.x / length, dir.y / length}, point.point};
         return true;
     }
 
-    static MedialVec vertexOf(const VoronoiVertex *v) { return {v->x(), v->y()}; }
+    static glm::dvec2 vertexOf(const VoronoiVertex *v) { return {v->x(), v->y()}; }
 
-    MedialVec edgeMiddle(const VoronoiEdge &edge) const
+    glm::dvec2 edgeMiddle(const VoronoiEdge &edge) const
     {
-        const MedialVec a = vertexOf(edge.vertex0());
-        const MedialVec b = vertexOf(edge.vertex1());
+        const glm::dvec2 a = vertexOf(edge.vertex0());
+        const glm::dvec2 b = vertexOf(edge.vertex1());
         Parabola parabola;
         if (parabolaOf(edge, parabola))
             return parabola.at((parabola.position(a) + parabola.position(b)) * 0.5);
@@ -365,11 +342,12 @@ private:
     }
 
     // An inside edge runs within the outline's box; a convex curve there is shorter than the
-    // box's perimeter, so twice that in steps bounds every honest edge.
+    // box's perimeter, and the chords of a parabola split by parameter stay within a few times
+    // its length in steps, so four perimeters in steps bound every honest edge.
     void setSampleBounds()
     {
         const double perimeter = 2.0 * ((maxX_ - minX_) + (maxY_ - minY_));
-        const double perEdge = std::ceil(2.0 * perimeter / scaled_.lineStep) + 2.0;
+        const double perEdge = std::ceil(4.0 * perimeter / scaled_.lineStep) + 16.0;
         maxEdgeSamples_ = perEdge < static_cast<double>(kMaxMedialSamples)
                               ? static_cast<std::size_t>(perEdge)
                               : kMaxMedialSamples;
@@ -397,15 +375,15 @@ private:
         double estimate = 0.0;
         for (std::size_t i = 0; i < kept.size(); ++i)
             if (where[i] != Clip::PointInPolygonResult::IsOutside)
-                estimate += std::max(1.0, std::ceil(medialDistance(vertexOf(kept[i]->vertex0()),
-                                                                   vertexOf(kept[i]->vertex1())) /
+                estimate += std::max(1.0, std::ceil(glm::distance(vertexOf(kept[i]->vertex0()),
+                                                                  vertexOf(kept[i]->vertex1())) /
                                                     scaled_.lineStep)) +
                             1.0;
         if (!(estimate <= static_cast<double>(kMaxMedialSamples)))
             refuseTotal();
     }
 
-    void countSample(std::vector<MedialVec> &points, const MedialVec &p)
+    void countSample(std::vector<glm::dvec2> &points, const glm::dvec2 &p)
     {
         if (points.size() >= maxEdgeSamples_)
             refuseEdge();
@@ -414,32 +392,32 @@ private:
         points.push_back(p);
     }
 
-    void sampleParabola(const Parabola &parabola, const MedialVec &a, double ta, const MedialVec &b,
-                        double tb, int depth, std::vector<MedialVec> &out)
+    void sampleParabola(const Parabola &parabola, const glm::dvec2 &a, double ta,
+                        const glm::dvec2 &b, double tb, int depth, std::vector<glm::dvec2> &out)
     {
-        const double chord = medialDistance(a, b);
+        const double chord = glm::distance(a, b);
         if (!std::isfinite(chord) || chord <= scaled_.lineStep || depth >= kMaxParabolaDepth) {
             countSample(out, b);
             return;
         }
         const double tm = (ta + tb) * 0.5;
-        const MedialVec m = parabola.at(tm);
+        const glm::dvec2 m = parabola.at(tm);
         sampleParabola(parabola, a, ta, m, tm, depth + 1, out);
         sampleParabola(parabola, m, tm, b, tb, depth + 1, out);
     }
 
-    std::vector<MedialVec> sample(const VoronoiEdge &edge)
+    std::vector<glm::dvec2> sample(const VoronoiEdge &edge)
     {
-        const MedialVec a = vertexOf(edge.vertex0());
-        const MedialVec b = vertexOf(edge.vertex1());
-        std::vector<MedialVec> points;
+        const glm::dvec2 a = vertexOf(edge.vertex0());
+        const glm::dvec2 b = vertexOf(edge.vertex1());
+        std::vector<glm::dvec2> points;
         Parabola parabola;
         if (parabolaOf(edge, parabola)) {
             countSample(points, a);
             sampleParabola(parabola, a, parabola.position(a), b, parabola.position(b), 0, points);
             return points;
         }
-        const double length = medialDistance(a, b);
+        const double length = glm::distance(a, b);
         const double steps = std::max(1.0, std::ceil(length / scaled_.lineStep));
         if (!(steps < static_cast<double>(maxEdgeSamples_)))
             refuseEdge();
@@ -452,14 +430,14 @@ private:
         return points;
     }
 
-    MedialPath measure(const VoronoiEdge &edge, const std::vector<MedialVec> &points) const
+    MedialPath measure(const VoronoiEdge &edge, const std::vector<glm::dvec2> &points) const
     {
         const CellSource a = cellSource(*edge.cell());
         const CellSource b = cellSource(*edge.twin()->cell());
         const double s = scaled_.scale;
         MedialPath path;
         path.reserve(points.size());
-        for (const MedialVec &p : points) {
+        for (const glm::dvec2 &p : points) {
             const double radius = (distanceToSource(p, a) + distanceToSource(p, b)) * 0.5 / s;
             path.push_back({p.x / s, p.y / s, radius});
         }
