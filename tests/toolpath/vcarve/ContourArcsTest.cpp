@@ -106,42 +106,32 @@ TEST(ContourArcs, FilletedRectangleGetsOneIdPerCorner)
     EXPECT_EQ(counter, 9);
 }
 
-// Two arcs of opposite turning meet tangentially; the turn sign ends the first run.
-TEST(ContourArcs, SCurveGivesTwoIds)
+// Two arcs of 9 ten-degree steps meet tangentially, and three long sides close the contour:
+// an S-curve whose turn sign changes, and arcs of radius 10 and 20 turning the same way, whose
+// circles differ. Either way the first run ends where the second arc starts.
+TEST(ContourArcs, TangentArcsOfAnotherTurnOrCircleGetTwoIds)
 {
-    Clip::PathD points;
-    append(points, arcPoints(0, 0, 10, -90, 0, 9));
-    Clip::PathD second = arcPoints(20, 0, 10, 180, 90, 9);
-    second.erase(second.begin());
-    append(points, second);
-    append(points, {{20, -30}, {0, -30}});
-    ASSERT_EQ(points.size(), 21u);
-    std::int32_t counter = 0;
-    const Ids ids = recognize(points, counter);
-    Ids expected(9, 0);
-    expected.insert(expected.end(), 9, 1);
-    expected.insert(expected.end(), 3, -1);
-    EXPECT_EQ(ids, expected);
-    EXPECT_EQ(counter, 2);
-}
-
-// Arcs of radius 10 and 20 meet tangentially and turn the same way: the circle's centre and
-// radius end the first run.
-TEST(ContourArcs, TangentArcsOfDifferentRadiiGetTwoIds)
-{
-    Clip::PathD points;
-    append(points, arcPoints(0, 0, 10, -90, 0, 9));
-    Clip::PathD second = arcPoints(-10, 0, 20, 0, 90, 9);
-    second.erase(second.begin());
-    append(points, second);
-    append(points, {{-10, -30}, {0, -30}});
-    std::int32_t counter = 0;
-    const Ids ids = recognize(points, counter);
-    Ids expected(9, 0);
-    expected.insert(expected.end(), 9, 1);
-    expected.insert(expected.end(), 3, -1);
-    EXPECT_EQ(ids, expected);
-    EXPECT_EQ(counter, 2);
+    struct Case
+    {
+        const char *name;
+        Clip::PathD second; // its first point is the end of the first arc
+        Clip::PathD closing;
+    };
+    const std::vector<Case> cases = {
+        {"S-curve", arcPoints(20, 0, 10, 180, 90, 9), {{20, -30}, {0, -30}}},
+        {"radii 10 and 20", arcPoints(-10, 0, 20, 0, 90, 9), {{-10, -30}, {0, -30}}},
+    };
+    for (const Case &c : cases) {
+        Clip::PathD points = arcPoints(0, 0, 10, -90, 0, 9);
+        points.insert(points.end(), c.second.begin() + 1, c.second.end());
+        append(points, c.closing);
+        std::int32_t counter = 0;
+        Ids expected(9, 0);
+        expected.insert(expected.end(), 9, 1);
+        expected.insert(expected.end(), 3, -1);
+        EXPECT_EQ(recognize(points, counter), expected) << c.name;
+        EXPECT_EQ(counter, 2) << c.name;
+    }
 }
 
 // Three 8-degree steps sweep 24 degrees, short of the 30 an arc needs; five sweep 40.

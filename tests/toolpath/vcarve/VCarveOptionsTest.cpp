@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named: unity batches share one translation unit between the test files.
+namespace vcarveoptionstest {
 
 using toolpath::ChainOrderOptions;
 using toolpath::MedialAxisOptions;
@@ -28,46 +29,55 @@ std::string invalidArgumentText(const std::function<void()> &fn)
     return {};
 }
 
-TEST(VCarveOptions, DefaultRecordsHoldTheDefaultColumn)
+// Each field of the medial-axis record with its default and the driver's value; the fields
+// are compared as doubles, the flags and the method widened.
+struct MedialField
 {
-    const MedialAxisOptions o;
-    EXPECT_EQ(o.medial_axis_method, 0u);
-    EXPECT_EQ(o.line_step, 0.25);
-    EXPECT_EQ(o.curve_step, 0.05);
-    EXPECT_TRUE(o.prune_arc_spurs);
-    EXPECT_EQ(o.point_tolerance, 1e-7);
-    EXPECT_EQ(o.min_path_length, 1e-5);
-    EXPECT_EQ(o.collinear_angle_degrees, 5.0);
-    EXPECT_TRUE(o.arc_fitting);
-    EXPECT_EQ(o.arc_fitting_length, 10.0);
-    EXPECT_EQ(o.arc_fitting_tolerance, 0.15);
-    EXPECT_EQ(o.arc_fitting_turn_angle, 30.0);
-    EXPECT_EQ(o.integer_scale, 1000.0);
-    EXPECT_FALSE(o.reserved_flag_13);
-    EXPECT_EQ(o.coverage_radius_tolerance, 0.02);
-    EXPECT_EQ(o.reserved_value_15, 0.02);
-    EXPECT_FALSE(o.reserved_flag_16);
+    const char *name;
+    double (*read)(const MedialAxisOptions &);
+    double defaultValue;
+    double driverValue;
+};
+
+// clang-format off
+#define VCARVE_FIELD(field, byDefault, byDriver) \
+    MedialField{#field, [](const MedialAxisOptions &o) { return static_cast<double>(o.field); }, \
+                byDefault, byDriver}
+// clang-format on
+
+const std::vector<MedialField> &medialFields()
+{
+    static const std::vector<MedialField> fields = {
+        VCARVE_FIELD(medial_axis_method, 0, 0),
+        VCARVE_FIELD(line_step, 0.25, 0.4),
+        VCARVE_FIELD(curve_step, 0.05, 0.05),
+        VCARVE_FIELD(prune_arc_spurs, 1, 1),
+        VCARVE_FIELD(point_tolerance, 1e-7, 1e-7),
+        VCARVE_FIELD(min_path_length, 1e-5, 1e-5),
+        VCARVE_FIELD(collinear_angle_degrees, 5.0, 5.0),
+        VCARVE_FIELD(arc_fitting, 1, 1),
+        VCARVE_FIELD(arc_fitting_length, 10.0, 10.0),
+        VCARVE_FIELD(arc_fitting_tolerance, 0.15, 0.15),
+        VCARVE_FIELD(arc_fitting_turn_angle, 30.0, 30.0),
+        VCARVE_FIELD(integer_scale, 1000.0, 1000.0),
+        VCARVE_FIELD(reserved_flag_13, 0, 0),
+        VCARVE_FIELD(coverage_radius_tolerance, 0.02, 0.05),
+        VCARVE_FIELD(reserved_value_15, 0.02, 0.15),
+        VCARVE_FIELD(reserved_flag_16, 0, 1),
+    };
+    return fields;
 }
 
-TEST(VCarveOptions, DriverColumnDiffersWhereTheDriverTunes)
+#undef VCARVE_FIELD
+
+TEST(VCarveOptions, DefaultRecordAndDriverHoldTheirColumns)
 {
-    const MedialAxisOptions o = toolpath::vcarveMedialAxisOptions();
-    EXPECT_EQ(o.medial_axis_method, 0u);
-    EXPECT_EQ(o.line_step, 0.4);
-    EXPECT_EQ(o.curve_step, 0.05);
-    EXPECT_TRUE(o.prune_arc_spurs);
-    EXPECT_EQ(o.point_tolerance, 1e-7);
-    EXPECT_EQ(o.min_path_length, 1e-5);
-    EXPECT_EQ(o.collinear_angle_degrees, 5.0);
-    EXPECT_TRUE(o.arc_fitting);
-    EXPECT_EQ(o.arc_fitting_length, 10.0);
-    EXPECT_EQ(o.arc_fitting_tolerance, 0.15);
-    EXPECT_EQ(o.arc_fitting_turn_angle, 30.0);
-    EXPECT_EQ(o.integer_scale, 1000.0);
-    EXPECT_FALSE(o.reserved_flag_13);
-    EXPECT_EQ(o.coverage_radius_tolerance, 0.05);
-    EXPECT_EQ(o.reserved_value_15, 0.15);
-    EXPECT_TRUE(o.reserved_flag_16);
+    const MedialAxisOptions byDefault;
+    const MedialAxisOptions byDriver = toolpath::vcarveMedialAxisOptions();
+    for (const MedialField &f : medialFields()) {
+        EXPECT_EQ(f.read(byDefault), f.defaultValue) << f.name;
+        EXPECT_EQ(f.read(byDriver), f.driverValue) << f.name;
+    }
 
     const ChainOrderOptions c = toolpath::vcarveChainOrderOptions();
     EXPECT_EQ(c.node_merge_tolerance, 0.08);
@@ -75,8 +85,8 @@ TEST(VCarveOptions, DriverColumnDiffersWhereTheDriverTunes)
     EXPECT_EQ(c.ordering_distance_tolerance, 5.0);
     EXPECT_EQ(c.reserved_4, 1.0);
     EXPECT_EQ(c.reserved_5, 2.0);
-    EXPECT_NO_THROW(toolpath::validateSegmentVoronoiOptions(o));
-    EXPECT_NO_THROW(toolpath::validateOcctMedialAxisOptions(o));
+    EXPECT_NO_THROW(toolpath::validateSegmentVoronoiOptions(byDriver));
+    EXPECT_NO_THROW(toolpath::validateOcctMedialAxisOptions(byDriver));
     EXPECT_NO_THROW(toolpath::validateChainOrderOptions(c));
 }
 
@@ -211,4 +221,4 @@ TEST(VCarveOptions, ChainOrderChecksTolerances)
     EXPECT_EQ(check(0.08, 0.0), "");
 }
 
-} // namespace
+} // namespace vcarveoptionstest
