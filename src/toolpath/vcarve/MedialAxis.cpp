@@ -13,6 +13,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace toolpath {
 
@@ -148,22 +149,61 @@ public:
     }
 
 private:
-    void buildBoundarySegments(const Clip::PathsD &contours)
+    static std::uint64_t gridKey(std::int64_t x, std::int64_t y)
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+               static_cast<std::uint32_t>(y);
+    }
+
+    // Crossing contours (overlapping letters, a self-intersecting import) would hand the
+    // diagram crossing segments, for which it has no meaning; the even-odd union of the
+    // rounded contours bounds the same region with rings that meet only at points. Arc
+    // recognition needs the unrounded points (rounding moves the three-point circles of short
+    // segments far), so each rounded input point remembers the input point it came from.
+    Clip::Paths64 roundedRegion(const Clip::PathsD &contours)
     {
         const double s = scaled_.scale;
-        std::int32_t arcCounter = 0;
-        for (std::size_t i = 0; i < contours.size(); ++i) {
-            std::vector<glm::dvec2> kept;
-            Clip::PathD keptInput;
-            for (const Clip::PointD &p : contours[i]) {
+        Clip::Paths64 rounded;
+        rounded.reserve(contours.size());
+        for (const Clip::PathD &contour : contours) {
+            Clip::Path64 path;
+            path.reserve(contour.size());
+            for (const Clip::PointD &p : contour) {
                 if (!std::isfinite(p.x) || !std::isfinite(p.y))
                     throw std::invalid_argument(kNonFiniteMessage);
                 const glm::dvec2 q{std::round(p.x * s), std::round(p.y * s)};
-                if (!std::isfinite(q.x) || !std::isfinite(q.y))
-                    throw std::overflow_error(kOverflowMessage);
+                checkRange(q);
+                const Clip::Point64 key{static_cast<std::int64_t>(q.x),
+                                        static_cast<std::int64_t>(q.y)};
+                inputPoints_.emplace(gridKey(key.x, key.y), p);
+                path.push_back(key);
+            }
+            rounded.push_back(std::move(path));
+        }
+        return Clip::Union(rounded, Clip::FillRule::EvenOdd);
+    }
+
+    Clip::PointD inputPoint(const Clip::Point64 &p) const
+    {
+        const auto found = inputPoints_.find(gridKey(p.x, p.y));
+        if (found != inputPoints_.end())
+            return found->second;
+        const double s = scaled_.scale;
+        return {static_cast<double>(p.x) / s, static_cast<double>(p.y) / s};
+    }
+
+    void buildBoundarySegments(const Clip::PathsD &contours)
+    {
+        const Clip::Paths64 rings = roundedRegion(contours);
+        std::int32_t arcCounter = 0;
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            std::vector<glm::dvec2> kept;
+            Clip::PathD keptInput;
+            for (const Clip::Point64 &p : rings[i]) {
+                const glm::dvec2 q{static_cast<double>(p.x), static_cast<double>(p.y)};
                 if (kept.empty() || glm::distance(q, kept.back()) > scaled_.pointTolerance) {
                     kept.push_back(q);
-                    keptInput.push_back(p);
+                    keptInput.push_back(inputPoint(p));
                 }
             }
             if (kept.size() >= 2 &&
@@ -184,8 +224,6 @@ private:
                 const glm::dvec2 &b = kept[(j + 1) % m];
                 if (a.x == b.x && a.y == b.y)
                     continue;
-                checkRange(a);
-                checkRange(b);
                 BoundarySegment segment;
                 segment.p0 = a;
                 segment.p1 = b;
@@ -456,6 +494,7 @@ private:
     const ScaledOptions scaled_;
     std::vector<BoundarySegment> segments_;
     Clip::PathsD regionContours_;
+    std::unordered_map<std::uint64_t, Clip::PointD> inputPoints_;
     double minX_ = std::numeric_limits<double>::infinity();
     double maxX_ = -std::numeric_limits<double>::infinity();
     double minY_ = std::numeric_limits<double>::infinity();

@@ -254,6 +254,27 @@ TEST(SegmentVoronoiMedialAxis, GlyphOutlinesWithHoles)
     EXPECT_GE(largestRadius(paths), largestInscribedRadius(contours, 0.25) - 0.05);
 }
 
+// Crossing contours bound their even-odd region: two overlapping squares leave an L-shaped
+// pair of pieces touching at corners, a bow tie two triangles meeting at its crossing, and
+// letters pushed into each other their exclusive parts. The axis stays inside that region
+// with true radii instead of following the crossing segments.
+TEST(SegmentVoronoiMedialAxis, CrossingContoursGiveTheAxisOfTheEvenOddRegion)
+{
+    std::vector<std::pair<const char *, Clip::PathsD>> cases = {
+        {"overlapping squares", {rectangle(0, 0, 10, 10), rectangle(4, 4, 14, 14)}},
+        {"bow tie", {{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}},
+    };
+    const std::string font = vcarvetest::dejaVuSansPath();
+    if (!font.empty())
+        cases.emplace_back("overlapping letters",
+                           vcarvetest::textOutlines(font, "Bae8 WMO", 10.0, 0.6));
+    for (const auto &[name, contours] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<MedialPath> paths = axis(contours);
+        EXPECT_GT(expectTrueRadii(contours, paths), 0u);
+    }
+}
+
 TEST(SegmentVoronoiMedialAxis, ExplicitClosingPointAndOrientationChangeNothing)
 {
     const Clip::PathsD plain = letterA();
