@@ -1,7 +1,7 @@
 #pragma once
 
-// Meshes for the BVH tests and benchmark: installed sample parts read when present, and
-// generated reliefs of any size.
+// Meshes for the BVH tests and benchmark: installed sample parts read when present
+// (BvhMeshes.cpp), and generated ones (BvhShapes.cpp, which the benchmark builds alone).
 
 #include <simulation/bvh/Bvh.h>
 
