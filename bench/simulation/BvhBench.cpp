@@ -182,24 +182,11 @@ void PlainTrianglePass(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// A 3 mm ball end sampled on 15 x 15 cells dropped on 4096 points straight down.
+// A 3 mm ball end sampled on 15 x 15 cells, dropped on 4096 points straight down.
 ToolMap ballTool()
 {
-    ToolMap tool;
-    const int k = 7;
-    const float radius = 1.5f;
-    tool.width = tool.height = 2 * k + 1;
-    tool.pixelStep = radius / k;
-    tool.startHeight = reliefBvh().boundsMin().z + reliefBvh().boundsExtent().z + 5.0f;
-    tool.noContact = -1000.0f;
-    tool.toolCentreOffset = radius;
-    for (int y = -k; y <= k; ++y)
-        for (int x = -k; x <= k; ++x) {
-            const float d2 = static_cast<float>(x * x + y * y) * tool.pixelStep * tool.pixelStep;
-            tool.heights.push_back(d2 > radius * radius ? -1.0f
-                                                        : radius - std::sqrt(radius * radius - d2));
-        }
-    return tool;
+    const BVH &bvh = reliefBvh();
+    return bvhtest::ballToolMap(1.5f, 7, bvh.boundsMin().z + bvh.boundsExtent().z + 5.0f);
 }
 
 std::vector<RayInput> dropPoints()

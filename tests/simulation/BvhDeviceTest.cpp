@@ -32,26 +32,6 @@ bool sameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
-// A ball-nosed tool of radius r sampled on a (2k + 1)^2 grid: the height of the ball above its
-// lowest point, negative outside the circle.
-ToolMap ballTool(float radius, int k, float startHeight)
-{
-    ToolMap tool;
-    tool.width = tool.height = 2 * k + 1;
-    tool.pixelStep = radius / static_cast<float>(k);
-    tool.startHeight = startHeight;
-    tool.noContact = -1000.0f;
-    tool.toolCentreOffset = radius;
-    for (int y = -k; y <= k; ++y) {
-        for (int x = -k; x <= k; ++x) {
-            const float d2 = (static_cast<float>(x * x + y * y)) * tool.pixelStep * tool.pixelStep;
-            tool.heights.push_back(d2 > radius * radius ? -1.0f
-                                                        : radius - std::sqrt(radius * radius - d2));
-        }
-    }
-    return tool;
-}
-
 TEST(BvhDevice, NearestHitEqualsBruteForceOnRealMeshes)
 {
     SKIP_WITHOUT_DEVICE();
@@ -85,7 +65,7 @@ TEST(BvhDevice, ToolQueriesEqualTheirHostTwins)
         BVH bvh(mesh.vertices, mesh.indices);
         const glm::vec3 lo = bvh.boundsMin(), size = bvh.boundsExtent();
         const float radius = std::max(0.5f, std::max(size.x, size.y) * 0.03f);
-        const ToolMap tool = ballTool(radius, 6, lo.z + size.z + 5.0f);
+        const ToolMap tool = ballToolMap(radius, 6, lo.z + size.z + 5.0f);
         // Drop queries straight down on a grid over the part and beyond its edges, and tilted
         // ones for the cylinder kernel.
         std::vector<RayInput> down, tilted;
@@ -186,13 +166,10 @@ TEST(BvhDevice, SetUpTwiceChangesNothingAndReleaseLeavesTheHost)
     EXPECT_EQ(out, host);
 }
 
-// With the device switched off the set-up says so in one line and every query still fills its
-// whole output from the host twin; nothing stale survives.
-TEST(BvhDevice, SwitchedOffFallsBackToTheHostWithOneLogLine)
+// A BVH whose device set-up failed: set-up says so in one log line and every query still
+// fills its whole output from the host twin; nothing stale survives.
+void expectEveryQueryOnTheHost(const fenrik::test::LogCapture &log)
 {
-    fenrik::test::ScopedEnvironment env;
-    env.set(simulation::kOpenClSwitch, "off");
-    fenrik::test::LogCapture log({QStringLiteral("fenrik.simulation")});
     const FlatMesh mesh = reliefMesh(10);
     BVH bvh(mesh.vertices, mesh.indices);
     EXPECT_EQ(bvh.initBvhOpenCl(), -1);
@@ -201,16 +178,27 @@ TEST(BvhDevice, SwitchedOffFallsBackToTheHostWithOneLogLine)
     bvh.queryBvhArrayCpu(rays, host);
     EXPECT_EQ(bvh.queryBvhArrayOpenCl(rays, out), QueryPath::Host);
     EXPECT_EQ(out, host);
-    const ToolMap tool = ballTool(1.0f, 3, 10.0f);
+    const ToolMap tool = ballToolMap(1.0f, 3, 10.0f);
     std::vector<float> hostDrop, drop(rays.size(), 55.0f);
     bvh.queryBvhArrayAllCpu(rays, tool, hostDrop);
     EXPECT_EQ(bvh.queryBvhArrayAllOpenCl(rays, tool, drop), QueryPath::Host);
+    EXPECT_EQ(drop, hostDrop);
+    bvh.queryBvhArrayCylinderCpu(rays, tool, hostDrop);
+    EXPECT_EQ(bvh.queryBvhArrayCylinderOpenCl(rays, tool, drop), QueryPath::Host);
     EXPECT_EQ(drop, hostDrop);
     std::vector<float> hostMap, map(7, 55.0f);
     bvh.queryBvhMapCpu(20, 10, hostMap);
     EXPECT_EQ(bvh.queryBvhMapOpenCl(20, 10, map), QueryPath::Host);
     EXPECT_EQ(map, hostMap);
     EXPECT_EQ(log.warnings().size(), 1) << log.text().toStdString();
+}
+
+TEST(BvhDevice, SwitchedOffFallsBackToTheHostWithOneLogLine)
+{
+    fenrik::test::ScopedEnvironment env;
+    env.set(simulation::kOpenClSwitch, "off");
+    fenrik::test::LogCapture log({QStringLiteral("fenrik.simulation")});
+    expectEveryQueryOnTheHost(log);
     EXPECT_TRUE(log.contains(QStringLiteral("FENRIK_OPENCL=off"))) << log.text().toStdString();
 }
 
@@ -222,15 +210,7 @@ TEST(BvhWithoutPlatform, QueriesAnswerOnTheHostWithOneLogLine)
     if (vendors.isEmpty() || !QDir(QString::fromLocal8Bit(vendors)).isEmpty())
         GTEST_SKIP() << "runs with OCL_ICD_VENDORS pointing at an empty folder";
     fenrik::test::LogCapture log({QStringLiteral("fenrik.simulation")});
-    const FlatMesh mesh = reliefMesh(10);
-    BVH bvh(mesh.vertices, mesh.indices);
-    EXPECT_EQ(bvh.initBvhOpenCl(), -1);
-    const std::vector<RayInput> rays = randomRays(bvh, 300, 6);
-    std::vector<float> host, out(rays.size(), 55.0f);
-    bvh.queryBvhArrayCpu(rays, host);
-    EXPECT_EQ(bvh.queryBvhArrayOpenCl(rays, out), QueryPath::Host);
-    EXPECT_EQ(out, host);
-    EXPECT_EQ(log.warnings().size(), 1) << log.text().toStdString();
+    expectEveryQueryOnTheHost(log);
 }
 
 } // namespace

@@ -34,6 +34,10 @@ std::vector<FlatMesh> realMeshes(bool withLarge);
 // flat steps, so rays meet slopes, plateaus and vertical-ish flanks.
 FlatMesh reliefMesh(int cells);
 
+// A ball end of the radius sampled on (2k + 1)^2 cells: the height of the ball above its
+// lowest point, negative outside the circle; the centre offset is the radius.
+simulation::BVHImp::ToolMap ballToolMap(float radius, int k, float startHeight);
+
 // Walls across x at x = 2^i, i = -120 .. 62, each 2^(i/2) tall and wide: SAH peels a few walls
 // off the far end per level, so an uncapped build goes about 40 levels deep, past the device's
 // stack of 32.

@@ -63,4 +63,22 @@ std::vector<simulation::BVHImp::RayInput> raysAlongTheWalls()
     return rays;
 }
 
+simulation::BVHImp::ToolMap ballToolMap(float radius, int k, float startHeight)
+{
+    simulation::BVHImp::ToolMap tool;
+    tool.width = tool.height = 2 * k + 1;
+    tool.pixelStep = radius / static_cast<float>(k);
+    tool.startHeight = startHeight;
+    tool.noContact = -1000.0f;
+    tool.toolCentreOffset = radius;
+    for (int y = -k; y <= k; ++y) {
+        for (int x = -k; x <= k; ++x) {
+            const float d2 = static_cast<float>(x * x + y * y) * tool.pixelStep * tool.pixelStep;
+            tool.heights.push_back(d2 > radius * radius ? -1.0f
+                                                        : radius - std::sqrt(radius * radius - d2));
+        }
+    }
+    return tool;
+}
+
 } // namespace bvhtest

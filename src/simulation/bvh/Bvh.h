@@ -234,6 +234,9 @@ private:
     void checkToolMap(const ToolMap &tool) const;
     float dropToolAt(const RayInput &ray, const ToolMap &tool) const;
     float cylinderContactAt(const RayInput &ray, const ToolMap &tool) const;
+    // bvh_query_array_all or bvh_query_array_cylinder on the device, else their host twin.
+    QueryPath queryToolKernel(const char *kernel, const std::vector<RayInput> &rays,
+                              const ToolMap &tool, std::vector<float> &output);
 
     Aligned<std::uint32_t> m_triIdx;
     Aligned<Tri> m_tris;

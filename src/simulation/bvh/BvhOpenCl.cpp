@@ -4,6 +4,7 @@
 #include "bvh/internal/BvhOpenClState.h"
 #include "internal/Log.h"
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -160,33 +161,35 @@ std::vector<float> runToolKernel(const ClRuntime &rt, const ClProgram &program,
 QueryPath BVH::queryBvhArrayAllOpenCl(const std::vector<RayInput> &rays, const ToolMap &tool,
                                       std::vector<float> &output)
 {
-    checkToolMap(tool);
-    const bool ready = initBvhOpenCl() == 0;
-    return deviceOrHost(
-        ready, "bvh_query_array_all",
-        [&] {
-            std::vector<float> result =
-                runToolKernel(*m_cl->runtime, m_cl->program, m_cl->nodes, m_cl->triangles,
-                              m_cl->indices, "bvh_query_array_all", rays, tool);
-            output.swap(result);
-        },
-        [&] { queryBvhArrayAllCpu(rays, tool, output); });
+    return queryToolKernel("bvh_query_array_all", rays, tool, output);
 }
 
 QueryPath BVH::queryBvhArrayCylinderOpenCl(const std::vector<RayInput> &rays,
                                            const ToolMap &tool, std::vector<float> &output)
 {
+    return queryToolKernel("bvh_query_array_cylinder", rays, tool, output);
+}
+
+QueryPath BVH::queryToolKernel(const char *kernel, const std::vector<RayInput> &rays,
+                               const ToolMap &tool, std::vector<float> &output)
+{
     checkToolMap(tool);
+    const bool cylinder = std::strcmp(kernel, "bvh_query_array_cylinder") == 0;
     const bool ready = initBvhOpenCl() == 0;
     return deviceOrHost(
-        ready, "bvh_query_array_cylinder",
+        ready, kernel,
         [&] {
-            std::vector<float> result =
-                runToolKernel(*m_cl->runtime, m_cl->program, m_cl->nodes, m_cl->triangles,
-                              m_cl->indices, "bvh_query_array_cylinder", rays, tool);
+            std::vector<float> result = runToolKernel(*m_cl->runtime, m_cl->program, m_cl->nodes,
+                                                      m_cl->triangles, m_cl->indices, kernel,
+                                                      rays, tool);
             output.swap(result);
         },
-        [&] { queryBvhArrayCylinderCpu(rays, tool, output); });
+        [&] {
+            if (cylinder)
+                queryBvhArrayCylinderCpu(rays, tool, output);
+            else
+                queryBvhArrayAllCpu(rays, tool, output);
+        });
 }
 
 QueryPath BVH::queryBvhMapOpenCl(std::uint32_t width, std::uint32_t height,
