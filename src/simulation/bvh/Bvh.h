@@ -116,6 +116,9 @@ struct ClosestTriangle
 // within 1e-5 of parallel to the triangle's plane never meets it.
 void intersectBvhTri(BvhRay &ray, const Tri &tri, std::uint32_t primitive);
 
+// The device side of a BVH (runtime, program, uploaded arrays); defined where OpenCL is used.
+struct BvhOpenClState;
+
 // Deepest leaf (the root at depth 0). The traversals push at most one node per level, so this
 // keeps the device's stack of 32 and the host's of 64 from overflowing; a deeper split becomes
 // a bigger leaf instead.
@@ -126,7 +129,7 @@ constexpr int kDeviceStackSize = 32;
 // Bounding volume hierarchy over a triangle set, binned SAH splits with eight bins per axis.
 // Triangles keep their input numbers: the build permutes only the index array. Built on the
 // caller's thread; once built, the host queries may run on any threads at once. Device set-up,
-// device queries and release run on one thread and never beside a host query of refitBvh.
+// device queries, release, buildBvhTree and refitBvh run on one thread, never beside a query.
 class alignas(64) BVH
 {
 public:
@@ -245,8 +248,7 @@ private:
     Aligned<BVHNode> m_nodes;
     bool m_singleTriangleLeaves = false;
 
-    struct OpenClState;
-    std::unique_ptr<OpenClState> m_cl;
+    std::unique_ptr<BvhOpenClState> m_cl;
 
     glm::vec3 m_boundsMin{1.0f};
     glm::vec3 m_boundsExtent{-2.0f};

@@ -36,7 +36,7 @@ bool BVH::openClReady() const
 int BVH::initBvhOpenCl()
 {
     if (!m_cl)
-        m_cl = std::make_unique<OpenClState>();
+        m_cl = std::make_unique<BvhOpenClState>();
     if (m_cl->tried)
         return m_cl->ready ? 0 : -1;
     m_cl->tried = true;
@@ -76,7 +76,7 @@ int BVH::initBvhOpenCl()
 void BVH::releaseBvhOpenCl()
 {
     // Keep "tried" so later queries answer on the host instead of setting up again.
-    m_cl = std::make_unique<OpenClState>();
+    m_cl = std::make_unique<BvhOpenClState>();
     m_cl->tried = true;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "bvh/Bvh.h"
 #include "opencl/ClRuntime.h"
 
 #include <memory>
@@ -9,7 +8,7 @@ namespace simulation::BVHImp {
 
 // The device side of one BVH: its runtime (device, context, queue), the built program and the
 // four arrays uploaded once. Owners release on every path.
-struct BVH::OpenClState
+struct BvhOpenClState
 {
     std::unique_ptr<ClRuntime> runtime;
     ClProgram program;
