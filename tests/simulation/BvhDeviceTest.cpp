@@ -47,8 +47,9 @@ TEST(BvhDevice, NearestHitEqualsBruteForceOnRealMeshes)
         std::vector<float> host;
         bvh.queryBvhArrayCpu(rays, host);
         ASSERT_EQ(device.size(), rays.size());
+        const std::vector<Intersection> expected = bruteNearestAll(bvh, rays);
         for (std::size_t i = 0; i < rays.size(); ++i) {
-            ASSERT_TRUE(matchesBruteForce(bvh, rays[i], device[i])) << "ray " << i;
+            ASSERT_TRUE(matchesBruteForce(expected[i], device[i])) << "ray " << i;
             ASSERT_TRUE(sameBits(device[i], host[i]))
                 << "ray " << i << ": device " << device[i] << ", host " << host[i];
         }

@@ -9,9 +9,11 @@
 
 #include <glm/common.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace bvhtest {
@@ -28,6 +30,23 @@ inline Intersection bruteNearest(const BVH &bvh, const RayInput &r)
     for (std::uint32_t i = 0; i < bvh.triangleCount(); ++i)
         simulation::BVHImp::intersectBvhTri(ray, bvh.triangles()[i], i);
     return ray.hit;
+}
+
+// bruteNearest for every ray, spread over the cores: the oracle is the slow part of the tests.
+inline std::vector<Intersection> bruteNearestAll(const BVH &bvh, const std::vector<RayInput> &rays)
+{
+    std::vector<Intersection> hits(rays.size());
+    const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            for (std::size_t i = t; i < rays.size(); i += threads)
+                hits[i] = bruteNearest(bvh, rays[i]);
+        });
+    }
+    for (std::thread &th : pool)
+        th.join();
+    return hits;
 }
 
 // The hit distance of one triangle alone, 1e30 when it is missed.
@@ -81,10 +100,8 @@ inline std::vector<RayInput> randomRays(const BVH &bvh, std::size_t count, unsig
 // True when `distance` (-1 for none) is the brute-force nearest hit: the same distance within
 // 1e-6 and a triangle that gives exactly that distance (ties between triangles may go either
 // way).
-inline ::testing::AssertionResult matchesBruteForce(const BVH &bvh, const RayInput &r,
-                                                    float distance)
+inline ::testing::AssertionResult matchesBruteForce(const Intersection &expected, float distance)
 {
-    const Intersection expected = bruteNearest(bvh, r);
     const bool hit = expected.t < simulation::BVHImp::kNoHit;
     if (!hit) {
         if (distance == -1.0f)
@@ -96,6 +113,12 @@ inline ::testing::AssertionResult matchesBruteForce(const BVH &bvh, const RayInp
                << "expected " << expected.t << " (triangle " << expected.primitive << "), got "
                << distance;
     return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult matchesBruteForce(const BVH &bvh, const RayInput &r,
+                                                    float distance)
+{
+    return matchesBruteForce(bruteNearest(bvh, r), distance);
 }
 
 } // namespace bvhtest

@@ -56,12 +56,13 @@ void expectWellFormed(const BVH &bvh)
 // triangle gives that distance on its own (ties may go either way).
 void expectNearestMatchesBruteForce(const BVH &bvh, const std::vector<RayInput> &rays)
 {
+    const std::vector<Intersection> expected = bruteNearestAll(bvh, rays);
     int hits = 0;
     for (std::size_t i = 0; i < rays.size(); ++i) {
         const RayInput &r = rays[i];
         BvhRay ray({r.Ox, r.Oy, r.Oz}, {r.Dx, r.Dy, r.Dz});
         const bool hit = bvh.intersectBvh(ray);
-        ASSERT_TRUE(matchesBruteForce(bvh, r, hit ? ray.hit.t : -1.0f)) << "ray " << i;
+        ASSERT_TRUE(matchesBruteForce(expected[i], hit ? ray.hit.t : -1.0f)) << "ray " << i;
         if (hit) {
             ASSERT_EQ(triangleAlone(bvh, r, ray.hit.primitive), ray.hit.t) << "ray " << i;
             ++hits;
