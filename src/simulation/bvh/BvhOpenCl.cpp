@@ -26,6 +26,15 @@ void setToolArgs(const ClKernel &kernel, const ClBuffer &map, const ToolMap &too
     ClRuntime::setArg(kernel, 11, tool.toolCentreOffset, "clSetKernelArg knife_max_center");
 }
 
+// The arguments every kernel starts with: the uploaded tree and the output.
+void setTreeArgs(const ClKernel &kernel, const BvhOpenClState &state, const ClBuffer &out)
+{
+    ClRuntime::setArg(kernel, 0, state.nodes, "clSetKernelArg bvhNodeData");
+    ClRuntime::setArg(kernel, 1, state.triangles, "clSetKernelArg triData");
+    ClRuntime::setArg(kernel, 2, state.indices, "clSetKernelArg idxData");
+    ClRuntime::setArg(kernel, 3, out, "clSetKernelArg output");
+}
+
 } // namespace
 
 bool BVH::openClReady() const
@@ -118,10 +127,7 @@ QueryPath BVH::queryBvhArrayOpenCl(const std::vector<RayInput> &rays, std::vecto
                 ClBuffer out = rt.bufferFrom(CL_MEM_READ_WRITE, result, "output buffer");
                 ClBuffer in = rt.bufferFrom(CL_MEM_READ_ONLY, rays, "ray buffer");
                 ClKernel kernel = rt.createKernel(m_cl->program, "bvh_query_array");
-                ClRuntime::setArg(kernel, 0, m_cl->nodes, "clSetKernelArg bvhNodeData");
-                ClRuntime::setArg(kernel, 1, m_cl->triangles, "clSetKernelArg triData");
-                ClRuntime::setArg(kernel, 2, m_cl->indices, "clSetKernelArg idxData");
-                ClRuntime::setArg(kernel, 3, out, "clSetKernelArg output");
+                setTreeArgs(kernel, *m_cl, out);
                 ClRuntime::setArg(kernel, 4, in, "clSetKernelArg testRays");
                 rt.run(kernel, rays.size());
                 rt.read(out, result.size() * sizeof(float), result.data());
@@ -133,22 +139,18 @@ QueryPath BVH::queryBvhArrayOpenCl(const std::vector<RayInput> &rays, std::vecto
 
 namespace {
 
-std::vector<float> runToolKernel(const ClRuntime &rt, const ClProgram &program,
-                                 const ClBuffer &nodes, const ClBuffer &triangles,
-                                 const ClBuffer &indices, const char *name,
+std::vector<float> runToolKernel(const BvhOpenClState &state, const char *name,
                                  const std::vector<RayInput> &rays, const ToolMap &tool)
 {
+    const ClRuntime &rt = *state.runtime;
     std::vector<float> result(rays.size(), tool.noContact);
     if (rays.empty())
         return result;
     ClBuffer out = rt.bufferFrom(CL_MEM_READ_WRITE, result, "output buffer");
     ClBuffer in = rt.bufferFrom(CL_MEM_READ_ONLY, rays, "ray buffer");
     ClBuffer map = rt.bufferFrom(CL_MEM_READ_ONLY, tool.heights, "tool map buffer");
-    ClKernel kernel = rt.createKernel(program, name);
-    ClRuntime::setArg(kernel, 0, nodes, "clSetKernelArg bvhNodeData");
-    ClRuntime::setArg(kernel, 1, triangles, "clSetKernelArg triData");
-    ClRuntime::setArg(kernel, 2, indices, "clSetKernelArg idxData");
-    ClRuntime::setArg(kernel, 3, out, "clSetKernelArg output");
+    ClKernel kernel = rt.createKernel(state.program, name);
+    setTreeArgs(kernel, state, out);
     ClRuntime::setArg(kernel, 4, in, "clSetKernelArg testRays");
     setToolArgs(kernel, map, tool);
     rt.run(kernel, rays.size());
@@ -179,9 +181,7 @@ QueryPath BVH::queryToolKernel(const char *kernel, const std::vector<RayInput> &
     return deviceOrHost(
         ready, kernel,
         [&] {
-            std::vector<float> result = runToolKernel(*m_cl->runtime, m_cl->program, m_cl->nodes,
-                                                      m_cl->triangles, m_cl->indices, kernel,
-                                                      rays, tool);
+            std::vector<float> result = runToolKernel(*m_cl, kernel, rays, tool);
             output.swap(result);
         },
         [&] {
@@ -208,10 +208,7 @@ QueryPath BVH::queryBvhMapOpenCl(std::uint32_t width, std::uint32_t height,
             std::vector<float> result(static_cast<std::size_t>(width) * height, -1.0f);
             ClBuffer out = rt.bufferFrom(CL_MEM_READ_WRITE, result, "depth map buffer");
             ClKernel kernel = rt.createKernel(m_cl->program, "bvh_query_map");
-            ClRuntime::setArg(kernel, 0, m_cl->nodes, "clSetKernelArg bvhNodeData");
-            ClRuntime::setArg(kernel, 1, m_cl->triangles, "clSetKernelArg triData");
-            ClRuntime::setArg(kernel, 2, m_cl->indices, "clSetKernelArg idxData");
-            ClRuntime::setArg(kernel, 3, out, "clSetKernelArg output");
+            setTreeArgs(kernel, *m_cl, out);
             ClRuntime::setArg(kernel, 4, static_cast<cl_uint>(width), "clSetKernelArg width");
             ClRuntime::setArg(kernel, 5, static_cast<cl_uint>(height), "clSetKernelArg height");
             ClRuntime::setArg(kernel, 6, m_cl->bounds, "clSetKernelArg aabb");
