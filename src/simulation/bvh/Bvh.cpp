@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -78,8 +79,19 @@ void BVH::AlignedFree::operator()(void *p) const
     ::operator delete(p, std::align_val_t(kNodeAlignment));
 }
 
+// 1 / d, with the largest float of its sign in place of an infinity: a ray whose origin lies on
+// a slab plane of a zero direction component then gives 0 there instead of 0 x inf = NaN,
+// which would drop the box (the ray runs inside that slab).
+float finiteReciprocal(float d)
+{
+    const float r = 1.0f / d;
+    return std::isinf(r) ? std::copysign(3.4028235e38f, r) : r;
+}
+
 BvhRay::BvhRay(const glm::vec3 &origin, const glm::vec3 &direction)
-    : O(origin), D(direction), rD(1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z)
+    : O(origin), D(direction),
+      rD(finiteReciprocal(direction.x), finiteReciprocal(direction.y),
+         finiteReciprocal(direction.z))
 {
 }
 

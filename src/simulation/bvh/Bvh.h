@@ -71,7 +71,7 @@ struct alignas(64) BvhRay
 {
     glm::vec3 O{0.0f};
     glm::vec3 D{0.0f, 0.0f, 1.0f};
-    // 1 / D per axis; a zero component gives an infinite reciprocal.
+    // 1 / D per axis; a zero component gives the largest float of its sign, not infinity.
     glm::vec3 rD{0.0f};
     Intersection hit;
 
@@ -110,6 +110,9 @@ struct ClosestTriangle
     glm::vec3 point{0.0f};
     float distance = 0.0f;
 };
+
+// 1 / d, the largest float of its sign where that is infinite.
+float finiteReciprocal(float d);
 
 // The ray-triangle test of every traversal: records t, u, v and the primitive in ray.hit when
 // the ray meets the triangle more than 1e-4 along it and nearer than its current hit. A ray

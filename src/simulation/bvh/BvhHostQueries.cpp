@@ -31,22 +31,20 @@ inline float dot3(const glm::vec3 &a, const glm::vec3 &b)
 }
 
 // Entry distance of the ray into the node's widened box, or kNoHit when it misses the box or
-// the box lies beyond the current hit (by more than the rounding margin). A lane whose origin sits on the slab plane of a zero
-// direction component gives 0 x inf = NaN; that lane constrains nothing.
+// the box lies beyond the current hit (by more than the rounding margin). The reciprocal
+// direction is finite (see finiteReciprocal), so no lane is 0 x inf = NaN.
 inline float intersectBvhAabb(const BvhRay &ray, const BVHNode &node)
 {
-    const float lo[3] = {node.minx - kBoxWiden, node.miny - kBoxWiden, node.minz - kBoxWiden};
-    const float hi[3] = {node.maxx + kBoxWiden, node.maxy + kBoxWiden, node.maxz + kBoxWiden};
-    float tmin = -std::numeric_limits<float>::infinity();
-    float tmax = std::numeric_limits<float>::infinity();
-    for (int a = 0; a < 3; ++a) {
-        const float t1 = (lo[a] - ray.O[a]) * ray.rD[a];
-        const float t2 = (hi[a] - ray.O[a]) * ray.rD[a];
-        if (std::isnan(t1) || std::isnan(t2))
-            continue;
-        tmin = std::max(tmin, std::min(t1, t2));
-        tmax = std::min(tmax, std::max(t1, t2));
-    }
+    const float tx1 = (node.minx - kBoxWiden - ray.O.x) * ray.rD.x;
+    const float tx2 = (node.maxx + kBoxWiden - ray.O.x) * ray.rD.x;
+    const float ty1 = (node.miny - kBoxWiden - ray.O.y) * ray.rD.y;
+    const float ty2 = (node.maxy + kBoxWiden - ray.O.y) * ray.rD.y;
+    const float tz1 = (node.minz - kBoxWiden - ray.O.z) * ray.rD.z;
+    const float tz2 = (node.maxz + kBoxWiden - ray.O.z) * ray.rD.z;
+    const float tmin =
+        std::max(std::max(std::min(tx1, tx2), std::min(ty1, ty2)), std::min(tz1, tz2));
+    const float tmax =
+        std::min(std::min(std::max(tx1, tx2), std::max(ty1, ty2)), std::max(tz1, tz2));
     if (tmax >= tmin && tmin < ray.hit.t * kPruneFactor && tmax > 0.0f)
         return tmin;
     return kNoHit;

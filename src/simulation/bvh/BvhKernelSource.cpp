@@ -86,24 +86,22 @@ void IntersectTri(Ray *ray, __global const Tri *tri, uint instPrim)
     }
 }
 
-float slabLane(float lo, float hi, float o, float rd, float *tmin, float *tmax)
+float finiteReciprocal(float d)
 {
-    const float t1 = (lo - o) * rd;
-    const float t2 = (hi - o) * rd;
-    if (isnan(t1) || isnan(t2))
-        return 0.0f;
-    *tmin = fmax(*tmin, fmin(t1, t2));
-    *tmax = fmin(*tmax, fmax(t1, t2));
-    return 0.0f;
+    const float r = 1.0f / d;
+    return isinf(r) ? copysign(3.4028235e38f, r) : r;
 }
 
 float IntersectAABB(const Ray *ray, __global const BVHNode *node)
 {
-    float tmin = -INFINITY;
-    float tmax = INFINITY;
-    slabLane(node->minx - BOX_WIDEN, node->maxx + BOX_WIDEN, ray->O.x, ray->rD.x, &tmin, &tmax);
-    slabLane(node->miny - BOX_WIDEN, node->maxy + BOX_WIDEN, ray->O.y, ray->rD.y, &tmin, &tmax);
-    slabLane(node->minz - BOX_WIDEN, node->maxz + BOX_WIDEN, ray->O.z, ray->rD.z, &tmin, &tmax);
+    const float tx1 = (node->minx - BOX_WIDEN - ray->O.x) * ray->rD.x;
+    const float tx2 = (node->maxx + BOX_WIDEN - ray->O.x) * ray->rD.x;
+    const float ty1 = (node->miny - BOX_WIDEN - ray->O.y) * ray->rD.y;
+    const float ty2 = (node->maxy + BOX_WIDEN - ray->O.y) * ray->rD.y;
+    const float tz1 = (node->minz - BOX_WIDEN - ray->O.z) * ray->rD.z;
+    const float tz2 = (node->maxz + BOX_WIDEN - ray->O.z) * ray->rD.z;
+    const float tmin = fmax(fmax(fmin(tx1, tx2), fmin(ty1, ty2)), fmin(tz1, tz2));
+    const float tmax = fmin(fmin(fmax(tx1, tx2), fmax(ty1, ty2)), fmax(tz1, tz2));
     if (tmax >= tmin && tmin < ray->hit.t * PRUNE_FACTOR && tmax > 0.0f)
         return tmin;
     return NO_HIT;
@@ -112,7 +110,8 @@ float IntersectAABB(const Ray *ray, __global const BVHNode *node)
 void BVHIntersect(Ray *ray, __global const BVHNode *nodes, __global const Tri *tris,
                   __global const uint *idx)
 {
-    ray->rD = (float3)(1.0f / ray->D.x, 1.0f / ray->D.y, 1.0f / ray->D.z);
+    ray->rD = (float3)(finiteReciprocal(ray->D.x), finiteReciprocal(ray->D.y),
+                      finiteReciprocal(ray->D.z));
     __global const BVHNode *node = nodes;
     /* An empty tree: the root is no leaf and has no children (they start at 2). */
     if (node->triCount == 0 && node->leftFirst < 2)
