@@ -1,3 +1,4 @@
+#include "DeviceChecks.h"
 #include "BvhMeshes.h"
 #include "BvhOracle.h"
 
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+using fenrik::test::sameBits;
+
 namespace {
 
 using namespace bvhtest;
@@ -23,18 +26,9 @@ using simulation::BVHImp::ToolMap;
 
 // The device traversal writes out the host's arithmetic with contraction off, so its results are
 // the host twin's bit for bit: the tolerance of every BVH kernel is zero.
-#define SKIP_WITHOUT_DEVICE()                                                                      \
-    if (!simulation::openClAvailable())                                                            \
-    GTEST_SKIP() << "no OpenCL device (or FENRIK_OPENCL=off)"
-
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
-}
-
 TEST(BvhDevice, NearestHitEqualsBruteForceOnRealMeshes)
 {
-    SKIP_WITHOUT_DEVICE();
+    SKIP_WITHOUT_OPENCL();
     std::vector<FlatMesh> meshes = realMeshes(false);
     meshes.push_back(reliefMesh(60));
     for (const FlatMesh &mesh : meshes) {
@@ -58,7 +52,7 @@ TEST(BvhDevice, NearestHitEqualsBruteForceOnRealMeshes)
 
 TEST(BvhDevice, ToolQueriesEqualTheirHostTwins)
 {
-    SKIP_WITHOUT_DEVICE();
+    SKIP_WITHOUT_OPENCL();
     std::vector<FlatMesh> meshes = realMeshes(false);
     meshes.push_back(reliefMesh(40));
     for (const FlatMesh &mesh : meshes) {
@@ -105,7 +99,7 @@ TEST(BvhDevice, ToolQueriesEqualTheirHostTwins)
 
 TEST(BvhDevice, DepthMapEqualsItsHostTwin)
 {
-    SKIP_WITHOUT_DEVICE();
+    SKIP_WITHOUT_OPENCL();
     std::vector<FlatMesh> meshes = realMeshes(false);
     meshes.push_back(reliefMesh(30));
     for (const FlatMesh &mesh : meshes) {
@@ -122,7 +116,7 @@ TEST(BvhDevice, DepthMapEqualsItsHostTwin)
 
 TEST(BvhDevice, EmptyAndDeepTreesAnswerLikeTheHost)
 {
-    SKIP_WITHOUT_DEVICE();
+    SKIP_WITHOUT_OPENCL();
     BVH empty({0, 0, 0, 5, 5, 5}, {});
     std::vector<float> out(2, 9.0f);
     ASSERT_EQ(empty.queryBvhArrayOpenCl({{1, 1, 10, 0, 0, -1}, {0, 0, 0, 1, 0, 0}}, out),
@@ -148,7 +142,7 @@ TEST(BvhDevice, EmptyAndDeepTreesAnswerLikeTheHost)
 
 TEST(BvhDevice, SetUpTwiceChangesNothingAndReleaseLeavesTheHost)
 {
-    SKIP_WITHOUT_DEVICE();
+    SKIP_WITHOUT_OPENCL();
     const FlatMesh mesh = reliefMesh(10);
     BVH bvh(mesh.vertices, mesh.indices);
     EXPECT_FALSE(bvh.openClReady());

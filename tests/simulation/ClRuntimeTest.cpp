@@ -1,3 +1,4 @@
+#include "DeviceChecks.h"
 #include <simulation/meshkernels/KernelSources.h>
 #include <simulation/opencl/ClRuntime.h>
 
@@ -15,10 +16,6 @@ using simulation::ClRuntime;
 using simulation::OpenClError;
 
 // pocl's CPU device is installed here and in CI; a machine without any platform skips.
-#define SKIP_WITHOUT_OPENCL()                                                                      \
-    if (!simulation::openClAvailable())                                                            \
-    GTEST_SKIP() << "no OpenCL platform with a GPU or CPU device is installed"
-
 TEST(ClRuntime, FindsADeviceAndItsAllocationLimit)
 {
     SKIP_WITHOUT_OPENCL();

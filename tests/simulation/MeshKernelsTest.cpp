@@ -1,3 +1,4 @@
+#include "DeviceChecks.h"
 #include "MeshFixtures.h"
 
 #include <simulation/meshkernels/HeightMap.h>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+using fenrik::test::sameBits;
+
 namespace {
 
 using simulation::BisectBatch;
@@ -18,15 +21,6 @@ using simulation::BisectTool;
 using simulation::ClosetInfo_CL;
 using simulation::Point_CL;
 using simulation::Triangle_CL;
-
-#define SKIP_WITHOUT_OPENCL()                                                                      \
-    if (!simulation::openClAvailable())                                                            \
-    GTEST_SKIP() << "no OpenCL platform with a GPU or CPU device is installed"
-
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 const Triangle_CL kFloor{{0.0f, 0.0f, 1.0f}, {2.0f, 0.0f, 1.0f}, {0.0f, 2.0f, 1.0f}};
 
