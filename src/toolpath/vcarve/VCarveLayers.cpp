@@ -125,15 +125,16 @@ std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double widt
     return {band, inner};
 }
 
-double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
+namespace {
+
+// Radius on the nearest of the segments (indices of their first points, ascending), the
+// first one on ties.
+template <typename Segments>
+double nearestSegmentRadius(const MedialPoint &p, const MedialPath &path, const Segments &segments)
 {
-    if (path.empty())
-        return 0.0;
-    if (path.size() == 1)
-        return path.front().radius;
     double best = std::numeric_limits<double>::infinity();
     double radius = path.front().radius;
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    for (const std::size_t i : segments) {
         double u = 0.0;
         const double d2 = segmentDistance2(p, path[i], path[i + 1], u);
         if (d2 < best) {
@@ -142,6 +143,36 @@ double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
         }
     }
     return radius;
+}
+
+// 0, 1, ..., count - 1 without storing them.
+struct IndexRange
+{
+    struct Iterator
+    {
+        std::size_t i;
+        std::size_t operator*() const { return i; }
+        Iterator &operator++()
+        {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const Iterator &o) const { return i != o.i; }
+    };
+    std::size_t count;
+    Iterator begin() const { return {0}; }
+    Iterator end() const { return {count}; }
+};
+
+} // namespace
+
+double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
+{
+    if (path.empty())
+        return 0.0;
+    if (path.size() == 1)
+        return path.front().radius;
+    return nearestSegmentRadius(p, path, IndexRange{path.size() - 1});
 }
 
 // Paths this short are scanned: an index would cost more than it saves.
@@ -198,17 +229,7 @@ double RadiusLookup::radiusAt(const MedialPoint &p) const
             d->index.query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
         }
         std::sort(d->found.begin(), d->found.end());
-        double best = std::numeric_limits<double>::infinity();
-        double radius = path.front().radius;
-        for (const std::size_t s : d->found) {
-            double u = 0.0;
-            const double d2 = segmentDistance2(p, path[s], path[s + 1], u);
-            if (d2 < best) {
-                best = d2;
-                radius = path[s].radius + u * (path[s + 1].radius - path[s].radius);
-            }
-        }
-        return radius;
+        return nearestSegmentRadius(p, path, d->found);
     }
     return radiusAtPoint(p, path);
 }
