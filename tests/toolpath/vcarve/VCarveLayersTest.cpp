@@ -1,3 +1,5 @@
+#include "VCarveOracle.h"
+
 #include <toolpath/ToolpathError.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/vcarve/VCarveLayers.h>
@@ -23,24 +25,6 @@ Clip::PathD rect(double x0, double y0, double x1, double y1)
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-// Shortest distance from (x, y) to the outline's edges.
-double outlineDistance(const Clip::PathsD &outline, double x, double y)
-{
-    double best = std::numeric_limits<double>::infinity();
-    for (const Clip::PathD &ring : outline) {
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const Clip::PointD &a = ring[i];
-            const Clip::PointD &b = ring[(i + 1) % ring.size()];
-            const double dx = b.x - a.x, dy = b.y - a.y;
-            const double l2 = dx * dx + dy * dy;
-            const double u =
-                l2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
-            best = std::min(best, std::hypot(x - a.x - u * dx, y - a.y - u * dy));
-        }
-    }
-    return best;
-}
-
 // A centre line through the given corners, every 0.1 mm, each point with its distance to
 // the outline as radius: a medial path as the computation would give it.
 MedialPath centreLine(const Clip::PathsD &outline, const std::vector<Clip::PointD> &corners)
@@ -54,7 +38,7 @@ MedialPath centreLine(const Clip::PathsD &outline, const std::vector<Clip::Point
         for (int j = (i == 0 ? 0 : 1); j <= n; ++j) {
             const double s = static_cast<double>(j) / n;
             const double x = a.x + s * (b.x - a.x), y = a.y + s * (b.y - a.y);
-            path.push_back({x, y, outlineDistance(outline, x, y)});
+            path.push_back({x, y, vcarvetest::distanceToOutline(outline, x, y)});
         }
     }
     return path;
@@ -99,14 +83,6 @@ PathGenParams endMill(float radius = 1.0f, double stepOver = 40.0)
     p.toolRadius = radius;
     p.stepOver = stepOver;
     return p;
-}
-
-bool insideOrOn(const Clip::PathsD &outline, double x, double y, double tol)
-{
-    int inside = 0;
-    for (const Clip::PathD &ring : outline)
-        inside += Clip::PointInPolygon({x, y}, ring) != Clip::PointInPolygonResult::IsOutside;
-    return inside % 2 == 1 || outlineDistance(outline, x, y) <= tol;
 }
 
 TEST(VCarveLimitsCheck, RefusesAnglesAndStepsThatCannotEndWithTheirValue)
@@ -475,16 +451,9 @@ TEST(VCarveChainCuts, ChainRisingAboveTheLayerEndsTheCutInsteadOfCrossingTheMout
     vcarve::chainToLayerPolyline(chainOf(axis, false), layer, 1.0, limits(90, 1.0), counter);
     ASSERT_EQ(layer.polylines.size(), 2u);
     for (const VCarvePolyline &cut : layer.polylines) {
-        for (std::size_t i = 0; i + 1 < cut.points.size(); ++i) {
-            const glm::vec3 a = cut.points[i], b = cut.points[i + 1];
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
-            const int n = std::max(1, static_cast<int>(std::ceil(length / 0.01)));
-            for (int j = 0; j <= n; ++j) {
-                const double s = static_cast<double>(j) / n;
-                const double x = a.x + s * (b.x - a.x), y = a.y + s * (b.y - a.y);
-                ASSERT_TRUE(insideOrOn(c, x, y, 1e-4)) << "cut leaves the C at " << x << ", " << y;
-            }
-        }
+        const auto escape = vcarvetest::firstEscape(cut.points, c, 1e-4);
+        EXPECT_FALSE(escape) << "cut leaves the C at " << escape->point.x << ", "
+                             << escape->point.y;
     }
 }
 
