@@ -25,6 +25,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kPrecision = 2;
 constexpr double kMiterLimit = 2.0;
+// More than a point moves when offsets snap it to the 0.01 mm grid (half a cell on the
+// diagonal) and chords of round joins cut inside their arcs.
+constexpr double kGridMargin = 0.02;
 // Rings and areas below this are clipping noise.
 constexpr double kMinArea = 0.01;
 constexpr std::int32_t kVBitToolType = 2;
@@ -127,22 +130,26 @@ std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double widt
 
 namespace {
 
-// Radius on the nearest of the segments (indices of their first points, ascending), the
-// first one on ties.
+// The point of the nearest of the segments (indices of their first points, ascending), the
+// first one on ties, with the radius interpolated there.
 template <typename Segments>
-double nearestSegmentRadius(const MedialPoint &p, const MedialPath &path, const Segments &segments)
+MedialPoint nearestOnSegments(const MedialPoint &p, const MedialPath &path,
+                              const Segments &segments)
 {
     double best = std::numeric_limits<double>::infinity();
-    double radius = path.front().radius;
+    MedialPoint nearest = path.front();
     for (const std::size_t i : segments) {
         double u = 0.0;
         const double d2 = segmentDistance2(p, path[i], path[i + 1], u);
         if (d2 < best) {
             best = d2;
-            radius = path[i].radius + u * (path[i + 1].radius - path[i].radius);
+            const MedialPoint &a = path[i];
+            const MedialPoint &b = path[i + 1];
+            nearest = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y),
+                       a.radius + u * (b.radius - a.radius)};
         }
     }
-    return radius;
+    return nearest;
 }
 
 // 0, 1, ..., count - 1 without storing them.
@@ -166,13 +173,18 @@ struct IndexRange
 
 } // namespace
 
-double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
+MedialPoint nearestPointOnPath(const MedialPoint &p, const MedialPath &path)
 {
     if (path.empty())
-        return 0.0;
+        return {p.x, p.y, 0.0};
     if (path.size() == 1)
-        return path.front().radius;
-    return nearestSegmentRadius(p, path, IndexRange{path.size() - 1});
+        return path.front();
+    return nearestOnSegments(p, path, IndexRange{path.size() - 1});
+}
+
+double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
+{
+    return nearestPointOnPath(p, path).radius;
 }
 
 // Paths this short are scanned: an index would cost more than it saves.
@@ -206,8 +218,13 @@ RadiusLookup &RadiusLookup::operator=(RadiusLookup &&) noexcept = default;
 
 double RadiusLookup::radiusAt(const MedialPoint &p) const
 {
+    return nearestAt(p).radius;
+}
+
+MedialPoint RadiusLookup::nearestAt(const MedialPoint &p) const
+{
     if (!d)
-        return radiusAtPoint(p, *path_);
+        return nearestPointOnPath(p, *path_);
     const MedialPath &path = *path_;
     // Grow the box until it meets a segment; every segment as near as the nearest found
     // then meets a box of that half size, so a last query with it sees all contenders.
@@ -229,9 +246,9 @@ double RadiusLookup::radiusAt(const MedialPoint &p) const
             d->index.query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
         }
         std::sort(d->found.begin(), d->found.end());
-        return nearestSegmentRadius(p, path, d->found);
+        return nearestOnSegments(p, path, d->found);
     }
-    return radiusAtPoint(p, path);
+    return nearestPointOnPath(p, path);
 }
 
 std::vector<MedialPath> clipMedialAxis(const std::vector<MedialPath> &paths,
@@ -259,10 +276,11 @@ std::vector<MedialPath> clipMedialAxis(const std::vector<MedialPath> &paths,
                 continue;
             MedialPath out;
             out.reserve(piece.size());
+            // Clipping snaps the points to its grid, off the axis; each goes back to the
+            // nearest point of the axis, where its radius is the true distance to the walls.
             for (const Clip::PointD &q : piece) {
                 const MedialPoint at{q.x, q.y, 0.0};
-                const double r = lookups ? (*lookups)[i].radiusAt(at) : radiusAtPoint(at, path);
-                out.push_back({q.x, q.y, r});
+                out.push_back(lookups ? (*lookups)[i].nearestAt(at) : nearestPointOnPath(at, path));
             }
             clipped.push_back(std::move(out));
         }
@@ -578,7 +596,11 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
             layers.push_back(std::move(layer));
             continue;
         }
-        layer.regions = layerRegions(group, width);
+        // The flat region starts a grid margin further in than the cone reaches: offsets
+        // come back snapped to the clipping grid, which could otherwise set its rings a few
+        // thousandths too near the walls for the layer bottom.
+        const double flatWidth = width + kGridMargin;
+        layer.regions = layerRegions(group, flatWidth);
         if (layer.regions.empty())
             break;
         const ClippedAxis clipped = clipMedialAxisToLayer(layer, limits, t, axis, &lookups);
@@ -593,7 +615,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
         const std::vector<MedialChain> chains = orderChains(clipped.paths, chainOptions);
         for (const MedialChain &chain : chains)
             chainToLayerPolyline(chain, layer, t, limits, counter);
-        addFlatOutline(layer.regions.front(), group, width, layer, counter);
+        addFlatOutline(layer.regions.front(), group, flatWidth, layer, counter);
         for (VCarvePolyline &polyline : layer.polylines)
             polyline.toolIndex = static_cast<std::uint32_t>(vbitIndex);
         if (layer.regions.size() >= 2) {

@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <string>
 
-namespace toolpath {
-namespace {
+// Named: unity batches share one translation unit between the test files.
+namespace toolpath::vcarvelayerstest {
 
 using vcarve::carveLayers;
 
@@ -487,5 +487,4 @@ TEST(VCarveFlatOutline, OutlineRingsComeFirstInTheLayer)
         EXPECT_EQ(ids[k], static_cast<std::int64_t>(k));
 }
 
-} // namespace
-} // namespace toolpath
+} // namespace toolpath::vcarvelayerstest

@@ -29,7 +29,10 @@ double checkedHalfAngleTan(const VCarveLimits &limits);
 // band the contours minus the shrunk region, or [inner] when the band is empty.
 std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double width);
 
-// Radius of the point on the path nearest p (first segment on ties), interpolated along it.
+// The point of the path nearest p (first segment on ties) with the radius interpolated
+// there; p with radius 0 for an empty path.
+MedialPoint nearestPointOnPath(const MedialPoint &p, const MedialPath &path);
+// Its radius.
 double radiusAtPoint(const MedialPoint &p, const MedialPath &path);
 
 // radiusAtPoint with the path's segments indexed, for many points on long paths; gives
@@ -42,6 +45,7 @@ public:
     RadiusLookup(RadiusLookup &&) noexcept;
     RadiusLookup &operator=(RadiusLookup &&) noexcept;
     double radiusAt(const MedialPoint &p) const;
+    MedialPoint nearestAt(const MedialPoint &p) const;
 
 private:
     struct Private;
@@ -49,7 +53,7 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// The pieces of the medial paths inside region, radii taken from the unclipped paths.
+// The pieces of the medial paths inside region, their points put back on the unclipped paths.
 // lookups, when given, hold one RadiusLookup per path.
 std::vector<MedialPath> clipMedialAxis(const std::vector<MedialPath> &paths,
                                        const Clip::PathsD &region,
