@@ -214,8 +214,22 @@ double BoundaryCurves::distance(const gp_Pnt2d &p, double upperBound) const
         for (std::size_t i = 0; i < curves_.size(); ++i)
             candidates.push_back(i);
     }
-    double best = kInfinity;
+    // Nearest boxes first: a curve whose box lies beyond the best distance so far cannot come
+    // closer, so a point deep inside a round outline projects onto a few curves, not all.
+    std::vector<std::pair<double, std::size_t>> byBox;
+    byBox.reserve(candidates.size());
     for (std::size_t i : candidates) {
+        const std::array<double, 4> &b = boxes_[i];
+        const double dx = std::max({b[0] - p.X(), 0.0, p.X() - b[2]});
+        const double dy = std::max({b[1] - p.Y(), 0.0, p.Y() - b[3]});
+        byBox.emplace_back(std::hypot(dx, dy), i);
+    }
+    std::sort(byBox.begin(), byBox.end());
+    // upperBound is a distance to a boundary point, so no curve's smallest distance exceeds it.
+    double best = std::isfinite(upperBound) ? upperBound : kInfinity;
+    for (const auto &[boxDistance, i] : byBox) {
+        if (boxDistance > best)
+            break;
         const Curve &c = curves_[i];
         best = std::min({best, p.Distance(c.start), p.Distance(c.end)});
         Geom2dAPI_ProjectPointOnCurve projection(p, c.curve);
@@ -450,17 +464,27 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
                     static_cast<double>(kMaxSamplesPerCall))
                 throw std::runtime_error(kTooManySamples);
             GCPnts_UniformAbscissa sampler(adaptor, record.step, a, b);
-            if (!sampler.IsDone() || sampler.NbPoints() < 2)
+            if (!sampler.IsDone() || sampler.NbPoints() < 1)
                 throw std::runtime_error(kCannotSample);
-            totalSamples += static_cast<std::size_t>(sampler.NbPoints());
+            // The sampler gives only the start of a piece shorter than the step, and may stop
+            // short of the end: both ends belong to the piece.
+            std::vector<double> parameters;
+            parameters.reserve(static_cast<std::size_t>(sampler.NbPoints()) + 2);
+            if (sampler.Parameter(1) - a > kSameParameter)
+                parameters.push_back(a);
+            for (Standard_Integer k = 1; k <= sampler.NbPoints(); ++k)
+                parameters.push_back(sampler.Parameter(k));
+            if (b - parameters.back() > kSameParameter)
+                parameters.push_back(b);
+            totalSamples += parameters.size();
             if (totalSamples > kMaxSamplesPerCall)
                 throw std::runtime_error(kTooManySamples);
 
             MedialPath piece;
-            piece.reserve(static_cast<std::size_t>(sampler.NbPoints()));
+            piece.reserve(parameters.size());
             double pieceLength = 0.0;
-            for (Standard_Integer k = 1; k <= sampler.NbPoints(); ++k) {
-                const gp_Pnt2d p = record.curve->Value(sampler.Parameter(k));
+            for (double u : parameters) {
+                const gp_Pnt2d p = record.curve->Value(u);
                 double bound = kInfinity;
                 for (const Handle(Geom2d_Geometry) & element : record.elements)
                     bound = std::min(bound, p.Distance(nearestBoundaryPoint(p, element)));

@@ -7,7 +7,8 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepMAT2d_BisectingLocus.hxx>
 #include <BRepMAT2d_Explorer.hxx>
 #include <Bisector_Bisec.hxx>
@@ -22,6 +23,8 @@
 #include <MAT_Graph.hxx>
 #include <MAT_Node.hxx>
 #include <Standard_Failure.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Pln.hxx>
@@ -51,14 +54,9 @@ gp_Pnt point3(const Clip::PointD &p)
     return gp_Pnt(p.x, p.y, 0.0);
 }
 
-// The straight edge from a to b, or nothing when its ends coincide.
-bool addLine(BRepBuilderAPI_MakeWire &wire, const Clip::PointD &a, const Clip::PointD &b)
+TopoDS_Vertex makeVertex(const Clip::PointD &p)
 {
-    BRepBuilderAPI_MakeEdge edge(point3(a), point3(b));
-    if (!edge.IsDone())
-        return false;
-    wire.Add(edge.Edge());
-    return true;
+    return BRepBuilderAPI_MakeVertex(point3(p)).Vertex();
 }
 
 } // namespace
@@ -86,8 +84,31 @@ TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions
         runIds[i] = ids[(start + i) % n];
     }
 
-    BRepBuilderAPI_MakeWire wire;
+    // Edges share their vertices, so the wire is joined as it is built: joining edges by
+    // their end points searches the whole wire for every edge. The first point's vertex also
+    // ends the wire, and so does every point of a tail that repeats the first point.
+    std::size_t closingFrom = n;
+    while (closingFrom > 1 && points[closingFrom - 1].x == points[0].x &&
+           points[closingFrom - 1].y == points[0].y)
+        --closingFrom;
+    BRep_Builder builder;
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    TopoDS_Vertex first;
+    TopoDS_Vertex current;
+    const auto startVertex = [&](std::size_t index) {
+        if (current.IsNull()) {
+            current = makeVertex(points[index % n]);
+            first = current;
+        }
+        return current;
+    };
+    const auto endVertex = [&](std::size_t index) {
+        return index >= closingFrom ? first : makeVertex(points[index % n]);
+    };
+
     std::size_t b = 0;
+    bool any = false;
     while (b < n) {
         std::size_t count = 1;
         if (runIds[b] >= 0) {
@@ -101,22 +122,41 @@ TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions
             GC_MakeArcOfCircle arc(point3(points[b]), point3(points[(b + count / 2) % n]),
                                    point3(points[(b + count) % n]));
             if (arc.IsDone()) {
-                BRepBuilderAPI_MakeEdge edge(arc.Value());
+                const TopoDS_Vertex from = startVertex(b);
+                const TopoDS_Vertex to = endVertex(b + count);
+                BRepBuilderAPI_MakeEdge edge(arc.Value(), from, to);
                 if (!edge.IsDone())
                     throw std::runtime_error(kCannotCreateArcEdge);
-                wire.Add(edge.Edge());
-                built = true;
+                builder.Add(wire, edge.Edge());
+                current = to;
+                built = any = true;
             }
         }
         if (!built) {
-            for (std::size_t k = 0; k < count; ++k)
-                addLine(wire, points[(b + k) % n], points[(b + k + 1) % n]);
+            // An edge whose ends coincide cannot be made and is left out.
+            for (std::size_t k = b; k < b + count; ++k) {
+                const TopoDS_Vertex from = startVertex(k);
+                const TopoDS_Vertex to = endVertex(k + 1);
+                if (from.IsSame(to))
+                    continue;
+                BRepBuilderAPI_MakeEdge edge(from, to);
+                if (!edge.IsDone())
+                    continue;
+                builder.Add(wire, edge.Edge());
+                current = to;
+                any = true;
+            }
         }
-        if (!wire.IsDone())
+        // Later groups continue from the last vertex; a first group without an edge leaves
+        // nothing to continue from.
+        if (!any)
             throw std::runtime_error(kDisconnectedWire);
         b += count;
     }
-    return wire.Wire();
+    if (!current.IsSame(first))
+        throw std::runtime_error(kDisconnectedWire);
+    wire.Closed(Standard_True);
+    return wire;
 }
 
 namespace {

@@ -170,6 +170,20 @@ TEST(OcctMedialAxis, SquareAnnulusRunsBetweenTheRings)
     }
 }
 
+TEST(OcctMedialAxis, PiecesShorterThanTheStepKeepBothEnds)
+{
+    // Every bisector of the rectangle is far shorter than the step.
+    MedialAxisOptions options;
+    options.line_step = 50.0;
+    const Clip::PathsD contours{rectangle(0, 0, 2, 1)};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, options);
+    ASSERT_EQ(axis.size(), 5u);
+    expectRadiiMatchOutline(axis, contours);
+    for (const Clip::PointD &corner : contours[0])
+        EXPECT_LT(distanceToAxis(axis, corner), 1e-6);
+    EXPECT_LT(distanceToAxis(axis, {1.0, 0.5}), 1e-6);
+}
+
 TEST(OcctMedialAxis, HolesOnlyAndEmptyInputGiveNothing)
 {
     EXPECT_TRUE(computeOcctMedialAxis({}, MedialAxisOptions()).empty());
@@ -218,7 +232,7 @@ TEST(OcctMedialAxis, RefusesNonFiniteCoordinates)
                  std::invalid_argument);
 }
 
-TEST(OcctMedialAxis, LeadingDuplicatePointBreaksTheWireElsewhereItIsSkipped)
+TEST(OcctMedialAxis, LeadingDuplicatePointBreaksTheWireOtherRepeatsAreSkipped)
 {
     EXPECT_EQ(runtimeErrorText([] {
                   computeOcctMedialAxis({{{0, 0}, {0, 0}, {20, 0}, {20, 10}, {0, 10}}},
@@ -226,11 +240,17 @@ TEST(OcctMedialAxis, LeadingDuplicatePointBreaksTheWireElsewhereItIsSkipped)
               }),
               "OCCT medial axis: disconnected contour wire");
 
-    const Clip::PathsD contours{{{0, 0}, {20, 0}, {20, 0}, {20, 10}, {0, 10}}};
-    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
-    ASSERT_FALSE(axis.empty());
-    expectRadiiMatchOutline(axis, contours);
-    EXPECT_LT(distanceToAxis(axis, {10.0, 5.0}), 1e-6);
+    // A repeated point inside the contour, or an explicit closing point, adds no edge.
+    for (const Clip::PathD &contour :
+         {Clip::PathD{{0, 0}, {20, 0}, {20, 0}, {20, 10}, {0, 10}},
+          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}},
+          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}, {0, 0}}}) {
+        const Clip::PathsD contours{contour};
+        const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+        ASSERT_EQ(axis.size(), 5u);
+        expectRadiiMatchOutline(axis, contours);
+        EXPECT_LT(distanceToAxis(axis, {10.0, 5.0}), 1e-6);
+    }
 }
 
 TEST(OcctMedialAxis, DegenerateOutlinesEndWithAResultOrAClearError)
