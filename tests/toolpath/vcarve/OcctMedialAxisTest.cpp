@@ -142,6 +142,20 @@ TEST(OcctMedialAxis, RectangleGivesCornerSpokesAndTheCentralRidge)
     }
 }
 
+TEST(OcctMedialAxis, ConcaveCornerGrowsNoSpokes)
+{
+    // The locus also separates each side from its own end vertex at the inner corner (5, 5);
+    // those arcs touch the outline at one point and are no part of the axis.
+    const Clip::PathsD contours{{{0, 0}, {20, 0}, {20, 5}, {5, 5}, {5, 20}, {0, 20}}};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    expectRadiiMatchOutline(axis, contours);
+    EXPECT_GT(distanceToAxis(axis, {5.0, 5.0}), 2.0);
+    // The parabola around the corner joins the two legs' ridges.
+    EXPECT_LT(distanceToAxis(axis, {5.0, 2.5}), 1e-6);
+    EXPECT_LT(distanceToAxis(axis, {2.5, 5.0}), 1e-6);
+}
+
 TEST(OcctMedialAxis, LetterWithAHoleHasTheRadiusOfItsOutline)
 {
     // A block letter "A": outer outline with a notch at the bottom and a triangular hole.
@@ -182,6 +196,34 @@ TEST(OcctMedialAxis, PiecesShorterThanTheStepKeepBothEnds)
     for (const Clip::PointD &corner : contours[0])
         EXPECT_LT(distanceToAxis(axis, corner), 1e-6);
     EXPECT_LT(distanceToAxis(axis, {1.0, 0.5}), 1e-6);
+}
+
+TEST(OcctMedialAxis, BisectorLeavingTheRegionIsCutIntoItsInsidePieces)
+{
+    // The square is counter-clockwise, so it takes no part in the face, but it still bounds
+    // the region: the ridge through it comes back as the two pieces outside it.
+    const Clip::PathsD contours{rectangle(9, 4, 11, 6), rectangle(0, 0, 20, 10)};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    int ridgePieces = 0;
+    for (const MedialPath &path : axis) {
+        bool onRidge = true;
+        for (const MedialPoint &m : path) {
+            EXPECT_FALSE(m.x > 9.0 + 1e-9 && m.x < 11.0 - 1e-9 && m.y > 4.0 + 1e-9 &&
+                         m.y < 6.0 - 1e-9)
+                << m.x << ", " << m.y;
+            onRidge = onRidge && std::fabs(m.y - 5.0) < 1e-9;
+        }
+        if (!onRidge)
+            continue;
+        ++ridgePieces;
+        const double lo = std::min(path.front().x, path.back().x);
+        const double hi = std::max(path.front().x, path.back().x);
+        EXPECT_TRUE((std::fabs(lo - 5.0) < 1e-6 && std::fabs(hi - 9.0) < 1e-6) ||
+                    (std::fabs(lo - 11.0) < 1e-6 && std::fabs(hi - 15.0) < 1e-6))
+            << lo << " .. " << hi;
+    }
+    EXPECT_EQ(ridgePieces, 2);
 }
 
 TEST(OcctMedialAxis, HolesOnlyAndEmptyInputGiveNothing)
