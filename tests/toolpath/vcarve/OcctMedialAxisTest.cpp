@@ -1,3 +1,5 @@
+#include "VCarveOracle.h"
+
 #include <toolpath/vcarve/OcctMedialAxis.h>
 
 #include <geometry/Clipper.h>
@@ -42,33 +44,14 @@ double segmentDistance(const Clip::PointD &p, const Clip::PointD &a, const Clip:
     return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
-// Distance from p to the nearest edge of any contour, every edge looked at.
 double outlineDistance(const Clip::PathsD &contours, const Clip::PointD &p)
 {
-    double best = std::numeric_limits<double>::infinity();
-    for (const Clip::PathD &c : contours) {
-        for (std::size_t i = 0; i < c.size(); ++i)
-            best = std::min(best, segmentDistance(p, c[i], c[(i + 1) % c.size()]));
-    }
-    return best;
+    return vcarvetest::distanceToOutline(contours, p.x, p.y);
 }
 
-// Inside an odd number of contours, or on one.
-bool insideRegion(const Clip::PathsD &contours, const Clip::PointD &p)
-{
-    int count = 0;
-    for (const Clip::PathD &c : contours) {
-        const Clip::PointInPolygonResult r = Clip::PointInPolygon(p, c);
-        if (r == Clip::PointInPolygonResult::IsOn)
-            return true;
-        if (r == Clip::PointInPolygonResult::IsInside)
-            ++count;
-    }
-    return count % 2 == 1;
-}
-
-// Every point inside the region (within slack of it) with a radius equal to the distance the
-// oracle gives within tolerance; every piece has two or more points.
+// Every point inside the region or on its outline (spokes end on outline vertices, evaluated
+// from the bisector to within rounding) with a radius equal to the distance the oracle gives
+// within tolerance; every piece has two or more points.
 void expectRadiiMatch(const std::vector<MedialPath> &axis, const Clip::PathsD &contours,
                       const std::function<double(const Clip::PointD &)> &distance, double tolerance)
 {
@@ -78,7 +61,8 @@ void expectRadiiMatch(const std::vector<MedialPath> &axis, const Clip::PathsD &c
             const Clip::PointD p{m.x, m.y};
             ASSERT_TRUE(std::isfinite(m.radius));
             EXPECT_NEAR(m.radius, distance(p), tolerance) << "at " << m.x << ", " << m.y;
-            EXPECT_TRUE(insideRegion(contours, p) || outlineDistance(contours, p) < 1e-6)
+            EXPECT_TRUE(vcarvetest::insideOutline(contours, p.x, p.y) ||
+                        outlineDistance(contours, p) < 1e-9)
                 << "outside at " << m.x << ", " << m.y;
         }
     }
@@ -167,6 +151,27 @@ TEST(OcctMedialAxis, LetterWithAHoleHasTheRadiusOfItsOutline)
     expectRadiiMatchOutline(axis, contours);
     // The crossbar between the notch and the hole carries the axis.
     EXPECT_LT(distanceToAxis(axis, {7.0, 6.0}), 0.2);
+}
+
+TEST(OcctMedialAxis, GlyphsWithHolesHaveTheRadiusOfTheirOutline)
+{
+    const std::string font = vcarvetest::dejaVuSansPath();
+    if (font.empty())
+        GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+    for (const char *letter : {"B", "e", "a", "R"}) {
+        // Counter-clockwise outline, clockwise holes, as contour groups hand them over.
+        const Clip::PathsD contours =
+            Clip::Union(vcarvetest::textOutlines(font, letter, 20.0), Clip::FillRule::EvenOdd, 6);
+        ASSERT_FALSE(contours.empty()) << letter;
+        const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+        ASSERT_FALSE(axis.empty()) << letter;
+        SCOPED_TRACE(letter);
+        // Glyph curves are flattened at 0.01 mm; where a run of them is rebuilt as a circular
+        // edge the boundary moves by less than the recognition's 0.1 mm fit.
+        expectRadiiMatch(
+            axis, contours, [&](const Clip::PointD &p) { return outlineDistance(contours, p); },
+            0.1);
+    }
 }
 
 TEST(OcctMedialAxis, SquareAnnulusRunsBetweenTheRings)
