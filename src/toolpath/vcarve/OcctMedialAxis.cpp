@@ -187,13 +187,6 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
             Handle(Bisector_Curve)::DownCast(trimmed->BasisCurve());
         if (basis.IsNull())
             throw std::runtime_error(kUnsupportedBisector);
-        const double g = basis->Parameter(n1);
-        const double h = basis->Parameter(n2);
-        if (!std::isfinite(g) || !std::isfinite(h) || std::fabs(g - h) <= 1e-9)
-            continue;
-        const double lo = std::min(g, h);
-        const double hi = std::max(g, h);
-
         // An analytic bisector evaluates through its conic or line with the same parameter;
         // handing that on lets intersection, length and sampling use closed forms.
         Handle(Geom2d_Curve) curve = trimmed->BasisCurve();
@@ -211,8 +204,35 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
             }
         }
 
+        const double g = basis->Parameter(n1);
+        const double h = basis->Parameter(n2);
+        if (!std::isfinite(g) || !std::isfinite(h) || std::fabs(g - h) <= 1e-9)
+            continue;
+        double lo = std::min(g, h);
+        double hi = std::max(g, h);
+        bool reversed = g > h;
+
         const Handle(Geom2d_Geometry) e1 = locus.GeomElt(arc->FirstElement());
         const Handle(Geom2d_Geometry) e2 = locus.GeomElt(arc->SecondElement());
+        // On a closed bisector (the ellipse between two circles) the node parameters come
+        // within one period, so the arc between them may run either way round. The right one
+        // is equidistant from the two elements it separates, which are only parts of their
+        // circles.
+        if (curve->IsPeriodic()) {
+            const auto imbalance = [&](double a, double b) {
+                const gp_Pnt2d m = curve->Value(a + (b - a) * 0.5);
+                return std::fabs(m.Distance(nearestBoundaryPoint(m, e1)) -
+                                 m.Distance(nearestBoundaryPoint(m, e2)));
+            };
+            const double period = curve->Period();
+            if (imbalance(hi, lo + period) < imbalance(lo, hi)) {
+                const double from = hi;
+                hi = lo + period;
+                lo = from;
+                reversed = !reversed;
+            }
+        }
+
         const gp_Pnt2d middle = curve->Value(lo + (hi - lo) * 0.5);
         const gp_Pnt2d f1 = nearestBoundaryPoint(middle, e1);
         const gp_Pnt2d f2 = nearestBoundaryPoint(middle, e2);
@@ -224,7 +244,7 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
         record.curve = curve;
         record.lo = lo;
         record.hi = hi;
-        record.reversed = g > h;
+        record.reversed = reversed;
         record.step = straight ? options.line_step : options.curve_step;
         record.first = n1;
         record.second = n2;
