@@ -61,10 +61,13 @@ TopoDS_Vertex makeVertex(const Clip::PointD &p)
 
 } // namespace
 
-TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options)
+TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options,
+                             ArcEdges arcEdges, bool *arcBuilt)
 {
     const std::size_t n = contour.size();
-    std::vector<std::int32_t> ids = recognizeContourArcsAlways(contour, options);
+    std::vector<std::int32_t> ids;
+    if (arcEdges == ArcEdges::Rebuild)
+        ids = recognizeContourArcsAlways(contour, options);
     if (ids.size() != n)
         ids.assign(n, -1);
 
@@ -130,6 +133,8 @@ TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions
                 builder.Add(wire, edge.Edge());
                 current = to;
                 built = any = true;
+                if (arcBuilt)
+                    *arcBuilt = true;
             }
         }
         if (!built) {
@@ -255,8 +260,9 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
 }
 
 std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
-                                        const MedialAxisOptions &options)
+                                        const MedialAxisOptions &options, ArcEdges arcEdges)
 {
+    bool arcBuilt = false;
     // The last counter-clockwise contour bounds the face; clockwise and flat ones are holes.
     std::ptrdiff_t outer = -1;
     for (std::size_t i = 0; i < contours.size(); ++i) {
@@ -268,19 +274,28 @@ std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
 
     BRepBuilderAPI_MakeFace face(
         gp_Pln(gp::Origin(), gp::DZ()),
-        buildContourWire(contours[static_cast<std::size_t>(outer)], options), Standard_True);
+        buildContourWire(contours[static_cast<std::size_t>(outer)], options, arcEdges, &arcBuilt),
+        Standard_True);
     if (!face.IsDone())
         return {};
     for (const Clip::PathD &contour : contours) {
         if (!(Clip::Area(contour) > 0.0))
-            face.Add(buildContourWire(contour, options));
+            face.Add(buildContourWire(contour, options, arcEdges, &arcBuilt));
     }
     if (!face.IsDone())
         return {};
 
     BRepMAT2d_Explorer explorer(face.Face());
     BRepMAT2d_BisectingLocus locus;
-    locus.Compute(explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
+    try {
+        locus.Compute(explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
+    } catch (const Standard_Failure &) {
+        // The locus cannot link contours of concentric circular edges (a ring drawn as two
+        // circles); the polygons the arcs came from link, at the cost of their vertex spokes.
+        if (!arcBuilt)
+            throw;
+        return computeWithOcct(contours, options, ArcEdges::Keep);
+    }
     if (!locus.IsDone() || locus.Graph().IsNull())
         throw std::runtime_error(kLocusFailed);
 
@@ -311,7 +326,7 @@ std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
     if (contours.empty())
         return {};
     try {
-        return occt::computeWithOcct(contours, options);
+        return occt::computeWithOcct(contours, options, occt::ArcEdges::Rebuild);
     } catch (const Standard_Failure &failure) {
         const char *message = failure.GetMessageString();
         throw std::runtime_error(std::string(occt::kPrefix) +

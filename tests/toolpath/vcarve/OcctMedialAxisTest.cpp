@@ -290,6 +290,22 @@ TEST(OcctMedialAxis, EccentricRingFollowsTheRebuiltCircles)
     EXPECT_NEAR(length, 2.0 * M_PI * 14.0, 0.1);
 }
 
+TEST(OcctMedialAxis, ConcentricRingFallsBackToItsPolygons)
+{
+    // The locus cannot link two concentric circular edges; the ring still gets its axis, from
+    // the polygons, with radii measured to them.
+    const Clip::PathsD contours{regularPolygon(0, 0, 20, 72),
+                                reversed(regularPolygon(0, 0, 8, 36))};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    expectRadiiMatchOutline(axis, contours);
+    // The mid circle between the polygons, within their sagittas.
+    for (int i = 0; i < 72; ++i) {
+        const double a = 2.0 * M_PI * (i + 0.5) / 72;
+        EXPECT_LT(distanceToAxis(axis, {14.0 * std::cos(a), 14.0 * std::sin(a)}), 0.05) << i;
+    }
+}
+
 TEST(OcctMedialAxis, HolesOnlyAndEmptyInputGiveNothing)
 {
     EXPECT_TRUE(computeOcctMedialAxis({}, MedialAxisOptions()).empty());
