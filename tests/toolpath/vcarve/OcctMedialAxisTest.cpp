@@ -306,6 +306,50 @@ TEST(OcctMedialAxis, ConcentricRingFallsBackToItsPolygons)
     }
 }
 
+// The 20 x 10 rectangle with its corner at (20, 10) rounded to the given radius in eight
+// segments, which are rebuilt as one circular edge.
+Clip::PathD roundedCornerRectangle(double radius)
+{
+    Clip::PathD path{{0, 0}, {20, 0}};
+    for (int i = 0; i <= 8; ++i) {
+        const double a = M_PI / 2 * i / 8;
+        path.push_back({20 - radius + radius * std::cos(a), 10 - radius + radius * std::sin(a)});
+    }
+    path.push_back({0, 10});
+    return path;
+}
+
+TEST(OcctMedialAxis, SpurPruningDropsTheLeafAtATightFillet)
+{
+    // The corner's bisector ends in a leaf at the fillet's centre, the fillet radius away
+    // from the circular edge: a spur within reach below 0.2, a real branch beyond.
+    struct Case
+    {
+        double radius;
+        bool prune;
+        bool spur;
+    };
+    for (const Case &c : {Case{0.15, true, false}, Case{0.15, false, true}, Case{0.5, true, true},
+                          Case{0.5, false, true}}) {
+        MedialAxisOptions options;
+        options.prune_arc_spurs = c.prune;
+        const Clip::PathsD contours{roundedCornerRectangle(c.radius)};
+        const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, options);
+        const Clip::PointD centre{20 - c.radius, 10 - c.radius};
+        // The leaf goes with its whole bisector, back to the ridge's end at (15, 5).
+        EXPECT_EQ(distanceToAxis(axis, centre) < 1e-6, c.spur)
+            << "radius " << c.radius << (c.prune ? " pruned" : "");
+        EXPECT_EQ(distanceToAxis(axis, {16.0, 6.0}) < 1e-6, c.spur);
+        // The rest of the axis stays: the ridge and the other three corners' spokes.
+        EXPECT_LT(distanceToAxis(axis, {10.0, 5.0}), 1e-6);
+        for (const Clip::PointD &corner : {Clip::PointD{0, 0}, {20, 0}, {0, 10}})
+            EXPECT_LT(distanceToAxis(axis, corner), 1e-6);
+        // One circular edge: no spoke runs to the fillet's inner polygon vertices.
+        for (std::size_t i = 3; i < 10; ++i)
+            EXPECT_GT(distanceToAxis(axis, contours[0][i]), 0.1) << i;
+    }
+}
+
 TEST(OcctMedialAxis, HolesOnlyAndEmptyInputGiveNothing)
 {
     EXPECT_TRUE(computeOcctMedialAxis({}, MedialAxisOptions()).empty());
