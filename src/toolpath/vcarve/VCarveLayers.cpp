@@ -1,6 +1,7 @@
 #include "VCarveLayers.h"
 
 #include "ContourGroups.h"
+#include "OcctMedialAxis.h"
 #include "internal/VCarveSteps.h"
 
 #include "../ToolpathError.h"
@@ -631,5 +632,21 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
 }
 
 } // namespace vcarve
+
+std::vector<VCarveLayer> carveGroup(const Clip::PathsD &group, const VCarveLimits &limits,
+                                    const std::vector<PathGenParams> &records,
+                                    const MedialAxisOptions &medialOptions,
+                                    const ChainOrderOptions &chainOptions)
+{
+    // Refuse bad limits before the medial axis is paid for.
+    vcarve::checkedHalfAngleTan(limits);
+    if (group.empty())
+        return {};
+    const std::vector<MedialPath> axis =
+        medialOptions.medial_axis_method == 1
+            ? computeOcctMedialAxis(group, medialOptions)
+            : computeSegmentVoronoiMedialAxis(group, medialOptions);
+    return vcarve::carveLayers(group, limits, records, axis, chainOptions);
+}
 
 } // namespace toolpath
