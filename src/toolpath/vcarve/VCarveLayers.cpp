@@ -188,113 +188,134 @@ double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
     return nearestPointOnPath(p, path).radius;
 }
 
-// Paths this short are scanned: an index would cost more than it saves.
+// Axes this short are scanned: an index would cost more than it saves.
 constexpr std::size_t kIndexedSegments = 32;
 
-struct RadiusLookup::Private
+struct AxisLookup::Private
 {
-    explicit Private(std::size_t segments) : index(segments) {}
-    cavc::PackedBoxIndex<double> index;
+    // Path and index of the first point of every segment, in axis order.
+    std::vector<std::pair<std::size_t, std::size_t>> segments;
+    std::unique_ptr<cavc::PackedBoxIndex<double>> index;
     mutable std::vector<std::size_t> found;
     mutable std::vector<std::size_t> stack;
 };
 
-RadiusLookup::RadiusLookup(const MedialPath &path) : path_(&path)
+AxisLookup::AxisLookup(const std::vector<MedialPath> &paths)
+    : paths_(&paths), d(std::make_unique<Private>())
 {
-    if (path.size() <= kIndexedSegments)
-        return;
-    d = std::make_unique<Private>(path.size() - 1);
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-        const MedialPoint &a = path[i];
-        const MedialPoint &b = path[i + 1];
-        d->index.add(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                     std::max(a.y, b.y));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t s = 0; s + 1 < paths[i].size(); ++s)
+            d->segments.emplace_back(i, s);
     }
-    d->index.finish();
+    if (d->segments.size() <= kIndexedSegments)
+        return;
+    d->index = std::make_unique<cavc::PackedBoxIndex<double>>(d->segments.size());
+    for (const auto &[path, s] : d->segments) {
+        const MedialPoint &a = paths[path][s];
+        const MedialPoint &b = paths[path][s + 1];
+        d->index->add(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                      std::max(a.y, b.y));
+    }
+    d->index->finish();
 }
 
-RadiusLookup::~RadiusLookup() = default;
-RadiusLookup::RadiusLookup(RadiusLookup &&) noexcept = default;
-RadiusLookup &RadiusLookup::operator=(RadiusLookup &&) noexcept = default;
+AxisLookup::~AxisLookup() = default;
 
-double RadiusLookup::radiusAt(const MedialPoint &p) const
+MedialPoint AxisLookup::nearestAt(const MedialPoint &p) const
 {
-    return nearestAt(p).radius;
-}
-
-MedialPoint RadiusLookup::nearestAt(const MedialPoint &p) const
-{
-    if (!d)
-        return nearestPointOnPath(p, *path_);
-    const MedialPath &path = *path_;
+    const std::vector<MedialPath> &paths = *paths_;
+    // The nearest of the segments given by their positions in axis order, ascending: the
+    // first one wins ties, as a scan path by path would have it.
+    const auto nearestOf = [&](const auto &positions) {
+        double best = std::numeric_limits<double>::infinity();
+        MedialPoint nearest{p.x, p.y, 0.0};
+        for (const std::size_t g : positions) {
+            const auto [path, s] = d->segments[g];
+            const MedialPoint &a = paths[path][s];
+            const MedialPoint &b = paths[path][s + 1];
+            double u = 0.0;
+            const double d2 = segmentDistance2(p, a, b, u);
+            if (d2 < best) {
+                best = d2;
+                nearest = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y),
+                           a.radius + u * (b.radius - a.radius)};
+            }
+        }
+        return nearest;
+    };
+    if (!d->index)
+        return nearestOf(IndexRange{d->segments.size()});
     // Grow the box until it meets a segment; every segment as near as the nearest found
     // then meets a box of that half size, so a last query with it sees all contenders.
     double half = 0.05;
     for (int round = 0; round < 80; ++round) {
-        d->index.query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
+        d->found.clear();
+        d->index->query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
         if (d->found.empty()) {
             half *= 4.0;
             continue;
         }
-        double nearest2 = std::numeric_limits<double>::infinity();
-        for (const std::size_t s : d->found) {
-            double u = 0.0;
-            nearest2 = std::min(nearest2, segmentDistance2(p, path[s], path[s + 1], u));
-        }
-        const double nearest = std::sqrt(nearest2);
+        const MedialPoint first = nearestOf(d->found);
+        const double nearest = std::hypot(first.x - p.x, first.y - p.y);
         if (nearest > half) {
             half = nearest * (1.0 + 1e-12) + 1e-12;
-            d->index.query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
+            d->found.clear();
+            d->index->query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
         }
         std::sort(d->found.begin(), d->found.end());
-        return nearestOnSegments(p, path, d->found);
+        return nearestOf(d->found);
     }
-    return nearestPointOnPath(p, path);
+    return nearestOf(IndexRange{d->segments.size()});
 }
 
 std::vector<MedialPath> clipMedialAxis(const std::vector<MedialPath> &paths,
-                                       const Clip::PathsD &region,
-                                       const std::vector<RadiusLookup> *lookups)
+                                       const Clip::PathsD &region, const AxisLookup *lookup)
 {
     std::vector<MedialPath> clipped;
     if (region.empty())
         return clipped;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const MedialPath &path = paths[i];
+    // One run for the whole axis: the region is the large input, not to be swept per path.
+    Clip::PathsD lines;
+    for (const MedialPath &path : paths) {
         if (path.size() < 2)
             continue;
-        Clip::PathD line;
+        Clip::PathD &line = lines.emplace_back();
         line.reserve(path.size());
         for (const MedialPoint &p : path)
             line.push_back({p.x, p.y});
-        Clip::ClipperD clipper(kPrecision);
-        clipper.AddOpenSubject({line});
-        clipper.AddClip(region);
-        Clip::PathsD closed, open;
-        clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed, open);
-        for (const Clip::PathD &piece : open) {
-            if (piece.size() < 2)
-                continue;
-            MedialPath out;
-            out.reserve(piece.size());
-            // Clipping snaps the points to its grid, off the axis; each goes back to the
-            // nearest point of the axis, where its radius is the true distance to the walls.
-            for (const Clip::PointD &q : piece) {
-                const MedialPoint at{q.x, q.y, 0.0};
-                out.push_back(lookups ? (*lookups)[i].nearestAt(at) : nearestPointOnPath(at, path));
-            }
-            clipped.push_back(std::move(out));
-        }
+    }
+    if (lines.empty())
+        return clipped;
+    Clip::ClipperD clipper(kPrecision);
+    clipper.AddOpenSubject(lines);
+    clipper.AddClip(region);
+    Clip::PathsD closed, open;
+    clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed, open);
+    std::unique_ptr<AxisLookup> own;
+    if (!lookup) {
+        own = std::make_unique<AxisLookup>(paths);
+        lookup = own.get();
+    }
+    for (const Clip::PathD &piece : open) {
+        if (piece.size() < 2)
+            continue;
+        MedialPath out;
+        out.reserve(piece.size());
+        // Clipping snaps the points to its grid, off the axis; each goes back to the nearest
+        // point of the axis, where its radius is the true distance to the walls.
+        for (const Clip::PointD &q : piece)
+            out.push_back(lookup->nearestAt({q.x, q.y, 0.0}));
+        clipped.push_back(std::move(out));
     }
     return clipped;
 }
 
 ClippedAxis clipMedialAxisToLayer(const VCarveLayer &layer, const VCarveLimits &limits,
                                   double halfAngleTan, const std::vector<MedialPath> &axis,
-                                  const std::vector<RadiusLookup> *lookups)
+                                  const AxisLookup *lookup)
 {
     ClippedAxis result;
-    result.paths = clipMedialAxis(axis, layer.regions.front(), lookups);
+    result.paths = clipMedialAxis(axis, layer.regions.front(), lookup);
     bool any = false;
     double largest = 0.0;
     for (const MedialPath &path : result.paths) {
@@ -574,10 +595,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
                             number(limits.step_down) + " mm needs more than " +
                             std::to_string(kMaxLayers) + " layers");
 
-    std::vector<RadiusLookup> lookups;
-    lookups.reserve(axis.size());
-    for (const MedialPath &path : axis)
-        lookups.emplace_back(path);
+    const AxisLookup lookup(axis);
 
     std::int64_t counter = 0;
     const double eps = limits.epsilon;
@@ -604,7 +622,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
         layer.regions = layerRegions(group, flatWidth);
         if (layer.regions.empty())
             break;
-        const ClippedAxis clipped = clipMedialAxisToLayer(layer, limits, t, axis, &lookups);
+        const ClippedAxis clipped = clipMedialAxisToLayer(layer, limits, t, axis, &lookup);
         // A layer with a flat region inside goes on below its bottom, whatever the clipped
         // axis says: the crossings of the axis with the band come out of clipping rounded to
         // its grid and can sit a few thousandths above the bottom.

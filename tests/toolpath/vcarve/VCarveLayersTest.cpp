@@ -306,27 +306,52 @@ TEST(VCarveAxis, RadiusAtPointInterpolatesOnTheNearestSegmentFirstOnTies)
     EXPECT_DOUBLE_EQ(vcarve::radiusAtPoint({1, 1, 0}, {{4, 4, 7}}), 7.0);
 }
 
-TEST(VCarveAxis, IndexedRadiusLookupAgreesWithTheScan)
+TEST(VCarveAxis, IndexedAxisLookupAgreesWithTheScan)
 {
-    // A long wiggly path that comes back near itself, so nearest segments compete.
-    MedialPath path;
+    // A long wiggly path that comes back near itself, so nearest segments compete, split in
+    // two paths that meet where the first ends, plus a far short one.
+    MedialPath whole;
     for (int i = 0; i < 400; ++i) {
         const double a = i * 0.05;
-        path.push_back({a * std::cos(a) * 2, a * std::sin(a) * 2, 1.0 + std::sin(i * 0.3)});
+        whole.push_back({a * std::cos(a) * 2, a * std::sin(a) * 2, 1.0 + std::sin(i * 0.3)});
     }
-    const vcarve::RadiusLookup lookup(path);
+    const std::vector<MedialPath> axis{MedialPath(whole.begin(), whole.begin() + 150),
+                                       MedialPath(whole.begin() + 149, whole.end()),
+                                       {{50, 50, 2}, {51, 50, 2}}};
+    // The scan path by path, the first path's point on ties.
+    const auto scan = [&axis](const MedialPoint &p) {
+        MedialPoint best{};
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (const MedialPath &path : axis) {
+            const MedialPoint q = vcarve::nearestPointOnPath(p, path);
+            const double d = std::hypot(q.x - p.x, q.y - p.y);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = q;
+            }
+        }
+        return best;
+    };
+    const vcarve::AxisLookup lookup(axis);
+    const std::vector<MedialPath> wholeAxis{whole};
+    const vcarve::AxisLookup wholeLookup(wholeAxis);
     unsigned seed = 11;
+    std::vector<MedialPoint> probes(whole);
     for (int i = 0; i < 2000; ++i) {
         seed = seed * 1103515245u + 12345u;
         const double x = static_cast<double>((seed >> 8) % 8000) / 100.0 - 40.0;
         seed = seed * 1103515245u + 12345u;
         const double y = static_cast<double>((seed >> 8) % 8000) / 100.0 - 40.0;
-        ASSERT_EQ(lookup.radiusAt({x, y, 0}), vcarve::radiusAtPoint({x, y, 0}, path))
-            << x << ", " << y;
+        probes.push_back({x, y, 0});
     }
-    // The path's own vertices, where two segments tie at distance 0.
-    for (const MedialPoint &p : path)
-        ASSERT_EQ(lookup.radiusAt(p), vcarve::radiusAtPoint(p, path));
+    // Random points, and the path's own vertices where two segments tie at distance 0.
+    for (const MedialPoint &p : probes) {
+        const MedialPoint got = lookup.nearestAt(p);
+        const MedialPoint want = scan(p);
+        ASSERT_TRUE(got.x == want.x && got.y == want.y && got.radius == want.radius)
+            << p.x << ", " << p.y;
+        ASSERT_EQ(wholeLookup.nearestAt(p).radius, vcarve::radiusAtPoint(p, whole));
+    }
 }
 
 TEST(VCarveAxis, ClipKeepsThePiecesInsideTheRegionWithTheirRadii)
