@@ -560,12 +560,8 @@ void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records
     }
 }
 
-std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimits &limits,
-                                     const std::vector<PathGenParams> &records,
-                                     const std::vector<MedialPath> &axis,
-                                     const ChainOrderOptions &chainOptions)
+std::pair<std::int32_t, std::int32_t> toolIndices(const std::vector<PathGenParams> &records)
 {
-    const double t = checkedHalfAngleTan(limits);
     std::int32_t vbitIndex = -1;
     std::int32_t clearingIndex = -1;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -576,6 +572,16 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
     }
     if (vbitIndex < 0)
         refuse("no V-bit among " + std::to_string(records.size()) + " tool records (toolType 2)");
+    return {vbitIndex, clearingIndex};
+}
+
+std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimits &limits,
+                                     const std::vector<PathGenParams> &records,
+                                     const std::vector<MedialPath> &axis,
+                                     const ChainOrderOptions &chainOptions)
+{
+    const double t = checkedHalfAngleTan(limits);
+    const auto [vbitIndex, clearingIndex] = toolIndices(records);
     std::vector<VCarveLayer> layers;
     if (group.empty() || axis.empty())
         return layers;
@@ -656,8 +662,9 @@ std::vector<VCarveLayer> carveGroup(const Clip::PathsD &group, const VCarveLimit
                                     const MedialAxisOptions &medialOptions,
                                     const ChainOrderOptions &chainOptions)
 {
-    // Refuse bad limits before the medial axis is paid for.
+    // Refuse bad limits and tools before the medial axis is paid for.
     vcarve::checkedHalfAngleTan(limits);
+    vcarve::toolIndices(records);
     if (group.empty())
         return {};
     const std::vector<MedialPath> axis =

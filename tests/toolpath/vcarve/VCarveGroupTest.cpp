@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,18 @@ TEST(VCarveGroup, FlatDepthStopsTheLayersAtTheLimit)
 TEST(VCarveGroup, EmptyGroupGivesNoLayers)
 {
     EXPECT_TRUE(carve({}, limitsFor(90.0, 1.0), tools(90.0)).empty());
+}
+
+TEST(VCarveGroup, RefusesAGroupWithoutAVBit)
+{
+    std::vector<PathGenParams> records = tools(90.0);
+    records.erase(records.begin());
+    try {
+        carve({rectangle(0, 0, 20, 10)}, limitsFor(90.0, 1.0), records);
+        ADD_FAILURE() << "carved without a V-bit";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_NE(std::string(e.what()).find("toolType 2"), std::string::npos) << e.what();
+    }
 }
 
 TEST(VCarveGroup, LettersStayInsideTheirOutlinesAndShallowerThanTheirCones)

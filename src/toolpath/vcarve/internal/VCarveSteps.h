@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace toolpath::vcarve {
@@ -99,6 +100,10 @@ void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double ste
 void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records,
                    std::int32_t vbitIndex, std::int32_t clearingIndex, std::int64_t &chainCount,
                    std::int64_t &counter, double largestRadius = 0.0);
+
+// Index of the V-bit (the last record of toolType 2) and of the clearing tool (the last record
+// of another type, -1 without one). Throws std::invalid_argument without a V-bit.
+std::pair<std::int32_t, std::int32_t> toolIndices(const std::vector<PathGenParams> &records);
 
 // carveGroup after the medial axis: the layer loop over a given axis.
 std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimits &limits,
