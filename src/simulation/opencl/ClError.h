@@ -13,9 +13,17 @@ class OpenClError : public std::runtime_error
 {
 public:
     OpenClError(const std::string &step, cl_int status);
+    // An error whose whole text is given, for failures that are not one call's status (a
+    // program that does not build, a switched-off runtime).
+    static OpenClError withText(const std::string &text, cl_int status);
     cl_int status() const { return m_status; }
 
 private:
+    struct WholeText
+    {
+    };
+    OpenClError(WholeText, const std::string &text, cl_int status);
+
     cl_int m_status;
 };
 
