@@ -1,6 +1,6 @@
 #pragma once
 
-#include <simulation/meshkernels/SmallGeometry.h>
+#include "SmallGeometry.h"
 
 #include <geometry/ClipTypes.h>
 #include <geometry/mesh/HalfEdgeMesh.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <simulation/meshkernels/KernelRecords.h>
+#include "KernelRecords.h"
 
 #include <geometry/mesh/HalfEdgeMesh.h>
 #include <geometry/mesh/MeshData.h>

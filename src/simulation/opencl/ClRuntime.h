@@ -1,6 +1,6 @@
 #pragma once
 
-#include <simulation/opencl/ClError.h>
+#include "ClError.h"
 
 #include <CL/cl.h>
 
