@@ -1,3 +1,5 @@
+#include "MeshFixtures.h"
+
 #include <simulation/meshkernels/FaceOrientation.h>
 
 #include <gtest/gtest.h>
@@ -12,25 +14,11 @@ namespace {
 
 using simulation::FaceNormalSample;
 
-// A closed box from lo to hi, counter-clockwise seen from outside.
-void addBox(MeshData &mesh, glm::vec3 lo, glm::vec3 hi)
-{
-    const auto base = static_cast<std::uint32_t>(mesh.positions.size());
-    for (int i = 0; i < 8; ++i)
-        mesh.positions.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y,
-                                  (i & 4) ? hi.z : lo.z});
-    const std::uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto &q : quads)
-        for (std::uint32_t k : {q[0], q[1], q[2], q[0], q[2], q[3]})
-            mesh.indices.push_back(base + k);
-}
+using simulation_fixtures::addBox;
 
 MeshData box(glm::vec3 lo, glm::vec3 hi)
 {
-    MeshData mesh;
-    addBox(mesh, lo, hi);
-    return mesh;
+    return simulation_fixtures::boxMesh(lo, hi);
 }
 
 TEST(FaceNormals, WeightIsTwiceTheAreaAndNormalsFaceOutwards)

@@ -1,3 +1,5 @@
+#include "MeshFixtures.h"
+
 #include <simulation/meshkernels/MeshRoutines.h>
 #include <simulation/meshkernels/VertexCurvature.h>
 #include <simulation/opencl/ClRuntime.h>
@@ -25,13 +27,7 @@ using Face = GpuPreview::HalfEdgeFace;
 
 SliceTriangle triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c)
 {
-    SliceTriangle t;
-    t.corner0 = a;
-    t.corner1 = b;
-    t.corner2 = c;
-    t.zMin = std::min({a.z, b.z, c.z});
-    t.zMax = std::max({a.z, b.z, c.z});
-    return t;
+    return simulation_fixtures::sliceTriangle(a, b, c);
 }
 
 std::vector<std::vector<int>> nearByBruteForce(const std::vector<SliceTriangle> &triangles)
@@ -177,16 +173,7 @@ TEST(HorizontalFaceLevels, LevelsOfEnoughUpFacingArea)
 
 MeshData unitBox(glm::vec3 lo, glm::vec3 hi)
 {
-    MeshData mesh;
-    for (int i = 0; i < 8; ++i)
-        mesh.positions.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y,
-                                  (i & 4) ? hi.z : lo.z});
-    const std::uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto &q : quads)
-        for (std::uint32_t k : {q[0], q[1], q[2], q[0], q[2], q[3]})
-            mesh.indices.push_back(k);
-    return mesh;
+    return simulation_fixtures::boxMesh(lo, hi);
 }
 
 TEST(FacesByPlane, BoxFacesLandOnTheirPlanesInTheAxisFrame)

@@ -1,3 +1,5 @@
+#include "MeshFixtures.h"
+
 #include <simulation/meshkernels/VertexCurvature.h>
 #include <simulation/opencl/ClRuntime.h>
 
@@ -22,13 +24,7 @@ namespace {
 
 SliceTriangle record(glm::vec3 a, glm::vec3 b, glm::vec3 c)
 {
-    SliceTriangle r;
-    r.corner0 = a;
-    r.corner1 = b;
-    r.corner2 = c;
-    r.zMin = std::min({a.z, b.z, c.z});
-    r.zMax = std::max({a.z, b.z, c.z});
-    return r;
+    return simulation_fixtures::sliceTriangle(a, b, c);
 }
 
 // A grid surface (s, t) in [0, 1]^2 with rows x cols cells, two triangles a cell, each turned

@@ -1,7 +1,7 @@
 #include "HalfEdgeMesh.h"
 
 #include "../GeometryError.h"
-#include "WeldGrid.h"
+#include "NearPointGrid.h"
 
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
@@ -51,13 +51,13 @@ void appendHalfEdgeFaces(HalfEdgeMesh &mesh, const std::vector<glm::vec3> &posit
             throw GeometryError("half-edge faces: index " + std::to_string(i) + " beyond " +
                                 std::to_string(positions.size()) + " positions");
 
-    geometry::WeldGrid welded(0.001f, false);
+    NearPointGrid welded(0.001, true);
+    const std::size_t first = mesh.vertices.size();
     std::vector<HalfEdgeVertex *> vertexOf(positions.size(), nullptr);
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const glm::vec3 p(transform * glm::vec4(positions[i], 1.0f));
-        const std::size_t next = mesh.vertices.size();
-        const std::size_t id = welded.findOrAdd(p, next);
-        if (id == next) {
+        const std::size_t id = first + welded.idOf(p);
+        if (id == mesh.vertices.size()) {
             mesh.vertices.push_back(std::make_unique<HalfEdgeVertex>());
             mesh.vertices.back()->position = p;
         }

@@ -59,7 +59,7 @@ private:
 
 // Whether two positions weld: x and y within 0.001 of each other count as equal, z only when
 // exactly equal. Not a strict weak order (closeness does not chain), so never a map's
-// comparator; the welding itself goes through geometry::WeldGrid.
+// comparator; the welding itself goes through NearPointGrid.
 struct TolerantVec3Less
 {
     bool operator()(const glm::vec3 &a, const glm::vec3 &b) const;

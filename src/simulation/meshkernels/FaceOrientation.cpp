@@ -39,22 +39,28 @@ Clip::PathD pathOf(const FlaggedContour &contour)
 
 } // namespace
 
-std::vector<FaceNormalSample> collectFaceNormals(const std::vector<const MeshData *> &meshes)
+void forEachTriangleCross(const std::vector<const MeshData *> &meshes,
+                          const std::function<void(const glm::vec3 &, const glm::vec3 &)> &visit)
 {
-    std::vector<FaceNormalSample> samples;
     for (const MeshData *mesh : meshes) {
         if (!mesh)
             continue;
         for (const Triangle_CL &t : trianglesOf(*mesh)) {
             const glm::vec3 a(t.a.x, t.a.y, t.a.z), b(t.b.x, t.b.y, t.b.z), c(t.c.x, t.c.y, t.c.z);
-            const glm::vec3 n = glm::cross(b - a, c - b);
-            const float length = glm::length(n);
-            // A sliver has no direction to count; it weighs nothing either.
-            if (!(length > 0.0f) || !std::isfinite(length))
-                continue;
-            samples.push_back({static_cast<double>(length), n / length});
+            visit(a, glm::cross(b - a, c - b));
         }
     }
+}
+
+std::vector<FaceNormalSample> collectFaceNormals(const std::vector<const MeshData *> &meshes)
+{
+    std::vector<FaceNormalSample> samples;
+    forEachTriangleCross(meshes, [&samples](const glm::vec3 &, const glm::vec3 &n) {
+        const float length = glm::length(n);
+        // A sliver has no direction to count; it weighs nothing either.
+        if (length > 0.0f && std::isfinite(length))
+            samples.push_back({static_cast<double>(length), n / length});
+    });
     return samples;
 }
 

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace simulation {
@@ -20,6 +21,11 @@ struct FaceNormalSample
     double weight = 0.0;
     glm::vec3 normal{0.0f};
 };
+
+// Calls visit(A, (B - A) x (C - B)) for every triangle (A, B, C) of the meshes, positions as
+// stored; line meshes and triangles with an index past the positions are left out.
+void forEachTriangleCross(const std::vector<const MeshData *> &meshes,
+                          const std::function<void(const glm::vec3 &, const glm::vec3 &)> &visit);
 
 // Every triangle of the meshes (positions as stored, (B - A) x (C - B)); triangles with a zero
 // cross product, line meshes and indices past the positions are left out.

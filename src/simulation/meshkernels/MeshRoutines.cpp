@@ -1,12 +1,13 @@
 #include "meshkernels/MeshRoutines.h"
 
+#include "meshkernels/FaceOrientation.h"
 #include "meshkernels/KernelRecords.h"
 #include "meshkernels/KernelSources.h"
 #include "opencl/ClRuntime.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/SplitBvh.h>
-#include <geometry/mesh/WeldGrid.h>
+#include <geometry/mesh/NearPointGrid.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -181,13 +182,15 @@ std::vector<std::vector<int>> nearTrianglesPerVertex(const std::vector<SliceTria
 WeldedVertices weldVertices(const std::vector<glm::vec3> &vertices,
                             const std::vector<std::uint32_t> &indices)
 {
-    geometry::WeldGrid grid(0.001f, true);
+    // firstOf[i]: the vertex whose key i joined; grid ids count the distinct ones in order.
+    NearPointGrid grid(0.001);
     std::vector<std::size_t> firstOf(vertices.size());
     std::vector<std::size_t> distinct;
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        firstOf[i] = grid.findOrAdd(vertices[i], i);
-        if (firstOf[i] == i)
+        const std::uint32_t id = grid.idOf(vertices[i]);
+        if (id == distinct.size())
             distinct.push_back(i);
+        firstOf[i] = distinct[id];
     }
     std::stable_sort(distinct.begin(), distinct.end(), [&vertices](std::size_t a, std::size_t b) {
         const glm::vec3 &p = vertices[a], &q = vertices[b];
@@ -246,26 +249,20 @@ std::vector<SlicePolygon> offsetOuterPaths(const std::vector<SlicePolygon> &path
 std::vector<float> horizontalFaceLevels(const std::vector<const MeshData *> &meshes)
 {
     // One-dimensional welding of the levels: z goes in as x, y and z stay 0.
-    geometry::WeldGrid grid(0.001f, true);
+    NearPointGrid grid(0.001);
     std::vector<float> level;
     std::vector<double> weight;
-    for (const MeshData *mesh : meshes) {
-        if (!mesh)
-            continue;
-        for (const Triangle_CL &t : trianglesOf(*mesh)) {
-            const glm::vec3 a(t.a.x, t.a.y, t.a.z), b(t.b.x, t.b.y, t.b.z), c(t.c.x, t.c.y, t.c.z);
-            const glm::vec3 n = glm::cross(b - a, c - b);
-            const float length = glm::length(n);
-            if (!(length > 0.0f) || !(n.z / length > 0.999f))
-                continue;
-            const std::size_t id = grid.findOrAdd(glm::vec3(a.z, 0.0f, 0.0f), level.size());
-            if (id == level.size()) {
-                level.push_back(a.z);
-                weight.push_back(0.0);
-            }
-            weight[id] += length;
+    forEachTriangleCross(meshes, [&](const glm::vec3 &first, const glm::vec3 &n) {
+        const float length = glm::length(n);
+        if (!(length > 0.0f) || !(n.z / length > 0.999f))
+            return;
+        const std::size_t id = grid.idOf(glm::vec3(first.z, 0.0f, 0.0f));
+        if (id == level.size()) {
+            level.push_back(first.z);
+            weight.push_back(0.0);
         }
-    }
+        weight[id] += length;
+    });
     std::vector<float> levels;
     for (std::size_t i = 0; i < level.size(); ++i)
         if (weight[i] > 2.0)
