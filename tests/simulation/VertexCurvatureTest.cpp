@@ -214,6 +214,36 @@ TEST(VertexCurvature, DeviceTwinAgreesWithTheDoubleFit)
     }
 }
 
+TEST(VertexCurvature, NearRecordsHoldNineteenFacesAndTheVertex)
+{
+    // A shallow cone of 30 faces around its apex: more faces than a record holds.
+    std::vector<SliceTriangle> cone;
+    const int sides = 30;
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = 2.0f * glm::pi<float>() * i / sides;
+        const float a1 = 2.0f * glm::pi<float>() * (i + 1) / sides;
+        cone.push_back(record({0, 0, 0}, {std::cos(a0), std::sin(a0), 0.3f},
+                              {std::cos(a1), std::sin(a1), 0.3f}));
+    }
+    const GpuPreview::HalfEdgeMesh mesh = simulation::buildHalfEdgeMesh(cone);
+    const GpuPreview::HalfEdgeVertex &apex = *mesh.vertices[0];
+    ASSERT_EQ(apex.outgoing.size(), 30u);
+    const simulation::NearInfo_CL near = simulation::nearInfoOf(apex);
+    EXPECT_EQ(near.real_near_face, 19);
+    EXPECT_EQ(near.real_near_point, 20);
+    EXPECT_EQ(near.near_points[19].x, 0.0f);
+    EXPECT_EQ(near.near_points[19].z, 0.0f);
+    for (int i = 0; i < 19; ++i)
+        EXPECT_GT(near.near_face_areas[i], 0.0f) << i;
+    // The apex of a cone opening upwards curves concavely; device and twin agree on it.
+    const simulation::VertexCurvature device = simulation::vertexCurvatureOpenCl(cone);
+    const simulation::VertexCurvature twin = simulation::vertexCurvatureHost(cone);
+    ASSERT_FALSE(std::isnan(twin.mean[0]));
+    EXPECT_GT(twin.mean[0], 0.0f);
+    EXPECT_EQ(device.mean[0], twin.mean[0]);
+    EXPECT_EQ(device.gauss[0], twin.gauss[0]);
+}
+
 std::vector<std::string> realMeshes()
 {
     std::vector<std::string> found;
