@@ -15,8 +15,8 @@ using simulation::ClRuntime;
 using simulation::OpenClError;
 
 // pocl's CPU device is installed here and in CI; a machine without any platform skips.
-#define SKIP_WITHOUT_OPENCL()                                                              \
-    if (!simulation::openClAvailable())                                                    \
+#define SKIP_WITHOUT_OPENCL()                                                                      \
+    if (!simulation::openClAvailable())                                                            \
     GTEST_SKIP() << "no OpenCL platform with a GPU or CPU device is installed"
 
 TEST(ClRuntime, FindsADeviceAndItsAllocationLimit)
@@ -28,6 +28,20 @@ TEST(ClRuntime, FindsADeviceAndItsAllocationLimit)
     EXPECT_NE(runtime.queue(), nullptr);
     EXPECT_FALSE(runtime.deviceName().empty());
     EXPECT_GT(runtime.maxAllocationBytes(), 0u);
+}
+
+// Runs for real in the CTest entry that points the ICD loader at no vendor at all.
+TEST(ClRuntime, WithoutAPlatformTheRuntimeNamesThePlatformLookup)
+{
+    if (simulation::openClAvailable())
+        GTEST_SKIP() << "an OpenCL platform is installed";
+    try {
+        const ClRuntime runtime;
+        FAIL() << "no runtime can be made without a platform";
+    } catch (const OpenClError &error) {
+        EXPECT_EQ(std::string(error.what()).rfind("OpenCL error at clGetPlatformIDs", 0), 0u)
+            << error.what();
+    }
 }
 
 TEST(ClRuntime, ASyntaxErrorThrowsNamingTheBuildAndLogsTheBuildLog)
@@ -90,8 +104,8 @@ TEST(ClRuntime, BuffersLargerThanTheDeviceAllowsAreRefusedBeforeAllocation)
     EXPECT_THROW(runtime.checkedBytes(huge, 36, "buf_tris"), OpenClError);
     try {
         runtime.createBuffer(CL_MEM_READ_ONLY,
-                             static_cast<std::size_t>(runtime.maxAllocationBytes()) + 1, 1,
-                             nullptr, "buf_points");
+                             static_cast<std::size_t>(runtime.maxAllocationBytes()) + 1, 1, nullptr,
+                             "buf_points");
         FAIL() << "a buffer above the allocation limit must be refused";
     } catch (const OpenClError &error) {
         EXPECT_STREQ(error.what(), "OpenCL error at buf_points, code=-61");

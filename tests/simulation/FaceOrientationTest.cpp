@@ -14,11 +14,19 @@ namespace {
 
 using simulation::FaceNormalSample;
 
-using simulation_fixtures::addBox;
-
 MeshData box(glm::vec3 lo, glm::vec3 hi)
 {
-    return simulation_fixtures::boxMesh(lo, hi);
+    return fenrik::test::boxMesh(lo, hi);
+}
+
+// Appends the box to the mesh.
+void addBox(MeshData &mesh, glm::vec3 lo, glm::vec3 hi)
+{
+    const MeshData more = box(lo, hi);
+    const auto base = static_cast<std::uint32_t>(mesh.positions.size());
+    mesh.positions.insert(mesh.positions.end(), more.positions.begin(), more.positions.end());
+    for (std::uint32_t i : more.indices)
+        mesh.indices.push_back(base + i);
 }
 
 TEST(FaceNormals, WeightIsTwiceTheAreaAndNormalsFaceOutwards)

@@ -1,18 +1,15 @@
 #include "MeshFixtures.h"
+#include "SliceTriangles.h"
 
 #include <simulation/meshkernels/MeshRoutines.h>
 #include <simulation/meshkernels/VertexCurvature.h>
 #include <simulation/opencl/ClRuntime.h>
-
-#include <import/mesh/StlFile.h>
 
 #include <support/ScopedEnvironment.h>
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
-
-#include <QFileInfo>
 
 #include <cmath>
 #include <functional>
@@ -27,7 +24,7 @@ using Face = GpuPreview::HalfEdgeFace;
 
 SliceTriangle triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c)
 {
-    return simulation_fixtures::sliceTriangle(a, b, c);
+    return fenrik::test::sliceTriangle(a, b, c);
 }
 
 std::vector<std::vector<int>> nearByBruteForce(const std::vector<SliceTriangle> &triangles)
@@ -74,11 +71,10 @@ TEST(NearTriangles, HostTwinEqualsBruteForceIncludingTouchingBoxes)
 
 TEST(NearTriangles, DeviceEqualsTwinOnARealMesh)
 {
-    const QString file = QStringLiteral("/usr/share/opencascade/data/stl/shape.stl");
-    if (!QFileInfo::exists(file))
+    const MeshData mesh =
+        fenrik::test::systemStl(QStringLiteral("/usr/share/opencascade/data/stl/shape.stl"));
+    if (mesh.indices.empty())
         GTEST_SKIP() << "no shape.stl under /usr/share/opencascade";
-    MeshData mesh;
-    ASSERT_EQ(loadStl(file, mesh), StlReadFailure::None);
     const std::vector<SliceTriangle> triangles = simulation::meshTriangleRecords({&mesh});
     ASSERT_GT(triangles.size(), 100u);
     const auto twin = simulation::nearTrianglesPerVertexHost(triangles);
@@ -173,7 +169,7 @@ TEST(HorizontalFaceLevels, LevelsOfEnoughUpFacingArea)
 
 MeshData unitBox(glm::vec3 lo, glm::vec3 hi)
 {
-    return simulation_fixtures::boxMesh(lo, hi);
+    return fenrik::test::boxMesh(lo, hi);
 }
 
 TEST(FacesByPlane, BoxFacesLandOnTheirPlanesInTheAxisFrame)

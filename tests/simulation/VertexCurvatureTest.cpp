@@ -1,9 +1,8 @@
 #include "MeshFixtures.h"
+#include "SliceTriangles.h"
 
 #include <simulation/meshkernels/VertexCurvature.h>
 #include <simulation/opencl/ClRuntime.h>
-
-#include <import/mesh/StlFile.h>
 
 #include <support/ScopedEnvironment.h>
 
@@ -12,11 +11,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
-#include <QFileInfo>
-
 #include <cmath>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace curvature_test {
@@ -24,7 +20,7 @@ namespace {
 
 SliceTriangle record(glm::vec3 a, glm::vec3 b, glm::vec3 c)
 {
-    return simulation_fixtures::sliceTriangle(a, b, c);
+    return fenrik::test::sliceTriangle(a, b, c);
 }
 
 // A grid surface (s, t) in [0, 1]^2 with rows x cols cells, two triangles a cell, each turned
@@ -244,17 +240,6 @@ TEST(VertexCurvature, NearRecordsHoldNineteenFacesAndTheVertex)
     EXPECT_EQ(device.gauss[0], twin.gauss[0]);
 }
 
-std::vector<std::string> realMeshes()
-{
-    std::vector<std::string> found;
-    for (const char *path : {"/usr/share/opencascade/data/stl/bearing.stl",
-                             "/usr/share/opencascade/data/stl/head.stl",
-                             "/usr/share/opencascade/data/stl/propeller.stl"})
-        if (QFileInfo::exists(QString::fromUtf8(path)))
-            found.push_back(path);
-    return found;
-}
-
 void expectSameCurvature(const simulation::VertexCurvature &device,
                          const simulation::VertexCurvature &twin)
 {
@@ -274,14 +259,19 @@ TEST(VertexCurvature, DeviceEqualsTwinOnRealMeshes)
 {
     if (!simulation::openClAvailable())
         GTEST_SKIP() << "no OpenCL device";
-    const std::vector<std::string> files = realMeshes();
-    if (files.empty())
-        GTEST_SKIP() << "no STL meshes under /usr/share/opencascade";
-    for (const std::string &file : files) {
-        SCOPED_TRACE(file);
-        MeshData mesh;
-        ASSERT_EQ(loadStl(QString::fromStdString(file), mesh), StlReadFailure::None);
-        const std::vector<SliceTriangle> records = simulation::meshTriangleRecords({&mesh});
+    std::vector<fenrik::test::NamedMesh> meshes = fenrik::test::realMeshes();
+    // Two larger parts with dense fans, when their package is installed.
+    for (const char *name : {"bearing.stl", "head.stl"}) {
+        MeshData mesh =
+            fenrik::test::systemStl(QStringLiteral("/usr/share/opencascade/data/stl/") + name);
+        if (!mesh.indices.empty())
+            meshes.push_back({QString::fromLatin1(name), std::move(mesh)});
+    }
+    if (meshes.empty())
+        GTEST_SKIP() << "no real meshes installed";
+    for (const fenrik::test::NamedMesh &named : meshes) {
+        SCOPED_TRACE(named.name.toStdString());
+        const std::vector<SliceTriangle> records = simulation::meshTriangleRecords({&named.mesh});
         const simulation::VertexCurvature device = simulation::vertexCurvatureOpenCl(records);
         const simulation::VertexCurvature twin = simulation::vertexCurvatureHost(records);
         expectSameCurvature(device, twin);

@@ -45,9 +45,9 @@ struct NearInfo_CL
 
 static_assert(sizeof(Point_CL) == 12, "Point_CL crosses to the device as 12 bytes");
 static_assert(sizeof(Triangle_CL) == 36, "Triangle_CL crosses to the device as 36 bytes");
-static_assert(sizeof(ClosetInfo_CL) == 24 && offsetof(ClosetInfo_CL, relation) == 12
-                  && offsetof(ClosetInfo_CL, dist_sqrd) == 16
-                  && offsetof(ClosetInfo_CL, intersect_knief) == 20,
+static_assert(sizeof(ClosetInfo_CL) == 24 && offsetof(ClosetInfo_CL, relation) == 12 &&
+                  offsetof(ClosetInfo_CL, dist_sqrd) == 16 &&
+                  offsetof(ClosetInfo_CL, intersect_knief) == 20,
               "ClosetInfo_CL crosses to the device as 24 bytes");
 static_assert(sizeof(NearInfo_CL) == 568, "NearInfo_CL crosses to the device as 568 bytes");
 

@@ -65,6 +65,19 @@ __attribute__((overloadable)) inline Point_CL normalize(Point_CL a)
 )CLC";
 
 constexpr const char kGeometry[] = R"CLC(
+// Barycentric coordinates of d (relative to the first corner) along the edges e0 and e1.
+inline void barycentric(Point_CL d, Point_CL e0, Point_CL e1, float *det, float *u, float *v)
+{
+    float a = dot(e0, e0);
+    float b = dot(e0, e1);
+    float c = dot(e1, e1);
+    float e = dot(d, e0);
+    float f = dot(d, e1);
+    *det = a * c - b * b;
+    *u = (c * e - b * f) / *det;
+    *v = (a * f - b * e) / *det;
+}
+
 inline Point_CL closest_point_segment(Point_CL p, Point_CL a, Point_CL b)
 {
     Point_CL ab = sub(b, a);
@@ -87,15 +100,8 @@ inline Point_CL point_to_triangle(Point_CL p, Point_CL c0, Point_CL c1, Point_CL
     float t = dot(sub(p, c0), n) / nn;
     Point_CL proj = sub(p, mul(n, t));
     *is_outer = t > 0.0f;
-    Point_CL d = sub(proj, c0);
-    float a = dot(e0, e0);
-    float b = dot(e0, e1);
-    float c = dot(e1, e1);
-    float e = dot(d, e0);
-    float f = dot(d, e1);
-    float det = a * c - b * b;
-    float u = (c * e - b * f) / det;
-    float v = (a * f - b * e) / det;
+    float det, u, v;
+    barycentric(sub(proj, c0), e0, e1, &det, &u, &v);
     if (u >= 0.0f && v >= 0.0f && u + v <= 1.0f)
         return proj;
     Point_CL p1 = closest_point_segment(p, c0, c1);
@@ -145,17 +151,10 @@ __kernel void generate_height_map(__global const Point_CL *points,
         return;
     Point_CL pt = points[p];
     float z_hit = tri.a.z - (n.x * (pt.x - tri.a.x) + n.y * (pt.y - tri.a.y)) / n.z;
-    Point_CL d = sub(make_point(pt.x, pt.y, z_hit), tri.a);
-    float a = dot(e0, e0);
-    float b = dot(e0, e1);
-    float c = dot(e1, e1);
-    float e = dot(d, e0);
-    float f = dot(d, e1);
-    float det = a * c - b * b;
+    float det, u, v;
+    barycentric(sub(make_point(pt.x, pt.y, z_hit), tri.a), e0, e1, &det, &u, &v);
     if (fabs(det) < 1e-12f)
         return;
-    float u = (c * e - b * f) / det;
-    float v = (a * f - b * e) / det;
     if (u >= 0.0f && v >= 0.0f && u + v <= 1.0f)
         atomic_max(&height_map[p], as_int(z_hit));
 }

@@ -2,7 +2,8 @@
 
 #include "meshkernels/FaceOrientation.h"
 #include "meshkernels/KernelRecords.h"
-#include "meshkernels/KernelSources.h"
+#include "meshkernels/KernelTwins.h"
+#include "meshkernels/MeshKernels.h"
 #include "opencl/ClRuntime.h"
 
 #include <geometry/Clipper.h>
@@ -13,7 +14,6 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
@@ -48,24 +48,11 @@ std::vector<glm::vec3> cornersOf(const std::vector<SliceTriangle> &triangles)
     return points;
 }
 
-// The box the kernel forms for a triangle: fmin/fmax over its corners.
-BvhBox triangleBox(const SliceTriangle &t)
+Triangle_CL kernelTriangleOf(const SliceTriangle &t)
 {
-    BvhBox box;
-    for (int a = 0; a < 3; ++a) {
-        box.min[a] = std::fmin(t.corner0[a], std::fmin(t.corner1[a], t.corner2[a]));
-        box.max[a] = std::fmax(t.corner0[a], std::fmax(t.corner1[a], t.corner2[a]));
-    }
-    return box;
-}
-
-// The kernel's test, in the same float arithmetic.
-bool nearBoxTouches(const glm::vec3 &p, const BvhBox &t)
-{
-    const glm::vec3 lo = p - glm::vec3(kNearHalfSize);
-    const glm::vec3 hi = p + glm::vec3(kNearHalfSize);
-    return lo.x <= t.max.x && hi.x >= t.min.x && lo.y <= t.max.y && hi.y >= t.min.y &&
-           lo.z <= t.max.z && hi.z >= t.min.z;
+    return {{t.corner0.x, t.corner0.y, t.corner0.z},
+            {t.corner1.x, t.corner1.y, t.corner1.z},
+            {t.corner2.x, t.corner2.y, t.corner2.z}};
 }
 
 std::vector<std::vector<int>> nearTrianglesOnDevice(const std::vector<SliceTriangle> &triangles)
@@ -74,48 +61,24 @@ std::vector<std::vector<int>> nearTrianglesOnDevice(const std::vector<SliceTrian
     std::vector<std::vector<int>> lists(points.size());
     if (triangles.empty())
         return lists;
-    if (triangles.size() > static_cast<std::size_t>(INT_MAX))
-        throw OpenClError("intersect_triangles triangle count", CL_INVALID_BUFFER_SIZE);
     std::vector<Triangle_CL> records;
     records.reserve(triangles.size());
-    for (const SliceTriangle &t : triangles)
-        records.push_back({{t.corner0.x, t.corner0.y, t.corner0.z},
-                           {t.corner1.x, t.corner1.y, t.corner1.z},
-                           {t.corner2.x, t.corner2.y, t.corner2.z}});
-    const ClRuntime runtime;
-    const std::size_t resultBytes =
-        runtime.checkedBytes(kPointBatch * triangles.size(), 1, "near result buffer");
-    const ClProgram program = runtime.buildProgram({programBSource()});
-    const ClKernel kernel = runtime.createKernel(program, "intersect_triangles");
-    const ClBuffer pointBuffer =
-        runtime.createBuffer(CL_MEM_READ_ONLY, kPointBatch, sizeof(Point_CL), nullptr, "points");
-    const ClBuffer triangleBuffer = runtime.bufferFrom(CL_MEM_READ_ONLY, records, "triangles");
-    // Zeroed once: rows of padding points are never written by the kernel.
-    std::vector<std::uint8_t> result(resultBytes, 0);
-    const ClBuffer resultBuffer = runtime.bufferFrom(CL_MEM_READ_WRITE, result, "near result");
-    const cl_int triangleCount = static_cast<cl_int>(triangles.size());
-    ClRuntime::setArg(kernel, 0, pointBuffer, "clSetKernelArg points");
-    ClRuntime::setArg(kernel, 1, triangleBuffer, "clSetKernelArg triangles");
-    ClRuntime::setArg(kernel, 2, resultBuffer, "clSetKernelArg result");
-    ClRuntime::setArg(kernel, 4, triangleCount, "clSetKernelArg triangle count");
     std::vector<bool> usable(triangles.size());
-    for (std::size_t t = 0; t < triangles.size(); ++t)
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        records.push_back(kernelTriangleOf(triangles[t]));
         usable[t] = finiteTriangle(triangles[t]);
-
-    std::vector<Point_CL> batch(kPointBatch);
+    }
+    const ClRuntime runtime;
+    // Batches of 200 points keep the pair buffer at 200 bytes a triangle.
+    std::vector<Point_CL> batch;
     for (std::size_t first = 0; first < points.size(); first += kPointBatch) {
         const std::size_t count = std::min(kPointBatch, points.size() - first);
-        for (std::size_t i = 0; i < kPointBatch; ++i) {
-            const glm::vec3 p = i < count ? points[first + i] : glm::vec3(0.0f);
-            batch[i] = {p.x, p.y, p.z};
-        }
-        const cl_int pointCount = static_cast<cl_int>(count);
-        ClRuntime::setArg(kernel, 3, pointCount, "clSetKernelArg point count");
-        runtime.write(pointBuffer, kPointBatch * sizeof(Point_CL), batch.data());
-        runtime.run(kernel, kPointBatch, triangles.size());
-        runtime.read(resultBuffer, resultBytes, result.data());
+        batch.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            batch.push_back({points[first + i].x, points[first + i].y, points[first + i].z});
+        const std::vector<std::uint8_t> near = trianglesNearPointsOnDevice(runtime, batch, records);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t *row = result.data() + i * triangles.size();
+            const std::uint8_t *row = near.data() + i * triangles.size();
             std::vector<int> &list = lists[first + i];
             for (std::size_t t = 0; t < triangles.size(); ++t)
                 if (row[t] != 0 && usable[t])
@@ -143,12 +106,15 @@ std::vector<std::vector<int>> nearTrianglesPerVertexHost(
 {
     const std::vector<glm::vec3> points = cornersOf(triangles);
     std::vector<std::vector<int>> lists(points.size());
+    std::vector<Triangle_CL> records;
     std::vector<BvhBox> boxes;
     std::vector<int> index;
     for (std::size_t t = 0; t < triangles.size(); ++t) {
         if (!finiteTriangle(triangles[t]))
             continue;
-        boxes.push_back(triangleBox(triangles[t]));
+        records.push_back(kernelTriangleOf(triangles[t]));
+        const Point_CL lo = triangleMin(records.back()), hi = triangleMax(records.back());
+        boxes.push_back(BvhBox::fromPoints({lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}));
         index.push_back(static_cast<int>(t));
     }
     if (boxes.empty())
@@ -164,8 +130,9 @@ std::vector<std::vector<int>> nearTrianglesPerVertexHost(
             continue;
         const BvhBox query = BvhBox::fromPoints(p - glm::vec3(kNearHalfSize),
                                                 p + glm::vec3(kNearHalfSize));
+        const Point_CL point{p.x, p.y, p.z};
         for (std::uint32_t k : bvh.trianglesInBox(query))
-            if (nearBoxTouches(p, boxes[k]))
+            if (triangleNearPoint(point, records[k]))
                 lists[i].push_back(index[k]);
         std::sort(lists[i].begin(), lists[i].end());
     }

@@ -93,8 +93,9 @@ __kernel void calcVertexCurvature(__global const Point_CL *points,
 }
 )CLC";
 
-// Host mirrors of the kernel's Point_CL helpers, same operation order.
-Point_CL makePoint(float x, float y, float z)
+// Host mirrors of the kernel's Point_CL helpers, same operation order (named apart from the
+// other twins', which share a unity build).
+Point_CL fitPoint(float x, float y, float z)
 {
     Point_CL p;
     p.x = x;
@@ -102,16 +103,16 @@ Point_CL makePoint(float x, float y, float z)
     p.z = z;
     return p;
 }
-Point_CL sub(const Point_CL &a, const Point_CL &b) { return makePoint(a.x - b.x, a.y - b.y, a.z - b.z); }
-Point_CL add(const Point_CL &a, const Point_CL &b) { return makePoint(a.x + b.x, a.y + b.y, a.z + b.z); }
-Point_CL mul(const Point_CL &a, float s) { return makePoint(a.x * s, a.y * s, a.z * s); }
-float dot(const Point_CL &a, const Point_CL &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Point_CL cross(const Point_CL &a, const Point_CL &b)
+Point_CL fitSub(const Point_CL &a, const Point_CL &b) { return fitPoint(a.x - b.x, a.y - b.y, a.z - b.z); }
+Point_CL fitAdd(const Point_CL &a, const Point_CL &b) { return fitPoint(a.x + b.x, a.y + b.y, a.z + b.z); }
+Point_CL fitMul(const Point_CL &a, float s) { return fitPoint(a.x * s, a.y * s, a.z * s); }
+float fitDot(const Point_CL &a, const Point_CL &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Point_CL fitCross(const Point_CL &a, const Point_CL &b)
 {
-    return makePoint(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return fitPoint(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
-Point_CL divided(const Point_CL &a, float s) { return makePoint(a.x / s, a.y / s, a.z / s); }
-Point_CL pointOf(const glm::vec3 &v) { return makePoint(v.x, v.y, v.z); }
+Point_CL fitDivided(const Point_CL &a, float s) { return fitPoint(a.x / s, a.y / s, a.z / s); }
+Point_CL pointOf(const glm::vec3 &v) { return fitPoint(v.x, v.y, v.z); }
 
 struct CurvatureInput
 {
@@ -326,27 +327,27 @@ bool vertexCurvatureTwin(const Point_CL &point, const NearInfo_CL &near, float &
 {
     const int faces = std::min(std::max(near.real_near_face, 0), kNearInfoCapacity);
     const int count = std::min(std::max(near.real_near_point, 0), kNearInfoCapacity);
-    Point_CL normal = makePoint(0.0f, 0.0f, 0.0f);
+    Point_CL normal = fitPoint(0.0f, 0.0f, 0.0f);
     for (int i = 0; i < faces; ++i)
-        normal = add(normal, mul(near.near_face_normals[i], near.near_face_areas[i]));
-    const float length = std::sqrt(dot(normal, normal));
+        normal = fitAdd(normal, fitMul(near.near_face_normals[i], near.near_face_areas[i]));
+    const float length = std::sqrt(fitDot(normal, normal));
     if (!(length > 0.0f))
         return false;
-    normal = divided(normal, length);
+    normal = fitDivided(normal, length);
     const Point_CL helper =
-        std::abs(normal.x) > 0.9f ? makePoint(0.0f, 1.0f, 0.0f) : makePoint(1.0f, 0.0f, 0.0f);
-    Point_CL t1 = cross(helper, normal);
-    t1 = divided(t1, std::sqrt(dot(t1, t1)));
-    Point_CL t2 = cross(normal, t1);
-    t2 = divided(t2, std::sqrt(dot(t2, t2)));
+        std::abs(normal.x) > 0.9f ? fitPoint(0.0f, 1.0f, 0.0f) : fitPoint(1.0f, 0.0f, 0.0f);
+    Point_CL t1 = fitCross(helper, normal);
+    t1 = fitDivided(t1, std::sqrt(fitDot(t1, t1)));
+    Point_CL t2 = fitCross(normal, t1);
+    t2 = fitDivided(t2, std::sqrt(fitDot(t2, t2)));
 
     float m00 = 0.0f, m01 = 0.0f, m02 = 0.0f, m11 = 0.0f, m12 = 0.0f, m22 = 0.0f;
     float r0 = 0.0f, r1 = 0.0f, r2 = 0.0f;
     for (int i = 0; i < count; ++i) {
-        const Point_CL d = sub(near.near_points[i], point);
-        const float x = dot(d, t1);
-        const float y = dot(d, t2);
-        const float z = dot(d, normal);
+        const Point_CL d = fitSub(near.near_points[i], point);
+        const float x = fitDot(d, t1);
+        const float y = fitDot(d, t2);
+        const float z = fitDot(d, normal);
         const float u0 = x * x;
         const float u1 = x * y;
         const float u2 = y * y;

@@ -26,8 +26,8 @@ cl_device_id firstDeviceOfType(const std::vector<cl_platform_id> &platforms, cl_
     for (cl_platform_id platform : platforms) {
         cl_device_id device = nullptr;
         cl_uint count = 0;
-        if (clGetDeviceIDs(platform, type, 1, &device, &count) == CL_SUCCESS && count > 0
-            && device != nullptr)
+        if (clGetDeviceIDs(platform, type, 1, &device, &count) == CL_SUCCESS && count > 0 &&
+            device != nullptr)
             return device;
     }
     return nullptr;
@@ -84,13 +84,13 @@ std::string deviceText(cl_device_id device, cl_device_info what)
 std::string buildLog(cl_program program, cl_device_id device)
 {
     std::size_t size = 0;
-    if (clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size)
-            != CL_SUCCESS
-        || size <= 1)
+    if (clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size) !=
+            CL_SUCCESS ||
+        size <= 1)
         return {};
     std::string log(size, '\0');
-    if (clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, size, log.data(), nullptr)
-        != CL_SUCCESS)
+    if (clGetProgramBuildInfo(program, device, CL_PROGRAM_BUILD_LOG, size, log.data(), nullptr) !=
+        CL_SUCCESS)
         return {};
     while (!log.empty() && log.back() == '\0')
         log.pop_back();
@@ -113,6 +113,10 @@ ClRuntime::ClRuntime()
     checkOpenClError(found.status, found.step);
     m_device = found.device;
     m_deviceName = deviceText(m_device, CL_DEVICE_NAME);
+    cl_device_type type = 0;
+    checkOpenClError(clGetDeviceInfo(m_device, CL_DEVICE_TYPE, sizeof(type), &type, nullptr),
+                     "clGetDeviceInfo");
+    m_isGpu = (type & CL_DEVICE_TYPE_GPU) != 0;
     checkOpenClError(clGetDeviceInfo(m_device, CL_DEVICE_MAX_MEM_ALLOC_SIZE,
                                      sizeof(m_maxAllocation), &m_maxAllocation, nullptr),
                      "clGetDeviceInfo");
@@ -136,12 +140,11 @@ ClProgram ClRuntime::buildProgram(const std::vector<std::string> &sources,
         lengths.push_back(source.size());
     }
     cl_int status = CL_SUCCESS;
-    ClProgram program(clCreateProgramWithSource(m_context.get(),
-                                                static_cast<cl_uint>(texts.size()),
+    ClProgram program(clCreateProgramWithSource(m_context.get(), static_cast<cl_uint>(texts.size()),
                                                 texts.data(), lengths.data(), &status));
     checkOpenClError(status, "clCreateProgramWithSource");
-    status = clBuildProgram(program.get(), 1, &m_device, options != nullptr ? options : "",
-                            nullptr, nullptr);
+    status = clBuildProgram(program.get(), 1, &m_device, options != nullptr ? options : "", nullptr,
+                            nullptr);
     if (status != CL_SUCCESS) {
         const std::string log = buildLog(program.get(), m_device);
         qCWarning(lcSimulation).noquote()
@@ -204,8 +207,8 @@ void ClRuntime::read(const ClBuffer &buffer, std::size_t bytes, void *target,
 {
     if (bytes == 0)
         return;
-    checkOpenClError(clEnqueueReadBuffer(m_queue.get(), buffer.get(), CL_TRUE, 0, bytes, target,
-                                         0, nullptr, nullptr),
+    checkOpenClError(clEnqueueReadBuffer(m_queue.get(), buffer.get(), CL_TRUE, 0, bytes, target, 0,
+                                         nullptr, nullptr),
                      step);
 }
 
@@ -214,8 +217,8 @@ void ClRuntime::write(const ClBuffer &buffer, std::size_t bytes, const void *sou
 {
     if (bytes == 0)
         return;
-    checkOpenClError(clEnqueueWriteBuffer(m_queue.get(), buffer.get(), CL_TRUE, 0, bytes, source,
-                                          0, nullptr, nullptr),
+    checkOpenClError(clEnqueueWriteBuffer(m_queue.get(), buffer.get(), CL_TRUE, 0, bytes, source, 0,
+                                          nullptr, nullptr),
                      step);
 }
 

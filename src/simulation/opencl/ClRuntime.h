@@ -14,8 +14,7 @@
 namespace simulation {
 
 // Owns one OpenCL object and releases it on every path out of the scope that made it.
-template <typename Handle, cl_int (*Release)(Handle)>
-class ClOwner
+template <typename Handle, cl_int (*Release)(Handle)> class ClOwner
 {
 public:
     ClOwner() = default;
@@ -71,13 +70,14 @@ public:
     cl_context context() const { return m_context.get(); }
     cl_command_queue queue() const { return m_queue.get(); }
     const std::string &deviceName() const { return m_deviceName; }
+    // False for a CPU device (pocl and the like), where a host loop is often as fast.
+    bool isGpu() const { return m_isGpu; }
     // CL_DEVICE_MAX_MEM_ALLOC_SIZE: no single buffer may be larger.
     cl_ulong maxAllocationBytes() const { return m_maxAllocation; }
 
     // Builds a program from source strings handed over together, in order. A failed build
     // writes the build log through lcSimulation and throws OpenClError("clBuildProgram failed").
-    ClProgram buildProgram(const std::vector<std::string> &sources,
-                           const char *options = "") const;
+    ClProgram buildProgram(const std::vector<std::string> &sources, const char *options = "") const;
     ClKernel createKernel(const ClProgram &program, const char *name) const;
 
     // count * elementSize, refused with OpenClError(step, CL_INVALID_BUFFER_SIZE) when the
@@ -119,6 +119,7 @@ public:
 private:
     cl_device_id m_device = nullptr;
     std::string m_deviceName;
+    bool m_isGpu = false;
     cl_ulong m_maxAllocation = 0;
     ClContext m_context;
     ClQueue m_queue;
