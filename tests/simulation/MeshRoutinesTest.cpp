@@ -102,13 +102,12 @@ TEST(WeldVertices, CloseVerticesJoinTheEarliestAndComeOutSorted)
     EXPECT_EQ(welded.indices, (std::vector<std::uint32_t>{3, 1, 2, 3, 2, 0}));
 }
 
-SlicePolygon square(float x0, float y0, float side, float z, bool outer)
+simulation::LayerPath square(float x0, float y0, float side, float z, bool outer)
 {
-    SlicePolygon p;
+    simulation::LayerPath p;
     p.outer = outer;
     p.clockwise = !outer;
-    p.points = {{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z},
-                {x0, y0 + side, z}, {x0, y0, z}};
+    p.points = {{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}};
     return p;
 }
 
@@ -120,10 +119,10 @@ TEST(OffsetOuterPaths, GrowsOuterPathsOnlyAtTheFirstZ)
     const auto grown = simulation::offsetOuterPaths(
         {square(0, 0, 10, 2, true), square(2, 2, 2, 2, false), square(20, 0, 5, 7, true)}, 1.0);
     ASSERT_EQ(grown.size(), 2u);
-    for (const SlicePolygon &p : grown) {
+    for (const simulation::LayerPath &p : grown) {
         EXPECT_TRUE(p.outer);
         EXPECT_FALSE(p.clockwise);
-        EXPECT_TRUE(p.isClosed());
+        EXPECT_NE(p.points.front(), p.points.back());
         for (const glm::vec3 &q : p.points)
             ASSERT_EQ(q.z, 2.0f);
     }
@@ -131,9 +130,10 @@ TEST(OffsetOuterPaths, GrowsOuterPathsOnlyAtTheFirstZ)
     // simplification cuts off the arcs (under a unit each).
     double twiceArea = 0.0;
     const auto &pts = grown[0].points;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-        twiceArea += static_cast<double>(pts[i].x) * pts[i + 1].y -
-                     static_cast<double>(pts[i + 1].x) * pts[i].y;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const glm::vec3 &p = pts[i], &q = pts[(i + 1) % pts.size()];
+        twiceArea += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+    }
     EXPECT_GT(twiceArea / 2.0, 141.0);
     EXPECT_LE(twiceArea / 2.0, 140.0 + M_PI);
 }

@@ -181,13 +181,13 @@ WeldedVertices weldVertices(const std::vector<glm::vec3> &vertices,
     return welded;
 }
 
-std::vector<SlicePolygon> offsetOuterPaths(const std::vector<SlicePolygon> &paths, double distance)
+std::vector<LayerPath> offsetOuterPaths(const std::vector<LayerPath> &paths, double distance)
 {
-    std::vector<SlicePolygon> result;
+    std::vector<LayerPath> result;
     if (paths.empty() || paths.front().points.empty())
         return result;
     const float z = paths.front().points.front().z;
-    for (const SlicePolygon &path : paths) {
+    for (const LayerPath &path : paths) {
         if (!path.outer)
             continue;
         Clip::PathD source;
@@ -200,13 +200,12 @@ std::vector<SlicePolygon> offsetOuterPaths(const std::vector<SlicePolygon> &path
             const Clip::PathD simple = Clip::SimplifyPath(g, 0.05, true);
             if (simple.empty())
                 continue;
-            SlicePolygon out;
+            LayerPath out;
             out.outer = path.outer;
             out.clockwise = path.clockwise;
-            out.points.reserve(simple.size() + 1);
+            out.points.reserve(simple.size());
             for (const Clip::PointD &p : simple)
                 out.points.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y), z);
-            out.points.push_back(out.points.front());
             result.push_back(std::move(out));
         }
     }

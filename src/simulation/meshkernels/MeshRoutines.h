@@ -1,12 +1,12 @@
 #pragma once
 
+#include "LayerPaths.h"
 #include "SmallGeometry.h"
 
 #include <geometry/ClipTypes.h>
 #include <geometry/mesh/HalfEdgeMesh.h>
 #include <geometry/mesh/MeshData.h>
 #include <geometry/mesh/PlaneSlicing.h>
-#include <geometry/mesh/SlicePolygon.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -43,10 +43,9 @@ WeldedVertices weldVertices(const std::vector<glm::vec3> &vertices,
                             const std::vector<std::uint32_t> &indices);
 
 // Every outer path grown by distance (round joins) and simplified (0.05 mm), at the z of the
-// first point of the first path, keeping its source's flags; closed paths repeat their first
-// point at the end. Paths without the outer flag are left out.
-std::vector<SlicePolygon> offsetOuterPaths(const std::vector<SlicePolygon> &paths,
-                                           double distance);
+// first point of the first path, keeping its source's flags. Paths without the outer flag are
+// left out.
+std::vector<LayerPath> offsetOuterPaths(const std::vector<LayerPath> &paths, double distance);
 
 // The z levels of up-facing flat faces (unit normal z above 0.999) whose summed weight (twice
 // their area) at one level exceeds 2, ascending. Faces count at the z of their first corner;
