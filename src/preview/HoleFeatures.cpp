@@ -4,6 +4,7 @@
 
 #include <render/primitives/Mesh.h>
 #include <toolpath/fitting/CircleFit.h>
+#include <toolpath/fitting/PointSetShapes.h>
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace toolpath {
@@ -87,8 +89,75 @@ std::size_t distinctCount(const std::vector<glm::dvec3> &points, int axis)
     return std::size_t(std::unique(values.begin(), values.end()) - values.begin());
 }
 
-// Beyond this many points the farthest pair would cost too much; the x-z box stands in.
+// Up to this many points the farthest pair is searched over every pair; beyond, among the
+// points extreme along the cross-section's axes.
 constexpr std::size_t kMaxPairPoints = 1000;
+
+double wallRound(double v, double scale)
+{
+    return std::round(v * scale) / scale;
+}
+
+// The two coordinates of the plane across the axis: x-z for an axis along y, else x-y.
+glm::dvec2 acrossAxis(const glm::dvec3 &p, bool alongY)
+{
+    return alongY ? glm::dvec2(p.x, p.z) : glm::dvec2(p.x, p.y);
+}
+
+// The farthest pair of the points across the axis: its distance and midpoint in space.
+void wallDiameterPair(const std::vector<glm::dvec3> &points, bool alongY, double &distance,
+                      glm::dvec3 &midpoint)
+{
+    distance = -1000000.0;
+    midpoint = points.front();
+    if (points.size() <= kMaxPairPoints) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            for (std::size_t j = i + 1; j < points.size(); ++j) {
+                const double d = glm::distance(acrossAxis(points[i], alongY),
+                                               acrossAxis(points[j], alongY));
+                if (d > distance) {
+                    distance = d;
+                    midpoint = (points[i] + points[j]) * 0.5;
+                }
+            }
+        }
+        return;
+    }
+    // The pair finders work in their x-z plane: the cross-section goes there.
+    std::vector<glm::vec3> section;
+    section.reserve(points.size());
+    glm::dvec2 mean(0.0);
+    for (const glm::dvec3 &p : points) {
+        const glm::dvec2 q = acrossAxis(p, alongY);
+        section.emplace_back(float(q.x), 0.0f, float(q.y));
+        mean += q;
+    }
+    mean /= double(points.size());
+    double sxx = 0.0, sxz = 0.0, szz = 0.0;
+    for (const glm::dvec3 &p : points) {
+        const glm::dvec2 q = acrossAxis(p, alongY) - mean;
+        sxx += q.x * q.x;
+        sxz += q.x * q.y;
+        szz += q.y * q.y;
+    }
+    const double half = (sxx + szz) * 0.5;
+    const double spread = std::sqrt((sxx - szz) * (sxx - szz) * 0.25 + sxz * sxz);
+    const double largest = half + spread;
+    const double smallest = half - spread;
+    // Round sections have no principal axis worth the name: their extremes find the pair.
+    const bool round = smallest > 0.0 && std::sqrt(largest / smallest) < 1.3;
+    std::int32_t first = -1, second = -1;
+    double found = 0.0;
+    glm::vec3 middle(0.0f);
+    if (round)
+        farthestPairByExtremes(section, first, second, found, middle);
+    else
+        farthestPairByPrincipalAxis(section, first, second, found, middle);
+    if (first < 0 || second < 0)
+        return;
+    distance = found;
+    midpoint = (points[std::size_t(first)] + points[std::size_t(second)]) * 0.5;
+}
 
 } // namespace
 
@@ -98,46 +167,52 @@ bool wallAxisAlongY(const std::vector<glm::dvec3> &points)
     return ys == 2 && distinctCount(points, 2) >= 3 * ys;
 }
 
-bool sideWallCircle(const std::vector<glm::dvec3> &points, double meshCentreY, glm::dvec3 &centre,
-                    double &diameter)
+bool measureThreadWall(const std::vector<glm::dvec3> &points, const glm::dvec3 &meshCentre,
+                       glm::dvec3 &centre, double &diameter)
 {
     if (points.empty())
         return false;
+    const bool alongY = wallAxisAlongY(points);
+    glm::dvec3 lo(std::numeric_limits<double>::max());
+    glm::dvec3 hi(std::numeric_limits<double>::lowest());
+    for (const glm::dvec3 &p : points) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    double pair = 0.0;
+    glm::dvec3 pairMiddle;
+    wallDiameterPair(points, alongY, pair, pairMiddle);
+    const double eX = wallRound(hi.x - lo.x, 1000.0);
+    const double eY = wallRound(hi.y - lo.y, 1000.0);
+    const double d = wallRound(std::max(pair, 0.0), 1000.0);
+    const double zMid = (lo.z + hi.z) * 0.5;
+
+    glm::dvec3 k = meshCentre;
+    double across = d;
     glm::dvec3 fitted;
     double radius = 0.0;
-    if (PointCloud3f::fitCircleAboutAxis(points, glm::dvec3(0.0, 1.0, 0.0), fitted, radius)) {
-        centre = glm::dvec3(fitted.x, meshCentreY, fitted.z);
-        diameter = radius * 2.0;
-        return true;
+    if (std::abs(eX - 2.0 * eY) < 1e-6 || std::abs(2.0 * eX - eY) < 1e-6) {
+        // One extent twice the other: half a circle, whose farthest pair is its diameter.
+        k = glm::dvec3(pairMiddle.x, pairMiddle.y, zMid);
+    } else if (PointCloud3f::fitCircleAboutAxis(
+                   points, alongY ? glm::dvec3(0.0, 1.0, 0.0) : glm::dvec3(0.0, 0.0, 1.0), fitted,
+                   radius)) {
+        k = alongY ? glm::dvec3(fitted.x, meshCentre.y, fitted.z)
+                   : glm::dvec3(fitted.x, fitted.y, meshCentre.z);
+        across = radius * 2.0;
+    } else if (!(std::abs(eX - eY) > 1e-6 && d >= eX - 1e-6 && d >= eY - 1e-6)) {
+        // No circle: the solid's middle, unless the wall's own box lies clearly elsewhere.
+        const glm::dvec3 boxCentre((lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5, zMid);
+        const double diagonal = glm::distance(lo, hi);
+        if (glm::distance(meshCentre, boxCentre) > 0.05 * diagonal && diagonal > 0.001)
+            k = boxCentre;
     }
-    glm::dvec2 from(points.front().x, points.front().z), to = from;
-    if (points.size() <= kMaxPairPoints) {
-        double farthest = -1.0;
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            for (std::size_t j = i + 1; j < points.size(); ++j) {
-                const glm::dvec2 a(points[i].x, points[i].z), b(points[j].x, points[j].z);
-                const double d = glm::distance(a, b);
-                if (d > farthest) {
-                    farthest = d;
-                    from = a;
-                    to = b;
-                }
-            }
-        }
-    } else {
-        for (const glm::dvec3 &p : points) {
-            from = glm::min(from, glm::dvec2(p.x, p.z));
-            to = glm::max(to, glm::dvec2(p.x, p.z));
-        }
-        const glm::dvec2 middle = (from + to) * 0.5;
-        const double half = std::max(to.x - from.x, to.y - from.y) * 0.5;
-        from = middle - glm::dvec2(half, 0.0);
-        to = middle + glm::dvec2(half, 0.0);
-    }
-    const glm::dvec2 middle = (from + to) * 0.5;
-    centre = glm::dvec3(middle.x, meshCentreY, middle.y);
-    diameter = glm::distance(from, to);
-    return std::isfinite(centre.x) && std::isfinite(centre.z) && std::isfinite(diameter);
+    if (!std::isfinite(k.x) || !std::isfinite(k.y) || !std::isfinite(k.z) ||
+        !std::isfinite(across))
+        return false;
+    centre = k;
+    diameter = across;
+    return true;
 }
 
 } // namespace toolpath

@@ -65,10 +65,13 @@ bool classifyByFaceRecords(const std::vector<std::int32_t> &faceIds,
 // wall's two rims) and on at least three times as many z levels. Otherwise the axis is upright.
 bool wallAxisAlongY(const std::vector<glm::dvec3> &points);
 
-// Centre and diameter of a wall around an axis along y, measured in the x-z plane: a fitted
-// circle, or the farthest pair of points in that plane when no circle fits. The centre's y is
-// meshCentreY. False for no points.
-bool sideWallCircle(const std::vector<glm::dvec3> &points, double meshCentreY, glm::dvec3 &centre,
-                    double &diameter);
+// Centre and diameter of a thread wall's points in the work frame, about its axis (along y
+// when wallAxisAlongY, else upright): half a circle (one box extent twice the other) by its
+// farthest pair; else the circle fitted about the axis, the centre taking meshCentre's y (side
+// hole) or z; when no circle fits, meshCentre, or the wall's box centre when that lies clearly
+// elsewhere, with the farthest pair as the diameter. meshCentre is the middle of the solid's
+// box. False for no points or a result that is not finite.
+bool measureThreadWall(const std::vector<glm::dvec3> &points, const glm::dvec3 &meshCentre,
+                       glm::dvec3 &centre, double &diameter);
 
 } // namespace toolpath

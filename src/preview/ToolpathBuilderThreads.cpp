@@ -5,6 +5,7 @@
 
 #include <geometry/FinitePoint.h>
 #include <geometry/FitData.h>
+#include <geometry/SplitBvh.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Sigs.h>
@@ -247,28 +248,61 @@ void appendThreadSolidTriangles(std::vector<ThreadSolidTriangle> &triangles, con
     }
 }
 
-// The highest point of the triangles straight above or below p (work frame); nothing when the
-// vertical line through p meets none.
-std::optional<double> threadTopSurfaceAt(const std::vector<ThreadSolidTriangle> &triangles,
-                                         const glm::dvec2 &p)
+// The solids' triangles with a box hierarchy over them, for the highest surface above a point.
+class ThreadSolidIndex
 {
-    std::optional<double> top;
-    for (const ThreadSolidTriangle &t : triangles) {
-        const glm::dvec2 a(t[0]), b(t[1]), c(t[2]);
-        const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (std::abs(area) < 1e-12)
-            continue; // seen edge-on from above
-        const double u = ((b.x - p.x) * (c.y - p.y) - (b.y - p.y) * (c.x - p.x)) / area;
-        const double v = ((c.x - p.x) * (a.y - p.y) - (c.y - p.y) * (a.x - p.x)) / area;
-        const double w = 1.0 - u - v;
-        if (u < 0.0 || v < 0.0 || w < 0.0)
-            continue;
-        const double z = u * t[0].z + v * t[1].z + w * t[2].z;
-        if (!top || z > *top)
-            top = z;
+public:
+    explicit ThreadSolidIndex(std::vector<ThreadSolidTriangle> all) : triangles(std::move(all))
+    {
+        if (triangles.empty())
+            return;
+        std::vector<BvhBox> boxes;
+        boxes.reserve(triangles.size());
+        for (const ThreadSolidTriangle &t : triangles) {
+            BvhBox box = BvhBox::fromPoints(glm::vec3(t[0]), glm::vec3(t[1]));
+            box.expandToPoint(glm::vec3(t[2]));
+            // Single-precision boxes of double corners: a margin keeps every candidate.
+            box.min -= glm::vec3(kBoxMargin);
+            box.max += glm::vec3(kBoxMargin);
+            boxes.push_back(box);
+        }
+        bvh.build(boxes.data(), int(boxes.size()));
     }
-    return top;
-}
+
+    bool empty() const { return triangles.empty(); }
+
+    // The highest z of the triangles over p (edges and corners count), or none.
+    std::optional<double> topAt(const glm::dvec2 &p) const
+    {
+        std::optional<double> top;
+        if (triangles.empty())
+            return top;
+        BvhBox column;
+        column.min = glm::vec3(float(p.x) - kBoxMargin, float(p.y) - kBoxMargin, bvh.bounds.min.z);
+        column.max = glm::vec3(float(p.x) + kBoxMargin, float(p.y) + kBoxMargin, bvh.bounds.max.z);
+        for (std::uint32_t i : bvh.trianglesInBox(column)) {
+            const ThreadSolidTriangle &t = triangles[i];
+            const glm::dvec2 a(t[0]), b(t[1]), c(t[2]);
+            const double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (std::abs(area) < 1e-12)
+                continue; // seen edge-on from above
+            const double u = ((b.x - p.x) * (c.y - p.y) - (b.y - p.y) * (c.x - p.x)) / area;
+            const double v = ((c.x - p.x) * (a.y - p.y) - (c.y - p.y) * (a.x - p.x)) / area;
+            const double w = 1.0 - u - v;
+            if (u < 0.0 || v < 0.0 || w < 0.0)
+                continue;
+            const double z = u * t[0].z + v * t[1].z + w * t[2].z;
+            if (!top || z > *top)
+                top = z;
+        }
+        return top;
+    }
+
+private:
+    static constexpr float kBoxMargin = 1e-3f;
+    std::vector<ThreadSolidTriangle> triangles;
+    SplitBvh bvh;
+};
 
 // The points of a feature's faces in the work frame: each vertex of the mesh's triangles whose
 // face id is one of the feature's, or every vertex when the mesh carries no face ids.
@@ -529,7 +563,8 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     for (Mesh *mesh : lstInputMeshes)
         if (mesh && mesh->kind == MeshKind::FaceSelectable)
             appendThreadSolidTriangles(solids, *mesh, frame);
-    if (solids.empty())
+    const ThreadSolidIndex above(std::move(solids));
+    if (above.empty())
         return kThreadNoSolids;
 
     const HoleFeatureSource &source =
@@ -562,7 +597,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         const ThreadPointBox &box = boxes[i];
         if (box.extent().z < 1e-6)
             continue;
-        const std::optional<double> top = threadTopSurfaceAt(solids, glm::dvec2(box.centre()));
+        const std::optional<double> top = above.topAt(glm::dvec2(box.centre()));
         classes[i] =
             !top || box.centre().z > *top ? ThreadHoleClass::Internal : ThreadHoleClass::External;
     }
@@ -619,23 +654,15 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         const ThreadPointBox &box = boxes[i];
         const double zMid = (box.min.z + box.max.z) * 0.5;
 
-        glm::dvec2 centre;
+        glm::dvec3 measured;
         double diameter = 0.0;
-        const glm::dmat4 toWork(frame * feature.mesh->worldMatrix);
+        if (!measureThreadWall(wall, threadMeshCentre(*feature.mesh, frame), measured, diameter))
+            continue;
+        glm::dvec2 centre(measured);
+        // An axis the recognition found outranks what the points say.
+        threadCentreFromAxis(feature, glm::dmat4(frame * feature.mesh->worldMatrix), zMid, centre,
+                             diameter);
         const std::vector<glm::dvec2> outline = threadXyOf(wall);
-        const bool upright = threadCentreFromAxis(feature, toWork, zMid, centre, diameter);
-        if (!upright && wallAxisAlongY(wall)) {
-            // A side hole: its circle lies in the x-z plane, its middle at the solid's middle.
-            glm::dvec3 across;
-            if (!sideWallCircle(wall, threadMeshCentre(*feature.mesh, frame).y, across, diameter))
-                continue;
-            centre = glm::dvec2(across);
-        } else if (!upright) {
-            double fitted = 0.0;
-            if (!threadCircleOf(outline, centre, fitted))
-                continue;
-            diameter = fitted * 2.0;
-        }
 
         for (const glm::dvec3 &p : wall)
             bounds.expandByPoint(glm::vec3(p));

@@ -616,7 +616,7 @@ TEST(SideWall, TwoRimsAlongYAreMeasuredInTheXzPlane)
     ASSERT_TRUE(wallAxisAlongY(wall));
     glm::dvec3 centre;
     double diameter = 0.0;
-    ASSERT_TRUE(sideWallCircle(wall, 1.0, centre, diameter));
+    ASSERT_TRUE(measureThreadWall(wall, {-7.0, 1.0, 9.0}, centre, diameter));
     EXPECT_NEAR(centre.x, truth.x, 1e-3);
     EXPECT_NEAR(centre.y, 1.0, 1e-3);
     EXPECT_NEAR(centre.z, truth.z, 1e-3);
@@ -629,22 +629,81 @@ TEST(SideWall, TwoRimsAlongYAreMeasuredInTheXzPlane)
     EXPECT_TRUE(wallAxisAlongY({{0, 0, 0}, {1, 1, 1}, {2, 0, 2}, {3, 1, 3}, {4, 0, 4}, {5, 1, 5}}));
 }
 
-TEST(SideWall, FarthestPairStandsInWhenNoCircleFits)
+TEST(ThreadWall, UprightWallsAreFittedAboutTheVerticalAxis)
 {
-    // Points on a line in the x-z plane: no circle, the pair's middle and length remain.
-    std::vector<glm::dvec3> wall;
-    for (int i = 0; i <= 6; ++i) {
-        wall.emplace_back(1.0 + i, -1.0, 2.0 * i);
-        wall.emplace_back(1.0 + i, 1.0, 2.0 * i);
-    }
-    ASSERT_TRUE(wallAxisAlongY(wall));
+    // 240 degrees of an upright wall on three levels: the box middle lies off the centre.
+    const glm::dvec3 truth(-4.0, 6.0, 0.0);
+    const std::vector<glm::dvec3> wall =
+        arcAboutAxis(false, truth, 3.0, 30.0, 270.0, 40, {-6.0, -3.0, 0.0});
+    ASSERT_FALSE(wallAxisAlongY(wall));
     glm::dvec3 centre;
     double diameter = 0.0;
-    ASSERT_TRUE(sideWallCircle(wall, 0.5, centre, diameter));
-    EXPECT_NEAR(centre.x, 4.0, 1e-9);
-    EXPECT_NEAR(centre.y, 0.5, 1e-9);
-    EXPECT_NEAR(centre.z, 6.0, 1e-9);
-    EXPECT_NEAR(diameter, std::hypot(6.0, 12.0), 1e-9);
+    ASSERT_TRUE(measureThreadWall(wall, {0.0, 0.0, -3.5}, centre, diameter));
+    EXPECT_NEAR(centre.x, truth.x, 1e-6);
+    EXPECT_NEAR(centre.y, truth.y, 1e-6);
+    EXPECT_NEAR(centre.z, -3.5, 1e-9);
+    EXPECT_NEAR(diameter, 6.0, 1e-6);
+}
+
+TEST(ThreadWall, WithoutACircleTheSolidOrTheWallsBoxGivesTheCentre)
+{
+    // Points on a line across the axis fit no circle; the farthest pair is the diameter.
+    std::vector<glm::dvec3> sideLine;
+    for (int i = 0; i <= 6; ++i) {
+        sideLine.emplace_back(1.0 + i, -1.0, 2.0 * i);
+        sideLine.emplace_back(1.0 + i, 1.0, 2.0 * i);
+    }
+    std::vector<glm::dvec3> diagonal; // upright, as wide in x as in y
+    for (int i = 0; i <= 6; ++i)
+        for (double z : {0.0, 1.0, 2.0})
+            diagonal.emplace_back(i, i, z);
+    struct FallbackCase
+    {
+        const char *name;
+        const std::vector<glm::dvec3> &wall;
+        glm::dvec3 meshCentre;
+        glm::dvec3 centre;
+        double diameter;
+    };
+    const FallbackCase cases[] = {
+        // Unequal extents that the pair spans: the solid's middle.
+        {"side line", sideLine, {0.0, 0.5, 9.0}, {0.0, 0.5, 9.0}, 13.416},
+        // Equal extents: the wall's box middle, as the solid's lies well away from it...
+        {"diagonal, solid elsewhere", diagonal, {20.0, 0.0, 0.0}, {3.0, 3.0, 1.0}, 8.485},
+        // ...but the solid's middle when the two nearly agree.
+        {"diagonal, solid near", diagonal, {3.1, 3.0, 1.0}, {3.1, 3.0, 1.0}, 8.485},
+    };
+    for (const FallbackCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        glm::dvec3 centre;
+        double diameter = 0.0;
+        ASSERT_TRUE(measureThreadWall(c.wall, c.meshCentre, centre, diameter));
+        EXPECT_NEAR(centre.x, c.centre.x, 1e-9);
+        EXPECT_NEAR(centre.y, c.centre.y, 1e-9);
+        EXPECT_NEAR(centre.z, c.centre.z, 1e-9);
+        EXPECT_NEAR(diameter, c.diameter, 1e-9);
+    }
+}
+
+TEST(ThreadWall, HalfACircleIsMeasuredByItsFarthestPair)
+{
+    // One extent twice the other: the pair's middle at the wall's mid height, whatever the
+    // solid's middle says; few points search every pair, many the extremes along the section's
+    // principal axis.
+    const glm::dvec3 truth(2.0, -1.0, 0.0);
+    for (int count : {60, 1200}) {
+        SCOPED_TRACE(count);
+        const std::vector<glm::dvec3> wall =
+            arcAboutAxis(false, truth, 5.0, 0.0, 180.0, count, {-4.0, 0.0});
+        ASSERT_EQ(wall.size() > 1000, count > 1000);
+        glm::dvec3 centre;
+        double diameter = 0.0;
+        ASSERT_TRUE(measureThreadWall(wall, {9.0, 9.0, 9.0}, centre, diameter));
+        EXPECT_NEAR(centre.x, truth.x, 1e-6);
+        EXPECT_NEAR(centre.y, truth.y, 1e-6);
+        EXPECT_NEAR(centre.z, -2.0, 1e-9);
+        EXPECT_NEAR(diameter, 10.0, 1e-3);
+    }
 }
 
 // A solid (kind 1024) whose face 1 is a cylinder wall of the radius around centre from z0 up

@@ -1,0 +1,427 @@
+#include "FBVH.h"
+
+#include "internal/Log.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace fbvh {
+
+namespace {
+
+// A grid index from a coordinate, or -1 (outside every grid) when it is no number or out of
+// the int range, where a plain conversion would be undefined.
+int gridIndex(double v)
+{
+    if (!(std::abs(v) < 2147483647.0))
+        return -1;
+    return int(v);
+}
+
+// Barycentric weights this far below zero still hit: rounding on a shared edge.
+constexpr float kEdgeSlack = 1e-6f;
+
+// Maximum and minimum that a NaN never wins.
+float keepMax(float a, float b)
+{
+    return b > a ? b : a;
+}
+
+float keepMin(float a, float b)
+{
+    return b < a ? b : a;
+}
+
+// Where the ray enters the node's box, or false when it misses it.
+bool nodeEntry(const BvhNode &node, const RaySlabSetup &s, const Ray &ray, float &entry)
+{
+    const int sides[3] = {s.sx, s.sy, s.sz};
+    float enter = ray.tMin;
+    float leave = ray.tMax;
+    for (int a = 0; a < 3; ++a) {
+        const float nearT =
+            node.bounds[2 * a + sides[a]] * s.invDirection[a] + s.scaledOrigin[a];
+        const float farT =
+            node.bounds[2 * a + 1 - sides[a]] * s.invDirection[a] + s.scaledOrigin[a];
+        enter = keepMax(enter, nearT);
+        leave = keepMin(leave, farT);
+    }
+    entry = enter;
+    return enter <= leave;
+}
+
+} // namespace
+
+FBVH::FBVH() = default;
+
+void FBVH::loadTriangles(std::vector<BvhTriangle> partTriangles)
+{
+    triangles = std::move(partTriangles);
+    buildTriangleBvh();
+}
+
+void FBVH::buildTriangleBvh()
+{
+    debugElapsedTime("begin build bvh");
+    fbvh::buildTriangleBvh(bvhTree, triangles.data(), triangles.size());
+    debugElapsedTime("end build bvh");
+}
+
+void FBVH::buildKnifeMap(float width, float depth, float angleDegrees, float allowance,
+                         std::int32_t profile, float tipRadius, float taperHeight)
+{
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize) || !std::isfinite(width) ||
+        !std::isfinite(depth) || width < 0.0f || depth < 0.0f)
+        throw std::invalid_argument("tool map needs a positive cell size and a tool size");
+    const int mapColumns = gridIndex(double(width / cellSize) + 1.5);
+    const int rowCount = gridIndex(double(depth / cellSize) + 1.5);
+    if (mapColumns < 0 || rowCount < 0)
+        throw std::length_error("tool map is too large for its cell size");
+    knifeMap.reset();
+    knifeMap = std::make_unique<KnifeHeightMap>(mapColumns, rowCount);
+    KnifeHeightMap &map = *knifeMap;
+
+    const float radius = width * 0.5f;
+    const float radiusY = depth * 0.5f;
+    const double theta = double(angleDegrees) * 3.1415926 / 180.0;
+    const double coneLength = double(radius) - tipRadius;
+    const float taperSlope = ((width - 2.0f * tipRadius) / taperHeight) * 0.5f;
+    for (int i = 0; i < rowCount; ++i) {
+        for (int j = 0; j < mapColumns; ++j) {
+            const float x = radius - float(j) * cellSize;
+            const float y = radiusY - float(i) * cellSize;
+            const float r = std::sqrt(x * x + y * y);
+            const float flank = 1.0f - (r - tipRadius) / (radius - tipRadius);
+            float value = 0.0f;
+            switch (profile) {
+            case FlatEnd:
+                value = radius > r ? allowance : -1.0f;
+                break;
+            case ConeWithFlatTip:
+                if (tipRadius > r)
+                    value = float(coneLength / std::tan(theta) + allowance);
+                else if (radius > r)
+                    value = float(flank * coneLength / std::tan(theta) + allowance);
+                else
+                    value = -1.0f;
+                break;
+            case BallEnd:
+                value = radius > r ? std::sqrt(radius * radius - r * r) + allowance : -1.0f;
+                break;
+            case TaperedBallEnd:
+                if (tipRadius > r)
+                    value = std::sqrt(tipRadius * tipRadius - r * r) + taperHeight + allowance;
+                else if (radius > r)
+                    value = float(double(flank) * (double(radius) - tipRadius) / taperSlope +
+                                  allowance);
+                else
+                    value = -1.0f;
+                break;
+            default:
+                break;
+            }
+            map.set(j, i, value);
+        }
+    }
+    switch (profile) {
+    case FlatEnd:
+        knifeMaxHeight = 0.0f;
+        break;
+    case ConeWithFlatTip:
+        knifeMaxHeight = float(coneLength / std::tan(theta));
+        break;
+    case BallEnd:
+        knifeMaxHeight = radius;
+        break;
+    case TaperedBallEnd:
+        // The axis cell lies the ball's radius below the taper: the tip is that deep.
+        knifeMaxHeight = tipRadius + taperHeight;
+        break;
+    default:
+        break;
+    }
+}
+
+glm::vec3 &FBVH::windowMinHeight(glm::vec3 &out, const HeightGrid &grid, int c, int r,
+                                 int window, bool alongColumns) const
+{
+    float h = grid.cellAt(c, r).z;
+    if (window != 1) {
+        const int wrapWidth = partGrid ? partGrid->width() : grid.width();
+        const int lastRow = (partGrid ? partGrid->height() : grid.height()) - 1;
+        const int lo = window / -2;
+        const int hi = -lo;
+        for (int k = lo; k <= hi; ++k) {
+            float z = 0.0f;
+            if (alongColumns) {
+                int cc = c + k;
+                if (cc < 0)
+                    cc += wrapWidth;
+                else if (cc > wrapWidth - 1 && wrapWidth > 0)
+                    cc %= wrapWidth;
+                z = grid.cellAt(cc, r).z;
+            } else {
+                const int rr = std::clamp(r + k, 0, std::max(lastRow, 0));
+                z = grid.cellAt(c, rr).z;
+            }
+            h = std::min(h, z);
+        }
+    }
+    if (clampDepth)
+        h = std::min(h, float(depthLimitTop + 0.5 * rotaryDiameter));
+    out = glm::vec3(0.0f, 0.0f, h);
+    return out;
+}
+
+double FBVH::sampleHeight(const HeightGrid &grid, double a, double b, int window, int cartesian,
+                          int angleSteps) const
+{
+    glm::vec3 h;
+    if (cartesian != 0) {
+        windowMinHeight(h, grid, gridIndex((a - workAreaRelative.min.x) / cellSize),
+                        gridIndex(b / cellSize), window, true);
+    } else {
+        windowMinHeight(h, grid, gridIndex(a / (6.2831855 / angleSteps)), gridIndex(b / cellSize),
+                        window, false);
+    }
+    return h.z > 10000.0f ? 0.0 : double(h.z);
+}
+
+double FBVH::sampleHeightAt(const HeightGrid &grid, double a, double b, int window,
+                            bool alongColumns) const
+{
+    glm::vec3 h;
+    windowMinHeight(h, grid, gridIndex((a - workAreaRelative.min.x) / cellSize),
+                    gridIndex(b / cellSize), window, alongColumns);
+    return h.z > 10000.0f ? 0.0 : double(h.z);
+}
+
+void FBVH::clearPassData()
+{
+    pathPoints.clear();
+    pathCodes.clear();
+    pathFlags.clear();
+    pathCellPoints.clear();
+    pathFeeds.clear();
+    pathTags.clear();
+}
+
+void FBVH::appendPassPoint(const glm::vec3 &position, std::int32_t code, std::int32_t flag,
+                           const glm::vec3 &reference, double feed, PassPointTag tag)
+{
+    pathPoints.emplace_back(position, 0.1f);
+    pathCodes.push_back(code);
+    pathFlags.push_back(flag);
+    pathCellPoints.push_back(reference);
+    pathFeeds.push_back(feed);
+    tag.pointIndex = std::int32_t(pathPoints.size() - 1);
+    if (restrictToStock)
+        tag.keep = tag.keep != 0 && workAreaRelative.containsPoint(position) ? 1 : 0;
+    pathTags.push_back(tag);
+}
+
+void FBVH::intersectLeaf(const BvhNode &leaf, Ray &ray, RayHit &hit) const
+{
+    for (std::uint32_t k = 0; k < leaf.primitiveCount; ++k) {
+        const std::uint64_t index = bvhTree.primitiveIndices[leaf.firstIndex + k];
+        const BvhTriangle &t = triangles[index];
+        const glm::vec3 c = t.p0 - ray.origin;
+        const glm::vec3 r = glm::cross(ray.direction, c);
+        const float inv = 1.0f / glm::dot(t.n, ray.direction);
+        const float u = glm::dot(r, t.e2) * inv;
+        const float v = glm::dot(r, t.e1) * inv;
+        // A ray along the triangle's plane gives infinite or NaN weights: never a hit. The
+        // weights may fall short of zero by rounding: a ray down a shared edge missed both
+        // triangles and left a hole in the part grid.
+        if (!(u >= -kEdgeSlack && v >= -kEdgeSlack && 1.0f - u - v >= -kEdgeSlack))
+            continue;
+        const float d = glm::dot(t.n, c) * inv;
+        if (!(d >= ray.tMin && d <= ray.tMax))
+            continue;
+        hit = {index, d, u, v, true};
+        ray.tMax = d;
+    }
+}
+
+RayHit FBVH::intersectClosest(Ray &ray) const
+{
+    RayHit hit;
+    if (!bvhTree.nodes || bvhTree.nodeCount == 0)
+        return hit;
+    const BvhNode &root = bvhTree.nodes[0];
+    if (root.primitiveCount > 0 || bvhTree.nodeCount == 1) {
+        intersectLeaf(root, ray, hit);
+        return hit;
+    }
+    const RaySlabSetup slab = RaySlabSetup::fromRay(ray);
+    // A build is at most kMaxBvhDepth levels deep and each level pushes at most one pair.
+    std::array<std::uint32_t, kMaxBvhDepth + 1> stack;
+    std::size_t top = 0;
+    std::uint32_t pair = root.firstIndex;
+    for (;;) {
+        const BvhNode &left = bvhTree.nodes[pair];
+        const BvhNode &right = bvhTree.nodes[pair + 1];
+        float leftEntry = 0.0f, rightEntry = 0.0f;
+        const bool leftHit = nodeEntry(left, slab, ray, leftEntry);
+        const bool rightHit = nodeEntry(right, slab, ray, rightEntry);
+        if (leftHit && left.isLeaf())
+            intersectLeaf(left, ray, hit);
+        if (rightHit && right.isLeaf())
+            intersectLeaf(right, ray, hit);
+        const bool leftInner = leftHit && !left.isLeaf();
+        const bool rightInner = rightHit && !right.isLeaf();
+        if (leftInner && rightInner) {
+            const bool leftFirst = leftEntry <= rightEntry;
+            const BvhNode &nearer = leftFirst ? left : right;
+            const BvhNode &farther = leftFirst ? right : left;
+            if (top < stack.size())
+                stack[top++] = farther.firstIndex;
+            pair = nearer.firstIndex;
+        } else if (leftInner) {
+            pair = left.firstIndex;
+        } else if (rightInner) {
+            pair = right.firstIndex;
+        } else {
+            if (top == 0)
+                break;
+            pair = stack[--top];
+        }
+    }
+    return hit;
+}
+
+RayHit FBVH::intersectClosest(const Ray &ray, int) const
+{
+    Ray copy = ray;
+    return intersectClosest(copy);
+}
+
+namespace {
+
+// How many of from, from + step, (from + step) + step, ... do not pass to: the positions the
+// fill loop visits by the same additions. Refused when the step cannot move from or the count
+// would pass the grid limit, where the loop would not end or the grid could not be held.
+int accumulatedCount(float from, float to, float step)
+{
+    if (!(to >= from))
+        return 0;
+    if (!(step > 0.0f) || !std::isfinite(step) || !std::isfinite(from) || !std::isfinite(to) ||
+        from + step == from || double(to - from) / step > double(kMaxGridCells))
+        throw std::length_error("part grid is too fine for its extent");
+    int count = 0;
+    for (float v = from; v <= to; v += step)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+void FBVH::buildPartGrid(const Box3 &workArea, const std::vector<Box3> &meshBoxes,
+                         const glm::mat4 &toWork)
+{
+    Box3 part;
+    for (const Box3 &box : meshBoxes)
+        part.unionWith(box);
+    const float r = 0.5f * toolDiameter;
+    const float d = toolDiameter;
+    const float o = boundaryOffset;
+    const Box3 &a = workArea;
+    Box3 clip = a;
+    if (boundaryMode == 1) {
+        clip = Box3();
+        clip.expandByPoint({a.max.x + d + o, a.max.y + d + o, 0.0f});
+        clip.expandByPoint({a.min.x - d - o, a.min.y - d - o, 0.0f});
+        float grow = 0.0f;
+        bool widen = true;
+        switch (toolSide) {
+        case 0:
+            grow = -r + o;
+            break;
+        case 1:
+            grow = r + o;
+            break;
+        case 2:
+            grow = o;
+            break;
+        default:
+            widen = false;
+            break;
+        }
+        if (widen) {
+            part.expandByPoint({a.max.x + grow, a.max.y + grow, 0.0f});
+            part.expandByPoint({a.min.x - grow, a.min.y - grow, 0.0f});
+        }
+    } else {
+        part.expandByPoint({a.max.x + d + o, a.max.y + d + o, 0.0f});
+        part.expandByPoint({a.min.x - d - o, a.min.y - d - o, 0.0f});
+    }
+    fillPartGrid(part.intersection(clip), workArea, toWork, false);
+}
+
+void FBVH::buildPartGridAroundMesh(const Box3 &workArea, const Box3 &meshBox,
+                                   const glm::mat4 &toWork)
+{
+    const float m = float(1.5 * double(toolDiameter) + boundaryOffset);
+    Box3 part = meshBox;
+    part.expandByPoint({meshBox.max.x + m, meshBox.max.y + m, meshBox.max.z});
+    part.expandByPoint({meshBox.min.x - m, meshBox.min.y - m, meshBox.min.z});
+    fillPartGrid(part.intersection(workArea), workArea, toWork, true);
+}
+
+void FBVH::fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork,
+                        bool aboveFloor)
+{
+    int gridColumns = 0, gridRows = 0;
+    float x0 = 0, x1 = -1, y0 = 0, y1 = -1, top = 0, floor = 0;
+    if (!box.isEmpty()) {
+        box.max.z = workArea.max.z + safeHeight;
+        // Into the work frame, where the triangles are: a turned frame takes the box of the
+        // turned corners, a shifted one just the shift.
+        const Box3 work = transformedBox(box, toWork);
+        x0 = work.min.x;
+        x1 = work.max.x;
+        y0 = work.min.y;
+        y1 = work.max.y;
+        top = work.max.z;
+        floor = fixedBottom ? bottomZ : work.min.z;
+        gridColumns = accumulatedCount(x0, x1, cellSize);
+        gridRows = accumulatedCount(y0, y1, cellSize);
+    }
+    partGrid.reset();
+    partGrid = std::make_unique<HeightGrid>(gridColumns, gridRows);
+    float y = y0;
+    for (int i = 0; i < gridRows; ++i, y += cellSize) {
+        float x = x0;
+        for (int j = 0; j < gridColumns; ++j, x += cellSize) {
+            Ray ray({x, y, top}, {0.0f, 0.0f, -1.0f}, 0.0f, 3.4028235e38f);
+            const RayHit hit = intersectClosest(ray);
+            float z = floor;
+            if (hit.present)
+                z = aboveFloor ? std::max(top - hit.t, floor) : top - hit.t;
+            partGrid->setCell(j, i, {x, y, z});
+        }
+    }
+    partBounds = transformedBox(workArea, toWork);
+}
+
+void debugElapsedTime(const std::string &label)
+{
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<Clock::rep> mark{Clock::now().time_since_epoch().count()};
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    const Clock::rep before = mark.exchange(now);
+    if (label.empty())
+        return;
+    const double seconds =
+        std::chrono::duration<double>(Clock::duration(now - before)).count();
+    qCDebug(lcToolpath).noquote() << QString::fromStdString(label) << "time:" << seconds << "s";
+}
+
+} // namespace fbvh

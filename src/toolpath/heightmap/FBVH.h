@@ -1,0 +1,281 @@
+#pragma once
+
+// The height-map path generator: the part as work-frame triangles with a hierarchy over them,
+// the part height grid, the tool's knife map, the settings an operation's builder copies in
+// before each generation, and the six parallel pass vectors the builders read back. One
+// thread at a time (its builder's); nothing here locks.
+
+#include "HeightGrids.h"
+#include "TriangleBvh.h"
+
+#include <geometry/Box3.h>
+#include <geometry/FlaggedContour.h>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Mesh;
+
+namespace fbvh {
+
+// The tool profiles of the knife map.
+enum KnifeProfile : std::int32_t
+{
+    FlatEnd = 0,
+    ConeWithFlatTip = 1,
+    BallEnd = 2,
+    TaperedBallEnd = 3,
+};
+
+// Scan lines cut by a boundary: per line its crossings along the line and the boundary edge
+// of each; per line number (from 1) its segments, low end first.
+using ScanCrossings = std::vector<std::vector<glm::dvec2>>;
+using ScanEdges = std::vector<std::vector<std::int32_t>>;
+using ScanSegment = std::vector<glm::vec3>;
+using ScanSegmentMap = std::map<std::int32_t, std::vector<ScanSegment>>;
+
+class FBVH
+{
+public:
+    FBVH();
+    FBVH(const FBVH &) = delete;
+    FBVH &operator=(const FBVH &) = delete;
+
+    // -- part triangles and the CPU hierarchy --
+    // Replaces the triangles (work frame) and rebuilds the hierarchy.
+    void loadTriangles(std::vector<BvhTriangle> partTriangles);
+    void buildTriangleBvh();
+    const std::vector<BvhTriangle> &partTriangles() const { return triangles; }
+    const TriangleBvh &triangleBvh() const { return bvhTree; }
+
+    // -- tool --
+    // The tool as a grid of cellSize cells centred on its axis: each covered cell holds how far
+    // the cutting surface lies below the tool's top reference, plus the allowance; -1 outside.
+    // knifeMaxHeight becomes the tip's depth below that reference.
+    void buildKnifeMap(float width, float depth, float angleDegrees, float allowance,
+                       std::int32_t profile, float tipRadius, float taperHeight);
+    const KnifeHeightMap *knife() const { return knifeMap.get(); }
+
+    // -- grids, pass points, rays --
+    glm::vec3 &windowMinHeight(glm::vec3 &out, const HeightGrid &grid, int c, int r, int window,
+                               bool alongColumns) const;
+    double sampleHeight(const HeightGrid &grid, double a, double b, int window, int cartesian,
+                        int angleSteps) const;
+    double sampleHeightAt(const HeightGrid &grid, double a, double b, int window,
+                          bool alongColumns) const;
+    void clearPassData();
+    void appendPassPoint(const glm::vec3 &position, std::int32_t code, std::int32_t flag,
+                         const glm::vec3 &reference, double feed, PassPointTag tag);
+    // The nearest triangle the ray meets between tMin and tMax; the ray's tMax shrinks to it.
+    RayHit intersectClosest(Ray &ray) const;
+    RayHit intersectClosest(const Ray &ray, int) const;
+    void intersectLeaf(const BvhNode &leaf, Ray &ray, RayHit &hit) const;
+
+    // -- ramp entry --
+    // The moves that bring the tool down onto the pass's first point along the pass itself at
+    // a fixed slope, back and forth over the first rampStretch of it where that is too short,
+    // then back at floor depth to the first point. Descends from extraHeight above one step
+    // over the floor (fromRampHeight, at heightSlopeAngle) or one step (stepSlopeAngle); never below
+    // the pass. A pass starting above the floor is entered at its own first point.
+    std::vector<glm::vec4> &buildRampEntry(std::vector<glm::vec4> &out,
+                                           std::vector<glm::vec4> pass, float rampStretch,
+                                           float stepSlopeAngle, bool fromRampHeight,
+                                           float heightSlopeAngle, float extraHeight,
+                                           float layerStep, float floorZ) const;
+
+    // -- run order and breaks --
+    // Cuts one rotary layer's tags into runs along the pass lines and orders them by the
+    // sweep; a layer after the first starts where the seed (the last tag of the layer before)
+    // left off. The seed becomes the last tag.
+    void orderLayerRuns(std::vector<PassPointTag> &tags, int alongAxis, bool first,
+                        PassPointTag &seed) const;
+    // Marks w = 1 on each point after which the tool leaves the material (the next point lies
+    // 1.05 tool diameters away or more) and on the last; with reorderVerticals the chain's
+    // stacks and points are first put in nearest order. Returns 0.
+    int markPathBreaks(std::vector<glm::vec4> &points, bool reorderVerticals) const;
+
+    // -- CPU part grid --
+    // The part as a height field over the work area (boxes in world coordinates, toWork the
+    // inverse of the work node's world matrix): one downward ray per cellSize cell from
+    // safeHeight above the work area; cells without a hit hold the floor. partBounds becomes
+    // the work area in the work frame. Its extent follows boundaryMode, toolSide,
+    // boundaryOffset and toolDiameter.
+    void buildPartGrid(const Box3 &workArea, const std::vector<Box3> &meshBoxes,
+                       const glm::mat4 &toWork);
+    // The same around one mesh's box with a margin of 1.5 tool diameters plus the boundary
+    // offset, never below the floor.
+    void buildPartGridAroundMesh(const Box3 &workArea, const Box3 &meshBox,
+                                 const glm::mat4 &toWork);
+
+    // -- scan passes --
+    // Joins scan segments into zig-zag passes: a segment, a walk along the boundary to the
+    // nearest fitting segment of the next line (stepOver away), that one backwards, and so on;
+    // what does not fit (further segments of a line, lines past a gap) makes further passes.
+    // scanDirection 0: lines are rows. Lines taken in order; an empty input gives one empty
+    // pass.
+    std::vector<std::vector<glm::vec3>> linkScanSegments(const FlaggedContour &contour,
+                                                         ScanCrossings crossings,
+                                                         ScanEdges edges,
+                                                         ScanSegmentMap segments,
+                                                         std::int32_t scanDirection) const;
+
+    // The raster passes of one request into pathPoints: the part grid widened by the tool
+    // (the tip grid), its scan lines in a zig-zag kept as the breakpoints of their heights,
+    // then surface-following passes (finishing) or facing layers above the part from
+    // boundsBox's top and stepped levels down through it (roughing, which sets partBounds to
+    // the box of the scan points). boundaryMode 1 keeps to the grid, any other mode to the
+    // boundary contour. Throws std::invalid_argument without grids or with settings that
+    // cannot end (a step-over under one cell, a step-down of 0).
+    void roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing);
+
+    // The scan lines of the tip grid (rows for scanDirection 0, else columns, stepOver apart)
+    // cut at the boundary, linked into zig-zag passes that walk the boundary between lines, as
+    // one surface-following set (finishOnly) or clipped at falling levels stepDown apart down
+    // to the lowest point. Moves the grid did not give (boundary walks, crossings) are kept on
+    // or above the tip grid. Ramp entries and a pass along the boundary as the settings say;
+    // every pass ends with w = 1. Throws std::invalid_argument for settings that cannot end.
+    std::vector<glm::vec4> &boundedScanPasses(std::vector<glm::vec4> &out,
+                                              const HeightGrid &tipGrid, FlaggedContour contour,
+                                              std::int32_t scanDirection, bool finishOnly) const;
+    // Appends a raised to the level, and the crossing when a and b lie on either side of it.
+    void clipSegmentToLevel(const glm::vec3 &a, const glm::vec3 &b, float level,
+                            std::vector<glm::vec4> &out) const;
+    // A clipped level's points without the runs that neither change height nor turn.
+    std::vector<glm::vec4> thinLevelPoints(const std::vector<glm::vec4> &points,
+                                           std::int32_t scanDirection) const;
+
+    // One surface-following polyline as stepped levels from the top of its box down to its
+    // lowest point: at each level the polyline clipped there, then a pass around its box.
+    std::vector<glm::vec4> &layeredPolylinePasses(std::vector<glm::vec4> &out,
+                                                  const std::vector<glm::vec3> &polyline) const;
+    // The stock above the scan box: layers stepDown apart from the top of boundsBox to the scan
+    // box's top, each a zig-zag over the scan lines and a pass around the machined area (the
+    // scan box's rectangle for boundaryMode 1, else the lines cut by the boundary, linked along
+    // it, and the boundary itself).
+    std::vector<glm::vec4> &facingLayers(std::vector<glm::vec4> &out,
+                                         const std::vector<float> &linePositions, Box3 scanBox,
+                                         Box3 boundsBox, FlaggedContour boundary,
+                                         std::int32_t scanDirection) const;
+    // Scan-line crossings linked into chains of entry and exit crossings along the boundary.
+    std::vector<std::vector<glm::dvec2>> linkFacingCrossings(const FlaggedContour &boundary,
+                                                            ScanCrossings crossings,
+                                                            ScanEdges edges,
+                                                            std::int32_t scanDirection) const;
+
+    // The part grid widened by the tool footprint on the OpenCL device, columns wrapping
+    // (cylinders) or clipped at the edges; the host form answers when no device is usable or
+    // the device fails (one log line). out must have the part's size. Returns 0.
+    std::int32_t runMaxHeightFilterWrapped(const HeightGrid &part, const KnifeHeightMap &tool,
+                                           HeightGrid &out, float maxKnifeHeight) const;
+    std::int32_t runMaxHeightFilterClipped(const HeightGrid &part, const KnifeHeightMap &tool,
+                                           HeightGrid &out, float maxKnifeHeight) const;
+
+    // -- machining boundary --
+    // The outline of the part seen from above, from its triangles' XY corners (three per
+    // triangle, in the work frame): every outer loop of their union, offset by the tool side
+    // (inside -radius, outside +radius, on 0) plus boundaryOffset. Holes are left out; an
+    // unknown tool side gives nothing.
+    void silhouetteBoundary(std::vector<FlaggedContour> &out,
+                            const std::vector<glm::dvec2> &trianglesXY) const;
+
+    // -- accessors (copies) --
+    std::vector<glm::vec4> passList() const { return pathPoints; }
+    std::vector<glm::vec3> passCellPoints() const { return pathCellPoints; }
+    std::vector<std::int32_t> passCodes() const { return pathCodes; }
+    std::vector<std::int32_t> passFlags() const { return pathFlags; }
+    std::vector<double> passFeeds() const { return pathFeeds; }
+    Box3 bounds() const { return partBounds; }
+
+private:
+    // Calls level(z) for each level stepDown apart below the box's top, and once more at its
+    // bottom unless the last of them lies there already.
+    template <typename Level> void forEachLevel(const Box3 &box, Level &&level) const
+    {
+        const float depth = box.max.z - box.min.z;
+        const int levels = int(depth / stepDown);
+        float z = box.max.z - stepDown;
+        for (int k = 0; k < levels; ++k, z -= stepDown)
+            level(z);
+        if (depth - float(levels) * stepDown != 0.0f)
+            level(box.min.z);
+    }
+    // Throws std::invalid_argument unless stepDown is a positive number: levels and layers
+    // would never end.
+    void requireStepDown() const;
+    // The polyline at a level: points below it raised to it, crossings added, not closed.
+    std::vector<glm::vec4> clipPolylineToLevel(const std::vector<glm::vec3> &polyline,
+                                               float level) const;
+    // Appends a piece of one level (with its ramp entry when ramping is on) ending in w = 1.
+    void appendPiece(std::vector<glm::vec4> &out, std::vector<glm::vec4> piece,
+                     bool fromRampHeight, float floor) const;
+    void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
+
+public:
+    // -- state, in the order the generator's producers share it --
+    std::vector<BvhTriangle> triangles;
+    std::unique_ptr<HeightGrid> partGrid;
+    std::unique_ptr<KnifeHeightMap> knifeMap;
+    TriangleBvh bvhTree;
+    std::vector<glm::vec4> pathPoints;
+    std::vector<glm::vec3> pathCellPoints;
+    std::vector<std::int32_t> pathCodes;
+    std::vector<std::int32_t> pathFlags;
+    std::vector<double> pathFeeds;
+    std::vector<PassPointTag> pathTags;
+    Box3 partBounds;
+    float knifeMaxHeight = 0.0f;
+    std::vector<glm::vec4> samplePoints;
+    Box3 rotaryBounds;
+    Box3 meshBounds;
+    Box3 workAreaRelative;
+    glm::vec3 rotarySize{0.0f};
+    std::int32_t columns = 5000;
+    std::int32_t rows = 5000;
+    glm::vec3 rotaryOrigin{0.0f};
+    glm::vec3 rotaryStart{0.0f};
+    double rotaryDiameter = 0.0;
+    bool holderLimit = false;
+    Mesh *holderMesh = nullptr; // not owned
+    float safeHeight = 250.0f;
+    float toolDiameter = 0.0f;
+    bool fixedBottom = false;
+    float bottomZ = -50.0f;
+    float stepDown = 1.0f;
+    float stepOver = 2.0f;
+    bool rampEnabled = false;
+    float rampLength = 1.0f;
+    float stepRampAngle = 1.0f; // radians
+    float rampAngle = 1.0f;     // radians
+    float rampHeight = 1.0f;
+    float cellSize = 0.05f;
+    float boundaryOffset = 0.0f;
+    std::int32_t boundaryMode = 0;
+    std::int32_t toolSide = 1; // 0 inside, 1 outside, 2 on
+    bool outlinePass = false;
+    bool limitRotaryEnd = false;
+    float topZ = 0.0f;
+    double degreesPerColumn = 0.0;
+    bool gridBuiltOnGpu = false;
+    std::int32_t codeOffset = 0;
+    float zTolerance = 0.0f;
+    bool restrictToStock = true;
+    std::vector<Mesh *> residualMeshes; // not owned
+    std::vector<Mesh *> partMeshes;     // not owned
+    float depthLimitTop = 10.0f;
+    bool clampDepth = false;
+    FlaggedContour boundaryContour;
+};
+
+// One trace line with the seconds since the previous call (steady clock); an empty label only
+// restarts the measure. Shared by every caller in the process.
+void debugElapsedTime(const std::string &label);
+
+} // namespace fbvh

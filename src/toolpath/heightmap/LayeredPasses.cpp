@@ -1,0 +1,174 @@
+#include "FBVH.h"
+
+#include "path/ContourIntersections.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace fbvh {
+
+void FBVH::requireStepDown() const
+{
+    if (!(stepDown > 0.0f) || !std::isfinite(stepDown))
+        throw std::invalid_argument("stepped levels need a positive step-down");
+}
+
+void FBVH::appendPiece(std::vector<glm::vec4> &out, std::vector<glm::vec4> piece,
+                       bool fromRampHeight, float floor) const
+{
+    if (rampEnabled && !piece.empty()) {
+        std::vector<glm::vec4> ramp;
+        buildRampEntry(ramp, piece, rampLength, stepRampAngle, fromRampHeight, rampAngle,
+                       rampHeight, stepDown, floor);
+        out.insert(out.end(), ramp.begin(), ramp.end());
+    }
+    out.insert(out.end(), piece.begin(), piece.end());
+    if (!out.empty())
+        out.back().w = 1.0f;
+}
+
+std::vector<glm::vec4> &FBVH::layeredPolylinePasses(std::vector<glm::vec4> &out,
+                                                    const std::vector<glm::vec3> &polyline) const
+{
+    out.clear();
+    if (polyline.empty())
+        return out;
+    requireStepDown();
+    Box3 box;
+    for (const glm::vec3 &p : polyline)
+        box.expandByPoint(p);
+    forEachLevel(box, [&](float t) {
+        appendPiece(out, clipPolylineToLevel(polyline, t), false, t);
+        appendPiece(out,
+                    {{box.min.x, box.min.y, t, 0.0f},
+                     {box.min.x, box.max.y, t, 0.0f},
+                     {box.max.x, box.max.y, t, 0.0f},
+                     {box.max.x, box.min.y, t, 0.0f},
+                     {box.min.x, box.min.y, t, 0.0f}},
+                    false, t);
+    });
+    return out;
+}
+
+std::vector<glm::vec4> FBVH::clipPolylineToLevel(const std::vector<glm::vec3> &polyline,
+                                                 float level) const
+{
+    std::vector<glm::vec4> clipped;
+    if (polyline.empty())
+        return clipped;
+    for (std::size_t k = 0; k + 1 < polyline.size(); ++k)
+        clipSegmentToLevel(polyline[k], polyline[k + 1], level, clipped);
+    const glm::vec3 &last = polyline.back();
+    clipped.emplace_back(last.x, last.y, std::max(last.z, level), 0.0f);
+    return clipped;
+}
+
+std::vector<std::vector<glm::dvec2>> FBVH::linkFacingCrossings(const FlaggedContour &boundary,
+                                                               ScanCrossings crossings,
+                                                               ScanEdges edges,
+                                                               std::int32_t scanDirection) const
+{
+    // The scan linker over two-point segments: each line adds its entry and exit crossings.
+    ScanSegmentMap segments;
+    for (std::size_t line = 0; line < crossings.size(); ++line) {
+        std::vector<ScanSegment> pieces;
+        for (std::size_t k = 0; k + 1 < crossings[line].size(); k += 2) {
+            const glm::dvec2 &a = crossings[line][k], &b = crossings[line][k + 1];
+            pieces.push_back({{float(a.x), float(a.y), 0.0f}, {float(b.x), float(b.y), 0.0f}});
+        }
+        segments[std::int32_t(line + 1)] = std::move(pieces);
+    }
+    std::vector<std::vector<glm::dvec2>> chains;
+    for (const auto &pass : linkScanSegments(boundary, std::move(crossings), std::move(edges),
+                                             std::move(segments), scanDirection)) {
+        if (pass.empty())
+            continue;
+        std::vector<glm::dvec2> chain;
+        chain.reserve(pass.size());
+        for (const glm::vec3 &p : pass)
+            chain.emplace_back(p.x, p.y);
+        chains.push_back(std::move(chain));
+    }
+    return chains;
+}
+
+std::vector<glm::vec4> &FBVH::facingLayers(std::vector<glm::vec4> &out,
+                                           const std::vector<float> &linePositions, Box3 scanBox,
+                                           Box3 boundsBox, FlaggedContour boundary,
+                                           std::int32_t scanDirection) const
+{
+    out.clear();
+    requireStepDown();
+    const float top = boundsBox.max.z, bottom = scanBox.max.z, s = stepDown;
+    const float span = (top - bottom) / s;
+    if (!std::isfinite(span) || span > 1e6f)
+        throw std::invalid_argument("facing layers: too many layers for the step-down");
+    const int regular = span > 0.0f ? int(span) : 0;
+    std::vector<float> heights;
+    float z = top;
+    for (int i = 0; i < regular; ++i) {
+        z -= s;
+        heights.push_back(z);
+    }
+    if (z != bottom)
+        heights.push_back(bottom);
+
+    const bool alongRows = scanDirection == 0;
+    const Box3 &b = scanBox;
+    if (boundaryMode == 1) {
+        bool forward = true;
+        for (std::size_t layer = 0; layer < heights.size(); ++layer) {
+            const float h = heights[layer];
+            const bool fromHeight = layer == 0 && regular > 0;
+            std::vector<glm::vec4> zigzag;
+            for (float p : linePositions) {
+                glm::vec4 from = alongRows ? glm::vec4(b.min.x, p, h, 0) : glm::vec4(p, b.min.y, h, 0);
+                glm::vec4 to = alongRows ? glm::vec4(b.max.x, p, h, 0) : glm::vec4(p, b.max.y, h, 0);
+                if (!forward)
+                    std::swap(from, to);
+                zigzag.push_back(from);
+                zigzag.push_back(to);
+                forward = !forward;
+            }
+            appendPiece(out, std::move(zigzag), fromHeight, h);
+            appendPiece(out,
+                        {{b.min.x, b.min.y, h, 0},
+                         {b.max.x, b.min.y, h, 0},
+                         {b.max.x, b.max.y, h, 0},
+                         {b.min.x, b.max.y, h, 0},
+                         {b.min.x, b.min.y, h, 0}},
+                        fromHeight, h);
+        }
+        return out;
+    }
+
+    ScanCrossings crossings;
+    ScanEdges edges;
+    for (float p : linePositions) {
+        const glm::dvec2 from = alongRows ? glm::dvec2(b.min.x, p) : glm::dvec2(p, b.min.y);
+        const glm::dvec2 to = alongRows ? glm::dvec2(b.max.x, p) : glm::dvec2(p, b.max.y);
+        std::vector<glm::dvec2> points;
+        std::vector<std::int32_t> onEdges;
+        toolpath::intersectSegmentEdges(boundary, from.x, from.y, to.x, to.y, points, onEdges);
+        if (!points.empty() && points.size() % 2 == 0) {
+            crossings.push_back(std::move(points));
+            edges.push_back(std::move(onEdges));
+        }
+    }
+    const auto chains = linkFacingCrossings(boundary, crossings, edges, scanDirection);
+    for (const float h : heights) {
+        for (const auto &chain : chains) {
+            std::vector<glm::vec4> piece;
+            for (const glm::dvec2 &p : chain)
+                piece.emplace_back(float(p.x), float(p.y), h, 0.0f);
+            appendPiece(out, std::move(piece), false, h);
+        }
+        std::vector<glm::vec4> around;
+        for (const glm::dvec2 &p : boundary.points)
+            around.emplace_back(float(p.x), float(p.y), h, 0.0f);
+        appendPiece(out, std::move(around), false, h);
+    }
+    return out;
+}
+
+} // namespace fbvh

@@ -1,0 +1,482 @@
+#include <toolpath/heightmap/FBVH.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/vector_relational.hpp>
+
+#include <cmath>
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace fbvhtest {
+
+using namespace fbvh;
+using fbvh::Ray;
+
+std::vector<BvhTriangle> randomTriangles(std::size_t count, unsigned seed, float spread)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> at(-spread, spread), near(-1.5f, 1.5f);
+    std::vector<BvhTriangle> triangles;
+    for (std::size_t i = 0; i < count; ++i) {
+        const glm::vec3 c(at(random), at(random), at(random));
+        triangles.emplace_back(c + glm::vec3(near(random), near(random), near(random)),
+                               c + glm::vec3(near(random), near(random), near(random)),
+                               c + glm::vec3(near(random), near(random), near(random)));
+    }
+    return triangles;
+}
+
+// The nearest hit by testing every triangle, in double (Moller-Trumbore): an oracle that shares
+// nothing with the generator's test.
+std::optional<std::pair<std::size_t, double>> bruteNearest(const std::vector<BvhTriangle> &all,
+                                                           const Ray &ray)
+{
+    std::optional<std::pair<std::size_t, double>> best;
+    const glm::dvec3 o(ray.origin), d(ray.direction);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const glm::dvec3 a(all[i].vertex0()), b(all[i].vertex1()), c(all[i].vertex2());
+        const glm::dvec3 ab = b - a, ac = c - a;
+        const glm::dvec3 p = glm::cross(d, ac);
+        const double det = glm::dot(ab, p);
+        if (std::abs(det) < 1e-12)
+            continue;
+        const glm::dvec3 s = o - a;
+        const double u = glm::dot(s, p) / det;
+        const glm::dvec3 q = glm::cross(s, ab);
+        const double v = glm::dot(d, q) / det;
+        const double t = glm::dot(ac, q) / det;
+        if (u < 0 || v < 0 || u + v > 1 || t < ray.tMin || t > ray.tMax)
+            continue;
+        if (!best || t < best->second)
+            best = std::make_pair(i, t);
+    }
+    return best;
+}
+
+TEST(HeightMapGenerator, StartsFromItsDefaults)
+{
+    const FBVH generator;
+    EXPECT_TRUE(generator.passList().empty());
+    EXPECT_TRUE(generator.bounds().isEmpty());
+    EXPECT_EQ(generator.columns, 5000);
+    EXPECT_EQ(generator.rows, 5000);
+    EXPECT_FLOAT_EQ(generator.cellSize, 0.05f);
+    EXPECT_FLOAT_EQ(generator.safeHeight, 250.0f);
+    EXPECT_FLOAT_EQ(generator.bottomZ, -50.0f);
+    EXPECT_FLOAT_EQ(generator.stepDown, 1.0f);
+    EXPECT_FLOAT_EQ(generator.stepOver, 2.0f);
+    EXPECT_EQ(generator.toolSide, 1);
+    EXPECT_TRUE(generator.restrictToStock);
+    RayHit none = generator.intersectClosest(Ray({0, 0, 1}, {0, 0, -1}, 0, 10), 0);
+    EXPECT_FALSE(none.present);
+}
+
+TEST(TriangleHierarchy, HoldsEveryTriangleOnceWithinItsBoxes)
+{
+    const BvhTriangle corner({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    EXPECT_EQ(corner.e1, glm::vec3(-1, 0, 0));
+    EXPECT_EQ(corner.e2, glm::vec3(0, 1, 0));
+    EXPECT_EQ(corner.n, glm::vec3(0, 0, -1));
+
+    TriangleBvh empty;
+    buildTriangleBvh(empty, nullptr, 0);
+    EXPECT_EQ(empty.nodeCount, 1u);
+    EXPECT_EQ(empty.nodes[0].primitiveCount, 0u);
+
+    // All on one spot: no plane separates them, one leaf however many.
+    const std::vector<BvhTriangle> stacked(100, corner);
+    TriangleBvh one;
+    buildTriangleBvh(one, stacked.data(), stacked.size());
+    EXPECT_EQ(one.nodeCount, 1u);
+    EXPECT_EQ(one.nodes[0].primitiveCount, 100u);
+
+    // Enough triangles that large halves are built by loops of their own.
+    const std::vector<BvhTriangle> triangles = randomTriangles(20000, 7, 100.0f);
+    TriangleBvh bvh;
+    buildTriangleBvh(bvh, triangles.data(), triangles.size());
+    ASSERT_LE(bvh.nodeCount, 2 * triangles.size() - 1);
+    std::vector<int> seen(triangles.size(), 0);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pending{{0, 0}};
+    std::uint64_t deepest = 0;
+    while (!pending.empty()) {
+        const auto [index, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        const BvhNode &node = bvh.nodes[index];
+        const BvhBox box = node.box();
+        if (node.isLeaf()) {
+            for (std::uint32_t k = 0; k < node.primitiveCount; ++k) {
+                const std::uint64_t t = bvh.primitiveIndices[node.firstIndex + k];
+                ++seen[t];
+                const BvhBox tb = triangles[t].box();
+                EXPECT_TRUE(glm::all(glm::lessThanEqual(box.min, tb.min)) &&
+                            glm::all(glm::lessThanEqual(tb.max, box.max)))
+                    << "triangle " << t << " outside node " << index;
+            }
+        } else {
+            ASSERT_LT(node.firstIndex + 1, bvh.nodeCount);
+            pending.push_back({node.firstIndex, depth + 1});
+            pending.push_back({node.firstIndex + 1, depth + 1});
+        }
+    }
+    EXPECT_LE(deepest, kMaxBvhDepth);
+    for (std::size_t t = 0; t < seen.size(); ++t)
+        ASSERT_EQ(seen[t], 1) << "triangle " << t;
+}
+
+TEST(TriangleHierarchy, NearestHitEqualsTestingEveryTriangle)
+{
+    FBVH generator;
+    generator.loadTriangles(randomTriangles(3000, 11, 20.0f));
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> at(-25.0f, 25.0f), dir(-1.0f, 1.0f);
+    int hits = 0;
+    for (int i = 0; i < 3000; ++i) {
+        Ray ray({at(random), at(random), at(random)}, {dir(random), dir(random), dir(random)},
+                0.0f, 1e30f);
+        // Every fourth ray runs along the axes: zero direction components.
+        if (i % 4 == 0)
+            ray.direction = glm::vec3(0.0f, 0.0f, i % 8 == 0 ? -1.0f : 1.0f);
+        if (i % 4 == 1)
+            ray.direction = glm::vec3(i % 8 == 1 ? 1.0f : -1.0f, 0.0f, 0.0f);
+        const auto expected = bruteNearest(generator.triangles, ray);
+        Ray shrinking = ray;
+        const RayHit hit = generator.intersectClosest(shrinking);
+        ASSERT_EQ(hit.present, expected.has_value()) << "ray " << i;
+        if (!expected)
+            continue;
+        ++hits;
+        EXPECT_EQ(hit.triangle, expected->first) << "ray " << i;
+        EXPECT_NEAR(hit.t, expected->second, 1e-3 * std::max(1.0, expected->second));
+        EXPECT_FLOAT_EQ(shrinking.tMax, hit.t);
+    }
+    EXPECT_GT(hits, 300);
+}
+
+TEST(KnifeMap, FollowsEachToolProfile)
+{
+    FBVH generator;
+    generator.cellSize = 0.1f;
+    generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.2f, FlatEnd, 0.0f, 0.0f);
+    const KnifeHeightMap *flat = generator.knife();
+    ASSERT_EQ(flat->width(), 21);
+    ASSERT_EQ(flat->height(), 21);
+    EXPECT_FLOAT_EQ(flat->at(10, 10), 0.2f);
+    EXPECT_FLOAT_EQ(flat->at(0, 10), -1.0f); // exactly the radius away: outside
+    EXPECT_FLOAT_EQ(generator.knifeMaxHeight, 0.0f);
+
+    generator.buildKnifeMap(0.5f, 0.5f, 0.0f, 0.0f, FlatEnd, 0.0f, 0.0f);
+    EXPECT_EQ(generator.knife()->width(), 6); // replaced
+
+    struct ProfileCase
+    {
+        const char *name;
+        float width;
+        float angle;
+        std::int32_t profile;
+        float tip, taper;
+        float axisCell;  // without the allowance
+        float maxHeight; // the tip's depth below the reference
+    };
+    const ProfileCase cases[] = {
+        {"cone 45, pointed", 2.0f, 45.0f, ConeWithFlatTip, 0.0f, 0.0f, 1.0f, 1.0f},
+        {"ball", 2.0f, 0.0f, BallEnd, 0.0f, 0.0f, 1.0f, 1.0f},
+        // The axis cell lies the ball's radius below the taper, and so does the tip.
+        {"tapered ball", 4.0f, 0.0f, TaperedBallEnd, 0.5f, 2.0f, 2.5f, 2.5f},
+    };
+    for (const ProfileCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        generator.buildKnifeMap(c.width, c.width, c.angle, 0.3f, c.profile, c.tip, c.taper);
+        const KnifeHeightMap &map = *generator.knife();
+        const int middle = map.width() / 2;
+        EXPECT_NEAR(map.at(middle, middle), c.axisCell + 0.3f, 1e-5);
+        EXPECT_NEAR(generator.knifeMaxHeight, c.maxHeight, 1e-5);
+        EXPECT_FLOAT_EQ(map.at(0, 0), -1.0f);
+    }
+    // The tapered ball's two formulas meet at the ball's edge, 0.5 from the axis.
+    const KnifeHeightMap &tapered = *generator.knife();
+    EXPECT_NEAR(tapered.at(20 + 5, 20), 2.0f + 0.3f, 1e-4);
+
+    generator.cellSize = 0.0f;
+    EXPECT_THROW(generator.buildKnifeMap(2, 2, 0, 0, BallEnd, 0, 0), std::invalid_argument);
+    generator.cellSize = 1e-9f;
+    EXPECT_THROW(generator.buildKnifeMap(2e4f, 2e4f, 0, 0, BallEnd, 0, 0), std::length_error);
+}
+
+TEST(HeightGrid, WindowsWrapAlongColumnsAndClampAlongRows)
+{
+    FBVH generator;
+    generator.partGrid = std::make_unique<HeightGrid>(5, 3);
+    HeightGrid &grid = *generator.partGrid;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            grid.setCell(c, r, {0, 0, 10.0f + c + 10.0f * r});
+    EXPECT_EQ(grid.cellAt(-1, 0), glm::vec3(0.0f));
+    EXPECT_EQ(grid.cellAt(5, 0), glm::vec3(0.0f));
+
+    glm::vec3 h;
+    EXPECT_FLOAT_EQ(generator.windowMinHeight(h, grid, 2, 1, 1, true).z, 22.0f);
+    // Column 0 with a window of three reads the last column, 0 and 1.
+    grid.setCell(4, 1, {0, 0, 5.0f});
+    EXPECT_FLOAT_EQ(generator.windowMinHeight(h, grid, 0, 1, 3, true).z, 5.0f);
+    // Along rows the window stops at the last row.
+    EXPECT_FLOAT_EQ(generator.windowMinHeight(h, grid, 1, 2, 5, false).z, 11.0f);
+    // Outside the grid it starts from 0.
+    EXPECT_LE(generator.windowMinHeight(h, grid, 9, 1, 3, true).z, 0.0f);
+    generator.clampDepth = true;
+    generator.depthLimitTop = 2.0f;
+    generator.rotaryDiameter = 10.0;
+    EXPECT_FLOAT_EQ(generator.windowMinHeight(h, grid, 2, 1, 1, true).z, 7.0f);
+
+    generator.clampDepth = false;
+    generator.cellSize = 1.0f;
+    generator.workAreaRelative.min = glm::vec3(0.0f);
+    grid.setCell(3, 2, {0, 0, 20000.0f});
+    EXPECT_EQ(generator.sampleHeightAt(grid, 2.5, 2.5, 1, true), 32.0);
+    EXPECT_EQ(generator.sampleHeightAt(grid, 3.5, 2.5, 1, true), 0.0);
+    EXPECT_EQ(generator.sampleHeight(grid, std::nan(""), 2.5, 1, 1, 0), 0.0);
+
+    EXPECT_THROW(HeightGrid(100000, 100000), std::length_error);
+    EXPECT_THROW(HeightGrid(-1, 3), std::invalid_argument);
+}
+
+TEST(HeightGrid, PassPointsLinesAndRaySetUp)
+{
+    FBVH generator;
+    generator.workAreaRelative.min = glm::vec3(0.0f);
+    generator.workAreaRelative.max = glm::vec3(10.0f);
+    generator.appendPassPoint({1, 1, 1}, 5, 1, {0, 0, 0}, 1.0, PassPointTag(1, 2, 0, 3, 4, 1));
+    generator.appendPassPoint({11, 1, 1}, 6, 0, {0, 0, 0}, 0.3, PassPointTag(1, 2, 0, 3, 4, 1));
+    ASSERT_EQ(generator.pathTags.size(), 2u);
+    EXPECT_EQ(generator.pathTags[0].keep, 1);
+    EXPECT_EQ(generator.pathTags[1].keep, 0); // outside the stock
+    EXPECT_EQ(generator.pathTags[1].pointIndex, 1);
+    EXPECT_FLOAT_EQ(generator.passList()[1].w, 0.1f);
+    generator.clearPassData();
+    EXPECT_TRUE(generator.passList().empty() && generator.pathTags.empty());
+
+    std::vector<glm::vec4> line;
+    interpolateLine(line, {0, 0, 0, 7}, {10, 0, 5, 7}, 10);
+    ASSERT_EQ(line.size(), 11u);
+    EXPECT_NEAR(line.back().x, 10.0f, 1e-5f);
+    EXPECT_NEAR(line.back().z, 5.0f, 1e-5f);
+    EXPECT_EQ(line[3].w, 0.0f);
+    interpolateLine(line, {1, 1, 1, 0}, {1, 1, 1, 0}, 3);
+    EXPECT_EQ(line.size(), 4u);
+    interpolateLine(line, {1, 1, 1, 0}, {2, 1, 1, 0}, 0);
+    EXPECT_EQ(line.size(), 1u);
+
+    const RaySlabSetup slab = RaySlabSetup::fromRay(Ray({1, 2, 3}, {0.0f, -0.0f, -1.0f}, 0, 1));
+    EXPECT_FLOAT_EQ(slab.invDirection.x, 8388608.0f);
+    EXPECT_FLOAT_EQ(slab.invDirection.y, -8388608.0f);
+    EXPECT_EQ(slab.sy, 1);
+    EXPECT_EQ(slab.sz, 1);
+}
+
+} // namespace fbvhtest
+
+namespace fbvhtest {
+
+// A ridge along y: z = 5 - |x - 5| over 0..10 x 0..10, in the work frame.
+std::vector<BvhTriangle> ridge()
+{
+    const glm::vec3 a(0, 0, 0), b(5, 0, 5), c(10, 0, 0), a2(0, 10, 0), b2(5, 10, 5),
+        c2(10, 10, 0);
+    return {BvhTriangle(a, b, b2), BvhTriangle(a, b2, a2), BvhTriangle(b, c, c2),
+            BvhTriangle(b, c2, b2)};
+}
+
+TEST(PartGrid, CellsHoldTheSurfaceSeenFromAbove)
+{
+    FBVH generator;
+    generator.loadTriangles(ridge());
+    generator.cellSize = 0.5f;
+    generator.toolDiameter = 2.0f;
+    const Box3 workArea = Box3::fromPoints({-2, -2, -3}, {12, 12, 6});
+    const Box3 part = Box3::fromPoints({0, 0, 0}, {10, 10, 5});
+    generator.buildPartGrid(workArea, {part}, glm::mat4(1.0f));
+    const HeightGrid &grid = *generator.partGrid;
+    // The whole work area, cells on its corners included.
+    ASSERT_EQ(grid.width(), 29);
+    ASSERT_EQ(grid.height(), 29);
+    int onRidge = 0;
+    for (int r = 0; r < grid.height(); ++r) {
+        for (int c = 0; c < grid.width(); ++c) {
+            const glm::vec3 cell = grid.cellAt(c, r);
+            // The mesh's own border lines may round either way.
+            if (cell.x == 0 || cell.x == 10 || cell.y == 0 || cell.y == 10)
+                continue;
+            const bool over = cell.x > 0 && cell.x < 10 && cell.y > 0 && cell.y < 10;
+            // The floor: the part box and z 0 within the work area.
+            const float expected = over ? 5.0f - std::abs(cell.x - 5.0f) : 0.0f;
+            ASSERT_NEAR(cell.z, expected, 1e-4) << cell.x << "," << cell.y;
+            onRidge += over;
+        }
+    }
+    EXPECT_EQ(onRidge, 19 * 19);
+    EXPECT_EQ(generator.bounds().min, workArea.min);
+
+    // A fixed bottom is the depth the operation names.
+    generator.fixedBottom = true;
+    generator.bottomZ = -7.0f;
+    generator.buildPartGrid(workArea, {part}, glm::mat4(1.0f));
+    EXPECT_FLOAT_EQ(generator.partGrid->cellAt(0, 0).z, -7.0f);
+}
+
+TEST(PartGrid, AroundAMeshInAShiftedWorkFrame)
+{
+    FBVH generator;
+    generator.loadTriangles(ridge()); // work frame
+    generator.cellSize = 1.0f;
+    generator.toolDiameter = 2.0f; // margin 3
+    // The work node sits at (100, 50, 0) in the world.
+    const glm::mat4 toWork = glm::translate(glm::mat4(1.0f), glm::vec3(-100, -50, 0));
+    const Box3 workArea = Box3::fromPoints({90, 40, 1}, {120, 70, 6});
+    const Box3 mesh = Box3::fromPoints({100, 50, 0}, {110, 60, 5});
+    generator.buildPartGridAroundMesh(workArea, mesh, toWork);
+    const HeightGrid &grid = *generator.partGrid;
+    ASSERT_EQ(grid.width(), 17); // -3 .. 13 in the work frame
+    for (int r = 0; r < grid.height(); ++r) {
+        for (int c = 0; c < grid.width(); ++c) {
+            const glm::vec3 cell = grid.cellAt(c, r);
+            // The mesh's own border lines may round either way.
+            if (cell.x == 0 || cell.x == 10 || cell.y == 0 || cell.y == 10)
+                continue;
+            const bool over = cell.x > 0 && cell.x < 10 && cell.y > 0 && cell.y < 10;
+            // The floor is the work area's bottom (z 1): the ridge's low flanks stop there.
+            const float expected = over ? std::max(5.0f - std::abs(cell.x - 5.0f), 1.0f) : 1.0f;
+            ASSERT_NEAR(cell.z, expected, 1e-4) << cell.x << "," << cell.y;
+        }
+    }
+
+    generator.cellSize = 1e-7f;
+    EXPECT_THROW(generator.buildPartGridAroundMesh(workArea, mesh, toWork), std::length_error);
+}
+
+} // namespace fbvhtest
+
+namespace fbvhtest {
+
+// Two triangles of an axis-aligned rectangle, as XY corners.
+void addRectangle(std::vector<glm::dvec2> &xy, double x0, double y0, double x1, double y1)
+{
+    xy.insert(xy.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}});
+}
+
+Box3 boxOf(const FlaggedContour &contour)
+{
+    Box3 box;
+    for (const glm::dvec2 &p : contour.points)
+        box.expandByPoint(glm::vec3(glm::dvec3(p, 0.0)));
+    return box;
+}
+
+TEST(Silhouette, OutlinesEveryPartSeenFromAboveOffsetByTheToolSide)
+{
+    FBVH generator;
+    generator.toolDiameter = 6.0f;
+    generator.boundaryOffset = 1.0f;
+    std::vector<glm::dvec2> xy;
+    addRectangle(xy, 0, 0, 20, 20);
+    addRectangle(xy, 10, 10, 25, 15); // overlaps the first: one part
+    std::vector<FlaggedContour> out;
+
+    struct SideCase
+    {
+        int side;
+        double grow; // the offset distance
+    };
+    for (const SideCase c : {SideCase{0, -2.0}, SideCase{1, 4.0}, SideCase{2, 1.0}}) {
+        SCOPED_TRACE(c.side);
+        generator.toolSide = c.side;
+        generator.silhouetteBoundary(out, xy);
+        ASSERT_EQ(out.size(), 1u);
+        const Box3 box = boxOf(out[0]);
+        EXPECT_NEAR(box.min.x, -c.grow, 1e-2);
+        EXPECT_NEAR(box.max.x, 25.0 + c.grow, 1e-2);
+        EXPECT_NEAR(box.max.y, 20.0 + c.grow, 1e-2);
+    }
+
+    // A frame with a through hole keeps no hole; a second, smaller part keeps its own outline.
+    generator.toolSide = 2;
+    generator.boundaryOffset = 0.0f;
+    std::vector<glm::dvec2> parts;
+    addRectangle(parts, 0, 0, 10, 2);
+    addRectangle(parts, 0, 8, 10, 10);
+    addRectangle(parts, 0, 2, 2, 8);
+    addRectangle(parts, 8, 2, 10, 8);
+    addRectangle(parts, 30, 0, 33, 3);
+    generator.silhouetteBoundary(out, parts);
+    ASSERT_EQ(out.size(), 2u);
+    std::vector<Box3> boxes = {boxOf(out[0]), boxOf(out[1])};
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box3 &a, const Box3 &b) { return a.min.x < b.min.x; });
+    EXPECT_NEAR(boxes[0].max.x, 10.0, 1e-3);
+    EXPECT_NEAR(boxes[1].min.x, 30.0, 1e-3);
+
+    generator.toolSide = 7;
+    generator.silhouetteBoundary(out, xy);
+    EXPECT_TRUE(out.empty());
+}
+
+} // namespace fbvhtest
+
+namespace fbvhtest {
+
+// Distance from c to the ridge's two flanks (x in 0..5 rising, 5..10 falling, y in 0..10).
+double distanceToRidge(const glm::dvec3 &c)
+{
+    double best = 1e300;
+    for (int flank = 0; flank < 2; ++flank) {
+        // Each flank is the rectangle origin + s * u + t * v, s in [0, 1], t in [0, 1].
+        const glm::dvec3 origin = flank == 0 ? glm::dvec3(0, 0, 0) : glm::dvec3(5, 0, 5);
+        const glm::dvec3 u = flank == 0 ? glm::dvec3(5, 0, 5) : glm::dvec3(5, 0, -5);
+        const glm::dvec3 v(0, 10, 0);
+        const double s = std::clamp(glm::dot(c - origin, u) / glm::dot(u, u), 0.0, 1.0);
+        const double t = std::clamp(glm::dot(c - origin, v) / glm::dot(v, v), 0.0, 1.0);
+        best = std::min(best, glm::distance(c, origin + s * u + t * v));
+    }
+    return best;
+}
+
+TEST(RasterPasses, TheBallFollowsThePartWithoutCuttingIntoIt)
+{
+    FBVH generator;
+    generator.loadTriangles(ridge());
+    generator.cellSize = 0.1f;
+    generator.toolDiameter = 2.0f;
+    generator.stepOver = 0.5f;
+    generator.stepDown = 1.5f;
+    generator.boundaryMode = 1;
+    const Box3 workArea = Box3::fromPoints({-3, -3, -1}, {13, 13, 6});
+    generator.buildPartGridAroundMesh(workArea, Box3::fromPoints({0, 0, 0}, {10, 10, 5}),
+                                      glm::mat4(1.0f));
+    generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, BallEnd, 0.0f, 0.0f);
+    for (bool finishing : {true, false}) {
+        SCOPED_TRACE(finishing ? "finishing" : "roughing");
+        generator.roughingPasses(Box3::fromPoints({-3, -3, 0}, {13, 13, 8}), 0, finishing);
+        const std::vector<glm::vec4> passes = generator.passList();
+        ASSERT_GT(passes.size(), 100u);
+        double closest = 1e300;
+        for (const glm::vec4 &p : passes) {
+            if (p.x < 0 || p.x > 10 || p.y < 0 || p.y > 10)
+                continue; // the ridge has no sides to touch
+            const double d = distanceToRidge(glm::dvec3(p.x, p.y, p.z + 1.0));
+            ASSERT_GE(d, 1.0 - 0.02) << p.x << "," << p.y << "," << p.z;
+            closest = std::min(closest, d);
+        }
+        EXPECT_LT(closest, 1.0 + 0.02); // and it does reach the part
+    }
+    EXPECT_NEAR(generator.bounds().max.z, 5.0f, 0.01f); // roughing keeps the tips' box
+
+    generator.stepOver = 0.05f;
+    EXPECT_THROW(generator.roughingPasses(workArea, 0, true), std::invalid_argument);
+}
+
+} // namespace fbvhtest
