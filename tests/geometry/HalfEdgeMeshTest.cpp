@@ -59,6 +59,25 @@ TEST(HalfEdgeFaces, WeldToleranceIsInXYOnly)
     EXPECT_FALSE(same({0, 0, 1}, {0.002f, 0, 1}));
 }
 
+TEST(HalfEdgeFaces, WeldsEveryPositionCloseToAnEarlierVertex)
+{
+    // Closeness does not chain: (0.0016, 0.0012) is close to the first point, (0.0016, 0) to
+    // the third. An ordered map with the tolerant order missed the last weld and made a fourth
+    // vertex.
+    const std::vector<glm::vec3> points = {{0.0024f, 0.002f, 0},
+                                           {0.0008f, 0.0024f, 0},
+                                           {0.0024f, 0, 0},
+                                           {0.0016f, 0.0012f, 0},
+                                           {0.0016f, 0, 0}};
+    HalfEdgeMesh mesh;
+    appendHalfEdgeFaces(mesh, points, {0, 3, 1, 2, 4, 1}, kIdentity);
+    ASSERT_EQ(mesh.vertices.size(), 3u);
+    // Each weld joins the earliest vertex within reach, keeping its position.
+    EXPECT_EQ(mesh.faces[0]->edges[1]->origin, mesh.vertices[0].get());
+    EXPECT_EQ(mesh.faces[1]->edges[1]->origin, mesh.vertices[2].get());
+    EXPECT_EQ(mesh.vertices[2]->position, points[2]);
+}
+
 TEST(HalfEdgeFaces, NormalAndProjectedAreaFollowTheTurn)
 {
     const std::vector<glm::vec3> tri = {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}};

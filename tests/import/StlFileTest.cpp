@@ -103,6 +103,31 @@ TEST_F(StlFile, WritesTheFacetTextExactly)
               -1);
 }
 
+TEST_F(StlFile, StandardStyleUsesLowerCaseKeywordsAndCornerOrderNormals)
+{
+    // Stored normals that point elsewhere (smooth shading, or none at all) must not tilt the
+    // facets; readers that look for "solid" at the start find it.
+    MeshData mesh = randomTriangles(40);
+    mesh.normals.assign(mesh.positions.size(), glm::vec3(1, 0, 0));
+    ASSERT_TRUE(writeAsciiStl(mesh, path("std.stl"), nullptr, StlTextStyle::Standard));
+    const QByteArray text = fileBytes(path("std.stl"));
+    EXPECT_TRUE(text.startsWith("solid "));
+    EXPECT_TRUE(text.endsWith("endsolid mesh\n"));
+    EXPECT_EQ(text.indexOf("Solid"), -1);
+    MeshData read;
+    ASSERT_EQ(loadStl(path("std.stl"), read), StlReadFailure::None);
+    expectSameCorners(read, mesh);
+    ASSERT_EQ(read.normals.size(), read.positions.size());
+    for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+        const glm::vec3 a = mesh.positions[mesh.indices[k]];
+        const glm::vec3 b = mesh.positions[mesh.indices[k + 1]];
+        const glm::vec3 c = mesh.positions[mesh.indices[k + 2]];
+        const glm::vec3 expected = glm::normalize(glm::cross(b - a, c - b));
+        const glm::vec3 got = read.normals[read.indices[k]];
+        ASSERT_NEAR(glm::dot(expected, got), 1.0f, 1e-4f) << "facet " << k / 3;
+    }
+}
+
 TEST_F(StlFile, RoundTripKeepsEveryCornerInADecimalCommaLocale)
 {
     const MeshData written = randomTriangles(500);

@@ -1,13 +1,13 @@
 #include "HalfEdgeMesh.h"
 
 #include "../GeometryError.h"
+#include "NearPointGrid.h"
 
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <set>
 #include <string>
 
@@ -51,18 +51,19 @@ void appendHalfEdgeFaces(HalfEdgeMesh &mesh, const std::vector<glm::vec3> &posit
             throw GeometryError("half-edge faces: index " + std::to_string(i) + " beyond " +
                                 std::to_string(positions.size()) + " positions");
 
-    std::map<glm::vec3, HalfEdgeVertex *, TolerantVec3Less> welded;
+    NearPointGrid welded(0.001, true);
+    const std::size_t first = mesh.vertices.size();
     std::vector<HalfEdgeVertex *> vertexOf(positions.size(), nullptr);
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const glm::vec3 p(transform * glm::vec4(positions[i], 1.0f));
-        auto found = welded.find(p);
-        if (found == welded.end()) {
+        const std::size_t id = first + welded.idOf(p);
+        if (id == mesh.vertices.size()) {
             mesh.vertices.push_back(std::make_unique<HalfEdgeVertex>());
             mesh.vertices.back()->position = p;
-            found = welded.emplace(p, mesh.vertices.back().get()).first;
         }
-        vertexOf[i] = found->second;
+        vertexOf[i] = mesh.vertices[id].get();
     }
+
     for (std::size_t t = 0; t < indices.size(); t += 3) {
         HalfEdgeVertex *a = vertexOf[indices[t]];
         HalfEdgeVertex *b = vertexOf[indices[t + 1]];

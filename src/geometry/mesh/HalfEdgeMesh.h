@@ -57,8 +57,9 @@ private:
     std::array<HalfEdge, 3> halfEdges{};
 };
 
-// Position order that welds vertices: x and y within 0.001 of each other count as equal, z
-// only when exactly equal.
+// Whether two positions weld: x and y within 0.001 of each other count as equal, z only when
+// exactly equal. Not a strict weak order (closeness does not chain), so never a map's
+// comparator; the welding itself goes through NearPointGrid.
 struct TolerantVec3Less
 {
     bool operator()(const glm::vec3 &a, const glm::vec3 &b) const;
@@ -72,7 +73,8 @@ struct HalfEdgeMesh
 };
 
 // Appends one triangle list moved by transform: positions welded within this list only (not
-// with vertices already in mesh), one face per index triple in index order. An index list
+// with vertices already in mesh; a position joins the earliest one it lies within 0.001 of in
+// x and y with an equal z), one face per index triple in index order. An index list
 // that ends in an incomplete triple, or names a position the list does not have, throws
 // GeometryError before anything is added.
 void appendHalfEdgeFaces(HalfEdgeMesh &mesh, const std::vector<glm::vec3> &positions,

@@ -77,7 +77,7 @@ StlReadFailure loadStl(const QString &path, MeshData &mesh)
     return StlReadFailure::None;
 }
 
-bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error)
+bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error, StlTextStyle style)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -103,9 +103,10 @@ bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error)
             return fail(QCoreApplication::translate(
                 "StlFile", "The mesh has a coordinate that is not a finite number."));
     }
-    const bool ownNormals = mesh.normals.size() == mesh.positions.size();
+    const bool standard = style == StlTextStyle::Standard;
+    const bool ownNormals = !standard && mesh.normals.size() == mesh.positions.size();
 
-    QByteArray text("Solid start\n");
+    QByteArray text(standard ? "solid mesh\n" : "Solid start\n");
     for (std::size_t k = 0; k < corners; k += 3) {
         const std::size_t i0 = corner(k);
         const glm::vec3 &a = mesh.positions[i0];
@@ -122,7 +123,7 @@ bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error)
         text.append("      endloop\n");
         text.append("   endfacet\n");
     }
-    text.append("EndSolid");
+    text.append(standard ? "endsolid mesh\n" : "EndSolid");
     QString why;
     if (!writeFileWhole(path, text, &why, kOwnerOnly))
         return fail(why);

@@ -1,6 +1,6 @@
 #include "StepFaceSplit.h"
 
-#include "../../internal/NearPointGrid.h"
+#include "../NearPointGrid.h"
 
 #include <platform/Job.h>
 

@@ -1,6 +1,6 @@
 #include "StepShellGroups.h"
 
-#include "../../internal/NearPointGrid.h"
+#include "../NearPointGrid.h"
 #include "StepFaceRays.h"
 
 #include <platform/Job.h>

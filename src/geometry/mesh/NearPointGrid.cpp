@@ -1,8 +1,17 @@
 #include "NearPointGrid.h"
 
 #include <cmath>
+#include <cstring>
 
-NearPointGrid::NearPointGrid(double tolerance) : m_tolerance(tolerance), m_inverse(1.0 / tolerance)
+namespace {
+
+// Beyond this a cell number and its neighbours could leave int64.
+constexpr double kLargestCell = 1e15;
+
+} // namespace
+
+NearPointGrid::NearPointGrid(double tolerance, bool exactZ)
+    : m_tolerance(tolerance), m_inverse(1.0 / tolerance), m_exactZ(exactZ)
 {
 }
 
@@ -15,20 +24,39 @@ std::size_t NearPointGrid::CellHash::operator()(const Cell &c) const
     return static_cast<std::size_t>(mix(mix(mix(0, c.x), c.y), c.z));
 }
 
-NearPointGrid::Cell NearPointGrid::cellOf(const glm::vec3 &p) const
+bool NearPointGrid::cellOf(const glm::vec3 &p, Cell &cell) const
 {
-    return Cell{static_cast<std::int64_t>(std::floor(static_cast<double>(p.x) * m_inverse)),
-                static_cast<std::int64_t>(std::floor(static_cast<double>(p.y) * m_inverse)),
-                static_cast<std::int64_t>(std::floor(static_cast<double>(p.z) * m_inverse))};
+    std::int64_t n[3] = {0, 0, 0};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!std::isfinite(p[axis]))
+            return false;
+        if (axis == 2 && m_exactZ) {
+            // The bit pattern of z is its cell; -0 and 0 are equal, so fold them.
+            const float z = p.z == 0.0f ? 0.0f : p.z;
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &z, sizeof bits);
+            n[2] = bits;
+            continue;
+        }
+        const double q = std::floor(static_cast<double>(p[axis]) * m_inverse);
+        if (!(std::fabs(q) < kLargestCell))
+            return false;
+        n[axis] = static_cast<std::int64_t>(q);
+    }
+    cell = Cell{n[0], n[1], n[2]};
+    return true;
 }
 
 std::int64_t NearPointGrid::find(const glm::vec3 &p) const
 {
-    const Cell c = cellOf(p);
+    Cell c{};
+    if (!cellOf(p, c))
+        return -1;
+    const std::int64_t zReach = m_exactZ ? 0 : 1;
     std::int64_t best = -1;
     for (std::int64_t dx = -1; dx <= 1; ++dx)
         for (std::int64_t dy = -1; dy <= 1; ++dy)
-            for (std::int64_t dz = -1; dz <= 1; ++dz) {
+            for (std::int64_t dz = -zReach; dz <= zReach; ++dz) {
                 const auto it = m_cells.find(Cell{c.x + dx, c.y + dy, c.z + dz});
                 if (it == m_cells.end())
                     continue;
@@ -38,7 +66,9 @@ std::int64_t NearPointGrid::find(const glm::vec3 &p) const
                     // the tolerant ordering of points made.
                     const bool near = std::fabs(static_cast<double>(k.x - p.x)) <= m_tolerance &&
                                       std::fabs(static_cast<double>(k.y - p.y)) <= m_tolerance &&
-                                      std::fabs(static_cast<double>(k.z - p.z)) <= m_tolerance;
+                                      (m_exactZ ? k.z == p.z
+                                                : std::fabs(static_cast<double>(k.z - p.z)) <=
+                                                      m_tolerance);
                     if (near && (best < 0 || id < best))
                         best = id;
                 }
@@ -53,6 +83,8 @@ std::uint32_t NearPointGrid::idOf(const glm::vec3 &p)
         return static_cast<std::uint32_t>(found);
     const auto id = static_cast<std::uint32_t>(m_keys.size());
     m_keys.push_back(p);
-    m_cells[cellOf(p)].push_back(id);
+    Cell c{};
+    if (cellOf(p, c))
+        m_cells[c].push_back(id);
     return id;
 }

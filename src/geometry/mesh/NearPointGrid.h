@@ -9,12 +9,16 @@
 // Gives points ids so that a point within tolerance of an earlier key on
 // every axis takes that key's id (the lowest such), else a new id in order of
 // first appearance. A hash grid of tolerance-sized cells, so each lookup
-// looks at 27 cells whatever the cloud's size. Points must be finite. Any
-// thread, one grid per thread.
+// looks at 27 cells whatever the cloud's size; unlike an ordered map with a
+// tolerant comparison (no strict weak order, since closeness does not chain)
+// it never misses a key within reach. With exactZ, z must be equal instead of
+// close. A point with a coordinate that is not finite, or too large for a
+// cell number, is near nothing and gets an id of its own. Any thread, one
+// grid per thread.
 class NearPointGrid
 {
 public:
-    explicit NearPointGrid(double tolerance);
+    explicit NearPointGrid(double tolerance, bool exactZ = false);
 
     std::uint32_t idOf(const glm::vec3 &p);
     // The id of the key near p, or -1 when there is none; adds nothing.
@@ -33,10 +37,11 @@ private:
     {
         std::size_t operator()(const Cell &c) const;
     };
-    Cell cellOf(const glm::vec3 &p) const;
+    bool cellOf(const glm::vec3 &p, Cell &cell) const;
 
     double m_tolerance;
     double m_inverse;
+    bool m_exactZ;
     std::unordered_map<Cell, std::vector<std::uint32_t>, CellHash> m_cells;
     std::vector<glm::vec3> m_keys;
 };
