@@ -477,6 +477,26 @@ TEST_F(ToolpathBuilderTest, FaceContourTakesOnlyTrianglesOfTheSelectedFaces)
     EXPECT_EQ(builder.contours()[0].points, expected);
 }
 
+// The face contour follows the same selection as the other face walks: a selected list wins
+// over the picked face, and an index past the positions drops only its triangle.
+TEST_F(ToolpathBuilderTest, FaceContourPrefersTheSelectedListAndSkipsBadTriangles)
+{
+    auto *geometry = new Geometry;
+    geometry->position.values = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 0}, {6, 5, 0}, {6, 6, 0}};
+    geometry->face_id.values = {1, 1, 1, 2, 2, 2};
+    geometry->indices.values = {0, 1, 2, 3, 4, 5, 3, 4, 60};
+    Mesh mesh(geometry, nullptr, MeshKind::FaceSelectable);
+    mesh.kind = MeshKind::FaceSelectable;
+    mesh.pickedFace = 1;
+    mesh.selectedFaces = {2};
+    mesh.updateMatrixWorld();
+    ToolpathBuilder builder(&scene);
+    builder.resetContoursFromFaces({&mesh});
+    ASSERT_EQ(builder.contours().size(), 1u);
+    const std::vector<glm::dvec2> expected = {{5, 5}, {6, 5}, {6, 6}};
+    EXPECT_EQ(builder.contours()[0].points, expected);
+}
+
 TEST_F(ToolpathBuilderTest, ContourFromMeshTakesTheLastPolylineFound)
 {
     const std::string node = scene.addAxisNode({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, "");
