@@ -454,3 +454,59 @@ TEST(ClipThreads, ObjectsOnSeveralThreadsGiveTheSerialResults)
 }
 
 } // namespace
+
+// Open lines cut by a region with a hole: the inside pieces only, end points on the boundary,
+// and the closed side of the same run unaffected.
+TEST(ClipOpenLines, IntersectionKeepsTheInsidePiecesOfOpenLines)
+{
+    Clip::ClipperD clipper(3);
+    clipper.AddOpenSubject({{{-5, 5}, {15, 5}}, {{2, -3}, {2, -1}}, {{7, 7}}});
+    clipper.AddClip({square(0, 0, 10), square(3, 3, 4, true)});
+    PathsD closed;
+    PathsD open;
+    ASSERT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::EvenOdd, closed,
+                                open));
+    EXPECT_TRUE(closed.empty());
+    // The line through the hole leaves two pieces, 0..3 and 7..10; the line below the square
+    // and the one-point line leave nothing.
+    ASSERT_EQ(open.size(), 2u);
+    std::vector<std::pair<double, double>> spans;
+    for (const PathD &piece : open) {
+        ASSERT_EQ(piece.size(), 2u);
+        for (const Clip::PointD &p : piece)
+            EXPECT_NEAR(p.y, 5.0, 1e-9);
+        spans.emplace_back(std::min(piece[0].x, piece[1].x), std::max(piece[0].x, piece[1].x));
+    }
+    std::sort(spans.begin(), spans.end());
+    EXPECT_NEAR(spans[0].first, 0.0, 1e-3);
+    EXPECT_NEAR(spans[0].second, 3.0, 1e-3);
+    EXPECT_NEAR(spans[1].first, 7.0, 1e-3);
+    EXPECT_NEAR(spans[1].second, 10.0, 1e-3);
+
+    // The closed-only overload ignores open subjects, and Clear drops them.
+    PathsD closedOnly;
+    clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::EvenOdd, closedOnly);
+    EXPECT_TRUE(closedOnly.empty());
+    clipper.Clear();
+    clipper.AddClip({square(0, 0, 10)});
+    clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::EvenOdd, closed, open);
+    EXPECT_TRUE(open.empty());
+}
+
+TEST(ClipOpenLines, ClosedSubjectsStillClipBesideOpenOnes)
+{
+    Clip::ClipperD clipper(3);
+    clipper.AddSubject({square(0, 0, 10)});
+    clipper.AddOpenSubject({{{7, -5}, {7, 20}}});
+    clipper.AddClip({square(5, 5, 10)});
+    PathsD closed;
+    PathsD open;
+    ASSERT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed,
+                                open));
+    EXPECT_NEAR(Clip::Area(closed), 25.0, 1e-9);
+    ASSERT_EQ(open.size(), 1u);
+    ASSERT_EQ(open[0].size(), 2u);
+    EXPECT_NEAR(std::min(open[0][0].y, open[0][1].y), 5.0, 1e-3);
+    EXPECT_NEAR(std::max(open[0][0].y, open[0][1].y), 15.0, 1e-3);
+    EXPECT_THROW(clipper.AddOpenSubject({{{0, 0}, {std::nan(""), 1}}}), GeometryError);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The medial axis of a group of closed contours from the Voronoi diagram of their segments:
+// the centre lines of the region, each point carrying its distance to the outline.
+
+#include "VCarveOptions.h"
+
+#include <geometry/Clipper.h>
+
+#include <vector>
+
+namespace toolpath {
+
+// One point of the medial axis: position and distance to the nearest outline element, all in
+// the contours' units.
+struct MedialPoint
+{
+    double x = 0.0;
+    double y = 0.0;
+    double radius = 0.0;
+};
+
+// One piece of the medial axis, at least two points.
+using MedialPath = std::vector<MedialPoint>;
+
+// The medial axis of the region inside an odd number of contours (closed implicitly, any
+// orientation), as unordered pieces. Empty when the contours bound no area. Throws
+// std::invalid_argument for bad options, non-finite coordinates or an outline whose sampling
+// would exceed the sample budget, and std::overflow_error when a scaled coordinate does not
+// fit in 32 bits. Keeps no state; any thread.
+std::vector<MedialPath> computeSegmentVoronoiMedialAxis(const Clip::PathsD &contours,
+                                                        const MedialAxisOptions &options);
+
+} // namespace toolpath
