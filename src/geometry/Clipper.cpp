@@ -76,7 +76,6 @@ bool Clipper64::Execute(ClipType clipType, FillRule fillRule, PolyTree64 &tree)
 struct ClipperD::Private
 {
     ClipperLib::Paths subjects;
-    ClipperLib::Paths openSubjects;
     ClipperLib::Paths clips;
 };
 
@@ -94,13 +93,6 @@ void ClipperD::AddSubject(const PathsD &subjects)
         d->subjects.push_back(std::move(path));
 }
 
-void ClipperD::AddOpenSubject(const PathsD &lines)
-{
-    ClipperLib::Paths scaled = Bridge::toEngine(lines, scale_, "ClipperD::AddOpenSubject");
-    for (ClipperLib::Path &path : scaled)
-        d->openSubjects.push_back(std::move(path));
-}
-
 void ClipperD::AddClip(const PathsD &clips)
 {
     ClipperLib::Paths scaled = Bridge::toEngine(clips, scale_, "ClipperD::AddClip");
@@ -111,7 +103,6 @@ void ClipperD::AddClip(const PathsD &clips)
 void ClipperD::Clear()
 {
     d->subjects.clear();
-    d->openSubjects.clear();
     d->clips.clear();
 }
 
@@ -120,18 +111,6 @@ bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution)
     ClipperLib::Paths out;
     const bool ok = Bridge::execute(d->subjects, d->clips, clipType, fillRule, out);
     solution = Bridge::fromEngine(out, scale_);
-    return ok;
-}
-
-bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution,
-                       PathsD &openSolution)
-{
-    ClipperLib::Paths closed;
-    ClipperLib::Paths open;
-    const bool ok = Bridge::executeWithOpen(d->subjects, d->openSubjects, d->clips, clipType,
-                                            fillRule, closed, open);
-    solution = Bridge::fromEngine(closed, scale_);
-    openSolution = Bridge::fromEngine(open, scale_);
     return ok;
 }
 

@@ -54,14 +54,9 @@ public:
     ClipperD &operator=(const ClipperD &) = delete;
 
     void AddSubject(const PathsD &subjects);
-    // Open lines to clip against the closed paths; lines of fewer than two points are ignored.
-    void AddOpenSubject(const PathsD &lines);
     void AddClip(const PathsD &clips);
     void Clear();
-    // Open subjects take part only in the overload with openSolution, which receives their
-    // pieces; the others ignore them.
     bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution);
-    bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution, PathsD &openSolution);
     bool Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree);
 
     double Scale() const { return scale_; }

@@ -167,36 +167,6 @@ bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, 
     return true;
 }
 
-bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths &openSubjects,
-                     const ClipperLib::Paths &clips, ClipType type, FillRule rule,
-                     ClipperLib::Paths &solution, ClipperLib::Paths &openSolution)
-{
-    solution.clear();
-    openSolution.clear();
-    ClipperLib::Clipper clipper;
-    clipper.PreserveCollinear(true);
-    ClipperLib::PolyTree tree;
-    try {
-        clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
-        // The engine rejects open paths of fewer than two distinct points; skip them as the
-        // closed side skips degenerate rings.
-        for (const ClipperLib::Path &line : openSubjects)
-            if (line.size() >= 2)
-                clipper.AddPath(line, ClipperLib::ptSubject, false);
-        clipper.AddPaths(clips, ClipperLib::ptClip, true);
-        const ClipperLib::PolyFillType fill = toEngine(rule);
-        if (!clipper.Execute(toEngine(type), tree, fill, fill))
-            return false;
-    } catch (const ClipperLib::clipperException &e) {
-        fail("Clipper", e.what());
-    }
-    ClipperLib::OpenPathsFromPolyTree(tree, openSolution);
-    ClipperLib::Paths raw;
-    ClipperLib::ClosedPathsFromPolyTree(tree, raw);
-    solution = repairRings(raw, false).rings;
-    return true;
-}
-
 // Index of the path holding the bottom-most vertex (largest y, then smallest x) among paths
 // that can bound a region; -1 when there is none. Its orientation tells outer from hole.
 static int lowestClosedPath(const ClipperLib::Paths &paths)

@@ -37,11 +37,6 @@ ClipperLib::PolyFillType toEngine(FillRule rule);
 // parents is given it receives the index of the ring around each ring (-1 at the top).
 bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
              FillRule rule, ClipperLib::Paths &solution, std::vector<int> *parents = nullptr);
-// As execute, with open subject lines: their pieces inside the result go to openSolution, in
-// the engine's order and direction.
-bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths &openSubjects,
-                     const ClipperLib::Paths &clips, ClipType type, FillRule rule,
-                     ClipperLib::Paths &solution, ClipperLib::Paths &openSolution);
 
 // Offset of scaled paths by a scaled delta, with our output rules.
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,
