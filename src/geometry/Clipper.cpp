@@ -76,7 +76,14 @@ bool Clipper64::Execute(ClipType clipType, FillRule fillRule, PolyTree64 &tree)
 struct ClipperD::Private
 {
     ClipperLib::Paths subjects;
+    ClipperLib::Paths openSubjects;
     ClipperLib::Paths clips;
+
+    void refuseOpen(const char *operation) const
+    {
+        if (!openSubjects.empty())
+            Bridge::fail(operation, "open subjects need the open solution");
+    }
 };
 
 ClipperD::ClipperD(int precision)
@@ -93,6 +100,13 @@ void ClipperD::AddSubject(const PathsD &subjects)
         d->subjects.push_back(std::move(path));
 }
 
+void ClipperD::AddOpenSubject(const PathsD &subjects)
+{
+    ClipperLib::Paths scaled = Bridge::toEngine(subjects, scale_, "ClipperD::AddOpenSubject");
+    for (ClipperLib::Path &path : scaled)
+        d->openSubjects.push_back(std::move(path));
+}
+
 void ClipperD::AddClip(const PathsD &clips)
 {
     ClipperLib::Paths scaled = Bridge::toEngine(clips, scale_, "ClipperD::AddClip");
@@ -103,11 +117,13 @@ void ClipperD::AddClip(const PathsD &clips)
 void ClipperD::Clear()
 {
     d->subjects.clear();
+    d->openSubjects.clear();
     d->clips.clear();
 }
 
 bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution)
 {
+    d->refuseOpen("ClipperD::Execute");
     ClipperLib::Paths out;
     const bool ok = Bridge::execute(d->subjects, d->clips, clipType, fillRule, out);
     solution = Bridge::fromEngine(out, scale_);
@@ -116,6 +132,7 @@ bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution)
 
 bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree)
 {
+    d->refuseOpen("ClipperD::Execute");
     tree.Clear();
     ClipperLib::Paths rings;
     std::vector<int> parents;
@@ -125,6 +142,18 @@ bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree)
         return Bridge::fromEngine(ring, scale_);
     });
     return true;
+}
+
+bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &closedSolution,
+                       PathsD &openSolution)
+{
+    ClipperLib::Paths closed;
+    ClipperLib::Paths open;
+    const bool ok = Bridge::executeWithOpen(d->subjects, d->openSubjects, d->clips, clipType,
+                                            fillRule, closed, open);
+    closedSolution = Bridge::fromEngine(closed, scale_);
+    openSolution = Bridge::fromEngine(open, scale_);
+    return ok;
 }
 
 static Paths64 run64(ClipType type, const Paths64 &subjects, const Paths64 &clips,

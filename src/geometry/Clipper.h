@@ -54,10 +54,17 @@ public:
     ClipperD &operator=(const ClipperD &) = delete;
 
     void AddSubject(const PathsD &subjects);
+    // Lines rather than rings: clipping keeps the pieces of them the operation keeps.
+    void AddOpenSubject(const PathsD &subjects);
     void AddClip(const PathsD &clips);
     void Clear();
+    // The closed-path forms throw GeometryError when open subjects were added.
     bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution);
     bool Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree);
+    // Closed results in closedSolution, the kept pieces of open subjects in openSolution
+    // (each of two points or more).
+    bool Execute(ClipType clipType, FillRule fillRule, PathsD &closedSolution,
+                 PathsD &openSolution);
 
     double Scale() const { return scale_; }
 

@@ -454,3 +454,45 @@ TEST(ClipThreads, ObjectsOnSeveralThreadsGiveTheSerialResults)
 }
 
 } // namespace
+
+TEST(ClipOpenSubjects, IntersectionKeepsTheLinePiecesInsideTheRegion)
+{
+    // A line across a square with a hole: the pieces left and right of the hole remain.
+    Clip::ClipperD clipper(2);
+    clipper.AddOpenSubject({{{-5, 5}, {15, 5}}});
+    clipper.AddClip({square(0, 0, 10), square(4, 4, 2, true)});
+    PathsD closed, open;
+    ASSERT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed,
+                                open));
+    EXPECT_TRUE(closed.empty());
+    ASSERT_EQ(open.size(), 2u);
+    std::vector<std::pair<double, double>> spans;
+    for (const auto &piece : open) {
+        ASSERT_GE(piece.size(), 2u);
+        const auto [lo, hi] = std::minmax(piece.front().x, piece.back().x);
+        spans.emplace_back(lo, hi);
+        for (const auto &p : piece)
+            EXPECT_DOUBLE_EQ(p.y, 5.0);
+    }
+    std::sort(spans.begin(), spans.end());
+    EXPECT_DOUBLE_EQ(spans[0].first, 0.0);
+    EXPECT_DOUBLE_EQ(spans[0].second, 4.0);
+    EXPECT_DOUBLE_EQ(spans[1].first, 6.0);
+    EXPECT_DOUBLE_EQ(spans[1].second, 10.0);
+
+    // Closed subjects beside open ones still come out as rings.
+    clipper.AddSubject({square(8, 8, 4)});
+    ASSERT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed,
+                                open));
+    EXPECT_EQ(open.size(), 2u);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_NEAR(Clip::Area(closed[0]), 4.0, 1e-9);
+    // Forms without an open solution would drop the lines silently.
+    PathsD only;
+    EXPECT_THROW(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, only),
+                 GeometryError);
+    clipper.Clear();
+    clipper.AddSubject({square(0, 0, 1)});
+    clipper.AddClip({square(0, 0, 1)});
+    EXPECT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, only));
+}

@@ -167,6 +167,40 @@ bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, 
     return true;
 }
 
+bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths &openSubjects,
+                     const ClipperLib::Paths &clips, ClipType type, FillRule rule,
+                     ClipperLib::Paths &closed, ClipperLib::Paths &open)
+{
+    open.clear();
+    if (openSubjects.empty())
+        return execute(subjects, clips, type, rule, closed);
+    closed.clear();
+    // The engine hands open pieces back only through its tree; the closed rings of that run
+    // are left alone and come from a closed run, which applies our ring rules.
+    ClipperLib::Clipper clipper;
+    clipper.PreserveCollinear(true);
+    ClipperLib::PolyTree tree;
+    try {
+        for (const ClipperLib::Path &path : openSubjects) {
+            if (path.size() >= 2)
+                clipper.AddPath(path, ClipperLib::ptSubject, false);
+        }
+        clipper.AddPaths(clips, ClipperLib::ptClip, true);
+        const ClipperLib::PolyFillType fill = toEngine(rule);
+        if (!clipper.Execute(toEngine(type), tree, fill, fill))
+            return false;
+    } catch (const ClipperLib::clipperException &e) {
+        fail("Clipper", e.what());
+    }
+    ClipperLib::OpenPathsFromPolyTree(tree, open);
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [](const ClipperLib::Path &p) { return p.size() < 2; }),
+               open.end());
+    if (subjects.empty())
+        return true;
+    return execute(subjects, clips, type, rule, closed);
+}
+
 // Index of the path holding the bottom-most vertex (largest y, then smallest x) among paths
 // that can bound a region; -1 when there is none. Its orientation tells outer from hole.
 static int lowestClosedPath(const ClipperLib::Paths &paths)

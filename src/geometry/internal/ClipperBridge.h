@@ -38,6 +38,12 @@ ClipperLib::PolyFillType toEngine(FillRule rule);
 bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
              FillRule rule, ClipperLib::Paths &solution, std::vector<int> *parents = nullptr);
 
+// execute with open subjects as well: the kept pieces of those (two points or more, as the
+// engine returns them) go to open, the closed result to closed.
+bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths &openSubjects,
+                     const ClipperLib::Paths &clips, ClipType type, FillRule rule,
+                     ClipperLib::Paths &closed, ClipperLib::Paths &open);
+
 // Offset of scaled paths by a scaled delta, with our output rules.
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                           EndType endType, double miterLimit, double arcTolerance,
