@@ -61,8 +61,8 @@ ContourNode::ContourNode(Clip::PathD path) : polygon(std::move(path))
     minY = maxY = polygon.front().y;
     for (const Clip::PointD &p : polygon) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            throw GeometryError("contour forest: coordinate is not finite (" +
-                                std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+            throw GeometryError("contour forest: coordinate is not finite (" + std::to_string(p.x) +
+                                ", " + std::to_string(p.y) + ")");
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);
@@ -154,9 +154,8 @@ void buildContourForest(ContourNode &holder, const Clip::PathsD &paths)
             nodes.push_back(std::make_unique<ContourNode>(path));
     }
     // Stable, so equal areas keep their input order and the forest is reproducible.
-    std::stable_sort(nodes.begin(), nodes.end(), [](const auto &a, const auto &b) {
-        return ContourNodeAreaGreater()(*a, *b);
-    });
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const auto &a, const auto &b) { return ContourNodeAreaGreater()(*a, *b); });
     for (auto &node : nodes) {
         bool placed = false;
         for (const auto &root : holder.children) {

@@ -60,9 +60,9 @@ TEST(ContourTree, NestsConcentricSquaresWithAlternatingFlags)
 TEST(ContourTree, SiblingsOfAHoleStayApartAndCollectInPreOrder)
 {
     // Two letters' bowls in one plate: the plate, the letters as children, the bowls below.
-    const ContourTree tree = ContourTree::build(
-        {square(0, 0, 100), square(10, 10, 20), square(50, 10, 20), square(15, 15, 5),
-         square(55, 15, 5)});
+    const ContourTree tree =
+        ContourTree::build({square(0, 0, 100), square(10, 10, 20), square(50, 10, 20),
+                            square(15, 15, 5), square(55, 15, 5)});
     ASSERT_EQ(tree.roots().size(), 1u);
     const ContourNode &plate = *tree.roots()[0];
     ASSERT_EQ(plate.children.size(), 2u);
@@ -143,8 +143,7 @@ TEST(ContourTree, LeavesOutShortPathsAndRefusesNonFiniteOnes)
     ASSERT_EQ(tree.roots().size(), 1u);
     EXPECT_TRUE(tree.roots()[0]->children.empty());
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_THROW(ContourTree::build({square(0, 0, 10), {{1, 1}, {nan, 2}, {3, 1}}}),
-                 GeometryError);
+    EXPECT_THROW(ContourTree::build({square(0, 0, 10), {{1, 1}, {nan, 2}, {3, 1}}}), GeometryError);
 }
 
 } // namespace
