@@ -1,0 +1,592 @@
+#include "VCarveLayers.h"
+
+#include "ContourGroups.h"
+#include "internal/VCarveSteps.h"
+
+#include "../ToolpathError.h"
+#include "../core/PackedBoxIndex.h"
+#include "../fitting/PathGenParams.h"
+
+#include <geometry/Clipper.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace toolpath {
+
+namespace vcarve {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kPrecision = 2;
+constexpr double kMiterLimit = 2.0;
+// Rings and areas below this are clipping noise.
+constexpr double kMinArea = 0.01;
+constexpr std::int32_t kVBitToolType = 2;
+
+std::string number(double value)
+{
+    std::ostringstream text;
+    text.precision(10);
+    text << value;
+    return text.str();
+}
+
+[[noreturn]] void refuse(const std::string &what)
+{
+    throw std::invalid_argument("V-carve: " + what);
+}
+
+Clip::PathsD shrink(const Clip::PathsD &paths, double by, Clip::JoinType join)
+{
+    return Clip::InflatePaths(paths, -by, join, Clip::EndType::Polygon, kMiterLimit, kPrecision,
+                              0.0);
+}
+
+void appendRing(VCarveLayer &layer, const Clip::PathD &path, std::uint32_t tool,
+                std::int64_t pathId, std::int64_t groupIndex)
+{
+    VCarvePolyline ring;
+    const auto z = static_cast<float>(-layer.bottom);
+    ring.points.reserve(path.size() + 1);
+    for (const Clip::PointD &p : path)
+        ring.points.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y), z);
+    ring.points.push_back(ring.points.front());
+    ring.toolIndex = tool;
+    ring.pathId = pathId;
+    ring.groupIndex = groupIndex;
+    ring.layerIndex = layer.index;
+    ring.closed = true;
+    layer.polylines.push_back(std::move(ring));
+}
+
+double depthOf(double radius, double halfAngleTan, const VCarveLimits &limits)
+{
+    return std::max(0.0, (radius - limits.radius_offset) / halfAngleTan);
+}
+
+double segmentDistance2(const MedialPoint &p, const MedialPoint &a, const MedialPoint &b, double &u)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    u = length2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    const double ex = p.x - (a.x + u * dx);
+    const double ey = p.y - (a.y + u * dy);
+    return ex * ex + ey * ey;
+}
+
+void checkRingPasses(std::int64_t passes, double step)
+{
+    if (passes > kMaxRingPasses)
+        throw ToolpathError("V-carve: clearing a flat area needs more than " +
+                            std::to_string(kMaxRingPasses) + " rings at a step of " + number(step) +
+                            " mm");
+}
+
+} // namespace
+
+double checkedHalfAngleTan(const VCarveLimits &limits)
+{
+    const double angle = limits.included_angle_degrees;
+    if (!std::isfinite(angle) || angle <= 0.0 || angle >= 180.0)
+        refuse("included_angle_degrees must be finite and between 0 and 180, got " + number(angle));
+    if (!std::isfinite(limits.step_down) || limits.step_down <= 0.0)
+        refuse("step_down must be finite and positive, got " + number(limits.step_down));
+    if (!std::isfinite(limits.top_depth))
+        refuse("top_depth must be finite, got " + number(limits.top_depth));
+    // No limit at all is kNoDepthLimit, which is finite.
+    if (!std::isfinite(limits.depth_limit))
+        refuse("depth_limit must be finite, got " + number(limits.depth_limit));
+    if (!std::isfinite(limits.radius_offset))
+        refuse("radius_offset must be finite, got " + number(limits.radius_offset));
+    if (!std::isfinite(limits.epsilon) || limits.epsilon < 0.0)
+        refuse("epsilon must be finite and non-negative, got " + number(limits.epsilon));
+    const double t = std::tan(angle * kPi / 360.0);
+    if (!std::isfinite(t) || t <= 0.0)
+        refuse("included_angle_degrees " + number(angle) + " gives no usable cone");
+    return t;
+}
+
+std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double width)
+{
+    const Clip::PathsD inner = shrink(contours, width, Clip::JoinType::Miter);
+    if (inner.empty())
+        return {contours};
+    const Clip::PathsD band = Clip::SimplifyPaths(
+        Clip::Difference(contours, inner, Clip::FillRule::NonZero, kPrecision), 0.01, false);
+    if (band.empty())
+        return {inner};
+    return {band, inner};
+}
+
+double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
+{
+    if (path.empty())
+        return 0.0;
+    if (path.size() == 1)
+        return path.front().radius;
+    double best = std::numeric_limits<double>::infinity();
+    double radius = path.front().radius;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        double u = 0.0;
+        const double d2 = segmentDistance2(p, path[i], path[i + 1], u);
+        if (d2 < best) {
+            best = d2;
+            radius = path[i].radius + u * (path[i + 1].radius - path[i].radius);
+        }
+    }
+    return radius;
+}
+
+// Paths this short are scanned: an index would cost more than it saves.
+constexpr std::size_t kIndexedSegments = 32;
+
+struct RadiusLookup::Private
+{
+    explicit Private(std::size_t segments) : index(segments) {}
+    cavc::PackedBoxIndex<double> index;
+    mutable std::vector<std::size_t> found;
+    mutable std::vector<std::size_t> stack;
+};
+
+RadiusLookup::RadiusLookup(const MedialPath &path) : path_(&path)
+{
+    if (path.size() <= kIndexedSegments)
+        return;
+    d = std::make_unique<Private>(path.size() - 1);
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const MedialPoint &a = path[i];
+        const MedialPoint &b = path[i + 1];
+        d->index.add(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                     std::max(a.y, b.y));
+    }
+    d->index.finish();
+}
+
+RadiusLookup::~RadiusLookup() = default;
+RadiusLookup::RadiusLookup(RadiusLookup &&) noexcept = default;
+RadiusLookup &RadiusLookup::operator=(RadiusLookup &&) noexcept = default;
+
+double RadiusLookup::radiusAt(const MedialPoint &p) const
+{
+    if (!d)
+        return radiusAtPoint(p, *path_);
+    const MedialPath &path = *path_;
+    // Grow the box until it meets a segment; every segment as near as the nearest found
+    // then meets a box of that half size, so a last query with it sees all contenders.
+    double half = 0.05;
+    for (int round = 0; round < 80; ++round) {
+        d->index.query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
+        if (d->found.empty()) {
+            half *= 4.0;
+            continue;
+        }
+        double nearest2 = std::numeric_limits<double>::infinity();
+        for (const std::size_t s : d->found) {
+            double u = 0.0;
+            nearest2 = std::min(nearest2, segmentDistance2(p, path[s], path[s + 1], u));
+        }
+        const double nearest = std::sqrt(nearest2);
+        if (nearest > half) {
+            half = nearest * (1.0 + 1e-12) + 1e-12;
+            d->index.query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
+        }
+        std::sort(d->found.begin(), d->found.end());
+        double best = std::numeric_limits<double>::infinity();
+        double radius = path.front().radius;
+        for (const std::size_t s : d->found) {
+            double u = 0.0;
+            const double d2 = segmentDistance2(p, path[s], path[s + 1], u);
+            if (d2 < best) {
+                best = d2;
+                radius = path[s].radius + u * (path[s + 1].radius - path[s].radius);
+            }
+        }
+        return radius;
+    }
+    return radiusAtPoint(p, path);
+}
+
+std::vector<MedialPath> clipMedialAxis(const std::vector<MedialPath> &paths,
+                                       const Clip::PathsD &region,
+                                       const std::vector<RadiusLookup> *lookups)
+{
+    std::vector<MedialPath> clipped;
+    if (region.empty())
+        return clipped;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const MedialPath &path = paths[i];
+        if (path.size() < 2)
+            continue;
+        Clip::PathD line;
+        line.reserve(path.size());
+        for (const MedialPoint &p : path)
+            line.push_back({p.x, p.y});
+        Clip::ClipperD clipper(kPrecision);
+        clipper.AddOpenSubject({line});
+        clipper.AddClip(region);
+        Clip::PathsD closed, open;
+        clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed, open);
+        for (const Clip::PathD &piece : open) {
+            if (piece.size() < 2)
+                continue;
+            MedialPath out;
+            out.reserve(piece.size());
+            for (const Clip::PointD &q : piece) {
+                const MedialPoint at{q.x, q.y, 0.0};
+                const double r = lookups ? (*lookups)[i].radiusAt(at) : radiusAtPoint(at, path);
+                out.push_back({q.x, q.y, r});
+            }
+            clipped.push_back(std::move(out));
+        }
+    }
+    return clipped;
+}
+
+ClippedAxis clipMedialAxisToLayer(const VCarveLayer &layer, const VCarveLimits &limits,
+                                  double halfAngleTan, const std::vector<MedialPath> &axis,
+                                  const std::vector<RadiusLookup> *lookups)
+{
+    ClippedAxis result;
+    result.paths = clipMedialAxis(axis, layer.regions.front(), lookups);
+    bool any = false;
+    double largest = 0.0;
+    for (const MedialPath &path : result.paths) {
+        for (const MedialPoint &p : path) {
+            double depth = depthOf(p.radius, halfAngleTan, limits);
+            depth = std::min(limits.depth_limit, depth);
+            largest = any ? std::max(largest, depth) : depth;
+            any = true;
+        }
+    }
+    result.deepest = any ? limits.top_depth + largest : layer.bottom;
+    return result;
+}
+
+void chainToLayerPolyline(const MedialChain &chain, VCarveLayer &layer, double halfAngleTan,
+                          const VCarveLimits &limits, std::int64_t &counter)
+{
+    std::vector<MedialPoint> points = chain.points;
+    if (points.size() < 2)
+        return;
+    const double eps = limits.epsilon;
+    if (chain.closed && points.size() >= 3) {
+        const MedialPoint &a = points.front();
+        const MedialPoint &b = points.back();
+        if (std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps)
+            points.pop_back();
+        if (points.size() < 2)
+            return;
+    }
+    std::vector<double> depth(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        depth[i] = std::min(limits.depth_limit,
+                            depthOf(points[i].radius, halfAngleTan, limits) + limits.top_depth);
+    const auto below = [&](std::size_t i) { return depth[i] > layer.top + eps; };
+
+    const auto startPolyline = [&](bool closed) {
+        VCarvePolyline line;
+        line.toolIndex = 0;
+        line.groupIndex = chain.component;
+        line.layerIndex = layer.index;
+        line.closed = closed;
+        return line;
+    };
+    const auto emit = [&](VCarvePolyline &line) {
+        if (line.points.size() >= 2) {
+            line.pathId = counter++;
+            layer.polylines.push_back(std::move(line));
+        }
+        line.points.clear();
+    };
+    const auto at = [&](std::size_t i) {
+        return glm::vec3(static_cast<float>(points[i].x), static_cast<float>(points[i].y),
+                         static_cast<float>(-std::min(depth[i], layer.bottom)));
+    };
+
+    std::size_t firstAbove = points.size();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!below(i)) {
+            firstAbove = i;
+            break;
+        }
+    }
+    if (chain.closed && firstAbove == points.size()) {
+        VCarvePolyline ring = startPolyline(true);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            ring.points.push_back(at(i));
+        ring.points.push_back(ring.points.front());
+        emit(ring);
+        return;
+    }
+    // A closed chain is walked from a point above the layer round to it again, so that every
+    // stretch below starts and ends at a crossing.
+    std::vector<std::size_t> order;
+    if (chain.closed) {
+        for (std::size_t i = 0; i <= points.size(); ++i)
+            order.push_back((firstAbove + i) % points.size());
+    } else {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            order.push_back(i);
+    }
+
+    const auto fz = static_cast<float>(eps);
+    VCarvePolyline line = startPolyline(false);
+    const auto append = [&](const glm::vec3 &p) {
+        if (!line.points.empty()) {
+            const glm::vec3 &last = line.points.back();
+            if (std::abs(last.x - p.x) <= fz && std::abs(last.y - p.y) <= fz &&
+                std::abs(last.z - p.z) <= fz)
+                return;
+        }
+        line.points.push_back(p);
+    };
+    const auto crossing = [&](std::size_t p, std::size_t q) {
+        const double dp = depth[p];
+        const double dq = depth[q];
+        const double s = dq == dp ? 0.0 : std::clamp((layer.top - dp) / (dq - dp), 0.0, 1.0);
+        return glm::vec3(static_cast<float>(points[p].x + s * (points[q].x - points[p].x)),
+                         static_cast<float>(points[p].y + s * (points[q].y - points[p].y)),
+                         static_cast<float>(-std::min(layer.bottom, layer.top)));
+    };
+    for (std::size_t j = 0; j + 1 < order.size(); ++j) {
+        const std::size_t p = order[j];
+        const std::size_t q = order[j + 1];
+        const bool pBelow = below(p);
+        const bool qBelow = below(q);
+        if (pBelow && qBelow) {
+            append(at(p));
+            append(at(q));
+        } else if (pBelow) {
+            append(at(p));
+            append(crossing(p, q));
+            // The chain rises above the layer: a straight cut to where it comes down again
+            // could leave the outline (the mouth of a "C"), so the cut ends here.
+            emit(line);
+        } else if (qBelow) {
+            append(crossing(p, q));
+            append(at(q));
+        }
+    }
+    emit(line);
+}
+
+void addFlatOutline(const Clip::PathsD &firstRegion, const Clip::PathsD &contours, double width,
+                    VCarveLayer &layer, std::int64_t &counter)
+{
+    const bool hasHole = std::any_of(firstRegion.begin(), firstRegion.end(), [](const auto &p) {
+        return p.size() >= 3 && Clip::Area(p) < 0.0;
+    });
+    if (!hasHole)
+        return;
+    VCarveLayer rings;
+    rings.index = layer.index;
+    rings.bottom = layer.bottom;
+    for (const Clip::PathD &path : shrink(contours, width, Clip::JoinType::Round)) {
+        if (path.size() < 3 || std::abs(Clip::Area(path)) < kMinArea)
+            continue;
+        const std::int64_t id = counter++;
+        appendRing(rings, path, 0, id, id);
+    }
+    layer.polylines.insert(layer.polylines.begin(),
+                           std::make_move_iterator(rings.polylines.begin()),
+                           std::make_move_iterator(rings.polylines.end()));
+}
+
+void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double step,
+                      RingContext &context)
+{
+    if (!std::isfinite(step) || step <= 0.0)
+        refuse("clearing ring step must be finite and positive, got " + number(step));
+    Clip::PathsD current = region;
+    for (std::int64_t pass = 1;; ++pass) {
+        checkRingPasses(pass, step);
+        for (std::size_t i = 0; i < current.size(); ++i) {
+            if (std::abs(Clip::Area(current[i])) >= kMinArea)
+                appendRing(context.layer, current[i], tool, context.counter++,
+                           context.chainCount + static_cast<std::int64_t>(i));
+        }
+        context.chainCount += static_cast<std::int64_t>(current.size());
+        if (std::abs(Clip::Area(current)) < kMinArea)
+            break;
+        current = shrink(current, step, Clip::JoinType::Miter);
+        if (current.empty() || Clip::Area(current) < kMinArea)
+            break;
+    }
+}
+
+void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records,
+                   std::int32_t vbitIndex, std::int32_t clearingIndex, std::int64_t &chainCount,
+                   std::int64_t &counter, double largestRadius)
+{
+    const PathGenParams &vbit = records.at(static_cast<std::size_t>(vbitIndex));
+    const double tip = static_cast<double>(vbit.tipRadius);
+    const double stepOver = vbit.stepOver;
+    const double vbitStep = tip * (stepOver / 100.0) * 2.0;
+    const Clip::PathsD &flat = layer.regions.at(1);
+    RingContext context{layer, counter, chainCount};
+
+    Clip::PathsD toClear;
+    Clip::PathsD rest;
+    std::uint32_t ringTool = 0;
+    double step = 0.0;
+    if (clearingIndex < 0) {
+        if (!std::isfinite(vbitStep) || vbitStep <= 0.0)
+            refuse("a flat area needs a clearing tool or a V-bit with tipRadius and stepOver "
+                   "above 0, got tipRadius " +
+                   number(tip) + " and stepOver " + number(stepOver));
+        toClear = flat;
+        ringTool = static_cast<std::uint32_t>(vbitIndex);
+        step = vbitStep;
+    } else {
+        const PathGenParams &mill = records.at(static_cast<std::size_t>(clearingIndex));
+        const double radius = static_cast<double>(mill.toolRadius);
+        const double millStepOver = mill.stepOver;
+        step = radius * (millStepOver / 100.0) * 2.0;
+        if (!std::isfinite(step) || step <= 0.0)
+            refuse("the clearing tool needs toolRadius and stepOver above 0, got toolRadius " +
+                   number(radius) + " and stepOver " + number(millStepOver));
+        ringTool = static_cast<std::uint32_t>(clearingIndex);
+        if (std::abs(Clip::Area(flat)) >= kMinArea)
+            toClear = shrink(flat, radius, Clip::JoinType::Miter);
+        if (toClear.empty()) {
+            rest = flat;
+        } else {
+            const Clip::PathsD reached =
+                Clip::InflatePaths(toClear, radius, Clip::JoinType::Round, Clip::EndType::Polygon,
+                                   kMiterLimit, kPrecision, 0.0);
+            rest = std::abs(Clip::Area(reached)) < kMinArea
+                       ? flat
+                       : Clip::Difference(flat, reached, Clip::FillRule::NonZero, kPrecision);
+        }
+    }
+    // Rings shrink by step from the region's inradius, which the largest medial radius bounds.
+    if (largestRadius > 0.0 && largestRadius / step > static_cast<double>(kMaxRingPasses))
+        checkRingPasses(kMaxRingPasses + 1, step);
+    if (!toClear.empty())
+        addClearingRings(toClear, ringTool, step, context);
+
+    if (Clip::Area(rest) <= kMinArea)
+        return;
+    // Corners the clearing tool cannot reach fall to the V-bit. A pointed bit has no step of
+    // its own: its rings are spaced so that the ridges between them stay low.
+    const double tan = std::tan(std::max(0.0, static_cast<double>(vbit.toolAngle)) * kPi / 360.0);
+    double restStep = vbitStep;
+    if (!std::isfinite(restStep) || restStep <= 0.0)
+        restStep = std::max(kMinRingStep,
+                            std::isfinite(tan) ? 2.0 * kRestRidgeHeight * tan : kMinRingStep);
+    restStep = std::max(restStep, kMinRingStep);
+    const auto vbitTool = static_cast<std::uint32_t>(vbitIndex);
+    for (std::int64_t pass = 1;; ++pass) {
+        checkRingPasses(pass, restStep);
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (std::abs(Clip::Area(rest[i])) >= kMinArea)
+                appendRing(layer, rest[i], vbitTool, counter++,
+                           chainCount + static_cast<std::int64_t>(i));
+        }
+        chainCount += static_cast<std::int64_t>(rest.size());
+        if (std::abs(Clip::Area(rest)) < kMinArea)
+            break;
+        rest = shrink(rest, restStep, Clip::JoinType::Miter);
+        if (rest.empty() || Clip::Area(rest) < kMinArea)
+            break;
+    }
+}
+
+std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimits &limits,
+                                     const std::vector<PathGenParams> &records,
+                                     const std::vector<MedialPath> &axis,
+                                     const ChainOrderOptions &chainOptions)
+{
+    const double t = checkedHalfAngleTan(limits);
+    std::int32_t vbitIndex = -1;
+    std::int32_t clearingIndex = -1;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].toolType == kVBitToolType)
+            vbitIndex = static_cast<std::int32_t>(i);
+        else
+            clearingIndex = static_cast<std::int32_t>(i);
+    }
+    if (vbitIndex < 0)
+        refuse("no V-bit among " + std::to_string(records.size()) + " tool records (toolType 2)");
+    std::vector<VCarveLayer> layers;
+    if (group.empty() || axis.empty())
+        return layers;
+
+    double largestRadius = 0.0;
+    for (const MedialPath &path : axis) {
+        for (const MedialPoint &p : path)
+            largestRadius = std::max(largestRadius, p.radius);
+    }
+    if (!std::isfinite(largestRadius))
+        refuse("medial radius is not finite");
+    // Layers run until the cone is wider than the widest spot or the depth limit is reached.
+    const double reach = std::min(limits.depth_limit - limits.top_depth,
+                                  std::max(0.0, largestRadius - limits.radius_offset) / t);
+    if (reach / limits.step_down > static_cast<double>(kMaxLayers - 2))
+        throw ToolpathError("V-carve: " + number(reach) + " mm of depth at a step_down of " +
+                            number(limits.step_down) + " mm needs more than " +
+                            std::to_string(kMaxLayers) + " layers");
+
+    std::vector<RadiusLookup> lookups;
+    lookups.reserve(axis.size());
+    for (const MedialPath &path : axis)
+        lookups.emplace_back(path);
+
+    std::int64_t counter = 0;
+    const double eps = limits.epsilon;
+    for (std::int64_t k = 0;; ++k) {
+        if (k >= kMaxLayers)
+            throw ToolpathError("V-carve: more than " + std::to_string(kMaxLayers) +
+                                " layers in one group");
+        VCarveLayer layer;
+        layer.index = k;
+        layer.top = limits.top_depth + static_cast<double>(k) * limits.step_down;
+        layer.bottom = limits.top_depth + static_cast<double>(k + 1) * limits.step_down;
+        if (layer.top >= limits.depth_limit - eps)
+            break;
+        layer.bottom = std::min(limits.depth_limit, layer.bottom);
+        const double width = (layer.bottom - limits.top_depth) * t + limits.radius_offset;
+        if (width <= eps) {
+            layers.push_back(std::move(layer));
+            continue;
+        }
+        layer.regions = layerRegions(group, width);
+        if (layer.regions.empty())
+            break;
+        const ClippedAxis clipped = clipMedialAxisToLayer(layer, limits, t, axis, &lookups);
+        // A layer with a flat region inside goes on below its bottom, whatever the clipped
+        // axis says: the crossings of the axis with the band come out of clipping rounded to
+        // its grid and can sit a few thousandths above the bottom.
+        bool last = false;
+        if (layer.regions.size() < 2 && layer.bottom - eps > clipped.deepest) {
+            last = true;
+            layer.bottom = std::max(layer.top, clipped.deepest);
+        }
+        const std::vector<MedialChain> chains = orderChains(clipped.paths, chainOptions);
+        for (const MedialChain &chain : chains)
+            chainToLayerPolyline(chain, layer, t, limits, counter);
+        addFlatOutline(layer.regions.front(), group, width, layer, counter);
+        for (VCarvePolyline &polyline : layer.polylines)
+            polyline.toolIndex = static_cast<std::uint32_t>(vbitIndex);
+        if (layer.regions.size() >= 2) {
+            auto chainCount = static_cast<std::int64_t>(chains.size());
+            clearFlatArea(layer, records, vbitIndex, clearingIndex, chainCount, counter,
+                          largestRadius);
+        }
+        layers.push_back(std::move(layer));
+        if (last)
+            break;
+    }
+    return layers;
+}
+
+} // namespace vcarve
+
+} // namespace toolpath

@@ -1,0 +1,105 @@
+#pragma once
+
+// The steps of carveGroup, apart so that they can be driven on hand-made medial axes.
+
+#include "../ContourGroups.h"
+#include "../VCarveLayers.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace toolpath::vcarve {
+
+// At most this many layers per group, and this many ring passes per clearing: beyond them
+// the numbers asked for are out of proportion to the drawing.
+constexpr std::int64_t kMaxLayers = 10000;
+constexpr std::int64_t kMaxRingPasses = 20000;
+// Ridge left between the V-bit's rings when it clears the corners the clearing tool cannot
+// reach; sets their step when the V-bit has no step of its own (a pointed bit).
+constexpr double kRestRidgeHeight = 0.02;
+// Smallest ring step: the clipping grid is 0.01 mm.
+constexpr double kMinRingStep = 0.01;
+
+// tan of half the included angle after the limits' checks; throws std::invalid_argument for
+// limits out of range.
+double checkedHalfAngleTan(const VCarveLimits &limits);
+
+// [contours] when shrinking them by width leaves nothing; otherwise [band, inner] with the
+// band the contours minus the shrunk region, or [inner] when the band is empty.
+std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double width);
+
+// Radius of the point on the path nearest p (first segment on ties), interpolated along it.
+double radiusAtPoint(const MedialPoint &p, const MedialPath &path);
+
+// radiusAtPoint with the path's segments indexed, for many points on long paths; gives
+// radiusAtPoint's answer exactly.
+class RadiusLookup
+{
+public:
+    explicit RadiusLookup(const MedialPath &path);
+    ~RadiusLookup();
+    RadiusLookup(RadiusLookup &&) noexcept;
+    RadiusLookup &operator=(RadiusLookup &&) noexcept;
+    double radiusAt(const MedialPoint &p) const;
+
+private:
+    struct Private;
+    const MedialPath *path_;
+    std::unique_ptr<Private> d;
+};
+
+// The pieces of the medial paths inside region, radii taken from the unclipped paths.
+// lookups, when given, hold one RadiusLookup per path.
+std::vector<MedialPath> clipMedialAxis(const std::vector<MedialPath> &paths,
+                                       const Clip::PathsD &region,
+                                       const std::vector<RadiusLookup> *lookups = nullptr);
+
+struct ClippedAxis
+{
+    std::vector<MedialPath> paths;
+    // Depth of the deepest clipped point, or the layer bottom when nothing was clipped.
+    double deepest = 0.0;
+};
+
+ClippedAxis clipMedialAxisToLayer(const VCarveLayer &layer, const VCarveLimits &limits,
+                                  double halfAngleTan, const std::vector<MedialPath> &axis,
+                                  const std::vector<RadiusLookup> *lookups = nullptr);
+
+// Appends the cuts of one chain to the layer: the stretches below the layer top at their own
+// depth (no deeper than the layer bottom), each ending where the chain rises above the top and
+// the next starting where it comes down again; a closed chain wholly below as one ring.
+void chainToLayerPolyline(const MedialChain &chain, VCarveLayer &layer, double halfAngleTan,
+                          const VCarveLimits &limits, std::int64_t &counter);
+
+// Rings along the outline of the flat region in front of the layer's cuts, when the first
+// region holds a hole.
+void addFlatOutline(const Clip::PathsD &firstRegion, const Clip::PathsD &contours, double width,
+                    VCarveLayer &layer, std::int64_t &counter);
+
+struct RingContext
+{
+    VCarveLayer &layer;
+    std::int64_t &counter;
+    std::int64_t &chainCount;
+};
+
+// Concentric rings of the region at the layer bottom, each set shrunk by step from the last.
+// Throws ToolpathError past kMaxRingPasses.
+void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double step,
+                      RingContext &context);
+
+// Clears the layer's flat region (regions[1]) with the clearing tool clearingIndex (-1: none,
+// the V-bit clears it) and the corners that tool cannot reach with the V-bit. largestRadius
+// bounds the region's inradius for the ring cap check.
+void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records,
+                   std::int32_t vbitIndex, std::int32_t clearingIndex, std::int64_t &chainCount,
+                   std::int64_t &counter, double largestRadius = 0.0);
+
+// carveGroup after the medial axis: the layer loop over a given axis.
+std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimits &limits,
+                                     const std::vector<PathGenParams> &records,
+                                     const std::vector<MedialPath> &axis,
+                                     const ChainOrderOptions &chainOptions);
+
+} // namespace toolpath::vcarve
