@@ -1,0 +1,509 @@
+#include "internal/OcctBoundary.h"
+
+#include <Bnd_Box2d.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GCPnts_UniformAbscissa.hxx>
+#include <Geom2dAPI_InterCurveCurve.hxx>
+#include <Geom2dAPI_ProjectPointOnCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_Point.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <gp_Dir2d.hxx>
+#include <gp_Vec2d.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace toolpath {
+namespace occt {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Distance within which a point counts as lying on a contour segment.
+constexpr double kOnContour = 1e-9;
+
+// Parameters closer than this are one cut.
+constexpr double kSameParameter = 1e-9;
+
+// Spur pruning: bisector ends within kNodeMerge are one node; a leaf looks at circular
+// boundary curves within kLeafReach, and at the curve's ends within kEndReach, where a
+// neighbour within kNodeMerge joining at no more than kJunctionDegrees counts as smooth.
+constexpr double kNodeMerge = 0.05;
+constexpr double kLeafReach = 0.2;
+constexpr double kEndReach = 0.1;
+constexpr double kJunctionDegrees = 10.0;
+constexpr double kTurnThreshold = 0.001;
+
+std::array<double, 4> boxOf(const Handle(Geom2d_Curve) & curve, double gap)
+{
+    Bnd_Box2d box;
+    BndLib_Add2dCurve::Add(curve, 0.0, box);
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    box.Get(x0, y0, x1, y1);
+    return {x0 - gap, y0 - gap, x1 + gap, y1 + gap};
+}
+
+cavc::PackedBoxIndex<double> indexOf(const std::vector<std::array<double, 4>> &boxes)
+{
+    cavc::PackedBoxIndex<double> index(boxes.size());
+    for (const auto &b : boxes)
+        index.add(b[0], b[1], b[2], b[3]);
+    index.finish();
+    return index;
+}
+
+double distanceToSegment(const gp_Pnt2d &p, const gp_Pnt2d &a, const gp_Pnt2d &b)
+{
+    const double dx = b.X() - a.X();
+    const double dy = b.Y() - a.Y();
+    const double lengthSquared = dx * dx + dy * dy;
+    double t = 0.0;
+    if (lengthSquared > 0.0)
+        t = std::clamp(((p.X() - a.X()) * dx + (p.Y() - a.Y()) * dy) / lengthSquared, 0.0, 1.0);
+    return std::hypot(p.X() - (a.X() + t * dx), p.Y() - (a.Y() + t * dy));
+}
+
+bool isCircle(const Handle(Geom2d_Curve) & curve)
+{
+    Handle(Geom2d_Curve) basis = curve;
+    const Handle(Geom2d_TrimmedCurve) trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(curve);
+    if (!trimmed.IsNull())
+        basis = trimmed->BasisCurve();
+    return basis->IsKind(STANDARD_TYPE(Geom2d_Circle));
+}
+
+// Unit tangent, or nothing when it is too short to have a direction.
+std::optional<gp_Vec2d> unitTangent(const Handle(Geom2d_Curve) & curve, double u)
+{
+    gp_Pnt2d p;
+    gp_Vec2d v;
+    curve->D1(u, p, v);
+    const double length = v.Magnitude();
+    if (!(length > 1e-7))
+        return std::nullopt;
+    return v / length;
+}
+
+// True when the leaf sits near an end of the circle where exactly one other curve joins and
+// the two run on within the junction angle.
+bool isSmoothJunction(const gp_Pnt2d &leaf, const BoundaryCurves::Curve &circle,
+                      const BoundaryCurves &boundary, double tolerance, double angleDegrees)
+{
+    if (!(angleDegrees > 0.0))
+        return false;
+    const double limit = angleDegrees * M_PI / 180.0;
+    std::vector<std::size_t> near;
+    for (const gp_Pnt2d &end : {circle.start, circle.end}) {
+        if (leaf.Distance(end) > kEndReach)
+            continue;
+        std::vector<gp_Vec2d> starts;
+        std::vector<gp_Vec2d> ends;
+        near.clear();
+        boundary.near(end, tolerance, near);
+        std::sort(near.begin(), near.end());
+        for (std::size_t i : near) {
+            const BoundaryCurves::Curve &c = boundary.curves()[i];
+            if (c.start.Distance(end) <= tolerance) {
+                if (auto t = unitTangent(c.curve, c.curve->FirstParameter()))
+                    starts.push_back(*t);
+            }
+            if (c.end.Distance(end) <= tolerance) {
+                if (auto t = unitTangent(c.curve, c.curve->LastParameter()))
+                    ends.push_back(*t);
+            }
+        }
+        if (starts.size() == 1 && ends.size() == 1) {
+            const double angle = std::atan2(ends[0].Crossed(starts[0]), ends[0].Dot(starts[0]));
+            if (std::fabs(angle) <= limit)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Nodes of the bisector ends: the first existing node within kNodeMerge takes a new end, so
+// the grid holds every node under its cell and a lookup scans the 3 x 3 cells around.
+class NodeGrid
+{
+public:
+    std::size_t place(const gp_Pnt2d &p)
+    {
+        const std::int64_t cx = cell(p.X());
+        const std::int64_t cy = cell(p.Y());
+        std::size_t best = std::numeric_limits<std::size_t>::max();
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = cells_.find(key(cx + dx, cy + dy));
+                if (it == cells_.end())
+                    continue;
+                for (std::size_t n : it->second) {
+                    if (n < best && points[n].Distance(p) <= kNodeMerge)
+                        best = n;
+                }
+            }
+        }
+        if (best != std::numeric_limits<std::size_t>::max()) {
+            ++degrees[best];
+            return best;
+        }
+        points.push_back(p);
+        degrees.push_back(1);
+        cells_[key(cx, cy)].push_back(points.size() - 1);
+        return points.size() - 1;
+    }
+
+    std::vector<gp_Pnt2d> points;
+    std::vector<int> degrees;
+
+private:
+    // Clamped so that far coordinates share edge cells instead of overflowing the key.
+    static std::int64_t cell(double v)
+    {
+        return static_cast<std::int64_t>(std::floor(std::clamp(v / kNodeMerge, -1e9, 1e9)));
+    }
+    static std::uint64_t key(std::int64_t x, std::int64_t y)
+    {
+        return (static_cast<std::uint64_t>(x) << 32) ^
+               (static_cast<std::uint64_t>(y) & 0xffffffffu);
+    }
+
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+};
+
+} // namespace
+
+void BoundaryCurves::add(const Handle(Geom2d_Curve) & curve)
+{
+    if (curve.IsNull())
+        return;
+    Curve c;
+    c.curve = curve;
+    c.start = curve->Value(curve->FirstParameter());
+    c.end = curve->Value(curve->LastParameter());
+    c.circle = isCircle(curve);
+    curves_.push_back(c);
+    boxes_.push_back(boxOf(curve, 1e-7));
+}
+
+void BoundaryCurves::finish()
+{
+    if (!boxes_.empty())
+        index_.emplace(indexOf(boxes_));
+}
+
+void BoundaryCurves::near(const gp_Pnt2d &p, double reach, std::vector<std::size_t> &out) const
+{
+    if (index_)
+        index_->query(p.X() - reach, p.Y() - reach, p.X() + reach, p.Y() + reach, out);
+}
+
+double BoundaryCurves::distance(const gp_Pnt2d &p, double upperBound) const
+{
+    std::vector<std::size_t> candidates;
+    if (std::isfinite(upperBound)) {
+        near(p, upperBound * (1.0 + 1e-9) + 1e-9, candidates);
+    } else {
+        for (std::size_t i = 0; i < curves_.size(); ++i)
+            candidates.push_back(i);
+    }
+    // Nearest boxes first: a curve whose box lies beyond the best distance so far cannot come
+    // closer, so a point deep inside a round outline projects onto a few curves, not all.
+    std::vector<std::pair<double, std::size_t>> byBox;
+    byBox.reserve(candidates.size());
+    for (std::size_t i : candidates) {
+        const std::array<double, 4> &b = boxes_[i];
+        const double dx = std::max({b[0] - p.X(), 0.0, p.X() - b[2]});
+        const double dy = std::max({b[1] - p.Y(), 0.0, p.Y() - b[3]});
+        byBox.emplace_back(std::hypot(dx, dy), i);
+    }
+    std::sort(byBox.begin(), byBox.end());
+    // upperBound is a distance to a boundary point, so no curve's smallest distance exceeds it.
+    double best = std::isfinite(upperBound) ? upperBound : kInfinity;
+    for (const auto &[boxDistance, i] : byBox) {
+        if (boxDistance > best)
+            break;
+        const Curve &c = curves_[i];
+        best = std::min({best, p.Distance(c.start), p.Distance(c.end)});
+        Geom2dAPI_ProjectPointOnCurve projection(p, c.curve);
+        if (projection.NbPoints() > 0)
+            best = std::min(best, projection.LowerDistance());
+    }
+    return best;
+}
+
+ContourSegments::ContourSegments(const Clip::PathsD &contours)
+{
+    std::vector<std::array<double, 4>> boxes;
+    for (const Clip::PathD &contour : contours) {
+        const std::size_t m = contour.size();
+        if (m < 2)
+            continue;
+        for (std::size_t k = 0; k < m; ++k) {
+            Segment s;
+            s.a = gp_Pnt2d(contour[k].x, contour[k].y);
+            s.b = gp_Pnt2d(contour[(k + 1) % m].x, contour[(k + 1) % m].y);
+            s.length = s.a.Distance(s.b);
+            s.bounds = m >= 3;
+            segments_.push_back(s);
+            boxes.push_back({std::min(s.a.X(), s.b.X()), std::min(s.a.Y(), s.b.Y()),
+                             std::max(s.a.X(), s.b.X()), std::max(s.a.Y(), s.b.Y())});
+        }
+    }
+    if (!boxes.empty())
+        index_.emplace(indexOf(boxes));
+}
+
+bool ContourSegments::inRegion(const gp_Pnt2d &p) const
+{
+    if (!index_)
+        return false;
+    // Candidates: the segments near p and those the ray to the right of p may cross.
+    std::vector<std::size_t> candidates;
+    index_->query(p.X() - kOnContour, p.Y() - kOnContour, index_->maxX + 1.0, p.Y() + kOnContour,
+                  candidates);
+    bool inside = false;
+    for (std::size_t i : candidates) {
+        const Segment &s = segments_[i];
+        if (distanceToSegment(p, s.a, s.b) <= kOnContour)
+            return true;
+        if (!s.bounds || (s.a.Y() > p.Y()) == (s.b.Y() > p.Y()))
+            continue;
+        const double x = s.a.X() + (p.Y() - s.a.Y()) * (s.b.X() - s.a.X()) / (s.b.Y() - s.a.Y());
+        if (x > p.X())
+            inside = !inside;
+    }
+    return inside;
+}
+
+void ContourSegments::linesNear(double x0, double y0, double x1, double y1,
+                                std::vector<std::size_t> &out) const
+{
+    if (!index_)
+        return;
+    std::vector<std::size_t> candidates;
+    index_->query(x0, y0, x1, y1, candidates);
+    for (std::size_t i : candidates) {
+        if (segments_[i].length > 1e-7)
+            out.push_back(i);
+    }
+}
+
+gp_Pnt2d nearestBoundaryPoint(const gp_Pnt2d &p, const Handle(Geom2d_Geometry) & element)
+{
+    const Handle(Geom2d_Point) point = Handle(Geom2d_Point)::DownCast(element);
+    if (!point.IsNull())
+        return point->Pnt2d();
+    const Handle(Geom2d_Curve) curve = Handle(Geom2d_Curve)::DownCast(element);
+    if (curve.IsNull())
+        throw std::runtime_error(kUnknownElement);
+    const gp_Pnt2d start = curve->Value(curve->FirstParameter());
+    const gp_Pnt2d end = curve->Value(curve->LastParameter());
+    gp_Pnt2d nearest = p.Distance(start) <= p.Distance(end) ? start : end;
+    Geom2dAPI_ProjectPointOnCurve projection(p, curve);
+    if (projection.NbPoints() > 0 && projection.LowerDistance() < p.Distance(nearest))
+        nearest = projection.NearestPoint();
+    return nearest;
+}
+
+void pruneArcSpurs(std::vector<BisectorRecord> &records, const BoundaryCurves &boundary)
+{
+    NodeGrid nodes;
+    std::vector<std::array<std::size_t, 2>> ends;
+    ends.reserve(records.size());
+    for (const BisectorRecord &r : records) {
+        const std::size_t a = nodes.place(r.first);
+        const std::size_t b = nodes.place(r.second);
+        ends.push_back({a, b});
+    }
+
+    std::vector<bool> marked(nodes.points.size(), false);
+    std::vector<std::size_t> near;
+    for (std::size_t n = 0; n < nodes.points.size(); ++n) {
+        if (nodes.degrees[n] != 1)
+            continue;
+        const gp_Pnt2d &leaf = nodes.points[n];
+        near.clear();
+        boundary.near(leaf, kLeafReach, near);
+        std::sort(near.begin(), near.end());
+        for (std::size_t i : near) {
+            const BoundaryCurves::Curve &c = boundary.curves()[i];
+            if (!c.circle || nearestBoundaryPoint(leaf, c.curve).Distance(leaf) > kLeafReach)
+                continue;
+            const double u = c.curve->FirstParameter() +
+                             (c.curve->LastParameter() - c.curve->FirstParameter()) * 0.5;
+            gp_Pnt2d p;
+            gp_Vec2d d1;
+            gp_Vec2d d2;
+            c.curve->D2(u, p, d1, d2);
+            const double m1 = d1.Magnitude();
+            const double m2 = d2.Magnitude();
+            if (m1 <= std::numeric_limits<double>::min() ||
+                m2 <= std::numeric_limits<double>::min())
+                continue;
+            // Positive when the circle turns left along its own parametrisation.
+            const double cross = (d1 / m1).Crossed(d2 / m2);
+            if (cross > kTurnThreshold ||
+                (cross < -kTurnThreshold &&
+                 isSmoothJunction(leaf, c, boundary, kNodeMerge, kJunctionDegrees))) {
+                marked[n] = true;
+                break;
+            }
+        }
+    }
+
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (marked[ends[i][0]] || marked[ends[i][1]])
+            continue;
+        if (kept != i)
+            records[kept] = std::move(records[i]);
+        ++kept;
+    }
+    records.resize(kept);
+}
+
+namespace {
+
+// Parameters where the bisector meets a contour segment, lo and hi included, ascending and
+// at least kSameParameter apart.
+std::vector<double> cutParameters(const BisectorRecord &record,
+                                  const Handle(Geom2d_TrimmedCurve) & bisector,
+                                  const ContourSegments &segments, double tolerance)
+{
+    std::vector<double> cuts{record.lo, record.hi};
+    const std::array<double, 4> box = boxOf(bisector, tolerance);
+    std::vector<std::size_t> lines;
+    segments.linesNear(box[0], box[1], box[2], box[3], lines);
+    for (std::size_t i : lines) {
+        const ContourSegments::Segment &s = segments.segment(i);
+        const Handle(Geom2d_TrimmedCurve) line = new Geom2d_TrimmedCurve(
+            new Geom2d_Line(s.a, gp_Dir2d(gp_Vec2d(s.a, s.b))), 0.0, s.length);
+        const Geom2dAPI_InterCurveCurve intersection(bisector, line, tolerance);
+        const auto &result = intersection.Intersector();
+        if (!result.IsDone())
+            throw std::runtime_error(kIntersectionFailed);
+        for (Standard_Integer k = 1; k <= result.NbPoints(); ++k)
+            cuts.push_back(result.Point(k).ParamOnFirst());
+        for (Standard_Integer k = 1; k <= result.NbSegments(); ++k) {
+            const IntRes2d_IntersectionSegment &overlap = result.Segment(k);
+            if (overlap.HasFirstPoint())
+                cuts.push_back(overlap.FirstPoint().ParamOnFirst());
+            if (overlap.HasLastPoint())
+                cuts.push_back(overlap.LastPoint().ParamOnFirst());
+        }
+    }
+    for (double &u : cuts)
+        u = std::clamp(u, record.lo, record.hi);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<double> kept;
+    for (double u : cuts) {
+        if (kept.empty() || u - kept.back() > kSameParameter)
+            kept.push_back(u);
+    }
+    return kept;
+}
+
+} // namespace
+
+std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord> &records,
+                                               const ContourSegments &segments,
+                                               const BoundaryCurves &boundary,
+                                               const MedialAxisOptions &options)
+{
+    const double tolerance = std::max(options.point_tolerance, 1e-7);
+    std::vector<MedialPath> result;
+    std::size_t totalSamples = 0;
+    for (const BisectorRecord &record : records) {
+        double lo = record.lo;
+        double hi = record.hi;
+        if (!record.curve->IsPeriodic()) {
+            lo = std::max(lo, record.curve->FirstParameter());
+            hi = std::min(hi, record.curve->LastParameter());
+        }
+        if (!(hi - lo > kSameParameter))
+            continue;
+        const Handle(Geom2d_TrimmedCurve) bisector = new Geom2d_TrimmedCurve(record.curve, lo, hi);
+        BisectorRecord clamped = record;
+        clamped.lo = lo;
+        clamped.hi = hi;
+        const std::vector<double> cuts = cutParameters(clamped, bisector, segments, tolerance);
+
+        std::vector<std::pair<double, double>> intervals;
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+            const double a = cuts[i];
+            const double b = cuts[i + 1];
+            if (!segments.inRegion(record.curve->Value(a + (b - a) * 0.5)))
+                continue;
+            if (!intervals.empty() && std::fabs(a - intervals.back().second) <= kSameParameter)
+                intervals.back().second = b;
+            else
+                intervals.emplace_back(a, b);
+        }
+        if (record.reversed)
+            std::reverse(intervals.begin(), intervals.end());
+
+        for (const auto &[a, b] : intervals) {
+            const Geom2dAdaptor_Curve adaptor(record.curve, a, b);
+            const double length = GCPnts_AbscissaPoint::Length(adaptor, a, b);
+            if (!std::isfinite(length))
+                throw std::runtime_error(kCannotSample);
+            // A chord polyline is never longer than its arc: such a piece would be dropped.
+            if (length < options.min_path_length)
+                continue;
+            const double estimate = std::ceil(length / record.step) + 1.0;
+            if (estimate > static_cast<double>(kMaxSamplesPerBisector) ||
+                static_cast<double>(totalSamples) + estimate >
+                    static_cast<double>(kMaxSamplesPerCall))
+                throw std::runtime_error(kTooManySamples);
+            GCPnts_UniformAbscissa sampler(adaptor, record.step, a, b);
+            if (!sampler.IsDone() || sampler.NbPoints() < 1)
+                throw std::runtime_error(kCannotSample);
+            // The sampler gives only the start of a piece shorter than the step, and may stop
+            // short of the end: both ends belong to the piece.
+            std::vector<double> parameters;
+            parameters.reserve(static_cast<std::size_t>(sampler.NbPoints()) + 2);
+            if (sampler.Parameter(1) - a > kSameParameter)
+                parameters.push_back(a);
+            for (Standard_Integer k = 1; k <= sampler.NbPoints(); ++k)
+                parameters.push_back(sampler.Parameter(k));
+            if (b - parameters.back() > kSameParameter)
+                parameters.push_back(b);
+            totalSamples += parameters.size();
+            if (totalSamples > kMaxSamplesPerCall)
+                throw std::runtime_error(kTooManySamples);
+
+            MedialPath piece;
+            piece.reserve(parameters.size());
+            double pieceLength = 0.0;
+            for (double u : parameters) {
+                const gp_Pnt2d p = record.curve->Value(u);
+                double bound = kInfinity;
+                for (const Handle(Geom2d_Geometry) & element : record.elements)
+                    bound = std::min(bound, p.Distance(nearestBoundaryPoint(p, element)));
+                const double radius = boundary.distance(p, bound);
+                if (!std::isfinite(radius))
+                    throw std::runtime_error(kInvalidDistance);
+                if (!piece.empty())
+                    pieceLength += std::hypot(p.X() - piece.back().x, p.Y() - piece.back().y);
+                piece.push_back(MedialPoint{p.X(), p.Y(), radius});
+            }
+            if (pieceLength < options.min_path_length)
+                continue;
+            if (record.reversed)
+                std::reverse(piece.begin(), piece.end());
+            result.push_back(std::move(piece));
+        }
+    }
+    return result;
+}
+
+} // namespace occt
+} // namespace toolpath

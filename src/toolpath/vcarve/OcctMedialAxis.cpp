@@ -1,0 +1,302 @@
+#include "OcctMedialAxis.h"
+
+#include "ContourArcs.h"
+#include "internal/OcctBoundary.h"
+
+#include <geometry/Clipper.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRep_Builder.hxx>
+#include <BRepMAT2d_BisectingLocus.hxx>
+#include <BRepMAT2d_Explorer.hxx>
+#include <Bisector_Bisec.hxx>
+#include <Bisector_BisecAna.hxx>
+#include <Bisector_Curve.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <MAT_Arc.hxx>
+#include <MAT_BasicElt.hxx>
+#include <MAT_Graph.hxx>
+#include <MAT_Node.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace toolpath {
+namespace occt {
+namespace {
+
+void validateContours(const Clip::PathsD &contours)
+{
+    for (const Clip::PathD &contour : contours) {
+        for (const Clip::PointD &p : contour) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                throw std::invalid_argument(kNonFiniteContour);
+        }
+    }
+}
+
+gp_Pnt point3(const Clip::PointD &p)
+{
+    return gp_Pnt(p.x, p.y, 0.0);
+}
+
+TopoDS_Vertex makeVertex(const Clip::PointD &p)
+{
+    return BRepBuilderAPI_MakeVertex(point3(p)).Vertex();
+}
+
+} // namespace
+
+TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options)
+{
+    const std::size_t n = contour.size();
+    std::vector<std::int32_t> ids = recognizeContourArcsAlways(contour, options);
+    if (ids.size() != n)
+        ids.assign(n, -1);
+
+    // Start at a break between runs so that no arc wraps around the first point.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t previous = ids[(i + n - 1) % n];
+        if (ids[i] < 0 || ids[i] != previous) {
+            start = i;
+            break;
+        }
+    }
+    Clip::PathD points(n);
+    std::vector<std::int32_t> runIds(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        points[i] = contour[(start + i) % n];
+        runIds[i] = ids[(start + i) % n];
+    }
+
+    // Edges share their vertices, so the wire is joined as it is built: joining edges by
+    // their end points searches the whole wire for every edge. The first point's vertex also
+    // ends the wire, and so does every point of a tail that repeats the first point.
+    std::size_t closingFrom = n;
+    while (closingFrom > 1 && points[closingFrom - 1].x == points[0].x &&
+           points[closingFrom - 1].y == points[0].y)
+        --closingFrom;
+    BRep_Builder builder;
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    TopoDS_Vertex first;
+    TopoDS_Vertex current;
+    const auto startVertex = [&](std::size_t index) {
+        if (current.IsNull()) {
+            current = makeVertex(points[index % n]);
+            first = current;
+        }
+        return current;
+    };
+    const auto endVertex = [&](std::size_t index) {
+        return index >= closingFrom ? first : makeVertex(points[index % n]);
+    };
+
+    std::size_t b = 0;
+    bool any = false;
+    while (b < n) {
+        std::size_t count = 1;
+        if (runIds[b] >= 0) {
+            std::size_t j = 1;
+            while (b + j < n && runIds[b + j] == runIds[b])
+                ++j;
+            count = j == n ? j / 2 : j;
+        }
+        bool built = false;
+        if (count > 1) {
+            GC_MakeArcOfCircle arc(point3(points[b]), point3(points[(b + count / 2) % n]),
+                                   point3(points[(b + count) % n]));
+            if (arc.IsDone()) {
+                const TopoDS_Vertex from = startVertex(b);
+                const TopoDS_Vertex to = endVertex(b + count);
+                BRepBuilderAPI_MakeEdge edge(arc.Value(), from, to);
+                if (!edge.IsDone())
+                    throw std::runtime_error(kCannotCreateArcEdge);
+                builder.Add(wire, edge.Edge());
+                current = to;
+                built = any = true;
+            }
+        }
+        if (!built) {
+            // An edge whose ends coincide cannot be made and is left out.
+            for (std::size_t k = b; k < b + count; ++k) {
+                const TopoDS_Vertex from = startVertex(k);
+                const TopoDS_Vertex to = endVertex(k + 1);
+                if (from.IsSame(to))
+                    continue;
+                BRepBuilderAPI_MakeEdge edge(from, to);
+                if (!edge.IsDone())
+                    continue;
+                builder.Add(wire, edge.Edge());
+                current = to;
+                any = true;
+            }
+        }
+        // Later groups continue from the last vertex; a first group without an edge leaves
+        // nothing to continue from.
+        if (!any)
+            throw std::runtime_error(kDisconnectedWire);
+        b += count;
+    }
+    if (!current.IsSame(first))
+        throw std::runtime_error(kDisconnectedWire);
+    wire.Closed(Standard_True);
+    return wire;
+}
+
+namespace {
+
+// Bisector arcs of the locus that belong to the inner medial axis, with their node pairs.
+void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOptions &options,
+                      std::vector<BisectorRecord> &records)
+{
+    const Handle(MAT_Graph) graph = locus.Graph();
+    const double footTolerance = std::max(options.point_tolerance, 1e-7);
+    for (Standard_Integer i = 1; i <= graph->NumberOfArcs(); ++i) {
+        const Handle(MAT_Arc) arc = graph->Arc(i);
+        if (arc.IsNull())
+            continue;
+        const Handle(MAT_Node) first = arc->FirstNode();
+        const Handle(MAT_Node) second = arc->SecondNode();
+        if (first.IsNull() || second.IsNull() || first->Infinite() || second->Infinite())
+            continue;
+        const gp_Pnt2d n1 = locus.GeomElt(first);
+        const gp_Pnt2d n2 = locus.GeomElt(second);
+
+        Standard_Boolean reverse = Standard_False;
+        const Bisector_Bisec bisec = locus.GeomBis(arc, reverse);
+        const Handle(Geom2d_TrimmedCurve) &trimmed = bisec.Value();
+        if (trimmed.IsNull())
+            continue;
+        const Handle(Bisector_Curve) basis =
+            Handle(Bisector_Curve)::DownCast(trimmed->BasisCurve());
+        if (basis.IsNull())
+            throw std::runtime_error(kUnsupportedBisector);
+        const double g = basis->Parameter(n1);
+        const double h = basis->Parameter(n2);
+        if (!std::isfinite(g) || !std::isfinite(h) || std::fabs(g - h) <= 1e-9)
+            continue;
+        const double lo = std::min(g, h);
+        const double hi = std::max(g, h);
+
+        // An analytic bisector evaluates through its conic or line with the same parameter;
+        // handing that on lets intersection, length and sampling use closed forms.
+        Handle(Geom2d_Curve) curve = trimmed->BasisCurve();
+        bool straight = false;
+        const Handle(Bisector_BisecAna) analytic = Handle(Bisector_BisecAna)::DownCast(basis);
+        if (!analytic.IsNull()) {
+            Handle(Geom2d_Curve) conic = analytic->Geom2dCurve();
+            const Handle(Geom2d_TrimmedCurve) conicTrim =
+                Handle(Geom2d_TrimmedCurve)::DownCast(conic);
+            if (!conicTrim.IsNull())
+                conic = conicTrim->BasisCurve();
+            if (!conic.IsNull()) {
+                straight = conic->IsKind(STANDARD_TYPE(Geom2d_Line));
+                curve = conic;
+            }
+        }
+
+        const Handle(Geom2d_Geometry) e1 = locus.GeomElt(arc->FirstElement());
+        const Handle(Geom2d_Geometry) e2 = locus.GeomElt(arc->SecondElement());
+        const gp_Pnt2d middle = curve->Value(lo + (hi - lo) * 0.5);
+        const gp_Pnt2d f1 = nearestBoundaryPoint(middle, e1);
+        const gp_Pnt2d f2 = nearestBoundaryPoint(middle, e2);
+        // Arcs between an edge and its own end vertex touch the boundary at one point.
+        if (f1.Distance(f2) <= footTolerance)
+            continue;
+
+        BisectorRecord record;
+        record.curve = curve;
+        record.lo = lo;
+        record.hi = hi;
+        record.reversed = g > h;
+        record.step = straight ? options.line_step : options.curve_step;
+        record.first = n1;
+        record.second = n2;
+        record.elements[0] = e1;
+        record.elements[1] = e2;
+        records.push_back(std::move(record));
+    }
+}
+
+std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
+                                        const MedialAxisOptions &options)
+{
+    // The last counter-clockwise contour bounds the face; clockwise and flat ones are holes.
+    std::ptrdiff_t outer = -1;
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        if (Clip::Area(contours[i]) > 0.0)
+            outer = static_cast<std::ptrdiff_t>(i);
+    }
+    if (outer < 0)
+        return {};
+
+    BRepBuilderAPI_MakeFace face(
+        gp_Pln(gp::Origin(), gp::DZ()),
+        buildContourWire(contours[static_cast<std::size_t>(outer)], options), Standard_True);
+    if (!face.IsDone())
+        return {};
+    for (const Clip::PathD &contour : contours) {
+        if (!(Clip::Area(contour) > 0.0))
+            face.Add(buildContourWire(contour, options));
+    }
+    if (!face.IsDone())
+        return {};
+
+    BRepMAT2d_Explorer explorer(face.Face());
+    BRepMAT2d_BisectingLocus locus;
+    locus.Compute(explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
+    if (!locus.IsDone() || locus.Graph().IsNull())
+        throw std::runtime_error(kLocusFailed);
+
+    BoundaryCurves boundary;
+    for (Standard_Integer c = 1; c <= explorer.NumberOfContours(); ++c) {
+        for (explorer.Init(c); explorer.More(); explorer.Next())
+            boundary.add(explorer.Value());
+    }
+    boundary.finish();
+
+    std::vector<BisectorRecord> records;
+    collectBisectors(locus, options, records);
+    if (options.prune_arc_spurs)
+        pruneArcSpurs(records, boundary);
+
+    const ContourSegments segments(contours);
+    return sampleClippedBisectors(records, segments, boundary, options);
+}
+
+} // namespace
+} // namespace occt
+
+std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
+                                              const MedialAxisOptions &options)
+{
+    validateOcctMedialAxisOptions(options);
+    occt::validateContours(contours);
+    if (contours.empty())
+        return {};
+    try {
+        return occt::computeWithOcct(contours, options);
+    } catch (const Standard_Failure &failure) {
+        const char *message = failure.GetMessageString();
+        throw std::runtime_error(std::string(occt::kPrefix) +
+                                 (message && *message ? message : "unknown OCCT error"));
+    }
+}
+
+} // namespace toolpath

@@ -1,0 +1,28 @@
+#pragma once
+
+// Medial axis of a contour group through OpenCASCADE's bisecting locus: the alternative to the
+// segment Voronoi computation, returning the same record.
+
+#include "MedialAxis.h"
+#include "VCarveOptions.h"
+
+#include <geometry/ClipTypes.h>
+
+#include <vector>
+
+namespace toolpath {
+
+// Inner medial axis of the region bounded by contours (closed, input units; the last
+// counter-clockwise contour bounds it and the clockwise ones are its holes). Polygonised arcs
+// are rebuilt as circular edges first. Every point carries its distance to the nearest
+// boundary curve. Straight bisectors are sampled every line_step, curved ones every
+// curve_step.
+//
+// Throws std::invalid_argument for bad options or non-finite coordinates, and
+// std::runtime_error with a text beginning "OCCT medial axis: " when the computation fails
+// (OpenCASCADE's own failures included) or would exceed its sample budget. No outer contour,
+// or a face that cannot be made, gives an empty result. Any thread; no state between calls.
+std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
+                                              const MedialAxisOptions &options);
+
+} // namespace toolpath

@@ -1,0 +1,347 @@
+#include "VCarveOracle.h"
+
+#include <toolpath/vcarve/OcctMedialAxis.h>
+
+#include <geometry/Clipper.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using toolpath::computeOcctMedialAxis;
+using toolpath::MedialAxisOptions;
+using toolpath::MedialPath;
+using toolpath::MedialPoint;
+
+constexpr double kPi = 3.14159265358979323846;
+
+Clip::PathD rectangle(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+Clip::PathD reversed(Clip::PathD path)
+{
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+double segmentDistance(const Clip::PointD &p, const Clip::PointD &a, const Clip::PointD &b)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double l2 = dx * dx + dy * dy;
+    const double t =
+        l2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+double outlineDistance(const Clip::PathsD &contours, const Clip::PointD &p)
+{
+    return vcarvetest::distanceToOutline(contours, p.x, p.y);
+}
+
+// Every point inside the region or on its outline (spokes end on outline vertices, evaluated
+// from the bisector to within rounding) with a radius equal to the distance the oracle gives
+// within tolerance; every piece has two or more points.
+void expectRadiiMatch(const std::vector<MedialPath> &axis, const Clip::PathsD &contours,
+                      const std::function<double(const Clip::PointD &)> &distance, double tolerance)
+{
+    for (const MedialPath &path : axis) {
+        ASSERT_GE(path.size(), 2u);
+        for (const MedialPoint &m : path) {
+            const Clip::PointD p{m.x, m.y};
+            ASSERT_TRUE(std::isfinite(m.radius));
+            EXPECT_NEAR(m.radius, distance(p), tolerance) << "at " << m.x << ", " << m.y;
+            EXPECT_TRUE(vcarvetest::insideOutline(contours, p.x, p.y) ||
+                        outlineDistance(contours, p) < 1e-9)
+                << "outside at " << m.x << ", " << m.y;
+        }
+    }
+}
+
+void expectRadiiMatchOutline(const std::vector<MedialPath> &axis, const Clip::PathsD &contours)
+{
+    expectRadiiMatch(
+        axis, contours, [&](const Clip::PointD &p) { return outlineDistance(contours, p); }, 1e-3);
+}
+
+// Smallest distance from p to any point of the axis.
+double distanceToAxis(const std::vector<MedialPath> &axis, const Clip::PointD &p)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (const MedialPath &path : axis) {
+        for (std::size_t i = 0; i + 1 < path.size(); ++i)
+            best = std::min(
+                best, segmentDistance(p, {path[i].x, path[i].y}, {path[i + 1].x, path[i + 1].y}));
+    }
+    return best;
+}
+
+std::string runtimeErrorText(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const std::invalid_argument &e) {
+        return std::string("invalid argument: ") + e.what();
+    } catch (const std::runtime_error &e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(OcctMedialAxis, RectangleGivesCornerSpokesAndTheCentralRidge)
+{
+    const Clip::PathsD contours{rectangle(0, 0, 20, 10)};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    expectRadiiMatchOutline(axis, contours);
+
+    // The ridge from (5, 5) to (15, 5) at radius 5, and the spokes reaching every corner.
+    for (double x = 5.0; x <= 15.0; x += 0.5)
+        EXPECT_LT(distanceToAxis(axis, {x, 5.0}), 1e-6) << x;
+    for (const Clip::PointD &corner : contours[0])
+        EXPECT_LT(distanceToAxis(axis, corner), 1e-6);
+    EXPECT_LT(distanceToAxis(axis, {2.5, 2.5}), 1e-6);
+    double deepest = 0.0;
+    for (const MedialPath &path : axis) {
+        for (const MedialPoint &m : path)
+            deepest = std::max(deepest, m.radius);
+    }
+    EXPECT_NEAR(deepest, 5.0, 1e-9);
+
+    // Straight bisectors are sampled at no more than line_step.
+    for (const MedialPath &path : axis) {
+        for (std::size_t i = 0; i + 1 < path.size(); ++i)
+            EXPECT_LE(std::hypot(path[i + 1].x - path[i].x, path[i + 1].y - path[i].y),
+                      0.25 + 1e-9);
+    }
+}
+
+TEST(OcctMedialAxis, ConcaveCornerGrowsNoSpokes)
+{
+    // The locus also separates each side from its own end vertex at the inner corner (5, 5);
+    // those arcs touch the outline at one point and are no part of the axis.
+    const Clip::PathsD contours{{{0, 0}, {20, 0}, {20, 5}, {5, 5}, {5, 20}, {0, 20}}};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    expectRadiiMatchOutline(axis, contours);
+    EXPECT_GT(distanceToAxis(axis, {5.0, 5.0}), 2.0);
+    // The parabola around the corner joins the two legs' ridges.
+    EXPECT_LT(distanceToAxis(axis, {5.0, 2.5}), 1e-6);
+    EXPECT_LT(distanceToAxis(axis, {2.5, 5.0}), 1e-6);
+}
+
+TEST(OcctMedialAxis, LetterWithAHoleHasTheRadiusOfItsOutline)
+{
+    // A block letter "A": outer outline with a notch at the bottom and a triangular hole.
+    const Clip::PathD outer{{0, 0}, {4, 0}, {5, 4}, {9, 4}, {10, 0}, {14, 0}, {9, 20}, {5, 20}};
+    const Clip::PathD hole = reversed({{6, 8}, {8, 8}, {7, 13}});
+    const Clip::PathsD contours{outer, hole};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    expectRadiiMatchOutline(axis, contours);
+    // The crossbar between the notch and the hole carries the axis.
+    EXPECT_LT(distanceToAxis(axis, {7.0, 6.0}), 0.2);
+}
+
+TEST(OcctMedialAxis, GlyphsWithHolesHaveTheRadiusOfTheirOutline)
+{
+    const std::string font = vcarvetest::dejaVuSansPath();
+    if (font.empty())
+        GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+    for (const char *letter : {"B", "e", "a", "R"}) {
+        // Counter-clockwise outline, clockwise holes, as contour groups hand them over.
+        const Clip::PathsD contours =
+            Clip::Union(vcarvetest::textOutlines(font, letter, 20.0), Clip::FillRule::EvenOdd, 6);
+        ASSERT_FALSE(contours.empty()) << letter;
+        const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+        ASSERT_FALSE(axis.empty()) << letter;
+        SCOPED_TRACE(letter);
+        // Glyph curves are flattened at 0.01 mm; where a run of them is rebuilt as a circular
+        // edge the boundary moves by less than the recognition's 0.1 mm fit.
+        expectRadiiMatch(
+            axis, contours, [&](const Clip::PointD &p) { return outlineDistance(contours, p); },
+            0.1);
+    }
+}
+
+TEST(OcctMedialAxis, SquareAnnulusRunsBetweenTheRings)
+{
+    const Clip::PathsD contours{rectangle(-10, -10, 10, 10), reversed(rectangle(-5, -5, 5, 5))};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    expectRadiiMatchOutline(axis, contours);
+    // The mid-line of each side at radius 2.5; nothing in the hole.
+    EXPECT_LT(distanceToAxis(axis, {0.0, 7.5}), 1e-6);
+    EXPECT_LT(distanceToAxis(axis, {-7.5, 0.0}), 1e-6);
+    for (const MedialPath &path : axis) {
+        for (const MedialPoint &m : path)
+            EXPECT_FALSE(std::fabs(m.x) < 5.0 - 1e-9 && std::fabs(m.y) < 5.0 - 1e-9);
+    }
+}
+
+TEST(OcctMedialAxis, PiecesShorterThanTheStepKeepBothEnds)
+{
+    // Every bisector of the rectangle is far shorter than the step.
+    MedialAxisOptions options;
+    options.line_step = 50.0;
+    const Clip::PathsD contours{rectangle(0, 0, 2, 1)};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, options);
+    ASSERT_EQ(axis.size(), 5u);
+    expectRadiiMatchOutline(axis, contours);
+    for (const Clip::PointD &corner : contours[0])
+        EXPECT_LT(distanceToAxis(axis, corner), 1e-6);
+    EXPECT_LT(distanceToAxis(axis, {1.0, 0.5}), 1e-6);
+}
+
+TEST(OcctMedialAxis, BisectorLeavingTheRegionIsCutIntoItsInsidePieces)
+{
+    // The square is counter-clockwise, so it takes no part in the face, but it still bounds
+    // the region: the ridge through it comes back as the two pieces outside it.
+    const Clip::PathsD contours{rectangle(9, 4, 11, 6), rectangle(0, 0, 20, 10)};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    int ridgePieces = 0;
+    for (const MedialPath &path : axis) {
+        bool onRidge = true;
+        for (const MedialPoint &m : path) {
+            EXPECT_FALSE(m.x > 9.0 + 1e-9 && m.x < 11.0 - 1e-9 && m.y > 4.0 + 1e-9 &&
+                         m.y < 6.0 - 1e-9)
+                << m.x << ", " << m.y;
+            onRidge = onRidge && std::fabs(m.y - 5.0) < 1e-9;
+        }
+        if (!onRidge)
+            continue;
+        ++ridgePieces;
+        const double lo = std::min(path.front().x, path.back().x);
+        const double hi = std::max(path.front().x, path.back().x);
+        EXPECT_TRUE((std::fabs(lo - 5.0) < 1e-6 && std::fabs(hi - 9.0) < 1e-6) ||
+                    (std::fabs(lo - 11.0) < 1e-6 && std::fabs(hi - 15.0) < 1e-6))
+            << lo << " .. " << hi;
+    }
+    EXPECT_EQ(ridgePieces, 2);
+}
+
+TEST(OcctMedialAxis, HolesOnlyAndEmptyInputGiveNothing)
+{
+    EXPECT_TRUE(computeOcctMedialAxis({}, MedialAxisOptions()).empty());
+    EXPECT_TRUE(
+        computeOcctMedialAxis({reversed(rectangle(0, 0, 10, 10))}, MedialAxisOptions()).empty());
+    // Collinear points bound no area.
+    EXPECT_TRUE(computeOcctMedialAxis({{{0, 0}, {5, 0}, {10, 0}}}, MedialAxisOptions()).empty());
+}
+
+TEST(OcctMedialAxis, RefusesInvalidOptionsBeforeAnyGeometry)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char *name;
+        std::function<void(MedialAxisOptions &)> change;
+    };
+    const std::vector<Case> cases{
+        {"line_step 0", [](MedialAxisOptions &o) { o.line_step = 0.0; }},
+        {"line_step NaN", [nan](MedialAxisOptions &o) { o.line_step = nan; }},
+        {"curve_step 0", [](MedialAxisOptions &o) { o.curve_step = 0.0; }},
+        {"point_tolerance negative", [](MedialAxisOptions &o) { o.point_tolerance = -1e-9; }},
+        {"min_path_length NaN", [nan](MedialAxisOptions &o) { o.min_path_length = nan; }},
+        {"turn angle 90 with arc fitting off",
+         [](MedialAxisOptions &o) {
+             o.arc_fitting = false;
+             o.arc_fitting_turn_angle = 90.0;
+         }},
+        {"arc length 0", [](MedialAxisOptions &o) { o.arc_fitting_length = 0.0; }},
+    };
+    for (const Case &c : cases) {
+        MedialAxisOptions options;
+        c.change(options);
+        // The contour would itself fail: the options must be refused first.
+        const Clip::PathsD contours{{{0, 0}, {0, 0}, {10, 0}, {10, 10}}};
+        EXPECT_EQ(runtimeErrorText([&] { computeOcctMedialAxis(contours, options); }),
+                  "invalid argument: OCCT medial axis: invalid sampling or arc fitting options")
+            << c.name;
+    }
+}
+
+TEST(OcctMedialAxis, RefusesNonFiniteCoordinates)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(computeOcctMedialAxis({{{0, 0}, {inf, 0}, {10, 10}}}, MedialAxisOptions()),
+                 std::invalid_argument);
+}
+
+TEST(OcctMedialAxis, LeadingDuplicatePointBreaksTheWireOtherRepeatsAreSkipped)
+{
+    EXPECT_EQ(runtimeErrorText([] {
+                  computeOcctMedialAxis({{{0, 0}, {0, 0}, {20, 0}, {20, 10}, {0, 10}}},
+                                        MedialAxisOptions());
+              }),
+              "OCCT medial axis: disconnected contour wire");
+
+    // A repeated point inside the contour, or an explicit closing point, adds no edge.
+    for (const Clip::PathD &contour :
+         {Clip::PathD{{0, 0}, {20, 0}, {20, 0}, {20, 10}, {0, 10}},
+          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}},
+          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}, {0, 0}}}) {
+        const Clip::PathsD contours{contour};
+        const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+        ASSERT_EQ(axis.size(), 5u);
+        expectRadiiMatchOutline(axis, contours);
+        EXPECT_LT(distanceToAxis(axis, {10.0, 5.0}), 1e-6);
+    }
+}
+
+TEST(OcctMedialAxis, DegenerateOutlinesEndWithAResultOrAClearError)
+{
+    struct Case
+    {
+        const char *name;
+        Clip::PathsD contours;
+    };
+    const std::vector<Case> cases{
+        {"triangle", {{{0, 0}, {10, 0}, {5, 8}}}},
+        {"zero-length segments", {{{0, 0}, {10, 0}, {10, 0}, {10, 5}, {10, 5}, {0, 5}}}},
+        {"collinear points on a side", {{{0, 0}, {5, 0}, {10, 0}, {10, 5}, {5, 5}, {0, 5}}}},
+        {"hole touching the outline", {rectangle(0, 0, 20, 10), reversed(rectangle(5, 0, 10, 5))}},
+        {"touching letters", {rectangle(0, 0, 10, 10), rectangle(10, 0, 20, 10)}},
+        {"hole sharing a corner", {rectangle(0, 0, 20, 20), reversed(rectangle(0, 0, 5, 5))}},
+        {"flat hole", {rectangle(0, 0, 20, 10), {{5, 5}, {15, 5}}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<MedialPath> axis;
+        try {
+            axis = computeOcctMedialAxis(c.contours, MedialAxisOptions());
+        } catch (const std::runtime_error &e) {
+            EXPECT_EQ(std::string(e.what()).rfind("OCCT medial axis: ", 0), 0u) << c.name;
+            continue;
+        }
+        for (const MedialPath &path : axis) {
+            EXPECT_GE(path.size(), 2u) << c.name;
+            for (const MedialPoint &m : path) {
+                EXPECT_TRUE(std::isfinite(m.x) && std::isfinite(m.y) && std::isfinite(m.radius))
+                    << c.name;
+                EXPECT_GE(m.radius, 0.0) << c.name;
+            }
+        }
+    }
+}
+
+TEST(OcctMedialAxis, RefusesAnAxisBeyondTheSampleBudget)
+{
+    // A 2 km strip from an imported drawing: its ridge alone would take 5e6 samples at 0.4 mm.
+    MedialAxisOptions options;
+    options.line_step = 0.4;
+    EXPECT_EQ(runtimeErrorText([&] { computeOcctMedialAxis({rectangle(0, 0, 2e6, 10)}, options); }),
+              "OCCT medial axis: the axis needs more samples than one computation may hold");
+}
+
+} // namespace
