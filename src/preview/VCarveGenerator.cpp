@@ -218,7 +218,7 @@ std::int32_t VCarveGenerator::buildPreviewMeshes(const Clip::PathsD &outlines)
 
 std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &outlines)
 {
-    const Clip::PathsD simplified = Clip::SimplifyPaths(outlines, kSimplifyEpsilon, false);
+    const Clip::PathsD simplified = simplifiedOutlines(outlines);
     if (simplified.empty())
         return {};
     MedialAxisOptions medial = vcarveMedialAxisOptions();
@@ -250,6 +250,11 @@ std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &out
         for (VCarveLayer &layer : entry.second)
             ordered.push_back(std::move(layer));
     return ordered;
+}
+
+Clip::PathsD VCarveGenerator::simplifiedOutlines(const Clip::PathsD &outlines)
+{
+    return Clip::SimplifyPaths(outlines, kSimplifyEpsilon, false);
 }
 
 double VCarveGenerator::estimateTime(const std::vector<VCarvePolyline> &polylines,

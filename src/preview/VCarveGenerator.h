@@ -80,6 +80,9 @@ public:
     // The closed outlines of the target meshes in the axis node's frame, every path of each
     // outline's union kept. Empty without a scene or axis node.
     Clip::PathsD extractOutlines() const;
+    // The outlines as the engine carves them: simplified to within 0.01 mm, every path's ends
+    // kept.
+    static Clip::PathsD simplifiedOutlines(const Clip::PathsD &outlines);
     // Carves outlines (work frame) and places the previews; kGenerationDone or
     // kNoMachinableRegion. Throws what the engine throws, and VCarveStopped.
     std::int32_t buildPreviewMeshes(const Clip::PathsD &outlines);
