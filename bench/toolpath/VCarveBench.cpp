@@ -1,13 +1,15 @@
 // V-carving a paragraph of text: 200 characters of DejaVu Sans, 5 mm letters on four lines,
 // carved in full (grouping, medial axis, chains and layers of every group with a 60 degree
 // V-bit) beside the segment Voronoi medial axis alone on the same groups, the anchor that
-// shows what the rest of the carving costs. Skipped with a message without the font.
+// shows what the rest of the carving costs, and the OpenCASCADE medial axis alone. Skipped
+// with a message without the font.
 
 #include "VCarveOracle.h"
 
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/vcarve/ContourGroups.h>
 #include <toolpath/vcarve/MedialAxis.h>
+#include <toolpath/vcarve/OcctMedialAxis.h>
 #include <toolpath/vcarve/VCarveLayers.h>
 #include <toolpath/vcarve/VCarveOptions.h>
 
@@ -108,8 +110,29 @@ void BM_VCarve_SegmentVoronoiOnly(benchmark::State &state)
     state.counters["medial_paths"] = double(paths);
 }
 
+void BM_VCarve_OcctMedialAxisOnly(benchmark::State &state)
+{
+    const std::vector<Clip::PathsD> &groups = paragraphGroups();
+    if (groups.empty()) {
+        state.SkipWithError("DejaVuSans.ttf is not installed");
+        return;
+    }
+    toolpath::MedialAxisOptions medial = toolpath::vcarveMedialAxisOptions();
+    medial.medial_axis_method = 1;
+    std::size_t paths = 0;
+    for (auto _ : state) {
+        paths = 0;
+        for (const Clip::PathsD &group : groups)
+            paths += toolpath::computeOcctMedialAxis(group, medial).size();
+        benchmark::DoNotOptimize(paths);
+    }
+    countOutlines(state, groups);
+    state.counters["medial_paths"] = double(paths);
+}
+
 BENCHMARK(BM_VCarve_Paragraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VCarve_SegmentVoronoiOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VCarve_OcctMedialAxisOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
