@@ -113,6 +113,9 @@ PointInPolygonResult PointInPolygon(const Point64 &point, const Path64 &polygon)
 // PointInPolygon's answer for each of points, in their order, from one sweep over the
 // polygon's edges instead of a pass over all of them per point.
 std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const PathD &polygon);
+// The same over several closed paths with the even-odd rule: inside an odd number of them, or
+// IsOn when on any. Paths of fewer than three points bound nothing and are skipped.
+std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths);
 
 // Paths from flat coordinate lists x0, y0, x1, y1, ...; an odd count throws GeometryError.
 PathD MakePath(const std::vector<double> &coordinates);

@@ -496,3 +496,36 @@ TEST(ClipOpenSubjects, IntersectionKeepsTheLinePiecesInsideTheRegion)
     clipper.AddClip({square(0, 0, 1)});
     EXPECT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, only));
 }
+
+// Several paths count with the even-odd rule: the island inside the hole is inside again, a
+// point on any path is on, and the sweep agrees with testing each path on its own.
+TEST(ClipPointInPolygon, PointsInPathsUsesEvenOddOverAllPaths)
+{
+    const PathsD paths{square(0, 0, 10), square(2, 2, 6, true), square(4, 4, 2),
+                       {{20, 0}, {30, 0}}};
+    PathD points;
+    for (int y = -2; y <= 24; ++y)
+        for (int x = -2; x <= 24; ++x)
+            points.push_back({x * 0.5, y * 0.5});
+    using R = Clip::PointInPolygonResult;
+    const std::vector<R> answers = Clip::PointsInPaths(points, paths);
+    ASSERT_EQ(answers.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        bool inside = false;
+        bool on = false;
+        for (const PathD &path : paths) {
+            const R r = Clip::PointInPolygon(points[i], path);
+            on = on || r == R::IsOn;
+            inside ^= r == R::IsInside;
+        }
+        EXPECT_EQ(answers[i], on ? R::IsOn : (inside ? R::IsInside : R::IsOutside))
+            << "point " << points[i].x << ", " << points[i].y;
+    }
+    EXPECT_EQ(Clip::PointsInPaths({{1, 1}, {3, 3}, {5, 5}, {4, 5}, {25, 0}}, paths),
+              (std::vector<R>{R::IsInside, R::IsOutside, R::IsInside, R::IsOn, R::IsOutside}));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A NaN among the points leaves the sweep for the path-by-path answer, still even-odd.
+    const std::vector<R> withNaN = Clip::PointsInPaths({{5, 5}, {3, 3}, {4, 5}, {nan, 1}}, paths);
+    EXPECT_EQ(std::vector<R>(withNaN.begin(), withNaN.begin() + 3),
+              (std::vector<R>{R::IsInside, R::IsOutside, R::IsOn}));
+}
