@@ -324,32 +324,55 @@ TEST_F(VCarveCarving, DegenerateToolsAndOutlinesEndWithAnErrorOrAResult)
     if (!font.empty())
         touching = asStored(vcarvetest::textOutlines(font, "oo", 10.0, 0.6));
 
+    // kRefused: the engine's refusal comes back as kInvalidRequest naming the value; kCuts: a
+    // valid carve whose cuts pass the checks; kEither: a result or a clear error.
+    enum Expect { kRefused, kCuts, kEither };
     struct Case
     {
         const char *name;
         Clip::PathsD outline;
         std::vector<PathGenParams> records;
+        Expect expect;
+        const char *named; // what a refusal's text names
     };
     const std::vector<Case> cases = {
-        {"pointed V-bit with a flat depth", rectangle(), {pointed}},
-        {"pointed V-bit and an end mill without step-over", rectangle(), {endMill, pointed}},
-        {"angle 0", rectangle(), {vbit(0.0f)}},
-        {"angle 180", rectangle(), {vbit(180.0f)}},
-        {"step-down 0", rectangle(), {noStep}},
-        {"zero-length segments", repeated, {vbit(90.0f)}},
-        {"touching letters", touching, {vbit(90.0f)}},
+        {"pointed V-bit with a flat depth", rectangle(), {pointed}, kEither, ""},
+        {"pointed V-bit and an end mill without step-over", rectangle(), {endMill, pointed},
+         kEither, ""},
+        {"angle 0", rectangle(), {vbit(0.0f)}, kRefused, "included_angle_degrees"},
+        {"angle 180", rectangle(), {vbit(180.0f)}, kRefused, "included_angle_degrees"},
+        {"step-down 0", rectangle(), {noStep}, kRefused, "step_down"},
+        {"zero-length segments", repeated, {vbit(90.0f)}, kCuts, ""},
+        {"touching letters", touching, {vbit(90.0f)}, kEither, ""},
     };
     for (const Case &c : cases) {
         if (c.outline.empty())
             continue;
         SCOPED_TRACE(c.name);
         const Carving carving = carveWithGuard([&] { return carve(c.outline, c.records); });
-        if (carving.result == kGenerationDone) {
-            EXPECT_TRUE(carving.error.empty());
-        } else {
-            EXPECT_TRUE(carving.result == kInvalidRequest || carving.result == kGenerationFailed)
-                << carving.result;
-            EXPECT_FALSE(carving.error.empty());
+        if (notBuilt(carving))
+            GTEST_SKIP() << carving.error;
+        switch (c.expect) {
+        case kRefused:
+            EXPECT_EQ(carving.result, kInvalidRequest);
+            EXPECT_NE(carving.error.find(c.named), std::string::npos) << carving.error;
+            EXPECT_TRUE(carving.paths.empty());
+            break;
+        case kCuts:
+            ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
+            ASSERT_FALSE(carving.paths.empty());
+            expectConeDepthsInside(carving, c.outline, c.records.back().toolAngle);
+            break;
+        case kEither:
+            if (carving.result == kGenerationDone) {
+                EXPECT_TRUE(carving.error.empty());
+            } else {
+                EXPECT_TRUE(carving.result == kInvalidRequest ||
+                            carving.result == kGenerationFailed)
+                    << carving.result;
+                EXPECT_FALSE(carving.error.empty());
+            }
+            break;
         }
     }
 }
