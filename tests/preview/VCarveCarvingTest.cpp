@@ -284,6 +284,27 @@ TEST_F(VCarveCarving, BothMedialMethodsGiveTheSameDepths)
     EXPECT_NEAR(deepest[0], deepest[1], depthTolerance(60.0));
 }
 
+// Letters through both medial methods. Waits as an expected failure: the OpenCASCADE axis of
+// "B" runs about 0.007 mm off the brute-force radius where its bowls meet the stem (depth
+// 0.838 against 0.849 at (1.547, 0.5625), 60 degrees), while the Voronoi axis agrees.
+TEST_F(VCarveCarving, DISABLED_BothMedialMethodsGiveTheSameDepthsOnLetters)
+{
+    const std::string font = vcarvetest::dejaVuSansPath();
+    if (font.empty())
+        GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+    const Clip::PathsD word = asStored(vcarvetest::textOutlines(font, "Bae", 10.0));
+    double deepest[2] = {0.0, 0.0};
+    for (std::uint32_t method : {0u, 1u}) {
+        SCOPED_TRACE(method);
+        const Carving carving = carve(word, {vbit(60.0f)}, method);
+        if (notBuilt(carving))
+            GTEST_SKIP() << carving.error;
+        ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
+        deepest[method] = expectConeDepthsInside(carving, word, 60.0);
+    }
+    EXPECT_NEAR(deepest[0], deepest[1], depthTolerance(60.0));
+}
+
 // Runs the carve on a thread and waits for it through the event loop, far longer than any of
 // these take: a hang fails the test instead of stalling the run.
 Carving carveWithGuard(const std::function<Carving()> &work)
