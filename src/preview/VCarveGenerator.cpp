@@ -13,11 +13,15 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QString>
+#include <QThread>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +36,9 @@ Q_LOGGING_CATEGORY(lcVCarve, "fenrik.preview.vcarve")
 constexpr std::int32_t kVBitToolType = 2;
 // Outline ends further apart than this (in x or y) leave the outline open: it is not carved.
 constexpr float kClosureTolerance = 0.1f;
+// How often the GUI thread serves its events while a group is carved.
+constexpr int kServeMs = 20;
+constexpr std::chrono::milliseconds kServeInterval(kServeMs);
 // The engine takes outlines simplified this far (mm); the ends of each path stay.
 constexpr double kSimplifyEpsilon = 0.01;
 
@@ -68,6 +75,11 @@ VCarveEngine defaultVCarveEngine()
 
 VCarveGenerator::VCarveGenerator(Scene *scene) : m_scene(scene), m_engine(defaultVCarveEngine())
 {
+}
+
+VCarveGenerator::~VCarveGenerator()
+{
+    reapWorkers();
 }
 
 void VCarveGenerator::setTargetMeshes(std::vector<Mesh *> meshes)
@@ -240,7 +252,7 @@ std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &out
     std::map<std::int64_t, std::vector<VCarveLayer>> byIndex;
     for (const Clip::PathsD &group : groups) {
         checkStop();
-        for (VCarveLayer &layer : m_engine.carve(group, limits, m_params, medial, chains))
+        for (VCarveLayer &layer : carveWhileServing(group, limits, medial, chains))
             byIndex[layer.index].push_back(std::move(layer));
         hub->progressStep(++m_progressStep);
     }
@@ -315,6 +327,39 @@ Toolpath VCarveGenerator::previewPath(const std::vector<VCarvePolyline> &polylin
         drawn = true;
     }
     return path;
+}
+
+std::vector<VCarveLayer> VCarveGenerator::carveWhileServing(const Clip::PathsD &group,
+                                                            const VCarveLimits &limits,
+                                                            const MedialAxisOptions &medial,
+                                                            const ChainOrderOptions &chains)
+{
+    reapWorkers();
+    // The worker owns copies of everything it reads, so a stopped run may leave it behind.
+    auto task = std::make_shared<std::packaged_task<std::vector<VCarveLayer>()>>(
+        [carve = m_engine.carve, group, limits, params = m_params, medial, chains] {
+            return carve(group, limits, params, medial, chains);
+        });
+    std::future<std::vector<VCarveLayer>> result = task->get_future();
+    std::thread worker([task] { (*task)(); });
+    // The window keeps serving while a large group is carved, so Stop is seen inside it.
+    while (result.wait_for(kServeInterval) != std::future_status::ready) {
+        if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, kServeMs);
+        if (Sigs::instance()->calculationStopRequested) {
+            m_abandoned.push_back(std::move(worker));
+            throw VCarveStopped{};
+        }
+    }
+    worker.join();
+    return result.get();
+}
+
+void VCarveGenerator::reapWorkers()
+{
+    for (std::thread &worker : m_abandoned)
+        worker.join();
+    m_abandoned.clear();
 }
 
 void VCarveGenerator::checkStop() const

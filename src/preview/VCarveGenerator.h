@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class Mesh;
@@ -43,13 +44,17 @@ struct VCarveStopped
 
 // Owned by the render application beside its toolpath builder. GUI thread only, one run at a
 // time. Progress of a run goes over the signal hub (progressStarted "1/1" with the group count
-// + 4 steps, progressStep per group, progressVisible true, then false when run returns), and
-// the hub's calculationStopRequested, cleared when a run starts, stops it between groups.
+// + 4 steps, progressStep per group, progressVisible true, then false when run returns). Each
+// group is carved on a worker thread while the caller's thread serves its events, so the
+// hub's calculationStopRequested, cleared when a run starts, stops a run between groups and
+// inside one.
 class VCarveGenerator
 {
 public:
     // The scene is not owned and may be null (every run then ends with -1).
     explicit VCarveGenerator(Scene *scene);
+    // Waits for carving workers a stopped run left behind.
+    ~VCarveGenerator();
     VCarveGenerator(const VCarveGenerator &) = delete;
     VCarveGenerator &operator=(const VCarveGenerator &) = delete;
 
@@ -99,6 +104,14 @@ public:
     static Toolpath previewPath(const std::vector<VCarvePolyline> &polylines);
 
 private:
+    // One group carved on a worker while this thread serves its events (when it is the
+    // application's thread) and watches for Stop; a stopped carve's worker is kept to be
+    // joined later. Throws what the engine throws, and VCarveStopped.
+    std::vector<VCarveLayer> carveWhileServing(const Clip::PathsD &group,
+                                               const VCarveLimits &limits,
+                                               const MedialAxisOptions &medial,
+                                               const ChainOrderOptions &chains);
+    void reapWorkers();
     void checkStop() const;
 
     Scene *m_scene = nullptr;
@@ -110,6 +123,7 @@ private:
     VCarveEngine m_engine;
     std::int32_t m_progressStep = 0;
     std::string m_lastError;
+    std::vector<std::thread> m_abandoned;
 };
 
 } // namespace toolpath

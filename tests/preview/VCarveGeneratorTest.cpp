@@ -14,10 +14,16 @@
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 
+#include <QObject>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -455,6 +461,41 @@ TEST_F(VCarveGeneratorTest, StopBetweenGroupsEndsWithoutPreviewAndTheNextRunStar
     EXPECT_EQ(result, kGenerationDone);
     EXPECT_EQ(log.limits.size(), 5u);
     EXPECT_EQ(hubLog().steps, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// A group that takes long: the caller's events are served while it is carved, so a Stop
+// pressed then ends the run at once, without waiting for the group and without a preview.
+TEST_F(VCarveGeneratorTest, StopInsideALongGroupEndsTheRunBeforeTheGroupEnds)
+{
+    Mesh *shape = addLineMesh(scene, rectOutline(110, 60, 130, 70));
+    generator.setTargetMeshes({shape});
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    VCarveEngine engine = recordingEngine();
+    engine.carve = [release, started](const Clip::PathsD &, const VCarveLimits &,
+                                      const std::vector<PathGenParams> &,
+                                      const MedialAxisOptions &, const ChainOrderOptions &) {
+        started->store(true);
+        // Holds the group until the test lets it go, well after the run has returned.
+        while (!release->load())
+            std::this_thread::yield();
+        return std::vector<VCarveLayer>{layer(0, {polyline({{0, 0, -1}, {1, 0, -1}}, 0)})};
+    };
+    generator.setEngine(engine);
+    // The progress dialog's Stop, as the event loop delivers it once the group is running.
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [started] {
+        if (started->load())
+            Sigs::instance()->calculationStopRequested = true;
+    });
+    stop.start(0);
+    std::int32_t result = 0;
+    EXPECT_TRUE(run(result).empty());
+    stop.stop();
+    EXPECT_EQ(result, kGenerationStopped);
+    EXPECT_FALSE(release->load()) << "the run waited for the group";
+    EXPECT_TRUE(scene.currentAxisNode()->children.empty());
+    release->store(true);
 }
 
 } // namespace
