@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -460,14 +461,22 @@ TEST_F(ToolpathBuilderTest, WithoutAnAxisNodeTheWorkFrameIsTheWorld)
     EXPECT_EQ(builder.contours().size(), 1u);
 }
 
-TEST_F(ToolpathBuilderTest, FaceContourTakesOnlyTrianglesOfTheSelectedFaces)
+// A face mesh of two triangles, face 1 at the origin and face 2 at (5, 5), over the indices.
+std::unique_ptr<Mesh> twoFaceMesh(std::vector<std::uint32_t> indices)
 {
     auto *geometry = new Geometry;
     geometry->position.values = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 0}, {6, 5, 0}, {6, 6, 0}};
     geometry->face_id.values = {1, 1, 1, 2, 2, 2};
-    geometry->indices.values = {0, 1, 2, 3, 4, 5, 2, 3, 4};
-    Mesh mesh(geometry, nullptr, MeshKind::FaceSelectable);
-    mesh.kind = MeshKind::FaceSelectable;
+    geometry->indices.values = std::move(indices);
+    auto mesh = std::make_unique<Mesh>(geometry, nullptr, MeshKind::FaceSelectable);
+    mesh->kind = MeshKind::FaceSelectable;
+    return mesh;
+}
+
+TEST_F(ToolpathBuilderTest, FaceContourTakesOnlyTrianglesOfTheSelectedFaces)
+{
+    const std::unique_ptr<Mesh> faces = twoFaceMesh({0, 1, 2, 3, 4, 5, 2, 3, 4});
+    Mesh &mesh = *faces;
     mesh.selectedFaces = {2};
     mesh.updateMatrixWorld();
     ToolpathBuilder builder(&scene);
@@ -481,12 +490,8 @@ TEST_F(ToolpathBuilderTest, FaceContourTakesOnlyTrianglesOfTheSelectedFaces)
 // over the picked face, and an index past the positions drops only its triangle.
 TEST_F(ToolpathBuilderTest, FaceContourPrefersTheSelectedListAndSkipsBadTriangles)
 {
-    auto *geometry = new Geometry;
-    geometry->position.values = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 0}, {6, 5, 0}, {6, 6, 0}};
-    geometry->face_id.values = {1, 1, 1, 2, 2, 2};
-    geometry->indices.values = {0, 1, 2, 3, 4, 5, 3, 4, 60};
-    Mesh mesh(geometry, nullptr, MeshKind::FaceSelectable);
-    mesh.kind = MeshKind::FaceSelectable;
+    const std::unique_ptr<Mesh> faces = twoFaceMesh({0, 1, 2, 3, 4, 5, 3, 4, 60});
+    Mesh &mesh = *faces;
     mesh.pickedFace = 1;
     mesh.selectedFaces = {2};
     mesh.updateMatrixWorld();

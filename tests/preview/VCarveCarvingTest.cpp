@@ -59,16 +59,9 @@ double depthTolerance(double angle)
 
 PathGenParams vbit(float angle)
 {
-    PathGenParams p;
-    p.toolType = 2;
-    p.toolAngle = angle;
-    p.startDepth = 0.0f;
+    PathGenParams p = test::vbitRequest(angle);
     // One layer deeper than any outline here cuts: every medial point at its cone depth.
     p.stepDown = 10000.0f;
-    p.feedRate = 600.0f;
-    p.plungeFeedRate = 300.0f;
-    p.safeZ = 10.0f;
-    p.startZ = 5.0f;
     return p;
 }
 

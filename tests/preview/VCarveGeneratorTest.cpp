@@ -38,17 +38,7 @@ using test::rectOutline;
 
 PathGenParams vbitRecord(float angle = 90.0f)
 {
-    PathGenParams p;
-    p.toolType = 2;
-    p.toolAngle = angle;
-    p.startDepth = 0.0f;
-    p.stepDown = 1.0f;
-    p.feedRate = 600.0f;
-    p.plungeFeedRate = 300.0f;
-    p.maxFeedRate = 3000.0;
-    p.safeZ = 10.0f;
-    p.startZ = 5.0f;
-    return p;
+    return test::vbitRequest(angle);
 }
 
 PathGenParams flatRecord()

@@ -336,6 +336,31 @@ protected:
         return files.filePath(baseName + QStringLiteral(".fks"));
     }
 
+    // Runs work while a timer presses the Stop of the calculation's progress dialog once it
+    // has been seen showing three times, its text checked against shown and the window grabbed
+    // into shown's picture first; whether Stop was pressed.
+    bool runAndStop(const ImportLanguage &shown, const std::function<void()> &work)
+    {
+        bool stopped = false;
+        int visibleTicks = 0;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            QProgressDialog *dialog = area->calculationProgressDialog();
+            if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
+                return;
+            auto *stop = dialog->findChild<QPushButton *>();
+            ASSERT_NE(stop, nullptr);
+            EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+            grabWindow(shown.picture);
+            stopped = true;
+            stop->click();
+        });
+        stopper.start(5);
+        work();
+        stopper.stop();
+        return stopped;
+    }
+
     // The holed plate through Import, its section outlines placed as the page's contour
     // commands place shapes.
     void importPlateSection(PlateSection &plate)
@@ -1107,26 +1132,12 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
         params.stepDown = 0.002f;
         builder->setInputMeshes(outlines);
         builder->setMeshNameMap({});
-        bool stopped = false;
-        int visibleTicks = 0;
         const int ticksBefore = pulse.ticks();
-        QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [&] {
-            QProgressDialog *dialog = area->calculationProgressDialog();
-            if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
-                return;
-            auto *stop = dialog->findChild<QPushButton *>();
-            ASSERT_NE(stop, nullptr);
-            EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-            grabWindow(shown.picture);
-            stopped = true;
-            stop->click();
-        });
-        stopper.start(5);
         std::int32_t result = 0;
-        const toolpath::MeshNameMap names =
-            builder->generateForWorkArea(params, result, false, false);
-        stopper.stop();
+        toolpath::MeshNameMap names;
+        const bool stopped = runAndStop(shown, [&] {
+            names = builder->generateForWorkArea(params, result, false, false);
+        });
         EXPECT_TRUE(stopped);
         EXPECT_EQ(result, toolpath::kGenerationStopped);
         EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
@@ -1235,25 +1246,10 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
         generator->setTargetMeshes(outlines);
         generator->setMeshIdMap({});
         generator->setParams({vbit});
-        bool stopped = false;
-        int visibleTicks = 0;
         const int ticksBefore = pulse.ticks();
-        QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [&] {
-            QProgressDialog *dialog = area->calculationProgressDialog();
-            if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
-                return;
-            auto *stop = dialog->findChild<QPushButton *>();
-            ASSERT_NE(stop, nullptr);
-            EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-            grabWindow(shown.picture);
-            stopped = true;
-            stop->click();
-        });
-        stopper.start(5);
         std::int32_t result = 0;
-        const toolpath::MeshNameMap names = generator->run(result);
-        stopper.stop();
+        toolpath::MeshNameMap names;
+        const bool stopped = runAndStop(shown, [&] { names = generator->run(result); });
         // A medial axis still declared but not computed: nothing to carve with yet.
         if (result == toolpath::kGenerationFailed && generator->lastError() == "not built")
             GTEST_SKIP() << "the medial axis is not built";
