@@ -1262,6 +1262,9 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
     translator.setLanguage(0);
 
     const QImage before = frame();
+    // One layer: the program read back is checked against every preview point.
+    vbit.stepDown = 2.0f;
+    generator->setParams({vbit});
     generator->setMeshIdMap({});
     std::int32_t result = 0;
     const toolpath::MeshNameMap names = generator->run(result);
