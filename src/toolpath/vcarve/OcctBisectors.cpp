@@ -431,6 +431,10 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
         if (!(hi - lo > kSameParameter))
             continue;
         const Handle(Geom2d_TrimmedCurve) bisector = new Geom2d_TrimmedCurve(record.curve, lo, hi);
+        // Trimming a closed curve moves the span by whole periods into the curve's own range;
+        // intersections come back in that frame.
+        lo = bisector->FirstParameter();
+        hi = bisector->LastParameter();
         BisectorRecord clamped = record;
         clamped.lo = lo;
         clamped.hi = hi;

@@ -61,10 +61,13 @@ TopoDS_Vertex makeVertex(const Clip::PointD &p)
 
 } // namespace
 
-TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options)
+TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options,
+                             ArcEdges arcEdges, bool *arcBuilt)
 {
     const std::size_t n = contour.size();
-    std::vector<std::int32_t> ids = recognizeContourArcsAlways(contour, options);
+    std::vector<std::int32_t> ids;
+    if (arcEdges == ArcEdges::Rebuild)
+        ids = recognizeContourArcsAlways(contour, options);
     if (ids.size() != n)
         ids.assign(n, -1);
 
@@ -130,6 +133,8 @@ TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions
                 builder.Add(wire, edge.Edge());
                 current = to;
                 built = any = true;
+                if (arcBuilt)
+                    *arcBuilt = true;
             }
         }
         if (!built) {
@@ -187,13 +192,6 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
             Handle(Bisector_Curve)::DownCast(trimmed->BasisCurve());
         if (basis.IsNull())
             throw std::runtime_error(kUnsupportedBisector);
-        const double g = basis->Parameter(n1);
-        const double h = basis->Parameter(n2);
-        if (!std::isfinite(g) || !std::isfinite(h) || std::fabs(g - h) <= 1e-9)
-            continue;
-        const double lo = std::min(g, h);
-        const double hi = std::max(g, h);
-
         // An analytic bisector evaluates through its conic or line with the same parameter;
         // handing that on lets intersection, length and sampling use closed forms.
         Handle(Geom2d_Curve) curve = trimmed->BasisCurve();
@@ -211,8 +209,35 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
             }
         }
 
+        const double g = basis->Parameter(n1);
+        const double h = basis->Parameter(n2);
+        if (!std::isfinite(g) || !std::isfinite(h) || std::fabs(g - h) <= 1e-9)
+            continue;
+        double lo = std::min(g, h);
+        double hi = std::max(g, h);
+        bool reversed = g > h;
+
         const Handle(Geom2d_Geometry) e1 = locus.GeomElt(arc->FirstElement());
         const Handle(Geom2d_Geometry) e2 = locus.GeomElt(arc->SecondElement());
+        // On a closed bisector (the ellipse between two circles) the node parameters come
+        // within one period, so the arc between them may run either way round. The right one
+        // is equidistant from the two elements it separates, which are only parts of their
+        // circles.
+        if (curve->IsPeriodic()) {
+            const auto imbalance = [&](double a, double b) {
+                const gp_Pnt2d m = curve->Value(a + (b - a) * 0.5);
+                return std::fabs(m.Distance(nearestBoundaryPoint(m, e1)) -
+                                 m.Distance(nearestBoundaryPoint(m, e2)));
+            };
+            const double period = curve->Period();
+            if (imbalance(hi, lo + period) < imbalance(lo, hi)) {
+                const double from = hi;
+                hi = lo + period;
+                lo = from;
+                reversed = !reversed;
+            }
+        }
+
         const gp_Pnt2d middle = curve->Value(lo + (hi - lo) * 0.5);
         const gp_Pnt2d f1 = nearestBoundaryPoint(middle, e1);
         const gp_Pnt2d f2 = nearestBoundaryPoint(middle, e2);
@@ -224,7 +249,7 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
         record.curve = curve;
         record.lo = lo;
         record.hi = hi;
-        record.reversed = g > h;
+        record.reversed = reversed;
         record.step = straight ? options.line_step : options.curve_step;
         record.first = n1;
         record.second = n2;
@@ -235,8 +260,9 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
 }
 
 std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
-                                        const MedialAxisOptions &options)
+                                        const MedialAxisOptions &options, ArcEdges arcEdges)
 {
+    bool arcBuilt = false;
     // The last counter-clockwise contour bounds the face; clockwise and flat ones are holes.
     std::ptrdiff_t outer = -1;
     for (std::size_t i = 0; i < contours.size(); ++i) {
@@ -248,19 +274,28 @@ std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
 
     BRepBuilderAPI_MakeFace face(
         gp_Pln(gp::Origin(), gp::DZ()),
-        buildContourWire(contours[static_cast<std::size_t>(outer)], options), Standard_True);
+        buildContourWire(contours[static_cast<std::size_t>(outer)], options, arcEdges, &arcBuilt),
+        Standard_True);
     if (!face.IsDone())
         return {};
     for (const Clip::PathD &contour : contours) {
         if (!(Clip::Area(contour) > 0.0))
-            face.Add(buildContourWire(contour, options));
+            face.Add(buildContourWire(contour, options, arcEdges, &arcBuilt));
     }
     if (!face.IsDone())
         return {};
 
     BRepMAT2d_Explorer explorer(face.Face());
     BRepMAT2d_BisectingLocus locus;
-    locus.Compute(explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
+    try {
+        locus.Compute(explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
+    } catch (const Standard_Failure &) {
+        // The locus cannot link contours of concentric circular edges (a ring drawn as two
+        // circles); the polygons the arcs came from link, at the cost of their vertex spokes.
+        if (!arcBuilt)
+            throw;
+        return computeWithOcct(contours, options, ArcEdges::Keep);
+    }
     if (!locus.IsDone() || locus.Graph().IsNull())
         throw std::runtime_error(kLocusFailed);
 
@@ -291,7 +326,7 @@ std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
     if (contours.empty())
         return {};
     try {
-        return occt::computeWithOcct(contours, options);
+        return occt::computeWithOcct(contours, options, occt::ArcEdges::Rebuild);
     } catch (const Standard_Failure &failure) {
         const char *message = failure.GetMessageString();
         throw std::runtime_error(std::string(occt::kPrefix) +

@@ -1,6 +1,7 @@
 #include "VCarveLayers.h"
 
 #include "ContourGroups.h"
+#include "OcctMedialAxis.h"
 #include "internal/VCarveSteps.h"
 
 #include "../ToolpathError.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kPrecision = 2;
 constexpr double kMiterLimit = 2.0;
+// More than a point moves when offsets snap it to the 0.01 mm grid (half a cell on the
+// diagonal) and chords of round joins cut inside their arcs.
+constexpr double kGridMargin = 0.02;
 // Rings and areas below this are clipping noise.
 constexpr double kMinArea = 0.01;
 constexpr std::int32_t kVBitToolType = 2;
@@ -125,136 +129,193 @@ std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double widt
     return {band, inner};
 }
 
-double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
+namespace {
+
+// The point of the nearest of the segments (indices of their first points, ascending), the
+// first one on ties, with the radius interpolated there.
+template <typename Segments>
+MedialPoint nearestOnSegments(const MedialPoint &p, const MedialPath &path,
+                              const Segments &segments)
 {
-    if (path.empty())
-        return 0.0;
-    if (path.size() == 1)
-        return path.front().radius;
     double best = std::numeric_limits<double>::infinity();
-    double radius = path.front().radius;
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    MedialPoint nearest = path.front();
+    for (const std::size_t i : segments) {
         double u = 0.0;
         const double d2 = segmentDistance2(p, path[i], path[i + 1], u);
         if (d2 < best) {
             best = d2;
-            radius = path[i].radius + u * (path[i + 1].radius - path[i].radius);
+            const MedialPoint &a = path[i];
+            const MedialPoint &b = path[i + 1];
+            nearest = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y),
+                       a.radius + u * (b.radius - a.radius)};
         }
     }
-    return radius;
+    return nearest;
 }
 
-// Paths this short are scanned: an index would cost more than it saves.
+// 0, 1, ..., count - 1 without storing them.
+struct IndexRange
+{
+    struct Iterator
+    {
+        std::size_t i;
+        std::size_t operator*() const { return i; }
+        Iterator &operator++()
+        {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const Iterator &o) const { return i != o.i; }
+    };
+    std::size_t count;
+    Iterator begin() const { return {0}; }
+    Iterator end() const { return {count}; }
+};
+
+} // namespace
+
+MedialPoint nearestPointOnPath(const MedialPoint &p, const MedialPath &path)
+{
+    if (path.empty())
+        return {p.x, p.y, 0.0};
+    if (path.size() == 1)
+        return path.front();
+    return nearestOnSegments(p, path, IndexRange{path.size() - 1});
+}
+
+double radiusAtPoint(const MedialPoint &p, const MedialPath &path)
+{
+    return nearestPointOnPath(p, path).radius;
+}
+
+// Axes this short are scanned: an index would cost more than it saves.
 constexpr std::size_t kIndexedSegments = 32;
 
-struct RadiusLookup::Private
+struct AxisLookup::Private
 {
-    explicit Private(std::size_t segments) : index(segments) {}
-    cavc::PackedBoxIndex<double> index;
+    // Path and index of the first point of every segment, in axis order.
+    std::vector<std::pair<std::size_t, std::size_t>> segments;
+    std::unique_ptr<cavc::PackedBoxIndex<double>> index;
     mutable std::vector<std::size_t> found;
     mutable std::vector<std::size_t> stack;
 };
 
-RadiusLookup::RadiusLookup(const MedialPath &path) : path_(&path)
+AxisLookup::AxisLookup(const std::vector<MedialPath> &paths)
+    : paths_(&paths), d(std::make_unique<Private>())
 {
-    if (path.size() <= kIndexedSegments)
-        return;
-    d = std::make_unique<Private>(path.size() - 1);
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-        const MedialPoint &a = path[i];
-        const MedialPoint &b = path[i + 1];
-        d->index.add(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                     std::max(a.y, b.y));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t s = 0; s + 1 < paths[i].size(); ++s)
+            d->segments.emplace_back(i, s);
     }
-    d->index.finish();
+    if (d->segments.size() <= kIndexedSegments)
+        return;
+    d->index = std::make_unique<cavc::PackedBoxIndex<double>>(d->segments.size());
+    for (const auto &[path, s] : d->segments) {
+        const MedialPoint &a = paths[path][s];
+        const MedialPoint &b = paths[path][s + 1];
+        d->index->add(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                      std::max(a.y, b.y));
+    }
+    d->index->finish();
 }
 
-RadiusLookup::~RadiusLookup() = default;
-RadiusLookup::RadiusLookup(RadiusLookup &&) noexcept = default;
-RadiusLookup &RadiusLookup::operator=(RadiusLookup &&) noexcept = default;
+AxisLookup::~AxisLookup() = default;
 
-double RadiusLookup::radiusAt(const MedialPoint &p) const
+MedialPoint AxisLookup::nearestAt(const MedialPoint &p) const
 {
-    if (!d)
-        return radiusAtPoint(p, *path_);
-    const MedialPath &path = *path_;
+    const std::vector<MedialPath> &paths = *paths_;
+    // The nearest of the segments given by their positions in axis order, ascending: the
+    // first one wins ties, as a scan path by path would have it.
+    const auto nearestOf = [&](const auto &positions) {
+        double best = std::numeric_limits<double>::infinity();
+        MedialPoint nearest{p.x, p.y, 0.0};
+        for (const std::size_t g : positions) {
+            const auto [path, s] = d->segments[g];
+            const MedialPoint &a = paths[path][s];
+            const MedialPoint &b = paths[path][s + 1];
+            double u = 0.0;
+            const double d2 = segmentDistance2(p, a, b, u);
+            if (d2 < best) {
+                best = d2;
+                nearest = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y),
+                           a.radius + u * (b.radius - a.radius)};
+            }
+        }
+        return nearest;
+    };
+    if (!d->index)
+        return nearestOf(IndexRange{d->segments.size()});
     // Grow the box until it meets a segment; every segment as near as the nearest found
     // then meets a box of that half size, so a last query with it sees all contenders.
     double half = 0.05;
     for (int round = 0; round < 80; ++round) {
-        d->index.query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
+        d->found.clear();
+        d->index->query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
         if (d->found.empty()) {
             half *= 4.0;
             continue;
         }
-        double nearest2 = std::numeric_limits<double>::infinity();
-        for (const std::size_t s : d->found) {
-            double u = 0.0;
-            nearest2 = std::min(nearest2, segmentDistance2(p, path[s], path[s + 1], u));
-        }
-        const double nearest = std::sqrt(nearest2);
+        const MedialPoint first = nearestOf(d->found);
+        const double nearest = std::hypot(first.x - p.x, first.y - p.y);
         if (nearest > half) {
             half = nearest * (1.0 + 1e-12) + 1e-12;
-            d->index.query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
+            d->found.clear();
+            d->index->query(p.x - half, p.y - half, p.x + half, p.y + half, d->found, d->stack);
         }
         std::sort(d->found.begin(), d->found.end());
-        double best = std::numeric_limits<double>::infinity();
-        double radius = path.front().radius;
-        for (const std::size_t s : d->found) {
-            double u = 0.0;
-            const double d2 = segmentDistance2(p, path[s], path[s + 1], u);
-            if (d2 < best) {
-                best = d2;
-                radius = path[s].radius + u * (path[s + 1].radius - path[s].radius);
-            }
-        }
-        return radius;
+        return nearestOf(d->found);
     }
-    return radiusAtPoint(p, path);
+    return nearestOf(IndexRange{d->segments.size()});
 }
 
 std::vector<MedialPath> clipMedialAxis(const std::vector<MedialPath> &paths,
-                                       const Clip::PathsD &region,
-                                       const std::vector<RadiusLookup> *lookups)
+                                       const Clip::PathsD &region, const AxisLookup *lookup)
 {
     std::vector<MedialPath> clipped;
     if (region.empty())
         return clipped;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const MedialPath &path = paths[i];
+    // One run for the whole axis: the region is the large input, not to be swept per path.
+    Clip::PathsD lines;
+    for (const MedialPath &path : paths) {
         if (path.size() < 2)
             continue;
-        Clip::PathD line;
+        Clip::PathD &line = lines.emplace_back();
         line.reserve(path.size());
         for (const MedialPoint &p : path)
             line.push_back({p.x, p.y});
-        Clip::ClipperD clipper(kPrecision);
-        clipper.AddOpenSubject({line});
-        clipper.AddClip(region);
-        Clip::PathsD closed, open;
-        clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed, open);
-        for (const Clip::PathD &piece : open) {
-            if (piece.size() < 2)
-                continue;
-            MedialPath out;
-            out.reserve(piece.size());
-            for (const Clip::PointD &q : piece) {
-                const MedialPoint at{q.x, q.y, 0.0};
-                const double r = lookups ? (*lookups)[i].radiusAt(at) : radiusAtPoint(at, path);
-                out.push_back({q.x, q.y, r});
-            }
-            clipped.push_back(std::move(out));
-        }
+    }
+    if (lines.empty())
+        return clipped;
+    Clip::ClipperD clipper(kPrecision);
+    clipper.AddOpenSubject(lines);
+    clipper.AddClip(region);
+    Clip::PathsD closed, open;
+    clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed, open);
+    std::unique_ptr<AxisLookup> own;
+    if (!lookup) {
+        own = std::make_unique<AxisLookup>(paths);
+        lookup = own.get();
+    }
+    for (const Clip::PathD &piece : open) {
+        if (piece.size() < 2)
+            continue;
+        MedialPath out;
+        out.reserve(piece.size());
+        // Clipping snaps the points to its grid, off the axis; each goes back to the nearest
+        // point of the axis, where its radius is the true distance to the walls.
+        for (const Clip::PointD &q : piece)
+            out.push_back(lookup->nearestAt({q.x, q.y, 0.0}));
+        clipped.push_back(std::move(out));
     }
     return clipped;
 }
 
 ClippedAxis clipMedialAxisToLayer(const VCarveLayer &layer, const VCarveLimits &limits,
                                   double halfAngleTan, const std::vector<MedialPath> &axis,
-                                  const std::vector<RadiusLookup> *lookups)
+                                  const AxisLookup *lookup)
 {
     ClippedAxis result;
-    result.paths = clipMedialAxis(axis, layer.regions.front(), lookups);
+    result.paths = clipMedialAxis(axis, layer.regions.front(), lookup);
     bool any = false;
     double largest = 0.0;
     for (const MedialPath &path : result.paths) {
@@ -534,10 +595,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
                             number(limits.step_down) + " mm needs more than " +
                             std::to_string(kMaxLayers) + " layers");
 
-    std::vector<RadiusLookup> lookups;
-    lookups.reserve(axis.size());
-    for (const MedialPath &path : axis)
-        lookups.emplace_back(path);
+    const AxisLookup lookup(axis);
 
     std::int64_t counter = 0;
     const double eps = limits.epsilon;
@@ -557,10 +615,14 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
             layers.push_back(std::move(layer));
             continue;
         }
-        layer.regions = layerRegions(group, width);
+        // The flat region starts a grid margin further in than the cone reaches: offsets
+        // come back snapped to the clipping grid, which could otherwise set its rings a few
+        // thousandths too near the walls for the layer bottom.
+        const double flatWidth = width + kGridMargin;
+        layer.regions = layerRegions(group, flatWidth);
         if (layer.regions.empty())
             break;
-        const ClippedAxis clipped = clipMedialAxisToLayer(layer, limits, t, axis, &lookups);
+        const ClippedAxis clipped = clipMedialAxisToLayer(layer, limits, t, axis, &lookup);
         // A layer with a flat region inside goes on below its bottom, whatever the clipped
         // axis says: the crossings of the axis with the band come out of clipping rounded to
         // its grid and can sit a few thousandths above the bottom.
@@ -572,7 +634,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
         const std::vector<MedialChain> chains = orderChains(clipped.paths, chainOptions);
         for (const MedialChain &chain : chains)
             chainToLayerPolyline(chain, layer, t, limits, counter);
-        addFlatOutline(layer.regions.front(), group, width, layer, counter);
+        addFlatOutline(layer.regions.front(), group, flatWidth, layer, counter);
         for (VCarvePolyline &polyline : layer.polylines)
             polyline.toolIndex = static_cast<std::uint32_t>(vbitIndex);
         if (layer.regions.size() >= 2) {
@@ -588,5 +650,21 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
 }
 
 } // namespace vcarve
+
+std::vector<VCarveLayer> carveGroup(const Clip::PathsD &group, const VCarveLimits &limits,
+                                    const std::vector<PathGenParams> &records,
+                                    const MedialAxisOptions &medialOptions,
+                                    const ChainOrderOptions &chainOptions)
+{
+    // Refuse bad limits before the medial axis is paid for.
+    vcarve::checkedHalfAngleTan(limits);
+    if (group.empty())
+        return {};
+    const std::vector<MedialPath> axis =
+        medialOptions.medial_axis_method == 1
+            ? computeOcctMedialAxis(group, medialOptions)
+            : computeSegmentVoronoiMedialAxis(group, medialOptions);
+    return vcarve::carveLayers(group, limits, records, axis, chainOptions);
+}
 
 } // namespace toolpath

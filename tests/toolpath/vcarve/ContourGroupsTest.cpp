@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-namespace toolpath {
-namespace {
+// Named: unity batches share one translation unit between the test files.
+namespace toolpath::contourgroupstest {
 
 Clip::PathD square(double x0, double y0, double size)
 {
@@ -348,5 +348,4 @@ TEST(SequenceChains, IndexedSearchMatchesAScanOverAllChains)
     }
 }
 
-} // namespace
-} // namespace toolpath
+} // namespace toolpath::contourgroupstest

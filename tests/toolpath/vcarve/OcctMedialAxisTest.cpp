@@ -21,8 +21,6 @@ using toolpath::MedialAxisOptions;
 using toolpath::MedialPath;
 using toolpath::MedialPoint;
 
-constexpr double kPi = 3.14159265358979323846;
-
 Clip::PathD rectangle(double x0, double y0, double x1, double y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -31,6 +29,17 @@ Clip::PathD rectangle(double x0, double y0, double x1, double y1)
 Clip::PathD reversed(Clip::PathD path)
 {
     std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// Regular polygon with its vertices on the circle, counter-clockwise.
+Clip::PathD regularPolygon(double cx, double cy, double radius, int sides)
+{
+    Clip::PathD path;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2.0 * M_PI * i / sides;
+        path.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    }
     return path;
 }
 
@@ -166,11 +175,14 @@ TEST(OcctMedialAxis, GlyphsWithHolesHaveTheRadiusOfTheirOutline)
         const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
         ASSERT_FALSE(axis.empty()) << letter;
         SCOPED_TRACE(letter);
-        // Glyph curves are flattened at 0.01 mm; where a run of them is rebuilt as a circular
-        // edge the boundary moves by less than the recognition's 0.1 mm fit.
+        // Where a run of the flattened curve is rebuilt as a circular edge, the radius is
+        // measured to that circle rather than to the chords: the two differ by the chords'
+        // sagitta and the circle's fit to the run's points, a few micrometres on these glyphs
+        // (0.0034 at most), far inside the recognition's own 0.1 mm fit. Straight stretches
+        // match to rounding.
         expectRadiiMatch(
             axis, contours, [&](const Clip::PointD &p) { return outlineDistance(contours, p); },
-            0.1);
+            0.005);
     }
 }
 
@@ -229,6 +241,113 @@ TEST(OcctMedialAxis, BisectorLeavingTheRegionIsCutIntoItsInsidePieces)
             << lo << " .. " << hi;
     }
     EXPECT_EQ(ridgePieces, 2);
+}
+
+TEST(OcctMedialAxis, PolygonisedCircleCollapsesToItsCentre)
+{
+    // Rebuilt as two half circles, the 72-gon's axis shrinks to its centre, which is no piece;
+    // without the rebuild every vertex would grow a spoke to the outline.
+    const Clip::PathsD contours{regularPolygon(3, -2, 10, 72)};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    for (const MedialPath &path : axis) {
+        for (const MedialPoint &m : path) {
+            const double fromCentre = std::hypot(m.x - 3, m.y + 2);
+            EXPECT_LT(fromCentre, 0.5);
+            EXPECT_NEAR(m.radius, 10.0 - fromCentre, 1e-3);
+        }
+    }
+}
+
+TEST(OcctMedialAxis, EccentricRingFollowsTheRebuiltCircles)
+{
+    // Outer circle of radius 20 at the origin, hole of radius 8 at (1, 0.5): the axis is the
+    // ellipse of points 28 from both centres together. Radii are measured to the circles the
+    // arcs are rebuilt on; to the polygons they would differ by up to the outer sagitta, 0.019.
+    const Clip::PointD c{1.0, 0.5};
+    const Clip::PathsD contours{regularPolygon(0, 0, 20, 72),
+                                reversed(regularPolygon(c.x, c.y, 8, 36))};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    expectRadiiMatch(
+        axis, contours,
+        [&](const Clip::PointD &p) {
+            return std::min(20.0 - std::hypot(p.x, p.y), std::hypot(p.x - c.x, p.y - c.y) - 8.0);
+        },
+        1e-3);
+    double length = 0.0;
+    for (const MedialPath &path : axis) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const MedialPoint &m = path[i];
+            EXPECT_NEAR(std::hypot(m.x, m.y) + std::hypot(m.x - c.x, m.y - c.y), 28.0, 2e-3);
+            if (i > 0) {
+                const double step = std::hypot(m.x - path[i - 1].x, m.y - path[i - 1].y);
+                EXPECT_LE(step, 0.05 + 1e-9);
+                length += step;
+            }
+        }
+    }
+    // The whole ellipse, semi-axes 14 and about 13.99.
+    EXPECT_NEAR(length, 2.0 * M_PI * 14.0, 0.1);
+}
+
+TEST(OcctMedialAxis, ConcentricRingFallsBackToItsPolygons)
+{
+    // The locus cannot link two concentric circular edges; the ring still gets its axis, from
+    // the polygons, with radii measured to them.
+    const Clip::PathsD contours{regularPolygon(0, 0, 20, 72),
+                                reversed(regularPolygon(0, 0, 8, 36))};
+    const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
+    ASSERT_FALSE(axis.empty());
+    expectRadiiMatchOutline(axis, contours);
+    // The mid circle between the polygons, within their sagittas.
+    for (int i = 0; i < 72; ++i) {
+        const double a = 2.0 * M_PI * (i + 0.5) / 72;
+        EXPECT_LT(distanceToAxis(axis, {14.0 * std::cos(a), 14.0 * std::sin(a)}), 0.05) << i;
+    }
+}
+
+// The 20 x 10 rectangle with its corner at (20, 10) rounded to the given radius in eight
+// segments, which are rebuilt as one circular edge.
+Clip::PathD roundedCornerRectangle(double radius)
+{
+    Clip::PathD path{{0, 0}, {20, 0}};
+    for (int i = 0; i <= 8; ++i) {
+        const double a = M_PI / 2 * i / 8;
+        path.push_back({20 - radius + radius * std::cos(a), 10 - radius + radius * std::sin(a)});
+    }
+    path.push_back({0, 10});
+    return path;
+}
+
+TEST(OcctMedialAxis, SpurPruningDropsTheLeafAtATightFillet)
+{
+    // The corner's bisector ends in a leaf at the fillet's centre, the fillet radius away
+    // from the circular edge: a spur within reach below 0.2, a real branch beyond.
+    struct Case
+    {
+        double radius;
+        bool prune;
+        bool spur;
+    };
+    for (const Case &c : {Case{0.15, true, false}, Case{0.15, false, true}, Case{0.5, true, true},
+                          Case{0.5, false, true}}) {
+        MedialAxisOptions options;
+        options.prune_arc_spurs = c.prune;
+        const Clip::PathsD contours{roundedCornerRectangle(c.radius)};
+        const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, options);
+        const Clip::PointD centre{20 - c.radius, 10 - c.radius};
+        // The leaf goes with its whole bisector, back to the ridge's end at (15, 5).
+        EXPECT_EQ(distanceToAxis(axis, centre) < 1e-6, c.spur)
+            << "radius " << c.radius << (c.prune ? " pruned" : "");
+        EXPECT_EQ(distanceToAxis(axis, {16.0, 6.0}) < 1e-6, c.spur);
+        // The rest of the axis stays: the ridge and the other three corners' spokes.
+        EXPECT_LT(distanceToAxis(axis, {10.0, 5.0}), 1e-6);
+        for (const Clip::PointD &corner : {Clip::PointD{0, 0}, {20, 0}, {0, 10}})
+            EXPECT_LT(distanceToAxis(axis, corner), 1e-6);
+        // One circular edge: no spoke runs to the fillet's inner polygon vertices.
+        for (std::size_t i = 3; i < 10; ++i)
+            EXPECT_GT(distanceToAxis(axis, contours[0][i]), 0.1) << i;
+    }
 }
 
 TEST(OcctMedialAxis, HolesOnlyAndEmptyInputGiveNothing)

@@ -1,3 +1,5 @@
+#include "VCarveOracle.h"
+
 #include <toolpath/ToolpathError.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/vcarve/VCarveLayers.h>
@@ -13,32 +15,14 @@
 #include <stdexcept>
 #include <string>
 
-namespace toolpath {
-namespace {
+// Named: unity batches share one translation unit between the test files.
+namespace toolpath::vcarvelayerstest {
 
 using vcarve::carveLayers;
 
 Clip::PathD rect(double x0, double y0, double x1, double y1)
 {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-// Shortest distance from (x, y) to the outline's edges.
-double outlineDistance(const Clip::PathsD &outline, double x, double y)
-{
-    double best = std::numeric_limits<double>::infinity();
-    for (const Clip::PathD &ring : outline) {
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const Clip::PointD &a = ring[i];
-            const Clip::PointD &b = ring[(i + 1) % ring.size()];
-            const double dx = b.x - a.x, dy = b.y - a.y;
-            const double l2 = dx * dx + dy * dy;
-            const double u =
-                l2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / l2, 0.0, 1.0) : 0.0;
-            best = std::min(best, std::hypot(x - a.x - u * dx, y - a.y - u * dy));
-        }
-    }
-    return best;
 }
 
 // A centre line through the given corners, every 0.1 mm, each point with its distance to
@@ -54,7 +38,7 @@ MedialPath centreLine(const Clip::PathsD &outline, const std::vector<Clip::Point
         for (int j = (i == 0 ? 0 : 1); j <= n; ++j) {
             const double s = static_cast<double>(j) / n;
             const double x = a.x + s * (b.x - a.x), y = a.y + s * (b.y - a.y);
-            path.push_back({x, y, outlineDistance(outline, x, y)});
+            path.push_back({x, y, vcarvetest::distanceToOutline(outline, x, y)});
         }
     }
     return path;
@@ -99,14 +83,6 @@ PathGenParams endMill(float radius = 1.0f, double stepOver = 40.0)
     p.toolRadius = radius;
     p.stepOver = stepOver;
     return p;
-}
-
-bool insideOrOn(const Clip::PathsD &outline, double x, double y, double tol)
-{
-    int inside = 0;
-    for (const Clip::PathD &ring : outline)
-        inside += Clip::PointInPolygon({x, y}, ring) != Clip::PointInPolygonResult::IsOutside;
-    return inside % 2 == 1 || outlineDistance(outline, x, y) <= tol;
 }
 
 TEST(VCarveLimitsCheck, RefusesAnglesAndStepsThatCannotEndWithTheirValue)
@@ -330,27 +306,52 @@ TEST(VCarveAxis, RadiusAtPointInterpolatesOnTheNearestSegmentFirstOnTies)
     EXPECT_DOUBLE_EQ(vcarve::radiusAtPoint({1, 1, 0}, {{4, 4, 7}}), 7.0);
 }
 
-TEST(VCarveAxis, IndexedRadiusLookupAgreesWithTheScan)
+TEST(VCarveAxis, IndexedAxisLookupAgreesWithTheScan)
 {
-    // A long wiggly path that comes back near itself, so nearest segments compete.
-    MedialPath path;
+    // A long wiggly path that comes back near itself, so nearest segments compete, split in
+    // two paths that meet where the first ends, plus a far short one.
+    MedialPath whole;
     for (int i = 0; i < 400; ++i) {
         const double a = i * 0.05;
-        path.push_back({a * std::cos(a) * 2, a * std::sin(a) * 2, 1.0 + std::sin(i * 0.3)});
+        whole.push_back({a * std::cos(a) * 2, a * std::sin(a) * 2, 1.0 + std::sin(i * 0.3)});
     }
-    const vcarve::RadiusLookup lookup(path);
+    const std::vector<MedialPath> axis{MedialPath(whole.begin(), whole.begin() + 150),
+                                       MedialPath(whole.begin() + 149, whole.end()),
+                                       {{50, 50, 2}, {51, 50, 2}}};
+    // The scan path by path, the first path's point on ties.
+    const auto scan = [&axis](const MedialPoint &p) {
+        MedialPoint best{};
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (const MedialPath &path : axis) {
+            const MedialPoint q = vcarve::nearestPointOnPath(p, path);
+            const double d = std::hypot(q.x - p.x, q.y - p.y);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = q;
+            }
+        }
+        return best;
+    };
+    const vcarve::AxisLookup lookup(axis);
+    const std::vector<MedialPath> wholeAxis{whole};
+    const vcarve::AxisLookup wholeLookup(wholeAxis);
     unsigned seed = 11;
+    std::vector<MedialPoint> probes(whole);
     for (int i = 0; i < 2000; ++i) {
         seed = seed * 1103515245u + 12345u;
         const double x = static_cast<double>((seed >> 8) % 8000) / 100.0 - 40.0;
         seed = seed * 1103515245u + 12345u;
         const double y = static_cast<double>((seed >> 8) % 8000) / 100.0 - 40.0;
-        ASSERT_EQ(lookup.radiusAt({x, y, 0}), vcarve::radiusAtPoint({x, y, 0}, path))
-            << x << ", " << y;
+        probes.push_back({x, y, 0});
     }
-    // The path's own vertices, where two segments tie at distance 0.
-    for (const MedialPoint &p : path)
-        ASSERT_EQ(lookup.radiusAt(p), vcarve::radiusAtPoint(p, path));
+    // Random points, and the path's own vertices where two segments tie at distance 0.
+    for (const MedialPoint &p : probes) {
+        const MedialPoint got = lookup.nearestAt(p);
+        const MedialPoint want = scan(p);
+        ASSERT_TRUE(got.x == want.x && got.y == want.y && got.radius == want.radius)
+            << p.x << ", " << p.y;
+        ASSERT_EQ(wholeLookup.nearestAt(p).radius, vcarve::radiusAtPoint(p, whole));
+    }
 }
 
 TEST(VCarveAxis, ClipKeepsThePiecesInsideTheRegionWithTheirRadii)
@@ -475,16 +476,9 @@ TEST(VCarveChainCuts, ChainRisingAboveTheLayerEndsTheCutInsteadOfCrossingTheMout
     vcarve::chainToLayerPolyline(chainOf(axis, false), layer, 1.0, limits(90, 1.0), counter);
     ASSERT_EQ(layer.polylines.size(), 2u);
     for (const VCarvePolyline &cut : layer.polylines) {
-        for (std::size_t i = 0; i + 1 < cut.points.size(); ++i) {
-            const glm::vec3 a = cut.points[i], b = cut.points[i + 1];
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
-            const int n = std::max(1, static_cast<int>(std::ceil(length / 0.01)));
-            for (int j = 0; j <= n; ++j) {
-                const double s = static_cast<double>(j) / n;
-                const double x = a.x + s * (b.x - a.x), y = a.y + s * (b.y - a.y);
-                ASSERT_TRUE(insideOrOn(c, x, y, 1e-4)) << "cut leaves the C at " << x << ", " << y;
-            }
-        }
+        const auto escape = vcarvetest::firstEscape(cut.points, c, 1e-4);
+        EXPECT_FALSE(escape) << "cut leaves the C at " << escape->point.x << ", "
+                             << escape->point.y;
     }
 }
 
@@ -518,5 +512,4 @@ TEST(VCarveFlatOutline, OutlineRingsComeFirstInTheLayer)
         EXPECT_EQ(ids[k], static_cast<std::int64_t>(k));
 }
 
-} // namespace
-} // namespace toolpath
+} // namespace toolpath::vcarvelayerstest

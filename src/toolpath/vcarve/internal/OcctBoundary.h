@@ -108,7 +108,17 @@ private:
     std::optional<cavc::PackedBoxIndex<double>> index_;
 };
 
-TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options);
+// Whether runs of segments recognised as arcs become circular edges or stay segments.
+enum class ArcEdges
+{
+    Rebuild,
+    Keep
+};
+
+// Closed planar wire of one contour; sets *arcBuilt when it holds a circular edge. Throws
+// std::runtime_error when no edge starts the wire or an arc edge cannot be made.
+TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options,
+                             ArcEdges arcEdges = ArcEdges::Rebuild, bool *arcBuilt = nullptr);
 
 // Nearest point of a point or curve element to p; throws for any other kind.
 gp_Pnt2d nearestBoundaryPoint(const gp_Pnt2d &p, const Handle(Geom2d_Geometry) & element);

@@ -29,31 +29,35 @@ double checkedHalfAngleTan(const VCarveLimits &limits);
 // band the contours minus the shrunk region, or [inner] when the band is empty.
 std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double width);
 
-// Radius of the point on the path nearest p (first segment on ties), interpolated along it.
+// The point of the path nearest p (first segment on ties) with the radius interpolated
+// there; p with radius 0 for an empty path.
+MedialPoint nearestPointOnPath(const MedialPoint &p, const MedialPath &path);
+// Its radius.
 double radiusAtPoint(const MedialPoint &p, const MedialPath &path);
 
-// radiusAtPoint with the path's segments indexed, for many points on long paths; gives
-// radiusAtPoint's answer exactly.
-class RadiusLookup
+// The nearest point of a whole medial axis, its segments indexed when there are many: the
+// first path's on ties, and on one path nearestPointOnPath's answer exactly. The paths must
+// outlive the lookup.
+class AxisLookup
 {
 public:
-    explicit RadiusLookup(const MedialPath &path);
-    ~RadiusLookup();
-    RadiusLookup(RadiusLookup &&) noexcept;
-    RadiusLookup &operator=(RadiusLookup &&) noexcept;
-    double radiusAt(const MedialPoint &p) const;
+    explicit AxisLookup(const std::vector<MedialPath> &paths);
+    ~AxisLookup();
+    AxisLookup(const AxisLookup &) = delete;
+    AxisLookup &operator=(const AxisLookup &) = delete;
+    MedialPoint nearestAt(const MedialPoint &p) const;
 
 private:
     struct Private;
-    const MedialPath *path_;
+    const std::vector<MedialPath> *paths_;
     std::unique_ptr<Private> d;
 };
 
-// The pieces of the medial paths inside region, radii taken from the unclipped paths.
-// lookups, when given, hold one RadiusLookup per path.
+// The pieces of the medial paths inside region, each point put back on the nearest point of
+// the unclipped axis (which lookup, when given, indexes).
 std::vector<MedialPath> clipMedialAxis(const std::vector<MedialPath> &paths,
                                        const Clip::PathsD &region,
-                                       const std::vector<RadiusLookup> *lookups = nullptr);
+                                       const AxisLookup *lookup = nullptr);
 
 struct ClippedAxis
 {
@@ -64,7 +68,7 @@ struct ClippedAxis
 
 ClippedAxis clipMedialAxisToLayer(const VCarveLayer &layer, const VCarveLimits &limits,
                                   double halfAngleTan, const std::vector<MedialPath> &axis,
-                                  const std::vector<RadiusLookup> *lookups = nullptr);
+                                  const AxisLookup *lookup = nullptr);
 
 // Appends the cuts of one chain to the layer: the stretches below the layer top at their own
 // depth (no deeper than the layer bottom), each ending where the chain rises above the top and
