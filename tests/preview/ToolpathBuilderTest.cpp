@@ -473,33 +473,34 @@ std::unique_ptr<Mesh> twoFaceMesh(std::vector<std::uint32_t> indices)
     return mesh;
 }
 
-TEST_F(ToolpathBuilderTest, FaceContourTakesOnlyTrianglesOfTheSelectedFaces)
-{
-    const std::unique_ptr<Mesh> faces = twoFaceMesh({0, 1, 2, 3, 4, 5, 2, 3, 4});
-    Mesh &mesh = *faces;
-    mesh.selectedFaces = {2};
-    mesh.updateMatrixWorld();
-    ToolpathBuilder builder(&scene);
-    builder.resetContoursFromFaces({&mesh});
-    ASSERT_EQ(builder.contours().size(), 1u);
-    const std::vector<glm::dvec2> expected = {{5, 5}, {6, 5}, {6, 6}};
-    EXPECT_EQ(builder.contours()[0].points, expected);
-}
-
 // The face contour follows the same selection as the other face walks: a selected list wins
 // over the picked face, and an index past the positions drops only its triangle.
-TEST_F(ToolpathBuilderTest, FaceContourPrefersTheSelectedListAndSkipsBadTriangles)
+TEST_F(ToolpathBuilderTest, FaceContourTakesOnlyTrianglesOfTheSelectedFaces)
 {
-    const std::unique_ptr<Mesh> faces = twoFaceMesh({0, 1, 2, 3, 4, 5, 3, 4, 60});
-    Mesh &mesh = *faces;
-    mesh.pickedFace = 1;
-    mesh.selectedFaces = {2};
-    mesh.updateMatrixWorld();
-    ToolpathBuilder builder(&scene);
-    builder.resetContoursFromFaces({&mesh});
-    ASSERT_EQ(builder.contours().size(), 1u);
-    const std::vector<glm::dvec2> expected = {{5, 5}, {6, 5}, {6, 6}};
-    EXPECT_EQ(builder.contours()[0].points, expected);
+    struct Case
+    {
+        const char *name;
+        int picked;
+        std::vector<std::uint32_t> indices;
+    };
+    const Case cases[] = {
+        {"listed face", -1, {0, 1, 2, 3, 4, 5, 2, 3, 4}},
+        {"the list wins over the picked face, a bad index drops its triangle", 1,
+         {0, 1, 2, 3, 4, 5, 3, 4, 60}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Mesh> faces = twoFaceMesh(c.indices);
+        Mesh &mesh = *faces;
+        mesh.pickedFace = c.picked;
+        mesh.selectedFaces = {2};
+        mesh.updateMatrixWorld();
+        ToolpathBuilder builder(&scene);
+        builder.resetContoursFromFaces({&mesh});
+        ASSERT_EQ(builder.contours().size(), 1u);
+        const std::vector<glm::dvec2> expected = {{5, 5}, {6, 5}, {6, 6}};
+        EXPECT_EQ(builder.contours()[0].points, expected);
+    }
 }
 
 TEST_F(ToolpathBuilderTest, ContourFromMeshTakesTheLastPolylineFound)
