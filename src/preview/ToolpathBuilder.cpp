@@ -37,37 +37,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcBuilder, "fenrik.preview.builder")
 
 
-// The XY of a line mesh's positions (moved by toWork when given); each 3D point grows bounds.
-// Exact consecutive repeats stay: the contour made from the points drops them.
-void appendContourPoint(std::vector<glm::dvec2> &points, const glm::vec3 &p, Box3 &bounds)
-{
-    bounds.expandByPoint(p);
-    points.emplace_back(p.x, p.y);
-}
-
-std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds)
-{
-    std::vector<glm::dvec2> points;
-    for (const glm::vec3 &v : mesh.geometry->position.values)
-        appendContourPoint(points, toWork ? glm::vec3(*toWork * glm::vec4(v, 1.0f)) : v, bounds);
-    return points;
-}
-
-bool isLineMeshWithPoints(const Mesh &mesh)
-{
-    return mesh.kind == MeshKind::Shape && mesh.geometry &&
-           !mesh.geometry->position.values.empty();
-}
-
-// Visits the mesh, then its children depth first unless visit returns false.
-void visitMeshTree(Mesh *mesh, const std::function<bool(Mesh *)> &visit)
-{
-    if (!mesh || !visit(mesh))
-        return;
-    for (Mesh *child : mesh->children)
-        visitMeshTree(child, visit);
-}
-
 std::int32_t ancestorCount(const std::vector<std::int32_t> &parents, std::int32_t index)
 {
     std::int32_t count = 0;
@@ -442,84 +411,10 @@ glm::mat4 ToolpathBuilder::workFrame() const
     return node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
 }
 
-void ToolpathBuilder::resetContours(const std::vector<Mesh *> &meshes)
-{
-    lstContours.clear();
-    contourBounds = Box3();
-    const glm::mat4 frame = workFrame();
-    for (Mesh *root : meshes)
-        visitMeshTree(root, [&](Mesh *mesh) {
-            if (isLineMeshWithPoints(*mesh)) {
-                const glm::mat4 toWork = frame * mesh->worldMatrix;
-                lstContours.emplace_back(lineMeshPoints(*mesh, &toWork, contourBounds));
-            }
-            return true;
-        });
-}
-
-void ToolpathBuilder::resetContoursFromFaces(const std::vector<Mesh *> &meshes)
-{
-    lstContours.clear();
-    contourBounds = Box3();
-    const glm::mat4 frame = workFrame();
-    std::vector<glm::dvec2> points;
-    auto visit = [&](Mesh *mesh) {
-        const Geometry *g = mesh->geometry;
-        if (mesh->kind == MeshKind::FaceSelectable && g && !g->position.values.empty()) {
-            points.clear();
-            const glm::mat4 toWork = frame * mesh->worldMatrix;
-            const auto &positions = g->position.values;
-            const auto &faceIds = g->face_id.values;
-            const bool filtered = (mesh->pickedFace != -1 || !mesh->selectedFaces.empty()) &&
-                                  faceIds.size() == positions.size();
-            // Sorted once per mesh: every vertex of every triangle asks.
-            std::vector<int> selected = mesh->selectedFaces;
-            std::sort(selected.begin(), selected.end());
-            auto matches = [&](std::uint32_t v) {
-                const int id = static_cast<int>(faceIds[v]);
-                if (mesh->pickedFace != -1)
-                    return id == mesh->pickedFace;
-                return std::binary_search(selected.begin(), selected.end(), id);
-            };
-            const auto &indices = g->indices.values;
-            for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-                const std::uint32_t tri[3] = {indices[t], indices[t + 1], indices[t + 2]};
-                if (tri[0] >= positions.size() || tri[1] >= positions.size() ||
-                    tri[2] >= positions.size())
-                    continue;
-                if (filtered && !(matches(tri[0]) && matches(tri[1]) && matches(tri[2])))
-                    continue;
-                for (std::uint32_t v : tri)
-                    appendContourPoint(points, glm::vec3(toWork * glm::vec4(positions[v], 1.0f)),
-                                       contourBounds);
-            }
-            lstContours.emplace_back(points);
-        }
-        return true;
-    };
-    for (Mesh *root : meshes)
-        visitMeshTree(root, visit);
-}
-
 void ToolpathBuilder::refreshContoursFromInputs()
 {
     if (!lstInputMeshes.empty())
         resetContours(lstInputMeshes);
-}
-
-FlaggedContour ToolpathBuilder::contourFromMesh(Mesh *root, bool transform)
-{
-    FlaggedContour result;
-    const glm::mat4 frame = workFrame();
-    visitMeshTree(root, [&](Mesh *mesh) {
-        if (!isLineMeshWithPoints(*mesh))
-            return true;
-        const glm::mat4 toWork = frame * mesh->worldMatrix;
-        result =
-            FlaggedContour(lineMeshPoints(*mesh, transform ? &toWork : nullptr, contourBounds));
-        return false;
-    });
-    return result;
 }
 
 } // namespace toolpath

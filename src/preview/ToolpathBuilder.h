@@ -89,6 +89,9 @@ Toolpath previewSegments(const std::vector<PathMove> &merged);
 
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
+// The XY of the mesh's positions in vertex order, moved by toWork when given (else as stored);
+// every moved 3D point grows bounds. Exact repeats stay. Empty without a geometry.
+std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds);
 
 // Owned by the application (one per scene) or by a preview builder; GUI thread only, one
 // generation at a time. Progress of a run goes over the signal hub: progressStarted (layer text,

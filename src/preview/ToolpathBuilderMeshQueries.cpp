@@ -1,5 +1,6 @@
-// The builder's geometry queries on model meshes in the work frame: the outline of the faces
-// seen along a direction, and the triangles projected onto XY.
+// The builder's walks over a mesh tree in the work frame: the contours of line meshes and of
+// selected faces, the outline of the faces seen along a direction, and the triangles projected
+// onto XY. Every walk reads a mesh's indices only after checking them against its positions.
 
 #include "ToolpathBuilder.h"
 
@@ -29,6 +30,22 @@ namespace toolpath {
 namespace {
 
 Q_LOGGING_CATEGORY(lcMeshQueries, "fenrik.preview.builder")
+
+
+bool isLineMeshWithPoints(const Mesh &mesh)
+{
+    return mesh.kind == MeshKind::Shape && mesh.geometry &&
+           !mesh.geometry->position.values.empty();
+}
+
+// Visits the mesh, then its children depth first unless visit returns false.
+void visitMeshTree(Mesh *mesh, const std::function<bool(Mesh *)> &visit)
+{
+    if (!mesh || !visit(mesh))
+        return;
+    for (Mesh *child : mesh->children)
+        visitMeshTree(child, visit);
+}
 
 bool isTriangleMesh(const Mesh &mesh)
 {
@@ -365,6 +382,78 @@ bool hiddenWithAncestors(const Mesh *mesh)
 }
 
 } // namespace
+
+std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds)
+{
+    std::vector<glm::dvec2> points;
+    if (!mesh.geometry)
+        return points;
+    points.reserve(mesh.geometry->position.values.size());
+    for (const glm::vec3 &v : mesh.geometry->position.values) {
+        const glm::vec3 p = toWork ? glm::vec3(*toWork * glm::vec4(v, 1.0f)) : v;
+        bounds.expandByPoint(p);
+        points.emplace_back(p.x, p.y);
+    }
+    return points;
+}
+
+void ToolpathBuilder::resetContours(const std::vector<Mesh *> &meshes)
+{
+    lstContours.clear();
+    contourBounds = Box3();
+    const glm::mat4 frame = workFrame();
+    for (Mesh *root : meshes)
+        visitMeshTree(root, [&](Mesh *mesh) {
+            if (isLineMeshWithPoints(*mesh)) {
+                const glm::mat4 toWork = frame * mesh->worldMatrix;
+                lstContours.emplace_back(lineMeshPoints(*mesh, &toWork, contourBounds));
+            }
+            return true;
+        });
+}
+
+void ToolpathBuilder::resetContoursFromFaces(const std::vector<Mesh *> &meshes)
+{
+    lstContours.clear();
+    contourBounds = Box3();
+    const glm::mat4 frame = workFrame();
+    std::vector<glm::dvec2> points;
+    auto visit = [&](Mesh *mesh) {
+        if (mesh->kind != MeshKind::FaceSelectable || !mesh->geometry ||
+            mesh->geometry->position.values.empty())
+            return true;
+        points.clear();
+        const std::vector<glm::vec3> vertices = meshVertices(*mesh, frame, true);
+        const FaceSelectionTest selection(*mesh);
+        forEachTriangle(*mesh, vertices.size(), [&](const std::array<std::uint32_t, 3> &c) {
+            if (!selection.passes(c))
+                return;
+            for (std::uint32_t v : c) {
+                contourBounds.expandByPoint(vertices[v]);
+                points.emplace_back(vertices[v].x, vertices[v].y);
+            }
+        });
+        lstContours.emplace_back(points);
+        return true;
+    };
+    for (Mesh *root : meshes)
+        visitMeshTree(root, visit);
+}
+
+FlaggedContour ToolpathBuilder::contourFromMesh(Mesh *root, bool transform)
+{
+    FlaggedContour result;
+    const glm::mat4 frame = workFrame();
+    visitMeshTree(root, [&](Mesh *mesh) {
+        if (!isLineMeshWithPoints(*mesh))
+            return true;
+        const glm::mat4 toWork = frame * mesh->worldMatrix;
+        result =
+            FlaggedContour(lineMeshPoints(*mesh, transform ? &toWork : nullptr, contourBounds));
+        return false;
+    });
+    return result;
+}
 
 std::vector<std::vector<glm::dvec3>>
 ToolpathBuilder::projectedContourLoops(Mesh *mesh, Box3 &bounds, const glm::vec3 &direction,

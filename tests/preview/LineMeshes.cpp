@@ -68,6 +68,21 @@ PathGenParams flatEndRequest(std::int32_t kind, float toolRadius)
     return params;
 }
 
+PathGenParams vbitRequest(float angle)
+{
+    PathGenParams params;
+    params.toolType = 2;
+    params.toolAngle = angle;
+    params.startDepth = 0.0f;
+    params.stepDown = 1.0f;
+    params.feedRate = 600.0f;
+    params.plungeFeedRate = 300.0f;
+    params.maxFeedRate = 3000.0;
+    params.safeZ = 10.0f;
+    params.startZ = 5.0f;
+    return params;
+}
+
 SupportTabItem boxTabBelow(const Mesh &part, const Mesh &marker)
 {
     SupportTabItem tab;

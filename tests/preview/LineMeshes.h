@@ -40,6 +40,9 @@ std::size_t previewsInScene(const Scene &scene,
 // A request of the kind for a flat end mill of the radius, half its diameter apart, from 0 to
 // 2 deep in steps of 1, retracting to 5, feeds 600 and plunges 300.
 PathGenParams flatEndRequest(std::int32_t kind, float toolRadius);
+// A V-bit (tool type 2) of the included angle from depth 0 in steps of 1, retracting to 5
+// below a safe height of 10, feeds 600, plunges 300 and rapids 3000.
+PathGenParams vbitRequest(float angle);
 // A box tab 2 long and 1 high of part's outline, its marker the given mesh, at (10, -1) on a
 // path running along x: below a 20 wide rectangle from the origin, on its outside contour
 // for a tool of radius 1.

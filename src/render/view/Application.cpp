@@ -41,6 +41,7 @@
 
 #include <geometry/PointFrames.h>
 #include <preview/ToolpathBuilder.h>
+#include <preview/VCarveGenerator.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QString>
@@ -109,6 +110,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     TransformGizmo::SetViewportSize(width, height);
     populateScene();
     toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
+    vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
     logLine("path_generator init");
     for (int i = 0; i < 9; ++i)
         pathObjects.push_back(std::make_unique<SceneService>(scene));
@@ -250,6 +252,7 @@ void Application::setScene(Scene *sharedScene)
         object->scene = scene;
     // The builder's preview names, like the slicer's, are of the old scene.
     toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
+    vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
     populateScene();
 }
 
@@ -275,6 +278,7 @@ Application::~Application()
     voxelPreviewRenderer.reset();
     simulationPreview.reset();
     toolpathBuilder.reset();
+    vcarve.reset();
     pathObjects.clear();
     gcodeViewer.reset();
     modelLoader.reset();

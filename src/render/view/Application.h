@@ -24,6 +24,7 @@
 class AreaSlicer;
 namespace toolpath {
 class ToolpathBuilder;
+class VCarveGenerator;
 }
 class AxisHelper;
 class CustomCubeGizmo;
@@ -135,6 +136,9 @@ public:
     // The toolpath builder of the work area's operations, bound to the current scene; a scene
     // change gives a new one.
     toolpath::ToolpathBuilder *pathBuilder() const { return toolpathBuilder.get(); }
+    // The V-carve generator of the work area's V-carve operations, bound to the current scene
+    // like the builder.
+    toolpath::VCarveGenerator *vcarveGenerator() const { return vcarve.get(); }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -192,6 +196,7 @@ public:
     std::unique_ptr<GcodeLayer> gcodeViewer;
     std::unique_ptr<SimulationLayer> simulationPreview;
     std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
+    std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;

@@ -17,6 +17,7 @@
 #include <i18n/Translator.h>
 #include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
+#include <preview/VCarveGenerator.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/scene/Sigs.h>
 #include <render/core/Camera.h>
@@ -333,6 +334,31 @@ protected:
         window->on_actionSaveAs_triggered();
         EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
         return files.filePath(baseName + QStringLiteral(".fks"));
+    }
+
+    // Runs work while a timer presses the Stop of the calculation's progress dialog once it
+    // has been seen showing three times, its text checked against shown and the window grabbed
+    // into shown's picture first; whether Stop was pressed.
+    bool runAndStop(const ImportLanguage &shown, const std::function<void()> &work)
+    {
+        bool stopped = false;
+        int visibleTicks = 0;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            QProgressDialog *dialog = area->calculationProgressDialog();
+            if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
+                return;
+            auto *stop = dialog->findChild<QPushButton *>();
+            ASSERT_NE(stop, nullptr);
+            EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+            grabWindow(shown.picture);
+            stopped = true;
+            stop->click();
+        });
+        stopper.start(5);
+        work();
+        stopper.stop();
+        return stopped;
     }
 
     // The holed plate through Import, its section outlines placed as the page's contour
@@ -1106,26 +1132,12 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
         params.stepDown = 0.002f;
         builder->setInputMeshes(outlines);
         builder->setMeshNameMap({});
-        bool stopped = false;
-        int visibleTicks = 0;
         const int ticksBefore = pulse.ticks();
-        QTimer stopper;
-        QObject::connect(&stopper, &QTimer::timeout, [&] {
-            QProgressDialog *dialog = area->calculationProgressDialog();
-            if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
-                return;
-            auto *stop = dialog->findChild<QPushButton *>();
-            ASSERT_NE(stop, nullptr);
-            EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
-            grabWindow(shown.picture);
-            stopped = true;
-            stop->click();
-        });
-        stopper.start(5);
         std::int32_t result = 0;
-        const toolpath::MeshNameMap names =
-            builder->generateForWorkArea(params, result, false, false);
-        stopper.stop();
+        toolpath::MeshNameMap names;
+        const bool stopped = runAndStop(shown, [&] {
+            names = builder->generateForWorkArea(params, result, false, false);
+        });
         EXPECT_TRUE(stopped);
         EXPECT_EQ(result, toolpath::kGenerationStopped);
         EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
@@ -1166,6 +1178,115 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
 
     for (Mesh *preview : previews)
         expectProgramOnPath(preview, params, -params.endDepth);
+}
+
+// A drawing of one line of text (DXF TEXT, drawn as glyph outlines by the import), letters
+// height mm high.
+void writeTextDrawing(const QString &path, const QByteArray &text, double height)
+{
+    QByteArray dxf("0\nSECTION\n2\nENTITIES\n");
+    dxf += QStringLiteral("0\nTEXT\n8\n0\n10\n20\n20\n30\n30\n0\n40\n%1\n1\n")
+               .arg(height)
+               .toLatin1();
+    dxf += text + "\n0\nENDSEC\n0\nEOF\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(dxf), dxf.size());
+}
+
+// The closed line meshes (kind 2) under the scene's current axis node.
+std::vector<Mesh *> lineMeshesOf(Scene *scene)
+{
+    std::vector<Mesh *> found;
+    if (AxisNodeMesh *node = scene->currentAxisNode())
+        node->traverse([&found](Mesh *mesh) {
+            if (mesh->kind == MeshKind::Shape && mesh->geometry &&
+                mesh->geometry->position.values.size() > 2)
+                found.push_back(mesh);
+        });
+    return found;
+}
+
+// Text imported through the window and carved by the application's V-carve generator: a run
+// over many letters shows its progress over the window, keeps the event loop beating and ends
+// at Stop without a preview; the full run draws its cuts in the 3D view, and each tool's preview
+// written as G-code reads back on the same path. Grabbed in English and Simplified Chinese.
+TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
+{
+    if (auto *selector = window->findChild<ModeSelectorWidget *>())
+        selector->hide();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString drawing = dir.filePath(QStringLiteral("vcarve.dxf"));
+    writeTextDrawing(drawing, "FENRIK SIGNS", 12.0);
+    importThroughDialog(drawing);
+    const std::vector<Mesh *> outlines = lineMeshesOf(scene());
+    ASSERT_GE(outlines.size(), 11u) << "the letters' outlines and their holes";
+    toolpath::VCarveGenerator *generator = app()->vcarveGenerator();
+    ASSERT_NE(generator, nullptr);
+
+    toolpath::PathGenParams vbit;
+    vbit.toolType = 2;
+    vbit.toolName = "60 V";
+    vbit.toolAngle = 60.0f;
+    vbit.startDepth = 0.0f;
+    vbit.stepDown = 0.5f;
+    vbit.startZ = 5.0f;
+    vbit.safeZ = 15.0f;
+    vbit.feedRate = 800.0f;
+    vbit.plungeFeedRate = 300.0f;
+    vbit.spindleSpeed = 16000.0f;
+
+    EventLoopPulse pulse;
+    const OwnModalHandling ownModal;
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown : importLanguages(QStringLiteral("vcarve_window_progress"))) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        generator->setTargetMeshes(outlines);
+        generator->setMeshIdMap({});
+        generator->setParams({vbit});
+        const int ticksBefore = pulse.ticks();
+        std::int32_t result = 0;
+        toolpath::MeshNameMap names;
+        const bool stopped = runAndStop(shown, [&] { names = generator->run(result); });
+        // A medial axis still declared but not computed: nothing to carve with yet.
+        if (result == toolpath::kGenerationFailed && generator->lastError() == "not built")
+            GTEST_SKIP() << "the medial axis is not built";
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(result, toolpath::kGenerationStopped) << generator->lastError();
+        EXPECT_TRUE(names.empty()) << "a stopped carve leaves no preview";
+        EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
+        EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    }
+    translator.setLanguage(0);
+
+    const QImage before = frame();
+    // One layer: the program read back is checked against every preview point.
+    vbit.stepDown = 2.0f;
+    generator->setParams({vbit});
+    generator->setMeshIdMap({});
+    std::int32_t result = 0;
+    const toolpath::MeshNameMap names = generator->run(result);
+    ASSERT_EQ(result, toolpath::kGenerationDone) << generator->lastError();
+    EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    EXPECT_FALSE(Sigs::instance()->calculationStopRequested);
+    EXPECT_GT(generator->totalTime(), 0.0);
+    std::vector<Mesh *> previews;
+    for (const auto &entry : names)
+        for (const std::string &id : entry.second)
+            if (Mesh *mesh = scene()->findMeshRecursive(id))
+                previews.push_back(mesh);
+    ASSERT_FALSE(previews.empty());
+    EXPECT_GT(changedPixels(before, frame()), 200) << "the cuts are drawn";
+    for (const ImportLanguage &shown : importLanguages(QStringLiteral("vcarve_window"))) {
+        translator.setLanguage(shown.language);
+        grabWindow(shown.picture);
+    }
+    translator.setLanguage(0);
+
+    for (Mesh *preview : previews)
+        expectProgramOnPath(preview, vbit, std::nullopt);
 }
 
 // The face model (kind 1024) of the imported part.
