@@ -191,16 +191,33 @@ PointInPolygonResult PointInPolygon(const Point64 &point, const Path64 &polygon)
 
 std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const PathD &polygon)
 {
+    return PointsInPaths(points, PathsD{polygon});
+}
+
+std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths)
+{
     std::vector<PointInPolygonResult> out(points.size(), PointInPolygonResult::IsOutside);
-    const std::size_t n = polygon.size();
-    if (n < 3 || points.empty())
+    if (points.empty())
         return out;
     const auto finite = [](const PointD &p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    const auto finitePath = [&](const PathD &path) {
+        return std::all_of(path.begin(), path.end(), finite);
+    };
     // The sweep orders by y, which a NaN would leave without an order.
     if (!std::all_of(points.begin(), points.end(), finite) ||
-        !std::all_of(polygon.begin(), polygon.end(), finite)) {
-        for (std::size_t i = 0; i < points.size(); ++i)
-            out[i] = pointInPolygon(points[i], polygon);
+        !std::all_of(paths.begin(), paths.end(), finitePath)) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            bool inside = false;
+            for (const PathD &path : paths) {
+                const PointInPolygonResult r = pointInPolygon(points[i], path);
+                if (r == PointInPolygonResult::IsOn) {
+                    out[i] = r;
+                    break;
+                }
+                inside ^= r == PointInPolygonResult::IsInside;
+                out[i] = inside ? PointInPolygonResult::IsInside : PointInPolygonResult::IsOutside;
+            }
+        }
         return out;
     }
     // Only an edge whose y-range holds p.y can hold p or be straddled at p.y: with points
@@ -209,15 +226,19 @@ std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const Pat
     {
         double minY;
         double maxY;
-        std::size_t from;
-        std::size_t to;
+        const PointD *from;
+        const PointD *to;
     };
-    std::vector<Edge> edges(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t from = i == 0 ? n - 1 : i - 1;
-        const double ay = polygon[from].y;
-        const double by = polygon[i].y;
-        edges[i] = {std::min(ay, by), std::max(ay, by), from, i};
+    std::vector<Edge> edges;
+    for (const PathD &path : paths) {
+        const std::size_t n = path.size();
+        if (n < 3)
+            continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const PointD &a = path[i == 0 ? n - 1 : i - 1];
+            const PointD &b = path[i];
+            edges.push_back({std::min(a.y, b.y), std::max(a.y, b.y), &a, &b});
+        }
     }
     std::sort(edges.begin(), edges.end(),
               [](const Edge &a, const Edge &b) { return a.minY < b.minY; });
@@ -229,7 +250,7 @@ std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const Pat
     std::size_t next = 0;
     for (std::size_t k : order) {
         const PointD &p = points[k];
-        while (next < n && edges[next].minY <= p.y)
+        while (next < edges.size() && edges[next].minY <= p.y)
             active.push_back(&edges[next++]);
         // Below this point means below every later one too.
         active.erase(std::remove_if(active.begin(), active.end(),
@@ -238,7 +259,7 @@ std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const Pat
         bool inside = false;
         bool on = false;
         for (const Edge *e : active) {
-            if (edgeStep(polygon[e->from], polygon[e->to], p, inside)) {
+            if (edgeStep(*e->from, *e->to, p, inside)) {
                 on = true;
                 break;
             }

@@ -78,6 +78,12 @@ struct ClipperD::Private
     ClipperLib::Paths subjects;
     ClipperLib::Paths openSubjects;
     ClipperLib::Paths clips;
+
+    void refuseOpen(const char *operation) const
+    {
+        if (!openSubjects.empty())
+            Bridge::fail(operation, "open subjects need the open solution");
+    }
 };
 
 ClipperD::ClipperD(int precision)
@@ -94,9 +100,9 @@ void ClipperD::AddSubject(const PathsD &subjects)
         d->subjects.push_back(std::move(path));
 }
 
-void ClipperD::AddOpenSubject(const PathsD &lines)
+void ClipperD::AddOpenSubject(const PathsD &subjects)
 {
-    ClipperLib::Paths scaled = Bridge::toEngine(lines, scale_, "ClipperD::AddOpenSubject");
+    ClipperLib::Paths scaled = Bridge::toEngine(subjects, scale_, "ClipperD::AddOpenSubject");
     for (ClipperLib::Path &path : scaled)
         d->openSubjects.push_back(std::move(path));
 }
@@ -117,26 +123,16 @@ void ClipperD::Clear()
 
 bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution)
 {
+    d->refuseOpen("ClipperD::Execute");
     ClipperLib::Paths out;
     const bool ok = Bridge::execute(d->subjects, d->clips, clipType, fillRule, out);
     solution = Bridge::fromEngine(out, scale_);
     return ok;
 }
 
-bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &solution,
-                       PathsD &openSolution)
-{
-    ClipperLib::Paths closed;
-    ClipperLib::Paths open;
-    const bool ok = Bridge::executeWithOpen(d->subjects, d->openSubjects, d->clips, clipType,
-                                            fillRule, closed, open);
-    solution = Bridge::fromEngine(closed, scale_);
-    openSolution = Bridge::fromEngine(open, scale_);
-    return ok;
-}
-
 bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree)
 {
+    d->refuseOpen("ClipperD::Execute");
     tree.Clear();
     ClipperLib::Paths rings;
     std::vector<int> parents;
@@ -146,6 +142,18 @@ bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree)
         return Bridge::fromEngine(ring, scale_);
     });
     return true;
+}
+
+bool ClipperD::Execute(ClipType clipType, FillRule fillRule, PathsD &closedSolution,
+                       PathsD &openSolution)
+{
+    ClipperLib::Paths closed;
+    ClipperLib::Paths open;
+    const bool ok = Bridge::executeWithOpen(d->subjects, d->openSubjects, d->clips, clipType,
+                                            fillRule, closed, open);
+    closedSolution = Bridge::fromEngine(closed, scale_);
+    openSolution = Bridge::fromEngine(open, scale_);
+    return ok;
 }
 
 static Paths64 run64(ClipType type, const Paths64 &subjects, const Paths64 &clips,

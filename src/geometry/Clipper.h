@@ -54,15 +54,17 @@ public:
     ClipperD &operator=(const ClipperD &) = delete;
 
     void AddSubject(const PathsD &subjects);
-    // Open lines to clip against the closed paths; lines of fewer than two points are ignored.
-    void AddOpenSubject(const PathsD &lines);
+    // Lines rather than rings: clipping keeps the pieces of them the operation keeps.
+    void AddOpenSubject(const PathsD &subjects);
     void AddClip(const PathsD &clips);
     void Clear();
-    // Open subjects take part only in the overload with openSolution, which receives their
-    // pieces; the others ignore them.
+    // The closed-path forms throw GeometryError when open subjects were added.
     bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution);
-    bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution, PathsD &openSolution);
     bool Execute(ClipType clipType, FillRule fillRule, PolyTreeD &tree);
+    // Closed results in closedSolution, the kept pieces of open subjects in openSolution
+    // (each of two points or more).
+    bool Execute(ClipType clipType, FillRule fillRule, PathsD &closedSolution,
+                 PathsD &openSolution);
 
     double Scale() const { return scale_; }
 
@@ -111,6 +113,9 @@ PointInPolygonResult PointInPolygon(const Point64 &point, const Path64 &polygon)
 // PointInPolygon's answer for each of points, in their order, from one sweep over the
 // polygon's edges instead of a pass over all of them per point.
 std::vector<PointInPolygonResult> PointsInPolygon(const PathD &points, const PathD &polygon);
+// The same over several closed paths with the even-odd rule: inside an odd number of them, or
+// IsOn when on any. Paths of fewer than three points bound nothing and are skipped.
+std::vector<PointInPolygonResult> PointsInPaths(const PathD &points, const PathsD &paths);
 
 // Paths from flat coordinate lists x0, y0, x1, y1, ...; an odd count throws GeometryError.
 PathD MakePath(const std::vector<double> &coordinates);

@@ -455,58 +455,77 @@ TEST(ClipThreads, ObjectsOnSeveralThreadsGiveTheSerialResults)
 
 } // namespace
 
-// Open lines cut by a region with a hole: the inside pieces only, end points on the boundary,
-// and the closed side of the same run unaffected.
-TEST(ClipOpenLines, IntersectionKeepsTheInsidePiecesOfOpenLines)
+TEST(ClipOpenSubjects, IntersectionKeepsTheLinePiecesInsideTheRegion)
 {
-    Clip::ClipperD clipper(3);
-    clipper.AddOpenSubject({{{-5, 5}, {15, 5}}, {{2, -3}, {2, -1}}, {{7, 7}}});
-    clipper.AddClip({square(0, 0, 10), square(3, 3, 4, true)});
-    PathsD closed;
-    PathsD open;
-    ASSERT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::EvenOdd, closed,
-                                open));
-    EXPECT_TRUE(closed.empty());
-    // The line through the hole leaves two pieces, 0..3 and 7..10; the line below the square
-    // and the one-point line leave nothing.
-    ASSERT_EQ(open.size(), 2u);
-    std::vector<std::pair<double, double>> spans;
-    for (const PathD &piece : open) {
-        ASSERT_EQ(piece.size(), 2u);
-        for (const Clip::PointD &p : piece)
-            EXPECT_NEAR(p.y, 5.0, 1e-9);
-        spans.emplace_back(std::min(piece[0].x, piece[1].x), std::max(piece[0].x, piece[1].x));
-    }
-    std::sort(spans.begin(), spans.end());
-    EXPECT_NEAR(spans[0].first, 0.0, 1e-3);
-    EXPECT_NEAR(spans[0].second, 3.0, 1e-3);
-    EXPECT_NEAR(spans[1].first, 7.0, 1e-3);
-    EXPECT_NEAR(spans[1].second, 10.0, 1e-3);
-
-    // The closed-only overload ignores open subjects, and Clear drops them.
-    PathsD closedOnly;
-    clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::EvenOdd, closedOnly);
-    EXPECT_TRUE(closedOnly.empty());
-    clipper.Clear();
-    clipper.AddClip({square(0, 0, 10)});
-    clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::EvenOdd, closed, open);
-    EXPECT_TRUE(open.empty());
-}
-
-TEST(ClipOpenLines, ClosedSubjectsStillClipBesideOpenOnes)
-{
-    Clip::ClipperD clipper(3);
-    clipper.AddSubject({square(0, 0, 10)});
-    clipper.AddOpenSubject({{{7, -5}, {7, 20}}});
-    clipper.AddClip({square(5, 5, 10)});
-    PathsD closed;
-    PathsD open;
+    // A line across a square with a hole: the pieces left and right of the hole remain.
+    Clip::ClipperD clipper(2);
+    clipper.AddOpenSubject({{{-5, 5}, {15, 5}}});
+    clipper.AddClip({square(0, 0, 10), square(4, 4, 2, true)});
+    PathsD closed, open;
     ASSERT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed,
                                 open));
-    EXPECT_NEAR(Clip::Area(closed), 25.0, 1e-9);
-    ASSERT_EQ(open.size(), 1u);
-    ASSERT_EQ(open[0].size(), 2u);
-    EXPECT_NEAR(std::min(open[0][0].y, open[0][1].y), 5.0, 1e-3);
-    EXPECT_NEAR(std::max(open[0][0].y, open[0][1].y), 15.0, 1e-3);
-    EXPECT_THROW(clipper.AddOpenSubject({{{0, 0}, {std::nan(""), 1}}}), GeometryError);
+    EXPECT_TRUE(closed.empty());
+    ASSERT_EQ(open.size(), 2u);
+    std::vector<std::pair<double, double>> spans;
+    for (const auto &piece : open) {
+        ASSERT_GE(piece.size(), 2u);
+        const auto [lo, hi] = std::minmax(piece.front().x, piece.back().x);
+        spans.emplace_back(lo, hi);
+        for (const auto &p : piece)
+            EXPECT_DOUBLE_EQ(p.y, 5.0);
+    }
+    std::sort(spans.begin(), spans.end());
+    EXPECT_DOUBLE_EQ(spans[0].first, 0.0);
+    EXPECT_DOUBLE_EQ(spans[0].second, 4.0);
+    EXPECT_DOUBLE_EQ(spans[1].first, 6.0);
+    EXPECT_DOUBLE_EQ(spans[1].second, 10.0);
+
+    // Closed subjects beside open ones still come out as rings.
+    clipper.AddSubject({square(8, 8, 4)});
+    ASSERT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, closed,
+                                open));
+    EXPECT_EQ(open.size(), 2u);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_NEAR(Clip::Area(closed[0]), 4.0, 1e-9);
+    // Forms without an open solution would drop the lines silently.
+    PathsD only;
+    EXPECT_THROW(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, only),
+                 GeometryError);
+    clipper.Clear();
+    clipper.AddSubject({square(0, 0, 1)});
+    clipper.AddClip({square(0, 0, 1)});
+    EXPECT_TRUE(clipper.Execute(Clip::ClipType::Intersection, Clip::FillRule::NonZero, only));
+}
+
+// Several paths count with the even-odd rule: the island inside the hole is inside again, a
+// point on any path is on, and the sweep agrees with testing each path on its own.
+TEST(ClipPointInPolygon, PointsInPathsUsesEvenOddOverAllPaths)
+{
+    const PathsD paths{square(0, 0, 10), square(2, 2, 6, true), square(4, 4, 2),
+                       {{20, 0}, {30, 0}}};
+    PathD points;
+    for (int y = -2; y <= 24; ++y)
+        for (int x = -2; x <= 24; ++x)
+            points.push_back({x * 0.5, y * 0.5});
+    using R = Clip::PointInPolygonResult;
+    const std::vector<R> answers = Clip::PointsInPaths(points, paths);
+    ASSERT_EQ(answers.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        bool inside = false;
+        bool on = false;
+        for (const PathD &path : paths) {
+            const R r = Clip::PointInPolygon(points[i], path);
+            on = on || r == R::IsOn;
+            inside ^= r == R::IsInside;
+        }
+        EXPECT_EQ(answers[i], on ? R::IsOn : (inside ? R::IsInside : R::IsOutside))
+            << "point " << points[i].x << ", " << points[i].y;
+    }
+    EXPECT_EQ(Clip::PointsInPaths({{1, 1}, {3, 3}, {5, 5}, {4, 5}, {25, 0}}, paths),
+              (std::vector<R>{R::IsInside, R::IsOutside, R::IsInside, R::IsOn, R::IsOutside}));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A NaN among the points leaves the sweep for the path-by-path answer, still even-odd.
+    const std::vector<R> withNaN = Clip::PointsInPaths({{5, 5}, {3, 3}, {4, 5}, {nan, 1}}, paths);
+    EXPECT_EQ(std::vector<R>(withNaN.begin(), withNaN.begin() + 3),
+              (std::vector<R>{R::IsInside, R::IsOutside, R::IsOn}));
 }

@@ -169,20 +169,22 @@ bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, 
 
 bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths &openSubjects,
                      const ClipperLib::Paths &clips, ClipType type, FillRule rule,
-                     ClipperLib::Paths &solution, ClipperLib::Paths &openSolution)
+                     ClipperLib::Paths &closed, ClipperLib::Paths &open)
 {
-    solution.clear();
-    openSolution.clear();
+    open.clear();
+    if (openSubjects.empty())
+        return execute(subjects, clips, type, rule, closed);
+    closed.clear();
+    // The engine hands open pieces back only through its tree; the closed rings of that run
+    // are left alone and come from a closed run, which applies our ring rules.
     ClipperLib::Clipper clipper;
     clipper.PreserveCollinear(true);
     ClipperLib::PolyTree tree;
     try {
-        clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
-        // The engine rejects open paths of fewer than two distinct points; skip them as the
-        // closed side skips degenerate rings.
-        for (const ClipperLib::Path &line : openSubjects)
-            if (line.size() >= 2)
-                clipper.AddPath(line, ClipperLib::ptSubject, false);
+        for (const ClipperLib::Path &path : openSubjects) {
+            if (path.size() >= 2)
+                clipper.AddPath(path, ClipperLib::ptSubject, false);
+        }
         clipper.AddPaths(clips, ClipperLib::ptClip, true);
         const ClipperLib::PolyFillType fill = toEngine(rule);
         if (!clipper.Execute(toEngine(type), tree, fill, fill))
@@ -190,11 +192,13 @@ bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths 
     } catch (const ClipperLib::clipperException &e) {
         fail("Clipper", e.what());
     }
-    ClipperLib::OpenPathsFromPolyTree(tree, openSolution);
-    ClipperLib::Paths raw;
-    ClipperLib::ClosedPathsFromPolyTree(tree, raw);
-    solution = repairRings(raw, false).rings;
-    return true;
+    ClipperLib::OpenPathsFromPolyTree(tree, open);
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [](const ClipperLib::Path &p) { return p.size() < 2; }),
+               open.end());
+    if (subjects.empty())
+        return true;
+    return execute(subjects, clips, type, rule, closed);
 }
 
 // Index of the path holding the bottom-most vertex (largest y, then smallest x) among paths

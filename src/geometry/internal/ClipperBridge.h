@@ -37,11 +37,12 @@ ClipperLib::PolyFillType toEngine(FillRule rule);
 // parents is given it receives the index of the ring around each ring (-1 at the top).
 bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, ClipType type,
              FillRule rule, ClipperLib::Paths &solution, std::vector<int> *parents = nullptr);
-// As execute, with open subject lines: their pieces inside the result go to openSolution, in
-// the engine's order and direction.
+
+// execute with open subjects as well: the kept pieces of those (two points or more, as the
+// engine returns them) go to open, the closed result to closed.
 bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths &openSubjects,
                      const ClipperLib::Paths &clips, ClipType type, FillRule rule,
-                     ClipperLib::Paths &solution, ClipperLib::Paths &openSolution);
+                     ClipperLib::Paths &closed, ClipperLib::Paths &open);
 
 // Offset of scaled paths by a scaled delta, with our output rules.
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,

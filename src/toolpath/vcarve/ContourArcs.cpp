@@ -135,8 +135,8 @@ private:
         if (l1 > options_.arc_fitting_length || l2 > options_.arc_fitting_length)
             return circle;
         const double turn = std::atan2(arcCross(e1, e2), arcDot(e1, e2));
-        if (std::fabs(turn) <= 1e-8
-            || std::fabs(turn) > options_.arc_fitting_turn_angle * kArcPi / 180.0)
+        if (std::fabs(turn) <= 1e-8 ||
+            std::fabs(turn) > options_.arc_fitting_turn_angle * kArcPi / 180.0)
             return circle;
         const double lg = arcLength(g);
         const double d = 2.0 * arcCross(e1, g);
@@ -147,8 +147,8 @@ private:
         circle.centre = {a.x + (e1Sq * g.y - gSq * e1.y) / d, a.y + (gSq * e1.x - e1Sq * g.x) / d};
         circle.radius = arcLength(arcSub(circle.centre, a));
         circle.turn = turn;
-        circle.valid = std::isfinite(circle.centre.x) && std::isfinite(circle.centre.y)
-                       && std::isfinite(circle.radius);
+        circle.valid = std::isfinite(circle.centre.x) && std::isfinite(circle.centre.y) &&
+                       std::isfinite(circle.radius);
         return circle;
     }
 
@@ -157,9 +157,9 @@ private:
     {
         const VertexCircle &c = circles_[at(index)];
         const VertexCircle &o = circles_[opening];
-        return c.valid && c.turn * o.turn > 0.0
-               && arcLength(arcSub(c.centre, o.centre)) <= options_.arc_fitting_tolerance
-               && std::fabs(c.radius - o.radius) <= options_.arc_fitting_tolerance;
+        return c.valid && c.turn * o.turn > 0.0 &&
+               arcLength(arcSub(c.centre, o.centre)) <= options_.arc_fitting_tolerance &&
+               std::fabs(c.radius - o.radius) <= options_.arc_fitting_tolerance;
     }
 
     // The points t .. t+length lie on the circle through the first, middle and last of them,

@@ -60,10 +60,9 @@ static bool finiteNonNegative(double value)
 
 static bool arcFittingValid(const MedialAxisOptions &options)
 {
-    return finitePositive(options.arc_fitting_length)
-           && finiteNonNegative(options.arc_fitting_tolerance)
-           && finitePositive(options.arc_fitting_turn_angle)
-           && options.arc_fitting_turn_angle < 90.0;
+    return finitePositive(options.arc_fitting_length) &&
+           finiteNonNegative(options.arc_fitting_tolerance) &&
+           finitePositive(options.arc_fitting_turn_angle) && options.arc_fitting_turn_angle < 90.0;
 }
 
 void validateSegmentVoronoiOptions(const MedialAxisOptions &options)
@@ -76,8 +75,8 @@ void validateSegmentVoronoiOptions(const MedialAxisOptions &options)
     // computation, only its sign is checked.
     if (options.coverage_radius_tolerance < 0.0)
         throw std::invalid_argument(VCarveMessages::kCoverageRadiusTolerance);
-    if (!std::isfinite(options.collinear_angle_degrees) || options.collinear_angle_degrees < 0.0
-        || options.collinear_angle_degrees > 90.0)
+    if (!std::isfinite(options.collinear_angle_degrees) || options.collinear_angle_degrees < 0.0 ||
+        options.collinear_angle_degrees > 90.0)
         throw std::invalid_argument(VCarveMessages::kCollinearAngle);
     if (options.arc_fitting && !arcFittingValid(options))
         throw std::invalid_argument(VCarveMessages::kArcFitting);
@@ -85,9 +84,9 @@ void validateSegmentVoronoiOptions(const MedialAxisOptions &options)
 
 void validateOcctMedialAxisOptions(const MedialAxisOptions &options)
 {
-    if (!finitePositive(options.line_step) || !finitePositive(options.curve_step)
-        || !finiteNonNegative(options.point_tolerance)
-        || !finiteNonNegative(options.min_path_length) || !arcFittingValid(options))
+    if (!finitePositive(options.line_step) || !finitePositive(options.curve_step) ||
+        !finiteNonNegative(options.point_tolerance) ||
+        !finiteNonNegative(options.min_path_length) || !arcFittingValid(options))
         throw std::invalid_argument(VCarveMessages::kOcctOptions);
 }
 

@@ -77,12 +77,10 @@ VCarveLimits vcarveLimits(const PathGenParams &vbit);
 namespace VCarveMessages {
 inline constexpr char kLineStep[] = "line_step must be finite and positive";
 inline constexpr char kIntegerScale[] = "integer_scale must be finite and positive";
-inline constexpr char kCoverageRadiusTolerance[] =
-    "coverage_radius_tolerance must not be negative";
+inline constexpr char kCoverageRadiusTolerance[] = "coverage_radius_tolerance must not be negative";
 inline constexpr char kCollinearAngle[] = "collinear_angle_degrees must be finite and in [0, 90]";
 inline constexpr char kArcFitting[] = "Invalid arc fitting length, tolerance or turn angle";
-inline constexpr char kOcctOptions[] =
-    "OCCT medial axis: invalid sampling or arc fitting options";
+inline constexpr char kOcctOptions[] = "OCCT medial axis: invalid sampling or arc fitting options";
 inline constexpr char kNodeMergeTolerance[] = "node_merge_tolerance must be positive";
 inline constexpr char kOrderingDistanceTolerance[] =
     "ordering_distance_tolerance must be finite and non-negative";

@@ -8,7 +8,8 @@
 #include <set>
 #include <vector>
 
-namespace {
+// Named: unity batches share one translation unit between the test files.
+namespace contourarcstest {
 
 using Ids = std::vector<std::int32_t>;
 using toolpath::MedialAxisOptions;
@@ -204,4 +205,4 @@ TEST(ContourArcs, WorkStaysLinearOnALongShallowRun)
               points.size() * points.size() / 8);
 }
 
-} // namespace
+} // namespace contourarcstest
