@@ -312,7 +312,7 @@ std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
         pruneArcSpurs(records, boundary);
 
     const ContourSegments segments(contours);
-    return sampleClippedBisectors(records, segments, boundary, options);
+    return sampleClippedBisectors(records, contours, segments, boundary, options);
 }
 
 } // namespace
