@@ -19,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <queue>
+#include <tuple>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -195,34 +198,45 @@ void BoundaryCurves::near(const gp_Pnt2d &p, double reach, std::vector<std::size
 
 double BoundaryCurves::distance(const gp_Pnt2d &p, double upperBound) const
 {
-    std::vector<std::size_t> candidates;
-    if (std::isfinite(upperBound)) {
-        near(p, upperBound * (1.0 + 1e-9) + 1e-9, candidates);
-    } else {
-        for (std::size_t i = 0; i < curves_.size(); ++i)
-            candidates.push_back(i);
-    }
-    // Nearest boxes first: a curve whose box lies beyond the best distance so far cannot come
-    // closer, so a point deep inside a round outline projects onto a few curves, not all.
-    std::vector<std::pair<double, std::size_t>> byBox;
-    byBox.reserve(candidates.size());
-    for (std::size_t i : candidates) {
-        const std::array<double, 4> &b = boxes_[i];
-        const double dx = std::max({b[0] - p.X(), 0.0, p.X() - b[2]});
-        const double dy = std::max({b[1] - p.Y(), 0.0, p.Y() - b[3]});
-        byBox.emplace_back(std::hypot(dx, dy), i);
-    }
-    std::sort(byBox.begin(), byBox.end());
     // upperBound is a distance to a boundary point, so no curve's smallest distance exceeds it.
     double best = std::isfinite(upperBound) ? upperBound : kInfinity;
-    for (const auto &[boxDistance, i] : byBox) {
-        if (boxDistance > best)
+    if (!index_)
+        return best;
+    // Best first through the box tree: nodes and curves come out nearest box first, and the
+    // search ends once a box lies beyond the best distance found. Deep inside a round outline
+    // every curve is about equally far, and a box query around the point would return them all.
+    const cavc::PackedBoxIndex<double> &tree = *index_;
+    const auto boxDistance = [&](std::size_t position) {
+        const double *b = tree.boxes.data() + position;
+        const double dx = std::max({b[0] - p.X(), 0.0, p.X() - b[2]});
+        const double dy = std::max({b[1] - p.Y(), 0.0, p.Y() - b[3]});
+        return std::hypot(dx, dy);
+    };
+    using Entry = std::tuple<double, std::size_t, std::size_t>; // box distance, position, level
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    const std::size_t root = 4 * tree.numNodes - 4;
+    queue.emplace(boxDistance(root), root, tree.numLevels - 1);
+    while (!queue.empty()) {
+        const auto [reach, position, level] = queue.top();
+        queue.pop();
+        if (reach > best)
             break;
-        const Curve &c = curves_[i];
-        best = std::min({best, p.Distance(c.start), p.Distance(c.end)});
-        Geom2dAPI_ProjectPointOnCurve projection(p, c.curve);
-        if (projection.NbPoints() > 0)
-            best = std::min(best, projection.LowerDistance());
+        const std::size_t item = tree.indices[position / 4];
+        if (position < 4 * tree.numItems) {
+            const Curve &c = curves_[item];
+            best = std::min({best, p.Distance(c.start), p.Distance(c.end)});
+            Geom2dAPI_ProjectPointOnCurve projection(p, c.curve);
+            if (projection.NbPoints() > 0)
+                best = std::min(best, projection.LowerDistance());
+            continue;
+        }
+        // A node's entry holds the position of its first child one level down.
+        const std::size_t end = std::min(item + 4 * tree.kNodeSize, tree.levelBounds[level - 1]);
+        for (std::size_t child = item; child < end; child += 4) {
+            const double d = boxDistance(child);
+            if (d <= best)
+                queue.emplace(d, child, level - 1);
+        }
     }
     return best;
 }
