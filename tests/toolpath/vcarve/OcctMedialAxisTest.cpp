@@ -412,7 +412,8 @@ TEST(OcctMedialAxis, LeadingDuplicatePointBreaksTheWireOtherRepeatsAreSkipped)
     for (const Clip::PathD &contour :
          {Clip::PathD{{0, 0}, {20, 0}, {20, 0}, {20, 10}, {0, 10}},
           Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}},
-          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}, {0, 0}}}) {
+          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}, {0, 0}},
+          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {1e-9, 0}}}) {
         const Clip::PathsD contours{contour};
         const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
         ASSERT_EQ(axis.size(), 5u);
