@@ -1,5 +1,7 @@
 #include "internal/OcctBoundary.h"
 
+#include <geometry/Clipper.h>
+
 #include <Bnd_Box2d.hxx>
 #include <BndLib_Add2dCurve.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
@@ -17,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <queue>
+#include <tuple>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -26,9 +31,6 @@ namespace occt {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-// Distance within which a point counts as lying on a contour segment.
-constexpr double kOnContour = 1e-9;
 
 // Parameters closer than this are one cut.
 constexpr double kSameParameter = 1e-9;
@@ -58,17 +60,6 @@ cavc::PackedBoxIndex<double> indexOf(const std::vector<std::array<double, 4>> &b
         index.add(b[0], b[1], b[2], b[3]);
     index.finish();
     return index;
-}
-
-double distanceToSegment(const gp_Pnt2d &p, const gp_Pnt2d &a, const gp_Pnt2d &b)
-{
-    const double dx = b.X() - a.X();
-    const double dy = b.Y() - a.Y();
-    const double lengthSquared = dx * dx + dy * dy;
-    double t = 0.0;
-    if (lengthSquared > 0.0)
-        t = std::clamp(((p.X() - a.X()) * dx + (p.Y() - a.Y()) * dy) / lengthSquared, 0.0, 1.0);
-    return std::hypot(p.X() - (a.X() + t * dx), p.Y() - (a.Y() + t * dy));
 }
 
 bool isCircle(const Handle(Geom2d_Curve) & curve)
@@ -207,34 +198,45 @@ void BoundaryCurves::near(const gp_Pnt2d &p, double reach, std::vector<std::size
 
 double BoundaryCurves::distance(const gp_Pnt2d &p, double upperBound) const
 {
-    std::vector<std::size_t> candidates;
-    if (std::isfinite(upperBound)) {
-        near(p, upperBound * (1.0 + 1e-9) + 1e-9, candidates);
-    } else {
-        for (std::size_t i = 0; i < curves_.size(); ++i)
-            candidates.push_back(i);
-    }
-    // Nearest boxes first: a curve whose box lies beyond the best distance so far cannot come
-    // closer, so a point deep inside a round outline projects onto a few curves, not all.
-    std::vector<std::pair<double, std::size_t>> byBox;
-    byBox.reserve(candidates.size());
-    for (std::size_t i : candidates) {
-        const std::array<double, 4> &b = boxes_[i];
-        const double dx = std::max({b[0] - p.X(), 0.0, p.X() - b[2]});
-        const double dy = std::max({b[1] - p.Y(), 0.0, p.Y() - b[3]});
-        byBox.emplace_back(std::hypot(dx, dy), i);
-    }
-    std::sort(byBox.begin(), byBox.end());
     // upperBound is a distance to a boundary point, so no curve's smallest distance exceeds it.
     double best = std::isfinite(upperBound) ? upperBound : kInfinity;
-    for (const auto &[boxDistance, i] : byBox) {
-        if (boxDistance > best)
+    if (!index_)
+        return best;
+    // Best first through the box tree: nodes and curves come out nearest box first, and the
+    // search ends once a box lies beyond the best distance found. Deep inside a round outline
+    // every curve is about equally far, and a box query around the point would return them all.
+    const cavc::PackedBoxIndex<double> &tree = *index_;
+    const auto boxDistance = [&](std::size_t position) {
+        const double *b = tree.boxes.data() + position;
+        const double dx = std::max({b[0] - p.X(), 0.0, p.X() - b[2]});
+        const double dy = std::max({b[1] - p.Y(), 0.0, p.Y() - b[3]});
+        return std::hypot(dx, dy);
+    };
+    using Entry = std::tuple<double, std::size_t, std::size_t>; // box distance, position, level
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    const std::size_t root = 4 * tree.numNodes - 4;
+    queue.emplace(boxDistance(root), root, tree.numLevels - 1);
+    while (!queue.empty()) {
+        const auto [reach, position, level] = queue.top();
+        queue.pop();
+        if (reach > best)
             break;
-        const Curve &c = curves_[i];
-        best = std::min({best, p.Distance(c.start), p.Distance(c.end)});
-        Geom2dAPI_ProjectPointOnCurve projection(p, c.curve);
-        if (projection.NbPoints() > 0)
-            best = std::min(best, projection.LowerDistance());
+        const std::size_t item = tree.indices[position / 4];
+        if (position < 4 * tree.numItems) {
+            const Curve &c = curves_[item];
+            best = std::min({best, p.Distance(c.start), p.Distance(c.end)});
+            Geom2dAPI_ProjectPointOnCurve projection(p, c.curve);
+            if (projection.NbPoints() > 0)
+                best = std::min(best, projection.LowerDistance());
+            continue;
+        }
+        // A node's entry holds the position of its first child one level down.
+        const std::size_t end = std::min(item + 4 * tree.kNodeSize, tree.levelBounds[level - 1]);
+        for (std::size_t child = item; child < end; child += 4) {
+            const double d = boxDistance(child);
+            if (d <= best)
+                queue.emplace(d, child, level - 1);
+        }
     }
     return best;
 }
@@ -251,7 +253,6 @@ ContourSegments::ContourSegments(const Clip::PathsD &contours)
             s.a = gp_Pnt2d(contour[k].x, contour[k].y);
             s.b = gp_Pnt2d(contour[(k + 1) % m].x, contour[(k + 1) % m].y);
             s.length = s.a.Distance(s.b);
-            s.bounds = m >= 3;
             segments_.push_back(s);
             boxes.push_back({std::min(s.a.X(), s.b.X()), std::min(s.a.Y(), s.b.Y()),
                              std::max(s.a.X(), s.b.X()), std::max(s.a.Y(), s.b.Y())});
@@ -259,28 +260,6 @@ ContourSegments::ContourSegments(const Clip::PathsD &contours)
     }
     if (!boxes.empty())
         index_.emplace(indexOf(boxes));
-}
-
-bool ContourSegments::inRegion(const gp_Pnt2d &p) const
-{
-    if (!index_)
-        return false;
-    // Candidates: the segments near p and those the ray to the right of p may cross.
-    std::vector<std::size_t> candidates;
-    index_->query(p.X() - kOnContour, p.Y() - kOnContour, index_->maxX + 1.0, p.Y() + kOnContour,
-                  candidates);
-    bool inside = false;
-    for (std::size_t i : candidates) {
-        const Segment &s = segments_[i];
-        if (distanceToSegment(p, s.a, s.b) <= kOnContour)
-            return true;
-        if (!s.bounds || (s.a.Y() > p.Y()) == (s.b.Y() > p.Y()))
-            continue;
-        const double x = s.a.X() + (p.Y() - s.a.Y()) * (s.b.X() - s.a.X()) / (s.b.Y() - s.a.Y());
-        if (x > p.X())
-            inside = !inside;
-    }
-    return inside;
 }
 
 void ContourSegments::linesNear(double x0, double y0, double x1, double y1,
@@ -414,13 +393,23 @@ std::vector<double> cutParameters(const BisectorRecord &record,
 } // namespace
 
 std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord> &records,
+                                               const Clip::PathsD &contours,
                                                const ContourSegments &segments,
                                                const BoundaryCurves &boundary,
                                                const MedialAxisOptions &options)
 {
     const double tolerance = std::max(options.point_tolerance, 1e-7);
-    std::vector<MedialPath> result;
-    std::size_t totalSamples = 0;
+
+    // Cut every bisector first, so that the middles of all their stretches are placed in the
+    // region by one sweep over the contours.
+    struct Cut
+    {
+        const BisectorRecord *record;
+        std::vector<double> parameters;
+    };
+    std::vector<Cut> cuts;
+    cuts.reserve(records.size());
+    Clip::PathD middles;
     for (const BisectorRecord &record : records) {
         double lo = record.lo;
         double hi = record.hi;
@@ -433,19 +422,30 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
         const Handle(Geom2d_TrimmedCurve) bisector = new Geom2d_TrimmedCurve(record.curve, lo, hi);
         // Trimming a closed curve moves the span by whole periods into the curve's own range;
         // intersections come back in that frame.
-        lo = bisector->FirstParameter();
-        hi = bisector->LastParameter();
         BisectorRecord clamped = record;
-        clamped.lo = lo;
-        clamped.hi = hi;
-        const std::vector<double> cuts = cutParameters(clamped, bisector, segments, tolerance);
+        clamped.lo = bisector->FirstParameter();
+        clamped.hi = bisector->LastParameter();
+        Cut cut{&record, cutParameters(clamped, bisector, segments, tolerance)};
+        for (std::size_t i = 0; i + 1 < cut.parameters.size(); ++i) {
+            const double a = cut.parameters[i];
+            const gp_Pnt2d m = record.curve->Value(a + (cut.parameters[i + 1] - a) * 0.5);
+            middles.push_back({m.X(), m.Y()});
+        }
+        cuts.push_back(std::move(cut));
+    }
+    const std::vector<Clip::PointInPolygonResult> placed = Clip::PointsInPaths(middles, contours);
 
+    std::vector<MedialPath> result;
+    std::size_t totalSamples = 0;
+    std::size_t middle = 0;
+    for (const Cut &cut : cuts) {
+        const BisectorRecord &record = *cut.record;
         std::vector<std::pair<double, double>> intervals;
-        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-            const double a = cuts[i];
-            const double b = cuts[i + 1];
-            if (!segments.inRegion(record.curve->Value(a + (b - a) * 0.5)))
+        for (std::size_t i = 0; i + 1 < cut.parameters.size(); ++i, ++middle) {
+            if (placed[middle] == Clip::PointInPolygonResult::IsOutside)
                 continue;
+            const double a = cut.parameters[i];
+            const double b = cut.parameters[i + 1];
             if (!intervals.empty() && std::fabs(a - intervals.back().second) <= kSameParameter)
                 intervals.back().second = b;
             else

@@ -22,6 +22,7 @@
 #include <MAT_BasicElt.hxx>
 #include <MAT_Graph.hxx>
 #include <MAT_Node.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -89,10 +90,11 @@ TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions
 
     // Edges share their vertices, so the wire is joined as it is built: joining edges by
     // their end points searches the whole wire for every edge. The first point's vertex also
-    // ends the wire, and so does every point of a tail that repeats the first point.
+    // ends the wire, and so does every point of a tail that repeats the first point (within
+    // the modelling tolerance, below which no edge can be made).
     std::size_t closingFrom = n;
-    while (closingFrom > 1 && points[closingFrom - 1].x == points[0].x &&
-           points[closingFrom - 1].y == points[0].y)
+    while (closingFrom > 1 &&
+           point3(points[closingFrom - 1]).Distance(point3(points[0])) <= Precision::Confusion())
         --closingFrom;
     BRep_Builder builder;
     TopoDS_Wire wire;
@@ -312,7 +314,7 @@ std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
         pruneArcSpurs(records, boundary);
 
     const ContourSegments segments(contours);
-    return sampleClippedBisectors(records, segments, boundary, options);
+    return sampleClippedBisectors(records, contours, segments, boundary, options);
 }
 
 } // namespace

@@ -21,7 +21,9 @@ namespace toolpath {
 // Throws std::invalid_argument for bad options or non-finite coordinates, and
 // std::runtime_error with a text beginning "OCCT medial axis: " when the computation fails
 // (OpenCASCADE's own failures included) or would exceed its sample budget. No outer contour,
-// or a face that cannot be made, gives an empty result. Any thread; no state between calls.
+// or a face that cannot be made, gives an empty result. When the locus cannot link contours
+// of concentric circular edges, the arcs stay polygons. Runs on the caller's thread and keeps
+// no state between calls.
 std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
                                               const MedialAxisOptions &options);
 

@@ -1,5 +1,6 @@
 #include "VCarveOracle.h"
 
+#include <toolpath/vcarve/MedialAxis.h>
 #include <toolpath/vcarve/OcctMedialAxis.h>
 
 #include <geometry/Clipper.h>
@@ -14,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named: unity batches share one translation unit between the test files.
+namespace occtaxistest {
 
 using toolpath::computeOcctMedialAxis;
 using toolpath::MedialAxisOptions;
@@ -410,7 +412,8 @@ TEST(OcctMedialAxis, LeadingDuplicatePointBreaksTheWireOtherRepeatsAreSkipped)
     for (const Clip::PathD &contour :
          {Clip::PathD{{0, 0}, {20, 0}, {20, 0}, {20, 10}, {0, 10}},
           Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}},
-          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}, {0, 0}}}) {
+          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}, {0, 0}},
+          Clip::PathD{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {1e-9, 0}}}) {
         const Clip::PathsD contours{contour};
         const std::vector<MedialPath> axis = computeOcctMedialAxis(contours, MedialAxisOptions());
         ASSERT_EQ(axis.size(), 5u);
@@ -463,4 +466,113 @@ TEST(OcctMedialAxis, RefusesAnAxisBeyondTheSampleBudget)
               "OCCT medial axis: the axis needs more samples than one computation may hold");
 }
 
-} // namespace
+// The sample of the axis nearest to p.
+const MedialPoint *nearestSample(const std::vector<MedialPath> &axis, const MedialPoint &p)
+{
+    const MedialPoint *best = nullptr;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const MedialPath &path : axis) {
+        for (const MedialPoint &q : path) {
+            const double d = std::hypot(q.x - p.x, q.y - p.y);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = &q;
+            }
+        }
+    }
+    return best;
+}
+
+// For every point of from, the nearest sample of to lies within step and its radius (so the
+// depth a V-bit cuts there) agrees within the distance between the two plus tolerance: the
+// distance to the outline changes by no more than the distance moved. With matchedOnly, points
+// without a sample within step are passed over.
+void expectSameDepths(const std::vector<MedialPath> &from, const std::vector<MedialPath> &to,
+                      double step, double tolerance, bool matchedOnly, const char *direction)
+{
+    std::size_t matched = 0;
+    for (const MedialPath &path : from) {
+        for (const MedialPoint &p : path) {
+            const MedialPoint *q = nearestSample(to, p);
+            ASSERT_NE(q, nullptr) << direction;
+            const double d = std::hypot(q->x - p.x, q->y - p.y);
+            if (matchedOnly && d > step)
+                continue;
+            ASSERT_LE(d, step) << direction << " at " << p.x << ", " << p.y;
+            EXPECT_NEAR(p.radius, q->radius, d + tolerance)
+                << direction << " at " << p.x << ", " << p.y;
+            ++matched;
+        }
+    }
+    EXPECT_GT(matched, 0u) << direction;
+}
+
+// Both computations with the driver's options. Along straight bisectors both axes are exact;
+// the 0.002 mm covers the Voronoi side's coordinates rounded to 1/1000 mm (at most 0.0007 in a
+// distance) and its piece ends clipped at three decimals. Measured, the radii agree within
+// 0.0004 beyond the distance between the compared points.
+constexpr double kDepthTolerance = 2e-3;
+
+TEST(OcctMedialAxis, GivesTheSegmentVoronoiDepths)
+{
+    const MedialAxisOptions options = toolpath::vcarveMedialAxisOptions();
+    struct Case
+    {
+        const char *name;
+        Clip::PathsD contours;
+    };
+    std::vector<Case> cases{
+        {"rectangle", {rectangle(0, 0, 20, 10)}},
+        {"L", {{{0, 0}, {20, 0}, {20, 5}, {5, 5}, {5, 20}, {0, 20}}}},
+        {"square annulus", {rectangle(-10, -10, 10, 10), reversed(rectangle(-5, -5, 5, 5))}},
+        {"letter A",
+         {{{0, 0}, {6, 0}, {8.5, 8}, {15.5, 8}, {18, 0}, {24, 0}, {15, 30}, {9, 30}},
+          {{10, 13}, {12, 22}, {14, 13}}}},
+    };
+    // Straight-sided glyphs, flattened where they bend.
+    const std::string font = vcarvetest::dejaVuSansPath();
+    if (!font.empty()) {
+        for (const char *letter : {"k", "x", "N", "A", "M", "4"}) {
+            cases.push_back({letter, Clip::Union(vcarvetest::textOutlines(font, letter, 20.0),
+                                                 Clip::FillRule::EvenOdd, 6)});
+        }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<MedialPath> occt = computeOcctMedialAxis(c.contours, options);
+        const std::vector<MedialPath> voronoi =
+            toolpath::computeSegmentVoronoiMedialAxis(c.contours, options);
+        ASSERT_FALSE(occt.empty());
+        ASSERT_FALSE(voronoi.empty());
+        expectSameDepths(occt, voronoi, options.line_step, kDepthTolerance, false,
+                         "OCCT to Voronoi");
+        expectSameDepths(voronoi, occt, options.line_step, kDepthTolerance, false,
+                         "Voronoi to OCCT");
+    }
+}
+
+TEST(OcctMedialAxis, GivesTheSegmentVoronoiDepthsWhereBothReachOnCurvedGlyphs)
+{
+    // Round glyphs: the Voronoi side drops the spokes of recognised arcs and of gentle turns,
+    // the OpenCASCADE side rebuilds the arcs and prunes spurs by leaf, so each keeps a few
+    // short branches the other has not. Where both reach, the depths agree.
+    const std::string font = vcarvetest::dejaVuSansPath();
+    if (font.empty())
+        GTEST_SKIP() << "DejaVuSans.ttf is not installed";
+    const MedialAxisOptions options = toolpath::vcarveMedialAxisOptions();
+    for (const char *letter : {"B", "e", "a", "S"}) {
+        SCOPED_TRACE(letter);
+        const Clip::PathsD contours =
+            Clip::Union(vcarvetest::textOutlines(font, letter, 20.0), Clip::FillRule::EvenOdd, 6);
+        const std::vector<MedialPath> occt = computeOcctMedialAxis(contours, options);
+        const std::vector<MedialPath> voronoi =
+            toolpath::computeSegmentVoronoiMedialAxis(contours, options);
+        // Arcs rebuilt as circles move the outline by up to 0.0034 on these glyphs.
+        expectSameDepths(occt, voronoi, options.line_step, kDepthTolerance + 0.0034, true,
+                         "OCCT to Voronoi");
+        expectSameDepths(voronoi, occt, options.line_step, kDepthTolerance + 0.0034, true,
+                         "Voronoi to OCCT");
+    }
+}
+
+} // namespace occtaxistest

@@ -83,14 +83,12 @@ private:
     std::optional<cavc::PackedBoxIndex<double>> index_;
 };
 
-// The input contours as segments: the region (even-odd over contours of three or more
-// points, their outlines included) and the straight lines that cut the bisectors.
+// The segments of the input contours, boxed to find the straight lines that cut a bisector.
 class ContourSegments
 {
 public:
     explicit ContourSegments(const Clip::PathsD &contours);
 
-    bool inRegion(const gp_Pnt2d &p) const;
     // Segments longer than 1e-7 whose box meets the given box.
     void linesNear(double x0, double y0, double x1, double y1, std::vector<std::size_t> &out) const;
 
@@ -99,7 +97,6 @@ public:
         gp_Pnt2d a;
         gp_Pnt2d b;
         double length = 0.0;
-        bool bounds = false;
     };
     const Segment &segment(std::size_t i) const { return segments_[i]; }
 
@@ -126,7 +123,9 @@ gp_Pnt2d nearestBoundaryPoint(const gp_Pnt2d &p, const Handle(Geom2d_Geometry) &
 // Removes the bisectors that end in a leaf at a circular boundary curve.
 void pruneArcSpurs(std::vector<BisectorRecord> &records, const BoundaryCurves &boundary);
 
+// The stretches of the bisectors inside the region (even-odd over the contours), sampled.
 std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord> &records,
+                                               const Clip::PathsD &contours,
                                                const ContourSegments &segments,
                                                const BoundaryCurves &boundary,
                                                const MedialAxisOptions &options);
