@@ -186,6 +186,14 @@ public:
     void silhouetteBoundary(std::vector<FlaggedContour> &out,
                             const std::vector<glm::dvec2> &trianglesXY) const;
 
+    // -- projected road: the OpenCL hierarchy and dropping onto the part --
+
+    // -- projected road: emission entries and contour and rest passes --
+
+    // -- rotary: row range, part grids and the GPU finishing build --
+
+    // -- rotary: ordering, linking, ramps and the layered driver --
+
     // -- accessors (copies) --
     std::vector<glm::vec4> passList() const { return pathPoints; }
     std::vector<glm::vec3> passCellPoints() const { return pathCellPoints; }
@@ -217,6 +225,14 @@ private:
     void appendPiece(std::vector<glm::vec4> &out, std::vector<glm::vec4> piece,
                      bool fromRampHeight, float floor) const;
     void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
+
+    // -- private: projected road: the OpenCL hierarchy and dropping onto the part --
+
+    // -- private: projected road: emission entries and contour and rest passes --
+
+    // -- private: rotary: row range, part grids and the GPU finishing build --
+
+    // -- private: rotary: ordering, linking, ramps and the layered driver --
 
 public:
     // -- state, in the order the generator's producers share it --
