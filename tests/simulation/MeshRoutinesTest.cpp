@@ -187,14 +187,9 @@ TEST(HorizontalFaceLevels, LevelsOfEnoughUpFacingArea)
     EXPECT_TRUE(simulation::horizontalFaceLevels({}).empty());
 }
 
-MeshData unitBox(glm::vec3 lo, glm::vec3 hi)
-{
-    return fenrik::test::boxMesh(lo, hi);
-}
-
 TEST(FacesByPlane, BoxFacesLandOnTheirPlanesInTheAxisFrame)
 {
-    const MeshData box = unitBox({0, 0, 0}, {2, 2, 2});
+    const MeshData box = fenrik::test::boxMesh({0, 0, 0}, {2, 2, 2});
     // The box stands at x 10 in the world; the axis node sits at x 10 too.
     const glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0));
     const GpuPreview::HalfEdgeMesh faces = simulation::collectMeshFaces({{&box, world}}, world);
