@@ -28,11 +28,8 @@ std::optional<FlatMesh> readStlMesh(const std::string &path)
         flat.vertices.push_back(p.y);
         flat.vertices.push_back(p.z);
     }
+    // The reader gives every triangle three indices.
     flat.indices = mesh.indices;
-    if (flat.indices.empty()) {
-        for (std::uint32_t i = 0; i < mesh.positions.size(); ++i)
-            flat.indices.push_back(i);
-    }
     return flat;
 }
 
