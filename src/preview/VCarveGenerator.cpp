@@ -114,7 +114,6 @@ MeshNameMap VCarveGenerator::run(std::int32_t &result)
     m_lastError.clear();
     Sigs *hub = Sigs::instance();
     hub->calculationStopRequested = false;
-    m_progressStep = 0;
     const auto endRun = qScopeGuard([hub] {
         // A throwing hub slot must not end the program from the guard's destructor.
         try {
@@ -245,8 +244,8 @@ std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &out
 
     Sigs *hub = Sigs::instance();
     hub->progressStarted(QStringLiteral("1/1"), static_cast<std::int32_t>(groups.size()) + 4);
-    m_progressStep = 1;
-    hub->progressStep(m_progressStep);
+    std::int32_t progressStep = 1;
+    hub->progressStep(progressStep);
     hub->progressVisible(true);
 
     std::map<std::int64_t, std::vector<VCarveLayer>> byIndex;
@@ -254,7 +253,7 @@ std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &out
         checkStop();
         for (VCarveLayer &layer : carveWhileServing(group, limits, medial, chains))
             byIndex[layer.index].push_back(std::move(layer));
-        hub->progressStep(++m_progressStep);
+        hub->progressStep(++progressStep);
     }
     checkStop();
     std::vector<VCarveLayer> ordered;
