@@ -4,6 +4,7 @@
 
 #include <geometry/Box3.h>
 #include <geometry/Clipper.h>
+#include <geometry/RegionOps.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
@@ -165,10 +166,7 @@ Clip::PathsD VCarveGenerator::extractOutlines() const
         if (std::fabs(static_cast<float>(gap.x)) > kClosureTolerance ||
             std::fabs(static_cast<float>(gap.y)) > kClosureTolerance)
             continue;
-        Clip::PathD path;
-        path.reserve(points.size());
-        for (const glm::dvec2 &p : points)
-            path.push_back({p.x, p.y});
+        const Clip::PathD path = Utility::polylineToPath(points);
         // Every path of the union stays: a self-touching outline splits into lobes and holes,
         // which the grouping nests again.
         Clip::ClipperD clipper(2);
