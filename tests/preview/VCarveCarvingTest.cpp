@@ -261,9 +261,13 @@ TEST_F(VCarveCarving, BothMedialMethodsGiveTheSameDepths)
     EXPECT_NEAR(deepest[0], deepest[1], depthTolerance(60.0));
 }
 
-// Letters through both medial methods. Waits as an expected failure: the OpenCASCADE axis of
-// "B" runs about 0.007 mm off the brute-force radius where its bowls meet the stem (depth
-// 0.838 against 0.849 at (1.547, 0.5625), 60 degrees), while the Voronoi axis agrees.
+// Letters through both medial methods. Waits as an expected failure: on the outline snapped to
+// the clipping grid, the lower counter's corner of "B" (1.96875, 0.98438) lies exactly on the
+// 45 degree bisector of the stem's left and bottom edges, and OpenCASCADE's locus then runs that
+// bisector on through the corner instead of ending it at the junction near (1.516, 0.532). The
+// samples of that stretch, 0.4 mm apart, carry true radii, but the cut between them passes the
+// junction in a straight line under the ridge: 0.838 deep against 0.849 at (1.547, 0.5625),
+// 60 degrees. The Voronoi axis ends the bisector at the junction and agrees.
 TEST_F(VCarveCarving, DISABLED_BothMedialMethodsGiveTheSameDepthsOnLetters)
 {
     const std::string font = vcarvetest::dejaVuSansPath();
