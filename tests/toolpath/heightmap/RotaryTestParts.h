@@ -131,15 +131,22 @@ public:
         }
     }
 
+    // Starts from the triangle nearest the previous point: along a pass that one is close, so
+    // the boxes skip almost every other.
     double operator()(const glm::dvec3 &p) const
     {
-        double best = std::numeric_limits<double>::infinity();
+        if (corners.empty())
+            return std::numeric_limits<double>::infinity();
+        double best = pointTriangleDistance(p, corners[hint][0], corners[hint][1], corners[hint][2]);
         for (std::size_t i = 0; i < corners.size(); ++i) {
             const glm::dvec3 outside = glm::max(lows[i] - p, glm::max(p - highs[i], glm::dvec3(0.0)));
             if (glm::length(outside) >= best)
                 continue;
-            best = std::min(best, pointTriangleDistance(p, corners[i][0], corners[i][1],
-                                                        corners[i][2]));
+            const double d = pointTriangleDistance(p, corners[i][0], corners[i][1], corners[i][2]);
+            if (d < best) {
+                best = d;
+                hint = i;
+            }
         }
         return best;
     }
@@ -148,6 +155,7 @@ private:
     std::vector<std::array<glm::dvec3, 3>> corners;
     std::vector<glm::dvec3> lows;
     std::vector<glm::dvec3> highs;
+    mutable std::size_t hint = 0;
 };
 
 } // namespace rotarytest
