@@ -297,6 +297,8 @@ private:
     void setRotaryFrame(const RotaryScene &scene, bool startAtWorkArea);
     // Refuses a cell size that is no positive number.
     void requireRotaryCellSize() const;
+    // Distance between rings along X in the current rotary grid.
+    double rotaryRowSpacing() const;
     // Inward ray distances for every sample (-1 for a miss), device queries in batches.
     std::vector<float> castRotaryRays(const std::vector<glm::vec4> &samples) const;
     void appendRotaryPoint(int column, int row, int turn, bool closing, int window,

@@ -103,7 +103,7 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
     const int width = part.width();
     const int height = part.height();
     const double radius = 0.5 * rotaryDiameter;
-    const double spacing = rows > 0 ? double(rotarySize.x) / double(rows) : double(cellSize);
+    const double spacing = rotaryRowSpacing();
     const double reach = profile.reach();
     const double step = width > 0 ? kFinishTwoPi / double(width) : 0.0;
     std::vector<double> sines(std::size_t(std::max(width, 0)));

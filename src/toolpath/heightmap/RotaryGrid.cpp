@@ -76,16 +76,20 @@ std::vector<glm::vec4> FBVH::sampleCylinderInclusive(float radius, float length,
     return out;
 }
 
+double FBVH::rotaryRowSpacing() const
+{
+    return rows > 0 ? double(rotarySize.x) / double(rows) : double(cellSize);
+}
+
 double FBVH::rotaryRowX(int row) const
 {
-    const double spacing = rows > 0 ? double(rotarySize.x) / double(rows) : double(cellSize);
-    return double(rotaryStart.x) + double(row) * spacing;
+    return double(rotaryStart.x) + double(row) * rotaryRowSpacing();
 }
 
 FBVH::RotaryCell FBVH::rotaryCell(double x, double angle) const
 {
     RotaryCell cell;
-    const double spacing = rows > 0 ? double(rotarySize.x) / double(rows) : double(cellSize);
+    const double spacing = rotaryRowSpacing();
     const double row = std::floor((x - double(rotaryStart.x)) / spacing + 0.5);
     cell.row = std::abs(row) < 1e9 ? int(row) : (row < 0.0 ? -1000000000 : 1000000000);
     if (columns > 0 && std::isfinite(angle)) {
@@ -274,7 +278,7 @@ void FBVH::rotaryRowRange(std::int32_t &firstRow, std::int32_t &lastRow) const
     }
     // Pivot-relative x limits to rings through the one mapping, rotaryStart included.
     auto limitTo = [&](double lo, double hi) {
-        const double spacing = rows > 0 ? double(rotarySize.x) / double(rows) : double(cellSize);
+        const double spacing = rotaryRowSpacing();
         const double loRow = (lo - double(rotaryStart.x)) / spacing;
         const double hiRow = (hi - double(rotaryStart.x)) / spacing;
         // A thousandth of a ring absorbs the rounding of an end that lies on a ring.
@@ -293,7 +297,7 @@ void FBVH::rotaryRowRange(std::int32_t &firstRow, std::int32_t &lastRow) const
                    : -1;
     if (holderLimit && !holderBounds.isEmpty()) {
         limitTo(holderBounds.min.x, holderBounds.max.x);
-        const double spacing = rows > 0 ? double(rotarySize.x) / double(rows) : double(cellSize);
+        const double spacing = rotaryRowSpacing();
         const std::int64_t u = std::int64_t(std::ceil(0.5 * double(toolDiameter) / spacing));
         first += u;
         last -= u - 1;
