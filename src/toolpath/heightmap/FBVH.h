@@ -16,6 +16,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -191,6 +192,66 @@ public:
     // -- projected road: emission entries and contour and rest passes --
 
     // -- rotary: row range, part grids and the GPU finishing build --
+    // What a rotary build needs of the scene, all in the triangles' frame: the work area, the
+    // part meshes' boxes, the pivot (the A axis is the line along X through it) and the
+    // holder's box (empty: no holder).
+    struct RotaryScene
+    {
+        Box3 workArea;
+        std::vector<Box3> meshBoxes;
+        glm::vec3 pivot{0.0f};
+        Box3 holderBox;
+    };
+    // A rotary grid cell: row along X, column around the axis.
+    struct RotaryCell
+    {
+        int row = 0;
+        int column = 0;
+    };
+    // Largest number of rays one device query takes (24 MB of rays): far below the smallest
+    // single allocation an OpenCL device must allow.
+    static constexpr std::size_t kRotaryRayBatch = std::size_t(1) << 20;
+
+    // lengthSteps rings of angleSteps samples (x, R sin a, R cos a, a in degrees) from x 0 on,
+    // lengthSteps apart over length; the inclusive form adds the ring at the far end.
+    static void sampleCylinder(std::vector<glm::vec4> &out, float length, int angleSteps,
+                               int lengthSteps, float radius);
+    static std::vector<glm::vec4> sampleCylinderInclusive(float radius, float length,
+                                                          int angleSteps, int lengthSteps);
+    // The cell of the current rotary grid nearest to the pivot-relative x and the angle about
+    // the axis (radians, any turn): the one mapping every rotary producer uses. The row is not
+    // clamped; the column wraps.
+    RotaryCell rotaryCell(double x, double angle) const;
+    // The pivot-relative x of a row of the current rotary grid.
+    double rotaryRowX(int row) const;
+    // The inward ray of a ring sample: from the sampling cylinder towards the A axis, origin in
+    // the triangles' frame.
+    Ray rotarySampleRay(const glm::vec4 &sample) const;
+    // The grid depth under the pivot-relative x and angle (radians): the least depth over the
+    // window as windowMinHeight takes it, 0 where no part lies under it.
+    double rotaryDepthAt(const HeightGrid &grid, double x, double angle, int window,
+                         bool alongColumns) const;
+
+    // The rotary part grid of the roughing route: one inward ray per ring sample, rings from
+    // the low end of the part and work area to the far end inclusive; depths clamped as
+    // clampDepth and depthLimitTop say. Throws std::invalid_argument for a cell size that is
+    // no positive number and std::length_error for a grid past kMaxGridCells.
+    void buildRotaryPartGrid(const RotaryScene &scene);
+    // First and last ring the rotary passes machine: where the part is, inside the work area,
+    // clear of the holder. first > last when there is nothing to machine.
+    void rotaryRowRange(std::int32_t &firstRow, std::int32_t &lastRow) const;
+    // The rotary finishing passes: the part sampled on a cylinder about the A axis, widened by
+    // the tool (a true 3-D contact test around the axis), walked in rings (alongAxis 0) or in
+    // lines along the axis (1), with an entry ramp when rampEnabled. Positions are relative to
+    // the pivot; codes are the A angles in thousandths of a degree. Throws
+    // std::invalid_argument without a knife map or with settings that cannot end.
+    void buildOnGpu(const RotaryScene &scene, int alongAxis);
+    // The rotary part grid widened by the knife map: per cell the depth at which the tool,
+    // its axis on the cell's inward ray, first touches any part cell around the axis; above
+    // 10000 where it touches none.
+    void widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const;
+    // The holder's box relative to the pivot, from the last rotary build (empty: none).
+    Box3 holderBounds;
 
     // -- rotary: ordering, linking, ramps and the layered driver --
 
@@ -231,6 +292,21 @@ private:
     // -- private: projected road: emission entries and contour and rest passes --
 
     // -- private: rotary: row range, part grids and the GPU finishing build --
+    // The rotary fields both grid builds share (bounds, pivot, start, diameter, holder);
+    // startAtWorkArea: ring 0 at the work area's low end rather than the union's.
+    void setRotaryFrame(const RotaryScene &scene, bool startAtWorkArea);
+    // Refuses a cell size that is no positive number.
+    void requireRotaryCellSize() const;
+    // Distance between rings along X in the current rotary grid.
+    double rotaryRowSpacing() const;
+    // Inward ray distances for every sample (-1 for a miss), device queries in batches.
+    std::vector<float> castRotaryRays(const std::vector<glm::vec4> &samples) const;
+    void appendRotaryPoint(int column, int row, int turn, bool closing, int window,
+                           bool alongColumns, const HeightGrid &widened, double feed,
+                           bool first);
+    void finishRotaryPasses(int alongAxis, const HeightGrid &widened);
+    // The part's diameter around the axis in the last finishing build.
+    double partDiameterForPasses = 0.0;
 
     // -- private: rotary: ordering, linking, ramps and the layered driver --
 

@@ -1,0 +1,424 @@
+#include "FBVH.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace fbvh {
+
+namespace {
+
+constexpr double kFinishTwoPi = 6.283185307179586;
+constexpr float kFinishNoPart = 10000.0f;
+constexpr std::int64_t kCodeTurn = 360000;
+
+// The knife map as a profile around the tool axis: the cutting surface's height (map value)
+// by distance from the axis, the map's centre cell on the axis. A lookup takes the sample at
+// or inside the distance, so for profiles that fall away from the axis (flat, cone, ball,
+// tapered ball) it never gives less than the tool's own height there.
+class RadialKnifeProfile
+{
+public:
+    RadialKnifeProfile(const KnifeHeightMap &map, float cell)
+    {
+        const int cx = map.width() / 2;
+        const int cy = map.height() / 2;
+        float outside = std::numeric_limits<float>::infinity();
+        for (int r = 0; r < map.height(); ++r) {
+            for (int c = 0; c < map.width(); ++c) {
+                const float t = cell * std::sqrt(float((c - cx) * (c - cx) + (r - cy) * (r - cy)));
+                const float v = map.at(c, r);
+                if (v < 0.0f)
+                    outside = std::min(outside, t);
+                else
+                    samples.emplace_back(t, v);
+            }
+        }
+        std::sort(samples.begin(), samples.end());
+        // Equal distances keep their highest value.
+        std::vector<std::pair<float, float>> merged;
+        for (const auto &s : samples) {
+            if (!merged.empty() && merged.back().first == s.first)
+                merged.back().second = std::max(merged.back().second, s.second);
+            else
+                merged.push_back(s);
+        }
+        samples = std::move(merged);
+        // Between the outermost sample in the tool and the nearest one outside it the rim is
+        // unknown: count it as tool.
+        if (!samples.empty())
+            reachValue = std::isfinite(outside) ? outside : samples.back().first + cell;
+    }
+
+    // How far from the axis the tool may touch anything.
+    float reach() const { return reachValue; }
+    float valueAt(float distance) const
+    {
+        auto it = std::upper_bound(samples.begin(), samples.end(),
+                                   std::make_pair(distance, std::numeric_limits<float>::max()));
+        return it == samples.begin() ? samples.front().second : std::prev(it)->second;
+    }
+    bool empty() const { return samples.empty(); }
+
+private:
+    std::vector<std::pair<float, float>> samples;
+    float reachValue = 0.0f;
+};
+
+// Runs body(row) for rows 0 .. count - 1 on the hardware's threads; each row is independent.
+template <typename Body> void forEachRowInParallel(int count, Body &&body)
+{
+    const int threads =
+        std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, count));
+    if (threads <= 1) {
+        for (int r = 0; r < count; ++r)
+            body(r);
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads));
+    for (int k = 0; k < threads; ++k)
+        pool.emplace_back([&, k] {
+            for (int r = k; r < count; r += threads)
+                body(r);
+        });
+    for (std::thread &t : pool)
+        t.join();
+}
+
+} // namespace
+
+void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
+{
+    if (!knifeMap)
+        throw std::invalid_argument("rotary widening needs a knife map");
+    const RadialKnifeProfile profile(*knifeMap, cellSize);
+    if (profile.empty())
+        throw std::invalid_argument("knife map covers no cell of the tool");
+    const int width = part.width();
+    const int height = part.height();
+    const double radius = 0.5 * rotaryDiameter;
+    const double spacing = rotaryRowSpacing();
+    const double reach = profile.reach();
+    const double step = width > 0 ? kFinishTwoPi / double(width) : 0.0;
+    std::vector<double> sines(std::size_t(std::max(width, 0)));
+    std::vector<double> cosines(sines.size());
+    for (int k = 0; k < width; ++k) {
+        sines[std::size_t(k)] = std::sin(step * k);
+        cosines[std::size_t(k)] = std::cos(step * k);
+    }
+    // Per row the part cell nearest the axis bounds how far around the axis the tool reaches.
+    std::vector<double> nearestRadius(std::size_t(std::max(height, 0)),
+                                      std::numeric_limits<double>::infinity());
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) {
+            const float depth = part.cellAt(c, r).z;
+            if (depth <= kFinishNoPart)
+                nearestRadius[std::size_t(r)] =
+                    std::min(nearestRadius[std::size_t(r)], std::abs(radius - depth));
+        }
+    const int rowReach = spacing > 0.0 ? int(std::min(std::ceil(reach / spacing), 1e6)) : 0;
+    const float maxKnife = knifeMaxHeight;
+
+    forEachRowInParallel(height, [&](int r) {
+        for (int c = 0; c < width; ++c) {
+            double best = -std::numeric_limits<double>::infinity();
+            for (int rr = std::max(0, r - rowReach); rr <= std::min(height - 1, r + rowReach);
+                 ++rr) {
+                const double dx = double(rr - r) * spacing;
+                const double lateral2 = reach * reach - dx * dx;
+                const double nearest = nearestRadius[std::size_t(rr)];
+                if (lateral2 <= 0.0 || !std::isfinite(nearest))
+                    continue;
+                // The tool axis is a radius of the cylinder: a part point at radius rho, delta
+                // around the axis from it, lies rho sin(delta) across the axis and
+                // rho cos(delta) along it. Columns past asin(lateral / rho) stay out of reach.
+                const double lateral = std::sqrt(lateral2);
+                int span = width;
+                if (nearest > lateral && step > 0.0)
+                    span = int(std::ceil(std::asin(lateral / nearest) / step)) + 1;
+                const bool whole = 2 * span + 1 >= width;
+                const int from = whole ? 0 : -span;
+                const int to = whole ? width - 1 : span;
+                for (int k = from; k <= to; ++k) {
+                    const int cc = ((c + k) % width + width) % width;
+                    const float depth = part.cellAt(cc, rr).z;
+                    if (depth > kFinishNoPart)
+                        continue;
+                    const std::size_t turn = std::size_t(((cc - c) % width + width) % width);
+                    const double rho = radius - double(depth);
+                    const double across = rho * sines[turn];
+                    const double distance2 = dx * dx + across * across;
+                    if (distance2 >= reach * reach)
+                        continue;
+                    const double tip = rho * cosines[turn] +
+                                       double(profile.valueAt(float(std::sqrt(distance2)))) -
+                                       double(maxKnife);
+                    best = std::max(best, tip);
+                }
+            }
+            const glm::vec3 own = part.cellAt(c, r);
+            const float depth = std::isfinite(best) ? float(radius - best) : 1e30f + maxKnife;
+            out.setCell(c, r, glm::vec3(own.x, own.y, depth));
+        }
+    });
+}
+
+namespace {
+
+// One classified pass point of the finishing walk.
+struct RotaryPoint
+{
+    glm::vec3 position{0.0f};
+    glm::vec3 origin{0.0f};
+    std::int32_t flag = 0;
+};
+
+} // namespace
+
+void FBVH::appendRotaryPoint(int column, int row, int turn, bool closing, int window,
+                             bool alongColumns, const HeightGrid &widened, double feed,
+                             bool first)
+{
+    const glm::vec4 &s = samplePoints[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    // Pivot-relative: the A axis is the x axis here.
+    const glm::vec3 o(rotaryStart.x + s.x, s.y, s.z);
+    const float sampleRadius = std::sqrt(s.y * s.y + s.z * s.z);
+    const glm::vec3 d = sampleRadius > 0.0f ? glm::vec3(0.0f, -s.y, -s.z) / sampleRadius
+                                            : glm::vec3(0.0f);
+    const glm::vec3 axisPoint(o.x, 0.0f, 0.0f);
+    glm::vec3 window3;
+    windowMinHeight(window3, widened, column, row, window, alongColumns);
+    const double h = double(window3.z);
+    const double radius = 0.5 * rotaryDiameter;
+    RotaryPoint p;
+    p.origin = o;
+    if (h > 10000.0) {
+        p.position = axisPoint;
+        if (clampDepth && partDiameterForPasses <= 0.0)
+            p.position = o + d * float((rotaryDiameter - partDiameterForPasses) * 0.5);
+    } else if (clampDepth && h > radius + double(depthLimitTop)) {
+        p.position = o + d * float(radius + double(depthLimitTop));
+        p.flag = h > radius ? 1 : 0;
+    } else {
+        p.position = o + d * float(h);
+        p.flag = h > radius ? 1 : 0;
+    }
+    // Whole thousandths of a degree, counted in 64 bits: the turns add up past float precision.
+    std::int64_t code = std::int64_t(codeOffset) +
+                        std::llround(double(column) * double(kCodeTurn) / double(columns)) +
+                        std::int64_t(turn) * kCodeTurn;
+    if (closing)
+        code += kCodeTurn;
+    if (first)
+        appendPassPoint(o, std::int32_t(code), 0, o, 1.0, PassPointTag());
+    appendPassPoint(p.position, std::int32_t(code), p.flag, p.origin, feed, PassPointTag());
+}
+
+void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
+{
+    requireRotaryCellSize();
+    if (!knifeMap)
+        throw std::invalid_argument("rotary finishing needs a knife map");
+    if (!(stepOver > 0.0f) || !std::isfinite(stepOver))
+        throw std::invalid_argument("rotary finishing needs a positive step-over");
+    if (rampEnabled && (!(stepDown > 0.0f) || !(rampLength > 0.0f) || !(stepRampAngle > 0.0f)))
+        throw std::invalid_argument(
+            "rotary ramp needs a positive step-down, ramp length and ramp angle");
+    clearPassData();
+    setRotaryFrame(scene, true);
+
+    // The part's diameter from its box corners around the axis sets the angular steps: one
+    // column per cell length of its circumference.
+    double partDiameter = 0.0;
+    if (!meshBounds.isEmpty()) {
+        const glm::vec3 pivot = -rotaryOrigin;
+        for (float y : {meshBounds.min.y - pivot.y, meshBounds.max.y - pivot.y})
+            for (float z : {meshBounds.min.z - pivot.z, meshBounds.max.z - pivot.z})
+                partDiameter = std::max(partDiameter, 2.0 * std::sqrt(double(y) * y + double(z) * z));
+    }
+    partDiameterForPasses = partDiameter;
+    const double radius = 0.5 * rotaryDiameter;
+    const double angleSteps = partDiameter * 3.1415927 / double(cellSize);
+    const double ringSteps = std::ceil(double(rotarySize.x) / double(cellSize));
+    columns = angleSteps > 0.0 ? int(std::min(angleSteps, 20000.0)) : 0;
+    rows = ringSteps > 0.0 ? int(std::min(ringSteps, 20000.0)) : 0;
+    degreesPerColumn = columns > 0 ? 360.0 / double(columns) : 0.0;
+    gridBuiltOnGpu = true;
+    samplePoints.clear();
+    partGrid.reset();
+    // No part around the axis, no length or no cylinder: nothing to walk.
+    if (columns <= 0 || rows <= 0 || !(radius > 0.0))
+        return;
+    if (std::uint64_t(columns) * std::uint64_t(rows) > kMaxGridCells)
+        throw std::length_error("rotary grid has too many cells for its cell size");
+
+    std::vector<glm::vec4> samples;
+    sampleCylinder(samples, rotarySize.x, columns, rows, float(radius));
+    partGrid = std::make_unique<HeightGrid>(columns, rows);
+    samplePoints = std::move(samples);
+    const std::vector<float> t = castRotaryRays(samplePoints);
+    const glm::vec3 pivot = -rotaryOrigin;
+    for (std::size_t i = 0; i < samplePoints.size(); ++i) {
+        glm::vec3 cell(0.0f, 0.0f, 100000.0f);
+        if (t[i] >= 0.0f) {
+            const Ray ray = rotarySampleRay(samplePoints[i]);
+            const glm::vec3 hit = ray.origin + ray.direction * t[i] - pivot;
+            cell = glm::vec3(hit.x, hit.y, t[i]);
+        }
+        partGrid->setCell(int(i % std::size_t(columns)), int(i / std::size_t(columns)), cell);
+    }
+    HeightGrid widened(columns, rows);
+    widenRotaryGrid(*partGrid, widened);
+
+    const double cellsPerStep = double(stepOver) / double(cellSize);
+    const int g = int(std::clamp(cellsPerStep, 1.0, double(std::max(columns, rows))));
+    std::int32_t rowStart = 0;
+    std::int32_t rowEnd = 0;
+    rotaryRowRange(rowStart, rowEnd);
+    rowStart = std::max(rowStart, 0);
+    rowEnd = std::min(rowEnd, rows - 1);
+    if (rowStart > rowEnd)
+        return;
+
+    if (alongAxis == 0) {
+        // Rings from the far end down, each a full turn the same way, codes running on.
+        const std::int64_t turns = (rows - 1) / g + 2;
+        if (std::int64_t(codeOffset) + turns * kCodeTurn + kCodeTurn >
+            std::int64_t(std::numeric_limits<std::int32_t>::max()))
+            throw std::length_error("rotary finishing has more rings than its codes can count");
+        int turn = 0;
+        for (int e = rows - 1; e >= 0; e -= g) {
+            if (!(rowStart - g < e && e < rowEnd + g))
+                continue;
+            const int ring = std::clamp(e, rowStart, rowEnd);
+            const double feed = turn == 0 ? 0.3 : 1.0;
+            for (int c = 0; c < columns; ++c)
+                appendRotaryPoint(c, ring, turn, false, 1, false, widened, feed,
+                                  pathPoints.empty());
+            appendRotaryPoint(0, ring, turn, true, 1, false, widened, feed, false);
+            if (pathCellPoints.size() >= 2 && rowStart - g < ring - g && ring - g < rowEnd + g) {
+                const int next = std::clamp(ring - g, rowStart, rowEnd);
+                for (int k = ring; k >= next; --k)
+                    appendRotaryPoint(0, k, turn, true, 1, false, widened, feed, false);
+            }
+            ++turn;
+        }
+    } else {
+        // Lines along the axis at fixed angles, back and forth; the last line on the last
+        // column when the step would leave more than half a step uncut.
+        bool forward = true;
+        for (int c = 0; c < columns;) {
+            const double feed = double(samplePoints[std::size_t(c)].w) == 0.0 ? 0.3 : 1.0;
+            for (int k = 0; k < rows; ++k) {
+                const int r = forward ? k : rows - 1 - k;
+                if (r < rowStart || r > rowEnd)
+                    continue;
+                appendRotaryPoint(c, r, 0, false, g, true, widened, feed, pathPoints.empty());
+            }
+            forward = !forward;
+            if (c + g >= columns && (g + 1) / 2 + c <= columns && c != columns - 1)
+                c = columns - g - 1;
+            c += g;
+        }
+    }
+    finishRotaryPasses(alongAxis, widened);
+}
+
+void FBVH::finishRotaryPasses(int alongAxis, const HeightGrid &widened)
+{
+    if (pathPoints.size() < 3)
+        return;
+    std::vector<glm::vec4> points{pathPoints[0]};
+    std::vector<std::int32_t> codes{pathCodes[0]};
+    std::vector<std::int32_t> flags{pathFlags[0]};
+    std::vector<glm::vec3> cells{pathCellPoints[0]};
+    std::vector<double> feeds{pathFeeds[0]};
+    auto keep = [&](const glm::vec4 &p, std::int32_t code, std::size_t from) {
+        points.push_back(p);
+        codes.push_back(code);
+        flags.push_back(pathFlags[from]);
+        cells.push_back(pathCellPoints[from]);
+        feeds.push_back(pathFeeds[from]);
+    };
+
+    const glm::vec4 first = pathPoints[1];
+    const double radius = 0.5 * rotaryDiameter;
+    if (rampEnabled) {
+        const double layerStep = radius / std::ceil(radius / double(stepDown));
+        const int steps = int(std::floor(rampLength / cellSize));
+        const float shallowAngle = 0.034907f;
+        std::vector<glm::vec4> profile;
+        std::vector<glm::vec4> ramp;
+        if (alongAxis != 0) {
+            // Along the first line (angle 0), the ramp's heights above the tip surface.
+            for (int k = 0; k <= steps; ++k)
+                profile.emplace_back(first.x + float(k) * cellSize, first.y, 0.0f, 0.0f);
+            buildRampEntry(ramp, profile, rampLength, stepRampAngle, false, shallowAngle,
+                           rampHeight, float(layerStep), 0.0f);
+            for (glm::vec4 q : ramp) {
+                const double surface = radius - rotaryDepthAt(widened, q.x, 0.0, 1, true);
+                q.z = float(std::max(double(q.z), surface + double(q.z)));
+                q.w = 0.0f;
+                keep(q, pathCodes[1], 1);
+            }
+        } else {
+            // Around the first ring, unrolled: x, arc length, height above the tip surface.
+            for (int k = 0; k <= steps; ++k)
+                profile.emplace_back(first.x, float(k) * cellSize, 0.0f, 0.0f);
+            buildRampEntry(ramp, profile, rampLength, stepRampAngle, false, shallowAngle,
+                           rampHeight, float(layerStep), 0.0f);
+            // The ramp ends on the pass's first point, height 0 over its cell.
+            ramp.emplace_back(first.x, 0.0f, 0.0f, 0.0f);
+            std::vector<glm::vec4> dense;
+            std::vector<glm::vec4> piece;
+            for (std::size_t k = 0; k + 1 < ramp.size(); ++k) {
+                interpolateLine(piece, ramp[k], ramp[k + 1], 10);
+                dense.insert(dense.end(), piece.begin(), piece.end());
+            }
+            const double startRadius = radius - rotaryDepthAt(widened, first.x, 0.0, 1, false);
+            for (const glm::vec4 &q : dense) {
+                const double around = std::max(startRadius, 1e-9) * kFinishTwoPi;
+                const double angle =
+                    kFinishTwoPi * std::min(around, std::abs(double(q.y))) / around;
+                const double surface = radius - rotaryDepthAt(widened, q.x, angle, 1, false);
+                const double r = surface + double(q.z);
+                const std::int64_t code =
+                    std::int64_t(codeOffset) + std::llround(angle / kFinishTwoPi * double(kCodeTurn));
+                keep(glm::vec4(q.x, float(r * std::sin(angle)), float(r * std::cos(angle)), 0.0f),
+                     std::int32_t(code), 0);
+            }
+        }
+    }
+
+    // Interior points on a straight line with both neighbours go.
+    for (std::size_t i = 0; i + 2 < pathPoints.size(); ++i) {
+        const glm::vec3 a(pathPoints[i]);
+        const glm::vec3 b(pathPoints[i + 1]);
+        const glm::vec3 c(pathPoints[i + 2]);
+        const glm::vec3 u0 = (b - a) * (1.0f / glm::length(b - a));
+        const glm::vec3 u1 = (c - b) * (1.0f / glm::length(c - b));
+        if (!(u0 == u1))
+            keep(pathPoints[i + 1], pathCodes[i + 1], i + 1);
+    }
+    keep(pathPoints.back(), pathCodes.back(), pathPoints.size() - 1);
+
+    // Only the entry point comes down to the safe height, and never into the part: a contact
+    // point at angle 0 stays where the tool touches.
+    glm::vec4 &entry = points.front();
+    if (std::abs(entry.y) < 1e-8f && entry.z > safeHeight)
+        entry.z = std::max(safeHeight, glm::length(glm::vec2(first.y, first.z)));
+
+    pathPoints = std::move(points);
+    pathCodes = std::move(codes);
+    pathFlags = std::move(flags);
+    pathCellPoints = std::move(cells);
+    pathFeeds = std::move(feeds);
+}
+
+} // namespace fbvh
