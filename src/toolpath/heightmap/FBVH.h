@@ -24,6 +24,13 @@
 
 class Mesh;
 
+namespace gcode {
+struct PathMove;
+}
+namespace simulation::BVHImp {
+class BVH;
+}
+
 namespace fbvh {
 
 // The tool profiles of the knife map.
@@ -187,6 +194,38 @@ public:
                             const std::vector<glm::dvec2> &trianglesXY) const;
 
     // -- projected road: the OpenCL hierarchy and dropping onto the part --
+    // Lets go of the part hierarchy, freeing its device objects.
+    ~FBVH();
+    // The part the drops rest on: triangleVertices holds three work-frame vertices (x, y, z
+    // each) per triangle; the hierarchy is built and its device queries set up. An empty list
+    // leaves no part, so the drops keep their heights.
+    void setPartTriangles(const std::vector<float> &triangleVertices);
+    // Takes a share of a hierarchy built elsewhere (work frame) and sets up its device queries;
+    // null leaves no part.
+    void setPartBvh(std::shared_ptr<simulation::BVHImp::BVH> hierarchy);
+    // Frees the hierarchy's device objects and lets go of it: no later drop can reach it.
+    void releaseBvh();
+    // Copies the mesh lists the scene-facing forms build the hierarchy from (not owned).
+    void setPartMeshes(const std::vector<Mesh *> &meshes) { partMeshes = meshes; }
+    void setResidualMeshes(const std::vector<Mesh *> &meshes) { residualMeshes = meshes; }
+
+    // Every point lowered to where the knife map's tool tip rests on the part; same polylines,
+    // same points. The rays start above the part's top even when safeHeight is lower; a point
+    // no tool cell finds part under gets bottomZ. Without a part every point keeps its z.
+    // Throws std::invalid_argument without a knife map or a usable cellSize.
+    std::vector<std::vector<glm::vec3>> dropOntoPart(
+        std::vector<std::vector<glm::vec3>> polylines) const;
+    // The same, then each polyline without the inner points of straight runs whose height
+    // stays within zTolerance.
+    std::vector<std::vector<glm::vec3>> dropOntoPartThinned(
+        std::vector<std::vector<glm::vec3>> polylines) const;
+    // True when every point lies above level (a NaN height counts as above); true when empty.
+    bool allPointsAbove(const std::vector<std::vector<glm::vec3>> &polylines, float level) const;
+    bool withinZTolerance(float a, float b) const;
+
+    // The part hierarchy the drops query; shared with the builder that made it.
+    std::shared_ptr<simulation::BVHImp::BVH> bvh;
+
 
     // -- projected road: emission entries and contour and rest passes --
 
