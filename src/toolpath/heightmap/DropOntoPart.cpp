@@ -92,42 +92,54 @@ FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
     return dropped;
 }
 
+std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &points) const
+{
+    const std::size_t m = points.size();
+    if (m < 2)
+        return points;
+    std::vector<glm::vec4> kept{points[0]};
+    // The XY part of each unit step: equal keys mean the run goes on straight. Two equal
+    // points give a NaN key, which never equals anything: a change of direction.
+    glm::vec2 key(0.0f);
+    for (std::size_t j = 1; j < m; ++j) {
+        const glm::vec4 step = points[j] - points[j - 1];
+        const float length =
+            std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z + step.w * step.w);
+        const glm::vec2 now(step.x / length, step.y / length);
+        const bool final = j + 1 == m;
+        if (j == 1) {
+            key = now;
+            if (!withinZTolerance(points[j].z, kept.back().z) || final)
+                kept.push_back(points[j]);
+        } else if (now.x == key.x && now.y == key.y) {
+            if (!withinZTolerance(points[j].z, kept.back().z)) {
+                kept.push_back(points[j - 1]);
+                kept.push_back(points[j]);
+            } else if (final) {
+                kept.push_back(points[j]);
+            }
+        } else {
+            kept.push_back(points[j - 1]);
+            key = now;
+            if (!withinZTolerance(points[j].z, kept.back().z) || final)
+                kept.push_back(points[j]);
+        }
+    }
+    return kept;
+}
+
 std::vector<std::vector<glm::vec3>>
 FBVH::dropOntoPartThinned(std::vector<std::vector<glm::vec3>> polylines) const
 {
     std::vector<std::vector<glm::vec3>> dropped = dropOntoPart(std::move(polylines));
+    std::vector<glm::vec4> points;
     for (auto &polyline : dropped) {
-        const std::size_t m = polyline.size();
-        if (m < 2)
-            continue;
-        std::vector<glm::vec3> kept{polyline[0]};
-        // The XY part of each unit step: equal keys mean the run goes on straight. Two equal
-        // points give a NaN key, which never equals anything: a change of direction.
-        glm::vec2 key(0.0f);
-        for (std::size_t j = 1; j < m; ++j) {
-            const glm::vec3 step = polyline[j] - polyline[j - 1];
-            const float length = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z);
-            const glm::vec2 now(step.x / length, step.y / length);
-            const bool final = j + 1 == m;
-            if (j == 1) {
-                key = now;
-                if (!withinZTolerance(polyline[j].z, kept.back().z) || final)
-                    kept.push_back(polyline[j]);
-            } else if (now.x == key.x && now.y == key.y) {
-                if (!withinZTolerance(polyline[j].z, kept.back().z)) {
-                    kept.push_back(polyline[j - 1]);
-                    kept.push_back(polyline[j]);
-                } else if (final) {
-                    kept.push_back(polyline[j]);
-                }
-            } else {
-                kept.push_back(polyline[j - 1]);
-                key = now;
-                if (!withinZTolerance(polyline[j].z, kept.back().z) || final)
-                    kept.push_back(polyline[j]);
-            }
-        }
-        polyline = std::move(kept);
+        points.clear();
+        for (const glm::vec3 &p : polyline)
+            points.emplace_back(p, 0.0f);
+        polyline.clear();
+        for (const glm::vec4 &p : thinStraightRuns(points))
+            polyline.emplace_back(p);
     }
     return dropped;
 }

@@ -223,6 +223,22 @@ public:
     bool allPointsAbove(const std::vector<std::vector<glm::vec3>> &polylines, float level) const;
     bool withinZTolerance(float a, float b) const;
 
+    // The builder's 2D pattern (travel points start its cut runs) cut flat at bottomZ: every
+    // cut run one pass, all at bottomZ (singlePass) or in layers stepDown apart from topZ down
+    // with a last pass at bottomZ, each led in by a ramp entry when rampEnabled. A pattern
+    // ending in travel points still emits its last run. Each pass ends with w = 1. Throws
+    // std::invalid_argument for layers that cannot end or would not fit in memory.
+    std::vector<glm::vec4> emitFixedDepthPasses(const std::vector<gcode::PathMove> &points,
+                                                bool singlePass) const;
+    // Dropped polylines as passes: each one following the surface, never below bottomZ
+    // (singlePass), or layers stepDown apart from topZ down, each point at the surface where
+    // that lies above the layer and at the layer elsewhere, then a last pass on the surface
+    // down to bottomZ. Points above topZ are left out of the layers and split their polyline
+    // there; straight runs within zTolerance are thinned; ramp entries as for the fixed depth.
+    // Throws as that does.
+    std::vector<glm::vec4> emitProjectedLayerPasses(std::vector<std::vector<glm::vec3>> polylines,
+                                                    bool singlePass) const;
+
     // The part hierarchy the drops query; shared with the builder that made it.
     std::shared_ptr<simulation::BVHImp::BVH> bvh;
 
@@ -266,6 +282,15 @@ private:
     void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
 
     // -- private: projected road: the OpenCL hierarchy and dropping onto the part --
+    // The points without the inner points of straight runs whose height stays within
+    // zTolerance (a corner keeps the point before it).
+    std::vector<glm::vec4> thinStraightRuns(const std::vector<glm::vec4> &points) const;
+    // The number of layers from topZ down to bottomZ; throws when they cannot end or the
+    // passes of pointCount points per layer would be too many.
+    int layerCount(std::size_t pointCount) const;
+    // Appends a pass, with its ramp entry when ramping is on, and marks the output's end.
+    void appendPass(std::vector<glm::vec4> &out, std::vector<glm::vec4> pass, bool fromRampHeight,
+                    float depth, float floorZ) const;
 
     // -- private: projected road: emission entries and contour and rest passes --
 

@@ -228,7 +228,11 @@ public:
                     if (stamp[i] == generation)
                         continue;
                     stamp[i] = generation;
-                    if (const std::optional<double> z = dropOnTriangle(tool, triangles[i], x, y))
+                    // No contact with a triangle lies above its highest vertex.
+                    const Triangle &t = triangles[i];
+                    if (std::max({t.a.z, t.b.z, t.c.z}) <= best)
+                        continue;
+                    if (const std::optional<double> z = dropOnTriangle(tool, t, x, y))
                         best = std::max(best, *z);
                 }
         if (best == detail::kNone)
