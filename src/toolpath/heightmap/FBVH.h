@@ -286,8 +286,8 @@ private:
     // zTolerance (a corner keeps the point before it).
     std::vector<glm::vec4> thinStraightRuns(const std::vector<glm::vec4> &points) const;
     // The number of layers from topZ down to bottomZ; throws when they cannot end or the
-    // passes of pointCount points per layer would be too many.
-    int layerCount(std::size_t pointCount) const;
+    // polylines repeated on every layer would be too many points.
+    int layerCount(const std::vector<std::vector<glm::vec3>> &polylines) const;
     // Appends a pass, with its ramp entry when ramping is on, and marks the output's end.
     void appendPass(std::vector<glm::vec4> &out, std::vector<glm::vec4> pass, bool fromRampHeight,
                     float depth, float floorZ) const;

@@ -28,7 +28,7 @@ bool fixedDepthSameXY(const glm::vec3 &a, const gcode::PathMove &p)
 
 } // namespace
 
-int FBVH::layerCount(std::size_t pointCount) const
+int FBVH::layerCount(const std::vector<std::vector<glm::vec3>> &polylines) const
 {
     if (!(stepDown > 0.0f) || !std::isfinite(stepDown))
         throw std::invalid_argument("layered passes need a positive step-down");
@@ -37,7 +37,10 @@ int FBVH::layerCount(std::size_t pointCount) const
     const float layers = std::trunc((topZ - bottomZ) / stepDown);
     if (layers <= 0.0f)
         return 0;
-    if (double(layers) * double(std::max<std::size_t>(pointCount, 1)) > kFixedDepthMaxPoints)
+    std::size_t pointCount = 1;
+    for (const auto &polyline : polylines)
+        pointCount += polyline.size();
+    if (double(layers) * double(pointCount) > kFixedDepthMaxPoints)
         throw std::invalid_argument("the step-down makes too many layers for the pattern");
     return int(layers);
 }
@@ -116,10 +119,7 @@ std::vector<glm::vec4> FBVH::emitFixedDepthPasses(const std::vector<gcode::PathM
         return out;
     }
 
-    std::size_t pointCount = 0;
-    for (const auto &polyline : polylines)
-        pointCount += polyline.size();
-    const int layers = layerCount(pointCount);
+    const int layers = layerCount(polylines);
     float level = topZ - stepDown;
     bool firstLayer = true;
     for (int k = 0; k < layers; ++k) {

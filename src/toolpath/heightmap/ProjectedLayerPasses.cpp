@@ -40,10 +40,7 @@ std::vector<glm::vec4> FBVH::emitProjectedLayerPasses(std::vector<std::vector<gl
         return out;
     }
 
-    std::size_t pointCount = 0;
-    for (const auto &polyline : polylines)
-        pointCount += polyline.size();
-    const int layers = layerCount(pointCount);
+    const int layers = layerCount(polylines);
     float level = topZ - stepDown;
     bool firstLayer = true;
     for (int k = 0; k < layers; ++k) {

@@ -259,6 +259,24 @@ private:
     mutable std::uint32_t generation = 0;
 };
 
+// A smooth relief over [-10, 10]^2 in 0.5 mm triangles (three vertices each): hills to 3.5 and
+// hollows to 0.5, slopes up to 0.96.
+inline std::vector<float> rollingRelief()
+{
+    const auto z = [](float x, float y) {
+        return 2.0f + 1.5f * std::sin(x / 2.0f) * std::cos(y / 2.5f);
+    };
+    std::vector<float> v;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            const float x0 = -10.0f + float(i) * 0.5f, y0 = -10.0f + float(j) * 0.5f;
+            const float x1 = x0 + 0.5f, y1 = y0 + 0.5f;
+            v.insert(v.end(), {x0, y0, z(x0, y0), x1, y0, z(x1, y0), x1, y1, z(x1, y1)});
+            v.insert(v.end(), {x0, y0, z(x0, y0), x1, y1, z(x1, y1), x0, y1, z(x0, y1)});
+        }
+    return v;
+}
+
 // The tool with its tip at p cuts into no triangle: nothing of the part lies more than
 // tolerance inside it.
 inline ::testing::AssertionResult noGouge(const DropCutter &part, const Tool &tool,

@@ -27,23 +27,7 @@ namespace {
 using fbvh::FBVH;
 using Polylines = std::vector<std::vector<glm::vec3>>;
 
-// A smooth relief over [-10, 10]^2 in 0.5 mm triangles: hills and hollows, slopes up to ~40 deg.
-std::vector<float> relief()
-{
-    const auto z = [](float x, float y) {
-        return 2.0f + 1.5f * std::sin(x / 2.0f) * std::cos(y / 2.5f);
-    };
-    std::vector<float> v;
-    const float s = 0.5f;
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 40; ++j) {
-            const float x0 = -10.0f + float(i) * s, y0 = -10.0f + float(j) * s;
-            const float x1 = x0 + s, y1 = y0 + s;
-            v.insert(v.end(), {x0, y0, z(x0, y0), x1, y0, z(x1, y0), x1, y1, z(x1, y1)});
-            v.insert(v.end(), {x0, y0, z(x0, y0), x1, y1, z(x1, y1), x0, y1, z(x0, y1)});
-        }
-    return v;
-}
+using droporacle::rollingRelief;
 
 // A bull-nose knife map in the generator's convention: per cell the cutting surface's depth
 // below the top reference, -1 outside; the tip lies cornerRadius below that reference.
@@ -130,7 +114,7 @@ DropError compareWithOracle(const Polylines &dropped, const droporacle::DropCutt
 // 0.01 mm cells.
 TEST(DropOntoPart, EachToolRestsWhereTheExactDropCutterPutsIt)
 {
-    const std::vector<float> part = relief();
+    const std::vector<float> part = rollingRelief();
     const droporacle::DropCutter oracle(part);
     const double slope = 0.96;
     struct Case
@@ -261,7 +245,7 @@ FBVH &ballOverRelief(FBVH &generator)
 {
     generator.cellSize = 0.05f;
     generator.bottomZ = -20.0f;
-    generator.setPartTriangles(relief());
+    generator.setPartTriangles(rollingRelief());
     generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 0.0f);
     return generator;
 }
@@ -271,7 +255,7 @@ TEST(DropOntoPart, SeesAPartThatRisesAboveTheSafeHeight)
 {
     FBVH generator;
     ballOverRelief(generator).safeHeight = 1.0f; // the relief reaches 3.5
-    const droporacle::DropCutter oracle(relief());
+    const droporacle::DropCutter oracle(rollingRelief());
     const Polylines dropped = generator.dropOntoPart({{{3.1f, 0.0f, 0.0f}, {-3.1f, 0.2f, 0.0f}}});
     for (const glm::vec3 &p : dropped[0])
         EXPECT_TRUE(droporacle::restsOnPart(oracle, droporacle::ballTool(1.0), p, 5e-3, -20.0));
@@ -302,7 +286,7 @@ TEST(DropOntoPart, AReleasedOrEmptyPartLeavesTheHeightsAlone)
     EXPECT_EQ(generator.dropOntoPart(input)[0], input[0]);
 
     // A hierarchy shared with its builder stays alive for it, without device objects.
-    auto shared = std::make_shared<simulation::BVHImp::BVH>(relief());
+    auto shared = std::make_shared<simulation::BVHImp::BVH>(rollingRelief());
     generator.setPartBvh(shared);
     EXPECT_EQ(generator.bvh, shared);
     generator.setPartBvh(nullptr);
@@ -315,7 +299,7 @@ TEST(DropOntoPart, AReleasedOrEmptyPartLeavesTheHeightsAlone)
 TEST(DropOntoPart, RefusesToDropWithoutAToolOrCellSize)
 {
     FBVH generator;
-    generator.setPartTriangles(relief());
+    generator.setPartTriangles(rollingRelief());
     EXPECT_THROW(generator.dropOntoPart({{{0, 0, 0}}}), std::invalid_argument);
     generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 0.0f);
     generator.cellSize = 0.0f;

@@ -261,29 +261,12 @@ TEST(ProjectedLayerPasses, LeavesOutWhatLiesAboveTheStock)
     EXPECT_THROW(g.emitProjectedLayerPasses(kDeep, false), std::invalid_argument);
 }
 
-// A smooth relief, 0.5 mm triangles (hills to 3.5, hollows to 0.5).
-std::vector<float> rollingRelief()
-{
-    const auto z = [](float x, float y) {
-        return 2.0f + 1.5f * std::sin(x / 2.0f) * std::cos(y / 2.5f);
-    };
-    std::vector<float> v;
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 40; ++j) {
-            const float x0 = -10.0f + float(i) * 0.5f, y0 = -10.0f + float(j) * 0.5f;
-            const float x1 = x0 + 0.5f, y1 = y0 + 0.5f;
-            v.insert(v.end(), {x0, y0, z(x0, y0), x1, y0, z(x1, y0), x1, y1, z(x1, y1)});
-            v.insert(v.end(), {x0, y0, z(x0, y0), x1, y1, z(x1, y1), x0, y1, z(x0, y1)});
-        }
-    return v;
-}
-
 // Dropped runs over a real surface: the single pass rests on it, each layer point lies at the
 // higher of the layer and the surface, and no move between points cuts into the part beyond
 // the knife map's sampling (a few micrometres for this ball) and the chord between samples.
 TEST(ProjectedLayerPasses, DroppedRunsFollowThePartWithoutCuttingIntoIt)
 {
-    const std::vector<float> part = rollingRelief();
+    const std::vector<float> part = droporacle::rollingRelief();
     const droporacle::DropCutter oracle(part);
     const droporacle::Tool ball = droporacle::ballTool(1.0);
     FBVH g;
