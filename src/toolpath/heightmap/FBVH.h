@@ -25,6 +25,13 @@
 
 class Mesh;
 
+namespace gcode {
+struct PathMove;
+}
+namespace simulation::BVHImp {
+class BVH;
+}
+
 namespace fbvh {
 
 // The tool profiles of the knife map.
@@ -188,6 +195,54 @@ public:
                             const std::vector<glm::dvec2> &trianglesXY) const;
 
     // -- projected road: the OpenCL hierarchy and dropping onto the part --
+    // Lets go of the part hierarchy, freeing its device objects.
+    ~FBVH();
+    // The part the drops rest on: triangleVertices holds three work-frame vertices (x, y, z
+    // each) per triangle; the hierarchy is built and its device queries set up. An empty list
+    // leaves no part, so the drops keep their heights.
+    void setPartTriangles(const std::vector<float> &triangleVertices);
+    // Takes a share of a hierarchy built elsewhere (work frame) and sets up its device queries;
+    // null leaves no part.
+    void setPartBvh(std::shared_ptr<simulation::BVHImp::BVH> hierarchy);
+    // Frees the hierarchy's device objects and lets go of it: no later drop can reach it.
+    void releaseBvh();
+    // Copies the mesh lists the scene-facing forms build the hierarchy from (not owned).
+    void setPartMeshes(const std::vector<Mesh *> &meshes) { partMeshes = meshes; }
+    void setResidualMeshes(const std::vector<Mesh *> &meshes) { residualMeshes = meshes; }
+
+    // Every point lowered to where the knife map's tool tip rests on the part; same polylines,
+    // same points. The rays start above the part's top even when safeHeight is lower; a point
+    // no tool cell finds part under gets bottomZ. Without a part every point keeps its z.
+    // Throws std::invalid_argument without a knife map or a usable cellSize.
+    std::vector<std::vector<glm::vec3>> dropOntoPart(
+        std::vector<std::vector<glm::vec3>> polylines) const;
+    // The same, then each polyline without the inner points of straight runs whose height
+    // stays within zTolerance.
+    std::vector<std::vector<glm::vec3>> dropOntoPartThinned(
+        std::vector<std::vector<glm::vec3>> polylines) const;
+    // True when every point lies above level (a NaN height counts as above); true when empty.
+    bool allPointsAbove(const std::vector<std::vector<glm::vec3>> &polylines, float level) const;
+    bool withinZTolerance(float a, float b) const;
+
+    // The builder's 2D pattern (travel points start its cut runs) cut flat at bottomZ: every
+    // cut run one pass, all at bottomZ (singlePass) or in layers stepDown apart from topZ down
+    // with a last pass at bottomZ, each led in by a ramp entry when rampEnabled. A pattern
+    // ending in travel points still emits its last run. Each pass ends with w = 1. Throws
+    // std::invalid_argument for layers that cannot end or would not fit in memory.
+    std::vector<glm::vec4> emitFixedDepthPasses(const std::vector<gcode::PathMove> &points,
+                                                bool singlePass) const;
+    // Dropped polylines as passes: each one following the surface, never below bottomZ
+    // (singlePass), or layers stepDown apart from topZ down, each point at the surface where
+    // that lies above the layer and at the layer elsewhere, then a last pass on the surface
+    // down to bottomZ. Points above topZ are left out of the layers and split their polyline
+    // there; straight runs within zTolerance are thinned; ramp entries as for the fixed depth.
+    // Throws as that does.
+    std::vector<glm::vec4> emitProjectedLayerPasses(std::vector<std::vector<glm::vec3>> polylines,
+                                                    bool singlePass) const;
+
+    // The part hierarchy the drops query; shared with the builder that made it.
+    std::shared_ptr<simulation::BVHImp::BVH> bvh;
+
 
     // -- projected road: emission entries and contour and rest passes --
 
@@ -288,6 +343,15 @@ private:
     void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
 
     // -- private: projected road: the OpenCL hierarchy and dropping onto the part --
+    // The points without the inner points of straight runs whose height stays within
+    // zTolerance (a corner keeps the point before it).
+    std::vector<glm::vec4> thinStraightRuns(const std::vector<glm::vec4> &points) const;
+    // The number of layers from topZ down to bottomZ; throws when they cannot end or the
+    // polylines repeated on every layer would be too many points.
+    int layerCount(const std::vector<std::vector<glm::vec3>> &polylines) const;
+    // Appends a pass, with its ramp entry when ramping is on, and marks the output's end.
+    void appendPass(std::vector<glm::vec4> &out, std::vector<glm::vec4> pass, bool fromRampHeight,
+                    float depth, float floorZ) const;
 
     // -- private: projected road: emission entries and contour and rest passes --
 

@@ -1,0 +1,147 @@
+#include "FBVH.h"
+
+#include <simulation/bvh/Bvh.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+
+namespace fbvh {
+
+namespace {
+
+// Queries per device run: keeps the result and ray buffers of one run small.
+constexpr std::size_t kDropBatch = 100000;
+// How far above the part's highest vertex the drop rays start when safeHeight is lower: a
+// part reaching above the safe height must still be seen from above.
+constexpr float kDropStartMargin = 1.0f;
+
+} // namespace
+
+bool FBVH::allPointsAbove(const std::vector<std::vector<glm::vec3>> &polylines, float level) const
+{
+    for (const auto &polyline : polylines)
+        for (const glm::vec3 &p : polyline)
+            if (p.z <= level) // a NaN height counts as above
+                return false;
+    return true;
+}
+
+bool FBVH::withinZTolerance(float a, float b) const
+{
+    return zTolerance >= std::abs(a - b);
+}
+
+std::vector<std::vector<glm::vec3>>
+FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
+{
+    if (!knifeMap)
+        throw std::invalid_argument("dropping onto the part needs the tool's knife map");
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
+        throw std::invalid_argument("dropping onto the part needs a positive cell size");
+    std::vector<simulation::BVHImp::RayInput> queries;
+    std::size_t pointCount = 0;
+    for (const auto &polyline : polylines)
+        pointCount += polyline.size();
+    std::vector<float> results;
+    if (bvh && pointCount > 0) {
+        queries.reserve(pointCount);
+        for (const auto &polyline : polylines)
+            for (const glm::vec3 &p : polyline)
+                queries.push_back({p.x, p.y, p.z, 0.0f, 0.0f, -1.0f});
+        simulation::BVHImp::ToolMap tool;
+        tool.heights.assign(knifeMap->data(),
+                            knifeMap->data() +
+                                std::size_t(knifeMap->width()) * std::size_t(knifeMap->height()));
+        tool.width = knifeMap->width();
+        tool.height = knifeMap->height();
+        tool.pixelStep = cellSize;
+        const float partTop = bvh->boundsMin().z + bvh->boundsExtent().z;
+        tool.startHeight = std::max(safeHeight, partTop + kDropStartMargin);
+        tool.noContact = bottomZ;
+        tool.toolCentreOffset = knifeMaxHeight;
+        const std::size_t n = queries.size();
+        const std::size_t batches = (n + kDropBatch - 1) / kDropBatch;
+        // Equal batches but the last, which takes the remainder.
+        const std::size_t size = n / batches;
+        results.reserve(n);
+        std::vector<simulation::BVHImp::RayInput> batch;
+        std::vector<float> out;
+        for (std::size_t k = 0; k < batches; ++k) {
+            const std::size_t first = k * size;
+            const std::size_t last = k + 1 == batches ? n : first + size;
+            batch.assign(queries.begin() + std::ptrdiff_t(first),
+                         queries.begin() + std::ptrdiff_t(last));
+            out.assign(batch.size(), 0.0f);
+            // The hierarchy answers on the host when the device cannot: never zero-filled.
+            bvh->queryBvhArrayAllOpenCl(batch, tool, out);
+            results.insert(results.end(), out.begin(), out.end());
+        }
+    }
+    std::vector<std::vector<glm::vec3>> dropped;
+    dropped.reserve(polylines.size());
+    std::size_t r = 0;
+    for (auto &polyline : polylines) {
+        for (std::size_t j = 0; j < polyline.size() && r + j < results.size(); ++j)
+            polyline[j].z = results[r + j];
+        r += polyline.size();
+        if (!polyline.empty())
+            dropped.push_back(std::move(polyline));
+    }
+    return dropped;
+}
+
+std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &points) const
+{
+    const std::size_t m = points.size();
+    if (m < 2)
+        return points;
+    std::vector<glm::vec4> kept{points[0]};
+    // The XY part of each unit step: equal keys mean the run goes on straight. Two equal
+    // points give a NaN key, which never equals anything: a change of direction.
+    glm::vec2 key(0.0f);
+    for (std::size_t j = 1; j < m; ++j) {
+        const glm::vec4 step = points[j] - points[j - 1];
+        const float length =
+            std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z + step.w * step.w);
+        const glm::vec2 now(step.x / length, step.y / length);
+        const bool final = j + 1 == m;
+        if (j == 1) {
+            key = now;
+            if (!withinZTolerance(points[j].z, kept.back().z) || final)
+                kept.push_back(points[j]);
+        } else if (now.x == key.x && now.y == key.y) {
+            if (!withinZTolerance(points[j].z, kept.back().z)) {
+                kept.push_back(points[j - 1]);
+                kept.push_back(points[j]);
+            } else if (final) {
+                kept.push_back(points[j]);
+            }
+        } else {
+            kept.push_back(points[j - 1]);
+            key = now;
+            if (!withinZTolerance(points[j].z, kept.back().z) || final)
+                kept.push_back(points[j]);
+        }
+    }
+    return kept;
+}
+
+std::vector<std::vector<glm::vec3>>
+FBVH::dropOntoPartThinned(std::vector<std::vector<glm::vec3>> polylines) const
+{
+    std::vector<std::vector<glm::vec3>> dropped = dropOntoPart(std::move(polylines));
+    std::vector<glm::vec4> points;
+    for (auto &polyline : dropped) {
+        points.clear();
+        for (const glm::vec3 &p : polyline)
+            points.emplace_back(p, 0.0f);
+        polyline.clear();
+        for (const glm::vec4 &p : thinStraightRuns(points))
+            polyline.emplace_back(p);
+    }
+    return dropped;
+}
+
+} // namespace fbvh

@@ -1,0 +1,354 @@
+// Dropping polylines onto the part: the tool's resting height against the independent
+// drop-cutter, the part's hierarchy and its release, and the thinning of dropped runs.
+
+#include "DropCutterOracle.h"
+
+#include <toolpath/heightmap/FBVH.h>
+
+#include <simulation/bvh/Bvh.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using fbvh::FBVH;
+using Polylines = std::vector<std::vector<glm::vec3>>;
+
+using droporacle::rollingRelief;
+
+// A bull-nose knife map in the generator's convention: per cell the cutting surface's depth
+// below the top reference, -1 outside; the tip lies cornerRadius below that reference.
+void setBullKnife(FBVH &generator, float radius, float cornerRadius)
+{
+    const int n = int(2.0f * radius / generator.cellSize + 1.5f);
+    auto map = std::make_unique<fbvh::KnifeHeightMap>(n, n);
+    const float flat = radius - cornerRadius;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float x = radius - float(j) * generator.cellSize;
+            const float y = radius - float(i) * generator.cellSize;
+            const float r = std::sqrt(x * x + y * y);
+            const float d = std::max(0.0f, r - flat);
+            map->set(j, i, r < radius ? std::sqrt(cornerRadius * cornerRadius - d * d) : -1.0f);
+        }
+    generator.knifeMap = std::move(map);
+    generator.knifeMaxHeight = cornerRadius;
+}
+
+// The tool of a case on the generator and its twin for the oracle.
+struct ToolCase
+{
+    const char *name;
+    float radius;
+    float cornerRadius;
+};
+
+void setKnife(FBVH &generator, const ToolCase &tool)
+{
+    if (tool.cornerRadius == 0.0f)
+        generator.buildKnifeMap(2.0f * tool.radius, 2.0f * tool.radius, 0.0f, 0.0f, fbvh::FlatEnd,
+                                0.0f, 0.0f);
+    else if (tool.cornerRadius == tool.radius)
+        generator.buildKnifeMap(2.0f * tool.radius, 2.0f * tool.radius, 0.0f, 0.0f, fbvh::BallEnd,
+                                0.0f, 0.0f);
+    else
+        setBullKnife(generator, tool.radius, tool.cornerRadius);
+}
+
+Polylines gridPolylines(float from, float to, float step)
+{
+    Polylines lines;
+    for (float y = from; y <= to; y += step) {
+        std::vector<glm::vec3> line;
+        for (float x = from; x <= to; x += step)
+            line.emplace_back(x, y, 100.0f);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The largest distance, in mm, between the generator's tips and the oracle's, and the deepest
+// cut into the part; both over every dropped point.
+struct DropError
+{
+    double worst = 0.0;
+    double deepestCut = 0.0;
+    double highest = 0.0; // above the exact contact
+};
+
+DropError compareWithOracle(const Polylines &dropped, const droporacle::DropCutter &part,
+                            const droporacle::Tool &tool, double noPartZ)
+{
+    DropError e;
+    for (const auto &line : dropped)
+        for (const glm::vec3 &p : line) {
+            const std::optional<double> z = part.drop(tool, p.x, p.y);
+            const double expected = z ? *z : noPartZ;
+            e.worst = std::max(e.worst, std::abs(double(p.z) - expected));
+            e.deepestCut = std::max(e.deepestCut, expected - double(p.z));
+            e.highest = std::max(e.highest, double(p.z) - expected);
+        }
+    return e;
+}
+
+// Each tool dropped onto the relief rests where the exact drop-cutter puts it, never above it.
+// The knife map sees the part only along rays cellSize apart, so a contact between rays is
+// missed and the tool sits lower by what the part rises in under a cell: for the flat and
+// bull-nose tools, whose contact lies at the flat rim or a corner, the slope (at most 0.96
+// here) times the farthest a contact lies from the nearest ray inside the tool, sqrt(2)
+// cells; for the ball, whose contact on a smooth slope moves the height only to second order,
+// the facets' small kinks leave a few micrometres at 0.05 mm cells and under 1e-3 mm at
+// 0.01 mm cells.
+TEST(DropOntoPart, EachToolRestsWhereTheExactDropCutterPutsIt)
+{
+    const std::vector<float> part = rollingRelief();
+    const droporacle::DropCutter oracle(part);
+    const double slope = 0.96;
+    struct Case
+    {
+        ToolCase tool;
+        float cellSize;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {{"ball", 1.5f, 1.5f}, 0.05f, 5e-3},
+        {{"fine ball", 0.5f, 0.5f}, 0.01f, 1e-3},
+        {{"bull", 1.5f, 0.5f}, 0.05f, slope * std::sqrt(2.0) * 0.05},
+        {{"flat", 1.5f, 0.0f}, 0.05f, slope * std::sqrt(2.0) * 0.05},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool.name);
+        FBVH generator;
+        generator.cellSize = c.cellSize;
+        generator.bottomZ = -20.0f;
+        generator.setPartTriangles(part);
+        setKnife(generator, c.tool);
+        const Polylines input = gridPolylines(-7.3f, 7.3f, 0.73f);
+        const Polylines dropped = generator.dropOntoPart(input);
+        ASSERT_EQ(dropped.size(), input.size());
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            ASSERT_EQ(dropped[i].size(), input[i].size());
+            for (std::size_t j = 0; j < input[i].size(); ++j) {
+                EXPECT_EQ(dropped[i][j].x, input[i][j].x);
+                EXPECT_EQ(dropped[i][j].y, input[i][j].y);
+            }
+        }
+        const droporacle::Tool tool{c.tool.radius, c.tool.cornerRadius};
+        const DropError e = compareWithOracle(dropped, oracle, tool, generator.bottomZ);
+        EXPECT_LE(e.worst, c.tolerance);
+        // Sampling only ever misses part: the tool never floats above the exact contact.
+        EXPECT_LE(e.highest, 1e-4);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Triangles of a binary STL file (three vertices per triangle), or nothing when the file is
+// not installed or is not a binary STL of the size its header says.
+std::optional<std::vector<float>> readBinaryStl(const char *path)
+{
+    QFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 84)
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.constData() + 80, 4);
+    if (std::uint64_t(bytes.size()) != 84 + 50 * std::uint64_t(count))
+        return std::nullopt;
+    std::vector<float> v(std::size_t(count) * 9);
+    for (std::uint32_t i = 0; i < count; ++i)
+        std::memcpy(&v[std::size_t(i) * 9], bytes.constData() + 84 + 50 * std::size_t(i) + 12, 36);
+    return v;
+}
+
+// An installed sample part (a head, walls and all) from below its top as the safe height:
+// every dropped tip lies at or under the exact contact, and on the smooth parts of it at the
+// contact. Near steep walls the outermost rays of a 0.05 mm knife map can miss a wall's top
+// edge and the tool sinks past it; that is the map's sampling, measured here rather than hid.
+TEST(DropOntoPart, RestsOnAnInstalledSamplePartWithinTheMapsSampling)
+{
+    const std::optional<std::vector<float>> part =
+        readBinaryStl("/usr/share/opencascade/data/stl/head.stl");
+    if (!part)
+        GTEST_SKIP() << "no installed sample part";
+    const droporacle::DropCutter oracle(*part);
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (std::size_t i = 0; i + 3 <= part->size(); i += 3) {
+        const glm::vec3 v((*part)[i], (*part)[i + 1], (*part)[i + 2]);
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    const ToolCase tools[] = {{"ball", 1.0f, 1.0f}, {"bull", 1.0f, 0.3f}, {"flat", 1.0f, 0.0f}};
+    for (const ToolCase &t : tools) {
+        SCOPED_TRACE(t.name);
+        FBVH generator;
+        generator.cellSize = 0.05f;
+        generator.bottomZ = lo.z - 5.0f;
+        generator.safeHeight = lo.z; // below the part's top: the rays must start above it
+        generator.setPartTriangles(*part);
+        setKnife(generator, t);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> ux(lo.x, hi.x), uy(lo.y, hi.y);
+        Polylines input(1);
+        for (int k = 0; k < 300; ++k)
+            input[0].emplace_back(ux(random), uy(random), 0.0f);
+        const Polylines dropped = generator.dropOntoPart(input);
+        const droporacle::Tool tool{t.radius, t.cornerRadius};
+        int gentle = 0;
+        for (const glm::vec3 &p : dropped[0]) {
+            const std::optional<double> z = oracle.drop(tool, p.x, p.y);
+            const double expected = z ? *z : generator.bottomZ;
+            EXPECT_LE(double(p.z) - expected, 1e-4) << p.x << ", " << p.y;
+            // Where the exact drop hardly changes over a cell around the point the part is
+            // gentle there and the ball rests within 1e-3 mm. The tools with a flat bottom miss
+            // their rim or corner contact by the slope of the part under it (not of the drop)
+            // times up to sqrt(2) cells; the relief test above shows that bound.
+            const double h = generator.cellSize;
+            bool smooth = bool(z);
+            for (const glm::dvec2 o : {glm::dvec2(h, 0), glm::dvec2(-h, 0), glm::dvec2(0, h),
+                                       glm::dvec2(0, -h), glm::dvec2(h, h), glm::dvec2(-h, -h)})
+                if (smooth) {
+                    const std::optional<double> n = oracle.drop(tool, p.x + o.x, p.y + o.y);
+                    smooth = n && std::abs(*n - *z) <= 0.1 * h;
+                }
+            if (!smooth || t.cornerRadius != t.radius)
+                continue;
+            ++gentle;
+            EXPECT_NEAR(double(p.z), expected, 1e-3) << p.x << ", " << p.y;
+        }
+        if (t.cornerRadius == t.radius) {
+            EXPECT_GT(gentle, 0);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+FBVH &ballOverRelief(FBVH &generator)
+{
+    generator.cellSize = 0.05f;
+    generator.bottomZ = -20.0f;
+    generator.setPartTriangles(rollingRelief());
+    generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 0.0f);
+    return generator;
+}
+
+// A part reaching above the safe height is still seen from above: the rays start over its top.
+TEST(DropOntoPart, SeesAPartThatRisesAboveTheSafeHeight)
+{
+    FBVH generator;
+    ballOverRelief(generator).safeHeight = 1.0f; // the relief reaches 3.5
+    const droporacle::DropCutter oracle(rollingRelief());
+    const Polylines dropped = generator.dropOntoPart({{{3.1f, 0.0f, 0.0f}, {-3.1f, 0.2f, 0.0f}}});
+    for (const glm::vec3 &p : dropped[0])
+        EXPECT_TRUE(droporacle::restsOnPart(oracle, droporacle::ballTool(1.0), p, 5e-3, -20.0));
+}
+
+// Letting go of the part, or setting none, leaves nothing to drop onto: heights stay, and no
+// drop reaches a released hierarchy.
+TEST(DropOntoPart, AReleasedOrEmptyPartLeavesTheHeightsAlone)
+{
+    const Polylines input{{{0.0f, 0.0f, 7.0f}, {1.0f, 1.0f, -3.0f}}, {}, {{2.0f, 2.0f, 4.0f}}};
+    FBVH generator;
+    ballOverRelief(generator);
+    ASSERT_TRUE(generator.bvh);
+    const std::weak_ptr<simulation::BVHImp::BVH> held = generator.bvh;
+    EXPECT_NE(generator.dropOntoPart(input)[0][0].z, 7.0f);
+
+    generator.releaseBvh();
+    EXPECT_FALSE(generator.bvh);
+    EXPECT_TRUE(held.expired());
+    Polylines kept = generator.dropOntoPart(input);
+    ASSERT_EQ(kept.size(), 2u); // the empty polyline is dropped
+    EXPECT_EQ(kept[0], input[0]);
+    EXPECT_EQ(kept[1], input[2]);
+
+    ballOverRelief(generator);
+    generator.setPartTriangles({});
+    EXPECT_FALSE(generator.bvh);
+    EXPECT_EQ(generator.dropOntoPart(input)[0], input[0]);
+
+    // A hierarchy shared with its builder stays alive for it, without device objects.
+    auto shared = std::make_shared<simulation::BVHImp::BVH>(rollingRelief());
+    generator.setPartBvh(shared);
+    EXPECT_EQ(generator.bvh, shared);
+    generator.setPartBvh(nullptr);
+    EXPECT_FALSE(generator.bvh);
+    EXPECT_FALSE(shared->openClReady());
+    float t = 0.0f;
+    EXPECT_TRUE(shared->raycastBvhNearest(0, 0, 50, 0, 0, -1, &t));
+}
+
+TEST(DropOntoPart, RefusesToDropWithoutAToolOrCellSize)
+{
+    FBVH generator;
+    generator.setPartTriangles(rollingRelief());
+    EXPECT_THROW(generator.dropOntoPart({{{0, 0, 0}}}), std::invalid_argument);
+    generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 0.0f);
+    generator.cellSize = 0.0f;
+    EXPECT_THROW(generator.dropOntoPart({{{0, 0, 0}}}), std::invalid_argument);
+    generator.cellSize = 0.05f;
+    EXPECT_TRUE(generator.dropOntoPart({}).empty());
+}
+
+// Thinning keeps the ends of straight runs that stay within the z tolerance, the corners, and
+// each end of a step that leaves it; over no part the heights are the input's.
+TEST(DropOntoPart, ThinsStraightRunsThatKeepTheirHeight)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<glm::vec3> in;
+        std::vector<glm::vec3> out;
+    };
+    const Case cases[] = {
+        {"flat run", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {{0, 0, 0}, {3, 0, 0}}},
+        {"flat L",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}},
+         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}},
+        {"slope", {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}}, {{0, 0, 0}, {1, 0, 1}, {1, 0, 1}, {2, 0, 2}}},
+        {"repeated point",
+         {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+         {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+        {"one point", {{5, 5, 5}}, {{5, 5, 5}}},
+    };
+    FBVH generator;
+    generator.zTolerance = 0.02f;
+    generator.buildKnifeMap(1.0f, 1.0f, 0.0f, 0.0f, fbvh::FlatEnd, 0.0f, 0.0f);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Polylines thinned = generator.dropOntoPartThinned({c.in});
+        ASSERT_EQ(thinned.size(), 1u);
+        EXPECT_EQ(thinned[0], c.out);
+    }
+}
+
+TEST(DropOntoPart, PointsAboveALevelAndWithinTheTolerance)
+{
+    FBVH generator;
+    generator.zTolerance = 0.5f;
+    EXPECT_TRUE(generator.allPointsAbove({}, 3.0f));
+    EXPECT_TRUE(generator.allPointsAbove({{{0, 0, 3.5f}}, {{0, 0, std::nanf("")}}}, 3.0f));
+    EXPECT_FALSE(generator.allPointsAbove({{{0, 0, 3.5f}}, {{0, 0, 3.0f}}}, 3.0f));
+    EXPECT_TRUE(generator.withinZTolerance(1.0f, 1.5f));
+    EXPECT_FALSE(generator.withinZTolerance(1.0f, 1.6f));
+}
+
+} // namespace
