@@ -309,6 +309,36 @@ public:
     Box3 holderBounds;
 
     // -- rotary: ordering, linking, ramps and the layered driver --
+    // The layered roughing passes of the rotary part grid (partGrid, samplePoints and the
+    // knife map built): the grid widened by the tool, then layers from the stock surface
+    // inwards as rings around the axis (alongAxis 0) or lines along it (alongAxis 1) over
+    // rings firstRow..lastRow (rotaryRowRange's in the one-argument form), never deeper than
+    // the widened grid allows; linked, ramped into each layer when rampEnabled, and without
+    // interior points of straight runs. Positions are relative to the pivot (the A axis is
+    // the x axis there). Throws std::invalid_argument for missing grids or settings that
+    // cannot end.
+    void rotaryCarvingPasses(int alongAxis);
+    void rotaryCarvingPasses(int alongAxis, int firstRow, int lastRow);
+    // Drops the points tagged keep 0, orders the rest layer by layer (outside in) in runs
+    // along the passes, and inserts the moves between them: direct along a pass, else a
+    // retract to the radius safeHeight about the rotary axis, a traverse there and a re-entry
+    // one layer up.
+    void orderAndLinkPassPoints(int alongAxis, const HeightGrid &depthGrid);
+    // The depth inward from the sampling cylinder at which a tagged point cuts: its layer's
+    // depth, limited by what the widened grid allows over the tag's window.
+    double passPointDepth(int alongAxis, const HeightGrid &depthGrid,
+                          const PassPointTag &tag) const;
+    glm::vec3 passPointPosition(int alongAxis, const HeightGrid &depthGrid,
+                                const PassPointTag &tag) const;
+    // The point depth inward from cell (column, row), columns wrapping; false for a negative
+    // column or row. deep is 1 past the rotary axis.
+    bool toolPointAtDepth(int column, int row, int alongAxis, double depth,
+                          const HeightGrid &depthGrid, glm::vec4 &point, std::int32_t &code,
+                          std::int32_t &deep, glm::vec3 &reference, double &feed) const;
+    // Splices in front of pass point b the ramp that brings the tool down one layer onto it
+    // along the coming pass (forward: rising rows or columns). Nothing when rampEnabled is
+    // off, b is out of range or b has no tagged cell.
+    void insertLayerRamp(int alongAxis, const HeightGrid &depthGrid, int b, bool forward);
 
     // -- accessors (copies) --
     std::vector<glm::vec4> passList() const { return pathPoints; }
@@ -373,6 +403,15 @@ private:
     double partDiameterForPasses = 0.0;
 
     // -- private: rotary: ordering, linking, ramps and the layered driver --
+    struct RotaryCellFrame;
+    struct RotaryRamp;
+    RotaryCellFrame rotaryCellFrame(int column, int row) const;
+    double rotaryLayerCount() const;
+    RotaryRamp rotaryRamp(int alongAxis, const HeightGrid &depthGrid, std::size_t b,
+                          const PassPointTag &tag, int direction) const;
+    void checkRotarySettings() const;
+    // Per pass point the tag it came from after linking (-1 for link points).
+    std::vector<std::int32_t> pathTagOfPoint;
 
 public:
     // -- state, in the order the generator's producers share it --
