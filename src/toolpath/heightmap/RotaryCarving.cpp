@@ -164,7 +164,7 @@ void FBVH::rotaryCarvingPasses(int alongAxis, int firstRow, int lastRow)
     const int ringCount = partGrid->height();
 
     HeightGrid depthGrid(width, ringCount);
-    runMaxHeightFilterWrapped(*partGrid, *knifeMap, depthGrid, knifeMaxHeight);
+    widenRotaryGrid(*partGrid, depthGrid);
     clearPassData();
     pathTagOfPoint.clear();
 
