@@ -8,9 +8,10 @@
 #include "HeightGrids.h"
 #include "TriangleBvh.h"
 
+#include "../fitting/PathGenParams.h"
+
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
-#include <toolpath/fitting/PathGenParams.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
