@@ -8,6 +8,8 @@
 #include "HeightGrids.h"
 #include "TriangleBvh.h"
 
+#include "../fitting/PathGenParams.h"
+
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 
@@ -245,6 +247,59 @@ public:
 
 
     // -- projected road: emission entries and contour and rest passes --
+    // The samples of a straight move every cellSize from a, at a's height; b itself only when
+    // the length is a whole number of cells. Nothing for a move shorter than 0.0001 mm.
+    std::vector<glm::vec3> resampleSegment(const glm::vec3 &a, const glm::vec3 &b) const;
+    // The contour (one polyline) and the segment lists (each segment its own polyline; pairs
+    // (L0, L1), (L2, L3) ... with segmentPairs, else consecutive points) resampled at height 0.
+    // Each polyline ends at its own end point. Throws std::invalid_argument for a cellSize
+    // that is not positive or would give more samples than the generator holds.
+    std::vector<std::vector<glm::vec3>> resampleContours(
+        const std::vector<glm::dvec2> &contour,
+        const std::vector<std::vector<glm::dvec2>> &segmentLists, bool segmentPairs) const;
+    // The builder's moves cut into runs: each run starts at the travel point before its first
+    // cut and is resampled along its cutting moves, ending at the run's last cut point. Travel
+    // moves are never part of a run; a run is kept whatever follows it.
+    std::vector<std::vector<glm::vec3>> splitCutRuns(
+        const std::vector<gcode::PathMove> &points) const;
+    // Dropped polylines as passes: one surface-following pass each (singlePass, never below
+    // bottomZ), or levels stepDown apart from topZ down to bottomZ where every point lies at
+    // the higher of the level and the surface, and points more than a step under the
+    // surface are left out; a level's points form one chain with w = 1 where the tool must
+    // leave the material. Breaks come from the tool-diameter distance, from every left-out
+    // point and from every longer link the part rises through (checked by dropping samples of
+    // the link). The first level is entered by one ramp after ordering. Throws
+    // std::invalid_argument for settings that cannot end.
+    std::vector<glm::vec4> emitProjectedPasses(std::vector<std::vector<glm::vec3>> polylines,
+                                               bool singlePass, bool segmentPairs);
+    // The same over the residual stock: overStock is the same polylines dropped onto the
+    // stock left by earlier tools (empty: the stock top at 0); a level keeps a point only
+    // where that stock reaches the level. No ramps.
+    // The emission entries: each replaces pathPoints, also with nothing. fixedDepth cuts the
+    // builder's moves flat at bottomZ (the contour and segment lists are not used); otherwise
+    // emitLayerPaths drops the moves' cut runs onto the part (thinned) as surface-following
+    // or layered passes, and emitPaths drops the resampled contour and segment lists as
+    // projected passes. The knife map must be built. Throws std::invalid_argument for
+    // settings that cannot end.
+    void emitLayerPaths(const std::vector<gcode::PathMove> &points, bool singlePass,
+                        bool fixedDepth);
+    void emitPaths(const std::vector<gcode::PathMove> &points,
+                   const std::vector<glm::dvec2> &contour,
+                   const std::vector<std::vector<glm::dvec2>> &segmentLists, bool singlePass,
+                   bool fixedDepth, bool segmentPairs);
+    // The rest machining of params' tool: the pattern dropped onto the part (bvh as it is) and
+    // onto residualStock (the stock earlier tools left, work frame; null: the part itself)
+    // with the knife map rebuilt for params' tool, then kept only where stock remains. bvh is
+    // the part's again afterwards; the knife map stays params' tool's.
+    void emitRestPaths(const toolpath::PathGenParams &params,
+                       const std::shared_ptr<simulation::BVHImp::BVH> &residualStock,
+                       const std::vector<gcode::PathMove> &points,
+                       const std::vector<glm::dvec2> &contour,
+                       const std::vector<std::vector<glm::dvec2>> &segmentLists, bool singlePass,
+                       bool fixedDepth, bool segmentPairs);
+    std::vector<glm::vec4> emitRestProjectedPasses(std::vector<std::vector<glm::vec3>> overPart,
+                                                   std::vector<std::vector<glm::vec3>> overStock,
+                                                   bool singlePass, bool segmentPairs);
 
     // -- rotary: row range, part grids and the GPU finishing build --
     // What a rotary build needs of the scene, all in the triangles' frame: the work area, the
@@ -384,6 +439,13 @@ private:
                     float depth, float floorZ) const;
 
     // -- private: projected road: emission entries and contour and rest passes --
+    std::vector<glm::vec4> projectedChains(std::vector<std::vector<glm::vec3>> overPart,
+                                           const std::vector<std::vector<glm::vec3>> *overStock,
+                                           bool singlePass, bool segmentPairs, bool ramps);
+    // Sets w = 1 on the first point of every link (longer than one cell, not yet a break)
+    // that the part rises through on the way to the next point.
+    void breakLinksThroughPart(std::vector<glm::vec4> &chain);
+    void requireProjectedSettings(bool layered) const;
 
     // -- private: rotary: row range, part grids and the GPU finishing build --
     // The rotary fields both grid builds share (bounds, pivot, start, diameter, holder);

@@ -1,0 +1,368 @@
+#include "FBVH.h"
+
+#include <gcode/text/PathMove.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace fbvh {
+
+namespace {
+
+// Beyond this many samples or chain points a request cannot come from a real job; refusing it
+// before anything is allocated keeps a wild cell size or step from exhausting memory.
+constexpr double kProjectedPointLimit = double(1u << 28);
+// Links within this factor of one cell are the pattern's own steps, already dropped.
+constexpr float kLinkCellFactor = 1.01f;
+// How far the part may rise above a link before the link counts as cutting into it.
+constexpr float kLinkClearance = 1e-3f;
+
+using Polylines = std::vector<std::vector<glm::vec3>>;
+
+// The points left out of one level, looked up by the cell they lie in.
+class ProjectedSkipIndex
+{
+public:
+    explicit ProjectedSkipIndex(float cell) : cellSize(cell) {}
+    void add(const glm::vec3 &p) { cells[key(p.x, p.y)].push_back(glm::vec2(p.x, p.y)); }
+    bool empty() const { return cells.empty(); }
+    // Whether the straight move from a to b passes over a left-out point (within most of a
+    // cell, sampled every half cell).
+    bool crosses(const glm::vec4 &a, const glm::vec4 &b) const
+    {
+        const glm::vec2 from(a.x, a.y), to(b.x, b.y);
+        const float length = glm::length(to - from);
+        const int steps = std::max(1, int(std::ceil(length / (0.5f * cellSize))));
+        const float reach = 0.75f * cellSize;
+        for (int s = 1; s < steps; ++s) {
+            const glm::vec2 q = from + (to - from) * (float(s) / float(steps));
+            const std::int64_t cx = cellIndex(q.x), cy = cellIndex(q.y);
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dx = -1; dx <= 1; ++dx) {
+                    const auto it = cells.find(pack(cx + dx, cy + dy));
+                    if (it == cells.end())
+                        continue;
+                    for (const glm::vec2 &p : it->second)
+                        if (glm::length(p - q) < reach)
+                            return true;
+                }
+        }
+        return false;
+    }
+
+private:
+    std::int64_t cellIndex(float v) const { return std::int64_t(std::floor(v / cellSize)); }
+    static std::int64_t pack(std::int64_t x, std::int64_t y)
+    {
+        return (x & 0xffffffffLL) | (y << 32);
+    }
+    std::int64_t key(float x, float y) const { return pack(cellIndex(x), cellIndex(y)); }
+
+    float cellSize;
+    std::unordered_map<std::int64_t, std::vector<glm::vec2>> cells;
+};
+
+// Keeps the first and last points and every point where the chain turns, changes slope or
+// breaks (w of 0.1 or more around it).
+std::vector<glm::vec4> thinProjectedChain(const std::vector<glm::vec4> &h)
+{
+    if (h.size() < 3)
+        return h;
+    std::vector<glm::vec4> out;
+    out.reserve(h.size());
+    out.push_back(h[0]);
+    const auto direction = [](const glm::vec4 &from, const glm::vec4 &to) {
+        return glm::normalize(glm::vec3(to) - glm::vec3(from));
+    };
+    for (std::size_t j = 2; j < h.size(); ++j) {
+        const bool straight = direction(h[j - 1], h[j]) == direction(h[j - 2], h[j - 1]);
+        const bool plain = h[j - 2].w < 0.1f && h[j - 1].w < 0.1f && h[j].w < 0.1f;
+        if (!(straight && plain))
+            out.push_back(h[j - 1]);
+    }
+    out.push_back(h.back());
+    return out;
+}
+
+} // namespace
+
+std::vector<glm::vec3> FBVH::resampleSegment(const glm::vec3 &a, const glm::vec3 &b) const
+{
+    std::vector<glm::vec3> out;
+    const glm::vec2 d(b.x - a.x, b.y - a.y);
+    const float length = glm::length(d);
+    if (double(length) < 0.0001)
+        return out;
+    const auto count = std::int64_t(length / cellSize);
+    const glm::vec2 u = d / length;
+    if (std::isnan(u.x) || std::isnan(u.y))
+        return out;
+    out.reserve(std::size_t(count) + 1);
+    for (std::int64_t i = 0; i <= count; ++i) {
+        const float along = float(i) * cellSize;
+        out.emplace_back(a.x + along * u.x, a.y + along * u.y, a.z);
+    }
+    return out;
+}
+
+std::vector<std::vector<glm::vec3>>
+FBVH::resampleContours(const std::vector<glm::dvec2> &contour,
+                       const std::vector<std::vector<glm::dvec2>> &segmentLists,
+                       bool segmentPairs) const
+{
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
+        throw std::invalid_argument("resampling needs a positive cell size");
+    const auto point = [](const glm::dvec2 &p) { return glm::vec3(float(p.x), float(p.y), 0.0f); };
+    // Count first: the sample count follows from the cell size, which comes from the user.
+    double total = 0.0;
+    const auto count = [&](const glm::dvec2 &a, const glm::dvec2 &b) {
+        total += glm::length(glm::vec2(point(b) - point(a))) / double(cellSize) + 2.0;
+    };
+    for (std::size_t i = 1; i < contour.size(); ++i)
+        count(contour[i - 1], contour[i]);
+    for (const auto &list : segmentLists)
+        for (std::size_t i = 1; i < list.size(); i += segmentPairs ? 2 : 1)
+            count(list[i - 1], list[i]);
+    if (!(total <= kProjectedPointLimit))
+        throw std::invalid_argument("the cell size gives too many samples: " +
+                                    std::to_string(total));
+
+    // Each polyline ends at its own end point, so the tool reaches the end of the pattern
+    // instead of stopping up to a cell short of it.
+    const auto closeAt = [](std::vector<glm::vec3> &polyline, const glm::vec3 &end) {
+        if (!polyline.empty() && (polyline.back().x != end.x || polyline.back().y != end.y))
+            polyline.push_back(end);
+    };
+    std::vector<std::vector<glm::vec3>> out;
+    std::vector<glm::vec3> first;
+    for (std::size_t i = 1; i < contour.size(); ++i) {
+        const std::vector<glm::vec3> part = resampleSegment(point(contour[i - 1]), point(contour[i]));
+        first.insert(first.end(), part.begin(), part.end());
+    }
+    if (!contour.empty())
+        closeAt(first, point(contour.back()));
+    if (!first.empty())
+        out.push_back(std::move(first));
+    for (const auto &list : segmentLists)
+        for (std::size_t i = 1; i < list.size(); i += segmentPairs ? 2 : 1) {
+            std::vector<glm::vec3> polyline = resampleSegment(point(list[i - 1]), point(list[i]));
+            closeAt(polyline, point(list[i]));
+            if (!polyline.empty())
+                out.push_back(std::move(polyline));
+        }
+    return out;
+}
+
+std::vector<std::vector<glm::vec3>>
+FBVH::splitCutRuns(const std::vector<gcode::PathMove> &points) const
+{
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
+        throw std::invalid_argument("resampling needs a positive cell size");
+    const auto position = [](const gcode::PathMove &p) {
+        return glm::vec3(float(p.x), float(p.y), float(p.z));
+    };
+    double total = 0.0;
+    for (std::size_t j = 1; j < points.size(); ++j)
+        total += glm::length(glm::vec2(position(points[j]) - position(points[j - 1]))) /
+                     double(cellSize) + 2.0;
+    if (!(total <= kProjectedPointLimit))
+        throw std::invalid_argument("the cell size gives too many samples: " +
+                                    std::to_string(total));
+
+    // A run is the travel point a cut starts from, the samples of its cutting moves and the
+    // last cut point. Travel moves stay out of runs: a travel leg taken into a run would be
+    // cut as one straight move between two dropped points, through whatever lies between.
+    std::vector<std::vector<glm::vec3>> out;
+    std::vector<glm::vec3> run;
+    const auto close = [&]() {
+        if (!run.empty())
+            out.push_back(std::move(run));
+        run.clear();
+    };
+    for (std::size_t j = 0; j + 1 < points.size(); ++j) {
+        if (points[j + 1].kind != gcode::kCutMoveKind) {
+            if (points[j].kind == gcode::kCutMoveKind && !run.empty()) {
+                const glm::vec3 end = position(points[j]);
+                if (run.back() != end)
+                    run.push_back(end);
+            }
+            close();
+            continue;
+        }
+        const glm::vec3 a = position(points[j]), b = position(points[j + 1]);
+        const std::vector<glm::vec3> samples = resampleSegment(a, b);
+        for (const glm::vec3 &s : samples)
+            if (run.empty() || run.back() != s)
+                run.push_back(s);
+        if (run.empty())
+            run.push_back(a);
+    }
+    // The last run is closed whatever the last point is: a trailing travel point must not
+    // lose it.
+    if (!points.empty() && points.back().kind == gcode::kCutMoveKind && !run.empty()) {
+        const glm::vec3 end = position(points.back());
+        if (run.back() != end)
+            run.push_back(end);
+    }
+    close();
+    return out;
+}
+
+void FBVH::requireProjectedSettings(bool layered) const
+{
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
+        throw std::invalid_argument("projected passes need a positive cell size");
+    if (!(toolDiameter > 0.0f) || !std::isfinite(toolDiameter))
+        throw std::invalid_argument("projected passes need a positive tool diameter");
+    if (layered) {
+        requireStepDown();
+        if (!std::isfinite(topZ) || !std::isfinite(bottomZ))
+            throw std::invalid_argument("projected layers need finite top and bottom levels");
+    }
+    if (rampEnabled && (!(rampLength > 0.0f) || !(rampAngle > 0.0f) || !(stepRampAngle > 0.0f)))
+        throw std::invalid_argument("ramp entries need a positive length and angles");
+}
+
+void FBVH::breakLinksThroughPart(std::vector<glm::vec4> &chain)
+{
+    if (!bvh)
+        return; // no part to run into
+    // Samples of every longer link, one polyline per link, dropped in one go.
+    std::vector<std::size_t> linkStarts;
+    std::vector<std::vector<glm::vec3>> samples;
+    for (std::size_t k = 0; k + 1 < chain.size(); ++k) {
+        if (chain[k].w >= 0.1f)
+            continue;
+        const glm::vec4 &a = chain[k], &b = chain[k + 1];
+        const float length = glm::length(glm::vec2(b.x - a.x, b.y - a.y));
+        if (!(length > kLinkCellFactor * cellSize))
+            continue;
+        const int steps = int(std::ceil(length / cellSize));
+        std::vector<glm::vec3> link;
+        link.reserve(std::size_t(steps));
+        for (int s = 1; s < steps; ++s) {
+            const float t = float(s) / float(steps);
+            link.emplace_back(glm::mix(glm::vec3(a), glm::vec3(b), t));
+        }
+        linkStarts.push_back(k);
+        samples.push_back(std::move(link));
+    }
+    if (samples.empty())
+        return;
+    const std::vector<std::vector<glm::vec3>> planned = samples;
+    const std::vector<std::vector<glm::vec3>> dropped = dropOntoPart(std::move(samples));
+    // The drop keeps every polyline and point in order; empty links were never made.
+    for (std::size_t i = 0; i < planned.size() && i < dropped.size(); ++i)
+        for (std::size_t j = 0; j < planned[i].size() && j < dropped[i].size(); ++j)
+            if (dropped[i][j].z > planned[i][j].z + kLinkClearance) {
+                chain[linkStarts[i]].w = 1.0f;
+                break;
+            }
+}
+
+std::vector<glm::vec4> FBVH::projectedChains(Polylines overPart, const Polylines *overStock,
+                                             bool singlePass, bool segmentPairs, bool ramps)
+{
+    requireProjectedSettings(!singlePass);
+    if (singlePass)
+        return emitProjectedLayerPasses(std::move(overPart), true);
+
+    std::vector<glm::vec4> out;
+    const float layerCount = std::ceil((topZ - bottomZ) / stepDown);
+    if (!(layerCount >= 1.0f))
+        return out;
+    double points = 0.0;
+    for (const auto &polyline : overPart)
+        points += double(polyline.size());
+    if (!(double(layerCount) * points <= kProjectedPointLimit))
+        throw std::invalid_argument("the step-down gives too many layer points");
+    const auto layers = std::int64_t(layerCount);
+    const bool withStock = overStock && !overStock->empty();
+
+    float level = topZ - stepDown;
+    for (std::int64_t k = 0; k < layers; ++k, level -= stepDown) {
+        // The last level would lie up to a step below the bottom: it cuts at the bottom.
+        const float cut = std::max(level, bottomZ);
+        std::vector<glm::vec4> h;
+        ProjectedSkipIndex skipped(cellSize);
+        for (std::size_t i = 0; i < overPart.size(); ++i) {
+            const std::vector<glm::vec3> &polyline = overPart[i];
+            for (std::size_t j = 0; j < polyline.size(); ++j) {
+                const glm::vec3 &p = polyline[j];
+                if (overStock) {
+                    float stock = 0.0f;
+                    if (withStock) {
+                        const auto &stockLine = i < overStock->size() ? (*overStock)[i]
+                                                                       : std::vector<glm::vec3>();
+                        stock = j < stockLine.size() ? stockLine[j].z : p.z;
+                    }
+                    if (cut > stock)
+                        continue; // nothing left to cut here: no link crosses the part
+                }
+                if (p.z <= cut) {
+                    h.emplace_back(p.x, p.y, cut, 0.0f);
+                } else if (p.z > cut + stepDown) {
+                    skipped.add(p);
+                } else {
+                    h.emplace_back(p.x, p.y, p.z, 0.0f);
+                }
+            }
+        }
+        if (h.empty())
+            continue;
+        markPathBreaks(h, segmentPairs);
+        // The chain never moves straight over a point it left out, nor through the part.
+        if (!skipped.empty())
+            for (std::size_t m = 0; m + 1 < h.size(); ++m)
+                if (h[m].w < 0.1f && skipped.crosses(h[m], h[m + 1]))
+                    h[m].w = 1.0f;
+        breakLinksThroughPart(h);
+        // One ramp, built after the chain has its final order and breaks, over the chain's
+        // first stretch up to its first break.
+        if (ramps && rampEnabled && k == 0) {
+            const auto limit = std::max<std::size_t>(
+                2, std::size_t(std::max(0.0f, std::trunc(20.0f * rampLength))));
+            std::size_t take = 0;
+            while (take < h.size() && take < limit) {
+                ++take;
+                if (h[take - 1].w >= 0.1f)
+                    break;
+            }
+            std::vector<glm::vec4> ramp;
+            buildRampEntry(ramp, std::vector<glm::vec4>(h.begin(), h.begin() + std::ptrdiff_t(take)),
+                           rampLength, stepRampAngle, true, rampAngle, rampHeight, stepDown,
+                           topZ - stepDown);
+            for (glm::vec4 &r : ramp)
+                r.w = 0.0f;
+            h.insert(h.begin(), ramp.begin(), ramp.end());
+        }
+        h.front().w = 0.0f;
+        h.back().w = 1.0f;
+        const std::vector<glm::vec4> thinned = thinProjectedChain(h);
+        out.insert(out.end(), thinned.begin(), thinned.end());
+    }
+    return out;
+}
+
+std::vector<glm::vec4> FBVH::emitProjectedPasses(std::vector<std::vector<glm::vec3>> polylines,
+                                                 bool singlePass, bool segmentPairs)
+{
+    return projectedChains(std::move(polylines), nullptr, singlePass, segmentPairs, true);
+}
+
+std::vector<glm::vec4>
+FBVH::emitRestProjectedPasses(std::vector<std::vector<glm::vec3>> overPart,
+                              std::vector<std::vector<glm::vec3>> overStock, bool singlePass,
+                              bool segmentPairs)
+{
+    return projectedChains(std::move(overPart), &overStock, singlePass, segmentPairs, false);
+}
+
+} // namespace fbvh

@@ -1,0 +1,95 @@
+#pragma once
+
+// The tools and link checks of the projected emission tests: each tool as the generator's
+// knife map and as the oracle's exact shape, with the tolerance its knife cells allow.
+
+#include "DropCutterOracle.h"
+
+#include <toolpath/heightmap/FBVH.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace projectedchecks {
+
+struct EmissionTool
+{
+    std::string name;
+    droporacle::Tool oracle;
+    std::function<void(fbvh::FBVH &)> build;
+    double cell = 0.05;
+
+    // A ball rests on a smooth surface at a point where both curve the same way: missing the
+    // contact by up to half a cell diagonal changes the height only to second order.
+    static double ballTolerance() { return 1e-3; }
+    // A flat bottom or a bull nose touches a slope with its rim, and the knife cells nearest
+    // the rim lie up to a cell diagonal inside it: the height is off by up to the slope times
+    // that diagonal.
+    double tolerance(double slope) const
+    {
+        if (oracle.cornerRadius == oracle.radius)
+            return ballTolerance();
+        return ballTolerance() + slope * cell * std::sqrt(2.0);
+    }
+};
+
+// A bull nose the knife map has no profile for, written cell by cell the way the map holds a
+// tool: each cell the height of the cutting surface below the tool's top, -1 outside.
+inline void buildBullNoseKnife(fbvh::FBVH &generator, float radius, float corner)
+{
+    const float cell = generator.cellSize;
+    const int size = int(2.0f * radius / cell + 1.5f);
+    generator.knifeMap = std::make_unique<fbvh::KnifeHeightMap>(size, size);
+    for (int i = 0; i < size; ++i)
+        for (int j = 0; j < size; ++j) {
+            const float x = radius - float(j) * cell, y = radius - float(i) * cell;
+            const float r = std::sqrt(x * x + y * y);
+            const droporacle::Tool tool = droporacle::bullTool(radius, corner);
+            generator.knifeMap->set(j, i, r < radius ? corner - float(droporacle::profileHeight(
+                                                                    tool, double(r)))
+                                                     : -1.0f);
+        }
+    generator.knifeMaxHeight = corner;
+}
+
+inline std::vector<EmissionTool> emissionTools(float cell)
+{
+    return {
+        {"ball", droporacle::ballTool(1.5),
+         [](fbvh::FBVH &g) { g.buildKnifeMap(3.0f, 3.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 10.0f); },
+         cell},
+        {"flat", droporacle::flatTool(1.0),
+         [](fbvh::FBVH &g) { g.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::FlatEnd, 0.0f, 10.0f); },
+         cell},
+        {"bull nose", droporacle::bullTool(1.5, 0.5),
+         [](fbvh::FBVH &g) { buildBullNoseKnife(g, 1.5f, 0.5f); }, cell},
+    };
+}
+
+// Every move the tool makes in the material (from a point whose w is under 0.1 to the next),
+// sampled every 0.05 mm, cuts into the part nowhere.
+inline void expectLinksClear(const droporacle::DropCutter &oracle, const droporacle::Tool &tool,
+                             const std::vector<glm::vec4> &out, double tolerance)
+{
+    for (std::size_t k = 0; k + 1 < out.size(); ++k) {
+        if (out[k].w >= 0.1f)
+            continue;
+        const glm::dvec3 a(out[k]), b(out[k + 1]);
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const int steps = std::max(1, int(std::ceil(length / 0.05)));
+        for (int s = 1; s < steps; ++s) {
+            const glm::dvec3 p = a + (b - a) * (double(s) / steps);
+            ASSERT_TRUE(droporacle::noGouge(oracle, tool, p, tolerance))
+                << "on the move from point " << k << " (" << a.x << ", " << a.y << ", " << a.z
+                << ") to (" << b.x << ", " << b.y << ", " << b.z << ")";
+        }
+    }
+}
+
+} // namespace projectedchecks
