@@ -252,6 +252,28 @@ private:
     std::unique_ptr<ClosestPointDevice> m_device;
 };
 
+// The batch's samples as the bisection starts them, at the cutter's centre height: the sample,
+// R behind it along its normal (assumed colliding) and R ahead (free); the tail is zeroed.
+// Returns the box of the batch's positions at the layer.
+Box3 startBatch(const std::vector<ContourSample> &samples, std::size_t first, std::size_t count,
+                float z, float r, BisectBatch &batch)
+{
+    const std::size_t capacity = SlicePathGenerator::kBatchCapacity;
+    batch.points.assign(capacity, Point_CL{});
+    batch.prevPoints.assign(capacity, Point_CL{});
+    batch.nextPoints.assign(capacity, Point_CL{});
+    batch.flags.assign(capacity, 0);
+    Box3 box;
+    for (std::size_t k = 0; k < count; ++k) {
+        const ContourSample &s = samples[first + k];
+        box.expandByPoint({s.x, s.y, z});
+        batch.points[k] = {s.x, s.y, z + r};
+        batch.prevPoints[k] = {s.x - r * s.nx, s.y - r * s.ny, z + r};
+        batch.nextPoints[k] = {s.x + r * s.nx, s.y + r * s.ny, z + r};
+    }
+    return box;
+}
+
 } // namespace
 
 // The device refiner when one is usable, else the host twin; a device that fails mid-way is
@@ -398,22 +420,10 @@ std::vector<glm::vec3> SlicePathGenerator::refinePathOnGpu(
     BisectBatch batch;
     for (std::size_t first = 0; first < samples.size(); first += kBatchCapacity) {
         const std::size_t count = std::min(kBatchCapacity, samples.size() - first);
-        Box3 box;
-        for (std::size_t k = 0; k < count; ++k)
-            box.expandByPoint({samples[first + k].x, samples[first + k].y, z});
+        const Box3 box = startBatch(samples, first, count, z, r, batch);
         const std::vector<Triangle_CL> near =
             TriangleGrid::query(grid, triangles, box.min.x - grow, box.max.x + grow,
                                 box.min.y - grow, box.max.y + grow);
-        batch.points.assign(kBatchCapacity, Point_CL{});
-        batch.prevPoints.assign(kBatchCapacity, Point_CL{});
-        batch.nextPoints.assign(kBatchCapacity, Point_CL{});
-        batch.flags.assign(kBatchCapacity, 0);
-        for (std::size_t k = 0; k < count; ++k) {
-            const ContourSample &s = samples[first + k];
-            batch.points[k] = {s.x, s.y, z + r};
-            batch.prevPoints[k] = {s.x - r * s.nx, s.y - r * s.ny, z + r};
-            batch.nextPoints[k] = {s.x + r * s.nx, s.y + r * s.ny, z + r};
-        }
         refiner.refine(batch, count, near, cutter);
         for (std::size_t k = 0; k < count; ++k)
             if (batch.flags[k] > 0)
@@ -428,22 +438,21 @@ std::vector<glm::vec3> SlicePathGenerator::refinePathHostChecked(
     std::vector<glm::vec3> kept;
     if (path.points.empty())
         return kept;
-    const float z = path.points.front().z;
     const float r = tool.radius;
     const std::vector<ContourSample> samples = resampleLayerPath(path, kResampleStep, r);
     if (samples.empty())
         return kept;
+    const float z = path.points.front().z;
     const float grow = 3.0f * r + 2.0f;
     ClosestPointSource source(triangles, kInitialTriangleCapacity);
-    std::vector<Point_CL> points;
-    std::vector<Point_CL> prev;
-    std::vector<Point_CL> next;
-    std::vector<char> marked;
+    BisectBatch batch;
+    std::vector<Point_CL> &points = batch.points;
+    std::vector<Point_CL> &prev = batch.prevPoints;
+    std::vector<Point_CL> &next = batch.nextPoints;
+    std::vector<std::int32_t> &marked = batch.flags;
     for (std::size_t first = 0; first < samples.size(); first += kBatchCapacity) {
         const std::size_t count = std::min(kBatchCapacity, samples.size() - first);
-        Box3 box;
-        for (std::size_t k = 0; k < count; ++k)
-            box.expandByPoint({samples[first + k].x, samples[first + k].y, z});
+        const Box3 box = startBatch(samples, first, count, z, r, batch);
         const std::vector<std::uint8_t> inside =
             source.trianglesInBox({box.min.x - grow, box.min.y - grow, box.min.z - grow},
                                   {box.max.x + grow, box.max.y + grow, box.max.z + grow});
@@ -456,17 +465,6 @@ std::vector<glm::vec3> SlicePathGenerator::refinePathHostChecked(
         near.resize(std::max(source.capacity(), realCount), Triangle_CL{});
         source.load(near);
         const std::size_t capacity = near.size();
-
-        points.assign(kBatchCapacity, Point_CL{});
-        prev.assign(kBatchCapacity, Point_CL{});
-        next.assign(kBatchCapacity, Point_CL{});
-        marked.assign(count, 0);
-        for (std::size_t k = 0; k < count; ++k) {
-            const ContourSample &s = samples[first + k];
-            points[k] = {s.x, s.y, z + r};
-            prev[k] = {s.x - r * s.nx, s.y - r * s.ny, z + r};
-            next[k] = {s.x + r * s.nx, s.y + r * s.ny, z + r};
-        }
         for (int round = 0; round < 10; ++round) {
             const std::vector<ClosetInfo_CL> infos = source.closest(points, r * r);
             for (std::size_t k = 0; k < count; ++k) {
