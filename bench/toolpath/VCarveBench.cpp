@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,26 +92,9 @@ void BM_VCarve_Paragraph(benchmark::State &state)
     state.counters["polylines"] = double(polylines);
 }
 
-void BM_VCarve_SegmentVoronoiOnly(benchmark::State &state)
-{
-    const std::vector<Clip::PathsD> &groups = paragraphGroups();
-    if (groups.empty()) {
-        state.SkipWithError("DejaVuSans.ttf is not installed");
-        return;
-    }
-    const toolpath::MedialAxisOptions medial = toolpath::vcarveMedialAxisOptions();
-    std::size_t paths = 0;
-    for (auto _ : state) {
-        paths = 0;
-        for (const Clip::PathsD &group : groups)
-            paths += toolpath::computeSegmentVoronoiMedialAxis(group, medial).size();
-        benchmark::DoNotOptimize(paths);
-    }
-    countOutlines(state, groups);
-    state.counters["medial_paths"] = double(paths);
-}
-
-void BM_VCarve_OcctMedialAxisOnly(benchmark::State &state)
+// The medial axis alone of every group, by the segment Voronoi diagram (method 0) or
+// OpenCASCADE (method 1).
+void medialAxisOnly(benchmark::State &state, std::uint32_t method)
 {
     const std::vector<Clip::PathsD> &groups = paragraphGroups();
     if (groups.empty()) {
@@ -118,16 +102,28 @@ void BM_VCarve_OcctMedialAxisOnly(benchmark::State &state)
         return;
     }
     toolpath::MedialAxisOptions medial = toolpath::vcarveMedialAxisOptions();
-    medial.medial_axis_method = 1;
+    medial.medial_axis_method = method;
     std::size_t paths = 0;
     for (auto _ : state) {
         paths = 0;
         for (const Clip::PathsD &group : groups)
-            paths += toolpath::computeOcctMedialAxis(group, medial).size();
+            paths += (method == 1 ? toolpath::computeOcctMedialAxis(group, medial)
+                                  : toolpath::computeSegmentVoronoiMedialAxis(group, medial))
+                         .size();
         benchmark::DoNotOptimize(paths);
     }
     countOutlines(state, groups);
     state.counters["medial_paths"] = double(paths);
+}
+
+void BM_VCarve_SegmentVoronoiOnly(benchmark::State &state)
+{
+    medialAxisOnly(state, 0);
+}
+
+void BM_VCarve_OcctMedialAxisOnly(benchmark::State &state)
+{
+    medialAxisOnly(state, 1);
 }
 
 BENCHMARK(BM_VCarve_Paragraph)->Unit(benchmark::kMillisecond);

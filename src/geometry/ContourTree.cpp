@@ -37,24 +37,11 @@ bool holds(const ContourNode &node, const ContourNode &candidate)
         .empty();
 }
 
-double shoelaceArea(const Clip::PathD &path)
-{
-    if (path.size() < 3)
-        return 0.0;
-    double sum = 0.0;
-    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
-        const Clip::PointD &a = path[i];
-        const Clip::PointD &b = path[(i + 1) % n];
-        sum += (a.x - b.x) * (a.y + b.y);
-    }
-    return std::abs(0.5 * sum);
-}
-
 } // namespace
 
 ContourNode::ContourNode(Clip::PathD path) : polygon(std::move(path))
 {
-    area = static_cast<float>(shoelaceArea(polygon));
+    area = static_cast<float>(std::abs(Clip::Area(polygon)));
     if (polygon.empty())
         return;
     minX = maxX = polygon.front().x;

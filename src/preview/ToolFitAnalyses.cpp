@@ -18,14 +18,11 @@ namespace toolpath {
 
 namespace {
 
-// Line meshes are the drawings the user picked.
-constexpr int kLineMeshKind = 2;
-
 Clip::PathsD lineMeshContours(const std::vector<Mesh *> &meshes)
 {
     Clip::PathsD paths;
     for (const Mesh *mesh : meshes) {
-        if (mesh == nullptr || mesh->geometry == nullptr || mesh->kind != kLineMeshKind)
+        if (mesh == nullptr || mesh->geometry == nullptr || mesh->kind != MeshKind::Shape)
             continue;
         const std::vector<glm::vec3> &positions = mesh->geometry->position.values;
         if (positions.size() <= 2)

@@ -15,9 +15,9 @@ class Scene;
 
 namespace toolpath {
 
-// The largest region gap (mm) of the closed line meshes (kind 2, more than two points, x and
-// y as stored), regions being outer boundaries with their holes, or with holesMode the holes
-// with their islands. -1 when no region has a gap.
+// The largest region gap (mm) of the closed line meshes (MeshKind::Shape, more than two
+// points, x and y as stored), regions being outer boundaries with their holes, or with
+// holesMode the holes with their islands. -1 when no region has a gap.
 float narrowestRegionGap(const std::vector<Mesh *> &meshes, bool holesMode);
 
 // The smallest corner radius (mm) of the same line meshes' regions: boundaries take the turns

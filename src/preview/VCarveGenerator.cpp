@@ -4,6 +4,7 @@
 
 #include <geometry/Box3.h>
 #include <geometry/Clipper.h>
+#include <geometry/RegionOps.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
@@ -114,7 +115,6 @@ MeshNameMap VCarveGenerator::run(std::int32_t &result)
     m_lastError.clear();
     Sigs *hub = Sigs::instance();
     hub->calculationStopRequested = false;
-    m_progressStep = 0;
     const auto endRun = qScopeGuard([hub] {
         // A throwing hub slot must not end the program from the guard's destructor.
         try {
@@ -166,10 +166,7 @@ Clip::PathsD VCarveGenerator::extractOutlines() const
         if (std::fabs(static_cast<float>(gap.x)) > kClosureTolerance ||
             std::fabs(static_cast<float>(gap.y)) > kClosureTolerance)
             continue;
-        Clip::PathD path;
-        path.reserve(points.size());
-        for (const glm::dvec2 &p : points)
-            path.push_back({p.x, p.y});
+        const Clip::PathD path = Utility::polylineToPath(points);
         // Every path of the union stays: a self-touching outline splits into lobes and holes,
         // which the grouping nests again.
         Clip::ClipperD clipper(2);
@@ -245,8 +242,8 @@ std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &out
 
     Sigs *hub = Sigs::instance();
     hub->progressStarted(QStringLiteral("1/1"), static_cast<std::int32_t>(groups.size()) + 4);
-    m_progressStep = 1;
-    hub->progressStep(m_progressStep);
+    std::int32_t progressStep = 1;
+    hub->progressStep(progressStep);
     hub->progressVisible(true);
 
     std::map<std::int64_t, std::vector<VCarveLayer>> byIndex;
@@ -254,7 +251,7 @@ std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &out
         checkStop();
         for (VCarveLayer &layer : carveWhileServing(group, limits, medial, chains))
             byIndex[layer.index].push_back(std::move(layer));
-        hub->progressStep(++m_progressStep);
+        hub->progressStep(++progressStep);
     }
     checkStop();
     std::vector<VCarveLayer> ordered;

@@ -121,7 +121,6 @@ private:
     double m_totalTime = 0.0;
     std::uint32_t m_medialMethod = 0;
     VCarveEngine m_engine;
-    std::int32_t m_progressStep = 0;
     std::string m_lastError;
     std::vector<std::thread> m_abandoned;
 };

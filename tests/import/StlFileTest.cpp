@@ -85,7 +85,7 @@ TEST_F(StlFile, WritesTheFacetTextExactly)
     mesh.indices = {0, 1, 2};
     ASSERT_TRUE(writeAsciiStl(mesh, path("one.stl")));
     EXPECT_EQ(fileBytes(path("one.stl")).toStdString(),
-              "Solid start\n"
+              "solid mesh\n"
               "   facet normal 0.000000 0.000000 1.000000\n"
               "      outer loop\n"
               "         vertex 0.000000 0.000000 0.000000\n"
@@ -93,9 +93,9 @@ TEST_F(StlFile, WritesTheFacetTextExactly)
               "         vertex 0.000000 1.000000 0.000000\n"
               "      endloop\n"
               "   endfacet\n"
-              "EndSolid");
-    // Without normals of its own the facet's normal comes from the corner
-    // order: clockwise from above points down.
+              "endsolid mesh\n");
+    // The facet's normal comes from the corner order: clockwise from above
+    // points down.
     mesh.normals.clear();
     mesh.indices = {0, 2, 1};
     ASSERT_TRUE(writeAsciiStl(mesh, path("down.stl")));
@@ -103,13 +103,13 @@ TEST_F(StlFile, WritesTheFacetTextExactly)
               -1);
 }
 
-TEST_F(StlFile, StandardStyleUsesLowerCaseKeywordsAndCornerOrderNormals)
+TEST_F(StlFile, WritesLowerCaseKeywordsAndCornerOrderNormals)
 {
     // Stored normals that point elsewhere (smooth shading, or none at all) must not tilt the
     // facets; readers that look for "solid" at the start find it.
     MeshData mesh = randomTriangles(40);
     mesh.normals.assign(mesh.positions.size(), glm::vec3(1, 0, 0));
-    ASSERT_TRUE(writeAsciiStl(mesh, path("std.stl"), nullptr, StlTextStyle::Standard));
+    ASSERT_TRUE(writeAsciiStl(mesh, path("std.stl")));
     const QByteArray text = fileBytes(path("std.stl"));
     EXPECT_TRUE(text.startsWith("solid "));
     EXPECT_TRUE(text.endsWith("endsolid mesh\n"));

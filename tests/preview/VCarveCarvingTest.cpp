@@ -104,12 +104,6 @@ struct Carving
     std::vector<Toolpath> paths;
 };
 
-// A medial axis still declared but not computed refuses with "not built": the checks wait.
-bool notBuilt(const Carving &c)
-{
-    return c.result == kGenerationFailed && c.error == "not built";
-}
-
 class VCarveCarving : public ::testing::Test
 {
 protected:
@@ -197,8 +191,6 @@ TEST_F(VCarveCarving, RectangleCutsToItsConeDepth)
     for (const Case &c : {Case{60.0f, 8.660}, Case{90.0f, 5.000}}) {
         SCOPED_TRACE(c.angle);
         const Carving carving = carve(rectangle(), {vbit(c.angle)});
-        if (notBuilt(carving))
-            GTEST_SKIP() << carving.error;
         ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
         ASSERT_FALSE(carving.paths.empty());
         EXPECT_NEAR(expectConeDepthsInside(carving, rectangle(), c.angle), c.deepest, 5e-4);
@@ -211,8 +203,6 @@ TEST_F(VCarveCarving, FlatDepthBoundsTheRectangle)
     p.enableLastLayer = true;
     p.finishStepDown = 2.0f;
     const Carving carving = carve(rectangle(), {p});
-    if (notBuilt(carving))
-        GTEST_SKIP() << carving.error;
     ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
     EXPECT_NEAR(expectConeDepthsInside(carving, rectangle(), 90.0, 2.0), 2.0, kDepthTolerance);
 }
@@ -226,8 +216,6 @@ TEST_F(VCarveCarving, LettersWithHolesCutToTheirConeDepth)
     for (float angle : {60.0f, 90.0f}) {
         SCOPED_TRACE(angle);
         const Carving carving = carve(word, {vbit(angle)});
-        if (notBuilt(carving))
-            GTEST_SKIP() << carving.error;
         ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
         ASSERT_FALSE(carving.paths.empty());
         EXPECT_GT(expectConeDepthsInside(carving, word, angle), 0.5);
@@ -250,8 +238,6 @@ TEST_F(VCarveCarving, DrawingsCutToTheirConeDepth)
         for (float angle : {60.0f, 90.0f}) {
             SCOPED_TRACE(file + " at " + std::to_string(angle));
             const Carving carving = carve(drawing, {vbit(angle)});
-            if (notBuilt(carving))
-                GTEST_SKIP() << carving.error;
             ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
             ASSERT_FALSE(carving.paths.empty());
             expectConeDepthsInside(carving, drawing, angle);
@@ -267,8 +253,6 @@ TEST_F(VCarveCarving, BothMedialMethodsGiveTheSameDepths)
     for (std::uint32_t method : {0u, 1u}) {
         SCOPED_TRACE(method);
         const Carving carving = carve(outline, {vbit(60.0f)}, method);
-        if (notBuilt(carving))
-            GTEST_SKIP() << carving.error;
         ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
         ASSERT_FALSE(carving.paths.empty());
         // Both agree with the brute-force cone depth, so with each other.
@@ -277,9 +261,13 @@ TEST_F(VCarveCarving, BothMedialMethodsGiveTheSameDepths)
     EXPECT_NEAR(deepest[0], deepest[1], depthTolerance(60.0));
 }
 
-// Letters through both medial methods. Waits as an expected failure: the OpenCASCADE axis of
-// "B" runs about 0.007 mm off the brute-force radius where its bowls meet the stem (depth
-// 0.838 against 0.849 at (1.547, 0.5625), 60 degrees), while the Voronoi axis agrees.
+// Letters through both medial methods. Waits as an expected failure: on the outline snapped to
+// the clipping grid, the lower counter's corner of "B" (1.96875, 0.98438) lies exactly on the
+// 45 degree bisector of the stem's left and bottom edges, and OpenCASCADE's locus then runs that
+// bisector on through the corner instead of ending it at the junction near (1.516, 0.532). The
+// samples of that stretch, 0.4 mm apart, carry true radii, but the cut between them passes the
+// junction in a straight line under the ridge: 0.838 deep against 0.849 at (1.547, 0.5625),
+// 60 degrees. The Voronoi axis ends the bisector at the junction and agrees.
 TEST_F(VCarveCarving, DISABLED_BothMedialMethodsGiveTheSameDepthsOnLetters)
 {
     const std::string font = vcarvetest::dejaVuSansPath();
@@ -290,8 +278,6 @@ TEST_F(VCarveCarving, DISABLED_BothMedialMethodsGiveTheSameDepthsOnLetters)
     for (std::uint32_t method : {0u, 1u}) {
         SCOPED_TRACE(method);
         const Carving carving = carve(word, {vbit(60.0f)}, method);
-        if (notBuilt(carving))
-            GTEST_SKIP() << carving.error;
         ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
         deepest[method] = expectConeDepthsInside(carving, word, 60.0);
     }
@@ -364,8 +350,6 @@ TEST_F(VCarveCarving, DegenerateToolsAndOutlinesEndWithAnErrorOrAResult)
             continue;
         SCOPED_TRACE(c.name);
         const Carving carving = carveWithGuard([&] { return carve(c.outline, c.records); });
-        if (notBuilt(carving))
-            GTEST_SKIP() << carving.error;
         switch (c.expect) {
         case kRefused:
             EXPECT_EQ(carving.result, kInvalidRequest);

@@ -4,18 +4,16 @@
 // prisms (an outline extruded along z) as triangle meshes, and slices of real models from
 // tests/data and the Debian package occt-misc when present.
 
+#include "MeshFixtures.h"
+
 #include <geometry/ClipTypes.h>
 #include <geometry/mesh/MeshData.h>
 #include <geometry/mesh/MeshSlicer.h>
-#include <import/mesh/StlReader.h>
 
 #include <support/TestData.h>
 
-#include <QFileInfo>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -93,30 +91,6 @@ inline MeshData prism(const Clip::PathD &outline, float z0, float z1)
     return mesh;
 }
 
-// Two meshes' triangles as one mesh.
-inline MeshData joined(const MeshData &a, const MeshData &b)
-{
-    MeshData mesh = a;
-    const auto offset = static_cast<std::uint32_t>(a.positions.size());
-    mesh.positions.insert(mesh.positions.end(), b.positions.begin(), b.positions.end());
-    for (const std::uint32_t i : b.indices)
-        mesh.indices.push_back(i + offset);
-    return mesh;
-}
-
-inline bool readStlFile(const QString &path, MeshData &mesh)
-{
-    if (!QFileInfo::exists(path))
-        return false;
-    std::FILE *file = std::fopen(path.toLocal8Bit().constData(), "rb");
-    if (!file)
-        return false;
-    const long long size = QFileInfo(path).size();
-    const StlReadFailure failure = readStl(file, size, mesh);
-    std::fclose(file);
-    return failure == StlReadFailure::None && !mesh.positions.empty();
-}
-
 // Real models: the repository's block and, when installed, two parts of occt-misc.
 inline std::vector<MeshData> realModels()
 {
@@ -127,8 +101,8 @@ inline std::vector<MeshData> realModels()
     };
     std::vector<MeshData> models;
     for (const QString &path : paths) {
-        MeshData mesh;
-        if (readStlFile(path, mesh))
+        MeshData mesh = fenrik::test::systemStl(path);
+        if (!mesh.positions.empty())
             models.push_back(std::move(mesh));
     }
     return models;

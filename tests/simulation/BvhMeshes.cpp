@@ -1,27 +1,23 @@
 #include "BvhMeshes.h"
 
-#include <import/mesh/StlReader.h>
+#include <import/mesh/StlFile.h>
 
 #include <support/TestData.h>
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QFile>
+#include <QFileInfo>
 #include <QString>
-
 
 namespace bvhtest {
 
 std::optional<FlatMesh> readStlMesh(const std::string &path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
     MeshData mesh;
-    if (readStl(bytes.constData(), static_cast<std::size_t>(bytes.size()), mesh)
-        != StlReadFailure::None) {
+    if (loadStl(file, mesh) != StlReadFailure::None) {
         ADD_FAILURE() << path << " does not read as STL";
         return std::nullopt;
     }
@@ -32,11 +28,8 @@ std::optional<FlatMesh> readStlMesh(const std::string &path)
         flat.vertices.push_back(p.y);
         flat.vertices.push_back(p.z);
     }
+    // The reader gives every triangle three indices.
     flat.indices = mesh.indices;
-    if (flat.indices.empty()) {
-        for (std::uint32_t i = 0; i < mesh.positions.size(); ++i)
-            flat.indices.push_back(i);
-    }
     return flat;
 }
 

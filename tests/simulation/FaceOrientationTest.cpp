@@ -14,24 +14,11 @@ namespace {
 
 using simulation::FaceNormalSample;
 
-MeshData box(glm::vec3 lo, glm::vec3 hi)
-{
-    return fenrik::test::boxMesh(lo, hi);
-}
-
-// Appends the box to the mesh.
-void addBox(MeshData &mesh, glm::vec3 lo, glm::vec3 hi)
-{
-    const MeshData more = box(lo, hi);
-    const auto base = static_cast<std::uint32_t>(mesh.positions.size());
-    mesh.positions.insert(mesh.positions.end(), more.positions.begin(), more.positions.end());
-    for (std::uint32_t i : more.indices)
-        mesh.indices.push_back(base + i);
-}
+using fenrik::test::boxMesh;
 
 TEST(FaceNormals, WeightIsTwiceTheAreaAndNormalsFaceOutwards)
 {
-    const MeshData cube = box({0, 0, 0}, {2, 3, 4});
+    const MeshData cube = boxMesh({0, 0, 0}, {2, 3, 4});
     const std::vector<FaceNormalSample> samples = simulation::collectFaceNormals({&cube});
     ASSERT_EQ(samples.size(), 12u);
     double total = 0.0;
@@ -92,7 +79,7 @@ TEST(FaceOrientation, EntropyOfFlatCubeAndEmptyInputs)
     EXPECT_LT(flat, 3.0f);
 
     // A cube spreads its area evenly over six directions.
-    const MeshData cube = box({0, 0, 0}, {5, 5, 5});
+    const MeshData cube = boxMesh({0, 0, 0}, {5, 5, 5});
     EXPECT_NEAR(simulation::faceOrientationEntropy(simulation::collectFaceNormals({&cube})),
                 std::log(6.0), 1e-4);
 
@@ -106,7 +93,7 @@ TEST(FaceOrientation, EntropyOfFlatCubeAndEmptyInputs)
 TEST(SlicePlaneGroups, ABoxIsOneGroupOfEveryPlane)
 {
     // Planes 1 mm apart keep off the 0.008 grid: 0.004, 1.004, ... 5.004.
-    const MeshData block = box({0, 0, 0}, {10, 6, 5.5f});
+    const MeshData block = boxMesh({0, 0, 0}, {10, 6, 5.5f});
     const auto groups = simulation::groupMatchingSlicePlanes({&block});
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0], (std::vector<int>{0, 1, 2, 3, 4, 5}));
@@ -119,9 +106,8 @@ TEST(SlicePlaneGroups, AStepSplitsAtTheFirstPlaneThroughTheNarrowPart)
 {
     // A wide base 0..3.5 under a narrow top 3.5..7.5: planes 0.004 ... 7.004, the fifth
     // (4.004) the first through the top.
-    MeshData stepped;
-    addBox(stepped, {0, 0, 0}, {20, 20, 3.5f});
-    addBox(stepped, {5, 5, 3.5f}, {15, 15, 7.5f});
+    const MeshData stepped = fenrik::test::joined(boxMesh({0, 0, 0}, {20, 20, 3.5f}),
+                                                  boxMesh({5, 5, 3.5f}, {15, 15, 7.5f}));
     const auto groups = simulation::groupMatchingSlicePlanes({&stepped});
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0], (std::vector<int>{0, 1, 2, 3}));
@@ -168,7 +154,7 @@ TEST(ContourMatching, SetsPairByPositionAndCountsMustAgree)
 
 TEST(FaceOrientation, AxisAlignedShare)
 {
-    const MeshData cube = box({0, 0, 0}, {3, 3, 3});
+    const MeshData cube = boxMesh({0, 0, 0}, {3, 3, 3});
     EXPECT_FLOAT_EQ(simulation::axisAlignedAreaFraction({&cube}), 1.0f);
     MeshData mixed = cube;
     // A 45-degree ramp of the same weight as the cube's 12 triangles would halve it.

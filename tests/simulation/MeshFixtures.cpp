@@ -53,6 +53,16 @@ MeshData boxMesh(glm::vec3 lo, glm::vec3 hi)
     return mesh;
 }
 
+MeshData joined(const MeshData &a, const MeshData &b)
+{
+    MeshData mesh = a;
+    const auto offset = static_cast<std::uint32_t>(a.positions.size());
+    mesh.positions.insert(mesh.positions.end(), b.positions.begin(), b.positions.end());
+    for (const std::uint32_t i : b.indices)
+        mesh.indices.push_back(i + offset);
+    return mesh;
+}
+
 MeshData systemStl(const QString &path)
 {
     MeshData mesh;

@@ -16,6 +16,9 @@ MeshData sphereMesh(float radius, int slices, int stacks, glm::vec3 centre = glm
 // A closed box, triangles counter-clockwise seen from outside.
 MeshData boxMesh(glm::vec3 lo, glm::vec3 hi);
 
+// Two meshes' triangles as one mesh.
+MeshData joined(const MeshData &a, const MeshData &b);
+
 // An STL file of a Debian package (/usr/share/...), or an empty mesh when the package is not
 // installed; tests skip then.
 MeshData systemStl(const QString &path);

@@ -1,3 +1,4 @@
+#include "DeviceChecks.h"
 #include "MeshFixtures.h"
 #include "SliceTriangles.h"
 
@@ -5,6 +6,7 @@
 #include <simulation/meshkernels/VertexCurvature.h>
 #include <simulation/opencl/ClRuntime.h>
 
+#include <support/LogCapture.h>
 #include <support/ScopedEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,24 @@ TEST(NearTriangles, DeviceEqualsTwinOnARealMesh)
     fenrik::test::ScopedEnvironment environment;
     environment.set(simulation::kOpenClSwitch, "off");
     EXPECT_EQ(simulation::nearTrianglesPerVertex(triangles), twin);
+}
+
+TEST(NearTriangles, DeviceBuildsItsProgramOncePerCall)
+{
+    SKIP_WITHOUT_OPENCL();
+    // 150 triangles give 450 corners: three batches of points.
+    std::vector<SliceTriangle> triangles;
+    for (int i = 0; i < 150; ++i) {
+        const glm::vec3 a(static_cast<float>(i % 15), static_cast<float>(i / 15), 0.0f);
+        triangles.push_back(triangle(a, a + glm::vec3(0.5f, 0, 0), a + glm::vec3(0, 0.5f, 0)));
+    }
+    fenrik::test::LogCapture log({QStringLiteral("fenrik.simulation")});
+    EXPECT_EQ(simulation::nearTrianglesPerVertex(triangles),
+              simulation::nearTrianglesPerVertexHost(triangles));
+    int builds = 0;
+    for (const fenrik::test::LogEntry &entry : log.entries())
+        builds += entry.message.startsWith(QStringLiteral("built an OpenCL program")) ? 1 : 0;
+    EXPECT_EQ(builds, 1);
 }
 
 TEST(WeldVertices, CloseVerticesJoinTheEarliestAndComeOutSorted)
@@ -167,14 +187,9 @@ TEST(HorizontalFaceLevels, LevelsOfEnoughUpFacingArea)
     EXPECT_TRUE(simulation::horizontalFaceLevels({}).empty());
 }
 
-MeshData unitBox(glm::vec3 lo, glm::vec3 hi)
-{
-    return fenrik::test::boxMesh(lo, hi);
-}
-
 TEST(FacesByPlane, BoxFacesLandOnTheirPlanesInTheAxisFrame)
 {
-    const MeshData box = unitBox({0, 0, 0}, {2, 2, 2});
+    const MeshData box = fenrik::test::boxMesh({0, 0, 0}, {2, 2, 2});
     // The box stands at x 10 in the world; the axis node sits at x 10 too.
     const glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0));
     const GpuPreview::HalfEdgeMesh faces = simulation::collectMeshFaces({{&box, world}}, world);

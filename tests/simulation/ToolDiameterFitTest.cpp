@@ -27,8 +27,8 @@ TEST(ToolDiameterFit, ABoxKeepsEveryDiameter)
 
 TEST(ToolDiameterFit, BlocksThreeApartDropTheToolsThatBridgeTheGap)
 {
-    const MeshData blocks = analysisfixtures::joined(prism(rectangle(0, 0, 10, 10), 0.0f, 5.0f),
-                                                     prism(rectangle(13, 0, 10, 10), 0.0f, 5.0f));
+    const MeshData blocks = fenrik::test::joined(prism(rectangle(0, 0, 10, 10), 0.0f, 5.0f),
+                                                 prism(rectangle(13, 0, 10, 10), 0.0f, 5.0f));
     // A closing by more than half the gap merges the two outlines.
     EXPECT_EQ(fitOf(blocks, kUsualDiameters), (std::vector<float>{2.5f, 2.0f, 1.5f, 1.0f}));
 }
@@ -54,10 +54,9 @@ TEST(ToolDiameterFit, OnePlaneRejectingAllEndsTheSearch)
 {
     // Two tall posts 0.5 apart below a plate that spans both: the lower slices reject
     // every tool, so the result stays empty although the plate's slices would take them.
-    const MeshData posts = analysisfixtures::joined(prism(rectangle(0, 0, 10, 10), 0.0f, 4.0f),
-                                                    prism(rectangle(10.5, 0, 10, 10), 0.0f, 4.0f));
-    const MeshData part =
-        analysisfixtures::joined(posts, prism(rectangle(-5, -5, 31, 20), 4.0f, 9.0f));
+    const MeshData posts = fenrik::test::joined(prism(rectangle(0, 0, 10, 10), 0.0f, 4.0f),
+                                                prism(rectangle(10.5, 0, 10, 10), 0.0f, 4.0f));
+    const MeshData part = fenrik::test::joined(posts, prism(rectangle(-5, -5, 31, 20), 4.0f, 9.0f));
     EXPECT_TRUE(fitOf(part, kUsualDiameters).empty());
 }
 

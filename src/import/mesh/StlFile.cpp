@@ -46,7 +46,11 @@ glm::vec3 cornerNormal(const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &
 {
     const glm::vec3 n = glm::cross(b - a, c - b);
     const float length = glm::length(n);
-    return length > 0.0f && std::isfinite(length) ? n / length : glm::vec3(0.0f);
+    if (!(length > 0.0f && std::isfinite(length)))
+        return glm::vec3(0.0f);
+    // Adding zero turns a negative zero into a plain one: an axis-aligned facet's normal
+    // reads 0.000000, not -0.000000.
+    return n / length + glm::vec3(0.0f);
 }
 
 } // namespace
@@ -77,7 +81,7 @@ StlReadFailure loadStl(const QString &path, MeshData &mesh)
     return StlReadFailure::None;
 }
 
-bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error, StlTextStyle style)
+bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error)
 {
     const auto fail = [error](const QString &why) {
         if (error)
@@ -103,18 +107,14 @@ bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error, St
             return fail(QCoreApplication::translate(
                 "StlFile", "The mesh has a coordinate that is not a finite number."));
     }
-    const bool standard = style == StlTextStyle::Standard;
-    const bool ownNormals = !standard && mesh.normals.size() == mesh.positions.size();
-
-    QByteArray text(standard ? "solid mesh\n" : "Solid start\n");
+    // Lower-case keywords are what other readers look for; every facet normal comes from the
+    // corner order, so stored vertex normals (smooth shading) never tilt a facet.
+    QByteArray text("solid mesh\n");
     for (std::size_t k = 0; k < corners; k += 3) {
-        const std::size_t i0 = corner(k);
-        const glm::vec3 &a = mesh.positions[i0];
+        const glm::vec3 &a = mesh.positions[corner(k)];
         const glm::vec3 &b = mesh.positions[corner(k + 1)];
         const glm::vec3 &c = mesh.positions[corner(k + 2)];
-        glm::vec3 n = ownNormals ? mesh.normals[i0] : glm::vec3(0.0f);
-        if (!geometry::isFinitePoint(n) || n == glm::vec3(0.0f))
-            n = cornerNormal(a, b, c);
+        const glm::vec3 n = cornerNormal(a, b, c);
         appendTriple(text, "   facet normal ", n);
         text.append("      outer loop\n");
         appendTriple(text, "         vertex ", a);
@@ -123,7 +123,7 @@ bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error, St
         text.append("      endloop\n");
         text.append("   endfacet\n");
     }
-    text.append(standard ? "endsolid mesh\n" : "EndSolid");
+    text.append("endsolid mesh\n");
     QString why;
     if (!writeFileWhole(path, text, &why, kOwnerOnly))
         return fail(why);

@@ -17,22 +17,10 @@
 // facets is a valid empty mesh.
 StlReadFailure loadStl(const QString &path, MeshData &mesh);
 
-// How a text STL names its solid and where its facet normals come from.
-enum class StlTextStyle
-{
-    // "Solid start" ... "EndSolid"; the mesh's normal at the first corner when it has one per
-    // position and it is not zero, otherwise the normal of the corner order.
-    Legacy,
-    // "solid" ... "endsolid", the keywords other readers look for; every facet normal from the
-    // corner order, so stored vertex normals never tilt a facet.
-    Standard,
-};
-
-// Writes the triangles of mesh as a text STL in the given style, six decimals per number in
-// every locale. The text replaces the file only once it is all on disk,
-// so a failed write keeps the old file; the file is readable by its owner
-// alone. False, with the reason in error, for a line mesh, a last triangle
-// short of corners, an index past the positions, a coordinate that is not a
-// finite number or a failed write.
-bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error = nullptr,
-                   StlTextStyle style = StlTextStyle::Legacy);
+// Writes the triangles of mesh as a text STL, "solid" ... "endsolid", six decimals per number
+// in every locale; facet normals come from the corner order, stored normals are not used. The
+// text replaces the file only once it is all on disk, so a failed write keeps the old file; the
+// file is readable by its owner alone. False, with the reason in error, for a line mesh, a last
+// triangle short of corners, an index past the positions, a coordinate that is not a finite
+// number or a failed write.
+bool writeAsciiStl(const MeshData &mesh, const QString &path, QString *error = nullptr);

@@ -14,13 +14,6 @@
 
 #include <cstdint>
 
-namespace {
-
-// Triangle geometries only: line meshes (toolpaths, outlines) have no faces to hit.
-constexpr int kGlTriangles = 4;
-
-} // namespace
-
 std::shared_ptr<simulation::BVHImp::BVH> buildMeshBvh(Scene &scene,
                                                       const std::vector<Mesh *> &meshes)
 {
@@ -38,7 +31,8 @@ std::shared_ptr<simulation::BVHImp::BVH> buildMeshBvh(Scene &scene,
     std::vector<float> vertices;
     std::vector<std::uint32_t> indices;
     for (Mesh *mesh : meshes) {
-        if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kGlTriangles)
+        // Triangle geometries only: line meshes (toolpaths, outlines) have no faces to hit.
+        if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kDrawTriangles)
             continue;
         const std::vector<glm::vec3> positions = mesh->geometry->unindexedPositions();
         const glm::mat4 m = toNode * mesh->worldMatrix;

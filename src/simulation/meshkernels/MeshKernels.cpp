@@ -103,22 +103,35 @@ std::vector<std::uint8_t> trianglesNearPointsOnDevice(const ClRuntime &runtime,
                                                       const std::vector<Point_CL> &points,
                                                       const std::vector<Triangle_CL> &triangles)
 {
-    const std::size_t pairs = pairCount(points.size(), triangles.size(), "buf_near");
+    if (pairCount(points.size(), triangles.size(), "buf_near") == 0)
+        return {};
+    return NearTrianglesQuery(runtime, triangles).near(points);
+}
+
+NearTrianglesQuery::NearTrianglesQuery(const ClRuntime &runtime,
+                                       const std::vector<Triangle_CL> &triangles)
+    : m_runtime(runtime), m_triangleCount(triangles.size())
+{
+    m_program = runtime.buildProgram({programBSource()});
+    m_kernel = runtime.createKernel(m_program, "intersect_triangles");
+    m_triangles = runtime.bufferFrom(CL_MEM_READ_ONLY, triangles, "buf_tris");
+}
+
+std::vector<std::uint8_t> NearTrianglesQuery::near(const std::vector<Point_CL> &points) const
+{
+    const std::size_t pairs = pairCount(points.size(), m_triangleCount, "buf_near");
     std::vector<std::uint8_t> near(pairs, 0);
     if (pairs == 0)
         return near;
-    const ClProgram program = runtime.buildProgram({programBSource()});
-    const ClKernel kernel = runtime.createKernel(program, "intersect_triangles");
-    const ClBuffer pointBuffer = runtime.bufferFrom(CL_MEM_READ_ONLY, points, "buf_points");
-    const ClBuffer triangleBuffer = runtime.bufferFrom(CL_MEM_READ_ONLY, triangles, "buf_tris");
-    const ClBuffer nearBuffer = runtime.bufferFrom(CL_MEM_READ_WRITE, near, "buf_near");
-    ClRuntime::setArg(kernel, 0, pointBuffer, "arg0");
-    ClRuntime::setArg(kernel, 1, triangleBuffer, "arg1");
-    ClRuntime::setArg(kernel, 2, nearBuffer, "arg2");
-    ClRuntime::setArg(kernel, 3, intCount(points.size()), "arg3");
-    ClRuntime::setArg(kernel, 4, intCount(triangles.size()), "arg4");
-    runtime.run(kernel, points.size(), triangles.size());
-    runtime.read(nearBuffer, near.size(), near.data());
+    const ClBuffer pointBuffer = m_runtime.bufferFrom(CL_MEM_READ_ONLY, points, "buf_points");
+    const ClBuffer nearBuffer = m_runtime.bufferFrom(CL_MEM_READ_WRITE, near, "buf_near");
+    ClRuntime::setArg(m_kernel, 0, pointBuffer, "arg0");
+    ClRuntime::setArg(m_kernel, 1, m_triangles, "arg1");
+    ClRuntime::setArg(m_kernel, 2, nearBuffer, "arg2");
+    ClRuntime::setArg(m_kernel, 3, intCount(points.size()), "arg3");
+    ClRuntime::setArg(m_kernel, 4, intCount(m_triangleCount), "arg4");
+    m_runtime.run(m_kernel, points.size(), m_triangleCount);
+    m_runtime.read(nearBuffer, near.size(), near.data());
     return near;
 }
 

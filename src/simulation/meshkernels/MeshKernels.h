@@ -36,6 +36,25 @@ std::vector<std::uint8_t> trianglesNearPointsOnDevice(const ClRuntime &runtime,
 std::vector<std::uint8_t> trianglesNearPointsOnHost(const std::vector<Point_CL> &points,
                                                     const std::vector<Triangle_CL> &triangles);
 
+// intersect_triangles for many batches of points against one triangle list: the program, kernel
+// and triangle buffer are made once. Throws OpenClError from the constructor or a call when the
+// device fails.
+class NearTrianglesQuery
+{
+public:
+    NearTrianglesQuery(const ClRuntime &runtime, const std::vector<Triangle_CL> &triangles);
+
+    // As trianglesNearPointsOnDevice for these points and the constructor's triangles.
+    std::vector<std::uint8_t> near(const std::vector<Point_CL> &points) const;
+
+private:
+    const ClRuntime &m_runtime;
+    std::size_t m_triangleCount;
+    ClProgram m_program;
+    ClKernel m_kernel;
+    ClBuffer m_triangles;
+};
+
 // refine_bisect over batches of a fixed capacity: the program, kernel and buffers are made
 // once and the triangle buffer only grows. Throws OpenClError from the constructor or a call
 // when the device fails; the batch is then left as it was given.

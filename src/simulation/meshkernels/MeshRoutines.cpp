@@ -69,6 +69,7 @@ std::vector<std::vector<int>> nearTrianglesOnDevice(const std::vector<SliceTrian
         usable[t] = finiteTriangle(triangles[t]);
     }
     const ClRuntime runtime;
+    const NearTrianglesQuery query(runtime, records);
     // Batches of 200 points keep the pair buffer at 200 bytes a triangle.
     std::vector<Point_CL> batch;
     for (std::size_t first = 0; first < points.size(); first += kPointBatch) {
@@ -76,7 +77,7 @@ std::vector<std::vector<int>> nearTrianglesOnDevice(const std::vector<SliceTrian
         batch.clear();
         for (std::size_t i = 0; i < count; ++i)
             batch.push_back({points[first + i].x, points[first + i].y, points[first + i].z});
-        const std::vector<std::uint8_t> near = trianglesNearPointsOnDevice(runtime, batch, records);
+        const std::vector<std::uint8_t> near = query.near(batch);
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t *row = near.data() + i * triangles.size();
             std::vector<int> &list = lists[first + i];

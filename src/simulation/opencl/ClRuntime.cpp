@@ -152,6 +152,9 @@ ClProgram ClRuntime::buildProgram(const std::vector<std::string> &sources,
             << QString::fromStdString(log);
         throw OpenClError::withText("clBuildProgram failed", status);
     }
+    // Builds cost tens of milliseconds on a CPU device: one line each shows a build in a loop.
+    qCDebug(lcSimulation).noquote() << "built an OpenCL program of" << sources.size()
+                                    << "sources on" << QString::fromStdString(m_deviceName);
     return program;
 }
 

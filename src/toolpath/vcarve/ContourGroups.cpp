@@ -257,10 +257,8 @@ private:
 std::vector<MedialChain> orderChains(const std::vector<MedialPath> &paths,
                                      const ChainOrderOptions &options)
 {
+    validateChainOrderOptions(options);
     vcarve::MedialGraph graph = vcarve::buildMedialGraph(paths, options);
-    const double tie = options.ordering_distance_tolerance;
-    if (!std::isfinite(tie) || tie < 0.0)
-        throw std::invalid_argument(VCarveMessages::kOrderingDistanceTolerance);
     return vcarve::sequenceChains(walkComponents(graph), options);
 }
 

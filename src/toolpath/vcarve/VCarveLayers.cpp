@@ -543,21 +543,7 @@ void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records
         restStep = std::max(kMinRingStep,
                             std::isfinite(tan) ? 2.0 * kRestRidgeHeight * tan : kMinRingStep);
     restStep = std::max(restStep, kMinRingStep);
-    const auto vbitTool = static_cast<std::uint32_t>(vbitIndex);
-    for (std::int64_t pass = 1;; ++pass) {
-        checkRingPasses(pass, restStep);
-        for (std::size_t i = 0; i < rest.size(); ++i) {
-            if (std::abs(Clip::Area(rest[i])) >= kMinArea)
-                appendRing(layer, rest[i], vbitTool, counter++,
-                           chainCount + static_cast<std::int64_t>(i));
-        }
-        chainCount += static_cast<std::int64_t>(rest.size());
-        if (std::abs(Clip::Area(rest)) < kMinArea)
-            break;
-        rest = shrink(rest, restStep, Clip::JoinType::Miter);
-        if (rest.empty() || Clip::Area(rest) < kMinArea)
-            break;
-    }
+    addClearingRings(rest, static_cast<std::uint32_t>(vbitIndex), restStep, context);
 }
 
 std::pair<std::int32_t, std::int32_t> toolIndices(const std::vector<PathGenParams> &records)

@@ -1250,9 +1250,6 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
         std::int32_t result = 0;
         toolpath::MeshNameMap names;
         const bool stopped = runAndStop(shown, [&] { names = generator->run(result); });
-        // A medial axis still declared but not computed: nothing to carve with yet.
-        if (result == toolpath::kGenerationFailed && generator->lastError() == "not built")
-            GTEST_SKIP() << "the medial axis is not built";
         EXPECT_TRUE(stopped);
         EXPECT_EQ(result, toolpath::kGenerationStopped) << generator->lastError();
         EXPECT_TRUE(names.empty()) << "a stopped carve leaves no preview";

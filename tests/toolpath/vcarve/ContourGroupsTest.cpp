@@ -249,6 +249,20 @@ TEST(OrderChains, RefusesBadTolerancesWithTheirMessages)
     }
 }
 
+// Both tolerances are checked before any node is made: a bad tie tolerance is named even when
+// a point of the input could not be placed.
+TEST(OrderChains, RefusesABadTieToleranceBeforeAnyNode)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<MedialPath> paths{line({{nan, 0, 1}, {1, 0, 1}})};
+    try {
+        orderChains(paths, options(0.08, -1.0));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument &e) {
+        EXPECT_EQ(std::string(e.what()), VCarveMessages::kOrderingDistanceTolerance);
+    }
+}
+
 // The ordering rules read plainly: every unplaced chain looked at for every step.
 std::vector<MedialChain> referenceSequence(std::vector<MedialChain> chains, double tol, double tie)
 {
