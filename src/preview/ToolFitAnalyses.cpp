@@ -1,5 +1,7 @@
 #include "ToolFitAnalyses.h"
 
+#include "FeatureQueries.h"
+
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <simulation/meshkernels/CornerRadius.h>
@@ -7,6 +9,9 @@
 #include <simulation/meshkernels/RoundArcs.h>
 #include <simulation/meshkernels/ToolDiameterFit.h>
 
+#include <glm/matrix.hpp>
+
+#include <algorithm>
 #include <deque>
 
 namespace toolpath {
@@ -84,6 +89,42 @@ std::vector<float> suitableToolDiameters(Scene *, Mesh *mesh, const std::vector<
     if (data == nullptr)
         return {};
     return simulation::suitableToolDiameters({data, mesh->worldMatrix, 0}, diameters, flag);
+}
+
+std::vector<float> suitableToolDiametersOnFaces(const Mesh *mesh, const glm::mat4 &cameraMatrix,
+                                                const std::vector<float> &candidates, bool flag)
+{
+    if (mesh == nullptr || candidates.empty())
+        return {};
+    std::vector<std::int32_t> faces = selectedFaceIds(*mesh);
+    std::deque<MeshData> store;
+    const MeshData *data = triangleData(*mesh, store);
+    if (faces.empty() || data == nullptr)
+        return {};
+    std::sort(faces.begin(), faces.end());
+    const std::vector<float> &faceIds = mesh->geometry->face_id.values;
+    const auto selected = [&](std::uint32_t vertex) {
+        return vertex < faceIds.size() &&
+               std::binary_search(faces.begin(), faces.end(),
+                                  static_cast<std::int32_t>(faceIds[vertex]));
+    };
+    const glm::mat4 toView = glm::inverse(cameraMatrix) * mesh->worldMatrix;
+    Clip::PathsD outlines;
+    for (std::size_t i = 0; i + 2 < data->indices.size(); i += 3) {
+        const std::uint32_t *corner = &data->indices[i];
+        if (!selected(corner[0]) || !selected(corner[1]) || !selected(corner[2]))
+            continue;
+        Clip::PathD triangle;
+        for (int k = 0; k < 3; ++k) {
+            if (corner[k] >= data->positions.size())
+                break;
+            const glm::vec4 p = toView * glm::vec4(data->positions[corner[k]], 1.0f);
+            triangle.push_back({p.x, p.y});
+        }
+        if (triangle.size() == 3)
+            outlines.push_back(std::move(triangle));
+    }
+    return simulation::suitableToolDiametersOnFaces(outlines, candidates, flag);
 }
 
 float roundArcRadiusOnSlices(const std::vector<Mesh *> &meshes, float minRadius, std::int32_t mode)

@@ -5,6 +5,8 @@
 // of the simulation area; the meshes are the caller's and only read. GUI thread (they read
 // scene meshes); synchronous. Coordinates that are not finite throw GeometryError.
 
+#include <glm/mat4x4.hpp>
+
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,14 @@ float minCornerRadiusOfRegions(const std::vector<Mesh *> &meshes, std::int32_t t
 // not needed and may be null.
 std::vector<float> suitableToolDiameters(Scene *scene, Mesh *mesh,
                                          const std::vector<float> &diameters, bool flag);
+
+// The candidates (in their order) that fit the mesh's selected faces (its picked face when
+// none is listed) as the view shows them: the faces' triangles are taken through the inverse
+// of cameraMatrix (the camera's world matrix) times the mesh's world matrix, flat on the
+// view plane. Each value is the radius itself; flag true tests a closing. None for a null
+// mesh, no selected face or faces seen edge-on.
+std::vector<float> suitableToolDiametersOnFaces(const Mesh *mesh, const glm::mat4 &cameraMatrix,
+                                                const std::vector<float> &candidates, bool flag);
 
 // The radius (mm) of the rounded vertical corners of the meshes, sliced at the heights their
 // vertical faces (their children's included) span: with mode 0 the smallest above minRadius

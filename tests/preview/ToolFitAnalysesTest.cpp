@@ -1,9 +1,14 @@
 #include <preview/ToolFitAnalyses.h>
 
+#include "FaceModels.h"
 #include "LineMeshes.h"
 
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshDataGeometry.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +96,45 @@ TEST(ToolFitAnalyses, ModelsAreSlicedWhereTheyStand)
     group.updateMatrixWorld();
     EXPECT_NEAR(toolpath::roundArcRadiusOnSlices({block}, 0.0f, 0), 4.0f, 0.02f);
     EXPECT_FLOAT_EQ(toolpath::roundArcRadiusOnSlices({block}, 5.0f, 0), -1.0f);
+}
+
+TEST(ToolFitAnalyses, SelectedFacesAreMeasuredAsTheViewShowsThem)
+{
+    Scene scene;
+    AxisNodeMesh *node =
+        scene.findAxisNodeMesh(scene.addAxisNode({100, 50, 0}, {0, 1, 0}, {0, 0, 1}, ""));
+    ASSERT_NE(node, nullptr);
+    toolpath::test::FaceModelBuilder builder;
+    toolpath::test::addBox(builder, {0, 0, 0}, {20, 10, 20});
+    Mesh *model = builder.build().release();
+    node->add(model);
+    model->updateMatrixWorld();
+
+    // Cameras on the model where the node put it: one in front (looking along +y), one above.
+    const glm::vec3 centre(model->worldMatrix * glm::vec4(10, 5, 10, 1));
+    const glm::mat4 front =
+        glm::inverse(glm::lookAt(centre - glm::vec3(0, 50, 0), centre, glm::vec3(0, 0, 1)));
+    const glm::mat4 above =
+        glm::inverse(glm::lookAt(centre + glm::vec3(0, 0, 50), centre, glm::vec3(0, 1, 0)));
+    const std::vector<float> candidates = {6.35f, 12.0f, 4.0f};
+
+    // The front face, 20 x 20 from in front: 12 is a radius beyond half its side.
+    model->selectedFaces = {3};
+    EXPECT_EQ(toolpath::suitableToolDiametersOnFaces(model, front, candidates, false),
+              (std::vector<float>{6.35f, 4.0f}));
+    // From above it is seen edge-on and bounds nothing.
+    EXPECT_TRUE(toolpath::suitableToolDiametersOnFaces(model, above, candidates, false).empty());
+    // The top face from above is 20 x 10: only 4 stays within half of 10.
+    model->selectedFaces = {2};
+    EXPECT_EQ(toolpath::suitableToolDiametersOnFaces(model, above, candidates, false),
+              std::vector<float>{4.0f});
+    // A closing keeps every candidate on one face.
+    EXPECT_EQ(toolpath::suitableToolDiametersOnFaces(model, above, candidates, true), candidates);
+
+    model->selectedFaces.clear();
+    model->pickedFace = -1;
+    EXPECT_TRUE(toolpath::suitableToolDiametersOnFaces(model, above, candidates, false).empty());
+    EXPECT_TRUE(toolpath::suitableToolDiametersOnFaces(nullptr, above, candidates, false).empty());
 }
 
 } // namespace

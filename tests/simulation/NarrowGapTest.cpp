@@ -151,6 +151,55 @@ TEST(NarrowGap, WithOpenClSwitchedOffTheTwinAnswers)
         simulation::OpenClError);
 }
 
+struct SegmentCase
+{
+    const char *name;
+    std::vector<simulation::GapSegment> segments;
+    float gap;
+};
+
+TEST(NarrowGap, GapsBetweenExplicitSegments)
+{
+    using V = glm::vec3;
+    const std::vector<SegmentCase> cases = {
+        {"parallel, 2 apart", {{V(0, 0, 0), V(10, 0, 0)}, {V(0, 2, 0), V(10, 2, 0)}}, 2.0f},
+        // Samples run along z too: the second stretch lies straight above the first.
+        {"upright, 1 apart", {{V(0, 0, 0), V(0, 0, 4)}, {V(1, 0, 0), V(1, 0, 4)}}, 1.0f},
+        {"crossing heights", {{V(0, 0, 0), V(10, 0, 0)}, {V(5, -5, 3), V(5, 5, 3)}}, 3.0f},
+        // 0.09 squared is above the touching limit of explicit segments, 0.04 is not.
+        {"0.3 apart", {{V(0, 0, 0), V(10, 0, 0)}, {V(0, 0.3f, 0), V(10, 0.3f, 0)}}, 0.3f},
+        {"0.2 apart", {{V(0, 0, 0), V(10, 0, 0)}, {V(0, 0.2f, 0), V(10, 0.2f, 0)}}, 0.0f},
+        // Only neighbours within 5 of a sample are searched.
+        {"6 apart", {{V(0, 0, 0), V(10, 0, 0)}, {V(0, 6, 0), V(10, 6, 0)}}, 0.0f},
+        // The narrowest of several pairs wins.
+        {"three",
+         {{V(0, 0, 0), V(10, 0, 0)}, {V(0, 2, 0), V(10, 2, 0)}, {V(0, 3.5f, 0), V(10, 3.5f, 0)}},
+         1.5f},
+        {"single segment", {{V(0, 0, 0), V(10, 0, 0)}}, 0.0f},
+        {"none", {}, 0.0f},
+    };
+    for (const SegmentCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const float host = simulation::narrowGapOfSegments(c.segments, NarrowDistBackend::Host);
+        EXPECT_NEAR(host, c.gap, 1e-4f);
+        for (const NarrowDistBackend backend : backends()) {
+            SCOPED_TRACE(static_cast<int>(backend));
+            EXPECT_EQ(simulation::narrowGapOfSegments(c.segments, backend), host);
+        }
+    }
+}
+
+TEST(NarrowGap, SegmentsFallBackToTheTwinWithOpenClSwitchedOff)
+{
+    fenrik::test::ScopedEnvironment environment;
+    environment.set(simulation::kOpenClSwitch, "off");
+    const std::vector<simulation::GapSegment> segments = {
+        {glm::vec3(0, 0, 0), glm::vec3(10, 0, 0)}, {glm::vec3(0, 2, 0), glm::vec3(10, 2, 0)}};
+    EXPECT_NEAR(simulation::narrowGapOfSegments(segments), 2.0f, 1e-4f);
+    EXPECT_THROW(simulation::narrowGapOfSegments(segments, NarrowDistBackend::Device),
+                 simulation::OpenClError);
+}
+
 TEST(NarrowGapDevice, EqualsTheTwinOnSlicesOfARealModel)
 {
     if (!simulation::openClAvailable())

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -214,6 +218,128 @@ TEST(SlicePathGenerator, RefinementOnTheHostEqualsTheDevice)
                 EXPECT_EQ(lists[i], host.at(index)[i]) << "layer " << index;
         }
     }
+}
+
+// Every layer of the mesh sliced 0.5 apart, with the stored triangles of the slicing: what
+// refinePaths and the host-checked refinement are given.
+struct SlicedLayers
+{
+    std::vector<std::vector<LayerPath>> layers;
+    std::vector<std::vector<SliceTriangle>> triangles;
+};
+
+SlicedLayers sliceLayers(const MeshData &mesh)
+{
+    MeshSlicer slicer;
+    slicer.setTargetMesh(SliceMesh{&mesh});
+    slicer.addPlanePolylineMeshes(glm::vec3(0.0f, 0.0f, 1.0f), 0.5f);
+    SlicedLayers sliced;
+    for (const std::vector<SlicePolygon> &plane : slicer.planePolygons())
+        sliced.layers.push_back(simulation::layerPathsOf(plane));
+    sliced.triangles = slicer.planeTriangles();
+    return sliced;
+}
+
+// Both refinements of every third layer: what refinePaths keeps and what the host-checked
+// refinement keeps of the same compensated paths against the same band of triangles.
+struct RefinedPair
+{
+    float z = 0.0f;
+    std::vector<std::vector<glm::vec3>> device;
+    std::vector<std::vector<glm::vec3>> checked;
+};
+
+std::vector<RefinedPair> refineBothWays(const MeshData &mesh, const LayerTool &tool)
+{
+    const SlicedLayers sliced = sliceLayers(mesh);
+    SlicePathGenerator generator;
+    generator.setPlaneTriangles(sliced.triangles);
+    std::vector<RefinedPair> pairs;
+    for (std::size_t i = 1; i + 1 < sliced.layers.size(); i += 3) {
+        const std::vector<LayerPath> &paths = sliced.layers[i];
+        if (paths.empty())
+            continue;
+        RefinedPair pair;
+        pair.z = paths.front().points.front().z;
+        for (const LayerPath &path : generator.refinePaths(paths, tool))
+            pair.device.push_back(path.points);
+        std::vector<LayerPath> compensated = paths;
+        simulation::compensateLayerPaths(compensated, tool.radius);
+        const std::vector<simulation::Triangle_CL> triangles =
+            generator.trianglesInZBand(pair.z, pair.z + 1.5f);
+        for (const LayerPath &path : compensated)
+            pair.checked.push_back(generator.refinePathHostChecked(path, triangles, tool));
+        pairs.push_back(std::move(pair));
+    }
+    return pairs;
+}
+
+// The host-checked refinement tests the cutter against the nearest triangle only, the device
+// refinement against every near one. On upright walls the nearest point is where a flat cutter
+// touches first, so both keep the same points. On a sphere it is not: above the equator the
+// wall leans in and the cutter's rim meets it below the nearest point, and below the equator
+// the cutter's top meets the bulge above. The host-checked pass sees neither, so it keeps
+// the cutter nearer the part and keeps samples the device pass rejects.
+TEST(SlicePathGenerator, HostCheckedRefinementSeesOnlyTheNearestTriangle)
+{
+    const LayerTool tool{1.0f, 1, 0.0f};
+    const MeshData box = fenrik::test::boxMesh({0, 0, 0}, {8, 6, 2});
+    // Batches near the equator meet more than 500 triangles: the capacity grows.
+    const MeshData sphere = fenrik::test::sphereMesh(6.0f, 96, 48, {0, 0, 6});
+    const auto radial = [](const glm::vec3 &p) { return std::hypot(p.x, p.y); };
+    for (const bool deviceOff : {false, true}) {
+        fenrik::test::ScopedEnvironment environment;
+        if (deviceOff)
+            environment.set(simulation::kOpenClSwitch, "off");
+        SCOPED_TRACE(deviceOff ? "host" : "device");
+        int same = 0;
+        for (const RefinedPair &pair : refineBothWays(box, tool)) {
+            SCOPED_TRACE("box layer at " + std::to_string(pair.z));
+            ASSERT_EQ(pair.checked, pair.device);
+            for (const std::vector<glm::vec3> &points : pair.checked)
+                same += static_cast<int>(points.size());
+        }
+        EXPECT_GT(same, 100);
+
+        int nearer = 0;
+        int extra = 0;
+        for (const RefinedPair &pair : refineBothWays(sphere, tool)) {
+            SCOPED_TRACE("sphere layer at " + std::to_string(pair.z));
+            ASSERT_EQ(pair.checked.size(), pair.device.size());
+            for (std::size_t j = 0; j < pair.checked.size(); ++j) {
+                const std::vector<glm::vec3> &checked = pair.checked[j];
+                const std::vector<glm::vec3> &device = pair.device[j];
+                EXPECT_GE(checked.size(), device.size()) << "path " << j;
+                if (checked.size() != device.size()) {
+                    ++extra;
+                    continue;
+                }
+                for (std::size_t k = 0; k < checked.size(); ++k) {
+                    EXPECT_LE(radial(checked[k]), radial(device[k]) + 1e-4f) << "point " << k;
+                    if (radial(checked[k]) < radial(device[k]) - 0.01f)
+                        ++nearer;
+                }
+            }
+        }
+        EXPECT_GT(nearer, 0);
+        EXPECT_GT(extra, 0);
+    }
+}
+
+TEST(SlicePathGenerator, HostCheckedRefinementOfNothing)
+{
+    SlicePathGenerator generator;
+    const LayerTool tool{1.0f, 1, 0.0f};
+    EXPECT_TRUE(generator.refinePathHostChecked(LayerPath{}, {}, tool).empty());
+    // With no triangles every sample is free and outside: all are kept, pushed out by R.
+    LayerPath square = squarePath(4.0f, 1.0f);
+    std::vector<LayerPath> compensated{square};
+    simulation::compensateLayerPaths(compensated, tool.radius);
+    const std::vector<glm::vec3> kept =
+        generator.refinePathHostChecked(compensated.front(), {}, tool);
+    EXPECT_FALSE(kept.empty());
+    for (const glm::vec3 &p : kept)
+        EXPECT_FLOAT_EQ(p.z, 1.0f);
 }
 
 TEST(SlicePathGenerator, RefinePathsKeepsFlagsAndDropsVanishedContours)

@@ -68,6 +68,36 @@ TEST(ToolDiameterFit, NothingToSliceOrNothingToTry)
     EXPECT_TRUE(simulation::suitableToolDiameters(SliceMesh{}, kUsualDiameters, false).empty());
 }
 
+// A square face as the two triangles a mesh stores it in, the second one clockwise.
+Clip::PathsD squareFace(double x, double y, double side)
+{
+    return {{{x, y}, {x + side, y}, {x + side, y + side}},
+            {{x, y}, {x, y + side}, {x + side, y + side}}};
+}
+
+TEST(ToolDiameterFit, FaceOutlinesTakeEachCandidateAsTheRadius)
+{
+    // Inward first: a radius beyond half the side wipes the square out; one below it only
+    // rounds the corners, (4 - pi) r^2, which stays within the tenth.
+    EXPECT_EQ(simulation::suitableToolDiametersOnFaces(squareFace(0, 0, 20), {6.35f, 12.0f}, false),
+              std::vector<float>{6.35f});
+    // On a square of 10, 6.35 is a radius beyond half the side, not a diameter.
+    EXPECT_EQ(simulation::suitableToolDiametersOnFaces(squareFace(0, 0, 10), {6.35f, 3.0f}, false),
+              std::vector<float>{3.0f});
+    // Outward first the triangles of each face unite into one outline; a closing wider than
+    // half the gap of 3 merges the two faces.
+    Clip::PathsD twoFaces = squareFace(0, 0, 10);
+    for (const Clip::PathD &triangle : squareFace(13, 0, 10))
+        twoFaces.push_back(triangle);
+    EXPECT_EQ(simulation::suitableToolDiametersOnFaces(twoFaces, {2.0f, 12.0f, 1.0f}, true),
+              std::vector<float>{1.0f});
+    EXPECT_TRUE(simulation::suitableToolDiametersOnFaces({}, {1.0f}, true).empty());
+    EXPECT_TRUE(simulation::suitableToolDiametersOnFaces(twoFaces, {}, true).empty());
+    // A face seen edge-on bounds nothing.
+    EXPECT_TRUE(simulation::suitableToolDiametersOnFaces({{{0, 0}, {10, 0}, {5, 0}}}, {1.0f}, true)
+                    .empty());
+}
+
 TEST(ToolDiameterFit, ACancelledJobStops)
 {
     const MeshData box = prism(rectangle(0, 0, 30, 20), 0.0f, 10.0f);

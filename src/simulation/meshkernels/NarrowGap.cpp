@@ -24,7 +24,11 @@ constexpr float kDegenerateEdge = 1e-6f;
 constexpr float kLongEdge = 2.0f;
 constexpr float kGapSampleStep = 0.05f;
 // Squared: stretches nearer than about 0.7 touch (shared corners, samples on the segment).
-constexpr float kTouchingSquared = 0.5f;
+constexpr double kTouchingSquared = 0.5;
+// Explicit segments are drawn apart on purpose, so only much nearer pairs touch, and only
+// near neighbours are searched.
+constexpr double kSegmentTouchingSquared = 0.05;
+constexpr float kSegmentExtent = 5.0f;
 constexpr float kNoGapSquared = 1e6f;
 constexpr float kRegionThreshold = 0.001f;
 
@@ -182,9 +186,9 @@ void calcNarrowDistHost(const Point_LineIndex_CL *samples, int nPoints, const Li
     }
 }
 
-GapTable::GapTable(const std::vector<LineData_CL> &segments)
+GapTable::GapTable(const std::vector<LineData_CL> &segments, double touchingSquared)
     : m_segmentCount(segments.size()), m_runMin(segments.size()), m_runUnmeasured(segments.size()),
-      m_best(std::numeric_limits<double>::infinity())
+      m_touchingSquared(touchingSquared), m_best(std::numeric_limits<double>::infinity())
 {
 }
 
@@ -214,7 +218,7 @@ void GapTable::closeRun()
         if (m_runUnmeasured[t])
             continue;
         const float value = m_runMin[t];
-        if (value > kTouchingSquared && value < m_best)
+        if (static_cast<double>(value) > m_touchingSquared && value < m_best)
             m_best = value;
     }
 }
@@ -265,8 +269,30 @@ float narrowGapOfContours(const Clip::PathsD &contours, NarrowDistBackend backen
     if (contours.empty())
         return 0.0f;
     const NarrowGapSamples input = sampleContoursForGap(contours);
-    GapTable table(input.segments);
+    GapTable table(input.segments, kTouchingSquared);
     runNarrowDistBatches(input, kNarrowDistExtent, backend, table, context);
+    return table.narrowestGap();
+}
+
+float narrowGapOfSegments(const std::vector<GapSegment> &segments, NarrowDistBackend backend,
+                          JobContext *context)
+{
+    NarrowGapSamples input;
+    input.segments.reserve(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const auto group = static_cast<std::int32_t>(i);
+        const glm::vec3 &a = segments[i].first;
+        const glm::vec3 &b = segments[i].second;
+        for (const glm::vec3 &s : sampleSegmentPoints(a, b, kGapSampleStep))
+            input.samples.push_back(sampleAt(s.x, s.y, s.z, group));
+        LineData_CL segment;
+        segment.a = sampleAt(a.x, a.y, a.z, group);
+        segment.b = sampleAt(b.x, b.y, b.z, group);
+        segment.line_index = group;
+        input.segments.push_back(segment);
+    }
+    GapTable table(input.segments, kSegmentTouchingSquared);
+    runNarrowDistBatches(input, kSegmentExtent, backend, table, context);
     return table.narrowestGap();
 }
 

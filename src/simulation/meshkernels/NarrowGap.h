@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class JobContext;
@@ -76,12 +77,12 @@ void calcNarrowDistHost(const Point_LineIndex_CL *samples, int nPoints, const Li
 
 // The smallest squared distance of every (segment group, sample group) pair, folded as the
 // rows arrive; a pair with any unmeasured (-1) entry never counts, nor does one whose smallest
-// value is 0.5 or less (stretches that touch). Groups of samples must arrive in contiguous
-// runs, which sampleContoursForGap guarantees; memory is one entry per segment.
+// value is touchingSquared or less (stretches that touch). Groups of samples must arrive in
+// contiguous runs, which both samplers guarantee; memory is one entry per segment.
 class GapTable
 {
 public:
-    explicit GapTable(const std::vector<LineData_CL> &segments);
+    explicit GapTable(const std::vector<LineData_CL> &segments, double touchingSquared = 0.5);
     // The kernel's row for one sample: a value per segment, in segment order.
     void addRow(std::int32_t sampleGroup, const float *row);
     // The narrowest counted gap (not squared), 0 when no pair counts.
@@ -95,6 +96,7 @@ private:
     bool m_open = false;
     std::vector<float> m_runMin;
     std::vector<char> m_runUnmeasured;
+    double m_touchingSquared;
     double m_best;
 };
 
@@ -108,6 +110,14 @@ void runNarrowDistBatches(const NarrowGapSamples &input, float extent, NarrowDis
 // The narrowest gap between the straight stretches of one region's contours; 0 when none is
 // found (no edge of 2 or more, or only touching stretches).
 float narrowGapOfContours(const Clip::PathsD &contours,
+                          NarrowDistBackend backend = NarrowDistBackend::Automatic,
+                          JobContext *context = nullptr);
+
+// The narrowest gap between explicit stretches in space: each segment is a group of its own,
+// sampled every 0.05 along all three axes and searched within +-5; pairs nearer than about
+// 0.22 touch and never count. 0 when no pair counts (fewer than two segments among them).
+using GapSegment = std::pair<glm::vec3, glm::vec3>;
+float narrowGapOfSegments(const std::vector<GapSegment> &segments,
                           NarrowDistBackend backend = NarrowDistBackend::Automatic,
                           JobContext *context = nullptr);
 

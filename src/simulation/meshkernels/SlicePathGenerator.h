@@ -83,6 +83,15 @@ public:
     // The same for one layer's paths against the stored plane triangles within 1.5 above it.
     std::vector<LayerPath> refinePaths(const std::vector<LayerPath> &paths, const LayerTool &tool);
 
+    // The older refinement of one compensated path: the triangles near each batch (its box
+    // grown by 3R + 2 on x, y and z) are picked from the whole list by intersect_aabb, calc
+    // gives every closest point, and the cutter is tested on the host against the nearest
+    // triangle only (the device refinement tests every near triangle). Both kernels run on the
+    // device when one is usable, else on their host twins (a failing device is logged once).
+    std::vector<glm::vec3> refinePathHostChecked(const LayerPath &path,
+                                                 const std::vector<Triangle_CL> &triangles,
+                                                 const LayerTool &tool) const;
+
     // The distinct stored plane triangles whose z range meets [low, high].
     std::vector<Triangle_CL> trianglesInZBand(float low, float high) const;
 

@@ -1,10 +1,12 @@
 #include "meshkernels/ToolDiameterFit.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/RegionOps.h>
 #include <platform/Job.h>
 
 #include <cmath>
 #include <cstddef>
+#include <thread>
 
 namespace simulation {
 
@@ -87,6 +89,31 @@ std::vector<float> suitableToolDiameters(const SliceMesh &mesh, const std::vecto
             return next;
         kept = std::move(next);
     }
+    return kept;
+}
+
+std::vector<float> suitableToolDiametersOnFaces(const Clip::PathsD &outlines,
+                                                const std::vector<float> &candidates, bool flag)
+{
+    if (outlines.empty() || candidates.empty())
+        return {};
+    Clip::Paths64 integer;
+    integer.reserve(outlines.size());
+    // Faces seen edge-on bound nothing; the clipper refuses a batch of nothing but those.
+    for (const Clip::PathD &path : outlines) {
+        Clip::Path64 points = Utility::toPath64(path);
+        if (Clip::Area(points) != 0.0)
+            integer.push_back(std::move(points));
+    }
+    const Clip::PathsD region = Utility::toPathsD(
+        Utility::unionPaths64Parallel(std::move(integer), std::thread::hardware_concurrency()));
+    // Nothing to machine is no fit for any tool.
+    if (region.empty())
+        return {};
+    std::vector<float> kept;
+    for (const float candidate : candidates)
+        if (radiusFitsRegion(region, candidate, flag))
+            kept.push_back(candidate);
     return kept;
 }
 

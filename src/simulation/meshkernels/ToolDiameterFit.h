@@ -26,4 +26,11 @@ bool radiusFitsRegion(const Clip::PathsD &paths, float radius, bool outwardFirst
 std::vector<float> suitableToolDiameters(const SliceMesh &mesh, const std::vector<float> &diameters,
                                          bool flag, JobContext *context = nullptr);
 
+// The candidates (in their order) whose value, taken as the radius itself, fits the union of
+// the outlines: flag true tests a closing (outwards first). The outlines are plain 2D paths,
+// e.g. the triangles of faces seen along the view; they are united on all cores. Outlines that
+// bound no area give none. Coordinates that are not finite throw GeometryError.
+std::vector<float> suitableToolDiametersOnFaces(const Clip::PathsD &outlines,
+                                                const std::vector<float> &candidates, bool flag);
+
 } // namespace simulation
