@@ -46,8 +46,14 @@ void checkSizes(const HeightGrid &part, const HeightGrid &out)
 
 } // namespace
 
-void maxHeightFilterWrappedHost(const HeightGrid &part, const KnifeHeightMap &tool,
-                                HeightGrid &out, float maxKnifeHeight)
+namespace {
+
+// The two host forms differ only in how a part cell under the tool counts and where the grid
+// ends: wrapped grids erode (least part - tool, columns around), clipped ones dilate (largest
+// part + tool, edges skipped).
+template <bool Wrapped>
+void filterOnHost(const HeightGrid &part, const KnifeHeightMap &tool, HeightGrid &out,
+                  float maxKnifeHeight)
 {
     checkSizes(part, out);
     const int width = part.width(), height = part.height();
@@ -56,7 +62,7 @@ void maxHeightFilterWrappedHost(const HeightGrid &part, const KnifeHeightMap &to
     const glm::vec3 *cells = part.data();
     forEachRow(height, [&](int y) {
         for (int x = 0; x < width; ++x) {
-            float best = 1e30f;
+            float best = Wrapped ? 1e30f : -1e30f;
             for (int ky = 0; ky < th; ++ky) {
                 const int yy = y + oy + ky;
                 if (yy < 0 || yy >= height)
@@ -65,50 +71,41 @@ void maxHeightFilterWrappedHost(const HeightGrid &part, const KnifeHeightMap &to
                     const float t = tool.at(kx, ky);
                     if (t < 0.0f)
                         continue; // outside the tool
-                    // A full modulo: a tool wider than twice the grid still lands inside it.
-                    int xx = (x + ox + kx) % width;
-                    if (xx < 0)
-                        xx += width;
+                    int xx = x + ox + kx;
+                    if (Wrapped) {
+                        // A full modulo: a tool wider than twice the grid still lands inside.
+                        xx %= width;
+                        if (xx < 0)
+                            xx += width;
+                    } else if (xx < 0 || xx >= width) {
+                        continue;
+                    }
                     const float h = cells[std::size_t(yy) * std::size_t(width) + std::size_t(xx)].z;
-                    if (h > kNoPartHeight && h - t < best)
+                    if (Wrapped && h > kNoPartHeight && h - t < best)
                         best = h - t;
+                    else if (!Wrapped && h + t > best)
+                        best = h + t;
                 }
             }
             const glm::vec3 &own = cells[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-            out.setCell(x, y, {own.x, own.y, best + maxKnifeHeight});
+            out.setCell(x, y,
+                        {own.x, own.y, Wrapped ? best + maxKnifeHeight : best - maxKnifeHeight});
         }
     });
+}
+
+} // namespace
+
+void maxHeightFilterWrappedHost(const HeightGrid &part, const KnifeHeightMap &tool,
+                                HeightGrid &out, float maxKnifeHeight)
+{
+    filterOnHost<true>(part, tool, out, maxKnifeHeight);
 }
 
 void maxHeightFilterClippedHost(const HeightGrid &part, const KnifeHeightMap &tool,
                                 HeightGrid &out, float maxKnifeHeight)
 {
-    checkSizes(part, out);
-    const int width = part.width(), height = part.height();
-    const int tw = tool.width(), th = tool.height();
-    const int ox = -tw / 2, oy = -th / 2;
-    const glm::vec3 *cells = part.data();
-    forEachRow(height, [&](int y) {
-        for (int x = 0; x < width; ++x) {
-            float best = -1e30f;
-            for (int ky = 0; ky < th; ++ky) {
-                const int yy = y + oy + ky;
-                if (yy < 0 || yy >= height)
-                    continue;
-                for (int kx = 0; kx < tw; ++kx) {
-                    const int xx = x + ox + kx;
-                    const float t = tool.at(kx, ky);
-                    if (xx < 0 || xx >= width || t < 0.0f)
-                        continue;
-                    const float h = cells[std::size_t(yy) * std::size_t(width) + std::size_t(xx)].z;
-                    if (h + t > best)
-                        best = h + t;
-                }
-            }
-            const glm::vec3 &own = cells[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-            out.setCell(x, y, {own.x, own.y, best - maxKnifeHeight});
-        }
-    });
+    filterOnHost<false>(part, tool, out, maxKnifeHeight);
 }
 
 namespace {
