@@ -19,7 +19,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcReliefBoundary, "fenrik.preview.builder")
 
-constexpr std::int32_t kVBitToolType = 2;
 constexpr std::int32_t kEngravingToolType = 3;
 
 bool isReliefPassKind(std::int32_t kind)

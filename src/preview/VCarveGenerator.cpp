@@ -34,7 +34,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcVCarve, "fenrik.preview.vcarve")
 
-constexpr std::int32_t kVBitToolType = 2;
 // Outline ends further apart than this (in x or y) leave the outline open: it is not carved.
 constexpr float kClosureTolerance = 0.1f;
 // How often the GUI thread serves its events while a group is carved.

@@ -31,6 +31,9 @@ struct SupportTabItem
 // export from an operation, its tool and the machine, read by the generators and the G-code
 // writers. Lengths in mm, angles in degrees unless marked, feeds in mm/min. Depths are positive
 // distances below the stock top (Z = 0).
+// The request's toolType of a V-bit (a tapered engraving point).
+constexpr std::int32_t kVBitToolType = 2;
+
 struct PathGenParams
 {
     // The toolpath builder's kind of path (toolpath::PathKind in preview/ToolpathBuilder.h).

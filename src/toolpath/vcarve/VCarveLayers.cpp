@@ -31,8 +31,6 @@ constexpr double kMiterLimit = 2.0;
 constexpr double kGridMargin = 0.02;
 // Rings and areas below this are clipping noise.
 constexpr double kMinArea = 0.01;
-constexpr std::int32_t kVBitToolType = 2;
-
 std::string number(double value)
 {
     std::ostringstream text;
