@@ -2,6 +2,7 @@
 // drop-cutter, the part's hierarchy and its release, and the thinning of dropped runs.
 
 #include "DropCutterOracle.h"
+#include "ProjectedFinishChecks.h"
 
 #include <toolpath/heightmap/FBVH.h>
 
@@ -29,23 +30,9 @@ using Polylines = std::vector<std::vector<glm::vec3>>;
 
 using droporacle::rollingRelief;
 
-// A bull-nose knife map in the generator's convention: per cell the cutting surface's depth
-// below the top reference, -1 outside; the tip lies cornerRadius below that reference.
 void setBullKnife(FBVH &generator, float radius, float cornerRadius)
 {
-    const int n = int(2.0f * radius / generator.cellSize + 1.5f);
-    auto map = std::make_unique<fbvh::KnifeHeightMap>(n, n);
-    const float flat = radius - cornerRadius;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const float x = radius - float(j) * generator.cellSize;
-            const float y = radius - float(i) * generator.cellSize;
-            const float r = std::sqrt(x * x + y * y);
-            const float d = std::max(0.0f, r - flat);
-            map->set(j, i, r < radius ? std::sqrt(cornerRadius * cornerRadius - d * d) : -1.0f);
-        }
-    generator.knifeMap = std::move(map);
-    generator.knifeMaxHeight = cornerRadius;
+    projectedchecks::buildBullNoseKnife(generator, radius, cornerRadius);
 }
 
 // The tool of a case on the generator and its twin for the oracle.
