@@ -85,12 +85,15 @@ bool Job::launch(std::function<void(JobContext &)> work,
         }
         // The owner joins this thread before it dies, so it is alive here; a call queued to
         // an owner that is being destroyed is dropped with it.
+        // A cancel the owner made while this result was on its way wins: until it arrives
+        // the job showed as running, so Stop was taken, and the owner must not get a value
+        // it was told it would not.
         QMetaObject::invokeMethod(
             this,
-            [this, ended, cancelled, error] {
+            [this, context, ended, cancelled, error] {
                 join();
                 m_running.store(false);
-                ended(cancelled, error);
+                ended(cancelled || context->cancelled(), error);
                 emit finished();
             },
             Qt::QueuedConnection);

@@ -115,7 +115,8 @@ public:
             });
     }
 
-    // Asks the running work to stop; it ends at its next check. Owner's thread.
+    // Asks the running work to stop; it ends at its next check, and work that has already
+    // returned but not yet been handed back arrives as cancelled. Owner's thread.
     void cancel();
     bool isRunning() const;
 

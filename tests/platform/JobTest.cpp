@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,6 +83,28 @@ TEST(Job, StopsAtTheWorksNextCheckWhenCancelled)
     EXPECT_TRUE(got->cancelled);
     EXPECT_FALSE(got->ok());
     EXPECT_TRUE(got->error.isEmpty());
+}
+
+// A Stop pressed while the job still shows as running used to lose to work that had just
+// returned: its value was on its way to the owner, which then replaced what the user kept.
+TEST(Job, ACancelBeforeTheValueArrivesWins)
+{
+    Job job;
+    std::optional<JobResult<int>> got;
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> alive = token;
+    ASSERT_TRUE(job.start<int>([token = std::move(token)](JobContext &) { return 7; },
+                               [&](JobResult<int> r) { got = std::move(r); }));
+    // The work's captures die with the worker's callable, after its result was queued; no
+    // event runs here, so the result waits in this thread's queue.
+    while (!alive.expired())
+        std::this_thread::yield();
+    EXPECT_TRUE(job.isRunning());
+    job.cancel();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return got.has_value(); }));
+    EXPECT_TRUE(got->cancelled);
+    EXPECT_FALSE(got->ok());
+    EXPECT_FALSE(job.isRunning());
 }
 
 TEST(Job, ReportsWhatTheWorkThrewAsItsError)
