@@ -221,7 +221,6 @@ void MainWindow::readProjectOnJob(const QString &title, const QString &label, co
     m_pOpenDlg->setLabelText(label);
     m_strOpeningPath = source;
     m_bBusy = true;
-    showOpenProgress(0.0);
     m_openJob->start<ProjectOpening>(
         std::move(read), [this, finish = std::move(finish)](JobResult<ProjectOpening> result) {
             ProjectOpening opening;
@@ -234,6 +233,9 @@ void MainWindow::readProjectOnJob(const QString &title, const QString &label, co
             m_pOpenDlg->reset();
             finish(opening, result.cancelled);
         });
+    // Once the job runs: the first value starts the dialog's timer, so a read that stalls
+    // after its first report still shows its progress.
+    showOpenProgress(0.0);
 }
 
 bool MainWindow::isOpeningProject() const

@@ -15,9 +15,11 @@
 #include <gcode/writer/ToolpathGeometry.h>
 #include <geometry/mesh/PlaneSlicing.h>
 #include <i18n/Translator.h>
+#include <platform/Job.h>
 #include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <preview/VCarveGenerator.h>
+#include <project/SceneStore.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/scene/Sigs.h>
 #include <render/core/Camera.h>
@@ -33,6 +35,7 @@
 #include <support/TestData.h>
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -48,11 +51,14 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 namespace fenrik::test {
 namespace {
@@ -192,6 +198,59 @@ struct PlateSection
     std::vector<Mesh *> outlines;
     glm::mat4 toWork{1.0f};
     float top = 0.0f;
+};
+
+// The view's scene store, except that a scene read, once it has shown progress, waits for
+// Stop while `hold` is set: the test takes its pictures with events running, and a read let
+// go on would end by itself before Stop is pressed.
+class HeldSceneStore : public SceneStore
+{
+public:
+    explicit HeldSceneStore(SceneStore &real) : m_real(real) {}
+
+    std::atomic<bool> hold{true};
+
+    bool saveScene(const QString &path, QString &error) override
+    {
+        return m_real.saveScene(path, error);
+    }
+    bool loadScene(const QString &path, QString &error) override
+    {
+        return m_real.loadScene(path, error);
+    }
+    std::shared_ptr<PreparedScene> prepareScene(const QString &path, JobContext &job,
+                                                QString &error) override
+    {
+        Held held(job, hold);
+        return m_real.prepareScene(path, held, error);
+    }
+    bool adoptScene(PreparedScene &scene, QString &error) override
+    {
+        return m_real.adoptScene(scene, error);
+    }
+    void renderThumbnail(const QString &path) override { m_real.renderThumbnail(path); }
+
+private:
+    class Held : public JobContext
+    {
+    public:
+        Held(JobContext &whole, const std::atomic<bool> &hold) : m_whole(whole), m_hold(hold) {}
+        bool cancelled() const override { return m_whole.cancelled(); }
+        void progress(double fraction, const QString &stage) override
+        {
+            m_whole.progress(fraction, stage);
+            if (fraction <= 0.0)
+                return;
+            while (m_hold.load() && !m_whole.cancelled())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+
+    private:
+        JobContext &m_whole;
+        const std::atomic<bool> &m_hold;
+    };
+
+    SceneStore &m_real;
 };
 
 class MainWindowView : public WindowTest
@@ -562,6 +621,10 @@ TEST_F(MainWindowView, ALargeProjectOpensWithProgressAndStopKeepsTheOpenProject)
     ASSERT_TRUE(QFileInfo::exists(project));
     const std::size_t modelsBefore = modelCount(scene());
     const QString titleBefore = window->windowTitle();
+    HeldSceneStore held(*DesignAreaController::instance());
+    ProjectManager::instance()->setSceneStore(&held);
+    const auto storeBack = qScopeGuard(
+        [] { ProjectManager::instance()->setSceneStore(DesignAreaController::instance()); });
 
     EventLoopPulse pulse;
     Translator translator(QCoreApplication::applicationDirPath());
@@ -589,6 +652,7 @@ TEST_F(MainWindowView, ALargeProjectOpensWithProgressAndStopKeepsTheOpenProject)
     translator.setLanguage(0);
 
     // Let run, the open replaces the project's scene by the one read.
+    held.hold = false;
     bool opened = false;
     QObject::connect(&*window, &MainWindow::sigProjectOpenEnded, &*window,
                      [&](bool ok) { opened = ok; });
@@ -626,6 +690,10 @@ TEST_F(MainWindowView, ALargeRecoveryShowsProgressAndStopKeepsTheAutoSave)
     ASSERT_FALSE(manager->isProjectOpen());
     const QString titleBefore = window->windowTitle();
     const std::size_t modelsBefore = modelCount(scene());
+    HeldSceneStore held(*DesignAreaController::instance());
+    manager->setSceneStore(&held);
+    const auto storeBack =
+        qScopeGuard([manager] { manager->setSceneStore(DesignAreaController::instance()); });
 
     EventLoopPulse pulse;
     Translator translator(QCoreApplication::applicationDirPath());
@@ -653,6 +721,7 @@ TEST_F(MainWindowView, ALargeRecoveryShowsProgressAndStopKeepsTheAutoSave)
     translator.setLanguage(0);
 
     // Let run, the auto-saved scene is restored and the auto-save removed.
+    held.hold = false;
     ModalDriver driver({QStringLiteral("Yes")});
     window->runRecoveryCheck();
     ASSERT_TRUE(waitUntil([&] { return !window->isOpeningProject(); }, 120000));
