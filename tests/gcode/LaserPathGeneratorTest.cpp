@@ -171,7 +171,7 @@ TEST(ImageProgram, WritesADotUnderACommaLocale)
     std::locale::global(previous);
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_EQ(text, expected);
-    EXPECT_NE(text.find("X10.5 Y20 Z0 F150"), std::string::npos) << text;
+    EXPECT_NE(text.find("X10.5 Y20 Z0 F2.5"), std::string::npos) << text;
 }
 
 TEST(ImageProgram, WritesItsTextToAFileOrThrows)
