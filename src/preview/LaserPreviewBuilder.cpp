@@ -200,8 +200,9 @@ MeshNameMap LaserPreviewBuilder::buildVectorPaths(const VectorEngravingSettings 
     return previewMeshIds();
 }
 
-bool LaserPreviewBuilder::startImagePreview(Job &job, const ImageEngravingSettings &settings,
-                                            std::function<void(std::int32_t)> done)
+bool LaserPreviewBuilder::startImagePreview(
+    Job &job, const ImageEngravingSettings &settings,
+    std::function<void(JobResult<LaserImageResult>)> done)
 {
     if (job.isRunning())
         return false;
@@ -210,19 +211,12 @@ bool LaserPreviewBuilder::startImagePreview(Job &job, const ImageEngravingSettin
         [sources = std::move(sources), settings](JobContext &context) {
             return runLaserImages(sources, settings, context);
         },
-        [this, done = std::move(done)](JobResult<LaserImageResult> r) {
-            std::int32_t code = kGenerationFailed;
-            if (r.cancelled)
-                code = kGenerationStopped;
-            else if (r.ok())
-                code = placeImages(*r.value);
-            if (done)
-                done(code);
-        });
+        std::move(done));
 }
 
-bool LaserPreviewBuilder::startVectorPaths(Job &job, const VectorEngravingSettings &settings,
-                                           std::function<void(std::int32_t)> done)
+bool LaserPreviewBuilder::startVectorPaths(
+    Job &job, const VectorEngravingSettings &settings,
+    std::function<void(JobResult<LaserVectorResult>)> done)
 {
     if (job.isRunning())
         return false;
@@ -231,15 +225,7 @@ bool LaserPreviewBuilder::startVectorPaths(Job &job, const VectorEngravingSettin
         [outlines = std::move(outlines), settings](JobContext &context) {
             return runLaserVector(outlines, settings, context);
         },
-        [this, done = std::move(done)](JobResult<LaserVectorResult> r) {
-            std::int32_t code = kGenerationFailed;
-            if (r.cancelled)
-                code = kGenerationStopped;
-            else if (r.ok())
-                code = placeVector(*r.value);
-            if (done)
-                done(code);
-        });
+        std::move(done));
 }
 
 } // namespace toolpath

@@ -12,12 +12,13 @@
 #include <toolpath/laser/LaserPathGenerator.h>
 #include <toolpath/laser/LaserVectorRun.h>
 
+#include <platform/Job.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-class Job;
 class Mesh;
 class Scene;
 
@@ -57,21 +58,21 @@ public:
     // previews then stay) or kGenerationFailed.
     MeshNameMap buildVectorPaths(const VectorEngravingSettings &settings, std::int32_t &result);
 
-    // The job forms: the snapshot is taken now, the run goes on the job, and done receives the
-    // result code on this thread after the previews were placed (kGenerationStopped for a
-    // cancelled job, kGenerationFailed for one that threw: the previous previews then stay).
-    // False while the job is busy.
+    // The job forms: the snapshot is taken now and the run goes on the job; done receives its
+    // value on this thread, where the owner makes the view's context current and places it
+    // (placeImages, placeVector) unless it was cancelled or failed, which leaves the previous
+    // previews. False while the job is busy.
     bool startImagePreview(Job &job, const ImageEngravingSettings &settings,
-                           std::function<void(std::int32_t)> done);
+                           std::function<void(JobResult<LaserImageResult>)> done);
     bool startVectorPaths(Job &job, const VectorEngravingSettings &settings,
-                          std::function<void(std::int32_t)> done);
+                          std::function<void(JobResult<LaserVectorResult>)> done);
 
     // The snapshots (GUI thread): the selected image meshes' pictures, boxes, centres and
     // turns; the selected meshes as outlines, contours in the current axis node's frame.
     std::vector<LaserImageSource> imageSources() const;
     std::vector<LaserOutlineData> outlineSources() const;
-    // Removes the previous previews and places the run's results (GUI thread). Returns the
-    // result code the run's callers see.
+    // Removes the previous previews and places the run's results (GUI thread, the view's
+    // context current: the materials build their programs). Returns the run's result code.
     std::int32_t placeImages(const LaserImageResult &result);
     std::int32_t placeVector(const LaserVectorResult &result);
 
