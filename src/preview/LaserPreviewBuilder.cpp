@@ -3,6 +3,8 @@
 #include "ToolpathMesh.h"
 
 #include <platform/Job.h>
+#include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
@@ -57,6 +59,38 @@ void visitOutline(const Mesh *mesh, const glm::mat4 &toWork, std::vector<glm::dv
 }
 
 } // namespace
+
+ImageEngravingSettings imageEngravingSettings(const LaserImagePath &r)
+{
+    ImageEngravingSettings s;
+    s.speed = r.getSpeed();
+    s.laserPower = r.getLaserPower();
+    s.forward = r.getForward();
+    s.branches = r.getBranches();
+    s.bidirectional = r.getBidirectional();
+    s.lineInterval = r.getLineInterval();
+    s.dpi = r.getDpi();
+    s.scanAngle = r.getScanAngle();
+    s.zOffset = r.getZOffset();
+    s.passes = r.getPassesNum();
+    return s;
+}
+
+VectorEngravingSettings vectorEngravingSettings(const LaserVectorPath &r)
+{
+    VectorEngravingSettings s;
+    s.speed = r.getSpeed();
+    s.laserPower = r.getLaserPower();
+    s.laserMode = r.getLaserMode();
+    s.indentDistance = r.getIndentDistance();
+    s.bidirectional = r.getBidirectional() ? 1 : 0;
+    s.lineInterval = r.getLineInterval();
+    s.linesPerInch = r.getLinesPerInch();
+    s.scanAngle = r.getScanAngle();
+    s.zOffset = r.getZOffset();
+    s.passes = r.getPassesNum();
+    return s;
+}
 
 LaserPreviewBuilder::LaserPreviewBuilder(Scene *scene) : m_scene(scene) {}
 

@@ -19,10 +19,16 @@
 #include <string>
 #include <vector>
 
+class LaserImagePath;
+class LaserVectorPath;
 class Mesh;
 class Scene;
 
 namespace toolpath {
+
+// The settings of a run from its operation record, as the laser job builders fill them.
+ImageEngravingSettings imageEngravingSettings(const LaserImagePath &record);
+VectorEngravingSettings vectorEngravingSettings(const LaserVectorPath &record);
 
 // Owned by the render application beside the toolpath builder. GUI thread only; the runs' work
 // runs on the caller's thread (buildImagePreview, buildVectorPaths) or on a Job

@@ -5,6 +5,8 @@
 
 #include <preview/LaserImageRun.h>
 #include <preview/LaserPreviewBuilder.h>
+#include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
@@ -12,6 +14,8 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
+
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +248,48 @@ TEST_F(LaserPreviewBuilderTest, VectorPreviewsHangUnderTheAxisNodeWithProgress)
     EXPECT_TRUE(builder.buildVectorPaths(s, result).empty());
     EXPECT_EQ(result, kLaserVectorNotClosed);
     EXPECT_EQ(previewsInScene(scene, ids), 0u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace toolpath;
+
+// The settings come from the records' stored keys, older spellings included.
+TEST(LaserEngravingSettings, FilledFromTheOperationRecords)
+{
+    LaserImagePath image;
+    image.fromJson(QJsonObject{{"speed", 1500.0}, {"laserpower", 35.0}, {"forward", false},
+                               {"branches", true}, {"bidirecttional", true},
+                               {"lineinterval", 0.2}, {"dpi", 127}, {"scanangle", 90},
+                               {"zoffset", 1.5}, {"passesnum", 3}});
+    const ImageEngravingSettings i = imageEngravingSettings(image);
+    EXPECT_EQ(i.speed, 1500.0f);
+    EXPECT_EQ(i.laserPower, 35.0f);
+    EXPECT_FALSE(i.forward);
+    EXPECT_TRUE(i.branches);
+    EXPECT_TRUE(i.bidirectional);
+    EXPECT_FLOAT_EQ(i.lineInterval, 0.2f);
+    EXPECT_EQ(i.dpi, 127);
+    EXPECT_EQ(i.scanAngle, 90);
+    EXPECT_EQ(i.passes, 3);
+
+    LaserVectorPath vector;
+    vector.fromJson(QJsonObject{{"speed", 800.0}, {"laserpower", 60.0}, {"lasermode", 2},
+                                {"fIndentDistance", 0.4}, {"bidirectional", true},
+                                {"lineinterval", 0.15}, {"linesperinch", 170},
+                                {"scanangle", 45}, {"zoffset", 0.5}, {"passesnum", 2}});
+    const VectorEngravingSettings v = vectorEngravingSettings(vector);
+    EXPECT_EQ(v.speed, 800.0f);
+    EXPECT_EQ(v.laserMode, 2);
+    EXPECT_FLOAT_EQ(v.indentDistance, 0.4f);
+    EXPECT_EQ(v.bidirectional, 1);
+    EXPECT_FLOAT_EQ(v.lineInterval, 0.15f);
+    EXPECT_EQ(v.linesPerInch, 170);
+    EXPECT_EQ(v.scanAngle, 45);
+    EXPECT_FLOAT_EQ(v.zOffset, 0.5f);
+    EXPECT_EQ(v.passes, 2);
 }
 
 } // namespace
