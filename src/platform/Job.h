@@ -120,7 +120,7 @@ public:
     void cancel();
     bool isRunning() const;
 
-signals:
+Q_SIGNALS:
     // Coalesced progress of the running work, on this object's thread.
     void progressed(double fraction, const QString &stage);
     // After the done callback of the work that ended.

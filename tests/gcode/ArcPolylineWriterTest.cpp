@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/trigonometric.hpp>
+
 #include <clocale>
+#include <cmath>
 #include <functional>
 #include <locale>
 #include <stdexcept>
@@ -54,7 +57,22 @@ TestPath ringsWithStepInPlace()
     return b.build();
 }
 
+// A circle that stops 0.003 mm short of its start: its ends meet once rounded to hundredths,
+// and the arc between them must still be cut.
+TestPath nearlyClosedCircle()
+{
+    gcodetest::PathBuilder b({10.0f, 0.0f, 2.0f});
+    b.cut({10.0f, 0.0f, -1.0f});
+    for (int step = 1; step <= 180; ++step) {
+        const double a = step < 180 ? glm::radians(2.0 * step) : 2.0 * M_PI - 0.0003;
+        b.cut({float(10.0 * std::cos(a)), float(10.0 * std::sin(a)), -1.0f});
+    }
+    b.travel({10.0f, 0.0f, 2.0f});
+    return b.build();
+}
+
 const PolylineCase kPolylines[] = {
+    {"Nearly closed circle", nearlyClosedCircle},
     {"Pocket", gcodetest::pocketWithLiftsAndTabs},
     {"Relief", gcodetest::reliefWithSlopesAndWalls},
     {"Thread", gcodetest::threadHelix},

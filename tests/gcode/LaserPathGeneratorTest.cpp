@@ -129,7 +129,7 @@ TEST(ImageProgram, StartsAtTheFirstRunAndEndsTheProgram)
     generator.beginImage(0.0f, 0.0f, glm::vec3(0.0f));
     generator.buildImageProgram(picture.view, s);
     EXPECT_EQ(generator.writeImageProgram(""),
-              "G90 G17 G21\nM05\nG0 X1 Y0 Z0 F1500\nM03 S1\nG1 X3 Y0 Z0\nM05 S0\nM02\n");
+              "G90 G17 G21\nM05\nG0 X1 Y0 Z0 F25\nM03 S1\nG1 X3 Y0 Z0\nM05 S0\nM02\n");
 
     s.branches = false;
     LaserPathGenerator plain;
@@ -171,7 +171,7 @@ TEST(ImageProgram, WritesADotUnderACommaLocale)
     std::locale::global(previous);
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_EQ(text, expected);
-    EXPECT_NE(text.find("X10.5 Y20 Z0 F150"), std::string::npos) << text;
+    EXPECT_NE(text.find("X10.5 Y20 Z0 F2.5"), std::string::npos) << text;
 }
 
 TEST(ImageProgram, WritesItsTextToAFileOrThrows)

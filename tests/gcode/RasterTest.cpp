@@ -58,6 +58,9 @@ TEST_P(RasterScan, BurnsExactlyTheDarkPixels)
                                                    image.height, offLine);
         const auto dark = gcodetest::darkPixels(rows);
         EXPECT_FALSE(offLine) << "the beam burns between scan lines\n" << text;
+        for (const auto &m : program.moves)
+            EXPECT_FALSE(m.motion == gcodetest::Motion::Rapid && m.power > 0.0)
+                << "a rapid with the beam on, line " << m.line << "\n" << text;
         EXPECT_EQ(cells, dark) << text;
     }
 }

@@ -127,7 +127,7 @@ TEST(ModalPathWriter, WritesChangedAxesLiftsAndFastApproach)
     laser.feedRate = 1000.0f;
     laser.plungeFeedRate = 300.0f;
     EXPECT_EQ(w.writeModalPath(laserPath.geometry(), laser, false),
-              joined({"M321", "G0 Z0", "M3", "G0 X0 Y0", "G0 Z0 F300", "G1 X5 Y0 S0.8 F1000",
+              joined({"M321", "G0 Z0", "G1 S0", "M3", "G0 X0 Y0", "G0 Z0 F300", "G1 X5 Y0 S0.8 F1000",
                       "G1 X5 Y5", "G1 S0", "G0 X10 Y10", "G1 X20 Y10 S0.8 F1000", "G1 S0"}));
 }
 

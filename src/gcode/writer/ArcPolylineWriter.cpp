@@ -6,6 +6,9 @@
 
 #include <toolpath/fitting/SegmentFitter.h>
 
+#include <glm/geometric.hpp>
+
+#include <cmath>
 #include <vector>
 
 namespace gcode {
@@ -200,14 +203,35 @@ private:
 
     void writeArc(const FitSegArc &arc)
     {
-        const double sx = R(arc.start.x), sy = R(arc.start.y);
-        const double ex = R(arc.end.x), ey = R(arc.end.y);
-        if (sx == ex && sy == ey && arc.start != arc.end) {
-            // Ends that meet only after rounding would read as a whole circle.
+        const glm::dvec2 c = arc.center;
+        const double r = glm::length(arc.start - c);
+        const double a0 = std::atan2(arc.start.y - c.y, arc.start.x - c.x);
+        double sweep = std::atan2(arc.end.y - c.y, arc.end.x - c.x) - a0;
+        if (arc.clockwise && sweep >= 0.0)
+            sweep -= 2.0 * M_PI;
+        else if (!arc.clockwise && sweep <= 0.0)
+            sweep += 2.0 * M_PI;
+        // Past a half turn the chord is short: its rounded ends would tilt the centre far off
+        // the arc, and ends that meet once rounded would read as no motion at all. Two halves
+        // have long chords.
+        if (std::fabs(sweep) > M_PI && r > 0.0) {
+            const double am = a0 + sweep / 2.0;
+            const glm::dvec2 mid = c + r * glm::dvec2(std::cos(am), std::sin(am));
+            writeArcPiece(arc.start, mid, c, arc.clockwise);
+            writeArcPiece(mid, arc.end, c, arc.clockwise);
             return;
         }
-        const glm::dvec2 ij = arcCentreOffset(sx, sy, ex, ey, arc.center.x, arc.center.y);
-        if (arc.clockwise)
+        writeArcPiece(arc.start, arc.end, c, arc.clockwise);
+    }
+
+    void writeArcPiece(glm::dvec2 start, glm::dvec2 end, glm::dvec2 centre, bool clockwise)
+    {
+        const double sx = R(start.x), sy = R(start.y);
+        const double ex = R(end.x), ey = R(end.y);
+        if (sx == ex && sy == ey)
+            return; // shorter than the printed resolution: no motion to write
+        const glm::dvec2 ij = arcCentreOffset(sx, sy, ex, ey, centre.x, centre.y);
+        if (clockwise)
             appendShortest(out, "G2 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);
         else
             appendShortest(out, "G3 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);

@@ -38,6 +38,11 @@ public:
             const float across = acrossPosition(line);
             const float start = edge(forward ? 0 : pixels);
             if (!bidirectional || line == 0) {
+                // A rapid never burns: the power of a line's last dark run is still in force.
+                if (beamOn) {
+                    out += "G1 S0\n";
+                    beamOn = false;
+                }
                 appendShortest(out, "G0 X{} Y{}\n", R(alongRows ? start : across),
                     R(alongRows ? across : start));
                 w.lastFeed = 0.0f;
@@ -46,6 +51,7 @@ public:
                     R(alongRows ? across : start));
                 feedWord();
                 out += '\n';
+                beamOn = false;
             }
             record(start, across);
 
@@ -97,6 +103,7 @@ private:
             appendShortest(out, " S{}", power);
         else
             out += " S0.0";
+        beamOn = dark && power != 0.0;
         feedWord();
         out += '\n';
         record(to, across);
@@ -120,6 +127,8 @@ private:
     const float feed;
     const bool alongRows;
     const bool bidirectional;
+    // Whether the power in force may burn; S from before this toolpath counts.
+    bool beamOn = differs(w.lastS, 0.0f);
 };
 
 std::string laserRasterText(GcodeWriter &w, const ListView<glm::vec3> &plane,
@@ -135,6 +144,7 @@ std::string laserRasterText(GcodeWriter &w, const ListView<glm::vec3> &plane,
         scan.run();
     }
     out += "G1 S0\n";
+    w.lastS = 0.0f;
     return out;
 }
 

@@ -33,6 +33,8 @@ void millingLaserPasses(GcodeWriter &w, std::string &out, const ToolpathGeometry
                 w.lastPointZ = h;
             };
             if (i == 0) {
+                // The power of an earlier toolpath may still be in force.
+                laserBeamOff(w, out);
                 appendShortest(out, "G0 X{} Y{}\n", R(x), R(y));
                 if (!travel && differs(w.lastZ, h)) {
                     appendShortest(out, "G1 Z{} F{}\n", R(h), 100.0f);
@@ -83,6 +85,7 @@ void millingLaserPasses(GcodeWriter &w, std::string &out, const ToolpathGeometry
             }
         }
         out += "G1 S0\n";
+        w.lastS = 0.0f;
     }
 }
 

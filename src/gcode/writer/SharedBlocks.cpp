@@ -6,8 +6,15 @@ namespace gcode::detail {
 
 void laserStartBlock(GcodeWriter &w, std::string &out)
 {
-    if (!w.laserStarted)
-        out += "M321\nG0 Z0\nM3\n";
+    if (w.laserStarted)
+        return;
+    out += "M321\nG0 Z0\n";
+    // A spindle speed still in force would fire the beam at M3, before the first rapid.
+    if (differs(w.lastS, 0.0f)) {
+        out += "G1 S0\n";
+        w.lastS = 0.0f;
+    }
+    out += "M3\n";
 }
 
 void rotaryPresetBlock(std::string &out, const toolpath::PathGenParams &p)

@@ -41,6 +41,7 @@
 
 #include <geometry/PointFrames.h>
 #include <preview/ToolpathBuilder.h>
+#include <preview/LaserPreviewBuilder.h>
 #include <preview/VCarveGenerator.h>
 #include <slicer/AreaSlicer.h>
 
@@ -114,6 +115,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     logLine("path_generator init");
     for (int i = 0; i < 9; ++i)
         pathObjects.push_back(std::make_unique<SceneService>(scene));
+    laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     logLine("laserpathgenerator init");
     gApplication = this;
     dashedLineMaterial = std::make_unique<MeshDashedLineMaterial>();
@@ -253,6 +255,7 @@ void Application::setScene(Scene *sharedScene)
     // The builder's preview names, like the slicer's, are of the old scene.
     toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
     vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
+    laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     populateScene();
 }
 
@@ -279,6 +282,7 @@ Application::~Application()
     simulationPreview.reset();
     toolpathBuilder.reset();
     vcarve.reset();
+    laserPaths.reset();
     pathObjects.clear();
     gcodeViewer.reset();
     modelLoader.reset();

@@ -25,6 +25,7 @@ class AreaSlicer;
 namespace toolpath {
 class ToolpathBuilder;
 class VCarveGenerator;
+class LaserPreviewBuilder;
 }
 class AxisHelper;
 class CustomCubeGizmo;
@@ -139,6 +140,9 @@ public:
     // The V-carve generator of the work area's V-carve operations, bound to the current scene
     // like the builder.
     toolpath::VCarveGenerator *vcarveGenerator() const { return vcarve.get(); }
+    // The laser path generator of the laser image and vector operations, bound to the current
+    // scene like the builder.
+    toolpath::LaserPreviewBuilder *laserPathGenerator() const { return laserPaths.get(); }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -197,6 +201,7 @@ public:
     std::unique_ptr<SimulationLayer> simulationPreview;
     std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
+    std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;

@@ -389,7 +389,8 @@ void LaserPathGenerator::buildImageProgram(const RasterImageView &image,
                 // move across a gap within one.
                 if (!started) {
                     auto start = std::make_unique<GImageCodeStart>(from);
-                    start->feed = settings.speed * 60.0f;
+                    // The speed is already in mm/min, the unit of F.
+                    start->feed = settings.speed;
                     program.add(std::move(start));
                     started = true;
                 } else if (!lineOpened) {

@@ -56,6 +56,7 @@ public:
     std::vector<PathGenParams> generatedParams() const { return m_generatedParams; }
     // Seconds; 3210 until a preview was made.
     double processingTime() const { return m_processingTime; }
+    void setProcessingTime(double seconds) { m_processingTime = seconds; }
 
     // Start of every run: returns the identifiers of the last run's previews for the scene to
     // remove, and forgets them and their parameter records.

@@ -1,0 +1,84 @@
+#pragma once
+
+// The laser image run as plain data: the pictures of the selected image objects in, the engraving
+// pictures with their planes, records and time estimates out. No GL and no scene: the pictures
+// are copied out of the image meshes on the GUI thread, and the preview builder lays the
+// results on textured planes there.
+
+#include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/laser/LaserEngravingSettings.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class JobContext;
+
+namespace toolpath {
+
+// Result codes of an image run (the work area's generation codes).
+enum LaserImageCode : std::int32_t
+{
+    kLaserImageDone = 0,
+    // An image object gives no picture: none in its texture, or one that does not reach one
+    // pixel at the line interval. The objects after it are not handled.
+    kLaserImageNoPicture = -1,
+    kLaserImageInvalid = -6, // a line interval that is not finite and above zero
+};
+
+// One image object: its picture (top row first), the X and Y extent of its world box (mm), the
+// centre of its geometry in its parent's frame and its turn about Z (degrees, counter-clockwise
+// seen from +Z).
+struct LaserImageSource
+{
+    QImage picture;
+    float width = 0.0f;
+    float height = 0.0f;
+    glm::vec3 centre{0.0f};
+    float angleDegrees = 0.0f;
+};
+
+// What one image object engraves: the picture in RGBA8888, top row first, one pixel per line
+// interval; the plane's corners, the second one the top-left where pixel column 0 of line 0
+// lies; the record the raster writer takes it with; and the estimate in seconds.
+struct LaserImagePlan
+{
+    QImage picture;
+    std::array<glm::vec3, 4> plane{};
+    PathGenParams params;
+    double seconds = 0.0;
+    // The object's world-box extent and centre, as the source gave them.
+    float width = 0.0f;
+    float height = 0.0f;
+    glm::vec3 origin{0.0f};
+};
+
+struct LaserImageResult
+{
+    std::int32_t code = kLaserImageDone;
+    // The plans of the objects handled, also those before a failing object.
+    std::vector<LaserImagePlan> plans;
+};
+
+// The picture turned by angleDegrees counter-clockwise as the scene shows it (y up), on a picture
+// of the turned extent whose uncovered corners take background; same format as the picture.
+// Null for a null picture.
+QImage rotateLaserImage(const QImage &picture, float angleDegrees, const QColor &background);
+
+// The engraving picture of one object: turned (white background when forward, black otherwise),
+// resampled to one pixel per line interval over width x height, dithered when branches is set,
+// inverted when forward is clear. Null when there is no picture or it resamples to no pixel.
+QImage laserEngravingPicture(const LaserImageSource &source,
+                             const ImageEngravingSettings &settings);
+
+// Every source in order. Any thread: checks context before each object (JobCancelled) and
+// reports the fraction of objects done.
+LaserImageResult runLaserImages(const std::vector<LaserImageSource> &sources,
+                                const ImageEngravingSettings &settings, JobContext &context);
+
+} // namespace toolpath

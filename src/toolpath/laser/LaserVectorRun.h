@@ -1,0 +1,97 @@
+#pragma once
+
+// The laser vector run as plain data: outlines in, one preview toolpath per engraved group out.
+// The scene side takes the outlines from the selected line meshes and places the previews.
+
+#include "LaserEngravingSettings.h"
+#include "LaserPathGenerator.h"
+
+#include "../Toolpath.h"
+#include "../fitting/PathGenParams.h"
+
+#include <geometry/Box3.h>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class JobContext;
+
+namespace toolpath {
+
+// Result codes of a vector run (the work area's generation codes).
+enum LaserVectorCode : std::int32_t
+{
+    kLaserVectorDone = 0,
+    kLaserVectorNoGroup = -1,   // no outline, or outlines that cross in a run that fills
+    kLaserVectorNotClosed = -2, // a fill run met an outline that is not closed
+    kLaserVectorInvalid = -6,   // a line interval or indent the passes cannot be built from
+};
+
+// One selected outline, owned: its line mesh's positions (a pair per drawn segment) with the
+// mesh's world matrix, refreshed world box and kind, which the nesting reads, and the points of
+// its contour (every position, consecutive repeats in x and y dropped) already in the work
+// frame, which the path is made from. Empty contour points for a mesh that is not a line mesh.
+struct LaserOutlineData
+{
+    std::vector<glm::vec3> positions;
+    glm::mat4 worldMatrix{1.0f};
+    Box3 worldBox;
+    std::int32_t kind = 2;
+    std::vector<glm::dvec2> contourPoints;
+
+    LaserOutline view() const;
+    // First and last position at most 0.001 apart (and at least one position).
+    bool closedPolyline() const;
+};
+
+// The contour points of a line mesh's positions moved by toWork: every position taken, a later
+// one skipped when its x and y equal those of the one taken before it.
+std::vector<glm::dvec2> laserContourPoints(const std::vector<glm::vec3> &positions,
+                                           const glm::mat4 &toWork);
+
+// One engraved group: its preview path (segment pairs of burning Cut and travel LaserOff moves,
+// as buildPathPreview makes them) and the record the writers take it with.
+struct LaserVectorPreview
+{
+    Toolpath path;
+    PathGenParams params;
+};
+
+struct LaserVectorResult
+{
+    std::int32_t code = kLaserVectorDone;
+    std::vector<LaserVectorPreview> previews;
+    // Seconds of the last group that made a preview; unset when none did.
+    bool hasTime = false;
+    double processingTime = 0.0;
+};
+
+// Called with the number of groups before the first is made, then with 2, 3, ... count + 1
+// after each group; either may be empty.
+struct LaserVectorProgress
+{
+    std::function<void(std::int32_t count)> started;
+    std::function<void(std::int32_t step)> step;
+};
+
+// The pass request of a group by the settings' laser mode: 0 line (outline pass), 1 fill
+// (one-way, or zig-zag with bidirectional), 2 offset fill (rings, the indent as the pre-offset),
+// any other value an outline pass.
+struct PassRequest;
+PassRequest laserVectorPass(const VectorEngravingSettings &settings);
+
+// Groups, orders and engraves the outlines. Line mode without indent engraves every outline
+// alone, in greedy order from each outline's last vertex; the other runs need closed outlines,
+// group them into outer outlines with their direct holes and order the groups greedily. Any
+// thread: checks context at every group (JobCancelled) and reports the fraction of groups done.
+// Throws ToolpathError for outlines that cannot be ordered (an outline without positions).
+LaserVectorResult runLaserVector(const std::vector<LaserOutlineData> &outlines,
+                                 const VectorEngravingSettings &settings, JobContext &context,
+                                 const LaserVectorProgress &progress = {});
+
+} // namespace toolpath
