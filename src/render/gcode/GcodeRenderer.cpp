@@ -15,6 +15,7 @@
 
 using fenrik::render::internal::currentGlContext;
 using fenrik::render::internal::GlObject;
+using fenrik::render::internal::glReady;
 using fenrik::render::internal::releaseGlObject;
 
 namespace {
@@ -56,6 +57,9 @@ GcodeRenderer::GcodeRenderer(GcodeLineGeometry geometry)
     : shaderProgram(ShaderProgram::create(GcodeShaders::kLineVertex, GcodeShaders::kLineFragment)),
       context(currentGlContext())
 {
+    // Loads the entry points of the host's context on first use.
+    if (!glReady())
+        return;
     glGenVertexArrays(1, &lineVao);
     glGenBuffers(1, &lineVbo);
     glBindVertexArray(lineVao);
@@ -82,6 +86,8 @@ bool GcodeRenderer::programValid() const
 
 void GcodeRenderer::upload(GcodeLineGeometry geometry)
 {
+    if (!glReady() || lineVbo == 0)
+        return;
     takeGeometry(geometry);
     vertexCount = std::int32_t(geometry.vertices.size());
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
@@ -195,7 +201,7 @@ void GcodeRenderer::setDisplayIndexClamped(std::int32_t index)
 
 void GcodeRenderer::draw(const glm::mat4 &view, const glm::mat4 &projection)
 {
-    if (!programValid())
+    if (!glReady() || !programValid())
         return;
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), offset);
     ShaderProgram &program = *shaderProgram;

@@ -19,6 +19,7 @@
 
 using fenrik::render::internal::currentGlContext;
 using fenrik::render::internal::GlObject;
+using fenrik::render::internal::glReady;
 using fenrik::render::internal::releaseGlObject;
 
 namespace {
@@ -109,6 +110,8 @@ void GcodeToolMesh::upload(const MeshData &mesh)
         vertexCount = 0;
         return;
     }
+    if (!glReady())
+        return;
     context = currentGlContext();
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -138,7 +141,7 @@ void GcodeToolMesh::release()
 void GcodeToolMesh::draw(const glm::mat4 &view, const glm::mat4 &projection,
                          const glm::vec3 &position, float aDegrees)
 {
-    if (!hasMesh() || !shaderProgram->isValid())
+    if (!hasMesh() || !glReady() || !shaderProgram->isValid())
         return;
     ShaderProgram &program = *shaderProgram;
     program.use();
