@@ -79,8 +79,8 @@ QByteArray largeProgram(int megabytes)
     QByteArray text = "T1 M6\nG21 G90\nG0 X0 Y0 Z1\n";
     text.reserve(megabytes << 20);
     for (int i = 0; text.size() < (megabytes << 20); ++i)
-        text += QStringLiteral("G1 X%1 Y%2 Z-0.5 F1200\n").arg(i % 200).arg((i / 200) % 150)
-                    .toLatin1();
+        text +=
+            QStringLiteral("G1 X%1 Y%2 Z-0.5 F1200\n").arg(i % 200).arg((i / 200) % 150).toLatin1();
     return text;
 }
 
@@ -129,8 +129,8 @@ protected:
     // Where a program point lands in the grabbed frame (device pixels, y down).
     QPoint project(const glm::vec3 &p, const QImage &frame) const
     {
-        const glm::vec4 clip = view()->projectionMatrix() * view()->viewMatrix() *
-                               glm::vec4(p, 1.0f);
+        const glm::vec4 clip =
+            view()->projectionMatrix() * view()->viewMatrix() * glm::vec4(p, 1.0f);
         const glm::vec3 ndc = glm::vec3(clip) / clip.w;
         return {int(std::lround((ndc.x * 0.5f + 0.5f) * float(frame.width() - 1))),
                 int(std::lround((0.5f - ndc.y * 0.5f) * float(frame.height() - 1)))};
@@ -175,7 +175,9 @@ TEST_F(GcodeView, ProgramIsDrawnInItsColoursWithArcsFittedToItsExtent)
         const glm::vec3 shift(first.position[0] - first.localPosition[0],
                               first.position[1] - first.localPosition[1],
                               first.position[2] - first.localPosition[2]);
-        auto at = [&](float x, float y, float z) { return project(glm::vec3(x, y, z) + shift, frame); };
+        auto at = [&](float x, float y, float z) {
+            return project(glm::vec3(x, y, z) + shift, frame);
+        };
         // A cut along the contour and the rapid between two circles.
         EXPECT_TRUE(near(frame, at(60, 0, -1), isGreen));
         EXPECT_TRUE(near(frame, at(60, 25, 5), isRed));
@@ -205,7 +207,8 @@ TEST_F(GcodeView, ProgramIsDrawnInItsColoursWithArcsFittedToItsExtent)
         page->findChild<QCheckBox *>(QStringLiteral("gcodeShowRapid"))->setChecked(true);
 
         if (language == QLatin1String("zh_CN")) {
-            EXPECT_TRUE(status()->text().contains(QStringLiteral("行"))) << status()->text().toStdString();
+            EXPECT_TRUE(status()->text().contains(QStringLiteral("行")))
+                << status()->text().toStdString();
             QApplication::removeTranslator(&chinese);
         } else {
             EXPECT_TRUE(status()->text().startsWith(QStringLiteral("plate.nc: ")))

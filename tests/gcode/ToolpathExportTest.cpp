@@ -120,8 +120,9 @@ TEST(ToolpathExportTags, DefaultHeaderTakesTheRecordsInItsPlaces)
     // Nothing to move: the default header as it is, then the body with LF ends.
     const std::string plain = ToolpathExport::writeTags("", "G0 X0\r\n");
     EXPECT_EQ(plain.substr(0, 128).size(), 128u);
-    EXPECT_EQ(plain, ";@FNK|BEGIN\n;@FNK|SCHEMA|v=1.0.0\n;@FNK|CAM|id=FenrikStudio|name=FenrikStudio\n"
-                     ";@FNK|UNIT|value=mm\n;@FNK|TIME|seconds=0\n;@FNK|END\n\nG0 X0\n");
+    EXPECT_EQ(plain,
+              ";@FNK|BEGIN\n;@FNK|SCHEMA|v=1.0.0\n;@FNK|CAM|id=FenrikStudio|name=FenrikStudio\n"
+              ";@FNK|UNIT|value=mm\n;@FNK|TIME|seconds=0\n;@FNK|END\n\nG0 X0\n");
     // A header without END gains the records and the END at its end.
     EXPECT_EQ(ToolpathExport::writeTags(";@FNK|BEGIN\n", ";@FNK|TOOLPATH|n=2\nM30\n"),
               ";@FNK|BEGIN\n;@FNK|TOOLPATH|n=2\n;@FNK|END\n\nM30\n");
@@ -341,12 +342,13 @@ TEST(FourAxisStandIn, ChecksAsThePipelineAndRefusesToPlan)
          "Four-axis sampling and layer height must be positive"},
         {[](FourAxisPipelineParams &p) { p.feeds[2] = -1; },
          "Four-axis tool numbers and feeds must be positive"},
-        {[](FourAxisPipelineParams &p) { p.toolNumbers = {1, 1, 3}; },
+        {[](FourAxisPipelineParams &p) {
+             p.toolNumbers = {1, 1, 3};
+         },
          "Rough, middle and finish require different tool numbers"},
         {[](FourAxisPipelineParams &p) { p.middleToolType = 2; },
          "Rough and middle cutters must be flat-end or ball-nose"},
-        {[](FourAxisPipelineParams &p) { p.triangles[1][2] = NAN; },
-         "Non-finite model coordinate"},
+        {[](FourAxisPipelineParams &p) { p.triangles[1][2] = NAN; }, "Non-finite model coordinate"},
     };
     for (const Case &c : cases) {
         FourAxisPipelineParams p = params;

@@ -25,8 +25,7 @@ struct FourAxisPreviewSegment
 struct FourAxisHandoffCheck
 {
     double safeRadius = 0;
-    std::function<bool(const std::array<float, 3> &, const std::array<float, 3> &, float)>
-        collides;
+    std::function<bool(const std::array<float, 3> &, const std::array<float, 3> &, float)> collides;
 };
 
 // One stage program handed to the combination.
@@ -87,7 +86,9 @@ struct FourAxisPipelineResult
     std::vector<FourAxisPreviewSegment> previewSegments;
 };
 
-// The four-axis machining pipeline. Both calls run in the calling thread and throw
+// The four-axis machining pipeline. A pipeline that needs a working folder makes a private,
+// unique one (QTemporaryDir: owner-only, a fresh name) and removes it, never a fixed name
+// under the temporary folder. Both calls run in the calling thread and throw
 // std::invalid_argument for bad parameters and std::runtime_error for planning failures,
 // with English messages. Implementations are called from one thread at a time per call
 // but may serve a background job and the GUI thread at once: keep no state between calls.

@@ -213,13 +213,12 @@ void ToolpathExport::runJob(FourAxisJobRequest request)
     } catch (const std::exception &e) {
         publishFailure(std::string(kFailedPrefix) + e.what(), triangles, secondsSince(start));
     } catch (...) {
-        publishFailure(std::string(kFailedPrefix) + kUnknownError, triangles,
-                       secondsSince(start));
+        publishFailure(std::string(kFailedPrefix) + kUnknownError, triangles, secondsSince(start));
     }
 }
 
-void ToolpathExport::reportProgress(const std::string &text, std::int32_t index,
-                                    std::int32_t count, double seconds)
+void ToolpathExport::reportProgress(const std::string &text, std::int32_t index, std::int32_t count,
+                                    double seconds)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_status.stageText = text;
@@ -317,8 +316,7 @@ bool ToolpathExport::collectVisibleToolpaths(const std::string &header,
 }
 
 bool ToolpathExport::exportToFile(const std::string &path, const std::string &header,
-                                  const std::vector<std::int32_t> &stages,
-                                  std::string &error) const
+                                  const std::vector<std::int32_t> &stages, std::string &error) const
 {
     std::string text;
     if (!collectVisibleToolpaths(header, stages, text, error))

@@ -123,9 +123,8 @@ void GcodeRenderer::buildAxisGizmo(const std::array<float, 3> &boxMin,
     const float shaftEnd = length + 0.3f * head;
     const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     // Two directions across each axis with u x v along it, so the triangles face outwards.
-    const glm::vec3 across[3][2] = {{{0, 1, 0}, {0, 0, 1}},
-                                    {{0, 0, 1}, {1, 0, 0}},
-                                    {{1, 0, 0}, {0, 1, 0}}};
+    const glm::vec3 across[3][2] = {
+        {{0, 1, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}}};
     for (int a = 0; a < 3; ++a) {
         const float value = -float(a + 1);
         const glm::vec3 &w = axes[a];

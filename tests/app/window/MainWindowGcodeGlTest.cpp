@@ -33,9 +33,10 @@ protected:
 // rapids between them.
 QByteArray platePocket()
 {
-    QByteArray text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=160|width=100|height=12|diameter=0\n"
-                      ";@FNK|TOOL|number=2|type=Ball Nose|diameter=6|flutelength=15\n;@FNK|END\n"
-                      "G21 G90 G17\nT2 M6\nM3 S12000\nG0 Z5\nG0 X10 Y10\nG1 Z-2 F250\n";
+    QByteArray text =
+        ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=160|width=100|height=12|diameter=0\n"
+        ";@FNK|TOOL|number=2|type=Ball Nose|diameter=6|flutelength=15\n;@FNK|END\n"
+        "G21 G90 G17\nT2 M6\nM3 S12000\nG0 Z5\nG0 X10 Y10\nG1 Z-2 F250\n";
     for (int ring = 0; ring < 4; ++ring) {
         const int a = 10 + 8 * ring;
         text += QStringLiteral("G1 X%1 Y%2 F1000\nG1 X%3\nG1 Y%4\nG1 X%1\nG1 Y%2\n")
@@ -71,9 +72,9 @@ TEST_F(MainWindowGcode, AProgramOpenedFromOutsideIsDrawnOnTheControlPage)
         SCOPED_TRACE(language);
         translator.setLanguage(language);
         bool loaded = false;
-        const QMetaObject::Connection c = QObject::connect(
-            view, &GCodeGLWidget::loadFinished,
-            [&](bool ok, bool, const QString &) { loaded = ok; });
+        const QMetaObject::Connection c =
+            QObject::connect(view, &GCodeGLWidget::loadFinished,
+                             [&](bool ok, bool, const QString &) { loaded = ok; });
         ModalDriver driver;
         window->sltOpenProject(path);
         ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }, 60000));
@@ -95,8 +96,9 @@ TEST_F(MainWindowGcode, AProgramOpenedFromOutsideIsDrawnOnTheControlPage)
             }
         EXPECT_GT(green, 500);
         EXPECT_GT(red, 50);
-        saveScreenshot(window->grab(), language == 0 ? QStringLiteral("gcode_window_program")
-                                                     : QStringLiteral("gcode_window_program_zh_CN"));
+        saveScreenshot(window->grab(), language == 0
+                                           ? QStringLiteral("gcode_window_program")
+                                           : QStringLiteral("gcode_window_program_zh_CN"));
         const QString status = control->findChild<QLabel *>(QStringLiteral("gcodeStatus"))->text();
         EXPECT_TRUE(status.startsWith(QStringLiteral("pocket.nc"))) << status.toStdString();
     }
