@@ -5,8 +5,11 @@
 
 #include <control/ControlWidget.h>
 #include <control/GCodeGLWidget.h>
+#include <gcode/writer/GcodeWriter.h>
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/GcodeViewer.h>
+
+#include "../gcode/TestToolpaths.h"
 
 #include <support/TestData.h>
 #include <support/Wait.h>
@@ -215,6 +218,53 @@ TEST_F(GcodeView, ProgramIsDrawnInItsColoursWithArcsFittedToItsExtent)
                 << status()->text().toStdString();
         }
     }
+}
+
+// A program the export's own writers make, arcs fitted: its half circles are drawn as arcs,
+// and a rotary program's A turns wind its moves round the X axis.
+TEST_F(GcodeView, ProgramsOfTheWritersAreDrawnWithTheirArcsAndTurns)
+{
+    gcode::GcodeWriter writer;
+    const toolpath::PathGenParams params = gcodetest::millingParams();
+    std::string text = "G90 G21\n";
+    text += writer.writeFullPathArcs(gcodetest::pocketWithLiftsAndTabs().geometry(), params, false);
+    text += writer.writeFullPathArcs(gcodetest::arcsBothWays().geometry(), params, false);
+    text += writer.writeFullPathArcs(gcodetest::threadHelix().geometry(), params, true);
+    text += "M05\nG28\nM02\n";
+    // Fitted: the half circles are single arc words, not runs of points.
+    ASSERT_NE(text.find("G2"), std::string::npos);
+    ASSERT_NE(text.find("G3"), std::string::npos);
+    const QString path = dir.filePath(QStringLiteral("writers.nc"));
+    writeFile(path, QByteArray::fromStdString(text));
+    ASSERT_TRUE(open(path));
+    const QImage frame = view()->grabFramebuffer();
+    saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_writers_en"));
+    const stocksim::CncMove &last = view()->viewer()->program()->moves.back();
+    const glm::vec3 shift(last.position[0] - last.localPosition[0],
+                          last.position[1] - last.localPosition[1],
+                          last.position[2] - last.localPosition[2]);
+    auto at = [&](float x, float y, float z) { return project(glm::vec3(x, y, z) + shift, frame); };
+    // The low point of the counter-clockwise half circle about (10, 0) and the high point of
+    // the clockwise one about (30, 0), both off their chords along y = 0.
+    EXPECT_TRUE(near(frame, at(10, -10, -1), isGreen));
+    EXPECT_TRUE(near(frame, at(30, 10, -1), isGreen));
+    EXPECT_TRUE(near(frame, at(20, 20, -1), isGreen));
+
+    // Four turns of A along 60 mm of X at radius 10.
+    const QString rotary = dir.filePath(QStringLiteral("rotary.nc"));
+    writeFile(rotary, "T1 M6\nG21 G90\nG0 X0 Y0 Z10 A0\nG1 X60 A1440 F600\nG0 Z30\nM30\n");
+    ASSERT_TRUE(open(rotary));
+    EXPECT_TRUE(view()->viewer()->usesRotaryAxis);
+    saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_rotary_en"));
+    // The turned moves leave the plane z = 10 on both sides of the axis.
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    for (const stocksim::CncMove &move : view()->viewer()->program()->moves) {
+        lowest = std::min(lowest, move.localPosition[2]);
+        highest = std::max(highest, move.localPosition[2]);
+    }
+    EXPECT_LT(lowest, -9.0f);
+    EXPECT_GT(highest, 9.0f);
 }
 
 // A large program shows its progress; Cancel stops it and the program shown before stays.
