@@ -88,6 +88,12 @@ void GCodeGLWidget::startLoad(const QString &path)
         [this, path](JobResult<std::unique_ptr<GcodeViewer>> result) {
             const QString next = m_pendingFile;
             m_pendingFile.clear();
+            if (!next.isEmpty()) {
+                // Replaced by a newer file: whatever this read got is dropped unseen.
+                qCInfo(lcControl).noquote() << "G-code load replaced:" << path;
+                startLoad(next);
+                return;
+            }
             if (result.ok()) {
                 takeLoaded(std::move(*result.value), path);
             } else if (result.cancelled) {
@@ -97,8 +103,6 @@ void GCodeGLWidget::startLoad(const QString &path)
                 qCWarning(lcControl).noquote() << "G-code load failed:" << path << result.error;
                 emit loadFinished(false, false, result.error);
             }
-            if (!next.isEmpty())
-                startLoad(next);
         });
 }
 

@@ -24,7 +24,8 @@ public:
     explicit GCodeGLWidget(QWidget *parent = nullptr);
     ~GCodeGLWidget() override;
 
-    // Starts reading the file; a load still running is cancelled and this one follows it.
+    // Starts reading the file; a load still running is cancelled and this one follows it
+    // (the replaced load ends without loadFinished).
     void loadGCode(const QString &path);
     void cancelLoad();
     bool isLoading() const;

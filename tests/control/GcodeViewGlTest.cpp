@@ -310,6 +310,28 @@ TEST_F(GcodeView, CancelledLoadKeepsTheProgramShown)
     }
 }
 
+// A file opened while another still loads replaces it: the newer one is shown and named.
+TEST_F(GcodeView, ANewerFileReplacesALoadStillRunning)
+{
+    const QString large = dir.filePath(QStringLiteral("large.nc"));
+    writeFile(large, largeProgram(40));
+    const QString small = dir.filePath(QStringLiteral("plate.nc"));
+    writeFile(small, millingProgram());
+    int finishedLoads = 0;
+    QObject::connect(view(), &GCodeGLWidget::loadFinished,
+                     [&](bool, bool, const QString &) { ++finishedLoads; });
+    page->openGCodeFile(large);
+    page->openGCodeFile(small);
+    EXPECT_TRUE(status()->text().contains(QStringLiteral("plate.nc")));
+    ASSERT_TRUE(
+        fenrik::test::waitUntil([&] { return finishedLoads > 0 && !view()->isLoading(); }, 60000));
+    EXPECT_EQ(finishedLoads, 1);
+    EXPECT_EQ(view()->currentFile(), small);
+    EXPECT_TRUE(status()->text().startsWith(QStringLiteral("plate.nc: ")))
+        << status()->text().toStdString();
+    EXPECT_FALSE(page->findChild<QProgressBar *>(QStringLiteral("gcodeProgress"))->isVisible());
+}
+
 // A file that does not read says why and keeps what was shown.
 TEST_F(GcodeView, UnreadableFileIsReported)
 {
