@@ -140,12 +140,20 @@ FourAxisPipelineParams ToolpathExport::makePipelineParams(FourAxisJobRequest req
 
 bool ToolpathExport::startJob(const FourAxisJobRequest &request)
 {
+    // The last worker has published and only has its return left; it is joined outside the
+    // lock, which it may still be letting go of.
+    std::thread previous;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_status.running)
+            return false;
+        previous = std::move(m_worker);
+    }
+    if (previous.joinable())
+        previous.join();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_status.running)
         return false;
-    // The last worker has published; it only has its return left.
-    if (m_worker.joinable())
-        m_worker.join();
     const FourAxisJobStatus before = m_status;
     m_status = FourAxisJobStatus();
     m_status.running = true;
