@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -330,6 +331,45 @@ TEST_F(GcodeView, ANewerFileReplacesALoadStillRunning)
     EXPECT_TRUE(status()->text().startsWith(QStringLiteral("plate.nc: ")))
         << status()->text().toStdString();
     EXPECT_FALSE(page->findChild<QProgressBar *>(QStringLiteral("gcodeProgress"))->isVisible());
+}
+
+// The most resident memory the process has had, MB (VmHWM).
+double residentPeakMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// A 100 MB program opened to the end, grabbed while it loads and once drawn. Long and large,
+// so not run by default: --gtest_also_run_disabled_tests runs it, and the benchmark
+// gcode_view_bench measures the same load.
+TEST_F(GcodeView, DISABLED_AHundredMegabyteProgramLoadsWithProgress)
+{
+    const QString large = dir.filePath(QStringLiteral("hundred.nc"));
+    writeFile(large, largeProgram(100));
+    const double before = residentPeakMB();
+    auto *progress = page->findChild<QProgressBar *>(QStringLiteral("gcodeProgress"));
+    bool loaded = false;
+    QObject::connect(view(), &GCodeGLWidget::loadFinished,
+                     [&](bool ok, bool, const QString &) { loaded = ok; });
+    page->openGCodeFile(large);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return progress->value() > 400; }, 120000));
+    saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_100MB_loading_en"));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !view()->isLoading(); }, 300000));
+    ASSERT_TRUE(loaded);
+    saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_100MB_en"));
+    const double after = residentPeakMB();
+    std::printf("100 MB program: %d lines, %zu moves; resident peak %.0f MB before, %.0f MB "
+                "after\n",
+                view()->viewer()->totalLines(), view()->viewer()->program()->moves.size(), before,
+                after);
+    // The text is read in blocks, never held whole: the peak is the moves and the geometry.
+    EXPECT_LT(after, 2000.0);
 }
 
 // A file that does not read says why and keeps what was shown.
