@@ -291,6 +291,36 @@
         <translation>信息</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>No G-code file open.</source>
+        <translation>未打开 G 代码文件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading %1...</source>
+        <translation>正在加载 %1...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: %2 lines, about %3 min</source>
+        <translation>%1：%2 行，约 %3 分钟</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading %1 was cancelled.</source>
+        <translation>已取消加载 %1。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cannot open %1: %2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show rapid moves</source>
+        <translation>显示快速移动</translation>
+    </message>
+    <message>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+26"/>
         <source>Rename File</source>
         <translation>重命名文件</translation>

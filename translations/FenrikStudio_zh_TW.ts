@@ -291,6 +291,36 @@
         <translation>信息</translation>
     </message>
     <message>
+        <location line="+1"/>
+        <source>No G-code file open.</source>
+        <translation>未開啟 G 代碼檔案。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading %1...</source>
+        <translation>正在載入 %1...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: %2 lines, about %3 min</source>
+        <translation>%1：%2 行，約 %3 分鐘</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Loading %1 was cancelled.</source>
+        <translation>已取消載入 %1。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cannot open %1: %2</source>
+        <translation>無法開啟 %1：%2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show rapid moves</source>
+        <translation>顯示快速移動</translation>
+    </message>
+    <message>
         <location filename="../src/control/UploadRenameDialog.cpp" line="+26"/>
         <source>Rename File</source>
         <translation>重新命名檔案</translation>

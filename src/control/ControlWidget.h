@@ -3,10 +3,15 @@
 #include <QString>
 #include <QWidget>
 
-// The machine control page. For now an empty page that keeps the page index,
-// the program version and the questions the main window relies on; the
-// device pages, G-code display and machine link come with the control page
-// itself. GUI thread only.
+class GCodeGLWidget;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The machine control page. For now its G-code preview with the load's progress, the page
+// index, the program version and the questions the main window relies on; the device pages
+// and machine link come with the control page itself. GUI thread only.
 class ControlWidget : public QWidget
 {
     Q_OBJECT
@@ -25,8 +30,9 @@ public:
     explicit ControlWidget(QWidget *parent = nullptr);
     ~ControlWidget() override;
 
-    // No G-code loader exists yet: the path is only logged.
+    // Loads the program into the preview on a worker, with its progress and a Cancel below.
     void openGCodeFile(const QString &path);
+    GCodeGLWidget *gcodeView() const { return m_pGcodeView; }
     // No machine link exists yet, so no machine is ever connected: asks
     // whether to connect (modal) and does nothing more with the answer.
     void sendToMachine(const QString &strGCodePath);
@@ -44,7 +50,23 @@ public slots:
     // An index outside 0..4 is ignored.
     void setCurrentPage(int index);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void onLoadFinished(bool ok, bool cancelled, const QString &error);
+    void retranslate();
+
     int nCurrentPage = PageDeviceControl;
     QString strSoftwareVersion;
+    GCodeGLWidget *m_pGcodeView = nullptr;
+    QLabel *m_pStatus = nullptr;
+    QProgressBar *m_pProgress = nullptr;
+    QPushButton *m_pCancel = nullptr;
+    QCheckBox *m_pShowRapid = nullptr;
+    // What the status line says, kept to say it again in another language.
+    enum class Status { Empty, Loading, Loaded, Cancelled, Failed };
+    Status m_emStatus = Status::Empty;
+    QString m_strStatusFile;
+    QString m_strStatusError;
 };

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
 #include <streambuf>
@@ -486,6 +487,51 @@ TEST(GcodeViewer, LoadsAFileAndClearsEverything)
     EXPECT_FALSE(viewer.usesRotaryAxis);
     EXPECT_TRUE(viewer.motionSegments().empty());
     EXPECT_EQ(viewer.estimatedSeconds, 0.0f);
+}
+
+// A read with progress reports growing byte counts up to the size, gives the same program as
+// a plain read, and stops as a failed read when asked to.
+TEST(GcodeViewer, FileReadReportsProgressAndStopsOnRequest)
+{
+    const std::string path = ::testing::TempDir() + "gcode_viewer_progress.nc";
+    std::string text = "T1\nG0 X0 Y0\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "G1 X" + std::to_string(i % 97) + " Y" + std::to_string(i % 89) + " F900\n";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    std::vector<std::int64_t> reports;
+    GcodeViewer viewer;
+    viewer.clear();
+    viewer.openFile(path, [&reports](std::int64_t done, std::int64_t total) {
+        EXPECT_LE(done, total);
+        reports.push_back(done);
+        return true;
+    });
+    viewer.finishLoad();
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(reports.back(), std::int64_t(text.size()));
+    GcodeViewer plain;
+    ASSERT_TRUE(plain.load(path));
+    EXPECT_EQ(viewer.totalLines(), plain.totalLines());
+    EXPECT_EQ(viewer.program()->moves.size(), plain.program()->moves.size());
+    EXPECT_EQ(viewer.lineGeometry().vertices.size(), plain.lineGeometry().vertices.size());
+
+    GcodeViewer stopped;
+    int calls = 0;
+    try {
+        stopped.openFile(path, [&calls](std::int64_t, std::int64_t) { return ++calls < 2; });
+        ADD_FAILURE() << "a stopped read succeeded";
+    } catch (const GcodeError &e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("failed to read GCode source: "));
+    }
+    EXPECT_TRUE(stopped.loading);
+    stopped.clear();
+    stopped.finishLoad();
+    EXPECT_FALSE(stopped.loading);
+    EXPECT_EQ(stopped.program(), nullptr);
 }
 
 // A stream that cannot seek, as a pipe: the readers cannot tell the text's size, so they

@@ -10,6 +10,7 @@
 #include "internal/GcodeText.h"
 #include "internal/ListAhead.h"
 #include "internal/Log.h"
+#include "internal/ProgressFileBuf.h"
 #include "internal/ScanPass.h"
 
 #include <platform/LargePages.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -120,6 +122,17 @@ void GcodeViewer::openFile(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw GcodeError(std::string(GcodeKeys::kOpenGcodeFileFailed) + path);
+    readSource(in, path);
+}
+
+void GcodeViewer::openFile(const std::string &path, const ReadProgress &progress)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::filesystem::u8path(path), error);
+    ProgressFileBuf buffer(progress, error ? 0 : std::int64_t(size));
+    if (!buffer.open(path, std::ios::in | std::ios::binary))
+        throw GcodeError(std::string(GcodeKeys::kOpenGcodeFileFailed) + path);
+    std::istream in(&buffer);
     readSource(in, path);
 }
 

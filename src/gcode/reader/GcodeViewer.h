@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -55,6 +56,12 @@ public:
     // Reads the file only (no clear, no finish). Throws GcodeError: "failed to open GCode
     // file: <path>", and as the reading steps.
     void openFile(const std::string &path);
+    // Bytes read so far and the file's size; returning false stops the read. Called on the
+    // reading thread.
+    using ReadProgress = std::function<bool(std::int64_t bytesRead, std::int64_t totalBytes)>;
+    // openFile reporting how far the read has got. A stopped read throws GcodeError "failed
+    // to read GCode source: <path>" and leaves `loading` set, as any failed read.
+    void openFile(const std::string &path, const ReadProgress &progress);
     // Clears, reads `text` under the source name "<content>", finishes. Throws as openFile.
     void loadText(const std::string &text);
     // Reads `in` under `sourceName`. Throws GcodeError: "failed to read GCode source: <name>",

@@ -1,0 +1,65 @@
+#include "GeneratedProgram.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+std::uint32_t nextRandom(std::uint32_t &state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+} // namespace
+
+std::string generatedProgram(double megabytes)
+{
+    const std::size_t size = std::size_t(megabytes * 1e6);
+    std::string text = ";@FNK|BEGIN\n;@FNK|STOCK|id=cuboid|length=200|width=150|height=20"
+                       "|diameter=0\n;@FNK|MAXFEEDRATE|value=5000\n;@FNK|TOOL|number=1|type=Flat"
+                       " End|diameter=3.175|flutelength=12\n;@FNK|END\n\nG90 G21\n"
+                       ";@FNK|TOOLPATH_START|toolpath_number=1\n; T1-3.175mm Flat End\nT1 M6\n"
+                       "M3 S18000\n";
+    text.reserve(size + 128);
+    std::uint32_t state = 2024;
+    double x = 50;
+    double y = 50;
+    // Where the tool stands in the plane, as printed.
+    double px = 0;
+    double py = 0;
+    char line[128];
+    while (text.size() < size) {
+        const std::uint32_t r = nextRandom(state);
+        x = std::round(std::fabs(x + double(int(r % 4001) - 2000) / 1000.0) * 1000) / 1000;
+        y = std::round(std::fabs(y + double(int((r >> 12) % 4001) - 2000) / 1000.0) * 1000) / 1000;
+        if (r % 97 == 0)
+            std::snprintf(line, sizeof line, "(pass %u)\n", r % 1000);
+        else if (r % 23 == 0)
+            std::snprintf(line, sizeof line, "G1 Z%.3f F300\n", -double((r >> 3) % 40) / 10.0);
+        else if (r % 11 == 0 && (x != px || y != py)) {
+            // An arc the export could write: its end on the circle, the centre to the right
+            // of the chord, so that it turns clockwise the short way.
+            const double chord = std::hypot(x - px, y - py);
+            const double radius = chord / 2 + 0.5 + double(r % 500) / 100.0;
+            const double rise = std::sqrt(radius * radius - chord * chord / 4);
+            const double cx = (px + x) / 2 + rise * (y - py) / chord;
+            const double cy = (py + y) / 2 - rise * (x - px) / chord;
+            std::snprintf(line, sizeof line, "G2 X%.3f Y%.3f I%.3f J%.3f F1200\n", x, y, cx - px,
+                          cy - py);
+            px = x;
+            py = y;
+        } else if (r % 31 == 0)
+            std::snprintf(line, sizeof line, "G0 Z5.000\n");
+        else {
+            std::snprintf(line, sizeof line, "G1 X%.3f Y%.3f\n", x, y);
+            px = x;
+            py = y;
+        }
+        text += line;
+    }
+    return text;
+}

@@ -1,0 +1,214 @@
+#include "GCodeGLWidget.h"
+
+#include "internal/Log.h"
+
+#include <gcode/reader/GcodeViewer.h>
+#include <platform/Job.h>
+#include <render/gcode/GcodeRenderer.h>
+#include <render/gcode/GcodeViewerGl.h>
+
+#include <QMouseEvent>
+#include <QOpenGLFunctions>
+#include <QWheelEvent>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kFieldOfView = 40.0f;
+
+} // namespace
+
+GCodeGLWidget::GCodeGLWidget(QWidget *parent)
+    : QOpenGLWidget(parent), m_gl(std::make_unique<GcodeViewerGl>()), m_job(std::make_unique<Job>())
+{
+    setMinimumSize(200, 150);
+    connect(m_job.get(), &Job::progressed, this,
+            [this](double fraction, const QString &) { emit loadProgress(fraction); });
+}
+
+GCodeGLWidget::~GCodeGLWidget()
+{
+    // The worker reads into its own viewer; stop and join it before anything goes.
+    m_job.reset();
+    makeCurrent();
+    m_gl.reset();
+    doneCurrent();
+}
+
+void GCodeGLWidget::loadGCode(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (m_job->isRunning()) {
+        m_pendingFile = path;
+        m_job->cancel();
+        return;
+    }
+    startLoad(path);
+}
+
+void GCodeGLWidget::cancelLoad()
+{
+    m_pendingFile.clear();
+    m_job->cancel();
+}
+
+bool GCodeGLWidget::isLoading() const
+{
+    return m_job->isRunning();
+}
+
+void GCodeGLWidget::startLoad(const QString &path)
+{
+    const std::string file = path.toStdString();
+    qCInfo(lcControl).noquote() << "loading G-code" << path;
+    // The worker reads into a viewer of its own, which nothing else sees until it is handed
+    // back here: the program shown stays drawable meanwhile.
+    m_job->start<std::unique_ptr<GcodeViewer>>(
+        [file](JobContext &context) {
+            auto loaded = std::make_unique<GcodeViewer>();
+            try {
+                loaded->openFile(file, [&context](std::int64_t done, std::int64_t total) {
+                    if (total > 0)
+                        context.progress(double(done) / double(total));
+                    return !context.cancelled();
+                });
+            } catch (const std::exception &) {
+                // A stopped read fails as a read: tell the stop from a fault.
+                context.throwIfCancelled();
+                throw;
+            }
+            return loaded;
+        },
+        [this, path](JobResult<std::unique_ptr<GcodeViewer>> result) {
+            const QString next = m_pendingFile;
+            m_pendingFile.clear();
+            if (!next.isEmpty()) {
+                // Replaced by a newer file: whatever this read got is dropped unseen.
+                qCInfo(lcControl).noquote() << "G-code load replaced:" << path;
+                startLoad(next);
+                return;
+            }
+            if (result.ok()) {
+                takeLoaded(std::move(*result.value), path);
+            } else if (result.cancelled) {
+                qCInfo(lcControl).noquote() << "G-code load cancelled:" << path;
+                emit loadFinished(false, true, QString());
+            } else {
+                qCWarning(lcControl).noquote() << "G-code load failed:" << path << result.error;
+                emit loadFinished(false, false, result.error);
+            }
+        });
+}
+
+void GCodeGLWidget::takeLoaded(std::unique_ptr<GcodeViewer> loaded, const QString &path)
+{
+    // Without a context yet nothing was uploaded, and the upload waits for initializeGL.
+    const bool drawable = context() != nullptr;
+    if (drawable)
+        makeCurrent();
+    m_gl->clear();
+    m_viewer = std::move(loaded);
+    m_viewer->showRapidMoves = m_showRapidMoves;
+    m_viewer->finishLoad();
+    m_currentFile = path;
+    if (drawable) {
+        m_gl->finishLoad(*m_viewer);
+        doneCurrent();
+        fitToProgram();
+    } else {
+        m_uploadPending = true;
+    }
+    qCInfo(lcControl).noquote() << "G-code loaded:" << path << m_viewer->totalLines() << "lines";
+    emit loadFinished(true, false, QString());
+}
+
+void GCodeGLWidget::setShowRapidMoves(bool show)
+{
+    m_showRapidMoves = show;
+    if (m_viewer)
+        m_viewer->showRapidMoves = show;
+    if (m_gl->renderer())
+        m_gl->renderer()->hideFastMoves = !show;
+    update();
+}
+
+void GCodeGLWidget::fitToProgram()
+{
+    const GcodeRenderer *renderer = m_gl->renderer();
+    if (!renderer)
+        return;
+    const glm::vec3 low(renderer->boxMin()[0], renderer->boxMin()[1], renderer->boxMin()[2]);
+    const glm::vec3 high(renderer->boxMax()[0], renderer->boxMax()[1], renderer->boxMax()[2]);
+    m_target = 0.5f * (low + high) + renderer->offset;
+    m_radius = std::max(0.5f * glm::length(high - low), 1.0f);
+    // The sphere round the box fills the narrower side of the view.
+    const float aspect = height() > 0 ? float(width()) / float(height()) : 1.0f;
+    const float half = glm::radians(kFieldOfView) / 2.0f;
+    const float narrow = aspect < 1.0f ? std::atan(std::tan(half) * aspect) : half;
+    m_distance = 1.05f * m_radius / std::sin(narrow);
+    update();
+}
+
+glm::mat4 GCodeGLWidget::viewMatrix() const
+{
+    const float yaw = glm::radians(m_yaw);
+    const float pitch = glm::radians(m_pitch);
+    const glm::vec3 direction(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
+                              std::sin(pitch));
+    return glm::lookAt(m_target + m_distance * direction, m_target, glm::vec3(0, 0, 1));
+}
+
+glm::mat4 GCodeGLWidget::projectionMatrix() const
+{
+    const float aspect = height() > 0 ? float(width()) / float(height()) : 1.0f;
+    const float nearPlane = std::max(m_distance - 4.0f * m_radius, m_distance * 0.01f);
+    return glm::perspective(glm::radians(kFieldOfView), aspect, nearPlane,
+                            m_distance + 4.0f * m_radius);
+}
+
+void GCodeGLWidget::initializeGL()
+{
+    if (m_uploadPending && m_viewer) {
+        m_uploadPending = false;
+        m_gl->finishLoad(*m_viewer);
+        fitToProgram();
+    }
+}
+
+void GCodeGLWidget::paintGL()
+{
+    QOpenGLFunctions *gl = context()->functions();
+    gl->glClearColor(0.13f, 0.14f, 0.16f, 1.0f);
+    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glEnable(GL_DEPTH_TEST);
+    m_gl->render(viewMatrix(), projectionMatrix());
+}
+
+void GCodeGLWidget::mousePressEvent(QMouseEvent *event)
+{
+    m_lastMouse = event->pos();
+}
+
+void GCodeGLWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint delta = event->pos() - m_lastMouse;
+    m_lastMouse = event->pos();
+    m_yaw -= 0.4f * float(delta.x());
+    m_pitch = std::clamp(m_pitch + 0.4f * float(delta.y()), -89.0f, 89.0f);
+    update();
+}
+
+void GCodeGLWidget::wheelEvent(QWheelEvent *event)
+{
+    const float steps = float(event->angleDelta().y()) / 120.0f;
+    m_distance = std::max(m_distance * std::pow(0.85f, steps), 0.01f);
+    update();
+}

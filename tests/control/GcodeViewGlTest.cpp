@@ -1,0 +1,383 @@
+// The control page's G-code preview on the X screen: a program loads on a worker with its
+// progress, draws rapids red and cuts green with arcs as arcs, fitted to the program's
+// extent; a cancelled load keeps the program shown. Pictures (English and Chinese) go to the
+// build tree's screens folder.
+
+#include <control/ControlWidget.h>
+#include <control/GCodeGLWidget.h>
+#include <gcode/writer/GcodeWriter.h>
+#include <gcode/reader/CNC.h>
+#include <gcode/reader/GcodeViewer.h>
+
+#include "../gcode/TestToolpaths.h"
+
+#include <support/TestData.h>
+#include <support/Wait.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void saveScreenshot(const QImage &picture, const QString &name)
+{
+    const QString folder = fenrik::test::builtFile("screens");
+    QDir().mkpath(folder);
+    QSaveFile file(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+        ADD_FAILURE() << "cannot save the screenshot " << name.toStdString();
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+// A milling program as the export writes one: header with stock and tool, a rectangular
+// contour, then four full circles (clockwise I/J arcs) and a counter-clockwise R-form arc
+// between rapids, in mm; 120 x 80 mm.
+QByteArray millingProgram()
+{
+    QByteArray text = ";@FNK|BEGIN\n"
+                      ";@FNK|STOCK|id=cuboid|length=120|width=80|height=10|diameter=0\n"
+                      ";@FNK|TOOL|number=1|type=Flat End|diameter=3.175|flutelength=12\n"
+                      ";@FNK|END\n"
+                      "G21 G90 G17\n"
+                      ";@FNK|TOOLPATH_START|toolpath_number=1\n"
+                      "T1 M6\nM3 S18000\n"
+                      "G0 Z5\nG0 X0 Y0\nG1 Z-1 F300\n"
+                      "G1 X120 F900\nG1 Y80\nG1 X0\nG1 Y0\nG0 Z5\n";
+    const double centres[4][2] = {{30, 25}, {90, 25}, {30, 55}, {90, 55}};
+    for (const auto &c : centres) {
+        text += QStringLiteral("G0 X%1 Y%2\nG1 Z-1 F300\nG2 X%1 Y%2 I10 J0 F900\nG0 Z5\n")
+                    .arg(c[0] - 10)
+                    .arg(c[1])
+                    .toLatin1();
+    }
+    text += "G0 X40 Y40\nG1 Z-1\nG3 X80 Y40 R20\nG0 Z5\nM5\nM30\n";
+    return text;
+}
+
+// The same kind of program, repeated until it is about `megabytes` large.
+QByteArray largeProgram(int megabytes)
+{
+    QByteArray text = "T1 M6\nG21 G90\nG0 X0 Y0 Z1\n";
+    text.reserve(megabytes << 20);
+    for (int i = 0; text.size() < (megabytes << 20); ++i)
+        text +=
+            QStringLiteral("G1 X%1 Y%2 Z-0.5 F1200\n").arg(i % 200).arg((i / 200) % 150).toLatin1();
+    return text;
+}
+
+bool isRed(const QColor &c)
+{
+    return c.red() > 150 && c.green() < 70 && c.blue() < 70;
+}
+
+bool isGreen(const QColor &c)
+{
+    return c.green() > 120 && c.red() < 70 && c.blue() < 90;
+}
+
+} // namespace
+
+class GcodeView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(dir.isValid());
+        page = std::make_unique<ControlWidget>();
+        page->resize(900, 640);
+        page->show();
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return view()->isValid(); }));
+    }
+
+    GCodeGLWidget *view() const { return page->gcodeView(); }
+    QLabel *status() const { return page->findChild<QLabel *>(QStringLiteral("gcodeStatus")); }
+
+    bool open(const QString &path)
+    {
+        bool finished = false;
+        bool ok = false;
+        QMetaObject::Connection c = QObject::connect(
+            view(), &GCodeGLWidget::loadFinished,
+            [&](bool success, bool, const QString &) { finished = true, ok = success; });
+        page->openGCodeFile(path);
+        const bool done = fenrik::test::waitUntil([&] { return finished; }, 120000);
+        QObject::disconnect(c);
+        return done && ok;
+    }
+
+    // Where a program point lands in the grabbed frame (device pixels, y down).
+    QPoint project(const glm::vec3 &p, const QImage &frame) const
+    {
+        const glm::vec4 clip =
+            view()->projectionMatrix() * view()->viewMatrix() * glm::vec4(p, 1.0f);
+        const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+        return {int(std::lround((ndc.x * 0.5f + 0.5f) * float(frame.width() - 1))),
+                int(std::lround((0.5f - ndc.y * 0.5f) * float(frame.height() - 1)))};
+    }
+
+    static bool near(const QImage &frame, const QPoint &at, bool (*test)(const QColor &))
+    {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QPoint p = at + QPoint(dx, dy);
+                if (frame.rect().contains(p) && test(frame.pixelColor(p)))
+                    return true;
+            }
+        return false;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ControlWidget> page;
+};
+
+TEST_F(GcodeView, ProgramIsDrawnInItsColoursWithArcsFittedToItsExtent)
+{
+    const QString path = dir.filePath(QStringLiteral("plate.nc"));
+    writeFile(path, millingProgram());
+    QTranslator chinese;
+    const bool haveChinese = chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm"));
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        SCOPED_TRACE(language.toStdString());
+        if (language == QLatin1String("zh_CN")) {
+            ASSERT_TRUE(haveChinese);
+            QApplication::installTranslator(&chinese);
+        }
+        ASSERT_TRUE(open(path));
+        const GcodeViewer *viewer = view()->viewer();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->totalLines(), millingProgram().count('\n') - 2);
+        const QImage frame = view()->grabFramebuffer();
+        saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_program_") + language);
+
+        // Moves are drawn where the reader placed them on the stock.
+        const stocksim::CncMove &first = viewer->program()->moves.front();
+        const glm::vec3 shift(first.position[0] - first.localPosition[0],
+                              first.position[1] - first.localPosition[1],
+                              first.position[2] - first.localPosition[2]);
+        auto at = [&](float x, float y, float z) {
+            return project(glm::vec3(x, y, z) + shift, frame);
+        };
+        // A cut along the contour and the rapid between two circles.
+        EXPECT_TRUE(near(frame, at(60, 0, -1), isGreen));
+        EXPECT_TRUE(near(frame, at(60, 25, 5), isRed));
+        // Arcs as arcs: the far side of a circle and the low point of the counter-clockwise R arc
+        // (a half circle from (40, 40) to (80, 40)), off every chord.
+        EXPECT_TRUE(near(frame, at(40, 25, -1), isGreen));
+        EXPECT_TRUE(near(frame, at(30, 35, -1), isGreen));
+        EXPECT_TRUE(near(frame, at(60, 20, -1), isGreen));
+
+        // Fitted: the program's corners are inside the frame and span most of its height.
+        int top = frame.height();
+        int bottom = 0;
+        for (const glm::vec3 corner : {glm::vec3(0, 0, -1), glm::vec3(120, 0, -1),
+                                       glm::vec3(120, 80, -1), glm::vec3(0, 80, -1)}) {
+            const QPoint p = at(corner.x, corner.y, corner.z);
+            EXPECT_TRUE(frame.rect().contains(p)) << p.x() << "," << p.y();
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        EXPECT_GT(bottom - top, frame.height() / 3);
+
+        // Hiding rapids takes the red away, not the cuts.
+        page->findChild<QCheckBox *>(QStringLiteral("gcodeShowRapid"))->setChecked(false);
+        const QImage withoutRapids = view()->grabFramebuffer();
+        EXPECT_FALSE(near(withoutRapids, at(60, 25, 5), isRed));
+        EXPECT_TRUE(near(withoutRapids, at(60, 0, -1), isGreen));
+        page->findChild<QCheckBox *>(QStringLiteral("gcodeShowRapid"))->setChecked(true);
+
+        if (language == QLatin1String("zh_CN")) {
+            EXPECT_TRUE(status()->text().contains(QStringLiteral("行")))
+                << status()->text().toStdString();
+            QApplication::removeTranslator(&chinese);
+        } else {
+            EXPECT_TRUE(status()->text().startsWith(QStringLiteral("plate.nc: ")))
+                << status()->text().toStdString();
+        }
+    }
+}
+
+// A program the export's own writers make, arcs fitted: its half circles are drawn as arcs,
+// and a rotary program's A turns wind its moves round the X axis.
+TEST_F(GcodeView, ProgramsOfTheWritersAreDrawnWithTheirArcsAndTurns)
+{
+    gcode::GcodeWriter writer;
+    const toolpath::PathGenParams params = gcodetest::millingParams();
+    std::string text = "G90 G21\n";
+    text += writer.writeFullPathArcs(gcodetest::pocketWithLiftsAndTabs().geometry(), params, false);
+    text += writer.writeFullPathArcs(gcodetest::arcsBothWays().geometry(), params, false);
+    text += writer.writeFullPathArcs(gcodetest::threadHelix().geometry(), params, true);
+    text += "M05\nG28\nM02\n";
+    // Fitted: the half circles are single arc words, not runs of points.
+    ASSERT_NE(text.find("G2"), std::string::npos);
+    ASSERT_NE(text.find("G3"), std::string::npos);
+    const QString path = dir.filePath(QStringLiteral("writers.nc"));
+    writeFile(path, QByteArray::fromStdString(text));
+    ASSERT_TRUE(open(path));
+    const QImage frame = view()->grabFramebuffer();
+    saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_writers_en"));
+    const stocksim::CncMove &last = view()->viewer()->program()->moves.back();
+    const glm::vec3 shift(last.position[0] - last.localPosition[0],
+                          last.position[1] - last.localPosition[1],
+                          last.position[2] - last.localPosition[2]);
+    auto at = [&](float x, float y, float z) { return project(glm::vec3(x, y, z) + shift, frame); };
+    // The low point of the counter-clockwise half circle about (10, 0) and the high point of
+    // the clockwise one about (30, 0), both off their chords along y = 0.
+    EXPECT_TRUE(near(frame, at(10, -10, -1), isGreen));
+    EXPECT_TRUE(near(frame, at(30, 10, -1), isGreen));
+    EXPECT_TRUE(near(frame, at(20, 20, -1), isGreen));
+
+    // Four turns of A along 60 mm of X at radius 10.
+    const QString rotary = dir.filePath(QStringLiteral("rotary.nc"));
+    writeFile(rotary, "T1 M6\nG21 G90\nG0 X0 Y0 Z10 A0\nG1 X60 A1440 F600\nG0 Z30\nM30\n");
+    ASSERT_TRUE(open(rotary));
+    EXPECT_TRUE(view()->viewer()->usesRotaryAxis);
+    saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_rotary_en"));
+    // The turned moves leave the plane z = 10 on both sides of the axis.
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    for (const stocksim::CncMove &move : view()->viewer()->program()->moves) {
+        lowest = std::min(lowest, move.localPosition[2]);
+        highest = std::max(highest, move.localPosition[2]);
+    }
+    EXPECT_LT(lowest, -9.0f);
+    EXPECT_GT(highest, 9.0f);
+}
+
+// A large program shows its progress; Cancel stops it and the program shown before stays.
+TEST_F(GcodeView, CancelledLoadKeepsTheProgramShown)
+{
+    const QString small = dir.filePath(QStringLiteral("plate.nc"));
+    writeFile(small, millingProgram());
+    ASSERT_TRUE(open(small));
+    const GcodeViewer *before = view()->viewer();
+
+    const QString large = dir.filePath(QStringLiteral("large.nc"));
+    writeFile(large, largeProgram(60));
+    bool cancelled = false;
+    QObject::connect(view(), &GCodeGLWidget::loadFinished,
+                     [&](bool, bool wasCancelled, const QString &) { cancelled = wasCancelled; });
+    auto *progress = page->findChild<QProgressBar *>(QStringLiteral("gcodeProgress"));
+    auto *cancel = page->findChild<QPushButton *>(QStringLiteral("gcodeCancel"));
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+        SCOPED_TRACE(language.toStdString());
+        if (language == QLatin1String("zh_CN"))
+            QApplication::installTranslator(&chinese);
+        cancelled = false;
+        page->openGCodeFile(large);
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_TRUE(cancel->isVisible());
+        // Far enough in for the bar to show it.
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return progress->value() > 150; }, 60000));
+        saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_loading_") + language);
+        cancel->click();
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return !view()->isLoading(); }, 60000));
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_EQ(view()->viewer(), before);
+        EXPECT_EQ(view()->currentFile(), small);
+        if (language == QLatin1String("zh_CN")) {
+            EXPECT_EQ(cancel->text(), QStringLiteral("取消"));
+            QApplication::removeTranslator(&chinese);
+        } else {
+            EXPECT_TRUE(status()->text().contains(QStringLiteral("cancelled")));
+        }
+    }
+}
+
+// A file opened while another still loads replaces it: the newer one is shown and named.
+TEST_F(GcodeView, ANewerFileReplacesALoadStillRunning)
+{
+    const QString large = dir.filePath(QStringLiteral("large.nc"));
+    writeFile(large, largeProgram(40));
+    const QString small = dir.filePath(QStringLiteral("plate.nc"));
+    writeFile(small, millingProgram());
+    int finishedLoads = 0;
+    QObject::connect(view(), &GCodeGLWidget::loadFinished,
+                     [&](bool, bool, const QString &) { ++finishedLoads; });
+    page->openGCodeFile(large);
+    page->openGCodeFile(small);
+    EXPECT_TRUE(status()->text().contains(QStringLiteral("plate.nc")));
+    ASSERT_TRUE(
+        fenrik::test::waitUntil([&] { return finishedLoads > 0 && !view()->isLoading(); }, 60000));
+    EXPECT_EQ(finishedLoads, 1);
+    EXPECT_EQ(view()->currentFile(), small);
+    EXPECT_TRUE(status()->text().startsWith(QStringLiteral("plate.nc: ")))
+        << status()->text().toStdString();
+    EXPECT_FALSE(page->findChild<QProgressBar *>(QStringLiteral("gcodeProgress"))->isVisible());
+}
+
+// The most resident memory the process has had, MB (VmHWM).
+double residentPeakMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// A 100 MB program opened to the end, grabbed while it loads and once drawn. Long and large,
+// so not run by default: --gtest_also_run_disabled_tests runs it, and the benchmark
+// gcode_view_bench measures the same load.
+TEST_F(GcodeView, DISABLED_AHundredMegabyteProgramLoadsWithProgress)
+{
+    const QString large = dir.filePath(QStringLiteral("hundred.nc"));
+    writeFile(large, largeProgram(100));
+    const double before = residentPeakMB();
+    auto *progress = page->findChild<QProgressBar *>(QStringLiteral("gcodeProgress"));
+    bool loaded = false;
+    QObject::connect(view(), &GCodeGLWidget::loadFinished,
+                     [&](bool ok, bool, const QString &) { loaded = ok; });
+    page->openGCodeFile(large);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return progress->value() > 400; }, 120000));
+    saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_100MB_loading_en"));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return !view()->isLoading(); }, 300000));
+    ASSERT_TRUE(loaded);
+    saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_100MB_en"));
+    const double after = residentPeakMB();
+    std::printf("100 MB program: %d lines, %zu moves; resident peak %.0f MB before, %.0f MB "
+                "after\n",
+                view()->viewer()->totalLines(), view()->viewer()->program()->moves.size(), before,
+                after);
+    // The text is read in blocks, never held whole: the peak is the moves and the geometry.
+    EXPECT_LT(after, 2000.0);
+}
+
+// A file that does not read says why and keeps what was shown.
+TEST_F(GcodeView, UnreadableFileIsReported)
+{
+    const QString missing = dir.filePath(QStringLiteral("missing.nc"));
+    EXPECT_FALSE(open(missing));
+    EXPECT_EQ(view()->viewer(), nullptr);
+    EXPECT_TRUE(status()->text().contains(QStringLiteral("failed to open GCode file")))
+        << status()->text().toStdString();
+}

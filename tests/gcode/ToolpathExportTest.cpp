@@ -1,0 +1,370 @@
+#include <gcode/fouraxis/FourAxisPipelineStandIn.h>
+#include <gcode/fouraxis/ToolpathExport.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace toolpath_export_test {
+
+// A pipeline whose answer the test sets, combining like the stand-in. A held run waits until
+// the test releases it.
+class ScriptedPipeline : public FourAxisPipeline
+{
+public:
+    struct Script
+    {
+        FourAxisPipelineResult result;
+        std::string error;
+        bool hold = false;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        bool entered = false;
+        int runs = 0;
+        FourAxisPipelineParams lastParams;
+    };
+
+    explicit ScriptedPipeline(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
+
+    FourAxisPipelineResult runFourAxisPipeline(FourAxisPipelineParams params) override
+    {
+        std::unique_lock<std::mutex> lock(m_script->mutex);
+        ++m_script->runs;
+        m_script->entered = true;
+        m_script->changed.notify_all();
+        if (params.progress)
+            params.progress("Preparing four-axis mesh", 1, 6, 0.0);
+        m_script->changed.wait(lock, [this] { return !m_script->hold || m_script->released; });
+        m_script->lastParams = params;
+        if (!m_script->error.empty())
+            throw std::runtime_error(m_script->error);
+        return m_script->result;
+    }
+
+    std::string combineFourAxisPrograms(const std::vector<FourAxisStageProgram> &stages,
+                                        const FourAxisHandoffCheck &check) override
+    {
+        return FourAxisPipelineStandIn().combineFourAxisPrograms(stages, check);
+    }
+
+private:
+    std::shared_ptr<Script> m_script;
+};
+
+FourAxisJobRequest request(int mode)
+{
+    FourAxisJobRequest r;
+    r.mode = mode;
+    r.middleDiameter = 4;
+    r.triangles = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {9, 9, 9}};
+    return r;
+}
+
+FourAxisPipelineResult programs(const std::string &rough, const std::string &middle,
+                                const std::string &finish)
+{
+    FourAxisPipelineResult result;
+    result.triangleCount = 2;
+    result.moveCount = 7;
+    result.roughProgram = rough;
+    result.middleProgram = middle;
+    result.finishProgram = finish;
+    result.previewSegments.resize(3);
+    result.transform[12] = 5.0f;
+    return result;
+}
+
+// The job's end, seen through the status as the user interface sees it.
+FourAxisJobStatus finished(const ToolpathExport &service)
+{
+    for (int i = 0; i < 200000; ++i) {
+        const FourAxisJobStatus status = service.status();
+        if (!status.running)
+            return status;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    ADD_FAILURE() << "the job did not end";
+    return service.status();
+}
+
+class ToolpathExportTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<ScriptedPipeline::Script> script = std::make_shared<ScriptedPipeline::Script>();
+    ToolpathExport service{std::make_unique<ScriptedPipeline>(script)};
+};
+
+} // namespace toolpath_export_test
+
+using namespace toolpath_export_test;
+
+TEST(ToolpathExportTags, DefaultHeaderTakesTheRecordsInItsPlaces)
+{
+    const std::string body = ";@FNK|TOOL|number=1|name=a\r\nG1 X1\r\n;@FNK|TOOLPATH|number=1\r\n"
+                             ";@FNK|TOOL|number=1|name=a\nG1 X2";
+    EXPECT_EQ(ToolpathExport::writeTags("", body),
+              ";@FNK|BEGIN\n;@FNK|SCHEMA|v=1.0.0\n;@FNK|CAM|id=FenrikStudio|name=FenrikStudio\n"
+              ";@FNK|UNIT|value=mm\n;@FNK|TOOL|number=1|name=a\n;@FNK|TIME|seconds=0\n"
+              ";@FNK|TOOLPATH|number=1\n;@FNK|END\n\nG1 X1\nG1 X2\n");
+    // Nothing to move: the default header as it is, then the body with LF ends.
+    const std::string plain = ToolpathExport::writeTags("", "G0 X0\r\n");
+    EXPECT_EQ(plain.substr(0, 128).size(), 128u);
+    EXPECT_EQ(plain,
+              ";@FNK|BEGIN\n;@FNK|SCHEMA|v=1.0.0\n;@FNK|CAM|id=FenrikStudio|name=FenrikStudio\n"
+              ";@FNK|UNIT|value=mm\n;@FNK|TIME|seconds=0\n;@FNK|END\n\nG0 X0\n");
+    // A header without END gains the records and the END at its end.
+    EXPECT_EQ(ToolpathExport::writeTags(";@FNK|BEGIN\n", ";@FNK|TOOLPATH|n=2\nM30\n"),
+              ";@FNK|BEGIN\n;@FNK|TOOLPATH|n=2\n;@FNK|END\n\nM30\n");
+}
+
+TEST(ToolpathExportParams, ModesAndLayerHeight)
+{
+    FourAxisJobRequest r = request(1);
+    FourAxisPipelineParams params = ToolpathExport::makePipelineParams(r);
+    EXPECT_FALSE(params.runRough);
+    EXPECT_TRUE(params.runMiddle);
+    EXPECT_FALSE(params.runFinish);
+    EXPECT_FLOAT_EQ(params.layerHeight, 2.0f);
+    EXPECT_EQ(params.triangles.size(), r.triangles.size());
+    r.layerHeight = 0.7f;
+    EXPECT_FLOAT_EQ(ToolpathExport::makePipelineParams(r).layerHeight, 0.7f);
+    r.mode = 4;
+    EXPECT_THROW(ToolpathExport::makePipelineParams(r), std::invalid_argument);
+}
+
+TEST_F(ToolpathExportTest, JobKeepsStagesAndExportsThemInTheListedOrderWithTheirTools)
+{
+    script->result = programs("G1 X1\n", "", ";@FNK|TOOL|number=9|name=f\nG1 X3\n");
+    FourAxisJobRequest r = request(3);
+    r.toolNumbers = {4, 5, 6};
+    ASSERT_TRUE(service.startJob(r));
+    const FourAxisJobStatus status = finished(service);
+    EXPECT_TRUE(status.succeeded);
+    EXPECT_EQ(status.statusText, "Generated toolpath.");
+    EXPECT_TRUE(status.hasRough);
+    EXPECT_FALSE(status.hasMiddle);
+    EXPECT_TRUE(status.hasFinish);
+    EXPECT_TRUE(status.previewReady);
+    std::vector<FourAxisPreviewSegment> preview;
+    EXPECT_TRUE(service.takePreview(preview));
+    EXPECT_EQ(preview.size(), 3u);
+    EXPECT_FALSE(service.takePreview(preview));
+    std::array<float, 16> transform{};
+    ASSERT_TRUE(service.currentTransform(transform));
+    EXPECT_EQ(transform[12], 5.0f);
+
+    std::string text;
+    std::string error;
+    // 0, 4 and the empty middle stage count as absent.
+    ASSERT_TRUE(service.collectVisibleToolpaths("", {3, 0, 2, 4, 1}, text, error)) << error;
+    const std::size_t finishing = text.find("name=FINISHING");
+    const std::size_t roughing = text.find("name=ROUGHING");
+    ASSERT_NE(finishing, std::string::npos);
+    ASSERT_NE(roughing, std::string::npos);
+    EXPECT_LT(finishing, roughing);
+    EXPECT_EQ(text.find("REST_MILLING"), std::string::npos);
+    // The request's tool numbers, not the stage numbers; the finish tool record renumbered and
+    // moved into the header before TIME.
+    EXPECT_THAT(text, ::testing::HasSubstr("T6 M6\n"));
+    EXPECT_THAT(text, ::testing::HasSubstr("T4 M6\n"));
+    EXPECT_THAT(text, ::testing::HasSubstr(";@FNK|TOOL|number=6|name=f\n;@FNK|TIME|"));
+    EXPECT_THAT(text, ::testing::HasSubstr(";@FNK|TOOLPATH|number=1|tool_number=6|name=FINISHING\n"
+                                           ";@FNK|TOOLPATH|number=2|tool_number=4|name=ROUGHING\n"
+                                           ";@FNK|END\n\n"));
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    EXPECT_FALSE(service.collectVisibleToolpaths("", {2}, text, error));
+    EXPECT_EQ(error, "No visible generated toolpath is available for export.");
+}
+
+TEST_F(ToolpathExportTest, LaterRunsReplaceOnlyTheirStagesAndFailuresKeepThem)
+{
+    script->result = programs("rough\n", "middle\n", "finish\n");
+    ASSERT_TRUE(service.startJob(request(3)));
+    finished(service);
+
+    // Mode 1 producing nothing clears the middle program only.
+    script->result = programs("", "", "");
+    script->result.previewSegments.clear();
+    ASSERT_TRUE(service.startJob(request(1)));
+    FourAxisJobStatus status = finished(service);
+    EXPECT_TRUE(status.hasRough);
+    EXPECT_FALSE(status.hasMiddle);
+    EXPECT_TRUE(status.hasFinish);
+    // No segments this time: no preview.
+    EXPECT_FALSE(status.previewReady);
+
+    script->error = "Middle slicing produced no contours";
+    ASSERT_TRUE(service.startJob(request(0)));
+    status = finished(service);
+    EXPECT_FALSE(status.succeeded);
+    EXPECT_EQ(status.statusText, "Failed: Middle slicing produced no contours");
+    EXPECT_EQ(status.moveCount, 0u);
+    EXPECT_EQ(status.triangleCount, 2u);
+    EXPECT_TRUE(status.hasRough);
+    EXPECT_TRUE(status.hasFinish);
+    EXPECT_TRUE(status.hasProgram);
+    EXPECT_FALSE(status.previewReady);
+
+    script->error.clear();
+    ASSERT_TRUE(service.startJob(request(7)));
+    EXPECT_EQ(finished(service).statusText, "Failed: Unsupported toolpath mode.");
+}
+
+// Stages kept from runs for different models used to be combined into one program.
+TEST_F(ToolpathExportTest, StagesOfDifferentModelsDoNotCombine)
+{
+    script->result = programs("rough\n", "", "");
+    ASSERT_TRUE(service.startJob(request(0)));
+    finished(service);
+    FourAxisJobRequest other = request(2);
+    other.triangles[0] = {3, 3, 3};
+    script->result = programs("", "", "finish\n");
+    ASSERT_TRUE(service.startJob(other));
+    finished(service);
+    std::string text;
+    std::string error;
+    EXPECT_FALSE(service.collectVisibleToolpaths("", {1, 3}, text, error));
+    EXPECT_THAT(error, ::testing::HasSubstr("different models"));
+    EXPECT_TRUE(service.collectVisibleToolpaths("", {3}, text, error)) << error;
+}
+
+TEST_F(ToolpathExportTest, OneJobAtATimeWithLiveProgress)
+{
+    script->hold = true;
+    script->result = programs("rough\n", "", "");
+    ASSERT_TRUE(service.startJob(request(0)));
+    {
+        std::unique_lock<std::mutex> lock(script->mutex);
+        script->changed.wait(lock, [this] { return script->entered; });
+    }
+    EXPECT_FALSE(service.startJob(request(0)));
+    const FourAxisJobStatus running = service.status();
+    EXPECT_TRUE(running.running);
+    EXPECT_EQ(running.triangleCount, 2u);
+    {
+        std::lock_guard<std::mutex> lock(script->mutex);
+        script->released = true;
+    }
+    script->changed.notify_all();
+    const FourAxisJobStatus done = finished(service);
+    EXPECT_TRUE(done.succeeded);
+    EXPECT_EQ(done.stageText, "Preparing four-axis mesh");
+    EXPECT_EQ(done.stageCount, 6);
+    EXPECT_EQ(script->runs, 1);
+}
+
+// The service waits for its worker: destroying it mid-run used to leave a detached thread
+// writing into freed state.
+TEST(ToolpathExportLifetime, DestructionWaitsForTheRunningJob)
+{
+    auto script = std::make_shared<ScriptedPipeline::Script>();
+    script->hold = true;
+    script->result = programs("rough\n", "", "");
+    auto service = std::make_unique<ToolpathExport>(std::make_unique<ScriptedPipeline>(script));
+    ASSERT_TRUE(service->startJob(request(0)));
+    {
+        std::unique_lock<std::mutex> lock(script->mutex);
+        script->changed.wait(lock, [&] { return script->entered; });
+    }
+    std::thread release([script] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(script->mutex);
+        script->released = true;
+        script->changed.notify_all();
+    });
+    service.reset();
+    release.join();
+    EXPECT_EQ(script->runs, 1);
+}
+
+TEST_F(ToolpathExportTest, ExportWritesTheWholeProgramOwnerOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string error;
+    const std::string path = dir.filePath("four-axis.nc").toStdString();
+    EXPECT_FALSE(service.exportToFile(path, "", {1}, error));
+    EXPECT_EQ(error, "No visible generated toolpath is available for export.");
+
+    script->result = programs("G1 X1\n", "", "");
+    ASSERT_TRUE(service.startJob(request(0)));
+    finished(service);
+    EXPECT_FALSE(service.exportToFile("", "", {1}, error));
+    EXPECT_EQ(error, "Export path is empty.");
+    EXPECT_FALSE(service.exportToFile(dir.filePath("missing/x.nc").toStdString(), "", {1}, error));
+    EXPECT_EQ(error, "Unable to open the selected export file.");
+
+    ASSERT_TRUE(service.exportToFile(path, "", {1}, error)) << error;
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string expected;
+    service.collectVisibleToolpaths("", {1}, expected, error);
+    EXPECT_EQ(file.readAll().toStdString(), expected);
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+}
+
+TEST(FourAxisStandIn, ChecksAsThePipelineAndRefusesToPlan)
+{
+    FourAxisPipelineStandIn standIn;
+    FourAxisJobRequest r = request(3);
+    r.triangles.pop_back();
+    FourAxisPipelineParams params = ToolpathExport::makePipelineParams(r);
+    try {
+        standIn.runFourAxisPipeline(params);
+        ADD_FAILURE() << "the stand-in planned";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "The four-axis toolpath planner is not part of this build.");
+    }
+    struct Case
+    {
+        std::function<void(FourAxisPipelineParams &)> change;
+        const char *message;
+    };
+    const Case cases[] = {
+        {[](FourAxisPipelineParams &p) { p.triangles.pop_back(); },
+         "Four-axis planning requires complete mesh triangles"},
+        {[](FourAxisPipelineParams &p) { p.runRough = p.runMiddle = p.runFinish = false; },
+         "Select at least one four-axis stage"},
+        {[](FourAxisPipelineParams &p) { p.samplingStep = 0; },
+         "Four-axis sampling and layer height must be positive"},
+        {[](FourAxisPipelineParams &p) { p.feeds[2] = -1; },
+         "Four-axis tool numbers and feeds must be positive"},
+        {[](FourAxisPipelineParams &p) {
+             p.toolNumbers = {1, 1, 3};
+         },
+         "Rough, middle and finish require different tool numbers"},
+        {[](FourAxisPipelineParams &p) { p.middleToolType = 2; },
+         "Rough and middle cutters must be flat-end or ball-nose"},
+        {[](FourAxisPipelineParams &p) { p.triangles[1][2] = NAN; }, "Non-finite model coordinate"},
+    };
+    for (const Case &c : cases) {
+        FourAxisPipelineParams p = params;
+        c.change(p);
+        try {
+            FourAxisPipelineStandIn::checkParams(p);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const std::invalid_argument &e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+
+    // Through the service the refusal is a failed job, and the synchronous run throws it.
+    ToolpathExport service(std::make_unique<FourAxisPipelineStandIn>());
+    ASSERT_TRUE(service.startJob(r));
+    EXPECT_EQ(finished(service).statusText,
+              "Failed: The four-axis toolpath planner is not part of this build.");
+    EXPECT_THROW(service.runJobSync(r), std::runtime_error);
+}
