@@ -55,8 +55,15 @@ namespace {
 // "x,y,w,h" of the 3D view on the screen, or "none" while it is not shown.
 QString shownViewGeometry(const QWidget *window)
 {
-    const auto *view = window->findChild<QOpenGLWidget *>();
-    if (!view || !view->isVisible())
+    // The pages hold several GL views (the work area's, the control page's program view):
+    // the one on the screen is the page shown.
+    const QOpenGLWidget *view = nullptr;
+    for (const QOpenGLWidget *candidate : window->findChildren<QOpenGLWidget *>())
+        if (candidate->isVisible()) {
+            view = candidate;
+            break;
+        }
+    if (!view)
         return QStringLiteral("none");
     const QPoint origin = view->mapToGlobal(QPoint(0, 0));
     return QStringLiteral("%1,%2,%3,%4")
