@@ -1,5 +1,6 @@
 #pragma once
 
+#include <geometry/Box3.h>
 #include <project/SceneStore.h>
 #include <toolpath/fitting/PathGenParams.h>
 
@@ -13,8 +14,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+class AxisNodeMesh;
 class CommandStack;
 class Graphics;
 class Mesh;
@@ -82,6 +85,40 @@ public:
     void addProjectModelFile(const QString &path);
     void clearProjectModelFiles();
     bool isProjectModelFile(const QString &path) const;
+
+    // -- scene queries (DesignAreaControllerQueries.cpp) --
+
+    // Drops from the selection what the scene no longer holds; the rest is selected again.
+    void pruneSelection();
+    std::vector<Mesh *> selectedMeshes() const;
+    // World boxes taken into the current coordinate node's frame (both corners moved): of the
+    // selection, and of the stock grid. Empty without a node, a selection or a grid.
+    Box3 selectionBoxInOrigin() const;
+    Box3 gridBoxInOrigin() const;
+    // The selection stands more than 0.001 mm out of the stock in x or y, or in z.
+    bool selectionExceedsGridXY() const;
+    bool selectionExceedsGridZ() const;
+    // The candidate group of the running choice holding the mesh, or the mesh alone.
+    std::vector<Mesh *> candidateGroupOf(Mesh *mesh) const;
+    // An empty group mesh (kind 256) named after the entry under the current node, its uuid
+    // the entry's only mesh; false without a node.
+    bool createGraphicsGroupMesh(Graphics &entry);
+    // A coordinate node at origin with those Y and Z axes; an empty name lets the scene name it.
+    AxisNodeMesh *addCoordinateNode(const glm::vec3 &origin, const glm::vec3 &yAxis,
+                                    const glm::vec3 &zAxis, const std::string &name);
+    // Makes the node of that name (or uuid) current; an empty name changes nothing.
+    void setCurrentCoordinate(const std::string &name);
+    // The meshes of the uuids, in order, that allowed names and that have the kind.
+    std::vector<Mesh *> meshesByUuidOfKindIn(const std::vector<std::string> &uuids, int kind,
+                                             const std::vector<std::string> &allowed) const;
+
+    // The running choice of objects: its kind (0 none, 1 circles, 2 same size), its candidate
+    // groups and each candidate's group by mesh uuid.
+    int chooseCandidateKind = 0;
+    std::vector<std::vector<Mesh *>> candidateGroups;
+    std::unordered_map<std::string, std::size_t> candidateGroupIndex;
+    // The image-trace previews' uuids.
+    std::vector<std::string> tracePreviewIds;
 
     // -- toolpath jobs (DesignAreaControllerJobs.cpp) --
 
