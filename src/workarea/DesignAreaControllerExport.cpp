@@ -29,6 +29,7 @@
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -298,6 +299,8 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
 
     gcode::ExportOptions options;
     options.mode = mode;
+    // The work area's progress display counts the operations written.
+    options.operationStarted = [](int number) { Sigs::instance()->progressStep(number); };
     std::vector<std::string> pictured = selected.empty() ? previews : selected;
     std::sort(pictured.begin(), pictured.end());
     pictured.erase(std::unique(pictured.begin(), pictured.end()), pictured.end());

@@ -29,11 +29,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <cmath>
 
 #include <sstream>
+#include <unordered_map>
+#include <utility>
 
 #include <unistd.h>
 
@@ -134,6 +137,37 @@ double segmentDistance(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dvec
     return glm::length(p - (a + t * ab));
 }
 
+// Segments found by the 1 mm cells their boxes cover, so each point looks at its own cell.
+class SegmentGrid
+{
+public:
+    void add(const glm::dvec3 &a, const glm::dvec3 &b)
+    {
+        const std::size_t index = m_segments.size();
+        m_segments.emplace_back(a, b);
+        const glm::dvec3 lo = glm::min(a, b) - kTolerance, hi = glm::max(a, b) + kTolerance;
+        for (long x = cell(lo.x); x <= cell(hi.x); ++x)
+            for (long y = cell(lo.y); y <= cell(hi.y); ++y)
+                m_cells[key(x, y)].push_back(index);
+    }
+    double distance(const glm::dvec3 &p) const
+    {
+        double best = 1e30;
+        const auto at = m_cells.find(key(cell(p.x), cell(p.y)));
+        if (at != m_cells.end())
+            for (const std::size_t i : at->second)
+                best = std::min(best,
+                                segmentDistance(p, m_segments[i].first, m_segments[i].second));
+        return best;
+    }
+
+private:
+    static long cell(double v) { return static_cast<long>(std::floor(v)); }
+    static std::int64_t key(long x, long y) { return (std::int64_t(x) << 32) ^ (y & 0xffffffff); }
+    std::vector<std::pair<glm::dvec3, glm::dvec3>> m_segments;
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> m_cells;
+};
+
 // The two readings of the program agree with the passes: every cutting point of the passes
 // lies on a feed move, and every feed move across the work ends on a point of the passes.
 void expectMovesOnPasses(const std::vector<Pass> &passes, const std::string &program)
@@ -143,48 +177,45 @@ void expectMovesOnPasses(const std::vector<Pass> &passes, const std::string &pro
 
     const gcodetest::Program read = gcodetest::interpret(program, glm::dvec3(0.0, 0.0, 50.0));
     EXPECT_TRUE(read.faults.empty()) << read.faults.front();
-    std::vector<const gcodetest::Move *> feeds;
-    for (const gcodetest::Move &m : read.moves)
-        if (m.cuts())
-            feeds.push_back(&m);
-    ASSERT_FALSE(feeds.empty());
+    SegmentGrid interpreted;
+    std::vector<const gcodetest::Move *> across;
+    for (const gcodetest::Move &m : read.moves) {
+        if (!m.cuts())
+            continue;
+        ASSERT_EQ(m.motion, gcodetest::Motion::Feed) << "line " << m.line;
+        interpreted.add(m.from, m.to);
+        // Straight down is the writer's approach and plunge; what moves across cuts.
+        if (std::abs(m.to.x - m.from.x) > 1e-9 || std::abs(m.to.y - m.from.y) > 1e-9)
+            across.push_back(&m);
+    }
+    ASSERT_FALSE(across.empty());
 
     GcodeMotionParser parser;
     std::istringstream in(program);
     ASSERT_TRUE(parser.parseProgram(in));
     EXPECT_TRUE(parser.notes.empty()) << parser.notes.front();
+    SegmentGrid parsed;
     const std::vector<GcodePathPoint> &points = parser.points;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i].cutting > 0.0f)
+            parsed.add({points[i - 1].x, points[i - 1].y, points[i - 1].z},
+                       {points[i].x, points[i].y, points[i].z});
 
+    SegmentGrid passPoints;
     for (const Pass &pass : passes) {
+        passPoints.add(pass.p, pass.p);
         if (pass.kind != toolpath::MoveKind::Cut)
             continue;
         ++cuts;
-        double interpreted = 1e30;
-        for (const gcodetest::Move *m : feeds)
-            interpreted = std::min(interpreted, m->distanceTo(pass.p));
-        double parsed = 1e30;
-        for (std::size_t i = 1; i < points.size(); ++i) {
-            if (points[i].cutting <= 0.0f)
-                continue;
-            const glm::dvec3 a(points[i - 1].x, points[i - 1].y, points[i - 1].z);
-            const glm::dvec3 b(points[i].x, points[i].y, points[i].z);
-            parsed = std::min(parsed, segmentDistance(pass.p, a, b));
-        }
-        ASSERT_LE(interpreted, kTolerance)
+        ASSERT_LE(interpreted.distance(pass.p), kTolerance)
             << testing::PrintToString(pass.p.x) << " " << testing::PrintToString(pass.p.y)
             << " " << testing::PrintToString(pass.p.z);
-        ASSERT_LE(parsed, kTolerance) << pass.p.x << " " << pass.p.y << " " << pass.p.z;
+        ASSERT_LE(parsed.distance(pass.p), kTolerance)
+            << pass.p.x << " " << pass.p.y << " " << pass.p.z;
     }
     EXPECT_GT(cuts, 10u);
-    for (const gcodetest::Move *m : feeds) {
-        // Straight down is the writer's approach and plunge; what moves across cuts.
-        if (std::abs(m->to.x - m->from.x) < 1e-9 && std::abs(m->to.y - m->from.y) < 1e-9)
-            continue;
-        double nearest = 1e30;
-        for (const Pass &pass : passes)
-            nearest = std::min(nearest, glm::length(pass.p - m->to));
-        ASSERT_LE(nearest, kTolerance) << "line " << m->line;
-    }
+    for (const gcodetest::Move *m : across)
+        ASSERT_LE(passPoints.distance(m->to), kTolerance) << "line " << m->line;
 }
 
 // The picture between the thumbnail markers.
@@ -443,6 +474,17 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     EXPECT_FALSE(QFile::exists(path));
     // The preview of the program shows what there is.
     EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
+
+    // Two different tools under one number: the machine would load one for both.
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    Pocket2DPath other;
+    other.setPathName(QStringLiteral("Other"));
+    other.addTool(flatTool(6.0, 1, QStringLiteral("6 Flat")).release());
+    other.setGcodeMeshUuidMap(record->getGcodeMeshUuidMap());
+    other.setPathState(1);
+    EXPECT_FALSE(controller->exportGcodeToFile({record.get(), &other}, path, &error));
+    EXPECT_NE(error.indexOf("tool number 1"), -1) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
 
     // A four-axis job beside another operation: reported, and nothing written.
     ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
