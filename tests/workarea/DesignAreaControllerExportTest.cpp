@@ -475,6 +475,20 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     // The preview of the program shows what there is.
     EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
 
+    // An export started while one runs (from the picture's drawing, say) is refused; the first
+    // goes on.
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    QString nested;
+    std::string nestedText = "untouched";
+    controller->imageRenderer = [&](const std::vector<std::string> &, int w, int h) {
+        nestedText = controller->exportGcode({record.get()}, 0, false, &nested);
+        return QImage(w, h, QImage::Format_RGB32);
+    };
+    EXPECT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error)) << error.toStdString();
+    EXPECT_TRUE(nestedText.empty());
+    EXPECT_EQ(nested, "an export is already running");
+    ASSERT_TRUE(QFile::remove(path));
+
     // Two different tools under one number: the machine would load one for both.
     ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
     Pocket2DPath other;
