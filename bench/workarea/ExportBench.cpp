@@ -115,8 +115,7 @@ std::string writerAlone(const Project &p)
     return out;
 }
 
-template <typename Export>
-void runBesideWriter(benchmark::State &state, Export &&exportOnce)
+template <typename Export> void runBesideWriter(benchmark::State &state, Export &&exportOnce)
 {
     Project &p = project();
     std::size_t bytes = 0;

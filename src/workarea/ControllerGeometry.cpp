@@ -19,32 +19,52 @@ struct OriginShift
 OriginShift madeForShift(int code, double l, double w, double h)
 {
     switch (code) {
-    case 0: return {-l, -w, 0.0, 1.0};
-    case 1: return {l, -w, 0.0, 1.0};
-    case 3: return {-l, w, 0.0, 1.0};
-    case 4: return {l, w, 0.0, 1.0};
-    case 5: return {l, -w, h, -1.0};
-    case 6: return {-l, -w, h, -1.0};
-    case 7: return {0.0, 0.0, h, -1.0};
-    case 8: return {l, w, h, -1.0};
-    case 9: return {-l, w, h, -1.0};
-    default: return {};
+    case 0:
+        return {-l, -w, 0.0, 1.0};
+    case 1:
+        return {l, -w, 0.0, 1.0};
+    case 3:
+        return {-l, w, 0.0, 1.0};
+    case 4:
+        return {l, w, 0.0, 1.0};
+    case 5:
+        return {l, -w, h, -1.0};
+    case 6:
+        return {-l, -w, h, -1.0};
+    case 7:
+        return {0.0, 0.0, h, -1.0};
+    case 8:
+        return {l, w, h, -1.0};
+    case 9:
+        return {-l, w, h, -1.0};
+    default:
+        return {};
     }
 }
 
 OriginShift currentShift(int code, double l, double w, double h)
 {
     switch (code) {
-    case 0: return {l, w, 0.0, 1.0};
-    case 1: return {-l, w, 0.0, 1.0};
-    case 3: return {l, -w, 0.0, 1.0};
-    case 4: return {-l, -w, 0.0, 1.0};
-    case 5: return {l, w, -h, -1.0};
-    case 6: return {-l, w, -h, -1.0};
-    case 7: return {0.0, 0.0, -h, -1.0};
-    case 8: return {l, -w, -h, -1.0};
-    case 9: return {-l, -w, -h, -1.0};
-    default: return {};
+    case 0:
+        return {l, w, 0.0, 1.0};
+    case 1:
+        return {-l, w, 0.0, 1.0};
+    case 3:
+        return {l, -w, 0.0, 1.0};
+    case 4:
+        return {-l, -w, 0.0, 1.0};
+    case 5:
+        return {l, w, -h, -1.0};
+    case 6:
+        return {-l, w, -h, -1.0};
+    case 7:
+        return {0.0, 0.0, -h, -1.0};
+    case 8:
+        return {l, -w, -h, -1.0};
+    case 9:
+        return {-l, -w, -h, -1.0};
+    default:
+        return {};
     }
 }
 

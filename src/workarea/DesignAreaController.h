@@ -123,7 +123,8 @@ public:
     // -- toolpath jobs (DesignAreaControllerJobs.cpp) --
 
     // Answers of the job builders besides the generator's own codes.
-    enum JobResult : std::int32_t {
+    enum JobResult : std::int32_t
+    {
         kRampingInvalid = -3, // the ramp cannot be cut with a tool's step-down
         kNoTool = -5,
         kNothingGenerated = -6, // no valid target: the generator made no preview
@@ -140,8 +141,7 @@ public:
     // The scene's meshes of these uuids in order, missing ones skipped: every occurrence, of
     // one kind, or each uuid once.
     std::vector<Mesh *> findMeshesByUuid(const std::vector<std::string> &uuids) const;
-    std::vector<Mesh *> meshesOfKindByUuid(const std::vector<std::string> &uuids,
-                                           int kind) const;
+    std::vector<Mesh *> meshesOfKindByUuid(const std::vector<std::string> &uuids, int kind) const;
     std::vector<Mesh *> uniqueMeshesByUuid(const std::vector<std::string> &uuids) const;
     // showAll false: the toolpath preview of that uuid shows its cutting (blue) moves only.
     void setPathMeshShowAllMoves(const std::string &uuid, bool showAll);

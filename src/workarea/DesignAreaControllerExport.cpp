@@ -178,7 +178,7 @@ gcode::ExportProject DesignAreaController::exportProjectSnapshot() const
     // The origin of the side being machined; the project's own without such a design item.
     const auto item = pd.designItems.find(pd.emCurMachiningAngle);
     p.originId = item != pd.designItems.end() && item->second ? item->second->getOriginPoint()
-                                                                : pd.emOriginPoint;
+                                                              : pd.emOriginPoint;
     p.camVersion = camVersion ? utf8(camVersion()) : std::string();
     p.maxFeedRate = pd.machine.maxFeedRate;
     p.arcFitting = pd.bEnableArcFit;
@@ -342,8 +342,7 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
 
 std::string DesignAreaController::previewGcode(const QList<Paths *> &records, QString *error)
 {
-    return exportGcode(records, 1, ProjectManager::instance()->projectData().bEnableArcFit,
-                       error);
+    return exportGcode(records, 1, ProjectManager::instance()->projectData().bEnableArcFit, error);
 }
 
 std::string DesignAreaController::generateGcode(const QList<Paths *> &records, int mode,

@@ -93,8 +93,8 @@ std::int32_t DesignAreaController::applyRamping(PathGenParams &p, const PathRamp
     return 0;
 }
 
-std::vector<Mesh *> DesignAreaController::findMeshesByUuid(
-    const std::vector<std::string> &uuids) const
+std::vector<Mesh *>
+DesignAreaController::findMeshesByUuid(const std::vector<std::string> &uuids) const
 {
     std::vector<Mesh *> meshes;
     for (const std::string &uuid : uuids)
@@ -113,8 +113,8 @@ std::vector<Mesh *> DesignAreaController::meshesOfKindByUuid(const std::vector<s
     return meshes;
 }
 
-std::vector<Mesh *> DesignAreaController::uniqueMeshesByUuid(
-    const std::vector<std::string> &uuids) const
+std::vector<Mesh *>
+DesignAreaController::uniqueMeshesByUuid(const std::vector<std::string> &uuids) const
 {
     std::vector<Mesh *> meshes;
     std::unordered_set<std::string> taken;
@@ -146,7 +146,7 @@ toolpath::ToolpathBuilder *DesignAreaController::pathBuilder()
 }
 
 std::int32_t DesignAreaController::pocket2DRequests(const Pocket2DPath &record,
-                                                   std::vector<PathGenParams> &requests)
+                                                    std::vector<PathGenParams> &requests)
 {
     requests.clear();
     const QList<Tool *> tools = record.getTools();
@@ -205,9 +205,9 @@ std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
             removeMeshesByUuid(entry.second);
         builder->setMeshNameMap({});
         record.setGcodeMeshUuidMap({});
-        qCInfo(lcWorkarea).noquote() << "2D pocket" << record.getPathName() << "generated"
-                                     << (names.empty() ? "nothing" : "no toolpath")
-                                     << "code" << result;
+        qCInfo(lcWorkarea).noquote()
+            << "2D pocket" << record.getPathName() << "generated"
+            << (names.empty() ? "nothing" : "no toolpath") << "code" << result;
         // Nothing generated is no success: the record must not count as calculated.
         return result != 0 ? result : kNothingGenerated;
     }

@@ -143,8 +143,9 @@ void DesignAreaController::setCurrentCoordinate(const std::string &name)
     m_scene->setCurrentAxisNode(name);
 }
 
-std::vector<Mesh *> DesignAreaController::meshesByUuidOfKindIn(
-    const std::vector<std::string> &uuids, int kind, const std::vector<std::string> &allowed) const
+std::vector<Mesh *>
+DesignAreaController::meshesByUuidOfKindIn(const std::vector<std::string> &uuids, int kind,
+                                           const std::vector<std::string> &allowed) const
 {
     std::vector<Mesh *> meshes;
     if (allowed.empty())

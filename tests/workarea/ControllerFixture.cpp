@@ -61,8 +61,8 @@ void ControllerTest::SetUp()
     controller->camVersion = nullptr;
     scene = controller->scene();
     // The node's Y and Z axes are the world's: the work frame is the world.
-    ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
-        glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    ASSERT_TRUE(scene->setCurrentAxisNode(
+        scene->addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
 }
 
 void ControllerTest::TearDown()

@@ -156,8 +156,8 @@ public:
         const auto at = m_cells.find(key(cell(p.x), cell(p.y)));
         if (at != m_cells.end())
             for (const std::size_t i : at->second)
-                best = std::min(best,
-                                segmentDistance(p, m_segments[i].first, m_segments[i].second));
+                best =
+                    std::min(best, segmentDistance(p, m_segments[i].first, m_segments[i].second));
         return best;
     }
 
@@ -208,8 +208,8 @@ void expectMovesOnPasses(const std::vector<Pass> &passes, const std::string &pro
             continue;
         ++cuts;
         ASSERT_LE(interpreted.distance(pass.p), kTolerance)
-            << testing::PrintToString(pass.p.x) << " " << testing::PrintToString(pass.p.y)
-            << " " << testing::PrintToString(pass.p.z);
+            << testing::PrintToString(pass.p.x) << " " << testing::PrintToString(pass.p.y) << " "
+            << testing::PrintToString(pass.p.z);
         ASSERT_LE(parsed.distance(pass.p), kTolerance)
             << pass.p.x << " " << pass.p.y << " " << pass.p.z;
     }
@@ -308,8 +308,7 @@ protected:
         EXPECT_EQ(h.camVersion, "2.4.1");
         EXPECT_EQ(h.unit, "mm");
         EXPECT_EQ(h.maxFeedRate, 5000.0);
-        EXPECT_NEAR(h.timeSeconds, record->getProcessingTime(),
-                    1e-5 * record->getProcessingTime());
+        EXPECT_NEAR(h.timeSeconds, record->getProcessingTime(), 1e-5 * record->getProcessingTime());
         ASSERT_EQ(h.tools.size(), 2u);
         const QList<Tool *> used = record->getTools();
         for (const Tool *tool : used) {
@@ -443,8 +442,8 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     error.clear();
     const bool written = controller->exportGcodeToFile({record.get()}, path, &error);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (::geteuid() != 0) {
         EXPECT_FALSE(written);
         EXPECT_FALSE(error.isEmpty());

@@ -93,8 +93,8 @@ TEST(DesignAreaControllerJobs, RampCheckRefusesRampsTheStepDownCannotCut)
     const Case cases[] = {
         {"half the step-down longer than the ramp", true, 1, 0, 0, 0.9, 2.0f, -3, kNone, kNone,
          true},
-        {"ramp exactly half the step-down", true, 1, 0, 0, 1.0, 2.0f, 0,
-         float(std::asin(1.0)), float(std::asin(1.0)), true},
+        {"ramp exactly half the step-down", true, 1, 0, 0, 1.0, 2.0f, 0, float(std::asin(1.0)),
+         float(std::asin(1.0)), true},
         {"entry share from rampingZ", true, 1, 0, 0.5, 1.0, 1.0f, 0, float(std::asin(0.5)),
          float(std::asin(0.375)), true},
         {"angle ramp in radians", true, 0, 3.0, 0, 0, 1.0f, 0, float(3.0 * 3.14159265359 / 180),
