@@ -1080,13 +1080,13 @@
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+168"/>
-        <location line="+22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+174"/>
+        <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在计算...</translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-27"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
@@ -1096,7 +1096,7 @@
         <translation>打开文件</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+28"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>导入</translation>
@@ -1107,12 +1107,12 @@
         <translation>正在导入 %1（第 %2 个，共 %3 个）...</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/internal/Texts.h" line="+9"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+1"/>
         <source>Import Failed</source>
         <translation>导入失败</translation>
     </message>
@@ -1252,6 +1252,19 @@
     </message>
 </context>
 <context>
+    <name>DesignAreaController</name>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+45"/>
+        <source>4-Axis</source>
+        <translation>四轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calculate and export one complete 4-axis scheme at a time.</source>
+        <translation>请一次只计算并导出一个完整的四轴方案。</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloader</name>
     <message>
         <location filename="../src/updates/FileDownloader.cpp" line="+19"/>
@@ -1297,7 +1310,7 @@
         <translation>（速度：%1 KB/s）</translation>
     </message>
     <message>
-        <location filename="../src/machine/FileTransferDownload.cpp" line="+82"/>
+        <location filename="../src/machine/FileTransferDownload.cpp" line="+81"/>
         <source>message[Perform download operation]</source>
         <translation>正在执行下载操作</translation>
     </message>
@@ -2395,18 +2408,12 @@
         <translation>暂不支持导入 %1 文件。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/DxfImport.cpp" line="+139"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+130"/>
-        <location line="+21"/>
-        <location line="+147"/>
-        <location line="+27"/>
-        <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
-        <location filename="../src/import/step/StepImport.cpp" line="+53"/>
+        <location filename="../src/import/internal/FileErrorText.cpp" line="+6"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+148"/>
         <source>The DXF drawing cannot be read.</source>
         <translation>无法读取该 DXF 图纸。</translation>
     </message>
@@ -2416,7 +2423,7 @@
         <translation>DXF 图纸中的块插入次数过多，将包含超过 %L1 个对象；未导入该图纸。</translation>
     </message>
     <message>
-        <location line="-74"/>
+        <location line="-73"/>
         <source>The drawing holds more than can be imported; what came after the limit was left out. Split the drawing to import the rest.</source>
         <translation>图纸内容超出可导入的上限，超出部分已略去。请拆分图纸后导入其余部分。</translation>
     </message>
@@ -2451,27 +2458,27 @@
         <translation>因未安装所需字体，已略去文字：%L1 处。</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+62"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>该 DXF 图纸中没有可导入的内容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+117"/>
         <source>The model file cannot be read: %1</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+145"/>
+        <location line="+153"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>
     <message>
-        <location filename="../src/import/picture/PictureImport.cpp" line="-2"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="+29"/>
         <source>The picture cannot be read.</source>
         <translation>无法读取图片。</translation>
     </message>
     <message>
-        <location filename="../src/import/step/StepImport.cpp" line="+2"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+56"/>
         <source>The STEP file is empty.</source>
         <translation>STEP 文件是空的。</translation>
     </message>
@@ -2511,7 +2518,7 @@
         <translation>STEP 文件的列表嵌套超过 %1 层，不予读取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-153"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-161"/>
         <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
         <translation>无法导入此类文件。请导入 STL、OBJ 或 STEP 模型、DXF 或 SVG 矢量图或图片；在其他程序中制作的模型请先导出为 STL 或 STEP。</translation>
     </message>
@@ -2521,7 +2528,7 @@
         <translation>该文件被识别为 STL 模型，但无法读取。请在制作该模型的程序中重新导出为 STL。</translation>
     </message>
     <message>
-        <location line="+103"/>
+        <location line="+111"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>文件中含有不是有限数值的坐标。</translation>
     </message>

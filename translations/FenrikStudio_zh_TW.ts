@@ -1080,13 +1080,13 @@
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+168"/>
-        <location line="+22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+174"/>
+        <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
     </message>
     <message>
-        <location line="-21"/>
+        <location line="-27"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -1096,7 +1096,7 @@
         <translation>開啟檔案</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+28"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+29"/>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+1"/>
         <source>Import</source>
         <translation>匯入</translation>
@@ -1107,12 +1107,12 @@
         <translation>正在匯入 %1（第 %2 個，共 %3 個）...</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/internal/Texts.h" line="+9"/>
         <source>Stop</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/CutterPathDesignAreaImport.cpp" line="+1"/>
         <source>Import Failed</source>
         <translation>匯入失敗</translation>
     </message>
@@ -1252,6 +1252,19 @@
     </message>
 </context>
 <context>
+    <name>DesignAreaController</name>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+45"/>
+        <source>4-Axis</source>
+        <translation>四軸</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Calculate and export one complete 4-axis scheme at a time.</source>
+        <translation>請一次只計算並匯出一個完整的四軸方案。</translation>
+    </message>
+</context>
+<context>
     <name>FileDownloader</name>
     <message>
         <location filename="../src/updates/FileDownloader.cpp" line="+19"/>
@@ -1297,7 +1310,7 @@
         <translation>（速度：%1 KB/s）</translation>
     </message>
     <message>
-        <location filename="../src/machine/FileTransferDownload.cpp" line="+82"/>
+        <location filename="../src/machine/FileTransferDownload.cpp" line="+81"/>
         <source>message[Perform download operation]</source>
         <translation>正在執行下載操作</translation>
     </message>
@@ -2395,18 +2408,12 @@
         <translation>暫不支援匯入 %1 檔案。</translation>
     </message>
     <message>
-        <location filename="../src/import/dxf/DxfImport.cpp" line="+139"/>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="+130"/>
-        <location line="+21"/>
-        <location line="+147"/>
-        <location line="+27"/>
-        <location filename="../src/import/picture/PictureImport.cpp" line="+30"/>
-        <location filename="../src/import/step/StepImport.cpp" line="+53"/>
+        <location filename="../src/import/internal/FileErrorText.cpp" line="+6"/>
         <source>The file is too large to import.</source>
         <translation>檔案過大，無法匯入。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location filename="../src/import/dxf/DxfImport.cpp" line="+148"/>
         <source>The DXF drawing cannot be read.</source>
         <translation>無法讀取該 DXF 圖紙。</translation>
     </message>
@@ -2416,7 +2423,7 @@
         <translation>DXF 圖紙中的圖塊插入次數過多，將包含超過 %L1 個物件；未匯入該圖紙。</translation>
     </message>
     <message>
-        <location line="-74"/>
+        <location line="-73"/>
         <source>The drawing holds more than can be imported; what came after the limit was left out. Split the drawing to import the rest.</source>
         <translation>圖紙內容超出可匯入的上限，超出部分已略去。請拆分圖紙後匯入其餘部分。</translation>
     </message>
@@ -2451,27 +2458,27 @@
         <translation>因未安裝所需字型，已略去文字：%L1 處。</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+62"/>
         <source>The DXF drawing holds nothing that can be imported.</source>
         <translation>該 DXF 圖紙中沒有可匯入的內容。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-209"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="+117"/>
         <source>The model file cannot be read: %1</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+145"/>
+        <location line="+153"/>
         <source>The file holds no triangles.</source>
         <translation>檔案中沒有三角面。</translation>
     </message>
     <message>
-        <location filename="../src/import/picture/PictureImport.cpp" line="-2"/>
+        <location filename="../src/import/picture/PictureImport.cpp" line="+29"/>
         <source>The picture cannot be read.</source>
         <translation>無法讀取圖片。</translation>
     </message>
     <message>
-        <location filename="../src/import/step/StepImport.cpp" line="+2"/>
+        <location filename="../src/import/step/StepImport.cpp" line="+56"/>
         <source>The STEP file is empty.</source>
         <translation>STEP 檔案是空的。</translation>
     </message>
@@ -2511,7 +2518,7 @@
         <translation>STEP 檔案的清單巢狀超過 %1 層，不予讀取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-153"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-161"/>
         <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
         <translation>無法匯入此類檔案。請匯入 STL、OBJ 或 STEP 模型、DXF 或 SVG 向量圖或圖片；在其他程式中製作的模型請先匯出為 STL 或 STEP。</translation>
     </message>
@@ -2521,7 +2528,7 @@
         <translation>該檔案被識別為 STL 模型，但無法讀取。請在製作該模型的程式中重新匯出為 STL。</translation>
     </message>
     <message>
-        <location line="+103"/>
+        <location line="+111"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>檔案中含有不是有限數值的座標。</translation>
     </message>

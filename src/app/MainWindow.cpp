@@ -22,6 +22,7 @@
 #include <widgets/MyMessageBox.h>
 #include <widgets/ScreenFit.h>
 #include <workarea/CutterPathDesignArea.h>
+#include <workarea/DesignAreaController.h>
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -106,6 +107,8 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
 
     m_pDesignArea = new CutterPathDesignArea(ratio);
     m_pDesignArea->setObjectName(QStringLiteral("widgetDesign"));
+    // Exported programs name the version that wrote them.
+    DesignAreaController::instance()->camVersion = &MainWindow::readSoftwareVersion;
 
     // A child, found by name: tests check the wait without waiting for it.
     m_moveTimer.setParent(this);

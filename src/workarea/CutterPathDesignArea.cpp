@@ -11,6 +11,7 @@
 #include <render/view/MainWidget.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <widgets/MyMessageBox.h>
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -47,6 +48,28 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         if (!image.isNull() && !image.save(path, "PNG"))
             qCWarning(lcWorkarea).noquote() << "Cannot write thumbnail" << path;
     };
+    // The export's picture is drawn at once with the view's context, not on a later frame: a
+    // view that does not paint (hidden, minimised) cannot hold the export up.
+    controller->imageRenderer = [this](const std::vector<std::string> &uuids, int width,
+                                       int height) {
+        Application *app = m_view->app();
+        if (!app)
+            return QImage();
+        m_view->makeCurrent();
+        const QImage image = app->renderCapture(uuids, width, height, 2, true);
+        m_view->doneCurrent();
+        return image;
+    };
+    controller->pathBuilderSource = [this]() -> toolpath::ToolpathBuilder * {
+        Application *app = m_view->app();
+        return app ? app->pathBuilder() : nullptr;
+    };
+    controller->warn = [this](const QString &title, const QString &text) {
+        if (showWarning)
+            showWarning(title, text);
+        else
+            MyMessageBox::warning(this, title, text);
+    };
 }
 
 CutterPathDesignArea::~CutterPathDesignArea()
@@ -57,6 +80,9 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->sceneReplaced = nullptr;
     DesignAreaController::instance()->sceneLoaded = nullptr;
     DesignAreaController::instance()->thumbnailWriter = nullptr;
+    DesignAreaController::instance()->imageRenderer = nullptr;
+    DesignAreaController::instance()->pathBuilderSource = nullptr;
+    DesignAreaController::instance()->warn = nullptr;
     if (bModeCursorSet)
         QApplication::restoreOverrideCursor();
     if (bEventFilterActive && qApp)

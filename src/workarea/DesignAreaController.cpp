@@ -2,6 +2,7 @@
 
 #include "internal/Log.h"
 
+#include <preview/ToolpathBuilder.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
@@ -31,7 +32,8 @@ CommandStack *DesignAreaController::commandStack() const
 
 void DesignAreaController::resetScene()
 {
-    // The history holds meshes of the scene that goes.
+    // The history holds meshes of the scene that goes; the own builder is bound to it.
+    m_ownBuilder.reset();
     if (m_scene)
         commandStack()->clear();
     auto fresh = std::make_unique<Scene>();

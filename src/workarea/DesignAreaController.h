@@ -1,16 +1,39 @@
 #pragma once
 
+#include <geometry/Box3.h>
 #include <project/SceneStore.h>
+#include <toolpath/fitting/PathGenParams.h>
 
+#include <QImage>
+#include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
+class AxisNodeMesh;
 class CommandStack;
+class Graphics;
+class Mesh;
+class PathRamping;
+class Paths;
+class Pocket2DPath;
 class Scene;
+class Tool;
+namespace gcode {
+struct ExportOperation;
+struct ExportProject;
+struct ExportTool;
+} // namespace gcode
+namespace toolpath {
+class ToolpathBuilder;
+}
 
 // The process-wide controller of the work area's 3D scene: the project
 // archive and auto-save reach the scene through it. The work area's 3D view
@@ -63,11 +86,136 @@ public:
     void clearProjectModelFiles();
     bool isProjectModelFile(const QString &path) const;
 
+    // -- scene queries (DesignAreaControllerQueries.cpp) --
+
+    // Drops from the selection what the scene no longer holds; the rest is selected again.
+    void pruneSelection();
+    std::vector<Mesh *> selectedMeshes() const;
+    // World boxes taken into the current coordinate node's frame (both corners moved): of the
+    // selection, and of the stock grid. Empty without a node, a selection or a grid.
+    Box3 selectionBoxInOrigin() const;
+    Box3 gridBoxInOrigin() const;
+    // The selection stands more than 0.001 mm out of the stock in x or y, or in z.
+    bool selectionExceedsGridXY() const;
+    bool selectionExceedsGridZ() const;
+    // The candidate group of the running choice holding the mesh, or the mesh alone.
+    std::vector<Mesh *> candidateGroupOf(Mesh *mesh) const;
+    // An empty group mesh (kind 256) named after the entry under the current node, its uuid
+    // the entry's only mesh; false without a node.
+    bool createGraphicsGroupMesh(Graphics &entry);
+    // A coordinate node at origin with those Y and Z axes; an empty name lets the scene name it.
+    AxisNodeMesh *addCoordinateNode(const glm::vec3 &origin, const glm::vec3 &yAxis,
+                                    const glm::vec3 &zAxis, const std::string &name);
+    // Makes the node of that name (or uuid) current; an empty name changes nothing.
+    void setCurrentCoordinate(const std::string &name);
+    // The meshes of the uuids, in order, that allowed names and that have the kind.
+    std::vector<Mesh *> meshesByUuidOfKindIn(const std::vector<std::string> &uuids, int kind,
+                                             const std::vector<std::string> &allowed) const;
+
+    // The running choice of objects: its kind (0 none, 1 circles, 2 same size), its candidate
+    // groups and each candidate's group by mesh uuid.
+    int chooseCandidateKind = 0;
+    std::vector<std::vector<Mesh *>> candidateGroups;
+    std::unordered_map<std::string, std::size_t> candidateGroupIndex;
+    // The image-trace previews' uuids.
+    std::vector<std::string> tracePreviewIds;
+
+    // -- toolpath jobs (DesignAreaControllerJobs.cpp) --
+
+    // Answers of the job builders besides the generator's own codes.
+    enum JobResult : std::int32_t
+    {
+        kRampingInvalid = -3, // the ramp cannot be cut with a tool's step-down
+        kNoTool = -5,
+        kNothingGenerated = -6, // no valid target: the generator made no preview
+    };
+    // The request fields of the tool (see gcode::makeToolParams) and its library id.
+    static toolpath::PathGenParams makeToolParams(const Tool &tool);
+    // params with the record's safe position and then its depths.
+    static toolpath::PathGenParams withDepthAndSafePosition(toolpath::PathGenParams params,
+                                                            const Paths &record);
+    // The ramp of a clearing record into params, whose stepDown is already the tool's: 0, or
+    // kRampingInvalid when half the step-down (or the entry's share of it) is longer than the
+    // ramp.
+    static std::int32_t applyRamping(toolpath::PathGenParams &params, const PathRamping &ramping);
+    // The scene's meshes of these uuids in order, missing ones skipped: every occurrence, of
+    // one kind, or each uuid once.
+    std::vector<Mesh *> findMeshesByUuid(const std::vector<std::string> &uuids) const;
+    std::vector<Mesh *> meshesOfKindByUuid(const std::vector<std::string> &uuids, int kind) const;
+    std::vector<Mesh *> uniqueMeshesByUuid(const std::vector<std::string> &uuids) const;
+    // showAll false: the toolpath preview of that uuid shows its cutting (blue) moves only.
+    void setPathMeshShowAllMoves(const std::string &uuid, bool showAll);
+    // The 2D pocket's requests, one per tool in list order (the first leads with the spiral):
+    // 0, kNoTool or kRampingInvalid (requests then empty).
+    static std::int32_t pocket2DRequests(const Pocket2DPath &record,
+                                         std::vector<toolpath::PathGenParams> &requests);
+    // Generates the record's 2D pocket, one request per tool, and keeps the new previews' uuids
+    // and time in the record: 0, kRampingInvalid or kNoTool (nothing changed), or the builder's
+    // code or kNothingGenerated (no preview of the record stays and its map is emptied).
+    std::int32_t assemblePocket2DJob(Pocket2DPath &record);
+    // The builder the jobs run on: the work area's 3D view's when this gives one, else the
+    // controller's own on its scene (headless runs).
+    std::function<toolpath::ToolpathBuilder *()> pathBuilderSource;
+    toolpath::ToolpathBuilder *pathBuilder();
+
+    // -- taking meshes out of the scene (DesignAreaControllerScene.cpp) --
+
+    // Detaches the meshes of these uuids from the scene and its groups; whoever else holds
+    // one keeps it, the rest are freed. Missing uuids are skipped.
+    void removeMeshesByUuid(const std::vector<std::string> &uuids);
+    // The entry's meshes, after clearing the selection highlight.
+    void removeModelMeshes(const Graphics &entry);
+    // The previews of the record's pass map, key by key.
+    void removePreviewMeshes(const Paths &record);
+    // The record's contour and tab markers, then its previews; nothing for null.
+    void removeOperationMeshes(const Paths *record);
+    // Removes the meshes of pendingRemovalIds and empties it.
+    void clearTemporaryMeshes();
+    void releaseMeshGroup(int index);
+    // Clears the undo history, then the whole scene.
+    void resetSceneForClosedProject();
+    std::vector<std::string> pendingRemovalIds;
+
+    // -- G-code export (DesignAreaControllerExport.cpp) --
+
+    // What the header and the writers read of the current project and of these records with
+    // their previews in the scene, as plain values.
+    gcode::ExportProject exportProjectSnapshot() const;
+    gcode::ExportOperation exportOperationSnapshot(const Paths &record) const;
+    static gcode::ExportTool exportTool(const Tool &tool);
+    // The ";@FNK|" header of a program of these records.
+    std::string writeGcodeHeader(const QList<Paths *> &records) const;
+    // The program of the records (mode 1 the work area's preview, 0 a file or sending) with the
+    // thumbnail of their objects when imageRenderer gives one. Empty, with the reason in
+    // error, when it cannot be made: a four-axis job not alone (also reported through warn),
+    // operations that are not calculated, or what the writers refuse.
+    std::string exportGcode(const QList<Paths *> &records, int mode, bool arcFitting,
+                            QString *error = nullptr);
+    std::string previewGcode(const QList<Paths *> &records, QString *error = nullptr);
+    static std::string generateGcode(const QList<Paths *> &records, int mode,
+                                     QString *error = nullptr);
+    // exportGcode with mode 0 written to path through a temporary file: false, with any
+    // earlier file whole, when there is nothing to write or it cannot be written.
+    bool exportGcodeToFile(const QList<Paths *> &records, const QString &path,
+                           QString *error = nullptr);
+    // Draws the meshes of these uuids into a picture of that size, looking from the front
+    // left above; a null picture when it cannot. Set by the work area's 3D view.
+    std::function<QImage(const std::vector<std::string> &uuids, int width, int height)>
+        imageRenderer;
+    // Shows a warning (translated title and text); unset: only logged.
+    std::function<void(const QString &title, const QString &text)> warn;
+    // "Version/version" of setting.ini beside the program, for the header; unset: empty.
+    std::function<QString()> camVersion;
+
 private:
     DesignAreaController();
     QSet<QString> modelFilesSnapshot() const;
 
     std::unique_ptr<Scene> m_scene;
+    // The headless builder, bound to m_scene (made again with it).
+    std::unique_ptr<toolpath::ToolpathBuilder> m_ownBuilder;
+    // An export runs: a second one meanwhile is refused.
+    bool bExporting = false;
     // Read by prepareScene on the worker of a project open while an import may add to it.
     mutable QMutex m_modelFilesLock;
     QSet<QString> m_projectModelFiles;

@@ -438,7 +438,55 @@ TEST(GcodeHeaderWriter, NoValueEndsItsCommentLine)
     ASSERT_EQ(h.tools.size(), 2u);
     EXPECT_EQ(h.tools[1].name, "A|diameter=0");
     EXPECT_EQ(h.tools[1].diameter, 3.175);
-    EXPECT_EQ(h.toolpaths[0].name, "x G0 Z-5");
+    EXPECT_EQ(h.toolpaths[0].name, "x\nG0 Z-5");
+    EXPECT_EQ(h.machineName, "line\r\nbreak");
+}
+
+// Names from the library, the cloud or the user come back from the header byte for byte, and
+// never end their comment line or add a field.
+TEST(GcodeHeaderWriter, NamesComeBackUnchanged)
+{
+    const char *const names[] = {
+        "A|diameter=0",
+        "a=b=c",
+        "x\nG0 Z-5",
+        "cr\rlf\n",
+        "tab\tand\x01" "bell\x7f",
+        "C:\\tools\\x41\\",
+        "\\x0a is no break",
+        "\xe5\xb9\xb3\xe5\xba\x95\xe5\x88\x80 \xc3\xa9 \xf0\x9f\x94\xa7",
+        "nel\xc2\x85ls\xe2\x80\xa8ps\xe2\x80\xa9",
+        "|",
+        "",
+    };
+    for (const char *name : names) {
+        SCOPED_TRACE(testing::PrintToString(std::string(name)));
+        std::vector<gcode::ExportOperation> ops = exportOperations();
+        ops[0].name = name;
+        ops[0].tools[0].name = name;
+        gcode::ExportProject p = exportProject();
+        p.machineName = name;
+        p.materialName1 = name;
+        const std::string text = gcode::writeGcodeHeader(p, ops);
+        std::istringstream lines(text);
+        std::string line;
+        int count = 0;
+        while (std::getline(lines, line)) {
+            EXPECT_EQ(line.rfind(";@FNK|", 0), 0u) << line;
+            ++count;
+        }
+        EXPECT_EQ(count, 15);
+        const GcodeHeader h = headerOf(text);
+        EXPECT_TRUE(h.complete);
+        EXPECT_EQ(h.machineName, name);
+        EXPECT_EQ(h.materialName1, name);
+        ASSERT_EQ(h.toolpaths.size(), 2u);
+        EXPECT_EQ(h.toolpaths[0].name, name);
+        bool found = false;
+        for (const GcodeHeaderTool &t : h.tools)
+            found = found || (t.name == name && t.diameter == ops[0].tools[0].diameter);
+        EXPECT_TRUE(found);
+    }
 }
 
 TEST(GcodeHeaderRecord, TakesEscapedBarsAndBackslashesIntoTheValue)
@@ -455,6 +503,10 @@ TEST(GcodeHeaderRecord, TakesEscapedBarsAndBackslashesIntoTheValue)
         // A backslash before anything else stays, as in a path.
         {";@FNK|TOOL|name=C:\\tools|id=7", "C:\\tools", "7"},
         {";@FNK|TOOL|name=end\\", "end\\", ""},
+        {";@FNK|TOOL|name=a\\x0ab|id=7", "a\nb", "7"},
+        {";@FNK|TOOL|name=a\\x7C\\x3d|id=7", "a|=", "7"},
+        // Not two hex digits: the backslash stays.
+        {";@FNK|TOOL|name=a\\xg1\\x4|id=7", "a\\xg1\\x4", "7"},
     };
     for (const Case &c : cases) {
         GcodeHeaderRecord record;

@@ -6,6 +6,8 @@
 #include <i18n/Translator.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/Pocket2DPath.h>
 #include <widgets/CustomFileDragWidget.h>
 
 #include <render/view/Application.h>
@@ -412,6 +414,87 @@ TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWa
         EXPECT_TRUE(prompts.warnings.isEmpty()) << prompts.warnings.join('\n').toStdString();
     }
     translator.setLanguage(0);
+}
+
+// A 2D pocket on a drawing imported into the page, generated on the view's own builder and
+// exported: the program's thumbnail block holds the view's 800x600 picture of the drawing.
+TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
+{
+    QTemporaryDir dir;
+    const QString drawing = dir.filePath("plate.dxf");
+    {
+        QFile file(drawing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
+                   "10\n0\n20\n0\n10\n40\n20\n0\n10\n40\n20\n30\n10\n0\n20\n30\n"
+                   "0\nCIRCLE\n8\nholes\n10\n20\n20\n15\n30\n0\n40\n5\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    area->sltSelectScheme(Scheme2DCNC, {drawing});
+    ASSERT_TRUE(importDone());
+    DesignAreaController *controller = DesignAreaController::instance();
+    ASSERT_EQ(controller->pathBuilder(), app()->pathBuilder());
+    std::vector<std::string> outlines;
+    if (AxisNodeMesh *node = controller->scene()->currentAxisNode())
+        node->traverse([&](Mesh *mesh) {
+            if (mesh->kind == MeshKind::Shape && mesh->geometry)
+                outlines.push_back(mesh->id);
+        });
+    ASSERT_EQ(outlines.size(), 2u);
+
+    Pocket2DPath record;
+    record.setPathName(QStringLiteral("Pocket 1"));
+    record.setSelectedMeshes(outlines);
+    PathDepth depth;
+    depth.setEndDepth(2.0);
+    record.setDepth(depth);
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    record.setSafePosition(safe);
+    auto *tool = new Tool;
+    tool->setToolNumber(1);
+    tool->setToolType(1);
+    tool->setDiameter(3.0);
+    tool->setTipDiameter(0.0);
+    tool->setStepDown(1.0);
+    tool->setStepOver(50.0);
+    tool->setFeedrate(800);
+    tool->setPlungeFeedrate(300);
+    record.addTool(tool);
+    // The page's progress dialog comes and goes while the builder runs.
+    ASSERT_EQ(controller->assemblePocket2DJob(record), 0);
+    record.setPathState(1);
+    save(frame(), "workarea_export_pocket.png");
+
+    const QString path = dir.filePath("pocket.nc");
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray program = file.readAll();
+    const int begin = program.indexOf(";(thumbnail_image_begin)\n");
+    const int end = program.indexOf(";(thumbnail_image_end)");
+    ASSERT_GE(begin, 0);
+    ASSERT_GT(end, begin);
+    QByteArray base64;
+    for (const QByteArray &line :
+         program.mid(begin, end - begin).split('\n').mid(1)) {
+        if (line.isEmpty())
+            continue;
+        EXPECT_LE(line.size(), 101);
+        base64 += line.mid(1);
+    }
+    const QImage thumbnail = QImage::fromData(QByteArray::fromBase64(base64), "PNG");
+    ASSERT_EQ(thumbnail.size(), QSize(800, 600));
+    save(thumbnail, "workarea_export_thumbnail.png");
+    // The drawing is in the picture: more than the background.
+    std::set<QRgb> colours;
+    for (int y = 0; y < thumbnail.height(); y += 4)
+        for (int x = 0; x < thumbnail.width(); x += 4)
+            colours.insert(thumbnail.pixel(x, y));
+    EXPECT_GT(colours.size(), 2u);
 }
 
 } // namespace

@@ -71,8 +71,7 @@ PathGenParams millingParams(const ExportOperation &o, std::int32_t toolIndex, in
     if (toolIndex < 0 || std::size_t(toolIndex) >= o.tools.size())
         throw GcodeError("operation \"" + o.name + "\" has no tool " + std::to_string(toolIndex) +
                          " for its toolpaths");
-    const ExportTool &tool = o.tools[std::size_t(toolIndex)];
-    PathGenParams p;
+    PathGenParams p = makeToolParams(o.tools[std::size_t(toolIndex)]);
     p.startDepth = o.startDepth;
     p.endDepth = o.endDepth;
     p.finishStepDown = o.finishStepDown;
@@ -80,20 +79,6 @@ PathGenParams millingParams(const ExportOperation &o, std::int32_t toolIndex, in
     p.startX = o.startX;
     p.startY = o.startY;
     p.startZ = o.startZ;
-    p.toolType = tool.type;
-    p.toolRadius = static_cast<float>(tool.diameter * 0.5);
-    p.toolAngle = static_cast<float>(tool.angle);
-    p.cornerRadius = static_cast<float>(tool.cornerRadius);
-    p.tipRadius = static_cast<float>(tool.tipDiameter * 0.5);
-    p.toolHalfAngle = static_cast<float>(tool.halfAngle);
-    p.toolNumber = tool.number;
-    p.spindleSpeed = static_cast<float>(tool.spindleSpeed);
-    p.feedRate = static_cast<float>(tool.feedRate);
-    p.plungeFeedRate = static_cast<float>(tool.plungeFeedRate);
-    p.stepDown = static_cast<float>(tool.stepDown);
-    p.stepOver = tool.stepOver;
-    p.coolant = tool.coolant;
-    p.toolName = tool.name;
     p.forPreview = mode != 0;
     p.pathAngle = o.pathAngle;
     if (o.type == PathType::kContour2D) {
@@ -113,6 +98,26 @@ PathGenParams millingParams(const ExportOperation &o, std::int32_t toolIndex, in
 }
 
 } // namespace
+
+PathGenParams makeToolParams(const ExportTool &tool)
+{
+    PathGenParams p;
+    p.toolType = tool.type;
+    p.toolRadius = static_cast<float>(tool.diameter * 0.5);
+    p.toolAngle = static_cast<float>(tool.angle);
+    p.cornerRadius = static_cast<float>(tool.cornerRadius);
+    p.tipRadius = static_cast<float>(tool.tipDiameter * 0.5);
+    p.toolHalfAngle = static_cast<float>(tool.halfAngle);
+    p.toolNumber = tool.number;
+    p.spindleSpeed = static_cast<float>(tool.spindleSpeed);
+    p.feedRate = static_cast<float>(tool.feedRate);
+    p.plungeFeedRate = static_cast<float>(tool.plungeFeedRate);
+    p.stepDown = static_cast<float>(tool.stepDown);
+    p.stepOver = tool.stepOver;
+    p.coolant = tool.coolant;
+    p.toolName = tool.name;
+    return p;
+}
 
 ExportWriter chooseWriter(std::int32_t type, bool arcFitting, const ExportToolpath &mesh)
 {

@@ -35,6 +35,12 @@ enum class ExportWriter
 // every other type, and a toolpath polyline mesh for the types without a writer of their own.
 ExportWriter chooseWriter(std::int32_t type, bool arcFitting, const ExportToolpath &mesh);
 
+// Default request fields with those of the tool filled: type, radius (half the diameter), angle,
+// half angle, tip radius (half the tip diameter), corner radius, number, spindle speed, feeds,
+// step-down, step-over, coolant and name; the tool id stays empty. The job builders and the
+// export's milling parameters both start from it. Pure; any thread.
+toolpath::PathGenParams makeToolParams(const ExportTool &tool);
+
 // The writer parameters of the meshes an operation made with its tool at toolIndex: the laser
 // image, laser vector or milling parameters. mode is 1 for the work area's preview, 0 for a file
 // or sending. Throws GcodeError when a milling operation has no tool at toolIndex.

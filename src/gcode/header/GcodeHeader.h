@@ -9,8 +9,8 @@
 // One header line ";@FNK|NAME|key=value|key=value": the name runs to the next "|", each field
 // to the next "|" or the line end and splits at its first "="; empty fields and fields without
 // "=" are left out, and of a repeated key the later value counts. A "|" or a backslash escaped by
-// a backslash belongs to its value, as the export writes them; a bare "|" in a value written by
-// anything else makes further fields.
+// a backslash belongs to its value and "\xHH" is that byte (a line break, say), as the export
+// writes them; a bare "|" in a value written by anything else makes further fields.
 struct GcodeHeaderRecord
 {
     std::string name;

@@ -2,7 +2,6 @@
 
 #include "../internal/GcodeKeys.h"
 #include "internal/HeaderFields.h"
-#include "../text/CommentText.h"
 
 #include <QByteArray>
 
@@ -27,7 +26,7 @@ public:
         m_text += '|';
         m_text += key;
         m_text += '=';
-        m_text += HeaderFields::escapeValue(commentSafe(value));
+        m_text += HeaderFields::escapeValue(value);
         return *this;
     }
     Record &number(std::string_view key, double value) { return text(key, headerNumber(value)); }

@@ -12,9 +12,9 @@ namespace gcode {
 // The ";@FNK|" header of a program made of these operations, from its BEGIN to its END record,
 // every line ending in a line feed: machine, material, stock, work origin, program, unit, feed
 // limit, one TOOL record per distinct tool (sorted by text), the summed processing time and
-// one TOOLPATH record per operation and tool. Control characters in values become blanks, so no
-// value can end its comment line, and "|" and backslashes are escaped by a backslash, so no
-// name can add a field; the readers take the escapes out. Never fails; any thread.
+// one TOOLPATH record per operation and tool. Values are escaped (HeaderFields::escapeValue): no
+// name can end its comment line or add a field, and the readers get every value back byte for
+// byte. Never fails; any thread.
 std::string writeGcodeHeader(const ExportProject &project,
                              const std::vector<ExportOperation> &operations);
 

@@ -1,0 +1,376 @@
+// The G-code export of the work area: the project, its operation records and their previews in
+// the scene are taken as plain values, and the headless export writes the program from them.
+#include "DesignAreaController.h"
+
+#include "internal/Log.h"
+
+#include <gcode/export/ExportSnapshot.h>
+#include <gcode/export/GcodeExport.h>
+#include <gcode/header/GcodeHeaderWriter.h>
+#include <project/DesignItem.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/Drill2DPath.h>
+#include <project/operation/Drill3DPath.h>
+#include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
+#include <project/operation/Pocket2DPath.h>
+#include <project/operation/Pocket3DPath.h>
+#include <project/operation/Relief3DPath.h>
+#include <project/operation/RotationReliefPath.h>
+#include <project/operation/RotationV4DPath.h>
+#include <project/operation/Thread2DPath.h>
+#include <project/operation/Thread3DPath.h>
+#include <render/primitives/GCodeGeometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// The picture of the program's objects in its thumbnail block.
+constexpr int kThumbnailWidth = 800;
+constexpr int kThumbnailHeight = 600;
+
+constexpr const char *kFourAxisTitle = QT_TRANSLATE_NOOP("DesignAreaController", "4-Axis");
+constexpr const char *kFourAxisText = QT_TRANSLATE_NOOP(
+    "DesignAreaController", "Calculate and export one complete 4-axis scheme at a time.");
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+// The start-position switch under the key the record's type keeps it (Contour3D keeps it
+// under "bEnableStartPosition" without a getter).
+bool startPositionOf(const Paths &record)
+{
+    if (const auto *r = dynamic_cast<const Pocket2DPath *>(&record))
+        return r->getEnableStartPosition();
+    if (const auto *r = dynamic_cast<const Contour2DPath *>(&record))
+        return r->getEnableStartPosition();
+    if (const auto *r = dynamic_cast<const Drill2DPath *>(&record))
+        return r->getEnableStartPosition();
+    if (const auto *r = dynamic_cast<const Drill3DPath *>(&record))
+        return r->enablestartposition;
+    if (const auto *r = dynamic_cast<const Relief3DPath *>(&record))
+        return r->getEnableStartPosition();
+    if (const auto *r = dynamic_cast<const RotationReliefPath *>(&record))
+        return r->getEnableStartPosition();
+    if (const auto *r = dynamic_cast<const Contour3DPath *>(&record))
+        return r->bEnableStartPosition;
+    if (const auto *r = dynamic_cast<const Chamfer2DPath *>(&record))
+        return r->getEnableStartPosition();
+    if (const auto *r = dynamic_cast<const Chamfer3DPath *>(&record))
+        return r->getEnableStartPosition();
+    if (const auto *r = dynamic_cast<const Pocket3DPath *>(&record))
+        return r->getEnableStartPosition();
+    if (const auto *r = dynamic_cast<const Thread2DPath *>(&record))
+        return r->setStartXYZ;
+    if (const auto *r = dynamic_cast<const Thread3DPath *>(&record))
+        return r->setStartXYZ;
+    return false;
+}
+
+void laserSettingsOf(const Paths &record, gcode::ExportOperation &o)
+{
+    if (const auto *r = dynamic_cast<const LaserImagePath *>(&record)) {
+        toolpath::ImageEngravingSettings &s = o.imageSettings;
+        s.speed = r->getSpeed();
+        s.laserPower = r->getLaserPower();
+        s.forward = r->getForward();
+        s.branches = r->getBranches();
+        s.bidirectional = r->getBidirectional();
+        s.lineInterval = r->getLineInterval();
+        s.dpi = r->getDpi();
+        s.scanAngle = r->getScanAngle();
+        s.zOffset = r->getZOffset();
+        s.passes = r->getPassesNum();
+    } else if (const auto *v = dynamic_cast<const LaserVectorPath *>(&record)) {
+        toolpath::VectorEngravingSettings &s = o.vectorSettings;
+        s.laserMode = v->getLaserMode();
+        s.speed = v->getSpeed();
+        s.laserPower = v->getLaserPower();
+        s.indentDistance = v->getIndentDistance();
+        s.bidirectional = v->getBidirectional() ? 1 : 0;
+        s.lineInterval = v->getLineInterval();
+        s.linesPerInch = v->getLinesPerInch();
+        s.scanAngle = v->getScanAngle();
+        s.zOffset = v->getZOffset();
+        s.passes = v->getPassesNum();
+    }
+}
+
+// Clears the export's flag however it ends.
+class ExportGuard
+{
+public:
+    explicit ExportGuard(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~ExportGuard() { m_flag = false; }
+    ExportGuard(const ExportGuard &) = delete;
+    ExportGuard &operator=(const ExportGuard &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+gcode::ExportTool DesignAreaController::exportTool(const Tool &tool)
+{
+    gcode::ExportTool t;
+    t.number = tool.getToolNumber();
+    t.id = utf8(tool.getgID());
+    t.name = utf8(tool.getToolName());
+    t.type = tool.getToolType();
+    t.handleDiameter = tool.getHandleDiameter();
+    t.stickoutLength = tool.getStickoutLength();
+    t.shoulderLength = tool.getShoulderLength();
+    t.fluteLength = tool.getFluteLength();
+    t.diameter = tool.getDiameter();
+    t.tipDiameter = tool.getTipDiameter();
+    t.cornerRadius = tool.getCornerRadius();
+    t.angle = tool.getAngle();
+    t.halfAngle = tool.getHalfAngle();
+    t.stepDown = tool.getStepDown();
+    t.stepOver = tool.getStepOver();
+    t.spindleSpeed = tool.getSpindleSpeed();
+    t.feedRate = tool.getFeedrate();
+    t.plungeFeedRate = tool.getPlungeFeedrate();
+    t.coolant = tool.getCoolant() != 0;
+    return t;
+}
+
+gcode::ExportProject DesignAreaController::exportProjectSnapshot() const
+{
+    const ProjectData &pd = ProjectManager::instance()->projectData();
+    gcode::ExportProject p;
+    p.machineId = utf8(pd.machine.g_ID);
+    p.machineName = utf8(pd.machine.model);
+    const StockInfo &stock = pd.stStockInfo;
+    p.materialId = utf8(stock.materialspec.gId);
+    p.materialName3 = utf8(stock.materialspec.materialName);
+    p.materialName1 = utf8(stock.material.name);
+    p.materialName2 = utf8(stock.materialobj.materialSubcategoryName);
+    p.materialUuid1 = utf8(stock.material.id);
+    p.cuboidStock = stock.StockShape != 0;
+    p.stockLength = stock.length;
+    p.stockWidth = stock.width;
+    p.stockHeight = stock.height;
+    p.stockDiameter = stock.diameter;
+    // The origin of the side being machined; the project's own without such a design item.
+    const auto item = pd.designItems.find(pd.emCurMachiningAngle);
+    p.originId = item != pd.designItems.end() && item->second ? item->second->getOriginPoint()
+                                                              : pd.emOriginPoint;
+    p.camVersion = camVersion ? utf8(camVersion()) : std::string();
+    p.maxFeedRate = pd.machine.maxFeedRate;
+    p.arcFitting = pd.bEnableArcFit;
+    if (Mesh *grid = m_scene->findMesh("grid")) {
+        const Box3 box = grid->worldBoundingBox();
+        if (!box.isEmpty())
+            p.gridSize = box.size();
+    }
+    return p;
+}
+
+gcode::ExportOperation DesignAreaController::exportOperationSnapshot(const Paths &record) const
+{
+    gcode::ExportOperation o;
+    o.type = record.getType();
+    o.name = utf8(record.getPathName());
+    for (const Tool *tool : record.getTools())
+        if (tool)
+            o.tools.push_back(exportTool(*tool));
+    o.processingTime = record.getProcessingTime();
+    o.pathAngle = record.getPathAngle();
+    const PathDepth &depth = record.depth();
+    o.startDepth = static_cast<float>(depth.getStartDepth());
+    o.endDepth = static_cast<float>(depth.getEndDepth());
+    o.finishStepDown = static_cast<float>(depth.getFinishStepDown());
+    const PathSafePosition safe = record.getSafePosition();
+    o.safeZ = static_cast<float>(safe.getSafeZ());
+    o.startX = static_cast<float>(safe.getStartX());
+    o.startY = static_cast<float>(safe.getStartY());
+    o.startZ = static_cast<float>(safe.getStartZ());
+    o.enableStartPosition = startPositionOf(record);
+    o.pathState = record.getPathState();
+    if (const auto *contour = dynamic_cast<const Contour2DPath *>(&record)) {
+        o.tabHeight = static_cast<float>(contour->getTabs().getTabsHeight());
+        const PathRamping ramping = contour->getRamping();
+        o.rampDistance = static_cast<float>(ramping.getRampingdistance());
+        o.rampAngle = static_cast<float>(ramping.getAngle() * 3.14159265359 / 180.0);
+    } else if (const auto *relief = dynamic_cast<const Relief3DPath *>(&record)) {
+        o.finishing = relief->getFinishing().value(0, false);
+    } else if (const auto *thread = dynamic_cast<const Thread2DPath *>(&record)) {
+        o.threadPitch = thread->luoJu;
+    } else if (const auto *thread3 = dynamic_cast<const Thread3DPath *>(&record)) {
+        o.threadPitch = thread3->luoJu;
+    } else if (const auto *job = dynamic_cast<const RotationV4DPath *>(&record)) {
+        o.fourAxisJob = true;
+        o.fourAxisProgram = job->programForCurrentTools();
+    }
+    laserSettingsOf(record, o);
+
+    for (const auto &[key, uuids] : record.getGcodeMeshUuidMap()) {
+        std::vector<gcode::ExportToolpath> &meshes = o.toolpaths[key];
+        for (const std::string &uuid : uuids) {
+            Mesh *mesh = m_scene->findMeshRecursive(uuid);
+            if (!mesh)
+                continue;
+            gcode::ExportToolpath t;
+            t.polylineMesh = mesh->kind == MeshKind::Toolpath;
+            if (const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry))
+                t.path = geometry->sourceToolpath;
+            meshes.push_back(std::move(t));
+        }
+    }
+    return o;
+}
+
+std::string DesignAreaController::writeGcodeHeader(const QList<Paths *> &records) const
+{
+    std::vector<gcode::ExportOperation> operations;
+    for (const Paths *record : records)
+        if (record)
+            operations.push_back(exportOperationSnapshot(*record));
+    return gcode::writeGcodeHeader(exportProjectSnapshot(), operations);
+}
+
+std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int mode,
+                                              bool arcFitting, QString *error)
+{
+    setError(error, QString());
+    // A second export from the first one's progress events would share its records.
+    if (bExporting) {
+        setError(error, QStringLiteral("an export is already running"));
+        return {};
+    }
+    const ExportGuard guard(bExporting);
+
+    gcode::ExportProject project = exportProjectSnapshot();
+    project.arcFitting = arcFitting;
+    std::vector<gcode::ExportOperation> operations;
+    std::vector<std::string> selected;
+    std::vector<std::string> previews;
+    for (const Paths *record : records) {
+        if (!record)
+            continue;
+        operations.push_back(exportOperationSnapshot(*record));
+        const gcode::ExportOperation &o = operations.back();
+        // A program for the machine holds what was calculated for the records as they are:
+        // a failed, stale or never calculated operation would be left out without a word.
+        if (mode == 0 && !o.fourAxisJob) {
+            bool writable = false;
+            for (const auto &entry : o.toolpaths)
+                for (const gcode::ExportToolpath &mesh : entry.second)
+                    writable = writable || gcode::chooseWriter(o.type, arcFitting, mesh) !=
+                                               gcode::ExportWriter::None;
+            if (o.pathState != 1 || !writable) {
+                setError(error, QStringLiteral("operation \"%1\" has no calculated toolpath")
+                                    .arg(record->getPathName()));
+                return {};
+            }
+        }
+        for (const std::string &uuid : record->getSelectedMeshes())
+            if (!uuid.empty())
+                selected.push_back(uuid);
+        for (const auto &entry : record->getGcodeMeshUuidMap())
+            for (const std::string &uuid : entry.second)
+                if (!uuid.empty())
+                    previews.push_back(uuid);
+    }
+
+    gcode::ExportOptions options;
+    options.mode = mode;
+    // The work area's progress display counts the operations written.
+    options.operationStarted = [](int number) { Sigs::instance()->progressStep(number); };
+    std::vector<std::string> pictured = selected.empty() ? previews : selected;
+    std::sort(pictured.begin(), pictured.end());
+    pictured.erase(std::unique(pictured.begin(), pictured.end()), pictured.end());
+    if (imageRenderer && !pictured.empty()) {
+        const QImage image = imageRenderer(m_scene->expandToSelectableUuids(pictured),
+                                           kThumbnailWidth, kThumbnailHeight);
+        if (!image.isNull()) {
+            QBuffer png(&options.thumbnailPng);
+            png.open(QIODevice::WriteOnly);
+            if (!image.save(&png, "PNG"))
+                options.thumbnailPng.clear();
+        }
+    }
+
+    gcode::ExportResult result;
+    try {
+        result = gcode::exportProgram(project, operations, options);
+    } catch (const std::exception &e) {
+        // The writers refuse what they cannot write; no half program leaves here.
+        qCWarning(lcWorkarea).noquote() << "G-code export failed:" << e.what();
+        setError(error, QString::fromStdString(e.what()));
+        return {};
+    }
+    if (result.status == gcode::ExportStatus::FourAxisNotAlone) {
+        const QString title = QCoreApplication::translate("DesignAreaController", kFourAxisTitle);
+        const QString text = QCoreApplication::translate("DesignAreaController", kFourAxisText);
+        qCWarning(lcWorkarea).noquote() << "G-code export refused:" << kFourAxisText;
+        if (warn)
+            warn(title, text);
+        setError(error, QString::fromLatin1(kFourAxisText));
+        return {};
+    }
+    if (result.status != gcode::ExportStatus::Done) {
+        setError(error, QStringLiteral("the export was stopped"));
+        return {};
+    }
+    return std::move(result.text);
+}
+
+std::string DesignAreaController::previewGcode(const QList<Paths *> &records, QString *error)
+{
+    return exportGcode(records, 1, ProjectManager::instance()->projectData().bEnableArcFit, error);
+}
+
+std::string DesignAreaController::generateGcode(const QList<Paths *> &records, int mode,
+                                                QString *error)
+{
+    return instance()->exportGcode(records, mode,
+                                   ProjectManager::instance()->projectData().bEnableArcFit, error);
+}
+
+bool DesignAreaController::exportGcodeToFile(const QList<Paths *> &records, const QString &path,
+                                             QString *error)
+{
+    const std::string text =
+        exportGcode(records, 0, ProjectManager::instance()->projectData().bEnableArcFit, error);
+    if (text.empty()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("there is no program to write");
+        return false;
+    }
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral("no file name was given"));
+        return false;
+    }
+    QString why;
+    if (!gcode::writeProgramFile(path, text, &why)) {
+        qCWarning(lcWorkarea).noquote() << "Cannot write G-code file" << path << ":" << why;
+        setError(error, why);
+        return false;
+    }
+    return true;
+}

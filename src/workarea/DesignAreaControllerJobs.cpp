@@ -1,0 +1,220 @@
+// The toolpath jobs of the controller: an operation record and its tools become generation
+// requests, the builder generates, and the record keeps the uuids of the new previews.
+#include "DesignAreaController.h"
+
+#include "internal/Log.h"
+
+#include <gcode/export/ExportSnapshot.h>
+#include <gcode/export/GcodeExport.h>
+#include <preview/ToolpathBuilder.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/PathRamping.h>
+#include <project/operation/Pocket2DPath.h>
+#include <render/primitives/GCodeMaterial.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <unordered_set>
+#include <utility>
+
+using toolpath::PathGenParams;
+
+namespace {
+
+// A record's switch copied through its table of accepted values; any other value leaves the
+// request's default.
+void mapSwitch(std::int32_t &field, int value, std::initializer_list<std::pair<int, int>> table)
+{
+    for (const auto &[from, to] : table)
+        if (value == from) {
+            field = to;
+            return;
+        }
+}
+
+} // namespace
+
+PathGenParams DesignAreaController::makeToolParams(const Tool &tool)
+{
+    PathGenParams p = gcode::makeToolParams(exportTool(tool));
+    p.toolId = tool.getId().toStdString();
+    return p;
+}
+
+PathGenParams DesignAreaController::withDepthAndSafePosition(PathGenParams p, const Paths &record)
+{
+    const PathSafePosition safe = record.getSafePosition();
+    p.startX = static_cast<float>(safe.getStartX());
+    p.startY = static_cast<float>(safe.getStartY());
+    p.startZ = static_cast<float>(safe.getStartZ());
+    p.safeZ = static_cast<float>(safe.getSafeZ());
+    const PathDepth &depth = record.depth();
+    p.startDepth = static_cast<float>(depth.getStartDepth());
+    p.endDepth = static_cast<float>(depth.getEndDepth());
+    p.enableLastLayer = depth.getEnablelastlayer();
+    p.finishStepDown = static_cast<float>(depth.getFinishStepDown());
+    return p;
+}
+
+std::int32_t DesignAreaController::applyRamping(PathGenParams &p, const PathRamping &ramping)
+{
+    p.useRamping = ramping.getUseRamping();
+    p.rampDistance = static_cast<float>(ramping.getRampingdistance());
+    p.rampZ = static_cast<float>(ramping.getRampingZ());
+    if (ramping.getRampingType() != 1) {
+        p.rampAngle = p.rampEntryAngle =
+            static_cast<float>(ramping.getAngle() * 3.14159265359 / 180.0);
+        p.rampZigzag = false;
+        return 0;
+    }
+    p.rampZigzag = true;
+    const float h = p.stepDown;
+    const float length = p.rampDistance;
+    // No ramp length or step-down gives no angle at all (asin of 0/0, a division by zero in
+    // the entry's count): a ramp that is asked for cannot be cut, one that is not stays off.
+    if (!(length > 0.0f) || !(h > 0.0f))
+        return p.useRamping ? kRampingInvalid : 0;
+    if (h * 0.5f > length)
+        return kRampingInvalid;
+    p.rampAngle = std::asin(h * 0.5f / length);
+    if (p.rampZ > 0.0f) {
+        const auto n = static_cast<int>(std::ceil((p.rampZ + h) / h));
+        const float d = (p.rampZ + h) / (2.0f * static_cast<float>(n));
+        if (d > length)
+            return kRampingInvalid;
+        p.rampEntryAngle = std::asin(d / length);
+    } else {
+        p.rampEntryAngle = p.rampAngle;
+    }
+    return 0;
+}
+
+std::vector<Mesh *>
+DesignAreaController::findMeshesByUuid(const std::vector<std::string> &uuids) const
+{
+    std::vector<Mesh *> meshes;
+    for (const std::string &uuid : uuids)
+        if (Mesh *mesh = m_scene->findMeshRecursive(uuid))
+            meshes.push_back(mesh);
+    return meshes;
+}
+
+std::vector<Mesh *> DesignAreaController::meshesOfKindByUuid(const std::vector<std::string> &uuids,
+                                                             int kind) const
+{
+    std::vector<Mesh *> meshes;
+    for (Mesh *mesh : findMeshesByUuid(uuids))
+        if (mesh->kind == kind)
+            meshes.push_back(mesh);
+    return meshes;
+}
+
+std::vector<Mesh *>
+DesignAreaController::uniqueMeshesByUuid(const std::vector<std::string> &uuids) const
+{
+    std::vector<Mesh *> meshes;
+    std::unordered_set<std::string> taken;
+    taken.reserve(uuids.size());
+    for (const std::string &uuid : uuids) {
+        if (!taken.insert(uuid).second)
+            continue;
+        if (Mesh *mesh = m_scene->findMeshRecursive(uuid))
+            meshes.push_back(mesh);
+    }
+    return meshes;
+}
+
+void DesignAreaController::setPathMeshShowAllMoves(const std::string &uuid, bool showAll)
+{
+    Mesh *mesh = m_scene->findMeshRecursive(uuid);
+    if (auto *material = mesh ? dynamic_cast<GCodeMaterial *>(mesh->material) : nullptr)
+        material->showOnlySlowMove = !showAll;
+}
+
+toolpath::ToolpathBuilder *DesignAreaController::pathBuilder()
+{
+    if (pathBuilderSource)
+        if (toolpath::ToolpathBuilder *builder = pathBuilderSource())
+            return builder;
+    if (!m_ownBuilder)
+        m_ownBuilder = std::make_unique<toolpath::ToolpathBuilder>(m_scene.get());
+    return m_ownBuilder.get();
+}
+
+std::int32_t DesignAreaController::pocket2DRequests(const Pocket2DPath &record,
+                                                    std::vector<PathGenParams> &requests)
+{
+    requests.clear();
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty())
+        return kNoTool;
+    const double maxFeedRate = ProjectManager::instance()->projectData().machine.maxFeedRate;
+    // One request per tool in list order; the first leads, the others clear what it left.
+    for (int i = 0; i < tools.size(); ++i) {
+        if (!tools[i]) {
+            requests.clear();
+            return kNoTool;
+        }
+        PathGenParams p = makeToolParams(*tools[i]);
+        p.enableStartPosition = record.getEnableStartPosition();
+        p = withDepthAndSafePosition(p, record);
+        mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
+        mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+        mapSwitch(p.pathKind, record.getPocketStrategy(),
+                  {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+        mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+        p.parallelAngle = static_cast<float>(record.getParallelAngle());
+        p.offset = static_cast<float>(record.getPositionOffset());
+        // One spiral is the first tool's way of clearing; the others follow the rings left.
+        p.spiral = i == 0 && record.spiral;
+        if (applyRamping(p, record.getRamping()) != 0) {
+            requests.clear();
+            return kRampingInvalid;
+        }
+        // The machine's feed limit holds for every tool of the program; a project without a
+        // machine has none, and the time estimate needs one.
+        if (maxFeedRate > 0.0 && std::isfinite(maxFeedRate))
+            p.maxFeedRate = maxFeedRate;
+        requests.push_back(std::move(p));
+    }
+    return 0;
+}
+
+std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
+{
+    std::vector<PathGenParams> requests;
+    if (const std::int32_t refused = pocket2DRequests(record, requests))
+        return refused;
+    PathGenParams primary = requests.front();
+    requests.erase(requests.begin());
+
+    toolpath::ToolpathBuilder *builder = pathBuilder();
+    builder->setInputMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
+    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
+    builder->setLayerParams(std::move(requests));
+    std::int32_t result = 0;
+    const toolpath::MeshNameMap names = builder->generateForWorkArea(primary, result, true, false);
+
+    // The builder removed the record's previous previews: a map naming them would name nothing.
+    if (result != 0 || names.empty()) {
+        for (const auto &entry : names)
+            removeMeshesByUuid(entry.second);
+        builder->setMeshNameMap({});
+        record.setGcodeMeshUuidMap({});
+        qCInfo(lcWorkarea).noquote()
+            << "2D pocket" << record.getPathName() << "generated"
+            << (names.empty() ? "nothing" : "no toolpath") << "code" << result;
+        // Nothing generated is no success: the record must not count as calculated.
+        return result != 0 ? result : kNothingGenerated;
+    }
+    record.setGcodeMeshUuidMap(names);
+    record.setProcessingTime(builder->getProcessingTime());
+    for (const auto &entry : names)
+        for (const std::string &uuid : entry.second)
+            setPathMeshShowAllMoves(uuid, false);
+    return 0;
+}

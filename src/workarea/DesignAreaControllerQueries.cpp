@@ -1,0 +1,162 @@
+// The controller's small scene queries: the selection, boxes in the current work frame, the
+// fit of the selection on the stock, candidate groups and coordinate nodes.
+#include "DesignAreaController.h"
+
+#include <project/Graphics.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
+#include <glm/mat4x4.hpp>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+// The stock grid's mesh name.
+constexpr const char *kGridMesh = "grid";
+// What a selection may stand out of the stock before it counts as outside (mm).
+constexpr float kFitTolerance = 0.001f;
+constexpr int kModelGroup = 256;
+
+Box3 toFrame(const Box3 &world, const glm::mat4 &toFrame)
+{
+    if (world.isEmpty())
+        return world;
+    return Box3::fromPoints(glm::vec3(toFrame * glm::vec4(world.min, 1.0f)),
+                            glm::vec3(toFrame * glm::vec4(world.max, 1.0f)));
+}
+
+} // namespace
+
+void DesignAreaController::pruneSelection()
+{
+    // A deleted mesh may already be freed: the selection's pointers are compared with what
+    // the scene still reaches, never followed.
+    std::unordered_set<const Mesh *> reachable;
+    for (const auto &layer : m_scene->layers)
+        for (const MeshRef &top : layer.second)
+            if (top)
+                top->traverse([&reachable](Mesh *mesh) { reachable.insert(mesh); });
+    std::vector<Mesh *> kept;
+    for (Mesh *mesh : m_scene->selection)
+        if (mesh && reachable.count(mesh))
+            kept.push_back(mesh);
+    if (kept.size() == m_scene->selection.size())
+        return;
+    if (kept.empty()) {
+        m_scene->selection.clear();
+        m_scene->clearSelectionHighlight();
+        if (m_scene->selectionChanged)
+            m_scene->selectionChanged({});
+        return;
+    }
+    m_scene->selection.clear();
+    m_scene->selectMeshes(kept, true);
+}
+
+std::vector<Mesh *> DesignAreaController::selectedMeshes() const
+{
+    return m_scene->selection;
+}
+
+Box3 DesignAreaController::selectionBoxInOrigin() const
+{
+    AxisNodeMesh *node = m_scene->currentAxisNode();
+    if (!node || m_scene->selection.empty())
+        return Box3::makeEmpty();
+    Box3 world;
+    for (Mesh *mesh : m_scene->selection) {
+        mesh->updateBoundingBox();
+        world.unionWith(mesh->worldBoundingBox());
+    }
+    return toFrame(world, glm::inverse(node->worldMatrix));
+}
+
+Box3 DesignAreaController::gridBoxInOrigin() const
+{
+    AxisNodeMesh *node = m_scene->currentAxisNode();
+    Mesh *grid = m_scene->findMesh(kGridMesh);
+    if (!node || !grid)
+        return Box3::makeEmpty();
+    return toFrame(grid->worldBoundingBox(), glm::inverse(node->worldMatrix));
+}
+
+bool DesignAreaController::selectionExceedsGridXY() const
+{
+    const Box3 s = selectionBoxInOrigin(), g = gridBoxInOrigin();
+    if (s.isEmpty() || g.isEmpty())
+        return false;
+    return s.min.x < g.min.x - kFitTolerance || s.max.x > g.max.x + kFitTolerance ||
+           s.min.y < g.min.y - kFitTolerance || s.max.y > g.max.y + kFitTolerance;
+}
+
+bool DesignAreaController::selectionExceedsGridZ() const
+{
+    const Box3 s = selectionBoxInOrigin(), g = gridBoxInOrigin();
+    if (s.isEmpty() || g.isEmpty())
+        return false;
+    return s.min.z < g.min.z - kFitTolerance || s.max.z > g.max.z + kFitTolerance;
+}
+
+std::vector<Mesh *> DesignAreaController::candidateGroupOf(Mesh *mesh) const
+{
+    if (!mesh)
+        return {};
+    const auto at = candidateGroupIndex.find(mesh->id);
+    if (at != candidateGroupIndex.end() && at->second < candidateGroups.size())
+        return candidateGroups[at->second];
+    return {mesh};
+}
+
+bool DesignAreaController::createGraphicsGroupMesh(Graphics &entry)
+{
+    auto *group = new Mesh(std::string());
+    group->name = entry.getName().toStdString();
+    group->kind = kModelGroup;
+    if (!m_scene->attachToAxisNode(group)) {
+        delete group;
+        return false;
+    }
+    entry.setListMeshesUuids({group->id});
+    return true;
+}
+
+AxisNodeMesh *DesignAreaController::addCoordinateNode(const glm::vec3 &origin,
+                                                      const glm::vec3 &yAxis,
+                                                      const glm::vec3 &zAxis,
+                                                      const std::string &name)
+{
+    return m_scene->findAxisNodeMesh(m_scene->addAxisNode(origin, yAxis, zAxis, name));
+}
+
+void DesignAreaController::setCurrentCoordinate(const std::string &name)
+{
+    if (name.empty())
+        return;
+    for (AxisNodeMesh *node : m_scene->axisNodes())
+        if (node->name == name) {
+            m_scene->setCurrentAxisNode(node->id);
+            return;
+        }
+    m_scene->setCurrentAxisNode(name);
+}
+
+std::vector<Mesh *>
+DesignAreaController::meshesByUuidOfKindIn(const std::vector<std::string> &uuids, int kind,
+                                           const std::vector<std::string> &allowed) const
+{
+    std::vector<Mesh *> meshes;
+    if (allowed.empty())
+        return meshes;
+    const std::unordered_set<std::string> permitted(allowed.begin(), allowed.end());
+    for (const std::string &uuid : uuids) {
+        if (!permitted.count(uuid))
+            continue;
+        Mesh *mesh = m_scene->findMeshRecursive(uuid);
+        if (mesh && mesh->kind == kind)
+            meshes.push_back(mesh);
+    }
+    return meshes;
+}

@@ -1,0 +1,104 @@
+#include "ControllerFixture.h"
+
+#include <render/primitives/Geometry.h>
+#include <render/scene/AxisNodeMesh.h>
+
+namespace controllertest {
+
+std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name)
+{
+    auto tool = std::make_unique<Tool>();
+    tool->setId(QStringLiteral("tool-%1").arg(number));
+    tool->setgID(QStringLiteral("g-%1").arg(number));
+    tool->setToolName(name);
+    tool->setToolNumber(number);
+    tool->setToolType(1);
+    tool->setDiameter(diameter);
+    tool->setTipDiameter(0.0);
+    tool->setStepDown(1.0);
+    tool->setStepOver(50.0);
+    tool->setFeedrate(800);
+    tool->setPlungeFeedrate(300);
+    tool->setSpindleSpeed(12000);
+    tool->setHandleDiameter(diameter);
+    tool->setStickoutLength(20.0);
+    tool->setShoulderLength(15.0);
+    tool->setFluteLength(12.0);
+    return tool;
+}
+
+std::unique_ptr<Pocket2DPath> pocketOf(const std::vector<Mesh *> &outlines,
+                                       std::vector<std::unique_ptr<Tool>> tools, double depth)
+{
+    auto record = std::make_unique<Pocket2DPath>();
+    record->setPathName(QStringLiteral("Pocket 1"));
+    std::vector<std::string> uuids;
+    for (const Mesh *mesh : outlines)
+        uuids.push_back(mesh->id);
+    record->setSelectedMeshes(uuids);
+    PathDepth d;
+    d.setStartDepth(0.0);
+    d.setEndDepth(depth);
+    d.setFinishStepDown(0.0);
+    record->setDepth(d);
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    record->setSafePosition(safe);
+    record->setPocketStrategy(1); // parallel passes
+    for (std::unique_ptr<Tool> &tool : tools)
+        record->addTool(tool.release());
+    return record;
+}
+
+void ControllerTest::SetUp()
+{
+    manager->clearProject();
+    controller->resetScene();
+    controller->pathBuilderSource = nullptr;
+    controller->imageRenderer = nullptr;
+    controller->warn = nullptr;
+    controller->camVersion = nullptr;
+    scene = controller->scene();
+    // The node's Y and Z axes are the world's: the work frame is the world.
+    ASSERT_TRUE(scene->setCurrentAxisNode(
+        scene->addAxisNode(glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+}
+
+void ControllerTest::TearDown()
+{
+    controller->resetScene();
+    controller->imageRenderer = nullptr;
+    controller->warn = nullptr;
+    controller->camVersion = nullptr;
+    manager->clearProject();
+}
+
+Mesh *ControllerTest::addOutline(const std::vector<glm::vec2> &outline, float z)
+{
+    std::vector<glm::vec3> positions;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        positions.emplace_back(outline[i], z);
+        positions.emplace_back(outline[(i + 1) % outline.size()], z);
+    }
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->drawMode = kDrawLines;
+    Mesh *mesh = scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
+    EXPECT_NE(mesh, nullptr);
+    if (mesh)
+        mesh->updateMatrixWorld();
+    return mesh;
+}
+
+std::size_t ControllerTest::previewsInScene(const Paths &record) const
+{
+    std::size_t found = 0;
+    for (const auto &entry : record.getGcodeMeshUuidMap())
+        for (const std::string &uuid : entry.second)
+            if (scene->findMeshRecursive(uuid))
+                ++found;
+    return found;
+}
+
+} // namespace controllertest

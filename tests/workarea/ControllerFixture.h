@@ -1,0 +1,51 @@
+#pragma once
+
+// A fresh project and an empty work-area scene with one coordinate node at the world origin,
+// for the controller's jobs and export without a 3D view.
+
+#include <workarea/DesignAreaController.h>
+
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/Pocket2DPath.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+
+#include <support/TempAppData.h>
+
+#include <glm/vec2.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace controllertest {
+
+// A flat end mill of the diameter and number, cutting 1 deep per pass at half its diameter.
+std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name);
+
+// A 2D pocket of the outlines from 0 to depth with the tools (owned by the record).
+std::unique_ptr<Pocket2DPath> pocketOf(const std::vector<Mesh *> &outlines,
+                                       std::vector<std::unique_ptr<Tool>> tools,
+                                       double depth = 2.0);
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A closed outline of line segments under the coordinate node (kind 2, at height z).
+    Mesh *addOutline(const std::vector<glm::vec2> &outline, float z = 0.0f);
+    // The uuids of every preview the record's map names that the scene holds.
+    std::size_t previewsInScene(const Paths &record) const;
+
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    DesignAreaController *controller = DesignAreaController::instance();
+    Scene *scene = nullptr;
+};
+
+} // namespace controllertest
