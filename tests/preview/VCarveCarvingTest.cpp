@@ -261,14 +261,11 @@ TEST_F(VCarveCarving, BothMedialMethodsGiveTheSameDepths)
     EXPECT_NEAR(deepest[0], deepest[1], depthTolerance(60.0));
 }
 
-// Letters through both medial methods. Waits as an expected failure: on the outline snapped to
-// the clipping grid, the lower counter's corner of "B" (1.96875, 0.98438) lies exactly on the
-// 45 degree bisector of the stem's left and bottom edges, and OpenCASCADE's locus then runs that
-// bisector on through the corner instead of ending it at the junction near (1.516, 0.532). The
-// samples of that stretch, 0.4 mm apart, carry true radii, but the cut between them passes the
-// junction in a straight line under the ridge: 0.838 deep against 0.849 at (1.547, 0.5625),
-// 60 degrees. The Voronoi axis ends the bisector at the junction and agrees.
-TEST_F(VCarveCarving, DISABLED_BothMedialMethodsGiveTheSameDepthsOnLetters)
+// Letters through both medial methods, each checked against the brute-force cone depth. On
+// this outline OpenCASCADE's locus misses part of the "B" and the "a" as given and resolves
+// them computed again, and the radius is bounded by the drawn outline where a circle rebuilt
+// from the "a"'s bowl passes outside its segments.
+TEST_F(VCarveCarving, BothMedialMethodsGiveTheSameDepthsOnLetters)
 {
     const std::string font = vcarvetest::dejaVuSansPath();
     if (font.empty())
