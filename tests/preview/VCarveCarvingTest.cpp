@@ -176,6 +176,53 @@ double expectConeDepthsInside(const Carving &c, const Clip::PathsD &drawn, doubl
     return deepest;
 }
 
+// How far the cones of the cuts fall short of the points of the region at least margin inside
+// the outline, on a grid of the given spacing: the cone whose tip runs along a cut at depth d
+// removes the material within d tan(half angle) of it, and a carve to the cone depth of the
+// whole medial axis removes all of it.
+double largestUncarvedGap(const Carving &c, const Clip::PathsD &outline, double angle,
+                          double spacing, double margin)
+{
+    const double t = std::tan(angle * M_PI / 360.0);
+    // Points along every cut, each with the reach of its cone.
+    std::vector<glm::dvec3> reach;
+    for (const Toolpath &path : c.paths) {
+        for (std::size_t i = 0; i + 1 < path.size(); i += 2) {
+            if (path.kinds[i] != MoveKind::Cut)
+                continue;
+            const glm::dvec3 a(path.positions[i]);
+            const glm::dvec3 b(path.positions[i + 1]);
+            const int steps = std::max(1, int(std::ceil(glm::length(glm::dvec2(b - a)) / 0.02)));
+            for (int k = 0; k <= steps; ++k) {
+                const glm::dvec3 p = a + (b - a) * (double(k) / steps);
+                reach.emplace_back(p.x, p.y, -p.z * t);
+            }
+        }
+    }
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const Clip::PathD &path : outline) {
+        for (const Clip::PointD &p : path) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    double gap = 0.0;
+    for (double x = x0; x <= x1; x += spacing) {
+        for (double y = y0; y <= y1; y += spacing) {
+            if (!vcarvetest::insideOutline(outline, x, y) ||
+                distanceToOutline(outline, x, y) < margin)
+                continue;
+            double shortfall = 1e300;
+            for (const glm::dvec3 &r : reach)
+                shortfall = std::min(shortfall, std::hypot(r.x - x, r.y - y) - r.z);
+            gap = std::max(gap, shortfall);
+        }
+    }
+    return gap;
+}
+
 Clip::PathsD rectangle()
 {
     return {{{0, 0}, {20, 0}, {20, 10}, {0, 10}}};
@@ -277,6 +324,10 @@ TEST_F(VCarveCarving, BothMedialMethodsGiveTheSameDepthsOnLetters)
         const Carving carving = carve(word, {vbit(60.0f)}, method);
         ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
         deepest[method] = expectConeDepthsInside(carving, word, 60.0);
+        // Both carve the whole of every letter: a medial axis with a part missing would leave
+        // material standing. Cut points 0.4 mm apart along straight ridges leave slivers
+        // between their cones only near the outline.
+        EXPECT_LT(largestUncarvedGap(carving, word, 60.0, 0.1, 0.2), 0.02);
     }
     EXPECT_NEAR(deepest[0], deepest[1], depthTolerance(60.0));
 }
