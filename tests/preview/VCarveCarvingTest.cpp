@@ -1,8 +1,9 @@
 // V-carving through the driver and the real engine, checked against brute force: at every cut
 // point the depth is the cone depth r / tan(half angle) for the point's distance r to the
 // outline (or the flat depth where that is set), and no cutting move leaves the outline.
-// Outlines: a rectangle, letters of DejaVu Sans, and drawings of openscad-testing-data read
-// through the DXF import; the font and drawings are skipped when not installed.
+// Outlines: a rectangle, letters of DejaVu Sans, and drawings read through the DXF import (the
+// tree's own and openscad-testing-data's); the font and those drawings are skipped when not
+// installed.
 
 #include "DrawnOutlines.h"
 #include "LineMeshes.h"
@@ -17,6 +18,7 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
+#include <support/TestData.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>
@@ -215,8 +217,11 @@ double largestUncarvedGap(const Carving &c, const Clip::PathsD &outline, double 
                 distanceToOutline(outline, x, y) < margin)
                 continue;
             double shortfall = 1e300;
-            for (const glm::dvec3 &r : reach)
+            for (const glm::dvec3 &r : reach) {
                 shortfall = std::min(shortfall, std::hypot(r.x - x, r.y - y) - r.z);
+                if (shortfall <= 0.0)
+                    break;
+            }
             gap = std::max(gap, shortfall);
         }
     }
@@ -271,14 +276,21 @@ TEST_F(VCarveCarving, LettersWithHolesCutToTheirConeDepth)
 
 TEST_F(VCarveCarving, DrawingsCutToTheirConeDepth)
 {
+    // Drawings of the tree's own import fixtures (a polyline with bulges, lines with an arc, a
+    // fitted spline, text beside an ellipse and solids), also carved through both medial
+    // methods, and those of openscad-testing-data where it is installed.
+    std::vector<std::pair<std::string, bool>> found;
+    for (const char *name :
+         {"bulge_polyline.dxf", "lines_and_arc.dxf", "fit_spline.dxf", "text_ellipse_solid.dxf"})
+        found.emplace_back(
+            fenrik::test::testDataPath(QStringLiteral("fuzz/dxf_reader/") + QLatin1String(name))
+                .toStdString(),
+            true);
     const QString root = QStringLiteral("/usr/share/openscad/testdata/dxf/");
-    std::vector<std::string> found;
     for (const char *name : {"polygon-concave-hole.dxf", "circle.dxf", "polygon-many-holes.dxf"})
         if (QFileInfo::exists(root + QLatin1String(name)))
-            found.push_back((root + QLatin1String(name)).toStdString());
-    if (found.empty())
-        GTEST_SKIP() << "openscad-testing-data is not installed";
-    for (const std::string &file : found) {
+            found.emplace_back((root + QLatin1String(name)).toStdString(), false);
+    for (const auto &[file, bothMethods] : found) {
         const Clip::PathsD drawing =
             asStored(vcarvetest::ringsToPaths(pipelinetest::drawingOutlines(file.c_str())));
         ASSERT_FALSE(drawing.empty()) << file;
@@ -288,6 +300,16 @@ TEST_F(VCarveCarving, DrawingsCutToTheirConeDepth)
             ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
             ASSERT_FALSE(carving.paths.empty());
             expectConeDepthsInside(carving, drawing, angle);
+        }
+        if (!bothMethods)
+            continue;
+        // Through both medial methods, each carving the whole drawing.
+        for (std::uint32_t method : {0u, 1u}) {
+            SCOPED_TRACE(file + " by medial method " + std::to_string(method));
+            const Carving carving = carve(drawing, {vbit(60.0f)}, method);
+            ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
+            expectConeDepthsInside(carving, drawing, 60.0);
+            EXPECT_LT(largestUncarvedGap(carving, drawing, 60.0, 0.1, 0.2), 0.02);
         }
     }
 }

@@ -216,6 +216,8 @@ double largestUncoveredGap(const Clip::PathsD &contours, const std::vector<Media
             for (const MedialPath &path : axis) {
                 for (const MedialPoint &m : path)
                     shortfall = std::min(shortfall, std::hypot(m.x - x, m.y - y) - m.radius);
+                if (shortfall <= 0.0)
+                    break;
             }
             gap = std::max(gap, shortfall);
         }
