@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,16 +105,28 @@ void medialAxisOnly(benchmark::State &state, std::uint32_t method)
     toolpath::MedialAxisOptions medial = toolpath::vcarveMedialAxisOptions();
     medial.medial_axis_method = method;
     std::size_t paths = 0;
+    std::size_t failed = 0;
     for (auto _ : state) {
         paths = 0;
-        for (const Clip::PathsD &group : groups)
-            paths += (method == 1 ? toolpath::computeOcctMedialAxis(group, medial)
-                                  : toolpath::computeSegmentVoronoiMedialAxis(group, medial))
-                         .size();
+        failed = 0;
+        for (const Clip::PathsD &group : groups) {
+            if (method != 1) {
+                paths += toolpath::computeSegmentVoronoiMedialAxis(group, medial).size();
+                continue;
+            }
+            // Groups whose locus stays incomplete in every frame end with an error.
+            try {
+                paths += toolpath::computeOcctMedialAxis(group, medial).size();
+            } catch (const std::runtime_error &) {
+                ++failed;
+            }
+        }
         benchmark::DoNotOptimize(paths);
     }
     countOutlines(state, groups);
     state.counters["medial_paths"] = double(paths);
+    if (method == 1)
+        state.counters["failed_groups"] = double(failed);
 }
 
 void BM_VCarve_SegmentVoronoiOnly(benchmark::State &state)

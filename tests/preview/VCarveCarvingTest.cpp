@@ -1,8 +1,9 @@
 // V-carving through the driver and the real engine, checked against brute force: at every cut
 // point the depth is the cone depth r / tan(half angle) for the point's distance r to the
 // outline (or the flat depth where that is set), and no cutting move leaves the outline.
-// Outlines: a rectangle, letters of DejaVu Sans, and drawings of openscad-testing-data read
-// through the DXF import; the font and drawings are skipped when not installed.
+// Outlines: a rectangle, letters of DejaVu Sans, and drawings read through the DXF import (the
+// tree's own and openscad-testing-data's); the font and those drawings are skipped when not
+// installed.
 
 #include "DrawnOutlines.h"
 #include "LineMeshes.h"
@@ -17,6 +18,7 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
+#include <support/TestData.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>
@@ -176,6 +178,56 @@ double expectConeDepthsInside(const Carving &c, const Clip::PathsD &drawn, doubl
     return deepest;
 }
 
+// How far the cones of the cuts fall short of the points of the region at least margin inside
+// the outline, on a grid of the given spacing: the cone whose tip runs along a cut at depth d
+// removes the material within d tan(half angle) of it, and a carve to the cone depth of the
+// whole medial axis removes all of it.
+double largestUncarvedGap(const Carving &c, const Clip::PathsD &outline, double angle,
+                          double spacing, double margin)
+{
+    const double t = std::tan(angle * M_PI / 360.0);
+    // Points along every cut, each with the reach of its cone.
+    std::vector<glm::dvec3> reach;
+    for (const Toolpath &path : c.paths) {
+        for (std::size_t i = 0; i + 1 < path.size(); i += 2) {
+            if (path.kinds[i] != MoveKind::Cut)
+                continue;
+            const glm::dvec3 a(path.positions[i]);
+            const glm::dvec3 b(path.positions[i + 1]);
+            const int steps = std::max(1, int(std::ceil(glm::length(glm::dvec2(b - a)) / 0.02)));
+            for (int k = 0; k <= steps; ++k) {
+                const glm::dvec3 p = a + (b - a) * (double(k) / steps);
+                reach.emplace_back(p.x, p.y, -p.z * t);
+            }
+        }
+    }
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const Clip::PathD &path : outline) {
+        for (const Clip::PointD &p : path) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    double gap = 0.0;
+    for (double x = x0; x <= x1; x += spacing) {
+        for (double y = y0; y <= y1; y += spacing) {
+            if (!vcarvetest::insideOutline(outline, x, y) ||
+                distanceToOutline(outline, x, y) < margin)
+                continue;
+            double shortfall = 1e300;
+            for (const glm::dvec3 &r : reach) {
+                shortfall = std::min(shortfall, std::hypot(r.x - x, r.y - y) - r.z);
+                if (shortfall <= 0.0)
+                    break;
+            }
+            gap = std::max(gap, shortfall);
+        }
+    }
+    return gap;
+}
+
 Clip::PathsD rectangle()
 {
     return {{{0, 0}, {20, 0}, {20, 10}, {0, 10}}};
@@ -224,14 +276,21 @@ TEST_F(VCarveCarving, LettersWithHolesCutToTheirConeDepth)
 
 TEST_F(VCarveCarving, DrawingsCutToTheirConeDepth)
 {
+    // Drawings of the tree's own import fixtures (a polyline with bulges, lines with an arc, a
+    // fitted spline, text beside an ellipse and solids), also carved through both medial
+    // methods, and those of openscad-testing-data where it is installed.
+    std::vector<std::pair<std::string, bool>> found;
+    for (const char *name :
+         {"bulge_polyline.dxf", "lines_and_arc.dxf", "fit_spline.dxf", "text_ellipse_solid.dxf"})
+        found.emplace_back(
+            fenrik::test::testDataPath(QStringLiteral("fuzz/dxf_reader/") + QLatin1String(name))
+                .toStdString(),
+            true);
     const QString root = QStringLiteral("/usr/share/openscad/testdata/dxf/");
-    std::vector<std::string> found;
     for (const char *name : {"polygon-concave-hole.dxf", "circle.dxf", "polygon-many-holes.dxf"})
         if (QFileInfo::exists(root + QLatin1String(name)))
-            found.push_back((root + QLatin1String(name)).toStdString());
-    if (found.empty())
-        GTEST_SKIP() << "openscad-testing-data is not installed";
-    for (const std::string &file : found) {
+            found.emplace_back((root + QLatin1String(name)).toStdString(), false);
+    for (const auto &[file, bothMethods] : found) {
         const Clip::PathsD drawing =
             asStored(vcarvetest::ringsToPaths(pipelinetest::drawingOutlines(file.c_str())));
         ASSERT_FALSE(drawing.empty()) << file;
@@ -241,6 +300,16 @@ TEST_F(VCarveCarving, DrawingsCutToTheirConeDepth)
             ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
             ASSERT_FALSE(carving.paths.empty());
             expectConeDepthsInside(carving, drawing, angle);
+        }
+        if (!bothMethods)
+            continue;
+        // Through both medial methods, each carving the whole drawing.
+        for (std::uint32_t method : {0u, 1u}) {
+            SCOPED_TRACE(file + " by medial method " + std::to_string(method));
+            const Carving carving = carve(drawing, {vbit(60.0f)}, method);
+            ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
+            expectConeDepthsInside(carving, drawing, 60.0);
+            EXPECT_LT(largestUncarvedGap(carving, drawing, 60.0, 0.1, 0.2), 0.02);
         }
     }
 }
@@ -261,14 +330,11 @@ TEST_F(VCarveCarving, BothMedialMethodsGiveTheSameDepths)
     EXPECT_NEAR(deepest[0], deepest[1], depthTolerance(60.0));
 }
 
-// Letters through both medial methods. Waits as an expected failure: on the outline snapped to
-// the clipping grid, the lower counter's corner of "B" (1.96875, 0.98438) lies exactly on the
-// 45 degree bisector of the stem's left and bottom edges, and OpenCASCADE's locus then runs that
-// bisector on through the corner instead of ending it at the junction near (1.516, 0.532). The
-// samples of that stretch, 0.4 mm apart, carry true radii, but the cut between them passes the
-// junction in a straight line under the ridge: 0.838 deep against 0.849 at (1.547, 0.5625),
-// 60 degrees. The Voronoi axis ends the bisector at the junction and agrees.
-TEST_F(VCarveCarving, DISABLED_BothMedialMethodsGiveTheSameDepthsOnLetters)
+// Letters through both medial methods, each checked against the brute-force cone depth. On
+// this outline OpenCASCADE's locus misses part of the "B" and the "a" as given and resolves
+// them computed again, and the radius is bounded by the drawn outline where a circle rebuilt
+// from the "a"'s bowl passes outside its segments.
+TEST_F(VCarveCarving, BothMedialMethodsGiveTheSameDepthsOnLetters)
 {
     const std::string font = vcarvetest::dejaVuSansPath();
     if (font.empty())
@@ -280,6 +346,10 @@ TEST_F(VCarveCarving, DISABLED_BothMedialMethodsGiveTheSameDepthsOnLetters)
         const Carving carving = carve(word, {vbit(60.0f)}, method);
         ASSERT_EQ(carving.result, kGenerationDone) << carving.error;
         deepest[method] = expectConeDepthsInside(carving, word, 60.0);
+        // Both carve the whole of every letter: a medial axis with a part missing would leave
+        // material standing. Cut points 0.4 mm apart along straight ridges leave slivers
+        // between their cones only near the outline.
+        EXPECT_LT(largestUncarvedGap(carving, word, 60.0, 0.1, 0.2), 0.02);
     }
     EXPECT_NEAR(deepest[0], deepest[1], depthTolerance(60.0));
 }

@@ -86,14 +86,15 @@ std::optional<gp_Vec2d> unitTangent(const Handle(Geom2d_Curve) & curve, double u
 // True when the leaf sits near an end of the circle where exactly one other curve joins and
 // the two run on within the junction angle.
 bool isSmoothJunction(const gp_Pnt2d &leaf, const BoundaryCurves::Curve &circle,
-                      const BoundaryCurves &boundary, double tolerance, double angleDegrees)
+                      const BoundaryCurves &boundary, double tolerance, double angleDegrees,
+                      double endReach)
 {
     if (!(angleDegrees > 0.0))
         return false;
     const double limit = angleDegrees * M_PI / 180.0;
     std::vector<std::size_t> near;
     for (const gp_Pnt2d &end : {circle.start, circle.end}) {
-        if (leaf.Distance(end) > kEndReach)
+        if (leaf.Distance(end) > endReach)
             continue;
         std::vector<gp_Vec2d> starts;
         std::vector<gp_Vec2d> ends;
@@ -125,6 +126,8 @@ bool isSmoothJunction(const gp_Pnt2d &leaf, const BoundaryCurves::Curve &circle,
 class NodeGrid
 {
 public:
+    explicit NodeGrid(double merge) : merge_(merge) {}
+
     std::size_t place(const gp_Pnt2d &p)
     {
         const std::int64_t cx = cell(p.X());
@@ -136,7 +139,7 @@ public:
                 if (it == cells_.end())
                     continue;
                 for (std::size_t n : it->second) {
-                    if (n < best && points[n].Distance(p) <= kNodeMerge)
+                    if (n < best && points[n].Distance(p) <= merge_)
                         best = n;
                 }
             }
@@ -156,9 +159,9 @@ public:
 
 private:
     // Clamped so that far coordinates share edge cells instead of overflowing the key.
-    static std::int64_t cell(double v)
+    std::int64_t cell(double v) const
     {
-        return static_cast<std::int64_t>(std::floor(std::clamp(v / kNodeMerge, -1e9, 1e9)));
+        return static_cast<std::int64_t>(std::floor(std::clamp(v / merge_, -1e9, 1e9)));
     }
     static std::uint64_t key(std::int64_t x, std::int64_t y)
     {
@@ -166,6 +169,7 @@ private:
                (static_cast<std::uint64_t>(y) & 0xffffffffu);
     }
 
+    double merge_;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
 };
 
@@ -292,9 +296,24 @@ gp_Pnt2d nearestBoundaryPoint(const gp_Pnt2d &p, const Handle(Geom2d_Geometry) &
     return nearest;
 }
 
-void pruneArcSpurs(std::vector<BisectorRecord> &records, const BoundaryCurves &boundary)
+Clip::PathsD LocusFrame::place(const Clip::PathsD &paths) const
 {
-    NodeGrid nodes;
+    Clip::PathsD placed;
+    placed.reserve(paths.size());
+    for (const Clip::PathD &path : paths) {
+        Clip::PathD p;
+        p.reserve(path.size());
+        for (const Clip::PointD &q : path)
+            p.push_back(place(q));
+        placed.push_back(std::move(p));
+    }
+    return placed;
+}
+
+void pruneArcSpurs(std::vector<BisectorRecord> &records, const BoundaryCurves &boundary,
+                   double unit)
+{
+    NodeGrid nodes(kNodeMerge * unit);
     std::vector<std::array<std::size_t, 2>> ends;
     ends.reserve(records.size());
     for (const BisectorRecord &r : records) {
@@ -310,11 +329,11 @@ void pruneArcSpurs(std::vector<BisectorRecord> &records, const BoundaryCurves &b
             continue;
         const gp_Pnt2d &leaf = nodes.points[n];
         near.clear();
-        boundary.near(leaf, kLeafReach, near);
+        boundary.near(leaf, kLeafReach * unit, near);
         std::sort(near.begin(), near.end());
         for (std::size_t i : near) {
             const BoundaryCurves::Curve &c = boundary.curves()[i];
-            if (!c.circle || nearestBoundaryPoint(leaf, c.curve).Distance(leaf) > kLeafReach)
+            if (!c.circle || nearestBoundaryPoint(leaf, c.curve).Distance(leaf) > kLeafReach * unit)
                 continue;
             const double u = c.curve->FirstParameter() +
                              (c.curve->LastParameter() - c.curve->FirstParameter()) * 0.5;
@@ -330,8 +349,8 @@ void pruneArcSpurs(std::vector<BisectorRecord> &records, const BoundaryCurves &b
             // Positive when the circle turns left along its own parametrisation.
             const double cross = (d1 / m1).Crossed(d2 / m2);
             if (cross > kTurnThreshold ||
-                (cross < -kTurnThreshold &&
-                 isSmoothJunction(leaf, c, boundary, kNodeMerge, kJunctionDegrees))) {
+                (cross < -kTurnThreshold && isSmoothJunction(leaf, c, boundary, kNodeMerge * unit,
+                                                             kJunctionDegrees, kEndReach * unit))) {
                 marked[n] = true;
                 break;
             }
@@ -396,9 +415,12 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
                                                const Clip::PathsD &contours,
                                                const ContourSegments &segments,
                                                const BoundaryCurves &boundary,
-                                               const MedialAxisOptions &options)
+                                               const BoundaryCurves &outline,
+                                               const MedialAxisOptions &options, double *offAxis)
 {
     const double tolerance = std::max(options.point_tolerance, 1e-7);
+    if (offAxis)
+        *offAxis = 0.0;
 
     // Cut every bisector first, so that the middles of all their stretches are placed in the
     // region by one sweep over the contours.
@@ -492,9 +514,14 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
                 double bound = kInfinity;
                 for (const Handle(Geom2d_Geometry) & element : record.elements)
                     bound = std::min(bound, p.Distance(nearestBoundaryPoint(p, element)));
-                const double radius = boundary.distance(p, bound);
-                if (!std::isfinite(radius))
+                const double toCurves = boundary.distance(p, bound);
+                if (!std::isfinite(toCurves))
                     throw std::runtime_error(kInvalidDistance);
+                if (offAxis)
+                    *offAxis = std::max(*offAxis, bound - toCurves);
+                // A circle rebuilt from a run of segments may pass outside them: the drawn
+                // outline bounds the depth.
+                const double radius = outline.distance(p, toCurves);
                 if (!piece.empty())
                     pieceLength += std::hypot(p.X() - piece.back().x, p.Y() - piece.back().y);
                 piece.push_back(MedialPoint{p.X(), p.Y(), radius});

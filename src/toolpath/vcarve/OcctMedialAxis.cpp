@@ -28,10 +28,15 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
+#include <gp_Dir2d.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Vec2d.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -63,7 +68,7 @@ TopoDS_Vertex makeVertex(const Clip::PointD &p)
 } // namespace
 
 TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options,
-                             ArcEdges arcEdges, bool *arcBuilt)
+                             ArcEdges arcEdges, bool *arcBuilt, const LocusFrame &frame)
 {
     const std::size_t n = contour.size();
     std::vector<std::int32_t> ids;
@@ -84,7 +89,7 @@ TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions
     Clip::PathD points(n);
     std::vector<std::int32_t> runIds(n);
     for (std::size_t i = 0; i < n; ++i) {
-        points[i] = contour[(start + i) % n];
+        points[i] = frame.place(contour[(start + i) % n]);
         runIds[i] = ids[(start + i) % n];
     }
 
@@ -261,8 +266,16 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
     }
 }
 
-std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
-                                        const MedialAxisOptions &options, ArcEdges arcEdges)
+// A sample this much nearer the boundary than its bisector's own elements is off the axis,
+// in input units: far above rounding (1e-8 on letters), far below anything a cut shows.
+constexpr double kOffAxisTolerance = 1e-5;
+
+// The axis in one frame and with one kind of arc edge; nothing when the locus missed part of
+// the boundary (a sample off the axis).
+std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &contours,
+                                                       const MedialAxisOptions &options,
+                                                       ArcEdges arcEdges, const LocusFrame &frame,
+                                                       bool *arcsRebuilt)
 {
     bool arcBuilt = false;
     // The last counter-clockwise contour bounds the face; clockwise and flat ones are holes.
@@ -272,20 +285,22 @@ std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
             outer = static_cast<std::ptrdiff_t>(i);
     }
     if (outer < 0)
-        return {};
+        return std::vector<MedialPath>();
 
-    BRepBuilderAPI_MakeFace face(
-        gp_Pln(gp::Origin(), gp::DZ()),
-        buildContourWire(contours[static_cast<std::size_t>(outer)], options, arcEdges, &arcBuilt),
-        Standard_True);
+    BRepBuilderAPI_MakeFace face(gp_Pln(gp::Origin(), gp::DZ()),
+                                 buildContourWire(contours[static_cast<std::size_t>(outer)],
+                                                  options, arcEdges, &arcBuilt, frame),
+                                 Standard_True);
     if (!face.IsDone())
-        return {};
+        return std::vector<MedialPath>();
     for (const Clip::PathD &contour : contours) {
         if (!(Clip::Area(contour) > 0.0))
-            face.Add(buildContourWire(contour, options, arcEdges, &arcBuilt));
+            face.Add(buildContourWire(contour, options, arcEdges, &arcBuilt, frame));
     }
     if (!face.IsDone())
-        return {};
+        return std::vector<MedialPath>();
+    if (arcsRebuilt)
+        *arcsRebuilt = arcBuilt;
 
     BRepMAT2d_Explorer explorer(face.Face());
     BRepMAT2d_BisectingLocus locus;
@@ -296,7 +311,7 @@ std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
         // circles); the polygons the arcs came from link, at the cost of their vertex spokes.
         if (!arcBuilt)
             throw;
-        return computeWithOcct(contours, options, ArcEdges::Keep);
+        return computeWithOcct(contours, options, ArcEdges::Keep, frame, nullptr);
     }
     if (!locus.IsDone() || locus.Graph().IsNull())
         throw std::runtime_error(kLocusFailed);
@@ -308,13 +323,114 @@ std::vector<MedialPath> computeWithOcct(const Clip::PathsD &contours,
     }
     boundary.finish();
 
-    std::vector<BisectorRecord> records;
-    collectBisectors(locus, options, records);
-    if (options.prune_arc_spurs)
-        pruneArcSpurs(records, boundary);
+    // Lengths of the options in the frame.
+    MedialAxisOptions placed = options;
+    placed.line_step *= frame.scale;
+    placed.curve_step *= frame.scale;
+    placed.point_tolerance *= frame.scale;
+    placed.min_path_length *= frame.scale;
 
-    const ContourSegments segments(contours);
-    return sampleClippedBisectors(records, contours, segments, boundary, options);
+    std::vector<BisectorRecord> records;
+    collectBisectors(locus, placed, records);
+    if (options.prune_arc_spurs)
+        pruneArcSpurs(records, boundary, frame.scale);
+
+    const Clip::PathsD placedContours = frame.place(contours);
+    const ContourSegments segments(placedContours);
+    BoundaryCurves outline;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const ContourSegments::Segment &line = segments.segment(k);
+        if (line.length > 1e-7)
+            outline.add(new Geom2d_TrimmedCurve(
+                new Geom2d_Line(line.a, gp_Dir2d(gp_Vec2d(line.a, line.b))), 0.0, line.length));
+    }
+    outline.finish();
+    double offAxis = 0.0;
+    std::vector<MedialPath> axis = sampleClippedBisectors(records, placedContours, segments,
+                                                          boundary, outline, placed, &offAxis);
+    if (offAxis > kOffAxisTolerance * frame.scale)
+        return std::nullopt;
+    for (MedialPath &path : axis) {
+        for (MedialPoint &m : path)
+            m = frame.restore(m);
+    }
+    return axis;
+}
+
+// The frame that centres the contours' box and gives its larger half side the length extent.
+LocusFrame frameOfExtent(const Clip::PathsD &contours, double extent)
+{
+    double x0 = std::numeric_limits<double>::infinity();
+    double y0 = x0;
+    double x1 = -x0;
+    double y1 = -x0;
+    for (const Clip::PathD &contour : contours) {
+        for (const Clip::PointD &p : contour) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    LocusFrame frame;
+    const double half = std::max(x1 - x0, y1 - y0) * 0.5;
+    if (!(half > 0.0) || !std::isfinite(half))
+        return frame;
+    frame.originX = (x0 + x1) * 0.5;
+    frame.originY = (y0 + y1) * 0.5;
+    frame.scale = extent / half;
+    return frame;
+}
+
+// Sizes, as the larger half side of the outline's box, at which the locus is tried again when
+// it misses part of the boundary as given; measured on letters of a text font, each resolves
+// some outlines the others do not.
+constexpr double kRetryExtents[] = {0.3, 0.05, 1.0, 0.1, 0.02, 0.5};
+
+// A frame is tried only while every segment stays this long in it, well above the modelling
+// tolerance below which the wire would lose edges.
+constexpr double kShortestPlacedSegment = 1e-5;
+
+double shortestSegment(const Clip::PathsD &contours)
+{
+    double shortest = std::numeric_limits<double>::infinity();
+    for (const Clip::PathD &contour : contours) {
+        for (std::size_t k = 0; contour.size() >= 2 && k < contour.size(); ++k) {
+            const Clip::PointD &a = contour[k];
+            const Clip::PointD &b = contour[(k + 1) % contour.size()];
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            // Repeated points make no edge in any frame.
+            if (length > Precision::Confusion())
+                shortest = std::min(shortest, length);
+        }
+    }
+    return shortest;
+}
+
+std::vector<MedialPath> computeAxis(const Clip::PathsD &contours, const MedialAxisOptions &options)
+{
+    bool arcsRebuilt = false;
+    if (auto axis =
+            computeWithOcct(contours, options, ArcEdges::Rebuild, LocusFrame(), &arcsRebuilt))
+        return *axis;
+    // The polygons the arcs came from give the locus other events to resolve.
+    if (arcsRebuilt) {
+        if (auto axis = computeWithOcct(contours, options, ArcEdges::Keep, LocusFrame(), nullptr))
+            return *axis;
+    }
+    const double shortest = shortestSegment(contours);
+    for (double extent : kRetryExtents) {
+        const LocusFrame frame = frameOfExtent(contours, extent);
+        if (frame.scale == 1.0 || !(shortest * frame.scale >= kShortestPlacedSegment))
+            continue;
+        // A frame the library cannot handle is one more that does not resolve the outline.
+        try {
+            if (auto axis = computeWithOcct(contours, options, ArcEdges::Rebuild, frame, nullptr))
+                return *axis;
+        } catch (const Standard_Failure &) {
+        }
+    }
+    throw std::runtime_error(kLocusFailed);
 }
 
 } // namespace
@@ -328,7 +444,7 @@ std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
     if (contours.empty())
         return {};
     try {
-        return occt::computeWithOcct(contours, options, occt::ArcEdges::Rebuild);
+        return occt::computeAxis(contours, options);
     } catch (const Standard_Failure &failure) {
         const char *message = failure.GetMessageString();
         throw std::runtime_error(std::string(occt::kPrefix) +

@@ -15,15 +15,18 @@ namespace toolpath {
 // Inner medial axis of the region bounded by contours (closed, input units; the last
 // counter-clockwise contour bounds it and the clockwise ones are its holes). Polygonised arcs
 // are rebuilt as circular edges first. Every point carries its distance to the nearest
-// boundary curve. Straight bisectors are sampled every line_step, curved ones every
-// curve_step.
+// boundary curve, or to the contours' own segments where a rebuilt circle passes outside them.
+// Straight bisectors are sampled every line_step, curved ones every curve_step.
 //
 // Throws std::invalid_argument for bad options or non-finite coordinates, and
 // std::runtime_error with a text beginning "OCCT medial axis: " when the computation fails
 // (OpenCASCADE's own failures included) or would exceed its sample budget. No outer contour,
 // or a face that cannot be made, gives an empty result. When the locus cannot link contours
-// of concentric circular edges, the arcs stay polygons. Runs on the caller's thread and keeps
-// no state between calls.
+// of concentric circular edges, the arcs stay polygons. A locus that misses part of the
+// outline (a bisector running on past the axis) is computed again with the arcs as polygons
+// and on scaled copies; when none resolves it, the computation fails with "OCCT medial axis:
+// bisecting locus computation failed" rather than give a partial axis. Runs on the caller's
+// thread and keeps no state between calls.
 std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
                                               const MedialAxisOptions &options);
 

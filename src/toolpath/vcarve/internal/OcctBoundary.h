@@ -99,6 +99,7 @@ public:
         double length = 0.0;
     };
     const Segment &segment(std::size_t i) const { return segments_[i]; }
+    std::size_t size() const { return segments_.size(); }
 
 private:
     std::vector<Segment> segments_;
@@ -112,23 +113,52 @@ enum class ArcEdges
     Keep
 };
 
-// Closed planar wire of one contour; sets *arcBuilt when it holds a circular edge. Throws
-// std::runtime_error when no edge starts the wire or an arc edge cannot be made.
+// The frame the locus is computed in: input point p sits at (p - origin) * scale. The locus
+// works to fixed tolerances, so whether it resolves every event of an outline depends on the
+// outline's size; a scaled copy has the same axis, scaled.
+struct LocusFrame
+{
+    double originX = 0.0;
+    double originY = 0.0;
+    double scale = 1.0;
+
+    Clip::PointD place(const Clip::PointD &p) const
+    {
+        return {(p.x - originX) * scale, (p.y - originY) * scale};
+    }
+    Clip::PathsD place(const Clip::PathsD &paths) const;
+    // A medial point of the frame back in input units.
+    MedialPoint restore(const MedialPoint &m) const
+    {
+        return {m.x / scale + originX, m.y / scale + originY, m.radius / scale};
+    }
+};
+
+// Closed planar wire of one contour, its arcs recognised on the contour and its points placed
+// in the frame; sets *arcBuilt when it holds a circular edge. Throws std::runtime_error when
+// no edge starts the wire or an arc edge cannot be made.
 TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options,
-                             ArcEdges arcEdges = ArcEdges::Rebuild, bool *arcBuilt = nullptr);
+                             ArcEdges arcEdges = ArcEdges::Rebuild, bool *arcBuilt = nullptr,
+                             const LocusFrame &frame = LocusFrame());
 
 // Nearest point of a point or curve element to p; throws for any other kind.
 gp_Pnt2d nearestBoundaryPoint(const gp_Pnt2d &p, const Handle(Geom2d_Geometry) & element);
 
-// Removes the bisectors that end in a leaf at a circular boundary curve.
-void pruneArcSpurs(std::vector<BisectorRecord> &records, const BoundaryCurves &boundary);
+// Removes the bisectors that end in a leaf at a circular boundary curve; unit is the length
+// of one input unit in the curves' frame.
+void pruneArcSpurs(std::vector<BisectorRecord> &records, const BoundaryCurves &boundary,
+                   double unit = 1.0);
 
 // The stretches of the bisectors inside the region (even-odd over the contours), sampled.
-std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord> &records,
-                                               const Clip::PathsD &contours,
-                                               const ContourSegments &segments,
-                                               const BoundaryCurves &boundary,
-                                               const MedialAxisOptions &options);
+// A sample's radius is its distance to the boundary curves or to the outline's own segments,
+// whichever is smaller. *offAxis receives the largest amount by which a sample lies nearer the
+// boundary than its bisector's own two elements: above rounding, the bisector runs on past where
+// the axis leaves it, so the locus missed a boundary element there.
+std::vector<MedialPath>
+sampleClippedBisectors(const std::vector<BisectorRecord> &records, const Clip::PathsD &contours,
+                       const ContourSegments &segments, const BoundaryCurves &boundary,
+                       const BoundaryCurves &outline, const MedialAxisOptions &options,
+                       double *offAxis = nullptr);
 
 } // namespace occt
 } // namespace toolpath
