@@ -11,11 +11,8 @@ namespace fbvh {
 
 namespace {
 
-// Queries per device run: keeps the result and ray buffers of one run small.
+// Queries per batch: keeps the query and result arrays of one batch small.
 constexpr std::size_t kDropBatch = 100000;
-// How far above the part's highest vertex the drop rays start when safeHeight is lower: a
-// part reaching above the safe height must still be seen from above.
-constexpr float kDropStartMargin = 1.0f;
 
 } // namespace
 
@@ -50,17 +47,9 @@ FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
         for (const auto &polyline : polylines)
             for (const glm::vec3 &p : polyline)
                 queries.push_back({p.x, p.y, p.z, 0.0f, 0.0f, -1.0f});
-        simulation::BVHImp::ToolMap tool;
-        tool.heights.assign(knifeMap->data(),
-                            knifeMap->data() +
-                                std::size_t(knifeMap->width()) * std::size_t(knifeMap->height()));
-        tool.width = knifeMap->width();
-        tool.height = knifeMap->height();
-        tool.pixelStep = cellSize;
-        const float partTop = bvh->boundsMin().z + bvh->boundsExtent().z;
-        tool.startHeight = std::max(safeHeight, partTop + kDropStartMargin);
-        tool.noContact = bottomZ;
-        tool.toolCentreOffset = knifeMaxHeight;
+        // The exact contact of the tool's own shape rather than one ray per knife cell: rays
+        // a cell apart miss a wall's top edge between them and let the tool sink past it.
+        const ToolShape tool = dropToolShape();
         const std::size_t n = queries.size();
         const std::size_t batches = (n + kDropBatch - 1) / kDropBatch;
         // Equal batches but the last, which takes the remainder.
@@ -73,9 +62,7 @@ FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
             const std::size_t last = k + 1 == batches ? n : first + size;
             batch.assign(queries.begin() + std::ptrdiff_t(first),
                          queries.begin() + std::ptrdiff_t(last));
-            out.assign(batch.size(), 0.0f);
-            // The hierarchy answers on the host when the device cannot: never zero-filled.
-            bvh->queryBvhArrayAllOpenCl(batch, tool, out);
+            dropToolOnto(*bvh, tool, batch, bottomZ, out);
             results.insert(results.end(), out.begin(), out.end());
         }
     }

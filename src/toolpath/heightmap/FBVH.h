@@ -6,6 +6,7 @@
 // thread at a time (its builder's); nothing here locks.
 
 #include "HeightGrids.h"
+#include "ToolDrop.h"
 #include "TriangleBvh.h"
 
 #include "../fitting/PathGenParams.h"
@@ -72,7 +73,13 @@ public:
     // knifeMaxHeight becomes the tip's depth below that reference.
     void buildKnifeMap(float width, float depth, float angleDegrees, float allowance,
                        std::int32_t profile, float tipRadius, float taperHeight);
+    // A flat end of the given diameter rounded at its rim by cornerRadius (a ball at the
+    // radius), in the same cells; knifeMaxHeight becomes the corner radius.
+    void buildBullNoseKnifeMap(float diameter, float cornerRadius, float allowance);
     const KnifeHeightMap *knife() const { return knifeMap.get(); }
+    // The tool the drops lower onto the part: the exact shape the knife map was built from, or
+    // for a map set from outside a stand-in read off its cells that never rests lower.
+    ToolShape dropToolShape() const;
 
     // -- grids, pass points, rays --
     glm::vec3 &windowMinHeight(glm::vec3 &out, const HeightGrid &grid, int c, int r, int window,
@@ -212,9 +219,10 @@ public:
     void setPartMeshes(const std::vector<Mesh *> &meshes) { partMeshes = meshes; }
     void setResidualMeshes(const std::vector<Mesh *> &meshes) { residualMeshes = meshes; }
 
-    // Every point lowered to where the knife map's tool tip rests on the part; same polylines,
-    // same points. The rays start above the part's top even when safeHeight is lower; a point
-    // no tool cell finds part under gets bottomZ. Without a part every point keeps its z.
+    // Every point lowered to where the tool's tip rests on the part: the highest tip at which
+    // the tool (dropToolShape) touches a facet, edge or vertex within its reach, whatever the
+    // safe height; a point with no part in reach gets bottomZ. Same polylines, same points, in
+    // batches of at most 100000. Without a part every point keeps its z.
     // Throws std::invalid_argument without a knife map or a usable cellSize.
     std::vector<std::vector<glm::vec3>> dropOntoPart(
         std::vector<std::vector<glm::vec3>> polylines) const;
@@ -428,6 +436,12 @@ private:
     void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
 
     // -- private: projected road: the OpenCL hierarchy and dropping onto the part --
+    // The exact tool of the last knife map built here, with the cells and tip depth it was
+    // built as: a map changed since then has no known shape.
+    void recordKnifeShape(ToolShape shape);
+    ToolShape knifeShape;
+    std::vector<float> knifeShapeCells;
+    float knifeShapeMaxHeight = 0.0f;
     // The points without the inner points of straight runs whose height stays within
     // zTolerance (a corner keeps the point before it).
     std::vector<glm::vec4> thinStraightRuns(const std::vector<glm::vec4> &points) const;

@@ -3,14 +3,19 @@
 
 #include "DropCutterOracle.h"
 #include "ProjectedFinishChecks.h"
+#include "ReliefMeshes.h"
 
 #include <toolpath/heightmap/FBVH.h>
 
+#include <import/step/StepReader.h>
 #include <simulation/bvh/Bvh.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <functional>
+#include <string>
 
 #include <cmath>
 #include <cstring>
@@ -227,6 +232,100 @@ TEST(DropOntoPart, RestsOnAnInstalledSamplePartWithinTheMapsSampling)
 } // namespace
 
 namespace {
+
+// Triangles of a STEP part as the importer meshes it, or nothing when it is not installed.
+std::optional<std::vector<float>> readStepPart(const char *path)
+{
+    if (!QFile::exists(QString::fromUtf8(path)))
+        return std::nullopt;
+    StepMeshData faces, edges;
+    if (!readStepFile(path, faces, edges) || faces.indices.size() < 3)
+        return std::nullopt;
+    std::vector<float> v;
+    for (std::size_t i = 0; i + 3 <= faces.indices.size(); i += 3)
+        for (std::size_t k = 0; k < 3; ++k) {
+            const glm::vec3 &p = faces.positions[faces.indices[i + k]];
+            v.insert(v.end(), {p.x, p.y, p.z});
+        }
+    return v;
+}
+
+// The generated relief with a block standing through it: gentle slopes, upright walls and
+// sharp top edges.
+std::vector<float> reliefWithBlock()
+{
+    std::vector<float> v = reliefmeshes::reliefTriangles(30.0, 60);
+    reliefmeshes::appendBlock(v, 10.0, 11.0, -3.0, 16.5, 14.0, 4.0);
+    return v;
+}
+
+// Every dropped point rests on the exact contact of the tool (flat, ball and bull nose) with
+// the part, from the independent drop-cutter: never below it and touching it within 1e-3 mm,
+// on slopes, beside walls, at sharp top edges and over the part's outline where the tool
+// overhangs. The points lie at random over the part and its margin, and half of them beside
+// random vertices, so that steep walls, which show little from above, get their share.
+TEST(DropOntoPart, EveryPointTouchesTheExactContactAndNeverCutsIn)
+{
+    struct Part
+    {
+        const char *name;
+        std::function<std::optional<std::vector<float>>()> load;
+    };
+    const Part parts[] = {
+        {"head.stl", [] { return readBinaryStl("/usr/share/opencascade/data/stl/head.stl"); }},
+        {"screw.step", [] { return readStepPart("/usr/share/opencascade/data/step/screw.step"); }},
+        {"relief with a block", [] { return std::optional<std::vector<float>>(reliefWithBlock()); }},
+    };
+    const ToolCase tools[] = {{"ball", 1.0f, 1.0f}, {"bull", 1.0f, 0.3f}, {"flat", 1.0f, 0.0f}};
+    int partsSeen = 0;
+    for (const Part &part : parts) {
+        SCOPED_TRACE(part.name);
+        const std::optional<std::vector<float>> triangles = part.load();
+        if (!triangles) {
+            std::printf("%s is not installed: left out\n", part.name);
+            continue;
+        }
+        ++partsSeen;
+        const droporacle::DropCutter oracle(*triangles);
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (std::size_t i = 0; i + 3 <= triangles->size(); i += 3) {
+            const glm::vec3 v((*triangles)[i], (*triangles)[i + 1], (*triangles)[i + 2]);
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+        for (const ToolCase &t : tools) {
+            SCOPED_TRACE(t.name);
+            FBVH generator;
+            generator.cellSize = 0.05f;
+            generator.bottomZ = lo.z - 5.0f;
+            generator.safeHeight = lo.z;
+            generator.setPartTriangles(*triangles);
+            setKnife(generator, t);
+            std::mt19937 random(11);
+            std::uniform_real_distribution<float> ux(lo.x - t.radius, hi.x + t.radius),
+                uy(lo.y - t.radius, hi.y + t.radius), offset(-t.radius, t.radius);
+            std::uniform_int_distribution<std::size_t> vertex(0, triangles->size() / 3 - 1);
+            Polylines input(1);
+            for (int k = 0; k < 400; ++k) {
+                if (k % 2 == 0) {
+                    input[0].emplace_back(ux(random), uy(random), 0.0f);
+                } else {
+                    const std::size_t v = 3 * vertex(random);
+                    input[0].emplace_back((*triangles)[v] + offset(random),
+                                          (*triangles)[v + 1] + offset(random), 0.0f);
+                }
+            }
+            const Polylines dropped = generator.dropOntoPart(input);
+            ASSERT_EQ(dropped.size(), 1u);
+            ASSERT_EQ(dropped[0].size(), input[0].size());
+            const droporacle::Tool tool{t.radius, t.cornerRadius};
+            const DropError e = compareWithOracle(dropped, oracle, tool, generator.bottomZ);
+            EXPECT_LE(e.deepestCut, 1e-4);
+            EXPECT_LE(e.worst, 1e-3);
+        }
+    }
+    EXPECT_GT(partsSeen, 0);
+}
 
 FBVH &ballOverRelief(FBVH &generator)
 {

@@ -39,23 +39,10 @@ struct EmissionTool
     }
 };
 
-// A bull nose the knife map has no profile for, written cell by cell the way the map holds a
-// tool: each cell the height of the cutting surface below the tool's top, -1 outside.
+// A bull nose of the given radius and corner, as the generator's knife map and exact shape.
 inline void buildBullNoseKnife(fbvh::FBVH &generator, float radius, float corner)
 {
-    const float cell = generator.cellSize;
-    const int size = int(2.0f * radius / cell + 1.5f);
-    generator.knifeMap = std::make_unique<fbvh::KnifeHeightMap>(size, size);
-    for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j) {
-            const float x = radius - float(j) * cell, y = radius - float(i) * cell;
-            const float r = std::sqrt(x * x + y * y);
-            const droporacle::Tool tool = droporacle::bullTool(radius, corner);
-            generator.knifeMap->set(j, i, r < radius ? corner - float(droporacle::profileHeight(
-                                                                    tool, double(r)))
-                                                     : -1.0f);
-        }
-    generator.knifeMaxHeight = corner;
+    generator.buildBullNoseKnifeMap(2.0f * radius, corner, 0.0f);
 }
 
 inline std::vector<EmissionTool> emissionTools(float cell)
