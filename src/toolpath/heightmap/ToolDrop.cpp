@@ -148,29 +148,41 @@ double edgeContact(const ToolPiece &piece, const glm::dvec3 &p, const glm::dvec3
 
 double vertexContact(const ToolPiece &piece, const glm::dvec3 &v, double x, double y)
 {
-    const double r = std::hypot(v.x - x, v.y - y);
+    const double r = std::sqrt(square(v.x - x) + square(v.y - y));
     return r <= piece.reach ? v.z - piece.height(r) : kNone;
 }
 
-// The tool touching the facet inside its edges: the point of the tool whose normal is the
-// facet's, the facet's up-slope direction from the axis at the distance where the tool's
-// slope equals the facet's.
-double facetContact(const ToolPiece &piece, const DropTriangle &t, double x, double y)
+// The tool touching the facet's plane: the point of the tool whose normal is the facet's,
+// the facet's up-slope direction from the axis at the distance where the tool's slope equals
+// the facet's. That is the highest the tool can touch the plane anywhere in its reach, so it
+// bounds the contact with the facet, and is the contact when it lies inside the facet.
+struct PlaneContact
 {
+    bool known = false; // false for an upright facet or a sliver: its edges answer
+    bool inside = false;
+    double z = 0.0;
+};
+
+PlaneContact facetContact(const ToolPiece &piece, const DropTriangle &t, double x, double y)
+{
+    PlaneContact contact;
     const glm::dvec3 e1 = t.b - t.a, e2 = t.c - t.a;
     glm::dvec3 n = glm::cross(e1, e2);
     const double length = glm::length(n);
     if (!(length > 0.0))
-        return kNone;
+        return contact;
     n /= length;
     if (n.z < 0.0)
         n = -n;
     if (n.z < 1e-12)
-        return kNone; // an upright facet: its edges answer
-    const double across = std::hypot(n.x, n.y);
+        return contact;
+    const double d = e1.x * e2.y - e2.x * e1.y;
+    if (std::abs(d) <= 1e-14 * (glm::dot(e1, e1) + glm::dot(e2, e2)))
+        return contact;
+    const double across = std::sqrt(n.x * n.x + n.y * n.y);
     double r = 0.0;
+    double cx = x, cy = y;
     if (across > 0.0) {
-        const double gradient = across / n.z;
         switch (piece.kind) {
         case ToolPiece::Flat:
             r = piece.reach;
@@ -179,27 +191,22 @@ double facetContact(const ToolPiece &piece, const DropTriangle &t, double x, dou
             r = std::min(piece.core + piece.corner * across, piece.reach);
             break;
         case ToolPiece::Cone:
-            r = gradient > piece.slope ? piece.reach : piece.core;
+            r = across / n.z > piece.slope ? piece.reach : piece.core;
             break;
         }
-    }
-    double cx = x, cy = y;
-    if (across > 0.0) {
         cx -= r * n.x / across;
         cy -= r * n.y / across;
     }
-    // Barycentric weights from above; the height from them stays within the facet's heights
-    // however steep it is.
-    const double d = e1.x * e2.y - e2.x * e1.y;
-    if (std::abs(d) <= 1e-14 * (glm::dot(e1, e1) + glm::dot(e2, e2)))
-        return kNone; // seen from above a sliver: its edges answer
+    // Barycentric weights from above; inside the facet the height from them stays within its
+    // heights however steep it is.
     const double px = cx - t.a.x, py = cy - t.a.y;
     const double u = (px * e2.y - e2.x * py) / d;
     const double v = (e1.x * py - px * e1.y) / d;
     const double slack = 1e-12;
-    if (u < -slack || v < -slack || u + v > 1.0 + slack)
-        return kNone;
-    return t.a.z + u * e1.z + v * e2.z - piece.height(r);
+    contact.known = true;
+    contact.inside = u >= -slack && v >= -slack && u + v <= 1.0 + slack;
+    contact.z = t.a.z + u * e1.z + v * e2.z - piece.height(r);
+    return contact;
 }
 
 // Distance from the axis to a box seen from above.
@@ -264,7 +271,7 @@ double dropAt(const simulation::BVHImp::BVH &part, const ToolShape &tool, double
             const DropTriangle triangle = dropTriangle(t);
             for (const ToolPiece &piece : tool.pieces)
                 if (d <= piece.reach && topZ - piece.height(d) > best)
-                    best = std::max(best, pieceContact(piece, triangle, x, y));
+                    best = std::max(best, pieceContact(piece, triangle, x, y, best));
         }
     }
     return best;
@@ -272,38 +279,12 @@ double dropAt(const simulation::BVHImp::BVH &part, const ToolShape &tool, double
 
 } // namespace
 
-double ToolPiece::height(double r) const
-{
-    if (r <= core)
-        return lift;
-    switch (kind) {
-    case Flat:
-        return lift;
-    case Torus: {
-        const double d = std::min(r - core, corner);
-        return lift + corner - std::sqrt(std::max(0.0, corner * corner - d * d));
-    }
-    case Cone:
-        return lift + slope * (r - core);
-    }
-    return lift;
-}
-
 double ToolShape::reach() const
 {
     double r = 0.0;
     for (const ToolPiece &p : pieces)
         r = std::max(r, p.reach);
     return r;
-}
-
-double ToolShape::lowestHeight(double r) const
-{
-    double h = kAbove;
-    for (const ToolPiece &p : pieces)
-        if (r <= p.reach)
-            h = std::min(h, p.height(r));
-    return h;
 }
 
 ToolShape knifeProfileShape(std::int32_t profile, float width, float depth, float angleDegrees,
@@ -411,14 +392,27 @@ ToolShape sampledKnifeShape(const KnifeHeightMap &map, float cellSize, float kni
     return shape;
 }
 
-double pieceContact(const ToolPiece &piece, const DropTriangle &t, double x, double y)
+double pieceContact(const ToolPiece &piece, const DropTriangle &t, double x, double y,
+                    double reached)
 {
-    double best = std::max({vertexContact(piece, t.a, x, y), vertexContact(piece, t.b, x, y),
-                            vertexContact(piece, t.c, x, y)});
-    best = std::max(best, edgeContact(piece, t.a, t.b, x, y));
-    best = std::max(best, edgeContact(piece, t.b, t.c, x, y));
-    best = std::max(best, edgeContact(piece, t.c, t.a, x, y));
-    return std::max(best, facetContact(piece, t, x, y));
+    const PlaneContact plane = facetContact(piece, t, x, y);
+    if (plane.known && plane.inside)
+        return plane.z;
+    // Beyond the facet the plane's best stands above every point of it; rounding of a steep
+    // plane's height away from the facet is allowed for.
+    if (plane.known && plane.z + 1e-9 * (1.0 + std::abs(plane.z)) <= reached)
+        return kNone;
+    double best = kNone;
+    const glm::dvec3 *corners[3] = {&t.a, &t.b, &t.c};
+    for (int k = 0; k < 3; ++k) {
+        const glm::dvec3 &p = *corners[k], &q = *corners[(k + 1) % 3];
+        // Nothing of the tool lies lower than its piece's flat bottom.
+        if (p.z - piece.lift > std::max(best, reached))
+            best = std::max(best, vertexContact(piece, p, x, y));
+        if (std::max(p.z, q.z) - piece.lift > std::max(best, reached))
+            best = std::max(best, edgeContact(piece, p, q, x, y));
+    }
+    return best;
 }
 
 void dropToolOnto(const simulation::BVHImp::BVH &part, const ToolShape &tool,

@@ -9,6 +9,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,7 +37,16 @@ struct ToolPiece
     double lift = 0.0;
 
     // Height of the cutting surface above the tip at distance r (at most reach) from the axis.
-    double height(double r) const;
+    double height(double r) const
+    {
+        if (r <= core || kind == Flat)
+            return lift;
+        if (kind == Cone)
+            return lift + slope * (r - core);
+        const double d = r - core < corner ? r - core : corner;
+        const double rest = corner * corner - d * d;
+        return lift + corner - (rest > 0.0 ? std::sqrt(rest) : 0.0);
+    }
 };
 
 // The tool is the union of its pieces; a drop answers allowance above their contact.
@@ -51,7 +61,16 @@ struct ToolShape
     bool empty() const { return pieces.empty(); }
     double reach() const;
     // The lowest height any piece has at distance r; above every height beyond the reach.
-    double lowestHeight(double r) const;
+    double lowestHeight(double r) const
+    {
+        double h = INFINITY;
+        for (const ToolPiece &p : pieces)
+            if (r <= p.reach) {
+                const double ph = p.height(r);
+                h = ph < h ? ph : h;
+            }
+        return h;
+    }
 };
 
 // The shape of a knife map profile (the knife map builder's arguments), or an empty shape when
@@ -75,8 +94,10 @@ struct DropTriangle
 };
 
 // The highest tip over (x, y) at which the piece touches the triangle, or -infinity when no
-// point of it lies within the piece's reach.
-double pieceContact(const ToolPiece &piece, const DropTriangle &t, double x, double y);
+// point of it lies within the piece's reach. With a height already reached, any answer not
+// above it may stand for the contact.
+double pieceContact(const ToolPiece &piece, const DropTriangle &t, double x, double y,
+                    double reached = -INFINITY);
 
 // out[i]: the tip height at which the tool over query i's origin (x and y) touches the part,
 // plus the allowance; noContact where nothing lies within its reach. Parallel over the queries
