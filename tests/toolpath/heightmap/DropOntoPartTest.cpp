@@ -96,19 +96,12 @@ DropError compareWithOracle(const Polylines &dropped, const droporacle::DropCutt
     return e;
 }
 
-// Each tool dropped onto the relief rests where the exact drop-cutter puts it, never above it.
-// The knife map sees the part only along rays cellSize apart, so a contact between rays is
-// missed and the tool sits lower by what the part rises in under a cell: for the flat and
-// bull-nose tools, whose contact lies at the flat rim or a corner, the slope (at most 0.96
-// here) times the farthest a contact lies from the nearest ray inside the tool, sqrt(2)
-// cells; for the ball, whose contact on a smooth slope moves the height only to second order,
-// the facets' small kinks leave a few micrometres at 0.05 mm cells and under 1e-3 mm at
-// 0.01 mm cells.
+// Each tool dropped onto the relief rests where the exact drop-cutter puts it: the drop is the
+// exact contact of the tool's own shape, whatever the knife map's cell size.
 TEST(DropOntoPart, EachToolRestsWhereTheExactDropCutterPutsIt)
 {
     const std::vector<float> part = rollingRelief();
     const droporacle::DropCutter oracle(part);
-    const double slope = 0.96;
     struct Case
     {
         ToolCase tool;
@@ -116,10 +109,11 @@ TEST(DropOntoPart, EachToolRestsWhereTheExactDropCutterPutsIt)
         double tolerance;
     };
     const Case cases[] = {
-        {{"ball", 1.5f, 1.5f}, 0.05f, 5e-3},
+        {{"ball", 1.5f, 1.5f}, 0.05f, 1e-3},
         {{"fine ball", 0.5f, 0.5f}, 0.01f, 1e-3},
-        {{"bull", 1.5f, 0.5f}, 0.05f, slope * std::sqrt(2.0) * 0.05},
-        {{"flat", 1.5f, 0.0f}, 0.05f, slope * std::sqrt(2.0) * 0.05},
+        {{"bull", 1.5f, 0.5f}, 0.05f, 1e-3},
+        {{"flat", 1.5f, 0.0f}, 0.05f, 1e-3},
+        {{"flat on coarse cells", 1.5f, 0.0f}, 0.3f, 1e-3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tool.name);
@@ -141,8 +135,8 @@ TEST(DropOntoPart, EachToolRestsWhereTheExactDropCutterPutsIt)
         const droporacle::Tool tool{c.tool.radius, c.tool.cornerRadius};
         const DropError e = compareWithOracle(dropped, oracle, tool, generator.bottomZ);
         EXPECT_LE(e.worst, c.tolerance);
-        // Sampling only ever misses part: the tool never floats above the exact contact.
         EXPECT_LE(e.highest, 1e-4);
+        EXPECT_LE(e.deepestCut, 1e-4);
     }
 }
 
@@ -169,9 +163,8 @@ std::optional<std::vector<float>> readBinaryStl(const char *path)
 }
 
 // An installed sample part (a head, walls and all) from below its top as the safe height:
-// every dropped tip lies at or under the exact contact, and on the smooth parts of it at the
-// contact. Near steep walls the outermost rays of a 0.05 mm knife map can miss a wall's top
-// edge and the tool sinks past it; that is the map's sampling, measured here rather than hid.
+// every dropped tip lies at or under the exact contact, and where the part is gentle the ball
+// rests at it. The test after the next holds every tool to the contact everywhere.
 TEST(DropOntoPart, RestsOnAnInstalledSamplePartWithinTheMapsSampling)
 {
     const std::optional<std::vector<float>> part =
@@ -207,9 +200,7 @@ TEST(DropOntoPart, RestsOnAnInstalledSamplePartWithinTheMapsSampling)
             const double expected = z ? *z : generator.bottomZ;
             EXPECT_LE(double(p.z) - expected, 1e-4) << p.x << ", " << p.y;
             // Where the exact drop hardly changes over a cell around the point the part is
-            // gentle there and the ball rests within 1e-3 mm. The tools with a flat bottom miss
-            // their rim or corner contact by the slope of the part under it (not of the drop)
-            // times up to sqrt(2) cells; the relief test above shows that bound.
+            // gentle there and the ball rests within 1e-3 mm.
             const double h = generator.cellSize;
             bool smooth = bool(z);
             for (const glm::dvec2 o : {glm::dvec2(h, 0), glm::dvec2(-h, 0), glm::dvec2(0, h),

@@ -25,12 +25,13 @@ struct EmissionTool
     std::function<void(fbvh::FBVH &)> build;
     double cell = 0.05;
 
-    // A ball rests on a smooth surface at a point where both curve the same way: missing the
-    // contact by up to half a cell diagonal changes the height only to second order.
+    // The points rest on the tool's exact contact; the straight moves between points a cell
+    // apart may still leave the surface the contact follows. A ball's contact on a smooth
+    // surface moves only to second order between them.
     static double ballTolerance() { return 1e-3; }
-    // A flat bottom or a bull nose touches a slope with its rim, and the knife cells nearest
-    // the rim lie up to a cell diagonal inside it: the height is off by up to the slope times
-    // that diagonal.
+    // A flat bottom or a bull nose touches a slope with its rim, whose contact jumps across
+    // the facets' kinks: a move may pass under the contact by up to the slope times a cell
+    // diagonal.
     double tolerance(double slope) const
     {
         if (oracle.cornerRadius == oracle.radius)
