@@ -30,6 +30,32 @@ bool FBVH::withinZTolerance(float a, float b) const
     return zTolerance >= std::abs(a - b);
 }
 
+std::vector<float> FBVH::dropHeights(const std::vector<simulation::BVHImp::RayInput> &queries) const
+{
+    std::vector<float> results;
+    const std::size_t n = queries.size();
+    if (!bvh || n == 0)
+        return results;
+    // The exact contact of the tool's own shape rather than one ray per knife cell: rays a
+    // cell apart miss a wall's top edge between them and let the tool sink past it.
+    const ToolShape tool = dropToolShape();
+    const std::size_t batches = (n + kDropBatch - 1) / kDropBatch;
+    // Equal batches but the last, which takes the remainder.
+    const std::size_t size = n / batches;
+    results.reserve(n);
+    std::vector<simulation::BVHImp::RayInput> batch;
+    std::vector<float> out;
+    for (std::size_t k = 0; k < batches; ++k) {
+        const std::size_t first = k * size;
+        const std::size_t last = k + 1 == batches ? n : first + size;
+        batch.assign(queries.begin() + std::ptrdiff_t(first),
+                     queries.begin() + std::ptrdiff_t(last));
+        dropToolOnto(*bvh, tool, batch, bottomZ, out);
+        results.insert(results.end(), out.begin(), out.end());
+    }
+    return results;
+}
+
 std::vector<std::vector<glm::vec3>>
 FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
 {
@@ -47,24 +73,7 @@ FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
         for (const auto &polyline : polylines)
             for (const glm::vec3 &p : polyline)
                 queries.push_back({p.x, p.y, p.z, 0.0f, 0.0f, -1.0f});
-        // The exact contact of the tool's own shape rather than one ray per knife cell: rays
-        // a cell apart miss a wall's top edge between them and let the tool sink past it.
-        const ToolShape tool = dropToolShape();
-        const std::size_t n = queries.size();
-        const std::size_t batches = (n + kDropBatch - 1) / kDropBatch;
-        // Equal batches but the last, which takes the remainder.
-        const std::size_t size = n / batches;
-        results.reserve(n);
-        std::vector<simulation::BVHImp::RayInput> batch;
-        std::vector<float> out;
-        for (std::size_t k = 0; k < batches; ++k) {
-            const std::size_t first = k * size;
-            const std::size_t last = k + 1 == batches ? n : first + size;
-            batch.assign(queries.begin() + std::ptrdiff_t(first),
-                         queries.begin() + std::ptrdiff_t(last));
-            dropToolOnto(*bvh, tool, batch, bottomZ, out);
-            results.insert(results.end(), out.begin(), out.end());
-        }
+        results = dropHeights(queries);
     }
     std::vector<std::vector<glm::vec3>> dropped;
     dropped.reserve(polylines.size());
@@ -79,7 +88,8 @@ FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
     return dropped;
 }
 
-std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &points) const
+std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &points,
+                                              float tolerance) const
 {
     const std::size_t m = points.size();
     if (m < 2)
@@ -96,10 +106,10 @@ std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &poin
         const bool final = j + 1 == m;
         if (j == 1) {
             key = now;
-            if (!withinZTolerance(points[j].z, kept.back().z) || final)
+            if (!(tolerance >= std::abs(points[j].z - kept.back().z)) || final)
                 kept.push_back(points[j]);
         } else if (now.x == key.x && now.y == key.y) {
-            if (!withinZTolerance(points[j].z, kept.back().z)) {
+            if (!(tolerance >= std::abs(points[j].z - kept.back().z))) {
                 kept.push_back(points[j - 1]);
                 kept.push_back(points[j]);
             } else if (final) {
@@ -108,7 +118,7 @@ std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &poin
         } else {
             kept.push_back(points[j - 1]);
             key = now;
-            if (!withinZTolerance(points[j].z, kept.back().z) || final)
+            if (!(tolerance >= std::abs(points[j].z - kept.back().z)) || final)
                 kept.push_back(points[j]);
         }
     }
