@@ -171,7 +171,7 @@ PlaneContact facetContact(const ToolPiece &piece, const DropTriangle &t, double 
     const double length = glm::length(n);
     if (!(length > 0.0))
         return contact;
-    n /= length;
+    n *= 1.0 / length;
     if (n.z < 0.0)
         n = -n;
     if (n.z < 1e-12)
@@ -194,14 +194,16 @@ PlaneContact facetContact(const ToolPiece &piece, const DropTriangle &t, double 
             r = across / n.z > piece.slope ? piece.reach : piece.core;
             break;
         }
-        cx -= r * n.x / across;
-        cy -= r * n.y / across;
+        const double scale = r / across;
+        cx -= scale * n.x;
+        cy -= scale * n.y;
     }
     // Barycentric weights from above; inside the facet the height from them stays within its
     // heights however steep it is.
     const double px = cx - t.a.x, py = cy - t.a.y;
-    const double u = (px * e2.y - e2.x * py) / d;
-    const double v = (e1.x * py - px * e1.y) / d;
+    const double inverse = 1.0 / d;
+    const double u = (px * e2.y - e2.x * py) * inverse;
+    const double v = (e1.x * py - px * e1.y) * inverse;
     const double slack = 1e-12;
     contact.known = true;
     contact.inside = u >= -slack && v >= -slack && u + v <= 1.0 + slack;
