@@ -238,6 +238,10 @@ double dropAt(const simulation::BVHImp::BVH &part, const ToolShape &tool, double
         const double d = distanceToBox(x, y, node.minx, node.miny, node.maxx, node.maxy);
         return d > reach ? kNone : double(node.maxz) - tool.lowestHeight(d);
     };
+    // Each inner node popped pushes at most its two children, so the stack never holds more
+    // than one entry per level and one more.
+    static_assert(simulation::BVHImp::kHostStackSize > simulation::BVHImp::kMaxBvhDepth + 1,
+                  "the traversal stack holds the deepest hierarchy");
     std::uint32_t stack[simulation::BVHImp::kHostStackSize];
     int top = 0;
     if (bound(nodes[0]) > best)
@@ -253,9 +257,9 @@ double dropAt(const simulation::BVHImp::BVH &part, const ToolShape &tool, double
             const bool leftFirst = bl >= br;
             const std::uint32_t first = leftFirst ? left : right, second = leftFirst ? right : left;
             const double bFirst = leftFirst ? bl : br, bSecond = leftFirst ? br : bl;
-            if (bSecond > best && top < simulation::BVHImp::kHostStackSize)
+            if (bSecond > best)
                 stack[top++] = second;
-            if (bFirst > best && top < simulation::BVHImp::kHostStackSize)
+            if (bFirst > best)
                 stack[top++] = first;
             continue;
         }
