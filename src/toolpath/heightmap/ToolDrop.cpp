@@ -224,15 +224,30 @@ DropTriangle dropTriangle(const simulation::BVHImp::Tri &t)
     return {{t.v0x, t.v0y, t.v0z}, {t.v1x, t.v1y, t.v1z}, {t.v2x, t.v2y, t.v2z}};
 }
 
-// The highest contact of the tool over (x, y) with the part, or -infinity.
-double dropAt(const simulation::BVHImp::BVH &part, const ToolShape &tool, double x, double y)
+// The contact of the tool over (x, y) with one triangle.
+double shapeContact(const ToolShape &tool, const simulation::BVHImp::Tri &t, double x, double y,
+                    double reached)
+{
+    const DropTriangle triangle = dropTriangle(t);
+    double best = kNone;
+    for (const ToolPiece &piece : tool.pieces)
+        best = std::max(best, pieceContact(piece, triangle, x, y, std::max(best, reached)));
+    return best;
+}
+
+// The highest contact of the tool over (x, y) with the part, or -infinity. hint: a triangle
+// that likely holds the contact (the last one's, a step before), or past the end; it becomes
+// the triangle of this contact.
+double dropAt(const simulation::BVHImp::BVH &part, const ToolShape &tool, double x, double y,
+              std::uint32_t &hint)
 {
     using simulation::BVHImp::BVHNode;
     const BVHNode *nodes = part.nodes();
     const simulation::BVHImp::Tri *tris = part.triangles();
     const std::uint32_t *order = part.triangleIndices();
     const double reach = tool.reach();
-    double best = kNone;
+    // Starting from a contact near the final one lets the bounds pass over most triangles.
+    double best = hint < part.triangleCount() ? shapeContact(tool, tris[hint], x, y, kNone) : kNone;
     // Nothing in a box reaches higher than its top less the tool's height at the box.
     const auto bound = [&](const BVHNode &node) {
         const double d = distanceToBox(x, y, node.minx, node.miny, node.maxx, node.maxy);
@@ -276,8 +291,13 @@ double dropAt(const simulation::BVHImp::BVH &part, const ToolShape &tool, double
                 continue;
             const DropTriangle triangle = dropTriangle(t);
             for (const ToolPiece &piece : tool.pieces)
-                if (d <= piece.reach && topZ - piece.height(d) > best)
-                    best = std::max(best, pieceContact(piece, triangle, x, y, best));
+                if (d <= piece.reach && topZ - piece.height(d) > best) {
+                    const double z = pieceContact(piece, triangle, x, y, best);
+                    if (z > best) {
+                        best = z;
+                        hint = order[node.leftFirst + i];
+                    }
+                }
         }
     }
     return best;
@@ -429,8 +449,9 @@ void dropToolOnto(const simulation::BVHImp::BVH &part, const ToolShape &tool,
     if (tool.empty() || part.triangleCount() == 0 || queries.empty())
         return;
     const auto run = [&](std::size_t first, std::size_t last) {
+        std::uint32_t hint = ~std::uint32_t(0);
         for (std::size_t i = first; i < last; ++i) {
-            const double z = dropAt(part, tool, queries[i].Ox, queries[i].Oy);
+            const double z = dropAt(part, tool, queries[i].Ox, queries[i].Oy, hint);
             if (z != kNone)
                 out[i] = float(z + tool.allowance);
         }
