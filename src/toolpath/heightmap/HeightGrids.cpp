@@ -36,7 +36,10 @@ T blendCells(float c, float r, int width, int height, const Cell &cell)
     // outside every grid.
     if (!(std::abs(c) < 2.0e9f) || !(std::abs(r) < 2.0e9f))
         return T(0.0f);
-    const int i = int(c), j = int(r);
+    // Rounded down, not towards zero: just left of the first column the blend takes the
+    // cells outside as zero like those past the last, rather than weighing the first two
+    // columns by more than one and less than zero.
+    const int i = int(std::floor(c)), j = int(std::floor(r));
     if (c == float(width - 1) || r == float(height - 1))
         return cell(i, j);
     const float fc = c - float(i), fr = r - float(j);

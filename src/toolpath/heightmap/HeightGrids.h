@@ -29,9 +29,9 @@ public:
     int height() const { return gridHeight; }
     // (0, 0, 0) outside the grid.
     glm::vec3 cellAt(int c, int r) const;
-    // Blended from the four cells around (c, r), a cell outside the grid counting as zero; on
-    // the last column or row exactly, that cell unblended. A position no int can hold counts
-    // as outside.
+    // Blended from the four cells around (c, r), a cell outside the grid counting as zero
+    // (on either side); on the last column or row exactly, that cell unblended. A position no
+    // int can hold counts as outside.
     glm::vec3 sampleBilinear(float c, float r) const;
     // Unchecked: callers pass indices inside the grid.
     void setCell(int c, int r, const glm::vec3 &value) { cells[index(c, r)] = value; }

@@ -47,6 +47,7 @@ TEST(GridSampling, BlendsTheFourCellsAroundAndCountsOutsideAsZero)
         {"last row exactly", 0.5f, 1.0f, 101.0f},
         {"blends in the last column", 1.5f, 0.5f, 0.25f * (11 + 21 + 111 + 121)},
         {"past the last column the cells count as zero", 2.5f, 0.5f, 0.25f * (21 + 121)},
+        {"before the first column the cells count as zero too", -0.5f, 0.5f, 0.25f * (1 + 101)},
         {"far outside", 50.0f, 7.0f, 0.0f},
         {"no number", nan, 0.5f, 0.0f},
         {"beyond any int", 3e30f, 0.5f, 0.0f},
