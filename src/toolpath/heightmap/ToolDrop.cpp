@@ -2,13 +2,11 @@
 
 #include "HeightGrids.h"
 
-#include <geometry/mesh/ThreadPool.h>
-
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <future>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -456,17 +454,27 @@ void dropToolOnto(const simulation::BVHImp::BVH &part, const ToolShape &tool,
                 out[i] = float(z + tool.allowance);
         }
     };
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    if (threads == 1 || queries.size() <= kQueriesPerTask) {
+    const std::size_t tasks = (queries.size() + kQueriesPerTask - 1) / kQueriesPerTask;
+    const std::size_t threads =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), tasks);
+    if (threads <= 1) {
         run(0, queries.size());
         return;
     }
-    geometry::ThreadPool pool(threads);
-    std::vector<std::future<void>> done;
-    for (std::size_t first = 0; first < queries.size(); first += kQueriesPerTask)
-        done.push_back(pool.enqueue(run, first, std::min(queries.size(), first + kQueriesPerTask)));
-    for (std::future<void> &f : done)
-        f.get();
+    // Threads of its own rather than the shared workers: a caller that is itself one of those
+    // workers must not wait on them.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k = next++; k < tasks; k = next++)
+            run(k * kQueriesPerTask, std::min(queries.size(), (k + 1) * kQueriesPerTask));
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (std::size_t k = 1; k < threads; ++k)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
 }
 
 } // namespace fbvh

@@ -101,7 +101,7 @@ double pieceContact(const ToolPiece &piece, const DropTriangle &t, double x, dou
 
 // out[i]: the tip height at which the tool over query i's origin (x and y) touches the part,
 // plus the allowance; noContact where nothing lies within its reach. Parallel over the queries
-// on the shared workers; the hierarchy is only read.
+// on threads of its own, so any thread may call it; the hierarchy is only read.
 void dropToolOnto(const simulation::BVHImp::BVH &part, const ToolShape &tool,
                   const std::vector<simulation::BVHImp::RayInput> &queries, float noContact,
                   std::vector<float> &out);
