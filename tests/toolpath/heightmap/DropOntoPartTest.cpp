@@ -165,7 +165,7 @@ std::optional<std::vector<float>> readBinaryStl(const char *path)
 // An installed sample part (a head, walls and all) from below its top as the safe height:
 // every dropped tip lies at or under the exact contact, and where the part is gentle the ball
 // rests at it. The test after the next holds every tool to the contact everywhere.
-TEST(DropOntoPart, RestsOnAnInstalledSamplePartWithinTheMapsSampling)
+TEST(DropOntoPart, RestsOnAnInstalledSamplePartAndOnItsGentleRegionsTouches)
 {
     const std::optional<std::vector<float>> part =
         readBinaryStl("/usr/share/opencascade/data/stl/head.stl");
