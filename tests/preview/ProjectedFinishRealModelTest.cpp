@@ -55,14 +55,10 @@ std::vector<std::vector<glm::dvec2>> rowsAcross(const std::vector<float> &vertic
     return {rows};
 }
 
-// The tool over every point rests on the part as the brute force finds it: never above the
-// exact contact (the knife map only samples the tool, so it cannot touch what is not there),
-// and cutting into the part no more than a tool two cells slimmer would. Sharp edges and the
-// part's outline that fall between knife cells are touched up to a cell diagonal late (beside
-// the outline the full tool drops past the part's flank), and a vertex peak between two knife
-// rays is found up to its slope times half a cell diagonal low: slimmerTolerance.
-void expectFinishRestsOnPart(const std::vector<float> &part, const std::string &name,
-                             double slimmerTolerance)
+// The tool over every point rests on the part as the brute force finds it: on its exact
+// contact within 1e-3 mm and cutting into the part nowhere, at sharp edges, beside the
+// part's outline (where the tool overhangs its flank) and over rough facets alike.
+void expectFinishRestsOnPart(const std::vector<float> &part, const std::string &name)
 {
     SCOPED_TRACE(name);
     const droporacle::DropCutter oracle(part);
@@ -78,17 +74,10 @@ void expectFinishRestsOnPart(const std::vector<float> &part, const std::string &
         generator.emitPaths({}, {}, rowsAcross(part, 3), true, false, true);
         const std::vector<glm::vec4> &out = generator.pathPoints;
         ASSERT_GT(out.size(), 30u);
-        const double slimmer = 2.0 * generator.cellSize;
-        const droporacle::Tool inner{tool.oracle.radius - slimmer,
-                                     std::max(0.0, tool.oracle.cornerRadius - slimmer)};
         for (const glm::vec4 &p : out) {
-            const std::optional<double> exact = oracle.drop(tool.oracle, p.x, p.y);
-            if (!exact) {
-                EXPECT_EQ(p.z, generator.bottomZ);
-                continue;
-            }
-            ASSERT_LE(p.z, *exact + 1e-3) << p.x << ", " << p.y;
-            ASSERT_TRUE(droporacle::noGouge(oracle, inner, p, slimmerTolerance));
+            ASSERT_TRUE(
+                droporacle::restsOnPart(oracle, tool.oracle, p, 1e-3, generator.bottomZ));
+            ASSERT_TRUE(droporacle::noGouge(oracle, tool.oracle, p, 1e-4));
         }
     }
 }
@@ -101,9 +90,8 @@ TEST(ProjectedFinishRealModel, StlReliefOfAHead)
     const QByteArray bytes = file.readAll();
     MeshData mesh;
     ASSERT_EQ(readStl(bytes.constData(), std::size_t(bytes.size()), mesh), StlReadFailure::None);
-    // A scanned face of small rough facets: peaks between the rays 0.1 mm apart sit up to
-    // 0.03 mm higher than the rays see.
-    expectFinishRestsOnPart(triangleVertices(mesh), "head.stl", 0.05);
+    // A scanned face of small rough facets.
+    expectFinishRestsOnPart(triangleVertices(mesh), "head.stl");
 }
 
 TEST(ProjectedFinishRealModel, StepScrew)
@@ -113,8 +101,8 @@ TEST(ProjectedFinishRealModel, StepScrew)
         GTEST_SKIP() << "OpenCASCADE's sample data is not installed";
     MeshData faces, edges;
     ASSERT_TRUE(readStepFile(path, faces, edges));
-    // A machined part: flat and round faces, no peaks between the rays.
-    expectFinishRestsOnPart(triangleVertices(faces), "screw.step", 1e-3);
+    // A machined part: flat and round faces.
+    expectFinishRestsOnPart(triangleVertices(faces), "screw.step");
 }
 
 } // namespace realmodelfinish

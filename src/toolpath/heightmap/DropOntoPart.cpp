@@ -11,11 +11,8 @@ namespace fbvh {
 
 namespace {
 
-// Queries per device run: keeps the result and ray buffers of one run small.
+// Queries per batch: keeps the query and result arrays of one batch small.
 constexpr std::size_t kDropBatch = 100000;
-// How far above the part's highest vertex the drop rays start when safeHeight is lower: a
-// part reaching above the safe height must still be seen from above.
-constexpr float kDropStartMargin = 1.0f;
 
 } // namespace
 
@@ -31,6 +28,32 @@ bool FBVH::allPointsAbove(const std::vector<std::vector<glm::vec3>> &polylines, 
 bool FBVH::withinZTolerance(float a, float b) const
 {
     return zTolerance >= std::abs(a - b);
+}
+
+std::vector<float> FBVH::dropHeights(const std::vector<simulation::BVHImp::RayInput> &queries) const
+{
+    std::vector<float> results;
+    const std::size_t n = queries.size();
+    if (!bvh || n == 0)
+        return results;
+    // The exact contact of the tool's own shape rather than one ray per knife cell: rays a
+    // cell apart miss a wall's top edge between them and let the tool sink past it.
+    const ToolShape tool = dropToolShape();
+    const std::size_t batches = (n + kDropBatch - 1) / kDropBatch;
+    // Equal batches but the last, which takes the remainder.
+    const std::size_t size = n / batches;
+    results.reserve(n);
+    std::vector<simulation::BVHImp::RayInput> batch;
+    std::vector<float> out;
+    for (std::size_t k = 0; k < batches; ++k) {
+        const std::size_t first = k * size;
+        const std::size_t last = k + 1 == batches ? n : first + size;
+        batch.assign(queries.begin() + std::ptrdiff_t(first),
+                     queries.begin() + std::ptrdiff_t(last));
+        dropToolOnto(*bvh, tool, batch, bottomZ, out);
+        results.insert(results.end(), out.begin(), out.end());
+    }
+    return results;
 }
 
 std::vector<std::vector<glm::vec3>>
@@ -50,34 +73,7 @@ FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
         for (const auto &polyline : polylines)
             for (const glm::vec3 &p : polyline)
                 queries.push_back({p.x, p.y, p.z, 0.0f, 0.0f, -1.0f});
-        simulation::BVHImp::ToolMap tool;
-        tool.heights.assign(knifeMap->data(),
-                            knifeMap->data() +
-                                std::size_t(knifeMap->width()) * std::size_t(knifeMap->height()));
-        tool.width = knifeMap->width();
-        tool.height = knifeMap->height();
-        tool.pixelStep = cellSize;
-        const float partTop = bvh->boundsMin().z + bvh->boundsExtent().z;
-        tool.startHeight = std::max(safeHeight, partTop + kDropStartMargin);
-        tool.noContact = bottomZ;
-        tool.toolCentreOffset = knifeMaxHeight;
-        const std::size_t n = queries.size();
-        const std::size_t batches = (n + kDropBatch - 1) / kDropBatch;
-        // Equal batches but the last, which takes the remainder.
-        const std::size_t size = n / batches;
-        results.reserve(n);
-        std::vector<simulation::BVHImp::RayInput> batch;
-        std::vector<float> out;
-        for (std::size_t k = 0; k < batches; ++k) {
-            const std::size_t first = k * size;
-            const std::size_t last = k + 1 == batches ? n : first + size;
-            batch.assign(queries.begin() + std::ptrdiff_t(first),
-                         queries.begin() + std::ptrdiff_t(last));
-            out.assign(batch.size(), 0.0f);
-            // The hierarchy answers on the host when the device cannot: never zero-filled.
-            bvh->queryBvhArrayAllOpenCl(batch, tool, out);
-            results.insert(results.end(), out.begin(), out.end());
-        }
+        results = dropHeights(queries);
     }
     std::vector<std::vector<glm::vec3>> dropped;
     dropped.reserve(polylines.size());
@@ -92,7 +88,8 @@ FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
     return dropped;
 }
 
-std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &points) const
+std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &points,
+                                              float tolerance) const
 {
     const std::size_t m = points.size();
     if (m < 2)
@@ -109,10 +106,10 @@ std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &poin
         const bool final = j + 1 == m;
         if (j == 1) {
             key = now;
-            if (!withinZTolerance(points[j].z, kept.back().z) || final)
+            if (!(tolerance >= std::abs(points[j].z - kept.back().z)) || final)
                 kept.push_back(points[j]);
         } else if (now.x == key.x && now.y == key.y) {
-            if (!withinZTolerance(points[j].z, kept.back().z)) {
+            if (!(tolerance >= std::abs(points[j].z - kept.back().z))) {
                 kept.push_back(points[j - 1]);
                 kept.push_back(points[j]);
             } else if (final) {
@@ -121,7 +118,7 @@ std::vector<glm::vec4> FBVH::thinStraightRuns(const std::vector<glm::vec4> &poin
         } else {
             kept.push_back(points[j - 1]);
             key = now;
-            if (!withinZTolerance(points[j].z, kept.back().z) || final)
+            if (!(tolerance >= std::abs(points[j].z - kept.back().z)) || final)
                 kept.push_back(points[j]);
         }
     }

@@ -147,6 +147,55 @@ void FBVH::buildKnifeMap(float width, float depth, float angleDegrees, float all
     default:
         break;
     }
+    recordKnifeShape(knifeProfileShape(profile, width, depth, angleDegrees, allowance,
+                                       tipRadius, taperHeight));
+}
+
+void FBVH::buildBullNoseKnifeMap(float diameter, float cornerRadius, float allowance)
+{
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize) || !std::isfinite(diameter) ||
+        !(diameter >= 0.0f) || !std::isfinite(cornerRadius) || !std::isfinite(allowance))
+        throw std::invalid_argument("tool map needs a positive cell size and a tool size");
+    const int size = gridIndex(double(diameter / cellSize) + 1.5);
+    if (size < 0)
+        throw std::length_error("tool map is too large for its cell size");
+    knifeMap.reset();
+    knifeMap = std::make_unique<KnifeHeightMap>(size, size);
+    const float radius = 0.5f * diameter;
+    const float corner = std::clamp(cornerRadius, 0.0f, radius);
+    const ToolShape shape = bullNoseShape(radius, corner, allowance);
+    for (int i = 0; i < size; ++i)
+        for (int j = 0; j < size; ++j) {
+            const float x = radius - float(j) * cellSize, y = radius - float(i) * cellSize;
+            const float r = std::sqrt(x * x + y * y);
+            float value = -1.0f;
+            if (r < radius && !shape.empty())
+                value = corner - float(shape.pieces.front().height(double(r))) + allowance;
+            knifeMap->set(j, i, value);
+        }
+    knifeMaxHeight = corner;
+    recordKnifeShape(shape);
+}
+
+void FBVH::recordKnifeShape(ToolShape shape)
+{
+    knifeShape = std::move(shape);
+    knifeShapeCells.assign(knifeMap->data(),
+                           knifeMap->data() +
+                               std::size_t(knifeMap->width()) * std::size_t(knifeMap->height()));
+    knifeShapeMaxHeight = knifeMaxHeight;
+}
+
+ToolShape FBVH::dropToolShape() const
+{
+    if (!knifeMap)
+        return {};
+    const std::size_t cells = std::size_t(knifeMap->width()) * std::size_t(knifeMap->height());
+    const bool unchanged = !knifeShape.empty() && knifeShapeMaxHeight == knifeMaxHeight &&
+                           knifeShapeCells.size() == cells &&
+                           std::equal(knifeShapeCells.begin(), knifeShapeCells.end(),
+                                      knifeMap->data());
+    return unchanged ? knifeShape : sampledKnifeShape(*knifeMap, cellSize, knifeMaxHeight);
 }
 
 glm::vec3 &FBVH::windowMinHeight(glm::vec3 &out, const HeightGrid &grid, int c, int r,

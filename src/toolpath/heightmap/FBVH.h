@@ -6,6 +6,7 @@
 // thread at a time (its builder's); nothing here locks.
 
 #include "HeightGrids.h"
+#include "ToolDrop.h"
 #include "TriangleBvh.h"
 
 #include "../fitting/PathGenParams.h"
@@ -20,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,7 +74,13 @@ public:
     // knifeMaxHeight becomes the tip's depth below that reference.
     void buildKnifeMap(float width, float depth, float angleDegrees, float allowance,
                        std::int32_t profile, float tipRadius, float taperHeight);
+    // A flat end of the given diameter rounded at its rim by cornerRadius (a ball at the
+    // radius), in the same cells; knifeMaxHeight becomes the corner radius.
+    void buildBullNoseKnifeMap(float diameter, float cornerRadius, float allowance);
     const KnifeHeightMap *knife() const { return knifeMap.get(); }
+    // The tool the drops lower onto the part: the exact shape the knife map was built from, or
+    // for a map set from outside a stand-in read off its cells that never rests lower.
+    ToolShape dropToolShape() const;
 
     // -- grids, pass points, rays --
     glm::vec3 &windowMinHeight(glm::vec3 &out, const HeightGrid &grid, int c, int r, int window,
@@ -212,9 +220,10 @@ public:
     void setPartMeshes(const std::vector<Mesh *> &meshes) { partMeshes = meshes; }
     void setResidualMeshes(const std::vector<Mesh *> &meshes) { residualMeshes = meshes; }
 
-    // Every point lowered to where the knife map's tool tip rests on the part; same polylines,
-    // same points. The rays start above the part's top even when safeHeight is lower; a point
-    // no tool cell finds part under gets bottomZ. Without a part every point keeps its z.
+    // Every point lowered to where the tool's tip rests on the part: the highest tip at which
+    // the tool (dropToolShape) touches a facet, edge or vertex within its reach, whatever the
+    // safe height; a point with no part in reach gets bottomZ. Same polylines, same points, in
+    // batches of at most 100000. Without a part every point keeps its z.
     // Throws std::invalid_argument without a knife map or a usable cellSize.
     std::vector<std::vector<glm::vec3>> dropOntoPart(
         std::vector<std::vector<glm::vec3>> polylines) const;
@@ -222,6 +231,25 @@ public:
     // stays within zTolerance.
     std::vector<std::vector<glm::vec3>> dropOntoPartThinned(
         std::vector<std::vector<glm::vec3>> polylines) const;
+    // The points of a path raised to where the tool (as dropOntoPart) rests on the part, never
+    // lowered; same length and order, in the same batches. Without a part they stay as they
+    // are; with one, a knife map is needed (std::invalid_argument).
+    std::vector<glm::vec4> &dropPointsOntoPart(std::vector<glm::vec4> &out,
+                                               std::vector<glm::vec4> points) const;
+    // From the part grid alone: the grid's sample at (column, row) with z the highest the knife
+    // map's cells rest on the grid's bilinear heights around it (cells whose position lies
+    // outside width x height left out) less knifeMaxHeight; -1e30 less that when no cell
+    // counts. Throws std::invalid_argument without a part grid or knife map.
+    glm::vec3 toolContactHeightAt(float column, float row, int width, int height) const;
+    // Each non-empty polyline with every point's height from the grid's bilinear sample at
+    // (x, y) / cellSize, or (WithTool) the tool's contact height over the part grid there;
+    // then thinned of the inner points of straight runs that keep their height exactly.
+    std::vector<std::vector<glm::vec3>> &
+    drapePolylinesOnGrid(std::vector<std::vector<glm::vec3>> &out, const HeightGrid &grid,
+                         std::vector<std::vector<glm::vec3>> polylines) const;
+    std::vector<std::vector<glm::vec3>> &
+    drapePolylinesWithTool(std::vector<std::vector<glm::vec3>> &out,
+                           std::vector<std::vector<glm::vec3>> polylines) const;
     // True when every point lies above level (a NaN height counts as above); true when empty.
     bool allPointsAbove(const std::vector<std::vector<glm::vec3>> &polylines, float level) const;
     bool withinZTolerance(float a, float b) const;
@@ -428,9 +456,26 @@ private:
     void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
 
     // -- private: projected road: the OpenCL hierarchy and dropping onto the part --
+    // The exact tool of the last knife map built here, with the cells and tip depth it was
+    // built as: a map changed since then has no known shape.
+    void recordKnifeShape(ToolShape shape);
+    ToolShape knifeShape;
+    std::vector<float> knifeShapeCells;
+    float knifeShapeMaxHeight = 0.0f;
     // The points without the inner points of straight runs whose height stays within
     // zTolerance (a corner keeps the point before it).
-    std::vector<glm::vec4> thinStraightRuns(const std::vector<glm::vec4> &points) const;
+    std::vector<glm::vec4> thinStraightRuns(const std::vector<glm::vec4> &points) const
+    {
+        return thinStraightRuns(points, zTolerance);
+    }
+    std::vector<glm::vec4> thinStraightRuns(const std::vector<glm::vec4> &points,
+                                            float tolerance) const;
+    // The drop heights of the queries (origins' x and y), in batches of at most 100000.
+    std::vector<float> dropHeights(const std::vector<simulation::BVHImp::RayInput> &queries) const;
+    std::vector<std::vector<glm::vec3>> &
+    drapePolylines(std::vector<std::vector<glm::vec3>> &out,
+                   std::vector<std::vector<glm::vec3>> polylines,
+                   const std::function<float(const glm::vec3 &)> &heightAt) const;
     // The number of layers from topZ down to bottomZ; throws when they cannot end or the
     // polylines repeated on every layer would be too many points.
     int layerCount(const std::vector<std::vector<glm::vec3>> &polylines) const;
@@ -530,6 +575,20 @@ public:
     bool clampDepth = false;
     FlaggedContour boundaryContour;
 };
+
+// A polyline cut into levels step apart below its highest point, down to where a further step
+// would pass its lowest: per level each segment's first point (raised to the level where it
+// lies below it, unless the segment ends on it) and the segment's crossing of the level. The
+// last point of each level has w = 1. Throws std::invalid_argument for a step that is no
+// positive number, std::length_error for more levels than memory holds.
+std::vector<glm::vec4> &layerPolylineByStep(std::vector<glm::vec4> &out,
+                                            const std::vector<glm::vec3> &polyline, float step);
+// Levels step apart from the stock's top down to the bounds' top, each a zig-zag of lines along
+// x over the bounds at the given y positions, the first from min to max. Throws as
+// layerPolylineByStep.
+std::vector<glm::vec4> &zigzagFacingLayers(std::vector<glm::vec4> &out,
+                                           const std::vector<float> &positions,
+                                           const Box3 &bounds, const Box3 &stock, float step);
 
 // One trace line with the seconds since the previous call (steady clock); an empty label only
 // restarts the measure. Shared by every caller in the process.

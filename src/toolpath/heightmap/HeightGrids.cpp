@@ -28,7 +28,45 @@ float widenedInverse(float d)
     return 1.0f / d;
 }
 
+// The bilinear blend of a grid's cells at (c, r); cell(i, j) gives zero outside.
+template <typename T, typename Cell>
+T blendCells(float c, float r, int width, int height, const Cell &cell)
+{
+    // Truncating a position beyond the int range would be undefined: such a position lies
+    // outside every grid.
+    if (!(std::abs(c) < 2.0e9f) || !(std::abs(r) < 2.0e9f))
+        return T(0.0f);
+    // Rounded down, not towards zero: just left of the first column the blend takes the
+    // cells outside as zero like those past the last, rather than weighing the first two
+    // columns by more than one and less than zero.
+    const int i = int(std::floor(c)), j = int(std::floor(r));
+    if (c == float(width - 1) || r == float(height - 1))
+        return cell(i, j);
+    const float fc = c - float(i), fr = r - float(j);
+    return (cell(i, j) * (1.0f - fc) + cell(i + 1, j) * fc) * (1.0f - fr) +
+           (cell(i, j + 1) * (1.0f - fc) + cell(i + 1, j + 1) * fc) * fr;
+}
+
 } // namespace
+
+glm::vec3 HeightGrid::sampleBilinear(float c, float r) const
+{
+    return blendCells<glm::vec3>(c, r, gridWidth, gridHeight,
+                                 [this](int i, int j) { return cellAt(i, j); });
+}
+
+float KnifeHeightMap::cellAt(int column, int row) const
+{
+    if (column < 0 || column >= mapWidth || row < 0 || row >= mapHeight)
+        return 0.0f;
+    return values[index(column, row)];
+}
+
+float KnifeHeightMap::sampleBilinear(float column, float row) const
+{
+    return blendCells<float>(column, row, mapWidth, mapHeight,
+                             [this](int i, int j) { return cellAt(i, j); });
+}
 
 HeightGrid::HeightGrid(int width, int height)
     : gridWidth(width), gridHeight(height),

@@ -29,6 +29,10 @@ public:
     int height() const { return gridHeight; }
     // (0, 0, 0) outside the grid.
     glm::vec3 cellAt(int c, int r) const;
+    // Blended from the four cells around (c, r), a cell outside the grid counting as zero
+    // (on either side); on the last column or row exactly, that cell unblended. A position no
+    // int can hold counts as outside.
+    glm::vec3 sampleBilinear(float c, float r) const;
     // Unchecked: callers pass indices inside the grid.
     void setCell(int c, int r, const glm::vec3 &value) { cells[index(c, r)] = value; }
     glm::vec3 *data() { return cells.get(); }
@@ -52,6 +56,10 @@ public:
     int width() const { return mapWidth; }
     int height() const { return mapHeight; }
     float at(int column, int row) const { return values[index(column, row)]; }
+    // 0 outside the map.
+    float cellAt(int column, int row) const;
+    // As HeightGrid::sampleBilinear.
+    float sampleBilinear(float column, float row) const;
     void set(int column, int row, float value) { values[index(column, row)] = value; }
     const float *data() const { return values.data(); }
 

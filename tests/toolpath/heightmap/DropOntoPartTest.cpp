@@ -3,14 +3,19 @@
 
 #include "DropCutterOracle.h"
 #include "ProjectedFinishChecks.h"
+#include "ReliefMeshes.h"
 
 #include <toolpath/heightmap/FBVH.h>
 
+#include <import/step/StepReader.h>
 #include <simulation/bvh/Bvh.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <functional>
+#include <string>
 
 #include <cmath>
 #include <cstring>
@@ -91,19 +96,12 @@ DropError compareWithOracle(const Polylines &dropped, const droporacle::DropCutt
     return e;
 }
 
-// Each tool dropped onto the relief rests where the exact drop-cutter puts it, never above it.
-// The knife map sees the part only along rays cellSize apart, so a contact between rays is
-// missed and the tool sits lower by what the part rises in under a cell: for the flat and
-// bull-nose tools, whose contact lies at the flat rim or a corner, the slope (at most 0.96
-// here) times the farthest a contact lies from the nearest ray inside the tool, sqrt(2)
-// cells; for the ball, whose contact on a smooth slope moves the height only to second order,
-// the facets' small kinks leave a few micrometres at 0.05 mm cells and under 1e-3 mm at
-// 0.01 mm cells.
+// Each tool dropped onto the relief rests where the exact drop-cutter puts it: the drop is the
+// exact contact of the tool's own shape, whatever the knife map's cell size.
 TEST(DropOntoPart, EachToolRestsWhereTheExactDropCutterPutsIt)
 {
     const std::vector<float> part = rollingRelief();
     const droporacle::DropCutter oracle(part);
-    const double slope = 0.96;
     struct Case
     {
         ToolCase tool;
@@ -111,10 +109,11 @@ TEST(DropOntoPart, EachToolRestsWhereTheExactDropCutterPutsIt)
         double tolerance;
     };
     const Case cases[] = {
-        {{"ball", 1.5f, 1.5f}, 0.05f, 5e-3},
+        {{"ball", 1.5f, 1.5f}, 0.05f, 1e-3},
         {{"fine ball", 0.5f, 0.5f}, 0.01f, 1e-3},
-        {{"bull", 1.5f, 0.5f}, 0.05f, slope * std::sqrt(2.0) * 0.05},
-        {{"flat", 1.5f, 0.0f}, 0.05f, slope * std::sqrt(2.0) * 0.05},
+        {{"bull", 1.5f, 0.5f}, 0.05f, 1e-3},
+        {{"flat", 1.5f, 0.0f}, 0.05f, 1e-3},
+        {{"flat on coarse cells", 1.5f, 0.0f}, 0.3f, 1e-3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tool.name);
@@ -136,8 +135,8 @@ TEST(DropOntoPart, EachToolRestsWhereTheExactDropCutterPutsIt)
         const droporacle::Tool tool{c.tool.radius, c.tool.cornerRadius};
         const DropError e = compareWithOracle(dropped, oracle, tool, generator.bottomZ);
         EXPECT_LE(e.worst, c.tolerance);
-        // Sampling only ever misses part: the tool never floats above the exact contact.
         EXPECT_LE(e.highest, 1e-4);
+        EXPECT_LE(e.deepestCut, 1e-4);
     }
 }
 
@@ -164,10 +163,9 @@ std::optional<std::vector<float>> readBinaryStl(const char *path)
 }
 
 // An installed sample part (a head, walls and all) from below its top as the safe height:
-// every dropped tip lies at or under the exact contact, and on the smooth parts of it at the
-// contact. Near steep walls the outermost rays of a 0.05 mm knife map can miss a wall's top
-// edge and the tool sinks past it; that is the map's sampling, measured here rather than hid.
-TEST(DropOntoPart, RestsOnAnInstalledSamplePartWithinTheMapsSampling)
+// every dropped tip lies at or under the exact contact, and where the part is gentle the ball
+// rests at it. The test after the next holds every tool to the contact everywhere.
+TEST(DropOntoPart, RestsOnAnInstalledSamplePartAndOnItsGentleRegionsTouches)
 {
     const std::optional<std::vector<float>> part =
         readBinaryStl("/usr/share/opencascade/data/stl/head.stl");
@@ -202,9 +200,7 @@ TEST(DropOntoPart, RestsOnAnInstalledSamplePartWithinTheMapsSampling)
             const double expected = z ? *z : generator.bottomZ;
             EXPECT_LE(double(p.z) - expected, 1e-4) << p.x << ", " << p.y;
             // Where the exact drop hardly changes over a cell around the point the part is
-            // gentle there and the ball rests within 1e-3 mm. The tools with a flat bottom miss
-            // their rim or corner contact by the slope of the part under it (not of the drop)
-            // times up to sqrt(2) cells; the relief test above shows that bound.
+            // gentle there and the ball rests within 1e-3 mm.
             const double h = generator.cellSize;
             bool smooth = bool(z);
             for (const glm::dvec2 o : {glm::dvec2(h, 0), glm::dvec2(-h, 0), glm::dvec2(0, h),
@@ -227,6 +223,100 @@ TEST(DropOntoPart, RestsOnAnInstalledSamplePartWithinTheMapsSampling)
 } // namespace
 
 namespace {
+
+// Triangles of a STEP part as the importer meshes it, or nothing when it is not installed.
+std::optional<std::vector<float>> readStepPart(const char *path)
+{
+    if (!QFile::exists(QString::fromUtf8(path)))
+        return std::nullopt;
+    StepMeshData faces, edges;
+    if (!readStepFile(path, faces, edges) || faces.indices.size() < 3)
+        return std::nullopt;
+    std::vector<float> v;
+    for (std::size_t i = 0; i + 3 <= faces.indices.size(); i += 3)
+        for (std::size_t k = 0; k < 3; ++k) {
+            const glm::vec3 &p = faces.positions[faces.indices[i + k]];
+            v.insert(v.end(), {p.x, p.y, p.z});
+        }
+    return v;
+}
+
+// The generated relief with a block standing through it: gentle slopes, upright walls and
+// sharp top edges.
+std::vector<float> reliefWithBlock()
+{
+    std::vector<float> v = reliefmeshes::reliefTriangles(30.0, 60);
+    reliefmeshes::appendBlock(v, 10.0, 11.0, -3.0, 16.5, 14.0, 4.0);
+    return v;
+}
+
+// Every dropped point rests on the exact contact of the tool (flat, ball and bull nose) with
+// the part, from the independent drop-cutter: never below it and touching it within 1e-3 mm,
+// on slopes, beside walls, at sharp top edges and over the part's outline where the tool
+// overhangs. The points lie at random over the part and its margin, and half of them beside
+// random vertices, so that steep walls, which show little from above, get their share.
+TEST(DropOntoPart, EveryPointTouchesTheExactContactAndNeverCutsIn)
+{
+    struct Part
+    {
+        const char *name;
+        std::function<std::optional<std::vector<float>>()> load;
+    };
+    const Part parts[] = {
+        {"head.stl", [] { return readBinaryStl("/usr/share/opencascade/data/stl/head.stl"); }},
+        {"screw.step", [] { return readStepPart("/usr/share/opencascade/data/step/screw.step"); }},
+        {"relief with a block", [] { return std::optional<std::vector<float>>(reliefWithBlock()); }},
+    };
+    const ToolCase tools[] = {{"ball", 1.0f, 1.0f}, {"bull", 1.0f, 0.3f}, {"flat", 1.0f, 0.0f}};
+    int partsSeen = 0;
+    for (const Part &part : parts) {
+        SCOPED_TRACE(part.name);
+        const std::optional<std::vector<float>> triangles = part.load();
+        if (!triangles) {
+            std::printf("%s is not installed: left out\n", part.name);
+            continue;
+        }
+        ++partsSeen;
+        const droporacle::DropCutter oracle(*triangles);
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (std::size_t i = 0; i + 3 <= triangles->size(); i += 3) {
+            const glm::vec3 v((*triangles)[i], (*triangles)[i + 1], (*triangles)[i + 2]);
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+        for (const ToolCase &t : tools) {
+            SCOPED_TRACE(t.name);
+            FBVH generator;
+            generator.cellSize = 0.05f;
+            generator.bottomZ = lo.z - 5.0f;
+            generator.safeHeight = lo.z;
+            generator.setPartTriangles(*triangles);
+            setKnife(generator, t);
+            std::mt19937 random(11);
+            std::uniform_real_distribution<float> ux(lo.x - t.radius, hi.x + t.radius),
+                uy(lo.y - t.radius, hi.y + t.radius), offset(-t.radius, t.radius);
+            std::uniform_int_distribution<std::size_t> vertex(0, triangles->size() / 3 - 1);
+            Polylines input(1);
+            for (int k = 0; k < 400; ++k) {
+                if (k % 2 == 0) {
+                    input[0].emplace_back(ux(random), uy(random), 0.0f);
+                } else {
+                    const std::size_t v = 3 * vertex(random);
+                    input[0].emplace_back((*triangles)[v] + offset(random),
+                                          (*triangles)[v + 1] + offset(random), 0.0f);
+                }
+            }
+            const Polylines dropped = generator.dropOntoPart(input);
+            ASSERT_EQ(dropped.size(), 1u);
+            ASSERT_EQ(dropped[0].size(), input[0].size());
+            const droporacle::Tool tool{t.radius, t.cornerRadius};
+            const DropError e = compareWithOracle(dropped, oracle, tool, generator.bottomZ);
+            EXPECT_LE(e.deepestCut, 1e-4);
+            EXPECT_LE(e.worst, 1e-3);
+        }
+    }
+    EXPECT_GT(partsSeen, 0);
+}
 
 FBVH &ballOverRelief(FBVH &generator)
 {

@@ -25,12 +25,13 @@ struct EmissionTool
     std::function<void(fbvh::FBVH &)> build;
     double cell = 0.05;
 
-    // A ball rests on a smooth surface at a point where both curve the same way: missing the
-    // contact by up to half a cell diagonal changes the height only to second order.
+    // The points rest on the tool's exact contact; the straight moves between points a cell
+    // apart may still leave the surface the contact follows. A ball's contact on a smooth
+    // surface moves only to second order between them.
     static double ballTolerance() { return 1e-3; }
-    // A flat bottom or a bull nose touches a slope with its rim, and the knife cells nearest
-    // the rim lie up to a cell diagonal inside it: the height is off by up to the slope times
-    // that diagonal.
+    // A flat bottom or a bull nose touches a slope with its rim, whose contact jumps across
+    // the facets' kinks: a move may pass under the contact by up to the slope times a cell
+    // diagonal.
     double tolerance(double slope) const
     {
         if (oracle.cornerRadius == oracle.radius)
@@ -39,23 +40,10 @@ struct EmissionTool
     }
 };
 
-// A bull nose the knife map has no profile for, written cell by cell the way the map holds a
-// tool: each cell the height of the cutting surface below the tool's top, -1 outside.
+// A bull nose of the given radius and corner, as the generator's knife map and exact shape.
 inline void buildBullNoseKnife(fbvh::FBVH &generator, float radius, float corner)
 {
-    const float cell = generator.cellSize;
-    const int size = int(2.0f * radius / cell + 1.5f);
-    generator.knifeMap = std::make_unique<fbvh::KnifeHeightMap>(size, size);
-    for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j) {
-            const float x = radius - float(j) * cell, y = radius - float(i) * cell;
-            const float r = std::sqrt(x * x + y * y);
-            const droporacle::Tool tool = droporacle::bullTool(radius, corner);
-            generator.knifeMap->set(j, i, r < radius ? corner - float(droporacle::profileHeight(
-                                                                    tool, double(r)))
-                                                     : -1.0f);
-        }
-    generator.knifeMaxHeight = corner;
+    generator.buildBullNoseKnifeMap(2.0f * radius, corner, 0.0f);
 }
 
 inline std::vector<EmissionTool> emissionTools(float cell)
