@@ -437,10 +437,10 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
 
         ArcPathText text(w, out, p);
         bool opened = false;
-        auto writeGroup = [&](ListView<glm::vec3> group, ListView<toolpath::MoveKind> groupKinds) {
+        auto writeGroup = [&](ListView<glm::vec3> group, ListView<toolpath::MoveKind> groupKinds,
+                              std::vector<ArcFitterSegment> &segments) {
             if (isTravel(groupKinds[0]))
                 return;
-            std::vector<ArcFitterSegment> segments = ArcFitter::fitArcs(group, zSpan);
             if (!coversGroup(segments, group)) {
                 // What the fitter could not represent is written point by point.
                 segments.assign(1, ArcFitterSegment{});
@@ -466,7 +466,7 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
                 opened = true;
             }
         };
-        ArcFitter::forEachGroup(g.positions, g.kinds, writeGroup);
+        ArcFitter::forEachFittedGroup(g.positions, g.kinds, zSpan, w.fitThreads, writeGroup);
         if (laser)
             text.laserEnd();
     } else if (laser) {

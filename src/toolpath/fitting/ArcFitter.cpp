@@ -1,6 +1,7 @@
 #include "ArcFitter.h"
 
 #include "ArcGeometry.h"
+#include "OrderedWork.h"
 
 #include <glm/geometric.hpp>
 
@@ -309,45 +310,158 @@ ArcFitter::Points ArcFitter::simplifyPolyline(const Points &p, double tolerance)
     return out;
 }
 
-void ArcFitter::forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
-                             const GroupVisitor &visit)
+namespace {
+
+// The chains of forEachGroup: one starts at point 0 and wherever the path switches between
+// cutting and travel on one point, and takes the points of its class that move on.
+// Appends the chain that starts at s and returns where the next one starts (or the count).
+std::size_t appendChain(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t s,
+                        ArcFitter::Points &chain, ArcFitter::Kinds &chainKinds)
 {
     const std::size_t n = points.size();
-    if (n < 2 || n % 2 != 0 || n != kinds.size()) {
-        std::cout << "输入数据点的数目错误！\n";
-        return;
+    chain.push_back(points[s]);
+    chainKinds.push_back(kinds[s]);
+    std::size_t k = s + 1;
+    if (s == 0) {
+        // The first segment is taken whole.
+        chain.push_back(points[1]);
+        chainKinds.push_back(kinds[1]);
+        k = 2;
     }
-    // One chain at a time: the points of one class, each segment's repeated start dropped.
-    // Its groups are runs of it that share their boundary points, so they are handed out as
-    // views into the one buffer, which keeps its memory from chain to chain.
-    Points chain{points[0], points[1]};
-    Kinds chainKinds{kinds[0], kinds[1]};
-    auto visitGroups = [&] {
-        const std::size_t m = chain.size();
-        std::size_t first = 0;
-        for (std::size_t j = 1; j + 1 < m; ++j) {
-            const bool levelBefore = std::fabs(chain[j].z - chain[j - 1].z) < kLevelTolerance;
-            const bool levelAfter = std::fabs(chain[j].z - chain[j + 1].z) < kLevelTolerance;
-            if (levelBefore != levelAfter) {
-                visit({chain.data() + first, j - first + 1}, {chainKinds.data() + first, j - first + 1});
-                first = j;
-            }
-        }
-        visit({chain.data() + first, m - first}, {chainKinds.data() + first, m - first});
-    };
-    for (std::size_t k = 2; k < n; ++k) {
+    for (; k < n; ++k) {
         const bool sameClass = isTravel(kinds[k]) == isTravel(kinds[k - 1]);
         const bool samePoint = points[k] == points[k - 1];
         if (sameClass && !samePoint) {
             chain.push_back(points[k]);
             chainKinds.push_back(kinds[k]);
         } else if (!sameClass && samePoint) {
-            visitGroups();
-            chain.assign(1, points[k]);
-            chainKinds.assign(1, kinds[k]);
+            return k;
         }
     }
-    visitGroups();
+    return n;
+}
+
+bool startsChain(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t k)
+{
+    return k >= 2 && isTravel(kinds[k]) != isTravel(kinds[k - 1]) && points[k] == points[k - 1];
+}
+
+// The groups of one chain, as (first, count) of its m points: runs that share their boundary
+// points, split where the chain turns from level to sloped or back.
+template <typename Group>
+void splitChain(const glm::vec3 *chain, std::size_t m, Group &&group)
+{
+    std::size_t first = 0;
+    for (std::size_t j = 1; j + 1 < m; ++j) {
+        const bool levelBefore = std::fabs(chain[j].z - chain[j - 1].z) < kLevelTolerance;
+        const bool levelAfter = std::fabs(chain[j].z - chain[j + 1].z) < kLevelTolerance;
+        if (levelBefore != levelAfter) {
+            group(first, j - first + 1);
+            first = j;
+        }
+    }
+    group(first, m - first);
+}
+
+bool validPath(ListView<glm::vec3> points, ListView<MoveKind> kinds)
+{
+    const std::size_t n = points.size();
+    if (n < 2 || n % 2 != 0 || n != kinds.size()) {
+        std::cout << "输入数据点的数目错误！\n";
+        return false;
+    }
+    return true;
+}
+
+// The chains that start at points lo to hi - 1, each taken to its end, split into groups and
+// fitted. Chains start at places the points alone tell, so pieces of a path fit on their own.
+struct FittedChunk
+{
+    struct Group
+    {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        std::vector<ArcFitterSegment> segments;
+    };
+    ArcFitter::Points points;
+    ArcFitter::Kinds kinds;
+    std::vector<Group> groups;
+};
+
+FittedChunk fitChunk(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t lo,
+                     std::size_t hi, double zLimit)
+{
+    FittedChunk chunk;
+    std::size_t s = lo;
+    if (lo > 0) {
+        s = std::max<std::size_t>(lo, 2);
+        while (s < hi && !startsChain(points, kinds, s))
+            ++s;
+    }
+    while (s < hi) {
+        const std::size_t chainFirst = chunk.points.size();
+        s = appendChain(points, kinds, s, chunk.points, chunk.kinds);
+        splitChain(chunk.points.data() + chainFirst, chunk.points.size() - chainFirst,
+                   [&](std::size_t first, std::size_t count) {
+                       FittedChunk::Group group;
+                       group.first = chainFirst + first;
+                       group.count = count;
+                       if (!isTravel(chunk.kinds[group.first]))
+                           group.segments =
+                               ArcFitter::fitArcs({chunk.points.data() + group.first, count}, zLimit);
+                       chunk.groups.push_back(std::move(group));
+                   });
+    }
+    return chunk;
+}
+
+// Points per piece of a fitted path: enough to outweigh handing the piece to a thread.
+constexpr std::size_t kChunkPoints = std::size_t(1) << 15;
+
+} // namespace
+
+void ArcFitter::forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                             const GroupVisitor &visit)
+{
+    if (!validPath(points, kinds))
+        return;
+    // One chain at a time, in one buffer that keeps its memory from chain to chain; its groups
+    // are handed out as views into it.
+    Points chain;
+    Kinds chainKinds;
+    std::size_t s = 0;
+    while (s < points.size()) {
+        chain.clear();
+        chainKinds.clear();
+        s = appendChain(points, kinds, s, chain, chainKinds);
+        splitChain(chain.data(), chain.size(), [&](std::size_t first, std::size_t count) {
+            visit({chain.data() + first, count}, {chainKinds.data() + first, count});
+        });
+    }
+}
+
+void ArcFitter::forEachFittedGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                                   double zLimit, unsigned threads,
+                                   const FittedGroupVisitor &visit)
+{
+    if (!validPath(points, kinds))
+        return;
+    const std::size_t n = points.size();
+    if (threads == 0)
+        threads = helperThreads();
+    if (n < 4 * kChunkPoints)
+        threads = 1;
+    // A few pieces per thread in flight: enough to keep them busy while the visitor writes.
+    OrderedWork<FittedChunk> work(threads, 2 * std::size_t(threads), [&](FittedChunk &chunk) {
+        for (FittedChunk::Group &group : chunk.groups)
+            visit({chunk.points.data() + group.first, group.count},
+                  {chunk.kinds.data() + group.first, group.count}, group.segments);
+    });
+    for (std::size_t lo = 0; lo < n; lo += kChunkPoints) {
+        const std::size_t hi = std::min(n, lo + kChunkPoints);
+        work.add([points, kinds, lo, hi, zLimit] { return fitChunk(points, kinds, lo, hi, zLimit); });
+    }
+    work.finish();
 }
 
 void ArcFitter::splitPath(const Points &points, const Kinds &kinds,

@@ -53,6 +53,17 @@ public:
     static void forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
                              const GroupVisitor &visit);
 
+    // forEachGroup with every cutting group fitted by fitArcs (a travel group gets no
+    // segments). visit runs on the calling thread in path order and may take the segments.
+    // A large path is fitted ahead on up to `threads` helper threads (0: as many as the
+    // machine offers, 1: none), a few thousand points at a time; the groups and their segments
+    // are the same for any number of threads.
+    using FittedGroupVisitor = std::function<void(ListView<glm::vec3>, ListView<MoveKind>,
+                                                  std::vector<ArcFitterSegment> &)>;
+    static void forEachFittedGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                                   double zLimit, unsigned threads,
+                                   const FittedGroupVisitor &visit);
+
     // splitPath, then fitArcs per group; a travel group stays in the result as an empty list.
     static std::vector<std::vector<ArcFitterSegment>>
     fitGroup(const Points &points, const Kinds &kinds, double zLimit);
