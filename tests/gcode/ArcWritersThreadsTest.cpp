@@ -104,6 +104,7 @@ TEST(ArcWritersOnThreads, ArcPathProgramIsTheOneFittedOnTheCallingThread)
 TEST(ArcWritersOnThreads, ArcPolylineProgramIsTheOneFittedOnTheCallingThread)
 {
     const TestPath line = gcodetest::asPolyline(largeMixedPocket());
+    ASSERT_GT(line.positions.size(), 150000u);
     const toolpath::PathGenParams p = gcodetest::millingParams();
     gcode::GcodeWriter one, many, machine;
     one.fitThreads = 1;

@@ -4,8 +4,12 @@
 
 #include "internal/WriterText.h"
 
+#include <toolpath/fitting/OrderedWork.h>
 #include <toolpath/fitting/SegmentFitter.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace gcode {
@@ -17,12 +21,77 @@ using toolpath::PathGenParams;
 
 namespace {
 
+using Run = std::vector<glm::dvec2>;
+
+void appendArc(std::string &out, const FitSegArc &arc, float feedRate)
+{
+    const double sx = R(arc.start.x), sy = R(arc.start.y);
+    const double ex = R(arc.end.x), ey = R(arc.end.y);
+    if (sx == ex && sy == ey && arc.start != arc.end) {
+        // Ends that meet only after rounding would read as a whole circle.
+        return;
+    }
+    const glm::dvec2 ij = arcCentreOffset(sx, sy, ex, ey, arc.center.x, arc.center.y);
+    if (arc.clockwise)
+        appendShortest(out, "G2 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, feedRate);
+    else
+        appendShortest(out, "G3 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, feedRate);
+}
+
+// A run of points at the feed as fitted lines and arcs. The fitter's pieces chain from the
+// machine's position, so each line's first point is where the tool already stands. Depends on
+// nothing but its arguments: the writer gathers a run only while the feed is in force, and an
+// arc line leaves it so.
+void appendFittedRun(std::string &out, const Run &run, float feedRate)
+{
+    for (const auto &piece : toolpath::SegmentFitter::fit(run)) {
+        if (const auto *line = dynamic_cast<const FitSegLine *>(piece.get())) {
+            for (std::size_t k = 1; k < line->points.size(); ++k)
+                appendShortest(out, "G1 X{} Y{}\n", R(line->points[k].x), R(line->points[k].y));
+        } else if (const auto *arc = dynamic_cast<const FitSegArc *>(piece.get())) {
+            appendArc(out, *arc, feedRate);
+        }
+    }
+}
+
+// Points of a toolpath from which its runs are fitted on helper threads, and points of runs
+// handed to one helper at a time.
+constexpr std::size_t kThreadedPoints = std::size_t(1) << 17;
+constexpr std::size_t kBatchPoints = std::size_t(1) << 14;
+
+// Runs handed to a helper, one after the other in one list of the points as stored, and the
+// text it makes of them.
+struct Runs
+{
+    std::vector<glm::vec2> points;
+    std::vector<std::size_t> ends;
+};
+struct Batch
+{
+    std::string text;
+    std::vector<std::size_t> ends;
+};
+
 class ArcPolylineText
 {
 public:
-    ArcPolylineText(GcodeWriter &state, std::string &text, const PathGenParams &params)
-        : w(state), out(text), p(params)
+    ArcPolylineText(GcodeWriter &state, std::string &text, const PathGenParams &params,
+                    unsigned threads)
+        : w(state), out(text), p(params),
+          work(threads, 2 * std::size_t(threads), [this](Batch &texts) { splice(texts); }),
+          deferred(threads > 1)
     {
+    }
+
+    // The program with the fitted runs in their places.
+    void finish()
+    {
+        if (!deferred)
+            return;
+        handOver();
+        work.finish();
+        joined.append(out, joinedUpTo, std::string::npos);
+        out.swap(joined);
     }
 
     // The writer's own block: no comment, no coolant, no empty lines.
@@ -95,7 +164,7 @@ public:
             else if (i == 0)
                 firstCut(v);
             else
-                laterCut(v);
+                i = laterCuts(g, i);
         }
         flush();
     }
@@ -169,9 +238,9 @@ private:
             w.lastZ = v.z;
             w.lastFeed = 0.0f;
         } else if (!differs(w.lastFeed, p.feedRate)) {
-            if (collected.empty())
-                collected.emplace_back(w.lastX, w.lastY); // where the machine stands
-            collected.emplace_back(v.x, v.y);
+            if (gathered.size() == runStart)
+                gathered.emplace_back(w.lastX, w.lastY); // where the machine stands
+            gathered.emplace_back(v.x, v.y);
         } else {
             appendShortest(out, "G1 X{} Y{} F{}\n", R(v.x), R(v.y), p.feedRate);
             w.lastFeed = p.feedRate;
@@ -179,45 +248,105 @@ private:
         setPosition(v);
     }
 
-    // Writes the gathered points as fitted lines and arcs. The fitter's pieces chain from the
-    // machine's position, so each line's first point is where the tool already stands.
-    void flush()
+    // laterCut of point i, then of the cutting points after it while they only go on along the
+    // level at the feed, which the loop takes on its own; returns the last point taken.
+    std::size_t laterCuts(const ToolpathGeometry &g, std::size_t i)
     {
-        if (collected.size() < 2) {
-            collected.clear();
-            return;
-        }
-        for (const auto &piece : toolpath::SegmentFitter::fit(collected)) {
-            if (const auto *line = dynamic_cast<const FitSegLine *>(piece.get())) {
-                for (std::size_t k = 1; k < line->points.size(); ++k)
-                    appendShortest(out, "G1 X{} Y{}\n", R(line->points[k].x), R(line->points[k].y));
-            } else if (const auto *arc = dynamic_cast<const FitSegArc *>(piece.get())) {
-                writeArc(*arc);
+        laterCut(g.positions[i]);
+        const std::size_t n = std::min(g.positions.size(), g.kinds.size());
+        const float z = w.lastZ;
+        if (differs(w.lastFeed, p.feedRate) || differs(w.lastPointZ, z) || gathered.size() == runStart)
+            return i;
+        float x = w.lastX, y = w.lastY;
+        const glm::vec3 *points = g.positions.data();
+        const toolpath::MoveKind *kinds = g.kinds.data();
+        for (; i + 1 < n; ++i) {
+            const glm::vec3 v = points[i + 1];
+            if (isTravel(kinds[i + 1]) || differs(v.z, z))
+                break;
+            if (differs(v.x, x) || differs(v.y, y)) {
+                gathered.emplace_back(v.x, v.y);
+                x = v.x;
+                y = v.y;
             }
         }
-        collected.clear();
+        w.lastX = x;
+        w.lastY = y;
+        return i;
     }
 
-    void writeArc(const FitSegArc &arc)
+    // Writes the gathered points as fitted lines and arcs, or, on helper threads, leaves their
+    // place in the text to be filled when their fit is done.
+    void flush()
     {
-        const double sx = R(arc.start.x), sy = R(arc.start.y);
-        const double ex = R(arc.end.x), ey = R(arc.end.y);
-        if (sx == ex && sy == ey && arc.start != arc.end) {
-            // Ends that meet only after rounding would read as a whole circle.
+        if (gathered.size() - runStart < 2) {
+            gathered.resize(runStart);
             return;
         }
-        const glm::dvec2 ij = arcCentreOffset(sx, sy, ex, ey, arc.center.x, arc.center.y);
-        if (arc.clockwise)
-            appendShortest(out, "G2 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);
-        else
-            appendShortest(out, "G3 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);
-        w.lastFeed = p.feedRate;
+        if (!deferred) {
+            const Run run(gathered.begin(), gathered.end());
+            appendFittedRun(out, run, p.feedRate);
+            gathered.clear();
+            return;
+        }
+        places.push_back(out.size());
+        ends.push_back(gathered.size());
+        runStart = gathered.size();
+        if (gathered.size() >= kBatchPoints)
+            handOver();
+    }
+
+    void handOver()
+    {
+        if (ends.empty())
+            return;
+        Runs batch{std::move(gathered), std::move(ends)};
+        gathered = {};
+        gathered.reserve(kBatchPoints + kBatchPoints / 8);
+        ends = {};
+        work.add([runs = std::move(batch), feedRate = p.feedRate] {
+            Batch texts;
+            Run run;
+            std::size_t from = 0;
+            for (const std::size_t end : runs.ends) {
+                run.assign(runs.points.begin() + std::ptrdiff_t(from),
+                           runs.points.begin() + std::ptrdiff_t(end));
+                appendFittedRun(texts.text, run, feedRate);
+                texts.ends.push_back(texts.text.size());
+                from = end;
+            }
+            return texts;
+        });
+        runStart = 0;
+    }
+
+    // Fitted runs come back in order: the text up to each one's place, then the run.
+    void splice(const Batch &texts)
+    {
+        std::size_t from = 0;
+        for (const std::size_t end : texts.ends) {
+            const std::size_t place = places[spliced++];
+            joined.append(out, joinedUpTo, place - joinedUpTo);
+            joined.append(texts.text, from, end - from);
+            joinedUpTo = place;
+            from = end;
+        }
     }
 
     GcodeWriter &w;
     std::string &out;
     const PathGenParams &p;
-    std::vector<glm::dvec2> collected;
+    toolpath::OrderedWork<Batch> work;
+    const bool deferred;
+    // The points gathered at the feed: the run now gathered starts at runStart; on helper
+    // threads the runs before it wait there to be handed over, each ending at its entry of ends.
+    std::vector<glm::vec2> gathered;
+    std::size_t runStart = 0;
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> places; // where each handed-over run goes in out
+    std::size_t spliced = 0;
+    std::string joined;
+    std::size_t joinedUpTo = 0;
 };
 
 } // namespace
@@ -227,13 +356,17 @@ std::string GcodeWriter::writeArcPath(const ToolpathGeometry &geometry,
 {
     return commitOnSuccess(*this, [&](GcodeWriter &w) {
         std::string out;
-        ArcPolylineText text(w, out, params);
+        unsigned threads = w.fitThreads == 0 ? toolpath::helperThreads() : w.fitThreads;
+        if (params.writeRawPoints || geometry.positions.size() < kThreadedPoints)
+            threads = 1;
+        ArcPolylineText text(w, out, params, threads);
         text.toolAndSpindle();
         if (params.writeRawPoints)
             text.pointMode(geometry);
         else
             text.fittedMode(geometry);
         text.end(lastToolpath);
+        text.finish();
         return out;
     });
 }
