@@ -375,44 +375,35 @@ bool validPath(ListView<glm::vec3> points, ListView<MoveKind> kinds)
 
 // The chains that start at points lo to hi - 1, each taken to its end, split into groups and
 // fitted. Chains start at places the points alone tell, so pieces of a path fit on their own.
-struct FittedChunk
-{
-    struct Group
-    {
-        std::size_t first = 0;
-        std::size_t count = 0;
-        std::vector<ArcFitterSegment> segments;
-    };
-    ArcFitter::Points points;
-    ArcFitter::Kinds kinds;
-    std::vector<Group> groups;
-};
-
-FittedChunk fitChunk(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t lo,
+FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t lo,
                      std::size_t hi, double zLimit)
 {
-    FittedChunk chunk;
+    FittedPiece piece;
+    // Segment pairs repeat every start: a chain holds about every other point.
+    piece.points.reserve((hi - lo) / 2 + 64);
+    piece.kinds.reserve((hi - lo) / 2 + 64);
     std::size_t s = lo;
     if (lo > 0) {
         s = std::max<std::size_t>(lo, 2);
         while (s < hi && !startsChain(points, kinds, s))
             ++s;
     }
+    piece.firstPoint = s < hi ? s : points.size();
     while (s < hi) {
-        const std::size_t chainFirst = chunk.points.size();
-        s = appendChain(points, kinds, s, chunk.points, chunk.kinds);
-        splitChain(chunk.points.data() + chainFirst, chunk.points.size() - chainFirst,
+        const std::size_t chainFirst = piece.points.size();
+        s = appendChain(points, kinds, s, piece.points, piece.kinds);
+        splitChain(piece.points.data() + chainFirst, piece.points.size() - chainFirst,
                    [&](std::size_t first, std::size_t count) {
-                       FittedChunk::Group group;
+                       FittedPiece::Group group;
                        group.first = chainFirst + first;
                        group.count = count;
-                       if (!isTravel(chunk.kinds[group.first]))
+                       if (!isTravel(piece.kinds[group.first]))
                            group.segments =
-                               ArcFitter::fitArcs({chunk.points.data() + group.first, count}, zLimit);
-                       chunk.groups.push_back(std::move(group));
+                               ArcFitter::fitArcs({piece.points.data() + group.first, count}, zLimit);
+                       piece.groups.push_back(std::move(group));
                    });
     }
-    return chunk;
+    return piece;
 }
 
 // Points per piece of a fitted path: enough to outweigh handing the piece to a thread.
@@ -440,9 +431,16 @@ void ArcFitter::forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kind
     }
 }
 
-void ArcFitter::forEachFittedGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
-                                   double zLimit, unsigned threads,
-                                   const FittedGroupVisitor &visit)
+void FittedPiece::forEachGroup(const ArcFitter::FittedGroupVisitor &visit)
+{
+    for (Group &group : groups)
+        visit({points.data() + group.first, group.count}, {kinds.data() + group.first, group.count},
+              group.segments);
+}
+
+void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                                   double zLimit, unsigned threads, const PieceStep &ahead,
+                                   const PieceStep &take)
 {
     if (!validPath(points, kinds))
         return;
@@ -451,17 +449,28 @@ void ArcFitter::forEachFittedGroup(ListView<glm::vec3> points, ListView<MoveKind
         threads = helperThreads();
     if (n < 4 * kChunkPoints)
         threads = 1;
-    // A few pieces per thread in flight: enough to keep them busy while the visitor writes.
-    OrderedWork<FittedChunk> work(threads, 2 * std::size_t(threads), [&](FittedChunk &chunk) {
-        for (FittedChunk::Group &group : chunk.groups)
-            visit({chunk.points.data() + group.first, group.count},
-                  {chunk.kinds.data() + group.first, group.count}, group.segments);
+    // A few pieces per thread in flight: enough to keep them busy while take writes.
+    OrderedWork<FittedPiece> work(threads, 2 * std::size_t(threads), [&](FittedPiece &piece) {
+        take(piece);
     });
     for (std::size_t lo = 0; lo < n; lo += kChunkPoints) {
         const std::size_t hi = std::min(n, lo + kChunkPoints);
-        work.add([points, kinds, lo, hi, zLimit] { return fitChunk(points, kinds, lo, hi, zLimit); });
+        work.add([points, kinds, lo, hi, zLimit, threads, &ahead] {
+            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit);
+            if (ahead && threads > 1)
+                ahead(piece);
+            return piece;
+        });
     }
     work.finish();
+}
+
+void ArcFitter::forEachFittedGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                                   double zLimit, unsigned threads,
+                                   const FittedGroupVisitor &visit)
+{
+    forEachFittedPiece(points, kinds, zLimit, threads, {},
+                       [&](FittedPiece &piece) { piece.forEachGroup(visit); });
 }
 
 void ArcFitter::splitPath(const Points &points, const Kinds &kinds,
