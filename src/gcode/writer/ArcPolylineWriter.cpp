@@ -59,13 +59,29 @@ void appendFittedRun(std::string &out, const Run &run, float feedRate)
 constexpr std::size_t kThreadedPoints = std::size_t(1) << 17;
 constexpr std::size_t kBatchPoints = std::size_t(1) << 14;
 
-// Runs handed to a helper, one after the other in one list of the points as stored, and the
-// text it makes of them.
-struct Runs
+// A run gathered at the feed: from where the machine stands, the points first to last of the
+// toolpath, each that moves away from the last one taken.
+struct RunSpan
 {
-    std::vector<glm::vec2> points;
-    std::vector<std::size_t> ends;
+    glm::vec2 standing{0.0f};
+    std::size_t first = 0;
+    std::size_t last = 0;
 };
+
+void gatherRun(Run &run, const RunSpan &span, const glm::vec3 *points)
+{
+    run.clear();
+    float x = span.standing.x, y = span.standing.y;
+    run.emplace_back(x, y);
+    for (std::size_t k = span.first; k <= span.last; ++k) {
+        const glm::vec3 v = points[k];
+        if (differs(v.x, x) || differs(v.y, y)) {
+            run.emplace_back(v.x, v.y);
+            x = v.x;
+            y = v.y;
+        }
+    }
+}
 struct Batch
 {
     std::string text;
@@ -157,6 +173,7 @@ public:
 
     void fittedMode(const ToolpathGeometry &g)
     {
+        geometry = &g;
         for (std::size_t i = 0; i < g.positions.size(); ++i) {
             const glm::vec3 v = g.positions.at(i);
             if (isTravel(g.kinds.at(i)))
@@ -164,7 +181,7 @@ public:
             else if (i == 0)
                 firstCut(v);
             else
-                i = laterCuts(g, i);
+                i = laterCuts(i);
         }
         flush();
     }
@@ -218,8 +235,9 @@ private:
         w.lastFeed = 0.0f;
     }
 
-    void laterCut(glm::vec3 v)
+    void laterCut(std::size_t at)
     {
+        const glm::vec3 v = geometry->positions[at];
         if (!xyChanged(v)) {
             // Remember the path's height here: the tool goes down to it before it moves on.
             w.lastPointZ = v.z;
@@ -238,9 +256,12 @@ private:
             w.lastZ = v.z;
             w.lastFeed = 0.0f;
         } else if (!differs(w.lastFeed, p.feedRate)) {
-            if (gathered.size() == runStart)
-                gathered.emplace_back(w.lastX, w.lastY); // where the machine stands
-            gathered.emplace_back(v.x, v.y);
+            if (!gathering) {
+                gathering = true;
+                span.standing = {w.lastX, w.lastY}; // where the machine stands
+                span.first = at;
+            }
+            span.last = at;
         } else {
             appendShortest(out, "G1 X{} Y{} F{}\n", R(v.x), R(v.y), p.feedRate);
             w.lastFeed = p.feedRate;
@@ -250,74 +271,71 @@ private:
 
     // laterCut of point i, then of the cutting points after it while they only go on along the
     // level at the feed, which the loop takes on its own; returns the last point taken.
-    std::size_t laterCuts(const ToolpathGeometry &g, std::size_t i)
+    std::size_t laterCuts(std::size_t i)
     {
-        laterCut(g.positions[i]);
+        laterCut(i);
+        const ToolpathGeometry &g = *geometry;
         const std::size_t n = std::min(g.positions.size(), g.kinds.size());
         const float z = w.lastZ;
-        if (differs(w.lastFeed, p.feedRate) || differs(w.lastPointZ, z) || gathered.size() == runStart)
+        if (!gathering || differs(w.lastFeed, p.feedRate) || differs(w.lastPointZ, z))
             return i;
-        float x = w.lastX, y = w.lastY;
         const glm::vec3 *points = g.positions.data();
         const toolpath::MoveKind *kinds = g.kinds.data();
-        for (; i + 1 < n; ++i) {
-            const glm::vec3 v = points[i + 1];
-            if (isTravel(kinds[i + 1]) || differs(v.z, z))
-                break;
-            if (differs(v.x, x) || differs(v.y, y)) {
-                gathered.emplace_back(v.x, v.y);
-                x = v.x;
-                y = v.y;
-            }
+        const std::size_t from = i;
+        while (i + 1 < n && !isTravel(kinds[i + 1]) && !differs(points[i + 1].z, z))
+            ++i;
+        if (i == from)
+            return i;
+        span.last = i;
+        // The last point taken is the first of the trailing points that all compare equal, or
+        // none of them when they compare equal to the machine's position too.
+        std::size_t k = i;
+        while (k > from + 1 && !differs(points[k - 1].x, points[k].x)
+               && !differs(points[k - 1].y, points[k].y))
+            --k;
+        if (k > from + 1 || differs(points[k].x, w.lastX) || differs(points[k].y, w.lastY)) {
+            w.lastX = points[k].x;
+            w.lastY = points[k].y;
         }
-        w.lastX = x;
-        w.lastY = y;
         return i;
     }
 
-    // Writes the gathered points as fitted lines and arcs, or, on helper threads, leaves their
-    // place in the text to be filled when their fit is done.
+    // Writes the gathered run as fitted lines and arcs, or, on helper threads, leaves its place
+    // in the text to be filled when its fit is done.
     void flush()
     {
-        if (gathered.size() - runStart < 2) {
-            gathered.resize(runStart);
+        if (!gathering)
             return;
-        }
+        gathering = false;
         if (!deferred) {
-            const Run run(gathered.begin(), gathered.end());
-            appendFittedRun(out, run, p.feedRate);
-            gathered.clear();
+            gatherRun(runPoints, span, geometry->positions.data());
+            appendFittedRun(out, runPoints, p.feedRate);
             return;
         }
         places.push_back(out.size());
-        ends.push_back(gathered.size());
-        runStart = gathered.size();
-        if (gathered.size() >= kBatchPoints)
+        spans.push_back(span);
+        spanPoints += span.last - span.first + 2;
+        if (spanPoints >= kBatchPoints)
             handOver();
     }
 
     void handOver()
     {
-        if (ends.empty())
+        if (spans.empty())
             return;
-        Runs batch{std::move(gathered), std::move(ends)};
-        gathered = {};
-        gathered.reserve(kBatchPoints + kBatchPoints / 8);
-        ends = {};
-        work.add([runs = std::move(batch), feedRate = p.feedRate] {
+        work.add([runs = std::move(spans), points = geometry->positions.data(),
+                  feedRate = p.feedRate] {
             Batch texts;
             Run run;
-            std::size_t from = 0;
-            for (const std::size_t end : runs.ends) {
-                run.assign(runs.points.begin() + std::ptrdiff_t(from),
-                           runs.points.begin() + std::ptrdiff_t(end));
+            for (const RunSpan &one : runs) {
+                gatherRun(run, one, points);
                 appendFittedRun(texts.text, run, feedRate);
                 texts.ends.push_back(texts.text.size());
-                from = end;
             }
             return texts;
         });
-        runStart = 0;
+        spans = {};
+        spanPoints = 0;
     }
 
     // Fitted runs come back in order: the text up to each one's place, then the run.
@@ -338,11 +356,14 @@ private:
     const PathGenParams &p;
     toolpath::OrderedWork<Batch> work;
     const bool deferred;
-    // The points gathered at the feed: the run now gathered starts at runStart; on helper
-    // threads the runs before it wait there to be handed over, each ending at its entry of ends.
-    std::vector<glm::vec2> gathered;
-    std::size_t runStart = 0;
-    std::vector<std::size_t> ends;
+    const ToolpathGeometry *geometry = nullptr;
+    // The run gathered at the feed, if any; on helper threads the runs before it wait to be
+    // handed over.
+    bool gathering = false;
+    RunSpan span;
+    Run runPoints;
+    std::vector<RunSpan> spans;
+    std::size_t spanPoints = 0;
     std::vector<std::size_t> places; // where each handed-over run goes in out
     std::size_t spliced = 0;
     std::string joined;
