@@ -8,6 +8,7 @@
 #include <toolpath/fitting/SegmentFitter.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,10 +55,10 @@ void appendFittedRun(std::string &out, const Run &run, float feedRate)
     }
 }
 
-// Points of a toolpath from which its runs are fitted on helper threads, and points of runs
-// handed to one helper at a time.
+// Points of a polyline from which it is written in pieces on helper threads, and points per
+// piece.
 constexpr std::size_t kThreadedPoints = std::size_t(1) << 17;
-constexpr std::size_t kBatchPoints = std::size_t(1) << 14;
+constexpr std::size_t kPiecePoints = std::size_t(1) << 15;
 
 // A run gathered at the feed: from where the machine stands, the points first to last of the
 // toolpath, each that moves away from the last one taken.
@@ -82,32 +83,12 @@ void gatherRun(Run &run, const RunSpan &span, const glm::vec3 *points)
         }
     }
 }
-struct Batch
-{
-    std::string text;
-    std::vector<std::size_t> ends;
-};
-
 class ArcPolylineText
 {
 public:
-    ArcPolylineText(GcodeWriter &state, std::string &text, const PathGenParams &params,
-                    unsigned threads)
-        : w(state), out(text), p(params),
-          work(threads, 2 * std::size_t(threads), [this](Batch &texts) { splice(texts); }),
-          deferred(threads > 1)
+    ArcPolylineText(GcodeWriter &state, std::string &text, const PathGenParams &params)
+        : w(state), out(text), p(params)
     {
-    }
-
-    // The program with the fitted runs in their places.
-    void finish()
-    {
-        if (!deferred)
-            return;
-        handOver();
-        work.finish();
-        joined.append(out, joinedUpTo, std::string::npos);
-        out.swap(joined);
     }
 
     // The writer's own block: no comment, no coolant, no empty lines.
@@ -171,10 +152,12 @@ public:
         }
     }
 
-    void fittedMode(const ToolpathGeometry &g)
+    // Points from to end - 1, then the run gathered at the feed, if any.
+    void fittedMode(const ToolpathGeometry &g, std::size_t from, std::size_t end)
     {
         geometry = &g;
-        for (std::size_t i = 0; i < g.positions.size(); ++i) {
+        stop = end;
+        for (std::size_t i = from; i < end; ++i) {
             const glm::vec3 v = g.positions.at(i);
             if (isTravel(g.kinds.at(i)))
                 travelPoint(v, i == 0);
@@ -186,7 +169,7 @@ public:
         flush();
     }
 
-    void end(bool lastToolpath)
+    void finish(bool lastToolpath)
     {
         const float height = lastToolpath ? p.safeZ : p.startZ;
         out += Format::format("G0 Z{0}\n", D(height));
@@ -275,7 +258,7 @@ private:
     {
         laterCut(i);
         const ToolpathGeometry &g = *geometry;
-        const std::size_t n = std::min(g.positions.size(), g.kinds.size());
+        const std::size_t n = std::min(stop, g.kinds.size());
         const float z = w.lastZ;
         if (!gathering || differs(w.lastFeed, p.feedRate) || differs(w.lastPointZ, z))
             return i;
@@ -300,75 +283,87 @@ private:
         return i;
     }
 
-    // Writes the gathered run as fitted lines and arcs, or, on helper threads, leaves its place
-    // in the text to be filled when its fit is done.
+    // Writes the gathered run as fitted lines and arcs.
     void flush()
     {
         if (!gathering)
             return;
         gathering = false;
-        if (!deferred) {
-            gatherRun(runPoints, span, geometry->positions.data());
-            appendFittedRun(out, runPoints, p.feedRate);
-            return;
-        }
-        places.push_back(out.size());
-        spans.push_back(span);
-        spanPoints += span.last - span.first + 2;
-        if (spanPoints >= kBatchPoints)
-            handOver();
-    }
-
-    void handOver()
-    {
-        if (spans.empty())
-            return;
-        work.add([runs = std::move(spans), points = geometry->positions.data(),
-                  feedRate = p.feedRate] {
-            Batch texts;
-            Run run;
-            for (const RunSpan &one : runs) {
-                gatherRun(run, one, points);
-                appendFittedRun(texts.text, run, feedRate);
-                texts.ends.push_back(texts.text.size());
-            }
-            return texts;
-        });
-        spans = {};
-        spanPoints = 0;
-    }
-
-    // Fitted runs come back in order: the text up to each one's place, then the run.
-    void splice(const Batch &texts)
-    {
-        std::size_t from = 0;
-        for (const std::size_t end : texts.ends) {
-            const std::size_t place = places[spliced++];
-            joined.append(out, joinedUpTo, place - joinedUpTo);
-            joined.append(texts.text, from, end - from);
-            joinedUpTo = place;
-            from = end;
-        }
+        gatherRun(runPoints, span, geometry->positions.data());
+        appendFittedRun(out, runPoints, p.feedRate);
     }
 
     GcodeWriter &w;
     std::string &out;
     const PathGenParams &p;
-    toolpath::OrderedWork<Batch> work;
-    const bool deferred;
     const ToolpathGeometry *geometry = nullptr;
-    // The run gathered at the feed, if any; on helper threads the runs before it wait to be
-    // handed over.
+    std::size_t stop = 0; // past the points fittedMode walks
+    // The run gathered at the feed, if any.
     bool gathering = false;
     RunSpan span;
     Run runPoints;
-    std::vector<RunSpan> spans;
-    std::size_t spanPoints = 0;
-    std::vector<std::size_t> places; // where each handed-over run goes in out
-    std::size_t spliced = 0;
-    std::string joined;
-    std::size_t joinedUpTo = 0;
 };
+
+// A piece of a polyline written on a helper: from a travel point that moves away from the
+// one before it up to the next such point, with the state it leaves.
+struct PolylinePiece
+{
+    std::size_t first = 0;
+    std::size_t end = 0;
+    GcodeWriter state;
+    std::string text;
+};
+
+// The fitted walk in pieces. Past a travel point that moves, the state is that point's alone,
+// so a helper writes each piece as if the machine stood elsewhere before it; the calling thread
+// takes the text where it does, and writes the piece itself where not.
+void fittedInPieces(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
+                    const PathGenParams &p, unsigned threads)
+{
+    const std::size_t n = g.positions.size();
+    auto startsPiece = [&g](std::size_t k) {
+        return k == 0
+               || (isTravel(g.kinds[k])
+                   && (differs(g.positions[k].x, g.positions[k - 1].x)
+                       || differs(g.positions[k].y, g.positions[k - 1].y)));
+    };
+    auto nextStart = [&](std::size_t k, std::size_t limit) {
+        while (k < limit && !startsPiece(k))
+            ++k;
+        return k;
+    };
+    const GcodeWriter before = w;
+    toolpath::OrderedWork<PolylinePiece> work(
+        threads, 2 * std::size_t(threads), [&](PolylinePiece &piece) {
+            if (piece.first >= piece.end)
+                return;
+            const glm::vec3 v = g.positions[piece.first];
+            if (piece.first == 0 || differs(v.x, w.lastX) || differs(v.y, w.lastY)) {
+                out += piece.text;
+                w = piece.state;
+                return;
+            }
+            ArcPolylineText here(w, out, p);
+            here.fittedMode(g, piece.first, piece.end);
+        });
+    for (std::size_t lo = 0; lo < n; lo += kPiecePoints) {
+        work.add([&, lo] {
+            PolylinePiece piece;
+            const std::size_t hi = std::min(n, lo + kPiecePoints);
+            piece.first = nextStart(lo, hi);
+            if (piece.first >= hi)
+                return piece;
+            piece.end = nextStart(hi, n);
+            piece.state = before;
+            if (piece.first > 0)
+                piece.state.lastX = std::numeric_limits<float>::quiet_NaN();
+            ArcPolylineText helper(piece.state, piece.text, p);
+            helper.fittedMode(g, piece.first, piece.end);
+            return piece;
+        });
+    }
+    work.finish();
+}
 
 } // namespace
 
@@ -377,17 +372,17 @@ std::string GcodeWriter::writeArcPath(const ToolpathGeometry &geometry,
 {
     return commitOnSuccess(*this, [&](GcodeWriter &w) {
         std::string out;
-        unsigned threads = w.fitThreads == 0 ? toolpath::helperThreads() : w.fitThreads;
-        if (params.writeRawPoints || geometry.positions.size() < kThreadedPoints)
-            threads = 1;
-        ArcPolylineText text(w, out, params, threads);
+        ArcPolylineText text(w, out, params);
         text.toolAndSpindle();
+        const std::size_t n = geometry.positions.size();
+        const unsigned threads = w.fitThreads == 0 ? toolpath::helperThreads() : w.fitThreads;
         if (params.writeRawPoints)
             text.pointMode(geometry);
+        else if (threads > 1 && n >= kThreadedPoints && geometry.kinds.size() >= n)
+            fittedInPieces(w, out, geometry, params, threads);
         else
-            text.fittedMode(geometry);
-        text.end(lastToolpath);
-        text.finish();
+            text.fittedMode(geometry, 0, n);
+        text.finish(lastToolpath);
         return out;
     });
 }
