@@ -81,6 +81,9 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
     glm::dvec3 step = q2 - q1;
     double stepSquared = glm::dot(step, step);
     std::size_t e = t + 2;
+    // The last point whose circle was tried; the direction follows the last of them whose
+    // turns agree, found afterwards by going back from it (usually one step).
+    std::size_t lastTurn = 0;
     for (std::size_t j = t + 3; j <= last; ++j) {
         const glm::dvec3 q3(p[j]);
         const glm::dvec3 toPoint = c - q3;
@@ -101,16 +104,16 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
         const double s3 = q3.x * q3.x + q3.y * q3.y;
         if (!circleCentre(q1.x, q1.y, s1, q2.x, q2.y, s2, q3.x, q3.y, s3, cx, cy, r2Squared)) {
             direction = Noop_move;
-            break;
+            return e;
         }
         const bool tooWide = r2Squared > kMaxArcRadius * kMaxArcRadius
                              && (r2Squared > kMaxArcRadius * kMaxArcRadius * (1.0 + kSquaredSlack)
                                  || std::sqrt(r2Squared) > kMaxArcRadius);
         if (tooWide) {
             direction = Noop_move;
-            break;
+            return e;
         }
-        turnAboutCentre(p[j - 2], p[j - 1], p[j], cx, cy, direction);
+        lastTurn = j;
         if (r2Squared == 0.0)
             break;
         const double h = r2Squared >= radiusSquared * (1.0 + kSquaredSlack)
@@ -138,6 +141,19 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
         s2 = s3;
         step = nextStep;
         stepSquared = nextStepSquared;
+    }
+    for (std::size_t j = lastTurn; j >= t + 3 && lastTurn != 0; --j) {
+        // The circle of the loop, from the same numbers in the same order.
+        const glm::dvec3 a(p[j - 2]), b(p[j - 1]), q(p[j]);
+        double cx = 0.0, cy = 0.0, r2Squared = 0.0;
+        circleCentre(a.x, a.y, a.x * a.x + a.y * a.y, b.x, b.y, b.x * b.x + b.y * b.y, q.x, q.y,
+                     q.x * q.x + q.y * q.y, cx, cy, r2Squared);
+        MoveType turn = Noop_move;
+        turnAboutCentre(p[j - 2], p[j - 1], p[j], cx, cy, turn);
+        if (turn != Noop_move) {
+            direction = turn;
+            break;
+        }
     }
     return e;
 }
