@@ -58,7 +58,7 @@ void appendFittedRun(std::string &out, const Run &run, float feedRate)
 // Points of a polyline from which it is written in pieces on helper threads, and points per
 // piece.
 constexpr std::size_t kThreadedPoints = std::size_t(1) << 17;
-constexpr std::size_t kPiecePoints = std::size_t(1) << 15;
+constexpr std::size_t kPiecePoints = std::size_t(1) << 13;
 
 // A run gathered at the feed: from where the machine stands, the points first to last of the
 // toolpath, each that moves away from the last one taken.

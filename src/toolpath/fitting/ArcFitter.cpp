@@ -424,6 +424,8 @@ FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::
 
 // Points per piece of a fitted path: enough to outweigh handing the piece to a thread.
 constexpr std::size_t kChunkPoints = std::size_t(1) << 15;
+// Paths of fewer points are fitted on the calling thread.
+constexpr std::size_t kThreadedPoints = std::size_t(1) << 17;
 
 } // namespace
 
@@ -463,7 +465,7 @@ void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind
     const std::size_t n = points.size();
     if (threads == 0)
         threads = helperThreads();
-    if (n < 4 * kChunkPoints)
+    if (n < kThreadedPoints)
         threads = 1;
     // A few pieces per thread in flight: enough to keep them busy while take writes.
     OrderedWork<FittedPiece> work(threads, 2 * std::size_t(threads), [&](FittedPiece &piece) {
