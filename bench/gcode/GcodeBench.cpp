@@ -1,6 +1,8 @@
 // G-code writers on large toolpaths: moves/s and output MB/s per writer, beside fmt writing the
 // same numbers into one buffer (the anchor), in the same run. Each writer also reports
-// "vs_fmt", its speed as a fraction of fmt printing the numbers of its own program.
+// "vs_fmt", its speed as a fraction of fmt printing the numbers of its own program, and
+// "cpu_vs_fmt", the same for the processor time of all its threads (the arc writers fit large
+// toolpaths on helper threads).
 #include <gcode/text/Format.h>
 #include <gcode/text/GcodeNumbers.h>
 #include <gcode/writer/GcodeWriter.h>
@@ -140,11 +142,16 @@ toolpath::PathGenParams params()
 using Write = std::string (gcode::GcodeWriter::*)(const gcode::ToolpathGeometry &,
                                                   const toolpath::PathGenParams &, bool);
 
-double threadSeconds()
+double clockSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double threadSeconds()
+{
+    return clockSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // A writer's program split into the text between numbers and the numbers of its axis and
@@ -192,8 +199,11 @@ std::size_t printWithFmt(const ProgramWords &words, fmt::memory_buffer &buffer)
     return buffer.size();
 }
 
-// Runs the writer and, in the same iterations, the fmt floor of its own program; "vs_fmt" is
-// the writer's speed as a fraction of the floor's (thread CPU time, so other load cancels out).
+// Runs the writer and, in the same iterations, the fmt floor of its own program. "vs_fmt" is
+// the writer's speed as a fraction of the floor's in elapsed time, which counts the helper
+// threads' work only where the writer waits for it; "cpu_vs_fmt" in processor time of the
+// whole process against the floor's thread, which counts all of it. The floor runs on one
+// thread, so its elapsed and processor times agree on an idle machine.
 template <typename WriteOnce>
 void runBesideFloor(benchmark::State &state, std::size_t moves, WriteOnce &&writeOnce)
 {
@@ -205,24 +215,30 @@ void runBesideFloor(benchmark::State &state, std::size_t moves, WriteOnce &&writ
         return;
     }
     std::size_t bytes = 0;
-    double writerSeconds = 0.0;
-    double floorSeconds = 0.0;
+    double writerSeconds = 0.0, writerCpu = 0.0;
+    double floorSeconds = 0.0, floorCpu = 0.0;
     for (auto _ : state) {
-        const double t0 = threadSeconds();
+        const double t0 = clockSeconds(CLOCK_MONOTONIC);
+        const double c0 = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const std::string text = writeOnce();
-        const double t1 = threadSeconds();
+        const double c1 = clockSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double t1 = clockSeconds(CLOCK_MONOTONIC);
         benchmark::DoNotOptimize(text.data());
         bytes += text.size();
         state.PauseTiming();
-        const double t2 = threadSeconds();
+        const double t2 = clockSeconds(CLOCK_MONOTONIC);
+        const double c2 = threadSeconds();
         printWithFmt(words, buffer);
-        floorSeconds += threadSeconds() - t2;
+        floorCpu += threadSeconds() - c2;
+        floorSeconds += clockSeconds(CLOCK_MONOTONIC) - t2;
         writerSeconds += t1 - t0;
+        writerCpu += c1 - c0;
         state.ResumeTiming();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * moves));
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["vs_fmt"] = writerSeconds > 0.0 ? floorSeconds / writerSeconds : 0.0;
+    state.counters["cpu_vs_fmt"] = writerCpu > 0.0 ? floorCpu / writerCpu : 0.0;
 }
 
 void runWriter(benchmark::State &state, const Input &input, Write write)

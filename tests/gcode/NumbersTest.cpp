@@ -227,6 +227,40 @@ TEST(NumberForms, ShortestFormPrintsAsFmtDoes)
     EXPECT_EQ(out, "G1 X1.5 { 2.000 42");
 }
 
+// Whole hundredths and whole floats print from their integer digits: every one of them
+// around zero, and samples up to and past the ends of the short cut, as fmt prints them.
+TEST(NumberForms, HundredthsPrintAsFmtDoes)
+{
+    auto expectBoth = [](double value) {
+        std::string out;
+        gcode::appendShortest(out, "{} {}", value, -value);
+        ASSERT_EQ(out, fmt::format("{} {}", value, -value)) << fmt::format("{:a}", value);
+    };
+    for (long long k = 0; k <= 400000; ++k)
+        expectBoth(double(k) / 100.0);
+    for (long long k = 1; k < 1000000000000000000ll / 7; k = k * 3 + 1) {
+        for (long long d = -3; d <= 3; ++d) {
+            expectBoth(double(k + d) / 100.0);
+            expectBoth(std::nextafter(double(k + d) / 100.0, 0.0));
+            expectBoth(gcode::roundHundredths(double(k + d) / 100.0));
+        }
+    }
+    for (double edge : {1e13, 1e15, 1e16, 9007199254740992.0, 35184372088832.0})
+        for (double v = edge * 0.999; v < edge * 1.001; v += edge * 1e-5)
+            expectBoth(double(std::llround(v)) / 100.0);
+    for (float f : {0.0f, 1.0f, 16777215.0f, 16777216.0f, 16777217.0f, 8388607.5f, 1e7f, 1e8f}) {
+        std::string out;
+        gcode::appendShortest(out, "{} {}", f, -f);
+        ASSERT_EQ(out, fmt::format("{} {}", f, -f));
+    }
+    for (int k = 0; k < 16777216; k += 97) {
+        const float f = float(k);
+        std::string out;
+        gcode::appendShortest(out, "{} {}", f, -f);
+        ASSERT_EQ(out, fmt::format("{} {}", f, -f));
+    }
+}
+
 TEST(NumberForms, StreamFormPrintsAsADefaultStream)
 {
     std::ostringstream stream;

@@ -141,9 +141,57 @@ namespace {
 // digits from 0.001 on, and the same integer part while every integer of the type is exact
 // (below 2^53 for double, 2^24 for float; beyond, it prints the value's exact digits). Outside
 // that range, and for NaN, fmt prints itself.
+//
+// The writers print hundredths: a double that is the nearest one to k / 100 for an integer k
+// reads back from k / 100 and from no shorter decimal (any other of at most two decimals lies
+// 0.01 or more away, far beyond half a unit in the last place below 1e13), so its shortest form
+// is k / 100 itself. Whole floats below 2^24 are their integers. Both print straight from their
+// integer digits.
+void appendHundredths(std::string &out, long long k)
+{
+    char text[32];
+    char *at = text;
+    if (k < 0) {
+        *at++ = '-';
+        k = -k;
+    }
+    const long long whole = k / 100;
+    const int cents = int(k % 100);
+    at = std::to_chars(at, text + sizeof text, whole).ptr;
+    if (cents != 0) {
+        *at++ = '.';
+        *at++ = char('0' + cents / 10);
+        if (cents % 10 != 0)
+            *at++ = char('0' + cents % 10);
+    }
+    out.append(text, static_cast<std::size_t>(at - text));
+}
+
+bool appendShortCut(std::string &out, double value)
+{
+    const double scaled = value * 100.0;
+    if (!(std::fabs(scaled) < 1e15) || value == 0.0)
+        return false;
+    const double k = std::round(scaled);
+    if (k / 100.0 != value)
+        return false;
+    appendHundredths(out, static_cast<long long>(k));
+    return true;
+}
+
+bool appendShortCut(std::string &out, float value)
+{
+    if (!(std::fabs(value) < 16777216.0f) || value == 0.0f || std::trunc(value) != value)
+        return false;
+    appendHundredths(out, static_cast<long long>(value) * 100);
+    return true;
+}
+
 template <typename T>
 void appendShortestValue(std::string &out, T value, T upper)
 {
+    if (appendShortCut(out, value))
+        return;
     const T magnitude = std::fabs(value);
     if (value == T(0) || (magnitude >= T(1e-3) && magnitude < upper)) {
         char text[48];

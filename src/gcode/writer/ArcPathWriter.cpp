@@ -7,6 +7,10 @@
 #include <toolpath/fitting/ArcFitter.h>
 #include <toolpath/fitting/ArcGeometry.h>
 
+#include <algorithm>
+#include <any>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace gcode {
@@ -350,6 +354,94 @@ bool coversGroup(const std::vector<ArcFitterSegment> &segments, ListView<glm::ve
     return at == group[group.size() - 1];
 }
 
+// One cutting group as program text; travel groups write nothing.
+void writeGroup(ArcPathText &text, bool &opened, ListView<glm::vec3> group,
+                ListView<toolpath::MoveKind> groupKinds, std::vector<ArcFitterSegment> &segments)
+{
+    if (isTravel(groupKinds[0]))
+        return;
+    if (!coversGroup(segments, group)) {
+        // What the fitter could not represent is written point by point.
+        segments.assign(1, ArcFitterSegment{});
+        segments[0].path_type = toolpath::Linear_move;
+        segments[0].polyline_point.assign(group.data(), group.data() + group.size());
+    }
+    for (std::size_t si = 0; si < segments.size(); ++si) {
+        const ArcFitterSegment &s = segments[si];
+        // The first cutting segment opens the toolpath even after travel groups, so the
+        // spindle is always started before the first cut.
+        const Role role = si > 0 ? Role::Continuation : opened ? Role::Link : Role::Opening;
+        if (toolpath::isLine(s)) {
+            text.pointRun(role, s.polyline_point, 0, s.polyline_point.size() - 1);
+        } else if (toolpath::isArc(s)) {
+            text.arc(role, s);
+        } else {
+            // An arc of undecided direction: the vertices it covers, as straight moves.
+            text.pointRun(role, group, static_cast<std::size_t>(s.arc_start_index),
+                          static_cast<std::size_t>(s.arc_end_index));
+        }
+        opened = true;
+    }
+}
+
+// A piece as a helper wrote it, from the state it took the writer to start the piece in.
+struct PieceText
+{
+    GcodeWriter start;
+    bool startOpened = false;
+    GcodeWriter end;
+    bool endOpened = false;
+    std::string text;
+};
+
+bool sameBits(float a, float b)
+{
+    std::uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// Every field the same, floats bit for bit: the text written from either is the same.
+bool sameState(const GcodeWriter &a, const GcodeWriter &b)
+{
+    return a.currentTool == b.currentTool && sameBits(a.lastS, b.lastS)
+           && sameBits(a.lastZ, b.lastZ) && sameBits(a.lastFeed, b.lastFeed)
+           && sameBits(a.lastX, b.lastX) && sameBits(a.lastY, b.lastY)
+           && sameBits(a.lastPointZ, b.lastPointZ) && a.laserStarted == b.laserStarted
+           && sameBits(a.entryX, b.entryX) && sameBits(a.entryY, b.entryY)
+           && sameBits(a.entryZ, b.entryZ) && sameBits(a.entryDepth, b.entryDepth)
+           && sameBits(a.gridSize.x, b.gridSize.x) && sameBits(a.gridSize.y, b.gridSize.y)
+           && sameBits(a.gridSize.z, b.gridSize.z) && a.fitThreads == b.fitThreads;
+}
+
+// The state the writer most likely stands in where a piece starts at point first: the state
+// before the walk while nothing was cut before it, else at the last cutting point before it,
+// cutting at the feed with the spindle (or beam) on, as after an arc. False when the last cut
+// lies too far back to look for.
+bool likelyStart(const GcodeWriter &before, const ToolpathGeometry &g, std::size_t first,
+                 const PathGenParams &p, PieceText &made)
+{
+    constexpr std::size_t kMostTravel = 4096;
+    made.start = before;
+    made.startOpened = false;
+    std::size_t k = std::min(first, g.positions.size());
+    for (std::size_t steps = 0; k > 0 && isTravel(g.kinds[k - 1]); --k)
+        if (++steps > kMostTravel)
+            return false;
+    if (k == 0)
+        return true;
+    const glm::vec3 last = g.positions[k - 1];
+    made.start.lastX = last.x;
+    made.start.lastY = last.y;
+    made.start.lastZ = last.z;
+    made.start.lastPointZ = last.z;
+    made.start.lastFeed = p.feedRate;
+    made.start.lastS = p.spindleSpeed;
+    made.startOpened = true;
+    return true;
+}
+
 void drillingWalk(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
                   const PathGenParams &p)
 {
@@ -437,36 +529,39 @@ std::string arcPathText(GcodeWriter &w, const ToolpathGeometry &g, const PathGen
 
         ArcPathText text(w, out, p);
         bool opened = false;
-        auto writeGroup = [&](ListView<glm::vec3> group, ListView<toolpath::MoveKind> groupKinds) {
-            if (isTravel(groupKinds[0]))
-                return;
-            std::vector<ArcFitterSegment> segments = ArcFitter::fitArcs(group, zSpan);
-            if (!coversGroup(segments, group)) {
-                // What the fitter could not represent is written point by point.
-                segments.assign(1, ArcFitterSegment{});
-                segments[0].path_type = toolpath::Linear_move;
-                segments[0].polyline_point.assign(group.data(), group.data() + group.size());
-            }
-            for (std::size_t si = 0; si < segments.size(); ++si) {
-                const ArcFitterSegment &s = segments[si];
-                // The first cutting segment opens the toolpath even after travel groups, so
-                // the spindle is always started before the first cut.
-                const Role role = si > 0 ? Role::Continuation
-                                  : opened ? Role::Link
-                                           : Role::Opening;
-                if (toolpath::isLine(s)) {
-                    text.pointRun(role, s.polyline_point, 0, s.polyline_point.size() - 1);
-                } else if (toolpath::isArc(s)) {
-                    text.arc(role, s);
-                } else {
-                    // An arc of undecided direction: the vertices it covers, as straight moves.
-                    text.pointRun(role, group, static_cast<std::size_t>(s.arc_start_index),
-                                  static_cast<std::size_t>(s.arc_end_index));
-                }
-                opened = true;
-            }
+        auto write = [&](toolpath::FittedPiece &piece) {
+            piece.forEachGroup([&](ListView<glm::vec3> group, ListView<toolpath::MoveKind> kinds,
+                                   std::vector<ArcFitterSegment> &segments) {
+                writeGroup(text, opened, group, kinds, segments);
+            });
         };
-        ArcFitter::forEachGroup(g.positions, g.kinds, writeGroup);
+        // Helpers write each piece too, from the state it most likely starts in; a piece whose
+        // actual state differs is written here.
+        const GcodeWriter before = w;
+        auto ahead = [&](toolpath::FittedPiece &piece) {
+            PieceText made;
+            if (piece.groups.empty() || !likelyStart(before, g, piece.firstPoint, p, made))
+                return;
+            made.end = made.start;
+            made.endOpened = made.startOpened;
+            ArcPathText helperText(made.end, made.text, p);
+            piece.forEachGroup([&](ListView<glm::vec3> group, ListView<toolpath::MoveKind> kinds,
+                                   std::vector<ArcFitterSegment> &segments) {
+                writeGroup(helperText, made.endOpened, group, kinds, segments);
+            });
+            piece.made = std::move(made);
+        };
+        auto take = [&](toolpath::FittedPiece &piece) {
+            const PieceText *made = std::any_cast<PieceText>(&piece.made);
+            if (made == nullptr || made->startOpened != opened || !sameState(made->start, w)) {
+                write(piece);
+                return;
+            }
+            out += made->text;
+            w = made->end;
+            opened = made->endOpened;
+        };
+        ArcFitter::forEachFittedPiece(g.positions, g.kinds, zSpan, w.fitThreads, ahead, take);
         if (laser)
             text.laserEnd();
     } else if (laser) {

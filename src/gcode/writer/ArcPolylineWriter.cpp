@@ -4,11 +4,16 @@
 
 #include "internal/WriterText.h"
 
+#include <toolpath/fitting/OrderedWork.h>
 #include <toolpath/fitting/SegmentFitter.h>
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace gcode {
@@ -20,6 +25,89 @@ using toolpath::PathGenParams;
 
 namespace {
 
+using Run = std::vector<glm::dvec2>;
+
+void appendArcPiece(std::string &out, glm::dvec2 start, glm::dvec2 end, glm::dvec2 centre,
+                    bool clockwise, float feedRate)
+{
+    const double sx = R(start.x), sy = R(start.y);
+    const double ex = R(end.x), ey = R(end.y);
+    if (sx == ex && sy == ey)
+        return; // shorter than the printed resolution: no motion to write
+    const glm::dvec2 ij = arcCentreOffset(sx, sy, ex, ey, centre.x, centre.y);
+    if (clockwise)
+        appendShortest(out, "G2 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, feedRate);
+    else
+        appendShortest(out, "G3 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, feedRate);
+}
+
+void appendArc(std::string &out, const FitSegArc &arc, float feedRate)
+{
+    const glm::dvec2 c = arc.center;
+    const double r = glm::length(arc.start - c);
+    const double a0 = std::atan2(arc.start.y - c.y, arc.start.x - c.x);
+    double sweep = std::atan2(arc.end.y - c.y, arc.end.x - c.x) - a0;
+    if (arc.clockwise && sweep >= 0.0)
+        sweep -= 2.0 * M_PI;
+    else if (!arc.clockwise && sweep <= 0.0)
+        sweep += 2.0 * M_PI;
+    // Past a half turn the chord is short: its rounded ends would tilt the centre far off the
+    // arc, and ends that meet once rounded would read as no motion at all. Two halves have long
+    // chords.
+    if (std::fabs(sweep) > M_PI && r > 0.0) {
+        const double am = a0 + sweep / 2.0;
+        const glm::dvec2 mid = c + r * glm::dvec2(std::cos(am), std::sin(am));
+        appendArcPiece(out, arc.start, mid, c, arc.clockwise, feedRate);
+        appendArcPiece(out, mid, arc.end, c, arc.clockwise, feedRate);
+        return;
+    }
+    appendArcPiece(out, arc.start, arc.end, c, arc.clockwise, feedRate);
+}
+
+// A run of points at the feed as fitted lines and arcs. The fitter's pieces chain from the
+// machine's position, so each line's first point is where the tool already stands. Depends on
+// nothing but its arguments: the writer gathers a run only while the feed is in force, and an
+// arc line leaves it so.
+void appendFittedRun(std::string &out, const Run &run, float feedRate)
+{
+    for (const auto &piece : toolpath::SegmentFitter::fit(run)) {
+        if (const auto *line = dynamic_cast<const FitSegLine *>(piece.get())) {
+            for (std::size_t k = 1; k < line->points.size(); ++k)
+                appendShortest(out, "G1 X{} Y{}\n", R(line->points[k].x), R(line->points[k].y));
+        } else if (const auto *arc = dynamic_cast<const FitSegArc *>(piece.get())) {
+            appendArc(out, *arc, feedRate);
+        }
+    }
+}
+
+// Points of a polyline from which it is written in pieces on helper threads, and points per
+// piece.
+constexpr std::size_t kThreadedPoints = std::size_t(1) << 17;
+constexpr std::size_t kPiecePoints = std::size_t(1) << 13;
+
+// A run gathered at the feed: from where the machine stands, the points first to last of the
+// toolpath, each that moves away from the last one taken.
+struct RunSpan
+{
+    glm::vec2 standing{0.0f};
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+void gatherRun(Run &run, const RunSpan &span, const glm::vec3 *points)
+{
+    run.clear();
+    float x = span.standing.x, y = span.standing.y;
+    run.emplace_back(x, y);
+    for (std::size_t k = span.first; k <= span.last; ++k) {
+        const glm::vec3 v = points[k];
+        if (differs(v.x, x) || differs(v.y, y)) {
+            run.emplace_back(v.x, v.y);
+            x = v.x;
+            y = v.y;
+        }
+    }
+}
 class ArcPolylineText
 {
 public:
@@ -89,21 +177,24 @@ public:
         }
     }
 
-    void fittedMode(const ToolpathGeometry &g)
+    // Points from to end - 1, then the run gathered at the feed, if any.
+    void fittedMode(const ToolpathGeometry &g, std::size_t from, std::size_t end)
     {
-        for (std::size_t i = 0; i < g.positions.size(); ++i) {
+        geometry = &g;
+        stop = end;
+        for (std::size_t i = from; i < end; ++i) {
             const glm::vec3 v = g.positions.at(i);
             if (isTravel(g.kinds.at(i)))
                 travelPoint(v, i == 0);
             else if (i == 0)
                 firstCut(v);
             else
-                laterCut(v);
+                i = laterCuts(i);
         }
         flush();
     }
 
-    void end(bool lastToolpath)
+    void finish(bool lastToolpath)
     {
         const float height = lastToolpath ? p.safeZ : p.startZ;
         out += Format::format("G0 Z{0}\n", D(height));
@@ -152,8 +243,9 @@ private:
         w.lastFeed = 0.0f;
     }
 
-    void laterCut(glm::vec3 v)
+    void laterCut(std::size_t at)
     {
+        const glm::vec3 v = geometry->positions[at];
         if (!xyChanged(v)) {
             // Remember the path's height here: the tool goes down to it before it moves on.
             w.lastPointZ = v.z;
@@ -172,9 +264,12 @@ private:
             w.lastZ = v.z;
             w.lastFeed = 0.0f;
         } else if (!differs(w.lastFeed, p.feedRate)) {
-            if (collected.empty())
-                collected.emplace_back(w.lastX, w.lastY); // where the machine stands
-            collected.emplace_back(v.x, v.y);
+            if (!gathering) {
+                gathering = true;
+                span.standing = {w.lastX, w.lastY}; // where the machine stands
+                span.first = at;
+            }
+            span.last = at;
         } else {
             appendShortest(out, "G1 X{} Y{} F{}\n", R(v.x), R(v.y), p.feedRate);
             w.lastFeed = p.feedRate;
@@ -182,67 +277,118 @@ private:
         setPosition(v);
     }
 
-    // Writes the gathered points as fitted lines and arcs. The fitter's pieces chain from the
-    // machine's position, so each line's first point is where the tool already stands.
+    // laterCut of point i, then of the cutting points after it while they only go on along the
+    // level at the feed, which the loop takes on its own; returns the last point taken.
+    std::size_t laterCuts(std::size_t i)
+    {
+        laterCut(i);
+        const ToolpathGeometry &g = *geometry;
+        const std::size_t n = std::min(stop, g.kinds.size());
+        const float z = w.lastZ;
+        if (!gathering || differs(w.lastFeed, p.feedRate) || differs(w.lastPointZ, z))
+            return i;
+        const glm::vec3 *points = g.positions.data();
+        const toolpath::MoveKind *kinds = g.kinds.data();
+        const std::size_t from = i;
+        while (i + 1 < n && !isTravel(kinds[i + 1]) && !differs(points[i + 1].z, z))
+            ++i;
+        if (i == from)
+            return i;
+        span.last = i;
+        // The last point taken is the first of the trailing points that all compare equal, or
+        // none of them when they compare equal to the machine's position too.
+        std::size_t k = i;
+        while (k > from + 1 && !differs(points[k - 1].x, points[k].x)
+               && !differs(points[k - 1].y, points[k].y))
+            --k;
+        if (k > from + 1 || differs(points[k].x, w.lastX) || differs(points[k].y, w.lastY)) {
+            w.lastX = points[k].x;
+            w.lastY = points[k].y;
+        }
+        return i;
+    }
+
+    // Writes the gathered run as fitted lines and arcs.
     void flush()
     {
-        if (collected.size() < 2) {
-            collected.clear();
+        if (!gathering)
             return;
-        }
-        for (const auto &piece : toolpath::SegmentFitter::fit(collected)) {
-            if (const auto *line = dynamic_cast<const FitSegLine *>(piece.get())) {
-                for (std::size_t k = 1; k < line->points.size(); ++k)
-                    appendShortest(out, "G1 X{} Y{}\n", R(line->points[k].x), R(line->points[k].y));
-            } else if (const auto *arc = dynamic_cast<const FitSegArc *>(piece.get())) {
-                writeArc(*arc);
-            }
-        }
-        collected.clear();
-    }
-
-    void writeArc(const FitSegArc &arc)
-    {
-        const glm::dvec2 c = arc.center;
-        const double r = glm::length(arc.start - c);
-        const double a0 = std::atan2(arc.start.y - c.y, arc.start.x - c.x);
-        double sweep = std::atan2(arc.end.y - c.y, arc.end.x - c.x) - a0;
-        if (arc.clockwise && sweep >= 0.0)
-            sweep -= 2.0 * M_PI;
-        else if (!arc.clockwise && sweep <= 0.0)
-            sweep += 2.0 * M_PI;
-        // Past a half turn the chord is short: its rounded ends would tilt the centre far off
-        // the arc, and ends that meet once rounded would read as no motion at all. Two halves
-        // have long chords.
-        if (std::fabs(sweep) > M_PI && r > 0.0) {
-            const double am = a0 + sweep / 2.0;
-            const glm::dvec2 mid = c + r * glm::dvec2(std::cos(am), std::sin(am));
-            writeArcPiece(arc.start, mid, c, arc.clockwise);
-            writeArcPiece(mid, arc.end, c, arc.clockwise);
-            return;
-        }
-        writeArcPiece(arc.start, arc.end, c, arc.clockwise);
-    }
-
-    void writeArcPiece(glm::dvec2 start, glm::dvec2 end, glm::dvec2 centre, bool clockwise)
-    {
-        const double sx = R(start.x), sy = R(start.y);
-        const double ex = R(end.x), ey = R(end.y);
-        if (sx == ex && sy == ey)
-            return; // shorter than the printed resolution: no motion to write
-        const glm::dvec2 ij = arcCentreOffset(sx, sy, ex, ey, centre.x, centre.y);
-        if (clockwise)
-            appendShortest(out, "G2 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);
-        else
-            appendShortest(out, "G3 X{} Y{} I{} J{} F{}\n", ex, ey, ij.x, ij.y, p.feedRate);
-        w.lastFeed = p.feedRate;
+        gathering = false;
+        gatherRun(runPoints, span, geometry->positions.data());
+        appendFittedRun(out, runPoints, p.feedRate);
     }
 
     GcodeWriter &w;
     std::string &out;
     const PathGenParams &p;
-    std::vector<glm::dvec2> collected;
+    const ToolpathGeometry *geometry = nullptr;
+    std::size_t stop = 0; // past the points fittedMode walks
+    // The run gathered at the feed, if any.
+    bool gathering = false;
+    RunSpan span;
+    Run runPoints;
 };
+
+// A piece of a polyline written on a helper: from a travel point that moves away from the
+// one before it up to the next such point, with the state it leaves.
+struct PolylinePiece
+{
+    std::size_t first = 0;
+    std::size_t end = 0;
+    GcodeWriter state;
+    std::string text;
+};
+
+// The fitted walk in pieces. Past a travel point that moves, the state is that point's alone,
+// so a helper writes each piece as if the machine stood elsewhere before it; the calling thread
+// takes the text where it does, and writes the piece itself where not.
+void fittedInPieces(GcodeWriter &w, std::string &out, const ToolpathGeometry &g,
+                    const PathGenParams &p, unsigned threads)
+{
+    const std::size_t n = g.positions.size();
+    auto startsPiece = [&g](std::size_t k) {
+        return k == 0
+               || (isTravel(g.kinds[k])
+                   && (differs(g.positions[k].x, g.positions[k - 1].x)
+                       || differs(g.positions[k].y, g.positions[k - 1].y)));
+    };
+    auto nextStart = [&](std::size_t k, std::size_t limit) {
+        while (k < limit && !startsPiece(k))
+            ++k;
+        return k;
+    };
+    const GcodeWriter before = w;
+    toolpath::OrderedWork<PolylinePiece> work(
+        threads, 2 * std::size_t(threads), [&](PolylinePiece &piece) {
+            if (piece.first >= piece.end)
+                return;
+            const glm::vec3 v = g.positions[piece.first];
+            if (piece.first == 0 || differs(v.x, w.lastX) || differs(v.y, w.lastY)) {
+                out += piece.text;
+                w = piece.state;
+                return;
+            }
+            ArcPolylineText here(w, out, p);
+            here.fittedMode(g, piece.first, piece.end);
+        });
+    for (std::size_t lo = 0; lo < n; lo += kPiecePoints) {
+        work.add([&, lo] {
+            PolylinePiece piece;
+            const std::size_t hi = std::min(n, lo + kPiecePoints);
+            piece.first = nextStart(lo, hi);
+            if (piece.first >= hi)
+                return piece;
+            piece.end = nextStart(hi, n);
+            piece.state = before;
+            if (piece.first > 0)
+                piece.state.lastX = std::numeric_limits<float>::quiet_NaN();
+            ArcPolylineText helper(piece.state, piece.text, p);
+            helper.fittedMode(g, piece.first, piece.end);
+            return piece;
+        });
+    }
+    work.finish();
+}
 
 } // namespace
 
@@ -253,11 +399,15 @@ std::string GcodeWriter::writeArcPath(const ToolpathGeometry &geometry,
         std::string out;
         ArcPolylineText text(w, out, params);
         text.toolAndSpindle();
+        const std::size_t n = geometry.positions.size();
+        const unsigned threads = w.fitThreads == 0 ? toolpath::helperThreads() : w.fitThreads;
         if (params.writeRawPoints)
             text.pointMode(geometry);
+        else if (threads > 1 && n >= kThreadedPoints && geometry.kinds.size() >= n)
+            fittedInPieces(w, out, geometry, params, threads);
         else
-            text.fittedMode(geometry);
-        text.end(lastToolpath);
+            text.fittedMode(geometry, 0, n);
+        text.finish(lastToolpath);
         return out;
     });
 }

@@ -47,6 +47,9 @@ public:
     // Size of the work area's ground grid (mm); the rotary end block parks Y beyond it. Set by
     // the export driver from the scene.
     glm::vec3 gridSize{0.0f};
+    // Helper threads the arc writers may fit a large toolpath on: 0 as many as the machine
+    // offers, 1 none. The program is the same for any number.
+    unsigned fitThreads = 0;
 
     // Straight moves only: milling (drilling, thread and general walks) or laser passes.
     std::string writeMillingPath(const ToolpathGeometry &geometry,

@@ -1,6 +1,7 @@
 #include "ArcFitter.h"
 
 #include "ArcGeometry.h"
+#include "OrderedWork.h"
 
 #include <glm/geometric.hpp>
 
@@ -80,6 +81,9 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
     glm::dvec3 step = q2 - q1;
     double stepSquared = glm::dot(step, step);
     std::size_t e = t + 2;
+    // The last point whose circle was tried; the direction follows the last of them whose
+    // turns agree, found afterwards by going back from it (usually one step).
+    std::size_t lastTurn = 0;
     for (std::size_t j = t + 3; j <= last; ++j) {
         const glm::dvec3 q3(p[j]);
         const glm::dvec3 toPoint = c - q3;
@@ -100,16 +104,16 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
         const double s3 = q3.x * q3.x + q3.y * q3.y;
         if (!circleCentre(q1.x, q1.y, s1, q2.x, q2.y, s2, q3.x, q3.y, s3, cx, cy, r2Squared)) {
             direction = Noop_move;
-            break;
+            return e;
         }
         const bool tooWide = r2Squared > kMaxArcRadius * kMaxArcRadius
                              && (r2Squared > kMaxArcRadius * kMaxArcRadius * (1.0 + kSquaredSlack)
                                  || std::sqrt(r2Squared) > kMaxArcRadius);
         if (tooWide) {
             direction = Noop_move;
-            break;
+            return e;
         }
-        turnAboutCentre(p[j - 2], p[j - 1], p[j], cx, cy, direction);
+        lastTurn = j;
         if (r2Squared == 0.0)
             break;
         const double h = r2Squared >= radiusSquared * (1.0 + kSquaredSlack)
@@ -137,6 +141,19 @@ std::size_t extendArc(const glm::vec3 *p, std::size_t t, std::size_t last, doubl
         s2 = s3;
         step = nextStep;
         stepSquared = nextStepSquared;
+    }
+    for (std::size_t j = lastTurn; j >= t + 3 && lastTurn != 0; --j) {
+        // The circle of the loop, from the same numbers in the same order.
+        const glm::dvec3 a(p[j - 2]), b(p[j - 1]), q(p[j]);
+        double cx = 0.0, cy = 0.0, r2Squared = 0.0;
+        circleCentre(a.x, a.y, a.x * a.x + a.y * a.y, b.x, b.y, b.x * b.x + b.y * b.y, q.x, q.y,
+                     q.x * q.x + q.y * q.y, cx, cy, r2Squared);
+        MoveType turn = Noop_move;
+        turnAboutCentre(p[j - 2], p[j - 1], p[j], cx, cy, turn);
+        if (turn != Noop_move) {
+            direction = turn;
+            break;
+        }
     }
     return e;
 }
@@ -309,45 +326,169 @@ ArcFitter::Points ArcFitter::simplifyPolyline(const Points &p, double tolerance)
     return out;
 }
 
-void ArcFitter::forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
-                             const GroupVisitor &visit)
+namespace {
+
+// The chains of forEachGroup: one starts at point 0 and wherever the path switches between
+// cutting and travel on one point, and takes the points of its class that move on.
+// Appends the chain that starts at s and returns where the next one starts (or the count).
+std::size_t appendChain(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t s,
+                        ArcFitter::Points &chain, ArcFitter::Kinds &chainKinds)
 {
     const std::size_t n = points.size();
-    if (n < 2 || n % 2 != 0 || n != kinds.size()) {
-        std::cout << "输入数据点的数目错误！\n";
-        return;
+    chain.push_back(points[s]);
+    chainKinds.push_back(kinds[s]);
+    std::size_t k = s + 1;
+    if (s == 0) {
+        // The first segment is taken whole.
+        chain.push_back(points[1]);
+        chainKinds.push_back(kinds[1]);
+        k = 2;
     }
-    // One chain at a time: the points of one class, each segment's repeated start dropped.
-    // Its groups are runs of it that share their boundary points, so they are handed out as
-    // views into the one buffer, which keeps its memory from chain to chain.
-    Points chain{points[0], points[1]};
-    Kinds chainKinds{kinds[0], kinds[1]};
-    auto visitGroups = [&] {
-        const std::size_t m = chain.size();
-        std::size_t first = 0;
-        for (std::size_t j = 1; j + 1 < m; ++j) {
-            const bool levelBefore = std::fabs(chain[j].z - chain[j - 1].z) < kLevelTolerance;
-            const bool levelAfter = std::fabs(chain[j].z - chain[j + 1].z) < kLevelTolerance;
-            if (levelBefore != levelAfter) {
-                visit({chain.data() + first, j - first + 1}, {chainKinds.data() + first, j - first + 1});
-                first = j;
-            }
-        }
-        visit({chain.data() + first, m - first}, {chainKinds.data() + first, m - first});
-    };
-    for (std::size_t k = 2; k < n; ++k) {
+    for (; k < n; ++k) {
         const bool sameClass = isTravel(kinds[k]) == isTravel(kinds[k - 1]);
         const bool samePoint = points[k] == points[k - 1];
         if (sameClass && !samePoint) {
             chain.push_back(points[k]);
             chainKinds.push_back(kinds[k]);
         } else if (!sameClass && samePoint) {
-            visitGroups();
-            chain.assign(1, points[k]);
-            chainKinds.assign(1, kinds[k]);
+            return k;
         }
     }
-    visitGroups();
+    return n;
+}
+
+bool startsChain(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t k)
+{
+    return k >= 2 && isTravel(kinds[k]) != isTravel(kinds[k - 1]) && points[k] == points[k - 1];
+}
+
+// The groups of one chain, as (first, count) of its m points: runs that share their boundary
+// points, split where the chain turns from level to sloped or back.
+template <typename Group>
+void splitChain(const glm::vec3 *chain, std::size_t m, Group &&group)
+{
+    std::size_t first = 0;
+    for (std::size_t j = 1; j + 1 < m; ++j) {
+        const bool levelBefore = std::fabs(chain[j].z - chain[j - 1].z) < kLevelTolerance;
+        const bool levelAfter = std::fabs(chain[j].z - chain[j + 1].z) < kLevelTolerance;
+        if (levelBefore != levelAfter) {
+            group(first, j - first + 1);
+            first = j;
+        }
+    }
+    group(first, m - first);
+}
+
+bool validPath(ListView<glm::vec3> points, ListView<MoveKind> kinds)
+{
+    const std::size_t n = points.size();
+    if (n < 2 || n % 2 != 0 || n != kinds.size()) {
+        std::cout << "输入数据点的数目错误！\n";
+        return false;
+    }
+    return true;
+}
+
+// The chains that start at points lo to hi - 1, each taken to its end, split into groups and
+// fitted. Chains start at places the points alone tell, so pieces of a path fit on their own.
+FittedPiece fitPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds, std::size_t lo,
+                     std::size_t hi, double zLimit)
+{
+    FittedPiece piece;
+    // Segment pairs repeat every start: a chain holds about every other point.
+    piece.points.reserve((hi - lo) / 2 + 64);
+    piece.kinds.reserve((hi - lo) / 2 + 64);
+    std::size_t s = lo;
+    if (lo > 0) {
+        s = std::max<std::size_t>(lo, 2);
+        while (s < hi && !startsChain(points, kinds, s))
+            ++s;
+    }
+    piece.firstPoint = s < hi ? s : points.size();
+    while (s < hi) {
+        const std::size_t chainFirst = piece.points.size();
+        s = appendChain(points, kinds, s, piece.points, piece.kinds);
+        splitChain(piece.points.data() + chainFirst, piece.points.size() - chainFirst,
+                   [&](std::size_t first, std::size_t count) {
+                       FittedPiece::Group group;
+                       group.first = chainFirst + first;
+                       group.count = count;
+                       if (!isTravel(piece.kinds[group.first]))
+                           group.segments =
+                               ArcFitter::fitArcs({piece.points.data() + group.first, count}, zLimit);
+                       piece.groups.push_back(std::move(group));
+                   });
+    }
+    return piece;
+}
+
+// Points per piece of a fitted path: enough to outweigh handing the piece to a thread.
+constexpr std::size_t kChunkPoints = std::size_t(1) << 15;
+// Paths of fewer points are fitted on the calling thread.
+constexpr std::size_t kThreadedPoints = std::size_t(1) << 17;
+
+} // namespace
+
+void ArcFitter::forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                             const GroupVisitor &visit)
+{
+    if (!validPath(points, kinds))
+        return;
+    // One chain at a time, in one buffer that keeps its memory from chain to chain; its groups
+    // are handed out as views into it.
+    Points chain;
+    Kinds chainKinds;
+    std::size_t s = 0;
+    while (s < points.size()) {
+        chain.clear();
+        chainKinds.clear();
+        s = appendChain(points, kinds, s, chain, chainKinds);
+        splitChain(chain.data(), chain.size(), [&](std::size_t first, std::size_t count) {
+            visit({chain.data() + first, count}, {chainKinds.data() + first, count});
+        });
+    }
+}
+
+void FittedPiece::forEachGroup(const ArcFitter::FittedGroupVisitor &visit)
+{
+    for (Group &group : groups)
+        visit({points.data() + group.first, group.count}, {kinds.data() + group.first, group.count},
+              group.segments);
+}
+
+void ArcFitter::forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                                   double zLimit, unsigned threads, const PieceStep &ahead,
+                                   const PieceStep &take)
+{
+    if (!validPath(points, kinds))
+        return;
+    const std::size_t n = points.size();
+    if (threads == 0)
+        threads = helperThreads();
+    if (n < kThreadedPoints)
+        threads = 1;
+    // A few pieces per thread in flight: enough to keep them busy while take writes.
+    OrderedWork<FittedPiece> work(threads, 2 * std::size_t(threads), [&](FittedPiece &piece) {
+        take(piece);
+    });
+    for (std::size_t lo = 0; lo < n; lo += kChunkPoints) {
+        const std::size_t hi = std::min(n, lo + kChunkPoints);
+        work.add([points, kinds, lo, hi, zLimit, threads, &ahead] {
+            FittedPiece piece = fitPiece(points, kinds, lo, hi, zLimit);
+            if (ahead && threads > 1)
+                ahead(piece);
+            return piece;
+        });
+    }
+    work.finish();
+}
+
+void ArcFitter::forEachFittedGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                                   double zLimit, unsigned threads,
+                                   const FittedGroupVisitor &visit)
+{
+    forEachFittedPiece(points, kinds, zLimit, threads, {},
+                       [&](FittedPiece &piece) { piece.forEachGroup(visit); });
 }
 
 void ArcFitter::splitPath(const Points &points, const Kinds &kinds,

@@ -7,10 +7,13 @@
 
 #include <glm/vec3.hpp>
 
+#include <any>
 #include <functional>
 #include <vector>
 
 namespace toolpath {
+
+struct FittedPiece;
 
 // Fits circular arcs to toolpath polylines. Stateless: every function works on its arguments
 // only and may run on any thread. Points are kept, never moved: each lands in a polyline run or
@@ -53,9 +56,51 @@ public:
     static void forEachGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
                              const GroupVisitor &visit);
 
+    // forEachGroup with every cutting group fitted by fitArcs (a travel group gets no
+    // segments). visit runs on the calling thread in path order and may take the segments.
+    // A large path is fitted ahead on up to `threads` helper threads (0: as many as the
+    // machine offers, 1: none), a few thousand points at a time; the groups and their segments
+    // are the same for any number of threads.
+    using FittedGroupVisitor = std::function<void(ListView<glm::vec3>, ListView<MoveKind>,
+                                                  std::vector<ArcFitterSegment> &)>;
+    static void forEachFittedGroup(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                                   double zLimit, unsigned threads,
+                                   const FittedGroupVisitor &visit);
+
+    // forEachFittedGroup a piece at a time: when the pieces are fitted on helper threads, ahead
+    // runs on the helper of each piece as soon as it is fitted and may keep what it makes of it
+    // in the piece; take runs on the calling thread in path order. ahead must not touch what
+    // other threads use.
+    using PieceStep = std::function<void(FittedPiece &)>;
+    static void forEachFittedPiece(ListView<glm::vec3> points, ListView<MoveKind> kinds,
+                                   double zLimit, unsigned threads, const PieceStep &ahead,
+                                   const PieceStep &take);
+
     // splitPath, then fitArcs per group; a travel group stays in the result as an empty list.
     static std::vector<std::vector<ArcFitterSegment>>
     fitGroup(const Points &points, const Kinds &kinds, double zLimit);
+};
+
+// A piece of a path as forEachFittedPiece hands it out: the groups of the chains (see
+// forEachGroup) that start in it, each taken to its end.
+struct FittedPiece
+{
+    struct Group
+    {
+        std::size_t first = 0; // into points
+        std::size_t count = 0;
+        std::vector<ArcFitterSegment> segments;
+    };
+    // Where the piece's first chain starts in the path; the path's size when none does.
+    std::size_t firstPoint = 0;
+    std::vector<glm::vec3> points;
+    std::vector<MoveKind> kinds;
+    std::vector<Group> groups;
+    // What the ahead step made of the piece.
+    std::any made;
+
+    // The groups in path order, as forEachFittedGroup hands them out.
+    void forEachGroup(const ArcFitter::FittedGroupVisitor &visit);
 };
 
 } // namespace toolpath

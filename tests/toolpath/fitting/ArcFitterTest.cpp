@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -349,3 +351,129 @@ TEST(ArcFitter, FitPolylineMergesAndSimplifies)
 }
 
 } // namespace
+
+namespace {
+
+// A large segment-pair path of many toolpath pieces: rings, noisy arcs, ramps, zig-zags,
+// repeated points and travel between them, and one long piece that spans many thousand points.
+void largeMixedPath(Points &points, ArcFitter::Kinds &kinds)
+{
+    const toolpath::MoveKind cut = toolpath::MoveKind::Cut;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    glm::vec3 at(0.0f, 0.0f, 5.0f);
+    auto move = [&](glm::vec3 to, toolpath::MoveKind kind) {
+        points.push_back(at);
+        points.push_back(to);
+        kinds.push_back(kind);
+        kinds.push_back(kind);
+        at = to;
+    };
+    for (int piece = 0; points.size() < 400000; ++piece) {
+        const float z = -0.5f * static_cast<float>(piece % 7);
+        move({at.x, at.y, 5.0f}, toolpath::MoveKind::Retract);
+        move({float(100.0 * next()), float(100.0 * next()), 5.0f}, toolpath::MoveKind::Rapid);
+        move({at.x, at.y, z}, toolpath::MoveKind::Plunge);
+        const int steps = piece == 3 ? 60000 : 5 + int(300.0 * next());
+        const double radius = 0.5 + 40.0 * next(), noise = next() < 0.5 ? 0.0 : 0.01 * next();
+        const double cx = at.x - radius, cy = at.y;
+        for (int k = 1; k <= steps; ++k) {
+            const int shape = (k / 50 + piece) % 5;
+            if (shape == 0 && k % 17 == 0) {
+                move(at, cut); // a repeated point
+            } else if (shape == 1) {
+                move({at.x + 0.1f, at.y + 0.05f * float(k % 3), at.z - 0.01f}, cut); // ramp
+            } else if (shape == 2) {
+                move({at.x + float(next() - 0.5), at.y + float(next() - 0.5), at.z}, cut);
+            } else {
+                const double a = 2.0 * kPi * k / 97.0;
+                const double r = radius + noise * (next() - 0.5);
+                move({float(cx + r * std::cos(a)), float(cy + r * std::sin(a)), at.z}, cut);
+            }
+        }
+    }
+}
+
+struct SeenGroup
+{
+    Points points;
+    ArcFitter::Kinds kinds;
+    std::vector<toolpath::ArcFitterSegment> segments;
+};
+
+void expectSameSegments(const std::vector<toolpath::ArcFitterSegment> &a,
+                        const std::vector<toolpath::ArcFitterSegment> &b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].path_type, b[i].path_type);
+        EXPECT_EQ(a[i].arc_start_point, b[i].arc_start_point);
+        EXPECT_EQ(a[i].arc_end_point, b[i].arc_end_point);
+        EXPECT_EQ(a[i].arc_center, b[i].arc_center);
+        EXPECT_EQ(a[i].arc_radius, b[i].arc_radius);
+        EXPECT_EQ(a[i].arc_start_index, b[i].arc_start_index);
+        EXPECT_EQ(a[i].arc_end_index, b[i].arc_end_index);
+        EXPECT_EQ(a[i].polyline_point, b[i].polyline_point);
+    }
+}
+
+} // namespace
+
+// Fitting ahead on helper threads cuts the path into pieces at the starts of its toolpath
+// pieces; the groups, their order and every fitted segment must be those of the plain walk.
+TEST(ArcFitter, FittedGroupsAreTheSameOnAnyNumberOfThreads)
+{
+    Points points;
+    ArcFitter::Kinds kinds;
+    largeMixedPath(points, kinds);
+
+    std::vector<SeenGroup> plain;
+    ArcFitter::forEachGroup(points, kinds, [&](toolpath::ListView<glm::vec3> group,
+                                               toolpath::ListView<toolpath::MoveKind> groupKinds) {
+        SeenGroup seen;
+        seen.points.assign(group.data(), group.data() + group.size());
+        seen.kinds.assign(groupKinds.data(), groupKinds.data() + groupKinds.size());
+        if (!toolpath::isTravel(groupKinds[0]))
+            seen.segments = ArcFitter::fitArcs(group, 2.0);
+        plain.push_back(std::move(seen));
+    });
+    ASSERT_GT(plain.size(), 1000u);
+
+    for (unsigned threads : {1u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        std::size_t at = 0;
+        ArcFitter::forEachFittedGroup(
+            points, kinds, 2.0, threads,
+            [&](toolpath::ListView<glm::vec3> group, toolpath::ListView<toolpath::MoveKind> groupKinds,
+                std::vector<toolpath::ArcFitterSegment> &segments) {
+                ASSERT_LT(at, plain.size());
+                const SeenGroup &want = plain[at++];
+                EXPECT_EQ(Points(group.data(), group.data() + group.size()), want.points);
+                EXPECT_EQ(ArcFitter::Kinds(groupKinds.data(), groupKinds.data() + groupKinds.size()),
+                          want.kinds);
+                expectSameSegments(segments, want.segments);
+            });
+        EXPECT_EQ(at, plain.size());
+    }
+}
+
+// A visitor that throws ends the walk with its exception while helpers are still fitting.
+TEST(ArcFitter, FittedGroupWalkPassesTheVisitorsExceptionOn)
+{
+    Points points;
+    ArcFitter::Kinds kinds;
+    largeMixedPath(points, kinds);
+    int seen = 0;
+    EXPECT_THROW(ArcFitter::forEachFittedGroup(
+                     points, kinds, toolpath::kPlanarZLimit, 4,
+                     [&](toolpath::ListView<glm::vec3>, toolpath::ListView<toolpath::MoveKind>,
+                         std::vector<toolpath::ArcFitterSegment> &) {
+                         if (++seen == 100)
+                             throw std::runtime_error("stop");
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, 100);
+}

@@ -1,0 +1,120 @@
+// The arc writers fit large toolpaths on helper threads: the program and the writer's state
+// after it must be those of the fit on the calling thread.
+#include "TestToolpaths.h"
+
+#include <gcode/writer/GcodeWriter.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using gcodetest::PathBuilder;
+using gcodetest::TestPath;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Rings of many sizes at several depths, some noisy, some cut in two levels, with ramps,
+// zig-zags and points in place between them, joined by lifts: several hundred thousand
+// points, far more than one piece of fitting work.
+TestPath largeMixedPocket()
+{
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    PathBuilder path({0.0f, 0.0f, 5.0f});
+    glm::vec3 at(0.0f, 0.0f, 5.0f);
+    auto cut = [&](glm::vec3 to) {
+        path.cut(to);
+        at = to;
+    };
+    for (int ring = 0; ring < 1500; ++ring) {
+        const double radius = 0.3 + 30.0 * next();
+        const double cx = 100.0 * next(), cy = 100.0 * next();
+        const float z = -0.5f * static_cast<float>(1 + ring % 6);
+        const glm::vec3 start(static_cast<float>(cx + radius), static_cast<float>(cy), z);
+        path.travel({at.x, at.y, 2.0f}, 1);
+        path.travel({start.x, start.y, 2.0f});
+        at = {start.x, start.y, 2.0f};
+        cut(start);
+        const int steps = 20 + int(200.0 * next());
+        const double noise = ring % 3 == 0 ? 0.02 * radius * next() : 0.0;
+        for (int k = 1; k <= steps; ++k) {
+            const double a = 2.0 * kPi * k / steps;
+            const double r = radius + noise * (next() - 0.5);
+            const float depth = ring % 5 == 0 && k > steps / 2 ? z - 0.25f : z;
+            cut({static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a)),
+                 depth});
+            if (ring % 7 == 0 && k % 40 == 0)
+                cut({at.x, at.y, at.z - 0.1f}); // down in place
+        }
+        if (ring % 4 == 1)
+            for (int k = 0; k < 30; ++k)
+                cut({at.x + 0.2f, at.y + (k % 2 == 0 ? 0.3f : -0.3f), at.z - 0.01f * float(k % 3)});
+    }
+    return path.build();
+}
+
+std::string writeArcs(unsigned threads, const TestPath &path, const toolpath::PathGenParams &p,
+                      gcode::GcodeWriter &w)
+{
+    w.fitThreads = threads;
+    return w.writeFullPathArcs(path.geometry(), p, false);
+}
+
+void expectSameState(const gcode::GcodeWriter &a, const gcode::GcodeWriter &b)
+{
+    EXPECT_EQ(a.lastX, b.lastX);
+    EXPECT_EQ(a.lastY, b.lastY);
+    EXPECT_EQ(a.lastZ, b.lastZ);
+    EXPECT_EQ(a.lastPointZ, b.lastPointZ);
+    EXPECT_EQ(a.lastFeed, b.lastFeed);
+    EXPECT_EQ(a.lastS, b.lastS);
+    EXPECT_EQ(a.currentTool, b.currentTool);
+}
+
+TEST(ArcWritersOnThreads, ArcPathProgramIsTheOneFittedOnTheCallingThread)
+{
+    const TestPath path = largeMixedPocket();
+    ASSERT_GT(path.positions.size(), 200000u);
+    toolpath::PathGenParams milling = gcodetest::millingParams();
+    toolpath::PathGenParams laser = milling;
+    laser.toolType = -1;
+    laser.spindleSpeed = 0.6f;
+    toolpath::PathGenParams helical = milling;
+    helical.helicalArcs = true;
+    helical.threadPitch = 1.0;
+    for (const toolpath::PathGenParams &p : {milling, laser, helical}) {
+        SCOPED_TRACE(p.toolType);
+        gcode::GcodeWriter one, many, machine;
+        const std::string alone = writeArcs(1, path, p, one);
+        ASSERT_GT(alone.size(), 100000u);
+        EXPECT_TRUE(alone == writeArcs(6, path, p, many));
+        EXPECT_TRUE(alone == writeArcs(0, path, p, machine));
+        expectSameState(one, many);
+        expectSameState(one, machine);
+    }
+}
+
+TEST(ArcWritersOnThreads, ArcPolylineProgramIsTheOneFittedOnTheCallingThread)
+{
+    const TestPath line = gcodetest::asPolyline(largeMixedPocket());
+    ASSERT_GT(line.positions.size(), 150000u);
+    const toolpath::PathGenParams p = gcodetest::millingParams();
+    gcode::GcodeWriter one, many, machine;
+    one.fitThreads = 1;
+    many.fitThreads = 6;
+    const std::string alone = one.writeArcPath(line.geometry(), p, false);
+    ASSERT_GT(alone.size(), 100000u);
+    EXPECT_TRUE(alone == many.writeArcPath(line.geometry(), p, false));
+    EXPECT_TRUE(alone == machine.writeArcPath(line.geometry(), p, false));
+    expectSameState(one, many);
+    expectSameState(one, machine);
+}
+
+} // namespace
