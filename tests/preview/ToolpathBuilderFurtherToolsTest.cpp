@@ -42,7 +42,9 @@ TEST(PocketFurtherTools, ClearWhatTheFirstLeftInEveryNodePlane)
         {"a shifted origin", {12, -7, 3}, {0, 1, 0}, {0, 0, 1}},
         {"turned about z", {0, 0, 0}, {-1, 0, 0}, {0, 0, 1}},
         {"a side face", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-        {"a tilted face", {5, 5, 5}, glm::normalize(glm::vec3(0, 1, 1)),
+        {"a tilted face",
+         {5, 5, 5},
+         glm::normalize(glm::vec3(0, 1, 1)),
          glm::normalize(glm::vec3(0, -1, 1))},
     };
     for (const bool supportAware : {false, true}) {
