@@ -26,6 +26,20 @@ NestingOutline nestingOutlineOf(Mesh *mesh, bool worldCoordinates)
                               mesh->worldBoundingBox());
 }
 
+NestingOutline nestingOutlineIn(Mesh *mesh, const glm::mat4 &toFrame)
+{
+    if (!mesh || !mesh->geometry || mesh->kind != kLineMeshKind ||
+        mesh->geometry->position.values.size() <= 2)
+        return lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), Box3());
+    const std::vector<glm::vec3> &positions = mesh->geometry->position.values;
+    mesh->updateBoundingBox();
+    const glm::mat4 toPlane = toFrame * mesh->worldMatrix;
+    Box3 box;
+    for (const glm::vec3 &p : positions)
+        box.expandByPoint(glm::vec3(toPlane * glm::vec4(p, 1.0f)));
+    return lineSegmentOutline(positions.data(), positions.size(), toPlane, box);
+}
+
 OutlineRelation relateClosedMeshes(Mesh *meshA, Mesh *meshB, bool worldCoordinates)
 {
     return relateClosedOutlines(nestingOutlineOf(meshA, worldCoordinates),
@@ -39,6 +53,16 @@ std::vector<std::int32_t> findNestingParents(const std::vector<Mesh *> &meshes,
     outlines.reserve(meshes.size());
     for (Mesh *mesh : meshes)
         outlines.push_back(nestingOutlineOf(mesh, worldCoordinates));
+    return findNestingParents(outlines);
+}
+
+std::vector<std::int32_t> findNestingParents(const std::vector<Mesh *> &meshes,
+                                             const glm::mat4 &toFrame)
+{
+    std::vector<NestingOutline> outlines;
+    outlines.reserve(meshes.size());
+    for (Mesh *mesh : meshes)
+        outlines.push_back(nestingOutlineIn(mesh, toFrame));
     return findNestingParents(outlines);
 }
 

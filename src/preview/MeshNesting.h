@@ -5,6 +5,8 @@
 
 #include <toolpath/core/OutlineNesting.h>
 
+#include <glm/mat4x4.hpp>
+
 #include <vector>
 
 class Mesh;
@@ -17,6 +19,11 @@ namespace toolpath {
 // another kind: such a mesh never encloses nor lies inside another. GUI thread.
 NestingOutline nestingOutlineOf(Mesh *mesh, bool worldCoordinates);
 
+// The outline in a frame: the world positions moved by toFrame, with their box there. Nesting
+// of outlines that lie in a coordinate node's plane is decided in that node's frame: dropping
+// world z would flatten a side face's outlines onto lines.
+NestingOutline nestingOutlineIn(Mesh *mesh, const glm::mat4 &toFrame);
+
 // relateClosedOutlines of the two meshes' outlines.
 OutlineRelation relateClosedMeshes(Mesh *meshA, Mesh *meshB, bool worldCoordinates);
 
@@ -24,5 +31,7 @@ OutlineRelation relateClosedMeshes(Mesh *meshA, Mesh *meshB, bool worldCoordinat
 // OutlinesCrossError naming the first two meshes found crossing.
 std::vector<std::int32_t> findNestingParents(const std::vector<Mesh *> &meshes,
                                              bool worldCoordinates);
+std::vector<std::int32_t> findNestingParents(const std::vector<Mesh *> &meshes,
+                                             const glm::mat4 &toFrame);
 
 } // namespace toolpath

@@ -52,17 +52,10 @@ MoveKind previewKindOf(const ToolpathPoint &move)
     return move.kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
 }
 
-} // namespace
-
-std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
-                                                        bool worldBoxes)
+// The regions of the meshes, given the index of each one's smallest enclosing mesh.
+std::vector<std::vector<Mesh *>> groupsOfParents(const std::vector<Mesh *> &meshes,
+                                                 const std::vector<std::int32_t> &parents)
 {
-    std::vector<std::int32_t> parents;
-    try {
-        parents = findNestingParents(meshes, worldBoxes);
-    } catch (const OutlinesCrossError &) {
-        return {};
-    }
     const std::size_t n = parents.size();
     std::vector<std::vector<std::size_t>> children(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -102,6 +95,28 @@ std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *
             groups.push_back(std::move(group));
     }
     return groups;
+}
+
+} // namespace
+
+std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
+                                                        bool worldBoxes)
+{
+    try {
+        return groupsOfParents(meshes, findNestingParents(meshes, worldBoxes));
+    } catch (const OutlinesCrossError &) {
+        return {};
+    }
+}
+
+std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
+                                                        const glm::mat4 &toFrame)
+{
+    try {
+        return groupsOfParents(meshes, findNestingParents(meshes, toFrame));
+    } catch (const OutlinesCrossError &) {
+        return {};
+    }
 }
 
 std::vector<std::vector<Mesh *>> groupContoursByNestingWorld(const std::vector<Mesh *> &meshes)

@@ -65,6 +65,10 @@ std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *
                                                         bool worldBoxes);
 // groupContoursByNesting in world coordinates.
 std::vector<std::vector<Mesh *>> groupContoursByNestingWorld(const std::vector<Mesh *> &meshes);
+// groupContoursByNesting of the meshes' world positions moved by toFrame: outlines in a
+// coordinate node's plane nest in that node's frame, whatever plane of the world it is.
+std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *> &meshes,
+                                                        const glm::mat4 &toFrame);
 
 // A line mesh "debug_path" (kind 4) through the points moved by transform, coloured colour,
 // added to the scene, which holds it. closed draws the points as segments back to the first.

@@ -158,7 +158,7 @@ std::int32_t ToolpathBuilder::generateGroups(const std::vector<Mesh *> &meshes,
     for (const Mesh *mesh : lstWorkMeshes)
         if (!isClosedLineMesh(mesh))
             return kShapeNotClosed;
-    std::vector<std::vector<Mesh *>> groups = groupContoursByNesting(lstWorkMeshes, true);
+    std::vector<std::vector<Mesh *>> groups = groupContoursByNesting(lstWorkMeshes, workFrame());
     if (groups.empty())
         return kNoMachinableRegion;
     orderSupportGroups(groups, params);
@@ -200,7 +200,7 @@ std::int32_t ToolpathBuilder::generateFurtherTools(const PathGenParams &params, 
             pathHelper->offsetPaths.clear();
             pathHelper->firstRun = false;
         }
-        std::vector<std::vector<Mesh *>> left = groupContoursByNesting(lstWorkMeshes, true);
+        std::vector<std::vector<Mesh *>> left = groupContoursByNesting(lstWorkMeshes, workFrame());
         if (left.empty())
             return kNoRegionLeft;
         orderSupportGroups(left, params);

@@ -99,7 +99,7 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
     for (Mesh *mesh : lstInputMeshes)
         if (!isClosedLineMesh(mesh))
             return kShapeNotClosed;
-    MeshGroups groups = groupContoursByNesting(lstInputMeshes, true);
+    MeshGroups groups = groupContoursByNesting(lstInputMeshes, workFrame());
     if (groups.empty())
         return kNoMachinableRegion;
     orderSupportGroups(groups, params);
@@ -208,7 +208,7 @@ std::int32_t ToolpathBuilder::runFurtherTools(PathGenParams &params, bool depthF
             pathHelper->offsetPaths.clear();
             pathHelper->firstRun = false;
         }
-        MeshGroups groups = groupContoursByNesting(lstWorkMeshes, true);
+        MeshGroups groups = groupContoursByNesting(lstWorkMeshes, workFrame());
         if (groups.empty())
             return kNoRegionLeft;
         orderSupportGroups(groups, params);
@@ -250,7 +250,7 @@ std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
             if (!isClosedLineMesh(mesh))
                 return kShapeNotClosed;
     lstWorkMeshes = lstInputMeshes;
-    MeshGroups groups = groupContoursByNesting(lstWorkMeshes, true);
+    MeshGroups groups = groupContoursByNesting(lstWorkMeshes, workFrame());
     if (groups.empty())
         return kNoMachinableRegion;
     orderSupportGroups(groups, params);

@@ -11,6 +11,7 @@
 #include <render/view/MainWidget.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <render/scene/gizmo/GizmoController.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QApplication>
@@ -70,6 +71,17 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         else
             MyMessageBox::warning(this, title, text);
     };
+    controller->gizmoAnchor = [this](glm::vec3 &world) {
+        Application *app = m_view->app();
+        if (!app || !app->gizmoController || app->gizmoController->targets.empty())
+            return false;
+        world = app->gizmoController->target.position;
+        return true;
+    };
+    controller->pickRequester = [this](bool pick) {
+        if (Application *app = m_view->app())
+            app->pendingClick = pick;
+    };
 }
 
 CutterPathDesignArea::~CutterPathDesignArea()
@@ -83,6 +95,8 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->imageRenderer = nullptr;
     DesignAreaController::instance()->pathBuilderSource = nullptr;
     DesignAreaController::instance()->warn = nullptr;
+    DesignAreaController::instance()->gizmoAnchor = nullptr;
+    DesignAreaController::instance()->pickRequester = nullptr;
     if (bModeCursorSet)
         QApplication::restoreOverrideCursor();
     if (bEventFilterActive && qApp)

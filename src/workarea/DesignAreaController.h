@@ -4,6 +4,7 @@
 #include <project/SceneStore.h>
 #include <toolpath/fitting/PathGenParams.h>
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,6 +21,7 @@
 
 class AxisNodeMesh;
 class CommandStack;
+class DesignItem;
 class Graphics;
 class Mesh;
 class PathRamping;
@@ -220,4 +223,36 @@ private:
     mutable QMutex m_modelFilesLock;
     QSet<QString> m_projectModelFiles;
     bool bLastLoadAccepted = false;
+
+public:
+    // -- small forwarders of the work area (DesignAreaControllerQueries.cpp) --
+
+    // The scene points at the first mesh of the item's graphics of that id, in the colour;
+    // nothing changes when the item holds no graphics of the id.
+    void setGraphicsHighlight(const DesignItem &item, int graphicsId, const QColor &colour);
+    // A user coordinate node on a face (see Scene::createUserCoordinate); null when none made.
+    AxisNodeMesh *createUserCoordinateFromNormal(const glm::vec3 &origin, const glm::vec3 &normal,
+                                                 float angle, bool flip);
+    // Pushes the undoable making of a cone (kind 2) at the world point: height c, top diameter
+    // b, bottom diameter a; horizontal lays it on its side. False, nothing pushed, without a
+    // node or for another kind, which these sizes do not describe.
+    bool createModelAt(int kind, const glm::vec3 &worldPoint, double a, double b, double c,
+                       int horizontal);
+    // The objects selected. Whole-object picking: count grows by the selected outlines and
+    // pictures and by the models (groups: the selected meshes of each model, a solid's parts
+    // under its root); otherwise count is the number of selected meshes and groups stay empty.
+    void selectedObjectCount(std::map<const Mesh *, std::vector<Mesh *>> &groups, int &count) const;
+    // Where the gizmo holds the selection, in the current node's frame: gizmoAnchor's world
+    // point when it gives one, else the centre of the selection's world box. Zero without a
+    // node or a selection.
+    glm::vec3 selectionPositionInOrigin() const;
+    std::function<bool(glm::vec3 &world)> gizmoAnchor;
+    // Picks answer only meshes of that kind (0 any); the work area chooses faces of solid
+    // models with 1024.
+    void setSceneViewMode(int mode);
+    // The view's next frame picks at the last click (true); set by the work area's 3D view.
+    void requestPick(bool pick);
+    std::function<void(bool)> pickRequester;
+    // Takes a name a caller is done with.
+    static void discardName(std::string name);
 };

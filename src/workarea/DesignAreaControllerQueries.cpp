@@ -1,15 +1,22 @@
 // The controller's small scene queries: the selection, boxes in the current work frame, the
-// fit of the selection on the stock, candidate groups and coordinate nodes.
+// fit of the selection on the stock, candidate groups and coordinate nodes; the forwarders of
+// the work area to the scene and the view.
 #include "DesignAreaController.h"
 
+#include "internal/Log.h"
+
+#include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <render/scene/commands/CommandStack.h>
+#include <render/scene/commands/CreatModelCommand.h>
 
 #include <glm/mat4x4.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 namespace {
@@ -19,6 +26,10 @@ constexpr const char *kGridMesh = "grid";
 // What a selection may stand out of the stock before it counts as outside (mm).
 constexpr float kFitTolerance = 0.001f;
 constexpr int kModelGroup = 256;
+// A picture's mesh kind.
+constexpr int kPicture = MeshKind::Transparent;
+// The primitive that createModelAt makes.
+constexpr int kConeModel = 2;
 
 Box3 toFrame(const Box3 &world, const glm::mat4 &toFrame)
 {
@@ -159,4 +170,104 @@ DesignAreaController::meshesByUuidOfKindIn(const std::vector<std::string> &uuids
             meshes.push_back(mesh);
     }
     return meshes;
+}
+
+void DesignAreaController::setGraphicsHighlight(const DesignItem &item, int graphicsId,
+                                                const QColor &colour)
+{
+    for (const Graphics *graphics : item.getGraphicsList()) {
+        if (!graphics || graphics->getId() != graphicsId)
+            continue;
+        const std::vector<std::string> uuids = graphics->getListMeshesUuids();
+        m_scene->emphasisMeshUuid = uuids.empty() ? std::string() : uuids.front();
+        m_scene->emphasisColor = glm::vec3(static_cast<float>(colour.red() / 255.0),
+                                           static_cast<float>(colour.green() / 255.0),
+                                           static_cast<float>(colour.blue() / 255.0));
+        return;
+    }
+}
+
+AxisNodeMesh *DesignAreaController::createUserCoordinateFromNormal(const glm::vec3 &origin,
+                                                                   const glm::vec3 &normal,
+                                                                   float angle, bool flip)
+{
+    const std::string uuid = m_scene->createUserCoordinate(origin, normal, angle, flip);
+    return uuid.empty() ? nullptr : m_scene->findAxisNodeMesh(uuid);
+}
+
+bool DesignAreaController::createModelAt(int kind, const glm::vec3 &worldPoint, double a, double b,
+                                         double c, int horizontal)
+{
+    AxisNodeMesh *node = m_scene->currentAxisNode();
+    // Three sizes describe a cone; a box or a cylinder made from them would be empty.
+    if (!node || kind != kConeModel) {
+        qCInfo(lcWorkarea) << "no model of kind" << kind << "made at a click";
+        return false;
+    }
+    const glm::vec3 local(glm::inverse(node->worldMatrix) * glm::vec4(worldPoint, 1.0f));
+    CommandStack *stack = commandStack();
+    if (!stack)
+        return false;
+    stack->push(std::make_unique<CreatModelCommand>(m_scene.get(), kind, local,
+                                                    static_cast<float>(c), static_cast<float>(b),
+                                                    static_cast<float>(a), horizontal != 0));
+    return true;
+}
+
+void DesignAreaController::selectedObjectCount(std::map<const Mesh *, std::vector<Mesh *>> &groups,
+                                               int &count) const
+{
+    groups.clear();
+    if (!m_scene->pickWholeMeshes) {
+        count = static_cast<int>(m_scene->selection.size());
+        return;
+    }
+    for (Mesh *mesh : m_scene->selection) {
+        if (!mesh)
+            continue;
+        if (mesh->kind &
+            (MeshKind::Ordinary | MeshKind::FaceSelectable | MeshKind::IgnoresStates)) {
+            // A solid's parts and edges are one model, its root.
+            const Mesh *owner = mesh->parent && isFaceModelRoot(mesh->parent) ? mesh->parent : mesh;
+            groups[owner].push_back(mesh);
+        } else if (mesh->kind & (MeshKind::Shape | kPicture)) {
+            ++count;
+        }
+    }
+    count += static_cast<int>(groups.size());
+}
+
+glm::vec3 DesignAreaController::selectionPositionInOrigin() const
+{
+    AxisNodeMesh *node = m_scene->currentAxisNode();
+    if (!node || m_scene->selection.empty())
+        return glm::vec3(0.0f);
+    glm::vec3 world(0.0f);
+    if (!gizmoAnchor || !gizmoAnchor(world)) {
+        Box3 box;
+        for (Mesh *mesh : m_scene->selection) {
+            mesh->updateBoundingBox();
+            box.unionWith(mesh->worldBoundingBox());
+        }
+        if (box.isEmpty())
+            return glm::vec3(0.0f);
+        world = box.center();
+    }
+    return glm::vec3(glm::inverse(node->worldMatrix) * glm::vec4(world, 1.0f));
+}
+
+void DesignAreaController::setSceneViewMode(int mode)
+{
+    m_scene->viewMode = mode;
+}
+
+void DesignAreaController::requestPick(bool pick)
+{
+    if (pickRequester)
+        pickRequester(pick);
+}
+
+void DesignAreaController::discardName(std::string name)
+{
+    (void)name;
 }

@@ -200,3 +200,14 @@ TEST_F(ScenePickGl, RegionQueryTestsTheChildrenOfAModelRoot)
     EXPECT_EQ(std::count(found.begin(), found.end(), root), 0);
     EXPECT_EQ(std::count(found.begin(), found.end(), part), 1);
 }
+
+TEST_F(ScenePickGl, ViewModeAnswersPicksOfItsKindOnly)
+{
+    right->kind = MeshKind::FaceSelectable;
+    scene->pickWholeMeshes = false; // the face model alone, not its node's other children
+    scene->viewMode = MeshKind::FaceSelectable;
+    EXPECT_TRUE(clickAt({-50, 0, 0}).empty());
+    EXPECT_EQ(clickAt({50, 0, 0}), std::vector<Mesh *>{right});
+    scene->viewMode = 0;
+    EXPECT_EQ(clickAt({-50, 0, 0}), std::vector<Mesh *>{left});
+}

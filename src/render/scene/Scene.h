@@ -193,6 +193,13 @@ public:
     glm::vec3 contourGroupColor{1.0f};
     std::string shapeGroupUuid;
     glm::vec3 shapeGroupColor{1.0f};
+    // The mesh a list of the work area points at, and the colour it is shown in (0..1); an
+    // empty uuid points at none.
+    std::string emphasisMeshUuid;
+    glm::vec3 emphasisColor{1.0f};
+    // Non-zero: picks answer only meshes of this kind (1024 while faces of solid models are
+    // chosen); 0 any kind.
+    std::int32_t viewMode = 0;
     std::vector<Mesh *> hoverExcluded;
     std::vector<Mesh *> selection;
     std::vector<MeshRef> clipboard;

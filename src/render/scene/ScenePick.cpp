@@ -338,6 +338,8 @@ std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool
                     keep = std::find(selection.begin(), selection.end(), hit) != selection.end();
                 else if (pickFilterMode == 2)
                     keep = pickExcludedMesh && hit != pickExcludedMesh;
+                if (viewMode != 0 && hit->kind != viewMode)
+                    keep = false;
                 if (keep)
                     result.push_back(hit);
             }
