@@ -127,6 +127,49 @@ TEST(MeshFaceClassification, SampledSurfacesComeBackWithTheirParameters)
     EXPECT_LT(axisAngle(r[4].axis, {1, 0, 0}), 1e-3);
 }
 
+TEST(MeshFaceClassification, SmallPatchOfALargeTorusIsATorus)
+{
+    // A 2 mm patch of a torus of major radius 11 and tube radius 1: the quartic's start is
+    // ill-conditioned here, the normals give one.
+    FacePatches parts;
+    parts.patch(
+        [](double u, double v) {
+            const double a = 0.15 * u, b = -0.9 + 1.8 * v;
+            const double rho = 11 + std::cos(b);
+            return glm::dvec3(rho * std::cos(a), rho * std::sin(a), std::sin(b));
+        },
+        12, 12);
+    std::vector<FaceRecord> r;
+    std::vector<std::vector<std::int32_t>> n;
+    ASSERT_TRUE(build(parts.mesh, r, n));
+    ASSERT_EQ(r[0].surfaceKind, SurfaceKind::Torus);
+    EXPECT_NEAR(r[0].radius, 1.0, 1e-3);
+    EXPECT_NEAR(r[0].majorRadius, 11.0, 1e-3);
+    EXPECT_LT(axisAngle(r[0].axis, {0, 0, 1}), 1e-3);
+}
+
+TEST(FaceSurfaceDistance, CountsTheFarNappeOfAConeAndTheLemonOfASpindleTorus)
+{
+    FaceRecord cone;
+    cone.surfaceKind = SurfaceKind::Cone;
+    cone.axis = {0, 0, 1};
+    cone.radius = 2.0;
+    cone.semiAngle = kPatchPi / 4; // apex at z = -2
+    EXPECT_NEAR(cone.surfaceDistance({3, 0, 1}), 0.0, 1e-12);
+    EXPECT_NEAR(cone.surfaceDistance({3, 0, -5}), 0.0, 1e-12); // beyond the apex
+    EXPECT_NEAR(cone.surfaceDistance({4, 0, 1}), std::cos(kPatchPi / 4), 1e-12);
+
+    FaceRecord spindle;
+    spindle.surfaceKind = SurfaceKind::Torus;
+    spindle.axis = {0, 0, 1};
+    spindle.majorRadius = 1.0;
+    spindle.radius = 3.0;
+    // On the inner (lemon) part: 3 from the tube circle's far side.
+    const double h = std::sqrt(9.0 - 1.5 * 1.5);
+    EXPECT_NEAR(spindle.surfaceDistance({0.5, 0, h}), 0.0, 1e-12);
+    EXPECT_NEAR(spindle.surfaceDistance({4, 0, 0}), 0.0, 1e-12);
+}
+
 TEST(MeshFaceClassification, HoleWallFacesInwardAndFullRingSpansTwoPi)
 {
     FacePatches parts;

@@ -78,7 +78,7 @@ double torusDistance(const glm::dvec3 &x, const TorusParams &t)
     const glm::dvec3 d = x - t.centre;
     const double h = glm::dot(d, t.axis);
     const double rho = glm::length(d - h * t.axis);
-    return std::hypot(rho - t.majorRadius, h) - t.minorRadius;
+    return torusSurfaceDistance(rho, h, t.majorRadius, t.minorRadius);
 }
 
 double torusSse(const std::vector<glm::dvec3> &x, const TorusParams &t)
@@ -149,7 +149,7 @@ void refineCone(const std::vector<glm::dvec3> &x, glm::dvec3 &apex, glm::dvec3 &
     }
 }
 
-bool fitTorus(const std::vector<glm::dvec3> &x, TorusParams &t)
+bool algebraicTorus(const std::vector<glm::dvec3> &x, TorusParams &t)
 {
     std::vector<std::vector<double>> rows;
     std::vector<double> rhs;
@@ -181,6 +181,12 @@ bool fitTorus(const std::vector<glm::dvec3> &x, TorusParams &t)
     t.majorRadius = std::sqrt(bigR2);
     t.minorRadius = std::sqrt(smallR2);
 
+    return true;
+}
+
+// Levenberg-Marquardt over centre, axis and both radii; false when a solve fails.
+bool refineTorus(const std::vector<glm::dvec3> &x, TorusParams &t)
+{
     constexpr double step = 1e-5;
     double lambda = 1e-6;
     for (int iteration = 0; iteration < 60; ++iteration) {
@@ -238,6 +244,80 @@ bool fitTorus(const std::vector<glm::dvec3> &x, TorusParams &t)
     return true;
 }
 
+// A start for small patches of large tori, where the quartic is ill-conditioned: the points
+// moved by the minor radius along their normals lie on the tube's centre circle, so the
+// minor radius is the offset that brings them closest to one circle.
+bool torusFromNormals(const std::vector<glm::dvec3> &x, const std::vector<glm::dvec3> &normals,
+                      TorusParams &t)
+{
+    if (normals.size() != x.size() || x.size() < 8)
+        return false;
+    const auto circleFor = [&](double r, TorusParams &out) {
+        std::vector<glm::dvec3> moved;
+        moved.reserve(x.size());
+        glm::dvec3 mean(0.0);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            moved.push_back(x[i] - r * normals[i]);
+            mean += moved.back();
+        }
+        mean /= static_cast<double>(moved.size());
+        glm::dmat3 scatter(0.0);
+        for (const glm::dvec3 &p : moved)
+            scatter += glm::outerProduct(p - mean, p - mean);
+        glm::dvec3 axis;
+        if (!smallestEigenvector(scatter, axis))
+            return kInf;
+        const CylinderFit circle = fitCylinderAroundAxis(moved, axis);
+        if (!std::isfinite(circle.mse))
+            return kInf;
+        double off = 0.0;
+        for (const glm::dvec3 &p : moved)
+            off += glm::dot(p - mean, axis) * glm::dot(p - mean, axis);
+        out.axis = axis;
+        out.centre = circle.centre + glm::dot(mean - circle.centre, axis) * axis;
+        out.majorRadius = circle.radius;
+        out.minorRadius = std::fabs(r);
+        return circle.mse + off / static_cast<double>(moved.size());
+    };
+    double best = kInf;
+    double bestR = 0.0;
+    for (int sign : {1, -1})
+        for (int k = 0; k <= 80; ++k) {
+            const double r = sign * 0.01 * std::pow(1000.0, k / 80.0);
+            TorusParams probe;
+            const double e = circleFor(r, probe);
+            if (e < best) {
+                best = e;
+                bestR = r;
+            }
+        }
+    if (!std::isfinite(best))
+        return false;
+    // Golden-section search between the scan's neighbours of the best offset.
+    double lo = bestR / std::pow(1000.0, 1.0 / 80.0);
+    double hi = bestR * std::pow(1000.0, 1.0 / 80.0);
+    if (lo > hi)
+        std::swap(lo, hi);
+    TorusParams probe;
+    for (int i = 0; i < 60; ++i) {
+        const double a = hi - 0.618033988749895 * (hi - lo);
+        const double b = lo + 0.618033988749895 * (hi - lo);
+        if (circleFor(a, probe) < circleFor(b, probe))
+            hi = b;
+        else
+            lo = a;
+    }
+    if (!std::isfinite(circleFor((lo + hi) / 2.0, t)))
+        return false;
+    // The minor radius is signed by which side the normals face; the torus is not.
+    return t.majorRadius > 0.0 && t.minorRadius > 0.0;
+}
+
+bool fitTorus(const std::vector<glm::dvec3> &x, TorusParams &t)
+{
+    return algebraicTorus(x, t) && refineTorus(x, t);
+}
+
 CylinderFit failedCylinder()
 {
     return CylinderFit{kInf, kInf, 0.0, glm::dvec3(0.0), glm::dvec3(0.0)};
@@ -251,6 +331,28 @@ std::vector<glm::dvec3> facePoints(const FaceAccumulator &acc,
     for (std::uint32_t v : acc.vertices)
         points.emplace_back(positions[v]);
     return points;
+}
+
+// Area-weighted unit normals of the face's vertices, in the order of acc.vertices.
+std::vector<glm::dvec3> vertexNormals(const FaceAccumulator &acc,
+                                      const std::vector<glm::vec3> &positions)
+{
+    const std::vector<std::uint32_t> order(acc.vertices.begin(), acc.vertices.end());
+    std::vector<glm::dvec3> sums(order.size(), glm::dvec3(0.0));
+    const auto at = [&](std::uint32_t v) {
+        return static_cast<std::size_t>(std::lower_bound(order.begin(), order.end(), v) - order.begin());
+    };
+    for (const auto &t : acc.triangles) {
+        const glm::dvec3 a(positions[t[0]]);
+        const glm::dvec3 c = glm::cross(glm::dvec3(positions[t[1]]) - a, glm::dvec3(positions[t[2]]) - a);
+        for (std::uint32_t v : t)
+            sums[at(v)] += c;
+    }
+    for (glm::dvec3 &n : sums) {
+        const double len = glm::length(n);
+        n = len > 0.0 ? n / len : glm::dvec3(0.0);
+    }
+    return sums;
 }
 
 } // namespace
@@ -516,7 +618,8 @@ bool fitConeFromNormals(FaceRecord &record, const FaceAccumulator &acc,
     return true;
 }
 
-void fitQuadricSurfaces(FaceRecord &record, const std::vector<glm::dvec3> &q, const glm::dvec3 &m)
+void fitQuadricSurfaces(FaceRecord &record, const std::vector<glm::dvec3> &q, const glm::dvec3 &m,
+                        const std::vector<glm::dvec3> *normals)
 {
     if (q.empty())
         return;
@@ -616,9 +719,8 @@ void fitQuadricSurfaces(FaceRecord &record, const std::vector<glm::dvec3> &q, co
         }
     }
 
-    // Torus.
-    TorusParams t;
-    if (fitTorus(x, t)) {
+    // Torus: from the quartic, else (small patches of large tori) from the normals.
+    const auto accept = [&](const TorusParams &t) {
         double most = 0.0;
         double squares = 0.0;
         for (const glm::dvec3 &p : x) {
@@ -626,14 +728,21 @@ void fitQuadricSurfaces(FaceRecord &record, const std::vector<glm::dvec3> &q, co
             most = std::max(most, e);
             squares += e * e;
         }
-        if (acceptFit(most, squares, x.size(), s, 0.005)) {
-            record.surfaceKind = SurfaceKind::Torus;
-            record.axisPoint = glm::vec3(t.centre * s + m);
-            record.axis = glm::vec3(t.axis);
-            record.radius = t.minorRadius * s;
-            record.majorRadius = t.majorRadius * s;
-        }
-    }
+        if (!acceptFit(most, squares, x.size(), s, 0.005))
+            return false;
+        record.surfaceKind = SurfaceKind::Torus;
+        record.axisPoint = glm::vec3(t.centre * s + m);
+        record.axis = glm::vec3(t.axis);
+        record.radius = t.minorRadius * s;
+        record.majorRadius = t.majorRadius * s;
+        return true;
+    };
+    TorusParams t;
+    if (fitTorus(x, t) && accept(t))
+        return;
+    TorusParams second;
+    if (normals && torusFromNormals(x, *normals, second) && refineTorus(x, second))
+        accept(second);
 }
 
 FaceRecord classifyMeshFace(std::int32_t id, const FaceAccumulator &acc,
@@ -719,11 +828,12 @@ FaceRecord classifyMeshFace(std::int32_t id, const FaceAccumulator &acc,
             return record;
         }
     }
+    const std::vector<glm::dvec3> normals = vertexNormals(acc, positions);
     FaceRecord quadric = record;
     if (worst > 0.001) {
         if (fitConeFromNormals(record, acc, q, m, extent, nullptr))
             return record;
-        fitQuadricSurfaces(quadric, q, m);
+        fitQuadricSurfaces(quadric, q, m, &normals);
         if (quadric.surfaceKind == SurfaceKind::Cone)
             return quadric;
     }
@@ -738,7 +848,7 @@ FaceRecord classifyMeshFace(std::int32_t id, const FaceAccumulator &acc,
     if (worst > 0.001)
         return quadric;
     if (!fitConeFromNormals(record, acc, q, m, extent, nullptr))
-        fitQuadricSurfaces(record, q, m);
+        fitQuadricSurfaces(record, q, m, &normals);
     return record;
 }
 

@@ -66,8 +66,9 @@ bool fitConeFromNormals(FaceRecord &record, const FaceAccumulator &acc,
                         const std::vector<glm::dvec3> &q, const glm::dvec3 &m, double s,
                         const glm::dvec3 *hint);
 // Cone from a general quadric, then sphere, then torus; writes record with the first accepted.
+// normals (unit, one per point) give small patches of large tori a second start.
 void fitQuadricSurfaces(FaceRecord &record, const std::vector<glm::dvec3> &q,
-                        const glm::dvec3 &m);
+                        const glm::dvec3 &m, const std::vector<glm::dvec3> *normals = nullptr);
 
 // The record of one face: plane, cylinder, cone, sphere, torus or freeform with parameters.
 FaceRecord classifyMeshFace(std::int32_t id, const FaceAccumulator &acc,

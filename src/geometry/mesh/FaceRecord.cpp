@@ -23,6 +23,13 @@ auto lookup(Records &records, std::int32_t id) -> decltype(&records[0])
 
 } // namespace
 
+double torusSurfaceDistance(double rho, double h, double majorRadius, double minorRadius)
+{
+    const double near = std::hypot(rho - majorRadius, h) - minorRadius;
+    const double far = std::hypot(rho + majorRadius, h) - minorRadius;
+    return std::fabs(far) < std::fabs(near) ? far : near;
+}
+
 const FaceRecord *findFaceRecord(const std::vector<FaceRecord> &records, std::int32_t id)
 {
     return lookup(records, id);
@@ -42,12 +49,21 @@ double FaceRecord::surfaceDistance(const glm::dvec3 &x) const
     const double len = glm::length(a);
     if (len > 0.0)
         a /= len;
+    // A planar face passes through its centroid (mesh records keep no point on the plane).
+    if (surfaceKind == SurfaceKind::Plane)
+        return glm::dot(x - glm::dvec3(centroid), a);
     const glm::dvec3 d = x - p;
     const double h = glm::dot(d, a);
     const double rho = glm::length(d - h * a);
     if (surfaceKind == SurfaceKind::Torus)
-        return std::hypot(rho - majorRadius, h) - radius;
-    return std::cos(semiAngle) * (rho - radius - std::tan(semiAngle) * h);
+        return torusSurfaceDistance(rho, h, majorRadius, radius);
+    // A cone's surface has two nappes and a B-rep face may lie on the far one, where the
+    // radius at the reference point counts negative; the nearer nappe counts.
+    const double near = std::cos(semiAngle) * (rho - radius - std::tan(semiAngle) * h);
+    if (surfaceKind != SurfaceKind::Cone)
+        return near;
+    const double far = std::cos(semiAngle) * (rho + radius + std::tan(semiAngle) * h);
+    return std::fabs(far) < std::fabs(near) ? far : near;
 }
 
 namespace Face {

@@ -77,9 +77,14 @@ struct FaceRecord
     bool facesInward = false;
 
     // Signed distance from x to the record's surface (positive outside a cylinder, cone,
-    // sphere or torus tube).
+    // sphere or torus tube; along the normal of a plane through the centroid).
     double surfaceDistance(const glm::dvec3 &x) const;
 };
+
+// Signed distance to a torus from a point at distance rho from its axis and h along it. A
+// spindle torus (minor radius above major) also holds the points minor away from the tube
+// circle's far side, so the nearer of the two branches counts.
+double torusSurfaceDistance(double rho, double h, double majorRadius, double minorRadius);
 
 // The record of face id in records: the one at id - 1 when its id matches, else the first
 // with that id; none for id <= 0 or an id found nowhere.
