@@ -8,8 +8,8 @@
 
 #include "FaceChoice.h"
 
-#include <geometry/mesh/FaceRecord.h>
-#include <geometry/mesh/MeshData.h>
+#include "../mesh/FaceRecord.h"
+#include "../mesh/MeshData.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>

@@ -1,7 +1,7 @@
 #include "MeshFaceFits.h"
 
 #include <Eigen/Dense>
-#include <geometry/FinitePoint.h>
+#include "../FinitePoint.h"
 
 #include <glm/geometric.hpp>
 

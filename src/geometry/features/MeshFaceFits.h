@@ -4,7 +4,7 @@
 // numeric routines, and the plane, cylinder, cone, sphere and torus fits that class a face.
 // Plain values in doubles, model units (mm); any thread.
 
-#include <geometry/mesh/FaceRecord.h>
+#include "../mesh/FaceRecord.h"
 
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>

@@ -2,7 +2,7 @@
 
 #include "MeshFaceFits.h"
 
-#include <geometry/FinitePoint.h>
+#include "../FinitePoint.h"
 
 #include <glm/geometric.hpp>
 

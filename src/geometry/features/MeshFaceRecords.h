@@ -4,8 +4,8 @@
 // triangles grouped by id, each face fitted as a plane, cylinder, cone, sphere, torus or
 // freeform, the fits improved from the neighbours, and the neighbours by shared edges.
 
-#include <geometry/mesh/FaceRecord.h>
-#include <geometry/mesh/MeshData.h>
+#include "../mesh/FaceRecord.h"
+#include "../mesh/MeshData.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "UcsFaceRecords.h"
 
-#include <geometry/FinitePoint.h>
+#include "../FinitePoint.h"
 
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>

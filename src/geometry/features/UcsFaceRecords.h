@@ -4,7 +4,7 @@
 // the transformed records with their boxes and heights from the triangles, and the coaxial
 // hole groups along the tool axis. Plain values; any thread.
 
-#include <geometry/mesh/FaceRecord.h>
+#include "../mesh/FaceRecord.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
