@@ -163,6 +163,10 @@ TEST_F(ModelFaceRecordsTest, ChoosersCountGroupsAndMeasureHeights)
     EXPECT_NEAR(stats.zMin, 0.0, 1e-6);
     EXPECT_NEAR(stats.zMax, 5.0, 1e-6);
 
+    scene->selectMeshes({model}, true);
+    EXPECT_EQ(collectSceneFaceIds(scene.get()), set);
+    EXPECT_TRUE(collectSceneFaceIds(nullptr).empty());
+
     model->selectedFaces.clear();
     model->pickedFace = -1;
     EXPECT_TRUE(faceIdSetFromMeshes({model}).empty());

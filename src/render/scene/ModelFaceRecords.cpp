@@ -172,6 +172,11 @@ features::FaceIdSet faceIdSetFromMeshes(const std::vector<Mesh *> &meshes)
     return set;
 }
 
+features::FaceIdSet collectSceneFaceIds(const Scene *scene)
+{
+    return scene ? faceIdSetFromMeshes(scene->selection) : features::FaceIdSet();
+}
+
 int countFeatureGroups(Scene *scene, const features::FaceIdSet &set)
 {
     int total = 0;

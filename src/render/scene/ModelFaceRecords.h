@@ -35,6 +35,9 @@ bool buildFaceRecordsFromMesh(Mesh *mesh, Scene *scene);
 // the selected faces once each, else the picked face.
 features::FaceIdSet faceIdSetFromMeshes(const std::vector<Mesh *> &meshes);
 
+// faceIdSetFromMeshes over the scene's selected meshes; empty without a scene.
+features::FaceIdSet collectSceneFaceIds(const Scene *scene);
+
 // The number of feature groups the selection holds; 0 when nothing usable is selected.
 int countFeatureGroups(Scene *scene, const features::FaceIdSet &set);
 
