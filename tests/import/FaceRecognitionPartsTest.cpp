@@ -5,6 +5,7 @@
 #include "SolidParts.h"
 
 #include <import/step/StepImport.h>
+#include <import/step/StepReader.h>
 #include <import/step/internal/BrepFaceAnalysis.h>
 
 #include <geometry/features/MeshFaceRecords.h>
@@ -24,6 +25,8 @@
 #include <gp_Torus.hxx>
 
 #include <glm/geometric.hpp>
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -353,3 +356,47 @@ TEST(MeshFaceRecords, TriangulatedPartsGiveTheBrepKindsAndParameters)
     EXPECT_GT(compared, 20 * excused);
 }
 
+
+// Face counts by kind that other tools give for the same files (FreeCAD's and OCCT DRAW's
+// surveys), through the STEP reader itself.
+TEST(BrepFaceRecords, StepReaderRecordsMatchSurveyedKindCounts)
+{
+    struct Survey
+    {
+        const char *path;
+        int faces;
+        int planes, cylinders, cones, tori;
+    } surveys[] = {
+        {"/usr/share/opencascade/data/step/screw.step", 10, 4, 1, 2, 3},
+        {"/usr/share/freecad/Mod/Idf/Idflibs/TCMT1107_4.stp", 70, 54, 16, 0, 0},
+    };
+    int checked = 0;
+    for (const Survey &s : surveys) {
+        if (!QFileInfo::exists(s.path))
+            continue;
+        SCOPED_TRACE(s.path);
+        StepMeshData faces, edges;
+        ASSERT_TRUE(readStepFile(s.path, faces, edges));
+        ASSERT_EQ(faces.faceRecords.size(), static_cast<std::size_t>(s.faces));
+        ASSERT_EQ(faces.faceAdjacency.size(), static_cast<std::size_t>(s.faces));
+        std::map<SurfaceKind, int> kinds;
+        for (std::size_t i = 0; i < faces.faceRecords.size(); ++i) {
+            EXPECT_EQ(faces.faceRecords[i].faceId, static_cast<int>(i) + 1);
+            ++kinds[faces.faceRecords[i].surfaceKind];
+        }
+        EXPECT_EQ(kinds[SurfaceKind::Plane], s.planes);
+        EXPECT_EQ(kinds[SurfaceKind::Cylinder], s.cylinders);
+        EXPECT_EQ(kinds[SurfaceKind::Cone], s.cones);
+        EXPECT_EQ(kinds[SurfaceKind::Torus], s.tori);
+        if (std::string(s.path).find("screw") != std::string::npos) {
+            for (const FaceRecord &r : faces.faceRecords) {
+                if (r.surfaceKind == SurfaceKind::Cylinder) {
+                    EXPECT_DOUBLE_EQ(r.radius, 5.0);
+                }
+            }
+        }
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no surveyed part installed (packages occt-misc, freecad-common)";
+}
