@@ -202,7 +202,6 @@ void registerFaceRecords()
         [part](benchmark::State &s) { planeFits(s, *part); });
 }
 
-const bool registered =
-    importbench::addSuite({"face records", {}, registerFaceRecords, nullptr});
+const bool registered = importbench::addSuite({"face records", {}, registerFaceRecords, nullptr});
 
 } // namespace

@@ -33,8 +33,9 @@ struct FacePatches
             for (int i = 0; i < nu; ++i) {
                 const std::uint32_t a = index(i, j), b = index(i + 1, j), c = index(i + 1, j + 1),
                                     d = index(i, j + 1);
-                for (const std::uint32_t t : flip ? std::initializer_list<std::uint32_t>{a, c, b, a, d, c}
-                                                  : std::initializer_list<std::uint32_t>{a, b, c, a, c, d})
+                for (const std::uint32_t t :
+                     flip ? std::initializer_list<std::uint32_t>{a, c, b, a, d, c}
+                          : std::initializer_list<std::uint32_t>{a, b, c, a, c, d})
                     mesh.indices.push_back(t);
             }
         return id;
@@ -45,9 +46,8 @@ constexpr double kPatchPi = 3.14159265358979323846;
 
 // Cylinder round z through (cx, cy) of radius r, angles a0..a1, heights z0..z1: outward
 // triangles unless flip.
-inline std::function<glm::dvec3(double, double)> cylinderPatch(double r, double a0, double a1,
-                                                               double z0, double z1,
-                                                               double cx = 0, double cy = 0)
+inline std::function<glm::dvec3(double, double)>
+cylinderPatch(double r, double a0, double a1, double z0, double z1, double cx = 0, double cy = 0)
 {
     return [=](double u, double v) {
         const double a = a0 + (a1 - a0) * u;

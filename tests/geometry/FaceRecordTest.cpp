@@ -35,10 +35,9 @@ TEST(FaceRecordLookup, TakesExpectedPositionElseFirstMatch)
                                        recordWith(2, SurfaceKind::Plane, {}),
                                        recordWith(3, SurfaceKind::Plane, {})};
     EXPECT_EQ(findFaceRecord(inOrder, 3), &inOrder[2]);
-    std::vector<FaceRecord> shuffled = {recordWith(3, SurfaceKind::Plane, {}),
-                                        recordWith(1, SurfaceKind::Plane, {}),
-                                        recordWith(2, SurfaceKind::Plane, {}),
-                                        recordWith(3, SurfaceKind::Cone, {})};
+    std::vector<FaceRecord> shuffled = {
+        recordWith(3, SurfaceKind::Plane, {}), recordWith(1, SurfaceKind::Plane, {}),
+        recordWith(2, SurfaceKind::Plane, {}), recordWith(3, SurfaceKind::Cone, {})};
     EXPECT_EQ(findFaceRecord(shuffled, 3), &shuffled[0]);
     EXPECT_EQ(findFaceRecord(shuffled, 0), nullptr);
     EXPECT_EQ(findFaceRecord(shuffled, -2), nullptr);
@@ -215,9 +214,11 @@ TEST(ProjectedHoleDiameter, TakesTheSmallerStretch)
 {
     const FaceRecord hole = recordWith(1, SurfaceKind::Cylinder, {0, 0, 1});
     double d = 0.0;
-    EXPECT_TRUE(projectedHoleDiameter(glm::scale(glm::mat4(1.0f), glm::vec3(2, 1, 1)), hole, 5.0, d));
+    EXPECT_TRUE(
+        projectedHoleDiameter(glm::scale(glm::mat4(1.0f), glm::vec3(2, 1, 1)), hole, 5.0, d));
     EXPECT_NEAR(d, 10.0, 1e-6);
     EXPECT_FALSE(projectedHoleDiameter(glm::mat4(1.0f), hole, 0.01, d));
     EXPECT_EQ(d, 0.0);
-    EXPECT_FALSE(projectedHoleDiameter(glm::mat4(1.0f), recordWith(1, SurfaceKind::Cylinder, {}), 5.0, d));
+    EXPECT_FALSE(
+        projectedHoleDiameter(glm::mat4(1.0f), recordWith(1, SurfaceKind::Cylinder, {}), 5.0, d));
 }

@@ -25,7 +25,8 @@ bool build(const MeshData &mesh, std::vector<FaceRecord> &records,
 
 double axisAngle(const glm::vec3 &a, const glm::dvec3 &b)
 {
-    return std::acos(std::min(1.0, std::fabs(glm::dot(glm::normalize(glm::dvec3(a)), glm::normalize(b)))));
+    return std::acos(
+        std::min(1.0, std::fabs(glm::dot(glm::normalize(glm::dvec3(a)), glm::normalize(b)))));
 }
 
 // Distance of p from the line through o along d.
@@ -112,7 +113,7 @@ TEST(MeshFaceClassification, SampledSurfacesComeBackWithTheirParameters)
     ASSERT_EQ(r[2].surfaceKind, SurfaceKind::Cone);
     EXPECT_NEAR(r[2].semiAngle, kPatchPi / 6, 1e-3);
     EXPECT_LT(axisAngle(r[2].axis, {0, 0, 1}), 1e-3);
-    EXPECT_GT(r[2].axis.z, 0.0f); // from the apex into the face
+    EXPECT_GT(r[2].axis.z, 0.0f);              // from the apex into the face
     EXPECT_NEAR(r[2].axisPoint.z, 26.0, 1e-2); // the wide end
     EXPECT_NEAR(r[2].radius, 6 * tanA, 1e-2);
     EXPECT_NEAR(r[2].angularSpan, 2 * kPatchPi * 0.7, 1e-6);
@@ -260,8 +261,8 @@ TEST(MeshFaceRecordsBuild, FaceWithoutTrianglesKeepsAnUnanalysedRecord)
 {
     // Face 2 has only a degenerate triangle, face 3 none at all; face 4 follows the gap.
     MeshData m;
-    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {5, 5, 5}, {6, 6, 6},
-                   {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {5, 5, 5},
+                   {6, 6, 6}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
     m.faceIds = {1, 1, 1, 2, 2, 2, 4, 4, 4};
     std::vector<FaceRecord> r;
     std::vector<std::vector<std::int32_t>> n;

@@ -356,7 +356,6 @@ TEST(MeshFaceRecords, TriangulatedPartsGiveTheBrepKindsAndParameters)
     EXPECT_GT(compared, 20 * excused);
 }
 
-
 // Face counts by kind that other tools give for the same files (FreeCAD's and OCCT DRAW's
 // surveys), through the STEP reader itself.
 TEST(BrepFaceRecords, StepReaderRecordsMatchSurveyedKindCounts)

@@ -64,8 +64,7 @@ void FeatureCache::startMatching(FaceSelectionMode on, bool enable, bool sameDia
 void FeatureCache::resetForHoles(bool enable, bool sameDiameter, bool sameDepth, bool allSimilar,
                                  bool plainFaces)
 {
-    startMatching(FaceSelectionMode::Hole, enable, sameDiameter, sameDepth, allSimilar,
-                  plainFaces);
+    startMatching(FaceSelectionMode::Hole, enable, sameDiameter, sameDepth, allSimilar, plainFaces);
 }
 
 void FeatureCache::resetWith(bool enable, bool sameDiameter, bool sameDepth, bool allSimilar)

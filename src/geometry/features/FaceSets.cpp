@@ -16,16 +16,16 @@ constexpr double kDegree = 0.017453292519943295;
 
 bool curved(SurfaceKind k)
 {
-    return k == SurfaceKind::Cylinder || k == SurfaceKind::Sphere || k == SurfaceKind::Cone
-        || k == SurfaceKind::Torus;
+    return k == SurfaceKind::Cylinder || k == SurfaceKind::Sphere || k == SurfaceKind::Cone ||
+           k == SurfaceKind::Torus;
 }
 
 const FaceIds &neighboursOf(const FaceNeighbours &neighbours, std::int32_t id)
 {
     static const FaceIds none;
     return id >= 1 && static_cast<std::size_t>(id) <= neighbours.size()
-        ? neighbours[static_cast<std::size_t>(id) - 1]
-        : none;
+               ? neighbours[static_cast<std::size_t>(id) - 1]
+               : none;
 }
 
 // Walks the faces from each unvisited seed (ascending) over neighbours that join.
@@ -65,8 +65,8 @@ bool radiusFits(double a, double b, double lo, double hi)
 
 bool nearlyCylindrical(const FaceRecord &f, double coneAngle)
 {
-    return f.surfaceKind == SurfaceKind::Cylinder
-        || (f.surfaceKind == SurfaceKind::Cone && std::fabs(f.semiAngle) / kDegree < coneAngle);
+    return f.surfaceKind == SurfaceKind::Cylinder ||
+           (f.surfaceKind == SurfaceKind::Cone && std::fabs(f.semiAngle) / kDegree < coneAngle);
 }
 
 } // namespace
@@ -91,13 +91,14 @@ std::vector<FaceIds> connectedGroups(const FaceNeighbours &neighbours, const Fac
             single.push_back({id});
         return single;
     }
-    return growGroups(neighbours, list, [](std::int32_t, std::int32_t, std::int32_t) { return true; });
+    return growGroups(neighbours, list,
+                      [](std::int32_t, std::int32_t, std::int32_t) { return true; });
 }
 
 std::int32_t featureOrientation(const FaceRecord &face, double angleDegrees)
 {
-    if (face.surfaceKind == SurfaceKind::Cone
-        && std::fabs(face.semiAngle) / kDegree >= angleDegrees)
+    if (face.surfaceKind == SurfaceKind::Cone &&
+        std::fabs(face.semiAngle) / kDegree >= angleDegrees)
         return Face::OBLIQ;
     return Face::isInclinedBy(face, angleDegrees);
 }
@@ -154,8 +155,8 @@ bool isSimilarFace(const FaceRecord &a, const FaceRecord &b, const FaceMatchSett
     case SurfaceKind::Plane:
         return b.surfaceKind == SurfaceKind::Plane && directionsParallel(b.axis, a.axis);
     case SurfaceKind::Cylinder:
-        return a.blendMark == 0 && nearlyCylindrical(b, s.coneAngle) && b.blendMark == 0
-            && sameSide && radiusFits(a.radius, b.radius, lo, hi);
+        return a.blendMark == 0 && nearlyCylindrical(b, s.coneAngle) && b.blendMark == 0 &&
+               sameSide && radiusFits(a.radius, b.radius, lo, hi);
     case SurfaceKind::Sphere: {
         if (b.surfaceKind != SurfaceKind::Sphere)
             return false;
@@ -167,12 +168,12 @@ bool isSimilarFace(const FaceRecord &a, const FaceRecord &b, const FaceMatchSett
         return la > 1e-6f && lb > 1e-6f && glm::dot(a.centroid, b.centroid) / (la * lb) > 0.95f;
     }
     case SurfaceKind::Cone:
-        if (std::fabs(a.semiAngle) / kDegree < s.coneAngle && nearlyCylindrical(b, s.coneAngle)
-            && b.blendMark == 0)
+        if (std::fabs(a.semiAngle) / kDegree < s.coneAngle && nearlyCylindrical(b, s.coneAngle) &&
+            b.blendMark == 0)
             return sameSide && radiusFits(a.radius, b.radius, lo, hi);
         if (b.surfaceKind == SurfaceKind::Cone)
-            return directionsAligned(b.axis, a.axis)
-                && std::fabs(b.semiAngle - a.semiAngle) < s.coneSemiAngleTolerance;
+            return directionsAligned(b.axis, a.axis) &&
+                   std::fabs(b.semiAngle - a.semiAngle) < s.coneSemiAngleTolerance;
         return b.surfaceKind == SurfaceKind::Freeform;
     case SurfaceKind::Freeform:
         return b.surfaceKind == SurfaceKind::Freeform || b.surfaceKind == SurfaceKind::Cone;
@@ -180,10 +181,10 @@ bool isSimilarFace(const FaceRecord &a, const FaceRecord &b, const FaceMatchSett
         if (b.surfaceKind != SurfaceKind::Torus)
             return false;
         if (a.blendMark == 1)
-            return b.blendMark == 1 && directionsParallel(b.axis, a.axis)
-                && radiusFits(a.radius, b.radius, lo, hi);
-        return directionsAligned(b.axis, a.axis) && radiusFits(a.radius, b.radius, lo, hi)
-            && radiusFits(a.majorRadius, b.majorRadius, lo, hi) && sameSide;
+            return b.blendMark == 1 && directionsParallel(b.axis, a.axis) &&
+                   radiusFits(a.radius, b.radius, lo, hi);
+        return directionsAligned(b.axis, a.axis) && radiusFits(a.radius, b.radius, lo, hi) &&
+               radiusFits(a.majorRadius, b.majorRadius, lo, hi) && sameSide;
     default:
         return false;
     }
@@ -191,8 +192,8 @@ bool isSimilarFace(const FaceRecord &a, const FaceRecord &b, const FaceMatchSett
 
 bool isSameCurvedSurface(const FaceRecord *a, const FaceRecord *b, double t)
 {
-    if (!a || !b || !curved(a->surfaceKind) || a->surfaceKind != b->surfaceKind
-        || a->facesInward != b->facesInward)
+    if (!a || !b || !curved(a->surfaceKind) || a->surfaceKind != b->surfaceKind ||
+        a->facesInward != b->facesInward)
         return false;
     switch (a->surfaceKind) {
     case SurfaceKind::Cylinder:
@@ -200,13 +201,13 @@ bool isSameCurvedSurface(const FaceRecord *a, const FaceRecord *b, double t)
     case SurfaceKind::Sphere:
         return ratioWithin(a->radius, b->radius, t);
     case SurfaceKind::Cone:
-        return ratioWithin(a->radius, b->radius, t)
-            && std::fabs(a->semiAngle - b->semiAngle) <= 0.0873
-            && directionsParallel(a->axis, b->axis);
+        return ratioWithin(a->radius, b->radius, t) &&
+               std::fabs(a->semiAngle - b->semiAngle) <= 0.0873 &&
+               directionsParallel(a->axis, b->axis);
     case SurfaceKind::Torus:
-        return ratioWithin(a->radius, b->radius, t)
-            && ratioWithin(a->majorRadius, b->majorRadius, t)
-            && directionsParallel(a->axis, b->axis);
+        return ratioWithin(a->radius, b->radius, t) &&
+               ratioWithin(a->majorRadius, b->majorRadius, t) &&
+               directionsParallel(a->axis, b->axis);
     default:
         return false;
     }
@@ -263,8 +264,8 @@ FaceSetZRange zRange(const MeshData &mesh, const std::vector<FaceRecord> &record
     const auto idAt = [&](std::size_t v) -> std::int32_t {
         const float f = mesh.faceIds[v];
         return std::isfinite(f) && f >= 1.0f && f <= 2.0e9f && std::floor(f) == f
-            ? static_cast<std::int32_t>(f)
-            : 0;
+                   ? static_cast<std::int32_t>(f)
+                   : 0;
     };
     double low = std::numeric_limits<double>::max();
     double high = std::numeric_limits<double>::lowest();
@@ -273,7 +274,8 @@ FaceSetZRange zRange(const MeshData &mesh, const std::vector<FaceRecord> &record
         std::size_t v[3];
         bool ok = true;
         for (int k = 0; k < 3; ++k) {
-            v[k] = indexed ? mesh.indices[t + static_cast<std::size_t>(k)] : t + static_cast<std::size_t>(k);
+            v[k] = indexed ? mesh.indices[t + static_cast<std::size_t>(k)]
+                           : t + static_cast<std::size_t>(k);
             ok = ok && v[k] < count && wanted.count(idAt(v[k]));
         }
         if (!ok)
@@ -338,7 +340,8 @@ FaceIds holeFloorFaces(const std::vector<FaceRecord> &records, const FaceNeighbo
             level.push_back(r.faceId);
     std::set<std::int32_t> result(floors.begin(), floors.end());
     for (const FaceIds &group : featureGroups(records, neighbours, level, settings))
-        if (std::any_of(group.begin(), group.end(), [&](std::int32_t id) { return floors.count(id) > 0; }))
+        if (std::any_of(group.begin(), group.end(),
+                        [&](std::int32_t id) { return floors.count(id) > 0; }))
             result.insert(group.begin(), group.end());
     return FaceIds(result.begin(), result.end());
 }

@@ -156,8 +156,8 @@ bool algebraicTorus(const std::vector<glm::dvec3> &x, TorusParams &t)
     rows.reserve(x.size());
     for (const glm::dvec3 &p : x) {
         const double d = glm::dot(p, p);
-        rows.push_back({d * p.x, d * p.y, d * p.z, p.x * p.x, p.y * p.y, p.z * p.z,
-                        2 * p.x * p.y, 2 * p.x * p.z, 2 * p.y * p.z, p.x, p.y, p.z, 1.0});
+        rows.push_back({d * p.x, d * p.y, d * p.z, p.x * p.x, p.y * p.y, p.z * p.z, 2 * p.x * p.y,
+                        2 * p.x * p.z, 2 * p.y * p.z, p.x, p.y, p.z, 1.0});
         rhs.push_back(-d * d);
     }
     std::vector<double> k;
@@ -340,11 +340,13 @@ std::vector<glm::dvec3> vertexNormals(const FaceAccumulator &acc,
     const std::vector<std::uint32_t> order(acc.vertices.begin(), acc.vertices.end());
     std::vector<glm::dvec3> sums(order.size(), glm::dvec3(0.0));
     const auto at = [&](std::uint32_t v) {
-        return static_cast<std::size_t>(std::lower_bound(order.begin(), order.end(), v) - order.begin());
+        return static_cast<std::size_t>(std::lower_bound(order.begin(), order.end(), v) -
+                                        order.begin());
     };
     for (const auto &t : acc.triangles) {
         const glm::dvec3 a(positions[t[0]]);
-        const glm::dvec3 c = glm::cross(glm::dvec3(positions[t[1]]) - a, glm::dvec3(positions[t[2]]) - a);
+        const glm::dvec3 c =
+            glm::cross(glm::dvec3(positions[t[1]]) - a, glm::dvec3(positions[t[2]]) - a);
         for (std::uint32_t v : t)
             sums[at(v)] += c;
     }
@@ -399,8 +401,8 @@ std::array<glm::dvec3, 3> eigenvectors3(const glm::dmat3 &m)
     return {unit(column(vectors, 0)), unit(column(vectors, 1)), unit(column(vectors, 2))};
 }
 
-bool solveLeastSquares(const std::vector<std::vector<double>> &rows,
-                       const std::vector<double> &rhs, std::vector<double> &solution)
+bool solveLeastSquares(const std::vector<std::vector<double>> &rows, const std::vector<double> &rhs,
+                       std::vector<double> &solution)
 {
     solution.clear();
     if (rows.empty() || rows.size() != rhs.size())
@@ -441,8 +443,7 @@ glm::dvec3 perpendicularUnit(const glm::dvec3 &d)
     return unit(glm::cross(d, e));
 }
 
-bool acceptFit(double maxError, double sumSquares, std::size_t count, double size,
-               double tolerance)
+bool acceptFit(double maxError, double sumSquares, std::size_t count, double size, double tolerance)
 {
     if (count == 0 || !std::isfinite(maxError) || !std::isfinite(sumSquares))
         return false;
@@ -607,8 +608,8 @@ bool fitConeFromNormals(FaceRecord &record, const FaceAccumulator &acc,
         most = std::max(most, e);
         squares += e * e;
     }
-    if (alpha < 0.01 || std::fabs(std::sin(alpha) - an) > 0.01
-        || !acceptFit(most, squares, x.size(), s, 0.001))
+    if (alpha < 0.01 || std::fabs(std::sin(alpha) - an) > 0.01 ||
+        !acceptFit(most, squares, x.size(), s, 0.001))
         return false;
     record.surfaceKind = SurfaceKind::Cone;
     record.axis = glm::vec3(a);
@@ -670,7 +671,8 @@ void fitQuadricSurfaces(FaceRecord &record, const std::vector<glm::dvec3> &q, co
                         hMax = std::max(hMax, h);
                         hMin = std::min(hMin, h);
                         const double rho = glm::length(d - h * a);
-                        most = std::max(most, std::fabs(rho - tau * h) / std::sqrt(1 + tau * tau) * s);
+                        most =
+                            std::max(most, std::fabs(rho - tau * h) / std::sqrt(1 + tau * tau) * s);
                     }
                     if (most <= 0.001 && hMin >= -0.001 / s) {
                         record.surfaceKind = SurfaceKind::Cone;
@@ -706,10 +708,10 @@ void fitQuadricSurfaces(FaceRecord &record, const std::vector<glm::dvec3> &q, co
                     most = std::max(most, e);
                     squares += e * e;
                 }
-                if (std::isfinite(most) && std::isfinite(squares)
-                    && most <= std::max(0.001 * s, 0.001)
-                    && std::sqrt(squares / static_cast<double>(x.size()))
-                        <= std::max(0.0005 * s, 0.001)) {
+                if (std::isfinite(most) && std::isfinite(squares) &&
+                    most <= std::max(0.001 * s, 0.001) &&
+                    std::sqrt(squares / static_cast<double>(x.size())) <=
+                        std::max(0.0005 * s, 0.001)) {
                     record.surfaceKind = SurfaceKind::Sphere;
                     record.axisPoint = glm::vec3(c * s + m);
                     record.radius = r * s;
@@ -855,8 +857,8 @@ FaceRecord classifyMeshFace(std::int32_t id, const FaceAccumulator &acc,
 void finishFaceRecord(FaceRecord &record, const FaceAccumulator &acc,
                       const std::vector<glm::vec3> &positions)
 {
-    if (record.surfaceKind == SurfaceKind::Plane || record.surfaceKind == SurfaceKind::Freeform
-        || record.surfaceKind == SurfaceKind::Unset)
+    if (record.surfaceKind == SurfaceKind::Plane || record.surfaceKind == SurfaceKind::Freeform ||
+        record.surfaceKind == SurfaceKind::Unset)
         return;
     const glm::dvec3 axis(record.axis);
     const double len = glm::length(axis);

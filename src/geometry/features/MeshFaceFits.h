@@ -38,8 +38,8 @@ bool smallestEigenvector(const glm::dmat3 &m, glm::dvec3 &out);
 std::array<glm::dvec3, 3> eigenvectors3(const glm::dmat3 &m);
 // Least squares of rows x = rhs by SVD; false without rows, with fewer rows than columns or
 // a solution that is not finite.
-bool solveLeastSquares(const std::vector<std::vector<double>> &rows,
-                       const std::vector<double> &rhs, std::vector<double> &solution);
+bool solveLeastSquares(const std::vector<std::vector<double>> &rows, const std::vector<double> &rhs,
+                       std::vector<double> &solution);
 // d crossed with the coordinate axis of its smallest component, normalised.
 glm::dvec3 perpendicularUnit(const glm::dvec3 &d);
 // Whether a fit's largest and RMS errors stay within 0.001 and 0.0005 of size, or tolerance.
@@ -67,8 +67,8 @@ bool fitConeFromNormals(FaceRecord &record, const FaceAccumulator &acc,
                         const glm::dvec3 *hint);
 // Cone from a general quadric, then sphere, then torus; writes record with the first accepted.
 // normals (unit, one per point) give small patches of large tori a second start.
-void fitQuadricSurfaces(FaceRecord &record, const std::vector<glm::dvec3> &q,
-                        const glm::dvec3 &m, const std::vector<glm::dvec3> *normals = nullptr);
+void fitQuadricSurfaces(FaceRecord &record, const std::vector<glm::dvec3> &q, const glm::dvec3 &m,
+                        const std::vector<glm::dvec3> *normals = nullptr);
 
 // The record of one face: plane, cylinder, cone, sphere, torus or freeform with parameters.
 FaceRecord classifyMeshFace(std::int32_t id, const FaceAccumulator &acc,

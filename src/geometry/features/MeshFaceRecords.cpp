@@ -68,8 +68,8 @@ void refitConesAlongNeighbours(std::vector<FaceRecord> &records,
     const std::vector<FaceRecord> snapshot = records;
     for (std::size_t i = 0; i < records.size(); ++i) {
         FaceRecord &p = records[i];
-        if (p.surfaceKind != SurfaceKind::Freeform && p.surfaceKind != SurfaceKind::Cylinder
-            && p.surfaceKind != SurfaceKind::Sphere)
+        if (p.surfaceKind != SurfaceKind::Freeform && p.surfaceKind != SurfaceKind::Cylinder &&
+            p.surfaceKind != SurfaceKind::Sphere)
             continue;
         const FacePointSet s = pointsOf(acc[i], positions);
         double current = std::numeric_limits<double>::infinity();
@@ -78,15 +78,17 @@ void refitConesAlongNeighbours(std::vector<FaceRecord> &records,
             current = 0.0;
             for (const glm::dvec3 &x : s.points) {
                 const glm::dvec3 d = x - glm::dvec3(p.axisPoint);
-                current = std::max(current, std::fabs(glm::length(d - glm::dot(d, a) * a) - p.radius));
+                current =
+                    std::max(current, std::fabs(glm::length(d - glm::dot(d, a) * a) - p.radius));
             }
         } else if (p.surfaceKind == SurfaceKind::Sphere) {
             current = worstDistance(p, s.points);
         }
         for (std::int32_t g : neighbours[i]) {
             const FaceRecord &other = snapshot[static_cast<std::size_t>(g) - 1];
-            if (other.surfaceKind != SurfaceKind::Plane && other.surfaceKind != SurfaceKind::Cylinder
-                && other.surfaceKind != SurfaceKind::Cone)
+            if (other.surfaceKind != SurfaceKind::Plane &&
+                other.surfaceKind != SurfaceKind::Cylinder &&
+                other.surfaceKind != SurfaceKind::Cone)
                 continue;
             FaceRecord copy = p;
             const glm::dvec3 hint(other.axis);
@@ -164,8 +166,8 @@ bool buildFaceRecordsFromMesh(const MeshData &mesh, std::int32_t faceIdCount,
             if (index >= positions.size())
                 return false;
             const double value = ids[index];
-            if (!std::isfinite(value) || value < 1.0 || value > static_cast<double>(corners)
-                || std::floor(value) != value)
+            if (!std::isfinite(value) || value < 1.0 || value > static_cast<double>(corners) ||
+                std::floor(value) != value)
                 return false;
             const std::int32_t whole = static_cast<std::int32_t>(value);
             if (k == 0)

@@ -29,10 +29,11 @@ glm::vec3 direction(const glm::mat4 &m, const glm::vec3 &d)
 
 bool isHoleWall(const FaceRecord &r)
 {
-    const bool wallKind = r.surfaceKind == SurfaceKind::Cylinder
-        || (r.surfaceKind == SurfaceKind::Cone && std::fabs(r.semiAngle) < 1.0 * 0.017453292519943295);
-    return wallKind && r.facesInward && r.blendMark == 0 && r.radius > 0.01 && r.height > 0.01
-        && Face::isInclinedBy(r, 1.0) == Face::VERT;
+    const bool wallKind =
+        r.surfaceKind == SurfaceKind::Cylinder ||
+        (r.surfaceKind == SurfaceKind::Cone && std::fabs(r.semiAngle) < 1.0 * 0.017453292519943295);
+    return wallKind && r.facesInward && r.blendMark == 0 && r.radius > 0.01 && r.height > 0.01 &&
+           Face::isInclinedBy(r, 1.0) == Face::VERT;
 }
 
 bool coaxial(const FaceRecord &a, const FaceRecord &b)
@@ -43,10 +44,10 @@ bool coaxial(const FaceRecord &a, const FaceRecord &b)
         return false;
     if (std::fabs(glm::dot(glm::dvec3(a.axis), glm::dvec3(b.axis))) / (la * lb) <= 0.9659)
         return false;
-    const double plan = std::hypot(double(a.axisPoint.x) - b.axisPoint.x,
-                                   double(a.axisPoint.y) - b.axisPoint.y);
-    return plan <= 0.1 && std::fabs(a.radius - b.radius) <= 0.1
-        && std::max(a.axialMin, b.axialMin) - std::min(a.axialMax, b.axialMax) <= 0.1;
+    const double plan =
+        std::hypot(double(a.axisPoint.x) - b.axisPoint.x, double(a.axisPoint.y) - b.axisPoint.y);
+    return plan <= 0.1 && std::fabs(a.radius - b.radius) <= 0.1 &&
+           std::max(a.axialMin, b.axialMin) - std::min(a.axialMax, b.axialMax) <= 0.1;
 }
 
 double faceHeight(const FaceRecord &r)
@@ -61,8 +62,8 @@ bool isFloorOf(const FaceRecord &r, double lowest)
     if (r.surfaceKind != SurfaceKind::Plane || Face::isInclinedBy(r, 1.0) != Face::HORIZ)
         return false;
     const double len = glm::length(glm::dvec3(r.axis));
-    return std::isfinite(len) && len > 1e-6 && r.axis.z / len > 0.0
-        && std::fabs(faceHeight(r) - lowest) <= 0.15;
+    return std::isfinite(len) && len > 1e-6 && r.axis.z / len > 0.0 &&
+           std::fabs(faceHeight(r) - lowest) <= 0.15;
 }
 
 int findRoot(std::vector<int> &parent, int i)
@@ -104,8 +105,8 @@ bool uniformScale(const glm::mat4 &m, double &scale)
     if (big - small > std::max(big * 1e-5, 1e-9))
         return false;
     const double limit = big * big * 1e-5;
-    if (std::fabs(glm::dot(c[0], c[1])) > limit || std::fabs(glm::dot(c[0], c[2])) > limit
-        || std::fabs(glm::dot(c[1], c[2])) > limit)
+    if (std::fabs(glm::dot(c[0], c[1])) > limit || std::fabs(glm::dot(c[0], c[2])) > limit ||
+        std::fabs(glm::dot(c[1], c[2])) > limit)
         return false;
     const double s = (l[0] + l[1] + l[2]) / 3.0;
     if (!std::isfinite(s) || s <= 1e-9)
@@ -258,8 +259,8 @@ void groupCoaxialHoles(const std::vector<FaceRecord> &modelRecords,
             candidates.push_back(static_cast<int>(i));
     const auto modelGroup = [&](int position) {
         return static_cast<std::size_t>(position) < modelRecords.size()
-            ? modelRecords[static_cast<std::size_t>(position)].holeGroup
-            : -1;
+                   ? modelRecords[static_cast<std::size_t>(position)].holeGroup
+                   : -1;
     };
     const std::size_t c = candidates.size();
     std::vector<int> parent(c);
@@ -269,9 +270,8 @@ void groupCoaxialHoles(const std::vector<FaceRecord> &modelRecords,
             const int a = candidates[i];
             const int b = candidates[j];
             const bool sameGroup = modelGroup(a) > 0 && modelGroup(a) == modelGroup(b);
-            if (sameGroup
-                || coaxial(ucsRecords[static_cast<std::size_t>(a)],
-                           ucsRecords[static_cast<std::size_t>(b)])) {
+            if (sameGroup || coaxial(ucsRecords[static_cast<std::size_t>(a)],
+                                     ucsRecords[static_cast<std::size_t>(b)])) {
                 const int ri = findRoot(parent, static_cast<int>(i));
                 const int rj = findRoot(parent, static_cast<int>(j));
                 if (ri != rj)
@@ -295,8 +295,8 @@ void groupCoaxialHoles(const std::vector<FaceRecord> &modelRecords,
         bool known = false;
         double span = 0.0;
         for (int p : group) {
-            if (static_cast<std::size_t>(p) < modelRecords.size()
-                && modelRecords[static_cast<std::size_t>(p)].isHoleFace)
+            if (static_cast<std::size_t>(p) < modelRecords.size() &&
+                modelRecords[static_cast<std::size_t>(p)].isHoleFace)
                 known = true;
             span += std::max(ucsRecords[static_cast<std::size_t>(p)].angularSpan, 0.0);
         }
@@ -373,8 +373,8 @@ bool projectedHoleDiameter(const glm::mat4 &m, const FaceRecord &face, double ra
     const double r = glm::dot(v2, v2);
     if (!std::isfinite(p) || !std::isfinite(q) || !std::isfinite(r))
         return false;
-    const double s =
-        std::sqrt(std::max(0.0, ((p + r) - std::sqrt(std::max(0.0, 4 * q * q + (p - r) * (p - r)))) * 0.5));
+    const double s = std::sqrt(
+        std::max(0.0, ((p + r) - std::sqrt(std::max(0.0, 4 * q * q + (p - r) * (p - r)))) * 0.5));
     if (!std::isfinite(s) || s <= 1e-9)
         return false;
     diameter = 2.0 * radius * s;

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <typename Records>
-auto lookup(Records &records, std::int32_t id) -> decltype(&records[0])
+template <typename Records> auto lookup(Records &records, std::int32_t id) -> decltype(&records[0])
 {
     if (id <= 0)
         return nullptr;

@@ -21,14 +21,14 @@
 
 namespace {
 
-bool isElementary(const Handle(Geom_Surface) &s)
+bool isElementary(const Handle(Geom_Surface) & s)
 {
     if (s.IsNull())
         return false;
     const Handle(Standard_Type) &t = s->DynamicType();
-    return t == STANDARD_TYPE(Geom_Plane) || t == STANDARD_TYPE(Geom_CylindricalSurface)
-        || t == STANDARD_TYPE(Geom_ConicalSurface) || t == STANDARD_TYPE(Geom_SphericalSurface)
-        || t == STANDARD_TYPE(Geom_ToroidalSurface);
+    return t == STANDARD_TYPE(Geom_Plane) || t == STANDARD_TYPE(Geom_CylindricalSurface) ||
+           t == STANDARD_TYPE(Geom_ConicalSurface) || t == STANDARD_TYPE(Geom_SphericalSurface) ||
+           t == STANDARD_TYPE(Geom_ToroidalSurface);
 }
 
 struct UvBox
@@ -36,8 +36,8 @@ struct UvBox
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     bool usable() const
     {
-        return std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1)
-            && u0 < u1 && v0 < v1;
+        return std::isfinite(u0) && std::isfinite(u1) && std::isfinite(v0) && std::isfinite(v1) &&
+               u0 < u1 && v0 < v1;
     }
 };
 
@@ -52,8 +52,8 @@ UvBox uvBounds(const TopoDS_Face &face)
 bool usableFrame(const gp_Vec &du, const gp_Vec &dv, const gp_Vec &n)
 {
     const double a = du.SquareMagnitude(), b = dv.SquareMagnitude(), c = n.SquareMagnitude();
-    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && a > 1e-20 && b > 1e-20
-        && c > 1e-20;
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && a > 1e-20 && b > 1e-20 &&
+           c > 1e-20;
 }
 
 gp_Vec sideOf(const gp_Vec &a)
@@ -61,8 +61,7 @@ gp_Vec sideOf(const gp_Vec &a)
     return std::fabs(a.Z()) < 0.9 ? gp_Vec(0, 0, 1) : gp_Vec(1, 0, 0);
 }
 
-bool acceptAxisCandidate(const gp_Vec &candidate, const std::vector<gp_Vec> &normals,
-                         gp_Vec &axis)
+bool acceptAxisCandidate(const gp_Vec &candidate, const std::vector<gp_Vec> &normals, gp_Vec &axis)
 {
     if (candidate.SquareMagnitude() <= 1e-20)
         return false;
@@ -123,8 +122,8 @@ double meanAlignedDirection(const std::vector<gp_Vec> &vectors, gp_Vec &directio
     return least;
 }
 
-Handle(Geom_Surface) fitCylinderToSurface(const TopoDS_Face &face,
-                                          const Handle(Geom_Surface) &surface)
+Handle(Geom_Surface)
+    fitCylinderToSurface(const TopoDS_Face &face, const Handle(Geom_Surface) & surface)
 {
     if (surface.IsNull())
         return nullptr;
@@ -185,9 +184,8 @@ Handle(Geom_Surface) fitCylinderToSurface(const TopoDS_Face &face,
         sqy += q * y;
         sq += q;
     }
-    double m[3][4] = {{sxx, sxy, sx, sqx},
-                      {sxy, syy, sy, sqy},
-                      {sx, sy, static_cast<double>(points.size()), sq}};
+    double m[3][4] = {
+        {sxx, sxy, sx, sqx}, {sxy, syy, sy, sqy}, {sx, sy, static_cast<double>(points.size()), sq}};
     double k[3];
     if (!solveLinear3(m, k))
         return nullptr;
@@ -208,16 +206,16 @@ Handle(Geom_Surface) fitCylinderToSurface(const TopoDS_Face &face,
         worst = std::max(worst, std::fabs(rho - r));
         radial = std::min(radial, std::fabs((d / rho).Dot(normals[i])));
     }
-    const double tolerance =
-        std::min(std::max({1e-5, 5.0 * std::max(BRep_Tool::Tolerance(face), 0.0), 1e-6 * r}), 0.001);
+    const double tolerance = std::min(
+        std::max({1e-5, 5.0 * std::max(BRep_Tool::Tolerance(face), 0.0), 1e-6 * r}), 0.001);
     if (worst > tolerance || radial < 0.999)
         return nullptr;
     return new Geom_CylindricalSurface(gp_Ax3(centre, gp_Dir(a)), r);
 }
 
-Handle(Geom_Surface) resolveAnalyticSurface(const TopoDS_Face &face,
-                                            const Handle(Geom_Surface) &surface,
-                                            GeomAbs_SurfaceType adaptorType)
+Handle(Geom_Surface)
+    resolveAnalyticSurface(const TopoDS_Face &face, const Handle(Geom_Surface) & surface,
+                           GeomAbs_SurfaceType adaptorType)
 {
     if (surface.IsNull())
         return surface;
@@ -237,14 +235,13 @@ Handle(Geom_Surface) resolveAnalyticSurface(const TopoDS_Face &face,
     const bool splineType =
         adaptorType == GeomAbs_BezierSurface || adaptorType == GeomAbs_BSplineSurface;
     const Handle(Standard_Type) &type = s->DynamicType();
-    if (!splineType
-        || (type != STANDARD_TYPE(Geom_BSplineSurface) && type != STANDARD_TYPE(Geom_BezierSurface)))
+    if (!splineType ||
+        (type != STANDARD_TYPE(Geom_BSplineSurface) && type != STANDARD_TYPE(Geom_BezierSurface)))
         return surface;
     // OCCT 7.6 has no GeomConvert_SurfToAnaSurf; ShapeCustom_Surface's conversion is the
     // nearest it offers and takes no UV range, so it judges the whole surface.
     std::vector<double> ladder = {
-        std::clamp(2.0 * std::max(BRep_Tool::Tolerance(face), 0.0), 1e-6, 1e-3), 1e-5, 1e-4,
-        1e-3};
+        std::clamp(2.0 * std::max(BRep_Tool::Tolerance(face), 0.0), 1e-6, 1e-3), 1e-5, 1e-4, 1e-3};
     std::sort(ladder.begin(), ladder.end());
     std::vector<double> steps;
     for (double e : ladder)

@@ -55,15 +55,15 @@ gp_Dir frameDirection(const gp_Ax3 &frame, bool reversed, bool asNormal)
     return d;
 }
 
-bool sampleFaceNormal(const TopoDS_Face &face, const Handle(Geom_Surface) &surface, gp_Pnt &point,
+bool sampleFaceNormal(const TopoDS_Face &face, const Handle(Geom_Surface) & surface, gp_Pnt &point,
                       gp_Vec &normal)
 {
     if (surface.IsNull())
         return false;
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     BRepTools::UVBounds(face, u0, u1, v0, v1);
-    if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1)
-        || !(u0 < u1) || !(v0 < v1))
+    if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1) ||
+        !(u0 < u1) || !(v0 < v1))
         return false;
     static const double pattern[9][2] = {{0.5, 0.5},   {0.37, 0.5},  {0.63, 0.5},
                                          {0.5, 0.37},  {0.5, 0.63},  {0.37, 0.37},
@@ -108,9 +108,10 @@ double measureAngularSpan(const TopoDS_Face &face, const glm::vec3 &axisPoint,
     for (int i = 1; i <= edges.Extent(); ++i) {
         TopLoc_Location location;
         double first = 0, last = 0;
-        const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(edges(i)), location, first, last);
-        if (curve.IsNull() || !std::isfinite(first) || !std::isfinite(last)
-            || std::fabs(last - first) > 1e8)
+        const Handle(Geom_Curve) curve =
+            BRep_Tool::Curve(TopoDS::Edge(edges(i)), location, first, last);
+        if (curve.IsNull() || !std::isfinite(first) || !std::isfinite(last) ||
+            std::fabs(last - first) > 1e8)
             continue;
         const gp_Trsf move = location.Transformation();
         for (int j = 0; j <= 128; ++j) {

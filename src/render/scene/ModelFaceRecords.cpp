@@ -111,8 +111,8 @@ bool updateMeshUcsFaces(Mesh *mesh, Scene *scene)
         mesh->ucsFacesValid = false;
     }
     const features::UcsTransform t = currentUcsTransform(mesh, scene);
-    if (mesh->ucsFacesValid && mesh->ucsFaceRecords.size() == mesh->faceRecords.size()
-        && sameMatrix(t.modelToUcs, mesh->ucsMatrix))
+    if (mesh->ucsFacesValid && mesh->ucsFaceRecords.size() == mesh->faceRecords.size() &&
+        sameMatrix(t.modelToUcs, mesh->ucsMatrix))
         return true;
     std::vector<FaceRecord> ucs = features::transformFaceRecords(t, mesh->faceRecords);
     if (mesh->geometry)
@@ -147,8 +147,7 @@ bool buildFaceRecordsFromMesh(Mesh *mesh, Scene *scene)
         return false;
     std::vector<FaceRecord> records;
     std::vector<std::vector<std::int32_t>> neighbours;
-    if (!features::buildFaceRecordsFromMesh(plainMesh(*mesh), mesh->faceCount, records,
-                                            neighbours))
+    if (!features::buildFaceRecordsFromMesh(plainMesh(*mesh), mesh->faceCount, records, neighbours))
         return false;
     mesh->faceRecords = std::move(records);
     mesh->ucsFaceRecords = mesh->faceRecords;
@@ -184,9 +183,8 @@ int countFeatureGroups(Scene *scene, const features::FaceIdSet &set)
         if (ids.empty() || !updateMeshUcsFaces(&mesh, scene))
             return;
         int groups = 0;
-        for (const features::FaceIds &g :
-             features::featureGroups(mesh.ucsFaceRecords, mesh.faceAdjacency, ids,
-                                     features::faceMatchSettings()))
+        for (const features::FaceIds &g : features::featureGroups(
+                 mesh.ucsFaceRecords, mesh.faceAdjacency, ids, features::faceMatchSettings()))
             if (!g.empty())
                 ++groups;
         total += std::max(groups, 1);
@@ -211,14 +209,14 @@ SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set)
         }
         const MeshData plain = plainMesh(mesh);
         const features::FaceMatchSettings settings = features::faceMatchSettings();
-        for (const features::FaceIds &g : features::featureGroups(
-                 mesh.ucsFaceRecords, mesh.faceAdjacency, ids, settings)) {
+        for (const features::FaceIds &g :
+             features::featureGroups(mesh.ucsFaceRecords, mesh.faceAdjacency, ids, settings)) {
             if (g.empty())
                 continue;
             ++groups;
             const features::FaceSetZRange r =
-                features::zRange(plain, mesh.ucsFaceRecords, mesh.faceAdjacency, g,
-                                 mesh.ucsMatrix, settings.radiusRatioTolerance);
+                features::zRange(plain, mesh.ucsFaceRecords, mesh.faceAdjacency, g, mesh.ucsMatrix,
+                                 settings.radiusRatioTolerance);
             if (!r.found || !(r.zMin <= r.zMax))
                 continue;
             ++measured;
@@ -227,8 +225,8 @@ SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set)
             high = std::max(high, r.zMax);
         }
     });
-    if (stats.hasFaces && groups > 0 && measured == groups && std::isfinite(low)
-        && std::isfinite(high) && low <= high) {
+    if (stats.hasFaces && groups > 0 && measured == groups && std::isfinite(low) &&
+        std::isfinite(high) && low <= high) {
         stats.allMeasured = true;
         stats.zMin = low;
         stats.zMax = high;

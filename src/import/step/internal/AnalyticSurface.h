@@ -14,14 +14,14 @@
 
 // An elementary surface (plane, cylinder, cone, sphere, torus) for the face when one is
 // found, else surface itself (null for null). In the surface's own coordinates.
-Handle(Geom_Surface) resolveAnalyticSurface(const TopoDS_Face &face,
-                                            const Handle(Geom_Surface) &surface,
-                                            GeomAbs_SurfaceType adaptorType);
+Handle(Geom_Surface)
+    resolveAnalyticSurface(const TopoDS_Face &face, const Handle(Geom_Surface) & surface,
+                           GeomAbs_SurfaceType adaptorType);
 
 // A cylinder through a 7 x 7 sample grid of a surface ruled along one parameter; null when
 // the samples do not lie on one within the face's tolerance.
-Handle(Geom_Surface) fitCylinderToSurface(const TopoDS_Face &face,
-                                          const Handle(Geom_Surface) &surface);
+Handle(Geom_Surface)
+    fitCylinderToSurface(const TopoDS_Face &face, const Handle(Geom_Surface) & surface);
 
 // Gauss-Jordan with partial pivoting of a 3 x 4 augmented matrix.
 bool solveLinear3(double m[3][4], double x[3]);
