@@ -13,6 +13,11 @@ inline bool isFinitePoint(const glm::vec3 &p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+inline bool isFinitePoint(const glm::dvec3 &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 // Whether every value is a number, for the checks of a request before anything is measured.
 inline bool allFinite(std::initializer_list<double> values)
 {

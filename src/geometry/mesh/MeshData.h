@@ -1,18 +1,12 @@
 #pragma once
 
+#include "FaceRecord.h"
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <vector>
-
-// A B-rep face of an imported solid as feature recognition sees it: its id
-// (1-based in the solid's face map) and the triangles that lie on it.
-struct FaceRecord
-{
-    std::int32_t faceId = 0;
-    std::vector<std::int32_t> triangles;
-};
 
 // What the indices of a MeshData join: three per triangle, or two per line
 // segment (a line list may end in repeats of its last index).

@@ -225,6 +225,11 @@ public:
     glm::mat4 faceCacheMatrix{1.0f};
     bool faceCacheValid = false;
     std::vector<FaceRecord> faceRecords;
+    // The records in the current user coordinate system (its Z the tool axis), made with
+    // ucsMatrix (model to user coordinates) when ucsFacesValid.
+    std::vector<FaceRecord> ucsFaceRecords;
+    glm::mat4 ucsMatrix{1.0f};
+    bool ucsFacesValid = false;
     // Per face (by id - 1), the faces it shares an edge with.
     std::vector<std::vector<std::int32_t>> faceAdjacency;
     // Feature recognition results, keyed by id.

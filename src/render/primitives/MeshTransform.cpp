@@ -40,6 +40,9 @@ Mesh *cloneNode(const Mesh &source)
         copy->faceTriangles.empty() ? source.worldFaceTriangles : copy->faceTriangles;
     copy->faceCacheValid = false;
     copy->faceRecords = source.faceRecords;
+    copy->ucsFaceRecords = source.ucsFaceRecords;
+    copy->ucsMatrix = source.ucsMatrix;
+    copy->ucsFacesValid = false; // the copy moves on its own
     copy->faceAdjacency = source.faceAdjacency;
     // A picture plane's copy shows what the source shows, so it needs the
     // same colour source and attributes for its own adjustments.

@@ -408,8 +408,11 @@ bool rebuildFacesFromTriangles(Mesh *mesh)
             continue;
         FaceTriangle t{positions[a], positions[b], positions[c], static_cast<std::int32_t>(id)};
         const auto [it, fresh] = recordOfFace.try_emplace(t.faceId, mesh->faceRecords.size());
-        if (fresh)
-            mesh->faceRecords.push_back(FaceRecord{t.faceId, {}});
+        if (fresh) {
+            FaceRecord record;
+            record.faceId = t.faceId;
+            mesh->faceRecords.push_back(std::move(record));
+        }
         mesh->faceRecords[it->second].triangles.push_back(
             static_cast<std::int32_t>(mesh->faceTriangles.size()));
         mesh->faceTriangles.push_back(t);

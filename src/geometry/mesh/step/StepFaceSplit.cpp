@@ -19,7 +19,7 @@ namespace {
 constexpr float kFarCoordinate = 1e9f;
 // Points this close on every axis are one point of the model.
 constexpr double kSharedPointTolerance = 1e-5;
-constexpr std::size_t kCancelStride = 4096;
+constexpr std::size_t kSplitCancelStride = 4096;
 
 bool usable(const glm::vec3 &p)
 {
@@ -46,7 +46,7 @@ bool faceNumber(const std::vector<float> &ids, std::uint32_t corner, std::int32_
 
 void checkSplitCancel(JobContext *context, std::size_t step)
 {
-    if (context && step % kCancelStride == 0)
+    if (context && step % kSplitCancelStride == 0)
         context->throwIfCancelled();
 }
 

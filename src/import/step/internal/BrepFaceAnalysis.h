@@ -21,8 +21,10 @@ struct BrepFaceTiming
     double totalMs = 0.0;
 };
 
-// The face analysis of machining feature recognition. Until that lands this
-// answers an empty record (only the face id) and no neighbours per face.
+// The face records of a shape's faces (face id k at k - 1): surface kind and frame (elementary
+// surfaces recognised behind B-spline and trimmed wrappers), area, centroid, heights, and for
+// cylinder and cone walls the swept angle and which side faces the axis; with the neighbour
+// lists by shared edges. A face OpenCASCADE cannot evaluate keeps an unanalysed record.
 BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
                                   const TopTools_IndexedMapOfShape &edges,
                                   BrepFaceTiming *timing = nullptr);

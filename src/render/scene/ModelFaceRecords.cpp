@@ -1,0 +1,235 @@
+#include "ModelFaceRecords.h"
+
+#include "AxisNodeMesh.h"
+#include "Scene.h"
+
+#include "../primitives/Geometry.h"
+#include "../primitives/Mesh.h"
+
+#include <geometry/features/MeshFaceRecords.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace {
+
+bool isModel(const Mesh *mesh)
+{
+    return mesh && mesh->kind == MeshKind::FaceSelectable;
+}
+
+bool sameMatrix(const glm::mat4 &a, const glm::mat4 &b)
+{
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            const float x = a[c][r], y = b[c][r];
+            if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x - y) > 1e-5f)
+                return false;
+        }
+    return true;
+}
+
+// The mesh's geometry as plain values for the headless routines.
+MeshData plainMesh(const Mesh &mesh)
+{
+    MeshData data;
+    if (!mesh.geometry)
+        return data;
+    data.positions = mesh.geometry->position.values;
+    data.indices = mesh.geometry->indices.values;
+    data.faceIds = mesh.geometry->face_id.values;
+    return data;
+}
+
+features::FaceIds selectedIds(const Mesh &mesh)
+{
+    features::FaceIds ids;
+    std::set<std::int32_t> seen;
+    for (int id : mesh.selectedFaces)
+        if (id > 0 && seen.insert(id).second)
+            ids.push_back(id);
+    if (ids.empty() && mesh.pickedFace > 0)
+        ids.push_back(mesh.pickedFace);
+    return ids;
+}
+
+// The selection's model meshes, each once, with their normalised ids, ready for queries.
+template <typename Each>
+void forSelectedModels(Scene *scene, const features::FaceIdSet &set, Each each)
+{
+    if (!scene)
+        return;
+    std::set<const Mesh *> done;
+    for (const auto &[uuid, list] : set) {
+        Mesh *mesh = scene->findMeshRecursive(uuid);
+        if (!isModel(mesh) || !done.insert(mesh).second)
+            continue;
+        each(*mesh, features::normalizeFaceIdList(list));
+    }
+}
+
+} // namespace
+
+void updateWorldMatrixChain(Mesh *mesh)
+{
+    if (!mesh)
+        return;
+    std::vector<Mesh *> chain;
+    for (Mesh *m = mesh; m; m = m->parent)
+        chain.push_back(m);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->updateMatrixWorld();
+}
+
+features::UcsTransform currentUcsTransform(Mesh *mesh, Scene *scene)
+{
+    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
+    if (mesh)
+        updateWorldMatrixChain(mesh);
+    if (node)
+        updateWorldMatrixChain(node);
+    const glm::mat4 world = mesh ? mesh->worldMatrix : glm::mat4(1.0f);
+    return node ? features::makeUcsTransform(world, &node->worldMatrix)
+                : features::makeUcsTransform(world, nullptr);
+}
+
+bool updateMeshUcsFaces(Mesh *mesh, Scene *scene)
+{
+    if (!isModel(mesh))
+        return false;
+    if (mesh->faceRecords.empty()) {
+        if (mesh->ucsFaceRecords.empty())
+            return false;
+        // A copy carries only the user-coordinate records: take them back to model
+        // coordinates through the matrix they were made with, or they would be moved twice.
+        features::UcsTransform back;
+        back.modelToUcs = glm::inverse(mesh->ucsMatrix);
+        back.ucsToModel = mesh->ucsMatrix;
+        mesh->faceRecords = features::transformFaceRecords(back, mesh->ucsFaceRecords);
+        mesh->ucsFacesValid = false;
+    }
+    const features::UcsTransform t = currentUcsTransform(mesh, scene);
+    if (mesh->ucsFacesValid && mesh->ucsFaceRecords.size() == mesh->faceRecords.size() &&
+        sameMatrix(t.modelToUcs, mesh->ucsMatrix))
+        return true;
+    std::vector<FaceRecord> ucs = features::transformFaceRecords(t, mesh->faceRecords);
+    if (mesh->geometry)
+        features::computeUcsFaceBounds(mesh->geometry->position.values,
+                                       mesh->geometry->face_id.values, t.modelToUcs, ucs);
+    else
+        features::computeUcsFaceBounds({}, {}, t.modelToUcs, ucs);
+    features::groupCoaxialHoles(mesh->faceRecords, mesh->faceAdjacency, ucs);
+    mesh->ucsFaceRecords = std::move(ucs);
+    mesh->ucsMatrix = t.modelToUcs;
+    mesh->ucsFacesValid = true;
+    return true;
+}
+
+void clearFaceDerivedCaches(Mesh *mesh)
+{
+    if (!mesh)
+        return;
+    mesh->holeFeaturesValid = false;
+    mesh->holeFeatureValues[0] = mesh->holeFeatureValues[1] = -1.0;
+    mesh->holeFeatureFaces.clear();
+    mesh->holeFeatureGroups.clear();
+    mesh->wallFeaturesValid = false;
+    mesh->wallFeatureValues[0] = mesh->wallFeatureValues[1] = -1.0;
+    mesh->wallFeatureFaces.clear();
+    mesh->wallFeatureGroups.clear();
+}
+
+bool buildFaceRecordsFromMesh(Mesh *mesh, Scene *scene)
+{
+    if (!mesh || !mesh->geometry)
+        return false;
+    std::vector<FaceRecord> records;
+    std::vector<std::vector<std::int32_t>> neighbours;
+    if (!features::buildFaceRecordsFromMesh(plainMesh(*mesh), mesh->faceCount, records, neighbours))
+        return false;
+    mesh->faceRecords = std::move(records);
+    mesh->ucsFaceRecords = mesh->faceRecords;
+    mesh->faceAdjacency = std::move(neighbours);
+    mesh->ucsFacesValid = false;
+    clearFaceDerivedCaches(mesh);
+    return updateMeshUcsFaces(mesh, scene);
+}
+
+features::FaceIdSet faceIdSetFromMeshes(const std::vector<Mesh *> &meshes)
+{
+    features::FaceIdSet set;
+    std::set<const Mesh *> seen;
+    for (const Mesh *mesh : meshes) {
+        if (!isModel(mesh) || !seen.insert(mesh).second)
+            continue;
+        features::FaceIds ids = selectedIds(*mesh);
+        if (!ids.empty())
+            set[mesh->id] = std::move(ids);
+    }
+    return set;
+}
+
+features::FaceIdSet collectSceneFaceIds(const Scene *scene)
+{
+    return scene ? faceIdSetFromMeshes(scene->selection) : features::FaceIdSet();
+}
+
+int countFeatureGroups(Scene *scene, const features::FaceIdSet &set)
+{
+    int total = 0;
+    forSelectedModels(scene, set, [&](Mesh &mesh, const features::FaceIds &ids) {
+        if (ids.empty() || !updateMeshUcsFaces(&mesh, scene))
+            return;
+        int groups = 0;
+        for (const features::FaceIds &g : features::featureGroups(
+                 mesh.ucsFaceRecords, mesh.faceAdjacency, ids, features::faceMatchSettings()))
+            if (!g.empty())
+                ++groups;
+        total += std::max(groups, 1);
+    });
+    return total;
+}
+
+SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set)
+{
+    SelectionDepthStats stats;
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    int groups = 0;
+    int measured = 0;
+    forSelectedModels(scene, set, [&](Mesh &mesh, const features::FaceIds &ids) {
+        if (ids.empty())
+            return;
+        stats.hasFaces = true;
+        if (!updateMeshUcsFaces(&mesh, scene)) {
+            ++groups;
+            return;
+        }
+        const MeshData plain = plainMesh(mesh);
+        const features::FaceMatchSettings settings = features::faceMatchSettings();
+        for (const features::FaceIds &g :
+             features::featureGroups(mesh.ucsFaceRecords, mesh.faceAdjacency, ids, settings)) {
+            if (g.empty())
+                continue;
+            ++groups;
+            const features::FaceSetZRange r =
+                features::zRange(plain, mesh.ucsFaceRecords, mesh.faceAdjacency, g, mesh.ucsMatrix,
+                                 settings.radiusRatioTolerance);
+            if (!r.found || !(r.zMin <= r.zMax))
+                continue;
+            ++measured;
+            stats.maxGroupHeight = std::max(stats.maxGroupHeight, r.zMax - r.zMin);
+            low = std::min(low, r.zMin);
+            high = std::max(high, r.zMax);
+        }
+    });
+    if (stats.hasFaces && groups > 0 && measured == groups && std::isfinite(low) &&
+        std::isfinite(high) && low <= high) {
+        stats.allMeasured = true;
+        stats.zMin = low;
+        stats.zMax = high;
+    }
+    return stats;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// Feature recognition on the scene's model meshes (kind 1024): their face records kept in the
+// current user coordinate system, records built from the triangles when a model has none, and
+// the face-set questions of the object choosers asked by mesh. GUI thread, like the meshes.
+
+#include <geometry/features/FaceChoice.h>
+#include <geometry/features/FaceSets.h>
+#include <geometry/features/UcsFaceRecords.h>
+
+#include <vector>
+
+class Mesh;
+class Scene;
+
+// Updates the world matrices from the root down to the mesh. Nothing for null.
+void updateWorldMatrixChain(Mesh *mesh);
+
+// Model to user coordinates of the mesh: relative to the scene's current coordinate node,
+// the world frame without one (or without a scene).
+features::UcsTransform currentUcsTransform(Mesh *mesh, Scene *scene);
+
+// Keeps mesh->ucsFaceRecords current with the mesh's and the coordinate node's placement,
+// rebuilding only when the matrix changed. False for a null mesh, another kind or no records.
+bool updateMeshUcsFaces(Mesh *mesh, Scene *scene);
+
+// Drops what depends on the records (the top shading slots). Nothing for null.
+void clearFaceDerivedCaches(Mesh *mesh);
+
+// Fits the mesh's face records and neighbours from its triangles and face ids; false, and
+// nothing changes, when its geometry does not number its faces soundly.
+bool buildFaceRecordsFromMesh(Mesh *mesh, Scene *scene);
+
+// The selections of the model meshes, keyed by mesh uuid (Mesh::id): the positive ids of
+// the selected faces once each, else the picked face.
+features::FaceIdSet faceIdSetFromMeshes(const std::vector<Mesh *> &meshes);
+
+// faceIdSetFromMeshes over the scene's selected meshes; empty without a scene.
+features::FaceIdSet collectSceneFaceIds(const Scene *scene);
+
+// The number of feature groups the selection holds; 0 when nothing usable is selected.
+int countFeatureGroups(Scene *scene, const features::FaceIdSet &set);
+
+struct SelectionDepthStats
+{
+    bool hasFaces = false;
+    bool allMeasured = false;
+    double maxGroupHeight = 0.0;
+    double zMin = 0.0;
+    double zMax = 0.0;
+};
+
+// Heights of the selection's feature groups along the tool axis.
+SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set);
