@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -153,6 +154,13 @@ stocksim::CNC readProgram(const std::string &text)
     stocksim::CNC cnc;
     cnc.readCncText(text, "generated.nc");
     return cnc;
+}
+
+bool sameColumns(const stocksim::CompressVolume &a, const stocksim::CompressVolume &b)
+{
+    return a.countX == b.countX && a.countY == b.countY && a.columns.size() == b.columns.size() &&
+           std::memcmp(a.columns.data(), b.columns.data(),
+                       a.columns.size() * sizeof(stocksim::DexelColumn)) == 0;
 }
 
 } // namespace stocksimtest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gcode/reader/CNC.h>
+#include <stocksim/CompressVolume.h>
 
 #include <string>
 
@@ -25,5 +26,8 @@ std::string combinedProgram();
 
 // The program read as the main program reads it.
 stocksim::CNC readProgram(const std::string &text);
+
+// Same grid and byte for byte the same columns.
+bool sameColumns(const stocksim::CompressVolume &a, const stocksim::CompressVolume &b);
 
 } // namespace stocksimtest

@@ -177,13 +177,6 @@ CompressData zigzag(float cell)
     return *data;
 }
 
-bool sameColumns(const CompressVolume &a, const CompressVolume &b)
-{
-    return a.columns.size() == b.columns.size() &&
-           std::memcmp(a.columns.data(), b.columns.data(),
-                       a.columns.size() * sizeof(DexelColumn)) == 0;
-}
-
 TEST(ToolSweep, BandsOnAnyNumberOfThreadsCutWhatOneThreadCuts)
 {
     CompressData serial = zigzag(0.1f);
@@ -193,13 +186,13 @@ TEST(ToolSweep, BandsOnAnyNumberOfThreadsCutWhatOneThreadCuts)
         CompressData banded = zigzag(0.1f);
         std::vector<DirtyRect> dirty;
         ASSERT_TRUE(advanceMoves(1000, banded, nullptr, threads, &dirty));
-        EXPECT_TRUE(sameColumns(serial, banded)) << threads << " threads";
+        EXPECT_TRUE(stocksimtest::sameColumns(serial, banded)) << threads << " threads";
         EXPECT_FALSE(dirty.empty());
         // Step by step gives the same stock too.
         CompressData stepped = zigzag(0.1f);
         while (stepped.nextMove < stepped.totalMoves)
             ASSERT_TRUE(advanceMoves(7, stepped, nullptr, threads, nullptr));
-        EXPECT_TRUE(sameColumns(serial, stepped)) << threads << " threads, steps of 7";
+        EXPECT_TRUE(stocksimtest::sameColumns(serial, stepped)) << threads << " threads, steps of 7";
     }
     EXPECT_EQ(threadsForWork(1, 8), 1);
     EXPECT_LE(threadsForWork(100, 4), 4);
