@@ -104,6 +104,26 @@ bool subtractToolColumn(DexelColumn &v, const DexelColumn &t, float z)
         z + t.segments[0][0] > v.segments[std::size_t(nv - 1)][1])
         return false;
 
+    if (nv == 1 && nt == 1) {
+        // The common case, a column of one interval and a tool of one, as the loop below
+        // handles it.
+        const float s = v.segments[0][0];
+        const float e = v.segments[0][1];
+        const float lo = z + t.segments[0][0];
+        const float from = std::max(s, z + t.segments[0][1]);
+        int n = 0;
+        std::array<std::array<float, 2>, 2> pieces;
+        if (lo > s && lo - s > kShortestPiece)
+            pieces[std::size_t(n++)] = {s, lo};
+        if (from < e && e - from > kShortestPiece)
+            pieces[std::size_t(n++)] = {from, e};
+        v.segments[0] = n > 0 ? pieces[0] : std::array<float, 2>{0.0f, 0.0f};
+        if (n > 1)
+            v.segments[1] = pieces[1];
+        v.segmentCount = n;
+        return false;
+    }
+
     // A cut adds at most one piece per tool interval: nv + nt pieces before merging.
     std::array<std::array<float, 2>, 2 * DexelColumn::kMaxSegments + 2> out;
     int n = 0;
@@ -174,14 +194,22 @@ std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, V
         return 0;
     std::uint64_t merged = 0;
     auto cut = [&](std::int64_t x, std::int64_t y, const DexelColumn &tool) {
-        merged += subtractToolColumn(volume.columns[std::size_t(y * cx + x)], tool, p[2]) ? 1 : 0;
+        DexelColumn &column = volume.columns[std::size_t(y * cx + x)];
+        // Most placements of a sweep miss the column they reach: tested here, before the call.
+        if (column.segmentCount <= 0 ||
+            p[2] + tool.segments[std::size_t(tool.segmentCount - 1)][1] <
+                column.segments[0][0] ||
+            p[2] + tool.segments[0][0] >
+                column.segments[std::size_t(column.segmentCount - 1)][1])
+            return;
+        merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
     };
     for (std::uint64_t my = 0; my < map.countY; ++my) {
         const float gy = ((float(my) + 0.5f) * map.cellSize + map.minY + p[1] - volume.minY) / s;
-        const float fy = std::floor(gy);
-        if (!(fy >= 0) || fy >= float(cy))
+        if (!(gy >= 0) || gy >= float(cy))
             continue;
-        const std::int64_t y = std::int64_t(fy);
+        const std::int64_t y = std::int64_t(gy);
+        const float fy = float(y);
         const bool here = y >= r0 && y < r1;
         std::int64_t ny = -1;
         if (gy - fy < 0.3f)
@@ -198,10 +226,11 @@ std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, V
                 continue;
             const float gx =
                 ((float(mx) + 0.5f) * map.cellSize + map.minX + p[0] - volume.minX) / s;
-            const float fx = std::floor(gx);
-            if (!(fx >= 0) || fx >= float(cx))
+            // Truncation is the floor here: negative and NaN places were left out first.
+            if (!(gx >= 0) || gx >= float(cx))
                 continue;
-            const std::int64_t x = std::int64_t(fx);
+            const std::int64_t x = std::int64_t(gx);
+            const float fx = float(x);
             if (here) {
                 cut(x, y, tool);
                 if (gx - fx < 0.3f) {
@@ -233,22 +262,21 @@ void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size
     auto &ranges = volume.collisionRanges[kind];
     auto &rows = volume.collisionRows[kind];
     for (std::uint64_t my = 0; my < map.countY; ++my) {
-        const float fy =
-            std::floor(((float(my) + 0.5f) * map.cellSize + map.minY + p[1] - volume.minY) / s);
-        if (!(fy >= 0) || fy >= float(cy))
+        const float gy = ((float(my) + 0.5f) * map.cellSize + map.minY + p[1] - volume.minY) / s;
+        if (!(gy >= 0) || gy >= float(cy))
             continue;
-        const std::int64_t y = std::int64_t(fy);
+        const std::int64_t y = std::int64_t(gy);
         if (y < r0 || y >= r1)
             continue;
         for (std::uint64_t mx = 0; mx < map.countX; ++mx) {
             const DexelColumn &part = map.columns[my * map.countX + mx];
             if (part.segmentCount <= 0)
                 continue;
-            const float fx = std::floor(
-                ((float(mx) + 0.5f) * map.cellSize + map.minX + p[0] - volume.minX) / s);
-            if (!(fx >= 0) || fx >= float(cx))
+            const float gx =
+                ((float(mx) + 0.5f) * map.cellSize + map.minX + p[0] - volume.minX) / s;
+            if (!(gx >= 0) || gx >= float(cx))
                 continue;
-            const std::size_t index = std::size_t(y * cx + std::int64_t(fx));
+            const std::size_t index = std::size_t(y * cx + std::int64_t(gx));
             const DexelColumn &material = volume.columns[index];
             for (int a = 0; a < material.segmentCount; ++a)
                 for (int u = 0; u < part.segmentCount; ++u) {
@@ -269,7 +297,7 @@ void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size
 
 std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
                         const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps,
-                        Vec3 start, Vec3 end, RowBand band)
+                        Vec3 start, Vec3 end, RowBand band, bool skipStart)
 {
     const double s = volume.cellSize;
     const double dx = double(end[0]) - start[0];
@@ -314,7 +342,8 @@ std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
                   t1))
         return 0;
     const std::int64_t n = std::int64_t(samples);
-    const std::int64_t first = std::clamp<std::int64_t>(std::int64_t(std::floor(t0 * samples)), 0, n);
+    const std::int64_t first = std::clamp<std::int64_t>(std::int64_t(std::floor(t0 * samples)),
+                                                        skipStart ? 1 : 0, n);
     const std::int64_t last = std::clamp<std::int64_t>(std::int64_t(std::ceil(t1 * samples)), first, n);
     if (last - first + 1 > kMostSamples)
         throw std::length_error(messages::kSweepTooLong);
@@ -377,7 +406,8 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
 std::uint64_t applyPreparedMove(CompressVolume &volume, const PreparedMove &move, RowBand band)
 {
     if (!move.rotary)
-        return sweepMove(volume, move.cuttingMap, move.partMaps, move.start, move.end, band);
+        return sweepMove(volume, move.cuttingMap, move.partMaps, move.start, move.end, band,
+                         move.skipStart);
     for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
         if (move.partMaps[kind])
             recordCollisions(volume, *move.partMaps[kind], kind, move.end, band);
@@ -414,10 +444,17 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
 
     std::vector<PreparedMove> moves;
     std::vector<RowBand> ranges;
+    // The move before the step was applied whole when it was eligible.
+    std::optional<PreparedMove> previous = prepareMove(data, first - 1);
     for (std::int32_t i = first; i < last; ++i) {
         if ((i - first) % 32 == 0 && stopped(stop))
             return false;
         std::optional<PreparedMove> move = prepareMove(data, i);
+        if (move && previous && !move->rotary && !previous->rotary &&
+            previous->end == move->start && previous->cuttingMap == move->cuttingMap &&
+            previous->partMaps == move->partMaps)
+            move->skipStart = true;
+        previous = move;
         if (!move)
             continue;
         ranges.push_back({move->rowBegin, move->rowEnd});

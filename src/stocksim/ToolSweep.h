@@ -34,6 +34,9 @@ struct PreparedMove
     std::int32_t columnBegin = 0;
     std::int32_t columnEnd = 0;
     bool rotary = false;
+    // The first sample repeats the last placement of the move before, which used the same
+    // maps: placing the same solids at the same point again changes nothing.
+    bool skipStart = false;
 };
 
 // Rows [begin, end) of the volume a placement may write.
@@ -70,7 +73,7 @@ void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size
 // supported.
 std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
                         const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps,
-                        Vec3 start, Vec3 end, RowBand band);
+                        Vec3 start, Vec3 end, RowBand band, bool skipStart = false);
 
 // Removes the tool column raised by z from the material column. Every piece of material
 // outside the tool's intervals stays; pieces of no length that the cut leaves are dropped.

@@ -198,6 +198,18 @@ TEST(ToolSweep, BandsOnAnyNumberOfThreadsCutWhatOneThreadCuts)
     EXPECT_LE(threadsForWork(100, 4), 4);
 }
 
+TEST(ToolSweep, AStepCutsWhatItsMovesCutOneByOne)
+{
+    // A step leaves out the first sample of a move that repeats the last of the move before;
+    // applied one by one, every sample is stamped.
+    CompressData stepped = zigzag(0.1f);
+    ASSERT_TRUE(advanceMoves(1000, stepped, nullptr, 1, nullptr));
+    CompressData single = zigzag(0.1f);
+    for (std::int32_t i = 1; i < single.totalMoves; ++i)
+        applyMove(single, i);
+    EXPECT_TRUE(stocksimtest::sameColumns(stepped, single));
+}
+
 TEST(ToolSweep, ARaisedStopFlagAbandonsTheStep)
 {
     CompressData data = zigzag(0.1f);
