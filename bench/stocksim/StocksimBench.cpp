@@ -108,8 +108,10 @@ void bruteForce(std::vector<float> &top, const std::vector<CncMove> &moves)
             const double t = double(k) / double(samples);
             const double px = a.position[0] + t * d[0], py = a.position[1] + t * d[1];
             const double pz = a.position[2] + t * d[2];
-            const long x0 = std::max(0L, long((px - r) / s)), x1 = std::min(n - 1, long((px + r) / s));
-            const long y0 = std::max(0L, long((py - r) / s)), y1 = std::min(n - 1, long((py + r) / s));
+            const long x0 = std::max(0L, long((px - r) / s)),
+                       x1 = std::min(n - 1, long((px + r) / s));
+            const long y0 = std::max(0L, long((py - r) / s)),
+                       y1 = std::min(n - 1, long((py + r) / s));
             for (long y = y0; y <= y1; ++y) {
                 const double dy = (y + 0.5) * s - py;
                 float *row = top.data() + y * n;
@@ -182,8 +184,7 @@ void BM_DexelCutting(benchmark::State &state)
             oneThreadHash = hash;
             std::fprintf(stderr, "one-thread stock hash %016llx\n",
                          static_cast<unsigned long long>(hash));
-        }
-        else if (oneThreadHash != 0 && hash != oneThreadHash)
+        } else if (oneThreadHash != 0 && hash != oneThreadHash)
             state.SkipWithError("the stock differs from the one-thread stock");
         state.ResumeTiming();
     }

@@ -35,7 +35,10 @@ int workFactor(int preset, int base)
     return product <= 0 ? 1 : int(std::min<long long>(product, INT32_MAX));
 }
 
-int pacingForPreset(int preset) { return preset >= 1 && preset <= 4 ? kPacing[preset] : 33; }
+int pacingForPreset(int preset)
+{
+    return preset >= 1 && preset <= 4 ? kPacing[preset] : 33;
+}
 
 int tuningCap(int preset, int base)
 {
@@ -45,7 +48,8 @@ int tuningCap(int preset, int base)
 
 void DexelMillingSession::Impl::wake(std::mutex &mutex, std::condition_variable &condition)
 {
-    { const std::lock_guard<std::mutex> lock(mutex); }
+    std::unique_lock<std::mutex> lock(mutex);
+    lock.unlock();
     condition.notify_all();
 }
 
@@ -196,9 +200,8 @@ void DexelMillingSession::StartCNC(const CNC &cnc, float cellSize, int baseMoves
                 progressIntervalMoves, false);
 }
 
-void DexelMillingSession::StartCNCFinalResult(const CNC &cnc, float cellSize,
-                                              int baseMovesPerStep, int progressIntervalMoves,
-                                              bool bottomSide,
+void DexelMillingSession::StartCNCFinalResult(const CNC &cnc, float cellSize, int baseMovesPerStep,
+                                              int progressIntervalMoves, bool bottomSide,
                                               const std::map<int, ToolAssemblyProfile> &profiles)
 {
     d->paused = false;
@@ -206,13 +209,25 @@ void DexelMillingSession::StartCNCFinalResult(const CNC &cnc, float cellSize,
                 progressIntervalMoves, true);
 }
 
-void DexelMillingSession::Stop() { d->stop(); }
+void DexelMillingSession::Stop()
+{
+    d->stop();
+}
 
-void DexelMillingSession::Wait() { d->wait(); }
+void DexelMillingSession::Wait()
+{
+    d->wait();
+}
 
-bool DexelMillingSession::IsFinished() const { return d->finished; }
+bool DexelMillingSession::IsFinished() const
+{
+    return d->finished;
+}
 
-bool DexelMillingSession::IsPaused() const { return d->paused; }
+bool DexelMillingSession::IsPaused() const
+{
+    return d->paused;
+}
 
 bool DexelMillingSession::IsCameraInteractionActive() const
 {

@@ -4,7 +4,10 @@ namespace stocksim {
 
 SessionClock::~SessionClock() = default;
 
-SessionClock::TimePoint SteadySessionClock::now() { return std::chrono::steady_clock::now(); }
+SessionClock::TimePoint SteadySessionClock::now()
+{
+    return std::chrono::steady_clock::now();
+}
 
 void SteadySessionClock::waitUntil(std::condition_variable &condition,
                                    std::unique_lock<std::mutex> &lock, TimePoint deadline,

@@ -155,7 +155,8 @@ void DexelMillingSession::Impl::simulationRun(Loader loader)
         std::vector<DirtyRect> rects;
         while (!stopRequested && data->nextMove < data->totalMoves) {
             if (paused) {
-                if (!finalResultMode && data->nextMove != lastPublishedMove && publishDelta(false)) {
+                if (!finalResultMode && data->nextMove != lastPublishedMove &&
+                    publishDelta(false)) {
                     lastPublishedMove = data->nextMove;
                     lastPublishTime = clock->now();
                 }
@@ -207,10 +208,8 @@ void DexelMillingSession::Impl::simulationRun(Loader loader)
                     row.second = std::max(row.second, r.columnEnd);
                 }
             const Clock::TimePoint t1 = clock->now();
-            const double elapsed = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                              t1 - t0)
-                                              .count()) /
-                                   1e6;
+            const double elapsed =
+                double(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()) / 1e6;
             if (preset != 0) {
                 const std::lock_guard<std::mutex> lock(speedMutex);
                 if (speedPreset == preset) {
@@ -233,11 +232,10 @@ void DexelMillingSession::Impl::simulationRun(Loader loader)
             if (pacing > 0) {
                 std::unique_lock<std::mutex> lock(speedMutex);
                 const std::uint64_t generation = speedGeneration;
-                clock->waitUntil(wakeCondition, lock, clock->now() + milliseconds(pacing),
-                                 [this, generation] {
-                                     return stopRequested || paused ||
-                                            speedGeneration != generation;
-                                 });
+                clock->waitUntil(
+                    wakeCondition, lock, clock->now() + milliseconds(pacing), [this, generation] {
+                        return stopRequested || paused || speedGeneration != generation;
+                    });
             }
         }
 

@@ -22,7 +22,10 @@ namespace {
 // Most 164-byte columns a vector can hold (2^64 / 164).
 constexpr double kMaxColumns = 1.124801467909119e17;
 
-bool cancelled(const std::atomic<bool> *flag) { return flag && flag->load(); }
+bool cancelled(const std::atomic<bool> *flag)
+{
+    return flag && flag->load();
+}
 
 // A grid larger than the machine's memory would only be zeroed into the out-of-memory
 // killer: refuse it before allocating.
@@ -35,8 +38,14 @@ double physicalMemoryBytes()
     return double(pages) * double(size);
 }
 
-Vec3 scaled(Vec3 v, float s) { return {v[0] * s, v[1] * s, v[2] * s}; }
-Vec3 plus(Vec3 a, Vec3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3 scaled(Vec3 v, float s)
+{
+    return {v[0] * s, v[1] * s, v[2] * s};
+}
+Vec3 plus(Vec3 a, Vec3 b)
+{
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
 
 struct Box
 {
@@ -78,11 +87,10 @@ class MapPreparation
 {
 public:
     MapPreparation(const CNC &cnc, bool bottomSide, float cellSize,
-                   const std::map<int, ToolAssemblyProfile> &profiles,
-                   const CompressVolume &stock, const std::atomic<bool> *cancel,
-                   ToolMapSource &source)
-        : m_cnc(cnc), m_bottom(bottomSide), m_cell(cellSize), m_profiles(profiles),
-          m_stock(stock), m_cancel(cancel), m_source(source)
+                   const std::map<int, ToolAssemblyProfile> &profiles, const CompressVolume &stock,
+                   const std::atomic<bool> *cancel, ToolMapSource &source)
+        : m_cnc(cnc), m_bottom(bottomSide), m_cell(cellSize), m_profiles(profiles), m_stock(stock),
+          m_cancel(cancel), m_source(source)
     {
     }
 
@@ -115,8 +123,7 @@ private:
             const CncMove &previous = moves[i - 1];
             const float a = normalizeAngle(move.a);
             const std::int32_t key = angleKey(a);
-            const bool feeds = move.command == "G1" || move.command == "G2" ||
-                                 move.command == "G3";
+            const bool feeds = move.command == "G1" || move.command == "G2" || move.command == "G3";
             if (feeds && (!move.laserMode || move.laserOn) &&
                 previous.toolNumber == move.toolNumber &&
                 previous.toolpathNumber == move.toolpathNumber &&
@@ -189,8 +196,8 @@ private:
                 for (const float angle : angles) {
                     if (cancelled(m_cancel))
                         return false;
-                    cutting[tool.number][angleKey(angle)] = buildToolMap(
-                        tool, m_cell, kRadialSegments, toolAxisDirection(angle, true));
+                    cutting[tool.number][angleKey(angle)] =
+                        buildToolMap(tool, m_cell, kRadialSegments, toolAxisDirection(angle, true));
                 }
                 continue;
             }
@@ -271,10 +278,10 @@ private:
                 for (const auto &[key, angle] : angles) {
                     if (cancelled(m_cancel))
                         return false;
-                    ToolDexelMap map = meshToDexelMap(
-                        buildRevolutionMesh(xs, ys, kRadialSegments,
-                                            toolAxisDirection(angle, true)),
-                        m_cell);
+                    ToolDexelMap map =
+                        meshToDexelMap(buildRevolutionMesh(xs, ys, kRadialSegments,
+                                                           toolAxisDirection(angle, true)),
+                                       m_cell);
                     map.heightRange();
                     parts[kind][number][key] = std::move(map);
                 }
@@ -370,8 +377,8 @@ void buildStockData(std::shared_ptr<CompressData> &result, const CNC &cnc, bool 
         return;
 
     CpuToolMapSource cpu;
-    MapPreparation preparation(cnc, bottomSide, cellSize, profiles, *result,
-                               cancelFlag, source ? *source : cpu);
+    MapPreparation preparation(cnc, bottomSide, cellSize, profiles, *result, cancelFlag,
+                               source ? *source : cpu);
     if (!preparation.run())
         return;
     for (std::size_t k = 0; k < kCollisionKinds; ++k) {
@@ -446,8 +453,8 @@ bool shankMayReachStock(const CncTool &tool, Vec3 axis, Vec3 start, Vec3 end,
     return true;
 }
 
-bool partMayReachStock(const std::vector<ProfilePoint> &polyline, Vec3 axis, Vec3 start,
-                       Vec3 end, const CompressVolume &stock, float cellSize)
+bool partMayReachStock(const std::vector<ProfilePoint> &polyline, Vec3 axis, Vec3 start, Vec3 end,
+                       const CompressVolume &stock, float cellSize)
 {
     if (!isValidProfilePart(polyline))
         return false;

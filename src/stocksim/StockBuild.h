@@ -51,7 +51,7 @@ std::shared_ptr<CompressData> loadStockFromText(const std::string &text, float c
 bool shankMayReachStock(const CncTool &tool, Vec3 axis, Vec3 start, Vec3 end,
                         const CompressVolume &stock, float cellSize, float &reach);
 // Whether a holder part's outline swept from start to end can touch the stock box.
-bool partMayReachStock(const std::vector<ProfilePoint> &polyline, Vec3 axis, Vec3 start,
-                       Vec3 end, const CompressVolume &stock, float cellSize);
+bool partMayReachStock(const std::vector<ProfilePoint> &polyline, Vec3 axis, Vec3 start, Vec3 end,
+                       const CompressVolume &stock, float cellSize);
 
 } // namespace stocksim

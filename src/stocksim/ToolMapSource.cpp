@@ -16,10 +16,10 @@ bool CpuToolMapSource::buildMaps(const ToolMapRequest &request, std::vector<Tool
             out.clear();
             return false;
         }
-        ToolDexelMap map = meshToDexelMap(
-            buildRevolutionMesh(request.xs, request.ys, request.radialSegments,
-                                toolAxisDirection(angle, false)),
-            request.cellSize);
+        ToolDexelMap map =
+            meshToDexelMap(buildRevolutionMesh(request.xs, request.ys, request.radialSegments,
+                                               toolAxisDirection(angle, false)),
+                           request.cellSize);
         map.heightRange();
         out.push_back(std::move(map));
     }

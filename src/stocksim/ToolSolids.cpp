@@ -12,10 +12,22 @@ namespace {
 
 constexpr float kPiF = 3.1415927f;
 
-Vec3 add(Vec3 a, Vec3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 sub(Vec3 a, Vec3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 scale(Vec3 a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-float dot(Vec3 a, Vec3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 add(Vec3 a, Vec3 b)
+{
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Vec3 sub(Vec3 a, Vec3 b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec3 scale(Vec3 a, float s)
+{
+    return {a[0] * s, a[1] * s, a[2] * s};
+}
+float dot(Vec3 a, Vec3 b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 Vec3 cross(Vec3 a, Vec3 b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -248,9 +260,8 @@ ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize)
         const Vec3 &q = mesh.vertices[std::size_t(t[1])];
         const Vec3 &r = mesh.vertices[std::size_t(t[2])];
         const float slack = 1e-4f + 1e-6f * (std::fabs(p[0]) + std::fabs(p[1]) + 1.0f);
-        tris.push_back({p, sub(q, p), sub(r, p),
-                        std::min({p[0], q[0], r[0]}) - slack, std::max({p[0], q[0], r[0]}) + slack,
-                        std::min({p[1], q[1], r[1]}) - slack,
+        tris.push_back({p, sub(q, p), sub(r, p), std::min({p[0], q[0], r[0]}) - slack,
+                        std::max({p[0], q[0], r[0]}) + slack, std::min({p[1], q[1], r[1]}) - slack,
                         std::max({p[1], q[1], r[1]}) + slack});
     }
     std::vector<float> hits;
@@ -301,8 +312,7 @@ ToolDexelMap buildShankMap(const CncTool &tool, float top, float clearance, floa
 {
     std::vector<float> xs, ys;
     buildShankProfile(tool, top, clearance, xs, ys);
-    ToolDexelMap map =
-        meshToDexelMap(buildRevolutionMesh(xs, ys, radialSegments, axis), cellSize);
+    ToolDexelMap map = meshToDexelMap(buildRevolutionMesh(xs, ys, radialSegments, axis), cellSize);
     map.heightRange();
     return map;
 }

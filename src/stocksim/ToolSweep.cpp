@@ -20,10 +20,19 @@ constexpr float kShortestPiece = 1e-5f;
 // Samples one move may need near the stock; a move that needs more is an error, not a hang.
 constexpr std::int64_t kMostSamples = 100'000'000;
 
-bool isMotion(const std::string &c) { return c == "G0" || c == "G1" || c == "G2" || c == "G3"; }
-bool isCutting(const std::string &c) { return c == "G1" || c == "G2" || c == "G3"; }
+bool isMotion(const std::string &c)
+{
+    return c == "G0" || c == "G1" || c == "G2" || c == "G3";
+}
+bool isCutting(const std::string &c)
+{
+    return c == "G1" || c == "G2" || c == "G3";
+}
 
-bool stopped(const std::atomic<bool> *stop) { return stop && stop->load(std::memory_order_relaxed); }
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
 
 const ToolDexelMap *findMap(const ToolMapSet &set, std::int32_t tool, std::int32_t key)
 {
@@ -182,8 +191,7 @@ bool subtractToolColumn(DexelColumn &v, const DexelColumn &t, float z)
     return merged;
 }
 
-std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 p,
-                              RowBand band)
+std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 p, RowBand band)
 {
     const float s = volume.cellSize;
     const std::int64_t cx = std::int64_t(volume.countX);
@@ -197,10 +205,8 @@ std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, V
         DexelColumn &column = volume.columns[std::size_t(y * cx + x)];
         // Most placements of a sweep miss the column they reach: tested here, before the call.
         if (column.segmentCount <= 0 ||
-            p[2] + tool.segments[std::size_t(tool.segmentCount - 1)][1] <
-                column.segments[0][0] ||
-            p[2] + tool.segments[0][0] >
-                column.segments[std::size_t(column.segmentCount - 1)][1])
+            p[2] + tool.segments[std::size_t(tool.segmentCount - 1)][1] < column.segments[0][0] ||
+            p[2] + tool.segments[0][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
             return;
         merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
     };
@@ -334,17 +340,15 @@ std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
         return 0;
     const double margin = 2.0 * s + 1e-3;
     double t0 = 0, t1 = 1;
-    if (!clipAxis(start[0], end[0], volume.minX - x1 - margin, volume.maxX - x0 + margin, t0,
-                  t1) ||
-        !clipAxis(start[1], end[1], volume.minY - y1 - margin, volume.maxY - y0 + margin, t0,
-                  t1) ||
-        !clipAxis(start[2], end[2], volume.minZ - z1 - margin, volume.maxZ - z0 + margin, t0,
-                  t1))
+    if (!clipAxis(start[0], end[0], volume.minX - x1 - margin, volume.maxX - x0 + margin, t0, t1) ||
+        !clipAxis(start[1], end[1], volume.minY - y1 - margin, volume.maxY - y0 + margin, t0, t1) ||
+        !clipAxis(start[2], end[2], volume.minZ - z1 - margin, volume.maxZ - z0 + margin, t0, t1))
         return 0;
     const std::int64_t n = std::int64_t(samples);
-    const std::int64_t first = std::clamp<std::int64_t>(std::int64_t(std::floor(t0 * samples)),
-                                                        skipStart ? 1 : 0, n);
-    const std::int64_t last = std::clamp<std::int64_t>(std::int64_t(std::ceil(t1 * samples)), first, n);
+    const std::int64_t first =
+        std::clamp<std::int64_t>(std::int64_t(std::floor(t0 * samples)), skipStart ? 1 : 0, n);
+    const std::int64_t last =
+        std::clamp<std::int64_t>(std::int64_t(std::ceil(t1 * samples)), first, n);
     if (last - first + 1 > kMostSamples)
         throw std::length_error(messages::kSweepTooLong);
 
@@ -434,8 +438,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
                   std::vector<DirtyRect> *dirty)
 {
     const std::int64_t current = data.nextMove;
-    const std::int32_t last = std::int32_t(
-        std::min<std::int64_t>(data.totalMoves, current + std::max(maxMoves, 0)));
+    const std::int32_t last =
+        std::int32_t(std::min<std::int64_t>(data.totalMoves, current + std::max(maxMoves, 0)));
     const std::int32_t first = std::int32_t(std::max<std::int64_t>(current, 1));
     if (first >= last) {
         data.nextMove = last;
@@ -503,7 +507,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     std::vector<RowBand> bands;
     for (const RowBand &r : merged)
         for (std::int64_t b = r.begin; b < r.end; b += height)
-            bands.push_back({std::int32_t(b), std::int32_t(std::min<std::int64_t>(b + height, r.end))});
+            bands.push_back(
+                {std::int32_t(b), std::int32_t(std::min<std::int64_t>(b + height, r.end))});
     const int t2 = threadsForWork(std::int64_t(bands.size()), threadCap);
     if (t2 < 2 || bands.size() < 2)
         return serial();

@@ -66,8 +66,8 @@ std::uint64_t applyPreparedMove(CompressVolume &volume, const PreparedMove &move
 std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 point,
                               RowBand band);
 // Records where the part map placed at point overlaps material, in channel kind.
-void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size_t kind,
-                      Vec3 point, RowBand band);
+void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size_t kind, Vec3 point,
+                      RowBand band);
 // Samples from start to end every half cell: collisions of each part, then the cut. Throws
 // std::length_error when the part of the sweep near the stock needs more samples than
 // supported.

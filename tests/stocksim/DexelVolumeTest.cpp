@@ -40,9 +40,8 @@ TEST(CompressVolume, AHeightOfZeroIsTenMillimetres)
 TEST(CompressVolume, RefusesSizesThatAreNotPositive)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float cases[][4] = {{-1, 1, 1, 0.1f}, {1, 0, 1, 0.1f}, {1, 1, -2, 0.1f},
-                              {1, 1, 1, 0},     {1, 1, 1, -0.1f}, {nan, 1, 1, 0.1f},
-                              {1, 1, 1, nan}};
+    const float cases[][4] = {{-1, 1, 1, 0.1f}, {1, 0, 1, 0.1f},   {1, 1, -2, 0.1f}, {1, 1, 1, 0},
+                              {1, 1, 1, -0.1f}, {nan, 1, 1, 0.1f}, {1, 1, 1, nan}};
     for (const auto &c : cases) {
         try {
             CompressVolume(c[0], c[1], c[2], c[3], false);

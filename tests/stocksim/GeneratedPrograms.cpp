@@ -141,9 +141,18 @@ std::string exportOperations(const std::vector<gcode::ExportOperation> &operatio
 
 } // namespace
 
-std::string pocketProgram() { return exportOperations({pocketOperation()}); }
-std::string contourProgram() { return exportOperations({contourOperation()}); }
-std::string drillingProgram() { return exportOperations({drillingOperation()}); }
+std::string pocketProgram()
+{
+    return exportOperations({pocketOperation()});
+}
+std::string contourProgram()
+{
+    return exportOperations({contourOperation()});
+}
+std::string drillingProgram()
+{
+    return exportOperations({drillingOperation()});
+}
 std::string combinedProgram()
 {
     return exportOperations({pocketOperation(), contourOperation(), drillingOperation()});

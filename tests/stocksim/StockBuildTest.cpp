@@ -134,10 +134,10 @@ TEST(StockBuild, HandsTheStockOverOnceBeforeAnyMapAndStopsWhenCancelled)
 TEST(StockBuild, BuildsMapsOnlyForToolsThatFeed)
 {
     CountingSource source;
-    const auto data = build(
-        read(kHeader + ";@FNK|TOOL|number=2|type=Ball Nose|diameter=3|flutelength=10\n"
-                       "T1 M6\nG0 X1 Y1 Z1\nG0 X5\nT2 M6\nG0 X3\nG1 X4 Z-1\n"),
-        &source);
+    const auto data =
+        build(read(kHeader + ";@FNK|TOOL|number=2|type=Ball Nose|diameter=3|flutelength=10\n"
+                             "T1 M6\nG0 X1 Y1 Z1\nG0 X5\nT2 M6\nG0 X3\nG1 X4 Z-1\n"),
+              &source);
     EXPECT_EQ(data->cuttingToolMaps.count(1), 0u) << "tool 1 only moves rapid";
     EXPECT_EQ(data->cuttingToolMaps.count(2), 1u);
     ASSERT_FALSE(source.requests.empty());
@@ -149,11 +149,10 @@ TEST(StockBuild, BuildsMapsOnlyForToolsThatFeed)
 TEST(StockBuild, BuildsRotaryMapsAtWholeDegrees)
 {
     CountingSource source;
-    const auto data =
-        build(read(";@FNK|STOCK|id=Cylinder|length=20|diameter=10\n"
-                   ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=20\n"
-                   "T1 M6\nG0 X1 Y0 Z6 A12.4\nG1 X2 A12.4\nG1 X3 A12.6\n"),
-              &source);
+    const auto data = build(read(";@FNK|STOCK|id=Cylinder|length=20|diameter=10\n"
+                                 ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=20\n"
+                                 "T1 M6\nG0 X1 Y0 Z6 A12.4\nG1 X2 A12.4\nG1 X3 A12.6\n"),
+                            &source);
     ASSERT_FALSE(source.requests.empty());
     EXPECT_EQ(source.requests[0].angles, (std::vector<float>{12.0f, 13.0f}));
     EXPECT_EQ(data->cuttingToolMaps.at(1).count(12), 1u);

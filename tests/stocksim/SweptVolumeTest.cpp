@@ -135,8 +135,8 @@ Comparison compare(const CompressVolume &v, const std::vector<double> &oracle, d
                 if (c.outside++ == 0)
                     c.firstOutside = "column (" + std::to_string(x) + ", " + std::to_string(y) +
                                      "): top " + std::to_string(top) + ", brute force " +
-                                     std::to_string(exact) + " in [" + std::to_string(lo) +
-                                     ", " + std::to_string(hi) + "]";
+                                     std::to_string(exact) + " in [" + std::to_string(lo) + ", " +
+                                     std::to_string(hi) + "]";
             }
         }
     return c;
@@ -149,7 +149,10 @@ struct ProgramCase
     double minRemoved; // mm^3: the program cuts at all
 };
 
-void PrintTo(const ProgramCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ProgramCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SimulatedProgram : public testing::TestWithParam<ProgramCase>
 {

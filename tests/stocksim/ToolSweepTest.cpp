@@ -43,7 +43,10 @@ struct SubtractCase
     Intervals expected;
 };
 
-void PrintTo(const SubtractCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SubtractCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SubtractToolColumn : public testing::TestWithParam<SubtractCase>
 {
@@ -116,16 +119,15 @@ CncMove move(const char *command, float x, float y, float z, int tool = 1, int t
 
 float topAt(const CompressVolume &v, float x, float y)
 {
-    const DexelColumn &c =
-        v.at(std::uint64_t(x / v.cellSize), std::uint64_t(y / v.cellSize));
+    const DexelColumn &c = v.at(std::uint64_t(x / v.cellSize), std::uint64_t(y / v.cellSize));
     return c.segmentCount ? c.segments[std::size_t(c.segmentCount - 1)][1] : 0.0f;
 }
 
 TEST(ToolSweep, CutsOnlyFeedMovesWithinOneToolpathOfOneTool)
 {
     auto data = slabWithTool(0.1f);
-    data->moves = {move("G0", 2, 2, 8),       move("G1", 2, 2, 8),  // start
-                   move("G1", 2, 2, 7),       move("G0", 5, 2, 7),  // a rapid cuts nothing
+    data->moves = {move("G0", 2, 2, 8),       move("G1", 2, 2, 8), // start
+                   move("G1", 2, 2, 7),       move("G0", 5, 2, 7), // a rapid cuts nothing
                    move("G1", 5, 5, 7, 1, 2), // another toolpath: the link is not cut
                    move("G1", 5, 8, 7, 1, 2), move("G1", 9, 8, 7, 2, 2)}; // another tool
     data->totalMoves = std::int32_t(data->moves.size());
@@ -192,7 +194,8 @@ TEST(ToolSweep, BandsOnAnyNumberOfThreadsCutWhatOneThreadCuts)
         CompressData stepped = zigzag(0.1f);
         while (stepped.nextMove < stepped.totalMoves)
             ASSERT_TRUE(advanceMoves(7, stepped, nullptr, threads, nullptr));
-        EXPECT_TRUE(stocksimtest::sameColumns(serial, stepped)) << threads << " threads, steps of 7";
+        EXPECT_TRUE(stocksimtest::sameColumns(serial, stepped))
+            << threads << " threads, steps of 7";
     }
     EXPECT_EQ(threadsForWork(1, 8), 1);
     EXPECT_LE(threadsForWork(100, 4), 4);
