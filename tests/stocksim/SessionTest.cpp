@@ -186,6 +186,47 @@ TEST(MillingSession, DeltasRebuildTheFinalStockOnTheClientsSide)
     EXPECT_TRUE(stocksimtest::sameColumns(final, finalResult(pocket())));
 }
 
+TEST(MillingSession, APausedRunPublishesWhatItCutAndThenNothing)
+{
+    // The steady clock: at one move per 33 ms the run is far from its end when it pauses.
+    DexelMillingSession session;
+    session.StartCNC(pocket(), 0.1f, 1, 1, false, {});
+    ASSERT_TRUE(eventually([&] { return session.GetLoadState() == LoadState::Ready; }));
+    session.SetPaused(false); // the slowest preset: one move per step, paced
+    // The moves of the last delta taken; how many deltas each drain took.
+    int cut = -1;
+    auto drain = [&] {
+        std::shared_ptr<const MillingPreviewDelta> delta;
+        int taken = 0;
+        while (session.TryTakePreviewDelta(delta)) {
+            cut = delta->progress.processedMoves;
+            session.AcknowledgePreviewDelta(delta->version);
+            ++taken;
+        }
+        return taken;
+    };
+    MillingProgress progress;
+    int version = 0;
+    ASSERT_TRUE(eventually([&] {
+        drain();
+        return session.TryGetProgressOnly(progress, version) && progress.processedMoves >= 3;
+    }));
+    session.SetPaused(true);
+    // The moves cut before the pause arrive in a delta, then the run stands still.
+    ASSERT_TRUE(eventually([&] {
+        drain();
+        return session.TryGetProgressOnly(progress, version) && cut == progress.processedMoves;
+    }));
+    const int versionWhilePaused = version;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(drain(), 0);
+    ASSERT_TRUE(session.TryGetProgressOnly(progress, version));
+    EXPECT_EQ(progress.processedMoves, cut);
+    EXPECT_EQ(version, versionWhilePaused);
+    EXPECT_LT(cut, progress.totalMoves);
+    session.Stop();
+}
+
 TEST(MillingSession, AClientThatNeverAcknowledgesReloadsTheFinalVolume)
 {
     DexelMillingSession session = makeSession();
