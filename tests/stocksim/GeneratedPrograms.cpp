@@ -123,6 +123,25 @@ gcode::ExportOperation drillingOperation()
     return operation(PathType::kDrill2D, "Drilling", tool(3, 1, 2.0), s.path());
 }
 
+gcode::ExportOperation finishingOperation()
+{
+    // A height field in rows along X, 0.5 mm apart, moves of 0.25 mm, back and forth.
+    auto depth = [](float x, float y) {
+        return -2.0f - 1.5f * std::sin(x / 4.0f) * std::cos(y / 5.0f);
+    };
+    Segments s({6, 6, kSafe});
+    s.to({6, 6, depth(6, 6)}, MoveKind::Plunge);
+    for (int row = 0; row <= 56; ++row) {
+        const float y = 6.0f + 0.5f * float(row);
+        for (int k = 0; k <= 112; ++k) {
+            const float x = row % 2 ? 34.0f - 0.25f * float(k) : 6.0f + 0.25f * float(k);
+            s.to({x, y, depth(x, y)}, MoveKind::Cut);
+        }
+    }
+    s.to({s.at().x, s.at().y, kSafe}, MoveKind::Retract);
+    return operation(PathType::kRelief3D, "Finishing", tool(4, 0, 3.0), s.path());
+}
+
 std::string exportOperations(const std::vector<gcode::ExportOperation> &operations)
 {
     gcode::ExportProject project;
@@ -152,6 +171,10 @@ std::string contourProgram()
 std::string drillingProgram()
 {
     return exportOperations({drillingOperation()});
+}
+std::string finishingProgram()
+{
+    return exportOperations({finishingOperation()});
 }
 std::string combinedProgram()
 {

@@ -21,7 +21,9 @@ std::string pocketProgram();
 std::string contourProgram();
 // Holes of a 2 mm flat tool, plunged 2 to 6 mm deep from the retract height.
 std::string drillingProgram();
-// The three operations in one program, three tools.
+// A 3D finishing raster of a 3 mm ball nose over a wavy height field, 2 to 3.5 mm deep.
+std::string finishingProgram();
+// The pocket, the contour and the drilling in one program, three tools.
 std::string combinedProgram();
 
 // The program read as the main program reads it.

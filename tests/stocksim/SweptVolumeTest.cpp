@@ -42,8 +42,10 @@ CompressVolume simulateFinal(const CNC &cnc)
 }
 
 // Height of the tool's underside at distance r from its axis, above its tip; +inf outside.
-double profileHeight(const stocksim::CncTool &tool, double r)
+// scale < 1 shrinks the tool towards its axis.
+double profileHeight(const stocksim::CncTool &tool, double r, double scale)
 {
+    r /= scale;
     const double radius = tool.diameter / 2.0;
     if (r > radius)
         return std::numeric_limits<double>::infinity();
@@ -53,8 +55,9 @@ double profileHeight(const stocksim::CncTool &tool, double r)
 }
 
 // The top of every column after the program, by brute force: each sample of each cutting
-// move lowers every column whose centre the tool covers.
-std::vector<double> bruteForceTops(const CNC &cnc, const CompressVolume &grid, double stockTop)
+// move lowers every column whose centre the tool (shrunk by scale) covers.
+std::vector<double> bruteForceTops(const CNC &cnc, const CompressVolume &grid, double stockTop,
+                                   double scale)
 {
     const std::size_t nx = grid.countX, ny = grid.countY;
     std::vector<double> top(nx * ny, stockTop);
@@ -84,7 +87,7 @@ std::vector<double> bruteForceTops(const CNC &cnc, const CompressVolume &grid, d
             for (long y = y0; y <= y1; ++y)
                 for (long x = x0; x <= x1; ++x) {
                     const double cx = (x + 0.5) * s, cy = (y + 0.5) * s;
-                    const double h = pz + profileHeight(tool, std::hypot(cx - px, cy - py));
+                    const double h = pz + profileHeight(tool, std::hypot(cx - px, cy - py), scale);
                     double &column = top[std::size_t(y) * nx + std::size_t(x)];
                     column = std::min(column, std::max(h, 0.0));
                 }
@@ -103,10 +106,18 @@ struct Comparison
     double bracketSlack = 0; // the volume the bracket allows between its ends
 };
 
-Comparison compare(const CompressVolume &v, const std::vector<double> &oracle, double stockTop)
+// oracle: the round tool; inner: the round tool shrunk to what the rasterised solid holds
+// at least. A column may end anywhere between the deepest cut of the round tool and the
+// shallowest of the shrunk one within one cell of it.
+Comparison compare(const CompressVolume &v, const std::vector<double> &oracle,
+                   const std::vector<double> &inner, double stockTop)
 {
-    // The 24-sided solids lie inside the round tool by up to 0.9 % of the radius.
-    constexpr double kZ = 0.03;
+    // Never deeper than the round tool within one cell: the chords of a ball's profile lie
+    // up to 0.0032 mm inside it.
+    constexpr double kDeeper = 0.005;
+    // Shallower by less than half a cell: the maps sample the tool at their own cell centres,
+    // up to 0.07 mm from the column's, which on a ball's flank is up to 0.04 mm in height.
+    constexpr double kShallower = 0.04;
     Comparison c;
     const long nx = long(v.countX), ny = long(v.countY);
     const double area = double(v.cellSize) * v.cellSize;
@@ -123,15 +134,14 @@ Comparison compare(const CompressVolume &v, const std::vector<double> &oracle, d
                 for (long dx = -1; dx <= 1; ++dx) {
                     const long xx = std::clamp(x + dx, 0L, nx - 1);
                     const long yy = std::clamp(y + dy, 0L, ny - 1);
-                    const double h = oracle[std::size_t(yy * nx + xx)];
-                    lo = std::min(lo, h);
-                    hi = std::max(hi, h);
+                    lo = std::min(lo, oracle[std::size_t(yy * nx + xx)]);
+                    hi = std::max(hi, inner[std::size_t(yy * nx + xx)]);
                 }
             const double exact = oracle[std::size_t(y * nx + x)];
             c.removedSim += (stockTop - top) * area;
             c.removedOracle += (stockTop - exact) * area;
             c.bracketSlack += (hi - lo) * area;
-            if (top < lo - kZ || top > hi + kZ) {
+            if (top < lo - kDeeper || top > hi + kShallower) {
                 if (c.outside++ == 0)
                     c.firstOutside = "column (" + std::to_string(x) + ", " + std::to_string(y) +
                                      "): top " + std::to_string(top) + ", brute force " +
@@ -167,7 +177,10 @@ TEST_P(SimulatedProgram, RemovesWhatTheToolSweepsWithinOneCell)
     ASSERT_EQ(v.countX, 400u);
     ASSERT_EQ(v.countY, 400u);
     const double stockTop = stocksimtest::kStockHeight;
-    const Comparison c = compare(v, bruteForceTops(cnc, v, stockTop), stockTop);
+    // The solid of 24 sides and profile chords lies inside the round tool by up to 1.2 % of
+    // its radius.
+    const Comparison c = compare(v, bruteForceTops(cnc, v, stockTop, 1.0),
+                                 bruteForceTops(cnc, v, stockTop, 0.988), stockTop);
     RecordProperty("removed_mm3", std::to_string(c.removedSim));
     RecordProperty("brute_force_mm3", std::to_string(c.removedOracle));
     EXPECT_EQ(c.outside, 0) << c.firstOutside;
@@ -183,6 +196,7 @@ const ProgramCase kPrograms[] = {
     {"Pocket", stocksimtest::pocketProgram, 500.0},
     {"Contour", stocksimtest::contourProgram, 300.0},
     {"Drilling", stocksimtest::drillingProgram, 20.0},
+    {"Finishing3D", stocksimtest::finishingProgram, 1500.0},
     {"ThreeToolsInOneProgram", stocksimtest::combinedProgram, 800.0},
 };
 
