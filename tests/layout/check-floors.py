@@ -20,7 +20,7 @@ FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
      'simulation_core'],
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
-     'updates', 'account', 'sync', 'bridge', 'simulation'],
+     'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer'],
     ['widgets', 'libraryui', 'operations', 'workarea', 'control', 'app'],

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CompressVolume.h"
+#include "ToolDexelMap.h"
+
+#include <gcode/reader/CNC.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace stocksim {
+
+// Tool number -> angle key (whole degrees 0..359) -> map.
+using ToolMapSet = std::map<std::int32_t, std::map<std::int32_t, ToolDexelMap>>;
+
+// The stock with what the simulation thread needs to cut it: the tool maps per tool and
+// angle, the program's moves and the progress through them. Passed wherever a CompressVolume
+// is expected, without a copy. Written by the simulation thread only.
+struct CompressData : CompressVolume
+{
+    CompressData() = default;
+    explicit CompressData(CompressVolume volume) : CompressVolume(std::move(volume)) {}
+
+    ToolMapSet cuttingToolMaps;
+    // Shank, stop collar and spindle, indexed by CollisionKind.
+    std::array<ToolMapSet, kCollisionKinds> partMaps;
+    std::array<bool, kCollisionKinds> partPresent{};
+    std::vector<CncMove> moves;
+    bool rotaryProgram = false;
+    std::int32_t totalMoves = 0;
+    std::int32_t nextMove = 0;
+    // Cuts that would have left a column more than 20 intervals: the narrowest gap was
+    // filled back instead (material shown where there is none, never the reverse).
+    std::uint64_t mergedGaps = 0;
+};
+
+} // namespace stocksim

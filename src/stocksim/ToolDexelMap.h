@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CompressVolume.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace stocksim {
+
+// One tool part at one A angle as dexel columns along +Z, in the tool's frame with its tip at
+// the origin: adding a point's Z places the intervals in the stock. Column (ix, iy) samples
+// (minX + (ix + 0.5) cellSize, minY + (iy + 0.5) cellSize); row-major. A plain value.
+struct ToolDexelMap
+{
+    std::uint64_t countX = 0;
+    std::uint64_t countY = 0;
+    float cellSize = 0.1f;
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+    std::vector<DexelColumn> columns;
+    bool heightRangeValid = false;
+    float heightRangeLow = 0;
+    float heightRangeHigh = 0;
+    // The Z extent the overlap tests use: the height range as last taken.
+    float lowZ = 0;
+    float highZ = 0;
+
+    // Cached Z extent of the solid, (0, 0) without intervals; also copied into lowZ/highZ.
+    std::pair<float, float> heightRange();
+};
+
+} // namespace stocksim

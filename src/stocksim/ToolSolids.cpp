@@ -1,0 +1,359 @@
+#include "ToolSolids.h"
+
+#include "internal/Messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace stocksim {
+
+namespace {
+
+constexpr float kPiF = 3.1415927f;
+
+Vec3 add(Vec3 a, Vec3 b)
+{
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+Vec3 sub(Vec3 a, Vec3 b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec3 scale(Vec3 a, float s)
+{
+    return {a[0] * s, a[1] * s, a[2] * s};
+}
+float dot(Vec3 a, Vec3 b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+Vec3 cross(Vec3 a, Vec3 b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+} // namespace
+
+bool isValidProfilePart(const std::vector<ProfilePoint> &polyline)
+{
+    if (polyline.size() < 2)
+        return false;
+    bool rises = false;
+    for (std::size_t i = 0; i < polyline.size(); ++i) {
+        const ProfilePoint &p = polyline[i];
+        if (!std::isfinite(p.axial) || !std::isfinite(p.radius) || p.axial < 0 || !(p.radius > 0))
+            return false;
+        if (i > 0) {
+            if (p.axial < polyline[i - 1].axial)
+                return false;
+            rises = rises || p.axial > polyline[i - 1].axial;
+        }
+    }
+    return rises;
+}
+
+void splitProfilePart(const std::vector<ProfilePoint> &polyline, std::vector<float> &xs,
+                      std::vector<float> &ys)
+{
+    xs.clear();
+    ys.clear();
+    if (!isValidProfilePart(polyline))
+        return;
+    for (const ProfilePoint &p : polyline) {
+        xs.push_back(p.radius);
+        ys.push_back(p.axial);
+    }
+}
+
+std::vector<ProfilePoint> profilePart(const ToolAssemblyProfile &profile, unsigned kind)
+{
+    if (kind == StopCollar)
+        return profile.stopCollar;
+    if (kind == Spindle)
+        return profile.spindle;
+    return {};
+}
+
+const CncTool &findCncTool(const CNC &cnc, std::int32_t number)
+{
+    const auto it = cnc.toolIndex.find(number);
+    if (it == cnc.toolIndex.end() || it->second >= cnc.tools.size())
+        throw std::out_of_range(messages::kToolNotFound);
+    return cnc.tools[it->second];
+}
+
+bool hasCuttingProfile(const CncTool &tool)
+{
+    return tool.type != "laser" && std::isfinite(tool.fluteLength) && tool.fluteLength > 0 &&
+           !tool.cuttingRadii.empty();
+}
+
+Vec3 toolAxisDirection(float angle, bool bottomSide)
+{
+    const float a = angle * kPiF / 180.0f;
+    float s = std::sin(a);
+    float c = bottomSide ? -1.0f : std::cos(a);
+    if (s * s + c * c < 1e-12f) {
+        s = 0;
+        c = bottomSide ? -1.0f : 1.0f;
+    }
+    const float length = std::sqrt(s * s + c * c);
+    return {0.0f, s / length, c / length};
+}
+
+void buildShankProfile(const CncTool &tool, float top, float clearance, std::vector<float> &xs,
+                       std::vector<float> &ys)
+{
+    xs.clear();
+    ys.clear();
+    const float flutes = tool.fluteLength;
+    if (!hasCuttingProfile(tool) || !std::isfinite(top) || flutes >= top)
+        return;
+    const float k = std::isfinite(clearance) ? std::max(clearance, 0.0f) : 0.0f;
+    const float lastRadius = std::max(tool.cuttingRadii.back(), 0.0f);
+    const float rc = lastRadius + k;
+    float diameter = 2.0f * lastRadius;
+    if (std::isfinite(tool.handleDiameter) && tool.handleDiameter > 0)
+        diameter = tool.handleDiameter;
+    else if (std::isfinite(tool.diameter) && tool.diameter > 0)
+        diameter = tool.diameter;
+    const float rs = std::max(diameter / 2.0f, 0.0f) + k;
+    const float shoulder = std::isfinite(tool.shoulderLength) ? tool.shoulderLength : flutes;
+    const float m = std::min(std::max(flutes, shoulder), top);
+    auto push = [&](float r, float h) {
+        xs.push_back(r);
+        ys.push_back(h);
+    };
+    push(rc, flutes);
+    if (m > flutes + 1e-6f)
+        push(rc, m);
+    if (m < top - 1e-6f && std::fabs(rs - rc) > 1e-6f)
+        push(rs, m);
+    if (xs.size() == 1 || top > ys.back() + 1e-6f)
+        push(rs, top);
+}
+
+Mat3 axisFrame(Vec3 v)
+{
+    if (dot(v, v) < 1e-12f)
+        v = {0, 1, 0};
+    const Vec3 u = scale(v, 1.0f / std::sqrt(dot(v, v)));
+    const float d = u[1];
+    float w, x, y, z;
+    if (d >= 0.99999988f)
+        return {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+    if (d < -0.99999988f) {
+        const float half = 1.5707964f;
+        w = std::cos(half);
+        x = -std::sin(half);
+        y = 0;
+        z = 0;
+    } else {
+        const float s = std::sqrt(2.0f * (1.0f + d));
+        const Vec3 c = cross(Vec3{0, 1, 0}, u);
+        w = s / 2.0f;
+        x = c[0] / s;
+        y = c[1] / s;
+        z = c[2] / s;
+    }
+    // Columns of the quaternion's rotation matrix.
+    return {Vec3{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)},
+            Vec3{2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)},
+            Vec3{2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)}};
+}
+
+RevolutionMesh buildRevolutionMesh(const std::vector<float> &xs, const std::vector<float> &ys,
+                                   int n, Vec3 axis)
+{
+    if (xs.size() < 2)
+        throw std::invalid_argument(messages::kFewSamples);
+    if (ys.size() != xs.size())
+        throw std::invalid_argument(messages::kSampleCounts);
+    for (const float r : xs)
+        if (r < 0)
+            throw std::invalid_argument(messages::kNegativeRadius);
+    if (n < 3)
+        throw std::invalid_argument(messages::kFewSegments);
+    const Mat3 frame = axisFrame(axis);
+    const std::int32_t samples = std::int32_t(xs.size());
+    RevolutionMesh mesh;
+    mesh.vertices.reserve(std::size_t(n) * std::size_t(samples) + 2);
+    for (std::int32_t i = 0; i < samples; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float theta = (float(j) * 6.2831855f) / float(n);
+            mesh.vertices.push_back(add(add(scale(frame[0], xs[std::size_t(i)] * std::cos(theta)),
+                                            scale(frame[1], ys[std::size_t(i)])),
+                                        scale(frame[2], xs[std::size_t(i)] * std::sin(theta))));
+        }
+    const std::int32_t bottom = n * samples;
+    const std::int32_t top = bottom + 1;
+    mesh.vertices.push_back(scale(frame[1], ys.front()));
+    mesh.vertices.push_back(scale(frame[1], ys.back()));
+    mesh.triangles.reserve(2 * std::size_t(n) * std::size_t(samples));
+    for (std::int32_t w = 0; w + 1 < samples; ++w)
+        for (int j = 0; j < n; ++j) {
+            const std::int32_t a = w * n + j;
+            const std::int32_t b = (w + 1) * n + (j + 1) % n;
+            const std::int32_t c = w * n + (j + 1) % n;
+            mesh.triangles.push_back({a, a + n, b});
+            mesh.triangles.push_back({a, b, c});
+        }
+    for (int j = 0; j < n; ++j) {
+        const std::int32_t k = (j + 1) % n;
+        mesh.triangles.push_back({bottom, k, j});
+        mesh.triangles.push_back({top, (samples - 1) * n + j, (samples - 1) * n + k});
+    }
+    return mesh;
+}
+
+DexelColumn dexelColumnFromHits(std::vector<float> hits, float tolerance)
+{
+    DexelColumn column;
+    std::sort(hits.begin(), hits.end());
+    std::vector<float> kept;
+    kept.reserve(hits.size());
+    for (const float h : hits)
+        if (kept.empty() || h - kept.back() > tolerance)
+            kept.push_back(h);
+    for (std::size_t i = 0; i + 1 < kept.size(); i += 2)
+        if (kept[i + 1] - kept[i] > tolerance)
+            column.append(kept[i], kept[i + 1]);
+    return column;
+}
+
+ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize)
+{
+    if (mesh.vertices.empty())
+        throw std::invalid_argument(messages::kEmptyMesh);
+    if (!(cellSize > 0))
+        throw std::invalid_argument(messages::kCellNotPositive);
+    Vec3 lo = mesh.vertices.front();
+    Vec3 hi = lo;
+    for (const Vec3 &v : mesh.vertices)
+        for (int a = 0; a < 3; ++a) {
+            lo[std::size_t(a)] = std::min(lo[std::size_t(a)], v[std::size_t(a)]);
+            hi[std::size_t(a)] = std::max(hi[std::size_t(a)], v[std::size_t(a)]);
+        }
+    ToolDexelMap map;
+    map.cellSize = cellSize;
+    map.minX = lo[0];
+    map.minY = lo[1];
+    map.maxX = hi[0];
+    map.maxY = hi[1];
+    map.countX = std::uint64_t(std::ceil((hi[0] - lo[0]) / cellSize)) + 1;
+    map.countY = std::uint64_t(std::ceil((hi[1] - lo[1]) / cellSize)) + 1;
+    map.columns.assign(map.countX * map.countY, DexelColumn());
+    const float z0 = lo[2] - 2.0f * cellSize;
+
+    // Triangles with their XY boxes, so that a ray skips those it cannot meet; the tests are
+    // the same as against every triangle.
+    struct Tri
+    {
+        Vec3 p, e1, e2;
+        float x0, x1, y0, y1;
+    };
+    std::vector<Tri> tris;
+    tris.reserve(mesh.triangles.size());
+    for (const auto &t : mesh.triangles) {
+        const Vec3 &p = mesh.vertices[std::size_t(t[0])];
+        const Vec3 &q = mesh.vertices[std::size_t(t[1])];
+        const Vec3 &r = mesh.vertices[std::size_t(t[2])];
+        const float slack = 1e-4f + 1e-6f * (std::fabs(p[0]) + std::fabs(p[1]) + 1.0f);
+        tris.push_back({p, sub(q, p), sub(r, p), std::min({p[0], q[0], r[0]}) - slack,
+                        std::max({p[0], q[0], r[0]}) + slack, std::min({p[1], q[1], r[1]}) - slack,
+                        std::max({p[1], q[1], r[1]}) + slack});
+    }
+    std::vector<float> hits;
+    for (std::uint64_t iy = 0; iy < map.countY; ++iy) {
+        const float y = map.minY + (float(iy) + 0.5f) * cellSize;
+        for (std::uint64_t ix = 0; ix < map.countX; ++ix) {
+            const float x = map.minX + (float(ix) + 0.5f) * cellSize;
+            const Vec3 origin{x, y, z0};
+            hits.clear();
+            for (const Tri &t : tris) {
+                if (x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1)
+                    continue;
+                // Moeller-Trumbore for the direction +Z.
+                const Vec3 g{-t.e2[1], t.e2[0], 0.0f};
+                const float det = dot(t.e1, g);
+                if (std::fabs(det) < 1e-8f)
+                    continue;
+                const Vec3 d = sub(origin, t.p);
+                const float u = dot(d, g) / det;
+                if (u < -1e-6f || u > 1.000001f)
+                    continue;
+                const Vec3 h = cross(d, t.e1);
+                const float w = h[2] / det;
+                if (w < -1e-6f || u + w > 1.000001f)
+                    continue;
+                const float distance = dot(t.e2, h) / det;
+                if (distance < 0)
+                    continue;
+                hits.push_back(z0 + distance);
+            }
+            map.columns[iy * map.countX + ix] = dexelColumnFromHits(hits, 1e-4f);
+        }
+    }
+    return map;
+}
+
+ToolDexelMap buildToolMap(const CncTool &tool, float cellSize, int radialSegments, Vec3 axis)
+{
+    ToolDexelMap map = meshToDexelMap(
+        buildRevolutionMesh(tool.cuttingRadii, tool.cuttingHeights, radialSegments, axis),
+        cellSize);
+    map.heightRange();
+    return map;
+}
+
+ToolDexelMap buildShankMap(const CncTool &tool, float top, float clearance, float cellSize,
+                           int radialSegments, Vec3 axis)
+{
+    std::vector<float> xs, ys;
+    buildShankProfile(tool, top, clearance, xs, ys);
+    ToolDexelMap map = meshToDexelMap(buildRevolutionMesh(xs, ys, radialSegments, axis), cellSize);
+    map.heightRange();
+    return map;
+}
+
+bool toolMapOverlapsStock(const CompressVolume &volume, const ToolDexelMap &map, Vec3 p, Vec3 q)
+{
+    const Vec3 lo{std::min(p[0], q[0]), std::min(p[1], q[1]), std::min(p[2], q[2])};
+    const Vec3 hi{std::max(p[0], q[0]), std::max(p[1], q[1]), std::max(p[2], q[2])};
+    return volume.minX <= hi[0] + map.maxX && volume.maxX >= lo[0] + map.minX &&
+           volume.minY <= hi[1] + map.maxY && volume.maxY >= lo[1] + map.minY &&
+           volume.minZ <= hi[2] + map.highZ && volume.maxZ >= lo[2] + map.lowZ;
+}
+
+std::array<const ToolDexelMap *, kCollisionKinds>
+collisionMapsAt(const CompressData *data, std::int32_t tool, std::int32_t key)
+{
+    std::array<const ToolDexelMap *, kCollisionKinds> maps{};
+    if (!data)
+        return maps;
+    for (std::size_t kind = 0; kind < kCollisionKinds; ++kind) {
+        const auto t = data->partMaps[kind].find(tool);
+        if (t == data->partMaps[kind].end())
+            continue;
+        const auto a = t->second.find(key);
+        if (a != t->second.end())
+            maps[kind] = &a->second;
+    }
+    return maps;
+}
+
+float normalizeAngle(float angle)
+{
+    float a = std::fmod(angle, 360.0f);
+    if (a < 0)
+        a += 360.0f;
+    return a;
+}
+
+std::int32_t angleKey(float angle)
+{
+    return std::int32_t(std::lround(normalizeAngle(angle)) % 360);
+}
+
+} // namespace stocksim

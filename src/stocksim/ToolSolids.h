@@ -1,0 +1,82 @@
+#pragma once
+
+#include "CompressData.h"
+#include "ToolAssemblyProfile.h"
+#include "ToolDexelMap.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Tools as solids of revolution about their own axis and those solids as dexel maps. The A
+// axis turns about +X; at A = 0 the tool axis is +Z with the tip as the lowest point. Profiles
+// are (radius, axial distance from the tip) samples.
+namespace stocksim {
+
+using Vec3 = std::array<float, 3>;
+using Mat3 = std::array<Vec3, 3>; // columns
+
+// Radial segments of every solid the stock build rasterises.
+inline constexpr int kRadialSegments = 24;
+
+struct RevolutionMesh
+{
+    std::vector<Vec3> vertices;
+    std::vector<std::array<std::int32_t, 3>> triangles;
+};
+
+// At least two finite points, axial values from 0 and never falling, radii above 0, and some
+// axial rise.
+bool isValidProfilePart(const std::vector<ProfilePoint> &polyline);
+// Radii into xs and axial values into ys; both empty for an invalid polyline.
+void splitProfilePart(const std::vector<ProfilePoint> &polyline, std::vector<float> &xs,
+                      std::vector<float> &ys);
+// 1 the stop collar, 2 the spindle; empty for any other kind.
+std::vector<ProfilePoint> profilePart(const ToolAssemblyProfile &profile, unsigned kind);
+
+// Throws std::out_of_range "tool number not found." for a number the table lacks.
+const CncTool &findCncTool(const CNC &cnc, std::int32_t number);
+bool hasCuttingProfile(const CncTool &tool);
+
+// Unit tool axis at A = angle degrees: (0, sin A, cos A), or (0, sin A, -1) normalised for a
+// program machined from below.
+Vec3 toolAxisDirection(float angle, bool bottomSide);
+
+// The shank outline above the flutes up to height top, widened by clearance; empty when the
+// tool has no cutting profile or its flutes reach top.
+void buildShankProfile(const CncTool &tool, float top, float clearance, std::vector<float> &xs,
+                       std::vector<float> &ys);
+
+// The shortest rotation taking +Y onto the axis.
+Mat3 axisFrame(Vec3 axis);
+
+// The profile revolved about the axis through the origin, closed by two caps. Throws
+// std::invalid_argument for fewer than two samples, lists of different lengths, a negative
+// radius or fewer than three segments.
+RevolutionMesh buildRevolutionMesh(const std::vector<float> &xs, const std::vector<float> &ys,
+                                   int radialSegments, Vec3 axis);
+
+// The solid along +Z rays through the cell centres of a grid over the mesh's XY extent.
+// Throws std::invalid_argument for an empty mesh or a cell size that is not positive.
+ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize);
+// Pairs of sorted hits (closer than tolerance counted once) as intervals, the lowest 20.
+DexelColumn dexelColumnFromHits(std::vector<float> hits, float tolerance);
+
+ToolDexelMap buildToolMap(const CncTool &tool, float cellSize, int radialSegments, Vec3 axis);
+ToolDexelMap buildShankMap(const CncTool &tool, float top, float clearance, float cellSize,
+                           int radialSegments, Vec3 axis);
+
+// The map swept from p to q with its tip on the moving point touches the stock box.
+bool toolMapOverlapsStock(const CompressVolume &volume, const ToolDexelMap &map, Vec3 p, Vec3 q);
+
+// The shank, stop-collar and spindle maps of one tool at one angle key, null where absent.
+std::array<const ToolDexelMap *, kCollisionKinds>
+collisionMapsAt(const CompressData *data, std::int32_t tool, std::int32_t key);
+
+// A in degrees to [0, 360) and rounded to the nearest whole degree: the key maps are filed
+// under.
+std::int32_t angleKey(float angle);
+// fmod into [0, 360).
+float normalizeAngle(float angle);
+
+} // namespace stocksim

@@ -1,0 +1,554 @@
+#include "ToolSweep.h"
+
+#include "internal/Messages.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+
+namespace stocksim {
+
+namespace {
+
+// Pieces of material this short that a cut leaves are dropped: they hold nothing and would
+// only fill the column's 20 places.
+constexpr float kShortestPiece = 1e-5f;
+// Samples one move may need near the stock; a move that needs more is an error, not a hang.
+constexpr std::int64_t kMostSamples = 100'000'000;
+
+bool isMotion(const std::string &c)
+{
+    return c == "G0" || c == "G1" || c == "G2" || c == "G3";
+}
+bool isCutting(const std::string &c)
+{
+    return c == "G1" || c == "G2" || c == "G3";
+}
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+const ToolDexelMap *findMap(const ToolMapSet &set, std::int32_t tool, std::int32_t key)
+{
+    const auto t = set.find(tool);
+    if (t == set.end())
+        return nullptr;
+    const auto a = t->second.find(key);
+    return a == t->second.end() ? nullptr : &a->second;
+}
+
+std::int32_t clampIndex(double value, std::int32_t lo, std::int32_t hi)
+{
+    if (!(value > double(lo)))
+        return lo;
+    if (value > double(hi))
+        return hi;
+    return std::int32_t(value);
+}
+
+// Half-open ranges of volume rows (or columns) the map can touch on a move from a to b.
+void footprintAxis(double mapMin, double mapCell, std::uint64_t mapCount, float a, float b,
+                   double gridMin, double cell, std::int32_t count, std::int32_t &begin,
+                   std::int32_t &end)
+{
+    const double lo = std::floor((0.5 * mapCell + mapMin + std::min(a, b) - gridMin) / cell) - 1;
+    const double hi =
+        std::floor(((double(mapCount) - 0.5) * mapCell + mapMin + std::max(a, b) - gridMin) /
+                   cell) +
+        2;
+    begin = clampIndex(lo, 0, count);
+    end = clampIndex(hi, begin, count);
+}
+
+void mergeFootprint(PreparedMove &move, const ToolDexelMap &map, const CompressVolume &v)
+{
+    const std::int32_t rows = std::int32_t(v.countY);
+    const std::int32_t cols = std::int32_t(v.countX);
+    std::int32_t b = 0, e = 0;
+    if (rows >= 1 && v.cellSize > 0 && map.countY > 0)
+        footprintAxis(map.minY, map.cellSize, map.countY, move.start[1], move.end[1], v.minY,
+                      v.cellSize, rows, b, e);
+    move.rowBegin = std::min(move.rowBegin, b);
+    move.rowEnd = std::max(move.rowEnd, e);
+    if (map.countX == 0)
+        return;
+    b = e = 0;
+    if (cols >= 1 && v.cellSize > 0)
+        footprintAxis(map.minX, map.cellSize, map.countX, move.start[0], move.end[0], v.minX,
+                      v.cellSize, cols, b, e);
+    move.columnBegin = std::min(move.columnBegin, b);
+    move.columnEnd = std::max(move.columnEnd, e);
+}
+
+// Parameter range [t0, t1] of the segment p + t (q - p) inside [lo, hi] on one axis.
+bool clipAxis(double p, double q, double lo, double hi, double &t0, double &t1)
+{
+    const double d = q - p;
+    if (d == 0)
+        return p >= lo && p <= hi;
+    double a = (lo - p) / d;
+    double b = (hi - p) / d;
+    if (a > b)
+        std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    return t0 <= t1;
+}
+
+} // namespace
+
+bool subtractToolColumn(DexelColumn &v, const DexelColumn &t, float z)
+{
+    const int nv = v.segmentCount;
+    const int nt = t.segmentCount;
+    if (nv <= 0 || nt <= 0)
+        return false;
+    if (z + t.segments[std::size_t(nt - 1)][1] < v.segments[0][0] ||
+        z + t.segments[0][0] > v.segments[std::size_t(nv - 1)][1])
+        return false;
+
+    if (nv == 1 && nt == 1) {
+        // The common case, a column of one interval and a tool of one, as the loop below
+        // handles it.
+        const float s = v.segments[0][0];
+        const float e = v.segments[0][1];
+        const float lo = z + t.segments[0][0];
+        const float from = std::max(s, z + t.segments[0][1]);
+        int n = 0;
+        std::array<std::array<float, 2>, 2> pieces;
+        if (lo > s && lo - s > kShortestPiece)
+            pieces[std::size_t(n++)] = {s, lo};
+        if (from < e && e - from > kShortestPiece)
+            pieces[std::size_t(n++)] = {from, e};
+        v.segments[0] = n > 0 ? pieces[0] : std::array<float, 2>{0.0f, 0.0f};
+        if (n > 1)
+            v.segments[1] = pieces[1];
+        v.segmentCount = n;
+        return false;
+    }
+
+    // A cut adds at most one piece per tool interval: nv + nt pieces before merging.
+    std::array<std::array<float, 2>, 2 * DexelColumn::kMaxSegments + 2> out;
+    int n = 0;
+    bool changed = false;
+    auto keep = [&](float lo, float hi) {
+        if (hi - lo > kShortestPiece)
+            out[std::size_t(n++)] = {lo, hi};
+    };
+    int j = 0;
+    for (int i = 0; i < nv; ++i) {
+        const float s = v.segments[std::size_t(i)][0];
+        const float e = v.segments[std::size_t(i)][1];
+        // Tool intervals wholly below this piece are below every later one too.
+        while (j < nt && z + t.segments[std::size_t(j)][1] < s)
+            ++j;
+        float from = s;
+        bool cut = false;
+        for (int k = j; k < nt && from <= e; ++k) {
+            const float lo = z + t.segments[std::size_t(k)][0];
+            const float hi = z + t.segments[std::size_t(k)][1];
+            if (lo > e)
+                break;
+            cut = true;
+            if (lo > from)
+                keep(from, lo);
+            from = std::max(from, hi);
+        }
+        if (!cut) {
+            if (n < int(out.size()))
+                out[std::size_t(n++)] = {s, e};
+            continue;
+        }
+        changed = true;
+        if (from < e)
+            keep(from, e);
+    }
+    if (!changed)
+        return false;
+    bool merged = false;
+    while (n > DexelColumn::kMaxSegments) {
+        int narrowest = 0;
+        for (int k = 1; k + 1 < n; ++k)
+            if (out[std::size_t(k + 1)][0] - out[std::size_t(k)][1] <
+                out[std::size_t(narrowest + 1)][0] - out[std::size_t(narrowest)][1])
+                narrowest = k;
+        out[std::size_t(narrowest)][1] = out[std::size_t(narrowest + 1)][1];
+        std::copy(out.begin() + narrowest + 2, out.begin() + n, out.begin() + narrowest + 1);
+        --n;
+        merged = true;
+    }
+    for (int k = 0; k < n; ++k)
+        v.segments[std::size_t(k)] = out[std::size_t(k)];
+    for (int k = n; k < nv; ++k)
+        v.segments[std::size_t(k)] = {0.0f, 0.0f};
+    v.segmentCount = n;
+    return merged;
+}
+
+std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 p, RowBand band)
+{
+    const float s = volume.cellSize;
+    const std::int64_t cx = std::int64_t(volume.countX);
+    const std::int64_t cy = std::int64_t(volume.countY);
+    const std::int64_t r0 = std::max<std::int64_t>(band.begin, 0);
+    const std::int64_t r1 = std::min<std::int64_t>(band.end, cy);
+    if (r0 >= r1 || cx <= 0)
+        return 0;
+    std::uint64_t merged = 0;
+    auto cut = [&](std::int64_t x, std::int64_t y, const DexelColumn &tool) {
+        DexelColumn &column = volume.columns[std::size_t(y * cx + x)];
+        // Most placements of a sweep miss the column they reach: tested here, before the call.
+        if (column.segmentCount <= 0 ||
+            p[2] + tool.segments[std::size_t(tool.segmentCount - 1)][1] < column.segments[0][0] ||
+            p[2] + tool.segments[0][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
+            return;
+        merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
+    };
+    for (std::uint64_t my = 0; my < map.countY; ++my) {
+        const float gy = ((float(my) + 0.5f) * map.cellSize + map.minY + p[1] - volume.minY) / s;
+        if (!(gy >= 0) || gy >= float(cy))
+            continue;
+        const std::int64_t y = std::int64_t(gy);
+        const float fy = float(y);
+        const bool here = y >= r0 && y < r1;
+        std::int64_t ny = -1;
+        if (gy - fy < 0.3f)
+            ny = y - 1;
+        else if (gy - fy > 0.7f)
+            ny = y + 1;
+        const bool beside = ny >= 0 && ny < cy && ny >= r0 && ny < r1;
+        if (!here && !beside)
+            continue;
+        const DexelColumn *row = map.columns.data() + my * map.countX;
+        for (std::uint64_t mx = 0; mx < map.countX; ++mx) {
+            const DexelColumn &tool = row[mx];
+            if (tool.segmentCount <= 0)
+                continue;
+            const float gx =
+                ((float(mx) + 0.5f) * map.cellSize + map.minX + p[0] - volume.minX) / s;
+            // Truncation is the floor here: negative and NaN places were left out first.
+            if (!(gx >= 0) || gx >= float(cx))
+                continue;
+            const std::int64_t x = std::int64_t(gx);
+            const float fx = float(x);
+            if (here) {
+                cut(x, y, tool);
+                if (gx - fx < 0.3f) {
+                    if (x >= 1)
+                        cut(x - 1, y, tool);
+                } else if (gx - fx > 0.7f) {
+                    if (x + 1 < cx)
+                        cut(x + 1, y, tool);
+                }
+            }
+            if (beside)
+                cut(x, ny, tool);
+        }
+    }
+    return merged;
+}
+
+void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size_t kind, Vec3 p,
+                      RowBand band)
+{
+    if (!volume.hasCollisionChannel(kind) || !toolMapOverlapsStock(volume, map, p, p))
+        return;
+    const float s = volume.cellSize;
+    const std::int64_t cx = std::int64_t(volume.countX);
+    const std::int64_t cy = std::int64_t(volume.countY);
+    const std::int64_t r0 = std::clamp<std::int64_t>(band.begin, 0, cy);
+    const std::int64_t r1 = std::clamp<std::int64_t>(band.end, 0, cy);
+    const float threshold = std::max(0.1f * s, 0.00001f);
+    auto &ranges = volume.collisionRanges[kind];
+    auto &rows = volume.collisionRows[kind];
+    for (std::uint64_t my = 0; my < map.countY; ++my) {
+        const float gy = ((float(my) + 0.5f) * map.cellSize + map.minY + p[1] - volume.minY) / s;
+        if (!(gy >= 0) || gy >= float(cy))
+            continue;
+        const std::int64_t y = std::int64_t(gy);
+        if (y < r0 || y >= r1)
+            continue;
+        for (std::uint64_t mx = 0; mx < map.countX; ++mx) {
+            const DexelColumn &part = map.columns[my * map.countX + mx];
+            if (part.segmentCount <= 0)
+                continue;
+            const float gx =
+                ((float(mx) + 0.5f) * map.cellSize + map.minX + p[0] - volume.minX) / s;
+            if (!(gx >= 0) || gx >= float(cx))
+                continue;
+            const std::size_t index = std::size_t(y * cx + std::int64_t(gx));
+            const DexelColumn &material = volume.columns[index];
+            for (int a = 0; a < material.segmentCount; ++a)
+                for (int u = 0; u < part.segmentCount; ++u) {
+                    const float lo = std::max(material.segments[std::size_t(a)][0],
+                                              p[2] + part.segments[std::size_t(u)][0]);
+                    const float hi = std::min(material.segments[std::size_t(a)][1],
+                                              p[2] + part.segments[std::size_t(u)][1]);
+                    if (hi - lo > threshold) {
+                        CollisionRange &r = ranges[index];
+                        r.low = std::min(r.low, lo);
+                        r.high = std::max(r.high, hi);
+                        rows[std::size_t(y)] = 1;
+                    }
+                }
+        }
+    }
+}
+
+std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
+                        const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps,
+                        Vec3 start, Vec3 end, RowBand band, bool skipStart)
+{
+    const double s = volume.cellSize;
+    const double dx = double(end[0]) - start[0];
+    const double dy = double(end[1]) - start[1];
+    const double dz = double(end[2]) - start[2];
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double step = std::max(s / 2.0, 0.0001);
+    const double samples = std::max(1.0, std::ceil(d / step));
+    if (!std::isfinite(samples))
+        throw std::length_error(messages::kSweepTooLong);
+
+    // Only the part of the move where some map can reach the stock is sampled; the samples
+    // keep their places on the whole move.
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    bool any = false;
+    auto extent = [&](const ToolDexelMap *m) {
+        if (!m)
+            return;
+        const double mx1 = double(m->minX) + double(m->countX) * m->cellSize;
+        const double my1 = double(m->minY) + double(m->countY) * m->cellSize;
+        if (!any) {
+            x0 = m->minX, x1 = mx1, y0 = m->minY, y1 = my1, z0 = m->lowZ, z1 = m->highZ;
+            any = true;
+            return;
+        }
+        x0 = std::min(x0, double(m->minX)), x1 = std::max(x1, mx1);
+        y0 = std::min(y0, double(m->minY)), y1 = std::max(y1, my1);
+        z0 = std::min(z0, double(m->lowZ)), z1 = std::max(z1, double(m->highZ));
+    };
+    extent(cuttingMap);
+    for (const ToolDexelMap *m : partMaps)
+        extent(m);
+    if (!any)
+        return 0;
+    const double margin = 2.0 * s + 1e-3;
+    double t0 = 0, t1 = 1;
+    if (!clipAxis(start[0], end[0], volume.minX - x1 - margin, volume.maxX - x0 + margin, t0, t1) ||
+        !clipAxis(start[1], end[1], volume.minY - y1 - margin, volume.maxY - y0 + margin, t0, t1) ||
+        !clipAxis(start[2], end[2], volume.minZ - z1 - margin, volume.maxZ - z0 + margin, t0, t1))
+        return 0;
+    const std::int64_t n = std::int64_t(samples);
+    const std::int64_t first =
+        std::clamp<std::int64_t>(std::int64_t(std::floor(t0 * samples)), skipStart ? 1 : 0, n);
+    const std::int64_t last =
+        std::clamp<std::int64_t>(std::int64_t(std::ceil(t1 * samples)), first, n);
+    if (last - first + 1 > kMostSamples)
+        throw std::length_error(messages::kSweepTooLong);
+
+    std::uint64_t merged = 0;
+    for (std::int64_t i = first; i <= last; ++i) {
+        const float t = float(double(i) / samples);
+        const Vec3 p{start[0] + t * (end[0] - start[0]), start[1] + t * (end[1] - start[1]),
+                     start[2] + t * (end[2] - start[2])};
+        for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
+            if (partMaps[kind])
+                recordCollisions(volume, *partMaps[kind], kind, p, band);
+        if (cuttingMap)
+            merged += stampCuttingMap(volume, *cuttingMap, p, band);
+    }
+    return merged;
+}
+
+std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t index)
+{
+    if (index < 1 || index >= std::int32_t(data.moves.size()))
+        return std::nullopt;
+    const CncMove &move = data.moves[std::size_t(index)];
+    const CncMove &previous = data.moves[std::size_t(index) - 1];
+    if (move.toolNumber <= 0 || previous.toolNumber != move.toolNumber ||
+        previous.toolpathNumber != move.toolpathNumber ||
+        previous.rotaryToolpath != move.rotaryToolpath || !isMotion(move.command))
+        return std::nullopt;
+    const std::int32_t key = angleKey(move.a);
+    PreparedMove prepared;
+    if (isCutting(move.command) && (!move.laserMode || move.laserOn))
+        prepared.cuttingMap = findMap(data.cuttingToolMaps, move.toolNumber, key);
+    if (!move.laserMode)
+        for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
+            prepared.partMaps[kind] = findMap(data.partMaps[kind], move.toolNumber, key);
+    prepared.rotary = move.rotaryToolpath;
+    prepared.end = move.position;
+    prepared.start = move.rotaryToolpath ? move.position : previous.position;
+    for (const ToolDexelMap *&part : prepared.partMaps)
+        if (part && !toolMapOverlapsStock(data, *part, prepared.start, prepared.end))
+            part = nullptr;
+    const bool anyPart = std::any_of(prepared.partMaps.begin(), prepared.partMaps.end(),
+                                     [](const ToolDexelMap *m) { return m != nullptr; });
+    if (!prepared.cuttingMap && !anyPart)
+        return std::nullopt;
+    prepared.rowBegin = std::int32_t(data.countY);
+    prepared.rowEnd = 0;
+    prepared.columnBegin = std::int32_t(data.countX);
+    prepared.columnEnd = 0;
+    if (prepared.cuttingMap)
+        mergeFootprint(prepared, *prepared.cuttingMap, data);
+    for (const ToolDexelMap *part : prepared.partMaps)
+        if (part)
+            mergeFootprint(prepared, *part, data);
+    if (prepared.rowBegin >= prepared.rowEnd)
+        return std::nullopt;
+    return prepared;
+}
+
+std::uint64_t applyPreparedMove(CompressVolume &volume, const PreparedMove &move, RowBand band)
+{
+    if (!move.rotary)
+        return sweepMove(volume, move.cuttingMap, move.partMaps, move.start, move.end, band,
+                         move.skipStart);
+    for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
+        if (move.partMaps[kind])
+            recordCollisions(volume, *move.partMaps[kind], kind, move.end, band);
+    return move.cuttingMap ? stampCuttingMap(volume, *move.cuttingMap, move.end, band) : 0;
+}
+
+void applyMove(CompressData &data, std::int32_t index)
+{
+    const std::optional<PreparedMove> move = prepareMove(data, index);
+    if (move)
+        data.mergedGaps += applyPreparedMove(data, *move, {0, std::int32_t(data.countY)});
+}
+
+int threadsForWork(std::int64_t work, int cap)
+{
+    if (work < 2)
+        return 1;
+    const int most = std::max(1, omp_get_max_threads());
+    const std::int64_t limit = cap > 0 ? cap : most;
+    return int(std::max<std::int64_t>(1, std::min({std::int64_t(most), work, limit})));
+}
+
+bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *stop, int threadCap,
+                  std::vector<DirtyRect> *dirty)
+{
+    const std::int64_t current = data.nextMove;
+    const std::int32_t last =
+        std::int32_t(std::min<std::int64_t>(data.totalMoves, current + std::max(maxMoves, 0)));
+    const std::int32_t first = std::int32_t(std::max<std::int64_t>(current, 1));
+    if (first >= last) {
+        data.nextMove = last;
+        return true;
+    }
+
+    std::vector<PreparedMove> moves;
+    std::vector<RowBand> ranges;
+    // The move before the step was applied whole when it was eligible.
+    std::optional<PreparedMove> previous = prepareMove(data, first - 1);
+    for (std::int32_t i = first; i < last; ++i) {
+        if ((i - first) % 32 == 0 && stopped(stop))
+            return false;
+        std::optional<PreparedMove> move = prepareMove(data, i);
+        if (move && previous && !move->rotary && !previous->rotary &&
+            previous->end == move->start && previous->cuttingMap == move->cuttingMap &&
+            previous->partMaps == move->partMaps)
+            move->skipStart = true;
+        previous = move;
+        if (!move)
+            continue;
+        ranges.push_back({move->rowBegin, move->rowEnd});
+        if (dirty && move->columnBegin < move->columnEnd)
+            dirty->push_back({move->columnBegin, move->columnEnd, move->rowBegin, move->rowEnd});
+        moves.push_back(*move);
+    }
+    if (moves.empty()) {
+        if (stopped(stop))
+            return false;
+        data.nextMove = last;
+        return true;
+    }
+
+    std::sort(ranges.begin(), ranges.end(),
+              [](const RowBand &a, const RowBand &b) { return a.begin < b.begin; });
+    std::vector<RowBand> merged;
+    for (const RowBand &r : ranges) {
+        if (!merged.empty() && r.begin <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, r.end);
+        else
+            merged.push_back(r);
+    }
+    std::int64_t rows = 0;
+    for (const RowBand &r : merged)
+        rows += r.end - r.begin;
+
+    const RowBand whole{0, std::int32_t(data.countY)};
+    auto serial = [&]() {
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            if (k % 32 == 0 && stopped(stop))
+                return false;
+            data.mergedGaps += applyPreparedMove(data, moves[k], whole);
+        }
+        if (stopped(stop))
+            return false;
+        data.nextMove = last;
+        return true;
+    };
+
+    const int t1 = threadsForWork(rows, threadCap);
+    if (t1 < 2 || std::int64_t(moves.size()) * rows < 2048)
+        return serial();
+    const std::int64_t height =
+        std::clamp<std::int64_t>((rows + 4 * t1 - 1) / std::max(1, 4 * t1), 8, 64);
+    std::vector<RowBand> bands;
+    for (const RowBand &r : merged)
+        for (std::int64_t b = r.begin; b < r.end; b += height)
+            bands.push_back(
+                {std::int32_t(b), std::int32_t(std::min<std::int64_t>(b + height, r.end))});
+    const int t2 = threadsForWork(std::int64_t(bands.size()), threadCap);
+    if (t2 < 2 || bands.size() < 2)
+        return serial();
+
+    std::atomic<bool> abandon{false};
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;
+    std::mutex errorMutex;
+    std::uint64_t gaps = 0;
+    const std::int64_t bandCount = std::int64_t(bands.size());
+#pragma omp parallel for schedule(dynamic, 1) num_threads(t2) reduction(+ : gaps)
+    for (std::int64_t b = 0; b < bandCount; ++b) {
+        if (abandon.load() || failed.load())
+            continue;
+        const RowBand band = bands[std::size_t(b)];
+        try {
+            std::size_t applied = 0;
+            for (const PreparedMove &move : moves) {
+                if (move.rowEnd <= band.begin || move.rowBegin >= band.end)
+                    continue;
+                if (applied++ % 32 == 0 && (stopped(stop) || failed.load())) {
+                    abandon.store(true);
+                    break;
+                }
+                gaps += applyPreparedMove(data, move, band);
+            }
+        } catch (...) {
+            failed.store(true);
+            const std::lock_guard<std::mutex> lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
+        }
+    }
+    data.mergedGaps += gaps;
+    if (error)
+        std::rethrow_exception(error);
+    if (abandon.load() || stopped(stop))
+        return false;
+    data.nextMove = last;
+    return true;
+}
+
+} // namespace stocksim

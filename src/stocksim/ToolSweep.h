@@ -1,0 +1,87 @@
+#pragma once
+
+#include "CompressData.h"
+#include "ToolSolids.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Material removal as the moves are replayed: the cutting map of each move is stamped along
+// it, and the holder parts' maps record where they meet material. Runs on the simulation
+// thread, which may fork workers for disjoint bands of rows within one step.
+namespace stocksim {
+
+// Changed columns of one move: [columnBegin, columnEnd) x [rowBegin, rowEnd).
+struct DirtyRect
+{
+    std::int32_t columnBegin = 0;
+    std::int32_t columnEnd = 0;
+    std::int32_t rowBegin = 0;
+    std::int32_t rowEnd = 0;
+};
+
+struct PreparedMove
+{
+    const ToolDexelMap *cuttingMap = nullptr;
+    std::array<const ToolDexelMap *, kCollisionKinds> partMaps{};
+    Vec3 start{};
+    Vec3 end{};
+    std::int32_t rowBegin = 0;
+    std::int32_t rowEnd = 0;
+    std::int32_t columnBegin = 0;
+    std::int32_t columnEnd = 0;
+    bool rotary = false;
+    // The first sample repeats the last placement of the move before, which used the same
+    // maps: placing the same solids at the same point again changes nothing.
+    bool skipStart = false;
+};
+
+// Rows [begin, end) of the volume a placement may write.
+struct RowBand
+{
+    std::int32_t begin = 0;
+    std::int32_t end = 0;
+};
+
+// Processes up to maxMoves moves from nextMove on. False, with nextMove unchanged, when the
+// stop flag ended the step (moves already applied stay applied). threadCap limits the
+// workers (0: no limit); dirty, when given, receives one rectangle per applied move.
+// Allocation failures of the workers are rethrown here.
+bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *stop, int threadCap,
+                  std::vector<DirtyRect> *dirty);
+
+// The maps, end points and footprint of move index, or nothing when it removes and records
+// nothing.
+std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t index);
+// Applies one move to the whole grid.
+void applyMove(CompressData &data, std::int32_t index);
+// One prepared move restricted to a band of rows; returns the gaps merged.
+std::uint64_t applyPreparedMove(CompressVolume &volume, const PreparedMove &move, RowBand band);
+
+// Subtracts the cutting map placed with its tip at point from the columns of the band;
+// returns the gaps merged.
+std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 point,
+                              RowBand band);
+// Records where the part map placed at point overlaps material, in channel kind.
+void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size_t kind, Vec3 point,
+                      RowBand band);
+// Samples from start to end every half cell: collisions of each part, then the cut. Throws
+// std::length_error when the part of the sweep near the stock needs more samples than
+// supported.
+std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
+                        const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps,
+                        Vec3 start, Vec3 end, RowBand band, bool skipStart = false);
+
+// Removes the tool column raised by z from the material column. Every piece of material
+// outside the tool's intervals stays; pieces of no length that the cut leaves are dropped.
+// When the result would need more than 20 intervals the narrowest gaps are filled back;
+// returns true then.
+bool subtractToolColumn(DexelColumn &volume, const DexelColumn &tool, float z);
+
+// Workers for n units of work: 1 below 2, else at most the OpenMP maximum, n and cap (> 0).
+int threadsForWork(std::int64_t work, int cap);
+
+} // namespace stocksim

@@ -1,0 +1,213 @@
+// Tools as solids of revolution and those solids as dexel maps.
+
+#include <stocksim/ToolSolids.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace stocksim;
+
+struct ProfileCase
+{
+    const char *name;
+    std::vector<ProfilePoint> points;
+    bool valid;
+};
+
+TEST(ToolSolids, AcceptsOnlyHolderOutlinesThatRise)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const ProfileCase cases[] = {
+        {"rising", {{0, 5}, {4, 5}}, true},
+        {"no rise", {{0, 5}, {0, 6}}, false},
+        {"falling", {{1, 5}, {0, 6}}, false},
+        {"zero radius", {{0, 5}, {4, 0}}, false},
+        {"negative axial", {{-1, 5}, {4, 5}}, false},
+        {"not finite", {{0, 5}, {nan, 5}}, false},
+        {"one point", {{0, 5}}, false},
+        {"flat then rising", {{2, 5}, {2, 8}, {6, 8}}, true},
+    };
+    for (const ProfileCase &c : cases) {
+        EXPECT_EQ(isValidProfilePart(c.points), c.valid) << c.name;
+        std::vector<float> xs{1}, ys{1};
+        splitProfilePart(c.points, xs, ys);
+        EXPECT_EQ(xs.size(), c.valid ? c.points.size() : 0u) << c.name;
+        EXPECT_EQ(ys.size(), xs.size()) << c.name;
+    }
+    ToolAssemblyProfile profile;
+    profile.stopCollar = {{10, 8}, {20, 8}};
+    profile.spindle = {{20, 20}, {60, 20}};
+    EXPECT_TRUE(profilePart(profile, 0).empty());
+    EXPECT_TRUE(profilePart(profile, 3).empty());
+    EXPECT_EQ(profilePart(profile, 1).front().axial, 10.0f);
+    EXPECT_EQ(profilePart(profile, 2).front().radius, 20.0f);
+}
+
+TEST(ToolSolids, TurnsTheToolAxisWithTheAAxis)
+{
+    auto near = [](Vec3 a, Vec3 b) {
+        return std::fabs(a[0] - b[0]) < 1e-5f && std::fabs(a[1] - b[1]) < 1e-5f &&
+               std::fabs(a[2] - b[2]) < 1e-5f;
+    };
+    EXPECT_TRUE(near(toolAxisDirection(0, false), {0, 0, 1}));
+    EXPECT_TRUE(near(toolAxisDirection(90, false), {0, 1, 0}));
+    EXPECT_TRUE(near(toolAxisDirection(0, true), {0, 0, -1}));
+    EXPECT_TRUE(near(toolAxisDirection(90, true), {0, 0.70710677f, -0.70710677f}));
+}
+
+CncTool flatTool(float diameter, float flutes)
+{
+    CncTool t;
+    t.number = 1;
+    t.type = "flat end";
+    t.diameter = diameter;
+    t.fluteLength = flutes;
+    t.buildToolProfile();
+    return t;
+}
+
+TEST(ToolSolids, ShankRisesFromTheFlutesAndSkipsEqualRadii)
+{
+    CncTool t = flatTool(6, 10);
+    t.shoulderLength = 15;
+    std::vector<float> xs, ys;
+    buildShankProfile(t, 20, 0, xs, ys);
+    EXPECT_EQ(xs, (std::vector<float>{3, 3, 3}));
+    EXPECT_EQ(ys, (std::vector<float>{10, 15, 20}));
+    buildShankProfile(t, 12, 0, xs, ys);
+    EXPECT_EQ(xs, (std::vector<float>{3, 3}));
+    EXPECT_EQ(ys, (std::vector<float>{10, 12}));
+    buildShankProfile(t, 10, 0, xs, ys);
+    EXPECT_TRUE(xs.empty()) << "the flutes reach the top";
+    t.handleDiameter = 8;
+    buildShankProfile(t, 20, 0.5f, xs, ys);
+    EXPECT_EQ(xs, (std::vector<float>{3.5f, 3.5f, 4.5f, 4.5f}));
+    EXPECT_EQ(ys, (std::vector<float>{10, 15, 15, 20}));
+}
+
+TEST(ToolSolids, RevolutionMeshHasRingsAndCaps)
+{
+    const RevolutionMesh mesh = buildRevolutionMesh({0, 3}, {0, 10}, 24, {0, 0, 1});
+    EXPECT_EQ(mesh.vertices.size(), 50u);
+    EXPECT_EQ(mesh.triangles.size(), 96u);
+    struct Bad
+    {
+        std::vector<float> xs, ys;
+        int n;
+        const char *message;
+    };
+    const Bad bad[] = {
+        {{1}, {0}, 24, "xs must contain at least 2 samples."},
+        {{1, 1}, {0}, 24, "xs and ys must have the same number of samples."},
+        {{1, -1}, {0, 1}, 24, "xs must be non-negative because they are revolution radii."},
+        {{1, 1}, {0, 1}, 2, "radialSegments must be >= 3."},
+    };
+    for (const Bad &b : bad) {
+        try {
+            buildRevolutionMesh(b.xs, b.ys, b.n, {0, 0, 1});
+            ADD_FAILURE() << b.message;
+        } catch (const std::invalid_argument &e) {
+            EXPECT_STREQ(e.what(), b.message);
+        }
+    }
+}
+
+TEST(ToolSolids, HitsCloserThanTheToleranceCountOnceAndTwentyIntervalsAreKept)
+{
+    DexelColumn c = dexelColumnFromHits({2.0f, 1.0f, 1.00005f, 3.0f}, 1e-4f);
+    ASSERT_EQ(c.segmentCount, 1);
+    EXPECT_EQ(c.segments[0][0], 1.0f);
+    EXPECT_EQ(c.segments[0][1], 2.0f); // 3 is an odd last hit
+    std::vector<float> hits;
+    for (int i = 0; i < 45; ++i)
+        hits.push_back(float(i));
+    c = dexelColumnFromHits(hits, 1e-4f);
+    ASSERT_EQ(c.segmentCount, 20);
+    EXPECT_EQ(c.segments[19][1], 39.0f);
+}
+
+TEST(ToolSolids, VerticalTrianglesAddNoHits)
+{
+    RevolutionMesh wall;
+    wall.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    wall.triangles = {{0, 1, 2}};
+    const ToolDexelMap map = meshToDexelMap(wall, 0.25f);
+    for (const DexelColumn &c : map.columns)
+        EXPECT_EQ(c.segmentCount, 0);
+    EXPECT_THROW(meshToDexelMap(RevolutionMesh{}, 0.1f), std::invalid_argument);
+    EXPECT_THROW(meshToDexelMap(wall, 0.0f), std::invalid_argument);
+}
+
+TEST(ToolSolids, FlatToolMapIsTheCylinderItsRadiusSpans)
+{
+    const CncTool t = flatTool(4, 12);
+    const float cell = 0.1f;
+    const ToolDexelMap map = buildToolMap(t, cell, kRadialSegments, toolAxisDirection(0, false));
+    EXPECT_NEAR(map.lowZ, 0.0f, 1e-5f);
+    EXPECT_NEAR(map.highZ, 12.0f, 1e-5f);
+    // The 24-gon lies inside the circle by 2 (1 - cos 7.5 deg) = 0.017 mm at most.
+    for (std::uint64_t iy = 0; iy < map.countY; ++iy)
+        for (std::uint64_t ix = 0; ix < map.countX; ++ix) {
+            const double x = map.minX + (ix + 0.5) * cell, y = map.minY + (iy + 0.5) * cell;
+            const double r = std::hypot(x, y);
+            const DexelColumn &c = map.columns[iy * map.countX + ix];
+            if (r < 2.0 - 0.02) {
+                ASSERT_EQ(c.segmentCount, 1) << x << " " << y;
+                EXPECT_NEAR(c.segments[0][0], 0.0, 1e-4);
+                EXPECT_NEAR(c.segments[0][1], 12.0, 1e-4);
+            } else if (r > 2.0) {
+                EXPECT_EQ(c.segmentCount, 0) << x << " " << y;
+            }
+        }
+}
+
+TEST(ToolSolids, BallNoseMapFollowsTheBall)
+{
+    CncTool t = flatTool(6, 10);
+    t.type = "ball nose";
+    t.buildToolProfile();
+    const ToolDexelMap map = buildToolMap(t, 0.1f, kRadialSegments, toolAxisDirection(0, false));
+    const std::uint64_t cx = map.countX / 2, cy = map.countY / 2;
+    const DexelColumn &centre = map.columns[cy * map.countX + cx];
+    ASSERT_EQ(centre.segmentCount, 1);
+    const double x = map.minX + (cx + 0.5) * 0.1, y = map.minY + (cy + 0.5) * 0.1;
+    const double r = std::hypot(x, y);
+    EXPECT_NEAR(centre.segments[0][0], 3.0 - std::sqrt(9.0 - r * r), 0.02);
+    EXPECT_NEAR(centre.segments[0][1], 10.0, 1e-4);
+}
+
+TEST(ToolSolids, FindsToolsByNumberAndKnowsCuttingProfiles)
+{
+    CNC cnc;
+    cnc.tools.push_back(flatTool(3, 5));
+    cnc.toolIndex[7] = 0;
+    EXPECT_EQ(&findCncTool(cnc, 7), &cnc.tools[0]);
+    try {
+        findCncTool(cnc, 8);
+        ADD_FAILURE();
+    } catch (const std::out_of_range &e) {
+        EXPECT_STREQ(e.what(), "tool number not found.");
+    }
+    EXPECT_TRUE(hasCuttingProfile(cnc.tools[0]));
+    CncTool laser = cnc.tools[0];
+    laser.type = "laser";
+    EXPECT_FALSE(hasCuttingProfile(laser));
+}
+
+TEST(ToolSolids, AngleKeysRoundToWholeDegrees)
+{
+    EXPECT_EQ(angleKey(12.4f), 12);
+    EXPECT_EQ(angleKey(12.6f), 13);
+    EXPECT_EQ(angleKey(359.6f), 0);
+    EXPECT_EQ(angleKey(-90.0f), 270);
+    EXPECT_EQ(angleKey(725.0f), 5);
+}
+
+} // namespace

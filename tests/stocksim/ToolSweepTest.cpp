@@ -1,0 +1,246 @@
+// Material removal along moves: the column subtraction, the stamp and its neighbour rule, the
+// eligibility of moves, the banded parallel step and the stop flag.
+
+#include <stocksim/ToolSweep.h>
+
+#include <omp.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace stocksim;
+
+using Intervals = std::vector<std::pair<float, float>>;
+
+DexelColumn column(const Intervals &intervals)
+{
+    DexelColumn c;
+    for (const auto &[lo, hi] : intervals)
+        c.append(lo, hi);
+    return c;
+}
+
+Intervals intervals(const DexelColumn &c)
+{
+    Intervals out;
+    for (int k = 0; k < c.segmentCount; ++k)
+        out.emplace_back(c.segments[std::size_t(k)][0], c.segments[std::size_t(k)][1]);
+    return out;
+}
+
+struct SubtractCase
+{
+    const char *name;
+    Intervals material;
+    Intervals tool;
+    float z;
+    Intervals expected;
+};
+
+void PrintTo(const SubtractCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SubtractToolColumn : public testing::TestWithParam<SubtractCase>
+{
+};
+
+TEST_P(SubtractToolColumn, LeavesWhatTheToolDoesNotCover)
+{
+    const SubtractCase &c = GetParam();
+    DexelColumn v = column(c.material);
+    EXPECT_FALSE(subtractToolColumn(v, column(c.tool), c.z));
+    EXPECT_EQ(intervals(v), c.expected);
+    for (int k = v.segmentCount; k < DexelColumn::kMaxSegments; ++k)
+        EXPECT_EQ(v.segments[std::size_t(k)][1], 0.0f) << "pairs past the count are zero";
+}
+
+const SubtractCase kSubtract[] = {
+    {"SplitByOneInterval", {{0, 10}}, {{2, 3}}, 0, {{0, 2}, {3, 10}}},
+    {"SplitByTwoIntervals", {{0, 10}}, {{2, 3}, {5, 6}}, 0, {{0, 2}, {3, 5}, {6, 10}}},
+    {"BottomTrimThenSecondInterval", {{0, 10}}, {{-1, 2}, {5, 6}}, 0, {{2, 5}, {6, 10}}},
+    {"TopTrimmed", {{0, 10}}, {{8, 12}}, 0, {{0, 8}}},
+    {"Removed", {{1, 2}, {4, 10}}, {{0, 3}}, 0, {{4, 10}}},
+    {"RaisedByZ", {{0, 10}}, {{0, 20}}, 4, {{0, 4}}},
+    {"TouchingEndsLeaveNoEmptyPieces", {{0, 10}}, {{0, 5}}, 0, {{5, 10}}},
+    {"ToolTouchingTheTopKeepsIt", {{0, 10}}, {{10, 12}}, 0, {{0, 10}}},
+    {"ToolAboveAndBelow", {{3, 4}}, {{0, 1}, {6, 7}}, 0, {{3, 4}}},
+    {"OneToolOverTwoPieces", {{0, 2}, {3, 5}, {6, 9}}, {{1, 7}}, 0, {{0, 1}, {7, 9}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SubtractToolColumn, testing::ValuesIn(kSubtract),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+TEST(SubtractToolColumn, AFullColumnSplitKeepsItsTopMaterialAndFillsTheNarrowestGap)
+{
+    Intervals full;
+    for (int i = 0; i < 20; ++i)
+        full.emplace_back(float(2 * i), float(2 * i) + 1.5f); // gaps of 0.5
+    full.back().second = 60.0f;
+    DexelColumn v = column(full);
+    // A thin cut through the lowest interval: 21 pieces, one gap is filled back.
+    EXPECT_TRUE(subtractToolColumn(v, column({{0.7f, 0.8f}}), 0));
+    ASSERT_EQ(v.segmentCount, 20);
+    EXPECT_EQ(v.segments[19][1], 60.0f) << "the top material stays";
+    EXPECT_EQ(v.segments[0][0], 0.0f);
+    // The narrowest gap was the new 0.1 mm one: filled, the column is as before.
+    EXPECT_EQ(intervals(v), full);
+}
+
+std::shared_ptr<CompressData> slabWithTool(float cell)
+{
+    auto data = std::make_shared<CompressData>(CompressVolume(20.0f, 20.0f, 10.0f, cell, false));
+    CncTool tool;
+    tool.type = "flat end";
+    tool.diameter = 2;
+    tool.fluteLength = 20;
+    tool.buildToolProfile();
+    data->cuttingToolMaps[1][0] =
+        buildToolMap(tool, cell, kRadialSegments, toolAxisDirection(0, false));
+    return data;
+}
+
+CncMove move(const char *command, float x, float y, float z, int tool = 1, int toolpath = 1)
+{
+    CncMove m;
+    m.command = command;
+    m.position = {x, y, z};
+    m.toolNumber = tool;
+    m.toolpathNumber = toolpath;
+    return m;
+}
+
+float topAt(const CompressVolume &v, float x, float y)
+{
+    const DexelColumn &c = v.at(std::uint64_t(x / v.cellSize), std::uint64_t(y / v.cellSize));
+    return c.segmentCount ? c.segments[std::size_t(c.segmentCount - 1)][1] : 0.0f;
+}
+
+TEST(ToolSweep, CutsOnlyFeedMovesWithinOneToolpathOfOneTool)
+{
+    auto data = slabWithTool(0.1f);
+    data->moves = {move("G0", 2, 2, 8),       move("G1", 2, 2, 8), // start
+                   move("G1", 2, 2, 7),       move("G0", 5, 2, 7), // a rapid cuts nothing
+                   move("G1", 5, 5, 7, 1, 2), // another toolpath: the link is not cut
+                   move("G1", 5, 8, 7, 1, 2), move("G1", 9, 8, 7, 2, 2)}; // another tool
+    data->totalMoves = std::int32_t(data->moves.size());
+    ASSERT_TRUE(advanceMoves(100, *data, nullptr, 1, nullptr));
+    EXPECT_EQ(data->nextMove, data->totalMoves);
+    EXPECT_FLOAT_EQ(topAt(*data, 2.05f, 2.05f), 7.0f);
+    EXPECT_FLOAT_EQ(topAt(*data, 3.55f, 2.05f), 10.0f) << "the rapid";
+    EXPECT_FLOAT_EQ(topAt(*data, 5.05f, 3.55f), 10.0f) << "between two toolpaths";
+    EXPECT_FLOAT_EQ(topAt(*data, 5.05f, 6.55f), 7.0f);
+    EXPECT_FLOAT_EQ(topAt(*data, 7.05f, 8.05f), 10.0f) << "after the tool change";
+}
+
+TEST(ToolSweep, ZeroLengthMoveStampsItsEnd)
+{
+    auto data = slabWithTool(0.1f);
+    data->moves = {move("G1", 10, 10, 6), move("G1", 10, 10, 6)};
+    data->totalMoves = 2;
+    applyMove(*data, 1);
+    EXPECT_FLOAT_EQ(topAt(*data, 10.05f, 10.05f), 6.0f);
+}
+
+TEST(ToolSweep, AMoveFarBeyondTheStockCutsOnlyWhereItCrossesIt)
+{
+    auto far = slabWithTool(0.1f);
+    far->moves = {move("G1", 10, 10, 6), move("G1", 1e9f, 10, 6)};
+    far->totalMoves = 2;
+    auto near = slabWithTool(0.1f);
+    near->moves = {move("G1", 10, 10, 6), move("G1", 25, 10, 6)};
+    near->totalMoves = 2;
+    ASSERT_TRUE(advanceMoves(10, *far, nullptr, 1, nullptr));
+    ASSERT_TRUE(advanceMoves(10, *near, nullptr, 1, nullptr));
+    EXPECT_FLOAT_EQ(topAt(*far, 19.95f, 10.05f), 6.0f);
+    EXPECT_FLOAT_EQ(topAt(*far, 9.05f, 10.05f), 6.0f);
+    // Both stop where their samples lie; only the sampling of the two moves differs.
+    EXPECT_FLOAT_EQ(topAt(*far, 5.05f, 10.05f), 10.0f);
+}
+
+CompressData zigzag(float cell)
+{
+    auto data = slabWithTool(cell);
+    data->moves.push_back(move("G0", 1, 1, 12));
+    data->moves.push_back(move("G1", 1, 1, 7));
+    for (int row = 0; row < 30; ++row) {
+        const float y = 1.0f + row * 0.6f;
+        data->moves.push_back(move("G1", row % 2 ? 1.0f : 19.0f, y, 7.0f - 0.05f * row));
+        data->moves.push_back(move("G1", row % 2 ? 1.0f : 19.0f, y + 0.6f, 7.0f - 0.05f * row));
+    }
+    data->totalMoves = std::int32_t(data->moves.size());
+    return *data;
+}
+
+TEST(ToolSweep, BandsOnAnyNumberOfThreadsCutWhatOneThreadCuts)
+{
+    CompressData serial = zigzag(0.1f);
+    ASSERT_TRUE(advanceMoves(1000, serial, nullptr, 1, nullptr));
+    for (const int threads : {2, 3, 8}) {
+        omp_set_num_threads(threads);
+        CompressData banded = zigzag(0.1f);
+        std::vector<DirtyRect> dirty;
+        ASSERT_TRUE(advanceMoves(1000, banded, nullptr, threads, &dirty));
+        EXPECT_TRUE(stocksimtest::sameColumns(serial, banded)) << threads << " threads";
+        EXPECT_FALSE(dirty.empty());
+        // Step by step gives the same stock too.
+        CompressData stepped = zigzag(0.1f);
+        while (stepped.nextMove < stepped.totalMoves)
+            ASSERT_TRUE(advanceMoves(7, stepped, nullptr, threads, nullptr));
+        EXPECT_TRUE(stocksimtest::sameColumns(serial, stepped))
+            << threads << " threads, steps of 7";
+    }
+    EXPECT_EQ(threadsForWork(1, 8), 1);
+    EXPECT_LE(threadsForWork(100, 4), 4);
+}
+
+TEST(ToolSweep, AStepCutsWhatItsMovesCutOneByOne)
+{
+    // A step leaves out the first sample of a move that repeats the last of the move before;
+    // applied one by one, every sample is stamped.
+    CompressData stepped = zigzag(0.1f);
+    ASSERT_TRUE(advanceMoves(1000, stepped, nullptr, 1, nullptr));
+    CompressData single = zigzag(0.1f);
+    for (std::int32_t i = 1; i < single.totalMoves; ++i)
+        applyMove(single, i);
+    EXPECT_TRUE(stocksimtest::sameColumns(stepped, single));
+}
+
+TEST(ToolSweep, ARaisedStopFlagAbandonsTheStep)
+{
+    CompressData data = zigzag(0.1f);
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(advanceMoves(1000, data, &stop, 4, nullptr));
+    EXPECT_EQ(data.nextMove, 0);
+}
+
+TEST(ToolSweep, RecordsWhereTheShankMeetsMaterialWithoutCutting)
+{
+    auto data = slabWithTool(0.1f);
+    CncTool shank;
+    shank.type = "flat end";
+    shank.diameter = 2;
+    shank.fluteLength = 2;
+    shank.buildToolProfile();
+    data->partMaps[Shank][1][0] =
+        buildShankMap(shank, 8, 0, 0.1f, kRadialSegments, toolAxisDirection(0, false));
+    data->ensureCollisionChannel(Shank);
+    // A rapid 3 mm into the material: the shank (from 2 mm up) meets 1 mm of it.
+    data->moves = {move("G0", 10, 10, 15), move("G0", 10, 10, 7)};
+    data->totalMoves = 2;
+    ASSERT_TRUE(advanceMoves(10, *data, nullptr, 1, nullptr));
+    EXPECT_FLOAT_EQ(topAt(*data, 10.05f, 10.05f), 10.0f) << "collisions never cut";
+    const CollisionRange &r = data->collisionRanges[Shank][100 * 200 + 100];
+    EXPECT_NEAR(r.low, 9.0f, 1e-4f);
+    EXPECT_NEAR(r.high, 10.0f, 1e-4f);
+    EXPECT_TRUE(data->isCollisionChannelTouched(Shank));
+}
+
+} // namespace
