@@ -583,6 +583,23 @@ TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
     }
 }
 
+// Without a view to draw it, the program ends with its end block and no thumbnail.
+TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
+{
+    controller->imageRenderer = nullptr;
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    std::unique_ptr<Pocket2DPath> record =
+        pocketOf({addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}})}, std::move(tools));
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    record->setPathState(1);
+    QString error;
+    const std::string program = controller->exportGcode({record.get()}, 0, false, &error);
+    ASSERT_FALSE(program.empty()) << error.toStdString();
+    EXPECT_EQ(program.find("thumbnail_image"), std::string::npos);
+    EXPECT_EQ(program.substr(program.size() - 12), "M05\nG28\nM02\n");
+}
+
 TEST_F(ControllerExport, HeaderOfTheProjectWithoutAViewOrPreviews)
 {
     std::vector<std::unique_ptr<Tool>> tools;
