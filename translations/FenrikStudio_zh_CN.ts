@@ -1263,6 +1263,16 @@
         <source>Calculate and export one complete 4-axis scheme at a time.</source>
         <translation>请一次只计算并导出一个完整的四轴方案。</translation>
     </message>
+    <message>
+        <location line="+3"/>
+        <source>Operation &quot;%1&quot; has no calculated toolpath.</source>
+        <translation>操作“%1”没有已计算的刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The tools of operation &quot;%1&quot; changed after its toolpath was calculated. Calculate it again before exporting.</source>
+        <translation>操作“%1”的刀具在刀路计算后已被修改。请在导出前重新计算。</translation>
+    </message>
 </context>
 <context>
     <name>FileDownloader</name>

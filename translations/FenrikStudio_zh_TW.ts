@@ -1263,6 +1263,16 @@
         <source>Calculate and export one complete 4-axis scheme at a time.</source>
         <translation>請一次只計算並匯出一個完整的四軸方案。</translation>
     </message>
+    <message>
+        <location line="+3"/>
+        <source>Operation &quot;%1&quot; has no calculated toolpath.</source>
+        <translation>操作「%1」沒有已計算的刀路。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The tools of operation &quot;%1&quot; changed after its toolpath was calculated. Calculate it again before exporting.</source>
+        <translation>操作「%1」的刀具在刀路計算後已被修改。請在匯出前重新計算。</translation>
+    </message>
 </context>
 <context>
     <name>FileDownloader</name>

@@ -127,6 +127,7 @@ void Paths::fromJson(const QJsonObject &obj)
     dPathAngle = obj.value(ProjectKeys::dPathAngle).toDouble();
     processingTime = obj.value(ProjectKeys::processingTime).toDouble();
     gcodemeshuuidmap = meshUuidMapFromJson(obj.value(ProjectKeys::gcodemeshuuidmap));
+    keepPassTools();
     stepmesh_face_selection_map =
         faceSelectionMapFromJson(obj.value(ProjectKeys::stepmesh_face_selection_map));
 }
@@ -148,6 +149,8 @@ void Paths::completeClone(const Paths &source)
     dPathAngle = source.dPathAngle;
     processingTime = source.processingTime;
     gcodemeshuuidmap = source.gcodemeshuuidmap;
+    m_passTools = source.m_passTools;
+    supportNamesText = source.supportNamesText;
     bLoadedFromConfigure = source.bLoadedFromConfigure;
     bRestMachining = source.bRestMachining;
     lstRestMachiningPaths = source.lstRestMachiningPaths;
@@ -171,6 +174,17 @@ void Paths::setGcodeMeshUuidMap(const std::map<int, std::vector<std::string>> &v
 {
     if (&value != &gcodemeshuuidmap)
         gcodemeshuuidmap = value;
+    keepPassTools();
+}
+
+void Paths::keepPassTools()
+{
+    m_passTools.clear();
+    if (gcodemeshuuidmap.empty())
+        return;
+    for (const Tool *tool : tools)
+        if (tool)
+            m_passTools.push_back(*tool);
 }
 
 void Paths::setStepMeshFaceSelectionMap(const FaceSelectionMap &value)

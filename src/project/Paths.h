@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Tool;
@@ -88,7 +89,17 @@ public:
     double getProcessingTime() const { return processingTime; }
     void setProcessingTime(double value) { processingTime = value; }
     std::map<int, std::vector<std::string>> getGcodeMeshUuidMap() const { return gcodemeshuuidmap; }
+    // A new map names passes made with the tools as they are now: copies of them are kept as
+    // passTools. An empty map forgets them.
     void setGcodeMeshUuidMap(const std::map<int, std::vector<std::string>> &value);
+    // The tools the passes of the map were made with, in list order (null tools left out);
+    // empty while the map is. Not stored: a loaded record's passes were made with its stored
+    // tools.
+    const std::vector<Tool> &passTools() const { return m_passTools; }
+    // The names of the builder's supports when the record was last calculated, a line feed
+    // after each; not stored.
+    QString getSupportNamesText() const { return supportNamesText; }
+    void setSupportNamesText(QString text) { supportNamesText = std::move(text); }
     FaceSelectionMap getStepMeshFaceSelectionMap() const { return stepmesh_face_selection_map; }
     void setStepMeshFaceSelectionMap(const FaceSelectionMap &value);
     void clearStepMeshFaceSelection() { stepmesh_face_selection_map.clear(); }
@@ -142,6 +153,9 @@ protected:
     virtual void completeClone(const Paths &source);
 
 private:
+    // passTools from the tools, or nothing when the map is empty.
+    void keepPassTools();
+
     std::string id; // braced UUID text
     QString pathName;
     int type = 0;
@@ -155,6 +169,8 @@ private:
     double dPathAngle = -1.0;
     double processingTime = 3120.0;
     std::map<int, std::vector<std::string>> gcodemeshuuidmap;
+    std::vector<Tool> m_passTools;
+    QString supportNamesText;
     FaceSelectionMap stepmesh_face_selection_map;
     bool bLoadedFromConfigure = false;
     bool bRestMachining = true;

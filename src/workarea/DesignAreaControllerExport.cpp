@@ -46,6 +46,12 @@ constexpr int kThumbnailHeight = 600;
 constexpr const char *kFourAxisTitle = QT_TRANSLATE_NOOP("DesignAreaController", "4-Axis");
 constexpr const char *kFourAxisText = QT_TRANSLATE_NOOP(
     "DesignAreaController", "Calculate and export one complete 4-axis scheme at a time.");
+constexpr const char *kNotCalculatedText =
+    QT_TRANSLATE_NOOP("DesignAreaController", "Operation \"%1\" has no calculated toolpath.");
+constexpr const char *kToolsChangedText = QT_TRANSLATE_NOOP(
+    "DesignAreaController",
+    "The tools of operation \"%1\" changed after its toolpath was calculated. Calculate it "
+    "again before exporting.");
 
 std::string utf8(const QString &text)
 {
@@ -275,7 +281,8 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
         operations.push_back(exportOperationSnapshot(*record));
         const gcode::ExportOperation &o = operations.back();
         // A program for the machine holds what was calculated for the records as they are:
-        // a failed, stale or never calculated operation would be left out without a word.
+        // a failed, stale or never calculated operation would be left out without a word, and
+        // one calculated for other tools would be cut with these.
         if (mode == 0 && !o.fourAxisJob) {
             bool writable = false;
             for (const auto &entry : o.toolpaths)
@@ -283,8 +290,16 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
                     writable = writable || gcode::chooseWriter(o.type, arcFitting, mesh) !=
                                                gcode::ExportWriter::None;
             if (o.pathState != 1 || !writable) {
-                setError(error, QStringLiteral("operation \"%1\" has no calculated toolpath")
-                                    .arg(record->getPathName()));
+                setError(error,
+                         QCoreApplication::translate("DesignAreaController", kNotCalculatedText)
+                             .arg(record->getPathName()));
+                return {};
+            }
+            // New feeds or numbers on passes made for other tools.
+            if (toolsChangedSincePasses(*record)) {
+                setError(error,
+                         QCoreApplication::translate("DesignAreaController", kToolsChangedText)
+                             .arg(record->getPathName()));
                 return {};
             }
         }

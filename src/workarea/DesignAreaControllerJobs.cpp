@@ -15,9 +15,11 @@
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
+#include <toolpath/path/PathHelper.h>
 
 #include <cmath>
 #include <initializer_list>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -217,4 +219,45 @@ std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
         for (const std::string &uuid : entry.second)
             setPathMeshShowAllMoves(uuid, false);
     return 0;
+}
+
+QString DesignAreaController::joinSupportNames(const std::vector<std::string> &names)
+{
+    QString text;
+    for (const std::string &name : names) {
+        text += QString::fromStdString(name);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void DesignAreaController::storeSupportNames(Paths &record)
+{
+    record.setSupportNamesText(
+        joinSupportNames(toolpath::SupportPathProcessor::nameStrings(pathBuilder()->pathWork())));
+}
+
+bool DesignAreaController::toolsChangedSincePasses(const Paths &record)
+{
+    // Each tool as the program and the generation requests read it, with the values only the
+    // thread and drilling passes take.
+    const auto passValues = [](const Tool &tool) {
+        gcode::ExportTool t = exportTool(tool);
+        return std::make_tuple(
+            t.number, t.type, t.handleDiameter, t.stickoutLength, t.shoulderLength, t.fluteLength,
+            t.diameter, t.tipDiameter, t.cornerRadius, t.angle, t.halfAngle, t.stepDown, t.stepOver,
+            t.spindleSpeed, t.feedRate, t.plungeFeedRate, t.coolant, tool.getStepOverMM(),
+            tool.getThreadAngle(), tool.getThreadSpecification(), tool.getPitch(),
+            tool.getDrillDiameter());
+    };
+    const std::vector<Tool> &made = record.passTools();
+    std::size_t k = 0;
+    for (const Tool *tool : record.getTools()) {
+        if (!tool)
+            continue;
+        if (k == made.size() || passValues(*tool) != passValues(made[k]))
+            return true;
+        ++k;
+    }
+    return k != made.size();
 }

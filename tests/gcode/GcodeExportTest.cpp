@@ -5,6 +5,7 @@
 #include "TestToolpaths.h"
 
 #include <gcode/export/GcodeExport.h>
+#include <gcode/header/GcodeHeader.h>
 #include <gcode/header/GcodeHeaderWriter.h>
 #include <gcode/text/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
@@ -20,7 +21,12 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <clocale>
 #include <cmath>
+#include <iostream>
+#include <locale>
+#include <numeric>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -472,6 +478,142 @@ TEST(GcodeExport, RefusesTwoDifferentToolsOfOneNumber)
         ADD_FAILURE() << "two tools of number 1 were exported";
     } catch (const GcodeError &e) {
         EXPECT_NE(std::string(e.what()).find("tool number 1"), std::string::npos) << e.what();
+    }
+}
+
+// Whole programs as a machine reads them, the same under a comma locale: the header's records
+// in order, then a blank line, "G90 G21" and the operations in order with their tool changes,
+// and the end block; hostile names stay inside their header values and comments.
+TEST(GcodeExport, ProgramsRunHeaderFrameAndOperationsInOrder)
+{
+    gcode::ExportProject p = project(false);
+    p.machineName = "Sorvika 4";
+    p.materialId = "m17";
+    p.materialName3 = "Beech";
+    p.materialName1 = "Wood";
+    p.materialName2 = "Hardwood";
+    p.materialUuid1 = "9f3c";
+    p.stockLength = 100.5;
+    p.stockWidth = 80.0;
+    p.stockHeight = 20.0;
+    p.originId = 6;
+    p.camVersion = "2.4.1";
+    p.maxFeedRate = 5000.0;
+
+    ExportOperation pocket =
+        milling(PathType::kPocket2D, "Pocket", {tool(1, "3 Flat"), tool(2, "1 Ball")});
+    pocket.toolpaths[0] = {polyline(gcodetest::pocketWithLiftsAndTabs())};
+    pocket.toolpaths[1] = {polyline(gcodetest::arcsBothWays())};
+    pocket.processingTime = 1234000.0;
+    ExportOperation contour = milling(PathType::kContour2D, "Contour", {tool(1, "3 Flat")});
+    contour.toolpaths[0] = {polyline(gcodetest::arcsBothWays())};
+    contour.processingTime = 500.0;
+    ExportOperation drill = milling(PathType::kDrill2D, "Drill", {tool(2, "1 Ball")});
+    drill.toolpaths[0] = {polyline(gcodetest::pocketWithLiftsAndTabs())};
+    drill.processingTime = 67.0;
+    ExportOperation laser = severalOperations()[1];
+    laser.processingTime = 567.0;
+    ExportOperation hostile = milling(PathType::kPocket2D, "x\nG0 Z-5", {tool(1, "A|diameter=0")});
+    hostile.toolpaths[0] = {polyline(gcodetest::arcsBothWays())};
+    hostile.processingTime = 1234567.0;
+
+    struct Case
+    {
+        const char *name;
+        std::vector<ExportOperation> ops;
+        std::size_t toolRecords;
+        std::vector<std::pair<int, int>> toolpaths; // (number, tool_number) of the header
+        std::vector<int> toolChanges;
+        std::string end;
+    };
+    const Case cases[] = {
+        {"three operations, two tools",
+         {pocket, contour, drill},
+         2,
+         {{1, 1}, {1, 2}, {2, 1}, {3, 2}},
+         {1, 2, 1, 2},
+         "\nM05\nG28\nM02\n"},
+        {"laser last",
+         {pocket, laser},
+         2,
+         {{1, 1}, {1, 2}, {2, 0}},
+         {1, 2},
+         "\nM05\nM322\nM05\nG28\nM02\n"},
+        {"hostile names", {hostile}, 1, {{1, 1}}, {1}, "\nM05\nG28\nM02\n"},
+    };
+
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const gcode::ExportResult r = gcode::exportProgram(p, c.ops);
+        ASSERT_EQ(r.status, gcode::ExportStatus::Done);
+        const std::vector<std::string> lines = gcodetest::splitLines(r.text);
+
+        std::vector<std::string> kinds;
+        std::size_t at = 0;
+        for (; at < lines.size() && !lines[at].empty(); ++at) {
+            ASSERT_EQ(lines[at].rfind(";@FNK|", 0), 0u) << lines[at];
+            kinds.push_back(lines[at].substr(6, lines[at].find('|', 6) - 6));
+        }
+        std::vector<std::string> expected{"BEGIN",  "SCHEMA", "MACHINE", "MATERIAL",   "STOCK",
+                                          "ORIGIN", "CAM",    "UNIT",    "MAXFEEDRATE"};
+        expected.insert(expected.end(), c.toolRecords, "TOOL");
+        expected.push_back("TIME");
+        expected.insert(expected.end(), c.toolpaths.size(), "TOOLPATH");
+        expected.push_back("END");
+        EXPECT_EQ(kinds, expected);
+        ASSERT_LT(at + 1, lines.size());
+        EXPECT_EQ(lines[at + 1], "G90 G21");
+
+        std::vector<int> starts, changes;
+        for (std::size_t i = at + 1; i < lines.size(); ++i) {
+            const std::string &line = lines[i];
+            EXPECT_NE(line, "G0 Z-5") << "a name's line feed ended its comment";
+            const std::string start = ";@FNK|TOOLPATH_START|toolpath_number=";
+            if (line.rfind(start, 0) == 0)
+                starts.push_back(std::stoi(line.substr(start.size())));
+            if (line.size() > 4 && line[0] == 'T' && line.compare(line.size() - 3, 3, " M6") == 0)
+                changes.push_back(std::stoi(line.substr(1)));
+        }
+        std::vector<int> numbers(c.ops.size());
+        std::iota(numbers.begin(), numbers.end(), 1);
+        EXPECT_EQ(starts, numbers);
+        EXPECT_EQ(changes, c.toolChanges);
+        ASSERT_GE(r.text.size(), c.end.size());
+        EXPECT_EQ(r.text.substr(r.text.size() - c.end.size()), c.end);
+
+        std::istringstream in(r.text);
+        const GcodeHeader h = readGcodeHeader(in);
+        EXPECT_TRUE(h.complete);
+        ASSERT_EQ(h.tools.size(), c.toolRecords);
+        std::vector<std::pair<int, int>> toolpaths;
+        for (const GcodeHeaderToolpath &t : h.toolpaths)
+            toolpaths.emplace_back(t.number, t.toolNumber);
+        EXPECT_EQ(toolpaths, c.toolpaths);
+        EXPECT_EQ(h.stockLength, 100.5);
+        EXPECT_EQ(h.timeSeconds, 1234570.0);
+        EXPECT_EQ(h.originTypeName, "bottomFrontRight");
+        EXPECT_EQ(h.originX, -50.25);
+        EXPECT_NE(r.text.find("|length=100.5|"), std::string::npos);
+        EXPECT_NE(r.text.find("\n;@FNK|TIME|seconds=1.23457e+06\n"), std::string::npos);
+        EXPECT_NE(r.text.find("\n;@FNK|ORIGIN|id=6|type_name=bottomFrontRight|x=-50.25|"),
+                  std::string::npos);
+        if (c.ops.front().name == hostile.name) {
+            EXPECT_EQ(h.tools[0].name, "A|diameter=0");
+            EXPECT_EQ(h.tools[0].diameter, 3.0);
+            EXPECT_EQ(h.toolpaths[0].name, "x\nG0 Z-5");
+        }
+
+        // A comma locale changes nothing.
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+            std::cout << "locale de_DE.UTF-8 is not installed: not tried\n";
+            continue;
+        }
+        const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+        const std::string german = gcode::exportProgram(p, c.ops).text;
+        std::locale::global(previous);
+        std::setlocale(LC_ALL, before.c_str());
+        EXPECT_EQ(german, r.text);
     }
 }
 

@@ -265,6 +265,44 @@ TEST(PathsBase, CloneKeepsResultsToolsAndClass)
     EXPECT_EQ(unknownCopy->getType(), 42);
 }
 
+// The tools the passes were made with go with the map, never into the file; a loaded record
+// was calculated with the tools it was saved with.
+TEST(PathsBase, PassToolsAndSupportNamesFollowTheMapAndAreNotStored)
+{
+    BasePath record;
+    fill(record);
+    record.setSupportNamesText(QStringLiteral("Tab 1\nTab 2\n"));
+    ASSERT_EQ(record.passTools().size(), 2u);
+    EXPECT_EQ(record.passTools()[1].getToolNumber(), 9);
+    // Editing the tool leaves the copy as the passes were made.
+    record.getTools().at(1)->setFeedrate(1234);
+    EXPECT_NE(record.passTools()[1].getFeedrate(), 1234);
+
+    const QJsonObject written = record.toJson();
+    EXPECT_FALSE(written.contains("passTools"));
+    EXPECT_FALSE(written.contains("supportNamesText"));
+    for (const QJsonValue &value : written)
+        EXPECT_NE(value, QJsonValue(QStringLiteral("Tab 1\nTab 2\n")));
+
+    BasePath read;
+    read.fromJson(written);
+    ASSERT_EQ(read.passTools().size(), 2u);
+    EXPECT_EQ(read.passTools()[1].getFeedrate(), 1234);
+    EXPECT_TRUE(read.getSupportNamesText().isEmpty());
+
+    const std::unique_ptr<Paths> clone = record.clone();
+    ASSERT_EQ(clone->passTools().size(), 2u);
+    EXPECT_EQ(clone->passTools()[1].getFeedrate(), record.passTools()[1].getFeedrate());
+    EXPECT_EQ(clone->getSupportNamesText(), QStringLiteral("Tab 1\nTab 2\n"));
+    EXPECT_TRUE(record.duplicate()->passTools().empty());
+
+    record.setGcodeMeshUuidMap({});
+    EXPECT_TRUE(record.passTools().empty());
+    BasePath never;
+    never.addTool(newTool(3));
+    EXPECT_TRUE(never.passTools().empty());
+}
+
 TEST(PathsBase, FormatToolNumbersListsNumbersInToolOrder)
 {
     struct Case

@@ -33,6 +33,7 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <functional>
 
 #include <sstream>
 #include <unordered_map>
@@ -511,6 +512,92 @@ TEST_F(ControllerExport, RefusesWhatWouldLeaveOperationsOut)
     EXPECT_EQ(warnings[0].first, "4-Axis");
     EXPECT_EQ(warnings[0].second, "Calculate and export one complete 4-axis scheme at a time.");
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Passes made for one tool cut with another's feeds, number or size: refused until calculated
+// again. What neither the passes nor the program's moves take of a tool changes nothing.
+TEST_F(ControllerExport, ToolsEditedAfterCalculationAreRefused)
+{
+    Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    struct Case
+    {
+        const char *edit;
+        std::function<void(Pocket2DPath &)> apply;
+        bool refused;
+    };
+    const auto first = [](Pocket2DPath &r) { return r.getTools().at(0); };
+    const Case cases[] = {
+        {"nothing", [](Pocket2DPath &) {}, false},
+        {"feed", [&](Pocket2DPath &r) { first(r)->setFeedrate(1200); }, true},
+        {"plunge feed", [&](Pocket2DPath &r) { first(r)->setPlungeFeedrate(100); }, true},
+        {"spindle speed", [&](Pocket2DPath &r) { first(r)->setSpindleSpeed(18000); }, true},
+        {"diameter", [&](Pocket2DPath &r) { first(r)->setDiameter(4.0); }, true},
+        {"number", [&](Pocket2DPath &r) { first(r)->setToolNumber(5); }, true},
+        {"type", [&](Pocket2DPath &r) { first(r)->setToolType(0); }, true},
+        {"step-down", [&](Pocket2DPath &r) { first(r)->setStepDown(0.5); }, true},
+        {"coolant", [&](Pocket2DPath &r) { first(r)->setCoolant(1); }, true},
+        {"a tool added",
+         [](Pocket2DPath &r) { r.addTool(flatTool(1.0, 2, QStringLiteral("1 Flat")).release()); },
+         true},
+        {"the tool taken away", [](Pocket2DPath &r) { r.clearTools(); }, true},
+        {"the same tool again",
+         [](Pocket2DPath &r) {
+             r.clearTools();
+             r.addTool(flatTool(3.0, 1, QStringLiteral("3 Flat")).release());
+         },
+         false},
+        {"name and library id",
+         [&](Pocket2DPath &r) {
+             first(r)->setToolName(QStringLiteral("Renamed"));
+             first(r)->setgID(QStringLiteral("g-other"));
+         },
+         false},
+    };
+    const QString path = dir.filePath("part.nc");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit);
+        std::vector<std::unique_ptr<Tool>> tools;
+        tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+        std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
+        record->setPathName(QStringLiteral("Edited"));
+        ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+        record->setPathState(1);
+        c.apply(*record);
+        QString error;
+        const bool written = controller->exportGcodeToFile({record.get()}, path, &error);
+        EXPECT_EQ(written, !c.refused) << error.toStdString();
+        EXPECT_EQ(QFile::exists(path), !c.refused);
+        if (c.refused) {
+            EXPECT_NE(error.indexOf("\"Edited\""), -1) << error.toStdString();
+            EXPECT_NE(error.indexOf("changed"), -1) << error.toStdString();
+            if (record->getTools().isEmpty())
+                continue;
+            // The work area's preview of the program still shows what there is.
+            EXPECT_FALSE(controller->previewGcode({record.get()}, &error).empty());
+            // Calculated again with the tools as they are now.
+            ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+            EXPECT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error))
+                << error.toStdString();
+        }
+        QFile::remove(path);
+    }
+}
+
+// Without a view to draw it, the program ends with its end block and no thumbnail.
+TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
+{
+    controller->imageRenderer = nullptr;
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    std::unique_ptr<Pocket2DPath> record =
+        pocketOf({addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}})}, std::move(tools));
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    record->setPathState(1);
+    QString error;
+    const std::string program = controller->exportGcode({record.get()}, 0, false, &error);
+    ASSERT_FALSE(program.empty()) << error.toStdString();
+    EXPECT_EQ(program.find("thumbnail_image"), std::string::npos);
+    EXPECT_EQ(program.substr(program.size() - 12), "M05\nG28\nM02\n");
 }
 
 TEST_F(ControllerExport, HeaderOfTheProjectWithoutAViewOrPreviews)

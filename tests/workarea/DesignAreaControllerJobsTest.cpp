@@ -181,6 +181,13 @@ TEST(DesignAreaControllerJobs, PocketRequestsOnePerToolTheFirstWithTheSpiral)
 
 using DesignAreaControllerScene = ControllerTest;
 
+TEST(DesignAreaControllerJobs, SupportNamesJoinWithALineFeedAfterEach)
+{
+    EXPECT_EQ(DesignAreaController::joinSupportNames({"Tab 1", "", "\xe6\x94\xaf 3"}),
+              QStringLiteral("Tab 1\n\n\u652f 3\n"));
+    EXPECT_EQ(DesignAreaController::joinSupportNames({}), QString());
+}
+
 TEST_F(DesignAreaControllerScene, LookupsSkipMissingMeshesAndRepeatsOnlyWhereAsked)
 {
     Mesh *a = addOutline(rect(0, 0, 10, 10));
@@ -250,6 +257,23 @@ TEST_F(DesignAreaControllerScene, ThreeToolPocketLeadsWithTheFirstAndFollowsInOr
     for (const auto &entry : before)
         for (const std::string &uuid : entry.second)
             EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+}
+
+// The builder's path work names no supports: the record's earlier names go.
+TEST_F(DesignAreaControllerScene, StoredSupportNamesAreTheBuildersOrNone)
+{
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    std::unique_ptr<Pocket2DPath> record =
+        pocketOf({addOutline(rect(0, 0, 40, 30))}, std::move(tools));
+    record->setSupportNamesText(QStringLiteral("old\n"));
+    controller->storeSupportNames(*record);
+    EXPECT_EQ(record->getSupportNamesText(), QString());
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    ASSERT_TRUE(controller->pathBuilder()->pathWork());
+    record->setSupportNamesText(QStringLiteral("old\n"));
+    controller->storeSupportNames(*record);
+    EXPECT_EQ(record->getSupportNamesText(), QString());
 }
 
 TEST_F(DesignAreaControllerScene, RefusedRampOfAFurtherToolChangesNothing)

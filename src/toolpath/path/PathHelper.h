@@ -120,6 +120,8 @@ struct PathHelper
     Polylines offsetPaths;
     std::vector<std::unique_ptr<PathSupport>> supports; // owned
     std::map<std::int32_t, std::vector<PathMove>> movesByPath;
+    // The names of the supports, which the operation record is given (nameStrings).
+    std::vector<std::string> supportNames;
 
     // Offset rings of a contour set (a negative distance shrinks the region): one contour per
     // ring chain, a run of nested rings whose links stay inside the region; pieces that split
@@ -267,7 +269,7 @@ std::shared_ptr<PathHelper> makePathHelper();
 // The clearing and support operations of a helper, or of the helper a builder may hold.
 namespace SupportPathProcessor {
 
-// Empties moves, G-code lines and grouped moves, and destroys every support.
+// Empties moves, G-code lines and grouped moves, and destroys every support with its name.
 void clear(PathHelper &helper);
 // As clear when the builder holds a helper; otherwise nothing.
 void clearOwned(const std::shared_ptr<PathHelper> &builderHelper);
@@ -276,6 +278,9 @@ void addSupportPoint(const std::shared_ptr<PathHelper> &builderHelper, float x, 
                      float radius);
 // The helper takes ownership.
 void addSupport(PathHelper &helper, std::unique_ptr<PathSupport> support);
+// A copy of the support names of the helper a builder may hold; empty without one.
+std::vector<std::string> nameStrings(const std::shared_ptr<const PathHelper> &builderHelper);
+void setNameStrings(PathHelper &helper, std::vector<std::string> names);
 
 } // namespace SupportPathProcessor
 

@@ -66,6 +66,21 @@ TEST(PathHelper, BuilderWithoutHelperIgnoresSupportsAndClears)
     EXPECT_TRUE(helper->supports.empty());
 }
 
+TEST(PathHelper, SupportNamesAreCopiedAndGoWithTheSupports)
+{
+    EXPECT_TRUE(SupportPathProcessor::nameStrings(nullptr).empty());
+    const std::shared_ptr<PathHelper> helper = makePathHelper();
+    EXPECT_TRUE(SupportPathProcessor::nameStrings(helper).empty());
+
+    SupportPathProcessor::setNameStrings(*helper, {"Tab 1", "\xe6\x94\xaf\xe6\x92\x91 2"});
+    std::vector<std::string> names = SupportPathProcessor::nameStrings(helper);
+    EXPECT_EQ(names, (std::vector<std::string>{"Tab 1", "\xe6\x94\xaf\xe6\x92\x91 2"}));
+    names.clear();
+    EXPECT_EQ(SupportPathProcessor::nameStrings(helper).size(), 2u);
+    SupportPathProcessor::clear(*helper);
+    EXPECT_TRUE(SupportPathProcessor::nameStrings(helper).empty());
+}
+
 TEST(GCodeLineWriter, ContourWithoutArcsIsClosedAndPlungesAtFeed)
 {
     ContourSet contour;
