@@ -52,9 +52,13 @@ std::vector<glm::vec3> FBVH::diagnosticsZigzag(const Box3 &box, const Box3 &work
             }
             linePositions.push_back(zigzag.back().y);
             forward = !forward;
-            // A step-over under one cell would not move on: every row is then a pass row.
-            const int next = int(stepOver / cellSize + float(q));
-            q = std::max(next, q + 1);
+            // A step-over under one cell would not move on: every row is then a pass row. The
+            // last row is always a pass row, or the strip after the last step would stay uncut
+            // and the levels' round trip about the zig-zag's box would run through the part.
+            int next = std::max(int(stepOver / cellSize + float(q)), q + 1);
+            if (next >= height && q < height - 1)
+                next = height - 1;
+            q = next;
         }
     }
 
