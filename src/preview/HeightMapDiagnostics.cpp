@@ -175,6 +175,13 @@ bool writeCylinderDepthMap(fbvh::FBVH &generator, Scene &scene,
                            const std::vector<Mesh *> &meshes, const Box3 &workArea,
                            const std::string &outputPath, std::string *error)
 {
+    // Refused before any ray is cast: the map never lands in the working folder by default.
+    if (outputPath.empty()) {
+        if (error)
+            *error = "no file given for the cylinder depth map";
+        qCWarning(lcDiagnostics, "cylinder depth map not built: no file given");
+        return false;
+    }
     glm::vec3 pivot(0.0f);
     if (AxisNodeMesh *node = scene.currentAxisNode())
         pivot = node->getPivot();
