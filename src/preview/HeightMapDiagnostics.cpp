@@ -159,8 +159,8 @@ std::vector<std::string> showZigzagRoughing(fbvh::FBVH &generator, Scene &scene,
         qCWarning(lcDiagnostics, "%s", kKnifeNotReady);
         return {};
     }
-    const Box3 box = fbvh::diagnosticsWorkArea(workArea, scene.selectionBoundingBox(),
-                                               generator.toolDiameter);
+    const Box3 box =
+        fbvh::diagnosticsWorkArea(workArea, scene.selectionBoundingBox(), generator.toolDiameter);
     removePreviewMeshes(scene, generator.meshIds);
     try {
         addPolylinePreviewMesh(scene, generator.zigzagRoughingPoints(box, workArea, skipPasses),
@@ -171,9 +171,8 @@ std::vector<std::string> showZigzagRoughing(fbvh::FBVH &generator, Scene &scene,
     return generator.meshIds;
 }
 
-bool writeCylinderDepthMap(fbvh::FBVH &generator, Scene &scene,
-                           const std::vector<Mesh *> &meshes, const Box3 &workArea,
-                           const std::string &outputPath, std::string *error)
+bool writeCylinderDepthMap(fbvh::FBVH &generator, Scene &scene, const std::vector<Mesh *> &meshes,
+                           const Box3 &workArea, const std::string &outputPath, std::string *error)
 {
     // Refused before any ray is cast: the map never lands in the working folder by default.
     if (outputPath.empty()) {
@@ -223,9 +222,8 @@ std::vector<std::string> runFastBvhTest(Scene &scene, const std::vector<Mesh *> 
     return showZigzagRoughing(*generator, scene, workArea, 0);
 }
 
-bool runCylinderHeightmapTest(Scene &scene, const std::vector<Mesh *> &meshes,
-                              const Box3 &workArea, const std::string &outputPath,
-                              std::string *error)
+bool runCylinderHeightmapTest(Scene &scene, const std::vector<Mesh *> &meshes, const Box3 &workArea,
+                              const std::string &outputPath, std::string *error)
 {
     auto generator = std::make_shared<fbvh::FBVH>();
     loadWorldPart(*generator, meshes);

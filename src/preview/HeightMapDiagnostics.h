@@ -54,9 +54,8 @@ std::vector<std::string> showZigzagRoughing(fbvh::FBVH &generator, Scene &scene,
 // The cylinder depth map of the meshes loaded into the generator, written to outputPath
 // (raw native-order floats, owner-only, the old file kept when the write fails). False with
 // error set when nothing was written.
-bool writeCylinderDepthMap(fbvh::FBVH &generator, Scene &scene,
-                           const std::vector<Mesh *> &meshes, const Box3 &workArea,
-                           const std::string &outputPath, std::string *error);
+bool writeCylinderDepthMap(fbvh::FBVH &generator, Scene &scene, const std::vector<Mesh *> &meshes,
+                           const Box3 &workArea, const std::string &outputPath, std::string *error);
 
 // The workbench's menu entries, each on its own object that lives for the call. The zig-zag
 // entries do nothing for an empty mesh list; they return the preview meshes' identifiers.
@@ -64,8 +63,7 @@ std::vector<std::string> runBvhZigzagTest(Scene &scene, const std::vector<Mesh *
                                           const Box3 &workArea);
 std::vector<std::string> runFastBvhTest(Scene &scene, const std::vector<Mesh *> &meshes,
                                         const Box3 &workArea);
-bool runCylinderHeightmapTest(Scene &scene, const std::vector<Mesh *> &meshes,
-                              const Box3 &workArea, const std::string &outputPath,
-                              std::string *error);
+bool runCylinderHeightmapTest(Scene &scene, const std::vector<Mesh *> &meshes, const Box3 &workArea,
+                              const std::string &outputPath, std::string *error);
 
 } // namespace preview

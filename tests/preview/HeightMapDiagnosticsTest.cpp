@@ -183,9 +183,8 @@ TEST(DiagnosticsEntries, CylinderMapGoesToTheGivenFileOnly)
     const QString path = dir.filePath("cylindermap.raw");
     const QStringList before = QDir::current().entryList(QDir::Files);
     std::string error;
-    ASSERT_TRUE(preview::runCylinderHeightmapTest(s.scene, {s.block},
-                                                  Box3::fromPoints({8, 8, 0}, {16, 16, 3}),
-                                                  path.toStdString(), &error))
+    ASSERT_TRUE(preview::runCylinderHeightmapTest(
+        s.scene, {s.block}, Box3::fromPoints({8, 8, 0}, {16, 16, 3}), path.toStdString(), &error))
         << error;
     QFile file(path);
     ASSERT_TRUE(file.exists());

@@ -272,7 +272,8 @@ std::vector<glm::vec4> BVHHelper::zigzagPoints(const Box3 &box, float top, int s
     for (int j = 0; j < rows; ++j) {
         for (int n = 0; n < columns; ++n) {
             const glm::vec3 cell = partGrid->cellAt(n, j);
-            points.emplace_back(cell.x, cell.y, contactHeight(n, j), n == columns - 1 ? 1.0f : 0.0f);
+            points.emplace_back(cell.x, cell.y, contactHeight(n, j),
+                                n == columns - 1 ? 1.0f : 0.0f);
         }
     }
     return points;

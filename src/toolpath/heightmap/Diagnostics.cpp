@@ -40,10 +40,11 @@ std::vector<glm::vec3> FBVH::diagnosticsZigzag(const Box3 &box, const Box3 &work
         bool forward = true;
         for (int q = 0; q < height;) {
             std::vector<float> highest(std::size_t(width), -1e30f);
-            for (int r = std::max(q - reach, 0); r <= std::min(q + std::max(reach, 1) - 1, height - 1);
-                 ++r) {
+            for (int r = std::max(q - reach, 0);
+                 r <= std::min(q + std::max(reach, 1) - 1, height - 1); ++r) {
                 for (int i = 0; i < width; ++i)
-                    highest[std::size_t(i)] = std::max(highest[std::size_t(i)], dilated.cellAt(i, r).z);
+                    highest[std::size_t(i)] =
+                        std::max(highest[std::size_t(i)], dilated.cellAt(i, r).z);
             }
             for (int k = 0; k < width; ++k) {
                 const int i = forward ? k : width - 1 - k;
@@ -105,7 +106,8 @@ CylinderDepthMap FBVH::cylinderDepthMap(const Box3 &mesh, const Box3 &workArea,
                 farthest = std::max(farthest, std::hypot(y - pivot.y, z - pivot.z));
         }
     }
-    const double around = std::min(std::trunc(double(2.0f * farthest * 3.1415927f / cellSize)), 20000.0);
+    const double around =
+        std::min(std::trunc(double(2.0f * farthest * 3.1415927f / cellSize)), 20000.0);
     const double along = std::min(std::trunc(std::ceil(double(size.x / cellSize))), 20000.0);
     CylinderDepthMap map;
     map.columns = std::isfinite(around) && around > 0.0 ? int(around) : 0;

@@ -429,8 +429,8 @@ public:
     // The workbench's roughing zig-zag over box (the selection's work area, in the triangles'
     // frame): the part grid (one downward ray per cell from safeHeight above workArea,
     // box.min.z where nothing is hit), widened by the knife map, then pass rows stepOver apart
-    // (at least one row) and the last row, alternating in direction, each point at the highest widened height
-    // within half a tool of its row. linePositions gets each pass's y. Throws
+    // (at least one row) and the last row, alternating in direction, each point at the highest
+    // widened height within half a tool of its row. linePositions gets each pass's y. Throws
     // std::logic_error without a knife map and std::invalid_argument for a step-over or cell
     // size that is no positive number.
     std::vector<glm::vec3> diagnosticsZigzag(const Box3 &box, const Box3 &workArea,

@@ -110,10 +110,10 @@ TEST(WorkbenchRayTest, DeterminantEdgesAndNearLimits)
         {0.0099f, true, {0.002f, 0.002f, 1.0f}, false},  // -9.8e-5
         {0.0101f, false, {0.002f, 0.002f, 1.0f}, true},  // 1.02e-4
         {0.0101f, true, {0.002f, 0.002f, 1.0f}, true},
-        {1.0f, false, {0.0f, 0.0f, 1.0f}, true},     // on a vertex: u = v = 0
-        {1.0f, false, {0.5f, 0.5f, 1.0f}, true},     // on the long edge: u + v = 1
-        {1.0f, false, {0.6f, 0.5f, 1.0f}, false},    // past it
-        {1.0f, false, {-0.01f, 0.2f, 1.0f}, false},  // u < 0 side
+        {1.0f, false, {0.0f, 0.0f, 1.0f}, true},      // on a vertex: u = v = 0
+        {1.0f, false, {0.5f, 0.5f, 1.0f}, true},      // on the long edge: u + v = 1
+        {1.0f, false, {0.6f, 0.5f, 1.0f}, false},     // past it
+        {1.0f, false, {-0.01f, 0.2f, 1.0f}, false},   // u < 0 side
         {1.0f, false, {0.2f, 0.2f, 0.00005f}, false}, // t <= 0.0001
         {1.0f, false, {0.2f, 0.2f, 0.001f}, true},
         {1.0f, false, {0.2f, 0.2f, -1.0f}, false}, // behind the origin
@@ -289,8 +289,8 @@ TEST(WorkbenchZigzag, WorkAreaIsTheGrownSelectionInsideTheGrid)
     const Box3 box = diagnosticsWorkArea(grid, selection, 4.0f);
     EXPECT_EQ(box.min, glm::vec3(8, 18, 0));
     EXPECT_EQ(box.max, glm::vec3(32, 42, 5));
-    EXPECT_TRUE(diagnosticsWorkArea(grid, Box3::fromPoints({300, 300, 0}, {310, 310, 1}), 4.0f)
-                    .isEmpty());
+    EXPECT_TRUE(
+        diagnosticsWorkArea(grid, Box3::fromPoints({300, 300, 0}, {310, 310, 1}), 4.0f).isEmpty());
     EXPECT_TRUE(diagnosticsWorkArea(grid, Box3(), 4.0f).isEmpty());
 }
 
@@ -396,9 +396,8 @@ TEST(WorkbenchCylinderMap, DistancesAreThoseToATrueCylinder)
     const double radius = 10.0;
     const int sides = 512;
     FBVH generator;
-    generator.loadTriangles(rotarytest::solidOfRevolution({{0.0, radius}, {20.0, radius}}, sides,
-                                                          rotarytest::Facet(),
-                                                          glm::dvec3(0, 3, 4)));
+    generator.loadTriangles(rotarytest::solidOfRevolution(
+        {{0.0, radius}, {20.0, radius}}, sides, rotarytest::Facet(), glm::dvec3(0, 3, 4)));
     generator.cellSize = 0.5f;
     const Box3 part = Box3::fromPoints({0, -7, -6}, {20, 13, 14});
     const Box3 area = Box3::fromPoints({-5, 0, 0}, {25, 6, 8});
@@ -416,7 +415,8 @@ TEST(WorkbenchCylinderMap, DistancesAreThoseToATrueCylinder)
     for (int r = 0; r < map.rows; ++r) {
         const double x = -5.0 + r * 0.5;
         for (int c = 0; c < map.columns; ++c) {
-            const float d = map.distances[std::size_t(r) * std::size_t(map.columns) + std::size_t(c)];
+            const float d =
+                map.distances[std::size_t(r) * std::size_t(map.columns) + std::size_t(c)];
             if (x < -1e-3 || x > 20.0 + 1e-3) {
                 ASSERT_EQ(d, -1.0f) << "row " << r << " beyond the part";
             } else if (x > 1e-3 && x < 20.0 - 1e-3) {
@@ -430,9 +430,8 @@ TEST(WorkbenchCylinderMap, DistancesAreThoseToATrueCylinder)
 TEST(WorkbenchCylinderMap, RefusesMapsPastItsBoundBeforeCasting)
 {
     FBVH generator;
-    generator.loadTriangles(rotarytest::solidOfRevolution({{0.0, 10.0}, {20.0, 10.0}}, 64,
-                                                          rotarytest::Facet(),
-                                                          glm::dvec3(0, 0, 0)));
+    generator.loadTriangles(rotarytest::solidOfRevolution(
+        {{0.0, 10.0}, {20.0, 10.0}}, 64, rotarytest::Facet(), glm::dvec3(0, 0, 0)));
     generator.cellSize = 0.001f;
     const Box3 part = Box3::fromPoints({0, -10, -10}, {20, 10, 10});
     EXPECT_THROW(generator.cylinderDepthMap(part, part, {0, 0, 0}), std::length_error);
@@ -469,8 +468,8 @@ TEST(WorkbenchCylinderMap, WritesTheRawFileForItsOwnerAndKeepsItOnFailure)
     wrong.distances.pop_back();
     EXPECT_FALSE(writeCylinderDepthMapFile(wrong, path, &error));
     EXPECT_NE(error.find("does not match"), std::string::npos);
-    EXPECT_FALSE(writeCylinderDepthMapFile(map, dir.filePath("none/cylindermap.raw").toStdString(),
-                                           &error));
+    EXPECT_FALSE(
+        writeCylinderDepthMapFile(map, dir.filePath("none/cylindermap.raw").toStdString(), &error));
     EXPECT_FALSE(writeCylinderDepthMapFile(map, "", &error));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes) << "failed writes leave the file as it was";
