@@ -126,17 +126,20 @@ void BVHHelper::build(const std::vector<glm::vec3> &triangleVertices)
         t.v1 = triangleVertices[3 * k + 1];
         t.v2 = triangleVertices[3 * k + 2];
         t.centroid = (t.v0 + t.v1 + t.v2) / 3.0f;
+        // A vertex that is no number would leave the median split without an order.
+        if (!std::isfinite(t.centroid.x + t.centroid.y + t.centroid.z))
+            continue;
         triangles.push_back(t);
     }
     nodes.clear();
-    if (n == 0) {
+    if (triangles.empty()) {
         debugElapsedTime("build workbench bvh");
         return;
     }
-    nodes.reserve(2 * n - 1);
+    nodes.reserve(2 * triangles.size() - 1);
     HelperNode root;
     root.first = 0;
-    root.count = std::int32_t(n);
+    root.count = std::int32_t(triangles.size());
     setNodeBox(root, triangles);
     nodes.push_back(root);
     // Breadth-first: nodes are split in the order they were made.

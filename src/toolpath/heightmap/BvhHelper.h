@@ -58,8 +58,9 @@ bool intersectHelperTriangle(const HelperTriangle &triangle, HelperRay &ray);
 class BVHHelper
 {
 public:
-    // Copies three vertices per triangle (nine floats each) and splits breadth-first at the
-    // median centroid of the longest axis, at most 2n - 1 nodes.
+    // Copies three vertices per triangle (nine floats each), leaving out triangles with a
+    // vertex that is no finite number, and splits breadth-first at the median centroid of the
+    // longest axis, at most 2n - 1 nodes.
     void build(const std::vector<glm::vec3> &triangleVertices);
 
     // A flat end of diameter a over b x ... cells of cellSize: h inside the circle of radius

@@ -163,9 +163,11 @@ TEST(WorkbenchRayTest, HierarchyFindsWhatEveryTriangleScanFinds)
             const glm::vec3 a(i, j, 2), b(i + 1, j, 2), c(i + 1, j + 1, 2), d(i, j + 1, 2);
             soup.insert(soup.end(), {a, b, c, a, c, d});
         }
+    const std::size_t finite = soup.size() / 3;
+    soup.insert(soup.end(), {{0, 0, 0}, {NAN, 1, 0}, {1, 1, 0}});
     BVHHelper helper;
     helper.build(soup);
-    ASSERT_EQ(helper.triangles.size(), soup.size() / 3);
+    ASSERT_EQ(helper.triangles.size(), finite) << "the triangle with no number left out";
     EXPECT_LE(helper.nodes.size(), 2 * helper.triangles.size() - 1);
 
     std::vector<HelperRay> rays;
