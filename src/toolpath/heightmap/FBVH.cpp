@@ -352,11 +352,6 @@ RayHit FBVH::intersectClosest(const Ray &ray, int) const
     return intersectClosest(copy);
 }
 
-namespace {
-
-// How many of from, from + step, (from + step) + step, ... do not pass to: the positions the
-// fill loop visits by the same additions. Refused when the step cannot move from or the count
-// would pass the grid limit, where the loop would not end or the grid could not be held.
 int accumulatedCount(float from, float to, float step)
 {
     if (!(to >= from))
@@ -365,12 +360,14 @@ int accumulatedCount(float from, float to, float step)
         from + step == from || double(to - from) / step > double(kMaxGridCells))
         throw std::length_error("part grid is too fine for its extent");
     int count = 0;
-    for (float v = from; v <= to; v += step)
+    for (float v = from; v <= to; v += step) {
+        // Far from zero a small step stops moving the sum before to is reached.
+        if (v + step == v)
+            throw std::length_error("part grid is too fine for its extent");
         ++count;
+    }
     return count;
 }
-
-} // namespace
 
 void FBVH::buildPartGrid(const Box3 &workArea, const std::vector<Box3> &meshBoxes,
                          const glm::mat4 &toWork)

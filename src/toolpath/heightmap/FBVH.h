@@ -38,6 +38,8 @@ class BVH;
 
 namespace fbvh {
 
+struct CylinderDepthMap;
+
 // The tool profiles of the knife map.
 enum KnifeProfile : std::int32_t
 {
@@ -423,6 +425,32 @@ public:
     // off, b is out of range or b has no tagged cell.
     void insertLayerRamp(int alongAxis, const HeightGrid &depthGrid, int b, bool forward);
 
+    // -- diagnostics --
+    // The workbench's roughing zig-zag over box (the selection's work area, in the triangles'
+    // frame): the part grid (one downward ray per cell from safeHeight above workArea,
+    // box.min.z where nothing is hit), widened by the knife map, then pass rows stepOver apart
+    // (at least one row) and the last row, alternating in direction, each point at the highest
+    // widened height within half a tool of its row. linePositions gets each pass's y. Throws
+    // std::logic_error without a knife map and std::invalid_argument for a step-over or cell
+    // size that is no positive number.
+    std::vector<glm::vec3> diagnosticsZigzag(const Box3 &box, const Box3 &workArea,
+                                             std::vector<float> &linePositions);
+    // The zig-zag, then unless skipPasses facing layers from workArea's top when it lies above
+    // the zig-zag and the zig-zag's stepped levels. Returns those passes; throws as the zig-zag
+    // and the passes it calls.
+    std::vector<glm::vec4> zigzagRoughingPoints(const Box3 &box, const Box3 &workArea,
+                                                int skipPasses);
+    // The distance inward to the part from a cylinder around the union of meshBounds and
+    // workArea (its axis along X through the union's centre), one ray per sample: columns
+    // steps around (the part's circumference about the pivot in cells, at most 20000) by rows
+    // steps along X (the union's length in cells, at most 20000). partGrid is let go: nothing
+    // here fills it. Throws std::invalid_argument for a cell size that is no positive number
+    // and std::length_error past kMaxCylinderMapCells.
+    CylinderDepthMap cylinderDepthMap(const Box3 &meshBounds, const Box3 &workArea,
+                                      const glm::vec3 &pivot);
+    // The preview meshes the diagnostics put in the scene, by identifier.
+    std::vector<std::string> meshIds;
+
     // -- accessors (copies) --
     std::vector<glm::vec4> passList() const { return pathPoints; }
     std::vector<glm::vec3> passCellPoints() const { return pathCellPoints; }
@@ -502,6 +530,9 @@ private:
     double rotaryRowSpacing() const;
     // Inward ray distances for every sample (-1 for a miss), device queries in batches.
     std::vector<float> castRotaryRays(const std::vector<glm::vec4> &samples) const;
+    // The distances along count rays over the triangles (-1 for a miss), in device batches.
+    std::vector<float> castRays(std::size_t count,
+                                const std::function<Ray(std::size_t)> &rayAt) const;
     void appendRotaryPoint(int column, int row, int turn, bool closing, int window,
                            bool alongColumns, const HeightGrid &widened, double feed,
                            bool first);

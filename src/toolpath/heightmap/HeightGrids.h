@@ -125,6 +125,11 @@ struct RayHit
     bool present = false;
 };
 
+// How many of from, from + step, (from + step) + step, ... do not pass to: the positions a grid
+// fill visits by the same additions. Throws std::length_error when the step cannot move from or
+// the count would pass kMaxGridCells, where the fill would not end or the grid not be held.
+int accumulatedCount(float from, float to, float step);
+
 // count + 1 evenly spaced points from a to b inclusive, w = 0; a and b closer than 1e-22 give
 // count + 1 copies of a, and a count below 1 gives a alone.
 void interpolateLine(std::vector<glm::vec4> &out, const glm::vec4 &a, const glm::vec4 &b,

@@ -161,8 +161,14 @@ void FBVH::setRotaryFrame(const RotaryScene &scene, bool startAtWorkArea)
 
 std::vector<float> FBVH::castRotaryRays(const std::vector<glm::vec4> &samples) const
 {
-    std::vector<float> distances(samples.size(), -1.0f);
-    if (triangles.empty() || samples.empty())
+    return castRays(samples.size(), [&](std::size_t i) { return rotarySampleRay(samples[i]); });
+}
+
+std::vector<float> FBVH::castRays(std::size_t count,
+                                  const std::function<Ray(std::size_t)> &rayAt) const
+{
+    std::vector<float> distances(count, -1.0f);
+    if (triangles.empty() || count == 0)
         return distances;
     std::vector<float> vertices;
     vertices.reserve(triangles.size() * 9);
@@ -179,11 +185,11 @@ std::vector<float> FBVH::castRotaryRays(const std::vector<glm::vec4> &samples) c
     query.initBvhOpenCl();
     std::vector<simulation::BVHImp::RayInput> batch;
     std::vector<float> answers;
-    for (std::size_t from = 0; from < samples.size(); from += kRotaryRayBatch) {
-        const std::size_t to = std::min(samples.size(), from + kRotaryRayBatch);
+    for (std::size_t from = 0; from < count; from += kRotaryRayBatch) {
+        const std::size_t to = std::min(count, from + kRotaryRayBatch);
         batch.clear();
         for (std::size_t i = from; i < to; ++i) {
-            const Ray ray = rotarySampleRay(samples[i]);
+            const Ray ray = rayAt(i);
             batch.push_back({ray.origin.x, ray.origin.y, ray.origin.z, ray.direction.x,
                              ray.direction.y, ray.direction.z});
         }
