@@ -4,6 +4,8 @@
 #include <project/SceneStore.h>
 #include <toolpath/fitting/PathGenParams.h>
 
+#include <glm/mat4x4.hpp>
+
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -12,13 +14,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class AxisNodeMesh;
+class Chamfer2DPath;
+class Chamfer3DPath;
 class CommandStack;
+class Drill2DPath;
+class Drill3DPath;
 class Graphics;
 class Mesh;
 class PathRamping;
@@ -220,4 +227,74 @@ private:
     mutable QMutex m_modelFilesLock;
     QSet<QString> m_projectModelFiles;
     bool bLastLoadAccepted = false;
+
+public:
+    // -- faces of solid models (DesignAreaControllerFaces.cpp) --
+
+    // The meshes of the uuids, in order, that are visible, added to the scene's selection.
+    std::vector<Mesh *> selectVisibleMeshes(const std::vector<std::string> &uuids);
+    // The world matrix of the current coordinate node; identity without one.
+    glm::mat4 userOriginMatrix() const;
+    // One point list and box per distinct positive face id of faceIds, in order of first
+    // appearance: the corners of that face's triangles moved by transform (a corner shared by
+    // two triangles counted twice). Both lists are emptied first; empty for a mesh without
+    // positions, indices or face ids.
+    static void faceVertexSets(const Mesh *mesh, const std::vector<int> &faceIds,
+                               const glm::mat4 &transform,
+                               std::vector<std::vector<glm::vec3>> &points,
+                               std::vector<Box3> &boxes);
+    // The common depth of the faces (mesh uuid to face ids): below the current coordinate
+    // node, the negated lowest z of each face. Faces whose depths differ by more than
+    // 0.001 mm give Mixed; no face at all gives None.
+    struct FaceDepth
+    {
+        enum Status { None, Mixed, Found } status = None;
+        double depth = 0.0; // mm, with Found only
+    };
+    FaceDepth faceSetDepth(const std::map<std::string, std::vector<int>> &faces) const;
+
+    // -- drilling and chamfer jobs (DesignAreaControllerDrillJobs.cpp, ...ChamferJobs.cpp) --
+
+    // Answers of the drilling and chamfer builders beside JobResult's.
+    enum ToolJobResult : std::int32_t
+    {
+        kWrongToolType = -4,     // a chamfer needs a V-bit or an engraving tool
+        kToolAngleInvalid = -15, // a chamfer tool's half angle is not between 0 and 90 degrees
+    };
+    // The request of a drilling record's first tool: 0 or kNoTool.
+    static std::int32_t drill2DRequest(const Drill2DPath &record, toolpath::PathGenParams &p);
+    static std::int32_t drill3DRequest(const Drill3DPath &record, toolpath::PathGenParams &p);
+    // Drills at the record's selected 2D graphics: 0, kNoTool (nothing changed), the builder's
+    // code or kNothingGenerated (no preview of the record stays and its map is emptied).
+    std::int32_t assembleDrill2DJob(Drill2DPath &record);
+    // Drills the holes of the selected faces of the record's solid models (with the record's
+    // own face selection): kNothingGenerated without a solid model (checked first), kNoTool,
+    // else as assembleDrill2DJob.
+    std::int32_t assembleDrill3DJob(Drill3DPath &record);
+    // The request of a chamfer record's first tool, the tool's cone giving the side offset and
+    // the depths: 0, kNoTool, kWrongToolType or kToolAngleInvalid.
+    static std::int32_t chamfer2DRequest(const Chamfer2DPath &record, toolpath::PathGenParams &p);
+    static std::int32_t chamfer3DRequest(const Chamfer3DPath &record, toolpath::PathGenParams &p);
+    // Chamfers the record's selected 2D graphics: kNothingGenerated without one (checked
+    // first), a refusal of chamfer2DRequest (nothing changed), the builder's code or
+    // kNothingGenerated as assembleDrill2DJob.
+    std::int32_t assembleChamfer2DJob(Chamfer2DPath &record);
+    // Chamfers from the tops of the record's 2D contours, or with alreadyChamfer along the
+    // outlines of the selected faces of the scene's selection, which come back in outlines
+    // (the builder owns them until its next 3D chamfer). kNoTool first, then kNothingGenerated
+    // without a contour (unless alreadyChamfer), then as chamfer2DRequest and the builder.
+    std::int32_t assembleChamfer3DJob(Chamfer3DPath &record, std::vector<Mesh *> &outlines);
+
+    // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
+
+    // The translated message of a builder's answer for an operation of that type code; empty
+    // for 0 and for codes the operation does not report.
+    static QString jobResultMessage(int pathType, std::int32_t code);
+
+private:
+    // Stores a generation's answer in the record: the new previews' map and time, or, after
+    // a failure or with nothing generated, no preview of the record left and an empty map.
+    std::int32_t storeJobResult(Paths &record, toolpath::ToolpathBuilder &builder,
+                                const std::map<std::int32_t, std::vector<std::string>> &names,
+                                std::int32_t result, const char *what);
 };

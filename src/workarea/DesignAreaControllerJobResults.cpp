@@ -1,0 +1,145 @@
+// What comes back of a toolpath job: the record's previews, and the message the user reads
+// for the job's answer.
+#include "DesignAreaController.h"
+
+#include "internal/Log.h"
+
+#include <preview/ToolpathBuilder.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
+
+#include <QCoreApplication>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+// The messages are the work area page's texts (its translation context).
+constexpr const char *kContext = "CutterPathDesignArea";
+
+constexpr const char *kRamping = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The ramping parameters are not set correctly and the tool path "
+                            "cannot be generated. Please modify them and then calculate again!");
+constexpr const char *kNoTool = QT_TRANSLATE_NOOP("CutterPathDesignArea", "no tool selected");
+constexpr const char *kWrongTool =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Incorrect tool type!");
+constexpr const char *kBadAngle = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The tool's angle cannot cut a chamfer. Please choose a tool whose "
+                            "angle lies between 0 and 180 degrees.");
+constexpr const char *kNo2DMeshes =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "No valid 2D meshes are selected");
+constexpr const char *kFailed = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea",
+    "The tool path calculation failed. Please check the parameters and try again.");
+constexpr const char *kStopped =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "The tool path calculation was stopped.");
+
+using Table = std::initializer_list<std::pair<std::int32_t, const char *>>;
+
+// Every answer a builder of the type gives besides 0; the generator's own failures and a stop
+// come with each.
+Table messagesOf(int pathType)
+{
+    static const Table pocket2D = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "The shapes intersect and cannot generate contour path!")},
+        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "There is a non-closed graphic in the selected graphic, and the "
+                               "vector contour tool path cannot be generated!")},
+        {-3, kRamping},
+        {-5, QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tool path calculation failed. Please "
+                                                       "adjust the tool combination and "
+                                                       "recalculate.")},
+        {-6, kNo2DMeshes},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
+    static const Table drill2D = {
+        {-5, kNoTool},
+        {-6, QT_TRANSLATE_NOOP("CutterPathDesignArea", "No valid 2D holes are selected")},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
+    static const Table drill3D = {
+        {-5, kNoTool},
+        {-6, QT_TRANSLATE_NOOP("CutterPathDesignArea", "No 3D surfaces has been selected!")},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
+    static const Table chamfer2D = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "the shapes intersect and cannot generate Chamfer2D path!")},
+        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "There is a non-closed graphic in the selected graphic, and the "
+                               "vector Chamfer2D tool path cannot be generated!")},
+        {-4, kWrongTool},
+        {-5, kNoTool},
+        {-6, kNo2DMeshes},
+        {-7, kFailed},
+        {-8, kStopped},
+        {-15, kBadAngle},
+    };
+    static const Table chamfer3D = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "the shapes intersect and cannot generate Chamfer3D path!")},
+        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "There is a non-closed graphic in the selected graphic, and the "
+                               "vector Chamfer3D tool path cannot be generated!")},
+        {-4, kWrongTool},
+        {-5, kNoTool},
+        {-6, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "no contour be selected. please generate contour at first.")},
+        {-7, kFailed},
+        {-8, kStopped},
+        {-15, kBadAngle},
+    };
+    switch (pathType) {
+    case PathType::kPocket2D:
+        return pocket2D;
+    case PathType::kDrill2D:
+        return drill2D;
+    case PathType::kDrill3D:
+        return drill3D;
+    case PathType::kChamfer2D:
+        return chamfer2D;
+    case PathType::kChamfer3D:
+        return chamfer3D;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString DesignAreaController::jobResultMessage(int pathType, std::int32_t code)
+{
+    for (const auto &[answer, text] : messagesOf(pathType))
+        if (answer == code)
+            return QCoreApplication::translate(kContext, text);
+    return {};
+}
+
+std::int32_t DesignAreaController::storeJobResult(Paths &record, toolpath::ToolpathBuilder &builder,
+                                                  const toolpath::MeshNameMap &names,
+                                                  std::int32_t result, const char *what)
+{
+    // The builder removed the record's previous previews: a map naming them would name nothing.
+    if (result != 0 || names.empty()) {
+        for (const auto &entry : names)
+            removeMeshesByUuid(entry.second);
+        builder.setMeshNameMap({});
+        record.setGcodeMeshUuidMap({});
+        qCInfo(lcWorkarea).noquote()
+            << what << record.getPathName() << "generated"
+            << (names.empty() ? "nothing" : "no toolpath") << "code" << result;
+        // Nothing generated is no success: the record must not count as calculated.
+        return result != 0 ? result : kNothingGenerated;
+    }
+    record.setGcodeMeshUuidMap(names);
+    record.setProcessingTime(builder.getProcessingTime());
+    for (const auto &entry : names)
+        for (const std::string &uuid : entry.second)
+            setPathMeshShowAllMoves(uuid, false);
+    return 0;
+}

@@ -1,0 +1,367 @@
+// The drilling and chamfer jobs without a 3D view: their requests from the records and tools,
+// the order of their refusals, the operation's own faces of solid models during a job, and the
+// messages the user reads for every answer.
+#include "ControllerFixture.h"
+
+#include "workarea/FaceSelectionScope.h"
+
+#include <preview/ToolpathBuilder.h>
+#include <project/PathType.h>
+#include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
+#include <project/operation/Drill2DPath.h>
+#include <project/operation/Drill3DPath.h>
+#include <render/primitives/Geometry.h>
+#include <render/scene/AxisNodeMesh.h>
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+#include <cmath>
+
+namespace controllertest {
+namespace {
+
+using toolpath::PathGenParams;
+
+std::unique_ptr<Tool> coneTool(int type, double angle, double halfAngle, double tip)
+{
+    std::unique_ptr<Tool> tool = flatTool(6.0, 4, QStringLiteral("cone"));
+    tool->setToolType(type);
+    tool->setAngle(angle);
+    tool->setHalfAngle(halfAngle);
+    tool->setTipDiameter(tip);
+    return tool;
+}
+
+template <typename Record> void setDepths(Record &record, double start, double end)
+{
+    PathDepth depth;
+    depth.setStartDepth(start);
+    depth.setEndDepth(end);
+    depth.setEnablelastlayer(true);
+    depth.setFinishStepDown(0.3);
+    record.setDepth(depth);
+}
+
+TEST(ControllerToolJobs, DrillRequestsTakeTheRetractThroughItsTable)
+{
+    Drill2DPath record;
+    PathGenParams p;
+    EXPECT_EQ(DesignAreaController::drill2DRequest(record, p), DesignAreaController::kNoTool);
+    record.addTool(flatTool(3.0, 2, QStringLiteral("3 Drill")).release());
+    setDepths(record, 0.5, 6.0);
+    record.setEnableStartPosition(true);
+    record.setRetractZ(2.5);
+    record.setRetractDistance(1.5);
+    for (const auto &[position, mode] : {std::pair{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}}) {
+        record.setRetractPosition(position);
+        ASSERT_EQ(DesignAreaController::drill2DRequest(record, p), 0);
+        EXPECT_EQ(p.retractMode, mode) << "retract position " << position;
+    }
+    EXPECT_EQ(p.pathKind, toolpath::Drill);
+    EXPECT_FLOAT_EQ(p.retractZ, 2.5f);
+    EXPECT_FLOAT_EQ(p.retractDistance, 1.5f);
+    EXPECT_FLOAT_EQ(p.toolRadius, 1.5f);
+    EXPECT_FLOAT_EQ(p.startDepth, 0.5f);
+    EXPECT_FLOAT_EQ(p.endDepth, 6.0f);
+    EXPECT_TRUE(p.enableStartPosition);
+
+    Drill3DPath solid;
+    solid.addTool(flatTool(3.0, 2, QStringLiteral("3 Drill")).release());
+    solid.offset = 0.75;
+    solid.setRetractPosition(2);
+    ASSERT_EQ(DesignAreaController::drill3DRequest(solid, p), 0);
+    EXPECT_FLOAT_EQ(p.offset, 0.75f);
+    EXPECT_EQ(p.retractMode, 2);
+    EXPECT_EQ(p.pathKind, toolpath::Drill);
+}
+
+TEST(ControllerToolJobs, ChamferRequestFollowsTheToolsCone)
+{
+    struct Case
+    {
+        const char *name;
+        int toolType;
+        double angle, halfAngle, tip, tipOffset;
+        std::int32_t answer;
+        float offset = 0.0f, startDepth = 0.0f, endDepth = 0.0f;
+    };
+    // Depths 0 to 1 below the edge.
+    const Case cases[] = {
+        {"V-bit of 90 degrees", 2, 90.0, 0.0, 0.0, 0.5, 0, 0.5f, 0.5f, 1.5f},
+        {"engraving tool: half the tip", 3, 0.0, 30.0, 0.2, 0.0, 0, 0.1f, 0.0f, 1.0f},
+        {"V-bit of 60 degrees", 2, 60.0, 0.0, 0.0, 1.0, 0, float(std::tan(M_PI / 6)), 1.0f, 2.0f},
+        {"flat end mill", 1, 90.0, 45.0, 0.0, 0.0, DesignAreaController::kWrongToolType, 0.0f, 0.0f,
+         0.0f},
+        {"V-bit of no angle", 2, 0.0, 0.0, 0.0, 0.5, DesignAreaController::kToolAngleInvalid, 0.0f,
+         0.0f, 0.0f},
+        {"engraving tool of a right half angle", 3, 0.0, 90.0, 0.2, 0.0,
+         DesignAreaController::kToolAngleInvalid, 0.0f, 0.0f, 0.0f},
+        {"V-bit turned inside out", 2, -60.0, 0.0, 0.0, 0.0,
+         DesignAreaController::kToolAngleInvalid, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Chamfer2DPath record;
+        PathGenParams p;
+        EXPECT_EQ(DesignAreaController::chamfer2DRequest(record, p), DesignAreaController::kNoTool);
+        record.addTool(coneTool(c.toolType, c.angle, c.halfAngle, c.tip).release());
+        record.chamferTipOffset = c.tipOffset;
+        setDepths(record, 0.0, 1.0);
+        ASSERT_EQ(DesignAreaController::chamfer2DRequest(record, p), c.answer);
+        if (c.answer != 0)
+            continue;
+        EXPECT_NEAR(p.offset, c.offset, 1e-5);
+        EXPECT_FLOAT_EQ(p.startDepth, c.startDepth);
+        EXPECT_FLOAT_EQ(p.endDepth, c.endDepth);
+        EXPECT_FALSE(p.enableLastLayer);
+        EXPECT_FLOAT_EQ(p.finishStepDown, 0.0f);
+        EXPECT_TRUE(p.isChamfer);
+        EXPECT_EQ(p.clearDirection, 4);
+        EXPECT_TRUE(std::isfinite(p.offset));
+    }
+
+    // The side of the edge, and the 3D record's depths below each object's top.
+    Chamfer3DPath solid;
+    solid.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
+    solid.chamferTipOffset = 0.25;
+    solid.chamferClearance = 0.4;
+    solid.alreadyChamfer = true;
+    setDepths(solid, 0.5, 2.0);
+    PathGenParams p;
+    for (const auto &[position, kind] :
+         {std::pair{0, 1}, {1, 0}, {2, int(toolpath::OnLine)}, {3, 0}}) {
+        solid.setContourPosition(position);
+        ASSERT_EQ(DesignAreaController::chamfer3DRequest(solid, p), 0);
+        EXPECT_EQ(p.pathKind, kind) << "contour position " << position;
+    }
+    EXPECT_FLOAT_EQ(p.chamferTipOffset, 0.25f);
+    EXPECT_FLOAT_EQ(p.objectEndDepth, 2.25f);
+    EXPECT_FLOAT_EQ(p.startDepth, 0.75f);
+    EXPECT_FLOAT_EQ(p.endDepth, 2.75f);
+    EXPECT_TRUE(p.fromEdges);
+    EXPECT_TRUE(p.alreadyChamfered);
+    EXPECT_DOUBLE_EQ(p.chamferClearance, 0.4);
+}
+
+class ControllerToolJobScene : public ControllerTest
+{
+protected:
+    // A solid model of two squares: face 3 at z = low3, face 5 at z = low5 (two triangles
+    // each, sharing a diagonal).
+    Mesh *addFaceModel(float low3, float low5)
+    {
+        auto *g = new Geometry;
+        std::vector<glm::vec3> positions;
+        std::vector<float> ids;
+        for (const auto &[face, z] : {std::pair{3, low3}, {5, low5}}) {
+            const float x = face == 3 ? 0.0f : 20.0f;
+            for (const glm::vec2 &c : {glm::vec2(0, 0), {10, 0}, {10, 10}, {0, 10}}) {
+                positions.emplace_back(x + c.x, c.y, z);
+                ids.push_back(float(face));
+            }
+        }
+        g->position.setData(positions);
+        g->face_id.setData(ids);
+        g->indices.setData(std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+        Mesh *mesh = scene->attachToAxisNode(new Mesh(g, nullptr, MeshKind::FaceSelectable));
+        mesh->updateMatrixWorld();
+        return mesh;
+    }
+};
+
+TEST_F(ControllerToolJobScene, FaceVertexSetsOnePerDistinctFace)
+{
+    Mesh *model = addFaceModel(-4.0f, -6.0f);
+    std::vector<std::vector<glm::vec3>> points;
+    std::vector<Box3> boxes;
+    DesignAreaController::faceVertexSets(model, {3, 3, 0, 5}, glm::mat4(1.0f), points, boxes);
+    ASSERT_EQ(points.size(), 2u);
+    // Two triangles of three corners each: the shared diagonal counts twice.
+    EXPECT_EQ(points[0].size(), 6u);
+    EXPECT_FLOAT_EQ(boxes[0].max.x, 10.0f);
+    EXPECT_FLOAT_EQ(boxes[1].min.x, 20.0f);
+    EXPECT_FLOAT_EQ(boxes[1].min.z, -6.0f);
+    DesignAreaController::faceVertexSets(model, {-1, 0}, glm::mat4(1.0f), points, boxes);
+    EXPECT_TRUE(points.empty() && boxes.empty());
+    DesignAreaController::faceVertexSets(nullptr, {3}, glm::mat4(1.0f), points, boxes);
+    EXPECT_TRUE(points.empty());
+}
+
+TEST_F(ControllerToolJobScene, FaceSetDepthIsTheFacesCommonDepthOrSaysWhy)
+{
+    Mesh *level = addFaceModel(-4.0f, -4.0f);
+    Mesh *stepped = addFaceModel(-4.0f, -6.0f);
+    using Depth = DesignAreaController::FaceDepth;
+    const Depth common = controller->faceSetDepth({{level->id, {3, 5}}});
+    EXPECT_EQ(common.status, Depth::Found);
+    EXPECT_DOUBLE_EQ(common.depth, 4.0);
+    EXPECT_EQ(controller->faceSetDepth({{stepped->id, {3, 5}}}).status, Depth::Mixed);
+    EXPECT_EQ(controller->faceSetDepth({{stepped->id, {0, -2}}}).status, Depth::None);
+    EXPECT_EQ(controller->faceSetDepth({{"gone", {3}}}).status, Depth::None);
+    // In the current coordinate node's frame: a node 1 mm down makes the faces 3 mm deep.
+    AxisNodeMesh *lower = controller->addCoordinateNode({0, 0, -1}, {0, 1, 0}, {0, 0, 1}, "");
+    ASSERT_NE(lower, nullptr);
+    lower->updateMatrixWorld();
+    controller->setCurrentCoordinate(lower->id);
+    EXPECT_NEAR(controller->faceSetDepth({{level->id, {3}}}).depth, 3.0, 1e-6);
+}
+
+TEST_F(ControllerToolJobScene, JobsWorkOnTheOperationsOwnFacesAndGiveThemBack)
+{
+    Mesh *model = addFaceModel(-4.0f, -6.0f);
+    model->selectedFaces = {5};
+    model->pickedFace = 5;
+    model->secondFaces = {};
+    model->secondFace = -1;
+    Drill3DPath record;
+    record.setStepMeshFaceSelectionMap({{model->id, {3, 0, 3, 5}}, {"gone", {1}}});
+    {
+        const FaceSelectionScope scope(scene, record);
+        EXPECT_EQ(model->selectedFaces, (std::vector<int>{3, 5}));
+        EXPECT_EQ(model->secondFaces, (std::vector<int>{3, 5}));
+        EXPECT_EQ(model->pickedFace, 5);
+        EXPECT_EQ(model->secondFace, 5);
+    }
+    EXPECT_EQ(model->selectedFaces, (std::vector<int>{5}));
+    EXPECT_TRUE(model->secondFaces.empty());
+    EXPECT_EQ(model->secondFace, -1);
+
+    // A job that refuses early gives them back too.
+    record.setSelectedMeshes({model->id});
+    EXPECT_EQ(controller->assembleDrill3DJob(record), DesignAreaController::kNoTool);
+    EXPECT_EQ(model->selectedFaces, (std::vector<int>{5}));
+    EXPECT_EQ(model->pickedFace, 5);
+}
+
+TEST_F(ControllerToolJobScene, SelectVisibleMeshesLeavesHiddenOnesOut)
+{
+    Mesh *shown = addFaceModel(0.0f, 0.0f);
+    Mesh *hidden = addFaceModel(0.0f, 0.0f);
+    hidden->visible = false;
+    const std::vector<Mesh *> taken = controller->selectVisibleMeshes({hidden->id, shown->id});
+    EXPECT_EQ(taken, std::vector<Mesh *>{shown});
+    const auto &selection = scene->selection;
+    EXPECT_NE(std::find(selection.begin(), selection.end(), shown), selection.end());
+    EXPECT_EQ(std::find(selection.begin(), selection.end(), hidden), selection.end());
+}
+
+TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
+{
+    Mesh *outline = addOutline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    const toolpath::MeshNameMap earlier = {{0, {"earlier"}}};
+
+    // 2D chamfer: the graphics first, then the tool, then its type.
+    Chamfer2DPath chamfer;
+    chamfer.setGcodeMeshUuidMap(earlier);
+    EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kNothingGenerated);
+    chamfer.setSelectedMeshes({outline->id});
+    EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kNoTool);
+    chamfer.addTool(flatTool(3.0, 1, QStringLiteral("flat")).release());
+    EXPECT_EQ(controller->assembleChamfer2DJob(chamfer), DesignAreaController::kWrongToolType);
+    EXPECT_EQ(chamfer.getGcodeMeshUuidMap(), earlier);
+
+    // 3D chamfer: the tool first.
+    Chamfer3DPath solidChamfer;
+    solidChamfer.alreadyChamfer = false;
+    std::vector<Mesh *> outlines;
+    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer, outlines),
+              DesignAreaController::kNoTool);
+    solidChamfer.addTool(coneTool(2, 0.0, 0.0, 0.0).release());
+    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer, outlines),
+              DesignAreaController::kNothingGenerated);
+    solidChamfer.setSelectedMeshes({outline->id});
+    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer, outlines),
+              DesignAreaController::kToolAngleInvalid);
+
+    // 3D drilling: a solid model first, so 2D graphics alone are refused even with a tool.
+    Drill3DPath drill;
+    drill.setSelectedMeshes({outline->id});
+    drill.addTool(flatTool(3.0, 1, QStringLiteral("drill")).release());
+    drill.setGcodeMeshUuidMap(earlier);
+    EXPECT_EQ(controller->assembleDrill3DJob(drill), DesignAreaController::kNothingGenerated);
+    EXPECT_EQ(drill.getGcodeMeshUuidMap(), earlier);
+
+    // 2D drilling without a tool drills nothing and does not count as done.
+    Drill2DPath drill2D;
+    drill2D.setSelectedMeshes({outline->id});
+    drill2D.setGcodeMeshUuidMap(earlier);
+    EXPECT_EQ(controller->assembleDrill2DJob(drill2D), DesignAreaController::kNoTool);
+    EXPECT_EQ(drill2D.getGcodeMeshUuidMap(), earlier);
+}
+
+// Every answer each job can give reaches the user as its message; 0 and answers of other
+// operations say nothing.
+TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
+{
+    using C = DesignAreaController;
+    struct Case
+    {
+        int type;
+        std::int32_t code;
+        const char *message;
+    };
+    const Case cases[] = {
+        {PathType::kPocket2D, -1, "The shapes intersect and cannot generate contour path!"},
+        {PathType::kPocket2D, C::kRampingInvalid,
+         "The ramping parameters are not set correctly and the tool path cannot be generated. "
+         "Please modify them and then calculate again!"},
+        {PathType::kPocket2D, C::kNoTool,
+         "Tool path calculation failed. Please adjust the tool combination and recalculate."},
+        {PathType::kPocket2D, C::kNothingGenerated, "No valid 2D meshes are selected"},
+        {PathType::kDrill2D, C::kNoTool, "no tool selected"},
+        {PathType::kDrill2D, C::kNothingGenerated, "No valid 2D holes are selected"},
+        {PathType::kDrill3D, C::kNoTool, "no tool selected"},
+        {PathType::kDrill3D, C::kNothingGenerated, "No 3D surfaces has been selected!"},
+        {PathType::kChamfer2D, C::kNothingGenerated, "No valid 2D meshes are selected"},
+        {PathType::kChamfer2D, C::kNoTool, "no tool selected"},
+        {PathType::kChamfer2D, C::kWrongToolType, "Incorrect tool type!"},
+        {PathType::kChamfer2D, -2,
+         "There is a non-closed graphic in the selected graphic, and the vector Chamfer2D tool "
+         "path cannot be generated!"},
+        {PathType::kChamfer2D, -1, "the shapes intersect and cannot generate Chamfer2D path!"},
+        {PathType::kChamfer3D, C::kNothingGenerated,
+         "no contour be selected. please generate contour at first."},
+        {PathType::kChamfer3D, C::kWrongToolType, "Incorrect tool type!"},
+        {PathType::kChamfer3D, -1, "the shapes intersect and cannot generate Chamfer3D path!"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(C::jobResultMessage(c.type, c.code).toStdString(), c.message)
+            << "type " << c.type << " code " << c.code;
+
+    // The codes each job answers, the generator's failures and a stop included.
+    const std::pair<int, std::vector<std::int32_t>> answers[] = {
+        {PathType::kPocket2D, {-1, -2, -3, -5, -6, -7, -8}},
+        {PathType::kDrill2D, {-5, -6, -7, -8}},
+        {PathType::kDrill3D, {-5, -6, -7, -8}},
+        {PathType::kChamfer2D, {-1, -2, -4, -5, -6, -7, -8, C::kToolAngleInvalid}},
+        {PathType::kChamfer3D, {-1, -2, -4, -5, -6, -7, -8, C::kToolAngleInvalid}},
+    };
+    for (const auto &[type, codes] : answers) {
+        EXPECT_TRUE(C::jobResultMessage(type, 0).isEmpty());
+        for (const std::int32_t code : codes)
+            EXPECT_FALSE(C::jobResultMessage(type, code).isEmpty())
+                << "type " << type << " code " << code;
+    }
+    EXPECT_TRUE(C::jobResultMessage(PathType::kVTool, -1).isEmpty());
+
+    // In Chinese through the page's tables.
+    for (const char *language : {"zh_CN", "zh_TW"}) {
+        QTranslator translator;
+        ASSERT_TRUE(
+            translator.load(QStringLiteral(":/translations/FenrikStudio_%1.qm").arg(language)))
+            << language;
+        QCoreApplication::installTranslator(&translator);
+        EXPECT_NE(C::jobResultMessage(PathType::kChamfer2D, C::kToolAngleInvalid).toStdString(),
+                  cases[0].message)
+            << language;
+        EXPECT_NE(C::jobResultMessage(PathType::kDrill2D, C::kNoTool).toStdString(),
+                  "no tool selected")
+            << language;
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+} // namespace
+} // namespace controllertest
