@@ -1252,7 +1252,7 @@
         <translation>删除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+21"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+22"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀参数设置不正确，无法生成刀路。请修改后重新计算！</translation>
     </message>
@@ -1262,7 +1262,7 @@
         <translation>未选择刀具</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Incorrect tool type!</source>
         <translation>刀具类型不正确！</translation>
     </message>
@@ -1277,7 +1277,7 @@
         <translation>未选择有效的二维图形</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀路计算失败。请检查参数后重试。</translation>
     </message>
@@ -1302,12 +1302,42 @@
         <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+50"/>
+        <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
+        <translation>所选刀具直径大于预钻孔直径。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The thread diameter is less than the pre-drill diameter.</source>
+        <translation>螺纹直径小于预钻孔直径。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected circle radius is less than the tool size.</source>
+        <translation>所选圆的半径小于刀具尺寸。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected surface is wrong, start depth large than end depth.</source>
+        <translation>所选表面有误，起始深度大于结束深度。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The offset setting is incorrect.Please adjust and try again.</source>
+        <translation>偏移设置不正确。请调整后重试。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>A thread cut in layers needs at least one layer.</source>
+        <translation>分层加工螺纹至少需要一层。</translation>
+    </message>
+    <message>
+        <location line="-89"/>
         <source>No valid 2D holes are selected</source>
         <translation>未选择有效的二维孔</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+35"/>
         <source>No 3D surfaces has been selected!</source>
         <translation>未选择三维曲面！</translation>
     </message>

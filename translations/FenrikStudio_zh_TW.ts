@@ -1252,7 +1252,7 @@
         <translation>刪除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+21"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+22"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀參數設定不正確，無法產生刀具路徑。請修改後重新計算！</translation>
     </message>
@@ -1262,7 +1262,7 @@
         <translation>未選擇刀具</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Incorrect tool type!</source>
         <translation>刀具類型不正確！</translation>
     </message>
@@ -1277,7 +1277,7 @@
         <translation>未選擇有效的二維圖形</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀具路徑計算失敗。請檢查參數後重試。</translation>
     </message>
@@ -1302,12 +1302,42 @@
         <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+50"/>
+        <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
+        <translation>所選刀具直徑大於預鑽孔直徑。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The thread diameter is less than the pre-drill diameter.</source>
+        <translation>螺紋直徑小於預鑽孔直徑。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected circle radius is less than the tool size.</source>
+        <translation>所選圓的半徑小於刀具尺寸。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected surface is wrong, start depth large than end depth.</source>
+        <translation>所選表面有誤，起始深度大於結束深度。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The offset setting is incorrect.Please adjust and try again.</source>
+        <translation>偏移設定不正確。請調整後重試。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>A thread cut in layers needs at least one layer.</source>
+        <translation>分層加工螺紋至少需要一層。</translation>
+    </message>
+    <message>
+        <location line="-89"/>
         <source>No valid 2D holes are selected</source>
         <translation>未選擇有效的二維孔</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+35"/>
         <source>No 3D surfaces has been selected!</source>
         <translation>未選擇三維曲面！</translation>
     </message>

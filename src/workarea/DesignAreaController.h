@@ -26,6 +26,7 @@ class Chamfer3DPath;
 class CommandStack;
 class Drill2DPath;
 class Drill3DPath;
+class Thread2DPath;
 class Graphics;
 class Mesh;
 class PathRamping;
@@ -40,6 +41,7 @@ struct ExportTool;
 } // namespace gcode
 namespace toolpath {
 class ToolpathBuilder;
+struct Thread2DPathRequest;
 }
 
 // The process-wide controller of the work area's 3D scene: the project
@@ -259,7 +261,7 @@ public:
     enum ToolJobResult : std::int32_t
     {
         kWrongToolType = -4,     // a chamfer needs a V-bit or an engraving tool
-        kToolAngleInvalid = -15, // a chamfer tool's half angle is not between 0 and 90 degrees
+        kToolAngleInvalid = -20, // a chamfer tool's half angle is not between 0 and 90 degrees
     };
     // The request of a drilling record's first tool: 0 or kNoTool.
     static std::int32_t drill2DRequest(const Drill2DPath &record, toolpath::PathGenParams &p);
@@ -284,6 +286,20 @@ public:
     // (the builder owns them until its next 3D chamfer). kNoTool first, then kNothingGenerated
     // without a contour (unless alreadyChamfer), then as chamfer2DRequest and the builder.
     std::int32_t assembleChamfer3DJob(Chamfer3DPath &record, std::vector<Mesh *> &outlines);
+
+    // -- thread jobs (DesignAreaControllerThreadJobs.cpp) --
+
+    enum ThreadJobResult : std::int32_t
+    {
+        kLayerCountInvalid = -21, // a layered thread of fewer than one layer
+    };
+    // The thread run of the record's first tool: 0, kNoTool or kLayerCountInvalid.
+    static std::int32_t thread2DRequest(const Thread2DPath &record,
+                                        toolpath::Thread2DPathRequest &request);
+    // Mills threads at the record's selected 2D circles: kNoTool first, then kNothingGenerated
+    // without a circle, a refusal of thread2DRequest (nothing changed), else the thread run's
+    // code or kNothingGenerated as assembleDrill2DJob.
+    std::int32_t assembleThread2DJob(Thread2DPath &record);
 
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 

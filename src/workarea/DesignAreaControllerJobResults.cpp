@@ -4,6 +4,7 @@
 
 #include "internal/Log.h"
 
+#include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -29,6 +30,8 @@ constexpr const char *kBadAngle = QT_TRANSLATE_NOOP(
                             "angle lies between 0 and 180 degrees.");
 constexpr const char *kNo2DMeshes =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "No valid 2D meshes are selected");
+constexpr const char *kNo2DHoles =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "No valid 2D holes are selected");
 constexpr const char *kFailed = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea",
     "The tool path calculation failed. Please check the parameters and try again.");
@@ -57,7 +60,7 @@ Table messagesOf(int pathType)
     };
     static const Table drill2D = {
         {-5, kNoTool},
-        {-6, QT_TRANSLATE_NOOP("CutterPathDesignArea", "No valid 2D holes are selected")},
+        {-6, kNo2DHoles},
         {-7, kFailed},
         {-8, kStopped},
     };
@@ -78,7 +81,7 @@ Table messagesOf(int pathType)
         {-6, kNo2DMeshes},
         {-7, kFailed},
         {-8, kStopped},
-        {-15, kBadAngle},
+        {DesignAreaController::kToolAngleInvalid, kBadAngle},
     };
     static const Table chamfer3D = {
         {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
@@ -92,7 +95,33 @@ Table messagesOf(int pathType)
                                "no contour be selected. please generate contour at first.")},
         {-7, kFailed},
         {-8, kStopped},
-        {-15, kBadAngle},
+        {DesignAreaController::kToolAngleInvalid, kBadAngle},
+    };
+    static const Table thread2D = {
+        {-5, kNoTool},
+        {-6, kNo2DHoles},
+        {toolpath::kThreadToolOverDrill,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The selected screwdriver diameter is large than the pre-drill "
+                           "diameter.")},
+        {toolpath::kThreadDrillOverThread,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The thread diameter is less than the pre-drill diameter.")},
+        {toolpath::kThreadHoleUnderTool,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The selected circle radius is less than the tool size.")},
+        {toolpath::kThreadDepthReversed,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The selected surface is wrong, start depth large than end depth.")},
+        {toolpath::kThreadOffsetInvalid,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The offset setting is incorrect.Please adjust and try again.")},
+        {toolpath::kThreadInvalidRequest, kFailed},
+        {toolpath::kThreadGenerationFailed, kFailed},
+        {toolpath::kThreadGenerationStopped, kStopped},
+        {DesignAreaController::kLayerCountInvalid,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "A thread cut in layers needs at least one layer.")},
     };
     switch (pathType) {
     case PathType::kPocket2D:
@@ -101,6 +130,8 @@ Table messagesOf(int pathType)
         return drill2D;
     case PathType::kDrill3D:
         return drill3D;
+    case PathType::kThread2D:
+        return thread2D;
     case PathType::kChamfer2D:
         return chamfer2D;
     case PathType::kChamfer3D:

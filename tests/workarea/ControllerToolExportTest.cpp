@@ -8,6 +8,7 @@
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
+#include <project/operation/Thread2DPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/view/ModelLoader.h>
 
@@ -234,6 +235,25 @@ TEST_F(ControllerToolExport, DrillingTheHolesOfAStepPart)
     EXPECT_DOUBLE_EQ(depth.depth, 12.0);
     expectStatistics(program,
                      {"3D drilling", 12, 17.0, {axis.x, axis.y, -12}, {axis.x, axis.y, 5}});
+}
+
+TEST_F(ControllerToolExport, ThreadingAnImportedDrawingsHoles)
+{
+    const std::vector<Mesh *> outlines = importPlate();
+    ASSERT_EQ(outlines.size(), 4u);
+    Thread2DPath record;
+    std::unique_ptr<Tool> mill = flatTool(4.0, 6, "4 Thread M6");
+    mill->setToolType(5);
+    mill->setAngle(60.0);
+    mill->setThreadSpecification(6.0);
+    mill->setPitch(1.0);
+    mill->setDrillDiameter(5.0);
+    setUpRecord(record, {outlines.begin() + 1, outlines.end()}, std::move(mill), 4.0);
+    record.inSide = true;
+    ASSERT_EQ(controller->assembleThread2DJob(record), 0);
+    const std::string program = exportAndReadBack(record, false);
+    // A 4 mm mill inside M6 threads runs 1 mm off each hole's centre, down to 4 mm.
+    expectStatistics(program, {"2D thread", 4335, 114.199, {9, 9, -4}, {51, 31, 5}});
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 
 #include "workarea/FaceSelectionScope.h"
 
+#include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
+#include <project/operation/Thread2DPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 
@@ -143,6 +145,55 @@ TEST(ControllerToolJobs, ChamferRequestFollowsTheToolsCone)
     EXPECT_TRUE(p.fromEdges);
     EXPECT_TRUE(p.alreadyChamfered);
     EXPECT_DOUBLE_EQ(p.chamferClearance, 0.4);
+}
+
+TEST(ControllerToolJobs, ThreadRequestTakesTheThreadFromTheTool)
+{
+    Thread2DPath record;
+    toolpath::Thread2DPathRequest r;
+    EXPECT_EQ(DesignAreaController::thread2DRequest(record, r), DesignAreaController::kNoTool);
+    std::unique_ptr<Tool> mill = flatTool(4.0, 6, QStringLiteral("M6 mill"));
+    mill->setAngle(60.0);
+    mill->setHalfAngle(25.0);
+    mill->setThreadSpecification(6.0);
+    mill->setPitch(1.0);
+    mill->setDrillDiameter(5.0);
+    record.addTool(mill.release());
+    setDepths(record, 0.0, 8.0);
+    record.setStartXYZ = true;
+    record.zuoXuan = true;
+    record.offsetXY = 0.1;
+
+    // Inside: from the pilot hole to the thread; outside: a metric thread's flank.
+    record.inSide = true;
+    record.fencengshu = 2;
+    ASSERT_EQ(DesignAreaController::thread2DRequest(record, r), 0);
+    EXPECT_DOUBLE_EQ(r.dLayerDepth, 0.25);
+    record.inSide = false;
+    record.fencengshu = 4;
+    ASSERT_EQ(DesignAreaController::thread2DRequest(record, r), 0);
+    EXPECT_NEAR(r.dLayerDepth, 1.0825 * 0.5 / 4, 1e-12);
+    EXPECT_FALSE(r.bInside);
+    EXPECT_FLOAT_EQ(r.params.toolHalfAngle, 30.0f);
+    EXPECT_FLOAT_EQ(r.params.toolRadius, 2.0f);
+    EXPECT_FLOAT_EQ(r.params.endDepth, 8.0f);
+    EXPECT_FALSE(r.params.enableLastLayer);
+    EXPECT_TRUE(r.params.enableStartPosition && r.bStartPosition);
+    EXPECT_TRUE(r.bLeftHand);
+    EXPECT_DOUBLE_EQ(r.dThreadDiameter, 6.0);
+    EXPECT_DOUBLE_EQ(r.dPitch, 1.0);
+    EXPECT_DOUBLE_EQ(r.dDrillDiameter, 5.0);
+    EXPECT_DOUBLE_EQ(r.dOffsetXY, 0.1);
+    EXPECT_EQ(r.tool.getToolName(), QStringLiteral("M6 mill"));
+
+    // Layers of no count would each be infinitely deep.
+    record.fenCengJiaGong = true;
+    record.fencengshu = 0;
+    EXPECT_EQ(DesignAreaController::thread2DRequest(record, r),
+              DesignAreaController::kLayerCountInvalid);
+    record.fenCengJiaGong = false;
+    ASSERT_EQ(DesignAreaController::thread2DRequest(record, r), 0);
+    EXPECT_TRUE(std::isfinite(r.dLayerDepth));
 }
 
 class ControllerToolJobScene : public ControllerTest
@@ -283,6 +334,12 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     EXPECT_EQ(controller->assembleDrill3DJob(drill), DesignAreaController::kNothingGenerated);
     EXPECT_EQ(drill.getGcodeMeshUuidMap(), earlier);
 
+    // 2D thread: the tool first, then the circles.
+    Thread2DPath thread;
+    EXPECT_EQ(controller->assembleThread2DJob(thread), DesignAreaController::kNoTool);
+    thread.addTool(flatTool(3.0, 1, QStringLiteral("mill")).release());
+    EXPECT_EQ(controller->assembleThread2DJob(thread), DesignAreaController::kNothingGenerated);
+
     // 2D drilling without a tool drills nothing and does not count as done.
     Drill2DPath drill2D;
     drill2D.setSelectedMeshes({outline->id});
@@ -324,6 +381,11 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kChamfer3D, C::kNothingGenerated,
          "no contour be selected. please generate contour at first."},
         {PathType::kChamfer3D, C::kWrongToolType, "Incorrect tool type!"},
+        {PathType::kThread2D, C::kNothingGenerated, "No valid 2D holes are selected"},
+        {PathType::kThread2D, toolpath::kThreadToolOverDrill,
+         "The selected screwdriver diameter is large than the pre-drill diameter."},
+        {PathType::kThread2D, toolpath::kThreadOffsetInvalid,
+         "The offset setting is incorrect.Please adjust and try again."},
         {PathType::kChamfer3D, -1, "the shapes intersect and cannot generate Chamfer3D path!"},
     };
     for (const Case &c : cases)
@@ -337,6 +399,7 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kDrill3D, {-5, -6, -7, -8}},
         {PathType::kChamfer2D, {-1, -2, -4, -5, -6, -7, -8, C::kToolAngleInvalid}},
         {PathType::kChamfer3D, {-1, -2, -4, -5, -6, -7, -8, C::kToolAngleInvalid}},
+        {PathType::kThread2D, {-5, -6, -7, -8, -9, -12, -14, -15, -16, -17, C::kLayerCountInvalid}},
     };
     for (const auto &[type, codes] : answers) {
         EXPECT_TRUE(C::jobResultMessage(type, 0).isEmpty());

@@ -110,8 +110,14 @@ void expectMovesOnPasses(const std::vector<Pass> &passes, const std::string &pro
     for (const gcodetest::Move &m : read.moves) {
         if (!m.cuts())
             continue;
-        ASSERT_EQ(m.motion, gcodetest::Motion::Feed) << "line " << m.line;
-        interpreted.add(m.from, m.to);
+        if (m.motion == gcodetest::Motion::Feed) {
+            interpreted.add(m.from, m.to);
+        } else {
+            // An arc as chords far finer than the tolerance (threads are written as arcs).
+            const int pieces = std::max(8, int(std::ceil(m.length() / 0.05)));
+            for (int k = 0; k < pieces; ++k)
+                interpreted.add(m.at(double(k) / pieces), m.at(double(k + 1) / pieces));
+        }
         const bool across =
             std::abs(m.to.x - m.from.x) > 1e-9 || std::abs(m.to.y - m.from.y) > 1e-9;
         if (across || plungesToo)

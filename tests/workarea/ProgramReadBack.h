@@ -31,8 +31,8 @@ struct Pass
 std::vector<Pass> generatedPasses(Scene &scene, const Paths &record);
 
 // The two readings of the program agree with the passes within 1e-3 mm: every cutting point
-// of the passes lies on a feed move, and every feed move ends on a point of the passes (with
-// plungesToo also those straight down, which otherwise are the writer's own approach).
+// of the passes lies on a feed move (line or arc), and every feed move ends on a point of the
+// passes (with plungesToo also those straight down, which otherwise are the writer's own approach).
 void expectMovesOnPasses(const std::vector<Pass> &passes, const std::string &program,
                          bool plungesToo);
 
