@@ -1332,7 +1332,12 @@
         <translation>分层加工螺纹至少需要一层。</translation>
     </message>
     <message>
-        <location line="-89"/>
+        <location line="+4"/>
+        <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
+        <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
+    </message>
+    <message>
+        <location line="-93"/>
         <source>No valid 2D holes are selected</source>
         <translation>未选择有效的二维孔</translation>
     </message>

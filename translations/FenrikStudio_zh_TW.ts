@@ -1332,7 +1332,12 @@
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="-89"/>
+        <location line="+4"/>
+        <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
+        <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
+    </message>
+    <message>
+        <location line="-93"/>
         <source>No valid 2D holes are selected</source>
         <translation>未選擇有效的二維孔</translation>
     </message>

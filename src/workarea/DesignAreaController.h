@@ -27,6 +27,7 @@ class CommandStack;
 class Drill2DPath;
 class Drill3DPath;
 class Thread2DPath;
+class VToolPath;
 class Graphics;
 class Mesh;
 class PathRamping;
@@ -42,6 +43,7 @@ struct ExportTool;
 namespace toolpath {
 class ToolpathBuilder;
 struct Thread2DPathRequest;
+class VCarveGenerator;
 }
 
 // The process-wide controller of the work area's 3D scene: the project
@@ -301,6 +303,19 @@ public:
     // code or kNothingGenerated as assembleDrill2DJob.
     std::int32_t assembleThread2DJob(Thread2DPath &record);
 
+    // -- V-tool job (DesignAreaControllerVToolJobs.cpp) --
+
+    // One request per tool in list order: 0 or kNoTool (requests then empty).
+    static std::int32_t vToolRequests(const VToolPath &record,
+                                      std::vector<toolpath::PathGenParams> &requests);
+    // Carves the areas of the record's selected 2D outlines with its V-bits in place of the
+    // record's earlier previews: kNoTool (nothing changed), the carving's code (no preview of
+    // the record left) or kNothingGenerated as assembleDrill2DJob.
+    std::int32_t assembleVToolJob(VToolPath &record);
+    // The carving the V-tool job runs on: the work area's 3D view's when this gives one, else
+    // one of the job's own on the controller's scene (headless runs).
+    std::function<toolpath::VCarveGenerator *()> vcarveGeneratorSource;
+
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 
     // The translated message of a builder's answer for an operation of that type code; empty
@@ -313,4 +328,7 @@ private:
     std::int32_t storeJobResult(Paths &record, toolpath::ToolpathBuilder &builder,
                                 const std::map<std::int32_t, std::vector<std::string>> &names,
                                 std::int32_t result, const char *what);
+    std::int32_t storeJobResult(Paths &record,
+                                const std::map<std::int32_t, std::vector<std::string>> &names,
+                                std::int32_t result, double seconds, const char *what);
 };

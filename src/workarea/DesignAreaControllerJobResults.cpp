@@ -123,6 +123,15 @@ Table messagesOf(int pathType)
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "A thread cut in layers needs at least one layer.")},
     };
+    static const Table vTool = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "No closed 2D outline is selected, or no V-bit is among the "
+                               "tools: nothing can be carved.")},
+        {-5, kNoTool},
+        {-6, kNo2DMeshes},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
     switch (pathType) {
     case PathType::kPocket2D:
         return pocket2D;
@@ -130,6 +139,8 @@ Table messagesOf(int pathType)
         return drill2D;
     case PathType::kDrill3D:
         return drill3D;
+    case PathType::kVTool:
+        return vTool;
     case PathType::kThread2D:
         return thread2D;
     case PathType::kChamfer2D:
@@ -155,11 +166,22 @@ std::int32_t DesignAreaController::storeJobResult(Paths &record, toolpath::Toolp
                                                   const toolpath::MeshNameMap &names,
                                                   std::int32_t result, const char *what)
 {
-    // The builder removed the record's previous previews: a map naming them would name nothing.
+    const std::int32_t answer =
+        storeJobResult(record, names, result, builder.getProcessingTime(), what);
+    // The builder's next run must not look for the previews taken out here.
+    if (answer != 0)
+        builder.setMeshNameMap({});
+    return answer;
+}
+
+std::int32_t DesignAreaController::storeJobResult(Paths &record, const toolpath::MeshNameMap &names,
+                                                  std::int32_t result, double seconds,
+                                                  const char *what)
+{
+    // The previous previews are gone: a map naming them would name nothing.
     if (result != 0 || names.empty()) {
         for (const auto &entry : names)
             removeMeshesByUuid(entry.second);
-        builder.setMeshNameMap({});
         record.setGcodeMeshUuidMap({});
         qCInfo(lcWorkarea).noquote()
             << what << record.getPathName() << "generated"
@@ -168,7 +190,7 @@ std::int32_t DesignAreaController::storeJobResult(Paths &record, toolpath::Toolp
         return result != 0 ? result : kNothingGenerated;
     }
     record.setGcodeMeshUuidMap(names);
-    record.setProcessingTime(builder.getProcessingTime());
+    record.setProcessingTime(seconds);
     for (const auto &entry : names)
         for (const std::string &uuid : entry.second)
             setPathMeshShowAllMoves(uuid, false);

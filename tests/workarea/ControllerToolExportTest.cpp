@@ -9,6 +9,7 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/Thread2DPath.h>
+#include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/view/ModelLoader.h>
 
@@ -254,6 +255,34 @@ TEST_F(ControllerToolExport, ThreadingAnImportedDrawingsHoles)
     const std::string program = exportAndReadBack(record, false);
     // A 4 mm mill inside M6 threads runs 1 mm off each hole's centre, down to 4 mm.
     expectStatistics(program, {"2D thread", 4335, 114.199, {9, 9, -4}, {51, 31, 5}});
+}
+
+TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
+{
+    const std::vector<Mesh *> outlines = importPlate();
+    ASSERT_EQ(outlines.size(), 4u);
+    VToolPath record;
+    std::unique_ptr<Tool> vbit = flatTool(6.0, 3, "6 V 90");
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    vbit->setTipDiameter(0.4); // the plate's wide areas are cleared with the flat tip
+    setUpRecord(record, outlines, std::move(vbit), 2.0);
+    // A flat bottom 2 mm down, where the cone would go deeper.
+    PathDepth depth = record.depth();
+    depth.setEnablelastlayer(true);
+    depth.setFinishStepDown(2.0);
+    record.setDepth(depth);
+    ASSERT_EQ(controller->assembleVToolJob(record), 0);
+    const std::string program = exportAndReadBack(record, false);
+    // From the outlines at the top down to the flat bottom, which the tip clears line by line
+    // in two levels.
+    expectStatistics(program, {"V-tool", 11840, 21669.273, {0, 0, -2}, {60, 40, 5}});
+    // Again: in place of the earlier previews.
+    const toolpath::MeshNameMap before = record.getGcodeMeshUuidMap();
+    ASSERT_EQ(controller->assembleVToolJob(record), 0);
+    for (const auto &entry : before)
+        for (const std::string &uuid : entry.second)
+            EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/Thread2DPath.h>
+#include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 
@@ -196,6 +197,29 @@ TEST(ControllerToolJobs, ThreadRequestTakesTheThreadFromTheTool)
     EXPECT_TRUE(std::isfinite(r.dLayerDepth));
 }
 
+TEST(ControllerToolJobs, VToolRequestsOnePerTool)
+{
+    VToolPath record;
+    std::vector<PathGenParams> requests;
+    EXPECT_EQ(DesignAreaController::vToolRequests(record, requests), DesignAreaController::kNoTool);
+    record.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
+    record.addTool(coneTool(2, 60.0, 0.0, 0.0).release());
+    setDepths(record, 0.5, 3.0);
+    record.setPathOrder(4);
+    ASSERT_EQ(DesignAreaController::vToolRequests(record, requests), 0);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FLOAT_EQ(requests[0].toolAngle, 90.0f);
+    EXPECT_FLOAT_EQ(requests[1].toolAngle, 60.0f);
+    for (const PathGenParams &p : requests) {
+        EXPECT_FLOAT_EQ(p.startDepth, 0.5f);
+        EXPECT_FLOAT_EQ(p.endDepth, 3.0f);
+        EXPECT_EQ(p.pathOrder, 0);
+    }
+    record.setPathOrder(2);
+    ASSERT_EQ(DesignAreaController::vToolRequests(record, requests), 0);
+    EXPECT_EQ(requests[1].pathOrder, 2);
+}
+
 class ControllerToolJobScene : public ControllerTest
 {
 protected:
@@ -340,6 +364,16 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     thread.addTool(flatTool(3.0, 1, QStringLiteral("mill")).release());
     EXPECT_EQ(controller->assembleThread2DJob(thread), DesignAreaController::kNothingGenerated);
 
+    // V-tool: solid models alone give nothing to carve, and no preview stays.
+    Mesh *model = addFaceModel(0.0f, 0.0f);
+    VToolPath carve;
+    carve.setSelectedMeshes({model->id});
+    EXPECT_EQ(controller->assembleVToolJob(carve), DesignAreaController::kNoTool);
+    carve.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
+    carve.setGcodeMeshUuidMap(earlier);
+    EXPECT_EQ(controller->assembleVToolJob(carve), toolpath::kNoMachinableRegion);
+    EXPECT_TRUE(carve.getGcodeMeshUuidMap().empty());
+
     // 2D drilling without a tool drills nothing and does not count as done.
     Drill2DPath drill2D;
     drill2D.setSelectedMeshes({outline->id});
@@ -407,7 +441,7 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
             EXPECT_FALSE(C::jobResultMessage(type, code).isEmpty())
                 << "type " << type << " code " << code;
     }
-    EXPECT_TRUE(C::jobResultMessage(PathType::kVTool, -1).isEmpty());
+    EXPECT_TRUE(C::jobResultMessage(PathType::kContour3D, -1).isEmpty());
 
     // In Chinese through the page's tables.
     for (const char *language : {"zh_CN", "zh_TW"}) {
