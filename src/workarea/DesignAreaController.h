@@ -23,6 +23,7 @@
 class AxisNodeMesh;
 class Chamfer2DPath;
 class Chamfer3DPath;
+class Contour2DPath;
 class CommandStack;
 class Drill2DPath;
 class Drill3DPath;
@@ -34,6 +35,7 @@ class PathRamping;
 class Paths;
 class Pocket2DPath;
 class Scene;
+struct SupportTabInfo;
 class Tool;
 namespace gcode {
 struct ExportOperation;
@@ -315,6 +317,33 @@ public:
     // The carving the V-tool job runs on: the work area's 3D view's when this gives one, else
     // one of the job's own on the controller's scene (headless runs).
     std::function<toolpath::VCarveGenerator *()> vcarveGeneratorSource;
+
+    // -- automatic tabs (DesignAreaControllerTabs.cpp) --
+
+    // What placeAutoTabs did: it places nothing for the other answers.
+    enum TabPlacement : std::int32_t
+    {
+        kTabsPlaced = 0,
+        kNoTabsAsked = -1,   // mode not 1, or no count to place by number
+        kContoursCross = -2, // two contours cross: no region is known
+        kTabShapeInvalid = -3,
+        kNoTabsFit = -4, // no contour gave a tab point
+    };
+    // Appends to tabs the automatic tabs of the outer contours among contours (holes get none;
+    // the regions as the builder groups them), with a marker (kind 64) below each contour at
+    // each tab, the size of the marker not following the contour's scale. Tab points come from
+    // workarea::autoTabPositions in the current coordinate node's frame; a tab's position is in
+    // its contour's frame, its segment, nearest point and direction in the node's.
+    TabPlacement placeAutoTabs(int mode, std::vector<Mesh *> contours, int shape, int layout,
+                               float distance, float count, float width, float height,
+                               std::vector<SupportTabInfo> &tabs);
+    // The record's automatic tabs from its tab settings, when it has them on and no tabs yet;
+    // their markers are left hidden.
+    void placeRecordTabs(Contour2DPath *record);
+    // Only the selected meshes of the kind stay selected, in their order.
+    void keepSelectedOfKind(int kind);
+    // Shows or hides the markers of the tabs; missing markers are skipped.
+    void setTabMarkersVisible(const std::vector<SupportTabInfo> &tabs, bool visible);
 
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 
