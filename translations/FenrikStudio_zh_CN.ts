@@ -1277,7 +1277,7 @@
         <translation>未选择有效的二维图形</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+7"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀路计算失败。请检查参数后重试。</translation>
     </message>
@@ -1292,12 +1292,12 @@
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-16"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+20"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
     </message>
@@ -1337,12 +1337,17 @@
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="+9"/>
+        <source>the shapes intersect and cannot generate contour path!</source>
+        <translation>图形相交，无法生成轮廓刀路！</translation>
+    </message>
+    <message>
+        <location line="-104"/>
         <source>No valid 2D holes are selected</source>
         <translation>未选择有效的二维孔</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+37"/>
         <source>No 3D surfaces has been selected!</source>
         <translation>未选择三维曲面！</translation>
     </message>

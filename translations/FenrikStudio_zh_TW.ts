@@ -1277,7 +1277,7 @@
         <translation>未選擇有效的二維圖形</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+7"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀具路徑計算失敗。請檢查參數後重試。</translation>
     </message>
@@ -1292,12 +1292,12 @@
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-16"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+20"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
     </message>
@@ -1337,12 +1337,17 @@
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
     <message>
-        <location line="-93"/>
+        <location line="+9"/>
+        <source>the shapes intersect and cannot generate contour path!</source>
+        <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="-104"/>
         <source>No valid 2D holes are selected</source>
         <translation>未選擇有效的二維孔</translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+37"/>
         <source>No 3D surfaces has been selected!</source>
         <translation>未選擇三維曲面！</translation>
     </message>

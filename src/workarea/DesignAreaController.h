@@ -345,6 +345,17 @@ public:
     // Shows or hides the markers of the tabs; missing markers are skipped.
     void setTabMarkersVisible(const std::vector<SupportTabInfo> &tabs, bool visible);
 
+    // -- 2D contour job (DesignAreaControllerContourJobs.cpp) --
+
+    // The request of a 2D contour's first tool with the record's tabs: 0, kNoTool or
+    // kRampingInvalid.
+    static std::int32_t contour2DRequest(const Contour2DPath &record, toolpath::PathGenParams &p);
+    // Cuts along the record's selected 2D outlines, first placing its automatic tabs when it
+    // asks for them and has none: a refusal of contour2DRequest (nothing changed, no tab
+    // placed), the builder's code or kNothingGenerated as assembleDrill2DJob. The tab markers
+    // are hidden afterwards.
+    std::int32_t assembleContour2DJob(Contour2DPath &record);
+
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 
     // The translated message of a builder's answer for an operation of that type code; empty

@@ -32,6 +32,10 @@ constexpr const char *kNo2DMeshes =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "No valid 2D meshes are selected");
 constexpr const char *kNo2DHoles =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "No valid 2D holes are selected");
+constexpr const char *kNotClosedContour =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "There is a non-closed graphic in the selected "
+                                              "graphic, and the vector contour tool path cannot "
+                                              "be generated!");
 constexpr const char *kFailed = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea",
     "The tool path calculation failed. Please check the parameters and try again.");
@@ -47,9 +51,7 @@ Table messagesOf(int pathType)
     static const Table pocket2D = {
         {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
                                "The shapes intersect and cannot generate contour path!")},
-        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                               "There is a non-closed graphic in the selected graphic, and the "
-                               "vector contour tool path cannot be generated!")},
+        {-2, kNotClosedContour},
         {-3, kRamping},
         {-5, QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tool path calculation failed. Please "
                                                        "adjust the tool combination and "
@@ -132,9 +134,21 @@ Table messagesOf(int pathType)
         {-7, kFailed},
         {-8, kStopped},
     };
+    static const Table contour2D = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "the shapes intersect and cannot generate contour path!")},
+        {-2, kNotClosedContour},
+        {-3, kRamping},
+        {-5, kNoTool},
+        {-6, kNo2DMeshes},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
     switch (pathType) {
     case PathType::kPocket2D:
         return pocket2D;
+    case PathType::kContour2D:
+        return contour2D;
     case PathType::kDrill2D:
         return drill2D;
     case PathType::kDrill3D:

@@ -6,6 +6,8 @@
 #include "ProgramReadBack.h"
 
 #include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/SupportTabInfo.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/Thread2DPath.h>
@@ -283,6 +285,37 @@ TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
     for (const auto &entry : before)
         for (const std::string &uuid : entry.second)
             EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+}
+
+TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)
+{
+    const std::vector<Mesh *> outlines = importPlate();
+    ASSERT_EQ(outlines.size(), 4u);
+    Contour2DPath record;
+    setUpRecord(record, outlines, flatTool(3.0, 1, "3 Flat"), 3.0);
+    record.setContourPosition(0); // outside the plate, and so outside its holes' islands
+    PathTabs tabs;
+    tabs.setSupportTabs(1);
+    tabs.setTabsShape(1);
+    tabs.setTabsLayout(1);
+    tabs.setTabsWidth(5.0);
+    tabs.setTabsHeight(1.0);
+    tabs.tabsAutoNums = 4;
+    record.setTabs(tabs);
+    ASSERT_EQ(controller->assembleContour2DJob(record), 0);
+    // One tab on each side of the plate, none on its holes; markers hidden after generating.
+    const std::vector<SupportTabInfo> placed = record.getSupportTabList();
+    ASSERT_EQ(placed.size(), 4u);
+    for (const SupportTabInfo &tab : placed) {
+        EXPECT_EQ(tab.mesh_uuid, outlines[0]->id);
+        Mesh *marker = scene->findMeshRecursive(tab.idmesh);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_FALSE(marker->isVisible());
+    }
+    const std::string program = exportAndReadBack(record, false);
+    // The 3 mm tool 1.5 mm outside the plate and inside its holes, in three levels, rising
+    // over the tabs of the last.
+    expectStatistics(program, {"2D contour", 870, 804.951, {-1.5, -1.5, -3}, {61.5, 41.5, 5}});
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <project/PathType.h>
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/PathRamping.h>
+#include <project/operation/SupportTabInfo.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/Thread2DPath.h>
@@ -220,6 +223,54 @@ TEST(ControllerToolJobs, VToolRequestsOnePerTool)
     EXPECT_EQ(requests[1].pathOrder, 2);
 }
 
+TEST(ControllerToolJobs, ContourRequestSideTabsAndRamp)
+{
+    Contour2DPath record;
+    PathGenParams p;
+    EXPECT_EQ(DesignAreaController::contour2DRequest(record, p), DesignAreaController::kNoTool);
+    record.addTool(flatTool(3.0, 1, QStringLiteral("3 Flat")).release());
+    record.addTool(flatTool(1.0, 2, QStringLiteral("1 Flat")).release());
+    for (const auto &[position, kind] :
+         {std::pair{0, 1}, {1, 0}, {2, int(toolpath::OnLine)}, {5, 0}}) {
+        record.setContourPosition(position);
+        ASSERT_EQ(DesignAreaController::contour2DRequest(record, p), 0);
+        EXPECT_EQ(p.pathKind, kind) << "contour position " << position;
+    }
+    EXPECT_FLOAT_EQ(p.toolRadius, 1.5f); // the first tool only
+    EXPECT_EQ(p.clearDirection, 4);
+    PathTabs tabs;
+    tabs.setTabsWidth(4.0);
+    tabs.setTabsHeight(1.5);
+    for (const auto &[mode, enabled] : {std::pair{0, 0.0f}, {1, 1.0f}, {2, 1.0f}, {3, 0.0f}}) {
+        tabs.setSupportTabs(mode);
+        record.setTabs(tabs);
+        ASSERT_EQ(DesignAreaController::contour2DRequest(record, p), 0);
+        EXPECT_FLOAT_EQ(p.tabsEnabled, enabled) << "tab mode " << mode;
+    }
+    EXPECT_FLOAT_EQ(p.tabWidth, 4.0f);
+    EXPECT_FLOAT_EQ(p.tabHeight, 1.5f);
+    SupportTabInfo tab;
+    tab.positionx = 12.5f;
+    tab.idmesh = "marker";
+    record.setSupportTabList({tab});
+    record.useHelix = true;
+    record.helixStartOffset = 0.4;
+    ASSERT_EQ(DesignAreaController::contour2DRequest(record, p), 0);
+    ASSERT_EQ(p.supportTabList.size(), 1u);
+    EXPECT_FLOAT_EQ(p.supportTabList[0].position.x, 12.5f);
+    EXPECT_EQ(p.supportTabList[0].meshId, "marker");
+    EXPECT_TRUE(p.useHelix);
+    EXPECT_DOUBLE_EQ(p.helixStartOffset, 0.4);
+
+    PathRamping ramp;
+    ramp.setUseRamping(true);
+    ramp.setRampingType(1);
+    ramp.setRampingdistance(0.4); // half the 1 mm step-down is longer
+    record.setRamping(ramp);
+    EXPECT_EQ(DesignAreaController::contour2DRequest(record, p),
+              DesignAreaController::kRampingInvalid);
+}
+
 class ControllerToolJobScene : public ControllerTest
 {
 protected:
@@ -374,6 +425,26 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     EXPECT_EQ(controller->assembleVToolJob(carve), toolpath::kNoMachinableRegion);
     EXPECT_TRUE(carve.getGcodeMeshUuidMap().empty());
 
+    // 2D contour: a ramp that cannot be cut places no tab and changes nothing.
+    Contour2DPath contour;
+    contour.setSelectedMeshes({outline->id});
+    contour.addTool(flatTool(3.0, 1, QStringLiteral("flat")).release());
+    PathTabs autoTabs;
+    autoTabs.setSupportTabs(1);
+    autoTabs.setTabsWidth(2.0);
+    autoTabs.tabsAutoNums = 2;
+    contour.setTabs(autoTabs);
+    PathRamping badRamp;
+    badRamp.setUseRamping(true);
+    badRamp.setRampingType(1);
+    badRamp.setRampingdistance(0.1);
+    contour.setRamping(badRamp);
+    contour.setGcodeMeshUuidMap(earlier);
+    EXPECT_EQ(controller->assembleContour2DJob(contour), DesignAreaController::kRampingInvalid);
+    EXPECT_TRUE(contour.getSupportTabList().empty());
+    EXPECT_TRUE(outline->children.empty());
+    EXPECT_EQ(contour.getGcodeMeshUuidMap(), earlier);
+
     // 2D drilling without a tool drills nothing and does not count as done.
     Drill2DPath drill2D;
     drill2D.setSelectedMeshes({outline->id});
@@ -416,6 +487,10 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
          "no contour be selected. please generate contour at first."},
         {PathType::kChamfer3D, C::kWrongToolType, "Incorrect tool type!"},
         {PathType::kThread2D, C::kNothingGenerated, "No valid 2D holes are selected"},
+        {PathType::kContour2D, -1, "the shapes intersect and cannot generate contour path!"},
+        {PathType::kContour2D, -2,
+         "There is a non-closed graphic in the selected graphic, and the vector contour tool path "
+         "cannot be generated!"},
         {PathType::kThread2D, toolpath::kThreadToolOverDrill,
          "The selected screwdriver diameter is large than the pre-drill diameter."},
         {PathType::kThread2D, toolpath::kThreadOffsetInvalid,
