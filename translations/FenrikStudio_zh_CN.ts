@@ -1277,7 +1277,7 @@
         <translation>未选择有效的二维图形</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+20"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀路计算失败。请检查参数后重试。</translation>
     </message>
@@ -1292,47 +1292,62 @@
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="-16"/>
+        <location line="+86"/>
+        <source>no valid 3D surfaces are selected</source>
+        <translation>未选择有效的三维曲面</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The selected surface radius is less than the tool size.</source>
+        <translation>所选曲面的半径小于刀具尺寸。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The selected surface is wrong, please select cylindrical sidewall</source>
+        <translation>所选表面有误，请选择圆柱侧壁</translation>
+    </message>
+    <message>
+        <location line="-124"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+33"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="-27"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所选刀具直径大于预钻孔直径。</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
         <source>The thread diameter is less than the pre-drill diameter.</source>
         <translation>螺纹直径小于预钻孔直径。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+77"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所选圆的半径小于刀具尺寸。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-75"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所选表面有误，起始深度大于结束深度。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>The offset setting is incorrect.Please adjust and try again.</source>
         <translation>偏移设置不正确。请调整后重试。</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+3"/>
         <source>A thread cut in layers needs at least one layer.</source>
         <translation>分层加工螺纹至少需要一层。</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+80"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
@@ -1342,17 +1357,17 @@
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="-104"/>
+        <location line="-106"/>
         <source>No valid 2D holes are selected</source>
         <translation>未选择有效的二维孔</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+6"/>
         <source>No 3D surfaces has been selected!</source>
         <translation>未选择三维曲面！</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+49"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>

@@ -1277,7 +1277,7 @@
         <translation>未選擇有效的二維圖形</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+20"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀具路徑計算失敗。請檢查參數後重試。</translation>
     </message>
@@ -1292,47 +1292,62 @@
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="-16"/>
+        <location line="+86"/>
+        <source>no valid 3D surfaces are selected</source>
+        <translation>未選擇有效的三維曲面</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The selected surface radius is less than the tool size.</source>
+        <translation>所選曲面的半徑小於刀具尺寸。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The selected surface is wrong, please select cylindrical sidewall</source>
+        <translation>所選表面有誤，請選擇圓柱側壁</translation>
+    </message>
+    <message>
+        <location line="-124"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+33"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="-27"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所選刀具直徑大於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
         <source>The thread diameter is less than the pre-drill diameter.</source>
         <translation>螺紋直徑小於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+77"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所選圓的半徑小於刀具尺寸。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-75"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所選表面有誤，起始深度大於結束深度。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>The offset setting is incorrect.Please adjust and try again.</source>
         <translation>偏移設定不正確。請調整後重試。</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+3"/>
         <source>A thread cut in layers needs at least one layer.</source>
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+80"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
@@ -1342,17 +1357,17 @@
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="-104"/>
+        <location line="-106"/>
         <source>No valid 2D holes are selected</source>
         <translation>未選擇有效的二維孔</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+6"/>
         <source>No 3D surfaces has been selected!</source>
         <translation>未選擇三維曲面！</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+49"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
     </message>

@@ -28,6 +28,7 @@ class CommandStack;
 class Drill2DPath;
 class Drill3DPath;
 class Thread2DPath;
+class Thread3DPath;
 class VToolPath;
 class Graphics;
 class Mesh;
@@ -45,6 +46,7 @@ struct ExportTool;
 namespace toolpath {
 class ToolpathBuilder;
 struct Thread2DPathRequest;
+struct Thread3DPathRequest;
 class VCarveGenerator;
 }
 
@@ -304,6 +306,12 @@ public:
     // without a circle, a refusal of thread2DRequest (nothing changed), else the thread run's
     // code or kNothingGenerated as assembleDrill2DJob.
     std::int32_t assembleThread2DJob(Thread2DPath &record);
+    static std::int32_t thread3DRequest(const Thread3DPath &record,
+                                        toolpath::Thread3DPathRequest &request);
+    // Mills threads at the holes and bosses of the selected faces of the record's solid models
+    // (with the record's own face selection): kNoTool first, then kNothingGenerated without a
+    // solid model, else as assembleThread2DJob.
+    std::int32_t assembleThread3DJob(Thread3DPath &record);
 
     // -- V-tool job (DesignAreaControllerVToolJobs.cpp) --
 

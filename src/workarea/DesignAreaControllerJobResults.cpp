@@ -36,6 +36,19 @@ constexpr const char *kNotClosedContour =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "There is a non-closed graphic in the selected "
                                               "graphic, and the vector contour tool path cannot "
                                               "be generated!");
+constexpr const char *kNo3DSurfaces =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "No 3D surfaces has been selected!");
+constexpr const char *kToolOverDrill =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                      "The selected screwdriver diameter is large than the pre-drill diameter.");
+constexpr const char *kDrillOverThread = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The thread diameter is less than the pre-drill diameter.");
+constexpr const char *kDepthReversed = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The selected surface is wrong, start depth large than end depth.");
+constexpr const char *kOffsetInvalid = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The offset setting is incorrect.Please adjust and try again.");
+constexpr const char *kLayerCount =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "A thread cut in layers needs at least one layer.");
 constexpr const char *kFailed = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea",
     "The tool path calculation failed. Please check the parameters and try again.");
@@ -68,7 +81,7 @@ Table messagesOf(int pathType)
     };
     static const Table drill3D = {
         {-5, kNoTool},
-        {-6, QT_TRANSLATE_NOOP("CutterPathDesignArea", "No 3D surfaces has been selected!")},
+        {-6, kNo3DSurfaces},
         {-7, kFailed},
         {-8, kStopped},
     };
@@ -102,28 +115,17 @@ Table messagesOf(int pathType)
     static const Table thread2D = {
         {-5, kNoTool},
         {-6, kNo2DHoles},
-        {toolpath::kThreadToolOverDrill,
-         QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                           "The selected screwdriver diameter is large than the pre-drill "
-                           "diameter.")},
-        {toolpath::kThreadDrillOverThread,
-         QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                           "The thread diameter is less than the pre-drill diameter.")},
+        {toolpath::kThreadToolOverDrill, kToolOverDrill},
+        {toolpath::kThreadDrillOverThread, kDrillOverThread},
         {toolpath::kThreadHoleUnderTool,
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "The selected circle radius is less than the tool size.")},
-        {toolpath::kThreadDepthReversed,
-         QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                           "The selected surface is wrong, start depth large than end depth.")},
-        {toolpath::kThreadOffsetInvalid,
-         QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                           "The offset setting is incorrect.Please adjust and try again.")},
+        {toolpath::kThreadDepthReversed, kDepthReversed},
+        {toolpath::kThreadOffsetInvalid, kOffsetInvalid},
         {toolpath::kThreadInvalidRequest, kFailed},
         {toolpath::kThreadGenerationFailed, kFailed},
         {toolpath::kThreadGenerationStopped, kStopped},
-        {DesignAreaController::kLayerCountInvalid,
-         QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                           "A thread cut in layers needs at least one layer.")},
+        {DesignAreaController::kLayerCountInvalid, kLayerCount},
     };
     static const Table vTool = {
         {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
@@ -144,6 +146,25 @@ Table messagesOf(int pathType)
         {-7, kFailed},
         {-8, kStopped},
     };
+    static const Table thread3D = {
+        {-5, kNoTool},
+        {-6, QT_TRANSLATE_NOOP("CutterPathDesignArea", "no valid 3D surfaces are selected")},
+        {toolpath::kThreadToolOverDrill, kToolOverDrill},
+        {toolpath::kThreadDrillOverThread, kDrillOverThread},
+        {toolpath::kThreadHoleUnderTool,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The selected surface radius is less than the tool size.")},
+        {toolpath::kThreadNoSolids, kNo3DSurfaces},
+        {toolpath::kThreadDepthReversed, kDepthReversed},
+        {toolpath::kThreadFacesNotCylindrical,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The selected surface is wrong, please select cylindrical sidewall")},
+        {toolpath::kThreadOffsetInvalid, kOffsetInvalid},
+        {toolpath::kThreadInvalidRequest, kFailed},
+        {toolpath::kThreadGenerationFailed, kFailed},
+        {toolpath::kThreadGenerationStopped, kStopped},
+        {DesignAreaController::kLayerCountInvalid, kLayerCount},
+    };
     switch (pathType) {
     case PathType::kPocket2D:
         return pocket2D;
@@ -155,6 +176,8 @@ Table messagesOf(int pathType)
         return drill3D;
     case PathType::kVTool:
         return vTool;
+    case PathType::kThread3D:
+        return thread3D;
     case PathType::kThread2D:
         return thread2D;
     case PathType::kChamfer2D:

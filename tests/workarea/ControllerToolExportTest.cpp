@@ -11,6 +11,8 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/Thread2DPath.h>
+#include <project/operation/Thread3DPath.h>
+#include <project/PathType.h>
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/view/ModelLoader.h>
@@ -316,6 +318,75 @@ TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)
     // The 3 mm tool 1.5 mm outside the plate and inside its holes, in three levels, rising
     // over the tabs of the last.
     expectStatistics(program, {"2D contour", 870, 804.951, {-1.5, -1.5, -3}, {61.5, 41.5, 5}});
+}
+
+TEST_F(ControllerToolExport, ThreadingTheHoleOfAStepPart)
+{
+    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
+    if (!QFileInfo::exists(part))
+        GTEST_SKIP() << "no STEP part";
+    ModelLoader loader;
+    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
+    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
+    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
+    solid[0]->updateMatrixWorld();
+    Mesh *faces = nullptr;
+    solid[0]->traverse([&](Mesh *mesh) {
+        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+            faces = mesh;
+    });
+    ASSERT_NE(faces, nullptr);
+    // In the stock, its top at the stock's top.
+    solid[0]->updateBoundingBox();
+    const float top = solid[0]->worldBoundingBox().max.z;
+    solid[0]->setMatrix(glm::translate(solid[0]->localMatrix, glm::vec3(0, 0, -top)), false);
+    solid[0]->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+
+    // The hole walls: faces standing inside the plate's outline, away from its sides.
+    std::vector<int> ids;
+    for (const float id : faces->geometry->face_id.values)
+        if (std::find(ids.begin(), ids.end(), int(id)) == ids.end())
+            ids.push_back(int(id));
+    std::vector<std::vector<glm::vec3>> points;
+    std::vector<Box3> boxes;
+    DesignAreaController::faceVertexSets(faces, ids, faces->worldMatrix, points, boxes);
+    Box3 plate;
+    for (const Box3 &box : boxes)
+        plate.unionWith(box);
+    std::vector<int> holeFaces;
+    Box3 holes;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box3 &b = boxes[i];
+        if (b.min.x > plate.min.x + 0.5f && b.max.x < plate.max.x - 0.5f &&
+            b.min.y > plate.min.y + 0.5f && b.max.y < plate.max.y - 0.5f &&
+            b.max.z - b.min.z > 0.5f) {
+            holeFaces.push_back(ids[i]);
+            holes.unionWith(b);
+        }
+    }
+    ASSERT_FALSE(holeFaces.empty());
+
+    Thread3DPath record;
+    record.setStepMeshFaceSelectionMap({{faces->id, holeFaces}});
+    // An M12 thread in the part's 10 mm hole.
+    std::unique_ptr<Tool> mill = flatTool(8.0, 7, "8 Thread M12");
+    mill->setToolType(5);
+    mill->setAngle(60.0);
+    mill->setThreadSpecification(12.0);
+    mill->setPitch(1.75);
+    mill->setDrillDiameter(10.0);
+    setUpRecord(record, {faces}, std::move(mill), 8.0);
+    record.inSide = true;
+    const std::int32_t answer = controller->assembleThread3DJob(record);
+    ASSERT_EQ(answer, 0)
+        << DesignAreaController::jobResultMessage(PathType::kThread3D, answer).toStdString();
+    const std::string program = exportAndReadBack(record, false);
+    // The 8 mm mill 2 mm off the hole's axis (the M12 thread's radius less the mill's), down the
+    // whole wall of the hole the faces give.
+    const glm::dvec3 axis(glm::vec3(0.5f * (holes.min + holes.max)));
+    expectStatistics(
+        program,
+        {"3D thread", 2474, 109.469, {axis.x - 2, axis.y - 2, -12}, {axis.x + 2, axis.y + 2, 5}});
 }
 
 } // namespace

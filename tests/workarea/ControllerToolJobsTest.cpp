@@ -16,6 +16,7 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/Thread2DPath.h>
+#include <project/operation/Thread3DPath.h>
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -198,6 +199,30 @@ TEST(ControllerToolJobs, ThreadRequestTakesTheThreadFromTheTool)
     record.fenCengJiaGong = false;
     ASSERT_EQ(DesignAreaController::thread2DRequest(record, r), 0);
     EXPECT_TRUE(std::isfinite(r.dLayerDepth));
+
+    // The 3D run: the same thread, with the record's offset.
+    Thread3DPath solid;
+    toolpath::Thread3DPathRequest r3;
+    EXPECT_EQ(DesignAreaController::thread3DRequest(solid, r3), DesignAreaController::kNoTool);
+    std::unique_ptr<Tool> mill3 = flatTool(4.0, 6, QStringLiteral("M6 mill"));
+    mill3->setAngle(60.0);
+    mill3->setThreadSpecification(6.0);
+    mill3->setPitch(1.0);
+    mill3->setDrillDiameter(5.0);
+    mill3->setCoolant(1);
+    solid.addTool(mill3.release());
+    solid.inSide = false;
+    solid.fencengshu = 2;
+    solid.offset = -1.5;
+    ASSERT_EQ(DesignAreaController::thread3DRequest(solid, r3), 0);
+    EXPECT_DOUBLE_EQ(r3.dLayerDepth, 0.270625);
+    EXPECT_DOUBLE_EQ(r3.dOffset, -1.5);
+    EXPECT_FLOAT_EQ(r3.params.toolHalfAngle, 30.0f);
+    EXPECT_FALSE(r3.params.coolant);
+    solid.inSide = true;
+    solid.fencengshu = 4;
+    ASSERT_EQ(DesignAreaController::thread3DRequest(solid, r3), 0);
+    EXPECT_DOUBLE_EQ(r3.dLayerDepth, 0.125);
 }
 
 TEST(ControllerToolJobs, VToolRequestsOnePerTool)
@@ -444,6 +469,14 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     EXPECT_TRUE(contour.getSupportTabList().empty());
     EXPECT_TRUE(outline->children.empty());
     EXPECT_EQ(contour.getGcodeMeshUuidMap(), earlier);
+
+    // 3D thread: the tool first, then a solid model; 2D graphics alone are none.
+    Thread3DPath solidThread;
+    solidThread.setSelectedMeshes({outline->id});
+    EXPECT_EQ(controller->assembleThread3DJob(solidThread), DesignAreaController::kNoTool);
+    solidThread.addTool(flatTool(3.0, 1, QStringLiteral("mill")).release());
+    EXPECT_EQ(controller->assembleThread3DJob(solidThread),
+              DesignAreaController::kNothingGenerated);
 
     // 2D drilling without a tool drills nothing and does not count as done.
     Drill2DPath drill2D;
