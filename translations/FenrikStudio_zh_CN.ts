@@ -1278,6 +1278,16 @@
     </message>
     <message>
         <location line="+20"/>
+        <source>the shapes intersect and cannot generate a cutting path!</source>
+        <translation>图形相交，无法生成切割刀路！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No laser path can be made from the selected objects with these settings.</source>
+        <translation>无法用这些设置从所选对象生成激光路径。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀路计算失败。请检查参数后重试。</translation>
     </message>
@@ -1307,17 +1317,27 @@
         <translation>所选表面有误，请选择圆柱侧壁</translation>
     </message>
     <message>
-        <location line="-124"/>
+        <location line="+9"/>
+        <source>A selected image cannot be engraved: it has no picture, or none at this line interval.</source>
+        <translation>所选图像无法雕刻：没有图片，或在此行间距下没有图片。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
+        <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
+    </message>
+    <message>
+        <location line="-145"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+38"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
     </message>
     <message>
-        <location line="-27"/>
+        <location line="-32"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所选刀具直径大于预钻孔直径。</translation>
     </message>
@@ -1327,12 +1347,12 @@
         <translation>螺纹直径小于预钻孔直径。</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+82"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所选圆的半径小于刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-75"/>
+        <location line="-80"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所选表面有误，起始深度大于结束深度。</translation>
     </message>
@@ -1347,7 +1367,7 @@
         <translation>分层加工螺纹至少需要一层。</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+85"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
@@ -1357,7 +1377,7 @@
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="-106"/>
+        <location line="-111"/>
         <source>No valid 2D holes are selected</source>
         <translation>未选择有效的二维孔</translation>
     </message>
@@ -1367,7 +1387,7 @@
         <translation>未选择三维曲面！</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+54"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>

@@ -1278,6 +1278,16 @@
     </message>
     <message>
         <location line="+20"/>
+        <source>the shapes intersect and cannot generate a cutting path!</source>
+        <translation>圖形相交，無法產生切割刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No laser path can be made from the selected objects with these settings.</source>
+        <translation>無法用這些設定從所選物件產生雷射路徑。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀具路徑計算失敗。請檢查參數後重試。</translation>
     </message>
@@ -1307,17 +1317,27 @@
         <translation>所選表面有誤，請選擇圓柱側壁</translation>
     </message>
     <message>
-        <location line="-124"/>
+        <location line="+9"/>
+        <source>A selected image cannot be engraved: it has no picture, or none at this line interval.</source>
+        <translation>所選影像無法雕刻：沒有圖片，或在此行間距下沒有圖片。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
+        <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="-145"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+38"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
     </message>
     <message>
-        <location line="-27"/>
+        <location line="-32"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所選刀具直徑大於預鑽孔直徑。</translation>
     </message>
@@ -1327,12 +1347,12 @@
         <translation>螺紋直徑小於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+82"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所選圓的半徑小於刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-75"/>
+        <location line="-80"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所選表面有誤，起始深度大於結束深度。</translation>
     </message>
@@ -1347,7 +1367,7 @@
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+85"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
@@ -1357,7 +1377,7 @@
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="-106"/>
+        <location line="-111"/>
         <source>No valid 2D holes are selected</source>
         <translation>未選擇有效的二維孔</translation>
     </message>
@@ -1367,7 +1387,7 @@
         <translation>未選擇三維曲面！</translation>
     </message>
     <message>
-        <location line="+49"/>
+        <location line="+54"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
     </message>

@@ -31,6 +31,8 @@ class Thread2DPath;
 class Thread3DPath;
 class VToolPath;
 class Graphics;
+class LaserImagePath;
+class LaserVectorPath;
 class Mesh;
 class PathRamping;
 class Paths;
@@ -48,6 +50,7 @@ class ToolpathBuilder;
 struct Thread2DPathRequest;
 struct Thread3DPathRequest;
 class VCarveGenerator;
+class LaserPreviewBuilder;
 }
 
 // The process-wide controller of the work area's 3D scene: the project
@@ -363,6 +366,17 @@ public:
     // placed), the builder's code or kNothingGenerated as assembleDrill2DJob. The tab markers
     // are hidden afterwards.
     std::int32_t assembleContour2DJob(Contour2DPath &record);
+
+    // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --
+
+    // Engraves the record's selected image meshes, or burns along (or fills) its selected 2D
+    // outlines, in place of the record's earlier previews: the run's code (no preview of the
+    // record left) or kNothingGenerated as assembleDrill2DJob. The record keeps the run's time.
+    std::int32_t assembleLaserImageJob(LaserImagePath &record);
+    std::int32_t assembleLaserVectorJob(LaserVectorPath &record);
+    // The laser runs' builder: the work area's 3D view's when this gives one, else one of the
+    // job's own on the controller's scene (headless runs).
+    std::function<toolpath::LaserPreviewBuilder *()> laserPreviewSource;
 
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 

@@ -49,6 +49,11 @@ constexpr const char *kOffsetInvalid = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea", "The offset setting is incorrect.Please adjust and try again.");
 constexpr const char *kLayerCount =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "A thread cut in layers needs at least one layer.");
+constexpr const char *kShapesIntersectCutting = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "the shapes intersect and cannot generate a cutting path!");
+constexpr const char *kNoLaserPath =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                      "No laser path can be made from the selected objects with these settings.");
 constexpr const char *kFailed = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea",
     "The tool path calculation failed. Please check the parameters and try again.");
@@ -165,9 +170,28 @@ Table messagesOf(int pathType)
         {toolpath::kThreadGenerationStopped, kStopped},
         {DesignAreaController::kLayerCountInvalid, kLayerCount},
     };
+    static const Table laserImage = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "A selected image cannot be engraved: it has no picture, or none "
+                               "at this line interval.")},
+        {-6, kNoLaserPath},
+    };
+    static const Table laserVector = {
+        {-1, kShapesIntersectCutting},
+        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "There is a non-closed graphic in the selected graphic, and the "
+                               "area clearing tool path cannot be generated!")},
+        {-6, kNoLaserPath},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
     switch (pathType) {
     case PathType::kPocket2D:
         return pocket2D;
+    case PathType::kLaserImage:
+        return laserImage;
+    case PathType::kLaserVector:
+        return laserVector;
     case PathType::kContour2D:
         return contour2D;
     case PathType::kDrill2D:

@@ -10,6 +10,7 @@
 #include <project/operation/SupportTabInfo.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
+#include <project/operation/LaserVectorPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/PathType.h>
@@ -387,6 +388,28 @@ TEST_F(ControllerToolExport, ThreadingTheHoleOfAStepPart)
     expectStatistics(
         program,
         {"3D thread", 2474, 109.469, {axis.x - 2, axis.y - 2, -12}, {axis.x + 2, axis.y + 2, 5}});
+}
+
+TEST_F(ControllerToolExport, BurningAnImportedDrawingsOutlinesWithTheLaser)
+{
+    const std::vector<Mesh *> outlines = importPlate();
+    ASSERT_EQ(outlines.size(), 4u);
+    LaserVectorPath record;
+    record.setPathName(QStringLiteral("Laser"));
+    std::vector<std::string> uuids;
+    for (const Mesh *mesh : outlines)
+        uuids.push_back(mesh->id);
+    record.setSelectedMeshes(uuids);
+    record.setLaserMode(0); // along the lines
+    record.setSpeed(1200.0f);
+    record.setLaserPower(60.0f);
+    record.setPassesNum(2);
+    ASSERT_EQ(controller->assembleLaserVectorJob(record), 0);
+    EXPECT_GT(record.getProcessingTime(), 0.0);
+    const std::string program = exportAndReadBack(record, false);
+    // Twice along the plate's outline (200 mm) and its three holes (3 x 18.8 mm as polygons),
+    // on the stock's top.
+    expectStatistics(program, {"laser vector", 338, 513.056, {0, 0, 0}, {60, 40, 0}});
 }
 
 } // namespace

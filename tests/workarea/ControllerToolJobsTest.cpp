@@ -15,6 +15,8 @@
 #include <project/operation/SupportTabInfo.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
+#include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/operation/VToolPath.h>
@@ -477,6 +479,14 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     solidThread.addTool(flatTool(3.0, 1, QStringLiteral("mill")).release());
     EXPECT_EQ(controller->assembleThread3DJob(solidThread),
               DesignAreaController::kNothingGenerated);
+
+    // Laser: nothing selected burns nothing and does not count as done.
+    LaserVectorPath laser;
+    laser.setGcodeMeshUuidMap(earlier);
+    EXPECT_NE(controller->assembleLaserVectorJob(laser), 0);
+    EXPECT_TRUE(laser.getGcodeMeshUuidMap().empty());
+    LaserImagePath picture;
+    EXPECT_EQ(controller->assembleLaserImageJob(picture), DesignAreaController::kNothingGenerated);
 
     // 2D drilling without a tool drills nothing and does not count as done.
     Drill2DPath drill2D;
