@@ -1287,7 +1287,7 @@
         <translation>无法用这些设置从所选对象生成激光路径。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+6"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀路计算失败。请检查参数后重试。</translation>
     </message>
@@ -1302,7 +1302,7 @@
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+86"/>
+        <location line="+79"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未选择有效的三维曲面</translation>
     </message>
@@ -1327,17 +1327,22 @@
         <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
     </message>
     <message>
-        <location line="-145"/>
+        <location line="+16"/>
+        <source>Invalid selection: Start depth must be less than end depth.</source>
+        <translation>选择无效：起始深度必须小于结束深度。</translation>
+    </message>
+    <message>
+        <location line="-158"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+42"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location line="-36"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所选刀具直径大于预钻孔直径。</translation>
     </message>
@@ -1347,12 +1352,12 @@
         <translation>螺纹直径小于预钻孔直径。</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+85"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所选圆的半径小于刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-80"/>
+        <location line="-83"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所选表面有误，起始深度大于结束深度。</translation>
     </message>
@@ -1367,17 +1372,17 @@
         <translation>分层加工螺纹至少需要一层。</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+88"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-80"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="-111"/>
+        <location line="-25"/>
         <source>No valid 2D holes are selected</source>
         <translation>未选择有效的二维孔</translation>
     </message>
@@ -1387,7 +1392,7 @@
         <translation>未选择三维曲面！</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+58"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>
@@ -1407,7 +1412,7 @@
         <translation>所选图形中存在未闭合的图形，无法生成矢量三维倒角刀路！</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-56"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>

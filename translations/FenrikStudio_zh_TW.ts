@@ -1287,7 +1287,7 @@
         <translation>無法用這些設定從所選物件產生雷射路徑。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+6"/>
         <source>The tool path calculation failed. Please check the parameters and try again.</source>
         <translation>刀具路徑計算失敗。請檢查參數後重試。</translation>
     </message>
@@ -1302,7 +1302,7 @@
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+86"/>
+        <location line="+79"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未選擇有效的三維曲面</translation>
     </message>
@@ -1327,17 +1327,22 @@
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="-145"/>
+        <location line="+16"/>
+        <source>Invalid selection: Start depth must be less than end depth.</source>
+        <translation>選擇無效：起始深度必須小於結束深度。</translation>
+    </message>
+    <message>
+        <location line="-158"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+42"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location line="-36"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所選刀具直徑大於預鑽孔直徑。</translation>
     </message>
@@ -1347,12 +1352,12 @@
         <translation>螺紋直徑小於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+85"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所選圓的半徑小於刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-80"/>
+        <location line="-83"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所選表面有誤，起始深度大於結束深度。</translation>
     </message>
@@ -1367,17 +1372,17 @@
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+88"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="-80"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="-111"/>
+        <location line="-25"/>
         <source>No valid 2D holes are selected</source>
         <translation>未選擇有效的二維孔</translation>
     </message>
@@ -1387,7 +1392,7 @@
         <translation>未選擇三維曲面！</translation>
     </message>
     <message>
-        <location line="+54"/>
+        <location line="+58"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
     </message>
@@ -1407,7 +1412,7 @@
         <translation>所選圖形中存在未封閉的圖形，無法產生向量三維倒角刀具路徑！</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-56"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>

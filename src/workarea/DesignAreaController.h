@@ -24,6 +24,7 @@ class AxisNodeMesh;
 class Chamfer2DPath;
 class Chamfer3DPath;
 class Contour2DPath;
+class Contour3DPath;
 class CommandStack;
 class Drill2DPath;
 class Drill3DPath;
@@ -377,6 +378,25 @@ public:
     // The laser runs' builder: the work area's 3D view's when this gives one, else one of the
     // job's own on the controller's scene (headless runs).
     std::function<toolpath::LaserPreviewBuilder *()> laserPreviewSource;
+
+    // -- 3D contour job (DesignAreaControllerContourJobs.cpp) --
+
+    enum Contour3DResult : std::int32_t
+    {
+        kStartBelowEnd = -22, // the start depth lies 0.001 mm or more below the end depth
+    };
+    // The request of a 3D contour's first tool, following its contours or (isShowStrategy2)
+    // clearing inside them, each contour's own height the top of its depths: 0, kNoTool,
+    // kStartBelowEnd or kRampingInvalid.
+    static std::int32_t contour3DRequest(const Contour3DPath &record, toolpath::PathGenParams &p);
+    // Cuts at the record's 2D contours of solid models (with the record's own face selection):
+    // kNoTool first, then kNothingGenerated without a contour, then a refusal of
+    // contour3DRequest (nothing changed), else the builder's code or kNothingGenerated as
+    // assembleDrill2DJob. Clearing keeps the record's tabs but does not cut them.
+    std::int32_t assembleContour3DJob(Contour3DPath &record);
+    // Takes the tab markers of a 2D or 3D contour record out of the scene; the record keeps
+    // its tabs. Nothing for other records.
+    void removeTabMeshes(const Paths &record);
 
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 

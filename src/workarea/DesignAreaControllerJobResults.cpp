@@ -54,6 +54,10 @@ constexpr const char *kShapesIntersectCutting = QT_TRANSLATE_NOOP(
 constexpr const char *kNoLaserPath =
     QT_TRANSLATE_NOOP("CutterPathDesignArea",
                       "No laser path can be made from the selected objects with these settings.");
+constexpr const char *kNoContour = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "no contour be selected. please generate contour at first.");
+constexpr const char *kContourIntersect = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "the shapes intersect and cannot generate contour path!");
 constexpr const char *kFailed = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea",
     "The tool path calculation failed. Please check the parameters and try again.");
@@ -111,8 +115,7 @@ Table messagesOf(int pathType)
                                "vector Chamfer3D tool path cannot be generated!")},
         {-4, kWrongTool},
         {-5, kNoTool},
-        {-6, QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                               "no contour be selected. please generate contour at first.")},
+        {-6, kNoContour},
         {-7, kFailed},
         {-8, kStopped},
         {DesignAreaController::kToolAngleInvalid, kBadAngle},
@@ -142,14 +145,8 @@ Table messagesOf(int pathType)
         {-8, kStopped},
     };
     static const Table contour2D = {
-        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
-                               "the shapes intersect and cannot generate contour path!")},
-        {-2, kNotClosedContour},
-        {-3, kRamping},
-        {-5, kNoTool},
-        {-6, kNo2DMeshes},
-        {-7, kFailed},
-        {-8, kStopped},
+        {-1, kContourIntersect}, {-2, kNotClosedContour}, {-3, kRamping}, {-5, kNoTool},
+        {-6, kNo2DMeshes},       {-7, kFailed},           {-8, kStopped},
     };
     static const Table thread3D = {
         {-5, kNoTool},
@@ -185,6 +182,18 @@ Table messagesOf(int pathType)
         {-7, kFailed},
         {-8, kStopped},
     };
+    static const Table contour3D = {
+        {-1, kContourIntersect},
+        {-2, kNotClosedContour},
+        {-3, kRamping},
+        {-5, kNoTool},
+        {-6, kNoContour},
+        {-7, kFailed},
+        {-8, kStopped},
+        {DesignAreaController::kStartBelowEnd,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "Invalid selection: Start depth must be less than end depth.")},
+    };
     switch (pathType) {
     case PathType::kPocket2D:
         return pocket2D;
@@ -192,6 +201,8 @@ Table messagesOf(int pathType)
         return laserImage;
     case PathType::kLaserVector:
         return laserVector;
+    case PathType::kContour3D:
+        return contour3D;
     case PathType::kContour2D:
         return contour2D;
     case PathType::kDrill2D:

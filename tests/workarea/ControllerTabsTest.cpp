@@ -3,6 +3,7 @@
 #include "ControllerFixture.h"
 
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/TangentialCutPath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <workarea/AutoTabPositions.h>
@@ -65,6 +66,17 @@ TEST_F(ControllerTabs, OuterContourGetsTheTabsAndItsHoleNone)
     for (int side : sides)
         EXPECT_EQ(side, 1);
     EXPECT_TRUE(hole->children.empty());
+
+    // The markers of a contour record go; those of other records are not looked at.
+    Contour2DPath record;
+    record.setSupportTabList({tabs[2], tabs[3]});
+    TangentialCutPath knife;
+    controller->removeTabMeshes(knife);
+    EXPECT_NE(scene->findMeshRecursive(tabs[2].idmesh), nullptr);
+    controller->removeTabMeshes(record);
+    EXPECT_EQ(scene->findMeshRecursive(tabs[2].idmesh), nullptr);
+    EXPECT_EQ(scene->findMeshRecursive(tabs[3].idmesh), nullptr);
+    EXPECT_EQ(record.getSupportTabList().size(), 2u);
 
     // Shown and hidden; markers gone from the scene are skipped.
     controller->setTabMarkersVisible(tabs, false);

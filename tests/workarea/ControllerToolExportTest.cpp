@@ -7,6 +7,7 @@
 
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
@@ -15,6 +16,7 @@
 #include <project/operation/Thread3DPath.h>
 #include <project/PathType.h>
 #include <project/operation/VToolPath.h>
+#include <geometry/mesh/PlaneSlicing.h>
 #include <render/primitives/Geometry.h>
 #include <render/view/ModelLoader.h>
 
@@ -410,6 +412,65 @@ TEST_F(ControllerToolExport, BurningAnImportedDrawingsOutlinesWithTheLaser)
     // Twice along the plate's outline (200 mm) and its three holes (3 x 18.8 mm as polygons),
     // on the stock's top.
     expectStatistics(program, {"laser vector", 338, 513.056, {0, 0, 0}, {60, 40, 0}});
+}
+
+TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
+{
+    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
+    if (!QFileInfo::exists(part))
+        GTEST_SKIP() << "no STEP part";
+    ModelLoader loader;
+    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
+    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
+    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
+    solid[0]->updateMatrixWorld();
+    Mesh *faces = nullptr;
+    solid[0]->traverse([&](Mesh *mesh) {
+        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+            faces = mesh;
+    });
+    ASSERT_NE(faces, nullptr);
+    // In the stock, its top at the stock's top.
+    solid[0]->updateBoundingBox();
+    const float top = solid[0]->worldBoundingBox().max.z;
+    solid[0]->setMatrix(glm::translate(solid[0]->localMatrix, glm::vec3(0, 0, -top)), false);
+    solid[0]->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+
+    // The part's outlines halfway down, drawn as shapes the way the contour commands draw them.
+    std::vector<glm::vec3> triangles;
+    for (std::uint32_t i : faces->geometry->indices.values)
+        triangles.emplace_back(faces->worldMatrix *
+                               glm::vec4(faces->geometry->position.values.at(i), 1.0f));
+    std::vector<std::vector<SlicePolygon>> polygons(1);
+    sliceTrianglesAtPlanes(triangles, {-6.0f}, 0.0f, polygons);
+    std::vector<Mesh *> contours;
+    Box3 section;
+    for (const SlicePolygon &polygon : polygons[0]) {
+        if (!polygon.isClosed())
+            continue;
+        std::vector<glm::vec2> outline;
+        for (std::size_t i = 0; i + 1 < polygon.points.size(); ++i) {
+            outline.emplace_back(polygon.points[i].x, polygon.points[i].y);
+            section.expandByPoint(glm::vec3(polygon.points[i].x, polygon.points[i].y, -6.0f));
+        }
+        contours.push_back(addOutline(outline, -6.0f));
+    }
+    ASSERT_GE(contours.size(), 2u) << "the plate's outline and its hole";
+
+    // Outside the plate from the stock's top down to 6 mm below the section.
+    Contour3DPath record;
+    setUpRecord(record, contours, flatTool(3.0, 1, "3 Flat"), 0.0);
+    record.setContourPosition(0);
+    record.setEndOffset(6.0);
+    ASSERT_EQ(controller->assembleContour3DJob(record), 0);
+    const std::string program = exportAndReadBack(record, false);
+    // The 3 mm tool 1.5 mm outside the plate's section (and inside its hole), from the top to
+    // 6 mm below the section, in passes of 1 mm.
+    expectStatistics(program, {"3D contour",
+                               2903,
+                               1853.083,
+                               {section.min.x - 1.5, section.min.y - 1.5, -12},
+                               {section.max.x + 1.5, section.max.y + 1.5, 5}});
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/TangentialCutPath.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/SupportTabInfo.h>
 #include <project/operation/Drill2DPath.h>
@@ -298,6 +300,54 @@ TEST(ControllerToolJobs, ContourRequestSideTabsAndRamp)
               DesignAreaController::kRampingInvalid);
 }
 
+TEST(ControllerToolJobs, Contour3DRequestDepthsFromEachContour)
+{
+    Contour3DPath record;
+    PathGenParams p;
+    EXPECT_EQ(DesignAreaController::contour3DRequest(record, p), DesignAreaController::kNoTool);
+    record.addTool(flatTool(3.0, 1, QStringLiteral("3 Flat")).release());
+    struct Case
+    {
+        double start, end;
+        std::int32_t answer;
+    };
+    for (const Case &c :
+         {Case{2.0005, 2.0, 0}, Case{2.5, 2.0, DesignAreaController::kStartBelowEnd},
+          Case{1.0, 3.0, 0}}) {
+        setDepths(record, c.start, c.end);
+        EXPECT_EQ(DesignAreaController::contour3DRequest(record, p), c.answer)
+            << c.start << " to " << c.end;
+    }
+    record.setEndOffset(1.5);
+    SupportTabInfo tab;
+    tab.idmesh = "marker";
+    record.setSupportTabList({tab});
+    PathTabs tabs;
+    tabs.setSupportTabs(1);
+    record.setTabs(tabs);
+    record.setContourPosition(2);
+    ASSERT_EQ(DesignAreaController::contour3DRequest(record, p), 0);
+    EXPECT_EQ(p.pathKind, toolpath::OnLine);
+    EXPECT_FLOAT_EQ(p.endDepth, 4.5f);
+    EXPECT_FLOAT_EQ(p.objectEndDepth, 1.5f);
+    // Automatic tabs are placed tabs: they are cut.
+    EXPECT_FLOAT_EQ(p.tabsEnabled, 1.0f);
+    EXPECT_EQ(p.supportTabList.size(), 1u);
+    // Clearing inside the contours: no tabs, the clearing's own strategy and angle.
+    record.isShowStrategy2 = true;
+    record.setPocketStrategy(1);
+    record.setParallelAngle(30.0);
+    record.setDirection(1);
+    ASSERT_EQ(DesignAreaController::contour3DRequest(record, p), 0);
+    EXPECT_EQ(p.pathKind, toolpath::TwoWay);
+    EXPECT_FLOAT_EQ(p.parallelAngle, 30.0f);
+    EXPECT_EQ(p.clearDirection, 2);
+    EXPECT_TRUE(p.supportTabList.empty());
+    EXPECT_FLOAT_EQ(p.tabsEnabled, 0.0f);
+    // The record keeps its tabs for when it follows its contours again.
+    EXPECT_EQ(record.getSupportTabList().size(), 1u);
+}
+
 class ControllerToolJobScene : public ControllerTest
 {
 protected:
@@ -488,6 +538,13 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     LaserImagePath picture;
     EXPECT_EQ(controller->assembleLaserImageJob(picture), DesignAreaController::kNothingGenerated);
 
+    // 3D contour: the tool first, then a contour.
+    Contour3DPath contour3D;
+    contour3D.setSelectedMeshes({model->id});
+    EXPECT_EQ(controller->assembleContour3DJob(contour3D), DesignAreaController::kNoTool);
+    contour3D.addTool(flatTool(3.0, 1, QStringLiteral("flat")).release());
+    EXPECT_EQ(controller->assembleContour3DJob(contour3D), DesignAreaController::kNothingGenerated);
+
     // 2D drilling without a tool drills nothing and does not count as done.
     Drill2DPath drill2D;
     drill2D.setSelectedMeshes({outline->id});
@@ -559,7 +616,7 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
             EXPECT_FALSE(C::jobResultMessage(type, code).isEmpty())
                 << "type " << type << " code " << code;
     }
-    EXPECT_TRUE(C::jobResultMessage(PathType::kContour3D, -1).isEmpty());
+    EXPECT_TRUE(C::jobResultMessage(PathType::kTangentialCut, -1).isEmpty());
 
     // In Chinese through the page's tables.
     for (const char *language : {"zh_CN", "zh_TW"}) {
