@@ -38,6 +38,7 @@ class Mesh;
 class PathRamping;
 class Paths;
 class Pocket2DPath;
+class Pocket3DPath;
 class Scene;
 struct SupportTabInfo;
 class Tool;
@@ -397,6 +398,15 @@ public:
     // Takes the tab markers of a 2D or 3D contour record out of the scene; the record keeps
     // its tabs. Nothing for other records.
     void removeTabMeshes(const Paths &record);
+
+    // -- 3D pocket requests (DesignAreaController3DJobs.cpp) --
+
+    // The 3D pocket's requests, one per tool in list order, each with its own tool's flute
+    // length and allowances (a tool without an entry in the record's lists gets none); later
+    // tools ramp in over their height below the start depth: 0, kNoTool or kRampingInvalid
+    // (requests then empty).
+    static std::int32_t pocket3DRequests(const Pocket3DPath &record,
+                                         std::vector<toolpath::PathGenParams> &requests);
 
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 

@@ -19,6 +19,7 @@
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/LaserImagePath.h>
 #include <project/operation/LaserVectorPath.h>
+#include <project/operation/Pocket3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/operation/VToolPath.h>
@@ -346,6 +347,57 @@ TEST(ControllerToolJobs, Contour3DRequestDepthsFromEachContour)
     EXPECT_FLOAT_EQ(p.tabsEnabled, 0.0f);
     // The record keeps its tabs for when it follows its contours again.
     EXPECT_EQ(record.getSupportTabList().size(), 1u);
+}
+
+TEST(ControllerToolJobs, Pocket3DRequestsEachToolWithItsOwnValues)
+{
+    Pocket3DPath record;
+    std::vector<PathGenParams> requests;
+    EXPECT_EQ(DesignAreaController::pocket3DRequests(record, requests),
+              DesignAreaController::kNoTool);
+    std::unique_ptr<Tool> rough = flatTool(6.0, 1, QStringLiteral("6 Flat"));
+    rough->setFluteLength(20.0);
+    std::unique_ptr<Tool> finish = flatTool(2.0, 2, QStringLiteral("2 Flat"));
+    finish->setFluteLength(8.0);
+    record.addTool(rough.release());
+    record.addTool(finish.release());
+    setDepths(record, 2.0, 9.0);
+    record.setPocketStrategy(0);
+    record.setToolContainment(3); // not a containment: left at none
+    // Lists of one entry for two tools: the second tool gets none.
+    record.setRadialAllowance({0.3f});
+    record.setAxialAllowance({0.2f});
+    record.setFinishing({true});
+    PathRamping ramp;
+    ramp.setUseRamping(true);
+    ramp.setRampingType(1);
+    ramp.setRampingdistance(1.0);
+    ramp.setRampingZ(0.5);
+    record.setRamping(ramp);
+    ASSERT_EQ(DesignAreaController::pocket3DRequests(record, requests), 0);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].pathKind, toolpath::Offset);
+    EXPECT_EQ(requests[0].toolContainment, 0);
+    EXPECT_FLOAT_EQ(requests[0].fluteLength, 20.0f);
+    EXPECT_FLOAT_EQ(requests[1].fluteLength, 8.0f);
+    EXPECT_FLOAT_EQ(requests[0].radialAllowance, 0.3f);
+    EXPECT_FLOAT_EQ(requests[1].radialAllowance, 0.0f);
+    EXPECT_FLOAT_EQ(requests[0].axialAllowance, 0.2f);
+    EXPECT_FLOAT_EQ(requests[1].axialAllowance, 0.0f);
+    EXPECT_TRUE(requests[0].finishing);
+    EXPECT_FALSE(requests[1].finishing);
+    EXPECT_FLOAT_EQ(requests[1].startDepth, 2.0f);
+    EXPECT_FLOAT_EQ(requests[1].endDepth, PathGenParams().endDepth);
+    // The first enters over rampingZ and a step (1.5 in two turns), the later one over its
+    // height below the start depth (|0.5 - 2| + 1 = 2.5 in three).
+    EXPECT_NEAR(requests[0].rampEntryAngle, std::asin(0.375), 1e-6);
+    EXPECT_NEAR(requests[1].rampEntryAngle, std::asin(2.5 / 6.0), 1e-6);
+
+    ramp.setRampingdistance(0.4); // half the step-down is longer
+    record.setRamping(ramp);
+    EXPECT_EQ(DesignAreaController::pocket3DRequests(record, requests),
+              DesignAreaController::kRampingInvalid);
+    EXPECT_TRUE(requests.empty());
 }
 
 class ControllerToolJobScene : public ControllerTest
