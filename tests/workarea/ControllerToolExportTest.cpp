@@ -6,6 +6,7 @@
 #include "ProgramReadBack.h"
 
 #include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/SupportTabInfo.h>
@@ -471,6 +472,72 @@ TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
                                1853.083,
                                {section.min.x - 1.5, section.min.y - 1.5, -12},
                                {section.max.x + 1.5, section.max.y + 1.5, 5}});
+}
+
+TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
+{
+    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
+    if (!QFileInfo::exists(part))
+        GTEST_SKIP() << "no STEP part";
+    ModelLoader loader;
+    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
+    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
+    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
+    solid[0]->updateMatrixWorld();
+    Mesh *faces = nullptr;
+    solid[0]->traverse([&](Mesh *mesh) {
+        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+            faces = mesh;
+    });
+    ASSERT_NE(faces, nullptr);
+    // In the stock, its top at the stock's top.
+    solid[0]->updateBoundingBox();
+    const float top = solid[0]->worldBoundingBox().max.z;
+    solid[0]->setMatrix(glm::translate(solid[0]->localMatrix, glm::vec3(0, 0, -top)), false);
+    solid[0]->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+
+    // The part's outlines halfway down, drawn as shapes the way the contour commands draw them.
+    std::vector<glm::vec3> triangles;
+    for (std::uint32_t i : faces->geometry->indices.values)
+        triangles.emplace_back(faces->worldMatrix *
+                               glm::vec4(faces->geometry->position.values.at(i), 1.0f));
+    std::vector<std::vector<SlicePolygon>> polygons(1);
+    sliceTrianglesAtPlanes(triangles, {-6.0f}, 0.0f, polygons);
+    std::vector<Mesh *> contours;
+    Box3 section;
+    for (const SlicePolygon &polygon : polygons[0]) {
+        if (!polygon.isClosed())
+            continue;
+        std::vector<glm::vec2> outline;
+        for (std::size_t i = 0; i + 1 < polygon.points.size(); ++i) {
+            outline.emplace_back(polygon.points[i].x, polygon.points[i].y);
+            section.expandByPoint(glm::vec3(polygon.points[i].x, polygon.points[i].y, -6.0f));
+        }
+        contours.push_back(addOutline(outline, -6.0f));
+    }
+    ASSERT_GE(contours.size(), 2u) << "the plate's outline and its hole";
+
+    // A 90 degree V-bit 0.5 mm into the section's edges, from their own height.
+    Chamfer3DPath record;
+    std::unique_ptr<Tool> vbit = flatTool(6.0, 3, "6 V 90");
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    setUpRecord(record, contours, std::move(vbit), 1.0);
+    record.alreadyChamfer = false;
+    record.chamferTipOffset = 0.5;
+    record.setContourPosition(0);
+    std::vector<Mesh *> edges;
+    const std::int32_t answer = controller->assembleChamfer3DJob(record, edges);
+    ASSERT_EQ(answer, 0)
+        << DesignAreaController::jobResultMessage(PathType::kChamfer3D, answer).toStdString();
+    const std::string program = exportAndReadBack(record, false);
+    // The cone meets the edges 0.5 mm out from the plate (and into its hole) 1.5 mm below
+    // the section: the tip offset and the end depth below each contour's own height.
+    expectStatistics(program, {"3D chamfer",
+                               205,
+                               156.428,
+                               {section.min.x - 0.5, section.min.y - 0.5, -7.5},
+                               {section.max.x + 0.5, section.max.y + 0.5, 5}});
 }
 
 } // namespace
