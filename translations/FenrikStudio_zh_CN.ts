@@ -281,7 +281,7 @@
 <context>
     <name>ControlWidget</name>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="+12"/>
+        <location filename="../src/control/ControlWidget.cpp" line="+25"/>
         <source>No machine is currently connected. Do you want to connect to a machine?</source>
         <translation>当前未连接机器。是否要连接机器？</translation>
     </message>
@@ -316,7 +316,7 @@
         <translation>无法打开 %1：%2</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Show rapid moves</source>
         <translation>显示快速移动</translation>
     </message>
@@ -336,12 +336,13 @@
         <translation>新文件名</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location filename="../src/control/ControlWidget.cpp" line="-1"/>
+        <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location filename="../src/control/UploadRenameDialog.cpp" line="+5"/>
         <source>OK</source>
         <translation>确定</translation>
     </message>
@@ -1250,11 +1251,176 @@
         <source>Delete</source>
         <translation>删除</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+22"/>
+        <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
+        <translation>下刀参数设置不正确，无法生成刀路。请修改后重新计算！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>no tool selected</source>
+        <translation>未选择刀具</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Incorrect tool type!</source>
+        <translation>刀具类型不正确！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The tool&apos;s angle cannot cut a chamfer. Please choose a tool whose angle lies between 0 and 180 degrees.</source>
+        <translation>该刀具的角度无法加工倒角。请选择角度在 0 到 180 度之间的刀具。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>No valid 2D meshes are selected</source>
+        <translation>未选择有效的二维图形</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>the shapes intersect and cannot generate a cutting path!</source>
+        <translation>图形相交，无法生成切割刀路！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No laser path can be made from the selected objects with these settings.</source>
+        <translation>无法用这些设置从所选对象生成激光路径。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The tool path calculation failed. Please check the parameters and try again.</source>
+        <translation>刀路计算失败。请检查参数后重试。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The tool path calculation was stopped.</source>
+        <translation>刀路计算已停止。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The shapes intersect and cannot generate contour path!</source>
+        <translation>图形相交，无法生成轮廓刀路！</translation>
+    </message>
+    <message>
+        <location line="+79"/>
+        <source>no valid 3D surfaces are selected</source>
+        <translation>未选择有效的三维曲面</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The selected surface radius is less than the tool size.</source>
+        <translation>所选曲面的半径小于刀具尺寸。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The selected surface is wrong, please select cylindrical sidewall</source>
+        <translation>所选表面有误，请选择圆柱侧壁</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>A selected image cannot be engraved: it has no picture, or none at this line interval.</source>
+        <translation>所选图像无法雕刻：没有图片，或在此行间距下没有图片。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
+        <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Invalid selection: Start depth must be less than end depth.</source>
+        <translation>选择无效：起始深度必须小于结束深度。</translation>
+    </message>
+    <message>
+        <location line="-158"/>
+        <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
+        <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
+        <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
+    </message>
+    <message>
+        <location line="-36"/>
+        <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
+        <translation>所选刀具直径大于预钻孔直径。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The thread diameter is less than the pre-drill diameter.</source>
+        <translation>螺纹直径小于预钻孔直径。</translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>The selected circle radius is less than the tool size.</source>
+        <translation>所选圆的半径小于刀具尺寸。</translation>
+    </message>
+    <message>
+        <location line="-83"/>
+        <source>The selected surface is wrong, start depth large than end depth.</source>
+        <translation>所选表面有误，起始深度大于结束深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The offset setting is incorrect.Please adjust and try again.</source>
+        <translation>偏移设置不正确。请调整后重试。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A thread cut in layers needs at least one layer.</source>
+        <translation>分层加工螺纹至少需要一层。</translation>
+    </message>
+    <message>
+        <location line="+88"/>
+        <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
+        <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
+    </message>
+    <message>
+        <location line="-80"/>
+        <source>the shapes intersect and cannot generate contour path!</source>
+        <translation>图形相交，无法生成轮廓刀路！</translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>No valid 2D holes are selected</source>
+        <translation>未选择有效的二维孔</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>No 3D surfaces has been selected!</source>
+        <translation>未选择三维曲面！</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>the shapes intersect and cannot generate Chamfer2D path!</source>
+        <translation>图形相交，无法生成二维倒角刀路！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>There is a non-closed graphic in the selected graphic, and the vector Chamfer2D tool path cannot be generated!</source>
+        <translation>所选图形中存在未闭合的图形，无法生成矢量二维倒角刀路！</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>the shapes intersect and cannot generate Chamfer3D path!</source>
+        <translation>图形相交，无法生成三维倒角刀路！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>There is a non-closed graphic in the selected graphic, and the vector Chamfer3D tool path cannot be generated!</source>
+        <translation>所选图形中存在未闭合的图形，无法生成矢量三维倒角刀路！</translation>
+    </message>
+    <message>
+        <location line="-56"/>
+        <source>no contour be selected. please generate contour at first.</source>
+        <translation>未选择轮廓。请先生成轮廓。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+45"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+46"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>

@@ -281,7 +281,7 @@
 <context>
     <name>ControlWidget</name>
     <message>
-        <location filename="../src/control/ControlWidget.cpp" line="+12"/>
+        <location filename="../src/control/ControlWidget.cpp" line="+25"/>
         <source>No machine is currently connected. Do you want to connect to a machine?</source>
         <translation>目前未連線機器。是否要連線機器？</translation>
     </message>
@@ -316,7 +316,7 @@
         <translation>無法開啟 %1：%2</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Show rapid moves</source>
         <translation>顯示快速移動</translation>
     </message>
@@ -336,12 +336,13 @@
         <translation>新檔案名稱</translation>
     </message>
     <message>
-        <location line="+23"/>
+        <location filename="../src/control/ControlWidget.cpp" line="-1"/>
+        <location filename="../src/control/UploadRenameDialog.cpp" line="+23"/>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location filename="../src/control/UploadRenameDialog.cpp" line="+5"/>
         <source>OK</source>
         <translation>確定</translation>
     </message>
@@ -1250,11 +1251,176 @@
         <source>Delete</source>
         <translation>刪除</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+22"/>
+        <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
+        <translation>下刀參數設定不正確，無法產生刀具路徑。請修改後重新計算！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>no tool selected</source>
+        <translation>未選擇刀具</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Incorrect tool type!</source>
+        <translation>刀具類型不正確！</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The tool&apos;s angle cannot cut a chamfer. Please choose a tool whose angle lies between 0 and 180 degrees.</source>
+        <translation>該刀具的角度無法加工倒角。請選擇角度在 0 到 180 度之間的刀具。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>No valid 2D meshes are selected</source>
+        <translation>未選擇有效的二維圖形</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>the shapes intersect and cannot generate a cutting path!</source>
+        <translation>圖形相交，無法產生切割刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No laser path can be made from the selected objects with these settings.</source>
+        <translation>無法用這些設定從所選物件產生雷射路徑。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The tool path calculation failed. Please check the parameters and try again.</source>
+        <translation>刀具路徑計算失敗。請檢查參數後重試。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The tool path calculation was stopped.</source>
+        <translation>刀具路徑計算已停止。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The shapes intersect and cannot generate contour path!</source>
+        <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="+79"/>
+        <source>no valid 3D surfaces are selected</source>
+        <translation>未選擇有效的三維曲面</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The selected surface radius is less than the tool size.</source>
+        <translation>所選曲面的半徑小於刀具尺寸。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The selected surface is wrong, please select cylindrical sidewall</source>
+        <translation>所選表面有誤，請選擇圓柱側壁</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>A selected image cannot be engraved: it has no picture, or none at this line interval.</source>
+        <translation>所選影像無法雕刻：沒有圖片，或在此行間距下沒有圖片。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
+        <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Invalid selection: Start depth must be less than end depth.</source>
+        <translation>選擇無效：起始深度必須小於結束深度。</translation>
+    </message>
+    <message>
+        <location line="-158"/>
+        <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
+        <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
+        <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
+    </message>
+    <message>
+        <location line="-36"/>
+        <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
+        <translation>所選刀具直徑大於預鑽孔直徑。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The thread diameter is less than the pre-drill diameter.</source>
+        <translation>螺紋直徑小於預鑽孔直徑。</translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>The selected circle radius is less than the tool size.</source>
+        <translation>所選圓的半徑小於刀具尺寸。</translation>
+    </message>
+    <message>
+        <location line="-83"/>
+        <source>The selected surface is wrong, start depth large than end depth.</source>
+        <translation>所選表面有誤，起始深度大於結束深度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The offset setting is incorrect.Please adjust and try again.</source>
+        <translation>偏移設定不正確。請調整後重試。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A thread cut in layers needs at least one layer.</source>
+        <translation>分層加工螺紋至少需要一層。</translation>
+    </message>
+    <message>
+        <location line="+88"/>
+        <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
+        <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
+    </message>
+    <message>
+        <location line="-80"/>
+        <source>the shapes intersect and cannot generate contour path!</source>
+        <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="-25"/>
+        <source>No valid 2D holes are selected</source>
+        <translation>未選擇有效的二維孔</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>No 3D surfaces has been selected!</source>
+        <translation>未選擇三維曲面！</translation>
+    </message>
+    <message>
+        <location line="+58"/>
+        <source>the shapes intersect and cannot generate Chamfer2D path!</source>
+        <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>There is a non-closed graphic in the selected graphic, and the vector Chamfer2D tool path cannot be generated!</source>
+        <translation>所選圖形中存在未封閉的圖形，無法產生向量二維倒角刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>the shapes intersect and cannot generate Chamfer3D path!</source>
+        <translation>圖形相交，無法產生三維倒角刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>There is a non-closed graphic in the selected graphic, and the vector Chamfer3D tool path cannot be generated!</source>
+        <translation>所選圖形中存在未封閉的圖形，無法產生向量三維倒角刀具路徑！</translation>
+    </message>
+    <message>
+        <location line="-56"/>
+        <source>no contour be selected. please generate contour at first.</source>
+        <translation>未選擇輪廓。請先產生輪廓。</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+45"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+46"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>

@@ -4,6 +4,8 @@
 #include <project/SceneStore.h>
 #include <toolpath/fitting/PathGenParams.h>
 
+#include <glm/mat4x4.hpp>
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -20,14 +22,27 @@
 #include <vector>
 
 class AxisNodeMesh;
+class Chamfer2DPath;
+class Chamfer3DPath;
+class Contour2DPath;
+class Contour3DPath;
 class CommandStack;
 class DesignItem;
+class Drill2DPath;
+class Drill3DPath;
+class Thread2DPath;
+class Thread3DPath;
+class VToolPath;
 class Graphics;
+class LaserImagePath;
+class LaserVectorPath;
 class Mesh;
 class PathRamping;
 class Paths;
 class Pocket2DPath;
+class Pocket3DPath;
 class Scene;
+struct SupportTabInfo;
 class Tool;
 namespace gcode {
 struct ExportOperation;
@@ -36,6 +51,10 @@ struct ExportTool;
 } // namespace gcode
 namespace toolpath {
 class ToolpathBuilder;
+struct Thread2DPathRequest;
+struct Thread3DPathRequest;
+class VCarveGenerator;
+class LaserPreviewBuilder;
 }
 
 // The process-wide controller of the work area's 3D scene: the project
@@ -268,4 +287,186 @@ public:
     // the passes or the program take of a tool: its number, shape and sizes, cutting values and
     // coolant. A new name or library id changes nothing.
     static bool toolsChangedSincePasses(const Paths &record);
+
+    // -- faces of solid models (DesignAreaControllerFaces.cpp) --
+
+    // The meshes of the uuids, in order, that are visible, added to the scene's selection.
+    std::vector<Mesh *> selectVisibleMeshes(const std::vector<std::string> &uuids);
+    // The world matrix of the current coordinate node; identity without one.
+    glm::mat4 userOriginMatrix() const;
+    // One point list and box per distinct positive face id of faceIds, in order of first
+    // appearance: the corners of that face's triangles moved by transform (a corner shared by
+    // two triangles counted twice). Both lists are emptied first; empty for a mesh without
+    // positions, indices or face ids.
+    static void faceVertexSets(const Mesh *mesh, const std::vector<int> &faceIds,
+                               const glm::mat4 &transform,
+                               std::vector<std::vector<glm::vec3>> &points,
+                               std::vector<Box3> &boxes);
+    // The common depth of the faces (mesh uuid to face ids): below the current coordinate
+    // node, the negated lowest z of each face. Faces whose depths differ by more than
+    // 0.001 mm give Mixed; no face at all gives None.
+    struct FaceDepth
+    {
+        enum Status { None, Mixed, Found } status = None;
+        double depth = 0.0; // mm, with Found only
+    };
+    FaceDepth faceSetDepth(const std::map<std::string, std::vector<int>> &faces) const;
+
+    // -- drilling and chamfer jobs (DesignAreaControllerDrillJobs.cpp, ...ChamferJobs.cpp) --
+
+    // Answers of the drilling and chamfer builders beside JobResult's.
+    enum ToolJobResult : std::int32_t
+    {
+        kWrongToolType = -4,     // a chamfer needs a V-bit or an engraving tool
+        kToolAngleInvalid = -20, // a chamfer tool's half angle is not between 0 and 90 degrees
+    };
+    // The request of a drilling record's first tool: 0 or kNoTool.
+    static std::int32_t drill2DRequest(const Drill2DPath &record, toolpath::PathGenParams &p);
+    static std::int32_t drill3DRequest(const Drill3DPath &record, toolpath::PathGenParams &p);
+    // Drills at the record's selected 2D graphics: 0, kNoTool (nothing changed), the builder's
+    // code or kNothingGenerated (no preview of the record stays and its map is emptied).
+    std::int32_t assembleDrill2DJob(Drill2DPath &record);
+    // Drills the holes of the selected faces of the record's solid models (with the record's
+    // own face selection): kNothingGenerated without a solid model (checked first), kNoTool,
+    // else as assembleDrill2DJob.
+    std::int32_t assembleDrill3DJob(Drill3DPath &record);
+    // The request of a chamfer record's first tool, the tool's cone giving the side offset and
+    // the depths: 0, kNoTool, kWrongToolType or kToolAngleInvalid.
+    static std::int32_t chamfer2DRequest(const Chamfer2DPath &record, toolpath::PathGenParams &p);
+    static std::int32_t chamfer3DRequest(const Chamfer3DPath &record, toolpath::PathGenParams &p);
+    // Chamfers the record's selected 2D graphics: kNothingGenerated without one (checked
+    // first), a refusal of chamfer2DRequest (nothing changed), the builder's code or
+    // kNothingGenerated as assembleDrill2DJob.
+    std::int32_t assembleChamfer2DJob(Chamfer2DPath &record);
+    // Chamfers from the tops of the record's 2D contours, or with alreadyChamfer along the
+    // outlines of the selected faces of the scene's selection, which come back in outlines
+    // (the builder owns them until its next 3D chamfer). kNoTool first, then kNothingGenerated
+    // without a contour (unless alreadyChamfer), then as chamfer2DRequest and the builder.
+    std::int32_t assembleChamfer3DJob(Chamfer3DPath &record, std::vector<Mesh *> &outlines);
+
+    // -- thread jobs (DesignAreaControllerThreadJobs.cpp) --
+
+    enum ThreadJobResult : std::int32_t
+    {
+        kLayerCountInvalid = -21, // a layered thread of fewer than one layer
+    };
+    // The thread run of the record's first tool: 0, kNoTool or kLayerCountInvalid.
+    static std::int32_t thread2DRequest(const Thread2DPath &record,
+                                        toolpath::Thread2DPathRequest &request);
+    // Mills threads at the record's selected 2D circles: kNoTool first, then kNothingGenerated
+    // without a circle, a refusal of thread2DRequest (nothing changed), else the thread run's
+    // code or kNothingGenerated as assembleDrill2DJob.
+    std::int32_t assembleThread2DJob(Thread2DPath &record);
+    static std::int32_t thread3DRequest(const Thread3DPath &record,
+                                        toolpath::Thread3DPathRequest &request);
+    // Mills threads at the holes and bosses of the selected faces of the record's solid models
+    // (with the record's own face selection): kNoTool first, then kNothingGenerated without a
+    // solid model, else as assembleThread2DJob.
+    std::int32_t assembleThread3DJob(Thread3DPath &record);
+
+    // -- V-tool job (DesignAreaControllerVToolJobs.cpp) --
+
+    // One request per tool in list order: 0 or kNoTool (requests then empty).
+    static std::int32_t vToolRequests(const VToolPath &record,
+                                      std::vector<toolpath::PathGenParams> &requests);
+    // Carves the areas of the record's selected 2D outlines with its V-bits in place of the
+    // record's earlier previews: kNoTool (nothing changed), the carving's code (no preview of
+    // the record left) or kNothingGenerated as assembleDrill2DJob.
+    std::int32_t assembleVToolJob(VToolPath &record);
+    // The carving the V-tool job runs on: the work area's 3D view's when this gives one, else
+    // one of the job's own on the controller's scene (headless runs).
+    std::function<toolpath::VCarveGenerator *()> vcarveGeneratorSource;
+
+    // -- automatic tabs (DesignAreaControllerTabs.cpp) --
+
+    // What placeAutoTabs did: it places nothing for the other answers.
+    enum TabPlacement : std::int32_t
+    {
+        kTabsPlaced = 0,
+        kNoTabsAsked = -1,   // mode not 1, or no count to place by number
+        kContoursCross = -2, // two contours cross: no region is known
+        kTabShapeInvalid = -3,
+        kNoTabsFit = -4, // no contour gave a tab point
+    };
+    // Appends to tabs the automatic tabs of the outer contours among contours (holes get none;
+    // the regions as the builder groups them), with a marker (kind 64) below each contour at
+    // each tab, the size of the marker not following the contour's scale. Tab points come from
+    // workarea::autoTabPositions in the current coordinate node's frame; a tab's position is in
+    // its contour's frame, its segment, nearest point and direction in the node's.
+    TabPlacement placeAutoTabs(int mode, std::vector<Mesh *> contours, int shape, int layout,
+                               float distance, float count, float width, float height,
+                               std::vector<SupportTabInfo> &tabs);
+    // The record's automatic tabs from its tab settings, when it has them on and no tabs yet;
+    // their markers are left hidden.
+    void placeRecordTabs(Contour2DPath *record);
+    // Only the selected meshes of the kind stay selected, in their order.
+    void keepSelectedOfKind(int kind);
+    // Shows or hides the markers of the tabs; missing markers are skipped.
+    void setTabMarkersVisible(const std::vector<SupportTabInfo> &tabs, bool visible);
+
+    // -- 2D contour job (DesignAreaControllerContourJobs.cpp) --
+
+    // The request of a 2D contour's first tool with the record's tabs: 0, kNoTool or
+    // kRampingInvalid.
+    static std::int32_t contour2DRequest(const Contour2DPath &record, toolpath::PathGenParams &p);
+    // Cuts along the record's selected 2D outlines, first placing its automatic tabs when it
+    // asks for them and has none: a refusal of contour2DRequest (nothing changed, no tab
+    // placed), the builder's code or kNothingGenerated as assembleDrill2DJob. The tab markers
+    // are hidden afterwards.
+    std::int32_t assembleContour2DJob(Contour2DPath &record);
+
+    // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --
+
+    // Engraves the record's selected image meshes, or burns along (or fills) its selected 2D
+    // outlines, in place of the record's earlier previews: the run's code (no preview of the
+    // record left) or kNothingGenerated as assembleDrill2DJob. The record keeps the run's time.
+    std::int32_t assembleLaserImageJob(LaserImagePath &record);
+    std::int32_t assembleLaserVectorJob(LaserVectorPath &record);
+    // The laser runs' builder: the work area's 3D view's when this gives one, else one of the
+    // job's own on the controller's scene (headless runs).
+    std::function<toolpath::LaserPreviewBuilder *()> laserPreviewSource;
+
+    // -- 3D contour job (DesignAreaControllerContourJobs.cpp) --
+
+    enum Contour3DResult : std::int32_t
+    {
+        kStartBelowEnd = -22, // the start depth lies 0.001 mm or more below the end depth
+    };
+    // The request of a 3D contour's first tool, following its contours or (isShowStrategy2)
+    // clearing inside them, each contour's own height the top of its depths: 0, kNoTool,
+    // kStartBelowEnd or kRampingInvalid.
+    static std::int32_t contour3DRequest(const Contour3DPath &record, toolpath::PathGenParams &p);
+    // Cuts at the record's 2D contours of solid models (with the record's own face selection):
+    // kNoTool first, then kNothingGenerated without a contour, then a refusal of
+    // contour3DRequest (nothing changed), else the builder's code or kNothingGenerated as
+    // assembleDrill2DJob. Clearing keeps the record's tabs but does not cut them.
+    std::int32_t assembleContour3DJob(Contour3DPath &record);
+    // Takes the tab markers of a 2D or 3D contour record out of the scene; the record keeps
+    // its tabs. Nothing for other records.
+    void removeTabMeshes(const Paths &record);
+
+    // -- 3D pocket requests (DesignAreaController3DJobs.cpp) --
+
+    // The 3D pocket's requests, one per tool in list order, each with its own tool's flute
+    // length and allowances (a tool without an entry in the record's lists gets none); later
+    // tools ramp in over their height below the start depth: 0, kNoTool or kRampingInvalid
+    // (requests then empty).
+    static std::int32_t pocket3DRequests(const Pocket3DPath &record,
+                                         std::vector<toolpath::PathGenParams> &requests);
+
+    // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
+
+    // The translated message of a builder's answer for an operation of that type code; empty
+    // for 0 and for codes the operation does not report.
+    static QString jobResultMessage(int pathType, std::int32_t code);
+
+private:
+    // Stores a generation's answer in the record: the new previews' map and time, or, after
+    // a failure or with nothing generated, no preview of the record left and an empty map.
+    std::int32_t storeJobResult(Paths &record, toolpath::ToolpathBuilder &builder,
+                                const std::map<std::int32_t, std::vector<std::string>> &names,
+                                std::int32_t result, const char *what);
+    std::int32_t storeJobResult(Paths &record,
+                                const std::map<std::int32_t, std::vector<std::string>> &names,
+                                std::int32_t result, double seconds, const char *what);
 };

@@ -2,6 +2,7 @@
 // requests, the builder generates, and the record keeps the uuids of the new previews.
 #include "DesignAreaController.h"
 
+#include "internal/JobFields.h"
 #include "internal/Log.h"
 
 #include <gcode/export/ExportSnapshot.h>
@@ -25,20 +26,7 @@
 
 using toolpath::PathGenParams;
 
-namespace {
-
-// A record's switch copied through its table of accepted values; any other value leaves the
-// request's default.
-void mapSwitch(std::int32_t &field, int value, std::initializer_list<std::pair<int, int>> table)
-{
-    for (const auto &[from, to] : table)
-        if (value == from) {
-            field = to;
-            return;
-        }
-}
-
-} // namespace
+using workarea::mapSwitch;
 
 PathGenParams DesignAreaController::makeToolParams(const Tool &tool)
 {

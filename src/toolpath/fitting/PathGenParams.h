@@ -33,6 +33,8 @@ struct SupportTabItem
 // distances below the stock top (Z = 0).
 // The request's toolType of a V-bit (a tapered engraving point).
 constexpr std::int32_t kVBitToolType = 2;
+// The request's toolType of an engraving tool (a cone of its half angle ending in a flat tip).
+constexpr std::int32_t kEngravingToolType = 3;
 
 struct PathGenParams
 {

@@ -1,0 +1,79 @@
+// The requests of the 3D area jobs: one per tool of the operation, the first leading.
+#include "DesignAreaController.h"
+
+#include "internal/JobFields.h"
+
+#include <project/Tool.h>
+#include <project/operation/PathRamping.h>
+#include <project/operation/Pocket3DPath.h>
+
+#include <cmath>
+
+using toolpath::PathGenParams;
+using workarea::mapSwitch;
+
+namespace {
+
+// The entry of a per-tool list, or the default where the list is short.
+template <typename List, typename Value> Value entryOf(const List &list, int index, Value fallback)
+{
+    return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
+}
+
+} // namespace
+
+std::int32_t DesignAreaController::pocket3DRequests(const Pocket3DPath &record,
+                                                    std::vector<PathGenParams> &requests)
+{
+    requests.clear();
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty())
+        return kNoTool;
+    const PathSafePosition safe = record.getSafePosition();
+    for (int i = 0; i < tools.size(); ++i) {
+        if (!tools[i]) {
+            requests.clear();
+            return kNoTool;
+        }
+        PathGenParams p = makeToolParams(*tools[i]);
+        p.fluteLength = static_cast<float>(tools[i]->getFluteLength());
+        mapSwitch(p.pathKind, record.getPocketStrategy(),
+                  {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+        p.offset = static_cast<float>(record.getPositionOffset());
+        // The end depth comes from each region's own bottom.
+        p.startDepth = static_cast<float>(record.depth().getStartDepth());
+        p.safeZ = static_cast<float>(safe.getSafeZ());
+        p.startX = static_cast<float>(safe.getStartX());
+        p.startY = static_cast<float>(safe.getStartY());
+        p.startZ = static_cast<float>(safe.getStartZ());
+        p.enableStartPosition = record.getEnableStartPosition();
+        mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
+        mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+        mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+        p.parallelAngle = static_cast<float>(record.getParallelAngle());
+        mapSwitch(p.toolContainment, record.getToolContainment(), {{0, 0}, {1, 1}, {2, 2}});
+        p.radialAllowance = entryOf(record.getRadialAllowance(), i, 0.0f);
+        p.axialAllowance = entryOf(record.getAxialAllowance(), i, 0.0f);
+        p.finishing = entryOf(record.getFinishing(), i, false);
+        if (applyRamping(p, record.getRamping()) != 0) {
+            requests.clear();
+            return kRampingInvalid;
+        }
+        // A later tool enters over its height below the start depth, where the first one
+        // left the material.
+        if (i > 0 && p.rampZigzag && p.stepDown > 0.0f && p.rampDistance > 0.0f) {
+            const double h = p.stepDown;
+            const double height = std::abs(double(p.rampZ) - p.startDepth) + h;
+            const auto n = static_cast<int>(std::ceil(height / h));
+            const double d = height / (2.0 * n);
+            if (d > p.rampDistance) {
+                requests.clear();
+                return kRampingInvalid;
+            }
+            p.rampEntryAngle = static_cast<float>(std::asin(d / p.rampDistance));
+        }
+        workarea::applyMachineFeedLimit(p);
+        requests.push_back(std::move(p));
+    }
+    return 0;
+}

@@ -1,0 +1,174 @@
+// The contour jobs: one tool along the selected 2D outlines, inside, outside or on them, with
+// the record's holding tabs, ramps and helices; or at the 2D contours of solid models.
+#include "DesignAreaController.h"
+#include "FaceSelectionScope.h"
+
+#include "internal/JobFields.h"
+
+#include <preview/ToolpathBuilder.h>
+#include <project/Tool.h>
+#include <project/PathType.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/SupportTabInfo.h>
+#include <render/primitives/Mesh.h>
+
+#include <cmath>
+
+using toolpath::PathGenParams;
+using workarea::mapSwitch;
+
+namespace {
+
+toolpath::SupportTabItem tabItem(const SupportTabInfo &t)
+{
+    toolpath::SupportTabItem item;
+    item.shape = t.shape;
+    item.type = t.type;
+    item.distanceNum = t.distancenum;
+    item.length = t.length;
+    item.width = t.width;
+    item.position = {t.positionx, t.positiony};
+    item.positionZ = t.positionz;
+    item.meshId = t.idmesh;
+    item.meshUuid = t.mesh_uuid;
+    item.segmentStart = {t.lineseg_startx, t.lineseg_starty, t.lineseg_startz};
+    item.segmentEnd = {t.lineseg_endx, t.lineseg_endy, t.lineseg_endz};
+    item.intersectPoint = {t.intersect_pointx, t.intersect_pointy, t.intersect_pointz};
+    item.normal = {t.normalx, t.normaly, t.normalz};
+    return item;
+}
+
+} // namespace
+
+std::int32_t DesignAreaController::contour2DRequest(const Contour2DPath &record, PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    p = withDepthAndSafePosition(makeToolParams(*tools.front()), record);
+    mapSwitch(p.pathKind, record.getContourPosition(),
+              {{1, toolpath::OnPathInside}, {0, toolpath::OnPathOutside}, {2, toolpath::OnLine}});
+    p.offset = static_cast<float>(record.getOffset());
+    mapSwitch(p.workDirection, record.getWorkDirection(), {{0, 0}, {1, 1}});
+    p.clearDirection = 4;
+    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    p.enableStartPosition = record.getEnableStartPosition();
+    const PathTabs tabs = record.getTabs();
+    p.tabsEnabled = tabs.getSupportTabs() == 1 || tabs.getSupportTabs() == 2 ? 1.0f : 0.0f;
+    p.tabWidth = static_cast<float>(tabs.getTabsWidth());
+    p.tabHeight = static_cast<float>(tabs.getTabsHeight());
+    p.useHelix = record.useHelix;
+    p.helixStartOffset = record.helixStartOffset;
+    p.useHelixRetract = record.useHelixRetract;
+    p.retractLayerDepth = record.retractLayerDepth;
+    if (applyRamping(p, record.getRamping()) != 0)
+        return kRampingInvalid;
+    p.supportTabList.clear();
+    for (const SupportTabInfo &tab : record.getSupportTabList())
+        p.supportTabList.push_back(tabItem(tab));
+    workarea::applyMachineFeedLimit(p);
+    return 0;
+}
+
+std::int32_t DesignAreaController::assembleContour2DJob(Contour2DPath &record)
+{
+    PathGenParams p;
+    // Checked before the tabs are placed: a refusal changes nothing.
+    if (const std::int32_t refused = contour2DRequest(record, p))
+        return refused;
+    placeRecordTabs(&record);
+    contour2DRequest(record, p);
+    toolpath::ToolpathBuilder *builder = pathBuilder();
+    builder->setInputMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
+    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
+    builder->setLayerParams({});
+    std::int32_t result = 0;
+    const toolpath::MeshNameMap names = builder->generateForWorkArea(p, result, true, false);
+    const std::int32_t answer = storeJobResult(record, *builder, names, result, "2D contour");
+    const std::vector<SupportTabInfo> tabs = record.getSupportTabList();
+    if (!tabs.empty())
+        setTabMarkersVisible(tabs, false);
+    return answer;
+}
+
+std::int32_t DesignAreaController::contour3DRequest(const Contour3DPath &record, PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    const PathDepth &depth = record.depth();
+    const double start = depth.getStartDepth(), end = depth.getEndDepth();
+    if (start - end > 0.0 && std::abs(start - end) >= 0.001)
+        return kStartBelowEnd;
+    p = withDepthAndSafePosition(makeToolParams(*tools.front()), record);
+    if (record.isShowStrategy2)
+        mapSwitch(p.pathKind, record.getPocketStrategy(),
+                  {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+    else
+        mapSwitch(
+            p.pathKind, record.getContourPosition(),
+            {{1, toolpath::OnPathInside}, {0, toolpath::OnPathOutside}, {2, toolpath::OnLine}});
+    mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+    mapSwitch(p.workDirection, record.getWorkDirection(), {{0, 0}, {1, 1}});
+    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    p.offset = static_cast<float>(record.getPositionOffset());
+    // Each contour's height is the top: the passes end endOffset below it.
+    p.endDepth = static_cast<float>(end + record.getEndOffset());
+    p.objectEndDepth = static_cast<float>(record.getEndOffset());
+    if (record.isShowStrategy2)
+        p.parallelAngle = static_cast<float>(record.getParallelAngle());
+    p.enableStartPosition = record.bEnableStartPosition;
+    p.useHelix = record.useHelix;
+    p.helixStartOffset = record.helixStartOffset;
+    p.useHelixRetract = record.useHelixRetract;
+    p.retractLayerDepth = record.retractLayerDepth;
+    if (applyRamping(p, record.getRamping()) != 0)
+        return kRampingInvalid;
+    p.supportTabList.clear();
+    if (!record.isShowStrategy2) {
+        const PathTabs tabs = record.getTabs();
+        // Placed tabs are cut whether they were placed by hand or automatically.
+        p.tabsEnabled = tabs.getSupportTabs() == 1 || tabs.getSupportTabs() == 2 ? 1.0f : 0.0f;
+        p.tabWidth = static_cast<float>(tabs.getTabsWidth());
+        p.tabHeight = static_cast<float>(tabs.getTabsHeight());
+        for (const SupportTabInfo &tab : record.getSupportTabList())
+            p.supportTabList.push_back(tabItem(tab));
+    }
+    workarea::applyMachineFeedLimit(p);
+    return 0;
+}
+
+std::int32_t DesignAreaController::assembleContour3DJob(Contour3DPath &record)
+{
+    const FaceSelectionScope faces(m_scene.get(), record);
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    std::vector<Mesh *> contours = meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+    if (contours.empty())
+        return kNothingGenerated;
+    PathGenParams p;
+    if (const std::int32_t refused = contour3DRequest(record, p))
+        return refused;
+    toolpath::ToolpathBuilder *builder = pathBuilder();
+    builder->setInputMeshes(std::move(contours));
+    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
+    builder->setLayerParams({});
+    std::int32_t result = 0;
+    const toolpath::MeshNameMap names = builder->generateForWorkArea(p, result, true, true);
+    return storeJobResult(record, *builder, names, result, "3D contour");
+}
+
+void DesignAreaController::removeTabMeshes(const Paths &record)
+{
+    std::vector<SupportTabInfo> tabs;
+    if (record.getType() == PathType::kContour2D)
+        tabs = static_cast<const Contour2DPath &>(record).getSupportTabList();
+    else if (record.getType() == PathType::kContour3D)
+        tabs = static_cast<const Contour3DPath &>(record).getSupportTabList();
+    std::vector<std::string> markers;
+    for (const SupportTabInfo &tab : tabs)
+        markers.push_back(tab.idmesh);
+    removeMeshesByUuid(markers);
+}

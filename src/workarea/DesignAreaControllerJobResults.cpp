@@ -1,0 +1,270 @@
+// What comes back of a toolpath job: the record's previews, and the message the user reads
+// for the job's answer.
+#include "DesignAreaController.h"
+
+#include "internal/Log.h"
+
+#include <preview/ThreadPathRequest.h>
+#include <preview/ToolpathBuilder.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
+
+#include <QCoreApplication>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+// The messages are the work area page's texts (its translation context).
+constexpr const char *kContext = "CutterPathDesignArea";
+
+constexpr const char *kRamping = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The ramping parameters are not set correctly and the tool path "
+                            "cannot be generated. Please modify them and then calculate again!");
+constexpr const char *kNoTool = QT_TRANSLATE_NOOP("CutterPathDesignArea", "no tool selected");
+constexpr const char *kWrongTool =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "Incorrect tool type!");
+constexpr const char *kBadAngle = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The tool's angle cannot cut a chamfer. Please choose a tool whose "
+                            "angle lies between 0 and 180 degrees.");
+constexpr const char *kNo2DMeshes =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "No valid 2D meshes are selected");
+constexpr const char *kNo2DHoles =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "No valid 2D holes are selected");
+constexpr const char *kNotClosedContour =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "There is a non-closed graphic in the selected "
+                                              "graphic, and the vector contour tool path cannot "
+                                              "be generated!");
+constexpr const char *kNo3DSurfaces =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "No 3D surfaces has been selected!");
+constexpr const char *kToolOverDrill =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                      "The selected screwdriver diameter is large than the pre-drill diameter.");
+constexpr const char *kDrillOverThread = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The thread diameter is less than the pre-drill diameter.");
+constexpr const char *kDepthReversed = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The selected surface is wrong, start depth large than end depth.");
+constexpr const char *kOffsetInvalid = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "The offset setting is incorrect.Please adjust and try again.");
+constexpr const char *kLayerCount =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "A thread cut in layers needs at least one layer.");
+constexpr const char *kShapesIntersectCutting = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "the shapes intersect and cannot generate a cutting path!");
+constexpr const char *kNoLaserPath =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                      "No laser path can be made from the selected objects with these settings.");
+constexpr const char *kNoContour = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "no contour be selected. please generate contour at first.");
+constexpr const char *kContourIntersect = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea", "the shapes intersect and cannot generate contour path!");
+constexpr const char *kFailed = QT_TRANSLATE_NOOP(
+    "CutterPathDesignArea",
+    "The tool path calculation failed. Please check the parameters and try again.");
+constexpr const char *kStopped =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea", "The tool path calculation was stopped.");
+
+using Table = std::initializer_list<std::pair<std::int32_t, const char *>>;
+
+// Every answer a builder of the type gives besides 0; the generator's own failures and a stop
+// come with each.
+Table messagesOf(int pathType)
+{
+    static const Table pocket2D = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "The shapes intersect and cannot generate contour path!")},
+        {-2, kNotClosedContour},
+        {-3, kRamping},
+        {-5, QT_TRANSLATE_NOOP("CutterPathDesignArea", "Tool path calculation failed. Please "
+                                                       "adjust the tool combination and "
+                                                       "recalculate.")},
+        {-6, kNo2DMeshes},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
+    static const Table drill2D = {
+        {-5, kNoTool},
+        {-6, kNo2DHoles},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
+    static const Table drill3D = {
+        {-5, kNoTool},
+        {-6, kNo3DSurfaces},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
+    static const Table chamfer2D = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "the shapes intersect and cannot generate Chamfer2D path!")},
+        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "There is a non-closed graphic in the selected graphic, and the "
+                               "vector Chamfer2D tool path cannot be generated!")},
+        {-4, kWrongTool},
+        {-5, kNoTool},
+        {-6, kNo2DMeshes},
+        {-7, kFailed},
+        {-8, kStopped},
+        {DesignAreaController::kToolAngleInvalid, kBadAngle},
+    };
+    static const Table chamfer3D = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "the shapes intersect and cannot generate Chamfer3D path!")},
+        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "There is a non-closed graphic in the selected graphic, and the "
+                               "vector Chamfer3D tool path cannot be generated!")},
+        {-4, kWrongTool},
+        {-5, kNoTool},
+        {-6, kNoContour},
+        {-7, kFailed},
+        {-8, kStopped},
+        {DesignAreaController::kToolAngleInvalid, kBadAngle},
+    };
+    static const Table thread2D = {
+        {-5, kNoTool},
+        {-6, kNo2DHoles},
+        {toolpath::kThreadToolOverDrill, kToolOverDrill},
+        {toolpath::kThreadDrillOverThread, kDrillOverThread},
+        {toolpath::kThreadHoleUnderTool,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The selected circle radius is less than the tool size.")},
+        {toolpath::kThreadDepthReversed, kDepthReversed},
+        {toolpath::kThreadOffsetInvalid, kOffsetInvalid},
+        {toolpath::kThreadInvalidRequest, kFailed},
+        {toolpath::kThreadGenerationFailed, kFailed},
+        {toolpath::kThreadGenerationStopped, kStopped},
+        {DesignAreaController::kLayerCountInvalid, kLayerCount},
+    };
+    static const Table vTool = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "No closed 2D outline is selected, or no V-bit is among the "
+                               "tools: nothing can be carved.")},
+        {-5, kNoTool},
+        {-6, kNo2DMeshes},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
+    static const Table contour2D = {
+        {-1, kContourIntersect}, {-2, kNotClosedContour}, {-3, kRamping}, {-5, kNoTool},
+        {-6, kNo2DMeshes},       {-7, kFailed},           {-8, kStopped},
+    };
+    static const Table thread3D = {
+        {-5, kNoTool},
+        {-6, QT_TRANSLATE_NOOP("CutterPathDesignArea", "no valid 3D surfaces are selected")},
+        {toolpath::kThreadToolOverDrill, kToolOverDrill},
+        {toolpath::kThreadDrillOverThread, kDrillOverThread},
+        {toolpath::kThreadHoleUnderTool,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The selected surface radius is less than the tool size.")},
+        {toolpath::kThreadNoSolids, kNo3DSurfaces},
+        {toolpath::kThreadDepthReversed, kDepthReversed},
+        {toolpath::kThreadFacesNotCylindrical,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The selected surface is wrong, please select cylindrical sidewall")},
+        {toolpath::kThreadOffsetInvalid, kOffsetInvalid},
+        {toolpath::kThreadInvalidRequest, kFailed},
+        {toolpath::kThreadGenerationFailed, kFailed},
+        {toolpath::kThreadGenerationStopped, kStopped},
+        {DesignAreaController::kLayerCountInvalid, kLayerCount},
+    };
+    static const Table laserImage = {
+        {-1, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "A selected image cannot be engraved: it has no picture, or none "
+                               "at this line interval.")},
+        {-6, kNoLaserPath},
+    };
+    static const Table laserVector = {
+        {-1, kShapesIntersectCutting},
+        {-2, QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                               "There is a non-closed graphic in the selected graphic, and the "
+                               "area clearing tool path cannot be generated!")},
+        {-6, kNoLaserPath},
+        {-7, kFailed},
+        {-8, kStopped},
+    };
+    static const Table contour3D = {
+        {-1, kContourIntersect},
+        {-2, kNotClosedContour},
+        {-3, kRamping},
+        {-5, kNoTool},
+        {-6, kNoContour},
+        {-7, kFailed},
+        {-8, kStopped},
+        {DesignAreaController::kStartBelowEnd,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "Invalid selection: Start depth must be less than end depth.")},
+    };
+    switch (pathType) {
+    case PathType::kPocket2D:
+        return pocket2D;
+    case PathType::kLaserImage:
+        return laserImage;
+    case PathType::kLaserVector:
+        return laserVector;
+    case PathType::kContour3D:
+        return contour3D;
+    case PathType::kContour2D:
+        return contour2D;
+    case PathType::kDrill2D:
+        return drill2D;
+    case PathType::kDrill3D:
+        return drill3D;
+    case PathType::kVTool:
+        return vTool;
+    case PathType::kThread3D:
+        return thread3D;
+    case PathType::kThread2D:
+        return thread2D;
+    case PathType::kChamfer2D:
+        return chamfer2D;
+    case PathType::kChamfer3D:
+        return chamfer3D;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString DesignAreaController::jobResultMessage(int pathType, std::int32_t code)
+{
+    for (const auto &[answer, text] : messagesOf(pathType))
+        if (answer == code)
+            return QCoreApplication::translate(kContext, text);
+    return {};
+}
+
+std::int32_t DesignAreaController::storeJobResult(Paths &record, toolpath::ToolpathBuilder &builder,
+                                                  const toolpath::MeshNameMap &names,
+                                                  std::int32_t result, const char *what)
+{
+    const std::int32_t answer =
+        storeJobResult(record, names, result, builder.getProcessingTime(), what);
+    // The builder's next run must not look for the previews taken out here.
+    if (answer != 0)
+        builder.setMeshNameMap({});
+    return answer;
+}
+
+std::int32_t DesignAreaController::storeJobResult(Paths &record, const toolpath::MeshNameMap &names,
+                                                  std::int32_t result, double seconds,
+                                                  const char *what)
+{
+    // The previous previews are gone: a map naming them would name nothing.
+    if (result != 0 || names.empty()) {
+        for (const auto &entry : names)
+            removeMeshesByUuid(entry.second);
+        record.setGcodeMeshUuidMap({});
+        qCInfo(lcWorkarea).noquote()
+            << what << record.getPathName() << "generated"
+            << (names.empty() ? "nothing" : "no toolpath") << "code" << result;
+        // Nothing generated is no success: the record must not count as calculated.
+        return result != 0 ? result : kNothingGenerated;
+    }
+    record.setGcodeMeshUuidMap(names);
+    record.setProcessingTime(seconds);
+    for (const auto &entry : names)
+        for (const std::string &uuid : entry.second)
+            setPathMeshShowAllMoves(uuid, false);
+    return 0;
+}
