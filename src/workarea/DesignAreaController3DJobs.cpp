@@ -3,6 +3,7 @@
 
 #include "internal/JobFields.h"
 
+#include <preview/ToolpathBuilder.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Pocket3DPath.h>
