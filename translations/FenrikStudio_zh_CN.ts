@@ -1263,6 +1263,21 @@
         <source>Calculate and export one complete 4-axis scheme at a time.</source>
         <translation>请一次只计算并导出一个完整的四轴方案。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerEdits.cpp" line="+36"/>
+        <source>Array</source>
+        <translation>阵列</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The array would make %1 copies; at most %2 can be made at once.</source>
+        <translation>该阵列将生成 %1 个副本；一次最多只能生成 %2 个。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selection has no width or depth to lay copies out by.</source>
+        <translation>所选对象没有可用于排列副本的宽度或深度。</translation>
+    </message>
 </context>
 <context>
     <name>FileDownloader</name>

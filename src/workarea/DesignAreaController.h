@@ -1,6 +1,7 @@
 #pragma once
 
 #include <geometry/Box3.h>
+#include <glm/mat4x4.hpp>
 #include <project/SceneStore.h>
 #include <toolpath/fitting/PathGenParams.h>
 
@@ -12,13 +13,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class Application;
 class AxisNodeMesh;
 class CommandStack;
+class GizmoController;
 class Graphics;
 class Mesh;
 class PathRamping;
@@ -206,6 +210,92 @@ public:
     std::function<void(const QString &title, const QString &text)> warn;
     // "Version/version" of setting.ini beside the program, for the header; unset: empty.
     std::function<QString()> camVersion;
+
+
+    // -- selection, gizmo and view state (DesignAreaControllerSelection.cpp) --
+
+    // The work area's 3D view's render application; unset or null: no view (headless), and
+    // what lives only there (the gizmo, the interaction mode) is left alone.
+    std::function<Application *()> viewApplication;
+    Application *application() const;
+    // The view's transform gizmo, or null.
+    GizmoController *gizmo() const;
+    // Adds the entry's meshes (their subtrees' meshes with a geometry, markers left out) to
+    // the selection and frames them with the gizmo.
+    void selectGraphicsMeshes(const Graphics &entry);
+    // The visible meshes of the uuids become the whole selection.
+    void selectMeshesByUuid(std::vector<std::string> uuids);
+    // The point of the targets' box (0 to 14) that carries the gizmo's pivot.
+    void setGizmoAnchor(int code);
+    // 0 normal picking (the anchor, all-layers and pick mode reset), 1 anchor picking.
+    void setInteractionMode(int mode);
+    // Clicks pick whole solid models (true) or single faces.
+    void setWholeObjectPicking(bool wholeObjects);
+    // Shows the gizmo with one operation (rotate before scale before translate), or hides it
+    // when none is asked for.
+    void setGizmoOperation(bool translate, bool rotate, bool scale);
+    // The gizmo's operation (7, 56, 896; 3, 32, 384 for flat targets); without a gizmo the
+    // translation that suits the first selected mesh.
+    int gizmoOperation() const;
+    // Shows or hides the mesh and its subtree; pickMode 1 makes it unpickable, 2 pickable.
+    // A hidden mesh leaves the selection.
+    void setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode);
+    // Only for a vector outline (kind 2).
+    void setVectorMeshVisible(const std::string &uuid, bool visible);
+    void clearSelectionHighlight();
+    // The found meshes of the uuids as a new mesh group: its index, or -1 when none is found.
+    int addMeshGroup(const std::vector<std::string> &uuids);
+    // The distinct ids above 0 in first-seen order.
+    static std::vector<int> distinctPositiveIds(const std::vector<int> &ids);
+
+    // -- moving, placing and mirroring (DesignAreaControllerPlacement.cpp) --
+
+    // By the gizmo's operation: the offsets (translate), the first selected mesh's target
+    // rotation in degrees (only the first axis off by more than 0.01 degree turns) or the
+    // scale factors. Flat meshes move in x and y, turn about z and scale in x and y.
+    void transformSelection(float tx, float ty, float tz, float rx, float ry, float rz, float sx,
+                            float sy, float sz);
+    // Moves the gizmo's pivot onto the stock point of the origin code (0 to 14).
+    void placeSelectionAtOrigin(int code);
+    // The same for the current design item's origin point; nothing when already there.
+    void placeSelectionAtItemOrigin();
+    // Mirrors the selection in x (horizontal) or y about the centre of its box (objectCenter)
+    // or of the stock, as one undoable step; createCopy mirrors copies.
+    void mirrorSelection(bool horizontal, bool objectCenter, bool createCopy);
+    // Moves the selection onto the stock by the design item's origin point (alignXY) and its
+    // top to -depth (alignZ).
+    void centerSelectionOnStock(bool alignXY, bool alignZ, float depth);
+
+    // -- cut, copy, delete, clone, paste, undo and array (DesignAreaControllerEdits.cpp) --
+
+    void cutSelection();
+    void copySelection();
+    // Deletes the selection with the model groups of its solids; true.
+    bool deleteSelection();
+    // Copies of the target entry's meshes under the current node become the target's meshes,
+    // in its colour. Not undoable.
+    void cloneModelMeshes(const Graphics &source, Graphics &target);
+    // Hidden copies of the meshes (with their subtrees): source uuid to copy uuid for every
+    // copied node. A uuid whose ancestor is listed too comes along in that ancestor's copy.
+    std::map<std::string, std::string> cloneMeshesByUuid(const std::vector<std::string> &uuids);
+    void paste();
+    // The history's step, then the selection pruned of what left the scene.
+    void undo();
+    void redo();
+    // Copies of the selection on a grid of rows (y) and columns (x), gaps between
+    // neighbours, as one undoable step; fillStock: as many as fit on the stock.
+    void arrayModels(float gapX, float gapY, int rows, int columns, bool fillStock);
+    // The most copies one array makes.
+    static constexpr int kMaxArrayCopies = 10000;
+
+    // -- orientation (DesignAreaControllerOrientation.cpp) --
+
+    // Each selected mesh turned back to the axes about the centre of its box.
+    void resetOrientation();
+    // Turns the selection so that the direction carrying most face area points down.
+    void layFlatOnLargestFace();
+    // R times each selected mesh's world matrix, as one undoable step.
+    void applyMatrixToSelection(const glm::mat4 &rotation);
 
 private:
     DesignAreaController();
