@@ -5,6 +5,7 @@
 #include <project/SceneStore.h>
 #include <toolpath/fitting/PathGenParams.h>
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -296,6 +297,14 @@ public:
     void layFlatOnLargestFace();
     // R times each selected mesh's world matrix, as one undoable step.
     void applyMatrixToSelection(const glm::mat4 &rotation);
+
+    // -- model entries in step with the scene's commands (DesignAreaControllerModels.cpp) --
+
+    // The scene's commands report created, pasted, mirrored, cut and deleted models to the
+    // project's entries (done for every new scene).
+    void installProjectModels();
+    // The meshes of the uuids and their subtrees, markers left out, take the colour.
+    void colorMeshesByUuid(const std::vector<std::string> &uuids, const QColor &colour);
 
 private:
     DesignAreaController();

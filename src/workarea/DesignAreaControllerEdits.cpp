@@ -149,11 +149,7 @@ void DesignAreaController::cloneModelMeshes(const Graphics &source, Graphics &ta
     }
     if (copies.empty())
         return;
-    const QColor colour = target.getColor();
-    const glm::vec3 rgb(colour.red() / 255.0f, colour.green() / 255.0f, colour.blue() / 255.0f);
-    for (const std::string &uuid : copies)
-        if (Mesh *copy = m_scene->findMeshRecursive(uuid))
-            copy->traverse(SceneWalks::setMeshColor(rgb));
+    colorMeshesByUuid(copies, target.getColor());
     target.setListMeshesUuids(copies);
 }
 
