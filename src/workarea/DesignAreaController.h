@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -253,7 +254,8 @@ public:
 
     // By the gizmo's operation: the offsets (translate), the first selected mesh's target
     // rotation in degrees (only the first axis off by more than 0.01 degree turns) or the
-    // scale factors. Flat meshes move in x and y, turn about z and scale in x and y.
+    // scale changes (the selection grows by 1 + change about its centre). Flat meshes move in
+    // x and y, turn about z and scale in x and y.
     void transformSelection(float tx, float ty, float tz, float rx, float ry, float rz, float sx,
                             float sy, float sz);
     // Moves the gizmo's pivot onto the stock point of the origin code (0 to 14).
@@ -305,6 +307,34 @@ public:
     void installProjectModels();
     // The meshes of the uuids and their subtrees, markers left out, take the colour.
     void colorMeshesByUuid(const std::vector<std::string> &uuids, const QColor &colour);
+
+    // -- the stock (DesignAreaControllerStock.cpp) --
+
+    // The selection scaled about its centre to fill 90 % of the usable stock in its tightest
+    // direction (a round bar's usable section is the square inside it).
+    void autoscaleToStock();
+    // The selection placed at the design item's origin point and turned so that its longest
+    // side lies along x.
+    void alignLongestSideToX();
+    // An imported model's meshes turned, scaled (never a STEP model's) and placed by the
+    // project's automatic processing; autoProcess false: only put back onto the stock when it
+    // lies beside it.
+    void placeImportedModel(const Graphics *entry, bool autoProcess, bool step);
+    // Every model moved back onto the stock where it stands out of it.
+    void keepModelsInsideStock(bool checkXY, bool checkZ);
+    // The grid becomes a box of that size about its origin (not undoable); a rotary job
+    // (threeAxis false) shows the stock's end circles.
+    void resizeGrid(float length, float width, float height, bool box, bool threeAxis);
+    // The scene's see-through stock follows the project's stock.
+    void updateStockVolume();
+    // The stock box about the origin, its two corners taken into the work frame; empty
+    // without a current node.
+    Box3 stockBoxInOrigin(double length, double width, double height) const;
+    // How far the lowest point of the meshes lies below the stock's top; none without meshes,
+    // a node or a stock box.
+    std::optional<double> depthBelowStockTop(const std::vector<std::string> &uuids) const;
+    // The selection reaches more than 0.001 mm above or below the stock box of these sizes.
+    bool selectionExceedsStockZ(double length, double width, double height) const;
 
 private:
     DesignAreaController();

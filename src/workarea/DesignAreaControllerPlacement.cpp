@@ -137,8 +137,8 @@ void DesignAreaController::transformSelection(float tx, float ty, float tz, floa
         else if (operation == 32)
             m_scene->rotateSelection(rz - degrees.z);
         else if (operation == 384)
-            // A flat mesh keeps its thickness whatever z factor comes.
-            m_scene->scaleSelection(sx - 1.0f, sy - 1.0f, 0.0f);
+            // A flat mesh keeps its thickness whatever z change comes.
+            m_scene->scaleSelection(sx, sy, 0.0f);
     } else if (operation == 7) {
         m_scene->moveSelection(tx, ty, tz);
     } else if (operation == 56) {
@@ -151,7 +151,7 @@ void DesignAreaController::transformSelection(float tx, float ty, float tz, floa
             }
         }
     } else if (operation == 896) {
-        m_scene->scaleSelection(sx - 1.0f, sy - 1.0f, sz - 1.0f);
+        m_scene->scaleSelection(sx, sy, sz);
     }
     if (GizmoController *tool = gizmo())
         tool->setTargets(m_scene->selection);
