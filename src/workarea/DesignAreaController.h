@@ -336,6 +336,33 @@ public:
     // The selection reaches more than 0.001 mm above or below the stock box of these sizes.
     bool selectionExceedsStockZ(double length, double width, double height) const;
 
+    // -- model import (DesignAreaControllerImport.cpp) --
+
+    enum class ImportKind
+    {
+        None,
+        Vector, // dxf, svg: an entry per mesh
+        Model,  // stl, step, stp, obj: one 3D model entry
+        Image,  // png, jpg, jpeg, bmp: one entry
+        Pcb,    // board fabrication files: an entry per layer mesh
+    };
+    // By the file's suffix, in any case.
+    static ImportKind importKindOf(const QString &path);
+    // The file name part of text, with "(1)", "(2)" ... until no entry of the design item
+    // (inDesignItem) or of the 3D models has it.
+    QString uniqueGraphicsName(const QString &text, bool inDesignItem) const;
+    // The meshes the loader has just attached under the current node with these names (its
+    // answer), or none when they are not the node's last children.
+    std::vector<Mesh *> meshesJustImported(const std::vector<std::string> &names) const;
+    // The file's meshes become numbered, named, coloured entries of the current design item
+    // or 3D models of the project; 3D models are then placed onto the stock. Nothing without
+    // a design item or for an unknown suffix.
+    void enterImportedFile(const QString &path, const std::vector<Mesh *> &meshes);
+    // Loads the file through the 3D view and enters it.
+    void importModel(const QString &path);
+    // Only the meshes of the project's 3D models count as bodies.
+    void markModelMeshes();
+
 private:
     DesignAreaController();
     QSet<QString> modelFilesSnapshot() const;

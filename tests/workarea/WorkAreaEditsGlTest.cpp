@@ -7,6 +7,8 @@
 #include <workarea/DesignAreaController.h>
 
 #include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/ProjectData.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -21,6 +23,7 @@
 #include <support/TestData.h>
 #include <support/Wait.h>
 
+#include <QColor>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -158,10 +161,22 @@ protected:
 
 TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
 {
+    // Imported models become the project's entries in a design item's project.
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
     const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
     ASSERT_TRUE(import(stl));
     Scene *scene = controller->scene();
     ASSERT_EQ(fenrik::test::modelCount(scene), 1u);
+    ASSERT_EQ(project.lst3DModels.size(), 1u);
+    const Graphics &entry = *project.lst3DModels.front();
+    EXPECT_EQ(entry.getName(), QStringLiteral("step_block.stl"));
+    EXPECT_EQ(entry.getType(), 3);
+    EXPECT_EQ(entry.getColor(), QColor(0xFB, 0xFD, 0xFD));
+    ASSERT_EQ(entry.getListMeshesUuids().size(), 1u);
+    EXPECT_TRUE(scene->findMeshRecursive(entry.getListMeshesUuids().front()));
+    // The import leaves nothing selected.
+    EXPECT_TRUE(scene->selection.empty());
     selectAllByRubberBand();
     ASSERT_FALSE(scene->selection.empty());
     ASSERT_TRUE(view->app()->gizmoController->visible);
@@ -178,8 +193,11 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
     checkUndoRedo("array", [&] { controller->arrayModels(4, 4, 2, 3, false); });
     controller->copySelection();
     checkUndoRedo("paste", [&] { controller->paste(); });
+    const std::size_t entries = project.lst3DModels.size();
     checkUndoRedo("delete", [&] { controller->deleteSelection(); });
+    EXPECT_LT(project.lst3DModels.size(), entries);
     controller->undo();
+    EXPECT_EQ(project.lst3DModels.size(), entries);
     view->grabFramebuffer();
 
     // Saved and read back: the same nodes.
