@@ -363,6 +363,36 @@ public:
     // Only the meshes of the project's 3D models count as bodies.
     void markModelMeshes();
 
+    // -- object checks and clean-ups (DesignAreaControllerChecks.cpp) --
+
+    // Over the meshes the uuids name (missing ones skipped; none found: false): no outline or
+    // image; an outline and a model (solid or face model) but no image; only images; only
+    // solid faces; only solid faces or edges; only models, outlines or solid parts; no model
+    // or image.
+    bool namedHaveNoFlatObjects(std::vector<std::string> uuids) const;
+    bool namedHaveOutlineAndModel(std::vector<std::string> uuids) const;
+    bool namedAreImages(std::vector<std::string> uuids) const;
+    bool namedAreSolidFaces(std::vector<std::string> uuids) const;
+    bool namedAreSolidParts(std::vector<std::string> uuids) const;
+    bool namedAreModelsOrOutlines(std::vector<std::string> uuids) const;
+    bool namedHaveNoModelOrImage(std::vector<std::string> uuids) const;
+    // Over the selection (empty: false).
+    bool selectedAreModels() const;
+    bool selectedAreImages() const;
+    bool selectedAreSolidParts() const;
+    bool selectionHasToolpath() const;
+    // Something is selected in the 3D view.
+    bool hasSelection() const;
+    // The gizmo holds an outline or a picture: it moves them in the XY plane only.
+    bool selectionHasFlatObjects() const;
+    // Takes the meshes of the uuids out of the scene, except those kept: whether any went.
+    bool removeMeshesExcept(std::vector<std::string> uuids, std::vector<std::string> kept);
+    void hideAndRemoveMeshes(const std::vector<std::string> &uuids);
+    // The view's tab placement handlers go.
+    void clearViewClickHandlers();
+    // The image-trace previews leave the scene.
+    void discardTracePreviews();
+
 private:
     DesignAreaController();
     QSet<QString> modelFilesSnapshot() const;
@@ -377,3 +407,7 @@ private:
     QSet<QString> m_projectModelFiles;
     bool bLastLoadAccepted = false;
 };
+
+// The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.
+glm::mat4 recomposeTransformMatrix(const glm::vec3 &translation, const glm::vec3 &degrees,
+                                   const glm::vec3 &scale);
