@@ -393,6 +393,15 @@ public:
     // The image-trace previews leave the scene.
     void discardTracePreviews();
 
+    // -- whole models and layer order (DesignAreaControllerLayers.cpp) --
+
+    // The entry's meshes (markers left out) leave the selection.
+    void deselectModelEntry(const Graphics *entry);
+    // Selected parts of a face model become all of its parts, once.
+    void expandSelectionToModels();
+    // The work frame's objects are drawn in the order of the design item's layers.
+    void applyLayerOrder();
+
 private:
     DesignAreaController();
     QSet<QString> modelFilesSnapshot() const;
@@ -411,3 +420,6 @@ private:
 // The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.
 glm::mat4 recomposeTransformMatrix(const glm::vec3 &translation, const glm::vec3 &degrees,
                                    const glm::vec3 &scale);
+
+// The node's children in the order of the uuids, when these name each child exactly once.
+bool reorderChildrenByUuid(Mesh &node, const std::vector<std::string> &uuids);

@@ -1,0 +1,90 @@
+// Whole models in and out of the selection, and the layer order of the work frame's objects.
+#include "ControllerFixture.h"
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/ProjectData.h>
+#include <render/scene/AxisNodeMesh.h>
+
+namespace controllertest {
+namespace {
+
+class ControllerLayers : public ControllerTest
+{
+protected:
+    Mesh *add(int kind, Mesh *parent = nullptr)
+    {
+        Mesh *mesh = scene->createCubeMesh(glm::vec3(0), 1, 1, 1);
+        mesh->kind = kind;
+        if (parent)
+            parent->add(mesh);
+        else
+            EXPECT_TRUE(scene->attachToAxisNode(mesh));
+        return mesh;
+    }
+};
+
+TEST_F(ControllerLayers, LayerOrderOrdersTheWorkFramesObjects)
+{
+    AxisNodeMesh *node = scene->currentAxisNode();
+    Mesh *c = add(2);
+    Mesh *a = add(2);
+    Mesh *b = add(2);
+    const std::vector<Mesh *> before = node->children;
+    ProjectData &project = manager->projectData();
+    project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
+    DesignItem *item = manager->currentDesignItem();
+    QList<Graphics *> layers;
+    for (Mesh *m : {a, b}) {
+        auto *layer = new Graphics;
+        layer->setListMeshesUuids({m->id});
+        layers.append(layer);
+    }
+    item->setGraphicsList(layers);
+    controller->applyLayerOrder();
+    EXPECT_EQ(node->children, before);
+    auto *third = new Graphics;
+    third->setListMeshesUuids({c->id});
+    layers.append(third);
+    item->setGraphicsList(layers);
+    controller->applyLayerOrder();
+    EXPECT_EQ(node->children, (std::vector<Mesh *>{a, b, c}));
+    EXPECT_FALSE(reorderChildrenByUuid(*node, {a->id, a->id, b->id}));
+}
+
+TEST_F(ControllerLayers, PartsWidenToTheirWholeModelOnce)
+{
+    Mesh *root = add(1024);
+    Mesh *face1 = add(1024, root);
+    Mesh *face2 = add(1024, root);
+    Mesh *edges = add(2048, root);
+    Mesh *outline = add(2);
+    scene->selectMeshes({face1, outline, face2}, true);
+    controller->expandSelectionToModels();
+    EXPECT_EQ(scene->selection, (std::vector<Mesh *>{face1, face2, edges, outline}));
+    // A whole model's root stays: it is the model.
+    scene->selectMeshes({root}, true);
+    controller->expandSelectionToModels();
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{root});
+}
+
+TEST_F(ControllerLayers, DeselectingAnEntryKeepsItsMarkersAndTheRest)
+{
+    Mesh *model = add(1);
+    Mesh *marker = add(64, model);
+    Mesh *other = add(1);
+    Graphics entry;
+    entry.setListMeshesUuids({model->id});
+    scene->selectMeshes({model, marker, other}, true);
+    controller->deselectModelEntry(&entry);
+    EXPECT_EQ(scene->selection, (std::vector<Mesh *>{marker, other}));
+    Graphics rest;
+    rest.setListMeshesUuids({other->id});
+    controller->deselectModelEntry(&rest);
+    controller->deselectModelEntry(&rest);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{marker});
+    controller->deselectModelEntry(nullptr);
+}
+
+} // namespace
+} // namespace controllertest
