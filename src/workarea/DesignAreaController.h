@@ -402,6 +402,19 @@ public:
     // The work frame's objects are drawn in the order of the design item's layers.
     void applyLayerOrder();
 
+    // -- choosing objects and user coordinates (DesignAreaControllerChoice.cpp) --
+
+    // The first pick stands for its candidate group (or itself). Without toggle the group is
+    // the answer; with it the group joins the chosen objects, or leaves them as a whole when
+    // one of it is chosen already.
+    std::vector<Mesh *> toggleCandidateGroup(const std::vector<Mesh *> &picked,
+                                             std::vector<Mesh *> chosen, bool toggle) const;
+    // The choice has ended: no candidate groups any more.
+    void clearChooseCandidates();
+    // The node of that uuid gets its origin at the point and becomes the current work frame.
+    void activateUserCoordinate(const std::string &uuid, const glm::vec3 &point);
+    void removeUserCoordinate(const std::string &uuid);
+
 private:
     DesignAreaController();
     QSet<QString> modelFilesSnapshot() const;

@@ -88,3 +88,46 @@ TEST_F(ControllerLayers, DeselectingAnEntryKeepsItsMarkersAndTheRest)
 
 } // namespace
 } // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+class ControllerChoice : public ControllerTest
+{
+protected:
+    void TearDown() override
+    {
+        controller->clearChooseCandidates();
+        ControllerTest::TearDown();
+    }
+    Mesh *add()
+    {
+        Mesh *mesh = scene->createCubeMesh(glm::vec3(0), 1, 1, 1);
+        EXPECT_TRUE(scene->attachToAxisNode(mesh));
+        return mesh;
+    }
+    void group(const std::vector<Mesh *> &members)
+    {
+        controller->candidateGroups.push_back(members);
+        for (Mesh *m : members)
+            controller->candidateGroupIndex[m->id] = controller->candidateGroups.size() - 1;
+    }
+};
+
+TEST_F(ControllerChoice, APickTogglesItsWholeGroup)
+{
+    Mesh *a = add(), *b = add(), *c = add();
+    group({b, c});
+    using List = std::vector<Mesh *>;
+    EXPECT_EQ(controller->toggleCandidateGroup({b}, {a}, true), (List{a, b, c}));
+    EXPECT_EQ(controller->toggleCandidateGroup({c}, {a, b, c}, true), (List{a}));
+    EXPECT_EQ(controller->toggleCandidateGroup({b}, {a, b}, true), (List{a}));
+    EXPECT_EQ(controller->toggleCandidateGroup({a}, {b}, true), (List{b, a}));
+    EXPECT_EQ(controller->toggleCandidateGroup({c}, {a}, false), (List{b, c}));
+    EXPECT_EQ(controller->toggleCandidateGroup({}, {a}, true), (List{a}));
+    controller->clearChooseCandidates();
+    EXPECT_EQ(controller->toggleCandidateGroup({b}, {}, true), (List{b}));
+}
+
+} // namespace
+} // namespace controllertest
