@@ -415,6 +415,17 @@ public:
     void activateUserCoordinate(const std::string &uuid, const glm::vec3 &point);
     void removeUserCoordinate(const std::string &uuid);
 
+    // -- active and dimmed models (DesignAreaControllerActive.cpp) --
+
+    // Active: opaque and pickable; dimmed: see-through, unpickable and out of the selection
+    // (unless it is all the selection). The subtree follows; toolpath previews are never
+    // pickable.
+    void setMeshActive(Mesh *mesh, bool active);
+    void setMeshActiveByUuid(const std::string &uuid, bool active);
+    // The models of a 3D contour or 3D chamfer record, by the mode its faces are being chosen
+    // in (0 none).
+    void applyPathInfo(const Paths *record, bool active, int chooseMode = 0);
+
 private:
     DesignAreaController();
     QSet<QString> modelFilesSnapshot() const;

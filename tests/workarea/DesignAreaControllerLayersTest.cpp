@@ -1,9 +1,13 @@
-// Whole models in and out of the selection, and the layer order of the work frame's objects.
+// Whole models in and out of the selection, the layer order of the work frame's objects,
+// candidate groups of a choice and models shown active or dimmed.
 #include "ControllerFixture.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/Pocket3DPath.h>
+#include <render/primitives/Material.h>
 #include <render/scene/AxisNodeMesh.h>
 
 namespace controllertest {
@@ -127,6 +131,62 @@ TEST_F(ControllerChoice, APickTogglesItsWholeGroup)
     EXPECT_EQ(controller->toggleCandidateGroup({}, {a}, true), (List{a}));
     controller->clearChooseCandidates();
     EXPECT_EQ(controller->toggleCandidateGroup({b}, {}, true), (List{b}));
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+class ControllerActive : public ControllerTest
+{
+protected:
+    Mesh *add(int kind = 1)
+    {
+        Mesh *mesh = scene->createCubeMesh(glm::vec3(0), 1, 1, 1);
+        mesh->kind = kind;
+        EXPECT_TRUE(scene->attachToAxisNode(mesh));
+        return mesh;
+    }
+};
+
+TEST_F(ControllerActive, DimmingTakesOneOfTwoOutOfTheSelection)
+{
+    Mesh *a = add(), *b = add();
+    scene->selectMeshes({a, b}, true);
+    controller->setMeshActive(a, false);
+    EXPECT_FALSE(a->pickable);
+    ASSERT_TRUE(a->material);
+    EXPECT_NEAR(a->material->opacity, 0.2f, 1e-6f);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{b});
+    // The only selected model stays selected.
+    controller->setMeshActive(b, false);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{b});
+    controller->setMeshActiveByUuid(a->id, true);
+    EXPECT_TRUE(a->pickable);
+    EXPECT_NEAR(a->material->opacity, 1.0f, 1e-6f);
+    controller->setMeshActiveByUuid("no-such-mesh", false);
+}
+
+TEST_F(ControllerActive, AContoursModelIsSwitchedOnceForSeveralFaces)
+{
+    Mesh *model = add(1024);
+    Mesh *face1 = scene->createCubeMesh(glm::vec3(0), 1, 1, 1);
+    Mesh *face2 = scene->createCubeMesh(glm::vec3(0), 1, 1, 1);
+    face1->kind = face2->kind = 1024;
+    model->add(face1);
+    model->add(face2);
+    Contour3DPath contour;
+    contour.setModelMeshIds({face1->id, face2->id});
+    controller->applyPathInfo(&contour, false, 1);
+    EXPECT_FALSE(model->pickable);
+    controller->applyPathInfo(&contour, true, 1);
+    EXPECT_TRUE(model->pickable);
+    Pocket3DPath pocket;
+    controller->applyPathInfo(&pocket, false);
+    controller->applyPathInfo(nullptr, false);
+    EXPECT_TRUE(model->pickable);
 }
 
 } // namespace
