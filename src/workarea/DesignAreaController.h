@@ -2,6 +2,7 @@
 
 #include <geometry/Box3.h>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <project/SceneStore.h>
 #include <toolpath/fitting/PathGenParams.h>
 
@@ -425,6 +426,26 @@ public:
     // The models of a 3D contour or 3D chamfer record, by the mode its faces are being chosen
     // in (0 none).
     void applyPathInfo(const Paths *record, bool active, int chooseMode = 0);
+
+    // -- single outline shapes (DesignAreaControllerShapes.cpp) --
+
+    struct OutlineMatch
+    {
+        bool matches = false;
+        double a = 0.0; // a circle's mean radius; a rectangle's first side
+        double b = 0.0; // a rectangle's second side
+    };
+    // The outline's points in the work frame.
+    std::vector<glm::dvec2> outlinePointsInOrigin(Mesh *mesh) const;
+    // Every point within 5 % (and 0.01 mm) of the mean distance from the centroid.
+    OutlineMatch matchCircleOutline(Mesh *mesh) const;
+    // A hull of four corners with equal opposite sides and square corners.
+    OutlineMatch matchRectangleOutline(Mesh *mesh) const;
+    // 0 circle, 1 rectangle, 2 any other outline.
+    int classifyOutline(Mesh *mesh) const;
+    // Width and height of the mesh's world box with its corners taken through the frame;
+    // none when either is below 0.001 (a mirroring frame makes the width negative).
+    std::optional<glm::dvec2> boundsRectangleSize(const glm::mat4 &frame, Mesh *mesh) const;
 
 private:
     DesignAreaController();
