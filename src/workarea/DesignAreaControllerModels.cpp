@@ -80,6 +80,10 @@ public:
             return;
         std::unique_ptr<Graphics> entry = newEntry(entryNameFor(*solid));
         attachGroup(*entry, entry->getName().toStdString());
+        // Without a work frame there is no group: the entry lists the solid, so that undo
+        // still finds it.
+        if (entry->getListMeshesUuids().empty())
+            entry->setListMeshesUuids({solid->id});
         // The origin point the model was made for; a missing design item stays missing.
         if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
             solid->originPoint = item->getOriginPoint();

@@ -1,7 +1,10 @@
-// Single outlines classed as circles, rectangles or other outlines, and box sizes in a frame.
+// Single outlines classed as circles, rectangles or other outlines, box sizes in a frame, and
+// shapes placed at a clicked point.
 #include "ControllerFixture.h"
 
 #include <render/primitives/Geometry.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/commands/CommandStack.h>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -76,6 +79,92 @@ TEST_F(ControllerShapes, BoxSizeInAFrameThatMirrorsIsNone)
     EXPECT_NEAR(size->y, 4.0, 1e-5);
     const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
     EXPECT_FALSE(controller->boundsRectangleSize(mirror, outline).has_value());
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+class ControllerPlacing : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        controller->commandStack()->clear();
+    }
+    void TearDown() override
+    {
+        controller->commandStack()->clear();
+        ControllerTest::TearDown();
+    }
+    // The meshes of that name anywhere under the work frame.
+    std::vector<Mesh *> named(const std::string &name) const
+    {
+        std::vector<Mesh *> out;
+        scene->currentAxisNode()->traverse([&](Mesh *m) {
+            if (m->name == name)
+                out.push_back(m);
+        });
+        return out;
+    }
+};
+
+TEST_F(ControllerPlacing, ABoxLandsAtTheClickedPointOfATurnedFrame)
+{
+    AxisNodeMesh *node = scene->currentAxisNode();
+    node->localMatrix = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1));
+    refreshWorldMatrices(node);
+    controller->placeModelAt(0, glm::vec3(10, 20, 0), {4, 6, 2, 0, 0, 0, 0, 0}, false);
+    const std::vector<Mesh *> boxes = named("cubeMesh");
+    ASSERT_EQ(boxes.size(), 1u);
+    refreshWorldMatrices(boxes.front());
+    boxes.front()->updateBoundingBox();
+    const glm::vec3 centre = boxes.front()->worldBoundingBox().center();
+    EXPECT_NEAR(centre.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 20.0f, 1e-4f);
+    EXPECT_EQ(controller->commandStack()->undoList.size(), 1u);
+    // A cone of equal diameters is a cylinder.
+    controller->placeModelAt(2, glm::vec3(0), {0, 0, 0, 0, 0, 8, 8, 5}, false);
+    EXPECT_EQ(named("cylinderMesh").size(), 1u);
+    controller->undo();
+    EXPECT_TRUE(named("cylinderMesh").empty());
+}
+
+TEST_F(ControllerPlacing, ACircleWithoutDiameterHasRadiusTen)
+{
+    controller->placeGraphicAt(0, glm::vec3(0), {0, 0, 0, 0, 0, 0, 0, 0}, false);
+    Mesh *circle = nullptr;
+    scene->currentAxisNode()->traverse([&](Mesh *m) {
+        if (m->kind == MeshKind::Shape && m->geometry)
+            circle = m;
+    });
+    ASSERT_TRUE(circle);
+    circle->updateBoundingBox();
+    EXPECT_NEAR(circle->worldBoundingBox().size().x, 20.0f, 1e-3f);
+    controller->placeGraphicAt(7, glm::vec3(0), {}, false);
+    EXPECT_EQ(controller->commandStack()->undoList.size(), 1u);
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+TEST_F(ControllerPlacing, WithoutAWorkFrameABoxStillUndoes)
+{
+    controller->resetScene();
+    scene = controller->scene();
+    ASSERT_EQ(scene->currentAxisNode(), nullptr);
+    controller->placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
+    controller->placeModelAt(0, glm::vec3(1, 2, 3), {4, 6, 2, 0, 0, 0, 0, 0}, false);
+    controller->undo();
+    controller->undo();
+    controller->redo();
+    EXPECT_EQ(manager->projectData().lst3DModels.size(), 1u);
 }
 
 } // namespace

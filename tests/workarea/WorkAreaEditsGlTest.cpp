@@ -227,6 +227,45 @@ TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
     }
 }
 
+TEST_F(WorkAreaEdits, ACreateDialogsClickPlacesTheArmedShape)
+{
+    Application *app = view->app();
+    controller->cancelModelPlacement();
+    controller->startBoxPlacement(false, 20, 10, 5, false);
+    controller->cancelModelPlacement();
+    controller->startBoxPlacement(false, 20, 10, 5, false);
+    EXPECT_EQ(app->placementCallbacks3.size(), 1u);
+    controller->startGraphicPlacement(0, 8, 8, false, {0, 0, 0, 0, 0, 0});
+    controller->cancelModelPlacement();
+    controller->startBoxPlacement(false, 20, 10, 5, false);
+    EXPECT_EQ(app->placementMode, 3);
+    EXPECT_EQ(app->placementCallbacks1.size(), 1u);
+    controller->cancelGraphicPlacement();
+    EXPECT_TRUE(app->placementCallbacks1.empty());
+    controller->cancelModelPlacement();
+    controller->startBoxPlacement(false, 20, 10, 5, false);
+
+    // A click on the stock in the middle of the view, in a work frame at the world's origin.
+    Scene *scene = controller->scene();
+    if (!scene->currentAxisNode()) {
+        ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
+            glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    }
+    const std::size_t before = fenrik::test::modelCount(scene);
+    app->onMouse(240, 180, 0, 1);
+    view->grabFramebuffer();
+    app->onMouse(240, 180, 0, 0);
+    view->grabFramebuffer();
+    ASSERT_EQ(fenrik::test::modelCount(scene), before + 1);
+    std::size_t boxes = 0;
+    scene->currentAxisNode()->traverse([&](Mesh *m) { boxes += m->name == "cubeMesh"; });
+    EXPECT_GE(boxes, 1u);
+    controller->undo();
+    EXPECT_EQ(fenrik::test::modelCount(scene), before);
+    controller->cancelModelPlacement();
+    EXPECT_EQ(app->placementMode, 0);
+}
+
 // The area-weighted normal of each face of a face model, in world coordinates, with its area.
 struct FaceFacts
 {
