@@ -337,6 +337,21 @@ public:
     std::optional<double> depthBelowStockTop(const std::vector<std::string> &uuids) const;
     // The selection reaches more than 0.001 mm above or below the stock box of these sizes.
     bool selectionExceedsStockZ(double length, double width, double height) const;
+    // The depth below the work frame's zero of the bottoms of the meshes' boxes (as the meshes
+    // hold them): one depth when all agree, else mixed; none without a found mesh. (A depth
+    // value standing for "none" or "mixed" would be taken for a depth by a caller that does
+    // not test for it.)
+    struct BottomDepth
+    {
+        enum State
+        {
+            None,
+            Common,
+            Mixed,
+        } state = None;
+        double depth = 0.0; // mm, positive below zero; 0 unless Common
+    };
+    BottomDepth commonBottomDepth(const std::vector<std::string> &uuids) const;
 
     // -- model import (DesignAreaControllerImport.cpp) --
 

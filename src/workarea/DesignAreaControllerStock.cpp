@@ -1,5 +1,6 @@
 // The controller's relation of models to the stock: imported models turned, scaled and placed
-// onto it, the grid and the stock volume of the scene following the stock, and stock checks.
+// onto it, the grid and the stock volume of the scene following the stock, stock checks and
+// the common depth of chosen meshes.
 #include "DesignAreaController.h"
 
 #include "internal/SceneNames.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr float kFillShare = 0.9f;
 // The part of a model outside a see-through stock is drawn this opaque.
 constexpr float kOutsideOpacity = 0.35f;
+// Bottoms this close (mm) are one depth.
+constexpr double kSameDepth = 1e-6;
 
 // The stock's usable length, width and height: a round bar's is the square inside its
 // section.
@@ -225,4 +228,30 @@ bool DesignAreaController::selectionExceedsStockZ(double length, double width, d
     if (selection.isEmpty() || stock.isEmpty())
         return false;
     return outside(selection, stock, 2);
+}
+
+DesignAreaController::BottomDepth
+DesignAreaController::commonBottomDepth(const std::vector<std::string> &uuids) const
+{
+    BottomDepth answer;
+    AxisNodeMesh *node = m_scene->currentAxisNode();
+    const glm::mat4 toNode = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
+    bool first = true;
+    for (const std::string &uuid : uuids) {
+        Mesh *mesh = m_scene->findMeshRecursive(uuid);
+        if (!mesh)
+            continue;
+        const Box3 &box = mesh->worldBox;
+        const double depth = -static_cast<double>((toNode * glm::vec4(box.min, 1.0f)).z);
+        if (first) {
+            answer.state = BottomDepth::Common;
+            answer.depth = depth;
+            first = false;
+        } else if (std::fabs(depth - answer.depth) > kSameDepth) {
+            answer.state = BottomDepth::Mixed;
+        }
+    }
+    if (answer.state != BottomDepth::Common)
+        answer.depth = 0.0;
+    return answer;
 }

@@ -146,5 +146,24 @@ TEST_F(ControllerStock, DepthBelowTheStockTopAndTheHeightCheck)
     EXPECT_TRUE(controller->selectionExceedsStockZ(100, 100, 9.99));
 }
 
+TEST_F(ControllerStock, CommonBottomDepthIsOneDepthMixedOrNone)
+{
+    using Depth = DesignAreaController::BottomDepth;
+    EXPECT_EQ(controller->commonBottomDepth({"missing"}).state, Depth::None);
+    Mesh *a = selectBox({2, 2, 2}, glm::vec3(0, 0, -4)); // bottom at -5
+    Mesh *b = selectBox({2, 2, 2}, glm::vec3(5, 0, -4));
+    Mesh *c = selectBox({2, 2, 2}, glm::vec3(9, 0, -3.999f));
+    Mesh *d = selectBox({2, 2, 2}, glm::vec3(0, 0, 3)); // bottom at 2
+    for (Mesh *m : {a, b, c, d})
+        m->updateBoundingBox();
+    const Depth same = controller->commonBottomDepth({a->id, "missing", b->id});
+    EXPECT_EQ(same.state, Depth::Common);
+    EXPECT_NEAR(same.depth, 5.0, 1e-5);
+    EXPECT_EQ(controller->commonBottomDepth({a->id, c->id}).state, Depth::Mixed);
+    const Depth above = controller->commonBottomDepth({d->id});
+    EXPECT_EQ(above.state, Depth::Common);
+    EXPECT_NEAR(above.depth, -2.0, 1e-5);
+}
+
 } // namespace
 } // namespace controllertest
