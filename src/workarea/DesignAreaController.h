@@ -490,6 +490,44 @@ public:
     void cancelGraphicPlacement();
     void cancelModelPlacement();
 
+    // -- candidate groups of a 2D choice (DesignAreaControllerCandidates.cpp) --
+
+    // Closed circle outlines of one diameter (within 0.1 mm; the first member's).
+    struct CircleGroup
+    {
+        double diameter = 0.0;
+        std::vector<Mesh *> members;
+    };
+    // Outlines of one size (the first member's sides).
+    struct SizeGroup
+    {
+        std::vector<Mesh *> members;
+        double longer = 0.0;
+        double shorter = 0.0;
+    };
+    // The visible 2D outlines of the layer "Coordinate".
+    std::vector<Mesh *> candidateOutlines() const;
+    // Ascending by diameter; by shorter side.
+    std::vector<CircleGroup> collectCircleGroups() const;
+    std::vector<SizeGroup> collectRectangleGroups() const;
+    std::vector<SizeGroup> collectBoundsGroups() const;
+    // Kind 1: a pick stands for every circle of its diameter; kind 2: for every outline of its
+    // class and size; any other kind: for itself.
+    void buildChooseCandidates(int kind);
+    // The circle groups of the running kind-1 choice.
+    std::vector<CircleGroup> circleGroups;
+    // The outlines grouped with the mesh by its own class: circles (radius twice), rectangles
+    // or bounds (longer, shorter side); outlineClass 0, 1, 2, or -1 with no members when the
+    // group of its class does not hold it (a circle of too few points, say).
+    struct SimilarOutlines
+    {
+        std::vector<Mesh *> members;
+        double first = 0.0;
+        double second = 0.0;
+        int outlineClass = -1;
+    };
+    SimilarOutlines similarOutlineGroup(Mesh *mesh) const;
+
 private:
     DesignAreaController();
     QSet<QString> modelFilesSnapshot() const;

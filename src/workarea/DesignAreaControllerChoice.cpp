@@ -41,6 +41,7 @@ void DesignAreaController::clearChooseCandidates()
     chooseCandidateKind = 0;
     candidateGroups.clear();
     candidateGroupIndex.clear();
+    circleGroups.clear();
 }
 
 void DesignAreaController::activateUserCoordinate(const std::string &uuid, const glm::vec3 &point)

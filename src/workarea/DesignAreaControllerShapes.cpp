@@ -114,3 +114,28 @@ std::optional<glm::dvec2> DesignAreaController::boundsRectangleSize(const glm::m
         return std::nullopt;
     return glm::dvec2(width, height);
 }
+
+DesignAreaController::SimilarOutlines DesignAreaController::similarOutlineGroup(Mesh *mesh) const
+{
+    SimilarOutlines answer;
+    if (!mesh)
+        return answer;
+    auto holds = [mesh](const std::vector<Mesh *> &members) {
+        return std::find(members.begin(), members.end(), mesh) != members.end();
+    };
+    // Only the collection the outline's own class points to is searched.
+    if (matchCircleOutline(mesh).matches) {
+        for (const CircleGroup &group : collectCircleGroups())
+            if (holds(group.members))
+                return {group.members, group.diameter / 2.0, group.diameter / 2.0, 0};
+    } else if (matchRectangleOutline(mesh).matches) {
+        for (const SizeGroup &group : collectRectangleGroups())
+            if (holds(group.members))
+                return {group.members, group.longer, group.shorter, 1};
+    } else {
+        for (const SizeGroup &group : collectBoundsGroups())
+            if (holds(group.members))
+                return {group.members, group.longer, group.shorter, 2};
+    }
+    return answer;
+}
