@@ -527,6 +527,12 @@ public:
         int outlineClass = -1;
     };
     SimilarOutlines similarOutlineGroup(Mesh *mesh) const;
+    // What the chosen meshes (each uuid once) are among the circle groups of the choice: the
+    // smallest chosen hole's diameter (0 without one), the distinct chosen diameters
+    // ascending, and whether anything chosen is no hole.
+    double chosenHoleDiameter(const std::vector<std::string> &uuids) const;
+    std::vector<double> chosenHoleDiameters(const std::vector<std::string> &uuids) const;
+    bool chosenIncludesNonHoles(const std::vector<std::string> &uuids) const;
 
 private:
     DesignAreaController();

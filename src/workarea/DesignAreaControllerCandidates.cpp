@@ -220,3 +220,50 @@ void DesignAreaController::buildChooseCandidates(int kind)
         for (Mesh *mesh : candidateGroups[g])
             candidateGroupIndex[mesh->id] = g;
 }
+
+namespace {
+
+std::unordered_set<std::string> asSet(const std::vector<std::string> &uuids)
+{
+    return std::unordered_set<std::string>(uuids.begin(), uuids.end());
+}
+
+} // namespace
+
+double DesignAreaController::chosenHoleDiameter(const std::vector<std::string> &uuids) const
+{
+    const std::unordered_set<std::string> chosen = asSet(uuids);
+    for (const CircleGroup &group : circleGroups)
+        for (const Mesh *member : group.members)
+            if (chosen.count(member->id))
+                return group.diameter;
+    return 0.0;
+}
+
+std::vector<double>
+DesignAreaController::chosenHoleDiameters(const std::vector<std::string> &uuids) const
+{
+    const std::unordered_set<std::string> chosen = asSet(uuids);
+    std::vector<double> diameters;
+    for (const CircleGroup &group : circleGroups) {
+        const bool picked = std::any_of(group.members.begin(), group.members.end(),
+                                        [&chosen](const Mesh *m) { return chosen.count(m->id); });
+        const bool known = std::any_of(diameters.begin(), diameters.end(), [&group](double d) {
+            return std::fabs(d - group.diameter) < 0.001;
+        });
+        if (picked && !known)
+            diameters.push_back(group.diameter);
+    }
+    std::sort(diameters.begin(), diameters.end());
+    return diameters;
+}
+
+bool DesignAreaController::chosenIncludesNonHoles(const std::vector<std::string> &uuids) const
+{
+    const std::unordered_set<std::string> chosen = asSet(uuids);
+    std::size_t holes = 0;
+    for (const CircleGroup &group : circleGroups)
+        for (const Mesh *member : group.members)
+            holes += chosen.count(member->id);
+    return holes < chosen.size();
+}

@@ -121,6 +121,40 @@ TEST_F(ControllerCandidates, SimilarOutlinesOfAnOutlinesOwnClass)
     EXPECT_EQ(controller->similarOutlineGroup(nullptr).outlineClass, -1);
 }
 
+TEST_F(ControllerCandidates, HoleFactsOfAFinishedChoice)
+{
+    Mesh *a = circle(5.0f, 40);
+    Mesh *b = circle(5.0f, 40, 2.0f * glm::pi<float>(), {20, 0});
+    Mesh *c = circle(8.0f, 40, 2.0f * glm::pi<float>(), {40, 0});
+    Mesh *box = rectangle(10, 20, {60, 0});
+    controller->buildChooseCandidates(1);
+    const struct
+    {
+        std::vector<std::string> chosen;
+        double diameter;
+        std::vector<double> diameters;
+        bool nonHoles;
+    } cases[] = {
+        {{c->id, a->id, b->id}, 5.0, {5.0, 8.0}, false},
+        {{box->id, c->id}, 8.0, {8.0}, true},
+        {{a->id, a->id}, 5.0, {5.0}, false},
+        {{box->id}, 0.0, {}, true},
+        {{}, 0.0, {}, false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.chosen.size());
+        EXPECT_NEAR(controller->chosenHoleDiameter(k.chosen), k.diameter, 1e-3);
+        const std::vector<double> diameters = controller->chosenHoleDiameters(k.chosen);
+        ASSERT_EQ(diameters.size(), k.diameters.size());
+        for (std::size_t i = 0; i < diameters.size(); ++i)
+            EXPECT_NEAR(diameters[i], k.diameters[i], 1e-3);
+        EXPECT_EQ(controller->chosenIncludesNonHoles(k.chosen), k.nonHoles);
+    }
+    controller->clearChooseCandidates();
+    EXPECT_TRUE(controller->chosenIncludesNonHoles({a->id}));
+    EXPECT_EQ(controller->chosenHoleDiameter({a->id}), 0.0);
+}
+
 TEST_F(ControllerCandidates, HiddenOutlinesAreNoCandidates)
 {
     Mesh *hidden = rectangle(5, 5);
