@@ -1439,6 +1439,21 @@
         <source>The tools of operation &quot;%1&quot; changed after its toolpath was calculated. Calculate it again before exporting.</source>
         <translation>操作“%1”的刀具在刀路计算后已被修改。请在导出前重新计算。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerEdits.cpp" line="+36"/>
+        <source>Array</source>
+        <translation>阵列</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The array would make %1 copies; at most %2 can be made at once.</source>
+        <translation>该阵列将生成 %1 个副本；一次最多只能生成 %2 个。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selection has no width or depth to lay copies out by.</source>
+        <translation>所选对象没有可用于排列副本的宽度或深度。</translation>
+    </message>
 </context>
 <context>
     <name>FileDownloader</name>

@@ -1439,6 +1439,21 @@
         <source>The tools of operation &quot;%1&quot; changed after its toolpath was calculated. Calculate it again before exporting.</source>
         <translation>操作「%1」的刀具在刀路計算後已被修改。請在匯出前重新計算。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerEdits.cpp" line="+36"/>
+        <source>Array</source>
+        <translation>陣列</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The array would make %1 copies; at most %2 can be made at once.</source>
+        <translation>該陣列將產生 %1 個副本；一次最多只能產生 %2 個。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selection has no width or depth to lay copies out by.</source>
+        <translation>所選物件沒有可用於排列副本的寬度或深度。</translation>
+    </message>
 </context>
 <context>
     <name>FileDownloader</name>

@@ -65,6 +65,7 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         Application *app = m_view->app();
         return app ? app->pathBuilder() : nullptr;
     };
+    controller->viewApplication = [this] { return m_view->app(); };
     controller->warn = [this](const QString &title, const QString &text) {
         if (showWarning)
             showWarning(title, text);
@@ -97,6 +98,7 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->warn = nullptr;
     DesignAreaController::instance()->gizmoAnchor = nullptr;
     DesignAreaController::instance()->pickRequester = nullptr;
+    DesignAreaController::instance()->viewApplication = nullptr;
     if (bModeCursorSet)
         QApplication::restoreOverrideCursor();
     if (bEventFilterActive && qApp)

@@ -229,6 +229,7 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
             m_importFailureReasons.insert(file, reason);
         } else {
             controller->addProjectModelFile(file);
+            controller->enterImportedFile(file, controller->meshesJustImported(names));
             imported << file;
             m_importFailureReasons.remove(file);
             const QStringList notes = app->modelLoader->lastNotes;
@@ -240,8 +241,12 @@ void CutterPathDesignArea::placeImportedFiles(const ImportRequest &request,
             }
         }
     }
-    if (app)
+    if (app) {
         m_view->doneCurrent();
+        // Placing the models onto the stock may have moved them out of the view's frame.
+        if (!imported.isEmpty())
+            m_view->frameModels();
+    }
     m_view->requestFrame();
     emit sigModelsImported(imported, failedFiles);
     // Files that import nothing are reported here only for the page's own

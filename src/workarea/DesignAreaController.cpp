@@ -40,6 +40,7 @@ void DesignAreaController::resetScene()
     if (sceneReplaced)
         sceneReplaced(fresh.get());
     m_scene = std::move(fresh);
+    installProjectModels();
     // No STEP reader is plugged in yet: faces come from the stored triangles.
     m_scene->faceFeatureSources.isProjectFile = [this](const std::string &path) {
         return isProjectModelFile(QString::fromStdString(path));

@@ -5,6 +5,7 @@
 #include <toolpath/fitting/PathGenParams.h>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 
 #include <QColor>
 #include <QImage>
@@ -13,14 +14,17 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class Application;
 class AxisNodeMesh;
 class Chamfer2DPath;
 class Chamfer3DPath;
@@ -33,6 +37,7 @@ class Drill3DPath;
 class Thread2DPath;
 class Thread3DPath;
 class VToolPath;
+class GizmoController;
 class Graphics;
 class LaserImagePath;
 class LaserVectorPath;
@@ -228,6 +233,325 @@ public:
     std::function<void(const QString &title, const QString &text)> warn;
     // "Version/version" of setting.ini beside the program, for the header; unset: empty.
     std::function<QString()> camVersion;
+
+
+    // -- selection, gizmo and view state (DesignAreaControllerSelection.cpp) --
+
+    // The work area's 3D view's render application; unset or null: no view (headless), and
+    // what lives only there (the gizmo, the interaction mode) is left alone.
+    std::function<Application *()> viewApplication;
+    Application *application() const;
+    // The view's transform gizmo, or null.
+    GizmoController *gizmo() const;
+    // Adds the entry's meshes (their subtrees' meshes with a geometry, markers left out) to
+    // the selection and frames them with the gizmo.
+    void selectGraphicsMeshes(const Graphics &entry);
+    // The visible meshes of the uuids become the whole selection.
+    void selectMeshesByUuid(std::vector<std::string> uuids);
+    // The point of the targets' box (0 to 14) that carries the gizmo's pivot.
+    void setGizmoAnchor(int code);
+    // 0 normal picking (the anchor, all-layers and pick mode reset), 1 anchor picking.
+    void setInteractionMode(int mode);
+    // Clicks pick whole solid models (true) or single faces.
+    void setWholeObjectPicking(bool wholeObjects);
+    // Shows the gizmo with one operation (rotate before scale before translate), or hides it
+    // when none is asked for.
+    void setGizmoOperation(bool translate, bool rotate, bool scale);
+    // The gizmo's operation (7, 56, 896; 3, 32, 384 for flat targets); without a gizmo the
+    // translation that suits the first selected mesh.
+    int gizmoOperation() const;
+    // Shows or hides the mesh and its subtree; pickMode 1 makes it unpickable, 2 pickable.
+    // A hidden mesh leaves the selection.
+    void setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode);
+    // Only for a vector outline (kind 2).
+    void setVectorMeshVisible(const std::string &uuid, bool visible);
+    void clearSelectionHighlight();
+    // The found meshes of the uuids as a new mesh group: its index, or -1 when none is found.
+    int addMeshGroup(const std::vector<std::string> &uuids);
+    // The distinct ids above 0 in first-seen order.
+    static std::vector<int> distinctPositiveIds(const std::vector<int> &ids);
+
+    // -- moving, placing and mirroring (DesignAreaControllerPlacement.cpp) --
+
+    // By the gizmo's operation: the offsets (translate), the first selected mesh's target
+    // rotation in degrees (only the first axis off by more than 0.01 degree turns) or the
+    // scale changes (the selection grows by 1 + change about its centre). Flat meshes move in
+    // x and y, turn about z and scale in x and y.
+    void transformSelection(float tx, float ty, float tz, float rx, float ry, float rz, float sx,
+                            float sy, float sz);
+    // Moves the gizmo's pivot onto the stock point of the origin code (0 to 14).
+    void placeSelectionAtOrigin(int code);
+    // The same for the current design item's origin point; nothing when already there.
+    void placeSelectionAtItemOrigin();
+    // Mirrors the selection in x (horizontal) or y about the centre of its box (objectCenter)
+    // or of the stock, as one undoable step; createCopy mirrors copies.
+    void mirrorSelection(bool horizontal, bool objectCenter, bool createCopy);
+    // Moves the selection onto the stock by the design item's origin point (alignXY) and its
+    // top to -depth (alignZ).
+    void centerSelectionOnStock(bool alignXY, bool alignZ, float depth);
+
+    // -- cut, copy, delete, clone, paste, undo and array (DesignAreaControllerEdits.cpp) --
+
+    void cutSelection();
+    void copySelection();
+    // Deletes the selection with the model groups of its solids; true.
+    bool deleteSelection();
+    // Copies of the target entry's meshes under the current node become the target's meshes,
+    // in its colour. Not undoable.
+    void cloneModelMeshes(const Graphics &source, Graphics &target);
+    // Hidden copies of the meshes (with their subtrees): source uuid to copy uuid for every
+    // copied node. A uuid whose ancestor is listed too comes along in that ancestor's copy.
+    std::map<std::string, std::string> cloneMeshesByUuid(const std::vector<std::string> &uuids);
+    void paste();
+    // The history's step, then the selection pruned of what left the scene.
+    void undo();
+    void redo();
+    // Copies of the selection on a grid of rows (y) and columns (x), gaps between
+    // neighbours, as one undoable step; fillStock: as many as fit on the stock.
+    void arrayModels(float gapX, float gapY, int rows, int columns, bool fillStock);
+    // The most copies one array makes.
+    static constexpr int kMaxArrayCopies = 10000;
+
+    // -- orientation (DesignAreaControllerOrientation.cpp) --
+
+    // Each selected mesh turned back to the axes about the centre of its box.
+    void resetOrientation();
+    // Turns the selection so that the direction carrying most face area points down.
+    void layFlatOnLargestFace();
+    // R times each selected mesh's world matrix, as one undoable step.
+    void applyMatrixToSelection(const glm::mat4 &rotation);
+
+    // -- model entries in step with the scene's commands (DesignAreaControllerModels.cpp) --
+
+    // The scene's commands report created, pasted, mirrored, cut and deleted models to the
+    // project's entries (done for every new scene).
+    void installProjectModels();
+    // The meshes of the uuids and their subtrees, markers left out, take the colour.
+    void colorMeshesByUuid(const std::vector<std::string> &uuids, const QColor &colour);
+
+    // -- the stock (DesignAreaControllerStock.cpp) --
+
+    // The selection scaled about its centre to fill 90 % of the usable stock in its tightest
+    // direction (a round bar's usable section is the square inside it).
+    void autoscaleToStock();
+    // The selection placed at the design item's origin point and turned so that its longest
+    // side lies along x.
+    void alignLongestSideToX();
+    // An imported model's meshes turned, scaled (never a STEP model's) and placed by the
+    // project's automatic processing; autoProcess false: only put back onto the stock when it
+    // lies beside it.
+    void placeImportedModel(const Graphics *entry, bool autoProcess, bool step);
+    // Every model moved back onto the stock where it stands out of it.
+    void keepModelsInsideStock(bool checkXY, bool checkZ);
+    // The grid becomes a box of that size about its origin (not undoable); a rotary job
+    // (threeAxis false) shows the stock's end circles.
+    void resizeGrid(float length, float width, float height, bool box, bool threeAxis);
+    // The scene's see-through stock follows the project's stock.
+    void updateStockVolume();
+    // The stock box about the origin, its two corners taken into the work frame; empty
+    // without a current node.
+    Box3 stockBoxInOrigin(double length, double width, double height) const;
+    // How far the lowest point of the meshes lies below the stock's top; none without meshes,
+    // a node or a stock box.
+    std::optional<double> depthBelowStockTop(const std::vector<std::string> &uuids) const;
+    // The selection reaches more than 0.001 mm above or below the stock box of these sizes.
+    bool selectionExceedsStockZ(double length, double width, double height) const;
+    // The depth below the work frame's zero of the bottoms of the meshes' boxes (as the meshes
+    // hold them): one depth when all agree, else mixed; none without a found mesh. (A depth
+    // value standing for "none" or "mixed" would be taken for a depth by a caller that does
+    // not test for it.)
+    struct BottomDepth
+    {
+        enum State
+        {
+            None,
+            Common,
+            Mixed,
+        } state = None;
+        double depth = 0.0; // mm, positive below zero; 0 unless Common
+    };
+    BottomDepth commonBottomDepth(const std::vector<std::string> &uuids) const;
+
+    // -- model import (DesignAreaControllerImport.cpp) --
+
+    enum class ImportKind
+    {
+        None,
+        Vector, // dxf, svg: an entry per mesh
+        Model,  // stl, step, stp, obj: one 3D model entry
+        Image,  // png, jpg, jpeg, bmp: one entry
+        Pcb,    // board fabrication files: an entry per layer mesh
+    };
+    // By the file's suffix, in any case.
+    static ImportKind importKindOf(const QString &path);
+    // The file name part of text, with "(1)", "(2)" ... until no entry of the design item
+    // (inDesignItem) or of the 3D models has it.
+    QString uniqueGraphicsName(const QString &text, bool inDesignItem) const;
+    // The meshes the loader has just attached under the current node with these names (its
+    // answer), or none when they are not the node's last children.
+    std::vector<Mesh *> meshesJustImported(const std::vector<std::string> &names) const;
+    // The file's meshes become numbered, named, coloured entries of the current design item
+    // or 3D models of the project; 3D models are then placed onto the stock. Nothing without
+    // a design item or for an unknown suffix.
+    void enterImportedFile(const QString &path, const std::vector<Mesh *> &meshes);
+    // Loads the file through the 3D view and enters it.
+    void importModel(const QString &path);
+    // Only the meshes of the project's 3D models count as bodies.
+    void markModelMeshes();
+
+    // -- object checks and clean-ups (DesignAreaControllerChecks.cpp) --
+
+    // Over the meshes the uuids name (missing ones skipped; none found: false): no outline or
+    // image; an outline and a model (solid or face model) but no image; only images; only
+    // solid faces; only solid faces or edges; only models, outlines or solid parts; no model
+    // or image.
+    bool namedHaveNoFlatObjects(std::vector<std::string> uuids) const;
+    bool namedHaveOutlineAndModel(std::vector<std::string> uuids) const;
+    bool namedAreImages(std::vector<std::string> uuids) const;
+    bool namedAreSolidFaces(std::vector<std::string> uuids) const;
+    bool namedAreSolidParts(std::vector<std::string> uuids) const;
+    bool namedAreModelsOrOutlines(std::vector<std::string> uuids) const;
+    bool namedHaveNoModelOrImage(std::vector<std::string> uuids) const;
+    // Over the selection (empty: false).
+    bool selectedAreModels() const;
+    bool selectedAreImages() const;
+    bool selectedAreSolidParts() const;
+    bool selectionHasToolpath() const;
+    // Something is selected in the 3D view.
+    bool hasSelection() const;
+    // The gizmo holds an outline or a picture: it moves them in the XY plane only.
+    bool selectionHasFlatObjects() const;
+    // Takes the meshes of the uuids out of the scene, except those kept: whether any went.
+    bool removeMeshesExcept(std::vector<std::string> uuids, std::vector<std::string> kept);
+    void hideAndRemoveMeshes(const std::vector<std::string> &uuids);
+    // The view's tab placement handlers go.
+    void clearViewClickHandlers();
+    // The image-trace previews leave the scene.
+    void discardTracePreviews();
+
+    // -- whole models and layer order (DesignAreaControllerLayers.cpp) --
+
+    // The entry's meshes (markers left out) leave the selection.
+    void deselectModelEntry(const Graphics *entry);
+    // Selected parts of a face model become all of its parts, once.
+    void expandSelectionToModels();
+    // The work frame's objects are drawn in the order of the design item's layers.
+    void applyLayerOrder();
+
+    // -- choosing objects and user coordinates (DesignAreaControllerChoice.cpp) --
+
+    // The first pick stands for its candidate group (or itself). Without toggle the group is
+    // the answer; with it the group joins the chosen objects, or leaves them as a whole when
+    // one of it is chosen already.
+    std::vector<Mesh *> toggleCandidateGroup(const std::vector<Mesh *> &picked,
+                                             std::vector<Mesh *> chosen, bool toggle) const;
+    // The choice has ended: no candidate groups any more.
+    void clearChooseCandidates();
+    // The node of that uuid gets its origin at the point and becomes the current work frame.
+    void activateUserCoordinate(const std::string &uuid, const glm::vec3 &point);
+    void removeUserCoordinate(const std::string &uuid);
+
+    // -- active and dimmed models (DesignAreaControllerActive.cpp) --
+
+    // Active: opaque and pickable; dimmed: see-through, unpickable and out of the selection
+    // (unless it is all the selection). The subtree follows; toolpath previews are never
+    // pickable.
+    void setMeshActive(Mesh *mesh, bool active);
+    void setMeshActiveByUuid(const std::string &uuid, bool active);
+    // The models of a 3D contour or 3D chamfer record, by the mode its faces are being chosen
+    // in (0 none).
+    void applyPathInfo(const Paths *record, bool active, int chooseMode = 0);
+
+    // -- single outline shapes (DesignAreaControllerShapes.cpp) --
+
+    struct OutlineMatch
+    {
+        bool matches = false;
+        double a = 0.0; // a circle's mean radius; a rectangle's first side
+        double b = 0.0; // a rectangle's second side
+    };
+    // The outline's points in the work frame.
+    std::vector<glm::dvec2> outlinePointsInOrigin(Mesh *mesh) const;
+    // Every point within 5 % (and 0.01 mm) of the mean distance from the centroid.
+    OutlineMatch matchCircleOutline(Mesh *mesh) const;
+    // A hull of four corners with equal opposite sides and square corners.
+    OutlineMatch matchRectangleOutline(Mesh *mesh) const;
+    // 0 circle, 1 rectangle, 2 any other outline.
+    int classifyOutline(Mesh *mesh) const;
+    // Width and height of the mesh's world box with its corners taken through the frame;
+    // none when either is below 0.001 (a mirroring frame makes the width negative).
+    std::optional<glm::dvec2> boundsRectangleSize(const glm::mat4 &frame, Mesh *mesh) const;
+
+    // -- shapes placed by a click (DesignAreaControllerPlacing.cpp) --
+
+    // A world point in the current work frame.
+    glm::vec3 toWorkFrame(const glm::vec3 &world) const;
+    // A box (0: p[0..2] length, width, height), cylinder (1: p[3] diameter, p[4] height) or
+    // cone (2: p[5] bottom and p[6] top diameter, p[7] height) at the world point, one
+    // undoable step; fourAxis lays cylinders and cones on their side.
+    void placeModelAt(int shape, const glm::vec3 &world, const std::array<float, 8> &p,
+                      bool fourAxis);
+    // A circle (0: g[0] diameter), rectangle (1: g[0] by g[1], corner radii g[2..5]) or
+    // ellipse (2: half axes g[6], g[7]) at the world point, one undoable step; fourAxis lifts
+    // it by half the stock's height.
+    void placeGraphicAt(int shape, const glm::vec3 &world, const std::array<float, 8> &g,
+                        bool fourAxis);
+    // The view's next click places the shape: the sizes are kept in the view and one
+    // callback is registered per call (the create dialog cancels the family first).
+    void startGraphicPlacement(int shape, float sizeA, float sizeB, bool fourAxis,
+                               const std::array<float, 6> &more);
+    void startBoxPlacement(bool skipRegistration, float length, float width, float height,
+                           bool fourAxis);
+    void startCylinderPlacement(int shape, float diameter, float height, bool fourAxis);
+    void startConePlacement(int shape, float bottomDiameter, float topDiameter, float height,
+                            bool fourAxis);
+    // Clicks place nothing more of that family.
+    void cancelGraphicPlacement();
+    void cancelModelPlacement();
+
+    // -- candidate groups of a 2D choice (DesignAreaControllerCandidates.cpp) --
+
+    // Closed circle outlines of one diameter (within 0.1 mm; the first member's).
+    struct CircleGroup
+    {
+        double diameter = 0.0;
+        std::vector<Mesh *> members;
+    };
+    // Outlines of one size (the first member's sides).
+    struct SizeGroup
+    {
+        std::vector<Mesh *> members;
+        double longer = 0.0;
+        double shorter = 0.0;
+    };
+    // The visible 2D outlines of the layer "Coordinate".
+    std::vector<Mesh *> candidateOutlines() const;
+    // Ascending by diameter; by shorter side.
+    std::vector<CircleGroup> collectCircleGroups() const;
+    std::vector<SizeGroup> collectRectangleGroups() const;
+    std::vector<SizeGroup> collectBoundsGroups() const;
+    // Kind 1: a pick stands for every circle of its diameter; kind 2: for every outline of its
+    // class and size; any other kind: for itself.
+    void buildChooseCandidates(int kind);
+    // The circle groups of the running kind-1 choice.
+    std::vector<CircleGroup> circleGroups;
+    // The outlines grouped with the mesh by its own class: circles (radius twice), rectangles
+    // or bounds (longer, shorter side); outlineClass 0, 1, 2, or -1 with no members when the
+    // group of its class does not hold it (a circle of too few points, say).
+    struct SimilarOutlines
+    {
+        std::vector<Mesh *> members;
+        double first = 0.0;
+        double second = 0.0;
+        int outlineClass = -1;
+    };
+    SimilarOutlines similarOutlineGroup(Mesh *mesh) const;
+    // What the chosen meshes (each uuid once) are among the circle groups of the choice: the
+    // smallest chosen hole's diameter (0 without one), the distinct chosen diameters
+    // ascending, and whether anything chosen is no hole.
+    double chosenHoleDiameter(const std::vector<std::string> &uuids) const;
+    std::vector<double> chosenHoleDiameters(const std::vector<std::string> &uuids) const;
+    bool chosenIncludesNonHoles(const std::vector<std::string> &uuids) const;
 
 private:
     DesignAreaController();
@@ -470,3 +794,10 @@ private:
                                 const std::map<std::int32_t, std::vector<std::string>> &names,
                                 std::int32_t result, double seconds, const char *what);
 };
+
+// The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.
+glm::mat4 recomposeTransformMatrix(const glm::vec3 &translation, const glm::vec3 &degrees,
+                                   const glm::vec3 &scale);
+
+// The node's children in the order of the uuids, when these name each child exactly once.
+bool reorderChildrenByUuid(Mesh &node, const std::vector<std::string> &uuids);

@@ -1,0 +1,269 @@
+// Candidate groups of a 2D choice: outlines that belong together (circles of one diameter,
+// rectangles of one size, other outlines of one bounding size), so that one pick can stand
+// for all of them.
+#include "DesignAreaController.h"
+
+#include "ControllerGeometry.h"
+#include "SceneWalks.h"
+
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <unordered_set>
+
+namespace {
+
+constexpr std::size_t kMinCirclePoints = 20;
+constexpr double kMaxCircleSpread = 0.005; // standard deviation / mean radius
+constexpr double kMinCircleCoverage = 6.0; // radians
+constexpr double kSameDiameter = 0.1;
+constexpr double kRectangleTolerance = 0.05;
+constexpr double kRightAngleCosine = 0.001;
+constexpr double kMinBounds = 0.1;
+// The area factor of a size group's key: the largest double below 100.
+constexpr double kAreaKeyFactor = 99.99999999999999;
+
+using SizeKey = std::array<long long, 3>;
+
+SizeKey sizeKey(double shorter, double longer)
+{
+    return {std::llround(shorter * 10.0), std::llround(longer * 10.0),
+            std::llround(shorter * longer * kAreaKeyFactor)};
+}
+
+std::vector<DesignAreaController::SizeGroup>
+sortedGroups(std::map<SizeKey, DesignAreaController::SizeGroup> byKey)
+{
+    std::vector<DesignAreaController::SizeGroup> groups;
+    for (auto &entry : byKey)
+        groups.push_back(std::move(entry.second));
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto &a, const auto &b) { return a.shorter < b.shorter; });
+    return groups;
+}
+
+void addToSizeGroup(std::map<SizeKey, DesignAreaController::SizeGroup> &byKey, Mesh *mesh,
+                    double shorter, double longer)
+{
+    auto &group = byKey[sizeKey(shorter, longer)];
+    if (group.members.empty()) {
+        group.shorter = shorter;
+        group.longer = longer;
+    }
+    group.members.push_back(mesh);
+}
+
+} // namespace
+
+std::vector<Mesh *> DesignAreaController::candidateOutlines() const
+{
+    std::vector<Mesh *> walked;
+    for (const MeshRef &top : m_scene->layers[SceneLayer::Coordinate])
+        if (top)
+            top->traverse(SceneWalks::collectVisibleOutlines(walked));
+    std::vector<Mesh *> outlines;
+    for (Mesh *mesh : walked)
+        if (mesh->kind == MeshKind::Shape)
+            outlines.push_back(mesh);
+    return outlines;
+}
+
+std::vector<DesignAreaController::CircleGroup> DesignAreaController::collectCircleGroups() const
+{
+    std::vector<CircleGroup> groups;
+    AxisNodeMesh *node = m_scene->currentAxisNode();
+    const glm::mat4 toNode = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
+    for (Mesh *mesh : candidateOutlines()) {
+        const std::vector<glm::vec3> &positions = mesh->geometry->position.values;
+        if (positions.size() < kMinCirclePoints)
+            continue;
+        refreshWorldMatrices(mesh);
+        const glm::mat4 toFrame = toNode * mesh->worldMatrix;
+        std::vector<glm::vec3> points;
+        glm::dvec3 centre(0.0);
+        for (const glm::vec3 &p : positions) {
+            points.emplace_back(toFrame * glm::vec4(p, 1.0f));
+            centre += glm::dvec3(points.back());
+        }
+        centre /= static_cast<double>(points.size());
+        const glm::vec3 c(centre);
+        std::vector<double> distances;
+        double mean = 0.0;
+        for (const glm::vec3 &p : points) {
+            distances.push_back(glm::length(p - c));
+            mean += distances.back();
+        }
+        mean /= static_cast<double>(distances.size());
+        double variance = 0.0;
+        for (double d : distances)
+            variance += (d - mean) * (d - mean);
+        const double spread = std::sqrt(variance / static_cast<double>(distances.size()));
+        if (!(mean > 0.0) || spread / mean >= kMaxCircleSpread)
+            continue;
+        float low = 0.0f, high = 0.0f;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const float angle = std::atan2(points[i].y - c.y, points[i].x - c.x);
+            low = i == 0 ? angle : std::min(low, angle);
+            high = i == 0 ? angle : std::max(high, angle);
+        }
+        if (high - low <= kMinCircleCoverage)
+            continue;
+        const double diameter = 2.0 * mean;
+        const auto same = std::find_if(groups.begin(), groups.end(), [diameter](const auto &g) {
+            return std::fabs(g.diameter - diameter) <= kSameDiameter;
+        });
+        if (same != groups.end())
+            same->members.push_back(mesh);
+        else
+            groups.push_back({diameter, {mesh}});
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto &a, const auto &b) { return a.diameter < b.diameter; });
+    return groups;
+}
+
+std::vector<DesignAreaController::SizeGroup> DesignAreaController::collectRectangleGroups() const
+{
+    std::map<SizeKey, SizeGroup> byKey;
+    for (Mesh *mesh : candidateOutlines()) {
+        std::vector<glm::dvec2> points = outlinePointsInOrigin(mesh);
+        if (points.empty())
+            continue;
+        ControllerGeometry::sortAndThinPoints(points, kRectangleTolerance);
+        if (points.size() < 4)
+            continue;
+        const std::vector<glm::dvec2> hull =
+            ControllerGeometry::convexHull2D(points, kRectangleTolerance);
+        if (hull.size() != 4)
+            continue;
+        std::array<glm::dvec2, 4> edge;
+        std::array<double, 4> length{};
+        for (int i = 0; i < 4; ++i) {
+            edge[i] = hull[(i + 1) % 4] - hull[i];
+            length[i] = glm::length(edge[i]);
+        }
+        bool square = true;
+        for (int i = 0; i < 4 && square; ++i) {
+            const glm::dvec2 &a = edge[i], &b = edge[(i + 1) % 4];
+            square = std::fabs(glm::dot(a, b)) /
+                         (std::max(glm::length(a), 1e-12) * std::max(glm::length(b), 1e-12)) <
+                     kRightAngleCosine;
+        }
+        if (!square || std::fabs(length[0] - length[2]) > kRectangleTolerance ||
+            std::fabs(length[1] - length[3]) > kRectangleTolerance)
+            continue;
+        const double a = (length[0] + length[2]) / 2.0, b = (length[1] + length[3]) / 2.0;
+        const double shorter = std::min(a, b), longer = std::max(a, b);
+        if (shorter < kRectangleTolerance || longer < kRectangleTolerance)
+            continue;
+        addToSizeGroup(byKey, mesh, shorter, longer);
+    }
+    return sortedGroups(std::move(byKey));
+}
+
+std::vector<DesignAreaController::SizeGroup> DesignAreaController::collectBoundsGroups() const
+{
+    std::map<SizeKey, SizeGroup> byKey;
+    AxisNodeMesh *node = m_scene->currentAxisNode();
+    const glm::mat4 toNode = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
+    for (Mesh *mesh : candidateOutlines()) {
+        mesh->updateBoundingBox();
+        const Box3 box = mesh->worldBoundingBox();
+        if (box.isEmpty())
+            continue;
+        const glm::vec3 low(toNode * glm::vec4(box.min, 1.0f));
+        const glm::vec3 high(toNode * glm::vec4(box.max, 1.0f));
+        const double width = std::fabs(high.x - low.x), height = std::fabs(high.y - low.y);
+        if (width < kMinBounds || height < kMinBounds)
+            continue;
+        addToSizeGroup(byKey, mesh, std::min(width, height), std::max(width, height));
+    }
+    return sortedGroups(std::move(byKey));
+}
+
+void DesignAreaController::buildChooseCandidates(int kind)
+{
+    clearChooseCandidates();
+    chooseCandidateKind = kind;
+    if (kind == 1) {
+        circleGroups = collectCircleGroups();
+        for (const CircleGroup &group : circleGroups)
+            candidateGroups.push_back(group.members);
+    } else if (kind == 2) {
+        std::unordered_set<Mesh *> placed;
+        for (const CircleGroup &group : collectCircleGroups()) {
+            candidateGroups.push_back(group.members);
+            placed.insert(group.members.begin(), group.members.end());
+        }
+        for (const SizeGroup &group : collectRectangleGroups()) {
+            candidateGroups.push_back(group.members);
+            placed.insert(group.members.begin(), group.members.end());
+        }
+        for (const SizeGroup &group : collectBoundsGroups()) {
+            std::vector<Mesh *> rest;
+            for (Mesh *mesh : group.members)
+                if (!placed.count(mesh))
+                    rest.push_back(mesh);
+            if (!rest.empty())
+                candidateGroups.push_back(rest);
+        }
+    }
+    for (std::size_t g = 0; g < candidateGroups.size(); ++g)
+        for (Mesh *mesh : candidateGroups[g])
+            candidateGroupIndex[mesh->id] = g;
+}
+
+namespace {
+
+std::unordered_set<std::string> asSet(const std::vector<std::string> &uuids)
+{
+    return std::unordered_set<std::string>(uuids.begin(), uuids.end());
+}
+
+} // namespace
+
+double DesignAreaController::chosenHoleDiameter(const std::vector<std::string> &uuids) const
+{
+    const std::unordered_set<std::string> chosen = asSet(uuids);
+    for (const CircleGroup &group : circleGroups)
+        for (const Mesh *member : group.members)
+            if (chosen.count(member->id))
+                return group.diameter;
+    return 0.0;
+}
+
+std::vector<double>
+DesignAreaController::chosenHoleDiameters(const std::vector<std::string> &uuids) const
+{
+    const std::unordered_set<std::string> chosen = asSet(uuids);
+    std::vector<double> diameters;
+    for (const CircleGroup &group : circleGroups) {
+        const bool picked = std::any_of(group.members.begin(), group.members.end(),
+                                        [&chosen](const Mesh *m) { return chosen.count(m->id); });
+        const bool known = std::any_of(diameters.begin(), diameters.end(), [&group](double d) {
+            return std::fabs(d - group.diameter) < 0.001;
+        });
+        if (picked && !known)
+            diameters.push_back(group.diameter);
+    }
+    std::sort(diameters.begin(), diameters.end());
+    return diameters;
+}
+
+bool DesignAreaController::chosenIncludesNonHoles(const std::vector<std::string> &uuids) const
+{
+    const std::unordered_set<std::string> chosen = asSet(uuids);
+    std::size_t holes = 0;
+    for (const CircleGroup &group : circleGroups)
+        for (const Mesh *member : group.members)
+            holes += chosen.count(member->id);
+    return holes < chosen.size();
+}

@@ -1,0 +1,180 @@
+// The controller's selection, gizmo and view-state operations: thin changes of what the scene
+// and the 3D view's render application hold.
+#include "DesignAreaController.h"
+
+#include "SceneWalks.h"
+#include "internal/SceneNames.h"
+
+#include <project/Graphics.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/gizmo/GizmoController.h>
+#include <render/view/Application.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+constexpr int kTranslate = 7;
+constexpr int kRotate = 56;
+constexpr int kScale = 896;
+
+void showGizmo(GizmoController &gizmo, bool on)
+{
+    gizmo.enabled = on;
+    gizmo.shown = on;
+    gizmo.visible = on;
+}
+
+// The gizmo must not keep framing a mesh that has just left the selection.
+void dropUnselectedTargets(GizmoController *tool, const Scene &scene)
+{
+    if (!tool)
+        return;
+    const std::unordered_set<Mesh *> selected(scene.selection.begin(), scene.selection.end());
+    std::vector<Mesh *> kept;
+    for (Mesh *mesh : tool->targets)
+        if (selected.count(mesh))
+            kept.push_back(mesh);
+    if (kept.size() != tool->targets.size())
+        tool->setTargets(kept);
+}
+
+} // namespace
+
+Application *DesignAreaController::application() const
+{
+    return viewApplication ? viewApplication() : nullptr;
+}
+
+GizmoController *DesignAreaController::gizmo() const
+{
+    Application *app = application();
+    return app ? app->gizmoController.get() : nullptr;
+}
+
+void DesignAreaController::selectGraphicsMeshes(const Graphics &entry)
+{
+    for (const std::string &uuid : entry.getListMeshesUuids()) {
+        Mesh *found = m_scene->findMeshRecursive(uuid);
+        if (!found)
+            continue;
+        std::vector<Mesh *> meshes;
+        found->traverse(SceneWalks::collectWithGeometry(meshes));
+        m_scene->selectMeshes(meshes, false);
+    }
+    if (GizmoController *tool = gizmo())
+        tool->setTargets(m_scene->selection);
+}
+
+void DesignAreaController::selectMeshesByUuid(std::vector<std::string> uuids)
+{
+    std::vector<Mesh *> shown;
+    for (const std::string &uuid : uuids) {
+        Mesh *mesh = m_scene->findMeshRecursive(uuid);
+        if (mesh && mesh->isVisible())
+            shown.push_back(mesh);
+    }
+    m_scene->selectMeshes(shown, true);
+    if (GizmoController *tool = gizmo())
+        tool->setTargets(m_scene->selection);
+}
+
+void DesignAreaController::setGizmoAnchor(int code)
+{
+    GizmoController *tool = gizmo();
+    if (!tool)
+        return;
+    tool->pivotMode = code;
+    tool->refresh();
+}
+
+void DesignAreaController::setInteractionMode(int mode)
+{
+    if (Application *app = application())
+        app->selectionMode = mode;
+    if (mode == 1) {
+        m_scene->pickFilterMode = 1;
+    } else if (mode == 0) {
+        m_scene->pickExcludedMesh = nullptr;
+        m_scene->pickAllLayers = false;
+        m_scene->pickFilterMode = 0;
+    }
+}
+
+void DesignAreaController::setWholeObjectPicking(bool wholeObjects)
+{
+    m_scene->pickWholeMeshes = wholeObjects;
+}
+
+void DesignAreaController::setGizmoOperation(bool translate, bool rotate, bool scale)
+{
+    GizmoController *tool = gizmo();
+    if (!tool)
+        return;
+    if (!translate && !rotate && !scale) {
+        showGizmo(*tool, false);
+        return;
+    }
+    const int operation = rotate ? kRotate : (scale ? kScale : kTranslate);
+    showGizmo(*tool, true);
+    tool->setMode(operation);
+}
+
+int DesignAreaController::gizmoOperation() const
+{
+    if (GizmoController *tool = gizmo())
+        return tool->mode;
+    const bool flat =
+        !m_scene->selection.empty() && workarea::scene::isFlatMesh(m_scene->selection.front());
+    return flat ? 3 : kTranslate;
+}
+
+void DesignAreaController::setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode)
+{
+    Mesh *mesh = m_scene->findMeshRecursive(uuid);
+    if (!mesh)
+        return;
+    mesh->setVisible(visible);
+    if (pickMode == 1)
+        mesh->pickable = false;
+    else if (pickMode == 2)
+        mesh->pickable = true;
+    mesh->traverse(SceneWalks::setMeshShown(*m_scene, visible));
+    if (!visible)
+        dropUnselectedTargets(gizmo(), *m_scene);
+}
+
+void DesignAreaController::setVectorMeshVisible(const std::string &uuid, bool visible)
+{
+    Mesh *mesh = m_scene->findMeshRecursive(uuid);
+    if (mesh && mesh->kind == MeshKind::Shape)
+        mesh->setVisible(visible);
+}
+
+void DesignAreaController::clearSelectionHighlight()
+{
+    m_scene->clearSelectionHighlight();
+    if (GizmoController *tool = gizmo())
+        tool->setTargets({});
+}
+
+int DesignAreaController::addMeshGroup(const std::vector<std::string> &uuids)
+{
+    if (uuids.empty())
+        return -1;
+    std::vector<Mesh *> meshes = findMeshesByUuid(uuids);
+    if (meshes.empty())
+        return -1;
+    return m_scene->addGroup(std::move(meshes), -1);
+}
+
+std::vector<int> DesignAreaController::distinctPositiveIds(const std::vector<int> &ids)
+{
+    std::vector<int> out;
+    for (int id : ids)
+        if (id > 0 && std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    return out;
+}

@@ -1,0 +1,168 @@
+// Candidate groups of a 2D choice: circles by diameter, rectangles and other outlines by size.
+#include "ControllerFixture.h"
+
+#include <render/primitives/Geometry.h>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+namespace controllertest {
+namespace {
+
+class ControllerCandidates : public ControllerTest
+{
+protected:
+    void TearDown() override
+    {
+        controller->clearChooseCandidates();
+        ControllerTest::TearDown();
+    }
+    // An outline whose positions are exactly these points, in the layer "Coordinate".
+    Mesh *outline(const std::vector<glm::vec2> &list)
+    {
+        std::vector<glm::vec3> positions;
+        for (const glm::vec2 &p : list)
+            positions.emplace_back(p, 0.0f);
+        auto *geometry = new Geometry;
+        geometry->position.setData(positions);
+        geometry->drawMode = kDrawLines;
+        return scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
+    }
+    // count points on a circle (or an arc of that many radians), each once.
+    Mesh *circle(float diameter, int count, float span = 2.0f * glm::pi<float>(),
+                 glm::vec2 at = glm::vec2(0.0f))
+    {
+        std::vector<glm::vec2> points;
+        const bool closed = span >= 2.0f * glm::pi<float>();
+        for (int i = 0; i < count; ++i) {
+            const float a = -glm::pi<float>() + span * static_cast<float>(i) /
+                                                    static_cast<float>(closed ? count : count - 1);
+            points.push_back(at + diameter / 2.0f * glm::vec2(std::cos(a), std::sin(a)));
+        }
+        return outline(points);
+    }
+    Mesh *rectangle(float w, float h, glm::vec2 at = glm::vec2(0.0f))
+    {
+        return outline({at, at + glm::vec2(w, 0), at + glm::vec2(w, h), at + glm::vec2(0, h)});
+    }
+};
+
+TEST_F(ControllerCandidates, ClosedCirclesGroupByDiameter)
+{
+    Mesh *few = circle(10.0f, 22);
+    Mesh *enough = circle(10.0f, 23, 2.0f * glm::pi<float>(), {30, 0});
+    Mesh *arc = circle(10.0f, 100, glm::radians(340.0f), {60, 0});
+    Mesh *wider = circle(10.08f, 40, 2.0f * glm::pi<float>(), {90, 0});
+    Mesh *widest = circle(10.11f, 40, 2.0f * glm::pi<float>(), {120, 0});
+    const std::vector<DesignAreaController::CircleGroup> groups = controller->collectCircleGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].members, (std::vector<Mesh *>{enough, wider}));
+    EXPECT_NEAR(groups[0].diameter, 10.0, 1e-3);
+    EXPECT_EQ(groups[1].members, std::vector<Mesh *>{widest});
+    (void)few;
+    (void)arc;
+    controller->buildChooseCandidates(1);
+    EXPECT_EQ(controller->circleGroups.size(), 2u);
+    EXPECT_EQ(controller->candidateGroups.size(), 2u);
+    EXPECT_EQ(controller->candidateGroupOf(wider), (std::vector<Mesh *>{enough, wider}));
+    EXPECT_EQ(controller->candidateGroupOf(few), std::vector<Mesh *>{few});
+}
+
+TEST_F(ControllerCandidates, SameSizeGroupsForAPocketChoice)
+{
+    Mesh *r1 = rectangle(10, 20);
+    Mesh *r2 = rectangle(20, 10, {40, 0});
+    Mesh *r3 = rectangle(10, 20.06f, {80, 0});
+    Mesh *tiny = rectangle(0.2f, 0.2f, {120, 0});
+    Mesh *unit = rectangle(1, 1, {130, 0});
+    Mesh *c = circle(6.0f, 40, 2.0f * glm::pi<float>(), {150, 0});
+    const auto rectangles = controller->collectRectangleGroups();
+    ASSERT_EQ(rectangles.size(), 3u);
+    EXPECT_EQ(rectangles[0].members, std::vector<Mesh *>{unit});
+    controller->buildChooseCandidates(2);
+    EXPECT_TRUE(controller->circleGroups.empty());
+    EXPECT_EQ(controller->candidateGroupOf(r2), (std::vector<Mesh *>{r1, r2}));
+    EXPECT_EQ(controller->candidateGroupOf(r3), std::vector<Mesh *>{r3});
+    EXPECT_EQ(controller->candidateGroupOf(c), std::vector<Mesh *>{c});
+    // Too small a square for the hull's tolerance falls into a bounds group of its own.
+    EXPECT_EQ(controller->candidateGroupOf(tiny), std::vector<Mesh *>{tiny});
+    // Every outline in one group only.
+    std::size_t members = 0;
+    for (const auto &group : controller->candidateGroups)
+        members += group.size();
+    EXPECT_EQ(members, 6u);
+    EXPECT_EQ(controller->candidateGroups.front(), std::vector<Mesh *>{c});
+}
+
+TEST_F(ControllerCandidates, SimilarOutlinesOfAnOutlinesOwnClass)
+{
+    Mesh *twelve = circle(10.0f, 12);
+    Mesh *round = circle(10.0f, 40, 2.0f * glm::pi<float>(), {30, 0});
+    // Points along the sides: a rectangle of its corners alone would pass the circle test.
+    Mesh *box =
+        outline({{60, 0}, {65, 0}, {70, 0}, {70, 10}, {70, 20}, {65, 20}, {60, 20}, {60, 10}});
+    Mesh *triangle = outline({{100, 0}, {130, 0}, {100, 5}});
+    // Twelve points pass the circle test but make no circle group.
+    const auto dodecagon = controller->similarOutlineGroup(twelve);
+    EXPECT_EQ(dodecagon.outlineClass, -1);
+    EXPECT_TRUE(dodecagon.members.empty());
+    const auto circular = controller->similarOutlineGroup(round);
+    EXPECT_EQ(circular.outlineClass, 0);
+    EXPECT_NEAR(circular.first, 5.0, 1e-3);
+    const auto rectangular = controller->similarOutlineGroup(box);
+    EXPECT_EQ(rectangular.outlineClass, 1);
+    EXPECT_NEAR(rectangular.first, 20.0, 1e-6);
+    EXPECT_NEAR(rectangular.second, 10.0, 1e-6);
+    const auto other = controller->similarOutlineGroup(triangle);
+    EXPECT_EQ(other.outlineClass, 2);
+    EXPECT_EQ(other.members, std::vector<Mesh *>{triangle});
+    EXPECT_EQ(controller->similarOutlineGroup(nullptr).outlineClass, -1);
+}
+
+TEST_F(ControllerCandidates, HoleFactsOfAFinishedChoice)
+{
+    Mesh *a = circle(5.0f, 40);
+    Mesh *b = circle(5.0f, 40, 2.0f * glm::pi<float>(), {20, 0});
+    Mesh *c = circle(8.0f, 40, 2.0f * glm::pi<float>(), {40, 0});
+    Mesh *box = rectangle(10, 20, {60, 0});
+    controller->buildChooseCandidates(1);
+    const struct
+    {
+        std::vector<std::string> chosen;
+        double diameter;
+        std::vector<double> diameters;
+        bool nonHoles;
+    } cases[] = {
+        {{c->id, a->id, b->id}, 5.0, {5.0, 8.0}, false},
+        {{box->id, c->id}, 8.0, {8.0}, true},
+        {{a->id, a->id}, 5.0, {5.0}, false},
+        {{box->id}, 0.0, {}, true},
+        {{}, 0.0, {}, false},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.chosen.size());
+        EXPECT_NEAR(controller->chosenHoleDiameter(k.chosen), k.diameter, 1e-3);
+        const std::vector<double> diameters = controller->chosenHoleDiameters(k.chosen);
+        ASSERT_EQ(diameters.size(), k.diameters.size());
+        for (std::size_t i = 0; i < diameters.size(); ++i)
+            EXPECT_NEAR(diameters[i], k.diameters[i], 1e-3);
+        EXPECT_EQ(controller->chosenIncludesNonHoles(k.chosen), k.nonHoles);
+    }
+    controller->clearChooseCandidates();
+    EXPECT_TRUE(controller->chosenIncludesNonHoles({a->id}));
+    EXPECT_EQ(controller->chosenHoleDiameter({a->id}), 0.0);
+}
+
+TEST_F(ControllerCandidates, HiddenOutlinesAreNoCandidates)
+{
+    Mesh *hidden = rectangle(5, 5);
+    hidden->setVisible(false);
+    controller->buildChooseCandidates(2);
+    EXPECT_TRUE(controller->candidateGroups.empty());
+    EXPECT_TRUE(controller->candidateGroupIndex.empty());
+}
+
+} // namespace
+} // namespace controllertest

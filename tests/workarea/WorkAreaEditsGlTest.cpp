@@ -1,0 +1,381 @@
+// The controller's scene edits driven through the work-area page with its 3D view on screen
+// under Xvfb: each edit changes the scene, undo gives back the very scene before it and redo
+// the one after; a STEP part laid flat puts its largest side on the XY plane.
+#include "WorkAreaViewProbe.h"
+
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/DesignAreaController.h>
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/ProjectData.h>
+#include <project/ProjectManager.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/commands/CommandStack.h>
+#include <render/scene/gizmo/GizmoController.h>
+#include <render/view/Application.h>
+#include <render/view/MainWidget.h>
+
+#include <support/TempAppData.h>
+#include <support/TestData.h>
+#include <support/Wait.h>
+
+#include <QColor>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One node of the scene below the work frame, in walk order.
+struct Node
+{
+    std::string path; // names from the work frame down
+    std::string id;
+    int kind = 0;
+    bool visible = true;
+    glm::mat4 world{1.0f};
+};
+
+std::vector<Node> sceneNodes(Scene *scene)
+{
+    std::vector<Node> out;
+    AxisNodeMesh *frame = scene->currentAxisNode();
+    if (!frame)
+        return out;
+    std::function<void(Mesh *, const std::string &)> walk = [&](Mesh *m, const std::string &up) {
+        const std::string path = up + "/" + m->name;
+        out.push_back({path, m->id, m->kind, m->isVisible(), m->worldMatrix});
+        for (Mesh *child : m->children)
+            walk(child, path);
+    };
+    for (Mesh *m : frame->children)
+        if (m->name != "dgmesh")
+            walk(m, std::string());
+    return out;
+}
+
+// Names, ids, kinds, shown state and world matrices node by node; the matrices to a few
+// units in the last place of the part's coordinates.
+::testing::AssertionResult sameScene(const std::vector<Node> &a, const std::vector<Node> &b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << a.size() << " nodes against " << b.size();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].path != b[i].path || a[i].id != b[i].id || a[i].kind != b[i].kind ||
+            a[i].visible != b[i].visible)
+            return ::testing::AssertionFailure()
+                   << "node " << i << ": " << a[i].path << " " << a[i].id << " against "
+                   << b[i].path << " " << b[i].id;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                if (std::fabs(a[i].world[c][r] - b[i].world[c][r]) >
+                    1e-5f * (1.0f + std::fabs(b[i].world[c][r])))
+                    return ::testing::AssertionFailure()
+                           << a[i].path << " matrix [" << c << "][" << r
+                           << "]: " << a[i].world[c][r] << " against " << b[i].world[c][r];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class WorkAreaEdits : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProjectManager::instance()->newProject();
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->resize(480, 360);
+        area->show();
+        view = area->view();
+        view->windowActive = [] { return false; };
+        view->grabFramebuffer();
+        if (!view->app())
+            GTEST_SKIP() << "no GL context";
+        controller->commandStack()->clear();
+    }
+    void TearDown() override
+    {
+        if (area)
+            area->closeProject();
+        area.reset();
+        ProjectManager::instance()->clearProject();
+        ProjectManager::instance()->setProjectModified(false);
+        ProjectManager::instance()->setProjectOpen(false);
+    }
+    bool import(const QString &file)
+    {
+        area->sltSelectScheme(Scheme3DCNC, {file});
+        return fenrik::test::waitUntil([this] { return !area->isImporting(); }, 60000);
+    }
+    // A rubber band over the whole view, as the user drags it.
+    void selectAllByRubberBand()
+    {
+        Application *app = view->app();
+        app->onMouse(2, 2, 0, 1);
+        app->onMouse(477, 357, -1, -1);
+        view->grabFramebuffer();
+        app->onMouse(477, 357, 0, 0);
+        view->grabFramebuffer();
+    }
+    // The edit changes the scene; undo brings back the scene before, redo the one after.
+    void checkUndoRedo(const char *what, const std::function<void()> &edit)
+    {
+        SCOPED_TRACE(what);
+        Scene *scene = controller->scene();
+        const std::vector<Node> before = sceneNodes(scene);
+        const std::size_t steps = controller->commandStack()->undoList.size();
+        edit();
+        view->grabFramebuffer();
+        const std::vector<Node> after = sceneNodes(scene);
+        EXPECT_FALSE(sameScene(after, before)) << "the edit changed nothing";
+        EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
+        controller->undo();
+        view->grabFramebuffer();
+        EXPECT_TRUE(sameScene(sceneNodes(scene), before));
+        controller->redo();
+        view->grabFramebuffer();
+        EXPECT_TRUE(sameScene(sceneNodes(scene), after));
+    }
+
+    fenrik::test::TempAppData appData;
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::unique_ptr<CutterPathDesignArea> area;
+    MainWidget *view = nullptr;
+};
+
+TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)
+{
+    // Imported models become the project's entries in a design item's project.
+    ProjectData &project = ProjectManager::instance()->projectData();
+    project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
+    const QString stl = fenrik::test::testDataPath(QStringLiteral("render/step_block.stl"));
+    ASSERT_TRUE(import(stl));
+    Scene *scene = controller->scene();
+    ASSERT_EQ(fenrik::test::modelCount(scene), 1u);
+    ASSERT_EQ(project.lst3DModels.size(), 1u);
+    const Graphics &entry = *project.lst3DModels.front();
+    EXPECT_EQ(entry.getName(), QStringLiteral("step_block.stl"));
+    EXPECT_EQ(entry.getType(), 3);
+    EXPECT_EQ(entry.getColor(), QColor(0xFB, 0xFD, 0xFD));
+    ASSERT_EQ(entry.getListMeshesUuids().size(), 1u);
+    EXPECT_TRUE(scene->findMeshRecursive(entry.getListMeshesUuids().front()));
+    // The import leaves nothing selected.
+    EXPECT_TRUE(scene->selection.empty());
+    selectAllByRubberBand();
+    ASSERT_FALSE(scene->selection.empty());
+    ASSERT_TRUE(view->app()->gizmoController->visible);
+
+    controller->setGizmoOperation(true, false, false);
+    EXPECT_EQ(view->app()->gizmoController->mode, 7);
+    checkUndoRedo("move", [&] { controller->transformSelection(12, -7, 3, 0, 0, 0, 1, 1, 1); });
+    controller->setGizmoOperation(true, true, false);
+    EXPECT_EQ(view->app()->gizmoController->mode, 56);
+    checkUndoRedo("rotate", [&] { controller->transformSelection(0, 0, 0, 0, 0, 30, 1, 1, 1); });
+    controller->setGizmoOperation(true, false, false);
+    checkUndoRedo("mirror", [&] { controller->mirrorSelection(true, true, false); });
+    checkUndoRedo("mirrored copy", [&] { controller->mirrorSelection(false, true, true); });
+    checkUndoRedo("array", [&] { controller->arrayModels(4, 4, 2, 3, false); });
+    controller->copySelection();
+    checkUndoRedo("paste", [&] { controller->paste(); });
+    const std::size_t entries = project.lst3DModels.size();
+    checkUndoRedo("delete", [&] { controller->deleteSelection(); });
+    EXPECT_LT(project.lst3DModels.size(), entries);
+    controller->undo();
+    EXPECT_EQ(project.lst3DModels.size(), entries);
+    view->grabFramebuffer();
+
+    // Saved and read back: the same nodes.
+    const std::vector<Node> saved = sceneNodes(scene);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("scene.bin");
+    ASSERT_TRUE(controller->saveScene(file));
+    area->closeProject();
+    EXPECT_TRUE(sceneNodes(controller->scene()).empty());
+    ASSERT_TRUE(controller->loadScene(file));
+    view->grabFramebuffer();
+    scene = controller->scene();
+    EXPECT_TRUE(sameScene(sceneNodes(scene), saved));
+
+    // A clone is no step of the history: hidden copies under the sources' parents.
+    std::vector<std::string> roots;
+    for (Mesh *m : scene->currentAxisNode()->children)
+        if (m->name != "dgmesh")
+            roots.push_back(m->id);
+    const std::size_t before = sceneNodes(scene).size();
+    const std::map<std::string, std::string> clones = controller->cloneMeshesByUuid(roots);
+    EXPECT_EQ(sceneNodes(scene).size(), before + clones.size());
+    for (const auto &[source, copy] : clones) {
+        Mesh *made = scene->findMeshRecursive(copy);
+        ASSERT_TRUE(made) << source;
+        EXPECT_FALSE(made->isVisible());
+    }
+}
+
+TEST_F(WorkAreaEdits, ACreateDialogsClickPlacesTheArmedShape)
+{
+    Application *app = view->app();
+    controller->cancelModelPlacement();
+    controller->startBoxPlacement(false, 20, 10, 5, false);
+    controller->cancelModelPlacement();
+    controller->startBoxPlacement(false, 20, 10, 5, false);
+    EXPECT_EQ(app->placementCallbacks3.size(), 1u);
+    controller->startGraphicPlacement(0, 8, 8, false, {0, 0, 0, 0, 0, 0});
+    controller->cancelModelPlacement();
+    controller->startBoxPlacement(false, 20, 10, 5, false);
+    EXPECT_EQ(app->placementMode, 3);
+    EXPECT_EQ(app->placementCallbacks1.size(), 1u);
+    controller->cancelGraphicPlacement();
+    EXPECT_TRUE(app->placementCallbacks1.empty());
+    controller->cancelModelPlacement();
+    controller->startBoxPlacement(false, 20, 10, 5, false);
+
+    // A click on the stock in the middle of the view, in a work frame at the world's origin.
+    Scene *scene = controller->scene();
+    if (!scene->currentAxisNode()) {
+        ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
+            glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    }
+    const std::size_t before = fenrik::test::modelCount(scene);
+    app->onMouse(240, 180, 0, 1);
+    view->grabFramebuffer();
+    app->onMouse(240, 180, 0, 0);
+    view->grabFramebuffer();
+    ASSERT_EQ(fenrik::test::modelCount(scene), before + 1);
+    std::size_t boxes = 0;
+    scene->currentAxisNode()->traverse([&](Mesh *m) { boxes += m->name == "cubeMesh"; });
+    EXPECT_GE(boxes, 1u);
+    controller->undo();
+    EXPECT_EQ(fenrik::test::modelCount(scene), before);
+    controller->cancelModelPlacement();
+    EXPECT_EQ(app->placementMode, 0);
+}
+
+// The area-weighted normal of each face of a face model, in world coordinates, with its area.
+struct FaceFacts
+{
+    glm::dvec3 normal{0.0};
+    double area = 0.0;
+    bool planar = true;
+};
+
+// sideArea, when given, gets the triangle area facing each side (within 45 degrees or so):
+// 0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z.
+std::map<int, FaceFacts> worldFaces(Mesh *root, std::map<int, double> *sideArea = nullptr)
+{
+    std::map<int, FaceFacts> faces;
+    std::map<int, glm::dvec3> firstNormal;
+    root->traverse([&](Mesh *m) {
+        const Geometry *g = m->geometry;
+        if (!g || g->drawMode != 4 || g->face_id.values.empty())
+            return;
+        const glm::dmat3 turn(glm::dmat4(m->worldMatrix));
+        const auto &p = g->position.values;
+        const auto &index = g->indices.values;
+        for (std::size_t t = 0; t + 2 < index.size(); t += 3) {
+            const glm::dvec3 a(p[index[t]]), b(p[index[t + 1]]), c(p[index[t + 2]]);
+            const glm::dvec3 cross = glm::cross(b - a, c - b);
+            const double length = glm::length(cross);
+            if (length <= 0.0)
+                continue;
+            const int face = static_cast<int>(g->face_id.values[index[t]]);
+            const glm::dvec3 n = glm::normalize(turn * (cross / length));
+            if (sideArea)
+                for (int axis = 0; axis < 3; ++axis)
+                    for (int sign : {1, -1})
+                        if (n[axis] * sign > 0.7)
+                            (*sideArea)[axis * 2 + (sign < 0)] += length;
+            FaceFacts &facts = faces[face];
+            facts.normal += n * length;
+            facts.area += length;
+            const auto first = firstNormal.emplace(face, n).first;
+            if (glm::dot(first->second, n) < 1.0 - 1e-6)
+                facts.planar = false;
+        }
+    });
+    for (auto &entry : faces)
+        entry.second.normal = glm::normalize(entry.second.normal);
+    return faces;
+}
+
+TEST_F(WorkAreaEdits, LayFlatPutsTheStepPartsLargestSideOnTheTable)
+{
+    struct Part
+    {
+        const char *path;
+        bool flatSide; // a plane face comes to lie on the table
+    };
+    // The link rods lie on their round sides: no plane face of theirs faces down.
+    const Part parts[] = {{"/usr/share/opencascade/data/step/linkrods.step", false},
+                          {fenrik::test::kStepSample, true}};
+    for (const auto &[part, flatSide] : parts) {
+        if (!QFileInfo::exists(QString::fromLatin1(part))) {
+            std::cout << part << " is not installed (package occt-misc)\n";
+            continue;
+        }
+        SCOPED_TRACE(part);
+        area->closeProject();
+        ProjectManager::instance()->newProject();
+        ASSERT_TRUE(import(QString::fromLatin1(part)));
+        // Lay flat works on the design item of the current machining angle.
+        ProjectData &project = ProjectManager::instance()->projectData();
+        project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
+        Scene *scene = controller->scene();
+        ASSERT_EQ(fenrik::test::modelCount(scene), 1u);
+        Mesh *root = nullptr;
+        for (Mesh *m : scene->currentAxisNode()->children)
+            if (m->name != "dgmesh")
+                root = m;
+        ASSERT_TRUE(root);
+        // Tilt it first, so that lay flat has to turn it back.
+        controller->selectMeshesByUuid({root->id});
+        controller->applyMatrixToSelection(
+            glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 1, 0)));
+        const std::size_t steps = controller->commandStack()->undoList.size();
+        controller->layFlatOnLargestFace();
+        view->grabFramebuffer();
+        EXPECT_EQ(controller->commandStack()->undoList.size(), steps + 1);
+        // The side now down carries the most face area, and its largest plane face lies on
+        // the XY plane.
+        std::map<int, double> areaBySide;
+        int chosen = -1;
+        double largest = 0.0;
+        for (const auto &[face, facts] : worldFaces(root, &areaBySide)) {
+            if (facts.planar && -facts.normal.z > 0.7 && facts.area > largest) {
+                largest = facts.area;
+                chosen = face;
+            }
+        }
+        const double down = areaBySide[2 * 2 + 1];
+        for (const auto &[side, sideArea] : areaBySide)
+            EXPECT_LE(sideArea, down + 1e-6) << "side " << side;
+        if (!flatSide) {
+            EXPECT_LT(chosen, 0);
+            controller->undo();
+            continue;
+        }
+        ASSERT_GE(chosen, 0);
+        const glm::dvec3 normal = worldFaces(root).at(chosen).normal;
+        EXPECT_LT(glm::length(normal - glm::dvec3(0, 0, -1)), 1e-6)
+            << "face " << chosen << ": " << normal.x << " " << normal.y << " " << normal.z;
+        controller->undo();
+        view->grabFramebuffer();
+    }
+}
+
+} // namespace
