@@ -151,9 +151,10 @@ public:
     // (the tip grid), its scan lines in a zig-zag kept as the breakpoints of their heights,
     // then surface-following passes (finishing) or facing layers above the part from
     // boundsBox's top and stepped levels down through it (roughing, which sets partBounds to
-    // the box of the scan points). boundaryMode 1 keeps to the grid, any other mode to the
-    // boundary contour. Throws std::invalid_argument without grids or with settings that
-    // cannot end (a step-over under one cell, a step-down of 0).
+    // the box of the scan points). The last line is scanned even off the step. Every move the
+    // grid did not give stays on or above the tip grid. boundaryMode 1 keeps to the grid, any
+    // other mode to the boundary contour. Throws std::invalid_argument without grids or with
+    // settings that cannot end (a step-over under one cell, a step-down of 0).
     void roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing);
 
     // The scan lines of the tip grid (rows for scanDirection 0, else columns, stepOver apart)
@@ -174,16 +175,22 @@ public:
 
     // One surface-following polyline as stepped levels from the top of its box down to its
     // lowest point: at each level the polyline clipped there, then a pass around its box.
+    // With the tip grid the polyline was taken from, every move of a level (the links between
+    // lines, the trip round the box) is sampled every cell and lifted onto the grid where the
+    // part rises above the level; without one the polyline is all that is known of the part.
     std::vector<glm::vec4> &layeredPolylinePasses(std::vector<glm::vec4> &out,
-                                                  const std::vector<glm::vec3> &polyline) const;
+                                                  const std::vector<glm::vec3> &polyline,
+                                                  const HeightGrid *tipGrid = nullptr) const;
     // The stock above the scan box: layers stepDown apart from the top of boundsBox to the scan
     // box's top, each a zig-zag over the scan lines and a pass around the machined area (the
     // scan box's rectangle for boundaryMode 1, else the lines cut by the boundary, linked along
-    // it, and the boundary itself).
+    // it, and the boundary itself). With a tip grid every move is kept on or above it, as for
+    // the levels.
     std::vector<glm::vec4> &facingLayers(std::vector<glm::vec4> &out,
                                          const std::vector<float> &linePositions, Box3 scanBox,
                                          Box3 boundsBox, FlaggedContour boundary,
-                                         std::int32_t scanDirection) const;
+                                         std::int32_t scanDirection,
+                                         const HeightGrid *tipGrid = nullptr) const;
     // Scan-line crossings linked into chains of entry and exit crossings along the boundary.
     std::vector<std::vector<glm::dvec2>> linkFacingCrossings(const FlaggedContour &boundary,
                                                             ScanCrossings crossings,
@@ -481,6 +488,10 @@ private:
     // Appends a piece of one level (with its ramp entry when ramping is on) ending in w = 1.
     void appendPiece(std::vector<glm::vec4> &out, std::vector<glm::vec4> piece,
                      bool fromRampHeight, float floor) const;
+    // A piece of a level or layer kept on or above the tip grid (when there is one), without
+    // the inner points of the straight runs that do not change height.
+    std::vector<glm::vec4> onOrAboveTips(std::vector<glm::vec4> piece,
+                                         const HeightGrid *tipGrid) const;
     void fillPartGrid(Box3 box, const Box3 &workArea, const glm::mat4 &toWork, bool aboveFloor);
 
     // -- private: projected road: the OpenCL hierarchy and dropping onto the part --

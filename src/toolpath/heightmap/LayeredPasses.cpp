@@ -1,4 +1,5 @@
 #include "FBVH.h"
+#include "TipHeights.h"
 
 #include "path/ContourIntersections.h"
 
@@ -27,24 +28,38 @@ void FBVH::appendPiece(std::vector<glm::vec4> &out, std::vector<glm::vec4> piece
         out.back().w = 1.0f;
 }
 
+std::vector<glm::vec4> FBVH::onOrAboveTips(std::vector<glm::vec4> piece,
+                                           const HeightGrid *tipGrid) const
+{
+    if (!tipGrid || piece.empty())
+        return piece;
+    return thinStraightRuns(keepAboveTips(piece, TipHeights(*tipGrid, cellSize), cellSize), 0.0f);
+}
+
 std::vector<glm::vec4> &FBVH::layeredPolylinePasses(std::vector<glm::vec4> &out,
-                                                    const std::vector<glm::vec3> &polyline) const
+                                                    const std::vector<glm::vec3> &polyline,
+                                                    const HeightGrid *tipGrid) const
 {
     out.clear();
     if (polyline.empty())
         return out;
     requireStepDown();
+    if (tipGrid && (!(cellSize > 0.0f) || !std::isfinite(cellSize)))
+        throw std::invalid_argument("levels over a tip grid need a positive cell size");
     Box3 box;
     for (const glm::vec3 &p : polyline)
         box.expandByPoint(p);
+    // The links between lines and the trip round the box cross ground the polyline never saw:
+    // where the part rises above the level there, the tool goes over it.
     forEachLevel(box, [&](float t) {
-        appendPiece(out, clipPolylineToLevel(polyline, t), false, t);
+        appendPiece(out, onOrAboveTips(clipPolylineToLevel(polyline, t), tipGrid), false, t);
         appendPiece(out,
-                    {{box.min.x, box.min.y, t, 0.0f},
-                     {box.min.x, box.max.y, t, 0.0f},
-                     {box.max.x, box.max.y, t, 0.0f},
-                     {box.max.x, box.min.y, t, 0.0f},
-                     {box.min.x, box.min.y, t, 0.0f}},
+                    onOrAboveTips({{box.min.x, box.min.y, t, 0.0f},
+                                   {box.min.x, box.max.y, t, 0.0f},
+                                   {box.max.x, box.max.y, t, 0.0f},
+                                   {box.max.x, box.min.y, t, 0.0f},
+                                   {box.min.x, box.min.y, t, 0.0f}},
+                                  tipGrid),
                     false, t);
     });
     return out;
@@ -95,10 +110,13 @@ std::vector<std::vector<glm::dvec2>> FBVH::linkFacingCrossings(const FlaggedCont
 std::vector<glm::vec4> &FBVH::facingLayers(std::vector<glm::vec4> &out,
                                            const std::vector<float> &linePositions, Box3 scanBox,
                                            Box3 boundsBox, FlaggedContour boundary,
-                                           std::int32_t scanDirection) const
+                                           std::int32_t scanDirection,
+                                           const HeightGrid *tipGrid) const
 {
     out.clear();
     requireStepDown();
+    if (tipGrid && (!(cellSize > 0.0f) || !std::isfinite(cellSize)))
+        throw std::invalid_argument("layers over a tip grid need a positive cell size");
     const float top = boundsBox.max.z, bottom = scanBox.max.z, s = stepDown;
     const float span = (top - bottom) / s;
     if (!std::isfinite(span) || span > 1e6f)
@@ -130,13 +148,15 @@ std::vector<glm::vec4> &FBVH::facingLayers(std::vector<glm::vec4> &out,
                 zigzag.push_back(to);
                 forward = !forward;
             }
-            appendPiece(out, std::move(zigzag), fromHeight, h);
+            // The scan box's top is the highest scan point, not the highest tip between lines.
+            appendPiece(out, onOrAboveTips(std::move(zigzag), tipGrid), fromHeight, h);
             appendPiece(out,
-                        {{b.min.x, b.min.y, h, 0},
-                         {b.max.x, b.min.y, h, 0},
-                         {b.max.x, b.max.y, h, 0},
-                         {b.min.x, b.max.y, h, 0},
-                         {b.min.x, b.min.y, h, 0}},
+                        onOrAboveTips({{b.min.x, b.min.y, h, 0},
+                                       {b.max.x, b.min.y, h, 0},
+                                       {b.max.x, b.max.y, h, 0},
+                                       {b.min.x, b.max.y, h, 0},
+                                       {b.min.x, b.min.y, h, 0}},
+                                      tipGrid),
                         fromHeight, h);
         }
         return out;
@@ -161,12 +181,12 @@ std::vector<glm::vec4> &FBVH::facingLayers(std::vector<glm::vec4> &out,
             std::vector<glm::vec4> piece;
             for (const glm::dvec2 &p : chain)
                 piece.emplace_back(float(p.x), float(p.y), h, 0.0f);
-            appendPiece(out, std::move(piece), false, h);
+            appendPiece(out, onOrAboveTips(std::move(piece), tipGrid), false, h);
         }
         std::vector<glm::vec4> around;
         for (const glm::dvec2 &p : boundary.points)
             around.emplace_back(float(p.x), float(p.y), h, 0.0f);
-        appendPiece(out, std::move(around), false, h);
+        appendPiece(out, onOrAboveTips(std::move(around), tipGrid), false, h);
     }
     return out;
 }

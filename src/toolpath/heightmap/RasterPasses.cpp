@@ -45,7 +45,12 @@ void FBVH::roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finis
             }
             linePositions.push_back(alongRows ? scanPoints.back().y : scanPoints.back().x);
             forward = !forward;
-            line = int(stepOver / cellSize + float(line));
+            // The last line is always scanned: after the last step a strip up to a step wide
+            // would stay uncut, and the levels' trip round the scan box would run through it.
+            int next = int(stepOver / cellSize + float(line));
+            if (next >= lineCount && line < lineCount - 1)
+                next = lineCount - 1;
+            line = next;
         }
     }
     Box3 scanBox;
@@ -62,6 +67,8 @@ void FBVH::roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finis
             std::vector<glm::vec4> points;
             for (const glm::vec3 &p : scanPoints)
                 points.emplace_back(p, 0.0f);
+            // The links from line to line cross the rows between them.
+            points = onOrAboveTips(std::move(points), &tips);
             if (rampEnabled && !points.empty()) {
                 buildRampEntry(passes, points, rampLength, stepRampAngle, true, rampAngle,
                                rampHeight, stepDown, scanBox.min.z);
@@ -75,11 +82,12 @@ void FBVH::roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finis
         return;
     }
     if (boundsBox.max.z > scanBox.max.z && !scanBox.isEmpty()) {
-        facingLayers(passes, linePositions, scanBox, boundsBox, boundaryContour, scanDirection);
+        facingLayers(passes, linePositions, scanBox, boundsBox, boundaryContour, scanDirection,
+                     &tips);
         pathPoints.insert(pathPoints.end(), passes.begin(), passes.end());
     }
     if (boundaryMode == 1)
-        layeredPolylinePasses(passes, scanPoints);
+        layeredPolylinePasses(passes, scanPoints, &tips);
     else
         boundedScanPasses(passes, tips, boundaryContour, scanDirection, false);
     pathPoints.insert(pathPoints.end(), passes.begin(), passes.end());

@@ -1,7 +1,14 @@
+#include "DropCutterOracle.h"
+
 #include <toolpath/heightmap/FBVH.h>
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -85,6 +92,149 @@ TEST(LayeredPasses, FacingClearsTheStockAboveThePart)
     for (const glm::vec4 &p : out) {
         EXPECT_GE(p.x, 2.0f);
         EXPECT_LE(p.x, 8.0f);
+    }
+}
+
+// -- roughing a part that runs out through the edges of the grid --
+
+// A ridge along x, z = c - |y - c| for y in 0..2c, far longer than the grid: the tool meets it
+// on the left and right edges of every box the levels go round. Its crest lies on a grid row
+// between two scan lines, where only the moves from line to line pass over it.
+constexpr float kCrest = 4.8f;
+
+std::vector<float> longRidge()
+{
+    const float x0 = -50.0f, x1 = 50.0f, c = kCrest, e = 2.0f * kCrest;
+    return {x0, 0, 0, x1, 0, 0, x1, c, c, x0, 0, 0, x1, c, c, x0, c, c,
+            x0, c, c, x1, c, c, x1, e, 0, x0, c, c, x1, e, 0, x0, e, 0};
+}
+
+std::vector<BvhTriangle> asTriangles(const std::vector<float> &v)
+{
+    std::vector<BvhTriangle> out;
+    for (std::size_t k = 0; k + 8 < v.size(); k += 9)
+        out.emplace_back(glm::vec3(v[k], v[k + 1], v[k + 2]),
+                         glm::vec3(v[k + 3], v[k + 4], v[k + 5]),
+                         glm::vec3(v[k + 6], v[k + 7], v[k + 8]));
+    return out;
+}
+
+constexpr float kAllowance = 0.25f;
+// What a 0.1 mm grid and a tool map in 0.1 mm cells can know of the exact contact.
+constexpr double kGridTolerance = 0.02;
+
+// A 2 mm ball over the ridge with stock left on it; the grid covers x 0..10 and more than the
+// ridge across. A step-over of seven cells leaves the grid's last rows after the last step.
+void loadRidge(FBVH &generator)
+{
+    generator.loadTriangles(asTriangles(longRidge()));
+    generator.cellSize = 0.1f;
+    generator.toolDiameter = 2.0f;
+    generator.stepOver = 0.7f;
+    generator.stepDown = 1.5f;
+    generator.boundaryMode = 1;
+    generator.rampEnabled = false;
+    generator.buildPartGrid(Box3::fromPoints({0, -3, -1}, {10, 13, 6}),
+                            {Box3::fromPoints({-50, 0, 0}, {50, 2.0f * kCrest, kCrest})},
+                            glm::mat4(1.0f));
+    generator.buildKnifeMap(2.0f, 2.0f, 0.0f, kAllowance, BallEnd, 0.0f, 0.0f);
+}
+
+// Every point of every piece and every 0.1 mm of the moves between them keeps the ball the
+// allowance off the ridge.
+::testing::AssertionResult keepsTheAllowance(const std::vector<glm::vec4> &passes)
+{
+    const droporacle::DropCutter ridge(longRidge());
+    const droporacle::Tool ball = droporacle::ballTool(1.0);
+    double worst = 0.0;
+    glm::dvec3 where(0.0);
+    const auto check = [&](const glm::dvec3 &p) {
+        const std::optional<double> z = ridge.drop(ball, p.x, p.y);
+        if (z && *z + kAllowance - p.z > worst) {
+            worst = *z + kAllowance - p.z;
+            where = p;
+        }
+    };
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        const glm::dvec3 a(passes[i]);
+        check(a);
+        if (passes[i].w == 1.0f || i + 1 == passes.size())
+            continue; // the move to the next piece is a link above the part
+        const glm::dvec3 b(passes[i + 1]);
+        const int steps = int(std::ceil(glm::distance(a, b) / 0.1));
+        for (int k = 1; k < steps; ++k)
+            check(a + (b - a) * (double(k) / double(steps)));
+    }
+    if (worst <= kGridTolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at (" << where.x << ", " << where.y << ", "
+                                         << where.z << ") the ball is " << worst
+                                         << " mm closer to the ridge than the allowance";
+}
+
+TEST(LayeredPasses, LevelsOverTheTipGridGoOverThePartBetweenTheirPoints)
+{
+    FBVH generator;
+    loadRidge(generator);
+    ASSERT_TRUE(generator.partGrid && generator.knifeMap);
+    const int width = generator.partGrid->width(), height = generator.partGrid->height();
+    HeightGrid tips(width, height);
+    generator.runMaxHeightFilterClipped(*generator.partGrid, *generator.knifeMap, tips,
+                                        generator.knifeMaxHeight);
+    int crest = 0;
+    for (int r = 0; r < height; ++r)
+        if (tips.cellAt(0, r).z > tips.cellAt(0, crest).z)
+            crest = r;
+    // Down from the crest at the left edge, then the first and last rows linked straight across
+    // the ridge at the right edge: neither the link nor the trip round the box knows the ridge
+    // between these points.
+    const std::vector<glm::vec3> polyline{tips.cellAt(0, crest), tips.cellAt(0, 0),
+                                          tips.cellAt(width - 1, 0),
+                                          tips.cellAt(width - 1, height - 1),
+                                          tips.cellAt(0, height - 1)};
+    ASSERT_LT(polyline[2].z, 1.0f) << "the rows lie off the ridge";
+    std::vector<glm::vec4> out;
+    generator.layeredPolylinePasses(out, polyline, &tips);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(keepsTheAllowance(out));
+    float highest = -1e30f;
+    for (const glm::vec4 &p : out)
+        highest = std::max(highest, p.z);
+    EXPECT_NEAR(highest, kCrest + kAllowance, kGridTolerance) << "over the crest, not through it";
+    // The last level follows the polyline; its trip round the box closes where it began.
+    EXPECT_EQ(out.back(), glm::vec4(polyline[1].x, polyline[1].y, polyline[1].z, 1.0f));
+
+    // The polyline alone is all the part there is.
+    generator.layeredPolylinePasses(out, polyline);
+    EXPECT_FALSE(keepsTheAllowance(out));
+}
+
+TEST(LayeredPasses, RoughingTheGridNeverCutsIntoTheStockLeft)
+{
+    for (const std::int32_t direction : {0, 1}) {
+        for (const bool finishing : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "direction " << direction
+                                              << (finishing ? ", finishing" : ", roughing"));
+            FBVH generator;
+            loadRidge(generator);
+            ASSERT_TRUE(generator.partGrid);
+            const int rows = generator.partGrid->height();
+            ASSERT_NE((rows - 1) % 7, 0) << "the steps must leave rows after the last one";
+            for (int r = 0; r < rows; r += 7)
+                ASSERT_GT(std::abs(generator.partGrid->cellAt(0, r).y - kCrest), 0.25f)
+                    << "no scanned row near the crest";
+            // From above the ridge: facing layers over it, then the levels down through it.
+            generator.roughingPasses(Box3::fromPoints({0, -3, -1}, {10, 13, 9}), direction,
+                                     finishing);
+            const std::vector<glm::vec4> passes = generator.passList();
+            ASSERT_GT(passes.size(), 20u);
+            EXPECT_TRUE(keepsTheAllowance(passes));
+            if (direction == 0 && !finishing) {
+                // The last row is cut too, or a strip of stock nearly a step wide stays.
+                EXPECT_EQ(generator.bounds().max.y, generator.partGrid->cellAt(0, rows - 1).y);
+                EXPECT_EQ(generator.bounds().min.y, generator.partGrid->cellAt(0, 0).y);
+            }
+        }
     }
 }
 
