@@ -293,27 +293,18 @@ bool readFile(const char *path, std::string &text)
 int main(int argc, char **argv)
 {
     // Arguments that are not benchmark flags name G-code files.
-    std::vector<char *> flags{argv[0]};
-    std::vector<std::string> files;
-    double generatedMB = kDefaultGeneratedMB;
-    constexpr const char *kSizeFlag = "--generated-mb=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], kSizeFlag, std::strlen(kSizeFlag)) == 0)
-            generatedMB = std::max(0.001, std::atof(argv[i] + std::strlen(kSizeFlag)));
-        else if (std::strncmp(argv[i], "--", 2) == 0)
-            flags.push_back(argv[i]);
-        else
-            files.emplace_back(argv[i]);
-    }
-    int flagCount = int(flags.size());
-    benchmark::Initialize(&flagCount, flags.data());
+    ProgramArguments arguments = programArguments(argc, argv, kDefaultGeneratedMB);
+    const std::vector<std::string> &files = arguments.files;
+    const double generatedMB = arguments.generatedMB;
+    int flagCount = int(arguments.flags.size());
+    benchmark::Initialize(&flagCount, arguments.flags.data());
 
     // Inputs live until the end of main: the benchmarks hold pointers to them.
     std::vector<Input> texts;
     std::vector<std::string> names;
     texts.reserve(files.size() + 1);
     texts.push_back(Input{generatedProgram(generatedMB), 0});
-    names.push_back("generated_" + std::to_string(int(std::lround(generatedMB))) + "MB");
+    names.push_back(generatedProgramName(generatedMB));
     for (const std::string &file : files) {
         std::string text;
         if (!readFile(file.c_str(), text)) {

@@ -1,8 +1,11 @@
 #include "GeneratedProgram.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -62,4 +65,26 @@ std::string generatedProgram(double megabytes)
         text += line;
     }
     return text;
+}
+
+ProgramArguments programArguments(int argc, char **argv, double defaultGeneratedMB)
+{
+    ProgramArguments arguments;
+    arguments.flags.push_back(argv[0]);
+    arguments.generatedMB = defaultGeneratedMB;
+    constexpr const char *kSizeFlag = "--generated-mb=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kSizeFlag, std::strlen(kSizeFlag)) == 0)
+            arguments.generatedMB = std::max(0.001, std::atof(argv[i] + std::strlen(kSizeFlag)));
+        else if (std::strncmp(argv[i], "--", 2) == 0)
+            arguments.flags.push_back(argv[i]);
+        else
+            arguments.files.emplace_back(argv[i]);
+    }
+    return arguments;
+}
+
+std::string generatedProgramName(double megabytes)
+{
+    return "generated_" + std::to_string(int(std::lround(megabytes))) + "MB";
 }

@@ -1,7 +1,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A milling program of the kind the export writes: header, feed moves, plunges, arcs, a few
 // comments and tool changes, of about `megabytes` MB. Fixed seed: the same text every run.
 std::string generatedProgram(double megabytes);
+
+// The command line of a reader benchmark: "--generated-mb=N" sets the generated program's size
+// (at least 0.001 MB), other "--" flags go on to the benchmark library, the rest name G-code
+// files.
+struct ProgramArguments
+{
+    std::vector<char *> flags; // argv[0] first, as benchmark::Initialize wants them
+    std::vector<std::string> files;
+    double generatedMB = 0;
+};
+ProgramArguments programArguments(int argc, char **argv, double defaultGeneratedMB);
+
+// The benchmarks' name of the generated program: "generated_<N>MB".
+std::string generatedProgramName(double megabytes);

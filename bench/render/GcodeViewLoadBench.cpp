@@ -36,7 +36,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -160,20 +159,11 @@ double residentPeakMB()
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    std::vector<char *> flags{argv[0]};
-    std::vector<std::string> files;
-    double generatedMB = kDefaultGeneratedMB;
-    constexpr const char *kSizeFlag = "--generated-mb=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], kSizeFlag, std::strlen(kSizeFlag)) == 0)
-            generatedMB = std::max(0.001, std::atof(argv[i] + std::strlen(kSizeFlag)));
-        else if (std::strncmp(argv[i], "--", 2) == 0)
-            flags.push_back(argv[i]);
-        else
-            files.emplace_back(argv[i]);
-    }
-    int flagCount = int(flags.size());
-    benchmark::Initialize(&flagCount, flags.data());
+    ProgramArguments arguments = programArguments(argc, argv, kDefaultGeneratedMB);
+    const std::vector<std::string> &files = arguments.files;
+    const double generatedMB = arguments.generatedMB;
+    int flagCount = int(arguments.flags.size());
+    benchmark::Initialize(&flagCount, arguments.flags.data());
 
     QOpenGLContext context;
     context.setFormat(renderSurfaceFormat());
@@ -200,7 +190,7 @@ int main(int argc, char **argv)
         const std::string text = generatedProgram(generatedMB);
         std::ofstream(path, std::ios::binary) << text;
         inputs.push_back({path, double(text.size()) / 1e6, 0});
-        names.push_back("generated_" + std::to_string(int(std::lround(generatedMB))) + "MB");
+        names.push_back(generatedProgramName(generatedMB));
     }
     for (const std::string &file : files) {
         std::ifstream in(file, std::ios::binary | std::ios::ate);
