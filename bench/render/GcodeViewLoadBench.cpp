@@ -16,16 +16,14 @@
 
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/GcodeViewer.h>
-#include <render/core/internal/GlContext.h>
 #include <render/gcode/GcodeRenderer.h>
 #include <render/gcode/GcodeViewerGl.h>
 
 #include <HeapPeak.h>
+#include <OffscreenGl.h>
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QTemporaryDir>
 
@@ -165,22 +163,10 @@ int main(int argc, char **argv)
     int flagCount = int(arguments.flags.size());
     benchmark::Initialize(&flagCount, arguments.flags.data());
 
-    QOpenGLContext context;
-    context.setFormat(renderSurfaceFormat());
-    QOffscreenSurface surface;
-    std::unique_ptr<QOpenGLFramebufferObject> target;
-    if (context.create()) {
-        surface.setFormat(context.format());
-        surface.create();
-        if (context.makeCurrent(&surface) && loadGlFunctions()) {
-            target = std::make_unique<QOpenGLFramebufferObject>(
-                kViewport, kViewport, QOpenGLFramebufferObject::CombinedDepthStencil);
-            target->bind();
-            context.functions()->glViewport(0, 0, kViewport, kViewport);
-            context.functions()->glEnable(GL_DEPTH_TEST);
-            glContext = &context;
-        }
-    }
+    OffscreenGl gl(kViewport);
+    glContext = gl.context();
+    if (glContext)
+        glContext->functions()->glEnable(GL_DEPTH_TEST);
 
     QTemporaryDir dir;
     std::vector<Input> inputs;

@@ -5,7 +5,6 @@
 
 #include <render/view/Application.h>
 #include <render/core/Camera.h>
-#include <render/core/internal/GlContext.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Geometry.h>
@@ -16,10 +15,10 @@
 #include <render/primitives/MeshPhongMaterial.h>
 #include <render/scene/Scene.h>
 
+#include <OffscreenGl.h>
+
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
@@ -264,21 +263,8 @@ BENCHMARK(BM_BareDraw1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    QOpenGLContext context;
-    context.setFormat(renderSurfaceFormat());
-    QOffscreenSurface surface;
-    std::unique_ptr<QOpenGLFramebufferObject> target;
-    if (context.create()) {
-        surface.setFormat(context.format());
-        surface.create();
-        if (context.makeCurrent(&surface) && loadGlFunctions()) {
-            target = std::make_unique<QOpenGLFramebufferObject>(
-                kViewport, kViewport, QOpenGLFramebufferObject::CombinedDepthStencil);
-            target->bind();
-            context.functions()->glViewport(0, 0, kViewport, kViewport);
-            glContext = &context;
-        }
-    }
+    OffscreenGl gl(kViewport);
+    glContext = gl.context();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
