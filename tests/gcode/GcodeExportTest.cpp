@@ -2,6 +2,7 @@
 // operation type gets, the parameters filled for it, the end and thumbnail blocks, the four-axis
 // job, and the file written through a temporary file.
 #include "GcodeInterpreter.h"
+#include "HeaderProject.h"
 #include "TestToolpaths.h"
 
 #include <gcode/export/GcodeExport.h>
@@ -486,19 +487,9 @@ TEST(GcodeExport, RefusesTwoDifferentToolsOfOneNumber)
 // and the end block; hostile names stay inside their header values and comments.
 TEST(GcodeExport, ProgramsRunHeaderFrameAndOperationsInOrder)
 {
-    gcode::ExportProject p = project(false);
-    p.machineName = "Sorvika 4";
-    p.materialId = "m17";
-    p.materialName3 = "Beech";
-    p.materialName1 = "Wood";
-    p.materialName2 = "Hardwood";
-    p.materialUuid1 = "9f3c";
-    p.stockLength = 100.5;
-    p.stockWidth = 80.0;
-    p.stockHeight = 20.0;
-    p.originId = 6;
-    p.camVersion = "2.4.1";
-    p.maxFeedRate = 5000.0;
+    gcode::ExportProject p = gcodetest::headerProject();
+    p.arcFitting = false;
+    p.gridSize = kGrid;
 
     ExportOperation pocket =
         milling(PathType::kPocket2D, "Pocket", {tool(1, "3 Flat"), tool(2, "1 Ball")});

@@ -1,3 +1,5 @@
+#include "HeaderProject.h"
+
 #include <gcode/text/GcodeError.h>
 #include <gcode/header/GcodeHeader.h>
 #include <gcode/header/GcodeHeaderWriter.h>
@@ -264,26 +266,7 @@ const MaxFeedCase kMaxFeeds[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, HeaderMaxFeed, ::testing::ValuesIn(kMaxFeeds),
                          [](const auto &param) { return std::string(param.param.name); });
 
-// The project, tools and operations that kExportHeader describes.
-gcode::ExportProject exportProject()
-{
-    gcode::ExportProject p;
-    p.machineId = "SV-4";
-    p.machineName = "Sorvika 4";
-    p.materialId = "m17";
-    p.materialName3 = "Beech";
-    p.materialName1 = "Wood";
-    p.materialName2 = "Hardwood";
-    p.materialUuid1 = "9f3c";
-    p.stockLength = 100.5;
-    p.stockWidth = 80.0;
-    p.stockHeight = 20.0;
-    p.originId = 6;
-    p.camVersion = "2.4.1";
-    p.maxFeedRate = 5000.0;
-    return p;
-}
-
+// The project (gcodetest::headerProject), tools and operations that kExportHeader describes.
 // A tool with the header's fields: number, id, name, type, then handle diameter, stick-out,
 // shoulder and flute lengths, diameter, tip diameter, angle and half angle.
 gcode::ExportTool headerTool(std::int32_t number, const char *id, const char *name,
@@ -336,7 +319,8 @@ TEST(GcodeHeaderWriter, WritesTheHeaderTheReadersExpect)
     std::string text = kExportHeader;
     const std::string raw = "name=Laser|engrave";
     text.replace(text.find(raw), raw.size(), "name=Laser\\|engrave");
-    const std::string written = gcode::writeGcodeHeader(exportProject(), exportOperations());
+    const std::string written =
+        gcode::writeGcodeHeader(gcodetest::headerProject(), exportOperations());
     EXPECT_EQ(written, text.substr(0, text.find("\n\nG90")) + "\n");
     const GcodeHeader h = headerOf(written);
     ASSERT_EQ(h.toolpaths.size(), 2u);
@@ -354,7 +338,8 @@ TEST(GcodeHeaderWriter, NamesEachDistinctToolOnceAndLaserToolpathsToolZero)
     gcode::ExportTool worn = flatTool();
     worn.fluteLength = 11.0; // another tool under the same number
     ops[0].tools.push_back(worn);
-    const GcodeHeader h = headerOf(gcode::writeGcodeHeader(exportProject(), ops) + "G0 X0\n");
+    const GcodeHeader h =
+        headerOf(gcode::writeGcodeHeader(gcodetest::headerProject(), ops) + "G0 X0\n");
     ASSERT_TRUE(h.complete);
     ASSERT_EQ(h.tools.size(), 3u);
     EXPECT_EQ(h.tools[0].number, 10) << "sorted by text: 10 before 2";
@@ -392,7 +377,7 @@ TEST(GcodeHeaderWriter, PlacesTheOriginAtTheStockCornersAndCentres)
                           {15, "", 0, 0, 0},
                           {-1, "", 0, 0, 0}};
     for (const Case &c : cases) {
-        gcode::ExportProject p = exportProject();
+        gcode::ExportProject p = gcodetest::headerProject();
         p.originId = c.id;
         const GcodeHeader h = headerOf(gcode::writeGcodeHeader(p, {}));
         EXPECT_EQ(h.originId, c.id);
@@ -405,7 +390,7 @@ TEST(GcodeHeaderWriter, PlacesTheOriginAtTheStockCornersAndCentres)
 
 TEST(GcodeHeaderWriter, EmptyProgramHasNoToolsAndNoTime)
 {
-    gcode::ExportProject p = exportProject();
+    gcode::ExportProject p = gcodetest::headerProject();
     p.cuboidStock = false;
     const std::string text = gcode::writeGcodeHeader(p, {});
     EXPECT_EQ(text.find(";@FNK|TOOL"), std::string::npos) << text;
@@ -417,7 +402,7 @@ TEST(GcodeHeaderWriter, UnknownToolTypeLeavesTheTypeEmpty)
 {
     gcode::ExportOperation op = exportOperations()[0];
     op.tools[0].type = 9;
-    const std::string text = gcode::writeGcodeHeader(exportProject(), {op});
+    const std::string text = gcode::writeGcodeHeader(gcodetest::headerProject(), {op});
     EXPECT_NE(text.find("|type=|handlediameter="), std::string::npos) << text;
 }
 
@@ -426,7 +411,7 @@ TEST(GcodeHeaderWriter, NoValueEndsItsCommentLine)
     std::vector<gcode::ExportOperation> ops = exportOperations();
     ops[0].name = "x\nG0 Z-5";
     ops[0].tools[0].name = "A|diameter=0";
-    gcode::ExportProject p = exportProject();
+    gcode::ExportProject p = gcodetest::headerProject();
     p.machineName = "line\r\nbreak";
     const std::string text = gcode::writeGcodeHeader(p, ops);
     std::istringstream lines(text);
@@ -464,7 +449,7 @@ TEST(GcodeHeaderWriter, NamesComeBackUnchanged)
         std::vector<gcode::ExportOperation> ops = exportOperations();
         ops[0].name = name;
         ops[0].tools[0].name = name;
-        gcode::ExportProject p = exportProject();
+        gcode::ExportProject p = gcodetest::headerProject();
         p.machineName = name;
         p.materialName1 = name;
         const std::string text = gcode::writeGcodeHeader(p, ops);
@@ -521,12 +506,14 @@ TEST(GcodeHeaderRecord, TakesEscapedBarsAndBackslashesIntoTheValue)
 
 TEST(GcodeHeaderWriter, WritesADotUnderACommaLocale)
 {
-    const std::string expected = gcode::writeGcodeHeader(exportProject(), exportOperations());
+    const std::string expected =
+        gcode::writeGcodeHeader(gcodetest::headerProject(), exportOperations());
     const std::string before = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
     const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
-    const std::string text = gcode::writeGcodeHeader(exportProject(), exportOperations());
+    const std::string text =
+        gcode::writeGcodeHeader(gcodetest::headerProject(), exportOperations());
     std::locale::global(previous);
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_EQ(text, expected);
