@@ -1,23 +1,13 @@
 #include "GeneratedProgram.h"
 
+#include <XorShift.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-std::uint32_t nextRandom(std::uint32_t &state)
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
-
-} // namespace
 
 std::string generatedProgram(double megabytes)
 {
@@ -36,7 +26,7 @@ std::string generatedProgram(double megabytes)
     double py = 0;
     char line[128];
     while (text.size() < size) {
-        const std::uint32_t r = nextRandom(state);
+        const std::uint32_t r = benchrandom::nextRandom(state);
         x = std::round(std::fabs(x + double(int(r % 4001) - 2000) / 1000.0) * 1000) / 1000;
         y = std::round(std::fabs(y + double(int((r >> 12) % 4001) - 2000) / 1000.0) * 1000) / 1000;
         if (r % 97 == 0)

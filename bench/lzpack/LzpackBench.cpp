@@ -9,6 +9,8 @@
 #include <lzpack/QlzDecoder.h>
 #include <lzpack/QlzFormat.h>
 
+#include <XorShift.h>
+
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <lz4hc.h>
@@ -36,13 +38,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kInputSize = 1 << 20;
 constexpr std::size_t kBlock = lzpack::kChunkSize;
 
-std::uint32_t nextRandom(std::uint32_t &state)
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-}
+using benchrandom::nextRandom;
 
 Bytes gcodeText(std::size_t size)
 {
