@@ -201,31 +201,7 @@ double largestUncarvedGap(const Carving &c, const Clip::PathsD &outline, double 
             }
         }
     }
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (const Clip::PathD &path : outline) {
-        for (const Clip::PointD &p : path) {
-            x0 = std::min(x0, p.x);
-            y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x);
-            y1 = std::max(y1, p.y);
-        }
-    }
-    double gap = 0.0;
-    for (double x = x0; x <= x1; x += spacing) {
-        for (double y = y0; y <= y1; y += spacing) {
-            if (!vcarvetest::insideOutline(outline, x, y) ||
-                distanceToOutline(outline, x, y) < margin)
-                continue;
-            double shortfall = 1e300;
-            for (const glm::dvec3 &r : reach) {
-                shortfall = std::min(shortfall, std::hypot(r.x - x, r.y - y) - r.z);
-                if (shortfall <= 0.0)
-                    break;
-            }
-            gap = std::max(gap, shortfall);
-        }
-    }
-    return gap;
+    return vcarvetest::largestUncoveredGap(outline, reach, spacing, margin);
 }
 
 Clip::PathsD rectangle()

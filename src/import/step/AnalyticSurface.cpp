@@ -56,6 +56,42 @@ bool usableFrame(const gp_Vec &du, const gp_Vec &dv, const gp_Vec &n)
            c > 1e-20;
 }
 
+// Surface points a fit works from, each with its unit tangents and normal.
+struct FrameSamples
+{
+    std::vector<gp_Pnt> points;
+    std::vector<gp_Vec> tangentsU, tangentsV, normals;
+};
+
+// The centres of a 7 x 7 grid over the parameter box, each kept when accept(u, v) holds and its
+// frame is usable; d1(u, v, p, du, dv) evaluates the surface. Points OCCT fails at are skipped.
+template <typename D1, typename Accept>
+FrameSamples sampleFrames(const UvBox &box, D1 d1, Accept accept)
+{
+    FrameSamples s;
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) {
+            const double u = box.u0 + (box.u1 - box.u0) * (i + 0.5) / 7.0;
+            const double v = box.v0 + (box.v1 - box.v0) * (j + 0.5) / 7.0;
+            try {
+                if (!accept(u, v))
+                    continue;
+                gp_Pnt p;
+                gp_Vec du, dv;
+                d1(u, v, p, du, dv);
+                const gp_Vec n = du.Crossed(dv);
+                if (!usableFrame(du, dv, n))
+                    continue;
+                s.points.push_back(p);
+                s.tangentsU.push_back(du.Normalized());
+                s.tangentsV.push_back(dv.Normalized());
+                s.normals.push_back(n.Normalized());
+            } catch (const Standard_Failure &) {
+            }
+        }
+    return s;
+}
+
 gp_Vec sideOf(const gp_Vec &a)
 {
     return std::fabs(a.Z()) < 0.9 ? gp_Vec(0, 0, 1) : gp_Vec(1, 0, 0);
@@ -130,26 +166,12 @@ Handle(Geom_Surface)
     const UvBox box = uvBounds(face);
     if (!box.usable())
         return nullptr;
-    std::vector<gp_Pnt> points;
-    std::vector<gp_Vec> tangentsU, tangentsV, normals;
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 7; ++j) {
-            const double u = box.u0 + (box.u1 - box.u0) * (i + 0.5) / 7.0;
-            const double v = box.v0 + (box.v1 - box.v0) * (j + 0.5) / 7.0;
-            try {
-                gp_Pnt p;
-                gp_Vec du, dv;
-                surface->D1(u, v, p, du, dv);
-                const gp_Vec n = du.Crossed(dv);
-                if (!usableFrame(du, dv, n))
-                    continue;
-                points.push_back(p);
-                tangentsU.push_back(du.Normalized());
-                tangentsV.push_back(dv.Normalized());
-                normals.push_back(n.Normalized());
-            } catch (const Standard_Failure &) {
-            }
-        }
+    const auto [points, tangentsU, tangentsV, normals] = sampleFrames(
+        box,
+        [&](double u, double v, gp_Pnt &p, gp_Vec &du, gp_Vec &dv) {
+            surface->D1(u, v, p, du, dv);
+        },
+        [](double, double) { return true; });
     if (points.size() < 16)
         return nullptr;
     gp_Vec dU, dV;
@@ -274,29 +296,14 @@ bool findFreeformAxis(const TopoDS_Face &face, const BRepAdaptor_Surface &adapto
     const UvBox box = uvBounds(face);
     if (!box.usable())
         return false;
-    std::vector<gp_Vec> tangentsU, tangentsV, normals;
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 7; ++j) {
-            const double u = box.u0 + (box.u1 - box.u0) * (i + 0.5) / 7.0;
-            const double v = box.v0 + (box.v1 - box.v0) * (j + 0.5) / 7.0;
-            try {
-                BRepClass_FaceClassifier classifier(face, gp_Pnt2d(u, v), 1e-7, Standard_False,
-                                                    0.1);
-                const TopAbs_State state = classifier.State();
-                if (state != TopAbs_IN && state != TopAbs_ON)
-                    continue;
-                gp_Pnt p;
-                gp_Vec du, dv;
-                adaptor.D1(u, v, p, du, dv);
-                const gp_Vec n = du.Crossed(dv);
-                if (!usableFrame(du, dv, n))
-                    continue;
-                tangentsU.push_back(du.Normalized());
-                tangentsV.push_back(dv.Normalized());
-                normals.push_back(n.Normalized());
-            } catch (const Standard_Failure &) {
-            }
-        }
+    const auto [points, tangentsU, tangentsV, normals] = sampleFrames(
+        box,
+        [&](double u, double v, gp_Pnt &p, gp_Vec &du, gp_Vec &dv) { adaptor.D1(u, v, p, du, dv); },
+        [&](double u, double v) {
+            BRepClass_FaceClassifier classifier(face, gp_Pnt2d(u, v), 1e-7, Standard_False, 0.1);
+            const TopAbs_State state = classifier.State();
+            return state == TopAbs_IN || state == TopAbs_ON;
+        });
     if (normals.size() < 16)
         return false;
     gp_Vec dU, dV;

@@ -8,6 +8,23 @@
 
 namespace fbvh {
 
+namespace {
+
+// The closed trip round the box at height z from its low corner, first along Y when
+// yFirst, else first along X.
+std::vector<glm::vec4> ringAround(const Box3 &b, float z, bool yFirst)
+{
+    const glm::vec4 start(b.min.x, b.min.y, z, 0.0f);
+    const glm::vec4 far(b.max.x, b.max.y, z, 0.0f);
+    const glm::vec4 alongX(b.max.x, b.min.y, z, 0.0f);
+    const glm::vec4 alongY(b.min.x, b.max.y, z, 0.0f);
+    if (yFirst)
+        return {start, alongY, far, alongX, start};
+    return {start, alongX, far, alongY, start};
+}
+
+} // namespace
+
 void FBVH::requireStepDown() const
 {
     if (!(stepDown > 0.0f) || !std::isfinite(stepDown))
@@ -53,14 +70,7 @@ std::vector<glm::vec4> &FBVH::layeredPolylinePasses(std::vector<glm::vec4> &out,
     // where the part rises above the level there, the tool goes over it.
     forEachLevel(box, [&](float t) {
         appendPiece(out, onOrAboveTips(clipPolylineToLevel(polyline, t), tipGrid), false, t);
-        appendPiece(out,
-                    onOrAboveTips({{box.min.x, box.min.y, t, 0.0f},
-                                   {box.min.x, box.max.y, t, 0.0f},
-                                   {box.max.x, box.max.y, t, 0.0f},
-                                   {box.max.x, box.min.y, t, 0.0f},
-                                   {box.min.x, box.min.y, t, 0.0f}},
-                                  tipGrid),
-                    false, t);
+        appendPiece(out, onOrAboveTips(ringAround(box, t, true), tipGrid), false, t);
     });
     return out;
 }
@@ -150,14 +160,7 @@ std::vector<glm::vec4> &FBVH::facingLayers(std::vector<glm::vec4> &out,
             }
             // The scan box's top is the highest scan point, not the highest tip between lines.
             appendPiece(out, onOrAboveTips(std::move(zigzag), tipGrid), fromHeight, h);
-            appendPiece(out,
-                        onOrAboveTips({{b.min.x, b.min.y, h, 0},
-                                       {b.max.x, b.min.y, h, 0},
-                                       {b.max.x, b.max.y, h, 0},
-                                       {b.min.x, b.max.y, h, 0},
-                                       {b.min.x, b.min.y, h, 0}},
-                                      tipGrid),
-                        fromHeight, h);
+            appendPiece(out, onOrAboveTips(ringAround(b, h, false), tipGrid), fromHeight, h);
         }
         return out;
     }

@@ -8,8 +8,6 @@
 
 namespace toolpath {
 
-namespace {
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -20,6 +18,8 @@ int hexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 // count hex digits from pos as one number; -1 when any is not a digit.
 long hexValue(const std::string &s, std::size_t pos, std::size_t count)

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small shared operations of the path code: preview colours from text, trimming the ends of
-// an open path, and the distance order of contours.
+// Small shared operations of the path code: hex digits and preview colours from text, trimming
+// the ends of an open path, and the distance order of contours.
 
 #include <geometry/FlaggedContour.h>
 
@@ -18,6 +18,9 @@ struct ColorTriple
     float g = 1.0f;
     float b = 1.0f;
 };
+
+// The value of a hexadecimal digit of either case, -1 for any other character.
+int hexDigit(char c);
 
 // A hexadecimal colour ("ff00d9", "#f0c", 8 digits alpha first, 9 or 12 digits), blanks
 // trimmed and "#" optional; anything else is white. Names such as "red" are not colours here.

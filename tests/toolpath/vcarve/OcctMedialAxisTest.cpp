@@ -194,35 +194,12 @@ TEST(OcctMedialAxis, GlyphsWithHolesHaveTheRadiusOfTheirOutline)
 double largestUncoveredGap(const Clip::PathsD &contours, const std::vector<MedialPath> &axis,
                            double spacing, double margin)
 {
-    double x0 = std::numeric_limits<double>::infinity();
-    double y0 = x0;
-    double x1 = -x0;
-    double y1 = -x0;
-    for (const Clip::PathD &contour : contours) {
-        for (const Clip::PointD &p : contour) {
-            x0 = std::min(x0, p.x);
-            y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x);
-            y1 = std::max(y1, p.y);
-        }
+    std::vector<glm::dvec3> discs;
+    for (const MedialPath &path : axis) {
+        for (const MedialPoint &m : path)
+            discs.emplace_back(m.x, m.y, m.radius);
     }
-    double gap = 0.0;
-    for (double x = x0; x <= x1; x += spacing) {
-        for (double y = y0; y <= y1; y += spacing) {
-            if (!vcarvetest::insideOutline(contours, x, y) ||
-                outlineDistance(contours, {x, y}) < margin)
-                continue;
-            double shortfall = std::numeric_limits<double>::infinity();
-            for (const MedialPath &path : axis) {
-                for (const MedialPoint &m : path)
-                    shortfall = std::min(shortfall, std::hypot(m.x - x, m.y - y) - m.radius);
-                if (shortfall <= 0.0)
-                    break;
-            }
-            gap = std::max(gap, shortfall);
-        }
-    }
-    return gap;
+    return vcarvetest::largestUncoveredGap(contours, discs, spacing, margin);
 }
 
 TEST(OcctMedialAxis, LocusThatMissesPartOfTheOutlineIsComputedAgain)

@@ -134,6 +134,38 @@ bool insideOutline(const Clip::PathsD &outline, double x, double y)
     return inside;
 }
 
+double largestUncoveredGap(const Clip::PathsD &outline, const std::vector<glm::dvec3> &discs,
+                           double spacing, double margin)
+{
+    double x0 = std::numeric_limits<double>::infinity();
+    double y0 = x0;
+    double x1 = -x0;
+    double y1 = -x0;
+    for (const Clip::PathD &path : outline) {
+        for (const Clip::PointD &p : path) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    double gap = 0.0;
+    for (double x = x0; x <= x1; x += spacing) {
+        for (double y = y0; y <= y1; y += spacing) {
+            if (!insideOutline(outline, x, y) || distanceToOutline(outline, x, y) < margin)
+                continue;
+            double shortfall = std::numeric_limits<double>::infinity();
+            for (const glm::dvec3 &d : discs) {
+                shortfall = std::min(shortfall, std::hypot(d.x - x, d.y - y) - d.z);
+                if (shortfall <= 0.0)
+                    break;
+            }
+            gap = std::max(gap, shortfall);
+        }
+    }
+    return gap;
+}
+
 std::optional<Escape> firstEscape(const std::vector<glm::vec3> &polyline,
                                   const Clip::PathsD &outline, double tolerance, double step)
 {

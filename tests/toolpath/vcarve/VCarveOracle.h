@@ -24,6 +24,12 @@ double distanceToOutline(const Clip::PathsD &outline, double x, double y);
 // counts as inside.
 bool insideOutline(const Clip::PathsD &outline, double x, double y);
 
+// The most by which discs (x, y, radius z) fall short of covering the points of the region at
+// least margin inside its outline, on a grid of the given spacing from the outline's low
+// corner; 0 when they cover all of them.
+double largestUncoveredGap(const Clip::PathsD &outline, const std::vector<glm::dvec3> &discs,
+                           double spacing, double margin);
+
 // A point of a cutting path found outside the region, with its distance to the outline.
 struct Escape
 {

@@ -1,21 +1,14 @@
 #include "HeaderFields.h"
 
+#include <toolpath/path/ToolpathUtils.h>
+
 #include <vector>
 
 namespace HeaderFields {
 
 namespace {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using toolpath::hexDigit;
 
 // Bytes that would end a comment line, or that some editors take for one, and so go out as
 // "\xHH": C0 controls and DEL, and the bytes of the UTF-8 C1 controls (NEL among them) and of
