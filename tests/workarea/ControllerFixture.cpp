@@ -2,6 +2,11 @@
 
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/view/ModelLoader.h>
+
+#include <support/TestData.h>
+
+#include <QFileInfo>
 
 namespace controllertest {
 
@@ -99,6 +104,20 @@ std::size_t ControllerTest::previewsInScene(const Paths &record) const
             if (scene->findMeshRecursive(uuid))
                 ++found;
     return found;
+}
+
+void ControllerTest::loadHoledPlate(Mesh *&solid)
+{
+    solid = nullptr;
+    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
+    if (!QFileInfo::exists(part))
+        return;
+    ModelLoader loader;
+    const std::vector<Mesh *> roots = loader.load(part.toStdWString(), 0, false);
+    ASSERT_EQ(roots.size(), 1u) << loader.lastError.toStdString();
+    ASSERT_NE(scene->attachToAxisNode(roots[0]), nullptr);
+    roots[0]->updateMatrixWorld();
+    solid = roots[0];
 }
 
 } // namespace controllertest

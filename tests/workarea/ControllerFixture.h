@@ -41,6 +41,9 @@ protected:
     Mesh *addOutline(const std::vector<glm::vec2> &outline, float z = 0.0f);
     // The uuids of every preview the record's map names that the scene holds.
     std::size_t previewsInScene(const Paths &record) const;
+    // The test data's STEP plate with holes under the coordinate node, its world matrices set;
+    // solid stays null where the test data is absent.
+    void loadHoledPlate(Mesh *&solid);
 
     fenrik::test::TempAppData appData;
     ProjectManager *manager = ProjectManager::instance();

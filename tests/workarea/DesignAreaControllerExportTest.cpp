@@ -19,12 +19,10 @@
 
 #include <support/DiskFaults.h>
 #include <support/FileModes.h>
-#include <support/TestData.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -256,18 +254,14 @@ TEST_F(ControllerExport, PocketOnAnImportedDrawingReadsBackAsGenerated)
 
 TEST_F(ControllerExport, PocketOnAStepPartsSectionReadsBackAsGenerated)
 {
-    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
-    if (!QFileInfo::exists(part))
+    Mesh *solid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(loadHoledPlate(solid));
+    if (!solid)
         GTEST_SKIP() << "no STEP part";
-    ModelLoader loader;
-    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
-    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
-    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
-    solid[0]->updateMatrixWorld();
 
     // The part's outlines halfway up, drawn as shapes the way the contour commands draw them.
     std::vector<glm::vec3> triangles;
-    solid[0]->traverse([&](Mesh *mesh) {
+    solid->traverse([&](Mesh *mesh) {
         if (mesh->kind != MeshKind::FaceSelectable || !mesh->geometry)
             return;
         for (std::uint32_t i : mesh->geometry->indices.values)
