@@ -2,6 +2,7 @@
 
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/commands/CommandStack.h>
 #include <render/view/ModelLoader.h>
 
 #include <support/TestData.h>
@@ -118,6 +119,18 @@ void ControllerTest::loadHoledPlate(Mesh *&solid)
     ASSERT_NE(scene->attachToAxisNode(roots[0]), nullptr);
     roots[0]->updateMatrixWorld();
     solid = roots[0];
+}
+
+void ControllerCommandsTest::SetUp()
+{
+    ControllerTest::SetUp();
+    controller->commandStack()->clear();
+}
+
+void ControllerCommandsTest::TearDown()
+{
+    controller->commandStack()->clear();
+    ControllerTest::TearDown();
 }
 
 } // namespace controllertest

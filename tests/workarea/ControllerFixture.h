@@ -51,4 +51,12 @@ protected:
     Scene *scene = nullptr;
 };
 
+// For the scene's commands: an empty command stack before and after each test.
+class ControllerCommandsTest : public ControllerTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 } // namespace controllertest

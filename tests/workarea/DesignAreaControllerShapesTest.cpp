@@ -87,19 +87,9 @@ TEST_F(ControllerShapes, BoxSizeInAFrameThatMirrorsIsNone)
 namespace controllertest {
 namespace {
 
-class ControllerPlacing : public ControllerTest
+class ControllerPlacing : public ControllerCommandsTest
 {
 protected:
-    void SetUp() override
-    {
-        ControllerTest::SetUp();
-        controller->commandStack()->clear();
-    }
-    void TearDown() override
-    {
-        controller->commandStack()->clear();
-        ControllerTest::TearDown();
-    }
     // The meshes of that name anywhere under the work frame.
     std::vector<Mesh *> named(const std::string &name) const
     {
