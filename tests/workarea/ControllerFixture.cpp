@@ -97,6 +97,17 @@ Mesh *ControllerTest::addOutline(const std::vector<glm::vec2> &outline, float z)
     return mesh;
 }
 
+Mesh *ControllerTest::addPoints(const std::vector<glm::vec2> &list)
+{
+    std::vector<glm::vec3> positions;
+    for (const glm::vec2 &p : list)
+        positions.emplace_back(p, 0.0f);
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->drawMode = kDrawLines;
+    return scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
+}
+
 std::size_t ControllerTest::previewsInScene(const Paths &record) const
 {
     std::size_t found = 0;

@@ -39,6 +39,8 @@ protected:
 
     // A closed outline of line segments under the coordinate node (kind 2, at height z).
     Mesh *addOutline(const std::vector<glm::vec2> &outline, float z = 0.0f);
+    // A line mesh under the coordinate node whose positions are exactly these points (kind 2).
+    Mesh *addPoints(const std::vector<glm::vec2> &list);
     // The uuids of every preview the record's map names that the scene holds.
     std::size_t previewsInScene(const Paths &record) const;
     // The test data's STEP plate with holes under the coordinate node, its world matrices set;
