@@ -118,6 +118,13 @@ std::size_t ControllerTest::previewsInScene(const Paths &record) const
     return found;
 }
 
+void ControllerTest::expectGone(const std::map<int, std::vector<std::string>> &names) const
+{
+    for (const auto &entry : names)
+        for (const std::string &uuid : entry.second)
+            EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+}
+
 void ControllerTest::loadHoledPlate(Mesh *&solid)
 {
     solid = nullptr;

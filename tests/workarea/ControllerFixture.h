@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ protected:
     Mesh *addPoints(const std::vector<glm::vec2> &list);
     // The uuids of every preview the record's map names that the scene holds.
     std::size_t previewsInScene(const Paths &record) const;
+    // Every mesh the map names has left the scene.
+    void expectGone(const std::map<int, std::vector<std::string>> &names) const;
     // The test data's STEP plate with holes under the coordinate node, its world matrices set;
     // solid stays null where the test data is absent.
     void loadHoledPlate(Mesh *&solid);

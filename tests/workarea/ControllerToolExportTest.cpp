@@ -229,9 +229,7 @@ TEST_F(ControllerToolExport, DrillingAnImportedDrawingsHoles)
     // Again: the earlier previews go, the new ones come.
     const toolpath::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(controller->assembleDrill2DJob(record), 0);
-    for (const auto &entry : before)
-        for (const std::string &uuid : entry.second)
-            EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+    expectGone(before);
 }
 
 TEST_F(ControllerToolExport, ChamferingAnImportedDrawingsEdges)
@@ -328,9 +326,7 @@ TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
     // Again: in place of the earlier previews.
     const toolpath::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(controller->assembleVToolJob(record), 0);
-    for (const auto &entry : before)
-        for (const std::string &uuid : entry.second)
-            EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+    expectGone(before);
 }
 
 TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)
