@@ -39,6 +39,19 @@ toolpath::SupportTabItem tabItem(const SupportTabInfo &t)
     return item;
 }
 
+// The record's helical entry and retract and its ramps into the request: 0, or
+// kRampingInvalid.
+template <typename Record> std::int32_t applyEntryAndRetract(PathGenParams &p, const Record &record)
+{
+    p.useHelix = record.useHelix;
+    p.helixStartOffset = record.helixStartOffset;
+    p.useHelixRetract = record.useHelixRetract;
+    p.retractLayerDepth = record.retractLayerDepth;
+    if (DesignAreaController::applyRamping(p, record.getRamping()) != 0)
+        return DesignAreaController::kRampingInvalid;
+    return 0;
+}
+
 } // namespace
 
 std::int32_t DesignAreaController::contour2DRequest(const Contour2DPath &record, PathGenParams &p)
@@ -58,12 +71,8 @@ std::int32_t DesignAreaController::contour2DRequest(const Contour2DPath &record,
     p.tabsEnabled = tabs.getSupportTabs() == 1 || tabs.getSupportTabs() == 2 ? 1.0f : 0.0f;
     p.tabWidth = static_cast<float>(tabs.getTabsWidth());
     p.tabHeight = static_cast<float>(tabs.getTabsHeight());
-    p.useHelix = record.useHelix;
-    p.helixStartOffset = record.helixStartOffset;
-    p.useHelixRetract = record.useHelixRetract;
-    p.retractLayerDepth = record.retractLayerDepth;
-    if (applyRamping(p, record.getRamping()) != 0)
-        return kRampingInvalid;
+    if (const std::int32_t refused = applyEntryAndRetract(p, record))
+        return refused;
     p.supportTabList.clear();
     for (const SupportTabInfo &tab : record.getSupportTabList())
         p.supportTabList.push_back(tabItem(tab));
@@ -119,12 +128,8 @@ std::int32_t DesignAreaController::contour3DRequest(const Contour3DPath &record,
     if (record.isShowStrategy2)
         p.parallelAngle = static_cast<float>(record.getParallelAngle());
     p.enableStartPosition = record.bEnableStartPosition;
-    p.useHelix = record.useHelix;
-    p.helixStartOffset = record.helixStartOffset;
-    p.useHelixRetract = record.useHelixRetract;
-    p.retractLayerDepth = record.retractLayerDepth;
-    if (applyRamping(p, record.getRamping()) != 0)
-        return kRampingInvalid;
+    if (const std::int32_t refused = applyEntryAndRetract(p, record))
+        return refused;
     p.supportTabList.clear();
     if (!record.isShowStrategy2) {
         const PathTabs tabs = record.getTabs();

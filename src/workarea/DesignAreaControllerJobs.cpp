@@ -9,7 +9,6 @@
 #include <gcode/export/GcodeExport.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/Paths.h>
-#include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Pocket2DPath.h>
@@ -142,7 +141,6 @@ std::int32_t DesignAreaController::pocket2DRequests(const Pocket2DPath &record,
     const QList<Tool *> tools = record.getTools();
     if (tools.isEmpty())
         return kNoTool;
-    const double maxFeedRate = ProjectManager::instance()->projectData().machine.maxFeedRate;
     // One request per tool in list order; the first leads, the others clear what it left.
     for (int i = 0; i < tools.size(); ++i) {
         if (!tools[i]) {
@@ -165,10 +163,8 @@ std::int32_t DesignAreaController::pocket2DRequests(const Pocket2DPath &record,
             requests.clear();
             return kRampingInvalid;
         }
-        // The machine's feed limit holds for every tool of the program; a project without a
-        // machine has none, and the time estimate needs one.
-        if (maxFeedRate > 0.0 && std::isfinite(maxFeedRate))
-            p.maxFeedRate = maxFeedRate;
+        // The machine's feed limit holds for every tool of the program.
+        workarea::applyMachineFeedLimit(p);
         requests.push_back(std::move(p));
     }
     return 0;

@@ -2,6 +2,12 @@
 
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/commands/CommandStack.h>
+#include <render/view/ModelLoader.h>
+
+#include <support/TestData.h>
+
+#include <QFileInfo>
 
 namespace controllertest {
 
@@ -91,6 +97,17 @@ Mesh *ControllerTest::addOutline(const std::vector<glm::vec2> &outline, float z)
     return mesh;
 }
 
+Mesh *ControllerTest::addPoints(const std::vector<glm::vec2> &list)
+{
+    std::vector<glm::vec3> positions;
+    for (const glm::vec2 &p : list)
+        positions.emplace_back(p, 0.0f);
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->drawMode = kDrawLines;
+    return scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
+}
+
 std::size_t ControllerTest::previewsInScene(const Paths &record) const
 {
     std::size_t found = 0;
@@ -99,6 +116,39 @@ std::size_t ControllerTest::previewsInScene(const Paths &record) const
             if (scene->findMeshRecursive(uuid))
                 ++found;
     return found;
+}
+
+void ControllerTest::expectGone(const std::map<int, std::vector<std::string>> &names) const
+{
+    for (const auto &entry : names)
+        for (const std::string &uuid : entry.second)
+            EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+}
+
+void ControllerTest::loadHoledPlate(Mesh *&solid)
+{
+    solid = nullptr;
+    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
+    if (!QFileInfo::exists(part))
+        return;
+    ModelLoader loader;
+    const std::vector<Mesh *> roots = loader.load(part.toStdWString(), 0, false);
+    ASSERT_EQ(roots.size(), 1u) << loader.lastError.toStdString();
+    ASSERT_NE(scene->attachToAxisNode(roots[0]), nullptr);
+    roots[0]->updateMatrixWorld();
+    solid = roots[0];
+}
+
+void ControllerCommandsTest::SetUp()
+{
+    ControllerTest::SetUp();
+    controller->commandStack()->clear();
+}
+
+void ControllerCommandsTest::TearDown()
+{
+    controller->commandStack()->clear();
+    ControllerTest::TearDown();
 }
 
 } // namespace controllertest

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,13 +40,28 @@ protected:
 
     // A closed outline of line segments under the coordinate node (kind 2, at height z).
     Mesh *addOutline(const std::vector<glm::vec2> &outline, float z = 0.0f);
+    // A line mesh under the coordinate node whose positions are exactly these points (kind 2).
+    Mesh *addPoints(const std::vector<glm::vec2> &list);
     // The uuids of every preview the record's map names that the scene holds.
     std::size_t previewsInScene(const Paths &record) const;
+    // Every mesh the map names has left the scene.
+    void expectGone(const std::map<int, std::vector<std::string>> &names) const;
+    // The test data's STEP plate with holes under the coordinate node, its world matrices set;
+    // solid stays null where the test data is absent.
+    void loadHoledPlate(Mesh *&solid);
 
     fenrik::test::TempAppData appData;
     ProjectManager *manager = ProjectManager::instance();
     DesignAreaController *controller = DesignAreaController::instance();
     Scene *scene = nullptr;
+};
+
+// For the scene's commands: an empty command stack before and after each test.
+class ControllerCommandsTest : public ControllerTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 } // namespace controllertest

@@ -21,10 +21,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/view/ModelLoader.h>
 
-#include <support/TestData.h>
-
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -99,6 +96,50 @@ protected:
         return outlines;
     }
 
+    // The STEP plate in the stock, its top at the stock's top: its faces' mesh; faces stays
+    // null where the test data is absent.
+    void placeHoledPlate(Mesh *&faces)
+    {
+        faces = nullptr;
+        Mesh *solid = nullptr;
+        ASSERT_NO_FATAL_FAILURE(loadHoledPlate(solid));
+        if (!solid)
+            return;
+        solid->traverse([&](Mesh *mesh) {
+            if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+                faces = mesh;
+        });
+        ASSERT_NE(faces, nullptr);
+        solid->updateBoundingBox();
+        const float top = solid->worldBoundingBox().max.z;
+        solid->setMatrix(glm::translate(solid->localMatrix, glm::vec3(0, 0, -top)), false);
+        solid->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+    }
+
+    // The part's outlines at height z, drawn as shapes the way the contour commands draw them,
+    // and the box they span.
+    std::vector<Mesh *> sectionOf(Mesh *faces, float z, Box3 &section)
+    {
+        std::vector<glm::vec3> triangles;
+        for (std::uint32_t i : faces->geometry->indices.values)
+            triangles.emplace_back(faces->worldMatrix *
+                                   glm::vec4(faces->geometry->position.values.at(i), 1.0f));
+        std::vector<std::vector<SlicePolygon>> polygons(1);
+        sliceTrianglesAtPlanes(triangles, {z}, 0.0f, polygons);
+        std::vector<Mesh *> contours;
+        for (const SlicePolygon &polygon : polygons[0]) {
+            if (!polygon.isClosed())
+                continue;
+            std::vector<glm::vec2> outline;
+            for (std::size_t i = 0; i + 1 < polygon.points.size(); ++i) {
+                outline.emplace_back(polygon.points[i].x, polygon.points[i].y);
+                section.expandByPoint(glm::vec3(polygon.points[i].x, polygon.points[i].y, z));
+            }
+            contours.push_back(addOutline(outline, z));
+        }
+        return contours;
+    }
+
     // Exports the calculated record to a file and reads it back onto its passes.
     std::string exportAndReadBack(Paths &record, bool plungesToo)
     {
@@ -117,6 +158,39 @@ protected:
 
     QTemporaryDir dir;
 };
+
+// The face ids of the mesh, each once, in the order they first appear.
+std::vector<int> faceIds(const Mesh *faces)
+{
+    std::vector<int> ids;
+    for (const float id : faces->geometry->face_id.values)
+        if (std::find(ids.begin(), ids.end(), int(id)) == ids.end())
+            ids.push_back(int(id));
+    return ids;
+}
+
+// The hole walls: faces standing inside the plate's outline, away from its sides, and the box
+// they span.
+std::vector<int> holeWalls(const Mesh *faces, const std::vector<int> &ids, Box3 &holes)
+{
+    std::vector<std::vector<glm::vec3>> points;
+    std::vector<Box3> boxes;
+    DesignAreaController::faceVertexSets(faces, ids, faces->worldMatrix, points, boxes);
+    Box3 plate;
+    for (const Box3 &box : boxes)
+        plate.unionWith(box);
+    std::vector<int> walls;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box3 &b = boxes[i];
+        if (b.min.x > plate.min.x + 0.5f && b.max.x < plate.max.x - 0.5f &&
+            b.min.y > plate.min.y + 0.5f && b.max.y < plate.max.y - 0.5f &&
+            b.max.z - b.min.z > 0.5f) {
+            walls.push_back(ids[i]);
+            holes.unionWith(b);
+        }
+    }
+    return walls;
+}
 
 struct Expected
 {
@@ -155,9 +229,7 @@ TEST_F(ControllerToolExport, DrillingAnImportedDrawingsHoles)
     // Again: the earlier previews go, the new ones come.
     const toolpath::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(controller->assembleDrill2DJob(record), 0);
-    for (const auto &entry : before)
-        for (const std::string &uuid : entry.second)
-            EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+    expectGone(before);
 }
 
 TEST_F(ControllerToolExport, ChamferingAnImportedDrawingsEdges)
@@ -181,48 +253,14 @@ TEST_F(ControllerToolExport, ChamferingAnImportedDrawingsEdges)
 
 TEST_F(ControllerToolExport, DrillingTheHolesOfAStepPart)
 {
-    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
-    if (!QFileInfo::exists(part))
-        GTEST_SKIP() << "no STEP part";
-    ModelLoader loader;
-    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
-    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
-    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
-    solid[0]->updateMatrixWorld();
     Mesh *faces = nullptr;
-    solid[0]->traverse([&](Mesh *mesh) {
-        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
-            faces = mesh;
-    });
-    ASSERT_NE(faces, nullptr);
-    // In the stock, its top at the stock's top.
-    solid[0]->updateBoundingBox();
-    const float top = solid[0]->worldBoundingBox().max.z;
-    solid[0]->setMatrix(glm::translate(solid[0]->localMatrix, glm::vec3(0, 0, -top)), false);
-    solid[0]->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+    ASSERT_NO_FATAL_FAILURE(placeHoledPlate(faces));
+    if (!faces)
+        GTEST_SKIP() << "no STEP part";
 
-    // The hole walls: faces standing inside the plate's outline, away from its sides.
-    std::vector<int> ids;
-    for (const float id : faces->geometry->face_id.values)
-        if (std::find(ids.begin(), ids.end(), int(id)) == ids.end())
-            ids.push_back(int(id));
-    std::vector<std::vector<glm::vec3>> points;
-    std::vector<Box3> boxes;
-    DesignAreaController::faceVertexSets(faces, ids, faces->worldMatrix, points, boxes);
-    Box3 plate;
-    for (const Box3 &box : boxes)
-        plate.unionWith(box);
-    std::vector<int> holeFaces;
+    const std::vector<int> ids = faceIds(faces);
     Box3 holes;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const Box3 &b = boxes[i];
-        if (b.min.x > plate.min.x + 0.5f && b.max.x < plate.max.x - 0.5f &&
-            b.min.y > plate.min.y + 0.5f && b.max.y < plate.max.y - 0.5f &&
-            b.max.z - b.min.z > 0.5f) {
-            holeFaces.push_back(ids[i]);
-            holes.unionWith(b);
-        }
-    }
+    const std::vector<int> holeFaces = holeWalls(faces, ids, holes);
     ASSERT_FALSE(holeFaces.empty());
 
     // The work area takes the holes' common depth for the record's.
@@ -288,9 +326,7 @@ TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
     // Again: in place of the earlier previews.
     const toolpath::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(controller->assembleVToolJob(record), 0);
-    for (const auto &entry : before)
-        for (const std::string &uuid : entry.second)
-            EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+    expectGone(before);
 }
 
 TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)
@@ -326,48 +362,14 @@ TEST_F(ControllerToolExport, ContouringAnImportedDrawingWithAutomaticTabs)
 
 TEST_F(ControllerToolExport, ThreadingTheHoleOfAStepPart)
 {
-    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
-    if (!QFileInfo::exists(part))
-        GTEST_SKIP() << "no STEP part";
-    ModelLoader loader;
-    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
-    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
-    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
-    solid[0]->updateMatrixWorld();
     Mesh *faces = nullptr;
-    solid[0]->traverse([&](Mesh *mesh) {
-        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
-            faces = mesh;
-    });
-    ASSERT_NE(faces, nullptr);
-    // In the stock, its top at the stock's top.
-    solid[0]->updateBoundingBox();
-    const float top = solid[0]->worldBoundingBox().max.z;
-    solid[0]->setMatrix(glm::translate(solid[0]->localMatrix, glm::vec3(0, 0, -top)), false);
-    solid[0]->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+    ASSERT_NO_FATAL_FAILURE(placeHoledPlate(faces));
+    if (!faces)
+        GTEST_SKIP() << "no STEP part";
 
-    // The hole walls: faces standing inside the plate's outline, away from its sides.
-    std::vector<int> ids;
-    for (const float id : faces->geometry->face_id.values)
-        if (std::find(ids.begin(), ids.end(), int(id)) == ids.end())
-            ids.push_back(int(id));
-    std::vector<std::vector<glm::vec3>> points;
-    std::vector<Box3> boxes;
-    DesignAreaController::faceVertexSets(faces, ids, faces->worldMatrix, points, boxes);
-    Box3 plate;
-    for (const Box3 &box : boxes)
-        plate.unionWith(box);
-    std::vector<int> holeFaces;
+    const std::vector<int> ids = faceIds(faces);
     Box3 holes;
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const Box3 &b = boxes[i];
-        if (b.min.x > plate.min.x + 0.5f && b.max.x < plate.max.x - 0.5f &&
-            b.min.y > plate.min.y + 0.5f && b.max.y < plate.max.y - 0.5f &&
-            b.max.z - b.min.z > 0.5f) {
-            holeFaces.push_back(ids[i]);
-            holes.unionWith(b);
-        }
-    }
+    const std::vector<int> holeFaces = holeWalls(faces, ids, holes);
     ASSERT_FALSE(holeFaces.empty());
 
     Thread3DPath record;
@@ -417,45 +419,14 @@ TEST_F(ControllerToolExport, BurningAnImportedDrawingsOutlinesWithTheLaser)
 
 TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
 {
-    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
-    if (!QFileInfo::exists(part))
-        GTEST_SKIP() << "no STEP part";
-    ModelLoader loader;
-    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
-    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
-    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
-    solid[0]->updateMatrixWorld();
     Mesh *faces = nullptr;
-    solid[0]->traverse([&](Mesh *mesh) {
-        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
-            faces = mesh;
-    });
-    ASSERT_NE(faces, nullptr);
-    // In the stock, its top at the stock's top.
-    solid[0]->updateBoundingBox();
-    const float top = solid[0]->worldBoundingBox().max.z;
-    solid[0]->setMatrix(glm::translate(solid[0]->localMatrix, glm::vec3(0, 0, -top)), false);
-    solid[0]->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+    ASSERT_NO_FATAL_FAILURE(placeHoledPlate(faces));
+    if (!faces)
+        GTEST_SKIP() << "no STEP part";
 
     // The part's outlines halfway down, drawn as shapes the way the contour commands draw them.
-    std::vector<glm::vec3> triangles;
-    for (std::uint32_t i : faces->geometry->indices.values)
-        triangles.emplace_back(faces->worldMatrix *
-                               glm::vec4(faces->geometry->position.values.at(i), 1.0f));
-    std::vector<std::vector<SlicePolygon>> polygons(1);
-    sliceTrianglesAtPlanes(triangles, {-6.0f}, 0.0f, polygons);
-    std::vector<Mesh *> contours;
     Box3 section;
-    for (const SlicePolygon &polygon : polygons[0]) {
-        if (!polygon.isClosed())
-            continue;
-        std::vector<glm::vec2> outline;
-        for (std::size_t i = 0; i + 1 < polygon.points.size(); ++i) {
-            outline.emplace_back(polygon.points[i].x, polygon.points[i].y);
-            section.expandByPoint(glm::vec3(polygon.points[i].x, polygon.points[i].y, -6.0f));
-        }
-        contours.push_back(addOutline(outline, -6.0f));
-    }
+    const std::vector<Mesh *> contours = sectionOf(faces, -6.0f, section);
     ASSERT_GE(contours.size(), 2u) << "the plate's outline and its hole";
 
     // Outside the plate from the stock's top down to 6 mm below the section.
@@ -476,45 +447,14 @@ TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
 
 TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
 {
-    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
-    if (!QFileInfo::exists(part))
-        GTEST_SKIP() << "no STEP part";
-    ModelLoader loader;
-    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
-    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
-    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
-    solid[0]->updateMatrixWorld();
     Mesh *faces = nullptr;
-    solid[0]->traverse([&](Mesh *mesh) {
-        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
-            faces = mesh;
-    });
-    ASSERT_NE(faces, nullptr);
-    // In the stock, its top at the stock's top.
-    solid[0]->updateBoundingBox();
-    const float top = solid[0]->worldBoundingBox().max.z;
-    solid[0]->setMatrix(glm::translate(solid[0]->localMatrix, glm::vec3(0, 0, -top)), false);
-    solid[0]->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+    ASSERT_NO_FATAL_FAILURE(placeHoledPlate(faces));
+    if (!faces)
+        GTEST_SKIP() << "no STEP part";
 
     // The part's outlines halfway down, drawn as shapes the way the contour commands draw them.
-    std::vector<glm::vec3> triangles;
-    for (std::uint32_t i : faces->geometry->indices.values)
-        triangles.emplace_back(faces->worldMatrix *
-                               glm::vec4(faces->geometry->position.values.at(i), 1.0f));
-    std::vector<std::vector<SlicePolygon>> polygons(1);
-    sliceTrianglesAtPlanes(triangles, {-6.0f}, 0.0f, polygons);
-    std::vector<Mesh *> contours;
     Box3 section;
-    for (const SlicePolygon &polygon : polygons[0]) {
-        if (!polygon.isClosed())
-            continue;
-        std::vector<glm::vec2> outline;
-        for (std::size_t i = 0; i + 1 < polygon.points.size(); ++i) {
-            outline.emplace_back(polygon.points[i].x, polygon.points[i].y);
-            section.expandByPoint(glm::vec3(polygon.points[i].x, polygon.points[i].y, -6.0f));
-        }
-        contours.push_back(addOutline(outline, -6.0f));
-    }
+    const std::vector<Mesh *> contours = sectionOf(faces, -6.0f, section);
     ASSERT_GE(contours.size(), 2u) << "the plate's outline and its hole";
 
     // A 90 degree V-bit 0.5 mm into the section's edges, from their own height.

@@ -19,17 +19,6 @@ protected:
         controller->clearChooseCandidates();
         ControllerTest::TearDown();
     }
-    // An outline whose positions are exactly these points, in the layer "Coordinate".
-    Mesh *outline(const std::vector<glm::vec2> &list)
-    {
-        std::vector<glm::vec3> positions;
-        for (const glm::vec2 &p : list)
-            positions.emplace_back(p, 0.0f);
-        auto *geometry = new Geometry;
-        geometry->position.setData(positions);
-        geometry->drawMode = kDrawLines;
-        return scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
-    }
     // count points on a circle (or an arc of that many radians), each once.
     Mesh *circle(float diameter, int count, float span = 2.0f * glm::pi<float>(),
                  glm::vec2 at = glm::vec2(0.0f))
@@ -41,11 +30,11 @@ protected:
                                                     static_cast<float>(closed ? count : count - 1);
             points.push_back(at + diameter / 2.0f * glm::vec2(std::cos(a), std::sin(a)));
         }
-        return outline(points);
+        return addPoints(points);
     }
     Mesh *rectangle(float w, float h, glm::vec2 at = glm::vec2(0.0f))
     {
-        return outline({at, at + glm::vec2(w, 0), at + glm::vec2(w, h), at + glm::vec2(0, h)});
+        return addPoints({at, at + glm::vec2(w, 0), at + glm::vec2(w, h), at + glm::vec2(0, h)});
     }
 };
 
@@ -102,8 +91,8 @@ TEST_F(ControllerCandidates, SimilarOutlinesOfAnOutlinesOwnClass)
     Mesh *round = circle(10.0f, 40, 2.0f * glm::pi<float>(), {30, 0});
     // Points along the sides: a rectangle of its corners alone would pass the circle test.
     Mesh *box =
-        outline({{60, 0}, {65, 0}, {70, 0}, {70, 10}, {70, 20}, {65, 20}, {60, 20}, {60, 10}});
-    Mesh *triangle = outline({{100, 0}, {130, 0}, {100, 5}});
+        addPoints({{60, 0}, {65, 0}, {70, 0}, {70, 10}, {70, 20}, {65, 20}, {60, 20}, {60, 10}});
+    Mesh *triangle = addPoints({{100, 0}, {130, 0}, {100, 5}});
     // Twelve points pass the circle test but make no circle group.
     const auto dodecagon = controller->similarOutlineGroup(twelve);
     EXPECT_EQ(dodecagon.outlineClass, -1);

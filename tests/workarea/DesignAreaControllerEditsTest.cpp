@@ -17,19 +17,13 @@
 namespace controllertest {
 namespace {
 
-class ControllerEdits : public ControllerTest
+class ControllerEdits : public ControllerCommandsTest
 {
 protected:
     void SetUp() override
     {
-        ControllerTest::SetUp();
-        controller->commandStack()->clear();
+        ControllerCommandsTest::SetUp();
         controller->viewApplication = nullptr;
-    }
-    void TearDown() override
-    {
-        controller->commandStack()->clear();
-        ControllerTest::TearDown();
     }
 
     // A box of that size whose local position is at.

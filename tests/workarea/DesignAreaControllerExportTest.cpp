@@ -4,15 +4,14 @@
 // interpreter) onto the generated passes, the thumbnail block holds the picture the view drew,
 // and a write that fails leaves the earlier program whole.
 #include "ControllerFixture.h"
+#include "ProgramReadBack.h"
 
 #include "../gcode/GcodeInterpreter.h"
 
 #include <gcode/header/GcodeHeader.h>
-#include <gcode/reader/GcodeMotionParser.h>
 #include <geometry/mesh/PlaneSlicing.h>
 #include <project/DesignItem.h>
 #include <project/operation/RotationV4DPath.h>
-#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/view/ModelLoader.h>
@@ -20,23 +19,20 @@
 
 #include <support/DiskFaults.h>
 #include <support/FileModes.h>
-#include <support/TestData.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <glm/common.hpp>
-#include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include <sstream>
-#include <unordered_map>
 #include <utility>
 
 #include <unistd.h>
@@ -44,20 +40,12 @@
 namespace controllertest {
 namespace {
 
-constexpr double kTolerance = 1e-3; // mm
-
 // Two layers: a closed outline with a round island inside it.
 const char *const kDrawing = "0\nSECTION\n2\nENTITIES\n"
                              "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
                              "10\n0\n20\n0\n10\n40\n20\n0\n10\n40\n20\n30\n10\n0\n20\n30\n"
                              "0\nCIRCLE\n8\nholes\n10\n20\n20\n15\n30\n0\n40\n5\n"
                              "0\nENDSEC\n0\nEOF\n";
-
-std::string readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
 
 // The project as a user set it up: machine, material, stock and the side's work origin.
 void setUpProject(ProjectData &pd, int origin)
@@ -95,128 +83,20 @@ std::vector<Mesh *> outlinesBelow(const std::vector<Mesh *> &roots)
     return outlines;
 }
 
-struct Pass
-{
-    glm::dvec3 p;
-    toolpath::MoveKind kind;
-};
-
-// The writers put coordinates into the program in hundredths of a millimetre, counted in
-// single precision: the program can give back the passes to 1e-3 mm only at that resolution
-// (the raw points are at most half a hundredth per axis away).
-glm::dvec3 atWriterResolution(const glm::dvec3 &p)
-{
-    const auto hundredths = [](double v) {
-        return double(std::roundf(static_cast<float>(v * 100.0))) / 100.0;
-    };
-    return {hundredths(p.x), hundredths(p.y), hundredths(p.z)};
-}
-
-// Every point of the record's generated passes, in the work frame the program is written in,
-// at the writers' resolution.
-std::vector<Pass> generatedPasses(Scene &scene, const Paths &record)
-{
-    std::vector<Pass> passes;
-    for (const auto &entry : record.getGcodeMeshUuidMap())
-        for (const std::string &uuid : entry.second) {
-            Mesh *mesh = scene.findMeshRecursive(uuid);
-            const auto *g = mesh ? dynamic_cast<const GCodeGeometry *>(mesh->geometry) : nullptr;
-            if (!g || !g->sourceToolpath)
-                continue;
-            const toolpath::Toolpath &t = *g->sourceToolpath;
-            for (std::size_t i = 0; i < t.size(); ++i)
-                passes.push_back({atWriterResolution(glm::dvec3(t.positions[i])), t.kinds[i]});
-        }
-    return passes;
-}
-
-double segmentDistance(const glm::dvec3 &p, const glm::dvec3 &a, const glm::dvec3 &b)
-{
-    const glm::dvec3 ab = b - a;
-    const double len2 = glm::dot(ab, ab);
-    const double t = len2 > 0.0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-    return glm::length(p - (a + t * ab));
-}
-
-// Segments found by the 1 mm cells their boxes cover, so each point looks at its own cell.
-class SegmentGrid
-{
-public:
-    void add(const glm::dvec3 &a, const glm::dvec3 &b)
-    {
-        const std::size_t index = m_segments.size();
-        m_segments.emplace_back(a, b);
-        const glm::dvec3 lo = glm::min(a, b) - kTolerance, hi = glm::max(a, b) + kTolerance;
-        for (long x = cell(lo.x); x <= cell(hi.x); ++x)
-            for (long y = cell(lo.y); y <= cell(hi.y); ++y)
-                m_cells[key(x, y)].push_back(index);
-    }
-    double distance(const glm::dvec3 &p) const
-    {
-        double best = 1e30;
-        const auto at = m_cells.find(key(cell(p.x), cell(p.y)));
-        if (at != m_cells.end())
-            for (const std::size_t i : at->second)
-                best =
-                    std::min(best, segmentDistance(p, m_segments[i].first, m_segments[i].second));
-        return best;
-    }
-
-private:
-    static long cell(double v) { return static_cast<long>(std::floor(v)); }
-    static std::int64_t key(long x, long y) { return (std::int64_t(x) << 32) ^ (y & 0xffffffff); }
-    std::vector<std::pair<glm::dvec3, glm::dvec3>> m_segments;
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> m_cells;
-};
-
-// The two readings of the program agree with the passes: every cutting point of the passes
-// lies on a feed move, and every feed move across the work ends on a point of the passes.
-void expectMovesOnPasses(const std::vector<Pass> &passes, const std::string &program)
+// The pockets are written as straight feeds only, and cut more than a handful of points; the
+// program reads back onto the passes.
+void expectMovesOnPasses(const std::vector<readback::Pass> &passes, const std::string &program)
 {
     ASSERT_FALSE(passes.empty());
-    std::size_t cuts = 0;
-
-    const gcodetest::Program read = gcodetest::interpret(program, glm::dvec3(0.0, 0.0, 50.0));
-    EXPECT_TRUE(read.faults.empty()) << read.faults.front();
-    SegmentGrid interpreted;
-    std::vector<const gcodetest::Move *> across;
-    for (const gcodetest::Move &m : read.moves) {
-        if (!m.cuts())
-            continue;
-        ASSERT_EQ(m.motion, gcodetest::Motion::Feed) << "line " << m.line;
-        interpreted.add(m.from, m.to);
-        // Straight down is the writer's approach and plunge; what moves across cuts.
-        if (std::abs(m.to.x - m.from.x) > 1e-9 || std::abs(m.to.y - m.from.y) > 1e-9)
-            across.push_back(&m);
-    }
-    ASSERT_FALSE(across.empty());
-
-    GcodeMotionParser parser;
-    std::istringstream in(program);
-    ASSERT_TRUE(parser.parseProgram(in));
-    EXPECT_TRUE(parser.notes.empty()) << parser.notes.front();
-    SegmentGrid parsed;
-    const std::vector<GcodePathPoint> &points = parser.points;
-    for (std::size_t i = 1; i < points.size(); ++i)
-        if (points[i].cutting > 0.0f)
-            parsed.add({points[i - 1].x, points[i - 1].y, points[i - 1].z},
-                       {points[i].x, points[i].y, points[i].z});
-
-    SegmentGrid passPoints;
-    for (const Pass &pass : passes) {
-        passPoints.add(pass.p, pass.p);
-        if (pass.kind != toolpath::MoveKind::Cut)
-            continue;
-        ++cuts;
-        ASSERT_LE(interpreted.distance(pass.p), kTolerance)
-            << testing::PrintToString(pass.p.x) << " " << testing::PrintToString(pass.p.y) << " "
-            << testing::PrintToString(pass.p.z);
-        ASSERT_LE(parsed.distance(pass.p), kTolerance)
-            << pass.p.x << " " << pass.p.y << " " << pass.p.z;
-    }
-    EXPECT_GT(cuts, 10u);
-    for (const gcodetest::Move *m : across)
-        ASSERT_LE(passPoints.distance(m->to), kTolerance) << "line " << m->line;
+    for (const gcodetest::Move &m : gcodetest::interpret(program, glm::dvec3(0.0, 0.0, 50.0)).moves)
+        if (m.cuts()) {
+            ASSERT_EQ(m.motion, gcodetest::Motion::Feed) << "line " << m.line;
+        }
+    const auto cuts = std::count_if(passes.begin(), passes.end(), [](const readback::Pass &pass) {
+        return pass.kind == toolpath::MoveKind::Cut;
+    });
+    EXPECT_GT(cuts, 10);
+    readback::expectMovesOnPasses(passes, program, false);
 }
 
 // The picture between the thumbnail markers.
@@ -274,7 +154,7 @@ protected:
         ASSERT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error))
             << error.toStdString();
         EXPECT_EQ(fenrik::test::modeOf(path), 0600u);
-        const std::string program = readFile(path);
+        const std::string program = readback::readFile(path);
 
         // Every line up to the program's start is a header record.
         std::istringstream lines(program);
@@ -336,7 +216,7 @@ protected:
 
         EXPECT_NE(program.find("\n;@FNK|TOOLPATH_START|toolpath_number=1\n"), std::string::npos);
         EXPECT_NE(program.find("M05\nG28\nM02\n;(thumbnail_image_begin)\n"), std::string::npos);
-        expectMovesOnPasses(generatedPasses(*scene, *record), program);
+        expectMovesOnPasses(readback::generatedPasses(*scene, *record), program);
 
         const QImage thumbnail = thumbnailOf(program);
         EXPECT_EQ(thumbnail.size(), QSize(800, 600));
@@ -374,18 +254,14 @@ TEST_F(ControllerExport, PocketOnAnImportedDrawingReadsBackAsGenerated)
 
 TEST_F(ControllerExport, PocketOnAStepPartsSectionReadsBackAsGenerated)
 {
-    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
-    if (!QFileInfo::exists(part))
+    Mesh *solid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(loadHoledPlate(solid));
+    if (!solid)
         GTEST_SKIP() << "no STEP part";
-    ModelLoader loader;
-    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
-    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
-    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
-    solid[0]->updateMatrixWorld();
 
     // The part's outlines halfway up, drawn as shapes the way the contour commands draw them.
     std::vector<glm::vec3> triangles;
-    solid[0]->traverse([&](Mesh *mesh) {
+    solid->traverse([&](Mesh *mesh) {
         if (mesh->kind != MeshKind::FaceSelectable || !mesh->geometry)
             return;
         for (std::uint32_t i : mesh->geometry->indices.values)
@@ -424,7 +300,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     const QString path = dir.filePath("part.nc");
     QString error;
     ASSERT_TRUE(controller->exportGcodeToFile({record.get()}, path, &error));
-    const std::string before = readFile(path);
+    const std::string before = readback::readFile(path);
     ASSERT_FALSE(before.empty());
 
     // A full disk: the temporary file cannot take the program.
@@ -436,7 +312,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
         EXPECT_FALSE(controller->exportGcodeToFile({record.get()}, path, &error));
     }
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(readback::readFile(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"part.nc"});
 
     // A folder that refuses the write.
@@ -448,7 +324,7 @@ TEST_F(ControllerExport, FailedWriteReportsAndKeepsTheEarlierProgram)
     if (::geteuid() != 0) {
         EXPECT_FALSE(written);
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(readback::readFile(path), before);
     }
 }
 

@@ -254,9 +254,7 @@ TEST_F(DesignAreaControllerScene, ThreeToolPocketLeadsWithTheFirstAndFollowsInOr
     // Generating again replaces the previews: the old ones leave the scene.
     const auto before = map;
     ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
-    for (const auto &entry : before)
-        for (const std::string &uuid : entry.second)
-            EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+    expectGone(before);
 }
 
 // The builder's path work names no supports: the record's earlier names go.

@@ -15,19 +15,9 @@
 namespace controllertest {
 namespace {
 
-class ControllerModels : public ControllerTest
+class ControllerModels : public ControllerCommandsTest
 {
 protected:
-    void SetUp() override
-    {
-        ControllerTest::SetUp();
-        controller->commandStack()->clear();
-    }
-    void TearDown() override
-    {
-        controller->commandStack()->clear();
-        ControllerTest::TearDown();
-    }
     std::vector<std::unique_ptr<Graphics>> &entries() { return manager->projectData().lst3DModels; }
     void createBox()
     {

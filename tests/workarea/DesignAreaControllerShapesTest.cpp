@@ -17,17 +17,6 @@ namespace {
 class ControllerShapes : public ControllerTest
 {
 protected:
-    // An outline whose positions are exactly these points.
-    Mesh *points(const std::vector<glm::vec2> &list)
-    {
-        std::vector<glm::vec3> positions;
-        for (const glm::vec2 &p : list)
-            positions.emplace_back(p, 0.0f);
-        auto *geometry = new Geometry;
-        geometry->position.setData(positions);
-        geometry->drawMode = kDrawLines;
-        return scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
-    }
     static std::vector<glm::vec2> polygon(int corners, float radius)
     {
         std::vector<glm::vec2> out;
@@ -43,12 +32,12 @@ TEST_F(ControllerShapes, AHexagonIsACircleUntilACornerRepeats)
 {
     std::vector<glm::vec2> hexagon = polygon(6, 10.0f);
     const DesignAreaController::OutlineMatch circle =
-        controller->matchCircleOutline(points(hexagon));
+        controller->matchCircleOutline(addPoints(hexagon));
     EXPECT_TRUE(circle.matches);
     EXPECT_NEAR(circle.a, 10.0, 1e-4);
-    EXPECT_EQ(controller->classifyOutline(points(hexagon)), 0);
+    EXPECT_EQ(controller->classifyOutline(addPoints(hexagon)), 0);
     hexagon.push_back(hexagon.front());
-    EXPECT_FALSE(controller->matchCircleOutline(points(hexagon)).matches);
+    EXPECT_FALSE(controller->matchCircleOutline(addPoints(hexagon)).matches);
 }
 
 TEST_F(ControllerShapes, RectanglesWithPointsAlongTheirSides)
@@ -56,16 +45,17 @@ TEST_F(ControllerShapes, RectanglesWithPointsAlongTheirSides)
     const std::vector<glm::vec2> rectangle = {{0, 0},   {5, 0},  {10, 0}, {10, 10},
                                               {10, 20}, {5, 20}, {0, 20}, {0, 10}};
     const DesignAreaController::OutlineMatch match =
-        controller->matchRectangleOutline(points(rectangle));
+        controller->matchRectangleOutline(addPoints(rectangle));
     ASSERT_TRUE(match.matches);
     EXPECT_NEAR(std::min(match.a, match.b), 10.0, 1e-6);
     EXPECT_NEAR(std::max(match.a, match.b), 20.0, 1e-6);
-    EXPECT_EQ(controller->classifyOutline(points(rectangle)), 1);
+    EXPECT_EQ(controller->classifyOutline(addPoints(rectangle)), 1);
     // Opposite sides 0.01 apart: no rectangle.
-    EXPECT_FALSE(controller->matchRectangleOutline(points({{0, 0}, {10, 0}, {10.01f, 20}, {0, 20}}))
-                     .matches);
+    EXPECT_FALSE(
+        controller->matchRectangleOutline(addPoints({{0, 0}, {10, 0}, {10.01f, 20}, {0, 20}}))
+            .matches);
     // A triangle is some other outline.
-    EXPECT_EQ(controller->classifyOutline(points({{0, 0}, {30, 0}, {0, 5}})), 2);
+    EXPECT_EQ(controller->classifyOutline(addPoints({{0, 0}, {30, 0}, {0, 5}})), 2);
     EXPECT_FALSE(controller->matchCircleOutline(nullptr).matches);
 }
 
@@ -87,19 +77,9 @@ TEST_F(ControllerShapes, BoxSizeInAFrameThatMirrorsIsNone)
 namespace controllertest {
 namespace {
 
-class ControllerPlacing : public ControllerTest
+class ControllerPlacing : public ControllerCommandsTest
 {
 protected:
-    void SetUp() override
-    {
-        ControllerTest::SetUp();
-        controller->commandStack()->clear();
-    }
-    void TearDown() override
-    {
-        controller->commandStack()->clear();
-        ControllerTest::TearDown();
-    }
     // The meshes of that name anywhere under the work frame.
     std::vector<Mesh *> named(const std::string &name) const
     {

@@ -10,20 +10,14 @@
 namespace controllertest {
 namespace {
 
-class ControllerStock : public ControllerTest
+class ControllerStock : public ControllerCommandsTest
 {
 protected:
     void SetUp() override
     {
-        ControllerTest::SetUp();
-        controller->commandStack()->clear();
+        ControllerCommandsTest::SetUp();
         ProjectData &project = manager->projectData();
         project.designItems[project.emCurMachiningAngle] = std::make_unique<DesignItem>();
-    }
-    void TearDown() override
-    {
-        controller->commandStack()->clear();
-        ControllerTest::TearDown();
     }
     StockInfo &stock() { return manager->projectData().stStockInfo; }
     Mesh *selectBox(const glm::vec3 &size, const glm::vec3 &at = glm::vec3(0.0f))

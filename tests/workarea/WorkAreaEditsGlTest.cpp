@@ -1,6 +1,7 @@
 // The controller's scene edits driven through the work-area page with its 3D view on screen
 // under Xvfb: each edit changes the scene, undo gives back the very scene before it and redo
 // the one after; a STEP part laid flat puts its largest side on the XY plane.
+#include "WorkAreaPageFixture.h"
 #include "WorkAreaViewProbe.h"
 
 #include <workarea/CutterPathDesignArea.h>
@@ -93,30 +94,15 @@ std::vector<Node> sceneNodes(Scene *scene)
     return ::testing::AssertionSuccess();
 }
 
-class WorkAreaEdits : public ::testing::Test
+class WorkAreaEdits : public fenrik::test::WorkAreaPageTest
 {
 protected:
     void SetUp() override
     {
-        ProjectManager::instance()->newProject();
-        area = std::make_unique<CutterPathDesignArea>(1.0);
-        area->resize(480, 360);
-        area->show();
-        view = area->view();
-        view->windowActive = [] { return false; };
-        view->grabFramebuffer();
-        if (!view->app())
-            GTEST_SKIP() << "no GL context";
+        openPage();
+        if (IsSkipped())
+            return;
         controller->commandStack()->clear();
-    }
-    void TearDown() override
-    {
-        if (area)
-            area->closeProject();
-        area.reset();
-        ProjectManager::instance()->clearProject();
-        ProjectManager::instance()->setProjectModified(false);
-        ProjectManager::instance()->setProjectOpen(false);
     }
     bool import(const QString &file)
     {
@@ -153,10 +139,7 @@ protected:
         EXPECT_TRUE(sameScene(sceneNodes(scene), after));
     }
 
-    fenrik::test::TempAppData appData;
     DesignAreaController *controller = DesignAreaController::instance();
-    std::unique_ptr<CutterPathDesignArea> area;
-    MainWidget *view = nullptr;
 };
 
 TEST_F(WorkAreaEdits, EachEditUndoesAndRedoesToTheSameSceneAndTheSceneReopens)

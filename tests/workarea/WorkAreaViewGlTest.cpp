@@ -1,3 +1,4 @@
+#include "WorkAreaPageFixture.h"
 #include "WorkAreaViewProbe.h"
 
 #include <workarea/CutterPathDesignArea.h>
@@ -48,8 +49,6 @@
 #include <set>
 #include <string>
 
-using fenrik::test::TempAppData;
-
 namespace {
 
 const char *const kStepFile = fenrik::test::kStepSample;
@@ -64,34 +63,14 @@ using fenrik::test::stopOfRunningImport;
 // The work-area page with its 3D view on screen under Xvfb: a new project
 // with an STL and a STEP file, orbit, box selection, a gizmo drag, then the
 // scene saved, closed and read back. Pictures are saved beside the program.
-class WorkAreaView : public ::testing::Test
+class WorkAreaView : public fenrik::test::WorkAreaPageTest
 {
 protected:
     void SetUp() override
     {
         if (!QFileInfo::exists(QString::fromLatin1(kStepFile)))
             GTEST_SKIP() << "no STEP sample installed";
-        // Import works in an open project.
-        ProjectManager::instance()->newProject();
-        area = std::make_unique<CutterPathDesignArea>(1.0);
-        area->resize(480, 360);
-        area->show();
-        view = area->view();
-        // Rendering is driven by grabs below, not by the repaint timer.
-        view->windowActive = [] { return false; };
-        frame();
-        if (!view->app())
-            GTEST_SKIP() << "no GL context";
-    }
-    void TearDown() override
-    {
-        // The scene is process-wide: the next test starts without these models.
-        if (area)
-            area->closeProject();
-        area.reset();
-        ProjectManager::instance()->clearProject();
-        ProjectManager::instance()->setProjectModified(false);
-        ProjectManager::instance()->setProjectOpen(false);
+        openPage();
     }
 
     QImage frame() { return view->grabFramebuffer(); }
@@ -105,10 +84,6 @@ protected:
     {
         image.save(QCoreApplication::applicationDirPath() + "/" + name);
     }
-
-    TempAppData appData;
-    std::unique_ptr<CutterPathDesignArea> area;
-    MainWidget *view = nullptr;
 };
 
 TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
@@ -193,8 +168,7 @@ TEST_F(WorkAreaView, ImportsOrbitsSelectsDragsAndReopensTheModels)
     // Turn the view to a corner of the view cube.
     Camera &cam = *app()->camera;
     const glm::vec3 corner = CustomCubeGizmo::partCentre(15);
-    const QPoint cubePixel =
-        fenrik::test::viewCubePartPixel(cam, 15, glm::vec3(0.2f, 0.3f, 1.0f));
+    const QPoint cubePixel = fenrik::test::viewCubePartPixel(cam, 15, glm::vec3(0.2f, 0.3f, 1.0f));
     const int px = cubePixel.x(), py = cubePixel.y();
     app()->onMouse(px, py, -1, -1);
     app()->onMouse(px, py, 0, 1);
@@ -248,9 +222,8 @@ TEST_F(WorkAreaView, ImportOffersTheModelFormatsAndLoadsTheChosenFilesOntoTheAxi
     // A cancelled dialog changes nothing.
     import->trigger();
     EXPECT_EQ(prompts.asked, 1);
-    EXPECT_EQ(prompts.filter,
-              CutterPathDesignArea::importFilter(static_cast<SchemeType>(
-                  ProjectManager::instance()->projectData().emSchemeType)));
+    EXPECT_EQ(prompts.filter, CutterPathDesignArea::importFilter(static_cast<SchemeType>(
+                                  ProjectManager::instance()->projectData().emSchemeType)));
     EXPECT_EQ(prompts.caption, "Open File");
     EXPECT_EQ(modelCount(app()->scene), 0u);
     EXPECT_TRUE(rememberedModel().isEmpty());
@@ -479,8 +452,7 @@ TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
     ASSERT_GE(begin, 0);
     ASSERT_GT(end, begin);
     QByteArray base64;
-    for (const QByteArray &line :
-         program.mid(begin, end - begin).split('\n').mid(1)) {
+    for (const QByteArray &line : program.mid(begin, end - begin).split('\n').mid(1)) {
         if (line.isEmpty())
             continue;
         EXPECT_LE(line.size(), 101);

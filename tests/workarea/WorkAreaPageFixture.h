@@ -1,0 +1,51 @@
+#pragma once
+
+// The work-area page with its 3D view on screen under Xvfb, in a new project.
+
+#include <workarea/CutterPathDesignArea.h>
+
+#include <project/ProjectManager.h>
+#include <render/view/MainWidget.h>
+
+#include <support/TempAppData.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace fenrik::test {
+
+class WorkAreaPageTest : public ::testing::Test
+{
+protected:
+    // Shows the page in a new project (import works in an open one); skips the test where
+    // there is no GL context. Rendering is driven by the tests' grabs, not by the repaint timer.
+    void openPage()
+    {
+        ProjectManager::instance()->newProject();
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->resize(480, 360);
+        area->show();
+        view = area->view();
+        view->windowActive = [] { return false; };
+        view->grabFramebuffer();
+        if (!view->app())
+            GTEST_SKIP() << "no GL context";
+    }
+    void TearDown() override
+    {
+        // The scene is process-wide: the next test starts without these models.
+        if (area)
+            area->closeProject();
+        area.reset();
+        ProjectManager::instance()->clearProject();
+        ProjectManager::instance()->setProjectModified(false);
+        ProjectManager::instance()->setProjectOpen(false);
+    }
+
+    TempAppData appData;
+    std::unique_ptr<CutterPathDesignArea> area;
+    MainWidget *view = nullptr;
+};
+
+} // namespace fenrik::test
