@@ -800,6 +800,13 @@ public:
     std::function<AreaSlicer *()> areaSlicerSource;
     std::shared_ptr<slicer::HeightMapPathGenerator> pocket3DHeightMap;
 
+    // -- stock test of a mesh (DesignAreaControllerContourJobs.cpp) --
+
+    // The mesh's world box lies within the stock grid's on every axis (touching counts), both
+    // taken into the current coordinate node's frame as gridBoxInOrigin does. False for null,
+    // a mesh without extent, or a scene without a node or a grid.
+    bool isMeshInsideGrid(Mesh *mesh) const;
+
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 
     // The translated message of a builder's answer for an operation of that type code; empty
