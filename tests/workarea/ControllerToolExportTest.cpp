@@ -22,6 +22,7 @@
 #include <geometry/mesh/PlaneSlicing.h>
 #include <render/primitives/Geometry.h>
 #include <render/view/ModelLoader.h>
+#include <slicer/AreaSlicer.h>
 
 #include <support/TestData.h>
 
@@ -570,8 +571,12 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     record.setPocketStrategy(0);
     record.setToolContainment(0);
     faces->selectedFaces = {};
+    AreaSlicer slicer(scene);
+    controller->areaSlicerSource = [&slicer] { return &slicer; };
     ASSERT_EQ(controller->assemblePocket3DJob(record), 0);
     ASSERT_FALSE(record.getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), slicer.meshUuidMap());
+    EXPECT_TRUE(slicer.otherToolParamList().empty()) << "one tool, no follow-up";
     EXPECT_GT(record.getProcessingTime(), 0.0);
     EXPECT_NE(record.getProcessingTime(), 3210.0) << "the time of no preview";
     EXPECT_TRUE(faces->selectedFaces.empty());
@@ -589,9 +594,12 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     EXPECT_NEAR(s.low.z, plate.min.z, 1e-2);
     EXPECT_NEAR(plate.min.z, -12.0, 1e-3);
 
-    // A second run replaces the first one's previews.
+    // A second run, with a follow-up tool, replaces the first one's previews.
     const auto first = record.getGcodeMeshUuidMap();
+    record.addTool(flatTool(1.0, 2, "1 Flat").release());
     ASSERT_EQ(controller->assemblePocket3DJob(record), 0);
+    ASSERT_EQ(slicer.otherToolParamList().size(), 1u);
+    EXPECT_FLOAT_EQ(slicer.otherToolParamList()[0].toolRadius, 0.5f);
     for (const auto &entry : first)
         for (const std::string &uuid : entry.second)
             EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
