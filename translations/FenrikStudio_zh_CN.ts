@@ -1252,7 +1252,7 @@
         <translation>删除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+22"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+23"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀参数设置不正确，无法生成刀路。请修改后重新计算！</translation>
     </message>
@@ -1297,7 +1297,12 @@
         <translation>刀路计算已停止。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+3"/>
+        <source>No part of the selected models can be machined with these settings.</source>
+        <translation>以这些设置无法加工所选模型的任何部分。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
         <source>The shapes intersect and cannot generate contour path!</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
@@ -1332,17 +1337,27 @@
         <translation>选择无效：起始深度必须小于结束深度。</translation>
     </message>
     <message>
-        <location line="-158"/>
+        <location line="+12"/>
+        <source>The selected surface lies above the start depth and cannot be machined.</source>
+        <translation>所选表面高于起始深度，无法加工。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
+        <translation>深度、步距或刀具参数无法生成刀路。请修改后重新计算！</translation>
+    </message>
+    <message>
+        <location line="-182"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+46"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀路计算失败。请调整刀具组合后重新计算。</translation>
     </message>
     <message>
-        <location line="-36"/>
+        <location line="-40"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所选刀具直径大于预钻孔直径。</translation>
     </message>
@@ -1352,12 +1367,12 @@
         <translation>螺纹直径小于预钻孔直径。</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+89"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所选圆的半径小于刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-83"/>
+        <location line="-87"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所选表面有误，起始深度大于结束深度。</translation>
     </message>
@@ -1372,12 +1387,12 @@
         <translation>分层加工螺纹至少需要一层。</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+92"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
     <message>
-        <location line="-80"/>
+        <location line="-84"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
@@ -1392,7 +1407,7 @@
         <translation>未选择三维曲面！</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+62"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>
@@ -1412,7 +1427,7 @@
         <translation>所选图形中存在未闭合的图形，无法生成矢量三维倒角刀路！</translation>
     </message>
     <message>
-        <location line="-56"/>
+        <location line="-60"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
@@ -1440,7 +1455,7 @@
         <translation>操作“%1”的刀具在刀路计算后已被修改。请在导出前重新计算。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerEdits.cpp" line="+36"/>
+        <location filename="../src/workarea/DesignAreaControllerEdits.cpp" line="+35"/>
         <source>Array</source>
         <translation>阵列</translation>
     </message>

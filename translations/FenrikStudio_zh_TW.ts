@@ -1252,7 +1252,7 @@
         <translation>刪除</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+22"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+23"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀參數設定不正確，無法產生刀具路徑。請修改後重新計算！</translation>
     </message>
@@ -1297,7 +1297,12 @@
         <translation>刀具路徑計算已停止。</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+3"/>
+        <source>No part of the selected models can be machined with these settings.</source>
+        <translation>以這些設定無法加工所選模型的任何部分。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
         <source>The shapes intersect and cannot generate contour path!</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
@@ -1332,17 +1337,27 @@
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
     <message>
-        <location line="-158"/>
+        <location line="+12"/>
+        <source>The selected surface lies above the start depth and cannot be machined.</source>
+        <translation>所選表面高於起始深度，無法加工。</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
+        <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
+    </message>
+    <message>
+        <location line="-182"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+46"/>
         <source>Tool path calculation failed. Please adjust the tool combination and recalculate.</source>
         <translation>刀具路徑計算失敗。請調整刀具組合後重新計算。</translation>
     </message>
     <message>
-        <location line="-36"/>
+        <location line="-40"/>
         <source>The selected screwdriver diameter is large than the pre-drill diameter.</source>
         <translation>所選刀具直徑大於預鑽孔直徑。</translation>
     </message>
@@ -1352,12 +1367,12 @@
         <translation>螺紋直徑小於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+89"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所選圓的半徑小於刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-83"/>
+        <location line="-87"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所選表面有誤，起始深度大於結束深度。</translation>
     </message>
@@ -1372,12 +1387,12 @@
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+92"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
     <message>
-        <location line="-80"/>
+        <location line="-84"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
@@ -1392,7 +1407,7 @@
         <translation>未選擇三維曲面！</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+62"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
     </message>
@@ -1412,7 +1427,7 @@
         <translation>所選圖形中存在未封閉的圖形，無法產生向量三維倒角刀具路徑！</translation>
     </message>
     <message>
-        <location line="-56"/>
+        <location line="-60"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
@@ -1440,7 +1455,7 @@
         <translation>操作「%1」的刀具在刀路計算後已被修改。請在匯出前重新計算。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerEdits.cpp" line="+36"/>
+        <location filename="../src/workarea/DesignAreaControllerEdits.cpp" line="+35"/>
         <source>Array</source>
         <translation>陣列</translation>
     </message>

@@ -10,6 +10,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <toolpath/Toolpath.h>
 #include <toolpath/ToolpathError.h>
 
 #include <glm/mat4x4.hpp>
@@ -79,6 +80,21 @@ void growByTree(Box3 &box, Mesh *mesh, const glm::mat4 &toWork, bool transform)
         growByModelMesh(box, *mesh, toWork, transform);
     for (Mesh *child : mesh->children)
         growByTree(box, child, toWork, transform);
+}
+
+// The program's form of a pass list: leaving a flagged point for an unflagged one is a link
+// the tool travels (lifted by the writer), every other move cuts.
+std::shared_ptr<const toolpath::Toolpath>
+passToolpath(const std::vector<toolpath::PassPoint> &passList)
+{
+    auto path = std::make_shared<toolpath::Toolpath>();
+    for (std::size_t i = 0; i < passList.size(); ++i) {
+        const bool link = i == 0 || (passList[i - 1].w > 0.5f && !(passList[i].w > 0.5f));
+        path->append(glm::vec3(passList[i]),
+                     link ? toolpath::MoveKind::Rapid : toolpath::MoveKind::Cut);
+    }
+    path->retractBefore.assign(path->size(), 0);
+    return path;
 }
 
 } // namespace
@@ -199,6 +215,7 @@ bool AreaSlicer::addPassPreview(const std::vector<toolpath::PassPoint> &passList
         colours.resize(positions.size(), flagged ? red : blue);
     }
     auto geometry = std::make_unique<GCodeGeometry>(positions, colours);
+    geometry->sourceToolpath = passToolpath(passList);
     // The start marker: 1 on the very first vertex.
     geometry->vertexTags.assign(positions.size(), 0);
     if (!positions.empty())

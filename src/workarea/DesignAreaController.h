@@ -46,6 +46,10 @@ class PathRamping;
 class Paths;
 class Pocket2DPath;
 class Pocket3DPath;
+class AreaSlicer;
+namespace slicer {
+class HeightMapPathGenerator;
+}
 class Scene;
 struct SupportTabInfo;
 class Tool;
@@ -777,6 +781,31 @@ public:
     // (requests then empty).
     static std::int32_t pocket3DRequests(const Pocket3DPath &record,
                                          std::vector<toolpath::PathGenParams> &requests);
+
+    // -- 3D pocket job (DesignAreaController3DJobs.cpp) --
+
+    enum Pocket3DResult : std::int32_t
+    {
+        kPocket3DRequestInvalid = -23, // depths, steps or tool values no pass can be made from
+    };
+    // Clears the record's selected models (with the record's own face selection) region by
+    // region with its tools in list order, in place of its earlier previews: a refusal of
+    // pocket3DRequests (nothing changed), then kNothingGenerated without a model, else the
+    // slicer's code (kPocket3DRequestInvalid for the builder's refusal) or kNothingGenerated
+    // as assembleDrill2DJob. The record keeps the run's time.
+    std::int32_t assemblePocket3DJob(Pocket3DPath &record);
+    // The slicer the 3D pocket runs on: the work area's 3D view's when this gives one, else
+    // one of the job's own on the controller's scene (headless runs). Either gets the
+    // controller's height-map generator.
+    std::function<AreaSlicer *()> areaSlicerSource;
+    std::shared_ptr<slicer::HeightMapPathGenerator> pocket3DHeightMap;
+
+    // -- stock test of a mesh (DesignAreaControllerContourJobs.cpp) --
+
+    // The mesh's world box lies within the stock grid's on every axis (touching counts), both
+    // taken into the current coordinate node's frame as gridBoxInOrigin does. False for null,
+    // a mesh without extent, or a scene without a node or a grid.
+    bool isMeshInsideGrid(Mesh *mesh) const;
 
     // -- what the user reads of a job's answer (DesignAreaControllerJobMessages.cpp) --
 

@@ -1,14 +1,18 @@
-// The requests of the 3D area jobs: one per tool of the operation, the first leading.
+// The 3D area jobs: one request per tool of the operation, the first leading.
 #include "DesignAreaController.h"
+#include "FaceSelectionScope.h"
+#include "Pocket3DHeightMap.h"
 
 #include "internal/JobFields.h"
 
 #include <preview/ToolpathBuilder.h>
+#include <slicer/AreaSlicer.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Pocket3DPath.h>
 
 #include <cmath>
+#include <memory>
 
 using toolpath::PathGenParams;
 using workarea::mapSwitch;
@@ -77,4 +81,38 @@ std::int32_t DesignAreaController::pocket3DRequests(const Pocket3DPath &record,
         requests.push_back(std::move(p));
     }
     return 0;
+}
+
+std::int32_t DesignAreaController::assemblePocket3DJob(Pocket3DPath &record)
+{
+    const FaceSelectionScope faces(m_scene.get(), record);
+    std::vector<PathGenParams> requests;
+    if (const std::int32_t refused = pocket3DRequests(record, requests))
+        return refused;
+    std::vector<Mesh *> targets = uniqueMeshesByUuid(record.getSelectedMeshes());
+    if (targets.empty())
+        return kNothingGenerated;
+    AreaSlicer *slicer = areaSlicerSource ? areaSlicerSource() : nullptr;
+    std::unique_ptr<AreaSlicer> own;
+    if (!slicer) {
+        own = std::make_unique<AreaSlicer>(m_scene.get());
+        slicer = own.get();
+    }
+    if (!pocket3DHeightMap)
+        pocket3DHeightMap = std::make_shared<workarea::Pocket3DHeightMap>();
+    slicer->setHeightMapGenerator(pocket3DHeightMap);
+    slicer->setObjects(std::move(targets));
+    slicer->setGcodeMeshUuidMap(record.getGcodeMeshUuidMap());
+    slicer->setOtherToolParams({requests.begin() + 1, requests.end()});
+    std::int32_t result = 0;
+    const AreaSlicer::MeshUuidMap names = slicer->generatePocket3D(requests.front(), result);
+    // The builder's refusal shares its number with a run that found nothing to machine.
+    if (result == toolpath::kInvalidRequest)
+        result = kPocket3DRequestInvalid;
+    // The slicer must not look for previews taken out here on its next run.
+    const std::int32_t answer =
+        storeJobResult(record, names, result, slicer->processingTime(), "3D pocket");
+    if (answer != 0)
+        slicer->setGcodeMeshUuidMap({});
+    return answer;
 }

@@ -7,6 +7,7 @@
 #include <preview/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
+#include <slicer/AreaSlicer.h>
 #include <project/Paths.h>
 
 #include <QCoreApplication>
@@ -63,6 +64,10 @@ constexpr const char *kFailed = QT_TRANSLATE_NOOP(
     "The tool path calculation failed. Please check the parameters and try again.");
 constexpr const char *kStopped =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "The tool path calculation was stopped.");
+
+constexpr const char *kNothingToPocket =
+    QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                      "No part of the selected models can be machined with these settings.");
 
 using Table = std::initializer_list<std::pair<std::int32_t, const char *>>;
 
@@ -194,7 +199,30 @@ Table messagesOf(int pathType)
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "Invalid selection: Start depth must be less than end depth.")},
     };
+    static const Table pocket3D = {
+        {AreaSlicer::kNothingToMachine, kContourIntersect},
+        {AreaSlicer::kOpenSection, kNotClosedContour},
+        {-3, kRamping},
+        {-5, kNoTool},
+        {-6, kNo3DSurfaces},
+        {AreaSlicer::kNoSection, kNothingToPocket},
+        {AreaSlicer::kNoPasses, kNothingToPocket},
+        {AreaSlicer::kRegionAboveStart,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The selected surface lies above the start depth and cannot be "
+                           "machined.")},
+        {AreaSlicer::kEveryRegionSkipped, kNothingToPocket},
+        {AreaSlicer::kNoHeightMapGenerator, kFailed},
+        {AreaSlicer::kPocketFailed, kFailed},
+        {AreaSlicer::kPocketStopped, kStopped},
+        {DesignAreaController::kPocket3DRequestInvalid,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The depth, step or tool values cannot make a tool path. Please "
+                           "modify them and then calculate again!")},
+    };
     switch (pathType) {
+    case PathType::kPocket3D:
+        return pocket3D;
     case PathType::kPocket2D:
         return pocket2D;
     case PathType::kLaserImage:

@@ -13,6 +13,8 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/LaserVectorPath.h>
+#include <project/operation/PathRamping.h>
+#include <project/operation/Pocket3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/PathType.h>
@@ -20,6 +22,7 @@
 #include <geometry/mesh/PlaneSlicing.h>
 #include <render/primitives/Geometry.h>
 #include <render/view/ModelLoader.h>
+#include <slicer/AreaSlicer.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -478,6 +481,83 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
                                156.428,
                                {section.min.x - 0.5, section.min.y - 0.5, -7.5},
                                {section.max.x + 0.5, section.max.y + 0.5, 5}});
+}
+
+TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
+{
+    const QString part = fenrik::test::testDataPath(QStringLiteral("render/holed_plate.step"));
+    if (!QFileInfo::exists(part))
+        GTEST_SKIP() << "no STEP part";
+    ModelLoader loader;
+    const std::vector<Mesh *> solid = loader.load(part.toStdWString(), 0, false);
+    ASSERT_EQ(solid.size(), 1u) << loader.lastError.toStdString();
+    ASSERT_NE(scene->attachToAxisNode(solid[0]), nullptr);
+    solid[0]->updateMatrixWorld();
+    Mesh *faces = nullptr;
+    solid[0]->traverse([&](Mesh *mesh) {
+        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+            faces = mesh;
+    });
+    ASSERT_NE(faces, nullptr);
+    solid[0]->updateBoundingBox();
+    const float top = solid[0]->worldBoundingBox().max.z;
+    solid[0]->setMatrix(glm::translate(solid[0]->localMatrix, glm::vec3(0, 0, -top)), false);
+    solid[0]->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+    solid[0]->updateBoundingBox();
+    const Box3 plate = solid[0]->worldBoundingBox();
+
+    Pocket3DPath record;
+    setUpRecord(record, {faces}, flatTool(3.0, 1, "3 Flat"), 0.0);
+    record.setPocketStrategy(0);
+    record.setToolContainment(0);
+    faces->selectedFaces = {};
+    AreaSlicer slicer(scene);
+    controller->areaSlicerSource = [&slicer] { return &slicer; };
+    ASSERT_EQ(controller->assemblePocket3DJob(record), 0);
+    ASSERT_FALSE(record.getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), slicer.meshUuidMap());
+    EXPECT_TRUE(slicer.otherToolParamList().empty()) << "one tool, no follow-up";
+    EXPECT_GT(record.getProcessingTime(), 0.0);
+    EXPECT_NE(record.getProcessingTime(), 3210.0) << "the time of no preview";
+    EXPECT_TRUE(faces->selectedFaces.empty());
+    const std::string program = exportAndReadBack(record, false);
+
+    // The 3 mm tool clears the plate's 30 x 20 from inside its outline, half its width in,
+    // down to the plate's bottom 12 mm below the stock's top.
+    const readback::ProgramStatistics s = readback::statisticsOf(program);
+    EXPECT_GT(s.feedMoves, 0u);
+    EXPECT_GT(s.cutLength, 0.0);
+    EXPECT_NEAR(s.low.x, plate.min.x + 1.5, 1e-2);
+    EXPECT_NEAR(s.low.y, plate.min.y + 1.5, 1e-2);
+    EXPECT_NEAR(s.high.x, plate.max.x - 1.5, 1e-2);
+    EXPECT_NEAR(s.high.y, plate.max.y - 1.5, 1e-2);
+    EXPECT_NEAR(s.low.z, plate.min.z, 1e-2);
+    EXPECT_NEAR(plate.min.z, -12.0, 1e-3);
+
+    // A second run, with a follow-up tool, replaces the first one's previews.
+    const auto first = record.getGcodeMeshUuidMap();
+    record.addTool(flatTool(1.0, 2, "1 Flat").release());
+    ASSERT_EQ(controller->assemblePocket3DJob(record), 0);
+    ASSERT_EQ(slicer.otherToolParamList().size(), 1u);
+    EXPECT_FLOAT_EQ(slicer.otherToolParamList()[0].toolRadius, 0.5f);
+    for (const auto &entry : first)
+        for (const std::string &uuid : entry.second)
+            EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);
+
+    // A tool whose step-down cannot be ramped changes nothing.
+    const auto kept = record.getGcodeMeshUuidMap();
+    PathRamping ramp;
+    ramp.setUseRamping(true);
+    ramp.setRampingType(1);
+    ramp.setRampingdistance(0.1);
+    record.setRamping(ramp);
+    EXPECT_EQ(controller->assemblePocket3DJob(record), DesignAreaController::kRampingInvalid);
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
+    // Nor does a record without a model.
+    record.setRamping(PathRamping());
+    record.setSelectedMeshes({});
+    EXPECT_EQ(controller->assemblePocket3DJob(record), DesignAreaController::kNothingGenerated);
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
 }
 
 } // namespace

@@ -648,6 +648,11 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kThread2D, toolpath::kThreadOffsetInvalid,
          "The offset setting is incorrect.Please adjust and try again."},
         {PathType::kChamfer3D, -1, "the shapes intersect and cannot generate Chamfer3D path!"},
+        {PathType::kPocket3D, -1, "the shapes intersect and cannot generate contour path!"},
+        {PathType::kPocket3D, -2,
+         "There is a non-closed graphic in the selected graphic, and the vector contour tool path "
+         "cannot be generated!"},
+        {PathType::kPocket3D, C::kNothingGenerated, "No 3D surfaces has been selected!"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(C::jobResultMessage(c.type, c.code).toStdString(), c.message)
@@ -661,6 +666,8 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kChamfer2D, {-1, -2, -4, -5, -6, -7, -8, C::kToolAngleInvalid}},
         {PathType::kChamfer3D, {-1, -2, -4, -5, -6, -7, -8, C::kToolAngleInvalid}},
         {PathType::kThread2D, {-5, -6, -7, -8, -9, -12, -14, -15, -16, -17, C::kLayerCountInvalid}},
+        {PathType::kPocket3D,
+         {-1, -2, -3, -5, -6, -7, -8, -9, -10, -11, -12, -13, C::kPocket3DRequestInvalid}},
     };
     for (const auto &[type, codes] : answers) {
         EXPECT_TRUE(C::jobResultMessage(type, 0).isEmpty());
@@ -682,6 +689,11 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
             << language;
         EXPECT_NE(C::jobResultMessage(PathType::kDrill2D, C::kNoTool).toStdString(),
                   "no tool selected")
+            << language;
+        EXPECT_EQ(C::jobResultMessage(PathType::kPocket3D, C::kPocket3DRequestInvalid)
+                      .toStdString()
+                      .find("tool path"),
+                  std::string::npos)
             << language;
         QCoreApplication::removeTranslator(&translator);
     }

@@ -420,5 +420,33 @@ TEST_F(ControllerEdits, LayFlatPutsTheLargestSideDown)
     }
 }
 
+TEST_F(ControllerEdits, MeshInsideTheStockGridTouchingCounts)
+{
+    EXPECT_FALSE(controller->isMeshInsideGrid(nullptr));
+    addStock(glm::vec3(0, 0, -10), glm::vec3(100, 80, 0));
+    struct Case
+    {
+        const char *name;
+        glm::vec3 at, size;
+        bool inside;
+    };
+    // Cube meshes are centred on their position.
+    const Case cases[] = {
+        {"well inside", {50, 40, -5}, {10, 10, 4}, true},
+        {"touching every face", {50, 40, -5}, {100, 80, 10}, true},
+        {"past x", {96, 40, -5}, {10, 10, 4}, false},
+        {"below y", {50, 4, -5}, {10, 10, 4}, false},
+        {"above the top", {50, 40, -1}, {10, 10, 4}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(controller->isMeshInsideGrid(addBox(c.at, c.size)), c.inside) << c.name;
+
+    // Without a grid nothing is known to lie inside.
+    Mesh *box = addBox({50, 40, -5}, {10, 10, 4});
+    while (Mesh *old = scene->findMesh("grid"))
+        scene->removeMesh(old);
+    EXPECT_FALSE(controller->isMeshInsideGrid(box));
+}
+
 } // namespace
 } // namespace controllertest
