@@ -9,7 +9,8 @@
 //                  batch one byte past the limit
 //   ResetSession   half a header, then exit
 //   FrameBuffer    no answer
-// FENRIK_FAKE_WORKER=exit ends with code 3 before connecting.
+// FENRIK_FAKE_WORKER=exit ends with code 3 before connecting; =linger stops reading after the
+// hello, so only the parent's death can end it.
 #include <stocksim/worker_ipc/PacketCodec.h>
 #include <stocksim/worker_ipc/WorkerFrames.h>
 
@@ -67,6 +68,10 @@ int main(int argc, char **argv)
             hello.buildTime = QStringLiteral("fake");
             hello.qtVersion = QString::fromLatin1(qVersion());
             send(socket, ReplyKind::Reply, encodeHelloReply(hello));
+            if (script == "linger") {
+                QThread::sleep(60);
+                return 0;
+            }
             break;
         }
         case WorkerCommand::Initialize:

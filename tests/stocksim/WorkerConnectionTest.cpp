@@ -1,9 +1,15 @@
 #include <stocksim/worker_ipc/WorkerConnection.h>
 #include <stocksim/worker_ipc/WorkerProtocol.h>
 
+#include <support/TestData.h>
+
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <signal.h>
 
@@ -170,6 +176,41 @@ TEST(WorkerConnection, TeardownEndsTheWorker)
     }
     // Killed and reaped: the id no longer names a process of ours.
     EXPECT_NE(::kill(pid_t(pid), 0), 0);
+}
+
+// Gone, or a zombie waiting for its new parent to reap it: either way no longer running.
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) == "Z";
+}
+
+TEST(WorkerConnection, WorkerEndsWhenItsParentIsKilled)
+{
+    // A worker that no longer reads would outlive a closed socket.
+    const ScriptedWorker worker("linger");
+    QProcess launcher;
+    launcher.start(fenrik::test::builtFile(WORKER_LAUNCHER), QStringList());
+    ASSERT_TRUE(launcher.waitForStarted(10000));
+    ASSERT_TRUE(launcher.waitForReadyRead(20000)) << launcher.readAllStandardError().toStdString();
+    bool ok = false;
+    const qint64 workerPid = launcher.readLine().trimmed().toLongLong(&ok);
+    ASSERT_TRUE(ok && workerPid > 0);
+    EXPECT_FALSE(processEnded(workerPid));
+    ::kill(pid_t(launcher.processId()), SIGKILL);
+    ASSERT_TRUE(launcher.waitForFinished(10000));
+    // The kernel delivers the signal on the parent's death; wait for it to land.
+    QElapsedTimer clock;
+    clock.start();
+    while (!processEnded(workerPid) && clock.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_TRUE(processEnded(workerPid));
+    if (!processEnded(workerPid))
+        ::kill(pid_t(workerPid), SIGKILL);
 }
 
 } // namespace
