@@ -10,12 +10,14 @@
 //   ResetSession   half a header, then exit
 //   FrameBuffer    no answer
 // FENRIK_FAKE_WORKER=exit ends with code 3 before connecting; =linger stops reading after the
-// hello, so only the parent's death can end it.
+// hello, so only the parent's death can end it; =stranger has another process connect.
 #include <stocksim/worker_ipc/PacketCodec.h>
 #include <stocksim/worker_ipc/WorkerFrames.h>
 
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <cstdlib>
@@ -53,6 +55,16 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() != 3 || args[1] != QLatin1String("--socket"))
         return 2;
+    if (script == "stranger") {
+        // Another of the user's processes connects in the worker's place.
+        QProcess stranger;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("FENRIK_FAKE_WORKER"));
+        stranger.setProcessEnvironment(environment);
+        stranger.start(app.applicationFilePath(), args.mid(1));
+        stranger.waitForFinished(30000);
+        return 0;
+    }
     QLocalSocket socket;
     socket.connectToServer(args[2]);
     if (!socket.waitForConnected(10000))

@@ -156,6 +156,14 @@ TEST(WorkerConnection, StartRefusesAnotherLayoutWithoutContext)
     EXPECT_FALSE(isPreviewWorkerAlive(connection));
 }
 
+TEST(WorkerConnection, StartRefusesAPeerOtherThanTheWorker)
+{
+    const ScriptedWorker worker("stranger");
+    WorkerConnection connection;
+    EXPECT_EQ(startFailure(connection), "OpenCL worker connection is not from the started worker");
+    EXPECT_FALSE(isPreviewWorkerAlive(connection));
+}
+
 TEST(WorkerConnection, StartReportsAWorkerThatExitsFirst)
 {
     const ScriptedWorker worker("exit");
