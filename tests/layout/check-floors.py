@@ -18,7 +18,7 @@ import sys
 # preview builders and the 3D view; the pages and widgets on top.
 FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
-     'simulation_core'],
+     'simulation_core', 'stocksim_ipc'],
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim'],
     ['render'],
@@ -30,7 +30,8 @@ FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 
 
 # Layers of an area that are targets of their own: (area, subfolder) -> target.
 LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
-          ('simulation', 'opencl'): 'simulation_core', ('simulation', 'bvh'): 'simulation_core'}
+          ('simulation', 'opencl'): 'simulation_core', ('simulation', 'bvh'): 'simulation_core',
+          ('stocksim', 'worker_ipc'): 'stocksim_ipc'}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z0-9_]+)/([^>]+)>')
 

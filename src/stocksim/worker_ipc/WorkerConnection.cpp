@@ -1,0 +1,270 @@
+#include "WorkerConnection.h"
+
+#include "PacketCodec.h"
+#include "WorkerFrames.h"
+#include "WorkerProtocol.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUuid>
+
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <string>
+
+namespace stocksim::worker_ipc {
+namespace {
+
+constexpr const char kEndpointFailed[] = "Cannot create OpenCL worker endpoint: ";
+constexpr const char kStartFailed[] = "Cannot start shadehost";
+constexpr const char kPeerRefused[] = "OpenCL worker connection is not from the started worker";
+constexpr const char kCancelled[] = "OpenCL worker cancelled";
+constexpr const char kExited[] = "OpenCL worker exited exitCode=%1 exitStatus=%2 protocol=%3; "
+                                 "verify matching executable/DLL/worker builds";
+constexpr const char kTimedOut[] = "OpenCL worker operation timed out";
+constexpr const char kDisconnected[] = "OpenCL worker disconnected before complete packet";
+constexpr const char kShortRequest[] = "Cannot write complete OpenCL worker request";
+constexpr const char kUnexpectedBatch[] = "Unexpected cache batch reply";
+constexpr const char kUnknownKind[] = "Unknown OpenCL reply kind";
+constexpr const char kContext[] =
+    "command=%1 request=%2 stage=%3 elapsed_ms=%4 received_bytes=%5: %6";
+
+constexpr int kPollMs = 25;
+constexpr int kConnectTimeoutMs = 10000;
+constexpr int kProcessStartMs = 3000;
+constexpr int kKillWaitMs = 1000;
+
+bool cancelled(const WorkerConnection &connection)
+{
+    return (connection.cancelFlagA && connection.cancelFlagA->load()) ||
+           (connection.cancelFlagB && connection.cancelFlagB->load());
+}
+
+void throwIfCancelled(const WorkerConnection &connection)
+{
+    if (cancelled(connection))
+        throw std::runtime_error(kCancelled);
+}
+
+// Bytes the worker wrote before it died are still read.
+bool workerExited(WorkerConnection &connection)
+{
+    // No event loop runs here: only a wait lets the process object see the exit.
+    if (connection.process.state() != QProcess::NotRunning)
+        connection.process.waitForFinished(0);
+    if (connection.process.state() != QProcess::NotRunning)
+        return false;
+    return !connection.socket || connection.socket->bytesAvailable() == 0;
+}
+
+void throwIfExited(WorkerConnection &connection)
+{
+    if (!workerExited(connection))
+        return;
+    throw std::runtime_error(QString::fromLatin1(kExited)
+                                 .arg(connection.process.exitCode())
+                                 .arg(int(connection.process.exitStatus()))
+                                 .arg(kProtocolVersion)
+                                 .toStdString());
+}
+
+// The accepted socket must belong to the process started here: the endpoint is the user's
+// alone, but any of the user's programs could still connect first.
+bool fromStartedWorker(const QLocalSocket &socket, qint64 workerPid)
+{
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    if (getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return false;
+    return length == sizeof(peer) && qint64(peer.pid) == workerPid && peer.uid == getuid();
+}
+
+struct ReadContext
+{
+    WorkerConnection &connection;
+    const QElapsedTimer &clock;
+    int timeoutMs;
+};
+
+void throwIfLate(const ReadContext &context)
+{
+    if (context.clock.elapsed() > context.timeoutMs)
+        throw std::runtime_error(kTimedOut);
+}
+
+QByteArray readWorkerPacket(const ReadContext &context, qint64 count)
+{
+    QLocalSocket &socket = *context.connection.socket;
+    QByteArray buffer;
+    // Grown with what arrives, never reserved on the header's word.
+    for (;;) {
+        if (buffer.size() == count)
+            return buffer;
+        throwIfCancelled(context.connection);
+        throwIfLate(context);
+        buffer.append(socket.read(count - buffer.size()));
+        if (buffer.size() == count)
+            return buffer;
+        if (socket.state() != QLocalSocket::ConnectedState)
+            throw std::runtime_error(kDisconnected);
+        socket.waitForReadyRead(kPollMs);
+        throwIfCancelled(context.connection);
+        throwIfExited(context.connection);
+        throwIfLate(context);
+    }
+}
+
+void releaseStart(WorkerConnection &connection)
+{
+    stopPreviewWorker(connection);
+}
+
+} // namespace
+
+WorkerProcess::WorkerProcess() : parentPid(QCoreApplication::applicationPid()) {}
+
+void WorkerProcess::setupChildProcess()
+{
+    // In the child, before exec: end with the starting thread's process, and do not start at
+    // all when that process died before the signal was set.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (qint64(getppid()) != parentPid)
+        _exit(127);
+}
+
+WorkerConnection::WorkerConnection() = default;
+
+WorkerConnection::~WorkerConnection()
+{
+    stopPreviewWorker(*this);
+}
+
+void startPreviewWorker(WorkerConnection &connection, const std::atomic<bool> *cancelFlagA,
+                        const std::atomic<bool> *cancelFlagB)
+{
+    connection.cancelFlagA = cancelFlagA;
+    connection.cancelFlagB = cancelFlagB;
+    try {
+        const QString name =
+            QStringLiteral("FenrikPreview-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        connection.server.setSocketOptions(QLocalServer::UserAccessOption);
+        if (!connection.server.listen(name))
+            throw std::runtime_error(kEndpointFailed +
+                                     connection.server.errorString().toStdString());
+
+        connection.process.setProgram(QCoreApplication::applicationDirPath() +
+                                      QStringLiteral("/shadehost"));
+        connection.process.setArguments({QStringLiteral("--socket"), name});
+        connection.process.setStandardOutputFile(QProcess::nullDevice());
+        connection.process.setStandardErrorFile(QProcess::nullDevice());
+        connection.process.start(QIODevice::ReadWrite);
+        if (!connection.process.waitForStarted(kProcessStartMs))
+            throw std::runtime_error(kStartFailed);
+
+        QElapsedTimer clock;
+        clock.start();
+        while (!connection.server.hasPendingConnections()) {
+            throwIfCancelled(connection);
+            throwIfExited(connection);
+            if (clock.elapsed() > kConnectTimeoutMs)
+                throw std::runtime_error(kTimedOut);
+            connection.server.waitForNewConnection(kPollMs);
+        }
+        connection.socket.reset(connection.server.nextPendingConnection());
+        connection.socket->setParent(nullptr);
+        connection.server.close();
+        if (!fromStartedWorker(*connection.socket, connection.process.processId()))
+            throw std::runtime_error(kPeerRefused);
+
+        decodeHelloReply(
+            exchangeWorkerRequest(connection, qint32(WorkerCommand::Hello), {}, kConnectTimeoutMs));
+    } catch (...) {
+        releaseStart(connection);
+        throw;
+    }
+}
+
+QByteArray exchangeWorkerRequest(WorkerConnection &connection, qint32 command,
+                                 const QByteArray &body, int timeoutMs,
+                                 const CacheBatchHandler &handler)
+{
+    const std::uint64_t request = ++connection.requestCounter;
+    QElapsedTimer clock;
+    clock.start();
+    const char *stageName = stage::kRequestHeader;
+    std::uint64_t received = 0;
+    try {
+        if (!connection.socket)
+            throw std::runtime_error(kDisconnected);
+        QLocalSocket &socket = *connection.socket;
+        const QByteArray header = encodeRequestHeader(command, body.size());
+
+        stageName = stage::kRequestWrite;
+        if (socket.write(header) != header.size() ||
+            (!body.isEmpty() && socket.write(body) != body.size()))
+            throw std::runtime_error(kShortRequest);
+        while (socket.bytesToWrite() > 0) {
+            throwIfCancelled(connection);
+            throwIfExited(connection);
+            if (clock.elapsed() > timeoutMs)
+                throw std::runtime_error(kTimedOut);
+            socket.waitForBytesWritten(kPollMs);
+        }
+
+        const ReadContext context{connection, clock, timeoutMs};
+        for (;;) {
+            stageName = stage::kReplyHeader;
+            const FrameHeader reply =
+                decodeReplyHeader(readWorkerPacket(context, kFrameHeaderBytes));
+            stageName = stage::kReplyBody;
+            QByteArray payload = readWorkerPacket(context, reply.length);
+            received += std::uint64_t(reply.length);
+            switch (ReplyKind(reply.code)) {
+            case ReplyKind::Reply:
+                return payload;
+            case ReplyKind::Error:
+                throw std::runtime_error(decodeWorkerError(payload).toStdString());
+            case ReplyKind::CacheBatch:
+                stageName = stage::kCacheBatchDecode;
+                if (command != qint32(WorkerCommand::Cache) || !handler)
+                    throw std::runtime_error(kUnexpectedBatch);
+                handler(payload);
+                continue;
+            }
+            throw std::runtime_error(kUnknownKind);
+        }
+    } catch (const std::exception &error) {
+        throw std::runtime_error(
+            QString::fromLatin1(kContext)
+                .arg(QString::fromLatin1(workerCommandName(command)),
+                     QString::number(qulonglong(request)), QString::fromLatin1(stageName),
+                     QString::number(clock.elapsed()), QString::number(qulonglong(received)),
+                     QString::fromStdString(error.what()))
+                .toStdString());
+    }
+}
+
+void stopPreviewWorker(WorkerConnection &connection)
+{
+    if (connection.socket)
+        connection.socket->abort();
+    if (connection.process.state() != QProcess::NotRunning) {
+        connection.process.kill();
+        connection.process.waitForFinished(kKillWaitMs);
+    }
+    connection.socket.reset();
+    connection.server.close();
+}
+
+bool isPreviewWorkerAlive(WorkerConnection &connection)
+{
+    connection.process.waitForFinished(0);
+    return connection.process.state() != QProcess::NotRunning && connection.socket &&
+           connection.socket->state() == QLocalSocket::ConnectedState;
+}
+
+} // namespace stocksim::worker_ipc

@@ -1,0 +1,19 @@
+// Starts a preview worker connection, prints the worker's process id and waits to be killed:
+// the transport tests kill this program and look for its worker.
+#include <stocksim/worker_ipc/WorkerConnection.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    stocksim::worker_ipc::WorkerConnection connection;
+    stocksim::worker_ipc::startPreviewWorker(connection, nullptr, nullptr);
+    std::printf("%lld\n", static_cast<long long>(connection.process.processId()));
+    std::fflush(stdout);
+    QThread::sleep(60);
+    return 0;
+}
