@@ -784,6 +784,25 @@ public:
     // for 0 and for codes the operation does not report.
     static QString jobResultMessage(int pathType, std::int32_t code);
 
+    // -- solid models chosen by shape (DesignAreaControllerSolidGroups.cpp) --
+
+    // The visible solid models (kind 1024) of the layer "Coordinate", in walk order.
+    std::vector<Mesh *> visibleSolidModels() const;
+    // Solid models round in plan view with a height extent, grouped by radius (0.01 mm steps)
+    // and, with extentMode 1, by height extent as well; in creation order.
+    std::vector<std::vector<Mesh *>> collectCircularSolidGroups(std::int32_t extentMode) const;
+    // Level solid models grouped by height; in creation order.
+    std::vector<std::vector<Mesh *>> collectLevelSolidGroups() const;
+    // The meshes of the layer "Coordinate" lying between the first two level meshes given;
+    // empty with fewer than two.
+    std::vector<Mesh *> meshesBetweenLevelMeshes(std::vector<Mesh *> meshes) const;
+    // More than 95 % of the mesh's points within 0.001 of their mean user z: that mean.
+    std::optional<double> levelHeight(Mesh *mesh) const;
+    // The mesh's points in the current user frame; its box's lower and upper user z.
+    std::vector<glm::vec3> userPointsOf(Mesh *mesh) const;
+    std::pair<double, double> userBoxHeights(Mesh *mesh) const;
+    glm::mat4 userFrameOf(Mesh *mesh) const;
+
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after
     // a failure or with nothing generated, no preview of the record left and an empty map.
