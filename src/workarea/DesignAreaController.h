@@ -25,6 +25,7 @@
 #include <vector>
 
 class Application;
+struct PathPointInfo;
 class AxisNodeMesh;
 class Chamfer2DPath;
 class Chamfer3DPath;
@@ -802,6 +803,26 @@ public:
     std::vector<glm::vec3> userPointsOf(Mesh *mesh) const;
     std::pair<double, double> userBoxHeights(Mesh *mesh) const;
     glm::mat4 userFrameOf(Mesh *mesh) const;
+
+    // -- tabs placed by hand (DesignAreaControllerTabPicks.cpp) --
+
+    // A marker of that half size at the point of the path's own frame, under the path, its
+    // size not following the path's scale (the path's world matrix current).
+    Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize);
+    // The picked path: by uuid, else by mesh name (how the view names it).
+    Mesh *findPickedPath(const std::string &key) const;
+    // A tab of that shape at the point (current coordinate node frame) on the picked segment:
+    // its marker under the path, every earlier tab restyled to its shape and size, then the
+    // tab appended. Nothing when the path is not found.
+    void placeTab(int shape, const glm::vec3 &point, const PathPointInfo &segment, float length,
+                  float width, std::vector<SupportTabInfo> &tabs);
+    // Every tab with its marker takes the shape (non-zero stored as 1) and size.
+    void updateTabShape(std::int32_t shape, float length, float width,
+                        std::vector<SupportTabInfo> &tabs);
+    // Mode 1: clicks place no tab, the sizes kept. Mode 2: the view's path clicks place tabs
+    // of shape 0 or 1 into tabs (which must outlive the handler); other shapes arm nothing.
+    void setTabPickMode(std::int32_t mode, std::int32_t shape, float length, float width,
+                        std::vector<SupportTabInfo> &tabs);
 
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after

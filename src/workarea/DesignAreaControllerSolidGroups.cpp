@@ -126,8 +126,8 @@ DesignAreaController::collectCircularSolidGroups(std::int32_t extentMode) const
                 const double dx = std::fabs(double(points[j].x) - points[i].x);
                 const double dy = std::fabs(double(points[j].y) - points[i].y);
                 const double dz = std::fabs(double(points[j].z) - points[i].z);
-                const double p = sideways ? std::sqrt(dx * dx + dz * dz)
-                                          : std::sqrt(dx * dx + dy * dy);
+                const double p =
+                    sideways ? std::sqrt(dx * dx + dz * dz) : std::sqrt(dx * dx + dy * dy);
                 maxX = std::max(maxX, dx);
                 maxY = std::max(maxY, dy);
                 maxP = std::max(maxP, p);

@@ -26,15 +26,17 @@ protected:
         std::vector<glm::vec3> points;
         for (float z : {0.0f, height})
             for (int i = 0; i < count; ++i) {
-                const float a = 2.0f * glm::pi<float>() * static_cast<float>(i) /
-                                static_cast<float>(count);
+                const float a =
+                    2.0f * glm::pi<float>() * static_cast<float>(i) / static_cast<float>(count);
                 points.emplace_back(at.x + radius * std::cos(a), at.y + radius * std::sin(a), z);
             }
         return solid(points);
     }
     Mesh *sheet(float z, glm::vec2 at = glm::vec2(0.0f))
     {
-        return solid({{at.x, at.y, z}, {at.x + 10, at.y, z}, {at.x + 10, at.y + 10, z},
+        return solid({{at.x, at.y, z},
+                      {at.x + 10, at.y, z},
+                      {at.x + 10, at.y + 10, z},
                       {at.x, at.y + 10, z}});
     }
     Mesh *block(float bottom, float top, glm::vec2 at)
