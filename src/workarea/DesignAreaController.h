@@ -824,6 +824,12 @@ public:
     void setTabPickMode(std::int32_t mode, std::int32_t shape, float length, float width,
                         std::vector<SupportTabInfo> &tabs);
 
+    // -- previews without an operation (DesignAreaControllerOrphanPaths.cpp) --
+
+    // When the work area shows its scheme and no design item holds an operation, every
+    // toolpath preview leaves the scene.
+    void removeOrphanPathMeshes();
+
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after
     // a failure or with nothing generated, no preview of the record left and an empty map.
