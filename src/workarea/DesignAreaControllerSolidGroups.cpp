@@ -9,6 +9,10 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -26,6 +30,21 @@ double snapped(double v, double step)
 bool moreThanShare(std::size_t hits, std::size_t total)
 {
     return total > 0 && static_cast<double>(hits) > kShareOfPoints * static_cast<double>(total);
+}
+
+// The corners of any box lie on one circle about its centre: a round model's points go
+// around it without a wide gap.
+constexpr double kMaxRoundGapDegrees = 50.0;
+
+bool goesAround(std::vector<double> angles)
+{
+    if (angles.empty())
+        return false;
+    std::sort(angles.begin(), angles.end());
+    double widest = angles.front() + 2.0 * glm::pi<double>() - angles.back();
+    for (std::size_t i = 1; i < angles.size(); ++i)
+        widest = std::max(widest, angles[i] - angles[i - 1]);
+    return widest < glm::radians(kMaxRoundGapDegrees);
 }
 
 } // namespace
@@ -156,13 +175,13 @@ DesignAreaController::collectCircularSolidGroups(std::int32_t extentMode) const
         // a cylinder of radius 3.004 not round at all.
         const double measured = maxP / 2.0;
         const double radius = snapped(P / 2.0, 0.01);
-        std::size_t onCircle = 0;
+        std::vector<double> angles;
         for (const glm::vec3 &p : points) {
             const double d = std::hypot(centre.x - p.x, centre.y - p.y);
             if (std::fabs(d - measured) < kSameValue)
-                ++onCircle;
+                angles.push_back(std::atan2(p.y - centre.y, p.x - centre.x));
         }
-        if (!moreThanShare(onCircle, points.size()))
+        if (!moreThanShare(angles.size(), points.size()) || !goesAround(angles))
             continue;
         bool taken = false;
         for (Group &group : groups) {

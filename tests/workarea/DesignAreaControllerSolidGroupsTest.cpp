@@ -69,6 +69,26 @@ TEST_F(ControllerSolidGroups, RoundModelsGroupBySnappedRadius)
     (void)square;
 }
 
+TEST_F(ControllerSolidGroups, BoxesAreNotRound)
+{
+    // A box's mesh has its corners alone, and they all lie on one circle about its centre.
+    const auto box = [this](float w, float d, glm::vec2 at) {
+        std::vector<glm::vec3> corners;
+        for (float z : {0.0f, 5.0f})
+            for (const glm::vec2 &c :
+                 {glm::vec2(0, 0), glm::vec2(w, 0), glm::vec2(w, d), glm::vec2(0, d)})
+                corners.emplace_back(at.x + c.x, at.y + c.y, z);
+        return solid(corners);
+    };
+    box(6, 6, {0, 0});
+    box(6, 3, {20, 0});
+    box(6, 4, {40, 0});
+    // A coarse cylinder of eight sides still is.
+    Mesh *octagon = cylinder(3.0f, 5.0f, {60, 0}, 8);
+    EXPECT_EQ(controller->collectCircularSolidGroups(0),
+              (std::vector<std::vector<Mesh *>>{{octagon}}));
+}
+
 TEST_F(ControllerSolidGroups, ExtentModeSplitsByHeight)
 {
     Mesh *low = cylinder(3.0f, 5.0f);
