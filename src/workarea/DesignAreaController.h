@@ -25,6 +25,7 @@
 #include <vector>
 
 class Application;
+struct PathPointInfo;
 class AxisNodeMesh;
 class Chamfer2DPath;
 class Chamfer3DPath;
@@ -812,6 +813,51 @@ public:
     // The translated message of a builder's answer for an operation of that type code; empty
     // for 0 and for codes the operation does not report.
     static QString jobResultMessage(int pathType, std::int32_t code);
+
+    // -- solid models chosen by shape (DesignAreaControllerSolidGroups.cpp) --
+
+    // The visible solid models (kind 1024) of the layer "Coordinate", in walk order.
+    std::vector<Mesh *> visibleSolidModels() const;
+    // Solid models round in plan view with a height extent, grouped by radius (0.01 mm steps)
+    // and, with extentMode 1, by height extent as well; in creation order.
+    std::vector<std::vector<Mesh *>> collectCircularSolidGroups(std::int32_t extentMode) const;
+    // Level solid models grouped by height; in creation order.
+    std::vector<std::vector<Mesh *>> collectLevelSolidGroups() const;
+    // The meshes of the layer "Coordinate" lying between the first two level meshes given;
+    // empty with fewer than two.
+    std::vector<Mesh *> meshesBetweenLevelMeshes(std::vector<Mesh *> meshes) const;
+    // More than 95 % of the mesh's points within 0.001 of their mean user z: that mean.
+    std::optional<double> levelHeight(Mesh *mesh) const;
+    // The mesh's points in the current user frame; its box's lower and upper user z.
+    std::vector<glm::vec3> userPointsOf(Mesh *mesh) const;
+    std::pair<double, double> userBoxHeights(Mesh *mesh) const;
+    glm::mat4 userFrameOf(Mesh *mesh) const;
+
+    // -- tabs placed by hand (DesignAreaControllerTabPicks.cpp) --
+
+    // A marker of that half size at the point of the path's own frame, under the path, its
+    // size not following the path's scale (the path's world matrix current).
+    Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize);
+    // The picked path: by uuid, else by mesh name (how the view names it).
+    Mesh *findPickedPath(const std::string &key) const;
+    // A tab of that shape at the point (current coordinate node frame) on the picked segment:
+    // its marker under the path, every earlier tab restyled to its shape and size, then the
+    // tab appended. Nothing when the path is not found.
+    void placeTab(int shape, const glm::vec3 &point, const PathPointInfo &segment, float length,
+                  float width, std::vector<SupportTabInfo> &tabs);
+    // Every tab with its marker takes the shape (non-zero stored as 1) and size.
+    void updateTabShape(std::int32_t shape, float length, float width,
+                        std::vector<SupportTabInfo> &tabs);
+    // Mode 1: clicks place no tab, the sizes kept. Mode 2: the view's path clicks place tabs
+    // of shape 0 or 1 into tabs (which must outlive the handler); other shapes arm nothing.
+    void setTabPickMode(std::int32_t mode, std::int32_t shape, float length, float width,
+                        std::vector<SupportTabInfo> &tabs);
+
+    // -- previews without an operation (DesignAreaControllerOrphanPaths.cpp) --
+
+    // When the work area shows its scheme and no design item holds an operation, every
+    // toolpath preview leaves the scene.
+    void removeOrphanPathMeshes();
 
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after

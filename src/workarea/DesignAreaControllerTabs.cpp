@@ -91,19 +91,8 @@ DesignAreaController::placeAutoTabs(int mode, std::vector<Mesh *> contours, int 
             tab.normalx = d.x, tab.normaly = d.y, tab.normalz = d.z;
             tab.mesh_uuid = contour->id;
 
-            // The marker keeps its size in the scene whatever the contour's scale.
-            Mesh *marker = makeMarkerMesh(at, width * 0.5f);
-            const glm::mat4 unscale = glm::inverse(parent->worldMatrix);
-            const glm::vec3 factors(glm::length(glm::vec3(unscale[0])),
-                                    glm::length(glm::vec3(unscale[1])),
-                                    glm::length(glm::vec3(unscale[2])));
-            const glm::mat4 pivot = glm::translate(glm::mat4(1.0f), at);
-            marker->setMatrix(pivot * glm::scale(glm::mat4(1.0f), factors) * glm::inverse(pivot) *
-                                  marker->localMatrix,
-                              false);
+            Mesh *marker = attachTabMarker(parent, at, width * 0.5f);
             tab.idmesh = marker->id;
-            parent->add(marker);
-            marker->updateMatrixWorld();
             tabs.push_back(std::move(tab));
         }
     }

@@ -11,6 +11,7 @@
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
 #include <project/ProjectManager.h>
+#include <project/operation/SupportTabInfo.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -247,6 +248,53 @@ TEST_F(WorkAreaEdits, ACreateDialogsClickPlacesTheArmedShape)
     EXPECT_EQ(fenrik::test::modelCount(scene), before);
     controller->cancelModelPlacement();
     EXPECT_EQ(app->placementMode, 0);
+}
+
+TEST_F(WorkAreaEdits, TheTabPickModeArmsOneTabHandler)
+{
+    Application *app = view->app();
+    Scene *scene = controller->scene();
+    if (!scene->currentAxisNode()) {
+        ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
+            glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    }
+    auto *geometry = new Geometry;
+    geometry->position.setData(std::vector<glm::vec3>{{0, 0, 0}, {40, 0, 0}});
+    geometry->drawMode = kDrawLines;
+    Mesh *contour = scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
+    contour->name = "Contour 3";
+    std::vector<SupportTabInfo> tabs;
+
+    controller->clearViewClickHandlers();
+    controller->setTabPickMode(2, 7, 4.0f, 1.0f, tabs);
+    EXPECT_EQ(app->placementMode, 2);
+    EXPECT_TRUE(app->pathPointCallbacks.empty());
+    controller->setTabPickMode(2, 1, 5.0f, 1.5f, tabs);
+    ASSERT_EQ(app->pathPointCallbacks.size(), 1u);
+    EXPECT_FLOAT_EQ(app->placementParams1[1], 5.0f);
+    EXPECT_FLOAT_EQ(app->placementParams1[2], 1.5f);
+
+    // What the view hands over for a click next to the contour.
+    PathPointInfo info;
+    info.name = contour->name;
+    info.segmentEnd = {40, 0, 0};
+    info.closest = {12, 0, 0};
+    info.direction = {1, 0, 0};
+    app->pathPointCallbacks.front()(info.closest, info, app->placementParams1[1],
+                                    app->placementParams1[2]);
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0].shape, 1);
+    EXPECT_FLOAT_EQ(tabs[0].length, 5.0f);
+    EXPECT_FLOAT_EQ(tabs[0].width, 1.5f);
+    EXPECT_EQ(tabs[0].mesh_uuid, contour->id);
+    EXPECT_NE(scene->findMeshRecursive(tabs[0].idmesh), nullptr);
+
+    controller->setTabPickMode(1, 0, 6.0f, 2.0f, tabs);
+    EXPECT_EQ(app->placementMode, 0);
+    EXPECT_FLOAT_EQ(app->placementParams1[1], 6.0f);
+    controller->clearViewClickHandlers();
+    EXPECT_TRUE(app->pathPointCallbacks.empty());
+    controller->removeMeshesByUuid({contour->id});
 }
 
 // The area-weighted normal of each face of a face model, in world coordinates, with its area.
