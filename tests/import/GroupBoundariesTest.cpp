@@ -189,7 +189,7 @@ TEST(GroupBoundaries, SamplePartsOuterEdgesAreTheEdgesOnOneGroupFace)
     const std::vector<SolidPart> parts = installedSolidParts();
     if (parts.empty())
         GTEST_SKIP() << "no sample parts installed (packages occt-misc, freecad-common)";
-    int groups = 0;
+    int groups = 0, planes = 0;
     for (const SolidPart &part : parts) {
         SCOPED_TRACE(part.path);
         const GroupSolid s = groupSolidOf(part.shape);
@@ -250,8 +250,20 @@ TEST(GroupBoundaries, SamplePartsOuterEdgesAreTheEdgesOnOneGroupFace)
             }
             EXPECT_TRUE(againstFaceFirst);
             ASSERT_EQ(got, expected) << "group of face " << f;
+            // A lone plane's outline merges into its wires, each a closed loop.
+            if (members.size() == 1 &&
+                s.records[static_cast<std::size_t>(f) - 1].surfaceKind == SurfaceKind::Plane) {
+                TopTools_IndexedMapOfShape wires;
+                TopExp::MapShapes(s.faces(f), TopAbs_WIRE, wires);
+                const std::vector<Boundary> loops = mergeTouchingBoundaries(b);
+                EXPECT_EQ(static_cast<int>(loops.size()), wires.Extent()) << "face " << f;
+                for (const Boundary &loop : loops)
+                    EXPECT_TRUE(loop.isClosedLoop()) << "face " << f;
+                ++planes;
+            }
         }
     }
-    std::cout << "face groups with complete boundaries over the sample parts: " << groups << "\n";
+    std::cout << "face groups with complete boundaries over the sample parts: " << groups
+              << ", lone planes among them: " << planes << "\n";
     EXPECT_GT(groups, 0);
 }
