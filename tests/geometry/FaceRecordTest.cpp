@@ -222,3 +222,89 @@ TEST(ProjectedHoleDiameter, TakesTheSmallerStretch)
     EXPECT_FALSE(
         projectedHoleDiameter(glm::mat4(1.0f), recordWith(1, SurfaceKind::Cylinder, {}), 5.0, d));
 }
+
+TEST(FaceDirections, ParallelCountsOppositeAndRejectsShortVectors)
+{
+    EXPECT_TRUE(isParallel({0, 0, 1}, {0, 0, -2}, 0.985));
+    EXPECT_TRUE(isParallel({0, 0, 1}, {0, std::sin(0.1f), std::cos(0.1f)}, 0.99));
+    EXPECT_FALSE(isParallel({0, 0, 1}, {0, std::sin(0.2f), std::cos(0.2f)}, 0.99));
+    EXPECT_FALSE(isParallel({0, 0, 1}, {0, 0, 0}, 0.5));
+    EXPECT_FALSE(isParallel({0, 0, 5e-7f}, {0, 0, 1}, 0.5));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(isParallel({nan, 0, 1}, {0, 0, 1}, 0.5));
+}
+
+namespace {
+
+FaceRecord surface(SurfaceKind kind, glm::vec3 axis, glm::vec3 point, double radius = 0.0)
+{
+    FaceRecord r = recordWith(1, kind, axis);
+    r.axisPoint = point;
+    r.radius = radius;
+    return r;
+}
+
+} // namespace
+
+TEST(FaceSameSurface, KindsAxesAndTolerances)
+{
+    struct Case
+    {
+        const char *what;
+        FaceRecord a, b;
+        bool same;
+    };
+    FaceRecord cone1 = surface(SurfaceKind::Cone, {0, 0, 1}, {1, 1, 0}, 4.0);
+    cone1.semiAngle = 0.3;
+    FaceRecord cone2 = cone1;
+    cone2.axisPoint = {1, 1, 7};
+    FaceRecord coneOff = cone1;
+    coneOff.semiAngle = 0.3 + 2e-6;
+    FaceRecord torus1 = surface(SurfaceKind::Torus, {0, 0, 1}, {2, 0, 0}, 1.0);
+    torus1.majorRadius = 6.0;
+    FaceRecord torus2 = torus1;
+    torus2.axis = {0, 0, -1};
+    FaceRecord torusShifted = torus1;
+    torusShifted.axisPoint = {2, 0, 0.5f};
+    FaceRecord torusMajor = torus1;
+    torusMajor.majorRadius = 6.02;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"cylinders 5.000 and 5.009, shifted along the axis",
+         surface(SurfaceKind::Cylinder, {0, 0, 1}, {3, 4, 0}, 5.0),
+         surface(SurfaceKind::Cylinder, {0, 0, -2}, {3, 4, 10}, 5.009), true},
+        {"cylinders 5.0 and 5.02", surface(SurfaceKind::Cylinder, {0, 0, 1}, {3, 4, 0}, 5.0),
+         surface(SurfaceKind::Cylinder, {0, 0, 1}, {3, 4, 0}, 5.02), false},
+        {"parallel cylinder axes 0.1 apart",
+         surface(SurfaceKind::Cylinder, {0, 0, 1}, {3, 4, 0}, 5.0),
+         surface(SurfaceKind::Cylinder, {0, 0, 1}, {3.1f, 4, 0}, 5.0), false},
+        {"plane against cylinder", surface(SurfaceKind::Plane, {0, 0, 1}, {0, 0, 0}),
+         surface(SurfaceKind::Cylinder, {0, 0, 1}, {0, 0, 0}, 5.0), false},
+        {"coplanar planes, points apart in the plane",
+         surface(SurfaceKind::Plane, {0, 0, 1}, {0, 0, 2}),
+         surface(SurfaceKind::Plane, {0, 0, -1}, {30, -9, 2.005f}), true},
+        {"parallel planes 0.02 apart", surface(SurfaceKind::Plane, {0, 0, 1}, {0, 0, 2}),
+         surface(SurfaceKind::Plane, {0, 0, 1}, {0, 0, 2.02f}), false},
+        {"planes tilted 1 degree", surface(SurfaceKind::Plane, {0, 0, 1}, {0, 0, 0}),
+         surface(SurfaceKind::Plane, {0, std::sin(0.01745f), std::cos(0.01745f)}, {0, 0, 0}),
+         false},
+        {"cones, other point on the axis", cone1, cone2, true},
+        {"cones with half angles 2e-6 apart", cone1, coneOff, false},
+        {"tori with opposite axes", torus1, torus2, true},
+        {"tori with centres 0.5 apart along the axis", torus1, torusShifted, false},
+        {"tori of major radii 6.0 and 6.02", torus1, torusMajor, false},
+        {"spheres never", surface(SurfaceKind::Sphere, {0, 0, 1}, {0, 0, 0}, 2.0),
+         surface(SurfaceKind::Sphere, {0, 0, 1}, {0, 0, 0}, 2.0), false},
+        {"freeform never", surface(SurfaceKind::Freeform, {0, 0, 1}, {0, 0, 0}),
+         surface(SurfaceKind::Freeform, {0, 0, 1}, {0, 0, 0}), false},
+        {"no axis", surface(SurfaceKind::Plane, {0, 0, 0}, {0, 0, 0}),
+         surface(SurfaceKind::Plane, {0, 0, 0}, {0, 0, 0}), false},
+        {"axis point not a number", surface(SurfaceKind::Plane, {0, 0, 1}, {nan, 0, 0}),
+         surface(SurfaceKind::Plane, {0, 0, 1}, {0, 0, 0}), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.a.isSameSurfaceAs(c.b), c.same);
+        EXPECT_EQ(c.b.isSameSurfaceAs(c.a), c.same);
+    }
+}

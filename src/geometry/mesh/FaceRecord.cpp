@@ -90,3 +90,47 @@ std::int32_t isInclinedBy(const FaceRecord &face, double angleDegrees)
 }
 
 } // namespace Face
+
+bool isParallel(const glm::vec3 &a, const glm::vec3 &b, double cosTolerance)
+{
+    const float la = glm::length(a);
+    const float lb = glm::length(b);
+    if (!(la >= 1e-6f) || !(lb >= 1e-6f))
+        return false;
+    return std::fabs(glm::dot(a, b)) / (la * lb) >= cosTolerance;
+}
+
+bool FaceRecord::isSameSurfaceAs(const FaceRecord &other) const
+{
+    if (surfaceKind != other.surfaceKind)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(axis[i]) || !std::isfinite(other.axis[i]) ||
+            !std::isfinite(axisPoint[i]) || !std::isfinite(other.axisPoint[i]))
+            return false;
+    const float l1 = glm::length(axis);
+    const float l2 = glm::length(other.axis);
+    if (!(l1 > 1e-6f) || !(l2 > 1e-6f))
+        return false;
+    const glm::vec3 a1 = axis / l1;
+    const glm::vec3 a2 = other.axis / l2;
+    if (!(std::fabs(glm::dot(a1, a2)) >= 0.9999f))
+        return false;
+    const glm::vec3 d = other.axisPoint - axisPoint;
+    const float u = glm::dot(d, a1);
+    const float p = glm::length(d - u * a1);
+    const bool sameRadius = std::fabs(radius - other.radius) <= 0.01;
+    switch (surfaceKind) {
+    case SurfaceKind::Plane:
+        return std::fabs(u) <= 0.01f;
+    case SurfaceKind::Cylinder:
+        return sameRadius && p <= 0.01f;
+    case SurfaceKind::Cone:
+        return sameRadius && std::fabs(semiAngle - other.semiAngle) <= 1e-6 && p <= 0.01f;
+    case SurfaceKind::Torus:
+        return sameRadius && std::fabs(majorRadius - other.majorRadius) <= 0.01 &&
+               glm::length(d) <= 0.01f;
+    default:
+        return false;
+    }
+}

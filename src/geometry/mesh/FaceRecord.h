@@ -79,7 +79,16 @@ struct FaceRecord
     // Signed distance from x to the record's surface (positive outside a cylinder, cone,
     // sphere or torus tube; along the normal of a plane through the centroid).
     double surfaceDistance(const glm::dvec3 &x) const;
+
+    // Whether other lies on the same plane, cylinder, cone or torus: same kind, parallel axes
+    // (|cos| >= 0.9999) and the same plane, axis line or centre and radii within 0.01 (a
+    // cone's half angle within 1e-6). Spheres, freeform faces and unusable axes never match.
+    bool isSameSurfaceAs(const FaceRecord &other) const;
 };
+
+// Whether a and b are parallel or opposite: |cos| >= cosTolerance; false when either is
+// shorter than 1e-6.
+bool isParallel(const glm::vec3 &a, const glm::vec3 &b, double cosTolerance);
 
 // Signed distance to a torus from a point at distance rho from its axis and h along it. A
 // spindle torus (minor radius above major) also holds the points minor away from the tube
