@@ -603,6 +603,9 @@ public:
     std::function<void(bool)> pickRequester;
     // Takes a name a caller is done with.
     static void discardName(std::string name);
+    // The callback that places the selection, when there is one, at the current design item's
+    // origin point (placeSelectionAtItemOrigin); handed to the views and dialogs that place.
+    std::function<void()> placeSelectionHandler();
 
 public:
     // -- what an operation record keeps of its calculation (DesignAreaControllerJobs.cpp) --

@@ -195,6 +195,14 @@ void DesignAreaController::placeSelectionAtItemOrigin()
     transformSelection(move->x, move->y, move->z, 0, 0, 0, 1, 1, 1);
 }
 
+std::function<void()> DesignAreaController::placeSelectionHandler()
+{
+    return [this] {
+        if (!m_scene->selection.empty())
+            placeSelectionAtItemOrigin();
+    };
+}
+
 void DesignAreaController::centerSelectionOnStock(bool alignXY, bool alignZ, float depth)
 {
     DesignItem *item = ProjectManager::instance()->currentDesignItem();

@@ -162,6 +162,24 @@ TEST_F(ControllerEdits, ItemOriginMovesNothingWhenAlreadyThere)
     expectNear(centreOf(box), glm::vec3(50, 0, 0));
 }
 
+TEST_F(ControllerEdits, ThePlacingCallbackMovesTheSelectionToTheItemsOrigin)
+{
+    DesignItem *item = addDesignItem();
+    ASSERT_TRUE(item);
+    addStock(glm::vec3(-50, -25, -10), glm::vec3(50, 25, 0));
+    item->setOriginPoint(11);
+    Mesh *box = addBox(glm::vec3(0, 0, -5), glm::vec3(4, 4, 2));
+    const std::function<void()> place = controller->placeSelectionHandler();
+    select({});
+    const std::size_t steps = controller->commandStack()->undoList.size();
+    place();
+    EXPECT_EQ(controller->commandStack()->undoList.size(), steps);
+    expectNear(centreOf(box), glm::vec3(0, 0, -5));
+    select({box});
+    place();
+    expectNear(centreOf(box), glm::vec3(50, 0, 0));
+}
+
 TEST_F(ControllerEdits, MirroringASolidInPlaceKeepsItsPlaceAndUndoesExactly)
 {
     Mesh *box = addBox(glm::vec3(10, 5, 0), glm::vec3(4, 6, 2));
