@@ -26,8 +26,11 @@
 #include <project/operation/RotationV4DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
+#include <render/core/Texture.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/PlaneGeometry.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 
@@ -116,6 +119,27 @@ void laserSettingsOf(const Paths &record, gcode::ExportOperation &o)
         s.zOffset = v->getZOffset();
         s.passes = v->getPassesNum();
     }
+}
+
+// A laser image's plane and its picture as the preview's texture holds them (bottom row
+// first), which the raster writer reads mirrored.
+void laserPlaneOf(const PlaneGeometry &plane, const Material *material, gcode::ExportToolpath &t)
+{
+    const auto &corners = plane.position.values;
+    if (corners.size() != 4)
+        return;
+    t.planeCorners.assign(corners.begin(), corners.end());
+    const auto *basic = dynamic_cast<const MeshBasicMaterial *>(material);
+    if (!basic || basic->picture().isNull())
+        return;
+    const QImage &picture = basic->picture();
+    auto image = std::make_shared<gcode::ExportImage>();
+    image->pixels = texturePixels(picture, 4);
+    image->width = picture.width();
+    image->height = picture.height();
+    image->bytesPerPixel = 4;
+    image->bytesPerLine = std::ptrdiff_t(image->width) * 4;
+    t.image = std::move(image);
 }
 
 // Clears the export's flag however it ends.
@@ -244,6 +268,8 @@ gcode::ExportOperation DesignAreaController::exportOperationSnapshot(const Paths
             t.polylineMesh = mesh->kind == MeshKind::Toolpath;
             if (const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry))
                 t.path = geometry->sourceToolpath;
+            if (const auto *plane = dynamic_cast<const PlaneGeometry *>(mesh->geometry))
+                laserPlaneOf(*plane, mesh->material, t);
             meshes.push_back(std::move(t));
         }
     }

@@ -11,7 +11,12 @@
 #include <gcode/header/GcodeHeader.h>
 #include <geometry/mesh/PlaneSlicing.h>
 #include <project/DesignItem.h>
+#include <gcode/export/GcodeExport.h>
+#include <project/operation/LaserImagePath.h>
 #include <project/operation/RotationV4DPath.h>
+#include <render/core/Texture.h>
+#include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/PlaneGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/view/ModelLoader.h>
@@ -474,6 +479,58 @@ TEST_F(ControllerExport, WithoutAViewTheProgramHasNoThumbnail)
     ASSERT_FALSE(program.empty()) << error.toStdString();
     EXPECT_EQ(program.find("thumbnail_image"), std::string::npos);
     EXPECT_EQ(program.substr(program.size() - 12), "M05\nG28\nM02\n");
+}
+
+// A laser image's preview is a textured plane: the program burns its picture's dark pixels.
+// The export read no plane from the scene, so the operation was written as an empty block.
+TEST_F(ControllerExport, ALaserImagesPlaneIsWrittenAsItsRaster)
+{
+    QImage picture(4, 2, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    picture.setPixelColor(0, 0, Qt::black);
+    picture.setPixelColor(2, 1, Qt::black);
+    picture.setPixelColor(3, 1, Qt::black);
+    auto *material = new MeshBasicMaterial(glm::vec3(1.0f));
+    material->setPicture(picture);
+    auto *plane = new PlaneGeometry({10, 19, 0}, {10, 20, 0}, {12, 20, 0}, {12, 19, 0});
+    Mesh *mesh = scene->attachToAxisNode(new Mesh(plane, material, MeshKind::Toolpath));
+    ASSERT_NE(mesh, nullptr);
+    mesh->updateMatrixWorld();
+
+    LaserImagePath record;
+    record.setLaserPower(80);
+    record.setSpeed(1000);
+    record.setGcodeMeshUuidMap({{0, {mesh->id}}});
+    record.setPathState(1);
+    QString error;
+    const std::string program = controller->exportGcode({&record}, 0, false, &error);
+    ASSERT_FALSE(program.empty()) << error.toStdString();
+
+    // The same plane and picture straight through the writers.
+    auto image = std::make_shared<gcode::ExportImage>();
+    image->pixels = texturePixels(picture, 4);
+    image->width = 4;
+    image->height = 2;
+    image->bytesPerLine = 16;
+    gcode::ExportToolpath toolpath;
+    toolpath.polylineMesh = false;
+    toolpath.planeCorners = {{10, 19, 0}, {10, 20, 0}, {12, 20, 0}, {12, 19, 0}};
+    toolpath.image = image;
+    gcode::ExportOperation operation = controller->exportOperationSnapshot(record);
+    operation.toolpaths.clear();
+    operation.toolpaths[0].push_back(toolpath);
+    const gcode::ExportResult direct =
+        gcode::exportProgram(controller->exportProjectSnapshot(), {operation});
+    ASSERT_EQ(direct.status, gcode::ExportStatus::Done);
+    // From the operation to the end block; the controller's program adds the view's picture.
+    const auto body = [](const std::string &text) {
+        const std::size_t at = text.find("TOOLPATH_START");
+        if (at == std::string::npos)
+            return std::string();
+        return text.substr(at, text.find(";(thumbnail_image", at) - at);
+    };
+    EXPECT_NE(body(program).find(" S"), std::string::npos) << program;
+    EXPECT_EQ(body(program), body(direct.text));
 }
 
 TEST_F(ControllerExport, HeaderOfTheProjectWithoutAViewOrPreviews)
