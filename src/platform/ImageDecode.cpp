@@ -9,6 +9,34 @@
 #include <filesystem>
 #include <fstream>
 
+namespace {
+
+// A PNG's chunks each fit in what is left of the data. The decoder grows its buffer by a
+// chunk's stated length before it reads the chunk, so a few bytes could make it ask for
+// gigabytes.
+bool pngChunksFit(const unsigned char *data, std::size_t size)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (size < sizeof signature || std::memcmp(data, signature, sizeof signature) != 0)
+        return true;
+    std::size_t at = sizeof signature;
+    while (size - at >= 8) {
+        const std::uint32_t length = (std::uint32_t(data[at]) << 24) |
+                                     (std::uint32_t(data[at + 1]) << 16) |
+                                     (std::uint32_t(data[at + 2]) << 8) | std::uint32_t(data[at + 3]);
+        const bool end = std::memcmp(data + at + 4, "IEND", 4) == 0;
+        // Length, type, data and CRC.
+        if (length > size - at - 8 || size - at - 8 - length < 4)
+            return end && length == 0;
+        if (end)
+            return true;
+        at += 12 + std::size_t(length);
+    }
+    return true;
+}
+
+} // namespace
+
 ImagePixels decodeImage(const unsigned char *data, std::size_t size, bool *tooLarge)
 {
     ImagePixels image;
@@ -19,6 +47,8 @@ ImagePixels decodeImage(const unsigned char *data, std::size_t size, bool *tooLa
     const int length = static_cast<int>(size);
     int w = 0, h = 0, fileChannels = 0;
     if (!stbi_info_from_memory(data, length, &w, &h, &fileChannels))
+        return image;
+    if (!pngChunksFit(data, size))
         return image;
     if (w <= 0 || h <= 0)
         return image;

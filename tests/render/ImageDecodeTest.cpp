@@ -60,6 +60,21 @@ TEST(ImageDecode, HeaderClaimingAHugePictureIsRefusedBeforeDecoding)
     EXPECT_TRUE(decode(png).isEmpty());
 }
 
+// A chunk may not claim more bytes than the file holds: the decoder would grow its buffer by
+// the claim first (a 70-byte file asked for 2 GiB). A picture with bytes after its end decodes.
+TEST(ImageDecode, ChunkLongerThanTheFileIsRefusedBeforeDecoding)
+{
+    const QByteArray png = encode(QImage(3, 2, QImage::Format_RGB888), "PNG");
+    ASSERT_FALSE(decode(png).isEmpty());
+    EXPECT_FALSE(decode(png + QByteArray("trailing")).isEmpty());
+    const int idat = png.indexOf("IDAT");
+    ASSERT_GT(idat, 4);
+    QByteArray claims = png;
+    const char length[4] = {0x40, 0, 0, 0};
+    claims.replace(idat - 4, 4, length, 4);
+    EXPECT_TRUE(decode(claims).isEmpty());
+}
+
 TEST(ImageDecode, MissingFileGivesNothing)
 {
     EXPECT_TRUE(loadImagePixels("/nonexistent/picture.png").isEmpty());
