@@ -353,6 +353,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TrapCase{"drawing ending on a group code",
                  "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n0\n", false},
+        // dime reads a block's entities until its ENDBLK and past the drawing's end.
+        TrapCase{"drawing ending inside a block",
+                 "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                 "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n",
+                 false},
+        TrapCase{"block left open at its section's end",
+                 "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                 "0\nENDSEC\n0\nEOF\n",
+                 false},
         TrapCase{"drawing ending inside a polyline",
                  "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n8\n0\n66\n1\n0\nVERTEX\n8\n0\n10\n3\n",
                  false},

@@ -227,11 +227,15 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
     std::size_t codeStart = 0;
     std::size_t valueStart = 0;
     bool openSection = false;
+    bool openBlock = false;
     bool dangling = false;
     bool sectionNameNext = false;
     bool inHeader = false;
     // Line ranges dime must not see.
     std::vector<std::pair<std::size_t, std::size_t>> dropped;
+    // Where an ENDBLK goes: dime reads a block's entities until one and dereferences the null
+    // string past the end of the drawing when none comes.
+    std::vector<std::size_t> blockEnds;
     // The group code on the line at pos, without consuming it.
     const auto peekCode = [&](long &next) {
         const std::size_t end = s.find('\n', pos);
@@ -254,6 +258,14 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
             entity.reset(valueStart, valueLine);
             const std::string_view value = trimmed(valueLine);
             sectionNameNext = false;
+            if (value == "BLOCK") {
+                openBlock = true;
+            } else if (value == "ENDBLK") {
+                openBlock = false;
+            } else if ((value == "ENDSEC" || value == "EOF") && openBlock) {
+                blockEnds.push_back(codeStart);
+                openBlock = false;
+            }
             if (value == "SECTION") {
                 openSection = true;
                 sectionNameNext = true;
@@ -283,8 +295,19 @@ DxfPrecheck precheckDxf(const char *data, std::size_t size)
             s.resize(codeStart);
         if (!s.empty() && s.back() != '\n')
             s += '\n';
+        if (openBlock)
+            s += "0\nENDBLK\n";
         s += "0\nENDSEC\n0\nEOF\n";
         result.closed = true;
+    }
+    // From the last, so that the earlier offsets stay where they were.
+    for (auto at = blockEnds.rbegin(); at != blockEnds.rend(); ++at) {
+        for (auto &range : dropped)
+            if (range.first >= *at) {
+                range.first += 9;
+                range.second += 9;
+            }
+        s.insert(*at, "0\nENDBLK\n");
     }
     if (!dropped.empty()) {
         std::string kept;
