@@ -53,6 +53,24 @@ void join(std::vector<std::int32_t> &parent, std::int32_t a, std::int32_t b)
         parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
 }
 
+// The group of each of the first count elements, groups numbered in the order their first
+// element comes; groups is their number.
+std::vector<std::size_t> groupOfEach(std::vector<std::int32_t> &parent, std::int32_t count,
+                                     std::size_t &groups)
+{
+    std::vector<std::size_t> group(static_cast<std::size_t>(count));
+    std::vector<std::int32_t> slot(parent.size(), -1);
+    groups = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const std::int32_t root = rootOf(parent, k);
+        if (slot[static_cast<std::size_t>(root)] < 0)
+            slot[static_cast<std::size_t>(root)] = static_cast<std::int32_t>(groups++);
+        group[static_cast<std::size_t>(k)] =
+            static_cast<std::size_t>(slot[static_cast<std::size_t>(root)]);
+    }
+    return group;
+}
+
 // Lengths closer than 1e-9 count as equal. Comparing on a 1e-9 grid keeps the order a strict
 // weak ordering, which a tolerance comparison is not.
 long long lengthKey(double length)
@@ -242,15 +260,11 @@ std::vector<Boundary> buildGroupBoundaries(const std::vector<std::int32_t> &memb
         }
     }
 
-    std::vector<Boundary> out;
-    std::vector<std::int32_t> slot(found.size(), -1);
+    std::size_t groups = 0;
+    const std::vector<std::size_t> group = groupOfEach(parent, count, groups);
+    std::vector<Boundary> out(groups);
     for (std::int32_t k = 0; k < count; ++k) {
-        const std::int32_t root = rootOf(parent, k);
-        if (slot[static_cast<std::size_t>(root)] < 0) {
-            slot[static_cast<std::size_t>(root)] = static_cast<std::int32_t>(out.size());
-            out.emplace_back();
-        }
-        Boundary &b = out[static_cast<std::size_t>(slot[static_cast<std::size_t>(root)])];
+        Boundary &b = out[group[static_cast<std::size_t>(k)]];
         const BoundaryEdge &e = found[static_cast<std::size_t>(k)];
         b.edges.push_back(e);
         b.totalLength += e.length;
@@ -415,15 +429,11 @@ std::vector<Boundary> mergeTouchingBoundaries(const std::vector<Boundary> &bound
             if (boundariesTouch(boundaries[static_cast<std::size_t>(j)],
                                 boundaries[static_cast<std::size_t>(k)]))
                 join(parent, j, k);
-    std::vector<Boundary> out;
-    std::vector<std::int32_t> slot(boundaries.size(), -1);
+    std::size_t groups = 0;
+    const std::vector<std::size_t> group = groupOfEach(parent, count, groups);
+    std::vector<Boundary> out(groups);
     for (std::int32_t k = 0; k < count; ++k) {
-        const std::int32_t root = rootOf(parent, k);
-        if (slot[static_cast<std::size_t>(root)] < 0) {
-            slot[static_cast<std::size_t>(root)] = static_cast<std::int32_t>(out.size());
-            out.emplace_back();
-        }
-        Boundary &m = out[static_cast<std::size_t>(slot[static_cast<std::size_t>(root)])];
+        Boundary &m = out[group[static_cast<std::size_t>(k)]];
         const Boundary &b = boundaries[static_cast<std::size_t>(k)];
         m.edges.insert(m.edges.end(), b.edges.begin(), b.edges.end());
         m.totalLength += b.totalLength;
