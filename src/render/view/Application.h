@@ -26,6 +26,7 @@ namespace toolpath {
 class ToolpathBuilder;
 class VCarveGenerator;
 class LaserPreviewBuilder;
+class MultiToolPocketPreviewBuilder;
 }
 class AxisHelper;
 class CustomCubeGizmo;
@@ -143,6 +144,12 @@ public:
     // The laser path generator of the laser image and vector operations, bound to the current
     // scene like the builder.
     toolpath::LaserPreviewBuilder *laserPathGenerator() const { return laserPaths.get(); }
+    // The multi-tool pocket preview builder, bound to the current scene like the builder; no
+    // operation runs it yet.
+    toolpath::MultiToolPocketPreviewBuilder *pocketPreviewBuilder() const
+    {
+        return pocketPreview.get();
+    }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -202,6 +209,7 @@ public:
     std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;
+    std::unique_ptr<toolpath::MultiToolPocketPreviewBuilder> pocketPreview;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;
