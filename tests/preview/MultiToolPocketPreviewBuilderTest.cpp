@@ -260,7 +260,9 @@ TEST_F(PocketPreview, RingsKeepTheToolOffTheWalls)
     const Outline island = test::rectOutline(12, 8, 18, 12);
     add(outline);
     add(island);
+    // Rings closer together than the radius: the first one still lies a radius in.
     PocketOperationRecord op = pocketOperation(2, 2, 1);
+    op.stepOver = 0.8;
     op.singleRing = false;
     ASSERT_EQ(builder.build(op), 0);
     ASSERT_TRUE(builder.pathWork());
