@@ -40,18 +40,6 @@ double finishWallOffset(const LayerPassSettings &s)
            std::tan(degreesToRadians(s.halfAngle)) * std::abs(double(s.finishStepDown));
 }
 
-// Whether layers can be counted from the settings: a finite step down that is not 0 and
-// finite depths, within the builder's level limit. A step down of 0 would make the layer
-// count infinite.
-bool countableLayers(const LayerPassSettings &s)
-{
-    const double step = std::abs(double(s.stepDown));
-    const double span = std::abs(double(s.endDepth) - s.startDepth);
-    if (!std::isfinite(step) || !(step > 0.0) || !std::isfinite(span))
-        return false;
-    return span / step <= double(ToolpathBuilder::kMaxDepthLevels);
-}
-
 } // namespace
 
 LayerRamp layerRampOf(const LayerPassSettings &s)
@@ -70,6 +58,15 @@ MultiToolPocketPreviewBuilder::MultiToolPocketPreviewBuilder() = default;
 MultiToolPocketPreviewBuilder::MultiToolPocketPreviewBuilder(Scene *s) : scene(s) {}
 
 MultiToolPocketPreviewBuilder::~MultiToolPocketPreviewBuilder() = default;
+
+bool MultiToolPocketPreviewBuilder::hasCountableLayers(const LayerPassSettings &s)
+{
+    const double step = std::abs(double(s.stepDown));
+    const double span = std::abs(double(s.endDepth) - s.startDepth);
+    if (!std::isfinite(step) || !(step > 0.0) || !std::isfinite(span))
+        return false;
+    return span / step <= double(ToolpathBuilder::kMaxDepthLevels);
+}
 
 double MultiToolPocketPreviewBuilder::toolSize(const LayerPassSettings &s, double depth)
 {
@@ -194,10 +191,10 @@ std::int32_t MultiToolPocketPreviewBuilder::build(const PocketOperationRecord &o
             return kNotClosed;
     // Refused before anything is made: the loops would otherwise end silently without a
     // layer and the run would look like a success.
-    if (!countableLayers(operation))
+    if (!hasCountableLayers(operation))
         return kInvalidLayers;
     for (const ToolPassRecord &tool : lstTools)
-        if (!countableLayers(tool))
+        if (!hasCountableLayers(tool))
             return kInvalidLayers;
     // A run replaces the previews of the one before, and its further tools work only on the
     // outlines this run leaves: stale ones of an earlier run would be machined again.

@@ -147,6 +147,10 @@ public:
                                       std::vector<std::vector<PathMove>> &pointsOut,
                                       const std::vector<FlaggedContour> &contours);
 
+    // Whether layers can be counted from the settings: a finite step down that is not 0 over
+    // finite depths, at most ToolpathBuilder::kMaxDepthLevels of them. The loops end without
+    // a layer otherwise, and build refuses the run.
+    static bool hasCountableLayers(const LayerPassSettings &settings);
     // The cutting radius at depth below the tip: tapered tools narrower near it.
     static double toolSize(const LayerPassSettings &settings, double depth);
 

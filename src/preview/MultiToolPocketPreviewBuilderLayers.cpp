@@ -61,7 +61,7 @@ double MultiToolPocketPreviewBuilder::runPrimaryLayers(std::vector<Mesh *> regio
     if (lstContours.empty())
         return 0.0;
     PathHelper &helper = clearedPathHelper();
-    if (record.stepDown == 0.0f || !std::isfinite(record.stepDown))
+    if (!hasCountableLayers(record))
         return 0.0;
 
     double step = std::abs(double(record.stepDown));
@@ -130,7 +130,7 @@ void MultiToolPocketPreviewBuilder::runToolLayers(double wallOffset, double fini
     if (lstContours.empty())
         return;
     PathHelper &helper = clearedPathHelper();
-    if (tool.stepDown == 0.0f || !std::isfinite(tool.stepDown))
+    if (!hasCountableLayers(tool))
         return;
 
     const double g = std::abs(double(tool.stepDown));

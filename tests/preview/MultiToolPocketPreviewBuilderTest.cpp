@@ -215,6 +215,9 @@ TEST_F(PocketPreview, StatusesOfTheRun)
     add(test::rectOutline(0, 0, 20, 20));
     EXPECT_EQ(builder.build(pocketOperation(1, 2, 0)),
               MultiToolPocketPreviewBuilder::kInvalidLayers);
+    // So would a step too small to count the layers of in an int.
+    EXPECT_EQ(builder.build(pocketOperation(1, 2, 1e-9f)),
+              MultiToolPocketPreviewBuilder::kInvalidLayers);
     builder.setOperation(pocketOperation(1, 2, 1), {furtherTool(0.5f, 2, 0)});
     EXPECT_EQ(builder.build(pocketOperation(1, 2, 1)),
               MultiToolPocketPreviewBuilder::kInvalidLayers);
@@ -301,7 +304,14 @@ TEST_F(PocketPreview, PathMeshVerticesAreThePassPoints)
             points.push_back(p);
     }
     EXPECT_EQ(distinct, points);
-    EXPECT_EQ(vertices.size() % 2, 0u);
+    // A segment per consecutive pair, and two zero-length ones where a cut leaves the
+    // material.
+    std::size_t leaves = 0;
+    for (std::size_t k = 0; k + 1 < moves.size(); ++k)
+        if (moves[k].kind == kCutMoveKind && moves[k + 1].kind != kCutMoveKind)
+            ++leaves;
+    EXPECT_GT(leaves, 0u);
+    EXPECT_EQ(vertices.size(), 2 * (moves.size() - 1) + 4 * leaves);
 }
 
 TEST_F(PocketPreview, SecondToolCutsOnlyWhereTheFirstCouldNotReach)
@@ -442,6 +452,107 @@ TEST_F(PocketPreview, ContoursOfGroupMeshes)
     builder.loadContours({group.get()});
     ASSERT_EQ(builder.contours().size(), 2u);
     EXPECT_EQ(builder.contours()[1].points[0], glm::dvec2(20, 0));
+}
+
+TEST_F(PocketPreview, VBitWallsMoveInEveryLayer)
+{
+    Mesh *outline = add(test::rectOutline(0, 0, 30, 20));
+    PocketOperationRecord op = pocketOperation(2, 2, 1);
+    EXPECT_EQ(builder.runPrimaryLayers({outline}, op, 0.0f), 0.0);
+    op.toolType = 2;
+    op.halfAngle = 45.0f;
+    op.allowance = 0.5f;
+    EXPECT_NEAR(builder.runPrimaryLayers({outline}, op, 0.0f), -(0.5 + 1.0), 1e-6);
+    // A step down of 0 ends the loop with the contours loaded and nothing cut.
+    op.stepDown = 0.0f;
+    EXPECT_EQ(builder.runPrimaryLayers({outline}, op, 0.0f), 0.0);
+    EXPECT_EQ(builder.contours().size(), 1u);
+    EXPECT_TRUE(builder.pathWork()->moves.empty());
+}
+
+TEST_F(PocketPreview, RampedRingsEnterFromAbove)
+{
+    add(test::rectOutline(0, 0, 30, 20));
+    PocketOperationRecord op = pocketOperation(2, 2, 1);
+    op.useRamping = true;
+    op.rampingDistance = 5.0f;
+    op.rampAngle = 0.2f;
+    op.rampAngle2 = 0.2f;
+    op.rampingZ = 1.0f;
+    ASSERT_EQ(builder.build(op), 0);
+    const std::vector<PathMove> &moves = builder.pathWork()->moves;
+    std::size_t ramps = 0;
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        EXPECT_NE(moves[k].kind, kTravelMoveKind) << "rings are entered by their ramps";
+        if (moves[k].kind == kRampStartMoveKind) {
+            ++ramps;
+            EXPECT_GT(moves[k].z, moves[k + 1].z);
+        }
+    }
+    EXPECT_EQ(ramps, 2u) << "one ring per layer";
+}
+
+TEST_F(PocketPreview, ParallelFurtherToolCutsInsideWhatIsLeft)
+{
+    const Outline outline = test::rectOutline(0, 0, 40, 30);
+    add(outline);
+    PocketOperationRecord op = pocketOperation(3, 1, 1);
+    op.singleRing = false;
+    ToolPassRecord lines = furtherTool(0.5f, 1, 1);
+    lines.passMode = 1;
+    lines.stepOver = 0.4;
+    lines.hatchAngle = 30.0f;
+    builder.setOperation(op, {lines});
+    ASSERT_EQ(builder.build(op), 0);
+    ASSERT_TRUE(builder.pathWork());
+    std::size_t cuts = 0;
+    for (const PathMove &m : builder.pathWork()->moves) {
+        if (m.kind != kCutMoveKind)
+            continue;
+        ++cuts;
+        const double d = distanceToOutlines({m.x, m.y}, {outline});
+        EXPECT_GE(d, 0.5 - 1e-3) << m.x << ", " << m.y;
+        EXPECT_LE(d, 3.0 + 1e-3) << m.x << ", " << m.y;
+    }
+    EXPECT_GT(cuts, 10u);
+}
+
+TEST_F(PocketPreview, PerMeshZigZagSpacesLinesByThePercentOfTheTool)
+{
+    add(test::rectOutline(0, 0, 20, 10));
+    PocketOperationRecord op = pocketOperation(1, 1, 1);
+    op.passMode = 1;
+    op.kind = 3;
+    op.stepOver = 40; // percent of the 2 mm tool
+    ASSERT_EQ(builder.build(op), 0);
+    std::set<double> rows;
+    for (const PathMove &m : builder.pathWork()->moves)
+        if (m.kind == kCutMoveKind)
+            rows.insert(std::round(m.y * 1000.0) / 1000.0);
+    ASSERT_GE(rows.size(), 3u);
+    std::vector<double> ys(rows.begin(), rows.end());
+    // Inside the outline shrunk by the radius, lines 0.8 apart (the ring itself aside).
+    std::size_t spaced = 0;
+    for (std::size_t i = 1; i < ys.size(); ++i)
+        if (std::abs(ys[i] - ys[i - 1] - 0.8) < 1e-3)
+            ++spaced;
+    EXPECT_GE(spaced, 5u);
+}
+
+TEST_F(PocketPreview, PreviewWithToolsRunsEveryToolOverTheSelection)
+{
+    add(test::rectOutline(0, 0, 40, 30));
+    const PocketOperationRecord op = pocketOperation(3, 2, 1);
+    const std::vector<ToolPassRecord> tools = {furtherTool(1.0f, 2, 1), furtherTool(0.5f, 2, 1)};
+    builder.previewWithTools(op, tools);
+    EXPECT_EQ(previews().size(), 3u) << "the operation's and one per tool";
+    EXPECT_EQ(builder.toolList().size(), 2u);
+    EXPECT_EQ(builder.settingsList().size(), 3u);
+    const std::vector<std::string> first = builder.previewMeshNames();
+    builder.previewWithTools(op, tools);
+    for (const std::string &id : first)
+        EXPECT_EQ(scene.findMeshRecursive(id), nullptr);
+    EXPECT_EQ(previews().size(), 3u);
 }
 
 TEST(PocketPreviewFits, EveryContourFitsIntoItsOwnSlot)
