@@ -181,6 +181,9 @@ std::int32_t MultiToolPocketPreviewBuilder::build(const PocketOperationRecord &o
     if (!scene)
         return kDone;
     if (operation.passMode != 0) {
+        if (!hasCountableLayers(operation))
+            return kInvalidLayers;
+        removePreviousPreview();
         for (Mesh *mesh : selectedMeshes())
             runMeshLayers(mesh, operation);
         return kDone;
@@ -227,10 +230,10 @@ std::int32_t MultiToolPocketPreviewBuilder::build(const PocketOperationRecord &o
 
     const std::string ofTools = "/" + std::to_string(lstTools.size() + 1);
     for (std::size_t i = 0; i < lstTools.size(); ++i) {
-        // What the tools before left: the outline meshes of their kept ring remainders.
         // What the tools before left: the outline meshes of their kept ring remainders. The
-        // selected outlines stay out: the remainders already hold the walls they touch, and
-        // an outline beside its own copy would be refused as crossing.
+        // selected outlines stay out: the ring builder keeps copies of the region's own
+        // outlines among the remainders, and an outline beside its copy is refused as
+        // crossing.
         lstWorkingMeshes = outlineMeshes();
         if (pathHelper)
             pathHelper->offsetPaths.clear();
@@ -247,6 +250,7 @@ std::int32_t MultiToolPocketPreviewBuilder::build(const PocketOperationRecord &o
             runToolLayers(wallOffset, finishOffset, 0.0, double(operation.stepDown), region,
                           lstTools[i], radius);
         working.clear();
+        lstWorkingMeshes.clear();
         if (i + 1 == lstTools.size())
             lstOutlineMeshes.clear();
     }

@@ -410,6 +410,11 @@ TEST_F(PocketPreview, PerMeshModeRunsEveryMeshWithoutGrouping)
     ASSERT_EQ(previews().size(), 2u);
     ASSERT_TRUE(builder.pathWork());
     EXPECT_EQ(heightsOf(builder.pathWork()->moves, kCutMoveKind), (std::set<double>{-1, -2}));
+    // Run again, the previews are replaced; without a step down it is refused.
+    ASSERT_EQ(builder.build(op), 0);
+    EXPECT_EQ(previews().size(), 2u);
+    op.stepDown = 0.0f;
+    EXPECT_EQ(builder.build(op), MultiToolPocketPreviewBuilder::kInvalidLayers);
 }
 
 TEST_F(PocketPreview, StockFrameLayersInsetTheStockRectangle)
