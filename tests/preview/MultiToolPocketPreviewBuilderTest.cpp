@@ -6,6 +6,7 @@
 #include <preview/MultiToolPocketPreviewBuilder.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
 #include <render/scene/Scene.h>
 #include <toolpath/path/PathHelper.h>
 
@@ -148,6 +149,24 @@ TEST_F(PocketPreview, NestedSquaresFormOuterWithHoleAndTheInnermostAlone)
     EXPECT_EQ(regions[1], (std::vector<Mesh *>{inner}));
     EXPECT_EQ(MultiToolPocketPreviewBuilder::findContainers({outer, middle, inner}),
               (std::vector<std::int32_t>{-1, 0, 1}));
+}
+
+TEST_F(PocketPreview, RegionsAreTintedTheSameOnEveryRun)
+{
+    Mesh *outer = add(test::rectOutline(0, 0, 30, 30));
+    Mesh *hole = add(test::rectOutline(5, 5, 25, 25));
+    for (Mesh *mesh : {outer, hole})
+        mesh->material = new MeshBasicMaterial(glm::vec3(1.0f));
+    ASSERT_EQ(builder.groupRegions({outer, hole}).size(), 1u);
+    const glm::vec3 tint = outer->material->color;
+    // The hole darker than its outline, both fully in the tint at a blend weight of 1.
+    EXPECT_NE(tint, glm::vec3(1.0f));
+    EXPECT_EQ(hole->material->color, tint * 0.85f);
+    EXPECT_EQ(outer->material->baseColor, tint);
+
+    MultiToolPocketPreviewBuilder other(&scene);
+    other.groupRegions({outer, hole});
+    EXPECT_EQ(outer->material->color, tint) << "a new builder draws the same tints";
 }
 
 TEST_F(PocketPreview, CrossingSquaresFormNoRegion)
