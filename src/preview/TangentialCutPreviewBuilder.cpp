@@ -390,6 +390,12 @@ std::int32_t TangentialCutPreviewBuilder::addPreviewMesh(PathGenParams request)
     if (!node)
         return kTangentialCutFailed;
     const double seconds = estimateKnifeProcessingTime(w, request);
+    // A feed of 0 makes the time infinite, which the job's total and the program's header
+    // would carry on: no preview of a program that cannot run.
+    if (!std::isfinite(seconds)) {
+        qCWarning(lcTangential) << "tangential cut: the feeds give no finite time";
+        return kTangentialCutFailed;
+    }
     if (w.size() < 2) {
         processingTimeSeconds = seconds;
         return kTangentialNothingToCut;

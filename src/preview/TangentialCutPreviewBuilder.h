@@ -120,7 +120,8 @@ public:
     groupContoursUnsorted(const std::vector<FlaggedContour> &contours);
     // Merges repeated travel vertices, stores the estimate and lays the preview mesh of the
     // builder's vertices: kTangentialCutDone, kTangentialNothingToCut (no vertex, or a single
-    // one: nothing to draw) or kTangentialCutFailed (no axis node).
+    // one: nothing to draw) or kTangentialCutFailed (no axis node, or a rate of 0 that makes
+    // the time infinite).
     std::int32_t addPreviewMesh(PathGenParams request);
 
 private:

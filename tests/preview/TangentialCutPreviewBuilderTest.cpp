@@ -87,9 +87,11 @@ TEST_F(TangentialCutBuilderTest, KnifeSquareTakesFiveAndAHalfSeconds)
 
     builder.setTargetMeshes({addOutline(rectOutline(0, 0, 10, 10))});
     EXPECT_DOUBLE_EQ(builder.processingTime(), 3210.0);
+    test::hubLog().busy.clear();
     std::int32_t status = 99;
     const MeshNameMap ids = builder.build(request, &status);
     ASSERT_EQ(status, kTangentialCutDone);
+    EXPECT_EQ(test::hubLog().busy, std::vector<bool>{false});
     EXPECT_EQ(builder.previewVertices().size(), 16u);
     EXPECT_NEAR(builder.processingTime(), 5.5, 1e-9);
     ASSERT_EQ(ids.size(), 1u);
@@ -297,6 +299,15 @@ TEST_F(TangentialCutBuilderTest, FailuresAreNotReportedAsSuccess)
     builder.setTargetMeshes({model});
     EXPECT_TRUE(builder.build(squareRequest(), &status).empty());
     EXPECT_EQ(status, kTangentialNothingToCut);
+
+    // Feeds of 0 give no finite time: no preview, and the time stays.
+    builder.setTargetMeshes({addOutline(rectOutline(0, 0, 10, 10))});
+    PathGenParams stopped = squareRequest();
+    stopped.feedRate = 0.0f;
+    EXPECT_TRUE(builder.build(stopped, &status).empty());
+    EXPECT_EQ(status, kTangentialCutFailed);
+    EXPECT_DOUBLE_EQ(builder.processingTime(), seconds);
+    EXPECT_TRUE(scene.currentAxisNode()->children.empty());
 
     // No axis node, or no scene: failed, whatever the targets.
     Scene bare;
