@@ -190,6 +190,54 @@ TEST_F(TangentialCutBuilderTest, LineMeshesAnywhereInTheTargetsAreCollected)
     EXPECT_TRUE(lost.contoursOfTargets({square}).empty());
 }
 
+TEST(TangentialCutFrames, PreviewLiesOnTheOutlineUnderTurnedAndFlippedNodes)
+{
+    const float s = std::sqrt(0.5f);
+    struct Case
+    {
+        const char *name;
+        glm::vec3 origin, d1, d2;
+    };
+    const Case cases[] = {
+        {"identity", {0, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"turned 45 degrees", {5, -3, 0}, {-s, s, 0}, {0, 0, 1}},
+        {"flipped", {0, 0, 2}, {0, -1, 0}, {0, 0, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.addAxisNode(c.origin, c.d1, c.d2, "");
+        AxisNodeMesh *node = scene.currentAxisNode();
+        ASSERT_NE(node, nullptr);
+        node->updateMatrixWorld();
+        Mesh *outline = test::addLineMesh(scene, rectOutline(10, 10, 30, 20));
+        TangentialCutPreviewBuilder builder(&scene);
+        builder.setTargetMeshes({outline});
+        std::int32_t status = 99;
+        const MeshNameMap ids = builder.build(squareRequest(), &status);
+        ASSERT_EQ(status, kTangentialCutDone);
+        Mesh *mesh = scene.findMeshRecursive(ids.at(0).at(0));
+        ASSERT_NE(mesh, nullptr);
+        mesh->updateMatrixWorld();
+        const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry);
+        ASSERT_NE(geometry, nullptr);
+        // Every cut vertex, in the world, lies on the outline's rectangle.
+        const toolpath::Toolpath &path = *geometry->sourceToolpath;
+        std::size_t cuts = 0;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (std::fabs(path.positions[i].z + 1.0f) > 1e-4f)
+                continue;
+            const glm::vec3 w = glm::vec3(mesh->worldMatrix * glm::vec4(path.positions[i], 1.0f));
+            const bool onX = std::fabs(w.x - 10) < 1e-3f || std::fabs(w.x - 30) < 1e-3f;
+            const bool onY = std::fabs(w.y - 10) < 1e-3f || std::fabs(w.y - 20) < 1e-3f;
+            EXPECT_TRUE((onX && w.y > 9.99f && w.y < 20.01f) || (onY && w.x > 9.99f && w.x < 30.01f))
+                << w.x << " " << w.y;
+            ++cuts;
+        }
+        EXPECT_GT(cuts, 8u);
+    }
+}
+
 TEST_F(TangentialCutBuilderTest, OutlinesAreGroupedIntoRegions)
 {
     const auto contour = [](const std::vector<glm::vec2> &outline) {
