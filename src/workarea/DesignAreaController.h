@@ -38,6 +38,7 @@ class Drill3DPath;
 class Thread2DPath;
 class Thread3DPath;
 class VToolPath;
+class TangentialCutPath;
 class GizmoController;
 class Graphics;
 class LaserImagePath;
@@ -65,6 +66,7 @@ struct Thread2DPathRequest;
 struct Thread3DPathRequest;
 class VCarveGenerator;
 class LaserPreviewBuilder;
+class TangentialCutPreviewBuilder;
 }
 
 // The process-wide controller of the work area's 3D scene: the project
@@ -861,6 +863,20 @@ public:
     // When the work area shows its scheme and no design item holds an operation, every
     // toolpath preview leaves the scene.
     void removeOrphanPathMeshes();
+
+    // -- tangential cut job (DesignAreaControllerTangentialJobs.cpp) --
+
+    // The request of a tangential cut's first tool: its tool fields, depths, safe position,
+    // start position switch and the machine's feed limit; 0 or kNoTool.
+    static std::int32_t tangentialCutRequest(const TangentialCutPath &record,
+                                             toolpath::PathGenParams &p);
+    // Cuts the record's selected 2D outlines with the knife in place of the record's earlier
+    // previews: kNoTool (nothing changed), or the build's code or kNothingGenerated (no preview
+    // of the record left and its map emptied). The record keeps the build's time.
+    std::int32_t assembleTangentialCutJob(TangentialCutPath &record);
+    // The knife's preview builder: the work area's 3D view's when this gives one, else one of
+    // the job's own on the controller's scene (headless runs).
+    std::function<toolpath::TangentialCutPreviewBuilder *()> tangentialCutBuilderSource;
 
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after

@@ -220,7 +220,14 @@ Table messagesOf(int pathType)
                            "The depth, step or tool values cannot make a tool path. Please "
                            "modify them and then calculate again!")},
     };
+    static const Table tangentialCut = {
+        {-5, kNoTool},
+        {-6, kNo2DMeshes},
+        {-7, kFailed},
+    };
     switch (pathType) {
+    case PathType::kTangentialCut:
+        return tangentialCut;
     case PathType::kPocket3D:
         return pocket3D;
     case PathType::kPocket2D:

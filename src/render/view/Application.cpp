@@ -44,6 +44,7 @@
 #include <preview/LaserPreviewBuilder.h>
 #include <preview/MultiToolPocketPreviewBuilder.h>
 #include <preview/VCarveGenerator.h>
+#include <preview/TangentialCutPreviewBuilder.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QString>
@@ -119,6 +120,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     logLine("laserpathgenerator init");
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
+    tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
     gApplication = this;
     dashedLineMaterial = std::make_unique<MeshDashedLineMaterial>();
     dashedLineMaterial->buildProgram();
@@ -259,6 +261,7 @@ void Application::setScene(Scene *sharedScene)
     vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
     laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
+    tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
     populateScene();
 }
 
@@ -287,6 +290,7 @@ Application::~Application()
     vcarve.reset();
     laserPaths.reset();
     pocketPreview.reset();
+    tangentialCuts.reset();
     pathObjects.clear();
     gcodeViewer.reset();
     modelLoader.reset();

@@ -27,6 +27,7 @@ class ToolpathBuilder;
 class VCarveGenerator;
 class LaserPreviewBuilder;
 class MultiToolPocketPreviewBuilder;
+class TangentialCutPreviewBuilder;
 }
 class AxisHelper;
 class CustomCubeGizmo;
@@ -150,6 +151,12 @@ public:
     {
         return pocketPreview.get();
     }
+    // The preview builder of the tangential (knife) cut operations, bound to the current scene
+    // like the builder.
+    toolpath::TangentialCutPreviewBuilder *tangentialCutBuilder() const
+    {
+        return tangentialCuts.get();
+    }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -210,6 +217,7 @@ public:
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;
     std::unique_ptr<toolpath::MultiToolPocketPreviewBuilder> pocketPreview;
+    std::unique_ptr<toolpath::TangentialCutPreviewBuilder> tangentialCuts;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;
