@@ -257,8 +257,11 @@ public:
     void setGizmoAnchor(int code);
     // 0 normal picking (the anchor, all-layers and pick mode reset), 1 anchor picking.
     void setInteractionMode(int mode);
-    // Clicks pick whole solid models (true) or single faces.
-    void setWholeObjectPicking(bool wholeObjects);
+    // Clicks pick whole solid models (true) or single faces; with keepFaces a face click adds
+    // to the faces its model has selected.
+    void setSceneViewFlags(bool wholeObjects, bool keepFaces);
+    // While on, clicks select nothing: the view hands its picks to the running choice.
+    void setChooseObjectMode(bool on);
     // Shows the gizmo with one operation (rotate before scale before translate), or hides it
     // when none is asked for.
     void setGizmoOperation(bool translate, bool rotate, bool scale);
@@ -841,8 +844,8 @@ public:
     // A marker of that half size at the point of the path's own frame, under the path, its
     // size not following the path's scale (the path's world matrix current).
     Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize);
-    // The picked path: by uuid, else by mesh name (how the view names it).
-    Mesh *findPickedPath(const std::string &key) const;
+    // The picked path by its uuid (a name may be shared, so it finds nothing).
+    Mesh *findPickedPath(const std::string &uuid) const;
     // A tab of that shape at the point (current coordinate node frame) on the picked segment:
     // its marker under the path, every earlier tab restyled to its shape and size, then the
     // tab appended. Nothing when the path is not found.

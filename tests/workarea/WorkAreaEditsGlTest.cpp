@@ -277,6 +277,7 @@ TEST_F(WorkAreaEdits, TheTabPickModeArmsOneTabHandler)
     // What the view hands over for a click next to the contour.
     PathPointInfo info;
     info.name = contour->name;
+    info.uuid = contour->id;
     info.segmentEnd = {40, 0, 0};
     info.closest = {12, 0, 0};
     info.direction = {1, 0, 0};
