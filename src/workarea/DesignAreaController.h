@@ -40,6 +40,7 @@ class Thread3DPath;
 class VToolPath;
 class GizmoController;
 class Graphics;
+class ImageEditState;
 class LaserImagePath;
 class LaserVectorPath;
 class Mesh;
@@ -434,7 +435,8 @@ public:
     void hideAndRemoveMeshes(const std::vector<std::string> &uuids);
     // The view's tab placement handlers go.
     void clearViewClickHandlers();
-    // The image-trace previews leave the scene.
+    // The trace meshes of the selected pictures and every trace preview leave the scene; the
+    // selected pictures lose their outlines.
     void discardTracePreviews();
 
     // -- whole models and layer order (DesignAreaControllerLayers.cpp) --
@@ -865,6 +867,25 @@ public:
     // toolpath preview leaves the scene.
     void removeOrphanPathMeshes();
 
+    // -- image tracing and model contours (DesignAreaControllerTracing.cpp) --
+
+    // Each selected picture (kind 32) traced anew in selection order, its earlier trace meshes
+    // and every earlier preview taken out first: as previews (listed in tracePreviewIds too),
+    // or with applyTrace as final outlines, which the picture keeps as its trace meshes.
+    void previewTrace(int cutOff, int threshold, const QColor &colour, bool flag,
+                      double smoothness, double optimize);
+    void applyTrace(int cutOff, int threshold, const QColor &colour, double smoothness,
+                    double optimize);
+    // The current design item's picture entries whose first mesh is selected are hidden with
+    // their meshes, which leave the selection.
+    void hideTracedImages();
+    // The outline of the selected models, seen from above, into the design item's vector
+    // entry named after the first model's file (made when missing): 0, or -1 when nothing is
+    // selected, something selected is no model or there is no design item.
+    int traceModelContour();
+    // The picture state of the traces: the view's, else the controller's own.
+    ImageEditState *traceState();
+
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after
     // a failure or with nothing generated, no preview of the record left and an empty map.
@@ -874,6 +895,10 @@ private:
     std::int32_t storeJobResult(Paths &record,
                                 const std::map<std::int32_t, std::vector<std::string>> &names,
                                 std::int32_t result, double seconds, const char *what);
+    void traceSelectedPictures(bool preview, int cutOff, int threshold, const QColor &colour,
+                               bool flag, double smoothness, double optimize);
+    void removeTraceMeshesOf(Mesh *picture);
+    std::shared_ptr<ImageEditState> m_ownTraceState;
 };
 
 // The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.
