@@ -886,6 +886,12 @@ public:
     // The picture state of the traces: the view's, else the controller's own.
     ImageEditState *traceState();
 
+    // -- picture adjustment (DesignAreaControllerImageAdjust.cpp) --
+
+    // The first selected mesh, when a picture (kind 32), takes the brightness (grey levels),
+    // contrast (percent) and gamma as one undoable step.
+    void adjustSelectedImage(double brightness, double contrast, double gamma);
+
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after
     // a failure or with nothing generated, no preview of the record left and an empty map.

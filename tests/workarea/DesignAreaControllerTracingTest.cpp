@@ -10,6 +10,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/scene/ImageAttributes.h>
 #include <render/scene/Sigs.h>
+#include <render/scene/commands/CommandStack.h>
 #include <render/view/ImageOutline.h>
 #include <render/view/ImportedMeshes.h>
 
@@ -183,6 +184,32 @@ TEST_F(ControllerTracing, OnlyPictureEntriesWhoseFirstMeshIsSelectedAreHidden)
     EXPECT_TRUE(second->getShowState());
     EXPECT_TRUE(b->isVisible());
     EXPECT_TRUE(scene->selection.empty());
+}
+
+TEST_F(ControllerTracing, APictureAdjustmentIsOneUndoableStep)
+{
+    CommandStack *stack = controller->commandStack();
+    stack->clear();
+    Mesh *picture = addPicture(0.0f);
+    Mesh *outline = addOutline({{0, 0}, {5, 0}, {5, 5}});
+    controller->adjustSelectedImage(20.0, 10.0, 1.5);
+    EXPECT_TRUE(stack->undoList.empty()) << "nothing selected";
+    scene->selectMeshes({outline, picture}, true);
+    controller->adjustSelectedImage(20.0, 10.0, 1.5);
+    EXPECT_TRUE(stack->undoList.empty()) << "the first selected is no picture";
+
+    scene->selectMeshes({picture, outline}, true);
+    controller->adjustSelectedImage(20.0, 10.0, 1.5);
+    ASSERT_EQ(stack->undoList.size(), 1u);
+    const Image_Attr applied = imageAttributesOf(picture);
+    EXPECT_DOUBLE_EQ(applied.brightness, 20.0);
+    EXPECT_DOUBLE_EQ(applied.contrast, 10.0);
+    EXPECT_DOUBLE_EQ(applied.gamma, 1.5);
+    controller->undo();
+    const Image_Attr undone = imageAttributesOf(picture);
+    EXPECT_DOUBLE_EQ(undone.brightness, 0.0);
+    EXPECT_DOUBLE_EQ(undone.gamma, 1.0);
+    stack->clear();
 }
 
 class ControllerModelContour : public ControllerTracing
