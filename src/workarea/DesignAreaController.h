@@ -892,6 +892,21 @@ public:
     // contrast (percent) and gamma as one undoable step.
     void adjustSelectedImage(double brightness, double contrast, double gamma);
 
+    // -- measures of chosen objects (DesignAreaControllerMeasures.cpp) --
+
+    // The narrowest spacing (mm) between the chosen closed outlines (kind 2, three points or
+    // more): within their regions, or with outside between them too. -1 when nothing is
+    // measured, also for outlines the analysis cannot take.
+    float measureMinLineSpacing(const std::vector<Mesh *> &meshes, bool outside) const;
+    // The smallest corner radius (mm) of the same outlines' regions, the corners a tool meets
+    // from outside or inside. -1 as above.
+    float measureMinCornerRadius(const std::vector<Mesh *> &meshes, bool outside) const;
+    // The diameters of fittingToolDiameterList, in its order, that fit every 1 mm slice of the
+    // model's triangles, each slice offset by half the diameter and back (shrunk first with
+    // shrinkFirst, else grown first); none for a mesh without them.
+    std::vector<float> fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const;
+    static const std::vector<float> &fittingToolDiameterList();
+
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after
     // a failure or with nothing generated, no preview of the record left and an empty map.
