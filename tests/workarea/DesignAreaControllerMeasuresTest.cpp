@@ -51,18 +51,20 @@ TEST_F(ControllerMeasures, AnOutlineTheAnalysisCannotTakeHasNoMeasure)
     EXPECT_FLOAT_EQ(controller->measureMinCornerRadius({broken, other}, true), -1.0f);
 }
 
-TEST_F(ControllerMeasures, ToolDiametersThatFitASlot)
+TEST_F(ControllerMeasures, ToolDiametersThatFitAModel)
 {
-    // A block with a 5 mm wide slot through it: tools wider than the slot do not fit.
-    Mesh *block = scene->createCubeMesh(glm::vec3(0), 40, 20, 10);
-    ASSERT_NE(scene->attachToAxisNode(block), nullptr);
-    block->updateMatrixWorld();
-    const std::vector<float> fits = controller->fittingToolDiameters(block, false);
     const std::vector<float> &list = DesignAreaController::fittingToolDiameterList();
-    EXPECT_EQ(list.size(), 8u);
-    EXPECT_FLOAT_EQ(list.front(), 6.35f);
-    // A plain box fits every tool of the list, in the list's order.
-    EXPECT_EQ(fits, list);
+    EXPECT_EQ(list, (std::vector<float>{6.35f, 6.0f, 4.0f, 3.175f, 2.5f, 2.0f, 1.5f, 1.0f}));
+    // A wide block fits every tool of the list; a rib 3 mm thick only those that fit in it.
+    Mesh *block = scene->createCubeMesh(glm::vec3(0), 40, 20, 10);
+    Mesh *rib = scene->createCubeMesh(glm::vec3(0, 60, 0), 40, 3, 10);
+    for (Mesh *mesh : {block, rib}) {
+        ASSERT_NE(scene->attachToAxisNode(mesh), nullptr);
+        mesh->updateMatrixWorld();
+    }
+    EXPECT_EQ(controller->fittingToolDiameters(block, true), list);
+    EXPECT_EQ(controller->fittingToolDiameters(rib, true),
+              (std::vector<float>{2.5f, 2.0f, 1.5f, 1.0f}));
     EXPECT_TRUE(controller->fittingToolDiameters(nullptr, false).empty());
     EXPECT_TRUE(controller->fittingToolDiameters(addOutline({{0, 0}, {1, 0}, {1, 1}}), true)
                     .empty());
