@@ -729,7 +729,9 @@ public:
     // the regions as the builder groups them), with a marker (kind 64) below each contour at
     // each tab, the size of the marker not following the contour's scale. Tab points come from
     // workarea::autoTabPositions in the current coordinate node's frame; a tab's position is in
-    // its contour's frame, its segment, nearest point and direction in the node's.
+    // its contour's frame, its segment, nearest point and direction in the node's. Unless it
+    // answers kNoTabsAsked, the view's clicks place no more tabs and take width and height as
+    // their sizes.
     TabPlacement placeAutoTabs(int mode, std::vector<Mesh *> contours, int shape, int layout,
                                float distance, float count, float width, float height,
                                std::vector<SupportTabInfo> &tabs);
@@ -906,6 +908,23 @@ public:
     // shrinkFirst, else grown first); none for a mesh without them.
     std::vector<float> fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const;
     static const std::vector<float> &fittingToolDiameterList();
+
+    // -- work-area lookups (DesignAreaControllerLookups.cpp) --
+
+    // The meshes of the uuids, each once and missing ones skipped; ordered: only the outer
+    // outline of each region the outlines form, regions by their first outline (none when two
+    // outlines cross).
+    std::vector<Mesh *> meshesInMachiningOrder(std::vector<std::string> uuids, bool ordered) const;
+    // The uuid of the first mesh with a geometry in the subtree of that uuid (itself first,
+    // then its children's subtrees in order); empty when there is none.
+    std::string firstGeometryMeshUuid(const std::string &uuid) const;
+    // The gizmo's pivot anchor (0 to 14) that setGizmoAnchor set; 0 without a view.
+    int gizmoAnchorCode() const;
+
+    // -- leaving the manual add-tab mode (DesignAreaControllerTabMode.cpp) --
+
+    // Clicks place no more tabs, and the tab click handlers go.
+    void exitTabAddMode();
 
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after
