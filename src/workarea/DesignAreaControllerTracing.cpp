@@ -4,6 +4,7 @@
 #include "DesignAreaController.h"
 
 #include "internal/EntryPalette.h"
+#include "internal/Log.h"
 #include "internal/SceneNames.h"
 
 #include <geometry/FlaggedContour.h>
@@ -13,7 +14,6 @@
 #include <project/ProjectManager.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
-#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/ImageAttributes.h>
 #include <render/scene/MeshColor.h>
 #include <render/scene/Scene.h>
@@ -22,8 +22,6 @@
 #include <render/view/ImageOutline.h>
 #include <render/view/ImageTrace.h>
 #include <slicer/AreaSlicer.h>
-
-#include "internal/Log.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1255,9 +1255,11 @@ TEST_F(ViewClick, WhileChoosingObjectsAClickGoesToTheChoiceAndSelectsNothing)
     EXPECT_EQ(chosen[0], std::vector<Mesh *>{other});
     EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{kept});
     EXPECT_EQ(selections, before);
-    // A click on nothing tells the choice nothing.
+    // A click on nothing tells the choice nothing and keeps the gizmo.
+    app->gizmoController->visible = true;
     clickOn({});
     EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(app->gizmoController->visible);
     EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{kept});
 
     app->chooseObjectMode = false;

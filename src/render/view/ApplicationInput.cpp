@@ -302,7 +302,8 @@ void Application::pickPathPoint(const std::vector<Mesh *> &chosen)
 
 void Application::applySelection(std::vector<Mesh *> meshes)
 {
-    if (meshes.empty())
+    // A choice leaves the selection, and so the gizmo, as they are.
+    if (meshes.empty() && !chooseObjectMode)
         gizmoController->visible = false;
     if (meshes.size() == 1 && meshes.front()->groupIndex >= 0 &&
         static_cast<std::size_t>(meshes.front()->groupIndex) < scene->groups.size())
