@@ -41,6 +41,7 @@ class VToolPath;
 class TangentialCutPath;
 class GizmoController;
 class Graphics;
+class ImageEditState;
 class LaserImagePath;
 class LaserVectorPath;
 class Mesh;
@@ -259,8 +260,11 @@ public:
     void setGizmoAnchor(int code);
     // 0 normal picking (the anchor, all-layers and pick mode reset), 1 anchor picking.
     void setInteractionMode(int mode);
-    // Clicks pick whole solid models (true) or single faces.
-    void setWholeObjectPicking(bool wholeObjects);
+    // Clicks pick whole solid models (true) or single faces; with keepFaces a face click adds
+    // to the faces its model has selected.
+    void setSceneViewFlags(bool wholeObjects, bool keepFaces);
+    // While on, clicks select nothing: the view hands its picks to the running choice.
+    void setChooseObjectMode(bool on);
     // Shows the gizmo with one operation (rotate before scale before translate), or hides it
     // when none is asked for.
     void setGizmoOperation(bool translate, bool rotate, bool scale);
@@ -433,7 +437,8 @@ public:
     void hideAndRemoveMeshes(const std::vector<std::string> &uuids);
     // The view's tab placement handlers go.
     void clearViewClickHandlers();
-    // The image-trace previews leave the scene.
+    // The trace meshes of the selected pictures and every trace preview leave the scene; the
+    // selected pictures lose their outlines.
     void discardTracePreviews();
 
     // -- whole models and layer order (DesignAreaControllerLayers.cpp) --
@@ -726,7 +731,9 @@ public:
     // the regions as the builder groups them), with a marker (kind 64) below each contour at
     // each tab, the size of the marker not following the contour's scale. Tab points come from
     // workarea::autoTabPositions in the current coordinate node's frame; a tab's position is in
-    // its contour's frame, its segment, nearest point and direction in the node's.
+    // its contour's frame, its segment, nearest point and direction in the node's. Unless it
+    // answers kNoTabsAsked, the view's clicks place no more tabs and take width and height as
+    // their sizes.
     TabPlacement placeAutoTabs(int mode, std::vector<Mesh *> contours, int shape, int layout,
                                float distance, float count, float width, float height,
                                std::vector<SupportTabInfo> &tabs);
@@ -843,8 +850,8 @@ public:
     // A marker of that half size at the point of the path's own frame, under the path, its
     // size not following the path's scale (the path's world matrix current).
     Mesh *attachTabMarker(Mesh *path, const glm::vec3 &at, float halfSize);
-    // The picked path: by uuid, else by mesh name (how the view names it).
-    Mesh *findPickedPath(const std::string &key) const;
+    // The picked path by its uuid (a name may be shared, so it finds nothing).
+    Mesh *findPickedPath(const std::string &uuid) const;
     // A tab of that shape at the point (current coordinate node frame) on the picked segment:
     // its marker under the path, every earlier tab restyled to its shape and size, then the
     // tab appended. Nothing when the path is not found.
@@ -877,6 +884,62 @@ public:
     // The knife's preview builder: the work area's 3D view's when this gives one, else one of
     // the job's own on the controller's scene (headless runs).
     std::function<toolpath::TangentialCutPreviewBuilder *()> tangentialCutBuilderSource;
+    // -- image tracing and model contours (DesignAreaControllerTracing.cpp) --
+
+    // Each selected picture (kind 32) traced anew in selection order, its earlier trace meshes
+    // and every earlier preview taken out first: as previews (listed in tracePreviewIds too),
+    // or with applyTrace as final outlines, which the picture keeps as its trace meshes.
+    void previewTrace(int cutOff, int threshold, const QColor &colour, bool flag,
+                      double smoothness, double optimize);
+    void applyTrace(int cutOff, int threshold, const QColor &colour, double smoothness,
+                    double optimize);
+    // The current design item's picture entries whose first mesh is selected are hidden with
+    // their meshes, which leave the selection.
+    void hideTracedImages();
+    // The outline of the selected models, seen from above, into the design item's vector
+    // entry named after the first model's file (made when missing): 0, or -1 when nothing is
+    // selected, something selected is no model or there is no design item.
+    int traceModelContour();
+    // The picture state of the traces: the view's, else the controller's own.
+    ImageEditState *traceState();
+
+    // -- picture adjustment (DesignAreaControllerImageAdjust.cpp) --
+
+    // The first selected mesh, when a picture (kind 32), takes the brightness (grey levels),
+    // contrast (percent) and gamma as one undoable step.
+    void adjustSelectedImage(double brightness, double contrast, double gamma);
+
+    // -- measures of chosen objects (DesignAreaControllerMeasures.cpp) --
+
+    // The narrowest spacing (mm) between the chosen closed outlines (kind 2, three points or
+    // more): within their regions, or with outside between them too. -1 when nothing is
+    // measured, also for outlines the analysis cannot take.
+    float measureMinLineSpacing(const std::vector<Mesh *> &meshes, bool outside) const;
+    // The smallest corner radius (mm) of the same outlines' regions, the corners a tool meets
+    // from outside or inside. -1 as above.
+    float measureMinCornerRadius(const std::vector<Mesh *> &meshes, bool outside) const;
+    // The diameters of fittingToolDiameterList, in its order, that fit every 1 mm slice of the
+    // model's triangles, each slice offset by half the diameter and back (shrunk first with
+    // shrinkFirst, else grown first); none for a mesh without them.
+    std::vector<float> fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const;
+    static const std::vector<float> &fittingToolDiameterList();
+
+    // -- work-area lookups (DesignAreaControllerLookups.cpp) --
+
+    // The meshes of the uuids, each once and missing ones skipped; ordered: only the outer
+    // outline of each region the outlines form, regions by their first outline (none when two
+    // outlines cross).
+    std::vector<Mesh *> meshesInMachiningOrder(std::vector<std::string> uuids, bool ordered) const;
+    // The uuid of the first mesh with a geometry in the subtree of that uuid (itself first,
+    // then its children's subtrees in order); empty when there is none.
+    std::string firstGeometryMeshUuid(const std::string &uuid) const;
+    // The gizmo's pivot anchor (0 to 14) that setGizmoAnchor set; 0 without a view.
+    int gizmoAnchorCode() const;
+
+    // -- leaving the manual add-tab mode (DesignAreaControllerTabMode.cpp) --
+
+    // Clicks place no more tabs, and the tab click handlers go.
+    void exitTabAddMode();
 
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after
@@ -887,6 +950,10 @@ private:
     std::int32_t storeJobResult(Paths &record,
                                 const std::map<std::int32_t, std::vector<std::string>> &names,
                                 std::int32_t result, double seconds, const char *what);
+    void traceSelectedPictures(bool preview, int cutOff, int threshold, const QColor &colour,
+                               bool flag, double smoothness, double optimize);
+    void removeTraceMeshesOf(Mesh *picture);
+    std::shared_ptr<ImageEditState> m_ownTraceState;
 };
 
 // The matrix of a gizmo's components: scaled, turned about x, y, then z (degrees), moved.

@@ -170,15 +170,6 @@ void DesignAreaController::clearViewClickHandlers()
         app->pathPointCallbacks.clear();
 }
 
-void DesignAreaController::discardTracePreviews()
-{
-    if (tracePreviewIds.empty())
-        return;
-    const std::vector<std::string> previews = std::move(tracePreviewIds);
-    tracePreviewIds.clear();
-    hideAndRemoveMeshes(previews);
-}
-
 glm::mat4 recomposeTransformMatrix(const glm::vec3 &translation, const glm::vec3 &degrees,
                                    const glm::vec3 &scale)
 {

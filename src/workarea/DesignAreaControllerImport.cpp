@@ -2,6 +2,7 @@
 // the scene: numbered, named and coloured entries, and 3D models placed onto the stock.
 #include "DesignAreaController.h"
 
+#include "internal/EntryPalette.h"
 #include "internal/SceneNames.h"
 
 #include <project/DesignItem.h>
@@ -21,9 +22,6 @@
 
 namespace {
 
-const std::array<QRgb, 14> kEntryPalette = {0x8038FA, 0x2275FC, 0x0DCC53, 0xFD2E2E, 0xA94FFF,
-                                            0xFF892F, 0x6366F1, 0xF9429D, 0x02B1FE, 0xFF85A2,
-                                            0x09C9EA, 0x8CD818, 0x00DAC2, 0xFFB500};
 // 3D models are drawn near white, in their own light.
 constexpr QRgb kModelColour = 0xFBFDFD;
 
@@ -142,7 +140,7 @@ void DesignAreaController::enterImportedFile(const QString &path, const std::vec
         entry->setShowState(true);
         entry->setListMeshesUuids(uuidLists[i]);
         const QColor colour =
-            model ? QColor(kModelColour) : QColor(kEntryPalette[static_cast<std::size_t>(id) % 14]);
+            model ? QColor(kModelColour) : workarea::entryPaletteColour(id);
         entry->setColor(colour);
         ++project.nGraphihcessMaxNum;
         colorMeshesByUuid(uuidLists[i], colour);

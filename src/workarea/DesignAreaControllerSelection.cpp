@@ -103,9 +103,16 @@ void DesignAreaController::setInteractionMode(int mode)
     }
 }
 
-void DesignAreaController::setWholeObjectPicking(bool wholeObjects)
+void DesignAreaController::setSceneViewFlags(bool wholeObjects, bool keepFaces)
 {
     m_scene->pickWholeMeshes = wholeObjects;
+    m_scene->pickKeepsFaces = keepFaces;
+}
+
+void DesignAreaController::setChooseObjectMode(bool on)
+{
+    if (Application *app = application())
+        app->chooseObjectMode = on;
 }
 
 void DesignAreaController::setGizmoOperation(bool translate, bool rotate, bool scale)

@@ -61,28 +61,15 @@ Mesh *DesignAreaController::attachTabMarker(Mesh *path, const glm::vec3 &at, flo
     return marker;
 }
 
-Mesh *DesignAreaController::findPickedPath(const std::string &key) const
+Mesh *DesignAreaController::findPickedPath(const std::string &uuid) const
 {
-    if (key.empty())
-        return nullptr;
-    if (Mesh *byUuid = m_scene->findMeshRecursive(key))
-        return byUuid;
-    // The view names the picked path by its mesh name, not its uuid.
-    Mesh *found = nullptr;
-    for (const auto &[layer, list] : m_scene->layers)
-        for (const MeshRef &top : list)
-            if (top && !found)
-                top->traverse([&](Mesh *m) {
-                    if (!found && m->geometry && m->name == key)
-                        found = m;
-                });
-    return found;
+    return uuid.empty() ? nullptr : m_scene->findMeshRecursive(uuid);
 }
 
 void DesignAreaController::placeTab(int shape, const glm::vec3 &point, const PathPointInfo &segment,
                                     float length, float width, std::vector<SupportTabInfo> &tabs)
 {
-    Mesh *path = findPickedPath(segment.name);
+    Mesh *path = findPickedPath(segment.uuid);
     if (!path)
         return;
     refreshWorldMatrices(path);

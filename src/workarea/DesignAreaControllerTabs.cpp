@@ -14,6 +14,7 @@
 #include <render/primitives/MeshFactory.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <render/view/Application.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -38,6 +39,13 @@ DesignAreaController::placeAutoTabs(int mode, std::vector<Mesh *> contours, int 
     // A spacing needs no count: only placing by number does.
     if (mode != 1 || (layout != workarea::kTabsByDistance && !(count > 0.001f)))
         return kNoTabsAsked;
+    // Automatic tabs end the clicks of the add-tab mode (its handlers stay) and give later
+    // clicks these sizes.
+    if (Application *app = application()) {
+        app->placementMode = 0;
+        app->placementParams1[1] = width;
+        app->placementParams1[2] = height;
+    }
     if (shape != 0 && shape != 1)
         return kTabShapeInvalid;
     contours.erase(std::remove(contours.begin(), contours.end(), nullptr), contours.end());

@@ -695,6 +695,7 @@ TEST_F(ViewApp, ClosestPathPointOfNothingIsEmpty)
 {
     const PathPointInfo info = app->closestPathPointInfo(nullptr, glm::vec3(1.0f), nullptr);
     EXPECT_TRUE(info.name.empty());
+    EXPECT_TRUE(info.uuid.empty());
     EXPECT_EQ(info.closest, glm::vec3(0.0f));
     EXPECT_EQ(info.direction, glm::vec3(0.0f));
 }
@@ -1173,6 +1174,7 @@ TEST_F(ViewClick, PlacementModeTwoHandsThePathPointUnderTheClickToItsListeners)
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NEAR(glm::distance(heard[0].point, glm::vec3(10.0f, 2.0f, 0.0f)), 0.0f, 1e-4f);
     EXPECT_EQ(heard[0].info.name, "shape");
+    EXPECT_EQ(heard[0].info.uuid, shape->id);
     EXPECT_NEAR(std::fabs(heard[0].info.direction.y), 1.0f, 1e-5f);
     EXPECT_NEAR(glm::distance(glm::vec3(app->mouseWorldPoint), heard[0].point), 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(app->placementParams1[1], 4.0f);
@@ -1219,6 +1221,52 @@ TEST_F(ViewClick, ShiftClickOnSelectedFacesRemovesThemAndTheLastTheModel)
     clickOn({m});
     EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{m});
     EXPECT_EQ(m->selectedFaces, std::vector<int>{7});
+}
+
+TEST_F(ViewClick, KeepingFacesAddsAPlainFaceClickToTheModelsFaces)
+{
+    Mesh *m = faceModel("part", {3}, -1);
+    app->scene->selectMeshes({m}, true);
+    app->scene->pickKeepsFaces = true;
+    m->hoveredFace = 5;
+    clickOn({m});
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{3, 5}));
+    // The same face again is not listed twice.
+    clickOn({m});
+    EXPECT_EQ(m->selectedFaces, (std::vector<int>{3, 5}));
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{m});
+    app->scene->pickKeepsFaces = false;
+    m->hoveredFace = 7;
+    clickOn({m});
+    EXPECT_EQ(m->selectedFaces, std::vector<int>{7});
+}
+
+TEST_F(ViewClick, WhileChoosingObjectsAClickGoesToTheChoiceAndSelectsNothing)
+{
+    Mesh *kept = add(makeRectMesh(glm::vec2(0.0f), 20.0f, 10.0f), "kept", MeshKind::Shape);
+    Mesh *other = add(makeRectMesh(glm::vec2(40.0f), 4.0f, 4.0f), "other", MeshKind::Shape);
+    app->scene->selectMeshes({kept}, true);
+    std::vector<std::vector<Mesh *>> chosen;
+    app->objectsChosen = [&](const std::vector<Mesh *> &meshes) { chosen.push_back(meshes); };
+    app->chooseObjectMode = true;
+    const int before = selections;
+    clickOn({other});
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], std::vector<Mesh *>{other});
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{kept});
+    EXPECT_EQ(selections, before);
+    // A click on nothing tells the choice nothing and keeps the gizmo.
+    app->gizmoController->visible = true;
+    clickOn({});
+    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(app->gizmoController->visible);
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{kept});
+
+    app->chooseObjectMode = false;
+    clickOn({other});
+    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{other});
+    app->objectsChosen = nullptr;
 }
 
 // Recognition that knows two features of "part": faces 3-5 and 7-8, the

@@ -26,6 +26,7 @@ protected:
     {
         PathPointInfo info;
         info.name = path->name;
+        info.uuid = path->id;
         info.segmentStart = {0, 0, 0};
         info.segmentEnd = {40, 0, 0};
         info.closest = at;
@@ -68,23 +69,31 @@ TEST_F(ControllerTabPicks, ANewTabRestylesTheOperationsTabs)
     EXPECT_FLOAT_EQ(tabs[2].normalx, 1.0f);
 }
 
-TEST_F(ControllerTabPicks, ThePickedPathIsFoundByItsNameOrUuid)
+TEST_F(ControllerTabPicks, ThePickedPathIsFoundByItsUuidOnly)
 {
-    // The view hands over the picked path's mesh name.
+    // Another outline of the same name, earlier in the scene: a lookup by name would find it.
+    Mesh *namesake = addOutline({{100, 0}, {140, 0}, {140, 40}, {100, 40}});
+    namesake->name = contour->name;
+    std::vector<std::string> order{namesake->id};
+    for (const Mesh *child : contour->parent->children)
+        if (child != namesake)
+            order.push_back(child->id);
+    ASSERT_TRUE(reorderChildrenByUuid(*contour->parent, order));
     controller->placeTab(0, {10, 0, 0}, segmentOn(contour, {10, 0, 0}), 4.0f, 1.0f, tabs);
     ASSERT_EQ(tabs.size(), 1u);
     EXPECT_EQ(tabs[0].mesh_uuid, contour->id);
-    PathPointInfo byUuid = segmentOn(contour, {20, 0, 0});
-    byUuid.name = contour->id;
-    controller->placeTab(0, {20, 0, 0}, byUuid, 4.0f, 1.0f, tabs);
-    EXPECT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(scene->findMeshRecursive(tabs[0].idmesh)->parent, contour);
+    EXPECT_TRUE(namesake->children.empty());
+
+    // The name alone finds nothing, nor does an unknown or empty uuid.
+    PathPointInfo byName = segmentOn(contour, {20, 0, 0});
+    byName.uuid.clear();
+    controller->placeTab(0, {20, 0, 0}, byName, 4.0f, 1.0f, tabs);
     PathPointInfo unknown = segmentOn(contour, {30, 0, 0});
-    unknown.name = "no such path";
+    unknown.uuid = "no such path";
     controller->placeTab(0, {30, 0, 0}, unknown, 4.0f, 1.0f, tabs);
-    unknown.name.clear();
-    controller->placeTab(0, {30, 0, 0}, unknown, 4.0f, 1.0f, tabs);
-    EXPECT_EQ(tabs.size(), 2u);
-    EXPECT_EQ(contour->children.size(), 2u);
+    EXPECT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(contour->children.size(), 1u);
 }
 
 TEST_F(ControllerTabPicks, AScaledPathKeepsTheMarkersSizeOnScreen)

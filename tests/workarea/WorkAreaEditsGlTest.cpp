@@ -277,6 +277,7 @@ TEST_F(WorkAreaEdits, TheTabPickModeArmsOneTabHandler)
     // What the view hands over for a click next to the contour.
     PathPointInfo info;
     info.name = contour->name;
+    info.uuid = contour->id;
     info.segmentEnd = {40, 0, 0};
     info.closest = {12, 0, 0};
     info.direction = {1, 0, 0};
@@ -298,6 +299,69 @@ TEST_F(WorkAreaEdits, TheTabPickModeArmsOneTabHandler)
 }
 
 // The area-weighted normal of each face of a face model, in world coordinates, with its area.
+TEST_F(WorkAreaEdits, LeavingTabAddingAndAutomaticTabsEndTheTabClicks)
+{
+    Application *app = view->app();
+    Scene *scene = controller->scene();
+    if (!scene->currentAxisNode()) {
+        ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
+            glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    }
+    std::vector<glm::vec3> square;
+    const glm::vec3 corners[] = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
+    for (int i = 0; i < 4; ++i) {
+        square.push_back(corners[i]);
+        square.push_back(corners[(i + 1) % 4]);
+    }
+    auto *geometry = new Geometry;
+    geometry->position.setData(square);
+    geometry->drawMode = kDrawLines;
+    Mesh *contour = scene->attachToAxisNode(new Mesh(geometry, nullptr, MeshKind::Shape));
+    ASSERT_NE(contour, nullptr);
+    contour->updateMatrixWorld();
+    std::vector<SupportTabInfo> tabs;
+
+    controller->clearViewClickHandlers();
+    controller->setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
+    ASSERT_EQ(app->placementMode, 2);
+    ASSERT_EQ(app->pathPointCallbacks.size(), 1u);
+    controller->exitTabAddMode();
+    EXPECT_EQ(app->placementMode, 0);
+    EXPECT_TRUE(app->pathPointCallbacks.empty());
+
+    // Automatic tabs end the picking too, but the handlers stay; later clicks take their sizes.
+    controller->setTabPickMode(2, 0, 4.0f, 1.0f, tabs);
+    EXPECT_EQ(controller->placeAutoTabs(1, {contour}, 0, 1, 0.0f, 4.0f, 5.0f, 2.0f, tabs),
+              DesignAreaController::kTabsPlaced);
+    EXPECT_EQ(tabs.size(), 4u);
+    EXPECT_EQ(app->placementMode, 0);
+    EXPECT_EQ(app->pathPointCallbacks.size(), 1u);
+    EXPECT_FLOAT_EQ(app->placementParams1[1], 5.0f);
+    EXPECT_FLOAT_EQ(app->placementParams1[2], 2.0f);
+    // Nothing asked for: the view is left as it was.
+    app->placementMode = 2;
+    EXPECT_EQ(controller->placeAutoTabs(0, {contour}, 0, 1, 0.0f, 4.0f, 7.0f, 3.0f, tabs),
+              DesignAreaController::kNoTabsAsked);
+    EXPECT_EQ(app->placementMode, 2);
+    EXPECT_FLOAT_EQ(app->placementParams1[1], 5.0f);
+    controller->exitTabAddMode();
+    controller->removeMeshesByUuid({contour->id});
+}
+
+TEST_F(WorkAreaEdits, TheChoiceAndTheGizmoAnchorAreTheViews)
+{
+    Application *app = view->app();
+    EXPECT_EQ(controller->gizmoAnchorCode(), app->gizmoController->pivotMode);
+    controller->setGizmoAnchor(7);
+    EXPECT_EQ(controller->gizmoAnchorCode(), 7);
+    controller->setGizmoAnchor(0);
+    EXPECT_EQ(controller->gizmoAnchorCode(), 0);
+    controller->setChooseObjectMode(true);
+    EXPECT_TRUE(app->chooseObjectMode);
+    controller->setChooseObjectMode(false);
+    EXPECT_FALSE(app->chooseObjectMode);
+}
+
 struct FaceFacts
 {
     glm::dvec3 normal{0.0};

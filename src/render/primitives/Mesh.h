@@ -198,6 +198,8 @@ public:
     // without one. Needs the view's context when the texture exists.
     bool textureToMat(cv::Mat &out) const;
     std::vector<double> imageAdjustments;
+    // A picture's trace meshes (uuids) that its last trace made; a copy has none.
+    std::vector<std::string> traceMeshIds;
     std::int64_t imageValue = 0;
     Mesh *auxiliaryMesh = nullptr;
     int kind = 1;

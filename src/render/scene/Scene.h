@@ -187,6 +187,9 @@ public:
     bool pickWholeMeshes = true;
     std::int32_t pickFilterMode = 0;
     Mesh *pickExcludedMesh = nullptr;
+    // Set: a plain click on a face of a face model adds it to the faces the model has
+    // selected already, rather than replacing them.
+    bool pickKeepsFaces = false;
     std::string currentLayer = SceneLayer::Coordinate;
     std::string currentAxisNodeUuid;
     std::string contourGroupUuid;

@@ -343,5 +343,6 @@ PathPointInfo Application::closestPathPointInfo(Mesh *mesh, const glm::vec3 &wor
     const float length = glm::length(d);
     info.direction = length > 0.0f ? d / length : glm::vec3(0.0f);
     info.name = mesh->name;
+    info.uuid = mesh->id;
     return info;
 }

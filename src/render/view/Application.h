@@ -55,6 +55,8 @@ class ShaderProgram;
 struct PathPointInfo
 {
     std::string name;
+    // The path mesh's uuid: names need not be unique, so callers find the path by this.
+    std::string uuid;
     glm::vec3 segmentStart{0.0f};
     glm::vec3 segmentEnd{0.0f};
     glm::vec3 closest{0.0f};
@@ -235,6 +237,11 @@ public:
     // models; not owned. By default it has found nothing.
     FeatureCache *featureCache;
     FeatureSelection *featureSelection;
+
+    // Set while the work area chooses the objects of an operation: a click then selects
+    // nothing itself, and what it picked goes to objectsChosen (when set) instead.
+    bool chooseObjectMode = false;
+    std::function<void(const std::vector<Mesh *> &)> objectsChosen;
 
 private:
     void populateScene();

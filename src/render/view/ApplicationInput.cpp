@@ -302,7 +302,8 @@ void Application::pickPathPoint(const std::vector<Mesh *> &chosen)
 
 void Application::applySelection(std::vector<Mesh *> meshes)
 {
-    if (meshes.empty())
+    // A choice leaves the selection, and so the gizmo, as they are.
+    if (meshes.empty() && !chooseObjectMode)
         gizmoController->visible = false;
     if (meshes.size() == 1 && meshes.front()->groupIndex >= 0 &&
         static_cast<std::size_t>(meshes.front()->groupIndex) < scene->groups.size())
@@ -327,6 +328,12 @@ void Application::applySelection(std::vector<Mesh *> meshes)
         camera->pivot = glm::vec3(0.0f);
         return;
     }
+    if (chooseObjectMode) {
+        // The choice keeps its own list of chosen objects; the selection stays as it is.
+        if (objectsChosen && !meshes.empty())
+            objectsChosen(meshes);
+        return;
+    }
     const bool features = featureCache && featureCache->hasEntries() && featureSelection;
     auto facePicked = [](const Mesh *m) {
         return m->kind == MeshKind::FaceSelectable && m->pickedFace > 0;
@@ -341,8 +348,11 @@ void Application::applySelection(std::vector<Mesh *> meshes)
                 continue;
             if (features)
                 any = featureSelection->selectPickedFeature(m, collected) || any;
-            else
+            else if (!scene->pickKeepsFaces)
                 m->selectedFaces = {m->pickedFace};
+            else if (std::find(m->selectedFaces.begin(), m->selectedFaces.end(),
+                               m->pickedFace) == m->selectedFaces.end())
+                m->selectedFaces.push_back(m->pickedFace);
         }
         if (any)
             list = std::move(collected);

@@ -1,0 +1,41 @@
+// Small lookups of the work area: the contours that get automatic tabs in a scheme's 3D
+// contour steps, the mesh a rotary carving works on, and the gizmo's pivot anchor.
+#include "DesignAreaController.h"
+
+#include <preview/ToolpathBuilder.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <render/scene/gizmo/GizmoController.h>
+
+std::vector<Mesh *> DesignAreaController::meshesInMachiningOrder(std::vector<std::string> uuids,
+                                                                 bool ordered) const
+{
+    std::vector<Mesh *> meshes = uniqueMeshesByUuid(uuids);
+    if (meshes.empty() || !ordered)
+        return meshes;
+    // Only the outer outline of each region: its holes are cut with it.
+    std::vector<Mesh *> outers;
+    for (const std::vector<Mesh *> &region : toolpath::groupContoursByNestingWorld(meshes))
+        if (!region.empty())
+            outers.push_back(region.front());
+    return outers;
+}
+
+std::string DesignAreaController::firstGeometryMeshUuid(const std::string &uuid) const
+{
+    Mesh *root = m_scene->findMeshRecursive(uuid);
+    if (!root)
+        return {};
+    std::string found;
+    root->traverse([&found](Mesh *mesh) {
+        if (found.empty() && mesh->geometry)
+            found = mesh->id;
+    });
+    return found;
+}
+
+int DesignAreaController::gizmoAnchorCode() const
+{
+    const GizmoController *tool = gizmo();
+    return tool ? tool->pivotMode : 0;
+}

@@ -1,0 +1,74 @@
+// The measures the scheme items take of chosen outlines and models before recommending tools.
+#include "ControllerFixture.h"
+
+#include <render/primitives/Geometry.h>
+
+#include <cmath>
+#include <limits>
+
+namespace controllertest {
+namespace {
+
+class ControllerMeasures : public ControllerTest
+{
+};
+
+TEST_F(ControllerMeasures, LineSpacingAndCornerRadiusOfOutlines)
+{
+    // Two 20 mm squares 6 mm apart, and a 40 mm square holding a 10 mm one 5 mm from its side.
+    Mesh *left = addOutline({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+    Mesh *right = addOutline({{26, 0}, {46, 0}, {46, 20}, {26, 20}});
+    EXPECT_NEAR(controller->measureMinLineSpacing({left, right}, true), 6.0f, 0.2f);
+    Mesh *frame = addOutline({{100, 0}, {140, 0}, {140, 40}, {100, 40}});
+    Mesh *hole = addOutline({{105, 5}, {115, 5}, {115, 15}, {105, 15}});
+    EXPECT_NEAR(controller->measureMinLineSpacing({frame, hole}, false), 5.0f, 0.2f);
+    EXPECT_FLOAT_EQ(controller->measureMinLineSpacing({}, false), -1.0f);
+    EXPECT_FLOAT_EQ(controller->measureMinCornerRadius({}, true), -1.0f);
+}
+
+TEST_F(ControllerMeasures, TheCornerRadiusOfARoundedRectangle)
+{
+    // 30 by 20 with corners of radius 3, counter-clockwise.
+    std::vector<glm::vec2> points;
+    const glm::vec2 centres[] = {{27, 3}, {27, 17}, {3, 17}, {3, 3}};
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k <= 8; ++k) {
+            const float a = static_cast<float>((c * 90 - 90 + k * 90.0 / 8) * M_PI / 180.0);
+            points.push_back(centres[c] + 3.0f * glm::vec2(std::cos(a), std::sin(a)));
+        }
+    Mesh *rounded = addOutline(points);
+    // Counter-clockwise corners face a tool inside the outline; from outside none is a limit.
+    EXPECT_NEAR(controller->measureMinCornerRadius({rounded}, false), 3.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(controller->measureMinCornerRadius({rounded}, true), -1.0f);
+}
+
+TEST_F(ControllerMeasures, AnOutlineTheAnalysisCannotTakeHasNoMeasure)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Mesh *broken = addOutline({{0, 0}, {nan, 0}, {20, 20}, {0, 20}});
+    Mesh *other = addOutline({{30, 0}, {50, 0}, {50, 20}, {30, 20}});
+    EXPECT_FLOAT_EQ(controller->measureMinLineSpacing({broken, other}, true), -1.0f);
+    EXPECT_FLOAT_EQ(controller->measureMinCornerRadius({broken, other}, true), -1.0f);
+}
+
+TEST_F(ControllerMeasures, ToolDiametersThatFitAModel)
+{
+    const std::vector<float> &list = DesignAreaController::fittingToolDiameterList();
+    EXPECT_EQ(list, (std::vector<float>{6.35f, 6.0f, 4.0f, 3.175f, 2.5f, 2.0f, 1.5f, 1.0f}));
+    // A wide block fits every tool of the list; a rib 3 mm thick only those that fit in it.
+    Mesh *block = scene->createCubeMesh(glm::vec3(0), 40, 20, 10);
+    Mesh *rib = scene->createCubeMesh(glm::vec3(0, 60, 0), 40, 3, 10);
+    for (Mesh *mesh : {block, rib}) {
+        ASSERT_NE(scene->attachToAxisNode(mesh), nullptr);
+        mesh->updateMatrixWorld();
+    }
+    EXPECT_EQ(controller->fittingToolDiameters(block, true), list);
+    EXPECT_EQ(controller->fittingToolDiameters(rib, true),
+              (std::vector<float>{2.5f, 2.0f, 1.5f, 1.0f}));
+    EXPECT_TRUE(controller->fittingToolDiameters(nullptr, false).empty());
+    EXPECT_TRUE(controller->fittingToolDiameters(addOutline({{0, 0}, {1, 0}, {1, 1}}), true)
+                    .empty());
+}
+
+} // namespace
+} // namespace controllertest
