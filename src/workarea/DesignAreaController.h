@@ -260,9 +260,9 @@ public:
     void setGizmoAnchor(int code);
     // 0 normal picking (the anchor, all-layers and pick mode reset), 1 anchor picking.
     void setInteractionMode(int mode);
-    // Clicks pick whole solid models (true) or single faces; with keepFaces a face click adds
-    // to the faces its model has selected.
-    void setSceneViewFlags(bool wholeObjects, bool keepFaces);
+    // Clicks pick whole solid models (true) or single faces; second is the scene's second
+    // pick flag.
+    void setSceneViewFlags(bool wholeObjects, bool second);
     // While on, clicks select nothing: the view hands its picks to the running choice.
     void setChooseObjectMode(bool on);
     // Shows the gizmo with one operation (rotate before scale before translate), or hides it

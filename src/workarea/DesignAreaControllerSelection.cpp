@@ -103,10 +103,10 @@ void DesignAreaController::setInteractionMode(int mode)
     }
 }
 
-void DesignAreaController::setSceneViewFlags(bool wholeObjects, bool keepFaces)
+void DesignAreaController::setSceneViewFlags(bool wholeObjects, bool second)
 {
     m_scene->pickWholeMeshes = wholeObjects;
-    m_scene->pickKeepsFaces = keepFaces;
+    m_scene->secondPickFlag = second;
 }
 
 void DesignAreaController::setChooseObjectMode(bool on)

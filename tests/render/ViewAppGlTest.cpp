@@ -1223,24 +1223,6 @@ TEST_F(ViewClick, ShiftClickOnSelectedFacesRemovesThemAndTheLastTheModel)
     EXPECT_EQ(m->selectedFaces, std::vector<int>{7});
 }
 
-TEST_F(ViewClick, KeepingFacesAddsAPlainFaceClickToTheModelsFaces)
-{
-    Mesh *m = faceModel("part", {3}, -1);
-    app->scene->selectMeshes({m}, true);
-    app->scene->pickKeepsFaces = true;
-    m->hoveredFace = 5;
-    clickOn({m});
-    EXPECT_EQ(m->selectedFaces, (std::vector<int>{3, 5}));
-    // The same face again is not listed twice.
-    clickOn({m});
-    EXPECT_EQ(m->selectedFaces, (std::vector<int>{3, 5}));
-    EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{m});
-    app->scene->pickKeepsFaces = false;
-    m->hoveredFace = 7;
-    clickOn({m});
-    EXPECT_EQ(m->selectedFaces, std::vector<int>{7});
-}
-
 TEST_F(ViewClick, WhileChoosingObjectsAClickGoesToTheChoiceAndSelectsNothing)
 {
     Mesh *kept = add(makeRectMesh(glm::vec2(0.0f), 20.0f, 10.0f), "kept", MeshKind::Shape);

@@ -65,10 +65,10 @@ TEST_F(ControllerLookups, WithoutAViewTheViewStateIsLeftAlone)
     controller->setChooseObjectMode(true);
     controller->setSceneViewFlags(false, true);
     EXPECT_FALSE(scene->pickWholeMeshes);
-    EXPECT_TRUE(scene->pickKeepsFaces);
+    EXPECT_TRUE(scene->secondPickFlag);
     controller->setSceneViewFlags(true, false);
     EXPECT_TRUE(scene->pickWholeMeshes);
-    EXPECT_FALSE(scene->pickKeepsFaces);
+    EXPECT_FALSE(scene->secondPickFlag);
 }
 
 } // namespace

@@ -187,9 +187,9 @@ public:
     bool pickWholeMeshes = true;
     std::int32_t pickFilterMode = 0;
     Mesh *pickExcludedMesh = nullptr;
-    // Set: a plain click on a face of a face model adds it to the faces the model has
-    // selected already, rather than replacing them.
-    bool pickKeepsFaces = false;
+    // The work area's second pick flag, set beside the whole-object flag; stored for the
+    // selection count, picking does not read it.
+    bool secondPickFlag = false;
     std::string currentLayer = SceneLayer::Coordinate;
     std::string currentAxisNodeUuid;
     std::string contourGroupUuid;

@@ -348,11 +348,8 @@ void Application::applySelection(std::vector<Mesh *> meshes)
                 continue;
             if (features)
                 any = featureSelection->selectPickedFeature(m, collected) || any;
-            else if (!scene->pickKeepsFaces)
+            else
                 m->selectedFaces = {m->pickedFace};
-            else if (std::find(m->selectedFaces.begin(), m->selectedFaces.end(),
-                               m->pickedFace) == m->selectedFaces.end())
-                m->selectedFaces.push_back(m->pickedFace);
         }
         if (any)
             list = std::move(collected);
