@@ -26,6 +26,7 @@ namespace toolpath {
 class ToolpathBuilder;
 class VCarveGenerator;
 class LaserPreviewBuilder;
+class RotationReliefPreviewBuilder;
 }
 class AxisHelper;
 class CustomCubeGizmo;
@@ -143,6 +144,12 @@ public:
     // The laser path generator of the laser image and vector operations, bound to the current
     // scene like the builder.
     toolpath::LaserPreviewBuilder *laserPathGenerator() const { return laserPaths.get(); }
+    // The rotary relief builder of the rotary relief operations, bound to the current scene
+    // like the builder.
+    toolpath::RotationReliefPreviewBuilder *rotationReliefBuilder() const
+    {
+        return rotationRelief.get();
+    }
     // Subscribes to the signal hub's selectMeshes and addSpriteMesh.
     void connectSignals();
 
@@ -202,6 +209,7 @@ public:
     std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;
+    std::unique_ptr<toolpath::RotationReliefPreviewBuilder> rotationRelief;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;
