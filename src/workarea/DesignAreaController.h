@@ -884,9 +884,8 @@ public:
     // kNothingGenerated as assembleDrill2DJob. The record keeps the run's time.
     std::int32_t assembleRotationReliefJob(RotationReliefPath &record);
     // The builder the rotary relief runs on: the work area's 3D view's when this gives one,
-    // else one of the controller's own on its scene (headless runs).
+    // else one of the run's own on the controller's scene (headless runs).
     std::function<toolpath::RotationReliefPreviewBuilder *()> rotationReliefSource;
-    std::shared_ptr<toolpath::RotationReliefPreviewBuilder> ownRotationRelief;
 
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after

@@ -72,11 +72,10 @@ std::int32_t DesignAreaController::assembleRotationReliefJob(RotationReliefPath 
         return kNothingGenerated;
     toolpath::RotationReliefPreviewBuilder *builder =
         rotationReliefSource ? rotationReliefSource() : nullptr;
+    std::unique_ptr<toolpath::RotationReliefPreviewBuilder> own;
     if (!builder) {
-        if (!ownRotationRelief)
-            ownRotationRelief =
-                std::make_shared<toolpath::RotationReliefPreviewBuilder>(m_scene.get());
-        builder = ownRotationRelief.get();
+        own = std::make_unique<toolpath::RotationReliefPreviewBuilder>(m_scene.get());
+        builder = own.get();
     }
     builder->setTargetMeshes(std::move(targets));
     builder->setMeshIdMap(record.getGcodeMeshUuidMap());
